@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The main job: builds the suite and shows what the shipped disc-printer
+# bundle holds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup-deps.sh"
+
+build=${TRV_MAIN_BUILD_DIR:-$root/build/release}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DTRV_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+bundle="$root/data/Platterline.bundle"
+echo "== Driver bundle: $bundle"
+echo "== Info.plist"
+"$build/tools/trv-plist" "$bundle/Contents/Info.plist"
