@@ -1,0 +1,19 @@
+// Private: helpers shared by arrays, dictionaries and sets.
+#ifndef TRV_COREFOUNDATION_CFCOLLECTIONPRIVATE_H
+#define TRV_COREFOUNDATION_CFCOLLECTIONPRIVATE_H
+
+#include <CoreFoundation/CFBase.h>
+
+#include <string>
+
+// Retain and release callbacks of the kCFType callback sets.
+const void* __CFTypeCollectionRetain(CFAllocatorRef allocator, const void* value);
+void __CFTypeCollectionRelease(CFAllocatorRef allocator, const void* value);
+
+// Text of one element: its description callback, or its address when there is none.
+std::string __CFDescribeElement(const void* value, CFStringRef (*copyDescription)(const void*));
+
+// The text with every line after the first indented one level.
+std::string __CFIndentFollowingLines(const std::string& text);
+
+#endif

@@ -1,0 +1,382 @@
+// Conversion between CF objects and libplist trees, for the XML and binary formats.
+#include "CFPropertyListPrivate.h"
+
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFDate.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/CFString.h>
+
+#include "CFNumberPrivate.h"
+#include "CFRuntime.h"
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+namespace {
+
+struct PlistFree {
+  void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistOwner = std::unique_ptr<void, PlistFree>;
+
+// Owns one CF reference.
+struct CFOwner {
+  explicit CFOwner(CFTypeRef r = nullptr) : ref(r) {}
+  ~CFOwner() {
+    if (ref) CFRelease(ref);
+  }
+  CFOwner(const CFOwner&) = delete;
+  CFOwner& operator=(const CFOwner&) = delete;
+  CFTypeRef release() {
+    CFTypeRef r = ref;
+    ref = nullptr;
+    return r;
+  }
+  CFTypeRef ref;
+};
+
+// ---- libplist tree -> CF -------------------------------------------------
+
+class Reader {
+ public:
+  explicit Reader(CFOptionFlags options) : options_(options) {}
+
+  CFTypeRef Convert(plist_t node, int depth) {
+    if (depth > kCFPropertyListMaxDepth) return Fail("nesting too deep");
+    switch (plist_get_node_type(node)) {
+      case PLIST_BOOLEAN: {
+        uint8_t v = 0;
+        plist_get_bool_val(node, &v);
+        return CFRetain(v ? kCFBooleanTrue : kCFBooleanFalse);
+      }
+      case PLIST_UINT: return Integer(node);
+      case PLIST_REAL: {
+        double v = 0;
+        plist_get_real_val(node, &v);
+        return CFNumberCreate(nullptr, kCFNumberFloat64Type, &v);
+      }
+      case PLIST_KEY:
+      case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* text = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING) text = plist_get_string_ptr(node, &length);
+        std::string owned;
+        if (text == nullptr) {
+          char* key = nullptr;
+          plist_get_key_val(node, &key);
+          if (key) owned = key;
+          std::free(key);
+        } else {
+          owned.assign(text, length);
+        }
+        return String(owned);
+      }
+      case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        if (length > static_cast<uint64_t>(std::numeric_limits<CFIndex>::max())) return Fail("data too large");
+        auto* b = reinterpret_cast<const UInt8*>(bytes);
+        if (options_ == kCFPropertyListMutableContainersAndLeaves) {
+          CFMutableDataRef d = CFDataCreateMutable(nullptr, 0);
+          CFDataAppendBytes(d, b, static_cast<CFIndex>(length));
+          return d;
+        }
+        return CFDataCreate(nullptr, b, static_cast<CFIndex>(length));
+      }
+      case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        // The microseconds come without the sign of a date before the epoch.
+        double fraction = std::abs(static_cast<double>(usec)) / 1e6;
+        double at = sec < 0 || usec < 0 ? sec - fraction : sec + fraction;
+        return CFDateCreate(nullptr, at);
+      }
+      case PLIST_ARRAY: return Array(node, depth);
+      case PLIST_DICT: return Dictionary(node, depth);
+      case PLIST_UID: {
+        // Keyed-archive references read as their XML form: { "CF$UID" = n }.
+        uint64_t v = 0;
+        plist_get_uid_val(node, &v);
+        CFOwner number(CFNumberCreate(nullptr, kCFNumberSInt64Type, &v));
+        CFStringRef key = CFSTR("CF$UID");
+        const void* keys[] = {key};
+        const void* values[] = {number.ref};
+        return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                  &kCFTypeDictionaryValueCallBacks);
+      }
+      default: return Fail("unknown value type");
+    }
+  }
+
+  const std::string& reason() const { return reason_; }
+
+ private:
+  CFTypeRef Fail(const char* why) {
+    if (reason_.empty()) reason_ = why;
+    return nullptr;
+  }
+
+  CFTypeRef Integer(plist_t node) {
+    uint64_t u = 0;
+    plist_get_uint_val(node, &u);
+    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      // libplist keeps one 64-bit field for both signs; a node that differs
+      // from a plain (signed) node of the same bits is an unsigned value.
+      PlistOwner plain(plist_new_uint(u));
+      if (!plist_compare_node_value(node, plain.get())) return __CFNumberCreateUInt64(u);
+    }
+    auto v = static_cast<int64_t>(u);
+    return CFNumberCreate(nullptr, kCFNumberSInt64Type, &v);
+  }
+
+  CFTypeRef String(const std::string& text) {
+    CFStringRef s = __CFStringCreateFromUTF8(text);
+    if (options_ != kCFPropertyListMutableContainersAndLeaves) return s;
+    CFMutableStringRef m = CFStringCreateMutableCopy(nullptr, 0, s);
+    CFRelease(s);
+    return m;
+  }
+
+  CFTypeRef Array(plist_t node, int depth) {
+    const bool isMutable = options_ != kCFPropertyListImmutable;
+    CFOwner array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    const uint32_t n = plist_array_get_size(node);
+    for (uint32_t k = 0; k < n; ++k) {
+      plist_t item = plist_array_get_item(node, k);
+      if (item == nullptr) return Fail("missing array element");
+      CFOwner value(Convert(item, depth + 1));
+      if (value.ref == nullptr) return nullptr;
+      CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(array.ref)), value.ref);
+    }
+    if (isMutable) return array.release();
+    return CFArrayCreateCopy(nullptr, static_cast<CFArrayRef>(array.ref));
+  }
+
+  CFTypeRef Dictionary(plist_t node, int depth) {
+    const bool isMutable = options_ != kCFPropertyListImmutable;
+    CFOwner dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                           &kCFTypeDictionaryValueCallBacks));
+    auto* target = static_cast<CFMutableDictionaryRef>(const_cast<void*>(dict.ref));
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(node, &it);
+    if (it == nullptr && plist_dict_get_size(node) > 0) return Fail("unreadable dictionary");
+    bool ok = true;
+    while (it != nullptr) {
+      char* keyText = nullptr;
+      plist_t item = nullptr;
+      plist_dict_next_item(node, it, &keyText, &item);
+      if (item == nullptr) {
+        std::free(keyText);
+        break;
+      }
+      std::string key = keyText ? keyText : "";
+      std::free(keyText);
+      CFOwner value(Convert(item, depth + 1));
+      if (value.ref == nullptr) {
+        ok = false;
+        break;
+      }
+      CFOwner keyString(__CFStringCreateFromUTF8(key));
+      CFDictionarySetValue(target, keyString.ref, value.ref);
+    }
+    std::free(it);
+    if (!ok) return nullptr;
+    if (isMutable) return dict.release();
+    return CFDictionaryCreateCopy(nullptr, static_cast<CFDictionaryRef>(dict.ref));
+  }
+
+  const CFOptionFlags options_;
+  std::string reason_;
+};
+
+// Deepest nesting of elements in XML text, counting only container tags.
+// Cheap and conservative: it runs before libplist builds the tree.
+int XMLNestingDepth(const char* text, size_t length) {
+  int depth = 0, deepest = 0;
+  for (size_t k = 0; k + 1 < length; ++k) {
+    if (text[k] != '<') continue;
+    const bool closing = text[k + 1] == '/';
+    size_t name = k + (closing ? 2 : 1);
+    auto starts = [&](const char* word, size_t n) {
+      return length - name > n && std::equal(word, word + n, text + name) &&
+             (text[name + n] == '>' || text[name + n] == '/' || text[name + n] == ' ');
+    };
+    if (!starts("array", 5) && !starts("dict", 4)) continue;
+    size_t end = name;
+    while (end < length && text[end] != '>') ++end;
+    if (end < length && text[end - 1] == '/') continue;  // <array/>
+    if (closing) {
+      depth = depth > 0 ? depth - 1 : 0;
+    } else {
+      deepest = std::max(deepest, ++depth);
+    }
+  }
+  return deepest;
+}
+
+// ---- CF -> libplist tree -------------------------------------------------
+
+class Writer {
+ public:
+  plist_t Convert(CFTypeRef value, int depth) {
+    if (depth > kCFPropertyListMaxDepth) return Fail("nesting too deep (or a container holds itself)");
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFStringGetTypeID()) return plist_new_string(__CFStringToUTF8(static_cast<CFStringRef>(value)).c_str());
+    if (type == CFBooleanGetTypeID()) return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
+    if (type == CFNumberGetTypeID()) return Number(static_cast<CFNumberRef>(value));
+    if (type == CFDataGetTypeID()) {
+      auto d = static_cast<CFDataRef>(value);
+      return plist_new_data(reinterpret_cast<const char*>(CFDataGetBytePtr(d)),
+                            static_cast<uint64_t>(CFDataGetLength(d)));
+    }
+    if (type == CFDateGetTypeID()) return Date(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value)));
+    if (type == CFArrayGetTypeID()) return Array(static_cast<CFArrayRef>(value), depth);
+    if (type == CFDictionaryGetTypeID()) return Dictionary(static_cast<CFDictionaryRef>(value), depth);
+    return Fail("value of a type property lists cannot hold");
+  }
+
+  const std::string& reason() const { return reason_; }
+
+ private:
+  plist_t Fail(const char* why) {
+    if (reason_.empty()) reason_ = why;
+    return nullptr;
+  }
+
+  plist_t Number(CFNumberRef n) {
+    if (CFNumberIsFloatType(n)) {
+      double v = 0;
+      CFNumberGetValue(n, kCFNumberFloat64Type, &v);
+      return plist_new_real(v);
+    }
+    uint64_t u = 0;
+    if (__CFNumberGetUnsigned64(n, &u)) {
+      // libplist marks a value as unsigned only when it reads one, so the
+      // node comes from a one-element document.
+      std::string xml = "<plist version=\"1.0\"><integer>" + std::to_string(u) + "</integer></plist>";
+      plist_t node = nullptr;
+      plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &node);
+      return node ? node : Fail("unsigned integer not representable");
+    }
+    int64_t v = 0;
+    CFNumberGetValue(n, kCFNumberSInt64Type, &v);
+    return plist_new_uint(static_cast<uint64_t>(v));
+  }
+
+  plist_t Date(double at) {
+    // libplist takes whole seconds and microseconds in 32 bits each.
+    if (!std::isfinite(at) || at >= 2147483648.0 || at <= -2147483649.0)
+      return Fail("date outside the range the writer supports");
+    double whole = std::trunc(at);
+    auto usec = static_cast<int32_t>(std::llround((at - whole) * 1e6));
+    auto sec = static_cast<int32_t>(whole);
+    if (usec >= 1000000 || usec <= -1000000) {
+      sec += usec > 0 ? 1 : -1;
+      usec = 0;
+    }
+    return plist_new_date(sec, usec);
+  }
+
+  plist_t Array(CFArrayRef a, int depth) {
+    PlistOwner node(plist_new_array());
+    const CFIndex n = CFArrayGetCount(a);
+    for (CFIndex k = 0; k < n; ++k) {
+      plist_t item = Convert(CFArrayGetValueAtIndex(a, k), depth + 1);
+      if (item == nullptr) return nullptr;
+      plist_array_append_item(node.get(), item);
+    }
+    return node.release();
+  }
+
+  plist_t Dictionary(CFDictionaryRef d, int depth) {
+    PlistOwner node(plist_new_dict());
+    const CFIndex n = CFDictionaryGetCount(d);
+    std::unique_ptr<const void*[]> keys(new const void*[n]), values(new const void*[n]);
+    CFDictionaryGetKeysAndValues(d, keys.get(), values.get());
+    for (CFIndex k = 0; k < n; ++k) {
+      if (CFGetTypeID(keys[k]) != CFStringGetTypeID()) return Fail("dictionary key is not a string");
+      plist_t item = Convert(values[k], depth + 1);
+      if (item == nullptr) return nullptr;
+      plist_dict_set_item(node.get(), __CFStringToUTF8(static_cast<CFStringRef>(keys[k])).c_str(), item);
+    }
+    return node.release();
+  }
+
+  std::string reason_;
+};
+
+}  // namespace
+
+CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOptionFlags options,
+                                          std::string* reason) {
+  if (length > std::numeric_limits<uint32_t>::max()) {
+    *reason = "property list too large";
+    return nullptr;
+  }
+  if (XMLNestingDepth(text, length) > kCFPropertyListMaxDepth) {
+    *reason = "nesting too deep";
+    return nullptr;
+  }
+  plist_t root = nullptr;
+  plist_from_xml(text, static_cast<uint32_t>(length), &root);
+  if (root == nullptr) {
+    *reason = "malformed XML property list";
+    return nullptr;
+  }
+  PlistOwner owner(root);
+  Reader reader(options);
+  CFTypeRef result = reader.Convert(root, 0);
+  if (result == nullptr) *reason = reader.reason();
+  return result;
+}
+
+CFPropertyListRef __CFPropertyListReadBinary(const UInt8* bytes, size_t length, CFOptionFlags options,
+                                             std::string* reason) {
+  if (length > std::numeric_limits<uint32_t>::max()) {
+    *reason = "property list too large";
+    return nullptr;
+  }
+  plist_t root = nullptr;
+  plist_from_bin(reinterpret_cast<const char*>(bytes), static_cast<uint32_t>(length), &root);
+  if (root == nullptr) {
+    *reason = "malformed binary property list";
+    return nullptr;
+  }
+  PlistOwner owner(root);
+  Reader reader(options);
+  CFTypeRef result = reader.Convert(root, 0);
+  if (result == nullptr) *reason = reader.reason();
+  return result;
+}
+
+CFDataRef __CFPropertyListWrite(CFPropertyListRef plist, CFPropertyListFormat format, std::string* reason) {
+  Writer writer;
+  PlistOwner root(writer.Convert(plist, 0));
+  if (root == nullptr) {
+    *reason = writer.reason();
+    return nullptr;
+  }
+  char* out = nullptr;
+  uint32_t length = 0;
+  if (format == kCFPropertyListBinaryFormat_v1_0)
+    plist_to_bin(root.get(), &out, &length);
+  else
+    plist_to_xml(root.get(), &out, &length);
+  if (out == nullptr) {
+    *reason = "the property list could not be written";
+    return nullptr;
+  }
+  CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(out), length);
+  if (format == kCFPropertyListBinaryFormat_v1_0)
+    plist_to_bin_free(out);
+  else
+    plist_to_xml_free(out);
+  return data;
+}

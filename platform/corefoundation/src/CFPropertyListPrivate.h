@@ -1,0 +1,25 @@
+// Private: the readers and writers behind CFPropertyList.
+#ifndef TRV_COREFOUNDATION_CFPROPERTYLISTPRIVATE_H
+#define TRV_COREFOUNDATION_CFPROPERTYLISTPRIVATE_H
+
+#include <CoreFoundation/CFPropertyList.h>
+
+#include <cstddef>
+#include <string>
+
+// Deepest nesting of arrays and dictionaries read or written; deeper input
+// is rejected instead of recursing without bound.
+constexpr int kCFPropertyListMaxDepth = 512;
+
+// XML or binary text through libplist. On failure: null and the reason.
+CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOptionFlags options,
+                                          std::string* reason);
+CFPropertyListRef __CFPropertyListReadBinary(const UInt8* bytes, size_t length, CFOptionFlags options,
+                                             std::string* reason);
+CFDataRef __CFPropertyListWrite(CFPropertyListRef plist, CFPropertyListFormat format, std::string* reason);
+
+// A ".strings" text ("key" = "value"; lines) as a dictionary. The bytes
+// are UTF-8, or UTF-16 with a byte-order mark.
+CFDictionaryRef __CFStringsFileRead(const UInt8* bytes, size_t length, CFOptionFlags options, std::string* reason);
+
+#endif

@@ -1,0 +1,202 @@
+#include <CoreFoundation/CFSet.h>
+
+#include <CoreFoundation/CFString.h>
+
+#include "CFCollectionPrivate.h"
+#include "CFRuntime.h"
+
+#include <unordered_map>
+#include <vector>
+
+// Values are kept in insertion order; a multimap from hash to position finds them.
+struct __CFSet : __CFObject {
+  __CFSet(bool isMutable, const CFSetCallBacks* callBacks)
+      : __CFObject(kCFTypeIDSet), isMutable(isMutable), cb(callBacks ? *callBacks : CFSetCallBacks{}) {}
+  ~__CFSet() override {
+    for (const void* v : values) Release(v);
+  }
+
+  bool Equal(const __CFObject* other) const override {
+    const auto* o = static_cast<const __CFSet*>(other);
+    if (values.size() != o->values.size()) return false;
+    for (const void* v : values)
+      if (o->Find(v) < 0) return false;
+    return true;
+  }
+  CFHashCode Hash() const override { return values.size(); }
+  std::string Describe() const override {
+    std::string text = "{(";
+    for (size_t k = 0; k < values.size(); ++k) {
+      text += k == 0 ? "\n    " : ",\n    ";
+      text += __CFIndentFollowingLines(__CFDescribeElement(values[k], cb.copyDescription));
+    }
+    return text + (values.empty() ? ")}" : "\n)}");
+  }
+
+  CFHashCode HashOf(const void* v) const { return cb.hash ? cb.hash(v) : reinterpret_cast<CFHashCode>(v); }
+  bool Same(const void* a, const void* b) const { return a == b || (cb.equal && cb.equal(a, b)); }
+  void Release(const void* v) const {
+    if (cb.release) cb.release(kCFAllocatorSystemDefault, v);
+  }
+  CFIndex Find(const void* v) const {
+    auto range = index.equal_range(HashOf(v));
+    for (auto it = range.first; it != range.second; ++it)
+      if (Same(values[it->second], v)) return static_cast<CFIndex>(it->second);
+    return -1;
+  }
+  void Add(const void* v) {
+    const void* stored = cb.retain ? cb.retain(kCFAllocatorSystemDefault, v) : v;
+    index.emplace(HashOf(stored), values.size());
+    values.push_back(stored);
+  }
+  void Remove(CFIndex at) {
+    const void* gone = values[at];
+    values.erase(values.begin() + at);
+    for (auto it = index.begin(); it != index.end();) {
+      if (it->second == static_cast<size_t>(at)) {
+        it = index.erase(it);
+        continue;
+      }
+      if (it->second > static_cast<size_t>(at)) --it->second;
+      ++it;
+    }
+    Release(gone);
+  }
+
+  const bool isMutable;
+  const CFSetCallBacks cb;
+  std::vector<const void*> values;
+  std::unordered_multimap<CFHashCode, size_t> index;
+};
+
+namespace {
+
+template <class Ref>
+Ref Wrap(__CFSet* s) {
+  return reinterpret_cast<Ref>(static_cast<__CFObject*>(s));
+}
+
+const __CFSet* Get(CFSetRef ref) { return __CFCast<__CFSet>(ref, kCFTypeIDSet); }
+
+__CFSet* Mutable(CFMutableSetRef ref) {
+  auto* s = __CFCast<__CFSet>(ref, kCFTypeIDSet);
+  return s && s->isMutable ? s : nullptr;
+}
+
+const void* CopyString(CFAllocatorRef allocator, const void* value) {
+  if (CFGetTypeID(value) == CFStringGetTypeID()) return CFStringCreateCopy(allocator, static_cast<CFStringRef>(value));
+  return CFRetain(value);
+}
+
+__CFSet* CopyOf(const __CFSet* src, bool isMutable) {
+  auto* s = new __CFSet(isMutable, &src->cb);
+  for (const void* v : src->values) s->Add(v);
+  return s;
+}
+
+}  // namespace
+
+extern "C" {
+
+const CFSetCallBacks kCFTypeSetCallBacks = {0, __CFTypeCollectionRetain, __CFTypeCollectionRelease,
+                                            CFCopyDescription, CFEqual, CFHash};
+const CFSetCallBacks kCFCopyStringSetCallBacks = {0, CopyString, __CFTypeCollectionRelease, CFCopyDescription,
+                                                  CFEqual, CFHash};
+
+CFTypeID CFSetGetTypeID(void) { return kCFTypeIDSet; }
+
+CFSetRef CFSetCreate(CFAllocatorRef allocator, const void** values, CFIndex numValues,
+                     const CFSetCallBacks* callBacks) {
+  if (numValues < 0 || (numValues > 0 && values == nullptr)) return nullptr;
+  auto* s = new __CFSet(false, callBacks);
+  for (CFIndex k = 0; k < numValues; ++k)
+    if (s->Find(values[k]) < 0) s->Add(values[k]);
+  return Wrap<CFSetRef>(s);
+}
+
+CFSetRef CFSetCreateCopy(CFAllocatorRef allocator, CFSetRef theSet) {
+  const __CFSet* src = Get(theSet);
+  if (src == nullptr) return nullptr;
+  if (!src->isMutable) return static_cast<CFSetRef>(CFRetain(theSet));
+  return Wrap<CFSetRef>(CopyOf(src, false));
+}
+
+CFMutableSetRef CFSetCreateMutable(CFAllocatorRef allocator, CFIndex capacity, const CFSetCallBacks* callBacks) {
+  if (capacity < 0) return nullptr;
+  return Wrap<CFMutableSetRef>(new __CFSet(true, callBacks));
+}
+
+CFMutableSetRef CFSetCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity, CFSetRef theSet) {
+  const __CFSet* src = Get(theSet);
+  if (src == nullptr || capacity < 0) return nullptr;
+  return Wrap<CFMutableSetRef>(CopyOf(src, true));
+}
+
+CFIndex CFSetGetCount(CFSetRef theSet) {
+  const __CFSet* s = Get(theSet);
+  return s ? static_cast<CFIndex>(s->values.size()) : 0;
+}
+
+Boolean CFSetContainsValue(CFSetRef theSet, const void* value) {
+  const __CFSet* s = Get(theSet);
+  return s != nullptr && s->Find(value) >= 0;
+}
+
+const void* CFSetGetValue(CFSetRef theSet, const void* value) {
+  const __CFSet* s = Get(theSet);
+  if (s == nullptr) return nullptr;
+  CFIndex at = s->Find(value);
+  return at < 0 ? nullptr : s->values[at];
+}
+
+void CFSetGetValues(CFSetRef theSet, const void** values) {
+  const __CFSet* s = Get(theSet);
+  if (s == nullptr || values == nullptr) return;
+  for (size_t k = 0; k < s->values.size(); ++k) values[k] = s->values[k];
+}
+
+void CFSetApplyFunction(CFSetRef theSet, CFSetApplierFunction applier, void* context) {
+  const __CFSet* s = Get(theSet);
+  if (s == nullptr || applier == nullptr) return;
+  std::vector<const void*> snapshot = s->values;
+  for (const void* v : snapshot) applier(v, context);
+}
+
+void CFSetAddValue(CFMutableSetRef theSet, const void* value) {
+  __CFSet* s = Mutable(theSet);
+  if (s == nullptr || s->Find(value) >= 0) return;
+  s->Add(value);
+}
+
+void CFSetSetValue(CFMutableSetRef theSet, const void* value) {
+  __CFSet* s = Mutable(theSet);
+  if (s == nullptr) return;
+  CFIndex at = s->Find(value);
+  if (at < 0) {
+    s->Add(value);
+    return;
+  }
+  // Replace the stored value by the new one at the same place.
+  const void* stored = s->cb.retain ? s->cb.retain(kCFAllocatorSystemDefault, value) : value;
+  const void* old = s->values[at];
+  s->values[at] = stored;
+  s->Release(old);
+}
+
+void CFSetRemoveValue(CFMutableSetRef theSet, const void* value) {
+  __CFSet* s = Mutable(theSet);
+  if (s == nullptr) return;
+  CFIndex at = s->Find(value);
+  if (at >= 0) s->Remove(at);
+}
+
+void CFSetRemoveAllValues(CFMutableSetRef theSet) {
+  __CFSet* s = Mutable(theSet);
+  if (s == nullptr) return;
+  std::vector<const void*> old;
+  old.swap(s->values);
+  s->index.clear();
+  for (const void* v : old) s->Release(v);
+}
+
+}  // extern "C"

@@ -1,0 +1,212 @@
+// Reader of ".strings" text: "key" = "value"; entries with C comments.
+#include "CFPropertyListPrivate.h"
+
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFString.h>
+
+#include "CFRuntime.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The text as UTF-16 units; false when the bytes are not valid text.
+bool Decode(const UInt8* b, size_t n, std::u16string* out) {
+  if (n >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+    const bool big = b[0] == 0xFE;
+    if (n % 2 != 0) return false;
+    for (size_t k = 2; k < n; k += 2) out->push_back(big ? char16_t(b[k] << 8 | b[k + 1]) : char16_t(b[k + 1] << 8 | b[k]));
+    return true;
+  }
+  size_t k = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+  while (k < n) {
+    uint32_t c = b[k];
+    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || k + extra >= n) return false;
+    if (extra > 0) {
+      c &= 0x3F >> extra;
+      for (int e = 1; e <= extra; ++e) {
+        if ((b[k + e] & 0xC0) != 0x80) return false;
+        c = c << 6 | (b[k + e] & 0x3F);
+      }
+      static const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+      if (c < minimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    }
+    k += 1 + extra;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out->push_back(char16_t(0xD800 + (c >> 10)));
+      out->push_back(char16_t(0xDC00 + (c & 0x3FF)));
+    } else {
+      out->push_back(char16_t(c));
+    }
+  }
+  return true;
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::u16string& text) : t_(text) {}
+
+  // Fills the dictionary; false and a reason on malformed text.
+  bool Parse(CFMutableDictionaryRef dict) {
+    for (;;) {
+      if (!SkipSpace()) return false;
+      if (p_ >= t_.size()) return true;
+      std::u16string key, value;
+      if (!Token(&key)) return false;
+      if (!SkipSpace()) return false;
+      if (p_ < t_.size() && t_[p_] == u'=') {
+        ++p_;
+        if (!SkipSpace()) return false;
+        if (!Token(&value)) return false;
+        if (!SkipSpace()) return false;
+      } else {
+        value = key;  // "key"; alone maps the key to itself
+      }
+      if (p_ >= t_.size() || t_[p_] != u';') return Fail("missing ';'");
+      ++p_;
+      CFStringRef k = Make(key), v = Make(value);
+      CFDictionarySetValue(dict, k, v);
+      CFRelease(k);
+      CFRelease(v);
+    }
+  }
+
+  std::string reason() const { return reason_ + " at line " + std::to_string(Line()); }
+
+ private:
+  static bool Unquoted(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'$' || c == u'+' || c == u'/' || c == u':' || c == u'.' || c == u'-';
+  }
+  static int Hex(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  }
+
+  bool Fail(const char* why) {
+    reason_ = why;
+    return false;
+  }
+  size_t Line() const {
+    size_t line = 1;
+    for (size_t k = 0; k < p_ && k < t_.size(); ++k)
+      if (t_[k] == u'\n') ++line;
+    return line;
+  }
+  CFStringRef Make(const std::u16string& s) {
+    return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(s.data()),
+                                        static_cast<CFIndex>(s.size()));
+  }
+
+  // Skips white space and comments; false on an unterminated comment.
+  bool SkipSpace() {
+    while (p_ < t_.size()) {
+      char16_t c = t_[p_];
+      if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xFEFF || c == u'\f' || c == u'\v') {
+        ++p_;
+      } else if (c == u'/' && p_ + 1 < t_.size() && t_[p_ + 1] == u'/') {
+        while (p_ < t_.size() && t_[p_] != u'\n') ++p_;
+      } else if (c == u'/' && p_ + 1 < t_.size() && t_[p_ + 1] == u'*') {
+        size_t end = t_.find(u"*/", p_ + 2);
+        if (end == std::u16string::npos) return Fail("unterminated comment");
+        p_ = end + 2;
+      } else {
+        break;
+      }
+    }
+    return true;
+  }
+
+  bool Token(std::u16string* out) {
+    if (p_ >= t_.size()) return Fail("unexpected end of text");
+    if (t_[p_] != u'"') {
+      size_t start = p_;
+      while (p_ < t_.size() && Unquoted(t_[p_])) ++p_;
+      if (p_ == start) return Fail("unexpected character");
+      out->assign(t_, start, p_ - start);
+      return true;
+    }
+    ++p_;
+    while (p_ < t_.size() && t_[p_] != u'"') {
+      char16_t c = t_[p_++];
+      if (c != u'\\') {
+        out->push_back(c);
+        continue;
+      }
+      if (p_ >= t_.size()) break;
+      char16_t e = t_[p_++];
+      switch (e) {
+        case u'n': out->push_back(u'\n'); break;
+        case u't': out->push_back(u'\t'); break;
+        case u'r': out->push_back(u'\r'); break;
+        case u'a': out->push_back(u'\a'); break;
+        case u'b': out->push_back(u'\b'); break;
+        case u'f': out->push_back(u'\f'); break;
+        case u'v': out->push_back(u'\v'); break;
+        case u'U':
+        case u'u': {
+          // Up to four hexadecimal digits: one UTF-16 unit.
+          char16_t unit = 0;
+          int digits = 0;
+          while (digits < 4 && p_ < t_.size() && Hex(t_[p_]) >= 0) unit = char16_t(unit << 4 | Hex(t_[p_++])), ++digits;
+          if (digits == 0) return Fail("\\U without hexadecimal digits");
+          out->push_back(unit);
+          break;
+        }
+        case u'0': case u'1': case u'2': case u'3': case u'4': case u'5': case u'6': case u'7': {
+          // Up to three octal digits.
+          unsigned v = e - u'0';
+          for (int d = 1; d < 3 && p_ < t_.size() && t_[p_] >= u'0' && t_[p_] <= u'7'; ++d) v = v * 8 + (t_[p_++] - u'0');
+          out->push_back(char16_t(v & 0xFF));
+          break;
+        }
+        default: out->push_back(e); break;  // \" \\ \' and any other character stand for themselves
+      }
+    }
+    if (p_ >= t_.size()) return Fail("unterminated string");
+    ++p_;
+    return true;
+  }
+
+  const std::u16string& t_;
+  size_t p_ = 0;
+  std::string reason_;
+};
+
+}  // namespace
+
+CFDictionaryRef __CFStringsFileRead(const UInt8* bytes, size_t length, CFOptionFlags options, std::string* reason) {
+  std::u16string text;
+  if (!Decode(bytes, length, &text)) {
+    *reason = "text is neither UTF-8 nor UTF-16 with a byte-order mark";
+    return nullptr;
+  }
+  CFMutableDictionaryRef dict =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  Parser parser(text);
+  if (!parser.Parse(dict)) {
+    *reason = parser.reason();
+    CFRelease(dict);
+    return nullptr;
+  }
+  if (options == kCFPropertyListMutableContainersAndLeaves) {
+    // Values become mutable strings.
+    const CFIndex n = CFDictionaryGetCount(dict);
+    std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
+    CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+    for (CFIndex k = 0; k < n; ++k) {
+      CFMutableStringRef m = CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(values[k]));
+      CFDictionarySetValue(dict, keys[k], m);
+      CFRelease(m);
+    }
+  }
+  if (options != kCFPropertyListImmutable) return dict;
+  CFDictionaryRef frozen = CFDictionaryCreateCopy(nullptr, dict);
+  CFRelease(dict);
+  return frozen;
+}
