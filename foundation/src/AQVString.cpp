@@ -1,0 +1,288 @@
+#include <trvutils/AQVString.h>
+
+#include "AQVStringPrivate.h"
+
+#include <trvutils/AQVException.h>
+
+#include <CoreFoundation/CFData.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+__QVStringImmutable const* const kQVStringCategoryImmutable = nullptr;
+__QVStringMutable* const kQVStringCategoryMutable = nullptr;
+__QVStringImmutableNoCopy const* const kQVStringCategoryImmutableNoCopy = nullptr;
+
+CFStringRef EmptyCFString() noexcept
+{
+    static CFStringRef const empty = CFSTR("");
+    return empty;
+}
+
+namespace {
+
+CFMutableStringRef CreateEmptyMutable()
+{
+    return CheckCreated(CFStringCreateMutable(nullptr, 0));
+}
+
+}  // namespace
+
+// --- construction ---------------------------------------------------------
+
+AQVString::AQVString()
+{
+    string_.Reset(EmptyCFString(), true);
+}
+
+void AQVString::Adopt(CFStringRef created, bool isMutable)
+{
+    string_.Reset(CheckCreated(created), false);
+    mutable_ = isMutable;
+}
+
+AQVString::AQVString(CFStringRef string, __QVStringImmutable const*) : AQVString()
+{
+    if (string != nullptr)
+        string_.Reset(string, true);
+}
+
+AQVString::AQVString(CFMutableStringRef string, __QVStringImmutable const*) : AQVString()
+{
+    if (string != nullptr) {
+        string_.Reset(string, true);
+        mutable_ = true;
+    }
+}
+
+AQVString::AQVString(CFStringRef string, __QVStringMutable*) : AQVString()
+{
+    if (string != nullptr)
+        Adopt(CFStringCreateMutableCopy(nullptr, 0, string), true);
+}
+
+AQVString::AQVString(unsigned short const* units, unsigned long long count, __QVStringImmutable const*)
+    : AQVString()
+{
+    if (units != nullptr)
+        Adopt(CFStringCreateWithCharacters(nullptr, units, static_cast<CFIndex>(count)), false);
+}
+
+AQVString::AQVString(unsigned short const* units, unsigned long long count, __QVStringImmutableNoCopy const*)
+    : AQVString()
+{
+    if (units != nullptr) {
+        Adopt(CFStringCreateWithCharactersNoCopy(nullptr, units, static_cast<CFIndex>(count), kCFAllocatorNull),
+              false);
+    }
+}
+
+AQVString::AQVString(unsigned short const* units, unsigned long long count, __QVStringMutable*) : AQVString()
+{
+    if (units != nullptr) {
+        CFMutableStringRef created = CreateEmptyMutable();
+        Adopt(created, true);
+        CFStringAppendCharacters(created, units, static_cast<CFIndex>(count));
+    }
+}
+
+AQVString::AQVString(unsigned short unit) : AQVString()
+{
+    CFMutableStringRef created = CreateEmptyMutable();
+    Adopt(created, true);
+    CFStringAppendCharacters(created, &unit, 1);
+}
+
+AQVString::AQVString(char const* text, unsigned int encoding, __QVStringImmutable const*) : AQVString()
+{
+    if (text != nullptr)
+        Adopt(CFStringCreateWithCString(nullptr, text, encoding), false);
+}
+
+AQVString::AQVString(char const* text, unsigned int encoding, __QVStringImmutableNoCopy const*) : AQVString()
+{
+    if (text != nullptr)
+        Adopt(CFStringCreateWithCStringNoCopy(nullptr, text, encoding, kCFAllocatorNull), false);
+}
+
+AQVString::AQVString(char const* text, unsigned int encoding, __QVStringMutable*) : AQVString()
+{
+    if (text != nullptr) {
+        CFMutableStringRef created = CreateEmptyMutable();
+        Adopt(created, true);
+        CFStringAppendCString(created, text, MapDefaultEncoding(encoding));
+    }
+}
+
+AQVString::AQVString(unsigned char const* text, unsigned int encoding, __QVStringImmutable const*) : AQVString()
+{
+    if (text != nullptr)
+        Adopt(CFStringCreateWithPascalString(nullptr, text, encoding), false);
+}
+
+AQVString::AQVString(unsigned char const* text, unsigned int encoding, __QVStringImmutableNoCopy const*)
+    : AQVString()
+{
+    if (text != nullptr)
+        Adopt(CFStringCreateWithPascalStringNoCopy(nullptr, text, encoding, kCFAllocatorNull), false);
+}
+
+AQVString::AQVString(unsigned char const* text, unsigned int encoding, __QVStringMutable*) : AQVString()
+{
+    if (text != nullptr) {
+        CFMutableStringRef created = CreateEmptyMutable();
+        Adopt(created, true);
+        CFStringAppendPascalString(created, text, encoding);
+    }
+}
+
+AQVString::AQVString(CFDataRef data) : AQVString()
+{
+    if (data == nullptr)
+        return;
+    ACFRef<CFStringRef> decoded(CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data),
+                                                        kCFStringEncodingUTF8, false));
+    if (decoded.Get() == nullptr)
+        return;  // not UTF-8: the empty string
+    Adopt(CFStringCreateMutableCopy(nullptr, 0, decoded.Get()), true);
+}
+
+AQVString::AQVString(AQVString const& other, unsigned long long position, unsigned long long count) : AQVString()
+{
+    unsigned long long const length = other.GetLength();
+    if (position > length)
+        throw AQVBadParameterException();
+    count = std::min(count, length - position);
+    Adopt(CFStringCreateWithSubstring(nullptr, other.string_.Get(),
+                                      CFRangeMake(static_cast<CFIndex>(position), static_cast<CFIndex>(count))),
+          false);
+}
+
+void AQVString::Swap(AQVString& other) noexcept
+{
+    std::swap(string_, other.string_);
+    std::swap(mutable_, other.mutable_);
+    unicodeCache_.Swap(other.unicodeCache_);
+    std::swap(unicodeCount_, other.unicodeCount_);
+    cStringCache_.Swap(other.cStringCache_);
+    std::swap(cStringSize_, other.cStringSize_);
+    std::swap(cStringEncoding_, other.cStringEncoding_);
+    pStringCache_.Swap(other.pStringCache_);
+    std::swap(pStringSize_, other.pStringSize_);
+    std::swap(pStringEncoding_, other.pStringEncoding_);
+}
+
+// --- copy on write and caches ---------------------------------------------
+
+CFMutableStringRef AQVString::CopyOnWrite()
+{
+    if (!mutable_ || CFGetRetainCount(string_.Get()) > 1) {
+        string_.Reset(CheckCreated(CFStringCreateMutableCopy(nullptr, 0, string_.Get())), false);
+        mutable_ = true;
+    }
+    DropCaches();
+    return const_cast<CFMutableStringRef>(string_.Get());
+}
+
+void AQVString::DropCaches() noexcept
+{
+    unicodeCache_.Reset();
+    unicodeCount_ = 0;
+    cStringCache_.Reset();
+    cStringSize_ = 0;
+    pStringCache_.Reset();
+    pStringSize_ = 0;
+}
+
+void AQVString::MakeEmpty() noexcept
+{
+    string_.Reset(EmptyCFString(), true);
+    mutable_ = false;
+    DropCaches();
+}
+
+unsigned short const* AQVString::GetUCString() const
+{
+    if (unicodeCount_ != 0)
+        return unicodeCache_.Get();
+    if (UniChar const* direct = CFStringGetCharactersPtr(string_.Get()))
+        return direct;
+    CFIndex const length = CFStringGetLength(string_.Get());
+    if (length == 0)
+        return nullptr;
+    ASharedArray<unsigned short> units(static_cast<std::size_t>(length));
+    CFStringGetCharacters(string_.Get(), CFRangeMake(0, length), units.Get());
+    unicodeCache_ = std::move(units);
+    unicodeCount_ = static_cast<unsigned long long>(length);
+    return unicodeCache_.Get();
+}
+
+char const* AQVString::GetCString(unsigned int encoding) const
+{
+    encoding = MapDefaultEncoding(encoding);
+    if (cStringSize_ != 0 && cStringEncoding_ == encoding)
+        return cStringCache_.Get();
+    if (char const* direct = CFStringGetCStringPtr(string_.Get(), encoding))
+        return direct;
+
+    // Every unit must convert: a text cut at the first unconvertible
+    // character would be reported as the whole string.
+    CFIndex const length = CFStringGetLength(string_.Get());
+    CFIndex bytes = 0;
+    CFIndex const converted =
+        CFStringGetBytes(string_.Get(), CFRangeMake(0, length), encoding, 0, false, nullptr, 0, &bytes);
+    if (converted < length)
+        throw AQVBadParameterException();
+
+    ASharedArray<char> text(static_cast<std::size_t>(bytes) + 1);
+    CFIndex written = 0;
+    CFStringGetBytes(string_.Get(), CFRangeMake(0, length), encoding, 0, false,
+                     reinterpret_cast<UInt8*>(text.Get()), bytes, &written);
+    if (written < length)
+        throw AQVBadParameterException();
+    text.Get()[written] = '\0';
+    cStringCache_ = std::move(text);
+    cStringSize_ = static_cast<unsigned long long>(written) + 1;
+    cStringEncoding_ = encoding;
+    return cStringCache_.Get();
+}
+
+unsigned char const* AQVString::GetPString(unsigned int encoding) const
+{
+    encoding = MapDefaultEncoding(encoding);
+    if (pStringSize_ != 0 && pStringEncoding_ == encoding)
+        return pStringCache_.Get();
+    if (ConstStringPtr direct = CFStringGetPascalStringPtr(string_.Get(), encoding))
+        return direct;
+
+    constexpr CFIndex kMaxBytes = 255;
+    CFIndex const length = CFStringGetLength(string_.Get());
+    ASharedArray<unsigned char> text(kMaxBytes + 1);
+    CFIndex written = 0;
+    CFIndex const converted = CFStringGetBytes(string_.Get(), CFRangeMake(0, length), encoding, 0, false,
+                                               text.Get() + 1, kMaxBytes, &written);
+    if (converted < length || written < length)
+        throw AQVBadParameterException();
+    text.Get()[0] = static_cast<unsigned char>(written);
+    pStringCache_ = std::move(text);
+    pStringSize_ = static_cast<unsigned long long>(written) + 1;
+    pStringEncoding_ = encoding;
+    return pStringCache_.Get();
+}
+
+unsigned long long AQVString::BytesForEncoding(unsigned int encoding) const
+{
+    CFIndex bytes = 0;
+    CFStringGetBytes(string_.Get(), CFRangeMake(0, CFStringGetLength(string_.Get())), encoding, 0, false, nullptr,
+                     0, &bytes);
+    return static_cast<unsigned long long>(bytes);
+}
+
+CFDataRef AQVString::CreateExternalRepresentation(unsigned int encoding, unsigned char lossByte) const
+{
+    return CFStringCreateExternalRepresentation(nullptr, string_.Get(), encoding, lossByte);
+}
+
+}  // namespace com_trv_cups_disc_printer_util_1_0_0
