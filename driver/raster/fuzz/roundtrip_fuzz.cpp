@@ -1,0 +1,66 @@
+// Encodes a row against a seed with each encoder, decodes it back and checks
+// the row comes back (method 10 without the lowest bit of the third byte)
+// and that the output stayed within the encoder's bound.
+#include "RowDecoders.h"
+
+#include "raster/AMode2Compressor.h"
+#include "raster/AMode9Compression.h"
+#include "raster/Mode10Encoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::uint8_t method = data[0] % 3;
+    // The rest is split into a row and a seed row of the same length.
+    std::size_t length = (size - 1) / 2;
+    if (method == 2)
+        length -= length % 3;
+    const std::vector<std::uint8_t> row(data + 1, data + 1 + length);
+    const std::vector<std::uint8_t> seed(data + 1 + length, data + 1 + 2 * length);
+    std::string error;
+
+    if (method == 0) {
+        AMode2Compressor encoder;
+        const std::uint8_t* out = nullptr;
+        std::size_t outLength = 0;
+        std::vector<std::uint8_t> back(length, 0);
+        if (encoder.Compress(row.data(), row.size(), out, outLength)) {
+            if (outLength > 2 * length || !DecodeMode2Row(out, outLength, back, length, error))
+                __builtin_trap();
+            back.resize(length, 0);
+        }
+        if (back != row)
+            __builtin_trap();
+        return 0;
+    }
+
+    if (method == 1) {
+        std::vector<std::uint8_t> out(AMode9Compression::MaxCompressedSize(length));
+        AMode9Compression encoder;
+        std::uint32_t count = 0;
+        encoder.Compress(row.data(), static_cast<std::uint32_t>(length), count, seed.data(), seed.size(),
+                         out.data(), out.size());
+        std::vector<std::uint8_t> back = seed;
+        if (count > out.size() || !DecodeMode9Row(out.data(), count, back, length, error) || back != row)
+            __builtin_trap();
+        return 0;
+    }
+
+    std::vector<std::uint8_t> out(Mode10MaxCompressedSize(length));
+    const std::size_t n = EncodeMode10Row(row.data(), seed.data(), out.data(), out.size(), length);
+    std::vector<std::uint8_t> back = seed;
+    if (n > out.size() || !DecodeMode10Row(out.data(), n, back, length, error) || back.size() != length)
+        __builtin_trap();
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t mask = i % 3 == 2 ? 0xFE : 0xFF;
+        if ((back[i] & mask) != (row[i] & mask))
+            __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+// Row encoder for PCL compression method 9 (compressed replacement delta
+// row), used for the one-bit black plane.
+#ifndef RASTER_AMODE9COMPRESSION_H
+#define RASTER_AMODE9COMPRESSION_H
+
+#include <cstddef>
+#include <cstdint>
+
+class AMode9Compression {
+public:
+    AMode9Compression() = default;
+    virtual ~AMode9Compression();
+
+    // The most bytes Compress can write for a row of `length` bytes. The
+    // caller sizes its output with this, never with a ratio of its own.
+    static std::size_t MaxCompressedSize(std::size_t length) noexcept;
+
+    // Encodes `length` bytes of `row` against the seed row (the plane's
+    // previous row, read only) into `output` and answers the byte count,
+    // also stored in `count`. Raises AQVBadParameterException, writing
+    // nothing, when the seed holds fewer than `length` bytes or
+    // `outputCapacity` is below MaxCompressedSize(length).
+    std::uint32_t Compress(const std::uint8_t* row, std::uint32_t length, std::uint32_t& count,
+                           const std::uint8_t* seed, std::size_t seedLength, std::uint8_t* output,
+                           std::size_t outputCapacity);
+};
+
+#endif

@@ -1,0 +1,107 @@
+#include "raster/AMode9Compression.h"
+
+#include "raster/PixelRuns.h"
+
+#include <trvutils/AQVException.h>
+
+namespace {
+
+// Writes an extension value: bytes of 255 while the value is at least 255,
+// then one byte with the rest (0 when nothing is left).
+inline std::uint8_t* PutExtension(std::uint8_t* out, std::size_t value)
+{
+    while (value >= 255) {
+        *out++ = 255;
+        value -= 255;
+    }
+    *out++ = static_cast<std::uint8_t>(value);
+    return out;
+}
+
+inline std::uint8_t* PutLiteral(std::uint8_t* out, std::size_t offset, const std::uint8_t* bytes, std::size_t count)
+{
+    const std::size_t offsetField = offset < 15 ? offset : 15;
+    const std::size_t countField = count - 1 < 7 ? count - 1 : 7;
+    *out++ = static_cast<std::uint8_t>((offsetField << 3) | countField);
+    if (offsetField == 15)
+        out = PutExtension(out, offset - 15);
+    if (countField == 7)
+        out = PutExtension(out, count - 8);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = bytes[i];
+    return out + count;
+}
+
+inline std::uint8_t* PutRun(std::uint8_t* out, std::size_t offset, std::uint8_t value, std::size_t count)
+{
+    const std::size_t offsetField = offset < 3 ? offset : 3;
+    const std::size_t countField = count - 2 < 31 ? count - 2 : 31;
+    *out++ = static_cast<std::uint8_t>(0x80 | (offsetField << 5) | countField);
+    if (offsetField == 3)
+        out = PutExtension(out, offset - 3);
+    if (countField == 31)
+        out = PutExtension(out, count - 33);
+    *out++ = value;
+    return out;
+}
+
+}  // namespace
+
+AMode9Compression::~AMode9Compression() = default;
+
+std::size_t AMode9Compression::MaxCompressedSize(std::size_t length) noexcept
+{
+    // Only a literal of one byte at offset 0 writes two bytes for one; in a
+    // row it is followed by a run of two or more (two bytes) or by a command
+    // after a non-zero offset, so a row costs at most 4/3 of its length plus
+    // the closing literal; the extension bytes of long commands fit in what
+    // their offsets and counts save.
+    return length + (length + 2) / 3 + 2;
+}
+
+std::uint32_t AMode9Compression::Compress(const std::uint8_t* row, std::uint32_t length, std::uint32_t& count,
+                                          const std::uint8_t* seed, std::size_t seedLength, std::uint8_t* output,
+                                          std::size_t outputCapacity)
+{
+    if (seedLength < length)
+        throw trvutils::AQVBadParameterException("AMode9Compression::Compress - seed row is shorter than the row");
+    if (outputCapacity < MaxCompressedSize(length))
+        throw trvutils::AQVBadParameterException("AMode9Compression::Compress - output buffer is too small");
+
+    std::uint8_t* out = output;
+    std::size_t pos = 0;
+    const std::size_t n = length;
+    while (pos < n) {
+        const std::size_t offset = count_while_equal_uint8(row + pos, seed + pos, n - pos);
+        if (pos + offset == n)
+            break;  // the rest equals the seed: the end of a row needs no command
+        pos += offset;
+        const std::size_t remaining = n - pos;
+        const std::uint8_t first = row[pos];
+        std::size_t taken;
+        if (remaining == 1 || first != row[pos + 1]) {
+            taken = 1;
+            std::uint8_t last = first;
+            while (taken < remaining) {
+                const std::uint8_t next = row[pos + taken];
+                if (next == seed[pos + taken])
+                    break;
+                if (next == last) {
+                    --taken;  // the last byte taken starts the following run
+                    break;
+                }
+                last = next;
+                ++taken;
+            }
+            out = PutLiteral(out, offset, row + pos, taken);
+        } else {
+            taken = 2;
+            while (taken < remaining && row[pos + taken] == first)
+                ++taken;
+            out = PutRun(out, offset, first, taken);
+        }
+        pos += taken;
+    }
+    count = static_cast<std::uint32_t>(out - output);
+    return count;
+}
