@@ -1,0 +1,66 @@
+// Property-list reading and writing of ADictionary.
+#include <trvutils/ADictionary.h>
+
+#include <trvutils/AQVException.h>
+
+#include <CoreFoundation/CFPropertyList.h>
+
+namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+namespace {
+
+CFMutableDictionaryRef AsDictionary(CFPropertyListRef read)
+{
+    if (read == nullptr)
+        throw AQVBadParameterException();
+    if (CFGetTypeID(read) != CFDictionaryGetTypeID()) {
+        CFRelease(read);
+        throw AQVBadParameterException();
+    }
+    return const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(read));
+}
+
+}  // namespace
+
+ACFRef<CFDataRef> ADictionary::GetXML() const
+{
+    return GetPropertyList(kCFPropertyListXMLFormat_v1_0);
+}
+
+ACFRef<CFDataRef> ADictionary::GetPropertyList(long format) const
+{
+    CFMutableDictionaryRef dictionary = Ready();
+    CFErrorRef error = nullptr;
+    ACFRef<CFDataRef> written(CFPropertyListCreateData(nullptr, dictionary, format, 0, &error));
+    if (error != nullptr)
+        CFRelease(error);
+    if (written.Get() == nullptr)
+        throw AQVBadParameterException();
+    return written;
+}
+
+void ADictionary::FromPropertyList(CFDataRef data)
+{
+    if (data == nullptr)
+        throw AQVBadParameterException();
+    CFErrorRef error = nullptr;
+    CFPropertyListRef read = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListMutableContainersAndLeaves,
+                                                          nullptr, &error);
+    if (error != nullptr)
+        CFRelease(error);
+    dictionary_.Reset(AsDictionary(read), false);
+}
+
+void ADictionary::FromXML(CFDataRef data)
+{
+    if (data == nullptr)
+        throw AQVBadParameterException();
+    CFStringRef error = nullptr;
+    CFPropertyListRef read =
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListMutableContainersAndLeaves, &error);
+    if (error != nullptr)
+        CFRelease(error);
+    dictionary_.Reset(AsDictionary(read), false);
+}
+
+}  // namespace com_trv_cups_disc_printer_util_1_0_0
