@@ -16,6 +16,8 @@ class TRV_EXPORT AArray {
 public:
     // Empty, with room reserved for `capacity` elements.
     explicit AArray(unsigned long long capacity = 0);
+    // So that AArray(0) means a capacity, not a null array.
+    explicit AArray(int capacity) : AArray(static_cast<unsigned long long>(capacity < 0 ? 0 : capacity)) {}
     AArray(AArray const& other);
     AArray(AArray&& other) noexcept;
     // The array's values in order, each retained; null raises AQVBadParameterException.
