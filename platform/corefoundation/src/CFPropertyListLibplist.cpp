@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -196,29 +197,39 @@ class Reader {
   std::string reason_;
 };
 
-// Deepest nesting of elements in XML text, counting only container tags.
-// Cheap and conservative: it runs before libplist builds the tree.
-int XMLNestingDepth(const char* text, size_t length) {
-  int depth = 0, deepest = 0;
+// Checks libplist does not make itself: the nesting of container elements
+// stays within the bound, and no key is left without a value (libplist
+// drops such a key silently). Cheap and conservative; runs before the tree
+// is built. Answers null or the reason the text is rejected.
+const char* XMLPrecheck(const char* text, size_t length) {
+  int depth = 0;
   for (size_t k = 0; k + 1 < length; ++k) {
     if (text[k] != '<') continue;
     const bool closing = text[k + 1] == '/';
-    size_t name = k + (closing ? 2 : 1);
-    auto starts = [&](const char* word, size_t n) {
-      return length - name > n && std::equal(word, word + n, text + name) &&
+    const size_t name = k + (closing ? 2 : 1);
+    auto is = [&](const char* word) {
+      const size_t n = std::strlen(word);
+      return length - name > n && std::memcmp(word, text + name, n) == 0 &&
              (text[name + n] == '>' || text[name + n] == '/' || text[name + n] == ' ');
     };
-    if (!starts("array", 5) && !starts("dict", 4)) continue;
+    if (closing && is("key")) {
+      size_t next = name + 4;
+      while (next < length && (text[next] == ' ' || text[next] == '\t' || text[next] == '\r' || text[next] == '\n'))
+        ++next;
+      if (length - next >= 6 && std::memcmp(text + next, "</dict", 6) == 0) return "dictionary key without a value";
+      continue;
+    }
+    if (!is("array") && !is("dict")) continue;
     size_t end = name;
     while (end < length && text[end] != '>') ++end;
     if (end < length && text[end - 1] == '/') continue;  // <array/>
     if (closing) {
       depth = depth > 0 ? depth - 1 : 0;
-    } else {
-      deepest = std::max(deepest, ++depth);
+    } else if (++depth > kCFPropertyListMaxDepth) {
+      return "nesting too deep";
     }
   }
-  return deepest;
+  return nullptr;
 }
 
 // ---- CF -> libplist tree -------------------------------------------------
@@ -320,8 +331,8 @@ CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOpt
     *reason = "property list too large";
     return nullptr;
   }
-  if (XMLNestingDepth(text, length) > kCFPropertyListMaxDepth) {
-    *reason = "nesting too deep";
+  if (const char* why = XMLPrecheck(text, length)) {
+    *reason = why;
     return nullptr;
   }
   plist_t root = nullptr;
