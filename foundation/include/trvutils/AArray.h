@@ -8,6 +8,7 @@
 
 #include <CoreFoundation/CFArray.h>
 
+#include <type_traits>
 #include <vector>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -16,8 +17,11 @@ class TRV_EXPORT AArray {
 public:
     // Empty, with room reserved for `capacity` elements.
     explicit AArray(unsigned long long capacity = 0);
-    // So that AArray(0) means a capacity, not a null array.
-    explicit AArray(int capacity) : AArray(static_cast<unsigned long long>(capacity < 0 ? 0 : capacity)) {}
+    // Any integer is a capacity (so AArray(0) is not a null array).
+    template <class N, std::enable_if_t<std::is_integral_v<N>, int> = 0>
+    explicit AArray(N capacity) : AArray(static_cast<unsigned long long>(capacity < 0 ? 0 : capacity))
+    {
+    }
     AArray(AArray const& other);
     AArray(AArray&& other) noexcept;
     // The array's values in order, each retained; null raises AQVBadParameterException.
