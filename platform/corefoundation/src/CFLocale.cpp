@@ -1,0 +1,75 @@
+// The current locale, read from the environment.
+#include <CoreFoundation/CFLocale.h>
+
+#include "CFRuntime.h"
+
+#include <cstdlib>
+
+namespace {
+
+struct __CFLocaleObject : __CFObject {
+  __CFLocaleObject(const std::string& id, const std::string& language, const std::string& country)
+      : __CFObject(kCFTypeIDLocale),
+        identifier(__CFStringCreateFromUTF8(id)),
+        languageCode(__CFStringCreateFromUTF8(language)),
+        countryCode(country.empty() ? nullptr : __CFStringCreateFromUTF8(country)) {}
+  ~__CFLocaleObject() override {
+    for (CFStringRef s : {identifier, languageCode, countryCode}) {
+      if (s) CFRelease(s);
+    }
+  }
+  std::string Describe() const override { return "<CFLocale " + __CFStringToUTF8(identifier) + ">"; }
+
+  const CFStringRef identifier;
+  const CFStringRef languageCode;
+  const CFStringRef countryCode;
+};
+
+const __CFLocaleObject* Cast(CFLocaleRef locale) { return __CFCast<const __CFLocaleObject>(locale, kCFTypeIDLocale); }
+
+}  // namespace
+
+extern "C" {
+
+const CFStringRef kCFLocaleIdentifier = CFSTR("locale:id");
+const CFStringRef kCFLocaleLanguageCode = CFSTR("locale:language");
+const CFStringRef kCFLocaleCountryCode = CFSTR("locale:country");
+
+CFTypeID CFLocaleGetTypeID(void) { return kCFTypeIDLocale; }
+
+CFLocaleRef CFLocaleCopyCurrent(void) {
+  std::string id;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      id = value;
+      break;
+    }
+  }
+  id = id.substr(0, id.find_first_of(".@"));
+  if (id.empty() || id == "C" || id == "POSIX") id = "en_US_POSIX";
+  std::string::size_type underscore = id.find('_');
+  std::string language = id.substr(0, underscore);
+  std::string country;
+  if (underscore != std::string::npos) {
+    country = id.substr(underscore + 1);
+    country = country.substr(0, country.find('_'));  // "en_US_POSIX" -> "US"
+  }
+  return reinterpret_cast<CFLocaleRef>(static_cast<__CFObject*>(new __CFLocaleObject(id, language, country)));
+}
+
+CFStringRef CFLocaleGetIdentifier(CFLocaleRef locale) {
+  const __CFLocaleObject* l = Cast(locale);
+  return l ? l->identifier : nullptr;
+}
+
+CFTypeRef CFLocaleGetValue(CFLocaleRef locale, CFStringRef key) {
+  const __CFLocaleObject* l = Cast(locale);
+  if (!l || !key) return nullptr;
+  if (CFEqual(key, kCFLocaleIdentifier)) return l->identifier;
+  if (CFEqual(key, kCFLocaleLanguageCode)) return l->languageCode;
+  if (CFEqual(key, kCFLocaleCountryCode)) return l->countryCode;
+  return nullptr;
+}
+
+}  // extern "C"
