@@ -95,9 +95,7 @@ std::string __CFStringToUTF8(CFStringRef s) {
 }
 
 CFStringRef __CFStringCreateFromUTF8(const std::string& text) {
-  __CFString* s = cfstring::NewString(false, cfstring::FromUTF8OrLatin1(text.data(), text.size()));
-  if (s == nullptr) throw std::bad_alloc();
-  return s;
+  return cfstring::NewString(false, cfstring::FromUTF8OrLatin1(text.data(), text.size()));
 }
 
 extern "C" {
@@ -118,9 +116,10 @@ CFStringRef __CFStringMakeConstantString(const char* cStr) {
   s->units = cfstring::FromUTF8OrLatin1(cStr, length);
   s->cText.assign(cStr, length);
   s->hasCText = true;
-  s->cTextIsASCII = s->units.size() == length;
-  s->cTextEncoding = s->cTextIsASCII || cfstring::FromUTF8(cStr, length, nullptr) ? kCFStringEncodingUTF8
-                                                                                  : kCFStringEncodingISOLatin1;
+  s->cTextIsASCII = std::all_of(cStr, cStr + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // Text that is not UTF-8 was read as ISO Latin 1.
+  s->cTextEncoding =
+      cfstring::FromUTF8(cStr, length, nullptr) ? kCFStringEncodingUTF8 : kCFStringEncodingISOLatin1;
   // The key views the string's own copy of the text.
   table->emplace(std::string_view(s->cText), s);
   return s;

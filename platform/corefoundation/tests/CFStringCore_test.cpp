@@ -156,6 +156,11 @@ TEST(CFStringConstant, OneImmortalObjectPerText) {
   EXPECT_NE(a, other);
   EXPECT_EQ(Text(a), "constant text");
   EXPECT_EQ(Text(CFSTR("gr\xC3\xBC\xC3\x9F")), "gr\xC3\xBC\xC3\x9F");
+  // Bytes that are not UTF-8 read as ISO Latin 1, and the lent C string says so.
+  CFStringRef latin = CFSTR("caf\xE9");
+  EXPECT_EQ(Text(latin), "caf\xC3\xA9");
+  EXPECT_EQ(CFStringGetCStringPtr(latin, kCFStringEncodingUTF8), nullptr);
+  EXPECT_STREQ(CFStringGetCStringPtr(latin, kCFStringEncodingISOLatin1), "caf\xE9");
   CFIndex count = CFGetRetainCount(a);
   CFRelease(a);
   CFRelease(a);

@@ -53,12 +53,13 @@ enum {
 CF_EXPORT CFTypeID CFStringGetTypeID(void);
 
 /* Constant strings: CFSTR("text") gives one immortal string per distinct
- * text (ASCII or UTF-8), never released. */
+ * text (ASCII or UTF-8; other bytes read as ISO Latin 1), never released. */
 CF_EXPORT CFStringRef __CFStringMakeConstantString(const char* cStr);
 #define CFSTR(cStr) __CFStringMakeConstantString("" cStr "")
 
 /* Creation. The NoCopy forms use the caller's storage; the deallocator
- * kCFAllocatorNull means it is never freed, any other frees it with free(). */
+ * kCFAllocatorNull means it is never freed, any other frees it with free().
+ * When creation fails (NULL), the storage stays the caller's. */
 CF_EXPORT CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars, CFIndex numChars);
 CF_EXPORT CFStringRef CFStringCreateWithCharactersNoCopy(CFAllocatorRef alloc, const UniChar* chars,
                                                          CFIndex numChars, CFAllocatorRef contentsDeallocator);
