@@ -1,0 +1,176 @@
+#include <trvutils/FilePathUtil.h>
+
+#include <CoreServices/CoreServices.h>
+
+#include <CoreFoundation/CFNumber.h>
+
+#include <sys/stat.h>
+
+namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+namespace {
+
+AUrl FindFolder(FSVolumeRefNum domain, OSType type, bool create)
+{
+    FSRef ref;
+    if (FSFindFolder(domain, type, create, &ref) != noErr)
+        return AUrl();
+    return AUrl(CFURLCreateFromFSRef(nullptr, &ref), false);
+}
+
+// The mode asked for a missing parent: the asked mode plus the search bit
+// of every class that has any permission.
+int ParentMode(int mode)
+{
+    int parent = mode;
+    if (mode & 0700)
+        parent |= 0100;
+    if (mode & 0070)
+        parent |= 0010;
+    if (mode & 0007)
+        parent |= 0001;
+    return parent;
+}
+
+bool StatFollowing(AUrl const& url, struct stat& info)
+{
+    AQVString path = url.GetSystemPath(kCFURLPOSIXPathStyle);
+    return !path.IsEmpty() && stat(path.GetUTF8String(), &info) == 0;
+}
+
+bool IsFolder(AUrl const& url)
+{
+    struct stat info;
+    return StatFollowing(url, info) && S_ISDIR(info.st_mode);
+}
+
+// Writes data (creating the file or, for a directory URL, the folder) with
+// the mode, when not 0, applied once it exists.
+bool WriteWithMode(AUrl const& url, CFDataRef data, int mode)
+{
+    ACFRef<CFDictionaryRef> properties;
+    if (mode != 0) {
+        SInt32 value = mode;
+        ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
+        const void* key = kCFURLFilePOSIXMode;
+        const void* item = number.Get();
+        if (number.Get() == nullptr)
+            return false;
+        properties.Reset(CFDictionaryCreate(nullptr, &key, &item, 1, &kCFTypeDictionaryKeyCallBacks,
+                                            &kCFTypeDictionaryValueCallBacks));
+        if (properties.Get() == nullptr)
+            return false;
+    }
+    SInt32 error = 0;
+    return CFURLWriteDataAndPropertiesToResource(url.GetCFUrl(), data, properties.Get(), &error) && error == 0;
+}
+
+// Steps shared by folder and file creation: the parent must be a folder,
+// made (with its own parents) when allowed.
+bool EnsureParent(AUrl const& absolute, bool createParents, int mode)
+{
+    AUrl parent(absolute);
+    parent.DeleteLastComponent();
+    if (IsFolder(parent))
+        return true;
+    return createParents && FilePathUtil::CreateDirectoryAtURL(parent, true, ParentMode(mode));
+}
+
+}  // namespace
+
+AUrl FilePathUtil::GetUserDesktopFolderURL()
+{
+    return FindFolder(kUserDomain, kDesktopFolderType, true);
+}
+
+AUrl FilePathUtil::GetUserTempFolderURL()
+{
+    return FindFolder(kUserDomain, kTemporaryFolderType, true);
+}
+
+AUrl FilePathUtil::GetLocalCachesFolderURL()
+{
+    return FindFolder(kLocalDomain, kCachedDataFolderType, false);
+}
+
+AUrl FilePathUtil::GetLocalTempFolderURL()
+{
+    return FindFolder(kLocalDomain, kTemporaryFolderType, false);
+}
+
+bool FilePathUtil::IsFilePresentAtURL(AUrl const& url)
+{
+    struct stat info;
+    return url.GetStatInfo(info) == 0 && (info.st_mode & 0x8000) != 0;
+}
+
+bool FilePathUtil::IsDirectoryPresentAtURL(AUrl const& url)
+{
+    struct stat info;
+    return url.GetStatInfo(info) == 0 && (info.st_mode & 0x4000) != 0;
+}
+
+bool FilePathUtil::IsSymLinkPresentAtURL(AUrl const& url)
+{
+    struct stat info;
+    return url.GetStatInfo(info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool FilePathUtil::CreateDirectoryAtURL(AUrl const& url, bool createParents, int mode)
+{
+    if (!url.HasDirectoryPath())
+        return false;
+    AUrl absolute = url.GetAbsolute();
+    if (!EnsureParent(absolute, createParents, mode))
+        return false;
+    if (IsFolder(absolute))
+        return true;
+    ACFRef<CFDataRef> empty(CFDataCreate(nullptr, nullptr, 0));
+    return empty.Get() != nullptr && WriteWithMode(absolute, empty.Get(), mode);
+}
+
+bool FilePathUtil::CreateFileAtURL(AUrl const& url, bool createParents, int mode, __CFData const* data)
+{
+    if (url.IsEmpty() || url.HasDirectoryPath())
+        return false;
+    AUrl absolute = url.GetAbsolute();
+    if (!EnsureParent(absolute, createParents, mode))
+        return false;
+    struct stat info;
+    bool present = absolute.GetStatInfo(info) == 0 && (info.st_mode & 0x8000) != 0;
+    if (present && data == nullptr)
+        return true;
+    ACFRef<CFDataRef> empty;
+    if (data == nullptr) {
+        empty.Reset(CFDataCreate(nullptr, nullptr, 0));
+        if (empty.Get() == nullptr)
+            return false;
+        data = empty.Get();
+    }
+    return WriteWithMode(absolute, data, mode);
+}
+
+bool FilePathUtil::DeleteDirectoryAtURL(AUrl const& url, bool recursive)
+{
+    // lstat: a dangling symbolic link still counts as present (and goes).
+    struct stat info;
+    if (url.GetStatInfo(info) != 0)
+        return false;
+    AUrl target = url.GetAbsolute();
+    // Only a real folder is entered: a symbolic link, even one to a folder,
+    // is removed itself and what it points to stays.
+    if (recursive && target.HasDirectoryPath() && S_ISDIR(info.st_mode)) {
+        ACFRef<CFArrayRef> entries(target.CopyFolderContents());
+        if (entries.Get() == nullptr)
+            return false;
+        for (CFIndex i = 0; i < CFArrayGetCount(entries.Get()); ++i) {
+            AUrl entry(static_cast<CFURLRef>(CFArrayGetValueAtIndex(entries.Get(), i)), true);
+            AUrl absolute = entry.GetAbsolute();
+            if (!DeleteDirectoryAtURL(absolute, absolute.HasDirectoryPath()))
+                return false;
+        }
+    }
+    return target.DeleteResource();
+}
+
+}  // namespace com_trv_cups_disc_printer_util_1_0_0
