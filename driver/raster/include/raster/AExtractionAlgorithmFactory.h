@@ -1,0 +1,34 @@
+// Picks the extraction algorithm for a plane by the pair of formats.
+#ifndef RASTER_AEXTRACTIONALGORITHMFACTORY_H
+#define RASTER_AEXTRACTIONALGORITHMFACTORY_H
+
+#include "raster/IExtractionAlgorithm.h"
+#include "raster/IRasterFormat.h"
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+
+class AExtractionAlgorithmFactory {
+public:
+    using Creator = IExtractionAlgorithm* (*)();
+
+    static AExtractionAlgorithmFactory& Instance();
+
+    // A new algorithm (one reference, released by the caller) for the plane
+    // from the source format's data format to the destination's raster data
+    // format; null when none is registered.
+    IExtractionAlgorithm* Create(const IRasterFormat* source, const IRasterFormat* destination,
+                                 RasterPlane plane) const;
+
+    AExtractionAlgorithmFactory(const AExtractionAlgorithmFactory&) = delete;
+    AExtractionAlgorithmFactory& operator=(const AExtractionAlgorithmFactory&) = delete;
+
+private:
+    AExtractionAlgorithmFactory();
+
+    using Key = std::tuple<std::int32_t, std::uint32_t, std::int32_t>;  // plane, source, destination
+    std::map<Key, Creator> creators_;
+};
+
+#endif
