@@ -158,9 +158,12 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID) {
   if (!bundleID) return nullptr;
   CFBundleGetMainBundle();
   std::lock_guard<std::mutex> guard(gRegistryLock);
-  for (__CFBundle* b : Registry()) {
-    CFStringRef id = InfoString(b, kCFBundleIdentifierKey);
-    if (id && CFEqual(id, bundleID)) return reinterpret_cast<CFBundleRef>(static_cast<__CFObject*>(b));
+  // The latest bundle with the identifier whose folder is still there.
+  for (auto it = Registry().rbegin(); it != Registry().rend(); ++it) {
+    CFStringRef id = InfoString(*it, kCFBundleIdentifierKey);
+    if (id && CFEqual(id, bundleID) && __CFBundlePathExists((*it)->folder, nullptr)) {
+      return reinterpret_cast<CFBundleRef>(static_cast<__CFObject*>(*it));
+    }
   }
   return nullptr;
 }

@@ -44,7 +44,8 @@ CF_EXPORT CFTypeID CFBundleGetTypeID(void);
 /* The main bundle (not retained), or NULL when the executable cannot be
  * found. */
 CF_EXPORT CFBundleRef CFBundleGetMainBundle(void);
-/* Among the bundles created so far and the main bundle; not retained. */
+/* Among the bundles created so far and the main bundle (the latest one
+ * whose folder still exists); not retained. */
 CF_EXPORT CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID);
 /* A bundle for an existing folder (the same object again for the same
  * folder); NULL when the URL names no folder. */
