@@ -1,0 +1,315 @@
+#include <jobsettings/APaperSize.h>
+
+#include <jobsettings/ISetting.h>
+#include <jobsettings/ISettingValueCoder.h>
+#include <jobsettings/ISettingValueDecoder.h>
+#include <trvutils/ADictionary.h>
+
+#include "SettingValueRegistration.h"
+#include "ValueText.h"
+
+namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+using value_text::FromUnits;
+using value_text::IsKey;
+using value_text::ToUnitsRounded;
+
+namespace {
+
+[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<APaperSize>("APaperSize");
+
+struct EdgeKey {
+    char const* name;
+    bool page;  // of the page rect, else of the paper rect
+    double PMRect::*edge;
+};
+
+EdgeKey const kEdges[] = {
+    {"PageRectLeft", true, &PMRect::left},     {"PageRectRight", true, &PMRect::right},
+    {"PageRectTop", true, &PMRect::top},       {"PageRectBottom", true, &PMRect::bottom},
+    {"PaperRectLeft", false, &PMRect::left},   {"PaperRectRight", false, &PMRect::right},
+    {"PaperRectTop", false, &PMRect::top},     {"PaperRectBottom", false, &PMRect::bottom},
+};
+
+}  // namespace
+
+APaperSize::~APaperSize() = default;
+
+AQVString APaperSize::GetClassName() const
+{
+    return AQVString("APaperSize");
+}
+
+PMRect APaperSize::GetPaperMargins() const
+{
+    return PMRect{pageRect_.top - paperRect_.top, pageRect_.left - paperRect_.left,
+                  paperRect_.bottom - pageRect_.bottom, paperRect_.right - pageRect_.right};
+}
+
+bool APaperSize::GetStringAttribute(AQVString const& key, AQVString& out) const
+{
+    if (IsKey(key, "PPD-name")) {
+        out = ppdName_;
+        return true;
+    }
+    if (IsKey(key, "Alt-name")) {
+        out = altName_;
+        return true;
+    }
+    if (IsKey(key, "PaperSizeCategory")) {
+        out = category_;
+        return true;
+    }
+    return AOrdinalValue::GetStringAttribute(key, out);
+}
+
+bool APaperSize::GetBoolAttribute(AQVString const& key, bool& out) const
+{
+    if (IsKey(key, "IsCustom")) {
+        AQVString const codeName = GetCodeName();
+        out = codeName == AQVString("custom") || codeName == AQVString("custom-borderless");
+        return true;
+    }
+    struct {
+        char const* key;
+        bool value;
+    } const flags[] = {{"FullBleed", fullBleed_}, {"Autoduplex", autoDuplex_}, {"Banner", banner_},
+                       {"IsEdgeToEdge", edgeToEdge_}};
+    for (auto const& flag : flags) {
+        if (IsKey(key, flag.key)) {
+            out = flag.value;
+            return true;
+        }
+    }
+    return AOrdinalValue::GetBoolAttribute(key, out);
+}
+
+bool APaperSize::GetRectAttribute(AQVString const& key, PMRect& out) const
+{
+    if (IsKey(key, "PageRect")) {
+        out = pageRect_;
+        return true;
+    }
+    if (IsKey(key, "PaperRect")) {
+        out = paperRect_;
+        return true;
+    }
+    if (IsKey(key, "PaperMargins")) {
+        out = GetPaperMargins();
+        return true;
+    }
+    return AOrdinalValue::GetRectAttribute(key, out);
+}
+
+void APaperSize::WriteAttributes(ADictionary& attributes) const
+{
+    AOrdinalValue::WriteAttributes(attributes);
+    attributes.SetData(AQVString("Autoduplex"), autoDuplex_);
+    attributes.SetData(AQVString("Banner"), banner_);
+    attributes.SetData(AQVString("FullBleed"), fullBleed_);
+    attributes.SetData(AQVString("IsEdgeToEdge"), edgeToEdge_);
+    for (EdgeKey const& edge : kEdges) {
+        attributes.SetData(AQVString(edge.name), (edge.page ? pageRect_ : paperRect_).*edge.edge);
+    }
+    attributes.SetData(AQVString("PaperSizeCategory"), category_);
+    attributes.SetData(AQVString("PPD-name"), ppdName_);
+}
+
+void APaperSize::Encode(ISettingValueCoder* coder) const
+{
+    if (coder == nullptr) {
+        return;
+    }
+    AOrdinalValue::Encode(coder);
+    if (!ppdName_.IsEmpty()) {
+        coder->EncodeString(AQVString("PPD-Name"), ppdName_);
+    }
+    if (!category_.IsEmpty()) {
+        coder->EncodeString(AQVString("Category"), category_);
+    }
+    struct {
+        char const* key;
+        double points;
+    } const lengths[] = {
+        {"margin-information Left-Margin", pageRect_.left - paperRect_.left},
+        {"margin-information Right-Margin", paperRect_.right - pageRect_.right},
+        {"margin-information Top-Margin", pageRect_.top - paperRect_.top},
+        {"margin-information Bottom-Margin", paperRect_.bottom - pageRect_.bottom},
+        {"size-information Physical-Width", paperRect_.right - paperRect_.left},
+        {"size-information Physical-Length", paperRect_.bottom - paperRect_.top},
+    };
+    for (auto const& length : lengths) {
+        coder->EncodeInteger(AQVString(length.key), ToUnitsRounded(length.points));
+    }
+    coder->EncodeBool(AQVString("Automatic-Duplex"), autoDuplex_);
+    coder->EncodeBool(AQVString("Banner"), banner_);
+    coder->EncodeBool(AQVString("Full-Bleed"), fullBleed_);
+    coder->EncodeBool(AQVString("Edge-To-Edge"), edgeToEdge_);
+}
+
+void APaperSize::InitFromStringRepresentation(AQVString const& text, ISetting const* setting, bool allowCustom)
+{
+    AQVString const name = ParseCodeName(text);
+    ISettingValue* found = nullptr;
+    if (setting != nullptr) {
+        auto* mutableSetting = const_cast<ISetting*>(setting);
+        ValuePick<ISettingValue*> const& all = mutableSetting->GetAllValues(true);
+        if (all.values.empty()) {
+            found = mutableSetting->GetValue();
+        } else {
+            for (ISettingValue* value : all.values) {
+                auto const* size = dynamic_cast<APaperSize const*>(value);
+                if (size != nullptr && (size->GetCodeName() == name || size->ppdName_ == name)) {
+                    found = value;
+                    break;
+                }
+            }
+        }
+    }
+    if (found != nullptr) {
+        CopyFrom(found);
+        ParseStringRepresentation(text);
+    } else if (allowCustom) {
+        ParseStringRepresentation(text);
+    } else {
+        SetCodeName(AQVString());
+    }
+}
+
+bool APaperSize::SetStringAttribute(AQVString const& key, AQVString const& value)
+{
+    if (IsKey(key, "PPD-name")) {
+        ppdName_ = value;
+        return true;
+    }
+    if (IsKey(key, "Alt-name")) {
+        altName_ = value;
+        return true;
+    }
+    if (IsKey(key, "PaperSizeCategory")) {
+        category_ = value;
+        return true;
+    }
+    return AOrdinalValue::SetStringAttribute(key, value);
+}
+
+bool APaperSize::SetBoolAttribute(AQVString const& key, bool const& value)
+{
+    struct {
+        char const* key;
+        bool* field;
+    } const flags[] = {{"Autoduplex", &autoDuplex_}, {"Banner", &banner_}, {"FullBleed", &fullBleed_},
+                       {"IsEdgeToEdge", &edgeToEdge_}};
+    for (auto const& flag : flags) {
+        if (IsKey(key, flag.key)) {
+            *flag.field = value;
+            return true;
+        }
+    }
+    return AOrdinalValue::SetBoolAttribute(key, value);
+}
+
+bool APaperSize::SetDoubleAttribute(AQVString const& key, double const& value)
+{
+    for (EdgeKey const& edge : kEdges) {
+        if (IsKey(key, edge.name)) {
+            (edge.page ? pageRect_ : paperRect_).*edge.edge = value;
+            return true;
+        }
+    }
+    return AOrdinalValue::SetDoubleAttribute(key, value);
+}
+
+bool APaperSize::SetRectAttribute(AQVString const& key, PMRect const& value)
+{
+    if (IsKey(key, "PageRect")) {
+        pageRect_ = value;
+        return true;
+    }
+    if (IsKey(key, "PaperRect")) {
+        paperRect_ = value;
+        return true;
+    }
+    return AOrdinalValue::SetRectAttribute(key, value);
+}
+
+void APaperSize::Decode(ISettingValueDecoder const* decoder)
+{
+    if (decoder == nullptr) {
+        return;
+    }
+    AOrdinalValue::Decode(decoder);
+    AQVString text;
+    if (decoder->DecodeString(AQVString("Size-Name"), text) == kSettingValueCodeDone) {
+        SetUserName(text);
+        SetUserNameDerived(false);
+    }
+    if (decoder->DecodeString(AQVString("PPD-Name"), text) == kSettingValueCodeDone) {
+        ppdName_ = text;
+    }
+    decoder->DecodeString(AQVString("Category"), category_);
+
+    auto length = [decoder](char const* key) {
+        int units = 0;
+        return decoder->DecodeInteger(AQVString(key), units) == kSettingValueCodeDone ? static_cast<long long>(units)
+                                                                                        : 0LL;
+    };
+    long long const left = length("margin-information Left-Margin");
+    long long const right = length("margin-information Right-Margin");
+    long long const top = length("margin-information Top-Margin");
+    long long const bottom = length("margin-information Bottom-Margin");
+    long long const width = length("size-information Physical-Width");
+    long long const height = length("size-information Physical-Length");
+
+    decoder->DecodeBool(AQVString("Automatic-Duplex"), autoDuplex_);
+    decoder->DecodeBool(AQVString("Banner"), banner_);
+    decoder->DecodeBool(AQVString("Full-Bleed"), fullBleed_);
+    decoder->DecodeBool(AQVString("Edge-To-Edge"), edgeToEdge_);
+
+    pageRect_ = PMRect{0.0, 0.0, FromUnits(height - bottom - top), FromUnits(width - right - left)};
+    paperRect_ = PMRect{FromUnits(-top), FromUnits(-left), FromUnits(height - top), FromUnits(width - left)};
+}
+
+void APaperSize::CopyFrom(ISettingValue const* source)
+{
+    AOrdinalValue::CopyFrom(source);
+    if (auto const* value = dynamic_cast<APaperSize const*>(source); value != nullptr && value != this) {
+        pageRect_ = value->pageRect_;
+        paperRect_ = value->paperRect_;
+        autoDuplex_ = value->autoDuplex_;
+        banner_ = value->banner_;
+        fullBleed_ = value->fullBleed_;
+        edgeToEdge_ = value->edgeToEdge_;
+        altName_ = value->altName_;
+        ppdName_ = value->ppdName_;
+        category_ = value->category_;
+    }
+}
+
+AQVString APaperSize::ParseCodeName(AQVString const& text) const
+{
+    AQVString const name = value_text::Before(text, ",");
+    if (value_text::HasPrefixIgnoringCase(name, "custom-borderless")) {
+        return AQVString("custom-borderless");
+    }
+    if (value_text::HasPrefixIgnoringCase(name, "custom")) {
+        return AQVString("custom");
+    }
+    return AOrdinalValue::ParseCodeName(text);
+}
+
+void APaperSize::ParseStringRepresentation(AQVString const& text)
+{
+    if (GetCodeName() != AQVString("custom")) {
+        return;
+    }
+    double width = 0;
+    double height = 0;
+    if (value_text::ScanDoublePair(value_text::Lowercased(value_text::Before(text, ",")), "custom.", 'x', width,
+                                   height)) {
+        pageRect_ = PMRect{0.0, 0.0, height, width};
+        paperRect_ = pageRect_;
+    }
+}
+
+}  // namespace com_trv_cups_disc_printer_util_1_0_0
