@@ -1,0 +1,95 @@
+// Copy of a subtree into a dictionary: nested dictionaries for nodes with
+// children, lists for numbered children ("Tray-0", "Tray-1"...) and ARRAY
+// nodes, Core Foundation values for scalar nodes.
+#include <printerdb/AAttribute.h>
+
+#include <trvutils/AQVException.h>
+
+#include <CoreFoundation/CFArray.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+
+using trvutils::AQVString;
+
+trvutils::ADictionary* AAttribute::CopyToDictionary()
+{
+    auto dictionary = std::make_unique<trvutils::ADictionary>();
+    std::vector<AAttribute*> copying;
+    CopyInto(*dictionary, copying);
+    return dictionary.release();
+}
+
+void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttribute*>& copying)
+{
+    // A link that leads to an ancestor would make the copy endless.
+    if (std::find(copying.begin(), copying.end(), this) != copying.end()) {
+        std::string message = "Link cycle found in AAttribute::CopyToDictionary under attribute \"" +
+                              std::string(GetPath().GetPath().GetUTF8String()) + "\"";
+        throw trvutils::AQVInternalException(message.c_str());
+    }
+    copying.push_back(this);
+
+    std::map<AQVString, AAttribute*> children;
+    FillNameMap(children);
+    for (auto const& [name, node] : children) {
+        if (node->GetNumChildren(true) == 0) {
+            AAttribVal value = node->GetValue(true);
+            switch (value.GetType()) {
+            case AAttribVal::kTypeFloat:
+            case AAttribVal::kTypeInteger:
+            case AAttribVal::kTypeString:
+            case AAttribVal::kTypeBoolean:
+                dictionary.SetDataAsCFType(name, ToCFType(value).Get());
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+
+        ACFRef<CFMutableArrayRef> list(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+        if (list.Get() == nullptr)
+            throw std::bad_alloc();
+        bool numbered = false;
+        for (int i = 0;; ++i) {
+            AQVString numberedName(name);
+            numberedName.Append(("-" + std::to_string(i)).c_str());
+            AAttributePath path;
+            path.AddPathComponent(numberedName);
+            if (!node->RelativeChildExists(path, true))
+                break;
+            numbered = true;
+            trvutils::ADictionary element;
+            node->GetNamedChildNoThrow(numberedName, true)->CopyInto(element, copying);
+            CFArrayAppendValue(list.Get(), element.Get());
+        }
+        if (!numbered && node->GetType(true) == AAttribVal::kTypeArray) {
+            unsigned long count = node->GetNumChildren(true);
+            for (unsigned long i = 0; i < count; ++i) {
+                AAttribute* element = node->GetIndexedChild(i, true);
+                if (element == nullptr || !element->IsAvailable())
+                    continue;
+                if (element->GetNumChildren(true) > 0) {
+                    trvutils::ADictionary nested;
+                    element->CopyInto(nested, copying);
+                    CFArrayAppendValue(list.Get(), nested.Get());
+                } else {
+                    ACFRef<CFTypeRef> form = ToCFType(element->GetValue(true));
+                    if (form.Get() != nullptr)
+                        CFArrayAppendValue(list.Get(), form.Get());
+                }
+            }
+        }
+        if (CFArrayGetCount(list.Get()) > 0) {
+            dictionary.SetDataAsCFType(name, list.Get());
+        } else {
+            trvutils::ADictionary nested;
+            node->CopyInto(nested, copying);
+            dictionary.SetDataAsCFType(name, nested.Get());
+        }
+    }
+    copying.pop_back();
+}

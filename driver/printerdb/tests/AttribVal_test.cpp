@@ -1,0 +1,151 @@
+#include <printerdb/AAttribVal.h>
+
+#include "TreeSupport.h"
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <gtest/gtest.h>
+
+using trvutils::AQVString;
+
+namespace {
+
+ACFRef<CFTypeRef> String(char const* text)
+{
+    return ACFRef<CFTypeRef>(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
+}
+
+ACFRef<CFTypeRef> Array(std::vector<CFTypeRef> const& items)
+{
+    return ACFRef<CFTypeRef>(
+        CFArrayCreate(nullptr, const_cast<void const**>(items.data()), static_cast<CFIndex>(items.size()),
+                      &kCFTypeArrayCallBacks));
+}
+
+AAttribValPick Pick(char const* picked, std::vector<char const*> const& values)
+{
+    AAttribValPick pick;
+    pick.picked = AAttribVal(picked);
+    for (char const* v : values)
+        pick.values.push_back(AAttribVal(v));
+    return pick;
+}
+
+TEST(AttribVal, GettersCheckTheType)
+{
+    struct {
+        AAttribVal value;
+        char const* floatMessage;
+        char const* stringMessage;
+    } const cases[] = {
+        {AAttribVal(true), "Invalid type in AAttribVal::GetFloat", "Invalid type in AAttribVal::GetString"},
+        {AAttribVal(2.5), "", "Invalid type in AAttribVal::GetString"},
+        {AAttribVal("s"), "Invalid type in AAttribVal::GetFloat", ""},
+        {AAttribVal(), "Invalid type in AAttribVal::GetFloat", "Invalid type in AAttribVal::GetString"},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(RaisedMessage([&] { c.value.GetFloat(); }), c.floatMessage);
+        EXPECT_EQ(RaisedMessage([&] { c.value.GetString(); }), c.stringMessage);
+    }
+    int code = 0;
+    EXPECT_EQ(RaisedMessage([] { AAttribVal(1).GetData(); }, &code), "");
+    EXPECT_EQ(code, trvutils::kTamselNotReadyError);
+    EXPECT_EQ(RaisedMessage([] { AAttribVal(1).GetBoolean(); }), "Invalid type in AAttribVal::GetBoolean");
+    EXPECT_EQ(RaisedMessage([] { AAttribVal(1.0).GetInteger(); }), "Invalid type in AAttribVal::GetInteger");
+}
+
+TEST(AttribVal, ReadsCoreFoundationObjects)
+{
+    double d = 2.5;
+    SInt16 s16 = 3;
+    ACFRef<CFTypeRef> dnum(CFNumberCreate(nullptr, kCFNumberDoubleType, &d));
+    ACFRef<CFTypeRef> inum(CFNumberCreate(nullptr, kCFNumberSInt16Type, &s16));
+    ACFRef<CFTypeRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("\x1b@"), 2));
+    ACFRef<CFTypeRef> marker = String("ValuePick");
+    ACFRef<CFTypeRef> a = String("a");
+    ACFRef<CFTypeRef> b = String("b");
+    ACFRef<CFTypeRef> list = Array({a.Get(), b.Get()});
+    ACFRef<CFTypeRef> pick = Array({marker.Get(), a.Get(), list.Get()});
+    ACFRef<CFTypeRef> empty = Array({});
+    struct {
+        CFTypeRef object;
+        int type;
+    } const cases[] = {
+        {dnum.Get(), AAttribVal::kTypeFloat}, {inum.Get(), AAttribVal::kTypeInteger},
+        {a.Get(), AAttribVal::kTypeString},   {kCFBooleanTrue, AAttribVal::kTypeBoolean},
+        {data.Get(), AAttribVal::kTypeData},  {pick.Get(), AAttribVal::kTypePick},
+        {list.Get(), AAttribVal::kTypeArray}, {empty.Get(), AAttribVal::kTypeArray},
+    };
+    for (auto const& c : cases) {
+        AAttribVal value(c.object);
+        EXPECT_EQ(value.GetType(), c.type);
+        // Every form reads back as an equal value.
+        ACFRef<CFTypeRef> form = ToCFType(value);
+        ASSERT_NE(form.Get(), nullptr);
+        EXPECT_TRUE(AAttribVal(form.Get()) == value) << c.type;
+    }
+    EXPECT_EQ(AAttribVal(pick.Get()), AAttribVal(Pick("a", {"a", "b"})));
+    EXPECT_EQ(AAttribVal(inum.Get()).GetInteger(), 3);
+
+    ACFRef<CFTypeRef> dictionary(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                           &kCFTypeDictionaryValueCallBacks));
+    ACFRef<CFTypeRef> nested = Array({a.Get(), dictionary.Get()});
+    char const* unknown = "Unknown CFTypeRef passed to AAttribVal::AAttribVal(CFTypeRef)";
+    EXPECT_EQ(RaisedMessage([&] { AAttribVal v(dictionary.Get()); }), unknown);
+    EXPECT_EQ(RaisedMessage([&] { AAttribVal v(nested.Get()); }), unknown);
+    AAttribValPick out;
+    EXPECT_EQ(RaisedMessage([&] { FromCFType(list.Get(), out); }),
+              "Non-ValuePick value passed to FromCFType(ValuePick)");
+    std::vector<AAttribVal> values;
+    EXPECT_EQ(RaisedMessage([&] { FromCFType(a.Get(), values); }), "not-CFArrayRef object passed!");
+    EXPECT_EQ(RaisedMessage([&] { FromCFType(nullptr, values); }), "not-CFArrayRef object passed!");
+}
+
+TEST(AttribVal, FormsOfIntegersAndNoneValues)
+{
+    ACFRef<CFTypeRef> big = ToCFType(AAttribVal(static_cast<long long>(0x100000002LL)));
+    SInt64 read = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(big.Get()), kCFNumberSInt64Type, &read);
+    EXPECT_EQ(read, 2);  // only the low 32 bits travel
+    EXPECT_EQ(ToCFType(AAttribVal()).Get(), nullptr);
+    ACFRef<CFTypeRef> list = ToCFType(AAttribVal(std::vector<AAttribVal>{AAttribVal(1), AAttribVal()}));
+    EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(list.Get())), 1);  // values of type none are left out
+}
+
+TEST(AttribVal, EqualityAndOrdering)
+{
+    trvutils::ABuffer ab("ab", 2);
+    trvutils::ABuffer abc("abc", 3);
+    trvutils::ABuffer b("b", 1);
+    struct {
+        AAttribVal less;
+        AAttribVal more;
+    } const ordered[] = {
+        {AAttribVal(1), AAttribVal(2)},
+        {AAttribVal(-1.5), AAttribVal(0.5)},
+        {AAttribVal("a"), AAttribVal("b")},
+        {AAttribVal(false), AAttribVal(true)},
+        {AAttribVal(ab), AAttribVal(abc)},
+        {AAttribVal(abc), AAttribVal(b)},
+        {AAttribVal(std::vector<AAttribVal>{AAttribVal(1)}),
+         AAttribVal(std::vector<AAttribVal>{AAttribVal(1), AAttribVal(0)})},
+        {AAttribVal(Pick("a", {"z"})), AAttribVal(Pick("b", {"a"}))},
+    };
+    for (auto const& c : ordered) {
+        EXPECT_TRUE(c.less < c.more);
+        EXPECT_FALSE(c.more < c.less);
+        EXPECT_FALSE(c.less < c.less);
+        EXPECT_TRUE(c.less == c.less);
+        EXPECT_FALSE(c.less == c.more);
+        AAttribVal copy;
+        copy = c.more;
+        EXPECT_TRUE(copy == c.more);
+    }
+    EXPECT_FALSE(AAttribVal(1) < AAttribVal(2.0));  // different types are unordered
+    EXPECT_FALSE(AAttribVal(2.0) < AAttribVal(1));
+    EXPECT_FALSE(AAttribVal(1) == AAttribVal(1.0));
+    EXPECT_FALSE(AAttribVal() < AAttribVal());
+    EXPECT_TRUE(AAttribVal() == AAttribVal());
+}
+
+}  // namespace
