@@ -94,8 +94,9 @@ class Reader {
       case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        // The microseconds come without the sign of a date before the epoch.
-        double fraction = std::abs(static_cast<double>(usec)) / 1e6;
+        // The microseconds come without the sign of a date before the epoch,
+        // and out of range for dates libplist cannot express in 32 bits.
+        double fraction = std::min(std::abs(static_cast<double>(usec)), 999999.0) / 1e6;
         double at = sec < 0 || usec < 0 ? sec - fraction : sec + fraction;
         return CFDateCreate(nullptr, at);
       }
@@ -352,6 +353,10 @@ CFPropertyListRef __CFPropertyListReadBinary(const UInt8* bytes, size_t length, 
                                              std::string* reason) {
   if (length > std::numeric_limits<uint32_t>::max()) {
     *reason = "property list too large";
+    return nullptr;
+  }
+  if (const char* why = __CFBinaryPlistCheckKeys(bytes, length)) {
+    *reason = why;
     return nullptr;
   }
   plist_t root = nullptr;

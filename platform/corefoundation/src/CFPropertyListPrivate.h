@@ -16,6 +16,10 @@ CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOpt
                                           std::string* reason);
 CFPropertyListRef __CFPropertyListReadBinary(const UInt8* bytes, size_t length, CFOptionFlags options,
                                              std::string* reason);
+// Null when the dictionary keys of a binary property list are safe to hand
+// to libplist, otherwise the reason they are not.
+const char* __CFBinaryPlistCheckKeys(const UInt8* bytes, size_t length);
+
 CFDataRef __CFPropertyListWrite(CFPropertyListRef plist, CFPropertyListFormat format, std::string* reason);
 
 // A ".strings" text ("key" = "value"; lines) as a dictionary. The bytes

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -254,6 +255,11 @@ std::vector<BadInput> BadInputs() {
       {"array holding itself", Bplist({std::string("\xA1\x00", 2)}), kCFPropertyListReadCorruptError},
       {"reference past the objects", Bplist({std::string("\xA1\x05", 2)}), kCFPropertyListReadCorruptError},
       {"binary nested too deep", DeepBplist(2000), kCFPropertyListReadCorruptError},
+      {"key holding a NUL", Bplist({std::string("\xD1\x01\x02", 3), std::string("\x53" "a\0b", 4), std::string("\x10\x01", 2)}),
+       kCFPropertyListReadCorruptError},
+      {"UTF-16 key with a lone surrogate",
+       Bplist({std::string("\xD1\x01\x02", 3), std::string("\x61\xD8\x00", 3), std::string("\x10\x01", 2)}),
+       kCFPropertyListReadCorruptError},
       {"unterminated XML", "<plist version=\"1.0\"><dict><key>a</key><string>b", kCFPropertyListReadCorruptError},
       {"unknown XML element", "<plist version=\"1.0\"><thing/></plist>", kCFPropertyListReadCorruptError},
       {"key without value", "<plist version=\"1.0\"><dict><key>a</key></dict></plist>",
@@ -286,6 +292,16 @@ TEST(CFPropertyList, MalformedInputGivesAnErrorNeverACrash) {
     Owned<CFStringRef> text(CFErrorCopyDescription(r.error));
     EXPECT_FALSE(Text(text).empty()) << bad.name;
   }
+  // A binary date before 1933 (beyond 32-bit seconds) reads into a value
+  // that writes again.
+  const double early = -3e9;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &early, sizeof bits);
+  std::string date("\x33", 1);
+  for (int b = 7; b >= 0; --b) date += static_cast<char>(bits >> (8 * b));
+  ReadResult old = Read(Bplist({date}));
+  ASSERT_NE(old.plist.get(), nullptr);
+  EXPECT_FALSE(Write(old.plist, kCFPropertyListBinaryFormat_v1_0).empty());
   // Without an error pointer the answer is still null.
   EXPECT_EQ(CFPropertyListCreateWithData(nullptr, Bytes("<plist"), 0, nullptr, nullptr), nullptr);
   EXPECT_EQ(CFPropertyListCreateWithData(nullptr, nullptr, 0, nullptr, nullptr), nullptr);
