@@ -190,7 +190,7 @@ void FromCFType(CFTypeRef object, AAttribValPick& pick)
     ACFRef<CFStringRef> marker(CFStringCreateWithCString(kCFAllocatorDefault, "ValuePick", kCFStringEncodingUTF8));
     if (!CFEqual(element(0), marker.Get()))
         throw trvutils::AQVBadParameterException("Non-ValuePick value passed to FromCFType(ValuePick)");
-    pick.picked = AAttribVal(element(1));
+    pick.pick = AAttribVal(element(1));
     FromCFType(element(2), pick.values);
 }
 
@@ -234,7 +234,7 @@ ACFRef<CFTypeRef> ToCFType(AAttribVal const& value)
         AAttribValPick const* pick = value.GetPickValue();
         if (pick == nullptr)
             return ACFRef<CFTypeRef>();
-        ACFRef<CFTypeRef> picked = ToCFType(pick->picked);
+        ACFRef<CFTypeRef> picked = ToCFType(pick->pick);
         if (picked.Get() == nullptr)
             return ACFRef<CFTypeRef>();  // a pick without a picked form has no form
         ACFRef<CFTypeRef> values = ListForm(pick->values);
@@ -304,7 +304,7 @@ bool operator==(AAttribVal const& a, AAttribVal const& b)
         AAttribValPick const* y = b.GetPickValue();
         if (x == nullptr || y == nullptr)
             return x == y;
-        return x->picked == y->picked && x->values == y->values;
+        return x->pick == y->pick && x->values == y->values;
     }
     case AAttribVal::kTypeData:
         return SameBytes(a.GetData(), b.GetData());
@@ -336,9 +336,9 @@ bool operator<(AAttribVal const& a, AAttribVal const& b)
         // Picked values first, then the lists of possible values. Both
         // directions of the picked comparison are made, so that the order
         // stays strict (a < b and b < a are never both true).
-        if (x->picked < y->picked)
+        if (x->pick < y->pick)
             return true;
-        if (y->picked < x->picked)
+        if (y->pick < x->pick)
             return false;
         return LessList(x->values, y->values);
     }

@@ -200,7 +200,7 @@ AAttribValPick AAttribute::GetPick(bool followLinks)
         throw trvutils::AQVNotReadyException("EXCEPTION. Bad structure of XML describing attribute.");
     AAttribValPick pick;
     GetArray(pick.values, followLinks, count - 1);
-    pick.picked = last->GetValue(followLinks);
+    pick.pick = last->GetValue(followLinks);
     return pick;
 }
 

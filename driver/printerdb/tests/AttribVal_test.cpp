@@ -25,7 +25,7 @@ ACFRef<CFTypeRef> Array(std::vector<CFTypeRef> const& items)
 AAttribValPick Pick(char const* picked, std::vector<char const*> const& values)
 {
     AAttribValPick pick;
-    pick.picked = AAttribVal(picked);
+    pick.pick = AAttribVal(picked);
     for (char const* v : values)
         pick.values.push_back(AAttribVal(v));
     return pick;

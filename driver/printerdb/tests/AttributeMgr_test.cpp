@@ -1,9 +1,12 @@
 #include <printerdb/AAttributeMgr.h>
+#include <printerdb/AttributeMgrHelper.h>
 
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttribute.h>
 
 #include "TreeSupport.h"
+
+#include <trvutils/AUrl.h>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +69,7 @@ std::string ValueText(AAttribVal const& v)
         return text + "]";
     }
     case AAttribVal::kTypePick: {
-        std::string text = "pick " + ValueText(v.GetPickValue()->picked) + " of [";
+        std::string text = "pick " + ValueText(v.GetPickValue()->pick) + " of [";
         for (AAttribVal const& e : v.GetPickValue()->values)
             text += ValueText(e) + ";";
         return text + "]";
@@ -428,6 +431,58 @@ TEST(AttributeMgr, AcceptableFileNames)
     };
     for (auto const& c : cases)
         EXPECT_EQ(AAttributeMgr::IsAcceptableFileName(AQVString(c.name)), c.acceptable) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+class BundleFolder : public ScratchFolder {
+protected:
+    // Bundles are made once per folder in a process, so every case has its own.
+    trvutils::ABundle MakeBundle(std::string const& folder, std::string const& infoEntries)
+    {
+        Write(folder + "/Contents/Info.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.x</string>" +
+                  infoEntries + "</dict></plist>\n");
+        return trvutils::ABundle(trvutils::AUrl(AQVString((root_ / folder).c_str()), 1, 0));
+    }
+};
+
+TEST_F(BundleFolder, CreatesTheManagerFromTheBundleDatabase)
+{
+    struct {
+        char const* info;
+        char const* folder;
+        char const* subFolder;
+        char const* node;  // null: creation fails
+    } const cases[] = {
+        {"", "XMLData/Printers/a.xml", "", "tamsel a"},
+        {"<key>XMLData</key><string>DB</string><key>Printers</key><string>Models</string>", "DB/Models/m.xml", "",
+         "tamsel m"},
+        {"", "XMLData/Printers/a.xml", "Printers/a.xml", "tamsel a"},
+        {"", "XMLData/Other/a.xml", "", nullptr},  // no "Printers" folder
+    };
+    UseSystemVersion("10.6.8");
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+    int index = 0;
+    for (auto const& c : cases) {
+        std::string bundleFolder = "X" + std::to_string(index++) + ".bundle";
+        std::string file = bundleFolder + "/Contents/Resources/" + c.folder;
+        std::string name = std::filesystem::path(file).stem().string();
+        Write(file, "<tamsel><" + name + "></" + name + "></tamsel>");
+        trvutils::ABundle bundle = MakeBundle(bundleFolder, c.info);
+        IAttributeMgr* manager =
+            AttributeMgrHelper::CreateAttributeMgr(bundle, kLoadTypeFull, policy, AQVString(c.subFolder));
+        if (c.node == nullptr) {
+            EXPECT_EQ(manager, nullptr) << c.folder;
+            continue;
+        }
+        ASSERT_NE(manager, nullptr) << c.folder;
+        EXPECT_NE(manager->GetAttribute(AAttributePath(c.node)), nullptr);
+        manager->Release();
+    }
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <trvutils/ACFRef.h>
 #include <trvutils/AQVString.h>
 
+#include <jobsettings/ValuePick.h>
+
 #include <CoreFoundation/CFBase.h>
 
 #include <cstdint>
 #include <vector>
 
-struct AAttribValPick;
+class AAttribVal;
+// The possible values of a pick and the picked one.
+using AAttribValPick = trvutils::ValuePick<AAttribVal>;
 
 class AAttribVal {
 public:
@@ -66,12 +70,6 @@ private:
     std::vector<AAttribVal> array_;
     AAttribValPick* pick_ = nullptr;  // owned, set for picks
     trvutils::ABuffer data_;
-};
-
-// The possible values of a pick and the picked one.
-struct AAttribValPick {
-    std::vector<AAttribVal> values;
-    AAttribVal picked;
 };
 
 bool operator==(AAttribVal const& a, AAttribVal const& b);
