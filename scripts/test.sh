@@ -21,3 +21,17 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# The thread tests once more under ThreadSanitizer: a second, small build of
+# only the programs labelled "tsan".
+tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
+tsan_targets=(foundation_AMutex_test foundation_ACondition_test foundation_AThread_test foundation_AThreadController_test)
+cmake -S "$root" -B "$tsan_build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DCMAKE_CXX_FLAGS="-O1 -g" \
+  -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON
+cmake --build "$tsan_build" -j "$jobs" --target "${tsan_targets[@]}"
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+  ctest --test-dir "$tsan_build" --output-on-failure -j "$jobs" -L tsan

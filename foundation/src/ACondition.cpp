@@ -105,6 +105,7 @@ public:
                 if (rc == ETIMEDOUT && (deadline == nullptr || Before(Now(), *deadline)))
                     continue;  // only a cancel check: wait on
             }
+            cancelled = rc == 0 && watch.Cancelled();  // woken by the cancel, not by a signal
             return rc;
         }
     }
