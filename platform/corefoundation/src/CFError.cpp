@@ -63,9 +63,10 @@ CFTypeID CFErrorGetTypeID(void) { return kCFTypeIDError; }
 CFErrorRef CFErrorCreate(CFAllocatorRef allocator, CFStringRef domain, CFIndex code, CFDictionaryRef userInfo) {
   if (domain == nullptr) return nullptr;
   CFStringRef d = CFStringCreateCopy(allocator, domain);
-  CFDictionaryRef info = userInfo ? CFDictionaryCreateCopy(allocator, userInfo)
-                                  : CFDictionaryCreate(allocator, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                       &kCFTypeDictionaryValueCallBacks);
+  CFDictionaryRef info = userInfo ? CFDictionaryCreateCopy(allocator, userInfo) : nullptr;
+  if (info == nullptr)  // none given, or not a dictionary
+    info = CFDictionaryCreate(allocator, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                              &kCFTypeDictionaryValueCallBacks);
   return static_cast<__CFError*>(static_cast<__CFObject*>(new __CFError(d, code, info)));
 }
 

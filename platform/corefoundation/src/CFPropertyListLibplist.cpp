@@ -63,22 +63,12 @@ class Reader {
         plist_get_real_val(node, &v);
         return CFNumberCreate(nullptr, kCFNumberFloat64Type, &v);
       }
-      case PLIST_KEY:
       case PLIST_STRING: {
         uint64_t length = 0;
-        const char* text = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING) text = plist_get_string_ptr(node, &length);
-        std::string owned;
-        if (text == nullptr) {
-          char* key = nullptr;
-          plist_get_key_val(node, &key);
-          if (key) owned = key;
-          std::free(key);
-        } else {
-          owned.assign(text, length);
-        }
-        return String(owned);
+        const char* text = plist_get_string_ptr(node, &length);
+        return String(text ? std::string(text, length) : std::string());
       }
+      case PLIST_KEY: return Fail("key outside a dictionary");
       case PLIST_DATA: {
         uint64_t length = 0;
         const char* bytes = plist_get_data_ptr(node, &length);
