@@ -1,0 +1,223 @@
+// Row encoding (methods 9 and 10) and pixel extraction on photo-like,
+// text-like and worst-case rows of a 120 mm disc at 600 and 1200 dpi
+// (2835 and 5670 pixels). Each benchmark reports MB/s of row bytes, its cost
+// as a multiple of a memcpy of the same row, and the allocations per row.
+#include "raster/AMode9Compression.h"
+#include "raster/ARasterBand.h"
+#include "raster/ARasterFormatFactory.h"
+#include "raster/ARasterInfo.h"
+#include "raster/Mode10Encoder.h"
+
+#include <trvutils/ASharedObject.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+enum Kind { kPhoto = 0, kText = 1, kWorst = 2 };
+
+std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Colour rows (three bytes per pixel) at row y.
+Bytes ColourRow(Kind kind, std::size_t pixels, int y)
+{
+    Bytes row(3 * pixels, 0xFF);
+    std::mt19937 rng(1000 + y);
+    for (std::size_t x = 0; x < pixels; ++x) {
+        std::uint8_t* p = &row[3 * x];
+        switch (kind) {
+        case kPhoto:  // smooth shading with sensor noise: mostly delta pixels
+            for (int c = 0; c < 3; ++c)
+                p[c] = Clamp(128 + 90 * std::sin(x / (40.0 + 10 * c) + y / 25.0) + int(rng() % 5) - 2);
+            break;
+        case kText:  // white paper with dark strokes every few pixels
+            if ((x / 3 + y) % 17 < 2 || (x % 97) < 2)
+                p[0] = p[1] = p[2] = 20;
+            break;
+        case kWorst:  // noise: a new pixel everywhere
+            p[0] = static_cast<std::uint8_t>(rng());
+            p[1] = static_cast<std::uint8_t>(rng());
+            p[2] = static_cast<std::uint8_t>(rng());
+            break;
+        }
+    }
+    return row;
+}
+
+// One-bit black rows.
+Bytes BlackRow(Kind kind, std::size_t pixels, int y)
+{
+    Bytes row((pixels + 7) / 8, 0);
+    std::mt19937 rng(77 + y);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        switch (kind) {
+        case kPhoto:  // photos put little pure black on the black plane
+            row[i] = rng() % 50 == 0 ? static_cast<std::uint8_t>(rng()) : 0;
+            break;
+        case kText:
+            row[i] = ((i + y) % 9 < 2) ? 0xFF : (i % 31 == 0 ? 0x3C : 0);
+            break;
+        case kWorst:  // a one-byte literal before a two-byte run, over and over
+            row[i] = i % 3 == 0 ? 0x5A : 0xA5;
+            break;
+        }
+    }
+    return row;
+}
+
+// Nanoseconds of one memcpy of `bytes` bytes (best of several batches).
+double MemcpyNanoseconds(std::size_t bytes)
+{
+    Bytes from(bytes, 1);
+    Bytes to(bytes);
+    double best = 1e30;
+    for (int batch = 0; batch < 20; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 200; ++i) {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / 200;
+        best = std::min(best, ns);
+    }
+    return best;
+}
+
+// Runs `body` (which handles `rows` rows of `rowBytes` bytes) per iteration
+// and sets the common counters, per row.
+template <class Body>
+void Measure(benchmark::State& state, std::size_t rowBytes, Body body, std::size_t rows = 1)
+{
+    const double memcpyNs = MemcpyNanoseconds(rowBytes);
+    const long allocationsBefore = gAllocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        body();
+    const double rowCount = static_cast<double>(state.iterations()) * static_cast<double>(rows);
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / rowCount;
+    state.counters["allocs_per_row"] = static_cast<double>(gAllocations.load() - allocationsBefore) / rowCount;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rows * rowBytes));
+    state.counters["x_memcpy"] = ns / memcpyNs;
+}
+
+void BM_EncodeMode10(benchmark::State& state)
+{
+    const auto kind = static_cast<Kind>(state.range(0));
+    const auto pixels = static_cast<std::size_t>(state.range(1));
+    const Bytes seed = ColourRow(kind, pixels, 0);
+    const Bytes row = ColourRow(kind, pixels, 1);
+    Bytes out(Mode10MaxCompressedSize(row.size()));
+    std::size_t n = 0;
+    Measure(state, row.size(), [&] {
+        n = EncodeMode10Row(row.data(), seed.data(), out.data(), out.size(), row.size());
+        benchmark::DoNotOptimize(n);
+    });
+    state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(row.size());
+}
+
+void BM_EncodeMode9(benchmark::State& state)
+{
+    const auto kind = static_cast<Kind>(state.range(0));
+    const auto pixels = static_cast<std::size_t>(state.range(1));
+    // The worst case is a row against a blank seed.
+    const Bytes seed = kind == kWorst ? Bytes((pixels + 7) / 8, 0) : BlackRow(kind, pixels, 0);
+    const Bytes row = BlackRow(kind, pixels, 1);
+    Bytes out(AMode9Compression::MaxCompressedSize(row.size()));
+    AMode9Compression encoder;
+    std::uint32_t n = 0;
+    Measure(state, row.size(), [&] {
+        encoder.Compress(row.data(), static_cast<std::uint32_t>(row.size()), n, seed.data(), seed.size(), out.data(),
+                         out.size());
+        benchmark::DoNotOptimize(n);
+    });
+    state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(row.size());
+}
+
+// RGBW page rows into the XRGB32 colour plane and the one-bit black plane
+// (the disc printer's output format), a band of 64 rows per iteration: the
+// algorithm objects are made once per band and plane.
+void BM_ExtractRGBWToXRGB32K1(benchmark::State& state)
+{
+    const auto kind = static_cast<Kind>(state.range(0));
+    const auto pixels = static_cast<std::size_t>(state.range(1));
+    const Bytes rgb = ColourRow(kind, pixels, 1);
+    Bytes page(4 * pixels);
+    for (std::size_t x = 0; x < pixels; ++x) {
+        std::memcpy(&page[4 * x], &rgb[3 * x], 3);
+        const bool dark = rgb[3 * x] < 40;
+        page[4 * x + 3] = kind == kWorst ? static_cast<std::uint8_t>(x * 37) : dark ? 0 : 0xFF;
+    }
+    ASharedObjectPtr<IRasterFormat> format(ARasterFormatFactory::Instance().CreateRasterFormat(0x40), false);
+
+    constexpr std::size_t kRows = 64;
+    ARasterBand source;
+    source.Setup(pixels, kRows, 4, 8, 0);
+    Bytes sourceStorage(source.GetStorageSize());
+    for (std::size_t r = 0; r < kRows; ++r)
+        std::memcpy(sourceStorage.data() + r * source.GetRowBytes(), page.data(), page.size());
+    source.AttachStorage(sourceStorage.data(), 0);
+
+    ARasterBand bands[2];
+    bands[kBlackPlane].Setup(pixels, kRows, 1, 1, 0);
+    bands[kColorPlane].Setup(pixels, kRows, 4, 8, 0);
+    Bytes blackStorage(bands[kBlackPlane].GetStorageSize());
+    Bytes colourStorage(bands[kColorPlane].GetStorageSize());
+    Bytes blackWhites(kRows);
+    Bytes colourWhites(kRows);
+    bands[kBlackPlane].AttachStorage(blackStorage.data(), 0);
+    bands[kColorPlane].AttachStorage(colourStorage.data(), 0xFF);
+    bands[kBlackPlane].SetWhiteInfoStorage(blackWhites.data());
+    bands[kColorPlane].SetWhiteInfoStorage(colourWhites.data());
+    ARasterInfo infos[2];
+    for (ARasterInfo& info : infos)
+        info.horizontalFactor = info.verticalFactor = 1;
+
+    Measure(
+        state, page.size(),
+        [&] {
+            ARasterBand windows[2] = {bands[0], bands[1]};
+            benchmark::DoNotOptimize(format->Extract(format.Get(), source, windows, bands, infos));
+            benchmark::ClobberMemory();
+        },
+        kRows);
+}
+
+void RowArguments(benchmark::internal::Benchmark* b)
+{
+    for (int kind : {kPhoto, kText, kWorst})
+        for (int pixels : {2835, 5670})
+            b->Args({kind, pixels});
+    b->ArgNames({"kind(0photo,1text,2worst)", "pixels"});
+}
+
+}  // namespace
+
+BENCHMARK(BM_EncodeMode10)->Apply(RowArguments);
+BENCHMARK(BM_EncodeMode9)->Apply(RowArguments);
+BENCHMARK(BM_ExtractRGBWToXRGB32K1)->Apply(RowArguments);
