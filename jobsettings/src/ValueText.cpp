@@ -127,7 +127,15 @@ int ToUnitsRounded(double points)
 
 int ToUnitsTruncated(double points)
 {
-    return Lower32(ClampToLongLong(points / 0.03));
+    // 0.03 has no exact binary form, so a length read from whole units
+    // (30 x 0.03 = 0.8999...) divides back to just below its integer;
+    // cutting that off would lose a unit on every store and reload.
+    double const units = points / 0.03;
+    double const nearest = std::round(units);
+    if (std::fabs(units - nearest) < 1e-6) {
+        return Lower32(ClampToLongLong(nearest));
+    }
+    return Lower32(ClampToLongLong(units));
 }
 
 AQVString Format(char const* format, ...)

@@ -27,6 +27,8 @@ inline int Lower32(long long value)
 int IntegralPart32(double value);
 
 // A length in points to whole device units of 1/2400 inch.
+// Rounded to the nearest unit, or truncated toward zero; a quotient within
+// a millionth of a unit of an integer counts as that integer.
 int ToUnitsRounded(double points);
 int ToUnitsTruncated(double points);
 inline double FromUnits(long long units) { return static_cast<double>(units) * 0.03; }
