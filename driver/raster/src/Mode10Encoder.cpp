@@ -1,17 +1,51 @@
 #include "raster/Mode10Encoder.h"
 
+#include "raster/PixelRuns.h"
+
 #include <trvutils/AQVException.h>
+
+#include <bit>
+#include <cstring>
 
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFEu;
 
 // A pixel as one number, the lowest bit of its third byte cleared: the bit
-// that neither pixel form keeps.
+// that neither pixel form keeps. Only equality of these numbers matters.
 inline std::uint32_t Pixel(const std::uint8_t* p)
 {
     return ((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]) & 0xFFFFFEu;
 }
+
+// The same number for every pixel but the row's last, read as one word
+// (its fourth byte belongs to the next pixel and is masked off).
+class Pixels {
+public:
+    Pixels(const std::uint8_t* bytes, std::size_t last) : bytes_(bytes), last_(last) {}
+
+    std::uint32_t operator()(std::size_t i) const
+    {
+        if (i < last_) {
+            std::uint32_t w;
+            std::memcpy(&w, bytes_ + 3 * i, 4);
+            return Normalise(w);
+        }
+        return Pixel(bytes_ + 3 * i);
+    }
+
+private:
+    static std::uint32_t Normalise(std::uint32_t w)
+    {
+        if constexpr (std::endian::native == std::endian::little)
+            return ((w & 0xFF) << 16) | (w & 0xFF00) | ((w >> 16) & 0xFE);
+        else
+            return (w >> 8) & 0xFFFFFEu;
+    }
+
+    const std::uint8_t* bytes_;
+    std::size_t last_;
+};
 
 inline std::uint8_t* PutExtension(std::uint8_t* out, std::size_t value)
 {
@@ -66,14 +100,16 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
     if (n == 0)
         return 0;
     const std::size_t last = n - 1;
-    auto rowPx = [row](std::size_t i) { return Pixel(row + 3 * i); };
-    auto seedPx = [seed](std::size_t i) { return Pixel(seed + 3 * i); };
+    const Pixels rowPx(row, last);
+    const Pixels seedPx(seed, last);
 
     std::uint8_t* out = output;
     std::uint32_t cache = kWhite;
     std::size_t x = 0;
     while (x < n) {
         const std::size_t start = x;
+        // Identical bytes first, then pixels equal but for the dropped bit.
+        x += count_while_equal_uint8(row + 3 * x, seed + 3 * x, 3 * (n - x)) / 3;
         while (x < n && rowPx(x) == seedPx(x))
             ++x;
         if (x == n)
@@ -114,14 +150,21 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
             continue;
         }
 
-        std::size_t count = 1;
-        while (x + count < last) {
-            const std::size_t j = x + count;
-            const std::uint32_t q = rowPx(j);
-            if ((j + 1 < last && rowPx(j + 1) == q) || q == seedPx(j) || q == seedPx(j + 1) || q == cache)
-                break;
-            ++count;
+        std::size_t j = x + 1;
+        if (j < last) {
+            std::uint32_t q = rowPx(j);
+            std::uint32_t seedHere = seedPx(j);
+            while (j < last) {
+                const std::uint32_t next = rowPx(j + 1);
+                const std::uint32_t seedNext = seedPx(j + 1);
+                if ((j + 1 < last && next == q) || q == seedHere || q == seedNext || q == cache)
+                    break;
+                ++j;
+                q = next;
+                seedHere = seedNext;
+            }
         }
+        std::size_t count = j - x;
         if (x + count == last)
             ++count;  // a literal that reaches the second-to-last pixel takes the last one in
         const std::size_t countField = count - 1 < 7 ? count - 1 : 7;

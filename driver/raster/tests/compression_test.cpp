@@ -306,7 +306,13 @@ TEST(RowEncoding, EncodersRefuseTooSmallOutputOrSeed)
                  trvutils::AQVBadParameterException);
     EXPECT_THROW(encoder.Compress(row9.data(), 7, count, Bytes(6, 0).data(), 6, out.data(), out.size()),
                  trvutils::AQVBadParameterException);
+    EXPECT_THROW(encoder.Compress(row9.data(), 7, count, trvutils::ABuffer(Bytes(6, 0).data(), 6), out.data(),
+                                  out.size()),
+                 trvutils::AQVBadParameterException);
     EXPECT_EQ(out, Bytes(out.size(), 0xEE));
+    EXPECT_EQ(encoder.Compress(row9.data(), 7, count, trvutils::ABuffer(Bytes(7, 0).data(), 7), out.data(), out.size()),
+              Mode9(row9, Bytes(7, 0)).size());
+    std::fill(out.begin(), out.end(), 0xEE);
     // A one-byte row needs two bytes, more than 1.5 x its length.
     const Bytes one = {9};
     EXPECT_EQ(Mode9(one, {0}), (Bytes{0x00, 0x09}));

@@ -3,6 +3,8 @@
 #ifndef RASTER_AMODE9COMPRESSION_H
 #define RASTER_AMODE9COMPRESSION_H
 
+#include <trvutils/ABuffer.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +25,13 @@ public:
     std::uint32_t Compress(const std::uint8_t* row, std::uint32_t length, std::uint32_t& count,
                            const std::uint8_t* seed, std::size_t seedLength, std::uint8_t* output,
                            std::size_t outputCapacity);
+    // The same with the seed row held in a buffer (its size is the seed's
+    // length).
+    std::uint32_t Compress(const std::uint8_t* row, std::uint32_t length, std::uint32_t& count,
+                           const trvutils::ABuffer& seed, std::uint8_t* output, std::size_t outputCapacity)
+    {
+        return Compress(row, length, count, seed.data(), seed.size(), output, outputCapacity);
+    }
 };
 
 #endif
