@@ -129,6 +129,34 @@ TEST(RasterBandProvider, AfterTheLastBandNothingIsRead)
     EXPECT_EQ(source.requests, requests);
 }
 
+// A source whose last band describes nothing (no storage) ends the page
+// instead of failing on the missing storage.
+TEST(RasterBandProvider, AStoragelessLastBandEndsThePage)
+{
+    struct EndsEmpty : IRasterBandProvider {
+        void FillBand(ARasterBand& band, std::uint64_t) override
+        {
+            band = ARasterBand();
+            if (calls++ == 0) {
+                band.Setup(4, 2, 1, 8, 0);
+                band.AttachStorage(pixels, 0);
+                band.SetPosition(ARasterBand::kFirstBand);
+            }
+        }
+        int calls = 0;
+        std::uint8_t pixels[12] = {};
+    } source;
+    ARasterBandProvider provider(&source);
+    provider.SetupBand(0, 0, 10, 4, 1);
+    ARasterBand band;
+    provider.FillBand(band, 8);
+    EXPECT_EQ(band.GetHeight(), 2u);
+    EXPECT_FALSE(provider.IsDone());
+    EXPECT_NO_THROW(provider.FillBand(band, 8));
+    EXPECT_TRUE(band.IsEmpty());
+    EXPECT_TRUE(provider.IsDone());
+}
+
 TEST(RasterBandProvider, DrainingReadsTheRestUnlessCancelled)
 {
     PageSource source(40, 4, 8);
