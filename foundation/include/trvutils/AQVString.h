@@ -17,6 +17,8 @@
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
+class ABundle;
+
 // Storage-category tags: only the argument's type selects a constructor.
 struct __QVStringImmutable {};
 struct __QVStringMutable {};
@@ -180,6 +182,11 @@ public:
     // The string used as a Core Foundation format with the arguments that
     // follow the unused first parameter (pass null).
     AQVString FormatWithArguments(void* unused, ...) const;
+
+    // The translation of this text, used as key, from the bundle's default
+    // strings table (the main bundle's when the bundle holds none); the text
+    // itself when there is no translation.
+    AQVString Localize(ABundle const& bundle) const;
 
     CFStringRef GetCFString() const noexcept { return string_.Get(); }
     // The string made private and mutable, for callers that change it directly.
