@@ -13,6 +13,9 @@
 #include <libxml/xmlerror.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -362,6 +365,33 @@ CFXMLParserRef CFXMLParserCreate(CFAllocatorRef, CFDataRef xmlData, CFURLRef dat
     if (p->context.retain && p->context.info) p->context.info = const_cast<void*>(p->context.retain(p->context.info));
   }
   return Ref(p);
+}
+
+CFXMLParserRef CFXMLParserCreateWithDataFromURL(CFAllocatorRef allocator, CFURLRef dataSource,
+                                                CFOptionFlags parseOptions, CFIndex versionOfNodes,
+                                                CFXMLParserCallBacks* callBacks, CFXMLParserContext* context) {
+  if (dataSource == nullptr) return nullptr;
+  CFStringRef scheme = CFURLCopyScheme(dataSource);
+  Owned schemeOwner(scheme);
+  Owned file(MakeString("file", 4));
+  if (scheme == nullptr || file.ref == nullptr ||
+      CFStringCompare(scheme, static_cast<CFStringRef>(file.ref), kCFCompareCaseInsensitive) != kCFCompareEqualTo)
+    return nullptr;
+  std::vector<UInt8> path(PATH_MAX + 1);
+  if (!CFURLGetFileSystemRepresentation(dataSource, true, path.data(), static_cast<CFIndex>(path.size())))
+    return nullptr;
+  const char* filePath = reinterpret_cast<const char*>(path.data());
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(filePath, error)) return nullptr;
+  std::ifstream in(filePath, std::ios::binary);
+  if (!in) return nullptr;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return nullptr;
+  Owned data(CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
+                          static_cast<CFIndex>(bytes.size())));
+  if (data.ref == nullptr) return nullptr;
+  return CFXMLParserCreate(allocator, static_cast<CFDataRef>(data.ref), dataSource, parseOptions, versionOfNodes,
+                           callBacks, context);
 }
 
 Boolean CFXMLParserParse(CFXMLParserRef parser) {

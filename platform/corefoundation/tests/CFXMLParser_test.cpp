@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -213,6 +215,48 @@ TEST(CFXMLNode, CopyKeepsKindStringAndElementInfo) {
   CFRelease(copy);
   CFRelease(node);
   CFRelease(name);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CFXMLParser, ReadsLocalFileURLsOnly)
+{
+  char path[] = "/tmp/cfxml-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "<a><b/></a>", 11), 11);
+  close(fd);
+  Recorder recorder;
+  CFXMLParserCallBacks callbacks{0, Recorder::Create, Recorder::Add, Recorder::End, nullptr, nullptr};
+  CFXMLParserContext context{0, &recorder, nullptr, nullptr, nullptr};
+  struct {
+    std::string url;
+    bool created;
+  } const cases[] = {
+      {std::string("file://") + path, true},
+      {"file:///nonexistent/cfxml.xml", false},
+      {"file:///tmp/", false},
+      {"http://example.invalid/a.xml", false},
+  };
+  for (const auto& c : cases) {
+    CFStringRef text = CFStringCreateWithCString(nullptr, c.url.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithString(nullptr, text, nullptr);
+    CFRelease(text);
+    ASSERT_NE(url, nullptr) << c.url;
+    CFXMLParserRef parser = CFXMLParserCreateWithDataFromURL(nullptr, url, kCFXMLParserSkipWhitespace, 1,
+                                                             &callbacks, &context);
+    EXPECT_EQ(parser != nullptr, c.created) << c.url;
+    if (parser) {
+      EXPECT_TRUE(CFXMLParserParse(parser));
+      EXPECT_EQ(CFXMLParserGetSourceURL(parser), url);
+      CFRelease(parser);
+    }
+    CFRelease(url);
+  }
+  unlink(path);
+  EXPECT_EQ(recorder.lines.size(), 8u);  // document, a and b: three creates, two adds, three ends
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <CoreFoundation/CFBase.h>
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/CFURL.h>
 #include <CoreFoundation/CFXMLNode.h>
 
 CF_EXTERN_C_BEGIN
@@ -97,6 +98,14 @@ CF_EXPORT CFTypeID CFXMLParserGetTypeID(void);
 CF_EXPORT CFXMLParserRef CFXMLParserCreate(CFAllocatorRef allocator, CFDataRef xmlData, CFURLRef dataSource,
                                            CFOptionFlags parseOptions, CFIndex versionOfNodes,
                                            CFXMLParserCallBacks* callBacks, CFXMLParserContext* context);
+
+/* A parser over the contents of a local file URL (read at creation). NULL
+ * for a URL of any other scheme (nothing is fetched from the network), a
+ * file that cannot be read, or the failures of CFXMLParserCreate. */
+CF_EXPORT CFXMLParserRef CFXMLParserCreateWithDataFromURL(CFAllocatorRef allocator, CFURLRef dataSource,
+                                                          CFOptionFlags parseOptions, CFIndex versionOfNodes,
+                                                          CFXMLParserCallBacks* callBacks,
+                                                          CFXMLParserContext* context);
 
 /* Runs the parse over the whole document; true when it succeeded. A parser
  * parses once; later calls answer the first result. */
