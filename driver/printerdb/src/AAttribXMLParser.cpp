@@ -9,8 +9,6 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFXMLParser.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +18,13 @@ using trvutils::AQVString;
 namespace {
 
 struct ParseState {
+    ParseState(AttribLoadContext const* c, unsigned long index, std::vector<AQVString>* list)
+        : context(c), fileIndex(index), includes(list)
+    {
+    }
+    ParseState(ParseState const&) = delete;
+    ParseState& operator=(ParseState const&) = delete;
+
     AttribLoadContext const* context;
     unsigned long fileIndex;
     std::vector<AQVString>* includes;
@@ -156,51 +161,56 @@ void OnEnd(CFXMLParserRef, void* structure, void* info) { EndStructure(*static_c
 
 }  // namespace
 
-AAttribute* AAttribXMLParser::ParseData(AttribLoadContext const& context, void const* bytes, unsigned long length,
-                                        AQVString const& sourceName, unsigned long fileIndex,
-                                        std::vector<AQVString>& includes)
+namespace {
+
+AAttribute* Run(ParseState& state, CFXMLParserRef parser)
 {
-    ParseState state;
-    state.context = &context;
-    state.fileIndex = fileIndex;
-    state.includes = &includes;
-
-    ACFRef<CFDataRef> data(
-        CFDataCreate(kCFAllocatorDefault, static_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
-    CFXMLParserCallBacks callbacks{0, OnCreate, OnAdd, OnEnd, nullptr, nullptr};
-    CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
-    ACFRef<CFXMLParserRef> parser(data.Get() == nullptr ? nullptr
-                                                        : CFXMLParserCreate(kCFAllocatorDefault, data.Get(), nullptr,
-                                                                            kCFXMLParserSkipWhitespace,
-                                                                            kCFXMLNodeCurrentVersion, &callbacks,
-                                                                            &parserContext));
-    if (parser.Get() == nullptr)
-        CannotCreate(sourceName);
-
-    if (!CFXMLParserParse(parser.Get())) {
-        ACFRef<CFStringRef> description(CFXMLParserCopyErrorDescription(parser.Get()));
+    if (!CFXMLParserParse(parser)) {
+        ACFRef<CFStringRef> description(CFXMLParserCopyErrorDescription(parser));
         AQVString text = description.Get() ? AQVString(description.Get()) : AQVString();
         std::string message =
             std::string("Parser failed with error ") + text.GetUTF8String() + " in AttributeMgr::ProcessXMLData.";
         throw trvutils::AQVInternalException(message.c_str());  // the state frees what was built
     }
-    auto* document = static_cast<AXMLItem*>(CFXMLParserGetDocument(parser.Get()));
+    auto* document = static_cast<AXMLItem*>(CFXMLParserGetDocument(parser));
     if (document == nullptr)
         return nullptr;
     state.unattached.erase(document);
     return static_cast<AAttribute*>(document);
 }
 
-AAttribute* AAttribXMLParser::Parse(AttribLoadContext const& context, AQVString const& filePath,
+CFXMLParserCallBacks gCallBacks{0, OnCreate, OnAdd, OnEnd, nullptr, nullptr};
+
+}  // namespace
+
+AAttribute* AAttribXMLParser::ParseData(AttribLoadContext const& context, void const* bytes, unsigned long length,
+                                        AQVString const& sourceName, unsigned long fileIndex,
+                                        std::vector<AQVString>& includes)
+{
+    ParseState state{&context, fileIndex, &includes};
+    ACFRef<CFDataRef> data(
+        CFDataCreate(kCFAllocatorDefault, static_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
+    CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
+    ACFRef<CFXMLParserRef> parser(data.Get() == nullptr
+                                      ? nullptr
+                                      : CFXMLParserCreate(kCFAllocatorDefault, data.Get(), nullptr,
+                                                          kCFXMLParserSkipWhitespace, kCFXMLNodeCurrentVersion,
+                                                          &gCallBacks, &parserContext));
+    if (parser.Get() == nullptr)
+        CannotCreate(sourceName);
+    return Run(state, parser.Get());
+}
+
+AAttribute* AAttribXMLParser::Parse(AttribLoadContext const& context, trvutils::AUrl const& file,
                                     unsigned long fileIndex, std::vector<AQVString>& includes)
 {
-    AQVString url("file://");
-    url.Append(filePath);
-    std::ifstream in(filePath.GetUTF8String(), std::ios::binary);
-    if (!in)
-        CannotCreate(url);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        CannotCreate(url);
-    return ParseData(context, bytes.data(), bytes.size(), url, fileIndex, includes);
+    ParseState state{&context, fileIndex, &includes};
+    CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
+    ACFRef<CFXMLParserRef> parser(CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(),
+                                                                   kCFXMLParserSkipWhitespace,
+                                                                   kCFXMLNodeCurrentVersion, &gCallBacks,
+                                                                   &parserContext));
+    if (parser.Get() == nullptr)
+        CannotCreate(file.GetString());
+    return Run(state, parser.Get());
 }

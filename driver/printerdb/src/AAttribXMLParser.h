@@ -6,6 +6,7 @@
 #include <printerdb/LoadType.h>
 
 #include <trvutils/AQVString.h>
+#include <trvutils/AUrl.h>
 
 #include <vector>
 
@@ -23,8 +24,8 @@ class AAttribXMLParser {
 public:
     // The file's document node (owned by the caller), or null when the reader
     // made none. `includes` receives the "File" values met, in document order.
-    static AAttribute* Parse(AttribLoadContext const& context, trvutils::AQVString const& filePath,
-                             unsigned long fileIndex, std::vector<trvutils::AQVString>& includes);
+    static AAttribute* Parse(AttribLoadContext const& context, trvutils::AUrl const& file, unsigned long fileIndex,
+                             std::vector<trvutils::AQVString>& includes);
     // The same over bytes already in memory (`sourceName` is used in messages).
     static AAttribute* ParseData(AttribLoadContext const& context, void const* bytes, unsigned long length,
                                  trvutils::AQVString const& sourceName, unsigned long fileIndex,

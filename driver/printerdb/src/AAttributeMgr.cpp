@@ -111,8 +111,8 @@ void AAttributeMgr::LoadList(std::vector<AQVString> const& entries, void const* 
             throw trvutils::AQVInternalException(message.c_str());
         }
         std::vector<AQVString> includes;
-        std::unique_ptr<AAttribute> tree(
-            AAttribXMLParser::Parse(loadContext, AQVString(path.c_str()), loadedFiles_.size(), includes));
+        trvutils::AUrl file(AQVString(path.c_str()), 0, 0);
+        std::unique_ptr<AAttribute> tree(AAttribXMLParser::Parse(loadContext, file, loadedFiles_.size(), includes));
         if (!tree) {
             std::string message = "Can't load file: " + path;
             throw trvutils::AQVInternalException(message.c_str());

@@ -130,7 +130,11 @@ TEST(XMLReader, MissingFileCannotMakeAReader)
     std::vector<AQVString> includes;
     int code = 0;
     EXPECT_EQ(RaisedMessage(
-                  [&] { AAttribXMLParser::Parse(context, AQVString("/nonexistent/x.xml"), 0, includes); }, &code),
+                  [&] {
+                      AAttribXMLParser::Parse(context, trvutils::AUrl(AQVString("/nonexistent/x.xml"), 0, 0), 0,
+                                              includes);
+                  },
+                  &code),
               "Failed to crete parser for XML file at \"file:///nonexistent/x.xml\" in AAttribXMLParser::Parse.");
     EXPECT_EQ(code, trvutils::kTamselBadParameterError);
 }
