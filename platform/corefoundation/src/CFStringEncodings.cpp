@@ -88,16 +88,6 @@ bool UnitToSingleByte(UniChar u, CFStringEncoding e, UInt8* out) {
 bool IsHighSurrogate(UniChar u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(UniChar u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-void PushCodePoint(UTF32Char cp, __CFUnits* out) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out->push_back(static_cast<UniChar>(0xD800 + (cp >> 10)));
-    out->push_back(static_cast<UniChar>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out->push_back(static_cast<UniChar>(cp));
-  }
-}
-
 // Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
 bool DecodeUTF8(const UInt8* p, size_t n, __CFUnits* out) {
   size_t i = 0;
@@ -126,7 +116,7 @@ bool DecodeUTF8(const UInt8* p, size_t n, __CFUnits* out) {
       cp = (cp << 6) | (c & 0x3F);
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (out) PushCodePoint(cp, out);
+    if (out) cfstring::AppendCodePoint(cp, out);
     i += extra + 1;
   }
   return true;
@@ -166,7 +156,7 @@ bool DecodeUTF32(const UInt8* p, size_t n, CFStringEncoding e, bool external, __
     UTF32Char cp = big ? (UTF32Char(p[i]) << 24 | UTF32Char(p[i + 1]) << 16 | UTF32Char(p[i + 2]) << 8 | p[i + 3])
                        : (UTF32Char(p[i + 3]) << 24 | UTF32Char(p[i + 2]) << 16 | UTF32Char(p[i + 1]) << 8 | p[i]);
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    PushCodePoint(cp, out);
+    cfstring::AppendCodePoint(cp, out);
   }
   return true;
 }
@@ -263,6 +253,17 @@ constexpr struct {
 }  // namespace
 
 namespace cfstring {
+
+void AppendCodePoint(UTF32Char cp, __CFUnits* out) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out->push_back(static_cast<UniChar>(0xD800 + (cp >> 10)));
+    out->push_back(static_cast<UniChar>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out->push_back(static_cast<UniChar>(cp));
+  }
+}
 
 bool IsKnownEncoding(CFStringEncoding encoding) {
   return encoding == kCFStringEncodingUTF8 || IsSingleByte(encoding) || IsUTF16(encoding) || IsUTF32(encoding);

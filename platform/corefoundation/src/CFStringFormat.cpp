@@ -172,17 +172,6 @@ void AppendText(__CFUnits* out, const Spec& s, const __CFUnits& text) {
   AppendPadded(out, s, text.data(), length);
 }
 
-void PushCodePoint(UTF32Char cp, __CFUnits* out) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out->push_back(static_cast<UniChar>(0xD800 + (cp >> 10)));
-    out->push_back(static_cast<UniChar>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out->push_back(static_cast<UniChar>(cp));
-  }
-}
-
 // UTF-8 text of at most max_bytes bytes (precision counts bytes), never cut inside a character.
 __CFUnits DecodeCText(const char* p, long max_bytes) {
   size_t n = max_bytes < 0 ? std::strlen(p) : strnlen(p, static_cast<size_t>(max_bytes));
@@ -246,7 +235,7 @@ void FormatOne(__CFUnits* out, const Spec& s, const Arg& a) {
     case 'c': {
       __CFUnits units;
       if (a.type == ArgType::kWInt)
-        PushCodePoint(static_cast<UTF32Char>(a.u), &units);
+        cfstring::AppendCodePoint(static_cast<UTF32Char>(a.u), &units);
       else
         units.push_back(static_cast<UInt8>(SignedValue(a)));  // a byte, read as ISO Latin 1
       AppendPadded(out, s, units.data(), units.size());
@@ -263,7 +252,7 @@ void FormatOne(__CFUnits* out, const Spec& s, const Arg& a) {
         const wchar_t* w = static_cast<const wchar_t*>(a.p);
         __CFUnits units;
         for (size_t k = 0; w[k] != 0 && (!s.has_precision || k < static_cast<size_t>(s.precision)); ++k)
-          PushCodePoint(static_cast<UTF32Char>(w[k]), &units);
+          cfstring::AppendCodePoint(static_cast<UTF32Char>(w[k]), &units);
         return AppendPadded(out, s, units.data(), units.size());
       }
       __CFUnits units = DecodeCText(static_cast<const char*>(a.p), s.has_precision ? s.precision : -1);

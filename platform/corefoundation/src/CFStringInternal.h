@@ -65,6 +65,10 @@ CFIndex Encode(const UniChar* units, CFIndex count, CFStringEncoding encoding, U
                bool external_representation, UInt8* buffer, CFIndex max_length, CFIndex* used_length);
 bool IsASCIICompatible(CFStringEncoding encoding);
 
+// Appends a code point as one unit or a surrogate pair; a value that is no
+// code point (a surrogate, past U+10FFFF) appends U+FFFD.
+void AppendCodePoint(UTF32Char code_point, __CFUnits* out);
+
 // UTF-8 helpers. ToUTF8 writes U+FFFD for a lone surrogate.
 std::string ToUTF8(const UniChar* units, size_t count);
 bool FromUTF8(const char* text, size_t length, __CFUnits* out);
