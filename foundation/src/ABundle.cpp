@@ -46,9 +46,9 @@ void ABundle::swap(ABundle& other) noexcept
     std::swap(bundle_, other.bundle_);
 }
 
-ABundle const& ABundle::MainBundle()
+ABundle& ABundle::MainBundle()
 {
-    static ABundle const main(CFBundleGetMainBundle(), true);
+    static ABundle main(CFBundleGetMainBundle(), true);
     return main;
 }
 

@@ -30,7 +30,7 @@ public:
     void swap(ABundle& other) noexcept;
 
     // The process's main bundle, made on first use.
-    static ABundle const& MainBundle();
+    static ABundle& MainBundle();
 
     __CFBundle* GetCFBundle() const { return bundle_.Get(); }
 
