@@ -4,6 +4,7 @@
 #include <trvutils/ABuffer.h>
 #include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
+#include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFNumber.h>
@@ -34,29 +35,37 @@ int EncodeNumberList(ADictionary* dictionary, AQVString const& key, std::vector<
 
 ADictionaryValueCoder::ADictionaryValueCoder(ADictionary* dictionary) : dictionary_(dictionary) {}
 
+ADictionary* ADictionaryValueCoder::Target() const
+{
+    if (dictionary_ == nullptr) {
+        throw AQVNotReadyException();  // as a wrapper without a dictionary does
+    }
+    return dictionary_;
+}
+
 ADictionaryValueCoder::~ADictionaryValueCoder() = default;
 
 int ADictionaryValueCoder::EncodeBool(AQVString const& key, bool value)
 {
-    dictionary_->SetData(key, value);
+    Target()->SetData(key, value);
     return kSettingValueCodeDone;
 }
 
 int ADictionaryValueCoder::EncodeInteger(AQVString const& key, int value)
 {
-    dictionary_->SetData(key, value);
+    Target()->SetData(key, value);
     return kSettingValueCodeDone;
 }
 
 int ADictionaryValueCoder::EncodeDouble(AQVString const& key, double value)
 {
-    dictionary_->SetData(key, value);
+    Target()->SetData(key, value);
     return kSettingValueCodeDone;
 }
 
 int ADictionaryValueCoder::EncodeString(AQVString const& key, AQVString const& value)
 {
-    dictionary_->SetData(key, value);
+    Target()->SetData(key, value);
     return kSettingValueCodeDone;
 }
 
@@ -67,7 +76,7 @@ int ADictionaryValueCoder::EncodeData(AQVString const& key, ABuffer const& value
     if (data.Get() == nullptr) {
         throw std::bad_alloc();
     }
-    dictionary_->SetData(key, data.Get());
+    Target()->SetData(key, data.Get());
     return kSettingValueCodeDone;
 }
 
@@ -77,18 +86,18 @@ int ADictionaryValueCoder::EncodeStringList(AQVString const& key, std::vector<AQ
     for (AQVString const& text : value) {
         array.Append(text.GetCFString());
     }
-    dictionary_->SetData(key, array);
+    Target()->SetData(key, array);
     return kSettingValueCodeDone;
 }
 
 int ADictionaryValueCoder::EncodeIntegerList(AQVString const& key, std::vector<int> const& value)
 {
-    return EncodeNumberList(dictionary_, key, value, kCFNumberSInt32Type);
+    return EncodeNumberList(Target(), key, value, kCFNumberSInt32Type);
 }
 
 int ADictionaryValueCoder::EncodeDoubleList(AQVString const& key, std::vector<double> const& value)
 {
-    return EncodeNumberList(dictionary_, key, value, kCFNumberDoubleType);
+    return EncodeNumberList(Target(), key, value, kCFNumberDoubleType);
 }
 
 int ADictionaryValueCoder::EncodeURLText(AQVString const& key, AQVString const& value)

@@ -349,12 +349,14 @@ void EncodeNode(ValueRefMap::Node const& node, AArray& out)
     out.Append(children.Get());
 }
 
+// Loads a node and its children. Every path must run through all levels:
+// only the root may come without children (a map without paths).
 void LoadNode(ValueRefMap::Node& node, CFArrayRef pair, std::size_t level, std::vector<ISetting*> const& levels)
 {
     if (node.setting == nullptr) {
         return;  // below the last level nothing more is read
     }
-    if (CFArrayGetCount(pair) == 0) {
+    if (level == 0 && CFArrayGetCount(pair) == 0) {
         return;
     }
     if (CFArrayGetCount(pair) != 2) {
@@ -363,7 +365,7 @@ void LoadNode(ValueRefMap::Node& node, CFArrayRef pair, std::size_t level, std::
     CFArrayRef const keys = ArrayOrThrow(CFArrayGetValueAtIndex(pair, 0));
     CFArrayRef const children = ArrayOrThrow(CFArrayGetValueAtIndex(pair, 1));
     CFIndex const count = CFArrayGetCount(keys);
-    if (CFArrayGetCount(children) != count) {
+    if (CFArrayGetCount(children) != count || (count == 0 && level != 0)) {
         throw AQVBadParameterException();
     }
     for (CFIndex i = 0; i < count; ++i) {

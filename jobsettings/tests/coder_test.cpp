@@ -4,6 +4,7 @@
 #include <trvutils/ABuffer.h>
 #include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
+#include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>
@@ -330,6 +331,10 @@ TEST(DictionaryCoderAndDecoder, EveryKeyWrittenReadsBack)
     EXPECT_EQ(CFNumberGetType(static_cast<CFNumberRef>(stored.GetValue(0))), kCFNumberSInt32Type);
     d.GetData(AQVString("dl"), &stored);
     EXPECT_TRUE(CFNumberIsFloatType(static_cast<CFNumberRef>(stored.GetValue(0))));
+
+    // A coder without a dictionary refuses to write instead of crashing.
+    trv::ADictionaryValueCoder nowhere(nullptr);
+    EXPECT_THROW(nowhere.EncodeInteger(AQVString("i"), 1), trv::AQVNotReadyException);
 }
 
 TEST(DictionaryDecoder, DataDoesNotWriteIntoSharedStorage)

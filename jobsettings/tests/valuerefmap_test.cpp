@@ -236,6 +236,8 @@ TEST(ValueRefMap, MalformedArraysAreRefusedAndChangeNothing)
          Array({Array({Number(1).Get(), Number(2).Get()}).Get(), Array({AArray().Get()}).Get()}), false},
         {"child that is a number",
          Array({Array({Number(1).Get()}).Get(), Array({Number(7).Get()}).Get()}), false},
+        // A path that stops above the last level would never match.
+        {"path cut short", Array({Array({Number(3).Get()}).Get(), Array({AArray().Get()}).Get()}), false},
     };
     for (Row const& row : rows) {
         ValueRefMap target(map);

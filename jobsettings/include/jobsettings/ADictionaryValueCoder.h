@@ -10,7 +10,8 @@ class ADictionary;
 
 class TRV_EXPORT ADictionaryValueCoder : public ISettingValueCoder {
 public:
-    // The dictionary is not owned and must outlive the coder.
+    // The dictionary is not owned and must outlive the coder; writing
+    // through a coder without one raises AQVNotReadyException.
     explicit ADictionaryValueCoder(ADictionary* dictionary);
     ~ADictionaryValueCoder() override;
 
@@ -34,6 +35,8 @@ public:
     int EncodeURLText(AQVString const& value) override;
 
 private:
+    ADictionary* Target() const;
+
     ADictionary* dictionary_;
 };
 
