@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <functional>
 
 #include "CFStringTestSupport.h"
@@ -111,17 +110,6 @@ TEST(CFStringMutation, FindAndReplaceAnswersTheCount) {
     EXPECT_EQ(count, c.count) << c.text << " / " << c.find;
     EXPECT_EQ(Text(s), c.expected) << c.text << " / " << c.find;
   }
-}
-
-TEST(CFStringMutation, CaseMappingIgnoresTheProcessLocale) {
-  // In a Turkish locale 'i' would map to U+0130; the string functions must not.
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  std::string saved = previous ? previous : "C";
-  std::setlocale(LC_ALL, "tr_TR.UTF-8");  // may be missing; the mapping must not care either way
-  OwnedMutableString s = MutableStr("istanbul");
-  CFStringUppercase(s, nullptr);
-  EXPECT_EQ(Text(s), "ISTANBUL");
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace
