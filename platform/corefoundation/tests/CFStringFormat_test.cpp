@@ -52,6 +52,7 @@ TEST(CFStringFormat, Conversions) {
       {"c strings", [] { return Fmt(CFSTR("[%s][%8s][%-4s][%.2s]"), "gr\xC3\xBC\xC3\x9F", "r", "l", "abc"); },
        "[gr\xC3\xBC\xC3\x9F][       r][l   ][ab]"},
       {"precision never cuts a character", [] { return Fmt(CFSTR("[%.2s]"), "\xC3\xA9\xC3\xA9"); }, "[\xC3\xA9]"},
+      {"c string that is not utf8 reads as latin1", [] { return Fmt(CFSTR("%s"), "caf\xE9"); }, "caf\xC3\xA9"},
       {"null c string", [] { return Fmt(CFSTR("%s"), static_cast<const char*>(nullptr)); }, "(null)"},
       {"unichar string", [] { return Fmt(CFSTR("%S|%.2S"), kUniText, kUniText); }, "u\xC3\xA9ni|u\xC3\xA9"},
       {"pointer", [] { return Fmt(CFSTR("%p %p"), reinterpret_cast<void*>(0x1234), nullptr); }, "0x1234 0x0"},
