@@ -172,12 +172,19 @@ void AppendText(__CFUnits* out, const Spec& s, const __CFUnits& text) {
   AppendPadded(out, s, text.data(), length);
 }
 
-// UTF-8 text of at most max_bytes bytes (precision counts bytes), never cut inside a character.
+// UTF-8 text of at most max_bytes bytes (precision counts bytes), never cut
+// inside a character; text that is not UTF-8 reads as ISO Latin 1.
 __CFUnits DecodeCText(const char* p, long max_bytes) {
-  size_t n = max_bytes < 0 ? std::strlen(p) : strnlen(p, static_cast<size_t>(max_bytes));
+  const size_t n = max_bytes < 0 ? std::strlen(p) : strnlen(p, static_cast<size_t>(max_bytes));
   __CFUnits units;
-  for (size_t cut = 0; cut < 4 && cut <= n; ++cut)
-    if (cfstring::FromUTF8(p, n - cut, &units)) return units;
+  if (cfstring::FromUTF8(p, n, &units)) return units;
+  // A cut by the precision may have split the last character: drop its start.
+  const bool cut = max_bytes >= 0 && p[n] != '\0';
+  size_t whole = n;
+  while (cut && whole > 0 && n - whole < 3 && (static_cast<unsigned char>(p[whole - 1]) & 0xC0) == 0x80) --whole;
+  if (cut && whole > 0 && static_cast<unsigned char>(p[whole - 1]) >= 0xC0 &&
+      cfstring::FromUTF8(p, whole - 1, &units) && cfstring::FromUTF8(p, std::strlen(p), nullptr))
+    return units;
   return cfstring::FromUTF8OrLatin1(p, n);
 }
 
