@@ -304,6 +304,7 @@ class CLocaleScope {
 
 bool ParseSpec(const __CFUnits& f, size_t* pos, int* next_arg, Spec* s) {
   size_t i = *pos + 1;  // past '%'
+  const int first_arg = *next_arg;
   s->begin = *pos;
   s->arg = ReadPosition(f, &i);
   while (i < f.size() && (f[i] == '-' || f[i] == '+' || f[i] == ' ' || f[i] == '#' || f[i] == '0' || f[i] == '\'')) {
@@ -353,7 +354,9 @@ bool ParseSpec(const __CFUnits& f, size_t* pos, int* next_arg, Spec* s) {
   s->end = i + 1;
   *pos = i + 1;
   if (s->conversion == '%' || TypeOf(*s) == ArgType::kNone) {
-    s->arg = 0;
+    // Takes no argument, not even for a '*' width or precision.
+    s->arg = s->width_arg = s->precision_arg = 0;
+    *next_arg = first_arg;
   } else if (s->arg == 0) {
     s->arg = (*next_arg)++;
   }

@@ -61,7 +61,7 @@ TEST(CFStringFormat, Conversions) {
       {"percent", [] { return Fmt(CFSTR("100%% sure")); }, "100% sure"},
       {"positional", [] { return Fmt(CFSTR("%2$@ %1$@ %2$@"), CFSTR("world"), CFSTR("hello")); }, "hello world hello"},
       {"positional mixed types", [] { return Fmt(CFSTR("%2$s=%1$d"), 5, "x"); }, "x=5"},
-      {"unknown conversion kept", [] { return Fmt(CFSTR("a%kb"), 1); }, "a%kb"},
+      {"unknown conversion kept", [] { return Fmt(CFSTR("a%kb%*k%d"), 1); }, "a%kb%*k1"},
       {"trailing percent kept", [] { return Fmt(CFSTR("50%")); }, "50%"},
       {"non-ascii format text", [] { return Fmt(CFSTR("\xC3\xA9=%d"), 1); }, "\xC3\xA9=1"},
   };
