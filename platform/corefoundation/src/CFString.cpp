@@ -70,10 +70,10 @@ CFStringRef CreateFromBytes(const UInt8* bytes, CFIndex length, CFStringEncoding
   // An external UTF-8 representation loses its byte-order mark, so its bytes are not the text.
   bool stripped_mark = external && encoding == kCFStringEncodingUTF8 && length >= 3 && bytes[0] == 0xEF &&
                        bytes[1] == 0xBB && bytes[2] == 0xBF;
-  if (IsSingleByteOrUTF8(encoding) && length > 0 && !stripped_mark &&
-      std::memchr(text, 0, static_cast<size_t>(length)) == nullptr) {
+  if (IsSingleByteOrUTF8(encoding) && !stripped_mark &&
+      (length == 0 || std::memchr(text, 0, static_cast<size_t>(length)) == nullptr)) {
     s->hasCText = true;
-    s->cText.assign(text, static_cast<size_t>(length));
+    if (length > 0) s->cText.assign(text, static_cast<size_t>(length));
     s->cTextEncoding = encoding;
     s->cTextIsASCII = static_cast<CFIndex>(s->units.size()) == length &&
                       std::all_of(s->units.begin(), s->units.end(), [](UniChar u) { return u < 0x80; });

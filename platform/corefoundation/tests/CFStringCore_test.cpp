@@ -131,6 +131,11 @@ TEST(CFStringAccess, LendsPointersOnlyWhereTheyAreValid) {
   EXPECT_EQ(units[3], 0x00E9);
   OwnedString empty = Str("");
   EXPECT_EQ(CFStringGetCharactersPtr(empty), nullptr);
+  EXPECT_STREQ(CFStringGetCStringPtr(empty, kCFStringEncodingUTF8), "");
+  // Text with a zero byte cannot be lent as a C string.
+  OwnedString zero(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>("a\0b"), 3,
+                                           kCFStringEncodingUTF8, false));
+  EXPECT_EQ(CFStringGetCStringPtr(zero, kCFStringEncodingUTF8), nullptr);
 }
 
 TEST(CFStringAccess, CharactersAndRanges) {
