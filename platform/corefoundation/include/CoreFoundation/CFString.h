@@ -82,6 +82,9 @@ CF_EXPORT CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef alloc, C
                                                          CFStringEncoding encoding, UInt8 lossByte);
 CF_EXPORT CFStringRef CFStringCreateCopy(CFAllocatorRef alloc, CFStringRef theString);
 CF_EXPORT CFStringRef CFStringCreateWithSubstring(CFAllocatorRef alloc, CFStringRef str, CFRange range);
+/* Formats: the printf conversions plus %@ (the object's description; NULL
+ * gives "(null)"), %C (UniChar) and %S (UniChar text); %s is UTF-8 text.
+ * Numbers use '.' whatever the locale; %n is accepted and writes nothing. */
 CF_EXPORT CFStringRef CFStringCreateWithFormat(CFAllocatorRef alloc, CFTypeRef formatOptions, CFStringRef format,
                                                ...);
 CF_EXPORT CFStringRef CFStringCreateWithFormatAndArguments(CFAllocatorRef alloc, CFTypeRef formatOptions,
@@ -139,7 +142,8 @@ CF_EXPORT CFArrayRef CFStringCreateArrayWithFindResults(CFAllocatorRef alloc, CF
                                                         CFStringRef stringToFind, CFRange rangeToSearch,
                                                         CFStringCompareFlags compareOptions);
 
-/* Changes to mutable strings. */
+/* Changes to mutable strings. An immutable string, or a range or index
+ * outside the string, leaves the string as it was. */
 CF_EXPORT void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString);
 CF_EXPORT void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars, CFIndex numChars);
 CF_EXPORT void CFStringAppendCString(CFMutableStringRef theString, const char* cStr, CFStringEncoding encoding);
