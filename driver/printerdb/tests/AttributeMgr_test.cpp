@@ -419,6 +419,24 @@ TEST_F(ScratchFolder, SharedIncludesLoadOnceAndIncludeCyclesEnd)
     EXPECT_EQ(manager->GetAttribute(AAttributePath("tamsel"))->GetNumChildren(false), 5u);  // i, a, s, l, b
 }
 
+TEST_F(ScratchFolder, FolderFilesLoadInNameOrderSoTheMergeWinnerIsFixed)
+{
+    // Written out of order; the file system may list them in any order.
+    char const* const names[] = {"m5", "m1", "m9", "m3", "m7", "m2", "m8", "m4", "m6"};
+    for (char const* name : names)
+        Write(std::string("Printers/") + name + ".xml",
+              std::string("<tamsel><winner Type=\"STRING\">") + name + "</winner></tamsel>");
+    UseSystemVersion("10.6.8");
+    ManagerPtr manager(AAttributeMgr::Create());
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+    manager->Load(AQVString(root_.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 9; ++i)
+        expected.push_back("Printers/m" + std::to_string(i) + ".xml");
+    EXPECT_EQ(LoadedFiles(*manager), expected);
+    EXPECT_EQ(Utf8(manager->GetAttribute(AAttributePath("tamsel winner"))->GetValueText(true)), "m1");
+}
+
 TEST(AttributeMgr, AcceptableFileNames)
 {
     struct {
