@@ -65,6 +65,7 @@ TEST(RasterFormatFactory, FormatsByCode)
         {0x2, kK8},
         {0x4, {"RasterFormat_RGB24", "RGB", 4, F::kRGB24, true, false, false, 8, 3, 0}},
         {0x8, kRGB24},
+        // 16 and 32 are the filler layouts, not RGB24 and XRGB32.
         {0x10, kXRGB32},
         {0x20, {"RasterFormat_RGBX32", "RGB", 0x20, F::kXRGB32, true, false, true, 8, 4, 0}},
         {0x40, kRGBW},
