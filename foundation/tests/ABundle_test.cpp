@@ -70,6 +70,15 @@ constexpr char kInfo[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </plist>
 )";
 
+constexpr char kPluginInfo[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+  <key>CFBundleIdentifier</key><string>com.example.trv.testplugin</string>
+  <key>CFBundleExecutable</key><string>TestPlugin</string>
+</dict>
+</plist>
+)";
+
 // Sets LANG (and clears the variables that win over it) for a scope.
 class LanguageGuard {
 public:
@@ -103,9 +112,12 @@ protected:
         MakeFolders(contents + "/Resources/en.lproj");
         MakeFolders(contents + "/Resources/de.lproj");
         MakeFolders(contents + "/Resources/XMLData");
-        MakeFolders(contents + "/PlugIns/Inner.plugin/Contents");
+        MakeFolders(contents + "/PlugIns/TestPlugin.plugin/Contents/MacOS");
         testsupport::WriteFile(contents + "/Info.plist", kInfo);
         CopyFile(TRV_TEST_BUNDLE_PLUGIN, contents + "/MacOS/TestBundle");
+        std::string plugin = contents + "/PlugIns/TestPlugin.plugin/Contents";
+        testsupport::WriteFile(plugin + "/Info.plist", kPluginInfo);
+        CopyFile(TRV_TEST_BUNDLE_PLUGIN, plugin + "/MacOS/TestPlugin");
         testsupport::WriteFile(contents + "/MacOS/helper", "#!/bin/sh\n");
         testsupport::WriteFile(contents + "/Resources/en.lproj/Localizable.strings",
                                "/* English */\n\"Hello\" = \"Hello\";\n\"Only.English\" = \"English only\";\n");
@@ -213,27 +225,40 @@ TEST_F(ABundleTest, LocalizedStrings)
     }
 }
 
-TEST_F(ABundleTest, LoadsCodeAndFindsSymbols)
+TEST_F(ABundleTest, LoadsAPlugInAndFindsItsSymbols)
 {
-    EXPECT_FALSE(bundle_.IsExecutableLoaded());
-    EXPECT_EQ(bundle_.GetFunctionForName(AQVString("TestBundleAnswer")), nullptr);  // not loaded yet
-    ASSERT_TRUE(bundle_.LoadExecutable());
-    EXPECT_TRUE(bundle_.IsExecutableLoaded());
+    AUrl url = bundle_.GetPluginsUrl();
+    url.AppendComponent(AQVString("TestPlugin.plugin"), true);
+    ABundle plugin(url);
+    ASSERT_NE(plugin.GetCFBundle(), nullptr);
+    EXPECT_EQ(S(plugin.GetIdentifier()), "com.example.trv.testplugin");
+    EXPECT_FALSE(plugin.IsExecutableLoaded());
+    EXPECT_EQ(plugin.GetFunctionForName(AQVString("TestBundleAnswer")), nullptr);  // not loaded yet
+    ASSERT_TRUE(plugin.LoadExecutable());
+    EXPECT_TRUE(plugin.IsExecutableLoaded());
 
     using Answer = int (*)(int);
-    auto answer = reinterpret_cast<Answer>(bundle_.GetFunctionForName(AQVString("TestBundleAnswer")));
+    auto answer = reinterpret_cast<Answer>(plugin.GetFunctionForName(AQVString("TestBundleAnswer")));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(20), 41);
-    void* direct = CFBundleGetFunctionPointerForName(bundle_.GetCFBundle(), CFSTR("TestBundleAnswer"));
+    void* direct = CFBundleGetFunctionPointerForName(plugin.GetCFBundle(), CFSTR("TestBundleAnswer"));
     EXPECT_EQ(direct, reinterpret_cast<void*>(answer));
-    auto* value = static_cast<int*>(bundle_.GetDataForName(AQVString("TestBundleValue")));
+    auto* value = static_cast<int*>(plugin.GetDataForName(AQVString("TestBundleValue")));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(*value, 4711);
-    EXPECT_EQ(bundle_.GetFunctionForName(AQVString("NoSuchFunction")), nullptr);
+    EXPECT_EQ(plugin.GetFunctionForName(AQVString("NoSuchFunction")), nullptr);
 
-    bundle_.UnloadExecutable();
+    // The same plug-in found by identifier is the same, loaded bundle.
+    EXPECT_TRUE(ABundle(AQVString("com.example.trv.testplugin")).IsExecutableLoaded());
+
+    plugin.UnloadExecutable();
+    EXPECT_FALSE(plugin.IsExecutableLoaded());
+    EXPECT_EQ(CFBundleGetFunctionPointerForName(plugin.GetCFBundle(), CFSTR("TestBundleAnswer")), nullptr);
+
+    // A bundle whose executable is missing does not load.
+    ASSERT_EQ(unlink((real_ + "/Contents/MacOS/TestBundle").c_str()), 0);
+    EXPECT_FALSE(bundle_.LoadExecutable());
     EXPECT_FALSE(bundle_.IsExecutableLoaded());
-    EXPECT_EQ(CFBundleGetFunctionPointerForName(bundle_.GetCFBundle(), CFSTR("TestBundleAnswer")), nullptr);
 }
 
 TEST_F(ABundleTest, CopiesShareTheBundle)
