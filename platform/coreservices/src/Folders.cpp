@@ -61,7 +61,7 @@ std::string FolderPath(FSVolumeRefNum domain, OSType type) {
     case kCachedDataFolderType: return "/var/cache";
     case kPreferencesFolderType: return "/etc";
     case kApplicationSupportFolderType: return local ? "/usr/local/share" : "/usr/share";
-    case kPrintersFolderType: return local ? "/usr/local/share/Printers" : "/usr/share/Printers";
+    case kPrintersFolderType: return local ? "/opt/Printers" : "/usr/share/Printers";
     default: return std::string();
   }
 }

@@ -14,7 +14,11 @@
  *   'pref' preferences       $XDG_CONFIG_HOME, ~/.config /etc                    /etc
  *   'asup' application data  $XDG_DATA_HOME,             /usr/local/share        /usr/share
  *                            ~/.local/share
- *   'impr' printer drivers   ~/.local/share/Printers     /usr/local/share/Printers /usr/share/Printers
+ *   'impr' printer drivers   ~/.local/share/Printers     /opt/Printers           /usr/share/Printers
+ *
+ * The local printer-driver folder has two path components, as the driver's
+ * vendor lookup expects: a bundle under /opt/Printers/<vendor>/ has its
+ * vendor as path component 3.
  *
  * A folder that does not exist is made (with its parents; mode 0700 in the
  * user domain, 0755 elsewhere) when createFolder is set, and otherwise
