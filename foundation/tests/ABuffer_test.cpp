@@ -2,15 +2,18 @@
 #include <trvutils/CFConversion.h>
 
 #include <trvutils/AQVException.h>
+#include <trvutils/CriticalRegion.h>
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFNumber.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace tu = trvutils;
 using tu::ABuffer;
@@ -104,6 +107,31 @@ TEST(ABuffer, CopiesShareStorageUntilMadeUnique)
     a.MakeUnique();  // the only holder: nothing happens
     EXPECT_EQ(a.data(), before);
     EXPECT_EQ(ABuffer().use_count(), 0);
+}
+
+TEST(ABuffer, CopiesOnRegisteredThreadsKeepTheCountExact)
+{
+    __qv_register_thread();
+    ABuffer const shared("bytes", 5);
+    std::atomic<bool> registered{false};
+    auto copyMany = [&] {
+        for (int i = 0; i < 100000; ++i) {
+            ABuffer copy(shared);
+            ABuffer another(copy);
+        }
+    };
+    std::thread second([&] {
+        __qv_register_thread();
+        registered = true;
+        copyMany();
+        __qv_unregister_thread();
+    });
+    while (!registered)
+        std::this_thread::yield();
+    copyMany();
+    second.join();
+    __qv_unregister_thread();
+    EXPECT_EQ(shared.use_count(), 1);
 }
 
 TEST(ABuffer, IndexAtTheSizeRaises)
