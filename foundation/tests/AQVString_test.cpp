@@ -177,6 +177,13 @@ TEST(AQVString, ConversionsThatCannotBeMadeRaise)
     EXPECT_THROW(kanji.GetPString(kCFStringEncodingASCII), tu::AQVBadParameterException);
     EXPECT_STREQ(kanji.GetCString(), "\xE6\x97\xA5x");  // still fine in UTF-8
 
+    // A conversion that stops after multi-byte characters writes more bytes
+    // than the string has units; it is still incomplete and must raise.
+    unsigned short const loneSurrogate[] = {0xE9, 0xE9, 0xD800};
+    AQVString const cut(loneSurrogate, 3, tu::kQVStringCategoryImmutable);
+    EXPECT_THROW(cut.GetCString(kCFStringEncodingUTF8), tu::AQVBadParameterException);
+    EXPECT_THROW(cut.GetPString(kCFStringEncodingUTF8), tu::AQVBadParameterException);
+
     AQVString const tooLong(std::string(256, 'a').c_str());
     EXPECT_THROW(tooLong.GetPString(), tu::AQVBadParameterException);
     EXPECT_EQ(AQVString(std::string(255, 'a').c_str()).GetPString()[0], 255);
