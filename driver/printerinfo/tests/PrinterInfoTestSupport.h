@@ -1,0 +1,76 @@
+// Loading the test databases and owning what the tests create.
+#ifndef PRINTERINFO_TESTS_PRINTERINFOTESTSUPPORT_H
+#define PRINTERINFO_TESTS_PRINTERINFOTESTSUPPORT_H
+
+#include <printerinfo/IPrinterInformation.h>
+
+#include <printerdb/AAttribLoadPolicy.h>
+#include <printerdb/AAttributeMgr.h>
+#include <printerdb/IAttributeMgr.h>
+
+#include <trvutils/AQVString.h>
+#include <trvutils/SystemVersion.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace printerinfo_test {
+
+template <class T>
+struct Releaser {
+    void operator()(T* object) const
+    {
+        if (object != nullptr)
+            object->Release();
+    }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Releaser<T>>;
+
+inline std::string DataFolder(char const* name)
+{
+    char const* source = std::getenv("TRV_SOURCE_DIR");
+    return std::string(source != nullptr ? source : ".") + "/driver/printerinfo/tests/data/" + name;
+}
+
+// The database of a test folder, its description files in "Printers".
+inline Owned<IAttributeMgr> LoadDatabase(char const* folder)
+{
+    trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
+    Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+    manager->Load(trvutils::AQVString(DataFolder(folder).c_str()), kLoadTypeFull, policy,
+                  trvutils::AQVString("Printers"));
+    return manager;
+}
+
+inline std::string Utf8(trvutils::AQVString const& text)
+{
+    return text.GetUTF8String();
+}
+
+inline std::vector<std::string> Utf8(NameSet const& names)
+{
+    std::vector<std::string> out;
+    for (trvutils::AQVString const& n : names)
+        out.push_back(Utf8(n));
+    return out;
+}
+
+// A printer information over the shared test database.
+class PrinterInfoFixture {
+protected:
+    explicit PrinterInfoFixture(char const* model = "Test_Disc_Writer")
+        : manager_(LoadDatabase("db")), info_(IPrinterInformation::Create(trvutils::AQVString(model), manager_.get()))
+    {
+    }
+
+    Owned<IAttributeMgr> manager_;
+    Owned<IPrinterInformation> info_;
+};
+
+}  // namespace printerinfo_test
+
+#endif
