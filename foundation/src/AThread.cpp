@@ -55,8 +55,9 @@ void* Body(void* argument)
         }
     } endMark{*shared};
     try {
-        if (!shared->cancelled.load())
-            shared->function();  // an empty function throws, and is swallowed like any other error
+        // Runs even when cancelled before it began: the function decides
+        // what to do about it (IsCancelled).
+        shared->function();  // an empty function throws, and is swallowed like any other error
     } catch (abi::__forced_unwind&) {
         throw;  // thread exit must unwind on
     } catch (...) {
