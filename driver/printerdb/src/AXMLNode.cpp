@@ -9,7 +9,8 @@
 
 using trvutils::AQVString;
 
-AXMLItem::AXMLItem(CFXMLNodeRef node) : node_(CFXMLNodeCreateCopy(kCFAllocatorDefault, node))
+// Reader nodes are immutable, so holding the delivered node is as good as a copy.
+AXMLItem::AXMLItem(CFXMLNodeRef node) : node_(node == nullptr ? nullptr : static_cast<CFXMLNodeRef>(CFRetain(node)))
 {
     if (node_.Get() == nullptr)
         throw std::bad_alloc();

@@ -17,7 +17,7 @@
 
 class AXMLItem {
 public:
-    // Keeps its own copy of the reader's node.
+    // Holds the reader's node (nodes never change once made).
     explicit AXMLItem(CFXMLNodeRef node);
     virtual ~AXMLItem();
     AXMLItem(AXMLItem const&) = delete;
