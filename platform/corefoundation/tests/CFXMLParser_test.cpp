@@ -173,6 +173,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, CFXMLParserMalformed,
                            return std::string(info.param.name);
                          });
 
+TEST(CFXMLParser, NestedEntityAmplificationFailsQuickly) {
+  std::string doc = "<!DOCTYPE a [<!ENTITY e0 \"lollollollollollollollollollol\">";
+  for (int i = 1; i < 12; ++i) {
+    doc += "<!ENTITY e" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) doc += "&e" + std::to_string(i - 1) + ";";
+    doc += "\">";
+  }
+  doc += "]><a v=\"&e11;\">&e11;</a>";
+  ParseResult r = Parse(doc);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.description.empty());
+}
+
 TEST(CFXMLParser, AbortStopsTheParseWithTheGivenStatus) {
   ParseResult r = Parse("<a><abort/><after/></a>");
   EXPECT_FALSE(r.ok);
