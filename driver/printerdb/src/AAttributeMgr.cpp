@@ -27,6 +27,23 @@ std::string JoinPath(std::string const& folder, std::string const& entry)
     return path + entry.substr(start);
 }
 
+// Description files are named by paths below the database folder; a ".."
+// component (from a queue's PPD or a description file) would leave it.
+void RequireBelowRoot(AQVString const& entry)
+{
+    std::string text = entry.GetUTF8String();
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.compare(start, end - start, "..") == 0) {
+            std::string message = "Path outside the database folder in AAttributeMgr::Load: " + text;
+            throw trvutils::AQVBadParameterException(message.c_str());
+        }
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 ASharedObject<AAttributeMgr>* AAttributeMgr::Create() { return ASharedObject<AAttributeMgr>::Create(); }
@@ -60,6 +77,7 @@ void AAttributeMgr::Load(AQVString const& rootPath, LoadType loadType, AAttribLo
     variables_.reset();
     loadedFiles_.clear();
 
+    RequireBelowRoot(subFolder);
     std::vector<AQVString> entries;
     if (IsAcceptableFileName(subFolder)) {
         entries.push_back(subFolder);
@@ -104,6 +122,7 @@ void AAttributeMgr::LoadList(std::vector<AQVString> const& entries, void const* 
     for (AQVString const& entry : entries) {
         if (std::find(loadedFiles_.begin(), loadedFiles_.end(), entry) != loadedFiles_.end())
             continue;
+        RequireBelowRoot(entry);
         std::string path = JoinPath(rootFolder_, entry.GetUTF8String());
         std::error_code error;
         if (!std::filesystem::exists(path, error)) {

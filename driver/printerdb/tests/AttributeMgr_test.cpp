@@ -387,6 +387,10 @@ TEST_F(ScratchFolder, LoadFailures)
     EXPECT_EQ(LoadFailure("Missing"), "Invalid content of directory.");
     Write("Printers/a.xml", "<tamsel><i File=\"Common/none.xml\"></i></tamsel>");
     EXPECT_EQ(LoadFailure("Printers"), "There is no file at this full path: " + (root_ / "Common/none.xml").string());
+    EXPECT_EQ(LoadFailure("../outside.xml"), "Path outside the database folder in AAttributeMgr::Load: ../outside.xml");
+    Write("Printers/a.xml", "<tamsel><i File=\"Common/../../outside.xml\"></i></tamsel>");
+    EXPECT_EQ(LoadFailure("Printers"),
+              "Path outside the database folder in AAttributeMgr::Load: Common/../../outside.xml");
     Write("Printers/a.xml", "<tamsel><broken></tamsel>");
     Write("Printers/b.xml", "<tamsel></tamsel>");
     ManagerPtr failed;
