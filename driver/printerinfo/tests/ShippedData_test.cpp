@@ -1,0 +1,137 @@
+// Every query of printer information on the shipped model's description.
+#include <printerinfo/APrinterInformation.h>
+
+#include "PrinterInfoTestSupport.h"
+
+#include <io/IDye.h>
+#include <io/IPen.h>
+#include <io/IPensConfig.h>
+
+#include <raster/IRasterFormat.h>
+
+#include <gtest/gtest.h>
+
+using namespace printerinfo_test;
+using trvutils::AQVString;
+
+namespace {
+
+Owned<IAttributeMgr> LoadShipped()
+{
+    char const* source = std::getenv("TRV_SOURCE_DIR");
+    std::string folder = std::string(source != nullptr ? source : ".") +
+                         "/data/Platterline.bundle/Contents/Resources/XMLData";
+    trvutils::SetSystemVersion(AQVString("10.6.8"));
+    Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+    manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    return manager;
+}
+
+TEST(ShippedData, EveryQueryOfTheModelAnswers)
+{
+    Owned<IAttributeMgr> manager = LoadShipped();
+    for (char const* model : {"Varnholt Quenby", "Quenby Disc Printer", "Quenby", "Varnholt_Quenby"}) {
+        Owned<IPrinterInformation> info(IPrinterInformation::Create(model, manager.get()));
+        ASSERT_NE(info, nullptr) << model;
+        EXPECT_EQ(Utf8(info->GetModelNodeName()), "Varnholt_Quenby");
+    }
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
+    ASSERT_TRUE(info->IsQLMPrinter());
+    for (char const* role : {"ARenderer", "APDLServer", "APrinterStatus", "AStatusInterpreter"})
+        EXPECT_FALSE(info->GetClassName(role).IsEmpty()) << role;
+
+    EXPECT_FALSE(info->IsReversePageOrderDefault());
+    EXPECT_TRUE(info->RequiresCDDiskClipping());
+    EXPECT_TRUE(info->SupportsDeviceSubtypes());
+    EXPECT_TRUE(info->SupportsResolutionsReporting());
+    EXPECT_TRUE(info->DriverSupportsMultiInkReport());
+    EXPECT_EQ(info->GetDefaultInnerDiameter(), 240);
+    EXPECT_EQ(info->GetDefaultOuterDiameter(), 1180);
+    EXPECT_EQ(info->GetDefaultTopOffset(), 0);
+    EXPECT_EQ(info->GetDefaultLeftOffset(), 0);
+    double seconds = 0;
+    EXPECT_TRUE(info->GetJobCancelingTimeout(&seconds));
+    EXPECT_EQ(seconds, 30.0);
+    EXPECT_EQ(info->GetCompleteCancelingSequenceTimeout(), 20);
+    EXPECT_EQ(info->GetProductType(), 29);
+    EXPECT_EQ(info->GetRenderModeProduct(), 15);
+    EXPECT_EQ(info->GetBandHeight(), 128);
+    EXPECT_EQ(info->GetRasterFlushBufferSize(), 65536);
+    EXPECT_EQ(Utf8(info->GetDefaultPenConfiguration()), "black-and-color");
+
+    NameSet sizes, types, sources;
+    info->GetPaperSizeNames(sizes);
+    info->GetPaperTypeNames(types);
+    info->GetPaperSourceNames(sources);
+    EXPECT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(types.size(), 3u);
+    for (AQVString const& size : sizes) {
+        info->GetPhysicalPaperSize(size);
+        info->GetOversprayMargins(size, 2);
+        info->GetTopLeftExtraSkip(size);
+        info->GetPaperSizePCLCode(size);
+        info->GetPaperSizePCLXLName(size);
+    }
+    for (AQVString const& source : sources) {
+        EXPECT_FALSE(info->SupportsCustomPaper(source));
+        info->GetPaperSourceKey(source, false);
+        info->GetPaperSourcePCLXLMediaSource(source);
+    }
+    auto* concrete = dynamic_cast<APrinterInformation*>(info.get());
+    NameSet modes;
+    info->GetColorModeNames(modes);
+    for (AQVString const& type : types) {
+        EXPECT_EQ(info->GetMediaTypeEnum(type), 26);
+        EXPECT_EQ(info->GetRenderModeMedia(type), 21);
+        info->GetPaperTypePCLXLMediaType(type);
+        info->GetQLMDriverMediaID(type);
+        NameSet qualities;
+        info->GetPrintQualitiesForPaperType(type, qualities);
+        EXPECT_FALSE(qualities.empty());
+        for (AQVString const& quality : qualities) {
+            SCOPED_TRACE(Utf8(type) + " " + Utf8(quality));
+            info->GetInputResolutionFor(type, quality, "black-and-color");
+            info->GetInputKResolutionFor(type, quality, "black-and-color");
+            info->GetOutputCMYResolutionFor(type, quality, "black-and-color");
+            info->GetQualityMode(quality);
+            info->GetRenderModeQuality(quality);
+            EXPECT_FALSE(info->GetPDLQualityCommand(quality).IsEmpty());
+            EXPECT_NE(info->GetOsselSlope(type, quality), 0);
+            for (AQVString const& mode : modes) {
+                Owned<IRasterFormat> format(concrete->GetConverterRasterFormat(type, quality, "", mode, false));
+                EXPECT_NE(format, nullptr);
+            }
+        }
+    }
+    for (IRasterFormat* format : info->GetRasterFormats(nullptr))
+        format->Release();
+
+    EXPECT_NE(info->GetDyeRegistry()->FindByName("disc-black"), nullptr);
+    EXPECT_NE(info->GetCartridgeDyeSets()->FindByColor(7), nullptr);
+    EXPECT_NE(info->GetPenConfigurationRegistry()->FindByName("color-only"), nullptr);
+    EXPECT_EQ(info->GetUnsupportedCartridges().size(), 1u);
+    std::map<AQVString, AQVString> colorNames;
+    info->GetCartridgeColorNames(colorNames);
+    EXPECT_EQ(colorNames.size(), 2u);
+
+    trvutils::ADictionary dictionary;
+    info->GetStatusDefaults(dictionary);
+    info->GetDMFStatusConfigurationTemplate(dictionary);
+    trvutils::ADictionary profiles;
+    info->GetCustomColorSyncProfiles(false, profiles);
+    EXPECT_EQ(profiles.GetCount(), 2u);
+
+    ReasonList reasons;
+    info->GetAllStatusReasons(reasons);
+    EXPECT_FALSE(reasons.empty());
+    info->GetReportableStatusReasons(reasons);
+    EXPECT_FALSE(reasons.empty());
+    for (IIPPReason* reason : reasons)
+        reason->Release();
+    AQVString reported;
+    info->GetReportedOutputResolution("", "", {"normal", "600"}, reported);
+    EXPECT_EQ(Utf8(reported), "600x600dpi");
+}
+
+}  // namespace
