@@ -122,6 +122,11 @@ AQVString APrinterInformation::GetCSLResourceRepository()
     return result;
 }
 
+trvutils::ABuffer APrinterInformation::GetPDLCommand(AQVString const& name)
+{
+    return Node(Under("pdl", name))->GetPick(true).pick.GetData();
+}
+
 std::int64_t APrinterInformation::GetPaperSizePCLCode(AQVString const& size)
 {
     return GetPaperSizeNode(size)->GetIntegerValForChild("PCL-Code");

@@ -59,6 +59,16 @@ TEST_F(RendererQueries, CodesThroughTheMaps)
     EXPECT_THROW(info_->GetPaperSizePCLCode(""), trvutils::AQVBadParameterException);
 }
 
+TEST_F(RendererQueries, PDLCommandIsThePickedBytes)
+{
+    trvutils::ABuffer command = info_->GetPDLCommand(info_->GetPDLQualityCommand("normal"));
+    ASSERT_EQ(command.size(), 5u);
+    EXPECT_EQ(command[0], 0x1B);
+    EXPECT_EQ(command[3], '0');
+    EXPECT_THROW(info_->GetPDLCommand("pdl-job-name"), trvutils::AQVNotReadyException);
+    EXPECT_THROW(info_->GetPDLCommand("pdl-missing"), trvutils::AQVNotFoundException);
+}
+
 TEST_F(RendererQueries, OsselValuesByTypeThenNumberThenDefault)
 {
     struct Case {

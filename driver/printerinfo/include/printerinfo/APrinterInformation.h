@@ -58,6 +58,7 @@ public:
     IDyeRegistry* GetDyeRegistry() override;
     std::int64_t GetRasterFlushBufferSize() override;
     int GetRenderModeProduct() override;
+    trvutils::ABuffer GetPDLCommand(trvutils::AQVString const& name) override;
     std::int64_t GetPaperSizePCLCode(trvutils::AQVString const& size) override;
     trvutils::AQVString GetPaperSizePCLXLName(trvutils::AQVString const& size) override;
     trvutils::AQVString GetPaperTypePCLXLMediaType(trvutils::AQVString const& media) override;

@@ -11,6 +11,7 @@
 #include <status/IIPPReason.h>
 
 #include <trvutils/AArray.h>
+#include <trvutils/ABuffer.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVString.h>
 
@@ -96,6 +97,8 @@ public:
     virtual IDyeRegistry* GetDyeRegistry() = 0;
     virtual std::int64_t GetRasterFlushBufferSize() = 0;
     virtual int GetRenderModeProduct() = 0;
+    // The picked bytes of the PICK node "pdl <name>".
+    virtual trvutils::ABuffer GetPDLCommand(trvutils::AQVString const& name) = 0;
     virtual std::int64_t GetPaperSizePCLCode(trvutils::AQVString const& size) = 0;
     virtual trvutils::AQVString GetPaperSizePCLXLName(trvutils::AQVString const& size) = 0;
     virtual trvutils::AQVString GetPaperTypePCLXLMediaType(trvutils::AQVString const& media) = 0;
