@@ -6,7 +6,6 @@
 
 #include "JSRuleText.h"
 
-#include <jobsettings/IJobSettings.h>
 
 using jsrule::IsBlank;
 
@@ -185,7 +184,5 @@ void AJSRule::Tokenize(std::string const& valueName, TokenList& tokens) const
 
 trvutils::ISetting* AJSRule::FindSetting(std::string const& name) const
 {
-    if (parser_ == nullptr || parser_->GetJobSettings() == nullptr)
-        return nullptr;
-    return parser_->GetJobSettings()->SettingFromCodeName(jsrule::ToQV(name));
+    return parser_ == nullptr ? nullptr : parser_->FindSetting(jsrule::ToQV(name));
 }

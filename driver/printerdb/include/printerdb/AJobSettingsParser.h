@@ -78,6 +78,8 @@ public:
     SettingData& GetSettingData(trvutils::ISetting* setting);
 
     trvutils::IJobSettings* GetJobSettings() const { return fJobSettings.Get(); }
+    // The setting of a name in the job settings being built, or null.
+    virtual trvutils::ISetting* FindSetting(trvutils::AQVString const& name);
     IAttributeMgr* GetAttributeMgr() const { return fAttributeMgr; }
     trvutils::AQVString GetRegion() const { return fRegion; }
 
