@@ -1,6 +1,8 @@
 // Custom colour profiles of the model.
 #include <printerinfo/APrinterInformation.h>
 
+#include "NodeHelpers.h"
+
 #include <printerdb/AAttribute.h>
 #include <printerdb/IAttributeMgr.h>
 
@@ -14,16 +16,6 @@
 
 using trvutils::ADictionary;
 using trvutils::AQVString;
-
-namespace {
-
-ADictionary DictionaryOf(AAttribute* node)
-{
-    std::unique_ptr<ADictionary> copy(node->CopyToDictionary());
-    return *copy;
-}
-
-}  // namespace
 
 AQVString APrinterInformation::CompleteProfileURL(AQVString const& url, bool absolutePath)
 {

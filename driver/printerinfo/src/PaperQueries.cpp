@@ -1,6 +1,8 @@
 // Paper sizes, types and sources, custom sizes and overspray.
 #include <printerinfo/APrinterInformation.h>
 
+#include "NodeHelpers.h"
+
 #include <printerdb/AAttribute.h>
 
 #include <trvutils/AQVException.h>
@@ -14,13 +16,6 @@ namespace {
 char const* const kPaperInfo = "job-template custom PMPaperInfo";
 char const* const kPaperType = "job-template custom PMPaperType";
 char const* const kPaperSource = "job-template custom PMPaperSource";
-
-AAttributePath Under(char const* base, AQVString const& name)
-{
-    AAttributePath path(base);
-    path.AddPathComponent(name);
-    return path;
-}
 
 // Sets `place` to the integer at `path` scaled by dpi / 2400; a missing or
 // non-integer value leaves it unchanged.

@@ -2,6 +2,8 @@
 // the dye registry and the converter's raster formats.
 #include <printerinfo/APrinterInformation.h>
 
+#include "NodeHelpers.h"
+
 #include <io/IDye.h>
 
 #include <printerdb/AAttribute.h>
@@ -27,13 +29,6 @@ T Or(T defaultValue, Read read)
     } catch (...) {
         return defaultValue;
     }
-}
-
-AAttributePath Under(char const* base, AQVString const& name)
-{
-    AAttributePath path(base);
-    path.AddPathComponent(name);
-    return path;
 }
 
 // "from-converter-<colour mode> format".

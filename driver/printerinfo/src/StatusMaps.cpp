@@ -2,6 +2,8 @@
 // IPP reasons, and every reason a model can raise.
 #include <printerinfo/APrinterInformation.h>
 
+#include "NodeHelpers.h"
+
 #include <printerinfo/StatusVocabulary.h>
 
 #include <printerdb/AAttribute.h>
@@ -18,12 +20,6 @@ using trvutils::AQVString;
 namespace {
 
 char const* const kStatusMaps = "other-printer-settings printer-status-maps";
-
-ADictionary DictionaryOf(AAttribute* node)
-{
-    std::unique_ptr<ADictionary> copy(node->CopyToDictionary());
-    return *copy;
-}
 
 // The cartridge states that apply to a cartridge type.
 std::vector<int> StatesOfType(int type)
