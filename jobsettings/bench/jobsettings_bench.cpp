@@ -2,6 +2,8 @@
 // against a value reference map (one walk per level when every value is
 // known), rebuilding a stored value, and ordering a dependency graph.
 #include <jobsettings/AAdjacencyListGraph.h>
+#include "../tests/SettingStubs.h"
+
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
@@ -20,7 +22,7 @@ namespace trv = com_trv_cups_disc_printer_util_1_0_0;
 
 namespace {
 
-class Setting : public trv::ISetting {
+class Setting : public test_support::StubSetting {
 public:
     explicit Setting(std::string name) : name_(name.c_str()) {}
     long Retain() override { return 1; }

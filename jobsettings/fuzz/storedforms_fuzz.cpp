@@ -3,6 +3,8 @@
 // dictionary is decoded as a value of every registered class and written
 // and read once more, an array is decoded as a value reference map and
 // written and read once more. Both round trips must agree.
+#include "../tests/SettingStubs.h"
+
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
@@ -31,7 +33,7 @@ namespace {
 
 class Setting;
 
-class JobSettings : public trv::IJobSettings {
+class JobSettings : public test_support::StubJobSettings {
 public:
     long Retain() override { return 1; }
     long Release() override { return 1; }
@@ -40,7 +42,7 @@ public:
     std::map<std::string, Setting*> settings;
 };
 
-class Setting : public trv::ISetting {
+class Setting : public test_support::StubSetting {
 public:
     Setting(char const* name, JobSettings* jobSettings) : name_(name), jobSettings_(jobSettings)
     {

@@ -3,6 +3,8 @@
 #ifndef JOBSETTINGS_TESTS_FAKESETTING_H
 #define JOBSETTINGS_TESTS_FAKESETTING_H
 
+#include "SettingStubs.h"
+
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
 #include <trvutils/ASharedObject.h>
@@ -15,7 +17,7 @@ namespace test_support {
 
 namespace trv = com_trv_cups_disc_printer_util_1_0_0;
 
-class FakeSetting : public trv::ISetting {
+class FakeSetting : public StubSetting {
 public:
     FakeSetting() = default;
     FakeSetting(char const* codeName, char const* valueClass) : codeName_(codeName), valueClass_(valueClass) {}

@@ -24,7 +24,7 @@ using Combination = ValueRefMap::Combination;
 namespace {
 
 // Job settings holding settings by code name.
-class FakeJobSettings : public trv::IJobSettings {
+class FakeJobSettings : public test_support::StubJobSettings {
 public:
     long Retain() override { return 1; }
     long Release() override { return 1; }

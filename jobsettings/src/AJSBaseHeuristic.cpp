@@ -1,0 +1,58 @@
+#include <jobsettings/AJSBaseHeuristic.h>
+
+namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+IJSHeuristic::~IJSHeuristic() = default;
+IJSGVHeuristic::~IJSGVHeuristic() = default;
+IJSGVVHeuristic::~IJSGVVHeuristic() = default;
+IJSGAVVHeuristic::~IJSGAVVHeuristic() = default;
+IJSRFCHeuristic::~IJSRFCHeuristic() = default;
+IJSSVHeuristic::~IJSSVHeuristic() = default;
+
+template <class I>
+std::map<std::string, typename HeuristicRegistry<I>::Creator>& HeuristicRegistry<I>::Map()
+{
+    static std::map<std::string, Creator> registry;
+    return registry;
+}
+
+template <class I>
+bool HeuristicRegistry<I>::Register(std::string const& name, Creator creator)
+{
+    return Map().emplace(name, creator).second;
+}
+
+template <class I>
+typename HeuristicRegistry<I>::Creator HeuristicRegistry<I>::Find(std::string const& name)
+{
+    auto& registry = Map();
+    auto found = registry.find(name);
+    return found != registry.end() ? found->second : nullptr;
+}
+
+template class HeuristicRegistry<IJSGVHeuristic>;
+template class HeuristicRegistry<IJSGVVHeuristic>;
+template class HeuristicRegistry<IJSGAVVHeuristic>;
+template class HeuristicRegistry<IJSRFCHeuristic>;
+template class HeuristicRegistry<IJSSVHeuristic>;
+
+ADictionary AJSSetValueHeuristic::ToDictionary() const
+{
+    ADictionary data = AJSBaseHeuristic<IJSSVHeuristic>::ToDictionary();
+    data.SetData(AQVString("SourceSettingName"), sourceSettingName_);
+    return data;
+}
+
+void AJSSetValueHeuristic::FromDictionary(ADictionary const& data)
+{
+    AJSBaseHeuristic<IJSSVHeuristic>::FromDictionary(data);
+    data.GetData(AQVString("SourceSettingName"), &sourceSettingName_);
+}
+
+void AJSSetValueHeuristic::CopyFrom(IJSSVHeuristic const* other)
+{
+    AJSBaseHeuristic<IJSSVHeuristic>::CopyFrom(other);
+    sourceSettingName_ = other->GetSourceSettingName();
+}
+
+}  // namespace com_trv_cups_disc_printer_util_1_0_0
