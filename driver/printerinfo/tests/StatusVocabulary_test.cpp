@@ -1,4 +1,5 @@
 #include <printerinfo/APrinterInfoMaps.h>
+#include <printerinfo/ColorOptions.h>
 #include <printerinfo/StatusVocabulary.h>
 
 #include <trvutils/AQVException.h>
@@ -141,6 +142,16 @@ TEST(PrinterInfoMaps, MissingKeyNamesTheKeyAndKeepsTheMap)
     }
     EXPECT_EQ(&maps.GetMap(APrinterInfoMaps::kRMProductMap), built);
     EXPECT_EQ(maps.GetRMProductCode("kRMWrexel"), 1);
+}
+
+TEST(ColorOptions, ColourSpaceOfAnID)
+{
+    struct Case {
+        unsigned int id;
+        int space;
+    } const cases[] = {{0, 3}, {1, 0}, {3, 4}, {5, 0}, {7, 4}, {8, 0}, {9, 3}, {0xFFFFFFFFu, 3}};
+    for (Case const& c : cases)
+        EXPECT_EQ(ColorOptionsIDToColorSpace(c.id), c.space) << c.id;
 }
 
 }  // namespace
