@@ -122,6 +122,11 @@ bool AAttribute::IsNamedChildAvailable(AQVString const& name, bool followLinks)
     return GetNamedChildNoThrow(name, followLinks) != nullptr;
 }
 
+bool AAttribute::IsNamedChildAvailable(AAttribute const* child, bool followLinks)
+{
+    return child != nullptr && IsNamedChildAvailable(child->GetName(), followLinks);
+}
+
 AQVString AAttribute::GetXMLAttribute(AQVString const& name, bool* found, bool followLinks)
 {
     AQVString value;

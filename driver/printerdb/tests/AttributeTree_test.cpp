@@ -96,6 +96,11 @@ TEST(AttributeTree, UnavailableOwnChildHidesTheInheritedOne)
     AAttribute* node = At(tree, "r node");
     EXPECT_EQ(node->GetNamedChildNoThrow(AQVString("b"), true), nullptr);
     EXPECT_FALSE(node->IsNamedChildAvailable(AQVString("b"), true));
+    // By node: the hidden own child and the inherited one answer alike.
+    EXPECT_FALSE(node->IsNamedChildAvailable(node->GetOwnChild(0), true));
+    EXPECT_FALSE(node->IsNamedChildAvailable(At(tree, "r base b"), true));
+    EXPECT_TRUE(node->IsNamedChildAvailable(At(tree, "r base a"), true));
+    EXPECT_FALSE(node->IsNamedChildAvailable(At(tree, "r base a"), false));
     std::vector<AQVString> names;
     node->GetChildNames(names);
     ASSERT_EQ(names.size(), 2u);

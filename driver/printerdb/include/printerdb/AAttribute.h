@@ -47,6 +47,8 @@ public:
     AAttribute* GetRelativeChild(AAttributePath const& path, bool followLinks);
     bool RelativeChildExists(AAttributePath const& path, bool followLinks);
     bool IsNamedChildAvailable(trvutils::AQVString const& name, bool followLinks);
+    // The same test for the name of the given node (false for null).
+    bool IsNamedChildAvailable(AAttribute const* child, bool followLinks);
     // This node's XML attribute, else (following links) the link target's.
     trvutils::AQVString GetXMLAttribute(trvutils::AQVString const& name, bool* found = nullptr,
                                         bool followLinks = false);
