@@ -13,6 +13,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$(nproc)"
 
 bundle="$root/data/Platterline.bundle"
+xmldata="$bundle/Contents/Resources/XMLData"
+model="Varnholt Quenby"
 echo "== Driver bundle: $bundle"
 echo "== Info.plist"
 "$build/tools/trv-plist" "$bundle/Contents/Info.plist"
+echo "== Printer information for \"$model\""
+"$build/tools/trv-printerinfo" "$xmldata" "$model"
