@@ -183,7 +183,13 @@ void AJobSettings::SetImmutable()
 void AJobSettings::AddSetting(ISetting* setting)
 {
     CheckMutable();
-    if (setting == nullptr || setting->GetCodeName().GetLength() == 0) {
+    if (setting == nullptr) {
+        return;
+    }
+    // The caller's reference is taken over also when the setting is not
+    // added, so a refused setting does not leak.
+    if (setting->GetCodeName().GetLength() == 0) {
+        setting->Release();
         return;
     }
     AGraphVertex* vertex = graph_.AddVertex();

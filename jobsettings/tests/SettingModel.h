@@ -94,7 +94,12 @@ public:
         constructor->SetUserName(trv::AQVString((code + " name").c_str()));
         constructor->SetValueClassName(trv::AQVString("AStringValue"));
         Ptr<trv::IGraphConstructor> graph(jobSettings_->GetGraphConstructor(), false);
-        graph->AddSetting(setting);
+        try {
+            graph->AddSetting(setting);  // takes over the reference
+        } catch (...) {
+            setting->Release();
+            throw;
+        }
         if (!values.empty()) {
             constructor->SetDefaultValidValues(Pick(values, def));
             setting->SetValue(V(def), false, false);

@@ -1,0 +1,286 @@
+// Conflict search and dependency resolution over scenarios: a single
+// invalid value, a chain, a weighted cycle, locked settings, observers, and
+// searches that would run without end.
+#include "SettingModel.h"
+
+#include <jobsettings/ISettingSerializerGateway.h>
+#include <jobsettings/SettingsEnumerators.h>
+#include <trvutils/AQVException.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace test_support;
+using trv::AQVString;
+
+namespace {
+
+using Changes = std::map<std::string, std::string>;
+
+// Media decides the paper size, the paper size decides the quality.
+void Chain(Model& m)
+{
+    m.Add("Media", {"Plain", "Disc"}, "Plain");
+    m.Add("PaperSize", {"A4", "Letter"}, "A4");
+    m.Rule("PaperSize", {{"Media", "Disc"}}, {"CD12"}, "CD12");
+    m.Add("Quality", {"Draft", "Normal"}, "Normal");
+    m.Rule("Quality", {{"PaperSize", "CD12"}}, {"Best"}, "Best");
+}
+
+// Two settings that depend on each other; either one can give way.
+void Cycle(Model& m, unsigned long weightA, unsigned long weightB)
+{
+    m.Add("A", {"a1", "a2"}, "a1");
+    m.Add("B", {"b1", "b2"}, "b1");
+    m.Rule("A", {{"B", "b1"}}, {"a2"}, "a2");
+    m.Rule("A", {{"B", "b2"}}, {"a1"}, "a1");
+    m.Rule("B", {{"A", "a1"}}, {"b2"}, "b2");
+    m.Rule("B", {{"A", "a2"}}, {"b1"}, "b1");
+    m.S("A")->SetWeight(weightA);
+    m.S("B")->SetWeight(weightB);
+}
+
+struct Scenario {
+    char const* name;
+    std::function<void(Model&)> build;
+    bool respectLocks;
+    bool approve;
+    bool result;
+    Changes changes;  // what the observer was asked to approve
+    Changes after;    // values afterwards
+};
+
+Scenario const kScenarios[] = {
+    {"all valid: an empty change set",
+     [](Model& m) { Chain(m); }, true, true, true, {}, {{"Media", "Plain"}, {"PaperSize", "A4"}, {"Quality", "Normal"}}},
+    {"single invalid value",
+     [](Model& m) {
+         m.Add("Solo", {"X", "Y"}, "Y");
+         m.Add("Other", {"Q"}, "Q");
+         m.Rule("Solo", {{"Other", "Q"}}, {"Y"}, "Y");
+         m.Set("Solo", "X");
+     },
+     true, true, true, {{"Solo", "Y"}}, {{"Solo", "Y"}, {"Other", "Q"}}},
+    {"chain follows the heavier media",
+     [](Model& m) {
+         Chain(m);
+         m.Set("Media", "Disc");
+         m.S("Media")->SetWeight(20);
+     },
+     true, true, true, {{"PaperSize", "CD12"}, {"Quality", "Best"}},
+     {{"Media", "Disc"}, {"PaperSize", "CD12"}, {"Quality", "Best"}}},
+    {"one change back is cheaper than two along the chain",
+     [](Model& m) {
+         Chain(m);
+         m.Set("Media", "Disc");
+     },
+     true, true, true, {{"Media", "Plain"}}, {{"Media", "Plain"}, {"PaperSize", "A4"}, {"Quality", "Normal"}}},
+    {"cycle changes the lighter A",
+     [](Model& m) { Cycle(m, 1, 20); }, true, true, true, {{"A", "a2"}}, {{"A", "a2"}, {"B", "b1"}}},
+    {"cycle changes the lighter B",
+     [](Model& m) { Cycle(m, 20, 1); }, true, true, true, {{"B", "b2"}}, {{"A", "a1"}, {"B", "b2"}}},
+    {"locked invalid setting, locks respected",
+     [](Model& m) {
+         m.Add("Media", {"Plain", "Disc"}, "Disc");
+         m.Add("PaperSize", {"A4"}, "A4");
+         m.Rule("PaperSize", {{"Media", "Disc"}}, {"CD12"}, "CD12");
+         m.SetState("PaperSize", trv::kLockedEnabled);
+     },
+     true, true, false, {}, {{"Media", "Disc"}, {"PaperSize", "A4"}}},
+    {"locked invalid setting, locks ignored",
+     [](Model& m) {
+         m.Add("Media", {"Plain", "Disc"}, "Disc");
+         m.Add("PaperSize", {"A4"}, "A4");
+         m.Rule("PaperSize", {{"Media", "Disc"}}, {"CD12"}, "CD12");
+         m.SetState("PaperSize", trv::kLockedEnabled);
+     },
+     false, true, true, {{"PaperSize", "CD12"}}, {{"Media", "Disc"}, {"PaperSize", "CD12"}}},
+    {"not-applicable setting is never changed",
+     [](Model& m) {
+         Chain(m);
+         m.Set("Media", "Disc");
+         m.S("Media")->SetWeight(20);
+         m.SetState("Quality", trv::kNotApplicableHidden);
+     },
+     true, true, true, {{"PaperSize", "CD12"}}, {{"PaperSize", "CD12"}, {"Quality", "Normal"}}},
+    {"observer refuses",
+     [](Model& m) {
+         Chain(m);
+         m.Set("Media", "Disc");
+         m.S("Media")->SetWeight(20);
+     },
+     true, false, false, {{"PaperSize", "CD12"}, {"Quality", "Best"}},
+     {{"Media", "Disc"}, {"PaperSize", "A4"}, {"Quality", "Normal"}}},
+    {"only setting invalid with its default already held",
+     [](Model& m) {
+         m.Add("Other", {"Q"}, "Q");
+         m.Add("Solo", {"X", "Y"}, "X");
+         m.Rule("Solo", {{"Other", "Q"}}, {"Y"}, "X");
+     },
+     true, true, false, {}, {{"Solo", "X"}}},
+};
+
+TEST(Resolution, MakeValidScenarios)
+{
+    for (Scenario const& s : kScenarios) {
+        SCOPED_TRACE(s.name);
+        Model m;
+        s.build(m);
+        RecordingObserver observer(s.approve);
+        EXPECT_EQ(m.Job()->MakeValid(false, s.respectLocks, &observer), s.result);
+        EXPECT_EQ(observer.asked, 1);
+        EXPECT_EQ(observer.lastChanges, s.changes);
+        for (auto const& [code, value] : s.after) {
+            EXPECT_EQ(m.Get(code), value) << code;
+        }
+        // Overrides of the search never outlive it.
+        if (s.result && s.approve) {
+            EXPECT_TRUE(m.Job()->IsValid());
+        }
+    }
+}
+
+TEST(Resolution, FindConflictsScenarios)
+{
+    struct Case {
+        char const* name;
+        char const* setting;
+        char const* value;  // null: the first value that is not valid now
+        std::map<std::string, std::string> set;
+        char const* target;
+        Changes changes;
+    };
+    Case const cases[] = {
+        {"one change of the media", "PaperSize", "CD12", {}, "CD12", {{"Media", "Disc"}}},
+        {"already valid", "PaperSize", "Letter", {}, "Letter", {}},
+        {"first invalid value", "PaperSize", nullptr, {}, "CD12", {{"Media", "Disc"}}},
+        {"rule path through the chain", "Quality", "Best", {}, "Best", {{"PaperSize", "CD12"}}},
+        {"no rule needed: back to the defaults", "Quality", "Draft", {{"Media", "Disc"}, {"PaperSize", "CD12"}},
+         "Draft", {{"PaperSize", "A4"}}},
+        {"value the setting does not hold", "PaperSize", "Tabloid", {}, "Tabloid", {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model m;
+        Chain(m);
+        for (auto const& [code, value] : c.set) {
+            m.Set(code, value);
+        }
+        trv::ISettingValue* value = c.value != nullptr ? m.V(c.value) : nullptr;
+        std::map<AQVString, trv::ISettingValue*> changes;
+        std::vector<AQVString> heuristics;
+        m.S(c.setting)->FindConflicts(value, changes, heuristics);
+        EXPECT_EQ(Name(value), c.target);
+        Changes named;
+        for (auto const& [code, changed] : changes) {
+            named[Text(code)] = Name(changed);
+        }
+        EXPECT_EQ(named, c.changes);
+        EXPECT_TRUE(heuristics.empty());
+    }
+}
+
+TEST(Resolution, ApplyChangesRefusesALockedEntryBeforeChangingAnything)
+{
+    Model m;
+    m.Add("Alpha", {"a1", "a2"}, "a1");
+    m.Add("Zeta", {"z1", "z2"}, "z1");
+    m.SetState("Alpha", trv::kLockedEnabled);
+    trv::SettingChanges changes{{AQVString("Alpha"), m.V("a2")}, {AQVString("Zeta"), m.V("z2")}};
+    EXPECT_THROW(m.Job()->ApplyChanges(changes, true, 1), trv::AQVNotReadyException);
+    EXPECT_EQ(m.Get("Alpha"), "a1");
+    EXPECT_EQ(m.Get("Zeta"), "z1");
+    m.Job()->ApplyChanges(changes, true, 0);
+    EXPECT_EQ(m.Get("Alpha"), "a2");
+    EXPECT_EQ(m.Get("Zeta"), "z2");
+}
+
+TEST(Resolution, ExhaustiveConflictPassStopsAtItsBudget)
+{
+    // Four dependencies of 400 values each: 2.56e10 combinations, every one
+    // covered by a rule that holds anywhere, so no change is ever found.
+    Model m;
+    std::vector<std::string> values;
+    for (int i = 0; i < 400; ++i) {
+        values.push_back("v" + std::to_string(i));
+    }
+    std::map<std::string, std::string> anywhere;
+    for (char const* name : {"D1", "D2", "D3", "D4"}) {
+        m.Add(name, values, "v0");
+        anywhere[name] = "v0";
+    }
+    m.Add("Target", {"x", "y"}, "x");
+    m.Rule("Target", anywhere, {"x"}, "x");
+    Ptr<trv::ISettingConstructor> constructor(m.S("Target")->GetConstructor(), false);
+    // Make the one path match any value of every dependency.
+    Ptr<trv::ISettingSerializerGateway> raw(m.S("Target")->GetSerializerGateway(), false);
+    auto rules = raw->GetValidValuesRules();
+    trv::ValueRefMap any(m.S("Target"));
+    any.Add({});
+    rules[0].first = any;
+    raw->SetValidValuesRules(rules);
+
+    trv::ISettingValue* value = m.V("y");
+    std::map<AQVString, trv::ISettingValue*> changes;
+    std::vector<AQVString> heuristics;
+    m.S("Target")->FindConflicts(value, changes, heuristics);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST(Resolution, CycleSearchWithoutSolutionStopsAtItsBudget)
+{
+    // A ring of twelve settings, none of which any arrangement makes valid:
+    // every subset and every order would be tried without the budget.
+    Model m;
+    int const n = 12;
+    for (int i = 0; i < n; ++i) {
+        m.Add("R" + std::to_string(10 + i), {"ok"}, "ok");
+    }
+    for (int i = 0; i < n; ++i) {
+        std::string self = "R" + std::to_string(10 + i);
+        std::string previous = "R" + std::to_string(10 + (i + n - 1) % n);
+        // Valid only with the previous setting at "never", which it cannot take.
+        m.Rule(self, {{previous, "never"}}, {"ok"}, "ok");
+        m.Rule(self, {{previous, "ok"}}, {"bad"}, "bad");
+    }
+    trv::SettingChanges changes;
+    EXPECT_FALSE(m.Job()->ResolveChanges(changes, 1));
+    EXPECT_TRUE(changes.empty());
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(m.Get("R" + std::to_string(10 + i)), "ok");
+    }
+}
+
+TEST(Resolution, JobSettingsBookkeeping)
+{
+    Model m;
+    EXPECT_TRUE(m.Job()->IsMutable());
+    EXPECT_TRUE(m.Job()->IsValid());
+    m.Add("b", {"x"}, "x");
+    m.Add("a", {"x"}, "x");
+    m.Add("B", {"x"}, "x");
+    m.Add("", {}, "");
+    Ptr<trv::ISettingsEnumerator> settings(m.Job()->CreateSettingsEnumerator(), false);
+    std::string order;
+    while (trv::ISetting* s = settings->Next()) {
+        order += Text(s->GetCodeName());
+    }
+    EXPECT_EQ(order, "Bab");
+
+    m.Job()->AddDependency(AQVString("a"), AQVString("b"));
+    m.Job()->AddDependency(AQVString("a"), AQVString("b"));
+    m.Job()->AddDependency(AQVString("a"), AQVString("missing"));
+    EXPECT_EQ(m.S("b")->GetDependencies(), (std::vector<trv::ISetting*>{m.S("a")}));
+    EXPECT_EQ(m.S("a")->GetDependents(), (std::vector<trv::ISetting*>{m.S("b")}));
+    std::vector<trv::ISetting*> out;
+    EXPECT_THROW(m.Job()->GetDependencies(nullptr, out), trv::AQVBadParameterException);
+
+    m.Job()->SetImmutable();
+    EXPECT_THROW(m.Add("c", {"x"}, "x"), trv::AQVNotReadyException);
+    m.Job()->SetMutable();
+    m.Add("c", {"x"}, "x");
+    EXPECT_NE(m.S("c"), nullptr);
+}
+
+}  // namespace
