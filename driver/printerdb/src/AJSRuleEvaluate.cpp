@@ -159,9 +159,13 @@ JSParseToken AJSRule::EvaluateAttributeTest(JSParseTree const& node, EvaluationC
     if (cached == lookups.end()) {
         CachedLookup lookup;
         AAttributePath nodePath;
-        for (std::string const& word : words)
-            nodePath.AddPathComponent(ToQV(word));
-        lookup.fNode = baseNode->GetRelativeChildNoThrow(nodePath, true);
+        bool nameable = true;
+        for (std::string const& word : words) {
+            nameable = nameable && jsrule::IsNameText(word);
+            if (nameable)
+                nodePath.AddPathComponent(ToQV(word));
+        }
+        lookup.fNode = nameable ? baseNode->GetRelativeChildNoThrow(nodePath, true) : nullptr;
         if (lookup.fNode != nullptr && lookup.fNode->GetType(true) != AAttribVal::kTypeNone)
             lookup.fText = ToStd(lookup.fNode->GetValueText(true));
         cached = lookups.emplace(words, lookup).first;

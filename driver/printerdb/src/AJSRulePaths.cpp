@@ -46,7 +46,7 @@ AJSRule::PathVariableKind AJSRule::ClassifyPathVariable(std::string const& name,
     if (name.rfind(kMatrixCell, 0) == 0)
         return kMatrixCellVariable;
     trvutils::AQVString unused;
-    if (parser != nullptr && parser->GetAttributeMgr() != nullptr &&
+    if (parser != nullptr && jsrule::IsNameText(name) && parser->GetAttributeMgr() != nullptr &&
         parser->GetAttributeMgr()->GetVariable(ToQV(name), unused))
         return kManagerVariable;
     return kSettingVariable;
@@ -94,8 +94,11 @@ void AJSRule::ExpandPathWord(std::string const& word, AAttribute* base, Evaluati
         for (std::string const& settingName : MatrixCellNames(name))
             values.push_back(ToQV(valueOf(settingName)));
         AAttributePath matrixPath;
-        for (std::string const& w : words)
+        for (std::string const& w : words) {
+            if (!jsrule::IsNameText(w))
+                throw trvutils::AQVNotFoundException("Matrix path with a name that is not text in AJSRule::ExpandPathWord");
             matrixPath.AddPathComponent(ToQV(w));
+        }
         AAttribute* matrix = base->GetRelativeChild(matrixPath, true);
         words.push_back(ToStd(matrix->GetMatrixCell(values)->GetName()));
         return;
@@ -120,9 +123,14 @@ void AJSRule::CollectReferencedSettings(std::set<trvutils::AQVString>& names) co
         if (token.fKind != JSParseToken::kOperand)
             continue;
         if (token.fOperandKind == JSParseToken::kSetting) {
-            names.insert(ToQV(token.GetText(text_)));
+            std::string const name = token.GetText(text_);
+            if (jsrule::IsNameText(name))
+                names.insert(ToQV(name));
         } else if (token.fOperandKind == JSParseToken::kPath) {
-            AAttributePath path(ToQV(jsrule::Unquoted(token.GetText(text_))));
+            std::string const pathText = jsrule::Unquoted(token.GetText(text_));
+            if (!jsrule::IsNameText(pathText))
+                continue;  // no setting or database name can be read from it
+            AAttributePath path(ToQV(pathText));
             for (trvutils::AQVString const& component : path.GetComponents()) {
                 std::string const word = ToStd(component);
                 if (!jsrule::IsDollarWord(word))
@@ -134,7 +142,7 @@ void AJSRule::CollectReferencedSettings(std::set<trvutils::AQVString>& names) co
                     break;
                 case kMatrixCellVariable:
                     for (std::string const& settingName : MatrixCellNames(name))
-                        names.insert(ToQV(settingName));
+                        names.insert(ToQV(settingName));  // parts of valid text stay valid
                     break;
                 case kManagerVariable:
                     break;

@@ -184,5 +184,7 @@ void AJSRule::Tokenize(std::string const& valueName, TokenList& tokens) const
 
 trvutils::ISetting* AJSRule::FindSetting(std::string const& name) const
 {
-    return parser_ == nullptr ? nullptr : parser_->FindSetting(jsrule::ToQV(name));
+    if (parser_ == nullptr || !jsrule::IsNameText(name))
+        return nullptr;
+    return parser_->FindSetting(jsrule::ToQV(name));
 }

@@ -4,6 +4,7 @@
 
 #include <trvutils/AQVString.h>
 
+#include <cstddef>
 #include <string>
 
 namespace jsrule {
@@ -16,6 +17,38 @@ inline std::string ToStd(trvutils::AQVString const& s)
     return text ? std::string(text) : std::string();
 }
 
+// Whether rule text can become a name of the database or of a setting:
+// well-formed UTF-8 without NUL characters. Rule text is outside input.
+inline bool IsNameText(std::string const& s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char const c = static_cast<unsigned char>(s[i]);
+        if (c == 0)
+            return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (length == 0 || c > 0xF4 || i + length > s.size())
+            return false;
+        unsigned long cp = c & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            unsigned char const next = static_cast<unsigned char>(s[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        unsigned long const smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Callers check IsNameText first where the text comes from a rule.
 inline trvutils::AQVString ToQV(std::string const& s) { return trvutils::AQVString(s.c_str()); }
 
 // Strips the first and last character (the quotes as written).

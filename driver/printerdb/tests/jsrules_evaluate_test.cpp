@@ -62,6 +62,7 @@ TEST_F(JSRuleEvaluate, RulesOverTheFixtureModel)
         {"Printer has attribute \"features tray\" with value \"\"", "Glossy", {}, "true"},
         {"Printer has attribute \"features tray\" with value \"x\"", "Glossy", {}, "false"},
         {"Printer has attribute \"features\tduplex\"", "Glossy", {}, "true"},
+        {"Printer has attribute \"features \xc3\"", "Glossy", {}, "false"},
         {"* has attribute \"margins A4\" with value \"wide\"", "Glossy", {}, "true"},
         {"* has attribute \"margins $Size$\"", "Glossy", {{"Size", "A4"}}, "true"},
         {"* has attribute \"margins $Size$\"", "Glossy", {{"Size", "Letter"}}, "false"},

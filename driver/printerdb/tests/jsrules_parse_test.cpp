@@ -53,6 +53,7 @@ TEST(JSRuleParse, TreesAndErrorsOfSingleRules)
         {"A))", "Unknown setting name \"A)\"@0-1"},
         {"Nope in {a}", "Unknown setting name \"Nope\"@0-3"},
         {"\"X\" in {a}", "Unknown setting name \"\"X\"\"@0-2"},
+        {"X\xff in {a}", "Unknown setting name \"X\xff\"@0-1"},  // bytes that are no text name nothing
         {"X in {a", "No matching close brace found@5-5"},
         {"X has attribute \"p", "No matching close quote found@16-16"},
         {"X in {a} /* open", "Comment is not terminated@9-9"},
