@@ -181,6 +181,45 @@ TEST(Resolution, FindConflictsScenarios)
     }
 }
 
+TEST(Resolution, CycleArrangementsFollowCodeNames)
+{
+    // Both settings must change; giving the defaults in the order first,
+    // second ends at (x1, y1), the other order at (x2, y2). The order is the
+    // code names', whichever setting was added first.
+    struct Case {
+        char const* first;   // first by code name
+        char const* second;
+        bool addSecondFirst;
+    };
+    for (Case const& c : {Case{"X", "Y", false}, Case{"X", "Y", true}, Case{"K", "Q", true}}) {
+        SCOPED_TRACE(std::string(c.first) + c.second + (c.addSecondFirst ? " added reversed" : ""));
+        Model m;
+        std::string a = c.first;
+        std::string b = c.second;
+        auto add = [&](std::string const& code) { m.Add(code, {code + "0", code + "1", code + "2"}, code + "0"); };
+        if (c.addSecondFirst) {
+            add(b);
+            add(a);
+        } else {
+            add(a);
+            add(b);
+        }
+        m.Rule(a, {{b, b + "0"}}, {a + "1"}, a + "1");
+        m.Rule(a, {{b, b + "1"}}, {a + "1"}, a + "1");
+        m.Rule(a, {{b, b + "2"}}, {a + "2"}, a + "2");
+        m.Rule(b, {{a, a + "0"}}, {b + "2"}, b + "2");
+        m.Rule(b, {{a, a + "1"}}, {b + "1"}, b + "1");
+        m.Rule(b, {{a, a + "2"}}, {b + "2"}, b + "2");
+        trv::SettingChanges changes;
+        ASSERT_TRUE(m.Job()->ResolveChanges(changes, 1));
+        Changes named;
+        for (auto const& [code, value] : changes) {
+            named[Text(code)] = Name(value);
+        }
+        EXPECT_EQ(named, (Changes{{a, a + "1"}, {b, b + "1"}}));
+    }
+}
+
 TEST(Resolution, ApplyChangesRefusesALockedEntryBeforeChangingAnything)
 {
     Model m;
@@ -250,6 +289,45 @@ TEST(Resolution, CycleSearchWithoutSolutionStopsAtItsBudget)
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(m.Get("R" + std::to_string(10 + i)), "ok");
     }
+}
+
+TEST(Resolution, ResetUnusedSettingsAndContainers)
+{
+    Model m;
+    Chain(m);
+    m.Set("Media", "Disc");
+    m.Set("PaperSize", "CD12");
+    m.S("PaperSize")->SetWeight(20);
+    m.S("Media")->SetBoolAttribute(AQVString("SettingUsedByApplicationKey"), true);
+    m.Job()->ResetUnusedSettings();
+    EXPECT_EQ(m.Get("Media"), "Disc");
+    EXPECT_EQ(m.Get("PaperSize"), "CD12");  // the default on discs
+    EXPECT_EQ(m.Get("Quality"), "Best");
+    EXPECT_EQ(m.S("PaperSize")->GetWeight(), 1u);
+
+    // A not-applicable setting is written only against differing reference values.
+    m.SetState("Quality", trv::kNotApplicableHidden);
+    MapContainer container;
+    m.Job()->WriteToContainer(&container, nullptr, nullptr);
+    EXPECT_EQ(container.written.count("Quality"), 0u);
+    trv::SettingChanges same{{AQVString("Quality"), m.V("Best")}};
+    m.Job()->WriteToContainer(&container, &same, nullptr);
+    EXPECT_EQ(container.written.count("Quality"), 0u);
+    trv::SettingChanges other{{AQVString("Quality"), m.V("Draft")}};
+    m.Job()->WriteToContainer(&container, &other, nullptr);
+    EXPECT_EQ(container.written["Quality"], "Best");
+
+    // Settings compare by names, values, weights, states, attributes and lists.
+    Model twin;
+    Chain(twin);
+    EXPECT_FALSE(m.S("Media")->IsEqual(twin.S("Media")));
+    twin.Set("Media", "Disc");
+    EXPECT_FALSE(m.S("Media")->IsEqual(twin.S("Media")));  // used-by-application differs
+    twin.S("Media")->SetBoolAttribute(AQVString("SettingUsedByApplicationKey"), true);
+    EXPECT_TRUE(m.S("Media")->IsEqual(twin.S("Media")));
+    EXPECT_FALSE(m.S("Media")->IsEqual(twin.S("PaperSize")));
+    // Not-applicable makes a difference only through the enabled state.
+    EXPECT_TRUE(m.S("Quality")->IsNotEqual(twin.S("Quality")));
 }
 
 TEST(Resolution, JobSettingsBookkeeping)
