@@ -6,6 +6,8 @@
 #include <printerdb/AJobSettingsParser.h>
 #include <printerdb/ParseException.h>
 
+#include <trvutils/AQVException.h>
+
 #include <utility>
 
 void AJSRule::AddRule(std::string const& valueName, std::string const& ruleText, std::size_t& index,
@@ -61,6 +63,8 @@ void AJSRule::ParseValueListRules(std::string const& text, RuleMap& rules, AJobS
                                   trvutils::ISetting* setting)
 {
     rules.clear();
+    if (parser == nullptr)
+        throw trvutils::AQVBadParameterException("No parser passed to the rule lists of AJSRule");
     AJobSettingsParser::SettingData const& data = parser->GetSettingData(setting);
     std::size_t index = 1;
     std::size_t position = 0;
@@ -101,6 +105,8 @@ void AJSRule::ParseConditionalRules(std::string const& text, RuleMap& rules, AJo
                                     trvutils::ISetting* setting)
 {
     rules.clear();
+    if (parser == nullptr)
+        throw trvutils::AQVBadParameterException("No parser passed to the rule lists of AJSRule");
     AJobSettingsParser::SettingData const& data = parser->GetSettingData(setting);
     std::size_t index = 1;
     std::size_t position = 0;

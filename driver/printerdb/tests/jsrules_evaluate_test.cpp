@@ -103,6 +103,19 @@ TEST_F(JSRuleEvaluate, RulesOverTheFixtureModel)
     }
 }
 
+TEST_F(JSRuleEvaluate, LookupsAreCachedUntilTheCacheIsCleared)
+{
+    AJSRule rule("Printer has attribute \"regions $region$\"", 1, &parser_);
+    rule.Parse("Glossy");
+    auto evaluate = [&] { return rule.Evaluate({}, AQVString("Media"), "Glossy"); };
+    EXPECT_TRUE(evaluate());
+    // The database now resolves the same words elsewhere; the cached lookup stays.
+    manager_->SetVariable(AQVString("region"), AQVString("US"));
+    EXPECT_TRUE(evaluate());
+    AJSRule::ClearAttributeCache();
+    EXPECT_FALSE(evaluate());
+}
+
 TEST_F(JSRuleEvaluate, SetMembersAreTrimmedAndStarIsTheValue)
 {
     struct Case {

@@ -62,6 +62,11 @@ public:
         ValidValueSet fValidValues;
     };
 
+    // Setting name to the name of its initialisation function.
+    using InitFunctionMap = std::map<trvutils::AQVString, trvutils::AQVString>;
+    // Parent setting name to the parent's value in one combination (borrowed).
+    using ParentValueMap = std::map<trvutils::AQVString, trvutils::ISettingValue*>;
+
     // `region` and `modelNodeName` are the printer's region and the element
     // name of its model node under "tamsel printers".
     AJobSettingsParser(trvutils::IJobSettings* jobSettings, IAttributeMgr* attributeMgr, trvutils::AQVString region,
