@@ -11,6 +11,7 @@
 
 #include <jobsettings/ISetting.h>
 
+#include <algorithm>
 #include <limits>
 
 using jsrule::ToQV;
@@ -26,6 +27,31 @@ JSParseToken BooleanToken(bool value, std::size_t start, std::size_t end)
     token.fStart = start;
     token.fEnd = end;
     return token;
+}
+
+// The first and last character offsets of everything a node covers.
+std::size_t SpanStart(JSParseTree const& node)
+{
+    std::size_t start = node.fItem.fStart;
+    for (JSParseTree const& child : node.fChildren)
+        start = std::min(start, SpanStart(child));
+    return start;
+}
+
+std::size_t SpanEnd(JSParseTree const& node)
+{
+    std::size_t end = node.fItem.fEnd;
+    for (JSParseTree const& child : node.fChildren)
+        end = std::max(end, SpanEnd(child));
+    return end;
+}
+
+// A boolean result spans from its first operand (for not: from the
+// operator) to its last operand, whether or not they were evaluated.
+JSParseToken Result(bool value, JSParseTree const& node)
+{
+    std::size_t start = node.fItem.fKind == JSParseToken::kNot ? node.fItem.fStart : SpanStart(node.fChildren.front());
+    return BooleanToken(value, start, SpanEnd(node.fChildren.back()));
 }
 
 bool IsTrue(JSParseToken const& token) { return token.fOperandKind == JSParseToken::kTrue; }
@@ -87,7 +113,7 @@ JSParseToken AJSRule::EvaluateSubTree(JSParseTree const& node, EvaluationContext
         JSParseToken operand = child(0);
         if (!operand.IsBoolean())
             throw ParseException("Operand of the 'not' operator must be a boolean value", op);
-        return BooleanToken(!IsTrue(operand), op.fStart, operand.fEnd);
+        return Result(!IsTrue(operand), node);
     }
     case JSParseToken::kAnd:
     case JSParseToken::kOr: {
@@ -97,11 +123,11 @@ JSParseToken AJSRule::EvaluateSubTree(JSParseTree const& node, EvaluationContext
             throw ParseException(message, op);
         bool const decides = op.fKind == JSParseToken::kAnd ? !IsTrue(left) : IsTrue(left);
         if (decides)
-            return BooleanToken(IsTrue(left), left.fStart, left.fEnd);
+            return Result(IsTrue(left), node);
         JSParseToken right = child(1);
         if (!right.IsBoolean())
             throw ParseException(message, op);
-        return BooleanToken(IsTrue(right), left.fStart, right.fEnd);
+        return Result(IsTrue(right), node);
     }
     case JSParseToken::kIn: {
         JSParseToken left = child(0);
@@ -123,7 +149,7 @@ JSParseToken AJSRule::EvaluateSubTree(JSParseTree const& node, EvaluationContext
         bool found = false;
         for (std::string const& member : members)
             found = found || member == leftValue;
-        return BooleanToken(found, left.fStart, right.fEnd);
+        return Result(found, node);
     }
     case JSParseToken::kHasAttribute:
     case JSParseToken::kWithValue:
@@ -171,11 +197,10 @@ JSParseToken AJSRule::EvaluateAttributeTest(JSParseTree const& node, EvaluationC
         cached = lookups.emplace(words, lookup).first;
     }
     CachedLookup const& entry = cached->second;
-    std::size_t const end = node.fChildren.size() > 2 ? node.fChildren.back().fItem.fEnd : path.fEnd;
     if (entry.fNode == nullptr)
-        return BooleanToken(false, base.fStart, end);
+        return Result(false, node);
     if (op.fKind == JSParseToken::kHasAttribute)
-        return BooleanToken(true, base.fStart, end);
+        return Result(true, node);
 
     JSParseToken expected = EvaluateSubTree(node.fChildren[2], context, settingName, value);
     if (op.fKind == JSParseToken::kWithValue) {
@@ -185,7 +210,7 @@ JSParseToken AJSRule::EvaluateAttributeTest(JSParseTree const& node, EvaluationC
         std::string wanted = jsrule::Unquoted(expected.GetText(text_));
         if (wanted == "*")
             wanted = value;
-        return BooleanToken(wanted == entry.fText, base.fStart, expected.fEnd);
+        return Result(wanted == entry.fText, node);
     }
 
     if (!IsOperand(expected, JSParseToken::kValue))
@@ -207,7 +232,7 @@ JSParseToken AJSRule::EvaluateAttributeTest(JSParseTree const& node, EvaluationC
     while (axis < axes.size() && ToStd(axes[axis]) != axisName)
         ++axis;
     if (axis == axes.size())
-        return BooleanToken(false, base.fStart, expected.fEnd);
+        return Result(false, node);
     unsigned long const count = entry.fNode->GetNumChildren(true);
     for (unsigned long i = 0; i < count; ++i) {
         AAttribute* cell = entry.fNode->GetIndexedChild(i, true);
@@ -220,7 +245,7 @@ JSParseToken AJSRule::EvaluateAttributeTest(JSParseTree const& node, EvaluationC
             std::size_t dot = name.find('.', from);
             if (part == axis) {
                 if (name.substr(from, dot == std::string::npos ? std::string::npos : dot - from) == axisValue)
-                    return BooleanToken(true, base.fStart, expected.fEnd);
+                    return Result(true, node);
                 break;
             }
             if (dot == std::string::npos)
@@ -229,7 +254,7 @@ JSParseToken AJSRule::EvaluateAttributeTest(JSParseTree const& node, EvaluationC
             ++part;
         }
     }
-    return BooleanToken(false, base.fStart, expected.fEnd);
+    return Result(false, node);
 }
 
 AAttribute* AJSRule::FindIdentifierAttribute(JSParseToken const& operand, EvaluationContext const& context,

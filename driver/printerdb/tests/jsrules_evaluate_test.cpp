@@ -52,6 +52,11 @@ TEST_F(JSRuleEvaluate, RulesOverTheFixtureModel)
         {"Printer in {A}", "Glossy", {}, "The first operand of the 'in' operator must be a setting or 'Region'@0-6"},
         {"(Quality) in (Quality)", "Glossy", {{"Quality", "Best"}},
          "The second operand of the 'in' operator must be a set in curly braces@14-20"},
+        // a boolean result spans its operands, evaluated or not
+        {"(X in {a} and Y in {b}) in {c}", "Glossy", {{"X", "b"}},
+         "The first operand of the 'in' operator must be a setting or 'Region'@1-21"},
+        {"(not X in {a}) in {c}", "Glossy", {{"X", "b"}},
+         "The first operand of the 'in' operator must be a setting or 'Region'@1-12"},
         {"Region has attribute \"x\"", "Glossy", {},
          "The 'has attribute' operator can be applied only to settings or the special value 'Printer'@0-5"},
         // database tests
