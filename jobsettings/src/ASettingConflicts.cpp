@@ -67,7 +67,9 @@ std::map<ISetting*, unsigned int> ASetting::MinimalChanges(unsigned int target, 
             break;
         }
     }
-    if (!best.empty() && (!Contains(defaultValid_.values, target) || bestSize == 1)) {
+    // Where no rule holds, only the default valid values apply: the pass can
+    // help only a target among them.
+    if (!Contains(defaultValid_.values, target) || (!best.empty() && bestSize == 1)) {
         return best;
     }
     if (current.empty()) {
@@ -206,6 +208,7 @@ void ASetting::FindConflicts(ISettingValue*& value, std::map<AQVString, ISetting
         heuristic->GetValidValues(values);
         std::vector<unsigned int> after = refsOf(values);
         if (after == refs) {
+            defaultRef = FindValueRef(values.pick);
             continue;
         }
         heuristicNames.push_back(heuristic->GetName());

@@ -220,6 +220,30 @@ TEST(Resolution, CycleArrangementsFollowCodeNames)
     }
 }
 
+TEST(Resolution, FindConflictsOffersNoChangeThatLeavesTheValueInvalid)
+{
+    // "Letter" stays in the table but is valid nowhere: no combination of
+    // other values helps it, so none is offered.
+    Model m;
+    Chain(m);
+    Ptr<trv::ISettingSerializerGateway> raw(m.S("PaperSize")->GetSerializerGateway(), false);
+    trv::ValuePick<unsigned int> onlyA4;
+    onlyA4.values = {1};
+    onlyA4.pick = 1;
+    raw->SetDefaultValidValueRefs(onlyA4);
+    m.Set("Media", "Disc");
+    trv::ISettingValue* letter = m.V("Letter");
+    std::map<AQVString, trv::ISettingValue*> changes;
+    std::vector<AQVString> heuristics;
+    m.S("PaperSize")->FindConflicts(letter, changes, heuristics);
+    EXPECT_TRUE(changes.empty());
+    // A value of the default list still finds its way back there.
+    trv::ISettingValue* a4 = m.V("A4");
+    m.S("PaperSize")->FindConflicts(a4, changes, heuristics);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(Name(changes.begin()->second), "Plain");
+}
+
 TEST(Resolution, ApplyChangesRefusesALockedEntryBeforeChangingAnything)
 {
     Model m;
