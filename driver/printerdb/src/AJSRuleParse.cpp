@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -13,6 +14,10 @@ constexpr int kPrecedence[] = {100, 3, 4, 5, 2, 1, 2, 2, 10, 9};
 constexpr int kOperandCount[] = {0, 1, 2, 2, 2, 2, 3, 3, -1, 0};
 char const* const kOperatorName[] = {"",   "not", "and",        "or",        "has attribute",
                                      "in", "with value", "with axes-value", "(", ")"};
+
+// Deeper trees are refused: evaluation, copies and destruction of a tree
+// recurse once per level.
+constexpr std::size_t kMaxTreeDepth = 512;
 
 bool IsOperandKind(int kind)
 {
@@ -65,10 +70,12 @@ void AJSRule::Parse(std::string const& valueName)
     tokens.push_back(endToken);
 
     TokenList operands;
+    std::vector<std::size_t> depths;  // tree depth of each operand
     TokenList operators;
     for (JSParseToken const& token : tokens) {
         if (IsOperandKind(token.fKind)) {
             operands.push_back(token);
+            depths.push_back(0);
             continue;
         }
         if (token.fKind == JSParseToken::kOpen) {
@@ -89,11 +96,18 @@ void AJSRule::Parse(std::string const& valueName)
                 throw ParseException(std::string("Not enough operands available to evaluate operator ") +
                                          kOperatorName[op.fKind] + " (maybe two operators in a row?)",
                                      op);
+            std::size_t depth = 1;
+            for (auto d = depths.end() - count; d != depths.end(); ++d)
+                depth = std::max(depth, *d + 1);
+            if (depth > kMaxTreeDepth)
+                throw ParseException("Rule is nested too deeply", op);
             auto first = operands.end() - count;
             JSParseToken tree = BuildSubTree(op, first, operands.end());
             operators.pop_back();
             operands.erase(first, operands.end());
+            depths.erase(depths.end() - count, depths.end());
             operands.push_back(std::move(tree));
+            depths.push_back(depth);
         }
         if (token.fKind == JSParseToken::kClose) {
             if (operators.empty())

@@ -69,6 +69,23 @@ TEST(JSRuleParse, TreesAndErrorsOfSingleRules)
     }
 }
 
+TEST(JSRuleParse, TreesDeeperThanTheLimitAreRefused)
+{
+    TestParser parser;
+    auto nots = [](std::size_t n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += "not ";
+        return text + "X in {a}";
+    };
+    AJSRule deepest(nots(511), 1, &parser);  // 511 nots over one in: 512 levels
+    EXPECT_EQ(Failure([&] { deepest.Parse("v"); }), "");
+    EXPECT_FALSE(deepest.Evaluate({{parser.Setting("X"), "a"}}, trvutils::AQVString("Media"), "v"));
+    // Left unchecked, a long chain overflows the stack when it is evaluated.
+    AJSRule tooDeep(nots(20000), 1, &parser);
+    EXPECT_EQ(Failure([&] { tooDeep.Parse("v"); }), "Rule is nested too deeply@77952-77954");
+}
+
 TEST(JSRuleParse, EmptyTextHasNoTreeAndTokensKeepTheirSpans)
 {
     TestParser parser;
