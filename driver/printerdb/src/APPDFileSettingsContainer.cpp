@@ -1,0 +1,127 @@
+#include <printerdb/APPDFileSettingsContainer.h>
+
+#include <jobsettings/ISetting.h>
+#include <jobsettings/ISettingValue.h>
+#include <jobsettings/ISettingValueComparator.h>
+#include <jobsettings/SettingValueComparatorFactory.h>
+#include <jobsettings/SettingValueFactory.h>
+#include <trvutils/ASharedObject.h>
+
+#include <memory>
+
+using trvutils::AQVString;
+using trvutils::ISetting;
+using trvutils::ISettingValue;
+
+// The queue's PPD is read with libcups' PPD interface, which libcups marks
+// deprecated in favour of destination queries that do not reach a PPD's
+// installable options.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+char const* const kInstallableOptions[] = {
+    "QVLowerTrayInstalled",
+    "QVAutoDuplexerInstalled",
+    "QVPenConfigOptions",
+    "QVPenConfig",
+};
+
+ppd_option_t* FindOption(ppd_file_t* ppd, CFStringRef key)
+{
+    if (ppd == nullptr || key == nullptr) {
+        return nullptr;
+    }
+    char const* keyword = AQVString(key).GetCString(AQVString::GetDefaultEncoding());
+    return keyword != nullptr ? ppdFindOption(ppd, keyword) : nullptr;
+}
+
+}  // namespace
+
+APPDFileSettingsContainer* APPDFileSettingsContainer::Create(ppd_file_t* ppd) noexcept
+{
+    if (ppd == nullptr) {
+        return nullptr;
+    }
+    try {
+        return ASharedObject<APPDFileSettingsContainer>::Create(ppd);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+APPDFileSettingsContainer::APPDFileSettingsContainer(ppd_file_t* ppd) : ppd_(ppd)
+{
+    RegisterHandlers();
+}
+
+APPDFileSettingsContainer::~APPDFileSettingsContainer()
+{
+    UnregisterHandlers();
+}
+
+bool APPDFileSettingsContainer::Contains(CFStringRef key) const
+{
+    return FindOption(ppd_, key) != nullptr;
+}
+
+CFTypeRef APPDFileSettingsContainer::GetValue(CFStringRef) const
+{
+    return nullptr;
+}
+
+bool APPDFileSettingsContainer::SetValue(CFStringRef, CFTypeRef)
+{
+    return false;
+}
+
+bool APPDFileSettingsContainer::RemoveValue(CFStringRef)
+{
+    return false;
+}
+
+ISettingValue* APPDFileSettingsContainer::ReadValueForKey(ISetting const&, AQVString const&) const
+{
+    return nullptr;
+}
+
+void APPDFileSettingsContainer::RegisterHandlers()
+{
+    ASettingsContainerBase::RegisterHandlers();
+    auto reader = static_cast<KeyReader>(&APPDFileSettingsContainer::ReadPPDOption);
+    for (char const* name : kInstallableOptions) {
+        AQVString const keyword(name);
+        AddHandlers(keyword, BindReader(reader, keyword), BindIgnoreWrite(keyword), BindPresence(keyword));
+    }
+}
+
+void APPDFileSettingsContainer::UnregisterHandlers()
+{
+    for (char const* name : kInstallableOptions) {
+        RemoveHandlers(AQVString(name));
+    }
+    ASettingsContainerBase::UnregisterHandlers();
+}
+
+ISettingValue* APPDFileSettingsContainer::ReadPPDOption(ISetting const& setting, AQVString const& key) const
+{
+    ppd_option_t* option = FindOption(ppd_, key.GetCFString());
+    if (option == nullptr || option->defchoice[0] == '\0') {
+        return nullptr;
+    }
+    AQVString const text(option->defchoice, AQVString::GetDefaultEncoding());
+    ISetting& target = const_cast<ISetting&>(setting);
+    ISettingValue* found = nullptr;
+    if (setting.GetValueClassName() == trvutils::SettingValueFactory::GetBooleanClassName()) {
+        std::unique_ptr<trvutils::ISettingValueComparator> comparator(
+            trvutils::SettingValueComparatorFactory::CreateBoolCmp(text == AQVString("True")));
+        found = comparator != nullptr ? target.FindValue(comparator.get()) : nullptr;
+    } else {
+        CFStringRef codeName = text.GetCFString();
+        found = target.FindValueByCodeName(codeName);
+    }
+    if (found != nullptr) {
+        found->Retain();
+    }
+    return found;
+}

@@ -1,0 +1,100 @@
+#include "ContainerModel.h"
+
+#include <printerdb/APPDFileSettingsContainer.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The tests open real PPD files with libcups' PPD interface.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+using namespace containers_test;
+
+// An opened test PPD and a container over it; the PPD outlives the container.
+struct OpenedPPD {
+    explicit OpenedPPD(char const* name)
+    {
+        std::string const path = std::string(CONTAINERS_TEST_DATA) + "/" + name;
+        ppd = ppdOpenFile(path.c_str());
+        container = APPDFileSettingsContainer::Create(ppd);
+    }
+    ~OpenedPPD()
+    {
+        if (container != nullptr) {
+            container->Release();
+        }
+        if (ppd != nullptr) {
+            ppdClose(ppd);
+        }
+    }
+    ppd_file_t* ppd = nullptr;
+    APPDFileSettingsContainer* container = nullptr;
+};
+
+TEST(PPDFileContainer, CreateNeedsAPPD)
+{
+    EXPECT_EQ(APPDFileSettingsContainer::Create(nullptr), nullptr);
+    OpenedPPD opened("installed.ppd");
+    ASSERT_NE(opened.ppd, nullptr) << ppdErrorString(ppdLastError(nullptr));
+    ASSERT_NE(opened.container, nullptr);
+    EXPECT_EQ(opened.container->GetPPD(), opened.ppd);
+}
+
+TEST(PPDFileContainer, InstallableOptionsTakeTheDefaultChoice)
+{
+    struct Case {
+        char const* ppd;
+        char const* setting;
+        bool boolean;
+        bool present;
+        char const* value;
+    };
+    Case const cases[] = {
+        {"installed.ppd", "QVAutoDuplexerInstalled", true, true, "true"},
+        {"installed.ppd", "QVLowerTrayInstalled", true, true, "false"},  // "true" is not "True"
+        {"installed.ppd", "QVPenConfig", false, true, "black-only"},
+        {"installed.ppd", "QVPenConfigOptions", false, true, ""},  // "photo-pens" names no value
+        {"plain.ppd", "QVAutoDuplexerInstalled", true, false, ""},
+        {"plain.ppd", "QVLowerTrayInstalled", true, false, ""},
+        {"plain.ppd", "QVPenConfig", false, false, ""},
+        {"plain.ppd", "QVPenConfigOptions", false, false, ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.ppd) + " " + c.setting);
+        Model model;
+        trv::ISetting* setting = c.boolean
+                                     ? model.Boolean(c.setting)
+                                     : model.Strings(c.setting, {"black-and-color", "black-only", "standard"});
+        OpenedPPD opened(c.ppd);
+        ASSERT_NE(opened.container, nullptr);
+        EXPECT_EQ(opened.container->ContainsSetting(*setting), c.present);
+        EXPECT_EQ(Take(opened.container->GetSettingValue(*setting)), c.value);
+        Ptr<trv::ISettingValue> value(BoolValue(false), false);
+        EXPECT_FALSE(opened.container->SetSettingValue(*setting, value.Get()));
+    }
+}
+
+TEST(PPDFileContainer, OtherOptionsArePresentWithoutAValue)
+{
+    Model model;
+    trv::ISetting* quality = model.Strings("QVPrintQuality", {"normal", "best"});
+    trv::ISetting* missing = model.Strings("QVGrayscaleMode", {"high-quality"});
+    OpenedPPD opened("installed.ppd");
+    ASSERT_NE(opened.container, nullptr);
+    EXPECT_TRUE(opened.container->ContainsSetting(*quality));
+    EXPECT_EQ(opened.container->GetSettingValue(*quality), nullptr);
+    EXPECT_FALSE(opened.container->ContainsSetting(*missing));
+    Ptr<trv::ISettingValue> best(StringValue("best"), false);
+    EXPECT_FALSE(opened.container->SetSettingValue(*quality, best.Get()));
+
+    trv::AQVString keyword("QVPenConfig");
+    EXPECT_TRUE(opened.container->Contains(keyword.GetCFString()));
+    EXPECT_EQ(opened.container->GetValue(keyword.GetCFString()), nullptr);
+    EXPECT_FALSE(opened.container->RemoveValue(keyword.GetCFString()));
+    EXPECT_FALSE(opened.container->Contains(nullptr));
+}
+
+}  // namespace
