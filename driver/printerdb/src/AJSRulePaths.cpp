@@ -141,8 +141,11 @@ void AJSRule::CollectReferencedSettings(std::set<trvutils::AQVString>& names) co
                     names.insert(ToQV(name));
                     break;
                 case kMatrixCellVariable:
-                    for (std::string const& settingName : MatrixCellNames(name))
-                        names.insert(ToQV(settingName));  // parts of valid text stay valid
+                    for (std::string const& settingName : MatrixCellNames(name)) {
+                        // the list starts one byte after "matrix-cell", which may split a character
+                        if (jsrule::IsNameText(settingName))
+                            names.insert(ToQV(settingName));
+                    }
                     break;
                 case kManagerVariable:
                     break;

@@ -155,6 +155,13 @@ TEST_F(JSRuleEvaluate, ReferencedSettingsComeFromOperandsAndPathWords)
     std::set<AQVString> none;
     AJSRule("", 1, &parser_).CollectReferencedSettings(none);
     EXPECT_TRUE(none.empty());
+
+    // A list opened by a character of two bytes keeps only its whole names.
+    AJSRule split("Printer has attribute \"m $matrix-cell\xc3\xa9Size,Tray)$\"", 1, &parser_);
+    split.Parse("v");
+    split.CollectReferencedSettings(none);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none.begin()->GetUTF8String(), std::string("Tray"));
 }
 
 TEST_F(JSRuleEvaluate, PathVariablesAreClassifiedInOrder)
