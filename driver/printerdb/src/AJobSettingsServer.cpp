@@ -1,0 +1,593 @@
+#include <printerdb/AJobSettingsServer.h>
+
+#include <jobsettings/ISetting.h>
+#include <jobsettings/ISettingValue.h>
+#include <trvutils/ADictionary.h>
+#include <trvutils/AQVException.h>
+#include <trvutils/SystemVersion.h>
+
+#include <algorithm>
+
+using trvutils::AQVString;
+using trvutils::EnabledState;
+using trvutils::ISetting;
+using trvutils::ISettingValue;
+
+namespace {
+
+PMRect const kZeroRect = {0, 0, 0, 0};
+
+bool BoolAttribute(ISettingValue const* value, char const* key)
+{
+    bool result = false;
+    if (value == nullptr || !value->GetBoolAttribute(AQVString(key), result)) {
+        return false;
+    }
+    return result;
+}
+
+long long IntegerAttribute(ISettingValue const* value, char const* key)
+{
+    long long result = 0;
+    if (value == nullptr || !value->GetIntegerAttribute(AQVString(key), result)) {
+        return 0;
+    }
+    return result;
+}
+
+AQVString StringAttribute(ISettingValue const* value, char const* key)
+{
+    AQVString result;
+    if (value == nullptr || !value->GetStringAttribute(AQVString(key), result)) {
+        return AQVString();
+    }
+    return result;
+}
+
+bool RectAttribute(ISettingValue const* value, char const* key, PMRect& rect)
+{
+    rect = kZeroRect;
+    if (value == nullptr || !value->GetRectAttribute(AQVString(key), rect)) {
+        rect = kZeroRect;
+        return false;
+    }
+    return true;
+}
+
+PMRect RectAttribute(ISettingValue const* value, char const* key)
+{
+    PMRect rect;
+    RectAttribute(value, key, rect);
+    return rect;
+}
+
+// A rectangle's size in pixels at the horizontal resolution, from the origin.
+PMRect SizeInPixels(PMRect const& rect, PMResolution const& resolution)
+{
+    return PMRect{0, 0, (rect.bottom - rect.top) * resolution.hRes / 72.0,
+                  (rect.right - rect.left) * resolution.hRes / 72.0};
+}
+
+}  // namespace
+
+IJobSettingsServer::~IJobSettingsServer() = default;
+
+IJobSettingsServer* IJobSettingsServer::Create(trvutils::IJobSettings* jobSettings) noexcept
+{
+    try {
+        return ASharedObject<AJobSettingsServer>::Create(jobSettings);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+AJobSettingsServer::AJobSettingsServer(trvutils::IJobSettings* jobSettings) : jobSettings_(jobSettings, true) {}
+
+AJobSettingsServer::~AJobSettingsServer() = default;
+
+// Readers: each starts from the setting of that name and its current value.
+
+ISetting* AJobSettingsServer::Setting(char const* name) const
+{
+    trvutils::IJobSettings* job = jobSettings_.Get();
+    return job != nullptr ? job->SettingFromCodeName(AQVString(name)) : nullptr;
+}
+
+ISettingValue* AJobSettingsServer::CurrentValue(char const* name) const
+{
+    ISetting* setting = Setting(name);
+    return setting != nullptr ? setting->GetValue() : nullptr;
+}
+
+bool AJobSettingsServer::BooleanOf(char const* name) const
+{
+    ISettingValue* value = CurrentValue(name);
+    bool result = false;
+    return value != nullptr && value->GetBooleanValue(result) && result;
+}
+
+long long AJobSettingsServer::IntegerOf(char const* name) const
+{
+    ISettingValue* value = CurrentValue(name);
+    long long result = 0;
+    return value != nullptr && value->GetIntegerValue(result) ? result : 0;
+}
+
+AQVString AJobSettingsServer::StringOf(char const* name) const
+{
+    ISettingValue* value = CurrentValue(name);
+    AQVString result;
+    return value != nullptr && value->GetStringValue(result) ? result : AQVString();
+}
+
+AQVString AJobSettingsServer::CodeNameOf(char const* name, char const* fallback) const
+{
+    ISettingValue* value = CurrentValue(name);
+    AQVString codeName = value != nullptr ? value->GetCodeName() : AQVString();
+    return codeName.IsEmpty() ? AQVString(fallback) : codeName;
+}
+
+long long AJobSettingsServer::DefaultIntegerOf(char const* name) const
+{
+    ISetting* setting = Setting(name);
+    ISettingValue* value = setting != nullptr ? setting->GetDefaultValue() : nullptr;
+    long long result = 0;
+    return value != nullptr && value->GetIntegerValue(result) ? result : 0;
+}
+
+EnabledState AJobSettingsServer::EnabledStateOf(char const* name) const
+{
+    ISetting* setting = Setting(name);
+    return setting != nullptr ? setting->GetEnabledState() : trvutils::kNotApplicableHidden;
+}
+
+bool AJobSettingsServer::IsSupported(char const* name) const
+{
+    return EnabledStateOf(name) != trvutils::kNotApplicableHidden;
+}
+
+void AJobSettingsServer::IntegerRangeOf(char const* name, long long& minimum, long long& maximum) const
+{
+    minimum = 0;
+    maximum = 0;
+    ISetting* setting = Setting(name);
+    if (setting == nullptr) {
+        return;
+    }
+    for (ISettingValue* value : setting->GetAllValues(true).values) {
+        long long number = 0;
+        if (value != nullptr && value->GetIntegerValue(number)) {
+            minimum = std::min(minimum, number);
+            maximum = std::max(maximum, number);
+        }
+    }
+}
+
+ISettingValue* AJobSettingsServer::GetColorSyncProfileSetting()
+{
+    return CurrentValue("QVColorSyncProfile");
+}
+
+ISettingValue* AJobSettingsServer::GetMediaTypeSetting()
+{
+    return CurrentValue("QVPaperType");
+}
+
+ISettingValue* AJobSettingsServer::GetSelectedMediaSizeSetting()
+{
+    return CurrentValue("QVSelectedPhysicalPaperSize");
+}
+
+ISettingValue* AJobSettingsServer::GetPhysicalMediaSizeSetting()
+{
+    return CurrentValue("QVPhysicalPaperSize");
+}
+
+ISettingValue* AJobSettingsServer::GetLogicalMediaSizeSetting()
+{
+    return CurrentValue("QVPaperInfo");
+}
+
+ISettingValue* AJobSettingsServer::GetMediaSourceSetting()
+{
+    return CurrentValue("TRVPaperSource");
+}
+
+// Paper sizes.
+
+bool AJobSettingsServer::IsCustomPaperSizeSupported()
+{
+    ISettingValue* value = CurrentValue("QVIsCustomPaperSizeSupported");
+    bool result = false;
+    return value == nullptr || !value->GetBooleanValue(result) || result;
+}
+
+AQVString AJobSettingsServer::GetLogicalMediaSizeCodeName()
+{
+    return CodeNameOf("QVPaperInfo");
+}
+
+AQVString AJobSettingsServer::GetLogicalMediaSizePPDName()
+{
+    ISettingValue* value = GetLogicalMediaSizeSetting();
+    if (value == nullptr) {
+        return AQVString();
+    }
+    AQVString name = StringAttribute(value, "PPD-name");
+    return name.IsEmpty() ? value->GetCodeName() : name;
+}
+
+PMRect AJobSettingsServer::GetLogicalPaperRect()
+{
+    PMRect rect;
+    if (!RectAttribute(GetLogicalMediaSizeSetting(), "PaperRect", rect)) {
+        throw trvutils::AQVBadParameterException(
+            "Value in logical media size setting \t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tdoesn't match to APaperSize", __LINE__,
+            __FILE__);
+    }
+    return rect;
+}
+
+bool AJobSettingsServer::GetLogicalMediaSizeIsCustom()
+{
+    return BoolAttribute(GetLogicalMediaSizeSetting(), "IsCustom");
+}
+
+AQVString AJobSettingsServer::GetPhysicalMediaSizeCodeName()
+{
+    return CodeNameOf("QVPhysicalPaperSize");
+}
+
+PMRect AJobSettingsServer::GetPhysicalPaperRect()
+{
+    return RectAttribute(GetPhysicalMediaSizeSetting(), "PaperRect");
+}
+
+PMRect AJobSettingsServer::GetPhysicalPaperRectInPixels(PMResolution const& resolution)
+{
+    PMRect rect = GetPhysicalPaperRect();
+    double const scale = resolution.hRes / 72.0;
+    rect.top *= scale;
+    rect.left *= scale;
+    rect.bottom *= scale;
+    rect.right *= scale;
+    return rect;
+}
+
+PMRect AJobSettingsServer::GetPhysicalPageRect()
+{
+    return RectAttribute(GetPhysicalMediaSizeSetting(), "PageRect");
+}
+
+PMRect AJobSettingsServer::GetPhysicalPageRectInPixels(PMResolution const& resolution)
+{
+    return SizeInPixels(GetPhysicalPageRect(), resolution);
+}
+
+ISettingValue* AJobSettingsServer::CreateAdjustedPaperSize(PMRect const& limits, PMRect const& margins)
+{
+    ISettingValue* physical = GetPhysicalMediaSizeSetting();
+    if (physical == nullptr) {
+        return nullptr;
+    }
+    PMRect const paperRect = RectAttribute(physical, "PaperRect");
+    double const height = paperRect.bottom - paperRect.top;
+    double const width = paperRect.right - paperRect.left;
+    double const newHeight = limits.top > height ? limits.top : std::min(limits.bottom, height);
+    double const newWidth = limits.left > width ? limits.left : std::min(limits.right, width);
+
+    PMRect const paper = {-margins.top, -margins.left, newHeight - margins.top, newWidth - margins.left};
+    PMRect page = RectAttribute(physical, "PageRect");
+    page.bottom = paper.bottom - margins.bottom;
+    page.right = paper.right - margins.right;
+
+    trvutils::ADictionary attributes;
+    attributes.SetData(AQVString("PaperRectLeft"), paper.left);
+    attributes.SetData(AQVString("PaperRectRight"), paper.right);
+    attributes.SetData(AQVString("PaperRectTop"), paper.top);
+    attributes.SetData(AQVString("PaperRectBottom"), paper.bottom);
+    attributes.SetData(AQVString("PageRectLeft"), page.left);
+    attributes.SetData(AQVString("PageRectRight"), page.right);
+    attributes.SetData(AQVString("PageRectTop"), page.top);
+    attributes.SetData(AQVString("PageRectBottom"), page.bottom);
+    return physical->CloneWithAttributes(attributes, nullptr, 0);
+}
+
+PMRect AJobSettingsServer::GetPrintablePixelMediaSize(PMResolution const& resolution, PMRect const& limits,
+                                                      PMRect const& margins)
+{
+    ASharedObjectPtr<ISettingValue> adjusted(CreateAdjustedPaperSize(limits, margins), false);
+    PMRect page;
+    if (!RectAttribute(adjusted.Get(), "PageRect", page)) {
+        return kZeroRect;
+    }
+    return SizeInPixels(page, resolution);
+}
+
+bool AJobSettingsServer::GetPhysicalMediaSizeIsCustom()
+{
+    return BoolAttribute(GetPhysicalMediaSizeSetting(), "IsCustom");
+}
+
+bool AJobSettingsServer::GetPhysicalMediaSizeBanner()
+{
+    return BoolAttribute(GetPhysicalMediaSizeSetting(), "Banner");
+}
+
+bool AJobSettingsServer::GetPhysicalMediaSizeFullBleed()
+{
+    return BoolAttribute(GetPhysicalMediaSizeSetting(), "FullBleed");
+}
+
+AQVString AJobSettingsServer::GetSelectedMediaSizeCodeName()
+{
+    return CodeNameOf("QVSelectedPhysicalPaperSize");
+}
+
+PMRect AJobSettingsServer::GetSelectedPaperRect()
+{
+    return RectAttribute(GetSelectedMediaSizeSetting(), "PaperRect");
+}
+
+PMRect AJobSettingsServer::GetSelectedPageRect()
+{
+    return RectAttribute(GetSelectedMediaSizeSetting(), "PageRect");
+}
+
+// Paper type, source and colour profile.
+
+AQVString AJobSettingsServer::GetMediaTypeCodeName()
+{
+    ISettingValue* value = GetMediaTypeSetting();
+    if (value == nullptr) {
+        return AQVString();
+    }
+    return GetMediaTypeIsCustom() ? StringAttribute(value, "OriginalMediaName") : value->GetCodeName();
+}
+
+PMRect AJobSettingsServer::GetMediaTypeMarginLimitation()
+{
+    return RectAttribute(GetMediaTypeSetting(), "MarginLimitaion");
+}
+
+bool AJobSettingsServer::GetMediaTypeIsCustom()
+{
+    return BoolAttribute(GetMediaTypeSetting(), "IsCustom");
+}
+
+AQVString AJobSettingsServer::GetMediaTypeDeviceID()
+{
+    return StringAttribute(GetMediaTypeSetting(), "DeviceID");
+}
+
+bool AJobSettingsServer::GetMediaTypeBlackInk()
+{
+    return BoolAttribute(GetMediaTypeSetting(), "BlackInk");
+}
+
+AQVString AJobSettingsServer::GetMediaSourceCodeName()
+{
+    return CodeNameOf("TRVPaperSource");
+}
+
+long long AJobSettingsServer::GetColorSyncProfileID()
+{
+    return IntegerAttribute(GetColorSyncProfileSetting(), "ID");
+}
+
+AQVString AJobSettingsServer::GetColorSyncProfileQualifier()
+{
+    return StringAttribute(GetColorSyncProfileSetting(), "Qualifier");
+}
+
+// Named choices.
+
+AQVString AJobSettingsServer::GetPageOrientation()
+{
+    return CodeNameOf("QVPageOrientation", "portrait");
+}
+
+AQVString AJobSettingsServer::GetPenConfig()
+{
+    return CodeNameOf("QVPenConfig", "black-and-color");
+}
+
+AQVString AJobSettingsServer::GetPrintQuality()
+{
+    return CodeNameOf("QVPrintQuality", "normal");
+}
+
+AQVString AJobSettingsServer::GetAdjustedPrintQuality()
+{
+    return CodeNameOf("QVAdjustedPrintQuality", "normal");
+}
+
+AQVString AJobSettingsServer::GetColorMode()
+{
+    return CodeNameOf("TRVColorMode", "tintevar");
+}
+
+AQVString AJobSettingsServer::GetColorOptions()
+{
+    return CodeNameOf("TRVColorOptions", "tintevar");
+}
+
+bool AJobSettingsServer::IsGrayscaleColorMode()
+{
+    AQVString const mode = GetColorMode();
+    return mode == AQVString("grayscale") || mode == AQVString("black-and-white") || mode == AQVString("true-black");
+}
+
+bool AJobSettingsServer::IsColorColorMode()
+{
+    AQVString const mode = GetColorMode();
+    return mode == AQVString("tintevar") || mode == AQVString("colorsync") ||
+           mode == AQVString("application-managed") || mode == AQVString("AdobeRGB");
+}
+
+AQVString AJobSettingsServer::GetAMCColorModeType()
+{
+    return CodeNameOf("QVAMCColorModeType", "unknown");
+}
+
+AQVString AJobSettingsServer::GetGrayscaleMode()
+{
+    return CodeNameOf("QVGrayscaleMode", "high-quality");
+}
+
+bool AJobSettingsServer::GetSupportedE2C2()
+{
+    return BooleanOf("QVSupportedE2C2");
+}
+
+AQVString AJobSettingsServer::GetAP_ColorMatchingMode()
+{
+    if (trvutils::GetSystemVersion() <= 0x103F) {
+        return AQVString("AP_Driver_Unsupported");
+    }
+    return CodeNameOf("QV_AP_ColorMatching", "AP_Driver_Unsupported");
+}
+
+bool AJobSettingsServer::GetDuplexSetting()
+{
+    return CodeNameOf("QVDuplex") == AQVString("true");
+}
+
+long long AJobSettingsServer::GetTumbleMode()
+{
+    return IntegerOf("QVTumbleMode");
+}
+
+AQVString AJobSettingsServer::GetDuplexFeedSetting()
+{
+    return CodeNameOf("QVDuplexFeed", "automatic");
+}
+
+AQVString AJobSettingsServer::GetBindingMode()
+{
+    return CodeNameOf("QVBindingMode", "booklet");
+}
+
+// Colour levels.
+
+long long AJobSettingsServer::GetBrightnessLevelSetting() { return IntegerOf("QVBrightness"); }
+long long AJobSettingsServer::GetSaturationLevelSetting() { return IntegerOf("QVSaturation"); }
+long long AJobSettingsServer::GetColorToneLevelSetting() { return IntegerOf("QVColorTone"); }
+long long AJobSettingsServer::GetCyanAdjustmentLevelSetting() { return IntegerOf("QVCyanAdjustment"); }
+long long AJobSettingsServer::GetMagentaAdjustmentLevelSetting() { return IntegerOf("QVMagentaAdjustment"); }
+long long AJobSettingsServer::GetYellowAdjustmentLevelSetting() { return IntegerOf("QVYellowAdjustment"); }
+long long AJobSettingsServer::GetBlackAdjustmentLevelSetting() { return IntegerOf("QVBlackAdjustment"); }
+long long AJobSettingsServer::GetRedAdjustmentLevelSetting() { return IntegerOf("QVRedAdjustment"); }
+long long AJobSettingsServer::GetGreenAdjustmentLevelSetting() { return IntegerOf("QVGreenAdjustment"); }
+long long AJobSettingsServer::GetBlueAdjustmentLevelSetting() { return IntegerOf("QVBlueAdjustment"); }
+long long AJobSettingsServer::GetBrightnessDefaultLevelSetting() { return DefaultIntegerOf("QVBrightness"); }
+long long AJobSettingsServer::GetSaturationDefaultLevelSetting() { return DefaultIntegerOf("QVSaturation"); }
+long long AJobSettingsServer::GetColorToneDefaultLevelSetting() { return DefaultIntegerOf("QVColorTone"); }
+long long AJobSettingsServer::GetCyanDefaultAdjustmentLevelSetting() { return DefaultIntegerOf("QVCyanAdjustment"); }
+
+long long AJobSettingsServer::GetMagentaDefaultAdjustmentLevelSetting()
+{
+    return DefaultIntegerOf("QVMagentaAdjustment");
+}
+
+long long AJobSettingsServer::GetYellowDefaultAdjustmentLevelSetting()
+{
+    return DefaultIntegerOf("QVYellowAdjustment");
+}
+
+long long AJobSettingsServer::GetBlackDefaultAdjustmentLevelSetting()
+{
+    return DefaultIntegerOf("QVBlackAdjustment");
+}
+
+void AJobSettingsServer::GetCyanAdjustmentLevelRange(long long& minimum, long long& maximum)
+{
+    IntegerRangeOf("QVCyanAdjustment", minimum, maximum);
+}
+
+void AJobSettingsServer::GetMagentaAdjustmentLevelRange(long long& minimum, long long& maximum)
+{
+    IntegerRangeOf("QVMagentaAdjustment", minimum, maximum);
+}
+
+void AJobSettingsServer::GetYellowAdjustmentLevelRange(long long& minimum, long long& maximum)
+{
+    IntegerRangeOf("QVYellowAdjustment", minimum, maximum);
+}
+
+void AJobSettingsServer::GetBlackAdjustmentLevelRange(long long& minimum, long long& maximum)
+{
+    IntegerRangeOf("QVBlackAdjustment", minimum, maximum);
+}
+
+long long AJobSettingsServer::GetInkDensityLevelSetting() { return IntegerOf("QVInkDensity"); }
+long long AJobSettingsServer::GetInkDryTimeSetting() { return IntegerOf("QVDryTime"); }
+
+// Image enhancements and output.
+
+AQVString AJobSettingsServer::GetDigitalFlashSetting() { return CodeNameOf("QVDigitalFlash", "off"); }
+AQVString AJobSettingsServer::GetContrastEnhanceSetting() { return CodeNameOf("QVContrastEnhance", "off"); }
+AQVString AJobSettingsServer::GetPellucineSetting() { return CodeNameOf("QVPellucine", "off"); }
+AQVString AJobSettingsServer::GetRedEyeSetting() { return CodeNameOf("QVRedEye", "off"); }
+AQVString AJobSettingsServer::GetSmoothingSetting() { return CodeNameOf("QVSmoothing", "off"); }
+AQVString AJobSettingsServer::GetSharpnessSetting() { return CodeNameOf("QVSharpness", "off"); }
+AQVString AJobSettingsServer::GetEdgeControlSetting() { return CodeNameOf("QVEdgeControl", "off"); }
+bool AJobSettingsServer::GetResolutionEnhancement() { return BooleanOf("QVResolutionEnhancement"); }
+bool AJobSettingsServer::GetEconoMode() { return BooleanOf("QVEconoMode"); }
+bool AJobSettingsServer::GetLossLessCompression() { return BooleanOf("QVLosslessCompression"); }
+
+AQVString AJobSettingsServer::GetCompressionSetting()
+{
+    return CodeNameOf("QVCompression", "Automatic-Compression");
+}
+
+long long AJobSettingsServer::GetTotalSidesImaged() { return IntegerOf("QVTotalSidesImaged"); }
+AQVString AJobSettingsServer::GetDocumentName() { return StringOf("QVDocumentName"); }
+bool AJobSettingsServer::GetTwoSidedMargins() { return BooleanOf("QVTwoSidedMargins"); }
+bool AJobSettingsServer::GetPrintToDisk() { return BooleanOf("QVPrintToDisk"); }
+bool AJobSettingsServer::GetDumpRawImage() { return BooleanOf("QVDumpRawImage"); }
+bool AJobSettingsServer::GetDontSendPCLToDevice() { return BooleanOf("QVDontSendPCL"); }
+
+// Device features.
+
+bool AJobSettingsServer::GetMediaWidthSensorSupport() { return IsSupported("QVAutoWidthSensor"); }
+bool AJobSettingsServer::GetMediaWidthSensor() { return BooleanOf("QVAutoWidthSensor"); }
+bool AJobSettingsServer::GetQuietModeSupport() { return IsSupported("QVQuietMode"); }
+bool AJobSettingsServer::GetQuietMode() { return BooleanOf("QVQuietMode"); }
+bool AJobSettingsServer::GetMirrorFlipSupport() { return IsSupported("QVMirrorFlip"); }
+bool AJobSettingsServer::GetMirrorFlipSetting() { return BooleanOf("QVMirrorFlip"); }
+bool AJobSettingsServer::GetAutoDuplexerInstalled() { return BooleanOf("QVAutoDuplexerInstalled"); }
+bool AJobSettingsServer::GetLowerTrayInstalled() { return BooleanOf("QVLowerTrayInstalled"); }
+bool AJobSettingsServer::GetRollFeederInstalled() { return BooleanOf("QVRollFeederInstalled"); }
+bool AJobSettingsServer::GetManualBorderless() { return BooleanOf("QVManualBorderless"); }
+
+double AJobSettingsServer::GetManualBorderlessResolutionAdjustment(double extraWidth, double extraHeight)
+{
+    try {
+        PMRect selected;
+        PMRect physical;
+        if (!RectAttribute(GetSelectedMediaSizeSetting(), "PageRect", selected) ||
+            !RectAttribute(GetPhysicalMediaSizeSetting(), "PageRect", physical)) {
+            return 1.0;
+        }
+        double const selectedHeight = selected.bottom - selected.top;
+        double const selectedWidth = selected.right - selected.left;
+        double vertical = 1.0;
+        if (selectedHeight > 0) {
+            vertical = std::max(1.0, (physical.bottom - physical.top + extraHeight) / selectedHeight);
+        }
+        double horizontal = 1.0;
+        if (selectedWidth > 0) {
+            horizontal = (physical.right - physical.left + extraWidth) / selectedWidth;
+        }
+        return std::max(vertical, horizontal);
+    } catch (...) {
+        return 1.0;
+    }
+}
+
+long long AJobSettingsServer::GetOversprayScale() { return IntegerOf("QVOversprayScaling"); }
+bool AJobSettingsServer::GetMaximumDetail() { return BooleanOf("QVMaximumDetail"); }
+bool AJobSettingsServer::GetBrightwakeIsActive() { return BooleanOf("QVBrightwakeIsActive"); }
+bool AJobSettingsServer::GetMinimizeBottomMarginSupport() { return IsSupported("QVMinimizeBottomMargin"); }
+bool AJobSettingsServer::GetMinimizeBottomMargin() { return BooleanOf("QVMinimizeBottomMargin"); }
