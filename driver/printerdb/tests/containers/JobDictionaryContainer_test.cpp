@@ -286,3 +286,50 @@ TEST(JobDictionaryContainer, RowsWithOtherKeysAndWrites)
 }
 
 }  // namespace
+
+namespace {
+
+// Every key a rule reads, holding an item of a type no rule expects.
+TEST(JobDictionaryContainer, MistypedItemsGiveNoValue)
+{
+    char const* const keys[] = {
+        "QVColorSyncProfile", "media", "MediaType", "CustomMediaType", "OutputMode", "OutputBin",
+        "AP_ColorMatchingMode", "com.apple.print.PrintSettings.PMTotalSidesImaged", "QVDuplex", "QVBindingMode",
+        "QVTumbleMode", "com.apple.print.PrintSettings.PMOrientation", "QVManualBorderless", "QVPrintBorderless",
+        "QVMirrorFlip", "mirror", "sides", "Duplex", "com.apple.print.PrintSettings.PMDuplexing",
+        "orientation-requested", "number-up", "page-ranges", "page-set", "QVSystemDuplexing", "TRVICCProfileId2",
+        "QVICCProfileId", "QVGrayscaleMode",
+    };
+    char const* const settings[] = {
+        "QVColorSyncProfile", "QVPaperInfo", "QVPhysicalPaperSize", "QVSelectedPhysicalPaperSize", "QVPaperType",
+        "QVPrintQuality", "QVOutputBin", "QV_AP_ColorMatching", "QVSystemColorMatching", "QVTotalSidesImaged",
+        "QVDuplex", "QVBindingMode", "QVTumbleMode", "QVPrintOrientation", "QVPageOrientation",
+        "QVManualBorderless", "QVMirrorFlip", "QVGrayscaleMode",
+    };
+    CFTypeRef const items[] = {kCFBooleanTrue, CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks)};
+    for (CFTypeRef item : items) {
+        Options options;
+        for (char const* key : keys) {
+            trv::AQVString k(key);
+            CFDictionarySetValue(options.Get(), k.GetCFString(), item);
+        }
+        Model model;
+        JobContainer container(options);
+        int mode = 0;
+        EXPECT_FALSE(container->GetDuplexMode(mode));
+        for (char const* name : settings) {
+            SCOPED_TRACE(name);
+            trv::ISetting* setting = model.Strings(name, {"false", "true", "AP_Unsupported", "portrait"});
+            ASSERT_NE(setting, nullptr);
+            trv::ISettingValue* value = container->GetSettingValue(*setting);
+            std::string const got = Take(value);
+            // Only the converters with a value for "no information" answer one.
+            if (got != "AP_Unsupported" && got != "portrait") {
+                EXPECT_EQ(got, "") << name;
+            }
+        }
+    }
+    CFRelease(items[1]);
+}
+
+}  // namespace
