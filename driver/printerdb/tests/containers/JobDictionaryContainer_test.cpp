@@ -285,10 +285,6 @@ TEST(JobDictionaryContainer, RowsWithOtherKeysAndWrites)
     EXPECT_FALSE(container->SetSettingValue(*other, nullptr));
 }
 
-}  // namespace
-
-namespace {
-
 // Every key a rule reads, holding an item of a type no rule expects.
 TEST(JobDictionaryContainer, MistypedItemsGiveNoValue)
 {
