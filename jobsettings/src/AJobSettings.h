@@ -18,12 +18,22 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 class AFilterGraph;
 
-class AJobSettings : public IJobSettings, public IGraphConstructor, public ISettingsGateway {
+class TRV_EXPORT AJobSettings : public IJobSettings, public IGraphConstructor, public ISettingsGateway {
 public:
     AJobSettings();
     AJobSettings(AJobSettings const&) = delete;
     AJobSettings& operator=(AJobSettings const&) = delete;
     ~AJobSettings() override;
+
+    // A new job settings object (the caller owns it) holding copies of the
+    // source's settings, dependencies and set-value heuristics; the copied
+    // settings and heuristics belong to the new object. What copying raises
+    // passes on and no copy is left behind.
+    static IJobSettings* Copy(AJobSettings& source);
+    // The same number of settings, and each equal to the setting of its code
+    // name in the other.
+    bool operator==(AJobSettings const& other) const;
+    bool operator!=(AJobSettings const& other) const { return !(*this == other); }
 
     IGraphConstructor* GetGraphConstructor() override;
     ISettingsGateway* GetSettingsGateway() override;
@@ -71,6 +81,7 @@ private:
 
     static ISetting* SettingOf(AGraphVertex const* vertex);
     void CheckMutable() const;
+    void CopyFrom(AJobSettings& source);
     void BuildPlan();
     void ClearOverrides();
     Assignment SearchCycle(AFilterGraph& view);

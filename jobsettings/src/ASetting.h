@@ -18,7 +18,7 @@
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
-class ASetting : public ISetting,
+class TRV_EXPORT ASetting : public ISetting,
                  public ISettingConstructor,
                  public ISettingSerializerGateway,
                  public IJobSettingsGateway {
@@ -31,7 +31,16 @@ public:
     // name and rules over the job settings' settings; starts with no saved
     // state and no caches.
     ASetting(ASetting const& other);
+    // The same copy made for `jobSettings`: its heuristics are handed those
+    // job settings and its rules name the settings of the same code names
+    // there (AQVNotFoundException when one is missing). The rules belong to
+    // `owner`, or to the copy itself when that is null.
+    ASetting(ASetting const& other, IJobSettings* jobSettings, ISetting* owner);
+    // Builds a copy of the source and exchanges contents with it; when the
+    // copy cannot be made the failure passes on and this setting is unchanged.
     ASetting& operator=(ASetting const& other);
+    // The same with the copy made for `jobSettings`.
+    void Assign(ASetting const& source, IJobSettings* jobSettings);
     ~ASetting() override;
 
     // ISetting

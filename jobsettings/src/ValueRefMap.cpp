@@ -163,6 +163,11 @@ ValueRefMap::ValueRefMap(ISetting* owner, ValueRefMap const& other) : owner_(own
     CopyFrom(other, owner_ != nullptr ? owner_->GetJobSettings() : nullptr);
 }
 
+ValueRefMap::ValueRefMap(ISetting* owner, ValueRefMap const& other, IJobSettings* lookIn) : owner_(owner)
+{
+    CopyFrom(other, lookIn);
+}
+
 void ValueRefMap::Rebind(ValueRefMap const& other)
 {
     ValueRefMap rebound(owner_, other);

@@ -101,6 +101,9 @@ public:
     // name in that owner's job settings.
     ValueRefMap(ISetting* owner, ValueRefMap const& other);
     void Rebind(ValueRefMap const& other);
+    // A copy for another owner with the settings looked up by code name in
+    // `lookIn` (taken as they are when that is null).
+    ValueRefMap(ISetting* owner, ValueRefMap const& other, IJobSettings* lookIn);
     // A copy whose owner is the setting of `jobSettings` with the code name
     // of the other map's owner (AQVNotFoundException when there is none).
     ValueRefMap(ValueRefMap const& other, IJobSettings* jobSettings);
