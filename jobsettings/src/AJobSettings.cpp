@@ -2,6 +2,7 @@
 
 #include <jobsettings/AJSBaseHeuristic.h>
 #include <jobsettings/IJobSettingsGateway.h>
+#include <jobsettings/IJobSettingsStorage.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingConstructor.h>
 #include <jobsettings/ISettingValue.h>
@@ -91,14 +92,31 @@ ISettingsGateway* AJobSettings::GetSettingsGateway()
     return this;
 }
 
+namespace {
+
+// Runs one save or load through a cache-file storage; any failure is false.
+bool RunStorage(AUrl const& url, IJobSettings* jobSettings, void (IJobSettingsStorage::*operation)(IJobSettings*))
+{
+    ASharedObjectPtr<IJobSettingsStorage> storage(IJobSettingsStorage::Create(url), false);
+    if (!storage) {
+        return false;
+    }
+    try {
+        (storage.Get()->*operation)(jobSettings);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
 bool AJobSettings::Load(AUrl const& url)
 {
-    // The settings storage that reads job-settings files is not part of
-    // this library yet: every load fails.
     if (!names_.empty() || url.IsEmpty()) {
         return false;
     }
-    return false;
+    return RunStorage(url, this, &IJobSettingsStorage::Load);
 }
 
 bool AJobSettings::Save(AUrl const& url)
@@ -106,7 +124,7 @@ bool AJobSettings::Save(AUrl const& url)
     if (url.IsEmpty()) {
         return false;
     }
-    return false;
+    return RunStorage(url, this, &IJobSettingsStorage::Save);
 }
 
 std::vector<ISetting*> AJobSettings::SettingsInNameOrder() const

@@ -1,0 +1,41 @@
+// Items of the stored forms of settings and job settings: checked readers of
+// property-list items and the writers of the shared forms.
+#ifndef JOBSETTINGS_SETTINGSTOREDFORMS_H
+#define JOBSETTINGS_SETTINGSTOREDFORMS_H
+
+#include <jobsettings/ValuePick.h>
+#include <trvutils/AArray.h>
+#include <trvutils/ACFRef.h>
+#include <trvutils/ADictionary.h>
+#include <trvutils/AQVString.h>
+
+#include <CoreFoundation/CFNumber.h>
+
+namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+class ISettingValue;
+
+namespace stored {
+
+// The item under `key`; AQVNotFoundException when missing.
+void const* Lookup(ADictionary const& dictionary, AQVString const& key);
+
+// Each reader raises AQVBadParameterException for null or an item of another type.
+CFArrayRef ArrayItem(void const* item);
+AQVString StringItem(void const* item);
+ADictionary DictionaryItem(void const* item);
+unsigned int RefItem(void const* item);
+
+ACFRef<CFNumberRef> Number(long long value);
+
+// A value's stored form: its property-list representation, NaN for no value.
+ACFRef<CFTypeRef> ValueForm(ISettingValue const* value);
+
+// ["ValuePick", default ref, [refs]].
+AArray PickToArray(ValuePick<unsigned int> const& pick);
+ValuePick<unsigned int> PickFromItem(void const* item);
+
+}  // namespace stored
+}  // namespace com_trv_cups_disc_printer_util_1_0_0
+
+#endif
