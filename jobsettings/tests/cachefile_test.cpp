@@ -1,0 +1,323 @@
+// Job settings saved to a cache file and loaded back: the file's layout, the
+// order of the set-value heuristics, and the failures of bad files.
+#include <jobsettings/AJobSettingsDictionaryStorage.h>
+
+#include "SettingStorageModel.h"
+
+#include <jobsettings/ISettingsGateway.h>
+#include <jobsettings/SettingsEnumerators.h>
+#include <trvutils/AQVException.h>
+#include <trvutils/AUrl.h>
+
+#include <CoreFoundation/CFPropertyList.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+using namespace test_support;
+using trv::AQVString;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> SetValueHeuristics(trv::IJobSettings* job)
+{
+    std::vector<std::string> out;
+    Ptr<trv::ISetValueHeuristicsEnumerator> heuristics(job->CreateSetValueHeuristicsEnumerator(), false);
+    while (trv::IJSSVHeuristic* h = heuristics->Next()) {
+        out.push_back(Text(h->GetName()) + " " + Text(h->GetSourceSettingName()) + ">" + Text(h->GetSettingName()));
+    }
+    return out;
+}
+
+std::vector<std::string> CodeNames(trv::IJobSettings* job)
+{
+    std::vector<std::string> names;
+    Ptr<trv::ISettingsEnumerator> settings(job->CreateSettingsEnumerator(), false);
+    while (trv::ISetting* setting = settings->Next()) {
+        names.push_back(Text(setting->GetCodeName()));
+    }
+    return names;
+}
+
+class CacheFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("cachefile_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    trv::AUrl Url(std::string const& name) const
+    {
+        return trv::AUrl(AQVString((dir / name).c_str()), 0, 0);
+    }
+
+    void Save(trv::IJobSettings* job, std::string const& name)
+    {
+        Ptr<trv::IJobSettingsStorage> storage(trv::IJobSettingsStorage::Create(Url(name)), false);
+        storage->Save(job);
+    }
+
+    // Loads into new job settings; the failure's code, 0 on success.
+    int Load(std::string const& name, Ptr<trv::IJobSettings>& job)
+    {
+        job = Ptr<trv::IJobSettings>(trv::IJobSettings::Create(), false);
+        Ptr<trv::IJobSettingsStorage> storage(trv::IJobSettingsStorage::Create(Url(name)), false);
+        try {
+            storage->Load(job.Get());
+            return 0;
+        } catch (trv::AQVException const& e) {
+            EXPECT_TRUE(typeid(e) == typeid(trv::AQVException)) << "callers see the base class only";
+            return e.GetCode();
+        }
+    }
+
+    // Writes `root` as an XML property list.
+    void WritePlist(trv::ADictionary const& root, std::string const& name)
+    {
+        ACFRef<CFDataRef> data = root.GetPropertyList(kCFPropertyListXMLFormat_v1_0);
+        WriteBytes(std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data.Get())),
+                               static_cast<std::size_t>(CFDataGetLength(data.Get()))),
+                   name);
+    }
+    void WriteBytes(std::string const& bytes, std::string const& name)
+    {
+        fs::create_directories(dir);
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string ReadBytes(std::string const& name)
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    trv::ADictionary ReadRoot(std::string const& name)
+    {
+        std::string bytes = ReadBytes(name);
+        ACFRef<CFDataRef> data(
+            CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
+        trv::ADictionary root;
+        root.FromPropertyList(data.Get());
+        return root;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(CacheFileTest, RichModelSurvivesSaveAndLoad)
+{
+    Model m;
+    BuildRichModel(m);
+    ASSERT_TRUE(m.Job()->Save(Url("Settings/Model.jtz")));
+    EXPECT_EQ(ReadBytes("Settings/Model.jtz").rfind("bplist00", 0), 0u);
+    EXPECT_EQ(fs::status(dir / "Settings/Model.jtz").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+    Ptr<trv::IJobSettings> loaded(trv::IJobSettings::Create(), false);
+    ASSERT_TRUE(loaded->Load(Url("Settings/Model.jtz")));
+    EXPECT_EQ(CodeNames(loaded.Get()), CodeNames(m.Job()));
+    for (std::string const& name : CodeNames(m.Job())) {
+        trv::ISetting* copy = loaded->SettingFromCodeName(AQVString(name.c_str()));
+        EXPECT_TRUE(Encoded(m.S(name)) == Encoded(copy)) << name;
+        EXPECT_EQ(Name(copy->GetValue()), Name(m.S(name)->GetValue())) << name;
+    }
+    EXPECT_EQ(SetValueHeuristics(loaded.Get()),
+              (std::vector<std::string>{"StoreSV2 Media>Quality", "StoreSV Quality>Media", "StoreSV2 Media>PaperSize"}));
+    EXPECT_FALSE(Ptr<trv::ISettingsGateway>(loaded->GetSettingsGateway(), false)->IsMutable());
+    // A loaded model refuses a second load into the same job settings.
+    EXPECT_FALSE(loaded->Load(Url("Settings/Model.jtz")));
+}
+
+TEST_F(CacheFileTest, FileIsAPropertyListWithSettingsAndHeuristics)
+{
+    if (std::system("python3 -c 'import plistlib' >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3 is not available";
+    }
+    Model m;
+    BuildRichModel(m);
+    Save(m.Job(), "Model.jtz");
+    std::string const script = "import plistlib,sys; r=plistlib.load(open(sys.argv[1],'rb')); "
+                               "assert sorted(r)==['Heuristics','Settings'], sorted(r); "
+                               "assert r['Heuristics'][0]==['Quality',{'HeuristicName':'StoreSV2',"
+                               "'SourceSettingName':'Media'}], r['Heuristics'][0]; "
+                               "assert r['Settings']['Quality']['SettingTicketWeight']==42; "
+                               "assert r['Settings']['Quality']['SettingCurrentValue']['code-name']=='Best'";
+    std::string const command = "python3 -c \"" + script + "\" '" + (dir / "Model.jtz").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(CacheFileTest, EmptyJobSettingsWriteEmptyContainers)
+{
+    Ptr<trv::IJobSettings> job(trv::IJobSettings::Create(), false);
+    Save(job.Get(), "Empty.jtz");
+    trv::ADictionary root = ReadRoot("Empty.jtz");
+    EXPECT_EQ(root.GetCount(), 2u);
+    trv::ADictionary settings;
+    root.GetData(AQVString("Settings"), &settings);
+    trv::AArray heuristics;
+    root.GetData(AQVString("Heuristics"), &heuristics);
+    EXPECT_EQ(settings.GetCount(), 0u);
+    EXPECT_EQ(heuristics.GetCount(), 0u);
+    Ptr<trv::IJobSettings> loaded;
+    EXPECT_EQ(Load("Empty.jtz", loaded), 0);
+}
+
+TEST_F(CacheFileTest, BadFilesFailWithTheirCodes)
+{
+    Model m;
+    BuildRichModel(m);
+    Save(m.Job(), "Good.jtz");
+    trv::ADictionary const good = ReadRoot("Good.jtz");
+    auto heuristicsAs = [&](std::function<void(trv::AArray&)> change) {
+        trv::ADictionary root;
+        root.Create();
+        root.Merge(good, true);
+        trv::AArray heuristics;
+        root.GetData(AQVString("Heuristics"), &heuristics);
+        change(heuristics);
+        root.SetData(AQVString("Heuristics"), heuristics);
+        return root;
+    };
+    std::string const goodBytes = ReadBytes("Good.jtz");
+
+    struct Case {
+        char const* what;
+        std::function<void()> write;  // writes "Case.jtz"
+        int code;
+    };
+    Case const cases[] = {
+        {"missing file", [] {}, trv::kTamselNotFoundError},
+        {"not a property list", [&] { WriteBytes("this is no property list", "Case.jtz"); },
+         trv::kTamselBadParameterError},
+        {"truncated binary file", [&] { WriteBytes(goodBytes.substr(0, goodBytes.size() / 2), "Case.jtz"); },
+         trv::kTamselBadParameterError},
+        {"root not a dictionary",
+         [&] { WriteBytes("<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", "Case.jtz"); },
+         trv::kTamselBadParameterError},
+        {"no settings",
+         [&] {
+             trv::ADictionary root;
+             root.SetData(AQVString("Heuristics"), trv::AArray());
+             WritePlist(root, "Case.jtz");
+         },
+         trv::kTamselNotFoundError},
+        {"settings not a dictionary",
+         [&] {
+             trv::ADictionary root;
+             root.SetData(AQVString("Settings"), trv::AArray());
+             root.SetData(AQVString("Heuristics"), trv::AArray());
+             WritePlist(root, "Case.jtz");
+         },
+         trv::kTamselBadParameterError},
+        {"heuristics not an array",
+         [&] {
+             trv::ADictionary root = heuristicsAs([](trv::AArray&) {});
+             root.SetData(AQVString("Heuristics"), AQVString("junk"));
+             WritePlist(root, "Case.jtz");
+         },
+         trv::kTamselBadParameterError},
+        {"heuristic element too short",
+         [&] {
+             WritePlist(heuristicsAs([](trv::AArray& h) {
+                            trv::AArray one(1);
+                            one.Append(AQVString("Quality").GetCFString());
+                            h.Append(one.Get());
+                        }),
+                        "Case.jtz");
+         },
+         trv::kTamselBadParameterError},
+        {"heuristic class not registered",
+         [&] {
+             WritePlist(heuristicsAs([](trv::AArray& h) {
+                            trv::AArray pair(2);
+                            pair.Append(AQVString("Quality").GetCFString());
+                            pair.Append(HeuristicData("NoSuchHeuristic").Get());
+                            h.Append(pair.Get());
+                        }),
+                        "Case.jtz");
+         },
+         trv::kTamselNotFoundError},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "Case.jtz");
+        c.write();
+        Ptr<trv::IJobSettings> job;
+        EXPECT_EQ(Load("Case.jtz", job), c.code);
+    }
+}
+
+TEST_F(CacheFileTest, ExtraItemsOfAHeuristicElementAreIgnored)
+{
+    Model m;
+    BuildRichModel(m);
+    Save(m.Job(), "Good.jtz");
+    trv::ADictionary root;
+    root.Create();
+    root.Merge(ReadRoot("Good.jtz"), true);
+    trv::AArray heuristics;
+    root.GetData(AQVString("Heuristics"), &heuristics);
+    trv::AArray first(static_cast<CFArrayRef>(heuristics.GetValue(0)));
+    first.Append(AQVString("extra").GetCFString());
+    heuristics.SetValue(first.Get(), 0);
+    root.SetData(AQVString("Heuristics"), heuristics);
+    WritePlist(root, "Extra.jtz");
+
+    Ptr<trv::IJobSettings> loaded;
+    ASSERT_EQ(Load("Extra.jtz", loaded), 0);
+    EXPECT_EQ(SetValueHeuristics(loaded.Get()), SetValueHeuristics(m.Job()));
+}
+
+TEST_F(CacheFileTest, MissingHeuristicsFailsAfterTheSettingsWereMade)
+{
+    Model m;
+    BuildRichModel(m);
+    Save(m.Job(), "Good.jtz");
+    trv::ADictionary root;
+    root.Create();
+    root.Merge(ReadRoot("Good.jtz"), true);
+    root.RemoveItem(AQVString("Heuristics"));
+    WritePlist(root, "NoHeuristics.jtz");
+
+    Ptr<trv::IJobSettings> loaded;
+    EXPECT_EQ(Load("NoHeuristics.jtz", loaded), trv::kTamselNotFoundError);
+    EXPECT_EQ(CodeNames(loaded.Get()), CodeNames(m.Job()));
+    EXPECT_EQ(Name(loaded->SettingFromCodeName(AQVString("Quality"))->GetValue()), "Best");
+    EXPECT_TRUE(Ptr<trv::ISettingsGateway>(loaded->GetSettingsGateway(), false)->IsMutable());
+    EXPECT_FALSE(m.Job()->Load(Url("NoHeuristics.jtz")));
+}
+
+TEST_F(CacheFileTest, SaveFailuresAndEmptyUrls)
+{
+    Model m;
+    BuildRichModel(m);
+    // A file where a folder is needed cannot be created.
+    WriteBytes("x", "blocker");
+    Ptr<trv::IJobSettingsStorage> storage(trv::IJobSettingsStorage::Create(Url("blocker/Model.jtz")), false);
+    try {
+        storage->Save(m.Job());
+        ADD_FAILURE() << "saved";
+    } catch (trv::AQVException const& e) {
+        EXPECT_EQ(e.GetCode(), trv::kTamselNotFoundError);
+    }
+    EXPECT_FALSE(m.Job()->Save(trv::AUrl()));
+    EXPECT_FALSE(m.Job()->Save(Url("blocker/Model.jtz")));
+    Ptr<trv::IJobSettings> fresh(trv::IJobSettings::Create(), false);
+    EXPECT_FALSE(fresh->Load(trv::AUrl()));
+    // Null job settings: nothing happens.
+    EXPECT_NO_THROW(storage->Save(nullptr));
+    EXPECT_NO_THROW(storage->Load(nullptr));
+}
+
+}  // namespace
