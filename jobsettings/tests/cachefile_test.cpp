@@ -5,6 +5,8 @@
 #include "SettingStorageModel.h"
 
 #include <jobsettings/ISettingsGateway.h>
+#include <jobsettings/JobSettingsCacheURLUtility.h>
+#include <trvutils/ABundle.h>
 #include <jobsettings/SettingsEnumerators.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
@@ -318,6 +320,36 @@ TEST_F(CacheFileTest, SaveFailuresAndEmptyUrls)
     // Null job settings: nothing happens.
     EXPECT_NO_THROW(storage->Save(nullptr));
     EXPECT_NO_THROW(storage->Load(nullptr));
+}
+
+TEST_F(CacheFileTest, CacheUrlsInsideTheBundle)
+{
+    fs::path const bundleDir = dir / "Driver.bundle";
+    fs::create_directories(bundleDir / "Contents/Resources");
+    std::ofstream(bundleDir / "Contents/Info.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+           "<key>CFBundleIdentifier</key><string>com.example.trv.cachetest</string></dict></plist>";
+    trv::ABundle bundle(trv::AUrl(AQVString(bundleDir.c_str()), 1, 0));
+    ASSERT_NE(bundle.GetCFBundle(), nullptr);
+
+    trv::AUrl byModel = trv::JobSettingsCacheURLUtility::GetURLWithModelName(AQVString("M"), bundle);
+    trv::AUrl byPath = trv::JobSettingsCacheURLUtility::GetURLFromPath(AQVString("Settings/M.jtz"), bundle);
+    std::string const path = Text(byModel.GetSystemPath(0));
+    EXPECT_EQ(fs::path(path).filename(), "M.jtz");
+    EXPECT_EQ(fs::path(path).parent_path().filename(), "Settings");
+    EXPECT_EQ(fs::path(path).parent_path().parent_path().filename(), "XMLData");
+    EXPECT_EQ(Text(byPath.GetSystemPath(0)), path);
+
+    Model m;
+    BuildRichModel(m);
+    ASSERT_TRUE(m.Job()->Save(byModel));
+    Ptr<trv::IJobSettings> loaded(trv::IJobSettings::Create(), false);
+    EXPECT_TRUE(loaded->Load(byPath));
+
+    trv::ABundle none;
+    EXPECT_TRUE(trv::JobSettingsCacheURLUtility::GetURLWithModelName(AQVString("M"), none).IsEmpty());
+    EXPECT_TRUE(trv::JobSettingsCacheURLUtility::GetURLFromPath(AQVString("Settings/M.jtz"), none).IsEmpty());
+    EXPECT_FALSE(m.Job()->Save(trv::JobSettingsCacheURLUtility::GetURLWithModelName(AQVString("M"), none)));
 }
 
 }  // namespace
