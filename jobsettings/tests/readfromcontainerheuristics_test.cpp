@@ -130,4 +130,92 @@ TEST(ReadFromContainerHeuristics, RegisteredUnderTheirClassNames)
     }
 }
 
+struct Size {
+    char const* code;
+    double width;
+    double height;
+    double margin;  // page inset on each side
+    char const* alt;
+    bool fullBleed;
+};
+
+Ptr<trv::ISettingValue> PaperSize(Size const& size)
+{
+    trv::ADictionary a;
+    a.SetData(AQVString("CodeName"), AQVString(size.code));
+    a.SetData(AQVString("UserName"), AQVString((std::string(size.code) + " name").c_str()));
+    a.SetData(AQVString("PaperRectLeft"), 0.0);
+    a.SetData(AQVString("PaperRectTop"), 0.0);
+    a.SetData(AQVString("PaperRectRight"), size.width);
+    a.SetData(AQVString("PaperRectBottom"), size.height);
+    a.SetData(AQVString("PageRectLeft"), size.margin);
+    a.SetData(AQVString("PageRectTop"), size.margin);
+    a.SetData(AQVString("PageRectRight"), size.width - size.margin);
+    a.SetData(AQVString("PageRectBottom"), size.height - size.margin);
+    a.SetData(AQVString("FullBleed"), size.fullBleed);
+    if (size.alt != nullptr) {
+        a.SetData(AQVString("Alt-name"), AQVString(size.alt));
+    }
+    return Ptr<trv::ISettingValue>(trv::SettingValueFactory::CreateWithAttributes(AQVString("APaperSize"), a), false);
+}
+
+TEST(ReadFromContainerHeuristics, PaperSizesMapOntoTheSettingsSizes)
+{
+    struct Case {
+        char const* what;
+        char const* heuristic;
+        char const* lock;
+        Size offered;
+        char const* code;  // "" for an emptied holder
+        bool fullBleed;
+    };
+    Case const cases[] = {
+        {"alternative name within 1.0", "AJSReadFromContainerPaperSizeHeuristic", "false",
+         {"Letter-x", 612.5, 792.0, 10, "Letter", false}, "Letter", true},
+        {"by code name", "AJSReadFromContainerPaperSizeHeuristic", "false", {"Letter", 612, 792, 10, nullptr, false},
+         "Letter", true},
+        {"width off by exactly 1.0", "AJSReadFromContainerPaperSizeHeuristic", "false",
+         {"Letter-x", 613.0, 792.0, 10, "Letter", false}, "custom", false},
+        {"locked size info reads nothing", "AJSReadFromContainerPaperSizeHeuristic", "true",
+         {"Letter", 612, 792, 10, nullptr, false}, "", false},
+        {"custom without margins", "AJSReadFromContainerCustomBorderlessHeuristic", "false",
+         {"odd", 300, 400, 0, nullptr, false}, "custom-borderless", false},
+        {"custom with margins", "AJSReadFromContainerCustomBorderlessHeuristic", "false",
+         {"odd", 300, 400, 5, nullptr, false}, "custom", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model m;
+        m.Add("QVSizeInfoReadingLocked", {"true", "false"}, c.lock);
+        trv::ISetting* sizes = m.Add("Paper", {}, "");
+        Ptr<trv::ISettingValue> own[] = {PaperSize({"Letter", 612, 792, 0, nullptr, true}),
+                                         PaperSize({"custom", 0, 0, 0, nullptr, false}),
+                                         PaperSize({"custom-borderless", 0, 0, 0, nullptr, false})};
+        trv::ValuePick<trv::ISettingValue*> pick;
+        for (auto const& value : own) {
+            pick.values.push_back(value.Get());
+        }
+        pick.pick = own[0].Get();
+        Ptr<trv::ISettingConstructor>(sizes->GetConstructor(), false)->SetDefaultValidValues(pick);
+
+        Ptr<trv::ISettingValue> holder = PaperSize(c.offered);
+        ASSERT_TRUE(holder);
+        Make(c.heuristic, "Paper", m.Job())->ReadFromContainer(holder);
+        EXPECT_EQ(Name(holder.Get()), c.code);
+        if (!holder) {
+            continue;
+        }
+        bool fullBleed = !c.fullBleed;
+        holder->GetBoolAttribute(AQVString("FullBleed"), fullBleed);
+        EXPECT_EQ(fullBleed, c.fullBleed);
+        PMRect paper{0, 0, 0, 0};
+        PMRect page{0, 0, 0, 0};
+        holder->GetRectAttribute(AQVString("PaperRect"), paper);
+        holder->GetRectAttribute(AQVString("PageRect"), page);
+        EXPECT_EQ(paper.right, c.offered.width) << "the container's dimensions stay";
+        EXPECT_EQ(paper.bottom, c.offered.height);
+        EXPECT_EQ(page.left, c.offered.margin);
+    }
+}
+
 }  // namespace
