@@ -3,12 +3,16 @@
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
+#include <jobsettings/ISettingValueComparator.h>
+#include <jobsettings/EnabledState.h>
+#include <jobsettings/SettingValueComparatorFactory.h>
 #include <jobsettings/SettingValueFunctors.h>
 #include <trvutils/AQVException.h>
 
 #include <PrintCore/PMDefinitions.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -19,6 +23,11 @@ HeuristicRegistrar<AJSGetValuePhysicalPaperSizeHeuristic, IJSGVHeuristic> const 
     "AJSGetValuePhysicalPaperSizeHeuristic");
 HeuristicRegistrar<AJSGetValueBorderlessPaperSizeHeuristic, IJSGVHeuristic> const r2(
     "AJSGetValueBorderlessPaperSizeHeuristic");
+
+HeuristicRegistrar<AJSGetManualBorderlessStatusHeuristic, IJSGVHeuristic> const r3(
+    "AJSGetManualBorderlessStatusHeuristic");
+HeuristicRegistrar<AJSGetValueHasBorderlessAnalogHeuristic, IJSGVHeuristic> const r4(
+    "AJSGetValueHasBorderlessAnalogHeuristic");
 
 constexpr char const* kSkipKey = "SkipEdgeToEdge";
 
@@ -189,6 +198,118 @@ void AJSGetValueBorderlessPaperSizeHeuristic::GetValue(ASharedObjectPtr<ISetting
     if (analog) {
         value = analog;
     }
+}
+
+long long AJSGetManualBorderlessStatusHeuristic::ComputeStatus()
+{
+    IJobSettings* jobSettings = GetJobSettings();
+    if (jobSettings == nullptr) {
+        return 0;
+    }
+    try {
+        ISetting* manual = jobSettings->SettingFromCodeName(AQVString("QVManualBorderless"));
+        if (manual != nullptr && (static_cast<unsigned long>(manual->GetEnabledState()) & kNotApplicable) != 0) {
+            return 2;
+        }
+        try {
+            bool invalid = false;
+            ISettingValue* value = jobSettings->GetSettingValue(AQVString("QVInvalidPaperSize"));
+            if (value != nullptr && value->GetBooleanValue(invalid) && invalid) {
+                return 2;
+            }
+        } catch (...) {
+            // Read as not invalid.
+        }
+        ISetting* selected = jobSettings->SettingFromCodeName(AQVString("QVSelectedPhysicalPaperSize"));
+        ISettingValue* paper = selected != nullptr ? selected->GetValue() : nullptr;
+        if (paper == nullptr || Flag(paper, "Banner")) {
+            return 2;
+        }
+        if (Flag(paper, "FullBleed") && !Flag(paper, "IsCustom")) {
+            return 1;
+        }
+        bool possible = true;
+        try {
+            ISettingValue* value = jobSettings->GetSettingValue(AQVString("QVPhysicalPaperSizeIsManualBorderless"));
+            bool flag = true;
+            if (value != nullptr && value->GetBooleanValue(flag)) {
+                possible = flag;
+            }
+        } catch (...) {
+            possible = true;
+        }
+        if (!possible) {
+            return 2;
+        }
+        ASharedObjectPtr<ISettingValue> analog(cache_.FindAnalog(paper, jobSettings), false);
+        return analog ? 3 : 2;
+    } catch (...) {
+        return 2;
+    }
+}
+
+void AJSGetManualBorderlessStatusHeuristic::GetValue(ASharedObjectPtr<ISettingValue>& value)
+{
+    if (!value) {
+        return;
+    }
+    long long const status = ComputeStatus();
+    auto const cached = statusValues_.find(status);
+    if (cached != statusValues_.end()) {
+        value = cached->second;
+        return;
+    }
+    IJobSettings* jobSettings = GetJobSettings();
+    if (jobSettings == nullptr) {
+        return;
+    }
+    ISetting* own = jobSettings->SettingFromCodeName(GetSettingName());
+    if (own == nullptr) {
+        throw AQVNotFoundException();
+    }
+    std::unique_ptr<ISettingValueComparator> predicate(SettingValueComparatorFactory::CreateIntCmp(status));
+    ISettingValue* found = predicate ? own->FindValue(predicate.get()) : nullptr;
+    if (found != nullptr) {
+        ASharedObjectPtr<ISettingValue> kept(found, true);
+        statusValues_.emplace(status, kept);
+        value = kept;
+    }
+}
+
+void AJSGetValueHasBorderlessAnalogHeuristic::GetValue(ASharedObjectPtr<ISettingValue>& value)
+{
+    if (!value) {
+        return;
+    }
+    IJobSettings* jobSettings = GetJobSettings();
+    bool answer = false;
+    if (jobSettings != nullptr) {
+        ISetting* selected = jobSettings->SettingFromCodeName(AQVString("QVSelectedPhysicalPaperSize"));
+        if (selected == nullptr) {
+            throw AQVNotFoundException();
+        }
+        ISettingValue* paper = selected->GetValue();
+        if (paper != nullptr) {
+            ASharedObjectPtr<ISettingValue> analog(cache_.FindAnalog(paper, jobSettings), false);
+            answer = static_cast<bool>(analog);
+        }
+    }
+    if (!trueValue_) {
+        ISetting* own = jobSettings != nullptr ? jobSettings->SettingFromCodeName(GetSettingName()) : nullptr;
+        if (own == nullptr) {
+            if (jobSettings != nullptr) {
+                throw AQVInternalException();
+            }
+            return;
+        }
+        for (ISettingValue* candidate : own->GetAllValues(true).values) {
+            bool content = false;
+            if (candidate != nullptr && candidate->GetBooleanValue(content)) {
+                (content ? trueValue_ : falseValue_).Reset(candidate, true);
+            }
+        }
+    }
+    value = answer ? trueValue_ : falseValue_;
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -172,4 +172,91 @@ TEST(BorderlessHeuristics, PhysicalPaperSizeOfACustomSizeWithoutDimensions)
     }
 }
 
+Ptr<trv::ISettingValue> Typed(char const* className, char const* key, char const* name, int n)
+{
+    trv::ADictionary a;
+    if (std::string(className) == "ABooleanValue") {
+        a.SetData(AQVString(key), n != 0);  // names itself "true" or "false"
+    } else {
+        a.SetData(AQVString("CodeName"), AQVString(name));
+        a.SetData(AQVString(key), n);
+    }
+    return Ptr<trv::ISettingValue>(trv::SettingValueFactory::CreateWithAttributes(AQVString(className), a), false);
+}
+
+// A setting offering the values; the first is its value.
+void AddValues(Model& m, char const* code, std::vector<Ptr<trv::ISettingValue>> const& values)
+{
+    trv::ISetting* setting = m.Add(code, {}, "");
+    trv::ValuePick<trv::ISettingValue*> pick;
+    for (auto const& value : values) {
+        pick.values.push_back(value.Get());
+    }
+    pick.pick = pick.values.front();
+    Ptr<trv::ISettingConstructor>(setting->GetConstructor(), false)->SetDefaultValidValues(pick);
+    setting->SetValue(pick.pick, false, false);
+}
+
+TEST(BorderlessHeuristics, ManualBorderlessStatus)
+{
+    struct Case {
+        char const* what;
+        Size selected;
+        bool invalid;
+        bool notManual;
+        bool notApplicable;
+        char const* status;
+    };
+    Case const cases[] = {
+        {"analog exists", {"A4", 210, 297, false, false}, false, false, false, "three"},
+        {"no analog", {"B5", 182, 257, false, false}, false, false, false, "two"},
+        {"itself borderless", {"A4-bl", 210, 297, true, false}, false, false, false, "one"},
+        {"invalid paper size", {"A4", 210, 297, false, false}, true, false, false, "two"},
+        {"paper not manual borderless", {"A4", 210, 297, false, false}, false, true, false, "two"},
+        {"not applicable", {"A4", 210, 297, false, false}, false, false, true, "two"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model m;
+        auto keep = AddPaperInfo(m, {{"A4-bl", 210, 297, true, false}});
+        AddValues(m, "QVSelectedPhysicalPaperSize", {PaperSize(c.selected)});
+        AddValues(m, "QVInvalidPaperSize", {Typed("ABooleanValue", "BoolValue", c.invalid ? "true" : "false", c.invalid ? 1 : 0)});
+        AddValues(m, "QVPhysicalPaperSizeIsManualBorderless",
+                  {Typed("ABooleanValue", "BoolValue", c.notManual ? "false" : "true", c.notManual ? 0 : 1)});
+        m.Add("QVManualBorderless", {"true", "false"}, "false");
+        if (c.notApplicable) {
+            m.SetState("QVManualBorderless", trv::kNotApplicableDisabled);
+        }
+        AddValues(m, "Status",
+                  {Typed("AIntegerValue", "IntValue", "zero", 0), Typed("AIntegerValue", "IntValue", "one", 1),
+                   Typed("AIntegerValue", "IntValue", "two", 2), Typed("AIntegerValue", "IntValue", "three", 3)});
+        auto heuristic = Make("AJSGetManualBorderlessStatusHeuristic", "Status", m.Job());
+        Ptr<trv::ISettingValue> holder(m.V("placeholder"), true);
+        heuristic->GetValue(holder);
+        EXPECT_EQ(Name(holder.Get()), c.status);
+    }
+}
+
+TEST(BorderlessHeuristics, HasBorderlessAnalog)
+{
+    for (bool withAnalog : {true, false}) {
+        SCOPED_TRACE(withAnalog);
+        Model m;
+        auto keep = AddPaperInfo(m, {{"A4-bl", 210, 297, true, false}});
+        AddValues(m, "QVSelectedPhysicalPaperSize",
+                  {PaperSize(withAnalog ? Size{"A4", 210, 297, false, false} : Size{"B5", 182, 257, false, false})});
+        AddValues(m, "Has",
+                  {Typed("ABooleanValue", "BoolValue", "false", 0), Typed("ABooleanValue", "BoolValue", "true", 1)});
+        auto heuristic = Make("AJSGetValueHasBorderlessAnalogHeuristic", "Has", m.Job());
+        Ptr<trv::ISettingValue> holder(m.V("placeholder"), true);
+        heuristic->GetValue(holder);
+        EXPECT_EQ(Name(holder.Get()), withAnalog ? "true" : "false");
+    }
+    Model missing;
+    AddValues(missing, "Has", {Typed("ABooleanValue", "BoolValue", "false", 0)});
+    auto heuristic = Make("AJSGetValueHasBorderlessAnalogHeuristic", "Has", missing.Job());
+    Ptr<trv::ISettingValue> holder(missing.V("placeholder"), true);
+    EXPECT_THROW(heuristic->GetValue(holder), trv::AQVNotFoundException);
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <jobsettings/AJSBaseHeuristic.h>
 #include <trvutils/TRVExport.h>
 
+#include <map>
+
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 // Finds, and remembers for the last paper size, the borderless analog among
@@ -44,6 +46,31 @@ public:
 private:
     ABorderlessAnalogCache cache_;
     bool skipEdgeToEdge_ = false;
+};
+
+// The manual-borderless status of the selected physical paper size: 1 the
+// paper is itself borderless, 2 manual borderless is not possible, 3 an analog
+// exists, 0 no job settings.
+class TRV_EXPORT AJSGetManualBorderlessStatusHeuristic : public AJSGetValueHeuristic {
+public:
+    void GetValue(ASharedObjectPtr<ISettingValue>& value) override;
+    long long ComputeStatus();
+
+private:
+    ABorderlessAnalogCache cache_;
+    std::map<long long, ASharedObjectPtr<ISettingValue>> statusValues_;
+};
+
+// Whether the selected physical paper size has a borderless analog, as the
+// true or false value of its own boolean setting.
+class TRV_EXPORT AJSGetValueHasBorderlessAnalogHeuristic : public AJSGetValueHeuristic {
+public:
+    void GetValue(ASharedObjectPtr<ISettingValue>& value) override;
+
+private:
+    ABorderlessAnalogCache cache_;
+    ASharedObjectPtr<ISettingValue> trueValue_;
+    ASharedObjectPtr<ISettingValue> falseValue_;
 };
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0
