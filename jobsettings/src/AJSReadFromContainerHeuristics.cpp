@@ -1,5 +1,6 @@
 #include <jobsettings/AJSReadFromContainerHeuristics.h>
 
+#include <jobsettings/APaperSize.h>
 #include <jobsettings/EnabledState.h>
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
@@ -164,14 +165,7 @@ void AJSReadFromContainerCustomBorderlessHeuristic::ReadFromContainer(ASharedObj
         ADictionary attributes;
         attributes.Create();
         borderless->WriteAttributes(attributes);
-        attributes.SetData(AQVString("PaperRectLeft"), p.left);
-        attributes.SetData(AQVString("PaperRectRight"), p.right);
-        attributes.SetData(AQVString("PaperRectTop"), p.top);
-        attributes.SetData(AQVString("PaperRectBottom"), p.bottom);
-        attributes.SetData(AQVString("PageRectLeft"), q.left);
-        attributes.SetData(AQVString("PageRectRight"), q.right);
-        attributes.SetData(AQVString("PageRectTop"), q.top);
-        attributes.SetData(AQVString("PageRectBottom"), q.bottom);
+        APaperSize::WriteRectAttributes(attributes, p, q);
         ASharedObjectPtr<ISettingValue> copy(borderless->CloneWithAttributes(attributes, nullptr, 0), false);
         if (copy) {
             holder = copy;

@@ -101,6 +101,13 @@ bool APaperSize::GetRectAttribute(AQVString const& key, PMRect& out) const
     return AOrdinalValue::GetRectAttribute(key, out);
 }
 
+void APaperSize::WriteRectAttributes(ADictionary& attributes, PMRect const& paper, PMRect const& page)
+{
+    for (EdgeKey const& edge : kEdges) {
+        attributes.SetData(AQVString(edge.name), (edge.page ? page : paper).*edge.edge);
+    }
+}
+
 void APaperSize::WriteAttributes(ADictionary& attributes) const
 {
     AOrdinalValue::WriteAttributes(attributes);
@@ -108,9 +115,7 @@ void APaperSize::WriteAttributes(ADictionary& attributes) const
     attributes.SetData(AQVString("Banner"), banner_);
     attributes.SetData(AQVString("FullBleed"), fullBleed_);
     attributes.SetData(AQVString("IsEdgeToEdge"), edgeToEdge_);
-    for (EdgeKey const& edge : kEdges) {
-        attributes.SetData(AQVString(edge.name), (edge.page ? pageRect_ : paperRect_).*edge.edge);
-    }
+    WriteRectAttributes(attributes, paperRect_, pageRect_);
     attributes.SetData(AQVString("PaperSizeCategory"), category_);
     attributes.SetData(AQVString("PPD-name"), ppdName_);
 }

@@ -1,5 +1,6 @@
 #include <printerdb/AJobSettingsServer.h>
 
+#include <jobsettings/APaperSize.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
 #include <trvutils/ADictionary.h>
@@ -282,14 +283,7 @@ ISettingValue* AJobSettingsServer::CreateAdjustedPaperSize(PMRect const& limits,
     page.right = paper.right - margins.right;
 
     trvutils::ADictionary attributes;
-    attributes.SetData(AQVString("PaperRectLeft"), paper.left);
-    attributes.SetData(AQVString("PaperRectRight"), paper.right);
-    attributes.SetData(AQVString("PaperRectTop"), paper.top);
-    attributes.SetData(AQVString("PaperRectBottom"), paper.bottom);
-    attributes.SetData(AQVString("PageRectLeft"), page.left);
-    attributes.SetData(AQVString("PageRectRight"), page.right);
-    attributes.SetData(AQVString("PageRectTop"), page.top);
-    attributes.SetData(AQVString("PageRectBottom"), page.bottom);
+    trvutils::APaperSize::WriteRectAttributes(attributes, paper, page);
     return physical->CloneWithAttributes(attributes, nullptr, 0);
 }
 

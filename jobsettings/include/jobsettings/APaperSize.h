@@ -37,6 +37,8 @@ public:
     void SetPaperRect(PMRect const& rect) { paperRect_ = rect; }
     // {top, left, bottom, right} margins of the page inside the paper.
     PMRect GetPaperMargins() const;
+    // Writes the "PaperRect..." and "PageRect..." attributes of the two rects.
+    static void WriteRectAttributes(ADictionary& attributes, PMRect const& paper, PMRect const& page);
     AQVString GetPPDName() const { return ppdName_; }
     void SetPPDName(AQVString const& name) { ppdName_ = name; }
     AQVString GetAltName() const { return altName_; }
