@@ -12,7 +12,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-bundle="$root/data/Platterline.bundle"
+# The bundle as the build assembled it from data/.
+bundle="$build/Platterline.bundle"
 xmldata="$bundle/Contents/Resources/XMLData"
 model="Varnholt Quenby"
 echo "== Driver bundle: $bundle"
