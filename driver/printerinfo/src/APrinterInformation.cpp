@@ -26,6 +26,7 @@ APrinterInformation::~APrinterInformation()
         pensConfigRegistry_->Release();
     if (dyeRegistry_ != nullptr)
         dyeRegistry_->Release();
+    pdlProvider_.reset();
     if (manager_ != nullptr)
         manager_->Release();
 }

@@ -1,5 +1,6 @@
-// Renderer parameters, code maps, PDL codes, ossel compression values,
-// the dye registry and the converter's raster formats.
+// Renderer parameters, code maps, PDL codes and the PDL command provider,
+// ossel compression values, the dye registry and the converter's raster
+// formats.
 #include <printerinfo/APrinterInformation.h>
 
 #include "NodeHelpers.h"
@@ -115,6 +116,18 @@ AQVString APrinterInformation::GetCSLResourceRepository()
     } catch (trvutils::AQVNotFoundException const&) {
     }
     return result;
+}
+
+AXMLPDLProvider* APrinterInformation::GetPDLProvider()
+{
+    if (pdlProvider_ == nullptr) {
+        try {
+            pdlProvider_ = std::make_unique<AXMLPDLProvider>(GetPrinterNode());
+        } catch (trvutils::AQVException const&) {
+            // No node for the model: no provider this time.
+        }
+    }
+    return pdlProvider_.get();
 }
 
 trvutils::ABuffer APrinterInformation::GetPDLCommand(AQVString const& name)

@@ -5,6 +5,10 @@
 #include <printerinfo/APrinterInfoMaps.h>
 #include <printerinfo/IPrinterInformation.h>
 
+#include <raster/AXMLPDLProvider.h>
+
+#include <memory>
+
 class APrinterInformation : public IPrinterInformation {
 public:
     APrinterInformation();
@@ -58,6 +62,7 @@ public:
     IDyeRegistry* GetDyeRegistry() override;
     std::int64_t GetRasterFlushBufferSize() override;
     int GetRenderModeProduct() override;
+    AXMLPDLProvider* GetPDLProvider() override;
     trvutils::ABuffer GetPDLCommand(trvutils::AQVString const& name) override;
     std::int64_t GetPaperSizePCLCode(trvutils::AQVString const& size) override;
     trvutils::AQVString GetPaperSizePCLXLName(trvutils::AQVString const& size) override;
@@ -87,9 +92,32 @@ public:
     PMRect GetCustomPaperMargins(trvutils::AQVString const& source, PMRect const& paper,
                                  PMResolution const& resolution) override;
     void GetCustomPaperRange(PMRect& limits, PMRect& margins) override;
+    PMResolution GetInputResolution(IJobSettingsServer* jobSettings) override;
+    PMResolution GetInputKResolution(IJobSettingsServer* jobSettings) override;
+    PMResolution GetInputRGBResolution(IJobSettingsServer* jobSettings) override;
+    PMResolution GetOutputKResolution(IJobSettingsServer* jobSettings) override;
+    PMResolution GetOutputCMYResolution(IJobSettingsServer* jobSettings) override;
+    std::int64_t GetLevelsPerColorK(IJobSettingsServer* jobSettings) override;
+    std::int64_t GetLevelsPerColorCMY(IJobSettingsServer* jobSettings) override;
+    trvutils::AQVString GetJobPrintMode(IJobSettingsServer* jobSettings) override;
+    trvutils::AQVString GetJobAdjustedPrintMode(IJobSettingsServer* jobSettings) override;
+    IRasterFormat* GetJobRasterFormat(IJobSettingsServer* jobSettings) override;
+    bool IsBlackExtractionEnabled(IJobSettingsServer* jobSettings) override;
     bool RequiresSendingSeparatedWhiteBands() override;
+    double GetBlackExtractionAccuracy(IJobSettingsServer* jobSettings) override;
+    bool ReducesKChannel(IJobSettingsServer* jobSettings) override;
+    IPensConfig* GetJobPensConfig(IJobSettingsServer* jobSettings) override;
+    bool IsHighestQualityMode(IJobSettingsServer* jobSettings) override;
+    int GetJobPCLMediaType(IJobSettingsServer* jobSettings) override;
+    trvutils::AQVString GetJobPaperTypeCodeName(IJobSettingsServer* jobSettings) override;
+    int GetJobPaperSizePCLCode(IJobSettingsServer* jobSettings) override;
     trvutils::AQVString GetEmptyString() override { return trvutils::AQVString(); }
+    double GetBorderlessScale(IJobSettingsServer* jobSettings) override;
+    PMRect GetJobPixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution, bool fullBleed) override;
+    std::uint64_t GetJobPixelHeight(IJobSettingsServer* jobSettings, PMResolution const& resolution) override;
+    int GetKFortification(IJobSettingsServer* jobSettings) override;
     int GetUnsetNumberC() override { return 0; }
+    std::uint64_t GetJobInputRGBResolution(IJobSettingsServer* jobSettings) override;
     IPenRegistry* GetCartridgeDyeSets() override;
     IPensConfigRegistry* GetPenConfigurationRegistry() override;
     bool GetJobCancelingTimeout(double* seconds) override;
@@ -130,6 +158,9 @@ public:
                                    trvutils::AQVString const& pen, trvutils::AQVString const& section,
                                    trvutils::AQVString const& horizontalKey,
                                    trvutils::AQVString const& verticalKey) override;
+    PMRect GetPagePixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution) override;
+    PMRect GetOversprayPixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution) override;
+    PMRect GetExtraSkipPixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution) override;
     void GetChildNamesExceptDefault(AAttributePath const& path, NameSet& names) override;
     PMRect GetCustomPaperLimitsFromNode(AAttribute* source, double horizontal, double vertical) override;
     PMRect GetCustomPaperMarginsFromNode(AAttribute* source, PMRect const& paper, double horizontal,
@@ -163,6 +194,11 @@ protected:
     bool BooleanOr(char const* path, bool defaultValue);
 
 private:
+    // The job's resolution node at its mapped print mode, and the pen
+    // configuration it was looked up for.
+    AAttribute* GetJobResolutionNode(IJobSettingsServer* jobSettings, trvutils::AQVString* pen = nullptr);
+    // The job's raster format carries a black plane to extract into.
+    bool JobFormatHasBlackPlane(IJobSettingsServer* jobSettings);
     APrinterStatusInfo ReadEvent(AAttribute* event, int value, bool printerState);
     std::int64_t FindOsselCompressValue(trvutils::AQVString const& media, trvutils::AQVString const& tableKey,
                                         char const* valueName);
@@ -179,6 +215,7 @@ private:
     IPensConfigRegistry* pensConfigRegistry_ = nullptr;
     IDyeRegistry* dyeRegistry_ = nullptr;
     NameSet printQualityNames_;
+    std::unique_ptr<AXMLPDLProvider> pdlProvider_;
 };
 
 class AQLMPrinterInformation : public APrinterInformation {

@@ -24,9 +24,11 @@
 #include <vector>
 
 class AAttribute;
+class AXMLPDLProvider;
 class IAttributeMgr;
 class IDyeRegistry;
 class IPenRegistry;
+class IPensConfig;
 class IPensConfigRegistry;
 class IRasterFormat;
 class IJobSettingsServer;
@@ -97,6 +99,9 @@ public:
     virtual IDyeRegistry* GetDyeRegistry() = 0;
     virtual std::int64_t GetRasterFlushBufferSize() = 0;
     virtual int GetRenderModeProduct() = 0;
+    // Made on first use over the printer node and owned; null when it cannot
+    // be made (tried again on the next call).
+    virtual AXMLPDLProvider* GetPDLProvider() = 0;
     // The picked bytes of the PICK node "pdl <name>".
     virtual trvutils::ABuffer GetPDLCommand(trvutils::AQVString const& name) = 0;
     virtual std::int64_t GetPaperSizePCLCode(trvutils::AQVString const& size) = 0;
@@ -130,9 +135,45 @@ public:
     virtual PMRect GetCustomPaperMargins(trvutils::AQVString const& source, PMRect const& paper,
                                          PMResolution const& resolution) = 0;
     virtual void GetCustomPaperRange(PMRect& limits, PMRect& margins) = 0;
+
+    // Queries of a job: its paper type, print quality (mapped through the
+    // resolution table), pen configuration and colour mode come from the
+    // job-settings server. A null server raises AQVBadParameterException.
+    virtual PMResolution GetInputResolution(IJobSettingsServer* jobSettings) = 0;
+    virtual PMResolution GetInputKResolution(IJobSettingsServer* jobSettings) = 0;
+    virtual PMResolution GetInputRGBResolution(IJobSettingsServer* jobSettings) = 0;
+    virtual PMResolution GetOutputKResolution(IJobSettingsServer* jobSettings) = 0;
+    virtual PMResolution GetOutputCMYResolution(IJobSettingsServer* jobSettings) = 0;
+    virtual std::int64_t GetLevelsPerColorK(IJobSettingsServer* jobSettings) = 0;
+    virtual std::int64_t GetLevelsPerColorCMY(IJobSettingsServer* jobSettings) = 0;
+    virtual trvutils::AQVString GetJobPrintMode(IJobSettingsServer* jobSettings) = 0;
+    virtual trvutils::AQVString GetJobAdjustedPrintMode(IJobSettingsServer* jobSettings) = 0;
+    // One reference for the caller, or null.
+    virtual IRasterFormat* GetJobRasterFormat(IJobSettingsServer* jobSettings) = 0;
+    // False whenever the job's raster format carries no black plane.
+    virtual bool IsBlackExtractionEnabled(IJobSettingsServer* jobSettings) = 0;
     virtual bool RequiresSendingSeparatedWhiteBands() = 0;
+    virtual double GetBlackExtractionAccuracy(IJobSettingsServer* jobSettings) = 0;
+    virtual bool ReducesKChannel(IJobSettingsServer* jobSettings) = 0;
+    // Retained for the caller; null when the model has no such configuration.
+    virtual IPensConfig* GetJobPensConfig(IJobSettingsServer* jobSettings) = 0;
+    virtual bool IsHighestQualityMode(IJobSettingsServer* jobSettings) = 0;
+    virtual int GetJobPCLMediaType(IJobSettingsServer* jobSettings) = 0;
+    virtual trvutils::AQVString GetJobPaperTypeCodeName(IJobSettingsServer* jobSettings) = 0;
+    // 101 for a custom paper size.
+    virtual int GetJobPaperSizePCLCode(IJobSettingsServer* jobSettings) = 0;
     virtual trvutils::AQVString GetEmptyString() = 0;
+    // The scale that makes a borderless page cover its overspray.
+    virtual double GetBorderlessScale(IJobSettingsServer* jobSettings) = 0;
+    // The page in pixels grown by the overspray (full bleed) or by the
+    // top-left extra skip.
+    virtual PMRect GetJobPixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution,
+                                   bool fullBleed) = 0;
+    virtual std::uint64_t GetJobPixelHeight(IJobSettingsServer* jobSettings, PMResolution const& resolution) = 0;
+    virtual int GetKFortification(IJobSettingsServer* jobSettings) = 0;
     virtual int GetUnsetNumberC() = 0;
+    // The vertical renderer input resolution of colour.
+    virtual std::uint64_t GetJobInputRGBResolution(IJobSettingsServer* jobSettings) = 0;
     // Borrowed; filled on first use.
     virtual IPenRegistry* GetCartridgeDyeSets() = 0;
     virtual IPensConfigRegistry* GetPenConfigurationRegistry() = 0;
@@ -177,6 +218,12 @@ public:
                                            trvutils::AQVString const& pen, trvutils::AQVString const& section,
                                            trvutils::AQVString const& horizontalKey,
                                            trvutils::AQVString const& verticalKey) = 0;
+    // The job's page (its physical page rectangle) in pixels from the origin;
+    // the other two grow it by the overspray or the top-left extra skip of
+    // the job's physical paper size.
+    virtual PMRect GetPagePixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution) = 0;
+    virtual PMRect GetOversprayPixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution) = 0;
+    virtual PMRect GetExtraSkipPixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution) = 0;
     virtual void GetChildNamesExceptDefault(AAttributePath const& path, NameSet& names) = 0;
     virtual PMRect GetCustomPaperLimitsFromNode(AAttribute* source, double horizontal, double vertical) = 0;
     virtual PMRect GetCustomPaperMarginsFromNode(AAttribute* source, PMRect const& paper, double horizontal,
