@@ -8,6 +8,8 @@
 
 #include <utility>
 
+AJobSettingsParser::AJobSettingsParser() : fSettingData(std::make_shared<SettingDataMap>()) {}
+
 AJobSettingsParser::AJobSettingsParser(trvutils::IJobSettings* jobSettings, IAttributeMgr* attributeMgr,
                                        trvutils::AQVString region, trvutils::AQVString modelNodeName)
     : fSettingData(std::make_shared<SettingDataMap>()),

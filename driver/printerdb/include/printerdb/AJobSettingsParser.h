@@ -1,6 +1,11 @@
-// The working tables of the job-settings parser: one record per setting
+// The job-settings parser: builds one model's job settings from its
+// "job-settings" description. Its working tables hold one record per setting
 // with its possible values and their rules, the combination cells of the
-// parents' values, and the nodes of the model's job-settings description.
+// parents' values, and the nodes of the model's description.
+//
+// The tables, the node lookups and the passes live in driver_printerdb (the
+// rule language reads them); CreateJobSettings, which asks the printer
+// information for the model, lives in driver_printerdb_parser.
 #ifndef PRINTERDB_AJOBSETTINGSPARSER_H
 #define PRINTERDB_AJOBSETTINGSPARSER_H
 
@@ -9,6 +14,7 @@
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 
+#include <jobsettings/IGraphConstructor.h>
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISettingValue.h>
 
@@ -21,6 +27,7 @@
 
 class AAttribute;
 class IAttributeMgr;
+class IPrinterInformation;
 
 class AJobSettingsParser {
 public:
@@ -67,13 +74,16 @@ public:
     // Parent setting name to the parent's value in one combination (borrowed).
     using ParentValueMap = std::map<trvutils::AQVString, trvutils::ISettingValue*>;
 
-    // `region` and `modelNodeName` are the printer's region and the element
-    // name of its model node under "tamsel printers".
-    AJobSettingsParser(trvutils::IJobSettings* jobSettings, IAttributeMgr* attributeMgr, trvutils::AQVString region,
-                       trvutils::AQVString modelNodeName);
+    // An empty parser, for one CreateJobSettings call.
+    AJobSettingsParser();
     virtual ~AJobSettingsParser();
     AJobSettingsParser(AJobSettingsParser const&) = delete;
     AJobSettingsParser& operator=(AJobSettingsParser const&) = delete;
+
+    // The job settings of the model of `printerInfo`, immutable, with one
+    // reference for the caller. Both arguments must outlive the call.
+    // Failures raise exceptions of the AQVException family.
+    trvutils::IJobSettings* CreateJobSettings(IPrinterInformation& printerInfo, IAttributeMgr& attributeMgr);
 
     // Starts an empty setting-data table, replacing any earlier one.
     void ResetSettingData();
@@ -86,6 +96,7 @@ public:
     // The setting of a name in the job settings being built, or null.
     virtual trvutils::ISetting* FindSetting(trvutils::AQVString const& name);
     IAttributeMgr* GetAttributeMgr() const { return fAttributeMgr; }
+    IPrinterInformation* GetPrinterInformation() const { return fPrinterInfo; }
     trvutils::AQVString GetRegion() const { return fRegion; }
 
     // Nodes of the description, each looked up once; a missing one raises
@@ -95,15 +106,51 @@ public:
     AAttribute* GetSettingValuesNode(trvutils::AQVString const& settingName);
 
 protected:
+    // A parser over a database without printer information: `region` and
+    // `modelNodeName` stand for what the printer information would answer.
+    // The rule language's tests and fuzzing build their parsers this way.
+    AJobSettingsParser(trvutils::IJobSettings* jobSettings, IAttributeMgr* attributeMgr, trvutils::AQVString region,
+                       trvutils::AQVString modelNodeName);
+
+    // Valid values and defaults of every setting, for every combination of
+    // the values of the settings it depends on.
+    virtual void BuildValueLists();
+    // Runs the initialisation function of each setting (setting name order).
+    virtual void RunInitFunctions(InitFunctionMap const& functions);
+    // The container keys of a setting from its description node.
+    virtual void ReadSettingKeys(trvutils::ISetting* setting, AAttribute* node);
+
+    // The steps of CreateJobSettings once the model is known.
+    void StartJobSettings();
+    void CreateSettings(std::vector<AAttribute*>& nodes, InitFunctionMap& functions);
+    void ReadPossibleValues(std::vector<AAttribute*> const& nodes, InitFunctionMap const& functions);
+    void ReadRules(std::vector<AAttribute*> const& nodes);
+    void CompleteJobSettings();
+    trvutils::IJobSettings* FinishJobSettings();
+
     std::shared_ptr<SettingDataMap> fSettingData;
-    IAttributeMgr* fAttributeMgr;
+    IPrinterInformation* fPrinterInfo = nullptr;
+    IAttributeMgr* fAttributeMgr = nullptr;
     ASharedObjectPtr<trvutils::IJobSettings> fJobSettings;
+    ASharedObjectPtr<trvutils::IGraphConstructor> fGraphConstructor;
     AAttribute* fJobSettingsNode = nullptr;
     std::map<trvutils::AQVString, AAttribute*> fPossibleValuesNodes;
-
-private:
     trvutils::AQVString fRegion;
     trvutils::AQVString fModelNodeName;
+
+private:
+    void ReadPossibleValuesOf(trvutils::ISetting* setting, AAttribute* node);
+    void CreatePossibleValues(trvutils::ISetting* setting, SettingData& data, trvutils::AQVString const& valueClass,
+                              std::vector<AAttribute*> const& valueNodes);
+    void AddHeuristics(trvutils::ISetting* setting, AAttribute* node);
+    void ReadRulesOf(trvutils::ISetting* setting, SettingData& data, AAttribute* node);
+    ValidValueSet Evaluate(trvutils::ISetting* setting, SettingData const& data,
+                           AJSRule::EvaluationContext const& context);
+    void StoreValidValues(trvutils::ISetting* setting, SettingData const& data, ValidValueSet const& result,
+                          std::map<trvutils::ISetting*, std::string> const* parentValues);
+    void BuildRuleValueLists(trvutils::ISetting* setting, SettingData const& data);
+    void BuildMatrixValueLists(trvutils::ISetting* setting, SettingData const& data);
+
     AAttribute* fPrinterNode = nullptr;
 };
 

@@ -1,0 +1,204 @@
+// Helpers of the job-settings parser tests: databases (the fixture folder, the
+// shipped data, or a folder written by a test), the model's job settings
+// built by CreateJobSettings, and short text forms of valid values.
+#ifndef PRINTERDB_TESTS_PARSER_PARSERTESTSUPPORT_H
+#define PRINTERDB_TESTS_PARSER_PARSERTESTSUPPORT_H
+
+#include <printerdb/AAttribLoadPolicy.h>
+#include <printerdb/AAttributeMgr.h>
+#include <printerdb/AJobSettingsParser.h>
+#include <printerdb/IAttributeMgr.h>
+#include <printerinfo/IPrinterInformation.h>
+
+#include <jobsettings/IJobSettings.h>
+#include <jobsettings/ISetting.h>
+#include <jobsettings/ISettingValue.h>
+#include <jobsettings/SettingsEnumerators.h>
+
+#include <trvutils/AQVString.h>
+#include <trvutils/AUrl.h>
+#include <trvutils/SystemVersion.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace parser_test {
+
+using trvutils::AQVString;
+
+template <class T>
+struct Releaser {
+    void operator()(T* object) const
+    {
+        if (object != nullptr)
+            object->Release();
+    }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Releaser<T>>;
+
+inline std::string Text(AQVString const& text)
+{
+    char const* bytes = text.GetUTF8String();
+    return bytes != nullptr ? bytes : "";
+}
+
+// The description files of `folder`/Printers in one database.
+inline Owned<IAttributeMgr> LoadDatabase(std::string const& folder)
+{
+    trvutils::SetSystemVersion(AQVString("10.6.8"));
+    Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+    manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    return manager;
+}
+
+// A model's database, printer information and job settings.
+struct BuiltModel {
+    Owned<IAttributeMgr> manager;
+    Owned<IPrinterInformation> info;
+    Owned<trvutils::IJobSettings> job;
+
+    trvutils::ISetting* Setting(std::string const& name) const
+    {
+        return job->SettingFromCodeName(AQVString(name.c_str()));
+    }
+};
+
+// Builds the job settings of `model`; CreateJobSettings's exceptions pass on.
+inline BuiltModel Build(std::string const& folder, std::string const& model)
+{
+    BuiltModel built;
+    built.manager = LoadDatabase(folder);
+    built.info.reset(IPrinterInformation::Create(AQVString(model.c_str()), built.manager.get()));
+    if (!built.info)
+        throw std::runtime_error("no printer information for " + model);
+    AJobSettingsParser parser;
+    built.job.reset(parser.CreateJobSettings(*built.info, *built.manager));
+    return built;
+}
+
+// "a,b>d": the valid values of `setting` and their default while the named
+// settings hold the named values.
+inline std::string ValidFor(BuiltModel const& built, std::string const& setting,
+                            std::map<std::string, std::string> const& parents)
+{
+    std::map<AQVString, trvutils::ISettingValue*> values;
+    for (auto const& [name, value] : parents) {
+        trvutils::ISetting* parent = built.Setting(name);
+        AQVString code(value.c_str());
+        values[AQVString(name.c_str())] = parent != nullptr ? parent->FindValueByCodeName(code.GetCFString()) : nullptr;
+    }
+    trvutils::ValuePick<trvutils::ISettingValue*> out;
+    built.Setting(setting)->GetValidValuesFor(values, out);
+    std::string text;
+    for (trvutils::ISettingValue* value : out.values)
+        text += (text.empty() ? "" : ",") + Text(value->GetCodeName());
+    return text + ">" + (out.pick != nullptr ? Text(out.pick->GetCodeName()) : "");
+}
+
+// Everything ISetting::IsEqual compares except the weight.
+inline bool EqualButWeight(trvutils::ISetting* a, trvutils::ISetting* b)
+{
+    auto same = [](trvutils::ISettingValue* x, trvutils::ISettingValue* y) {
+        return x == nullptr ? y == nullptr : y != nullptr && x->IsEqual(y);
+    };
+    if (a->GetCodeName() != b->GetCodeName() || a->GetUserName() != b->GetUserName() ||
+        a->GetValueClassName() != b->GetValueClassName() || !same(a->GetValue(), b->GetValue()) ||
+        a->GetEnabledState() != b->GetEnabledState() || a->IsEnabledStateSetting() != b->IsEnabledStateSetting())
+        return false;
+    for (char const* key : {"SettingTypeKey", "SettingUITypeKey", "SettingContainerAccessKey",
+                            "SettingContainerWeightKey"}) {
+        unsigned long x = 0;
+        unsigned long y = 0;
+        if (!a->GetIntegerAttribute(AQVString(key), x) || !b->GetIntegerAttribute(AQVString(key), y) || x != y)
+            return false;
+    }
+    bool x = false;
+    bool y = false;
+    if (a->GetBoolAttribute(AQVString("SettingUsedByApplicationKey"), x) !=
+            b->GetBoolAttribute(AQVString("SettingUsedByApplicationKey"), y) ||
+        x != y)
+        return false;
+    auto const& va = a->GetAllValues(false);
+    auto const& vb = b->GetAllValues(false);
+    if (va.values.size() != vb.values.size() || !same(va.pick, vb.pick))
+        return false;
+    for (std::size_t i = 0; i < va.values.size(); ++i) {
+        if (!same(va.values[i], vb.values[i]))
+            return false;
+    }
+    return true;
+}
+
+// The same settings, each equal to its namesake in the other by the
+// settings' own equality. The job-settings cache file does not carry the
+// weight of enabled-state settings, which a loaded one answers as 1 instead
+// of 0; with `enabledStateWeights` false those are compared without it.
+inline ::testing::AssertionResult SameJobSettings(trvutils::IJobSettings* a, trvutils::IJobSettings* b,
+                                                  bool enabledStateWeights = false)
+{
+    std::size_t count = 0;
+    Owned<trvutils::ISettingsEnumerator> settings(a->CreateSettingsEnumerator());
+    while (trvutils::ISetting* setting = settings->Next()) {
+        ++count;
+        trvutils::ISetting* other = b->SettingFromCodeName(setting->GetCodeName());
+        bool const equal = other != nullptr && (setting->IsEnabledStateSetting() && !enabledStateWeights
+                                                    ? EqualButWeight(setting, other)
+                                                    : setting->IsEqual(other));
+        if (!equal)
+            return ::testing::AssertionFailure() << "setting " << Text(setting->GetCodeName()) << " differs";
+    }
+    std::size_t otherCount = 0;
+    Owned<trvutils::ISettingsEnumerator> others(b->CreateSettingsEnumerator());
+    while (others->Next() != nullptr)
+        ++otherCount;
+    if (count != otherCount)
+        return ::testing::AssertionFailure() << count << " settings against " << otherCount;
+    return ::testing::AssertionSuccess();
+}
+
+// A scratch folder for one test, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : path_(std::filesystem::temp_directory_path() /
+                ("parser_test_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_ / "Printers");
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    ScratchFolder(ScratchFolder const&) = delete;
+    ScratchFolder& operator=(ScratchFolder const&) = delete;
+
+    std::string Path() const { return path_.string(); }
+    std::string File(std::string const& name) const { return (path_ / name).string(); }
+    trvutils::AUrl Url(std::string const& name) const { return trvutils::AUrl(AQVString(File(name).c_str()), 0, 0); }
+
+    // A model "Scratch_Model" whose model node holds `body`.
+    void WriteModel(std::string const& body) const
+    {
+        std::ofstream(path_ / "Printers" / "scratch.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tamsel><printers><Scratch_Model>"
+               "<class-registry><APrinterInformation Type=\"STRING\">APrinterInformation</APrinterInformation>"
+               "</class-registry>"
+            << body << "</Scratch_Model></printers></tamsel>\n";
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace parser_test
+
+#endif
