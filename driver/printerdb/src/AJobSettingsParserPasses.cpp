@@ -254,7 +254,7 @@ void AJobSettingsParser::CreatePossibleValues(ISetting* setting, SettingData& da
     std::int64_t ordinal = 0;
     for (AAttribute* node : valueNodes) {
         AQVString name = node->GetName();
-        if (name == AQVString("Default"))
+        if (!node->IsAvailable() || name == AQVString("Default"))
             continue;
         if (IsRange(node)) {
             ranges.push_back(node);
