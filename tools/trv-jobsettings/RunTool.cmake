@@ -1,0 +1,21 @@
+# Builds MODEL's job settings from FOLDER with --save, then loads the saved
+# cache file from a copy of the XMLData folder; both printouts must equal GOLDEN.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/XMLData/Settings)
+file(COPY ${FOLDER}/Printers DESTINATION ${WORK}/XMLData)
+set(jtz ${WORK}/XMLData/Settings/${MODEL}.jtz)
+execute_process(COMMAND ${TOOL} --save ${jtz} ${FOLDER} ${MODEL} OUTPUT_FILE ${WORK}/built.out
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "trv-jobsettings (build) ended with ${status}; output in ${WORK}/built.out")
+endif()
+execute_process(COMMAND ${TOOL} ${jtz} ${MODEL} OUTPUT_FILE ${WORK}/loaded.out RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "trv-jobsettings (load) ended with ${status}; output in ${WORK}/loaded.out")
+endif()
+foreach(out built loaded)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${out}.out ${GOLDEN} RESULT_VARIABLE different)
+  if(different)
+    message(FATAL_ERROR "${WORK}/${out}.out differs from ${GOLDEN}")
+  endif()
+endforeach()
