@@ -1,13 +1,17 @@
 // Every query of printer information on the shipped model's description.
 #include <printerinfo/APrinterInformation.h>
 
+#include "JobModel.h"
 #include "PrinterInfoTestSupport.h"
 
 #include <io/IDye.h>
 #include <io/IPen.h>
 #include <io/IPensConfig.h>
 
+#include <raster/AXMLPDLProvider.h>
 #include <raster/IRasterFormat.h>
+
+#include <trvutils/AArray.h>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,74 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
     AQVString reported;
     info->GetReportedOutputResolution("", "", {"normal", "600"}, reported);
     EXPECT_EQ(Utf8(reported), "600x600dpi");
+
+    // Every command group a renderer asks for lists at least one key.
+    AXMLPDLProvider* provider = info->GetPDLProvider();
+    ASSERT_NE(provider, nullptr);
+    for (char const* group : {"begin-job initial-reset", "begin-job pjl-job-header", "begin-job common-header",
+                              "begin-job pcl-job-header", "end-job", "begin-page", "end-page"}) {
+        trvutils::AArray keys;
+        provider->GetCommandNames(group, keys);
+        EXPECT_NE(keys.GetCount(), 0u) << group;
+    }
+}
+
+// The job queries over jobs built by hand on every paper type, quality and
+// pen configuration of the model.
+TEST(ShippedData, EveryJobQueryAnswers)
+{
+    Owned<IAttributeMgr> manager = LoadShipped();
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
+    ASSERT_NE(info, nullptr);
+    NameSet types, pens;
+    info->GetPaperTypeNames(types);
+    info->GetPenConfigurationNames(pens);
+    for (AQVString const& type : types) {
+        NameSet qualities;
+        info->GetPrintQualitiesForPaperType(type, qualities);
+        for (AQVString const& quality : qualities) {
+            for (AQVString const& pen : pens) {
+                SCOPED_TRACE(Utf8(type) + " " + Utf8(quality) + " " + Utf8(pen));
+                JobModel job;
+                job.PaperType(Utf8(type).c_str(), "20")
+                    .Text("QVPrintQuality", Utf8(quality).c_str())
+                    .Text("QVAdjustedPrintQuality", Utf8(quality).c_str())
+                    .Text("QVPenConfig", Utf8(pen).c_str())
+                    .PaperSize("QVPhysicalPaperSize", "cd-dvd-120", {0, 0, 340.2, 340.2}, true);
+                auto server = job.Server();
+                IJobSettingsServer* s = server.Get();
+                bool const best = quality == AQVString("best");
+                double const dpi = best ? 1200 : 600;
+                EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), Utf8(quality));
+                EXPECT_EQ(Utf8(info->GetJobAdjustedPrintMode(s)), Utf8(quality));
+                EXPECT_FALSE(info->IsHighestQualityMode(s));
+                EXPECT_EQ(info->GetInputResolution(s).vRes, dpi);
+                EXPECT_EQ(info->GetInputKResolution(s).hRes, dpi);
+                EXPECT_EQ(info->GetOutputKResolution(s).hRes, dpi);
+                EXPECT_EQ(info->GetOutputCMYResolution(s).vRes, dpi);
+                EXPECT_EQ(info->GetJobInputRGBResolution(s), static_cast<std::uint64_t>(dpi));
+                EXPECT_EQ(info->GetLevelsPerColorK(s), 2);
+                EXPECT_EQ(info->GetLevelsPerColorCMY(s), best ? 4 : 2);
+                Owned<IRasterFormat> format(info->GetJobRasterFormat(s));
+                ASSERT_NE(format, nullptr);
+                EXPECT_FALSE(format->HasFiller());
+                bool const extracts = best && pen != AQVString("color-only");
+                EXPECT_EQ(info->IsBlackExtractionEnabled(s), extracts);
+                EXPECT_FALSE(info->ReducesKChannel(s));
+                EXPECT_FLOAT_EQ(info->GetBlackExtractionAccuracy(s), best ? 0.85 : 0.0);
+                info->GetKFortification(s);
+                Owned<IPensConfig> config(info->GetJobPensConfig(s));
+                ASSERT_NE(config, nullptr);
+                EXPECT_EQ(Utf8(config->GetName()), Utf8(pen));
+                EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(type));
+                EXPECT_EQ(Utf8(info->GetJobPaperTypeCodeName(s)), "20");
+                EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
+                // No overspray: the page is the disc, 120 mm across.
+                EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
+                EXPECT_EQ(info->GetJobPixelHeight(s, {dpi, dpi}), static_cast<std::uint64_t>(340.2 / 72 * dpi));
+            }
+        }
+    }
 }
 
 }  // namespace
