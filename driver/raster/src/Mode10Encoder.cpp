@@ -1,51 +1,75 @@
 #include "raster/Mode10Encoder.h"
 
-#include "raster/PixelRuns.h"
-
 #include <trvutils/AQVException.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFEu;
+// Pixels are compared as 32-bit keys in the machine's byte order: the
+// three bytes of the pixel with the lowest bit of the third cleared (the
+// bit neither pixel form keeps), the fourth byte zero. A key holds all a
+// written pixel needs, so PutPixel takes keys rather than bytes.
+constexpr bool kLittle = std::endian::native == std::endian::little;
+constexpr std::uint32_t kKeyMask = kLittle ? 0x00FEFFFFu : 0x00FFFFFEu;
 
-// A pixel as one number, the lowest bit of its third byte cleared: the bit
-// that neither pixel form keeps. Only equality of these numbers matters.
-inline std::uint32_t Pixel(const std::uint8_t* p)
+inline std::uint32_t Load32(const std::uint8_t* p)
 {
-    return ((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]) & 0xFFFFFEu;
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
 }
 
-// The same number for every pixel but the row's last, read as one word
-// (its fourth byte belongs to the next pixel and is masked off).
-class Pixels {
-public:
-    Pixels(const std::uint8_t* bytes, std::size_t last) : bytes_(bytes), last_(last) {}
+inline std::uint64_t Load64(const std::uint8_t* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
 
-    std::uint32_t operator()(std::size_t i) const
-    {
-        if (i < last_) {
-            std::uint32_t w;
-            std::memcpy(&w, bytes_ + 3 * i, 4);
-            return Normalise(w);
-        }
-        return Pixel(bytes_ + 3 * i);
-    }
+// Key of the pixel at p, read as the word that ends with it: valid for
+// every pixel but the row's first, and never beyond the row.
+inline std::uint32_t KeyBehind(const std::uint8_t* p)
+{
+    const std::uint32_t w = Load32(p - 1);
+    return (kLittle ? w >> 8 : w) & kKeyMask;
+}
 
-private:
-    static std::uint32_t Normalise(std::uint32_t w)
-    {
-        if constexpr (std::endian::native == std::endian::little)
-            return ((w & 0xFF) << 16) | (w & 0xFF00) | ((w >> 16) & 0xFE);
-        else
-            return (w >> 8) & 0xFFFFFEu;
-    }
+// Key of pixel i of a run of pixels: the first from its three bytes.
+inline std::uint32_t Key(const std::uint8_t* pixels, std::size_t i)
+{
+    if (i > 0)
+        return KeyBehind(pixels + 3 * i);
+    const std::uint8_t* p = pixels;
+    const std::uint32_t c2 = p[2] & 0xFEu;
+    return kLittle ? std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (c2 << 16)
+                   : (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | c2;
+}
 
-    const std::uint8_t* bytes_;
-    std::size_t last_;
+inline unsigned First(std::uint32_t key) { return kLittle ? key & 0xFF : key >> 16; }
+inline unsigned Second(std::uint32_t key) { return (key >> 8) & 0xFF; }
+inline unsigned Third(std::uint32_t key) { return kLittle ? key >> 16 : key & 0xFF; }
+
+const std::uint8_t kWhiteBytes[3] = {0xFF, 0xFF, 0xFF};
+
+// 24 bytes (eight pixels) of row and seed agree but for the dropped bits.
+constexpr std::uint64_t kMask8[3] = {
+    std::bit_cast<std::uint64_t>(std::array<std::uint8_t, 8>{0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF}),
+    std::bit_cast<std::uint64_t>(std::array<std::uint8_t, 8>{0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF}),
+    std::bit_cast<std::uint64_t>(std::array<std::uint8_t, 8>{0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE}),
 };
+
+inline bool EightPixelsEqual(const std::uint8_t* a, const std::uint8_t* b)
+{
+    return (((Load64(a) ^ Load64(b)) & kMask8[0]) | ((Load64(a + 8) ^ Load64(b + 8)) & kMask8[1]) |
+            ((Load64(a + 16) ^ Load64(b + 16)) & kMask8[2])) == 0;
+}
 
 inline std::uint8_t* PutExtension(std::uint8_t* out, std::size_t value)
 {
@@ -59,23 +83,154 @@ inline std::uint8_t* PutExtension(std::uint8_t* out, std::size_t value)
 
 // A delta of two bytes when the differences from the seed pixel fit, else
 // a new pixel of three bytes.
-inline std::uint8_t* PutPixel(std::uint8_t* out, const std::uint8_t* px, const std::uint8_t* seedPx)
+inline std::uint8_t* PutPixel(std::uint8_t* out, std::uint32_t px, std::uint32_t seedPx)
 {
-    const int d0 = int{px[0]} - int{seedPx[0]};
-    const int d1 = int{px[1]} - int{seedPx[1]};
-    const int d2 = int{px[2] & 0xFE} - int{seedPx[2] & 0xFE};
-    if (d0 >= -16 && d0 <= 15 && d1 >= -16 && d1 <= 15 && d2 >= -32 && d2 <= 30) {
+    const int d0 = int(First(px)) - int(First(seedPx));
+    const int d1 = int(Second(px)) - int(Second(seedPx));
+    const int d2 = int(Third(px)) - int(Third(seedPx));  // even: both bytes lost their lowest bit
+    if (unsigned(d0 + 16) < 32u && unsigned(d1 + 16) < 32u && unsigned(d2 + 32) < 63u) {
         const unsigned v = 0x8000u | ((unsigned(d0) & 31u) << 10) | ((unsigned(d1) & 31u) << 5) |
-                           (unsigned(d2 / 2) & 31u);
+                           ((unsigned(d2) >> 1) & 31u);
         out[0] = static_cast<std::uint8_t>(v >> 8);
         out[1] = static_cast<std::uint8_t>(v);
         return out + 2;
     }
-    const std::uint32_t v = (std::uint32_t{px[0]} << 15) | (std::uint32_t{px[1]} << 7) | (px[2] >> 1);
+    const std::uint32_t v = (First(px) << 15) | (Second(px) << 7) | (Third(px) >> 1);
     out[0] = static_cast<std::uint8_t>(v >> 16);
     out[1] = static_cast<std::uint8_t>(v >> 8);
     out[2] = static_cast<std::uint8_t>(v);
     return out + 3;
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time in 16-byte registers: twelve bytes of four pixels
+// and one byte of the fifth, which every step masks or ignores.
+
+// Clears the lowest bit of each pixel's third byte.
+inline __m128i LoadPixels(const std::uint8_t* p)
+{
+    const __m128i kKeep = _mm_setr_epi8(-1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1, -2, -1, -1, -2, -1);
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), kKeep);
+}
+
+// One bit (0, 3, 6, 9) for each of the four pixels whose three bytes all
+// compare equal.
+inline unsigned PixelsEqual(__m128i a, __m128i b)
+{
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+    return m & (m >> 1) & (m >> 2) & 0x249u;
+}
+
+// Where a literal must end among pixels j to j + 3 (see the scalar scan in
+// EncodeMode10Row): one bit per pixel as in PixelsEqual, 0 when it runs on
+// through all four. Reads pixels j to j + 4 of both rows plus one byte;
+// pixel j + 4 must come before the row's last pixel.
+inline unsigned LiteralStops(const std::uint8_t* row, const std::uint8_t* seed, std::size_t j, __m128i cache)
+{
+    const __m128i here = LoadPixels(row + 3 * j);
+    const __m128i next = LoadPixels(row + 3 * j + 3);
+    const __m128i seedHere = LoadPixels(seed + 3 * j);
+    const __m128i seedNext = LoadPixels(seed + 3 * j + 3);
+    return PixelsEqual(here, next) | PixelsEqual(here, seedHere) | PixelsEqual(here, seedNext) |
+           PixelsEqual(here, cache);
+}
+
+// The cached colour's three bytes over and over, for LiteralStops.
+inline __m128i CachePattern(std::uint32_t key)
+{
+    const std::uint8_t c[3] = {static_cast<std::uint8_t>(First(key)), static_cast<std::uint8_t>(Second(key)),
+                               static_cast<std::uint8_t>(Third(key))};
+    std::uint8_t bytes[16];
+    for (int k = 0; k < 16; ++k)
+        bytes[k] = c[k % 3];
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// Pixels i to i + 3 as four deltas when all four fit, else one by one.
+// Reads 16 bytes of each row from pixel i on.
+inline std::uint8_t* PutFourPixels(std::uint8_t* out, const std::uint8_t* row, const std::uint8_t* seed, std::size_t i)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i r = LoadPixels(row + 3 * i);
+    const __m128i s = LoadPixels(seed + 3 * i);
+    // Differences per component in 16-bit lanes, biased to start at 0:
+    // lanes of the first and second components +16, of the third +32.
+    const __m128i kBiasLo = _mm_setr_epi16(16, 16, 32, 16, 16, 32, 16, 16);
+    const __m128i kBiasHi = _mm_setr_epi16(32, 16, 16, 32, 0, 0, 0, 0);
+    const __m128i dLo =
+        _mm_add_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(s, zero)), kBiasLo);
+    const __m128i dHi =
+        _mm_add_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(s, zero)), kBiasHi);
+    // A lane fits when its biased difference lies in 0 to 31 (0 to 62).
+    const __m128i kTopLo = _mm_setr_epi16(31, 31, 62, 31, 31, 62, 31, 31);
+    const __m128i kTopHi = _mm_setr_epi16(62, 31, 31, 62, 0, 0, 0, 0);
+    const __m128i fitLo = _mm_cmpeq_epi16(_mm_subs_epu16(dLo, kTopLo), zero);
+    const __m128i fitHi = _mm_cmpeq_epi16(_mm_subs_epu16(dHi, kTopHi), zero);
+    const unsigned fits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(fitLo, fitHi))) & 0xFFF;
+    if (fits != 0xFFF) {
+        // Unless no pixel fits (noise), one by one.
+        if (fits & (fits >> 1) & (fits >> 2) & 0x249u) {
+            for (std::size_t k = 0; k < 4; ++k)
+                out = PutPixel(out, KeyBehind(row + 3 * (i + k)), KeyBehind(seed + 3 * (i + k)));
+            return out;
+        }
+        // Four new pixels: each byte is its own component shifted right
+        // by one, under the lowest bit of the byte before it: c0 >> 1,
+        // c0 << 7 | c1 >> 1, c1 << 7 | c2 >> 1. The byte before a c0 is the
+        // previous pixel's c2, whose lowest bit is already cleared.
+        const __m128i kLow7 = _mm_set1_epi8(0x7F);
+        const __m128i shifted = _mm_and_si128(_mm_srli_epi16(r, 1), kLow7);
+        const __m128i carried = _mm_andnot_si128(kLow7, _mm_slli_epi16(_mm_slli_si128(r, 1), 7));
+        const __m128i bytes = _mm_or_si128(shifted, carried);
+        alignas(16) std::uint8_t twelve[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(twelve), bytes);
+        std::memcpy(out, twelve, 12);
+        return out + 12;
+    }
+    // Each lane's field of the delta, one place too far left so that the
+    // third component's difference (even) keeps its lowest bit: for a lane
+    // that fits, biased difference xor bias is the difference mod 32 (mod
+    // 64 for the third); the first goes to bit 11, the second to bit 6.
+    const __m128i kMaskLo = _mm_setr_epi16(31, 31, 62, 31, 31, 62, 31, 31);
+    const __m128i kMaskHi = _mm_setr_epi16(62, 31, 31, 62, 0, 0, 0, 0);
+    const __m128i kScaleLo = _mm_setr_epi16(2048, 64, 1, 2048, 64, 1, 2048, 64);
+    const __m128i kScaleHi = _mm_setr_epi16(1, 2048, 64, 1, 0, 0, 0, 0);
+    const __m128i tLo = _mm_mullo_epi16(_mm_and_si128(_mm_xor_si128(dLo, kBiasLo), kMaskLo), kScaleLo);
+    const __m128i tHi = _mm_mullo_epi16(_mm_and_si128(_mm_xor_si128(dHi, kBiasHi), kMaskHi), kScaleHi);
+    // Sum the three lanes of each pixel: lanes 0, 3 and 6 of sumLo (the
+    // last reaching into tHi) and lane 1 of sumHi.
+    const __m128i sumLo =
+        _mm_add_epi16(tLo, _mm_add_epi16(_mm_or_si128(_mm_srli_si128(tLo, 2), _mm_slli_si128(tHi, 14)),
+                                         _mm_or_si128(_mm_srli_si128(tLo, 4), _mm_slli_si128(tHi, 12))));
+    const __m128i sumHi = _mm_add_epi16(tHi, _mm_add_epi16(_mm_srli_si128(tHi, 2), _mm_srli_si128(tHi, 4)));
+    const std::uint64_t v0 = static_cast<std::uint16_t>(_mm_extract_epi16(sumLo, 0));
+    const std::uint64_t v1 = static_cast<std::uint16_t>(_mm_extract_epi16(sumLo, 3));
+    const std::uint64_t v2 = static_cast<std::uint16_t>(_mm_extract_epi16(sumLo, 6));
+    const std::uint64_t v3 = static_cast<std::uint16_t>(_mm_extract_epi16(sumHi, 1));
+    // Shift back, set the delta bit and write each code high byte first.
+    const std::uint64_t codes = (((v0 | (v1 << 16) | (v2 << 32) | (v3 << 48)) >> 1) & 0x7FFF7FFF7FFF7FFFull) |
+                                0x8000800080008000ull;
+    const std::uint64_t swapped = ((codes & 0x00FF00FF00FF00FFull) << 8) | ((codes >> 8) & 0x00FF00FF00FF00FFull);
+    std::memcpy(out, &swapped, 8);
+    return out + 8;
+}
+#endif
+
+// Pixels first to end - 1 (first >= 1) of a literal.
+inline std::uint8_t* PutLiteralPixels(std::uint8_t* out, const std::uint8_t* row, const std::uint8_t* seed,
+                                      std::size_t first, std::size_t end, std::size_t n)
+{
+    std::size_t i = first;
+#if defined(__SSE2__)
+    // Sixteen bytes from pixel i on lie inside the rows while i + 6 <= n.
+    for (; i + 4 <= end && i + 6 <= n; i += 4)
+        out = PutFourPixels(out, row, seed, i);
+#else
+    (void)n;
+#endif
+    for (; i < end; ++i)
+        out = PutPixel(out, KeyBehind(row + 3 * i), KeyBehind(seed + 3 * i));
+    return out;
 }
 
 }  // namespace
@@ -100,98 +255,128 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
     if (n == 0)
         return 0;
     const std::size_t last = n - 1;
-    const Pixels rowPx(row, last);
-    const Pixels seedPx(seed, last);
+    // Keys of pixels 1 to last come from one word read each; the scans
+    // below only start at pixel 0, where Key() takes the bytes instead.
+    auto rowAt = [row](std::size_t i) { return KeyBehind(row + 3 * i); };
+    auto seedAt = [seed](std::size_t i) { return KeyBehind(seed + 3 * i); };
 
     std::uint8_t* out = output;
-    std::uint32_t cache = kWhite;
+    std::uint32_t cache = Key(kWhiteBytes, 0);
+#if defined(__SSE2__)
+    __m128i cacheBytes = CachePattern(cache);
+#endif
     std::size_t x = 0;
     while (x < n) {
         const std::size_t start = x;
-        // Identical bytes first, then pixels equal but for the dropped bit.
-        x += count_while_equal_uint8(row + 3 * x, seed + 3 * x, 3 * (n - x)) / 3;
-        while (x < n && rowPx(x) == seedPx(x))
+        // Pixels equal to the seed: eight at a time, then one by one.
+        while (x + 8 <= n && EightPixelsEqual(row + 3 * x, seed + 3 * x))
+            x += 8;
+        while (x < n && Key(row, x) == Key(seed, x))
             ++x;
         if (x == n)
             break;  // the tail equals the seed
         const std::size_t offset = x - start;
-        const std::uint32_t current = rowPx(x);
+        const std::uint32_t current = Key(row, x);
 
         // Source of the first pixel.
         unsigned source;
         if (current == cache) {
             source = 3;
-        } else if (x < last && current == seedPx(x + 1)) {
+        } else if (x < last && current == seedAt(x + 1)) {
             source = 2;
-        } else if (x > 0 && current == rowPx(x - 1)) {
+        } else if (x > 0 && current == Key(row, x - 1)) {
             source = 1;
         } else {
             source = 0;
             cache = current;
+#if defined(__SSE2__)
+            cacheBytes = CachePattern(cache);
+#endif
         }
 
         // The last pixel never starts a run's second pixel: a run needs its
         // repeat before the last pixel, and may then run on into it.
-        const bool isRun = x + 1 < last && rowPx(x + 1) == current;
+        const bool isRun = x + 1 < last && rowAt(x + 1) == current;
         const std::size_t offsetField = offset < 3 ? offset : 3;
         if (isRun) {
-            std::size_t count = 2;
-            while (x + count < n && rowPx(x + count) == current)
-                ++count;
+            std::size_t end = x + 2;
+            while (end < n && rowAt(end) == current)
+                ++end;
+            const std::size_t count = end - x;
             const std::size_t countField = count - 2 < 7 ? count - 2 : 7;
             *out++ = static_cast<std::uint8_t>(0x80 | (source << 5) | (offsetField << 3) | countField);
             if (offsetField == 3)
                 out = PutExtension(out, offset - 3);
             if (source == 0)
-                out = PutPixel(out, row + 3 * x, seed + 3 * x);
+                out = PutPixel(out, current, Key(seed, x));
             if (countField == 7)
                 out = PutExtension(out, count - 9);
-            x += count;
+            x = end;
             continue;
         }
 
+        // A literal ends before a pixel that the next pixel repeats (not
+        // counting the last pixel), that equals its seed pixel or the one to
+        // the right of it, or that equals the cached colour.
         std::size_t j = x + 1;
         if (j < last) {
-            std::uint32_t q = rowPx(j);
-            std::uint32_t seedHere = seedPx(j);
-            while (j < last) {
-                const std::uint32_t next = rowPx(j + 1);
-                const std::uint32_t seedNext = seedPx(j + 1);
-                if ((j + 1 < last && next == q) || q == seedHere || q == seedNext || q == cache)
+            bool stopped = false;
+#if defined(__SSE2__)
+            // Four pixels at a time while pixel j + 4 comes before the last
+            // and the reads stay inside the rows.
+            for (; j + 7 <= n; j += 4) {
+                if (const unsigned stops = LiteralStops(row, seed, j, cacheBytes)) {
+                    j += static_cast<unsigned>(std::countr_zero(stops)) / 3;
+                    stopped = true;
                     break;
-                ++j;
-                q = next;
-                seedHere = seedNext;
+                }
+            }
+#endif
+            if (!stopped) {
+                std::uint32_t q = rowAt(j);
+                std::uint32_t seedHere = seedAt(j);
+                while (j + 1 < last) {
+                    const std::uint32_t next = rowAt(j + 1);
+                    const std::uint32_t seedNext = seedAt(j + 1);
+                    if ((next == q) | (q == seedHere) | (q == seedNext) | (q == cache)) {
+                        stopped = true;
+                        break;
+                    }
+                    ++j;
+                    q = next;
+                    seedHere = seedNext;
+                }
+                if (!stopped && !((q == seedHere) | (q == seedAt(last)) | (q == cache)))
+                    ++j;
             }
         }
         std::size_t count = j - x;
-        if (x + count == last)
+        if (j == last)
             ++count;  // a literal that reaches the second-to-last pixel takes the last one in
         const std::size_t countField = count - 1 < 7 ? count - 1 : 7;
         *out++ = static_cast<std::uint8_t>((source << 5) | (offsetField << 3) | countField);
         if (offsetField == 3)
             out = PutExtension(out, offset - 3);
         if (source == 0)
-            out = PutPixel(out, row + 3 * x, seed + 3 * x);
+            out = PutPixel(out, current, Key(seed, x));
         // Further pixels; with an extended count the extension bytes sit
         // after the eighth pixel and then after every further 255 pixels.
-        std::size_t i = 1;
-        const std::size_t head = count < 8 ? count : 8;
-        for (; i < head; ++i)
-            out = PutPixel(out, row + 3 * (x + i), seed + 3 * (x + i));
-        if (countField == 7) {
-            std::size_t rest = count - 8;
+        const std::size_t end = x + count;
+        if (countField != 7) {
+            out = PutLiteralPixels(out, row, seed, x + 1, end, n);
+        } else {
+            std::size_t i = x + 8;
+            out = PutLiteralPixels(out, row, seed, x + 1, i, n);
             for (;;) {
-                const std::size_t chunk = rest < 255 ? rest : 255;
+                const std::size_t chunk = end - i < 255 ? end - i : 255;
                 *out++ = static_cast<std::uint8_t>(chunk);
-                for (std::size_t k = 0; k < chunk; ++k, ++i)
-                    out = PutPixel(out, row + 3 * (x + i), seed + 3 * (x + i));
-                rest -= chunk;
+                out = PutLiteralPixels(out, row, seed, i, i + chunk, n);
+                i += chunk;
                 if (chunk < 255)
                     break;
             }
         }
-        x += count;
+        x = end;
     }
     return static_cast<std::size_t>(out - output);
 }
