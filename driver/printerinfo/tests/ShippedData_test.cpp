@@ -4,6 +4,8 @@
 #include "JobModel.h"
 #include "PrinterInfoTestSupport.h"
 
+#include <printerdb/AJobSettingsParser.h>
+
 #include <io/IDye.h>
 #include <io/IPen.h>
 #include <io/IPensConfig.h>
@@ -201,6 +203,74 @@ TEST(ShippedData, EveryJobQueryAnswers)
                 // No overspray: the page is the disc, 120 mm across.
                 EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
                 EXPECT_EQ(info->GetJobPixelHeight(s, {dpi, dpi}), static_cast<std::uint64_t>(340.2 / 72 * dpi));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The job queries over the shipped model's own job settings, made valid for
+// every paper type, quality and pen configuration in turn.
+TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
+{
+    Owned<IAttributeMgr> manager = LoadShipped();
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
+    ASSERT_NE(info, nullptr);
+    AJobSettingsParser parser;
+    Owned<trvutils::IJobSettings> job(parser.CreateJobSettings(*info, *manager));
+    ASSERT_NE(job, nullptr);
+    ASSERT_TRUE(job->MakeValid(true, false, nullptr));
+    Owned<IJobSettingsServer> server(IJobSettingsServer::Create(job.get()));
+    ASSERT_NE(server, nullptr);
+    IJobSettingsServer* s = server.get();
+    auto choose = [&](char const* name, AQVString const& code) {
+        trvutils::ISetting* setting = job->SettingFromCodeName(AQVString(name));
+        trvutils::ISettingValue* value =
+            setting != nullptr ? setting->FindValueByCodeName(code.GetCFString()) : nullptr;
+        return value != nullptr && setting->SetValueAndResolve(value, nullptr, true, false);
+    };
+
+    // The defaults as built.
+    EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), "normal");
+    EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
+    EXPECT_EQ(info->GetJobPCLMediaType(s), 20);
+
+    NameSet types, pens;
+    info->GetPaperTypeNames(types);
+    info->GetPenConfigurationNames(pens);
+    for (AQVString const& type : types) {
+        NameSet qualities;
+        info->GetPrintQualitiesForPaperType(type, qualities);
+        for (AQVString const& quality : qualities) {
+            for (AQVString const& pen : pens) {
+                SCOPED_TRACE(Utf8(type) + " " + Utf8(quality) + " " + Utf8(pen));
+                ASSERT_TRUE(choose("QVPaperType", type));
+                ASSERT_TRUE(choose("QVPrintQuality", quality));
+                ASSERT_TRUE(choose("QVPenConfig", pen));
+                EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), Utf8(quality));
+                EXPECT_EQ(Utf8(info->GetJobAdjustedPrintMode(s)), Utf8(quality));
+                PMResolution const input = info->GetInputResolution(s);
+                PMResolution const expected = info->GetInputResolutionFor(type, quality, pen);
+                EXPECT_EQ(input.hRes, expected.hRes);
+                EXPECT_EQ(input.vRes, expected.vRes);
+                EXPECT_EQ(info->GetJobInputRGBResolution(s), static_cast<std::uint64_t>(input.vRes));
+                EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(type));
+                EXPECT_FALSE(info->GetJobPaperTypeCodeName(s).IsEmpty());
+                EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
+                Owned<IRasterFormat> format(info->GetJobRasterFormat(s));
+                ASSERT_NE(format, nullptr);
+                bool const best = quality == AQVString("best");
+                EXPECT_EQ(info->IsBlackExtractionEnabled(s), best && pen != AQVString("color-only"));
+                info->GetKFortification(s);
+                Owned<IPensConfig> config(info->GetJobPensConfig(s));
+                ASSERT_NE(config, nullptr);
+                EXPECT_EQ(Utf8(config->GetName()), Utf8(pen));
+                EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
+                // The 120 mm disc, full bleed, at the converter's resolution.
+                EXPECT_NEAR(static_cast<double>(info->GetJobPixelHeight(s, input)), 120 / 25.4 * input.vRes, 2.0);
             }
         }
     }
