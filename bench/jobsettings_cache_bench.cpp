@@ -10,6 +10,7 @@
 #include <jobsettings/IJobSettings.h>
 
 #include <trvutils/AQVString.h>
+#include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/SystemVersion.h>
 
@@ -28,21 +29,14 @@ namespace {
 
 char const kModel[] = "Varnholt_Quenby";
 
+// Holds one reference, released at the end of its scope.
 template <class T>
-struct Releaser {
-    void operator()(T* object) const
-    {
-        if (object != nullptr)
-            object->Release();
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Releaser<T>>;
+using Owned = ASharedObjectPtr<T>;
 
 Owned<IAttributeMgr> LoadDatabase()
 {
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     manager->Load(AQVString(SHIPPED_XMLDATA), kLoadTypeFull, policy, AQVString("Printers"));
     return manager;
@@ -50,11 +44,11 @@ Owned<IAttributeMgr> LoadDatabase()
 
 Owned<trvutils::IJobSettings> Build(IAttributeMgr& manager)
 {
-    Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(kModel), &manager));
+    Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(kModel), &manager), false);
     if (!info)
         throw std::runtime_error("no printer information");
     AJobSettingsParser parser;
-    return Owned<trvutils::IJobSettings>(parser.CreateJobSettings(*info, manager));
+    return Owned<trvutils::IJobSettings>(parser.CreateJobSettings(*info, manager), false);
 }
 
 // The model's cache file, written once into a temporary folder.
@@ -81,7 +75,7 @@ void BM_BuildFromLoadedDatabase(benchmark::State& state)
     Owned<IAttributeMgr> manager = LoadDatabase();
     for (auto _ : state) {
         Owned<trvutils::IJobSettings> job = Build(*manager);
-        benchmark::DoNotOptimize(job.get());
+        benchmark::DoNotOptimize(job.Get());
     }
 }
 BENCHMARK(BM_BuildFromLoadedDatabase)->Unit(benchmark::kMicrosecond);
@@ -92,7 +86,7 @@ void BM_LoadDatabaseAndBuild(benchmark::State& state)
     for (auto _ : state) {
         Owned<IAttributeMgr> manager = LoadDatabase();
         Owned<trvutils::IJobSettings> job = Build(*manager);
-        benchmark::DoNotOptimize(job.get());
+        benchmark::DoNotOptimize(job.Get());
     }
 }
 BENCHMARK(BM_LoadDatabaseAndBuild)->Unit(benchmark::kMicrosecond);
@@ -101,12 +95,12 @@ void BM_LoadCacheFile(benchmark::State& state)
 {
     trvutils::AUrl url(AQVString(CacheFile().c_str()), 0, 0);
     for (auto _ : state) {
-        Owned<trvutils::IJobSettings> job(trvutils::IJobSettings::Create());
+        Owned<trvutils::IJobSettings> job(trvutils::IJobSettings::Create(), false);
         if (!job->Load(url)) {
             state.SkipWithError("cannot load the cache file");
             break;
         }
-        benchmark::DoNotOptimize(job.get());
+        benchmark::DoNotOptimize(job.Get());
     }
 }
 BENCHMARK(BM_LoadCacheFile)->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,7 @@
 #include <jobsettings/SettingsEnumerators.h>
 
 #include <trvutils/AQVString.h>
+#include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 
 #include <cstdio>
@@ -37,16 +38,9 @@ char const kUsage[] =
     "Prints one block per setting in name order: code name, current value,\n"
     "valid values and default.\n";
 
+// Holds one reference, released at the end of its scope.
 template <class T>
-struct Releaser {
-    void operator()(T* object) const
-    {
-        if (object != nullptr)
-            object->Release();
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Releaser<T>>;
+using Owned = ASharedObjectPtr<T>;
 
 std::string Text(AQVString const& text)
 {
@@ -68,7 +62,7 @@ trvutils::AUrl FileUrl(std::string const& path)
 
 void Print(trvutils::IJobSettings& job)
 {
-    Owned<trvutils::ISettingsEnumerator> settings(job.CreateSettingsEnumerator());
+    Owned<trvutils::ISettingsEnumerator> settings(job.CreateSettingsEnumerator(), false);
     while (trvutils::ISetting* setting = settings ? settings->Next() : nullptr) {
         trvutils::ValuePick<trvutils::ISettingValue*> valid;
         setting->GetValidValues(valid);
@@ -114,23 +108,23 @@ int main(int argc, char** argv)
         if (!std::filesystem::is_directory(folder / "Printers"))
             return Fail("no description folder " + (folder / "Printers").string());
 
-        Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+        Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
         if (!manager)
             return Fail("out of memory");
         AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
         manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
-        Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(model.c_str()), manager.get()));
+        Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(model.c_str()), manager.Get()), false);
         if (!info)
             return Fail("no printer information for the model \"" + model + "\"");
 
         Owned<trvutils::IJobSettings> job;
         if (fromCache) {
-            job.reset(trvutils::IJobSettings::Create());
+            job.Reset(trvutils::IJobSettings::Create(), false);
             if (!job || !job->Load(FileUrl(source)))
                 return Fail("cannot load the job-settings cache file " + source);
         } else {
             AJobSettingsParser parser;
-            job.reset(parser.CreateJobSettings(*info, *manager));
+            job.Reset(parser.CreateJobSettings(*info, *manager), false);
         }
         if (!job->MakeValid(true, false, nullptr))
             return Fail("the job settings cannot be made valid");

@@ -4,6 +4,8 @@
 // job settings.
 #include <printerdb/AJobSettingsParser.h>
 
+#include "JSRuleText.h"
+
 #include <printerdb/AAttribute.h>
 #include <printerdb/AAttributePath.h>
 #include <printerdb/AAttributeValueDecoder.h>
@@ -37,12 +39,6 @@ namespace {
 char const kEnabledStateOf[] = "is-enabled-state-setting-of";
 char const kInitFunction[] = "initialization-function";
 
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
-
 // The child of that name when the description has it switched on, else null.
 AAttribute* AvailableChild(AAttribute* node, char const* name)
 {
@@ -71,7 +67,7 @@ long long RangeBound(AAttribute* range, char const* name, AQVString const& value
     long long bound = 0;
     if (!value || !value->GetIntegerValue(bound))
         throw trvutils::AQVBadParameterException(
-            ("The " + std::string(name) + " of a range of the setting " + Text(setting) + " is not an integer")
+            ("The " + std::string(name) + " of a range of the setting " + jsrule::ToStd(setting) + " is not an integer")
                 .c_str());
     return bound;
 }
@@ -104,8 +100,7 @@ AJobSettingsParser::RuleOrder MakeRuleOrder(AJobSettingsParser::PossibleValueMap
         if (index != 0)
             ruled.emplace_back(index, it);
     }
-    std::stable_sort(ruled.begin(), ruled.end(),
-                     [](auto const& a, auto const& b) { return a.first < b.first; });
+    std::stable_sort(ruled.begin(), ruled.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
     for (auto const& entry : ruled)
         order.push_back(entry.second);
     for (auto it = values.begin(); it != values.end(); ++it) {
@@ -160,7 +155,7 @@ void AJobSettingsParser::CreateSettings(std::vector<AAttribute*>& nodes, InitFun
         ISetting* parent = FindSetting(parentName);
         if (parent == nullptr)
             throw trvutils::AQVNotFoundException(("Invalid parent setting name for the enabled-state setting " +
-                                                  Text(node->GetName()) + " in the XML")
+                                                  jsrule::ToStd(node->GetName()) + " in the XML")
                                                      .c_str());
         nodes.push_back(node);
         if (AvailableChild(node, kInitFunction) != nullptr) {
@@ -230,9 +225,9 @@ void AJobSettingsParser::ReadPossibleValuesOf(ISetting* setting, AAttribute* nod
     }
     CreatePossibleValues(setting, data, valueClass, valueNodes);
     if (!valueNodes.empty() && data.fPossibleValues.empty())
-        throw trvutils::AQVBadParameterException(("The possible values tag for setting " + Text(node->GetName()) +
-                                                  " contained no valid values!")
-                                                     .c_str());
+        throw trvutils::AQVBadParameterException(
+            ("The possible values tag for setting " + jsrule::ToStd(node->GetName()) + " contained no valid values!")
+                .c_str());
     data.fSingleValidValue = false;
     ASharedObjectPtr<ISettingConstructor> constructor(setting->GetConstructor(), false);
     constructor->SetValueClassName(valueClass);
@@ -267,7 +262,7 @@ void AJobSettingsParser::CreatePossibleValues(ISetting* setting, SettingData& da
         } catch (std::exception const&) {
             continue;  // a value that cannot be read is left out
         }
-        std::string key = Text(name);
+        std::string key = jsrule::ToStd(name);
         if (!value || data.fPossibleValues.count(key) != 0)
             continue;
         PossibleValue& entry = data.fPossibleValues[key];
@@ -284,7 +279,7 @@ void AJobSettingsParser::CreatePossibleValues(ISetting* setting, SettingData& da
         throw trvutils::AQVBadParameterException(
             ("Currently, you can only use range-valued tags in settings whose value type is AIntegerValue. "
              "The setting " +
-             Text(setting->GetCodeName()) + " violates this rule.")
+             jsrule::ToStd(setting->GetCodeName()) + " violates this rule.")
                 .c_str());
     for (AAttribute* range : ranges) {
         long long const minimum = RangeBound(range, "minimum", valueClass, setting->GetCodeName());
@@ -318,7 +313,7 @@ void AJobSettingsParser::AddHeuristics(ISetting* setting, AAttribute* node)
         std::unique_ptr<trvutils::ADictionary> data(child->CopyToDictionary());
         if (!data)
             continue;
-        std::string kind = Text(child->GetName());
+        std::string kind = jsrule::ToStd(child->GetName());
         if (kind == "GetValue")
             constructor->AddGetValueHeuristic(*data);
         else if (kind == "GetValidValues")
@@ -354,7 +349,8 @@ void AJobSettingsParser::ReadRulesOf(ISetting* setting, SettingData& data, AAttr
         AAttribute* matrix = node->GetNamedChild(AQVString("matrix-values"), true);
         std::vector<AQVString> axes = matrix->GetMatrixAxes();
         if (axes.empty())
-            throw trvutils::AQVBadParameterException(("The matrix tag at " + Text(matrix->GetPath().GetPath()) +
+            throw trvutils::AQVBadParameterException(("The matrix tag at " +
+                                                      jsrule::ToStd(matrix->GetPath().GetPath()) +
                                                       " doesn't specify its axes with the Axes attribute")
                                                          .c_str());
         for (AQVString const& axis : axes) {
@@ -367,7 +363,8 @@ void AJobSettingsParser::ReadRulesOf(ISetting* setting, SettingData& data, AAttr
         AAttribute* singleValue = validValues == nullptr ? AvailableChild(node, "single-valid-value") : nullptr;
         if (validValues != nullptr || singleValue != nullptr) {
             data.fSingleValidValue = validValues == nullptr;
-            std::string text = Text((validValues != nullptr ? validValues : singleValue)->GetValue(true).GetString());
+            std::string text =
+                jsrule::ToStd((validValues != nullptr ? validValues : singleValue)->GetValue(true).GetString());
             try {
                 if (validValues != nullptr)
                     AJSRule::ParseValueListRules(text, rules, this, setting);
@@ -385,7 +382,8 @@ void AJobSettingsParser::ReadRulesOf(ISetting* setting, SettingData& data, AAttr
         if (AAttribute* defaultValue = AvailableChild(node, "default-value")) {
             rules.clear();
             try {
-                AJSRule::ParseConditionalRules(Text(defaultValue->GetValue(true).GetString()), rules, this, setting);
+                AJSRule::ParseConditionalRules(jsrule::ToStd(defaultValue->GetValue(true).GetString()), rules, this,
+                                               setting);
             } catch (ParseException const&) {
                 rules.clear();
             }
@@ -425,12 +423,12 @@ void AJobSettingsParser::ReadSettingKeys(ISetting* setting, AAttribute* node)
         setting->SetIntegerAttribute(AQVString("SettingTypeKey"), isPrivate ? 1 : 0);
     }
     if (AAttribute* ui = AvailableChild(node, "UI-type")) {
-        std::string text = Text(ui->GetValue(true).GetString());
+        std::string text = jsrule::ToStd(ui->GetValue(true).GetString());
         unsigned long kind = text == "boolean" ? 1 : text == "list" ? 2 : text == "range" ? 3 : 0;
         setting->SetIntegerAttribute(AQVString("SettingUITypeKey"), kind);
     }
     if (AAttribute* access = AvailableChild(node, "ticket-access")) {
-        std::string text = Text(access->GetValue(true).GetString());
+        std::string text = jsrule::ToStd(access->GetValue(true).GetString());
         unsigned long mode = text == "read-write" ? 3 : text == "read-only" ? 1 : text == "write-only" ? 2 : 0;
         setting->SetIntegerAttribute(AQVString("SettingContainerAccessKey"), mode);
     }

@@ -4,6 +4,8 @@
 // most frequent result plus one case per combination that differs.
 #include <printerdb/AJobSettingsParser.h>
 
+#include "JSRuleText.h"
+
 #include <printerdb/AAttribute.h>
 #include <printerdb/ParseException.h>
 #include <printerdb/multi_vector.h>
@@ -22,16 +24,6 @@
 using trvutils::AQVString;
 using trvutils::ISetting;
 using trvutils::ISettingValue;
-
-namespace {
-
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
-
-}  // namespace
 
 void AJobSettingsParser::BuildValueLists()
 {
@@ -180,7 +172,7 @@ void AJobSettingsParser::BuildMatrixValueLists(ISetting* setting, SettingData co
     for (auto const& [key, cell] : matrix->GetMatrixElements()) {
         if (key.size() != axes.size())
             throw trvutils::AQVBadParameterException(
-                ("The number of elements in the matrix cell at " + Text(cell->GetPath().GetPath()) +
+                ("The number of elements in the matrix cell at " + jsrule::ToStd(cell->GetPath().GetPath()) +
                  " doesn't match the number of axes of the matrix as specified in the Axes attribute")
                     .c_str());
         ValidValueSet result;
@@ -188,18 +180,18 @@ void AJobSettingsParser::BuildMatrixValueLists(ISetting* setting, SettingData co
         std::vector<AAttribute*> children;
         cell->GetChildrenByOrder(children);
         for (AAttribute* child : children) {
-            std::string name = Text(child->GetName());
+            std::string name = jsrule::ToStd(child->GetName());
             if (name != "Default") {
                 result.fNames.push_back(name);
             } else if (!hasDefault) {
-                result.fDefaultName = Text(child->GetValue(true).GetString());
+                result.fDefaultName = jsrule::ToStd(child->GetValue(true).GetString());
                 hasDefault = true;
             }
         }
         std::map<ISetting*, std::string> parentValues;
         for (std::size_t i = 0; i < key.size(); ++i) {
             if (!key[i].IsEmpty())
-                parentValues[axes[i]] = Text(key[i]);
+                parentValues[axes[i]] = jsrule::ToStd(key[i]);
         }
         StoreValidValues(setting, data, result, parentValues.empty() ? nullptr : &parentValues);
     }

@@ -16,6 +16,7 @@
 #include <jobsettings/SettingsEnumerators.h>
 
 #include <trvutils/AQVString.h>
+#include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/SystemVersion.h>
 
@@ -34,16 +35,9 @@ namespace parser_test {
 
 using trvutils::AQVString;
 
+// Holds one reference, released at the end of its scope.
 template <class T>
-struct Releaser {
-    void operator()(T* object) const
-    {
-        if (object != nullptr)
-            object->Release();
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Releaser<T>>;
+using Owned = ASharedObjectPtr<T>;
 
 inline std::string Text(AQVString const& text)
 {
@@ -55,7 +49,7 @@ inline std::string Text(AQVString const& text)
 inline Owned<IAttributeMgr> LoadDatabase(std::string const& folder)
 {
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
     return manager;
@@ -78,11 +72,11 @@ inline BuiltModel Build(std::string const& folder, std::string const& model)
 {
     BuiltModel built;
     built.manager = LoadDatabase(folder);
-    built.info.reset(IPrinterInformation::Create(AQVString(model.c_str()), built.manager.get()));
+    built.info.Reset(IPrinterInformation::Create(AQVString(model.c_str()), built.manager.Get()), false);
     if (!built.info)
         throw std::runtime_error("no printer information for " + model);
     AJobSettingsParser parser;
-    built.job.reset(parser.CreateJobSettings(*built.info, *built.manager));
+    built.job.Reset(parser.CreateJobSettings(*built.info, *built.manager), false);
     return built;
 }
 
@@ -147,7 +141,7 @@ inline ::testing::AssertionResult SameJobSettings(trvutils::IJobSettings* a, trv
                                                   bool enabledStateWeights = false)
 {
     std::size_t count = 0;
-    Owned<trvutils::ISettingsEnumerator> settings(a->CreateSettingsEnumerator());
+    Owned<trvutils::ISettingsEnumerator> settings(a->CreateSettingsEnumerator(), false);
     while (trvutils::ISetting* setting = settings->Next()) {
         ++count;
         trvutils::ISetting* other = b->SettingFromCodeName(setting->GetCodeName());
@@ -158,7 +152,7 @@ inline ::testing::AssertionResult SameJobSettings(trvutils::IJobSettings* a, trv
             return ::testing::AssertionFailure() << "setting " << Text(setting->GetCodeName()) << " differs";
     }
     std::size_t otherCount = 0;
-    Owned<trvutils::ISettingsEnumerator> others(b->CreateSettingsEnumerator());
+    Owned<trvutils::ISettingsEnumerator> others(b->CreateSettingsEnumerator(), false);
     while (others->Next() != nullptr)
         ++otherCount;
     if (count != otherCount)

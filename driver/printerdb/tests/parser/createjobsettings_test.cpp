@@ -142,7 +142,7 @@ TEST_F(CreateJobSettingsTest, SettingKeysFromTheDescription)
 
 TEST_F(CreateJobSettingsTest, HeuristicsGoWhereTheirElementNameSays)
 {
-    Owned<trvutils::ISettingSerializerGateway> gateway(model_->Setting("Extras")->GetSerializerGateway());
+    Owned<trvutils::ISettingSerializerGateway> gateway(model_->Setting("Extras")->GetSerializerGateway(), false);
     EXPECT_EQ(gateway->GetGetValueHeuristics().size(), 1u);
     EXPECT_EQ(gateway->GetGetAllValidValuesHeuristics().size(), 1u);
     EXPECT_EQ(gateway->GetReadFromContainerHeuristics().size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(CreateJobSettingsTest, HeuristicsGoWhereTheirElementNameSays)
     // "SetValue" and any other element name become set-value heuristics; a
     // switched-off element is left out.
     std::vector<std::string> setValue;
-    Owned<trvutils::ISetValueHeuristicsEnumerator> heuristics(model_->job->CreateSetValueHeuristicsEnumerator());
+    Owned<trvutils::ISetValueHeuristicsEnumerator> heuristics(model_->job->CreateSetValueHeuristicsEnumerator(), false);
     while (trvutils::IJSSVHeuristic* h = heuristics->Next())
         setValue.push_back(Text(h->GetName()) + " " + Text(h->GetSourceSettingName()) + ">" +
                            Text(h->GetSettingName()));
@@ -164,19 +164,19 @@ TEST_F(CreateJobSettingsTest, DISABLED_LoadedEnabledStateSettingsKeepTheirWeight
 {
     ScratchFolder folder;
     ASSERT_TRUE(model_->job->Save(folder.Url("Parser_Test_Model.jtz")));
-    Owned<trvutils::IJobSettings> loaded(trvutils::IJobSettings::Create());
+    Owned<trvutils::IJobSettings> loaded(trvutils::IJobSettings::Create(), false);
     ASSERT_TRUE(loaded->Load(folder.Url("Parser_Test_Model.jtz")));
-    EXPECT_TRUE(SameJobSettings(model_->job.get(), loaded.get(), true));
+    EXPECT_TRUE(SameJobSettings(model_->job.Get(), loaded.Get(), true));
 }
 
 TEST_F(CreateJobSettingsTest, SavesToACacheFileAndLoadsBackEqual)
 {
     ScratchFolder folder;
     ASSERT_TRUE(model_->job->Save(folder.Url("Parser_Test_Model.jtz")));
-    Owned<trvutils::IJobSettings> loaded(trvutils::IJobSettings::Create());
+    Owned<trvutils::IJobSettings> loaded(trvutils::IJobSettings::Create(), false);
     ASSERT_TRUE(loaded->Load(folder.Url("Parser_Test_Model.jtz")));
-    EXPECT_TRUE(SameJobSettings(model_->job.get(), loaded.get()));
-    EXPECT_TRUE(SameJobSettings(loaded.get(), model_->job.get()));
+    EXPECT_TRUE(SameJobSettings(model_->job.Get(), loaded.Get()));
+    EXPECT_TRUE(SameJobSettings(loaded.Get(), model_->job.Get()));
     EXPECT_EQ(ValidFor(*model_, "Finish", {{"QVPaperType", "photo"}, {"QVPrintQuality", "draft"}}),
               "matte,gloss>gloss");
 }

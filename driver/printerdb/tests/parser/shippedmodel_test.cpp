@@ -25,10 +25,10 @@ TEST(ShippedModelTest, QuenbyJobSettingsBuildValidateAndRoundTrip)
 
     ScratchFolder folder;
     ASSERT_TRUE(built.job->Save(folder.Url("Varnholt_Quenby.jtz")));
-    Owned<trvutils::IJobSettings> loaded(trvutils::IJobSettings::Create());
+    Owned<trvutils::IJobSettings> loaded(trvutils::IJobSettings::Create(), false);
     ASSERT_TRUE(loaded->Load(folder.Url("Varnholt_Quenby.jtz")));
-    EXPECT_TRUE(SameJobSettings(built.job.get(), loaded.get()));
-    EXPECT_TRUE(SameJobSettings(loaded.get(), built.job.get()));
+    EXPECT_TRUE(SameJobSettings(built.job.Get(), loaded.Get()));
+    EXPECT_TRUE(SameJobSettings(loaded.Get(), built.job.Get()));
     EXPECT_TRUE(loaded->IsValid());
 }
 
