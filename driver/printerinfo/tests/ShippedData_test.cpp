@@ -34,6 +34,28 @@ Owned<IAttributeMgr> LoadShipped()
     return manager;
 }
 
+// Every paper type with each of its qualities and each pen configuration.
+struct JobChoice {
+    AQVString type, quality, pen;
+    std::string Trace() const { return Utf8(type) + " " + Utf8(quality) + " " + Utf8(pen); }
+};
+
+std::vector<JobChoice> JobChoices(IPrinterInformation& info)
+{
+    std::vector<JobChoice> choices;
+    NameSet types, pens;
+    info.GetPaperTypeNames(types);
+    info.GetPenConfigurationNames(pens);
+    for (AQVString const& type : types) {
+        NameSet qualities;
+        info.GetPrintQualitiesForPaperType(type, qualities);
+        for (AQVString const& quality : qualities)
+            for (AQVString const& pen : pens)
+                choices.push_back({type, quality, pen});
+    }
+    return choices;
+}
+
 TEST(ShippedData, EveryQueryOfTheModelAnswers)
 {
     Owned<IAttributeMgr> manager = LoadShipped();
@@ -157,60 +179,47 @@ TEST(ShippedData, EveryJobQueryAnswers)
     Owned<IAttributeMgr> manager = LoadShipped();
     Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
     ASSERT_NE(info, nullptr);
-    NameSet types, pens;
-    info->GetPaperTypeNames(types);
-    info->GetPenConfigurationNames(pens);
-    for (AQVString const& type : types) {
-        NameSet qualities;
-        info->GetPrintQualitiesForPaperType(type, qualities);
-        for (AQVString const& quality : qualities) {
-            for (AQVString const& pen : pens) {
-                SCOPED_TRACE(Utf8(type) + " " + Utf8(quality) + " " + Utf8(pen));
-                JobModel job;
-                job.PaperType(Utf8(type).c_str(), "20")
-                    .Text("QVPrintQuality", Utf8(quality).c_str())
-                    .Text("QVAdjustedPrintQuality", Utf8(quality).c_str())
-                    .Text("QVPenConfig", Utf8(pen).c_str())
-                    .PaperSize("QVPhysicalPaperSize", "cd-dvd-120", {0, 0, 340.2, 340.2}, true);
-                auto server = job.Server();
-                IJobSettingsServer* s = server.Get();
-                bool const best = quality == AQVString("best");
-                double const dpi = best ? 1200 : 600;
-                EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), Utf8(quality));
-                EXPECT_EQ(Utf8(info->GetJobAdjustedPrintMode(s)), Utf8(quality));
-                EXPECT_FALSE(info->IsHighestQualityMode(s));
-                EXPECT_EQ(info->GetInputResolution(s).vRes, dpi);
-                EXPECT_EQ(info->GetInputKResolution(s).hRes, dpi);
-                EXPECT_EQ(info->GetOutputKResolution(s).hRes, dpi);
-                EXPECT_EQ(info->GetOutputCMYResolution(s).vRes, dpi);
-                EXPECT_EQ(info->GetJobInputRGBResolution(s), static_cast<std::uint64_t>(dpi));
-                EXPECT_EQ(info->GetLevelsPerColorK(s), 2);
-                EXPECT_EQ(info->GetLevelsPerColorCMY(s), best ? 4 : 2);
-                Owned<IRasterFormat> format(info->GetJobRasterFormat(s));
-                ASSERT_NE(format, nullptr);
-                EXPECT_FALSE(format->HasFiller());
-                bool const extracts = best && pen != AQVString("color-only");
-                EXPECT_EQ(info->IsBlackExtractionEnabled(s), extracts);
-                EXPECT_FALSE(info->ReducesKChannel(s));
-                EXPECT_FLOAT_EQ(info->GetBlackExtractionAccuracy(s), best ? 0.85 : 0.0);
-                info->GetKFortification(s);
-                Owned<IPensConfig> config(info->GetJobPensConfig(s));
-                ASSERT_NE(config, nullptr);
-                EXPECT_EQ(Utf8(config->GetName()), Utf8(pen));
-                EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(type));
-                EXPECT_EQ(Utf8(info->GetJobPaperTypeCodeName(s)), "20");
-                EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
-                // No overspray: the page is the disc, 120 mm across.
-                EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
-                EXPECT_EQ(info->GetJobPixelHeight(s, {dpi, dpi}), static_cast<std::uint64_t>(340.2 / 72 * dpi));
-            }
-        }
+    for (JobChoice const& c : JobChoices(*info)) {
+        SCOPED_TRACE(c.Trace());
+        JobModel job;
+        job.PaperType(Utf8(c.type).c_str(), "20")
+            .Text("QVPrintQuality", Utf8(c.quality).c_str())
+            .Text("QVAdjustedPrintQuality", Utf8(c.quality).c_str())
+            .Text("QVPenConfig", Utf8(c.pen).c_str())
+            .PaperSize("QVPhysicalPaperSize", "cd-dvd-120", {0, 0, 340.2, 340.2}, true);
+        auto server = job.Server();
+        IJobSettingsServer* s = server.Get();
+        bool const best = c.quality == AQVString("best");
+        double const dpi = best ? 1200 : 600;
+        EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), Utf8(c.quality));
+        EXPECT_EQ(Utf8(info->GetJobAdjustedPrintMode(s)), Utf8(c.quality));
+        EXPECT_FALSE(info->IsHighestQualityMode(s));
+        EXPECT_EQ(info->GetInputResolution(s).vRes, dpi);
+        EXPECT_EQ(info->GetInputKResolution(s).hRes, dpi);
+        EXPECT_EQ(info->GetOutputKResolution(s).hRes, dpi);
+        EXPECT_EQ(info->GetOutputCMYResolution(s).vRes, dpi);
+        EXPECT_EQ(info->GetJobInputRGBResolution(s), static_cast<std::uint64_t>(dpi));
+        EXPECT_EQ(info->GetLevelsPerColorK(s), 2);
+        EXPECT_EQ(info->GetLevelsPerColorCMY(s), best ? 4 : 2);
+        Owned<IRasterFormat> format(info->GetJobRasterFormat(s));
+        ASSERT_NE(format, nullptr);
+        EXPECT_FALSE(format->HasFiller());
+        bool const extracts = best && c.pen != AQVString("color-only");
+        EXPECT_EQ(info->IsBlackExtractionEnabled(s), extracts);
+        EXPECT_FALSE(info->ReducesKChannel(s));
+        EXPECT_FLOAT_EQ(info->GetBlackExtractionAccuracy(s), best ? 0.85 : 0.0);
+        info->GetKFortification(s);
+        Owned<IPensConfig> config(info->GetJobPensConfig(s));
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(Utf8(config->GetName()), Utf8(c.pen));
+        EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(c.type));
+        EXPECT_EQ(Utf8(info->GetJobPaperTypeCodeName(s)), "20");
+        EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
+        // No overspray: the page is the disc, 120 mm across.
+        EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
+        EXPECT_EQ(info->GetJobPixelHeight(s, {dpi, dpi}), static_cast<std::uint64_t>(340.2 / 72 * dpi));
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The job queries over the shipped model's own job settings, made valid for
 // every paper type, quality and pen configuration in turn.
@@ -238,41 +247,32 @@ TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
     EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
     EXPECT_EQ(info->GetJobPCLMediaType(s), 20);
 
-    NameSet types, pens;
-    info->GetPaperTypeNames(types);
-    info->GetPenConfigurationNames(pens);
-    for (AQVString const& type : types) {
-        NameSet qualities;
-        info->GetPrintQualitiesForPaperType(type, qualities);
-        for (AQVString const& quality : qualities) {
-            for (AQVString const& pen : pens) {
-                SCOPED_TRACE(Utf8(type) + " " + Utf8(quality) + " " + Utf8(pen));
-                ASSERT_TRUE(choose("QVPaperType", type));
-                ASSERT_TRUE(choose("QVPrintQuality", quality));
-                ASSERT_TRUE(choose("QVPenConfig", pen));
-                EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), Utf8(quality));
-                EXPECT_EQ(Utf8(info->GetJobAdjustedPrintMode(s)), Utf8(quality));
-                PMResolution const input = info->GetInputResolution(s);
-                PMResolution const expected = info->GetInputResolutionFor(type, quality, pen);
-                EXPECT_EQ(input.hRes, expected.hRes);
-                EXPECT_EQ(input.vRes, expected.vRes);
-                EXPECT_EQ(info->GetJobInputRGBResolution(s), static_cast<std::uint64_t>(input.vRes));
-                EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(type));
-                EXPECT_FALSE(info->GetJobPaperTypeCodeName(s).IsEmpty());
-                EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
-                Owned<IRasterFormat> format(info->GetJobRasterFormat(s));
-                ASSERT_NE(format, nullptr);
-                bool const best = quality == AQVString("best");
-                EXPECT_EQ(info->IsBlackExtractionEnabled(s), best && pen != AQVString("color-only"));
-                info->GetKFortification(s);
-                Owned<IPensConfig> config(info->GetJobPensConfig(s));
-                ASSERT_NE(config, nullptr);
-                EXPECT_EQ(Utf8(config->GetName()), Utf8(pen));
-                EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
-                // The 120 mm disc, full bleed, at the converter's resolution.
-                EXPECT_NEAR(static_cast<double>(info->GetJobPixelHeight(s, input)), 120 / 25.4 * input.vRes, 2.0);
-            }
-        }
+    for (JobChoice const& c : JobChoices(*info)) {
+        SCOPED_TRACE(c.Trace());
+        ASSERT_TRUE(choose("QVPaperType", c.type));
+        ASSERT_TRUE(choose("QVPrintQuality", c.quality));
+        ASSERT_TRUE(choose("QVPenConfig", c.pen));
+        EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), Utf8(c.quality));
+        EXPECT_EQ(Utf8(info->GetJobAdjustedPrintMode(s)), Utf8(c.quality));
+        PMResolution const input = info->GetInputResolution(s);
+        PMResolution const expected = info->GetInputResolutionFor(c.type, c.quality, c.pen);
+        EXPECT_EQ(input.hRes, expected.hRes);
+        EXPECT_EQ(input.vRes, expected.vRes);
+        EXPECT_EQ(info->GetJobInputRGBResolution(s), static_cast<std::uint64_t>(input.vRes));
+        EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(c.type));
+        EXPECT_FALSE(info->GetJobPaperTypeCodeName(s).IsEmpty());
+        EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
+        Owned<IRasterFormat> format(info->GetJobRasterFormat(s));
+        ASSERT_NE(format, nullptr);
+        bool const best = c.quality == AQVString("best");
+        EXPECT_EQ(info->IsBlackExtractionEnabled(s), best && c.pen != AQVString("color-only"));
+        info->GetKFortification(s);
+        Owned<IPensConfig> config(info->GetJobPensConfig(s));
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(Utf8(config->GetName()), Utf8(c.pen));
+        EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
+        // The 120 mm disc, full bleed, at the converter's resolution.
+        EXPECT_NEAR(static_cast<double>(info->GetJobPixelHeight(s, input)), 120 / 25.4 * input.vRes, 2.0);
     }
 }
 
