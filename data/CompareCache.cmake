@@ -1,0 +1,21 @@
+# Prints MODEL's job settings built from XMLDATA and loaded from JTZ; the two
+# printouts must be the same.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${TOOL} ${XMLDATA} ${MODEL} OUTPUT_FILE ${WORK}/built.out RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "trv-jobsettings (build) ended with ${status}")
+endif()
+execute_process(COMMAND ${TOOL} ${JTZ} ${MODEL} OUTPUT_FILE ${WORK}/loaded.out RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "trv-jobsettings (load of ${JTZ}) ended with ${status}")
+endif()
+file(SIZE ${WORK}/built.out size)
+if(size EQUAL 0)
+  message(FATAL_ERROR "trv-jobsettings printed nothing")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/built.out ${WORK}/loaded.out
+                RESULT_VARIABLE different)
+if(different)
+  message(FATAL_ERROR "settings loaded from ${JTZ} differ from the built ones: see ${WORK}")
+endif()
