@@ -135,15 +135,14 @@ inline unsigned LiteralStops(const std::uint8_t* row, const std::uint8_t* seed, 
            PixelsEqual(here, cache);
 }
 
-// The cached colour's three bytes over and over, for LiteralStops.
-inline __m128i CachePattern(std::uint32_t key)
+// A pixel's three bytes over and over (the first byte of a sixth pixel
+// last), from its key.
+inline __m128i PixelPattern(std::uint32_t key)
 {
-    const std::uint8_t c[3] = {static_cast<std::uint8_t>(First(key)), static_cast<std::uint8_t>(Second(key)),
-                               static_cast<std::uint8_t>(Third(key))};
-    std::uint8_t bytes[16];
-    for (int k = 0; k < 16; ++k)
-        bytes[k] = c[k % 3];
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const std::uint64_t k = key;
+    const std::uint64_t low = k | (k << 24) | (k << 48);
+    const std::uint64_t high = (k >> 16) | (k << 8) | (k << 32) | (k << 56);
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
 }
 
 // Pixels i to i + 3 as four deltas when all four fit, else one by one.
@@ -262,9 +261,6 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
 
     std::uint8_t* out = output;
     std::uint32_t cache = Key(kWhiteBytes, 0);
-#if defined(__SSE2__)
-    __m128i cacheBytes = CachePattern(cache);
-#endif
     std::size_t x = 0;
     while (x < n) {
         const std::size_t start = x;
@@ -289,9 +285,6 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
         } else {
             source = 0;
             cache = current;
-#if defined(__SSE2__)
-            cacheBytes = CachePattern(cache);
-#endif
         }
 
         // The last pixel never starts a run's second pixel: a run needs its
@@ -300,6 +293,15 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
         const std::size_t offsetField = offset < 3 ? offset : 3;
         if (isRun) {
             std::size_t end = x + 2;
+#if defined(__SSE2__)
+            // Four pixels at a time while sixteen bytes from pixel end on
+            // lie inside the row.
+            if (end + 6 <= n) {
+                const __m128i pattern = PixelPattern(current);
+                while (end + 6 <= n && PixelsEqual(LoadPixels(row + 3 * end), pattern) == 0x249u)
+                    end += 4;
+            }
+#endif
             while (end < n && rowAt(end) == current)
                 ++end;
             const std::size_t count = end - x;
@@ -322,6 +324,7 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
         if (j < last) {
             bool stopped = false;
 #if defined(__SSE2__)
+            const __m128i cacheBytes = PixelPattern(cache);
             // Four pixels at a time while pixel j + 4 comes before the last
             // and the reads stay inside the rows.
             for (; j + 7 <= n; j += 4) {
