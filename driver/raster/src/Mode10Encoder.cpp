@@ -131,8 +131,15 @@ inline unsigned LiteralStops(const std::uint8_t* row, const std::uint8_t* seed, 
     const __m128i next = LoadPixels(row + 3 * j + 3);
     const __m128i seedHere = LoadPixels(seed + 3 * j);
     const __m128i seedNext = LoadPixels(seed + 3 * j + 3);
-    return PixelsEqual(here, next) | PixelsEqual(here, seedHere) | PixelsEqual(here, seedNext) |
-           PixelsEqual(here, cache);
+    // The four byte masks in one word, reduced to pixels together.
+    const auto mask = [here](__m128i other) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, other))));
+    };
+    const std::uint64_t m = mask(next) | (mask(seedHere) << 16) | (mask(seedNext) << 32) | (mask(cache) << 48);
+    const std::uint64_t equal = m & (m >> 1) & (m >> 2) & 0x0249024902490249ull;
+    if (equal == 0)
+        return 0;
+    return static_cast<unsigned>((equal | (equal >> 16) | (equal >> 32) | (equal >> 48)) & 0x249u);
 }
 
 // A pixel's three bytes over and over (the first byte of a sixth pixel
@@ -202,15 +209,15 @@ inline std::uint8_t* PutFourPixels(std::uint8_t* out, const std::uint8_t* row, c
         _mm_add_epi16(tLo, _mm_add_epi16(_mm_or_si128(_mm_srli_si128(tLo, 2), _mm_slli_si128(tHi, 14)),
                                          _mm_or_si128(_mm_srli_si128(tLo, 4), _mm_slli_si128(tHi, 12))));
     const __m128i sumHi = _mm_add_epi16(tHi, _mm_add_epi16(_mm_srli_si128(tHi, 2), _mm_srli_si128(tHi, 4)));
-    const std::uint64_t v0 = static_cast<std::uint16_t>(_mm_extract_epi16(sumLo, 0));
-    const std::uint64_t v1 = static_cast<std::uint16_t>(_mm_extract_epi16(sumLo, 3));
-    const std::uint64_t v2 = static_cast<std::uint16_t>(_mm_extract_epi16(sumLo, 6));
-    const std::uint64_t v3 = static_cast<std::uint16_t>(_mm_extract_epi16(sumHi, 1));
-    // Shift back, set the delta bit and write each code high byte first.
-    const std::uint64_t codes = (((v0 | (v1 << 16) | (v2 << 32) | (v3 << 48)) >> 1) & 0x7FFF7FFF7FFF7FFFull) |
-                                0x8000800080008000ull;
-    const std::uint64_t swapped = ((codes & 0x00FF00FF00FF00FFull) << 8) | ((codes >> 8) & 0x00FF00FF00FF00FFull);
-    std::memcpy(out, &swapped, 8);
+    // Gather the four sums (lanes 0, 3, 6 and 7 once sumHi's lane 1 is
+    // moved to 7), shift them back, set the delta bit and write each code
+    // high byte first.
+    const __m128i all = _mm_insert_epi16(sumLo, _mm_extract_epi16(sumHi, 1), 7);
+    const __m128i codes = _mm_unpacklo_epi32(_mm_shufflelo_epi16(all, _MM_SHUFFLE(3, 3, 3, 0)),
+                                             _mm_shuffle_epi32(_mm_shufflehi_epi16(all, _MM_SHUFFLE(3, 3, 3, 2)),
+                                                               _MM_SHUFFLE(3, 3, 3, 2)));
+    const __m128i marked = _mm_or_si128(_mm_srli_epi16(codes, 1), _mm_set1_epi16(static_cast<short>(0x8000)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_slli_epi16(marked, 8), _mm_srli_epi16(marked, 8)));
     return out + 8;
 }
 #endif
