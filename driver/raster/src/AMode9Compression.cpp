@@ -4,6 +4,8 @@
 
 #include <trvutils/AQVException.h>
 
+#include <cstring>
+
 namespace {
 
 // Writes an extension value: bytes of 255 while the value is at least 255,
@@ -27,8 +29,10 @@ inline std::uint8_t* PutLiteral(std::uint8_t* out, std::size_t offset, const std
         out = PutExtension(out, offset - 15);
     if (countField == 7)
         out = PutExtension(out, count - 8);
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = bytes[i];
+    if (count == 1)
+        *out = *bytes;  // the usual literal between runs
+    else
+        std::memcpy(out, bytes, count);
     return out + count;
 }
 
@@ -72,7 +76,9 @@ std::uint32_t AMode9Compression::Compress(const std::uint8_t* row, std::uint32_t
     std::size_t pos = 0;
     const std::size_t n = length;
     while (pos < n) {
-        const std::size_t offset = count_while_equal_uint8(row + pos, seed + pos, n - pos);
+        // Most commands follow the previous one directly.
+        const std::size_t offset =
+            row[pos] != seed[pos] ? 0 : count_while_equal_uint8(row + pos, seed + pos, n - pos);
         if (pos + offset == n)
             break;  // the rest equals the seed: the end of a row needs no command
         pos += offset;
