@@ -33,7 +33,9 @@ std::string CodeName(ISettingValue const* value)
     if (value == nullptr) {
         return {};
     }
-    char const* text = value->GetCodeName().GetUTF8String();
+    // The text belongs to the name, which must outlive the copy.
+    AQVString const name = value->GetCodeName();
+    char const* text = name.GetUTF8String();
     return text != nullptr ? text : "";
 }
 

@@ -115,6 +115,30 @@ TEST(ValueListHeuristics, PlaceholderPaperTypesAreDropped)
     EXPECT_EQ(Names(pick.values), "plain Dummy-c");
 }
 
+TEST(ValueListHeuristics, PlaceholderNamesHeldAsUnitsAreReadSafely)
+{
+    // A name kept only as UTF-16 units has no 8-bit text to lend, so each
+    // reading converts it; the heuristics must keep that conversion alive.
+    auto named = [](std::u16string const& name) {
+        Ptr<PaperValue> value(ASharedObject<PaperValue>::Create(), false);
+        value->SetCodeName(AQVString(reinterpret_cast<unsigned short const*>(name.data()), name.size(),
+                                     trv::kQVStringCategoryImmutable));
+        return value;
+    };
+    Ptr<PaperValue> const dummy = named(u"dummy-\u00e9");
+    Ptr<PaperValue> const plain = named(u"plain-\u00e9");
+    Model m;
+    auto all = Make<trv::IJSGAVVHeuristic>("AJSGAVVPaperTypeHeuristic", m.Job());
+    auto valid = Make<trv::IJSGVVHeuristic>("AJSGVVPaperTypeHeuristic", m.Job());
+    trv::ValuePick<trv::ISettingValue*> pick;
+    pick.values = {dummy.Get(), plain.Get()};
+    all->GetAllValidValues(pick);
+    EXPECT_EQ(Names(pick.values), "plain-\u00e9");
+    pick.values = {plain.Get(), dummy.Get()};
+    valid->GetValidValues(pick);
+    EXPECT_EQ(Names(pick.values), "plain-\u00e9");
+}
+
 TEST(ValueListHeuristics, PaperSourcesForCustomSizes)
 {
     // "fits" takes widths 101..300 and heights 100..300; "wide" takes
