@@ -84,6 +84,12 @@ void ASetting::SetWeight(unsigned long weight)
 
 void ASetting::SetIsEnabledStateSetting(bool flag)
 {
+    // An enabled-state setting weighs nothing in a resolution, and SetWeight
+    // cannot change that afterwards; a setting that becomes one (a companion
+    // made here or read back from a cache file) starts at 0.
+    if (flag) {
+        weight_ = 0;
+    }
     isEnabledStateSetting_ = flag;
 }
 

@@ -136,6 +136,8 @@ TEST_F(SettingStorageTest, EverySettingRoundTripsIntoOtherJobSettings)
         EXPECT_EQ(Name(copy->GetValue()), Name(original->GetValue())) << name;
         EXPECT_EQ(Text(copy->GetUserName()), Text(original->GetUserName())) << name;
         EXPECT_EQ(HeuristicNames(copy), HeuristicNames(original)) << name;
+        EXPECT_TRUE(copy->IsEqual(original)) << name;
+        EXPECT_EQ(copy->GetWeight(), original->IsEnabledStateSetting() ? 0u : 1u) << name;
     }
     trv::ISetting* quality = job->SettingFromCodeName(AQVString("Quality"));
     EXPECT_EQ(HeuristicNames(quality),

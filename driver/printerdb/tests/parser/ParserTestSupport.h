@@ -99,56 +99,16 @@ inline std::string ValidFor(BuiltModel const& built, std::string const& setting,
     return text + ">" + (out.pick != nullptr ? Text(out.pick->GetCodeName()) : "");
 }
 
-// Everything ISetting::IsEqual compares except the weight.
-inline bool EqualButWeight(trvutils::ISetting* a, trvutils::ISetting* b)
-{
-    auto same = [](trvutils::ISettingValue* x, trvutils::ISettingValue* y) {
-        return x == nullptr ? y == nullptr : y != nullptr && x->IsEqual(y);
-    };
-    if (a->GetCodeName() != b->GetCodeName() || a->GetUserName() != b->GetUserName() ||
-        a->GetValueClassName() != b->GetValueClassName() || !same(a->GetValue(), b->GetValue()) ||
-        a->GetEnabledState() != b->GetEnabledState() || a->IsEnabledStateSetting() != b->IsEnabledStateSetting())
-        return false;
-    for (char const* key : {"SettingTypeKey", "SettingUITypeKey", "SettingContainerAccessKey",
-                            "SettingContainerWeightKey"}) {
-        unsigned long x = 0;
-        unsigned long y = 0;
-        if (!a->GetIntegerAttribute(AQVString(key), x) || !b->GetIntegerAttribute(AQVString(key), y) || x != y)
-            return false;
-    }
-    bool x = false;
-    bool y = false;
-    if (a->GetBoolAttribute(AQVString("SettingUsedByApplicationKey"), x) !=
-            b->GetBoolAttribute(AQVString("SettingUsedByApplicationKey"), y) ||
-        x != y)
-        return false;
-    auto const& va = a->GetAllValues(false);
-    auto const& vb = b->GetAllValues(false);
-    if (va.values.size() != vb.values.size() || !same(va.pick, vb.pick))
-        return false;
-    for (std::size_t i = 0; i < va.values.size(); ++i) {
-        if (!same(va.values[i], vb.values[i]))
-            return false;
-    }
-    return true;
-}
-
 // The same settings, each equal to its namesake in the other by the
-// settings' own equality. The job-settings cache file does not carry the
-// weight of enabled-state settings, which a loaded one answers as 1 instead
-// of 0; with `enabledStateWeights` false those are compared without it.
-inline ::testing::AssertionResult SameJobSettings(trvutils::IJobSettings* a, trvutils::IJobSettings* b,
-                                                  bool enabledStateWeights = false)
+// settings' own equality.
+inline ::testing::AssertionResult SameJobSettings(trvutils::IJobSettings* a, trvutils::IJobSettings* b)
 {
     std::size_t count = 0;
     Owned<trvutils::ISettingsEnumerator> settings(a->CreateSettingsEnumerator(), false);
     while (trvutils::ISetting* setting = settings->Next()) {
         ++count;
         trvutils::ISetting* other = b->SettingFromCodeName(setting->GetCodeName());
-        bool const equal = other != nullptr && (setting->IsEnabledStateSetting() && !enabledStateWeights
-                                                    ? EqualButWeight(setting, other)
-                                                    : setting->IsEqual(other));
-        if (!equal)
+        if (other == nullptr || !setting->IsEqual(other))
             return ::testing::AssertionFailure() << "setting " << Text(setting->GetCodeName()) << " differs";
     }
     std::size_t otherCount = 0;
