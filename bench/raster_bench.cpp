@@ -1,7 +1,9 @@
 // Row encoding (methods 9 and 10) and pixel extraction on photo-like,
 // text-like and worst-case rows of a 120 mm disc at 600 and 1200 dpi
-// (2835 and 5670 pixels). Each benchmark reports MB/s of row bytes, its cost
-// as a multiple of a memcpy of the same row, and the allocations per row.
+// (2835 and 5670 pixels). Each benchmark reports MB/s of row bytes, ns per
+// pixel, its cost as a multiple of a memcpy of the same row, the
+// milliseconds a whole disc of such rows would take (a disc has as many
+// rows as a row has pixels), and the allocations per row.
 #include "raster/AMode9Compression.h"
 #include "raster/ARasterBand.h"
 #include "raster/ARasterFormatFactory.h"
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -50,7 +53,9 @@ Bytes ColourRow(Kind kind, std::size_t pixels, int y)
     for (std::size_t x = 0; x < pixels; ++x) {
         std::uint8_t* p = &row[3 * x];
         switch (kind) {
-        case kPhoto:  // smooth shading with sensor noise: mostly delta pixels
+        case kPhoto:
+            // Smooth shading with sensor noise; against the image's previous
+            // row (the seed) nearly every pixel is a delta.
             for (int c = 0; c < 3; ++c)
                 p[c] = Clamp(128 + 90 * std::sin(x / (40.0 + 10 * c) + y / 25.0) + int(rng() % 5) - 2);
             break;
@@ -89,29 +94,32 @@ Bytes BlackRow(Kind kind, std::size_t pixels, int y)
     return row;
 }
 
-// Nanoseconds of one memcpy of `bytes` bytes (best of several batches).
+// Nanoseconds of one memcpy of `bytes` bytes, cache-hot: the median of
+// several batches. The encoders' times are means over their whole run, so
+// the best batch would flatter the copy whenever the machine is busy.
 double MemcpyNanoseconds(std::size_t bytes)
 {
     Bytes from(bytes, 1);
     Bytes to(bytes);
-    double best = 1e30;
-    for (int batch = 0; batch < 20; ++batch) {
+    std::vector<double> batches;
+    for (int batch = 0; batch < 21; ++batch) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 200; ++i) {
             std::memcpy(to.data(), from.data(), bytes);
             benchmark::DoNotOptimize(to.data());
             benchmark::ClobberMemory();
         }
-        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / 200;
-        best = std::min(best, ns);
+        batches.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                          200);
     }
-    return best;
+    std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
+    return batches[batches.size() / 2];
 }
 
-// Runs `body` (which handles `rows` rows of `rowBytes` bytes) per iteration
-// and sets the common counters, per row.
+// Runs `body` (which handles `rows` rows of `rowBytes` bytes and `pixels`
+// pixels each) per iteration and sets the common counters, per row.
 template <class Body>
-void Measure(benchmark::State& state, std::size_t rowBytes, Body body, std::size_t rows = 1)
+void Measure(benchmark::State& state, std::size_t rowBytes, std::size_t pixels, Body body, std::size_t rows = 1)
 {
     const double memcpyNs = MemcpyNanoseconds(rowBytes);
     const long allocationsBefore = gAllocations.load();
@@ -123,6 +131,8 @@ void Measure(benchmark::State& state, std::size_t rowBytes, Body body, std::size
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / rowCount;
     state.counters["allocs_per_row"] = static_cast<double>(gAllocations.load() - allocationsBefore) / rowCount;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rows * rowBytes));
+    state.counters["ns_per_pixel"] = ns / static_cast<double>(pixels);
+    state.counters["ms_per_disc"] = ns * static_cast<double>(pixels) / 1e6;
     state.counters["x_memcpy"] = ns / memcpyNs;
 }
 
@@ -134,7 +144,7 @@ void BM_EncodeMode10(benchmark::State& state)
     const Bytes row = ColourRow(kind, pixels, 1);
     Bytes out(Mode10MaxCompressedSize(row.size()));
     std::size_t n = 0;
-    Measure(state, row.size(), [&] {
+    Measure(state, row.size(), pixels, [&] {
         n = EncodeMode10Row(row.data(), seed.data(), out.data(), out.size(), row.size());
         benchmark::DoNotOptimize(n);
     });
@@ -151,7 +161,7 @@ void BM_EncodeMode9(benchmark::State& state)
     Bytes out(AMode9Compression::MaxCompressedSize(row.size()));
     AMode9Compression encoder;
     std::uint32_t n = 0;
-    Measure(state, row.size(), [&] {
+    Measure(state, row.size(), pixels, [&] {
         encoder.Compress(row.data(), static_cast<std::uint32_t>(row.size()), n, seed.data(), seed.size(), out.data(),
                          out.size());
         benchmark::DoNotOptimize(n);
@@ -199,7 +209,7 @@ void BM_ExtractRGBWToXRGB32K1(benchmark::State& state)
         info.horizontalFactor = info.verticalFactor = 1;
 
     Measure(
-        state, page.size(),
+        state, page.size(), pixels,
         [&] {
             ARasterBand windows[2] = {bands[0], bands[1]};
             benchmark::DoNotOptimize(format->Extract(format.Get(), source, windows, bands, infos));
