@@ -261,8 +261,8 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
     if (n == 0)
         return 0;
     const std::size_t last = n - 1;
-    // Keys of pixels 1 to last come from one word read each; the scans
-    // below only start at pixel 0, where Key() takes the bytes instead.
+    // Keys of pixels 1 to last come from one word read each; only pixel 0
+    // needs Key(), which reads its bytes.
     auto rowAt = [row](std::size_t i) { return KeyBehind(row + 3 * i); };
     auto seedAt = [seed](std::size_t i) { return KeyBehind(seed + 3 * i); };
 
