@@ -1,10 +1,17 @@
 // Property-list reader fuzz target: reads the input in every mutability,
 // then drives the result through the writers, the deep copy and a re-read.
+// A binary input that the direct reader reads must read the same through
+// libplist.
 #include <CoreFoundation/CoreFoundation.h>
+
+#include "../src/CFPropertyListPrivate.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -19,12 +26,67 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+void Describe(CFTypeRef value, std::string* out);
+
+// Type, mutability and contents of a property list, with the mutability
+// that CFEqual leaves out.
+void Describe(CFTypeRef value, std::string* out) {
+  const CFTypeID type = CFGetTypeID(value);
+  *out += std::to_string(type);
+  if (type == CFStringGetTypeID()) {
+    CFMutableStringRef probe = static_cast<CFMutableStringRef>(const_cast<void*>(value));
+    const CFIndex length = CFStringGetLength(probe);
+    CFStringAppend(probe, CFSTR("?"));
+    *out += CFStringGetLength(probe) != length ? "m" : "i";
+    if (CFStringGetLength(probe) != length) CFStringDelete(probe, CFRangeMake(length, 1));
+  } else if (type == CFArrayGetTypeID()) {
+    CFMutableArrayRef probe = static_cast<CFMutableArrayRef>(const_cast<void*>(value));
+    const CFIndex count = CFArrayGetCount(probe);
+    CFArrayAppendValue(probe, kCFBooleanTrue);
+    *out += CFArrayGetCount(probe) != count ? "m[" : "i[";
+    if (CFArrayGetCount(probe) != count) CFArrayRemoveValueAtIndex(probe, count);
+    for (CFIndex k = 0; k < count; ++k) Describe(CFArrayGetValueAtIndex(probe, k), out);
+    *out += "]";
+  } else if (type == CFDictionaryGetTypeID()) {
+    const CFIndex count = CFDictionaryGetCount(static_cast<CFDictionaryRef>(value));
+    std::unique_ptr<const void*[]> keys(new const void*[count]), values(new const void*[count]);
+    CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(value), keys.get(), values.get());
+    *out += "{";
+    for (CFIndex k = 0; k < count; ++k) {
+      Describe(keys[k], out);
+      Describe(values[k], out);
+    }
+    *out += "}";
+  }
+  Releaser text{CFCopyDescription(value)};
+  char buffer[64] = {};
+  CFStringGetCString(static_cast<CFStringRef>(text.ref), buffer, sizeof buffer, kCFStringEncodingUTF8);
+  *out += buffer;
+  *out += ";";
+}
+
+void CompareBinaryReaders(const uint8_t* bytes, size_t size, CFOptionFlags options) {
+  if (size < 8 || std::memcmp(bytes, "bplist00", 8) != 0 || __CFBinaryPlistCheckKeys(bytes, size) != nullptr)
+    return;
+  Releaser direct{__CFBinaryPlistReadDirect(bytes, size, options)};
+  if (direct.ref == nullptr) return;
+  std::string reason;
+  Releaser complete{__CFBinaryPlistReadComplete(bytes, size, options, &reason)};
+  Check(complete.ref != nullptr && CFEqual(direct.ref, complete.ref));
+  Check(CFGetRetainCount(direct.ref) == CFGetRetainCount(complete.ref));
+  std::string a, b;
+  Describe(direct.ref, &a);
+  Describe(complete.ref, &b);
+  Check(a == b);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   Releaser data{CFDataCreateWithBytesNoCopy(nullptr, bytes, static_cast<CFIndex>(size), kCFAllocatorNull)};
   for (CFOptionFlags options :
        {kCFPropertyListImmutable, kCFPropertyListMutableContainers, kCFPropertyListMutableContainersAndLeaves}) {
+    CompareBinaryReaders(bytes, size, options);
     CFErrorRef error = nullptr;
     CFPropertyListFormat format = 0;
     Releaser plist{CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(data.ref), options, &format, &error)};

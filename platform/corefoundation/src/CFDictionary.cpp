@@ -8,8 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-// Entries are kept in insertion order; a multimap from key hash to entry
-// position finds them.
+// Entries are kept in insertion order. A small dictionary (most of those read
+// from property lists) is searched by comparing keys; past kLinearLimit
+// entries a multimap from key hash to entry position finds them.
 struct __CFDictionary : __CFObject {
   struct Entry {
     const void* key;
@@ -66,7 +67,14 @@ struct __CFDictionary : __CFObject {
     if (valueCB.release) valueCB.release(kCFAllocatorSystemDefault, v);
   }
 
+  static constexpr size_t kLinearLimit = 24;
+
   CFIndex Find(const void* key) const {
+    if (linear && entries.size() <= kLinearLimit) {
+      for (size_t k = 0; k < entries.size(); ++k)
+        if (SameKey(entries[k].key, key)) return static_cast<CFIndex>(k);
+      return -1;
+    }
     auto range = index.equal_range(HashKey(key));
     for (auto it = range.first; it != range.second; ++it)
       if (SameKey(entries[it->second].key, key)) return static_cast<CFIndex>(it->second);
@@ -75,8 +83,12 @@ struct __CFDictionary : __CFObject {
   void Add(const void* key, const void* value) {
     const void* k = keyCB.retain ? keyCB.retain(kCFAllocatorSystemDefault, key) : key;
     const void* v = valueCB.retain ? valueCB.retain(kCFAllocatorSystemDefault, value) : value;
-    index.emplace(HashKey(k), entries.size());
     entries.push_back({k, v});
+    if (!linear || entries.size() > kLinearLimit + 1) {
+      index.emplace(HashKey(k), entries.size() - 1);
+    } else if (entries.size() == kLinearLimit + 1) {
+      for (size_t at = 0; at < entries.size(); ++at) index.emplace(HashKey(entries[at].key), at);
+    }
   }
   void Replace(CFIndex at, const void* value) {
     const void* v = valueCB.retain ? valueCB.retain(kCFAllocatorSystemDefault, value) : value;
@@ -87,6 +99,7 @@ struct __CFDictionary : __CFObject {
   void Remove(CFIndex at) {
     Entry gone = entries[at];
     entries.erase(entries.begin() + at);
+    if (linear && entries.size() <= kLinearLimit) index.clear();
     for (auto it = index.begin(); it != index.end();) {
       if (it->second == static_cast<size_t>(at)) {
         it = index.erase(it);
@@ -102,6 +115,10 @@ struct __CFDictionary : __CFObject {
   const bool isMutable;
   const CFDictionaryKeyCallBacks keyCB;
   const CFDictionaryValueCallBacks valueCB;
+  // Small dictionaries skip the index only with the standard key callbacks,
+  // whose equality needs no hash; other callbacks are always asked for it.
+  const bool linear = keyCB.hash == kCFTypeDictionaryKeyCallBacks.hash &&
+                      keyCB.equal == kCFTypeDictionaryKeyCallBacks.equal && keyCB.equal != nullptr;
   std::vector<Entry> entries;
   std::unordered_multimap<CFHashCode, size_t> index;
 };

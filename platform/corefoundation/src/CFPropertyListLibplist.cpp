@@ -349,6 +349,12 @@ CFPropertyListRef __CFPropertyListReadBinary(const UInt8* bytes, size_t length, 
     *reason = why;
     return nullptr;
   }
+  if (CFPropertyListRef direct = __CFBinaryPlistReadDirect(bytes, length, options)) return direct;
+  return __CFBinaryPlistReadComplete(bytes, length, options, reason);
+}
+
+CFPropertyListRef __CFBinaryPlistReadComplete(const UInt8* bytes, size_t length, CFOptionFlags options,
+                                              std::string* reason) {
   plist_t root = nullptr;
   plist_from_bin(reinterpret_cast<const char*>(bytes), static_cast<uint32_t>(length), &root);
   if (root == nullptr) {

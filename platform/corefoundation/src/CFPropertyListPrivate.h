@@ -16,6 +16,13 @@ CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOpt
                                           std::string* reason);
 CFPropertyListRef __CFPropertyListReadBinary(const UInt8* bytes, size_t length, CFOptionFlags options,
                                              std::string* reason);
+// The common binary property lists read straight into CF objects, exactly
+// as __CFPropertyListReadBinary reads them; null when the reader declines
+// (a type or a fault it leaves to the complete reader).
+CFPropertyListRef __CFBinaryPlistReadDirect(const UInt8* bytes, size_t length, CFOptionFlags options);
+// Any binary property list through libplist; the caller checks the keys first.
+CFPropertyListRef __CFBinaryPlistReadComplete(const UInt8* bytes, size_t length, CFOptionFlags options,
+                                              std::string* reason);
 // Null when the dictionary keys of a binary property list are safe to hand
 // to libplist, otherwise the reason they are not.
 const char* __CFBinaryPlistCheckKeys(const UInt8* bytes, size_t length);

@@ -90,6 +90,8 @@ bool IsLowSurrogate(UniChar u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
 bool DecodeUTF8(const UInt8* p, size_t n, __CFUnits* out) {
+  // Never more units than bytes: one allocation for the whole text.
+  if (out) out->reserve(out->size() + n);
   size_t i = 0;
   while (i < n) {
     UInt8 b = p[i];

@@ -190,6 +190,42 @@ TEST(CFPropertyList, MutabilityOptions) {
   }
 }
 
+// Binary lists of only strings, integers, reals, booleans, arrays and
+// dictionaries (what job-settings cache files hold) read like any other:
+// equal, every new object with one reference, leaves mutable only when asked.
+TEST(CFPropertyList, CommonBinaryValuesInEveryMutability) {
+  Owned<CFMutableDictionaryRef> original = EveryType(0);
+  for (const char* key : {"data", "emptydata", "date", "olddate", "uint64max"})
+    CFDictionaryRemoveValue(original, Str(key));
+  CFDictionarySetValue(original, Str("\xC3\xA9t\xC3\xA9"), Str("latin \xC3\xA9"));
+  CFDictionarySetValue(original, CFSTR("big"), Num(kCFNumberSInt64Type, int64_t{1} << 40));
+  CFDictionarySetValue(original, CFSTR("uint32"), Num(kCFNumberSInt64Type, int64_t{4000000000}));
+  const std::string bytes = Write(original, kCFPropertyListBinaryFormat_v1_0);
+  struct Row {
+    CFOptionFlags options;
+    bool containers, leaves;
+  };
+  for (Row r : {Row{kCFPropertyListImmutable, false, false}, Row{kCFPropertyListMutableContainers, true, false},
+                Row{kCFPropertyListMutableContainersAndLeaves, true, true}}) {
+    ReadResult res = Read(bytes, r.options);
+    ASSERT_NE(res.plist.get(), nullptr) << r.options;
+    EXPECT_TRUE(CFEqual(res.plist, original)) << Describe(res.plist);
+    EXPECT_EQ(Describe(res.plist), Describe(original)) << r.options;
+    auto d = static_cast<CFDictionaryRef>(res.plist.get());
+    auto list = static_cast<CFMutableArrayRef>(const_cast<void*>(CFDictionaryGetValue(d, CFSTR("list"))));
+    auto text = static_cast<CFMutableStringRef>(const_cast<void*>(CFDictionaryGetValue(d, CFSTR("unicode"))));
+    EXPECT_EQ(CFGetRetainCount(res.plist), 1) << r.options;
+    EXPECT_EQ(CFGetRetainCount(list), 1) << r.options;
+    EXPECT_EQ(CFGetRetainCount(text), 1) << r.options;
+    CFArrayAppendValue(list, kCFBooleanTrue);
+    EXPECT_EQ(CFArrayGetCount(list), r.containers ? 4 : 3) << r.options;
+    CFStringAppend(text, CFSTR("!"));
+    EXPECT_EQ(Text(text), r.leaves ? "\xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80!" : "\xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80")
+        << r.options;
+    EXPECT_EQ(Write(Read(bytes, r.options).plist, kCFPropertyListBinaryFormat_v1_0), bytes) << r.options;
+  }
+}
+
 // ---- malformed input --------------------------------------------------------
 
 // A binary property list from encoded objects (object 0 is the top).
