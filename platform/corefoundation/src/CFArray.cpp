@@ -88,7 +88,10 @@ CFArrayRef CFArrayCreateCopy(CFAllocatorRef allocator, CFArrayRef theArray) {
 CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
                                        const CFArrayCallBacks* callBacks) {
   if (capacity < 0) return nullptr;
-  return Wrap<CFMutableArrayRef>(new __CFArray(true, callBacks));
+  auto* a = new __CFArray(true, callBacks);
+  // The capacity is a hint (0: none); a modest one saves growing step by step.
+  if (capacity <= kCFCollectionReserveLimit) a->values.reserve(static_cast<size_t>(capacity));
+  return Wrap<CFMutableArrayRef>(a);
 }
 
 CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity, CFArrayRef theArray) {

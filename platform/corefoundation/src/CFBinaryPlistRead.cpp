@@ -69,7 +69,7 @@ class DirectReader {
     if (table_ < 8 || table_ >= n_ - 32 || objects_ == 0 || objects_ > (n_ - 32 - table_) / offsetSize_ ||
         root >= objects_)
       return nullptr;
-    busy_.assign(objects_, 0);
+    busy_.assign(objects_, false);
     return Object(root, 0);
   }
 
@@ -183,10 +183,10 @@ class DirectReader {
   CFTypeRef Array(uint64_t index, uint64_t at, int depth) {
     uint64_t count = 0, pos = 0;
     if (!Count(at, &count, &pos) || !Fits(pos, count, refSize_)) return nullptr;
-    Owned array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    Owned array(CFArrayCreateMutable(nullptr, static_cast<CFIndex>(count), &kCFTypeArrayCallBacks));
     if (array.get() == nullptr) return nullptr;
     auto* target = static_cast<CFMutableArrayRef>(const_cast<void*>(array.get()));
-    busy_[index] = 1;
+    busy_[index] = true;
     for (uint64_t k = 0; k < count; ++k) {
       const uint64_t ref = Ref(pos, k);
       if (ref >= objects_) return Done(index, nullptr);
@@ -201,11 +201,11 @@ class DirectReader {
   CFTypeRef Dictionary(uint64_t index, uint64_t at, int depth) {
     uint64_t count = 0, pos = 0;
     if (!Count(at, &count, &pos) || !Fits(pos, count, 2 * uint64_t{refSize_})) return nullptr;
-    Owned dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+    Owned dict(CFDictionaryCreateMutable(nullptr, static_cast<CFIndex>(count), &kCFTypeDictionaryKeyCallBacks,
                                          &kCFTypeDictionaryValueCallBacks));
     if (dict.get() == nullptr) return nullptr;
     auto* target = static_cast<CFMutableDictionaryRef>(const_cast<void*>(dict.get()));
-    busy_[index] = 1;
+    busy_[index] = true;
     for (uint64_t k = 0; k < count; ++k) {
       const uint64_t keyRef = Ref(pos, k);
       const uint64_t valueRef = Ref(pos, count + k);
@@ -227,7 +227,7 @@ class DirectReader {
   }
 
   CFTypeRef Done(uint64_t index, CFTypeRef result) {
-    busy_[index] = 0;
+    busy_[index] = false;
     return result;
   }
 
@@ -236,7 +236,9 @@ class DirectReader {
   CFOptionFlags options_;
   size_t offsetSize_ = 0, refSize_ = 0;
   uint64_t objects_ = 0, table_ = 0;
-  std::vector<char> busy_;  // containers being read: a reference back to one is a cycle
+  // Containers being read: a reference back to one is a cycle. Bits, so
+  // that even large lists keep this a small allocation.
+  std::vector<bool> busy_;
 };
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// Largest capacity hint of a new mutable collection that is reserved at once.
+constexpr CFIndex kCFCollectionReserveLimit = 4096;
+
 // Retain and release callbacks of the kCFType callback sets.
 const void* __CFTypeCollectionRetain(CFAllocatorRef allocator, const void* value);
 void __CFTypeCollectionRelease(CFAllocatorRef allocator, const void* value);

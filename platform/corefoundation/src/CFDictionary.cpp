@@ -4,6 +4,7 @@
 
 #include "CFCollectionPrivate.h"
 #include "CFRuntime.h"
+#include "CFStringInternal.h"
 
 #include <unordered_map>
 #include <vector>
@@ -71,6 +72,19 @@ struct __CFDictionary : __CFObject {
 
   CFIndex Find(const void* key) const {
     if (linear && entries.size() <= kLinearLimit) {
+      if (const __CFString* text = cfstring::Get(static_cast<CFStringRef>(key))) {
+        // String keys, the common case, compared here as CFEqual compares them.
+        for (size_t k = 0; k < entries.size(); ++k) {
+          const void* other = entries[k].key;
+          if (other == key) return static_cast<CFIndex>(k);
+          if (const __CFString* otherText = cfstring::Get(static_cast<CFStringRef>(other))) {
+            if (otherText->units == text->units) return static_cast<CFIndex>(k);
+          } else if (SameKey(other, key)) {
+            return static_cast<CFIndex>(k);
+          }
+        }
+        return -1;
+      }
       for (size_t k = 0; k < entries.size(); ++k)
         if (SameKey(entries[k].key, key)) return static_cast<CFIndex>(k);
       return -1;
@@ -189,7 +203,10 @@ CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFInd
                                                  const CFDictionaryKeyCallBacks* keyCallBacks,
                                                  const CFDictionaryValueCallBacks* valueCallBacks) {
   if (capacity < 0) return nullptr;
-  return Wrap<CFMutableDictionaryRef>(new __CFDictionary(true, keyCallBacks, valueCallBacks));
+  auto* d = new __CFDictionary(true, keyCallBacks, valueCallBacks);
+  // The capacity is a hint (0: none); a modest one saves growing step by step.
+  if (capacity <= kCFCollectionReserveLimit) d->entries.reserve(static_cast<size_t>(capacity));
+  return Wrap<CFMutableDictionaryRef>(d);
 }
 
 CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,

@@ -115,10 +115,14 @@ bool ReadFile(const std::string& path, CFDataRef* data, SInt32* errorCode) {
     close(fd);
     return Fail(errorCode, kCFURLUnknownError);
   }
-  std::vector<UInt8> bytes;
-  UInt8 chunk[65536];
+  // Room for the whole file as it stands, plus one byte to see its end
+  // without growing; a file that grows meanwhile is read on in larger steps.
+  std::vector<UInt8> bytes(st.st_size > 0 && st.st_size < (CFIndex{1} << 30) ? static_cast<size_t>(st.st_size) + 1
+                                                                              : size_t{65536});
+  size_t used = 0;
   for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int err = errno;
@@ -126,10 +130,10 @@ bool ReadFile(const std::string& path, CFDataRef* data, SInt32* errorCode) {
       return Fail(errorCode, ErrorFor(err));
     }
     if (n == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
+    used += static_cast<size_t>(n);
   }
   close(fd);
-  *data = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
+  *data = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(used));
   return *data ? Succeed(errorCode) : Fail(errorCode, kCFURLUnknownError);
 }
 
