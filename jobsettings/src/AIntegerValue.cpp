@@ -99,8 +99,10 @@ void AIntegerValue::Decode(ISettingValueDecoder const* decoder)
     }
     ASettingValue::Decode(decoder);
     int value = 0;
-    value_ = decoder->DecodeInteger(AQVString("value"), value) == kSettingValueCodeDone ? value : 0;
-    decoder->DecodeString(AQVString("ID"), deviceID_);
+    static value_text::FixedKey const kValueKey("value");
+    static value_text::FixedKey const kIDKey("ID");
+    value_ = decoder->DecodeInteger(kValueKey, value) == kSettingValueCodeDone ? value : 0;
+    decoder->DecodeString(kIDKey, deviceID_);
     if (IsUserNameDerived()) {
         SetUserName(value_text::Format("%d", Lower32(value_)));
     }

@@ -71,7 +71,8 @@ void AOrdinalValue::Decode(ISettingValueDecoder const* decoder)
     }
     ASettingValue::Decode(decoder);
     int ordinal = 0;
-    ordinal_ = decoder->DecodeInteger(AQVString("ordinal"), ordinal) == kSettingValueCodeDone ? ordinal : 0;
+    static value_text::FixedKey const kOrdinalKey("ordinal");
+    ordinal_ = decoder->DecodeInteger(kOrdinalKey, ordinal) == kSettingValueCodeDone ? ordinal : 0;
 }
 
 void AOrdinalValue::CopyFrom(ISettingValue const* source)

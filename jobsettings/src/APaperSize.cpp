@@ -244,32 +244,44 @@ void APaperSize::Decode(ISettingValueDecoder const* decoder)
         return;
     }
     AOrdinalValue::Decode(decoder);
+    static value_text::FixedKey const kSizeNameKey("Size-Name");
+    static value_text::FixedKey const kPPDNameKey("PPD-Name");
+    static value_text::FixedKey const kCategoryKey("Category");
+    static value_text::FixedKey const kLeftKey("margin-information Left-Margin");
+    static value_text::FixedKey const kRightKey("margin-information Right-Margin");
+    static value_text::FixedKey const kTopKey("margin-information Top-Margin");
+    static value_text::FixedKey const kBottomKey("margin-information Bottom-Margin");
+    static value_text::FixedKey const kWidthKey("size-information Physical-Width");
+    static value_text::FixedKey const kHeightKey("size-information Physical-Length");
+    static value_text::FixedKey const kAutoDuplexKey("Automatic-Duplex");
+    static value_text::FixedKey const kBannerKey("Banner");
+    static value_text::FixedKey const kFullBleedKey("Full-Bleed");
+    static value_text::FixedKey const kEdgeToEdgeKey("Edge-To-Edge");
     AQVString text;
-    if (decoder->DecodeString(AQVString("Size-Name"), text) == kSettingValueCodeDone) {
+    if (decoder->DecodeString(kSizeNameKey, text) == kSettingValueCodeDone) {
         SetUserName(text);
         SetUserNameDerived(false);
     }
-    if (decoder->DecodeString(AQVString("PPD-Name"), text) == kSettingValueCodeDone) {
+    if (decoder->DecodeString(kPPDNameKey, text) == kSettingValueCodeDone) {
         ppdName_ = text;
     }
-    decoder->DecodeString(AQVString("Category"), category_);
+    decoder->DecodeString(kCategoryKey, category_);
 
-    auto length = [decoder](char const* key) {
+    auto length = [decoder](AQVString const& key) {
         int units = 0;
-        return decoder->DecodeInteger(AQVString(key), units) == kSettingValueCodeDone ? static_cast<long long>(units)
-                                                                                        : 0LL;
+        return decoder->DecodeInteger(key, units) == kSettingValueCodeDone ? static_cast<long long>(units) : 0LL;
     };
-    long long const left = length("margin-information Left-Margin");
-    long long const right = length("margin-information Right-Margin");
-    long long const top = length("margin-information Top-Margin");
-    long long const bottom = length("margin-information Bottom-Margin");
-    long long const width = length("size-information Physical-Width");
-    long long const height = length("size-information Physical-Length");
+    long long const left = length(kLeftKey);
+    long long const right = length(kRightKey);
+    long long const top = length(kTopKey);
+    long long const bottom = length(kBottomKey);
+    long long const width = length(kWidthKey);
+    long long const height = length(kHeightKey);
 
-    decoder->DecodeBool(AQVString("Automatic-Duplex"), autoDuplex_);
-    decoder->DecodeBool(AQVString("Banner"), banner_);
-    decoder->DecodeBool(AQVString("Full-Bleed"), fullBleed_);
-    decoder->DecodeBool(AQVString("Edge-To-Edge"), edgeToEdge_);
+    decoder->DecodeBool(kAutoDuplexKey, autoDuplex_);
+    decoder->DecodeBool(kBannerKey, banner_);
+    decoder->DecodeBool(kFullBleedKey, fullBleed_);
+    decoder->DecodeBool(kEdgeToEdgeKey, edgeToEdge_);
 
     pageRect_ = PMRect{0.0, 0.0, FromUnits(height - bottom - top), FromUnits(width - right - left)};
     paperRect_ = PMRect{FromUnits(-top), FromUnits(-left), FromUnits(height - top), FromUnits(width - left)};

@@ -1,5 +1,7 @@
 #include "ASetting.h"
 
+#include "ValueText.h"
+
 #include <jobsettings/AJSBaseHeuristic.h>
 #include <jobsettings/IGraphConstructor.h>
 #include <jobsettings/IJobSettings.h>
@@ -17,12 +19,12 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 namespace {
 
-char const kUsedByApplicationKey[] = "SettingUsedByApplicationKey";
-char const kCurrentValueRefKey[] = "SettingCurrentValueRefKey";
-char const kTypeKey[] = "SettingTypeKey";
-char const kUITypeKey[] = "SettingUITypeKey";
-char const kContainerAccessKey[] = "SettingContainerAccessKey";
-char const kContainerWeightKey[] = "SettingContainerWeightKey";
+value_text::FixedKey const kUsedByApplicationKey("SettingUsedByApplicationKey");
+value_text::FixedKey const kCurrentValueRefKey("SettingCurrentValueRefKey");
+value_text::FixedKey const kTypeKey("SettingTypeKey");
+value_text::FixedKey const kUITypeKey("SettingUITypeKey");
+value_text::FixedKey const kContainerAccessKey("SettingContainerAccessKey");
+value_text::FixedKey const kContainerWeightKey("SettingContainerWeightKey");
 
 ASharedObjectPtr<ISettingsGateway> GatewayOf(IJobSettings* jobSettings)
 {
@@ -100,7 +102,7 @@ bool ASetting::GetStringAttribute(AQVString const&, AQVString&) const
 
 bool ASetting::GetBoolAttribute(AQVString const& key, bool& value) const
 {
-    if (key == AQVString(kUsedByApplicationKey)) {
+    if (key == kUsedByApplicationKey.Get()) {
         value = usedByApplication_;
         return true;
     }
@@ -109,15 +111,15 @@ bool ASetting::GetBoolAttribute(AQVString const& key, bool& value) const
 
 bool ASetting::GetIntegerAttribute(AQVString const& key, unsigned long& value) const
 {
-    if (key == AQVString(kCurrentValueRefKey)) {
+    if (key == kCurrentValueRefKey.Get()) {
         value = const_cast<ASetting*>(this)->GetCurrentValueRef();
-    } else if (key == AQVString(kTypeKey)) {
+    } else if (key == kTypeKey.Get()) {
         value = type_;
-    } else if (key == AQVString(kUITypeKey)) {
+    } else if (key == kUITypeKey.Get()) {
         value = uiType_;
-    } else if (key == AQVString(kContainerAccessKey)) {
+    } else if (key == kContainerAccessKey.Get()) {
         value = containerAccess_;
-    } else if (key == AQVString(kContainerWeightKey)) {
+    } else if (key == kContainerWeightKey.Get()) {
         value = containerWeight_;
     } else {
         return false;
@@ -132,7 +134,7 @@ bool ASetting::SetStringAttribute(AQVString const&, AQVString const&)
 
 bool ASetting::SetBoolAttribute(AQVString const& key, bool value)
 {
-    if (key == AQVString(kUsedByApplicationKey)) {
+    if (key == kUsedByApplicationKey.Get()) {
         CheckMutable();
         usedByApplication_ = value;
         return true;
@@ -142,13 +144,13 @@ bool ASetting::SetBoolAttribute(AQVString const& key, bool value)
 
 bool ASetting::SetIntegerAttribute(AQVString const& key, unsigned long value)
 {
-    if (key == AQVString(kTypeKey)) {
+    if (key == kTypeKey.Get()) {
         type_ = static_cast<std::uint32_t>(value);
-    } else if (key == AQVString(kUITypeKey)) {
+    } else if (key == kUITypeKey.Get()) {
         uiType_ = static_cast<std::uint32_t>(value);
-    } else if (key == AQVString(kContainerAccessKey)) {
+    } else if (key == kContainerAccessKey.Get()) {
         containerAccess_ = static_cast<std::uint32_t>(value);
-    } else if (key == AQVString(kContainerWeightKey)) {
+    } else if (key == kContainerWeightKey.Get()) {
         containerWeight_ = value;
     } else {
         return false;
@@ -482,9 +484,9 @@ ISetting* ASetting::CreateEnabledStateSetting()
         constructor->SetCodeName(code);
         constructor->SetUserName(user);
         created->SetWeight(0);
-        created->SetIntegerAttribute(AQVString(kContainerWeightKey), 0);
-        created->SetIntegerAttribute(AQVString(kTypeKey), 1);
-        created->SetIntegerAttribute(AQVString(kContainerAccessKey), 0);
+        created->SetIntegerAttribute(kContainerWeightKey.Get(), 0);
+        created->SetIntegerAttribute(kTypeKey.Get(), 1);
+        created->SetIntegerAttribute(kContainerAccessKey.Get(), 0);
         constructor->SetIsEnabledStateSetting(true);
     }
     graph->AddSetting(created);
@@ -571,18 +573,18 @@ bool ASetting::IsEqual(ISetting const* other) const
     if (weight_ != other->GetWeight() || GetEnabledState() != other->GetEnabledState()) {
         return false;
     }
-    for (char const* key : {kTypeKey, kUITypeKey, kContainerAccessKey, kContainerWeightKey}) {
+    for (value_text::FixedKey const* key : {&kTypeKey, &kUITypeKey, &kContainerAccessKey, &kContainerWeightKey}) {
         unsigned long mine = 0;
         unsigned long theirs = 0;
-        if (!GetIntegerAttribute(AQVString(key), mine) || !other->GetIntegerAttribute(AQVString(key), theirs) ||
+        if (!GetIntegerAttribute(key->Get(), mine) || !other->GetIntegerAttribute(key->Get(), theirs) ||
             mine != theirs) {
             return false;
         }
     }
     bool mine = false;
     bool theirs = false;
-    if (!GetBoolAttribute(AQVString(kUsedByApplicationKey), mine) ||
-        !other->GetBoolAttribute(AQVString(kUsedByApplicationKey), theirs) || mine != theirs) {
+    if (!GetBoolAttribute(kUsedByApplicationKey.Get(), mine) ||
+        !other->GetBoolAttribute(kUsedByApplicationKey.Get(), theirs) || mine != theirs) {
         return false;
     }
     if (isEnabledStateSetting_ != other->IsEnabledStateSetting()) {

@@ -1,6 +1,7 @@
 #include <jobsettings/ASettingDictionaryStorage.h>
 
 #include "SettingStoredForms.h"
+#include "ValueText.h"
 
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
@@ -22,31 +23,32 @@ ISettingStorage::~ISettingStorage() = default;
 
 namespace {
 
-constexpr char const* kClassNameKey = "SettingValueTypeClassName";
-constexpr char const* kUserNameKey = "SettingUserName";
-constexpr char const* kCurrentValueKey = "SettingCurrentValue";
-constexpr char const* kAllValuesKey = "SettingAllValues";
-constexpr char const* kDependenciesKey = "SettingDependencies";
-constexpr char const* kValidValuesKey = "SettingValidValues";
-constexpr char const* kDefaultValidValuesKey = "SettingDefaultValidValues";
-constexpr char const* kEnabledStateFlagKey = "SettingEnabledStateFlag";
-constexpr char const* kEnabledSettingKey = "SettingEnabledSetting";
-constexpr char const* kMaxValueRefKey = "SettingMaxValueRef";
-constexpr char const* kUsedByApplicationKey = "SettingUsedByApplication";
-constexpr char const* kTypeKey = "SettingType";
-constexpr char const* kUITypeKey = "SettingUIType";
-constexpr char const* kTicketAccessKey = "SettingTicketAccess";
-constexpr char const* kTicketWeightKey = "SettingTicketWeight";
+value_text::FixedKey const kClassNameKey("SettingValueTypeClassName");
+value_text::FixedKey const kUserNameKey("SettingUserName");
+value_text::FixedKey const kCurrentValueKey("SettingCurrentValue");
+value_text::FixedKey const kAllValuesKey("SettingAllValues");
+value_text::FixedKey const kDependenciesKey("SettingDependencies");
+value_text::FixedKey const kValidValuesKey("SettingValidValues");
+value_text::FixedKey const kDefaultValidValuesKey("SettingDefaultValidValues");
+value_text::FixedKey const kEnabledStateFlagKey("SettingEnabledStateFlag");
+value_text::FixedKey const kEnabledSettingKey("SettingEnabledSetting");
+value_text::FixedKey const kMaxValueRefKey("SettingMaxValueRef");
+value_text::FixedKey const kUsedByApplicationKey("SettingUsedByApplication");
+value_text::FixedKey const kTypeKey("SettingType");
+value_text::FixedKey const kUITypeKey("SettingUIType");
+value_text::FixedKey const kTicketAccessKey("SettingTicketAccess");
+value_text::FixedKey const kTicketWeightKey("SettingTicketWeight");
 
-constexpr char const* kUsedByApplicationAttribute = "SettingUsedByApplicationKey";
-constexpr char const* kTypeAttribute = "SettingTypeKey";
-constexpr char const* kUITypeAttribute = "SettingUITypeKey";
-constexpr char const* kAccessAttribute = "SettingContainerAccessKey";
-constexpr char const* kWeightAttribute = "SettingContainerWeightKey";
+value_text::FixedKey const kUsedByApplicationAttribute("SettingUsedByApplicationKey");
+value_text::FixedKey const kTypeAttribute("SettingTypeKey");
+value_text::FixedKey const kUITypeAttribute("SettingUITypeKey");
+value_text::FixedKey const kAccessAttribute("SettingContainerAccessKey");
+value_text::FixedKey const kWeightAttribute("SettingContainerWeightKey");
 
-constexpr char const* kHeuristicKeys[] = {"SettingGetValueHeuristics", "SettingGetValidValuesHeuristics",
-                                          "SettingGetAllValidValuesHeuristics",
-                                          "SettingReadFromContainerHeuristics"};
+value_text::FixedKey const kHeuristicKeys[] = {
+    value_text::FixedKey("SettingGetValueHeuristics"), value_text::FixedKey("SettingGetValidValuesHeuristics"),
+    value_text::FixedKey("SettingGetAllValidValuesHeuristics"),
+    value_text::FixedKey("SettingReadFromContainerHeuristics")};
 
 template <class H>
 AArray HeuristicArray(std::vector<ASharedObjectPtr<H>> const& heuristics)
@@ -59,10 +61,10 @@ AArray HeuristicArray(std::vector<ASharedObjectPtr<H>> const& heuristics)
     return array;
 }
 
-long IntegerAttribute(ISetting* setting, char const* key, long preset)
+long IntegerAttribute(ISetting* setting, AQVString const& key, long preset)
 {
     unsigned long value = static_cast<unsigned long>(preset);
-    if (!setting->GetIntegerAttribute(AQVString(key), value)) {
+    if (!setting->GetIntegerAttribute(key, value)) {
         return preset;
     }
     return static_cast<long>(value);
@@ -71,11 +73,11 @@ long IntegerAttribute(ISetting* setting, char const* key, long preset)
 // An optional integer: `fallback` when missing or unreadable as a number of
 // the AQVException family.
 template <class T>
-T ReadOptional(ADictionary const& dictionary, char const* key, T fallback)
+T ReadOptional(ADictionary const& dictionary, AQVString const& key, T fallback)
 {
     try {
         T value{};
-        dictionary.GetData(AQVString(key), &value);
+        dictionary.GetData(key, &value);
         return value;
     } catch (AQVException const&) {
         return fallback;
@@ -83,11 +85,11 @@ T ReadOptional(ADictionary const& dictionary, char const* key, T fallback)
 }
 
 template <class Add>
-void DecodeHeuristics(ADictionary const& dictionary, char const* key, Add add)
+void DecodeHeuristics(ADictionary const& dictionary, AQVString const& key, Add add)
 {
     try {
         AArray array;
-        dictionary.GetData(AQVString(key), &array);
+        dictionary.GetData(key, &array);
         for (unsigned long long i = 0; i < array.GetCount(); ++i) {
             add(stored::DictionaryItem(array.GetValue(i)));
         }
@@ -126,11 +128,11 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
         }
         className = defaultValue->GetClassName();
     }
-    out.SetData(AQVString(kClassNameKey), className);
-    out.SetData(AQVString(kUserNameKey), setting->GetUserName());
+    out.SetData(kClassNameKey.Get(), className);
+    out.SetData(kUserNameKey.Get(), setting->GetUserName());
     {
         ACFRef<CFTypeRef> current = stored::ValueForm(setting->GetValue());
-        out.SetDataAsCFType(AQVString(kCurrentValueKey), current.Get());
+        out.SetDataAsCFType(kCurrentValueKey.Get(), current.Get());
     }
 
     SettingValueTable const table = gateway->GetAllValuesMap();
@@ -143,14 +145,14 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
         entry.Append(form.Get());
         values.Append(entry.Get());
     }
-    out.SetData(AQVString(kAllValuesKey), values);
+    out.SetData(kAllValuesKey.Get(), values);
 
     AArray dependencies;
     for (ISetting* dependency : setting->GetDependencies()) {
         AQVString name = dependency->GetCodeName();
         dependencies.Append(name.GetCFString());
     }
-    out.SetData(AQVString(kDependenciesKey), dependencies);
+    out.SetData(kDependenciesKey.Get(), dependencies);
 
     AArray rules;
     for (ValidValuesRule const& rule : gateway->GetValidValuesRules()) {
@@ -162,33 +164,33 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
         entry.Append(pick.Get());
         rules.Append(entry.Get());
     }
-    out.SetData(AQVString(kValidValuesKey), rules);
-    out.SetData(AQVString(kDefaultValidValuesKey), stored::PickToArray(gateway->GetDefaultValidValueRefs()));
+    out.SetData(kValidValuesKey.Get(), rules);
+    out.SetData(kDefaultValidValuesKey.Get(), stored::PickToArray(gateway->GetDefaultValidValueRefs()));
 
     bool const isEnabledState = setting->IsEnabledStateSetting();
-    out.SetData(AQVString(kEnabledStateFlagKey), isEnabledState);
+    out.SetData(kEnabledStateFlagKey.Get(), isEnabledState);
     if (!isEnabledState) {
         ISetting* enabled = setting->GetEnabledStateSetting(true);
         if (enabled != nullptr) {
-            out.SetData(AQVString(kEnabledSettingKey), enabled->GetCodeName());
+            out.SetData(kEnabledSettingKey.Get(), enabled->GetCodeName());
         }
     }
-    out.SetData(AQVString(kMaxValueRefKey), static_cast<long long>(constructor->GetMaxValueRef()));
+    out.SetData(kMaxValueRefKey.Get(), static_cast<long long>(constructor->GetMaxValueRef()));
 
     bool used = false;
-    if (!setting->GetBoolAttribute(AQVString(kUsedByApplicationAttribute), used)) {
+    if (!setting->GetBoolAttribute(kUsedByApplicationAttribute.Get(), used)) {
         used = false;
     }
-    out.SetData(AQVString(kUsedByApplicationKey), used);
-    out.SetData(AQVString(kTypeKey), static_cast<int>(IntegerAttribute(setting, kTypeAttribute, 0)));
-    out.SetData(AQVString(kUITypeKey), static_cast<int>(IntegerAttribute(setting, kUITypeAttribute, 0)));
-    out.SetData(AQVString(kTicketAccessKey), static_cast<int>(IntegerAttribute(setting, kAccessAttribute, 3)));
-    out.SetData(AQVString(kTicketWeightKey), static_cast<int>(IntegerAttribute(setting, kWeightAttribute, 20)));
+    out.SetData(kUsedByApplicationKey.Get(), used);
+    out.SetData(kTypeKey.Get(), static_cast<int>(IntegerAttribute(setting, kTypeAttribute, 0)));
+    out.SetData(kUITypeKey.Get(), static_cast<int>(IntegerAttribute(setting, kUITypeAttribute, 0)));
+    out.SetData(kTicketAccessKey.Get(), static_cast<int>(IntegerAttribute(setting, kAccessAttribute, 3)));
+    out.SetData(kTicketWeightKey.Get(), static_cast<int>(IntegerAttribute(setting, kWeightAttribute, 20)));
 
-    out.SetData(AQVString(kHeuristicKeys[0]), HeuristicArray(gateway->GetGetValueHeuristics()));
-    out.SetData(AQVString(kHeuristicKeys[1]), HeuristicArray(gateway->GetGetValidValuesHeuristics()));
-    out.SetData(AQVString(kHeuristicKeys[2]), HeuristicArray(gateway->GetGetAllValidValuesHeuristics()));
-    out.SetData(AQVString(kHeuristicKeys[3]), HeuristicArray(gateway->GetReadFromContainerHeuristics()));
+    out.SetData(kHeuristicKeys[0].Get(), HeuristicArray(gateway->GetGetValueHeuristics()));
+    out.SetData(kHeuristicKeys[1].Get(), HeuristicArray(gateway->GetGetValidValuesHeuristics()));
+    out.SetData(kHeuristicKeys[2].Get(), HeuristicArray(gateway->GetGetAllValidValuesHeuristics()));
+    out.SetData(kHeuristicKeys[3].Get(), HeuristicArray(gateway->GetReadFromContainerHeuristics()));
 
     dictionary_ = out;
 }
@@ -252,7 +254,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
     }
 
     bool flag = false;
-    in.GetData(AQVString(kEnabledStateFlagKey), &flag);
+    in.GetData(kEnabledStateFlagKey.Get(), &flag);
     constructor->SetIsEnabledStateSetting(flag);
     if (!flag) {
         try {
@@ -269,21 +271,21 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
     }
 
     unsigned int maxRef = 0;
-    in.GetData(AQVString(kMaxValueRefKey), &maxRef);
+    in.GetData(kMaxValueRefKey.Get(), &maxRef);
     gateway->SetMaxValueRef(maxRef);
 
-    setting->SetBoolAttribute(AQVString(kUsedByApplicationAttribute),
+    setting->SetBoolAttribute(kUsedByApplicationAttribute.Get(),
                               ReadOptional<bool>(in, kUsedByApplicationKey, false));
     auto bounded = [](int value, unsigned int bound) {
         return static_cast<unsigned int>(value) > bound ? 0u : static_cast<unsigned int>(value);
     };
-    setting->SetIntegerAttribute(AQVString(kTypeAttribute), bounded(ReadOptional<int>(in, kTypeKey, 0), 1));
-    setting->SetIntegerAttribute(AQVString(kUITypeAttribute), bounded(ReadOptional<int>(in, kUITypeKey, 0), 3));
+    setting->SetIntegerAttribute(kTypeAttribute.Get(), bounded(ReadOptional<int>(in, kTypeKey, 0), 1));
+    setting->SetIntegerAttribute(kUITypeAttribute.Get(), bounded(ReadOptional<int>(in, kUITypeKey, 0), 3));
     bool const isEnabledState = setting->IsEnabledStateSetting();
-    setting->SetIntegerAttribute(AQVString(kAccessAttribute),
+    setting->SetIntegerAttribute(kAccessAttribute.Get(),
                                  static_cast<unsigned long>(static_cast<long>(
                                      ReadOptional<int>(in, kTicketAccessKey, isEnabledState ? 0 : 3))));
-    setting->SetIntegerAttribute(AQVString(kWeightAttribute),
+    setting->SetIntegerAttribute(kWeightAttribute.Get(),
                                  ReadOptional<unsigned int>(in, kTicketWeightKey, isEnabledState ? 0u : 20u));
 
     DecodeHeuristics(in, kHeuristicKeys[0], [&](ADictionary const& d) { constructor->AddGetValueHeuristic(d); });

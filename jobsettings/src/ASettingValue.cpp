@@ -7,6 +7,7 @@
 #include <trvutils/ADictionary.h>
 
 #include "SettingValueRegistration.h"
+#include "ValueText.h"
 
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
@@ -274,11 +275,13 @@ void ASettingValue::Decode(ISettingValueDecoder const* decoder)
         return;
     }
     AQVString codeName;
-    if (decoder->DecodeString(AQVString("code-name"), codeName) == kSettingValueCodeDone) {
+    static value_text::FixedKey const kCodeNameKey("code-name");
+    static value_text::FixedKey const kUserNameKey("user-name");
+    if (decoder->DecodeString(kCodeNameKey, codeName) == kSettingValueCodeDone) {
         SetCodeName(codeName);
     }
     AQVString userName;
-    if (decoder->DecodeString(AQVString("user-name"), userName) == kSettingValueCodeDone) {
+    if (decoder->DecodeString(kUserNameKey, userName) == kSettingValueCodeDone) {
         userName_ = userName;
     } else {
         userNameDerived_ = true;

@@ -8,12 +8,13 @@
 #include <CoreFoundation/CFDictionary.h>
 
 #include <map>
+#include <string_view>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 namespace {
 
-using Registry = std::map<std::string, SettingValueFactory::Creator>;
+using Registry = std::map<std::string, SettingValueFactory::Creator, std::less<>>;
 
 Registry& GetRegistry()
 {
@@ -53,7 +54,7 @@ ISettingValue* CreateByName(AQVString const& className)
 {
     Registry const& registry = GetRegistry();
     char const* name = className.GetCString(AQVString::GetDefaultEncoding());
-    auto it = registry.find(name != nullptr ? std::string(name) : std::string());
+    auto it = registry.find(std::string_view(name != nullptr ? name : ""));
     if (it == registry.end()) {
         it = registry.find("ASettingValue");
         if (it == registry.end()) {

@@ -4,11 +4,43 @@
 
 #include <trvutils/AQVString.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 namespace value_text {
+
+// A fixed key of a stored form, made into a string on first use and then
+// shared, so that reading thousands of values does not make the same key
+// again for each. Only its string is lent out, never changed.
+class FixedKey {
+public:
+    explicit constexpr FixedKey(char const* text) : text_(text) {}
+    FixedKey(FixedKey const&) = delete;
+    FixedKey& operator=(FixedKey const&) = delete;
+
+    AQVString const& Get() const
+    {
+        if (AQVString const* made = made_.load(std::memory_order_acquire)) {
+            return *made;
+        }
+        std::call_once(once_, [this] {
+            string_.emplace(text_);
+            made_.store(&*string_, std::memory_order_release);
+        });
+        return *string_;
+    }
+    operator AQVString const&() const { return Get(); }
+
+private:
+    char const* text_;
+    mutable std::atomic<AQVString const*> made_{nullptr};
+    mutable std::once_flag once_;
+    mutable std::optional<AQVString> string_;
+};
 
 // Exact, case-sensitive comparison of a key with a name.
 inline bool IsKey(AQVString const& key, char const* name)
