@@ -16,10 +16,12 @@ AAttribute* Node(ParsedTree const& tree, char const* path)
 TEST(XMLReader, EmptyElementTagsHaveNoAttributes)
 {
     ParsedTree tree = ParseTree(
-        "<r><a Type=\"STRING\" File=\"x.xml\"></a><b Type=\"STRING\" File=\"y.xml\"/><c Type=\"STRING\">v</c></r>");
+        "<r><a Type=\"STRING\" File=\"x.xml\"></a><b Type=\"STRING\" File=\"y.xml\"/><c Type=\"STRING\">v</c>"
+        "<d AVAILABLE=\"NO\"/></r>");
     EXPECT_EQ(Node(tree, "r a")->GetType(false), AAttribVal::kTypeString);
     EXPECT_EQ(Node(tree, "r b")->GetType(false), AAttribVal::kTypeNone);
     EXPECT_EQ(Utf8(Node(tree, "r b")->GetIncludeFileName()), "");
+    EXPECT_NE(Node(tree, "r d"), nullptr);  // "AVAILABLE" does not apply either
     EXPECT_EQ(tree.includes.size(), 1u);
     EXPECT_EQ(Utf8(tree.includes.at(0)), "x.xml");
     EXPECT_EQ(tree.root->GetType(false), AAttribVal::kTypeNone);  // the document
