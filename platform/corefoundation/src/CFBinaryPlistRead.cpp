@@ -6,9 +6,11 @@
 // integers, sets, strings with a NUL or broken surrogates, empty UTF-16
 // strings, cycles, nesting past the bound) and every structural fault make
 // it decline, and the caller reads the bytes with the complete reader
-// instead, which also gives the reason a damaged file is refused. What it does read, it makes
-// exactly as the complete reader does: the same types, values, mutability
-// and one reference per new object.
+// instead, which also gives the reason a damaged file is refused. What it
+// does read, it makes exactly as the complete reader does: the same types,
+// values and mutability, and one reference per new object; only dictionary
+// keys, which nobody changes, are shared between the dictionaries of one
+// read.
 #include "CFPropertyListPrivate.h"
 
 #include <CoreFoundation/CFArray.h>
@@ -22,6 +24,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -212,18 +216,28 @@ class DirectReader {
       if (keyRef >= objects_ || valueRef >= objects_) return Done(index, nullptr);
       const uint64_t keyAt = Offset(keyRef);
       if (keyAt == 0 || ((b_[keyAt] >> 4) != 0x5 && (b_[keyAt] >> 4) != 0x6)) return Done(index, nullptr);
-      // Keys stop at their first NUL in the complete reader; such keys are
-      // refused before either reader runs.
-      __CFUnits units;
-      if (!Text(keyAt, &units)) return Done(index, nullptr);
+      CFStringRef key = Key(keyRef, keyAt);
+      if (key == nullptr) return Done(index, nullptr);
       Owned value(Object(valueRef, depth + 1));
       if (value.get() == nullptr) return Done(index, nullptr);
-      Owned key(cfstring::NewString(false, std::move(units)));
-      if (key.get() == nullptr) return Done(index, nullptr);
-      CFDictionarySetValue(target, key.get(), value.get());
+      CFDictionarySetValue(target, key, value.get());
     }
     if (options_ != kCFPropertyListImmutable) return Done(index, dict.release());
     return Done(index, CFDictionaryCreateCopy(nullptr, static_cast<CFDictionaryRef>(dict.get())));
+  }
+
+  // The key string of object `ref`, made once per read: the dictionaries
+  // that share a key object in the file share one immutable key string, as
+  // keys are never changed. (Keys holding a NUL are refused before either
+  // reader runs; the complete reader would cut them short.)
+  CFStringRef Key(uint64_t ref, uint64_t at) {
+    auto found = keys_.find(ref);
+    if (found != keys_.end()) return found->second.get();
+    __CFUnits units;
+    if (!Text(at, &units)) return nullptr;
+    auto* key = cfstring::NewString(false, std::move(units));
+    if (key == nullptr) return nullptr;
+    return keys_.emplace(ref, KeyOwner(key)).first->second.get();
   }
 
   CFTypeRef Done(uint64_t index, CFTypeRef result) {
@@ -239,6 +253,11 @@ class DirectReader {
   // Containers being read: a reference back to one is a cycle. Bits, so
   // that even large lists keep this a small allocation.
   std::vector<bool> busy_;
+  struct KeyRelease {
+    void operator()(__CFString* key) const { CFRelease(key); }
+  };
+  using KeyOwner = std::unique_ptr<__CFString, KeyRelease>;
+  std::unordered_map<uint64_t, KeyOwner> keys_;
 };
 
 }  // namespace
