@@ -224,10 +224,10 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
     // Required group.
     {
         AQVString const className = setting->GetValueClassName();
-        AArray values(stored::ArrayItem(stored::Lookup(in, kAllValuesKey)));
+        stored::ItemList const values(stored::Lookup(in, kAllValuesKey));
         SettingValueTable table;
         for (unsigned long long i = 0; i < values.GetCount(); ++i) {
-            AArray entry(stored::ArrayItem(values.GetValue(i)));
+            stored::ItemList const entry(values.GetValue(i));
             unsigned int const ref = stored::RefItem(entry.GetValue(0));
             ASharedObjectPtr<ISettingValue> value(
                 SettingValueFactory::CreateFromCFRepresentation(className, entry.GetValue(1)), false);
@@ -235,15 +235,15 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
         }
         gateway->SetAllValuesMap(table);
 
-        AArray dependencies(stored::ArrayItem(stored::Lookup(in, kDependenciesKey)));
+        stored::ItemList const dependencies(stored::Lookup(in, kDependenciesKey));
         for (unsigned long long i = 0; i < dependencies.GetCount(); ++i) {
             gateway->AddDependency(stored::StringItem(dependencies.GetValue(i)));
         }
 
-        AArray rulesArray(stored::ArrayItem(stored::Lookup(in, kValidValuesKey)));
+        stored::ItemList const rulesArray(stored::Lookup(in, kValidValuesKey));
         std::vector<ValidValuesRule> rules;
         for (unsigned long long i = 0; i < rulesArray.GetCount(); ++i) {
-            AArray entry(stored::ArrayItem(rulesArray.GetValue(i)));
+            stored::ItemList const entry(rulesArray.GetValue(i));
             ValidValuesRule rule;
             rule.first.Init(setting);
             rule.first.Decode(AArray(stored::ArrayItem(entry.GetValue(0))));

@@ -1,5 +1,7 @@
 #include "SettingStoredForms.h"
 
+#include "ValueText.h"
+
 #include <jobsettings/ISettingValue.h>
 #include <trvutils/AQVException.h>
 
@@ -41,6 +43,14 @@ AQVString StringItem(void const* item)
         throw AQVBadParameterException();
     }
     return AQVString(static_cast<CFStringRef>(item));
+}
+
+void const* ItemList::GetValue(unsigned long long index) const
+{
+    if (index >= GetCount()) {
+        throw AQVBadParameterException();
+    }
+    return CFArrayGetValueAtIndex(array_, static_cast<CFIndex>(index));
 }
 
 ADictionary DictionaryItem(void const* item)
@@ -106,14 +116,15 @@ AArray PickToArray(ValuePick<unsigned int> const& pick)
 
 ValuePick<unsigned int> PickFromItem(void const* item)
 {
-    AArray array(ArrayItem(item));
+    static value_text::FixedKey const kTag(kPickTag);
+    ItemList const array(item);
     void const* tag = array.GetValue(0);
-    if (!IsA(tag, CFStringGetTypeID()) || !(AQVString(static_cast<CFStringRef>(tag)) == AQVString(kPickTag))) {
+    if (!IsA(tag, CFStringGetTypeID()) || !(AQVString(static_cast<CFStringRef>(tag)) == kTag.Get())) {
         throw AQVBadParameterException();
     }
     ValuePick<unsigned int> pick;
     pick.pick = RefItem(array.GetValue(1));
-    AArray refs(ArrayItem(array.GetValue(2)));
+    ItemList const refs(array.GetValue(2));
     for (unsigned long long i = 0; i < refs.GetCount(); ++i) {
         pick.values.push_back(RefItem(refs.GetValue(i)));
     }

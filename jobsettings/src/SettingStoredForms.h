@@ -9,6 +9,7 @@
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVString.h>
 
+#include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNumber.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -25,6 +26,19 @@ CFArrayRef ArrayItem(void const* item);
 AQVString StringItem(void const* item);
 ADictionary DictionaryItem(void const* item);
 unsigned int RefItem(void const* item);
+
+// The items of an array that the caller keeps alive, read in place without
+// the copy an AArray makes; out-of-range items raise
+// AQVBadParameterException as AArray::GetValue does.
+class ItemList {
+public:
+    explicit ItemList(void const* item) : array_(ArrayItem(item)) {}
+    unsigned long long GetCount() const { return static_cast<unsigned long long>(CFArrayGetCount(array_)); }
+    void const* GetValue(unsigned long long index) const;
+
+private:
+    CFArrayRef array_;
+};
 
 ACFRef<CFNumberRef> Number(long long value);
 
