@@ -1,5 +1,6 @@
 #include <CoreFoundation/CFData.h>
 
+#include "CFDataPrivate.h"
 #include "CFRuntime.h"
 
 #include <algorithm>
@@ -177,3 +178,9 @@ void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range) {
 }
 
 }  // extern "C"
+
+CFDataRef __CFDataCreateTakingBytes(std::vector<UInt8>&& bytes) {
+  auto* d = new __CFData(false);
+  d->owned = std::move(bytes);
+  return Wrap<CFDataRef>(d);
+}

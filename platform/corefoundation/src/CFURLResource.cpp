@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/CFNumber.h>
 
+#include "CFDataPrivate.h"
 #include "CFURLInternal.h"
 
 #include <dirent.h>
@@ -133,7 +134,8 @@ bool ReadFile(const std::string& path, CFDataRef* data, SInt32* errorCode) {
     used += static_cast<size_t>(n);
   }
   close(fd);
-  *data = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(used));
+  bytes.resize(used);
+  *data = __CFDataCreateTakingBytes(std::move(bytes));
   return *data ? Succeed(errorCode) : Fail(errorCode, kCFURLUnknownError);
 }
 
