@@ -6,6 +6,7 @@
 #include <trvutils/ADictionary.h>
 
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFString.h>
 
 #include <map>
 #include <string_view>
@@ -53,7 +54,15 @@ private:
 ISettingValue* CreateByName(AQVString const& className)
 {
     Registry const& registry = GetRegistry();
-    char const* name = className.GetCString(AQVString::GetDefaultEncoding());
+    // Class names are short: converted on the stack, not into the string's cache.
+    unsigned int const encoding = AQVString::GetDefaultEncoding();
+    char buffer[128];
+    char const* name = CFStringGetCStringPtr(className.GetCFString(), encoding);
+    if (name == nullptr) {
+        name = CFStringGetCString(className.GetCFString(), buffer, sizeof buffer, encoding)
+                   ? buffer
+                   : className.GetCString(encoding);
+    }
     auto it = registry.find(std::string_view(name != nullptr ? name : ""));
     if (it == registry.end()) {
         it = registry.find("ASettingValue");
