@@ -13,6 +13,8 @@
 // read.
 #include "CFPropertyListPrivate.h"
 
+#include "CFBinaryPlistLayout.h"
+
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
@@ -23,18 +25,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace {
-
-uint64_t BigEndian(const UInt8* p, size_t size) {
-  uint64_t v = 0;
-  for (size_t k = 0; k < size; ++k) v = v << 8 | p[k];
-  return v;
-}
 
 // Owns one CF reference.
 class Owned {
@@ -62,41 +57,20 @@ class DirectReader {
       : b_(bytes), n_(length), options_(options) {}
 
   CFTypeRef Run() {
-    if (n_ < 8 + 32 || std::memcmp(b_, "bplist00", 8) != 0) return nullptr;
-    const UInt8* trailer = b_ + n_ - 32;
-    offsetSize_ = trailer[6];
-    refSize_ = trailer[7];
-    objects_ = BigEndian(trailer + 8, 8);
-    const uint64_t root = BigEndian(trailer + 16, 8);
-    table_ = BigEndian(trailer + 24, 8);
-    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return nullptr;
-    if (table_ < 8 || table_ >= n_ - 32 || objects_ == 0 || objects_ > (n_ - 32 - table_) / offsetSize_ ||
-        root >= objects_)
+    if (n_ < 8 || std::memcmp(b_, "bplist00", 8) != 0 || !layout_.Read(b_, n_) ||
+        layout_.Root() >= layout_.Objects())
       return nullptr;
+    objects_ = layout_.Objects();
+    table_ = layout_.Table();
+    refSize_ = layout_.RefSize();
     busy_.assign(objects_, false);
-    return Object(root, 0);
+    return Object(layout_.Root(), 0);
   }
 
  private:
-  // Where object i starts, or 0 when that is outside the object area.
-  uint64_t Offset(uint64_t i) const {
-    const uint64_t at = BigEndian(b_ + table_ + i * offsetSize_, offsetSize_);
-    return at >= 8 && at < table_ ? at : 0;
-  }
-
-  // The count of the object at `at` (its low marker bits or a following
-  // integer) and where its contents start; false when it runs out of room.
-  bool Count(uint64_t at, uint64_t* count, uint64_t* pos) const {
-    *count = b_[at] & 0x0F;
-    *pos = at + 1;
-    if (*count != 0x0F) return true;
-    if (*pos >= table_ || (b_[*pos] >> 4) != 0x1 || (b_[*pos] & 0x0F) > 3) return false;
-    const size_t size = size_t{1} << (b_[*pos] & 0x0F);
-    if (size > table_ - *pos - 1) return false;
-    *count = BigEndian(b_ + *pos + 1, size);
-    *pos += 1 + size;
-    return true;
-  }
+  uint64_t Offset(uint64_t i) const { return layout_.Offset(i); }
+  bool Count(uint64_t at, uint64_t* count, uint64_t* pos) const { return layout_.Count(at, count, pos); }
+  uint64_t Ref(uint64_t pos, uint64_t k) const { return layout_.Ref(pos, k); }
 
   // Contents of `count` items of `unit` bytes fit before the offset table.
   bool Fits(uint64_t pos, uint64_t count, uint64_t unit) const { return count <= (table_ - pos) / unit; }
@@ -115,13 +89,13 @@ class DirectReader {
         const size_t size = size_t{1} << (marker & 0x0F);
         if (size > 8 || size > table_ - at - 1) return nullptr;
         // Up to 4 bytes are unsigned, 8 bytes are the signed 64-bit value.
-        auto v = static_cast<int64_t>(BigEndian(b_ + at + 1, size));
+        auto v = static_cast<int64_t>(__CFBinaryPlistLayout::BigEndian(b_ + at + 1, size));
         return CFNumberCreate(nullptr, kCFNumberSInt64Type, &v);
       }
       case 0x2: {
         const size_t size = size_t{1} << (marker & 0x0F);
         if ((size != 4 && size != 8) || size > table_ - at - 1) return nullptr;
-        const uint64_t bits = BigEndian(b_ + at + 1, size);
+        const uint64_t bits = __CFBinaryPlistLayout::BigEndian(b_ + at + 1, size);
         double v = 0;
         if (size == 4) {
           float f = 0;
@@ -180,9 +154,6 @@ class DirectReader {
     }
     return true;
   }
-
-  // The references of a container: `count` of them starting at `pos`.
-  uint64_t Ref(uint64_t pos, uint64_t k) const { return BigEndian(b_ + pos + k * refSize_, refSize_); }
 
   CFTypeRef Array(uint64_t index, uint64_t at, int depth) {
     uint64_t count = 0, pos = 0;
@@ -248,7 +219,8 @@ class DirectReader {
   const UInt8* b_;
   size_t n_;
   CFOptionFlags options_;
-  size_t offsetSize_ = 0, refSize_ = 0;
+  __CFBinaryPlistLayout layout_;
+  size_t refSize_ = 0;
   uint64_t objects_ = 0, table_ = 0;
   // Containers being read: a reference back to one is a cycle. Bits, so
   // that even large lists keep this a small allocation.
