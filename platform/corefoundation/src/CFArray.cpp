@@ -251,3 +251,11 @@ void CFArrayAppendArray(CFMutableArrayRef theArray, CFArrayRef otherArray, CFRan
 
 }  // extern "C"
 
+void __CFArrayAppendValueTaking(CFMutableArrayRef theArray, const void* value) {
+  __CFArray* a = Mutable(theArray);
+  if (a == nullptr) {
+    if (value != nullptr) CFRelease(value);
+    return;
+  }
+  a->values.push_back(value);
+}

@@ -20,6 +20,7 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 
+#include "CFCollectionPrivate.h"
 #include "CFNumberPrivate.h"
 #include "CFStringInternal.h"
 
@@ -165,9 +166,9 @@ class DirectReader {
     for (uint64_t k = 0; k < count; ++k) {
       const uint64_t ref = Ref(pos, k);
       if (ref >= objects_) return Done(index, nullptr);
-      Owned value(Object(ref, depth + 1));
-      if (value.get() == nullptr) return Done(index, nullptr);
-      CFArrayAppendValue(target, value.get());
+      CFTypeRef value = Object(ref, depth + 1);
+      if (value == nullptr) return Done(index, nullptr);
+      __CFArrayAppendValueTaking(target, value);
     }
     if (options_ != kCFPropertyListImmutable) return Done(index, array.release());
     return Done(index, CFArrayCreateCopy(nullptr, static_cast<CFArrayRef>(array.get())));
@@ -189,9 +190,9 @@ class DirectReader {
       if (keyAt == 0 || ((b_[keyAt] >> 4) != 0x5 && (b_[keyAt] >> 4) != 0x6)) return Done(index, nullptr);
       CFStringRef key = Key(keyRef, keyAt);
       if (key == nullptr) return Done(index, nullptr);
-      Owned value(Object(valueRef, depth + 1));
-      if (value.get() == nullptr) return Done(index, nullptr);
-      CFDictionarySetValue(target, key, value.get());
+      CFTypeRef value = Object(valueRef, depth + 1);
+      if (value == nullptr) return Done(index, nullptr);
+      __CFDictionarySetValueTaking(target, key, value);
     }
     if (options_ != kCFPropertyListImmutable) return Done(index, dict.release());
     return Done(index, CFDictionaryCreateCopy(nullptr, static_cast<CFDictionaryRef>(dict.get())));

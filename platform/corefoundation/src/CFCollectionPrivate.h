@@ -2,12 +2,20 @@
 #ifndef TRV_COREFOUNDATION_CFCOLLECTIONPRIVATE_H
 #define TRV_COREFOUNDATION_CFCOLLECTIONPRIVATE_H
 
+#include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFBase.h>
+#include <CoreFoundation/CFDictionary.h>
 
 #include <string>
 
 // Largest capacity hint of a new mutable collection that is reserved at once.
 constexpr CFIndex kCFCollectionReserveLimit = 4096;
+
+// CFArrayAppendValue and CFDictionarySetValue for collections made with the
+// kCFType callbacks, taking over the caller's reference to `value` instead
+// of retaining it (released at once when the collection is not mutable).
+void __CFArrayAppendValueTaking(CFMutableArrayRef theArray, const void* value);
+void __CFDictionarySetValueTaking(CFMutableDictionaryRef theDict, const void* key, const void* value);
 
 // Retain and release callbacks of the kCFType callback sets.
 const void* __CFTypeCollectionRetain(CFAllocatorRef allocator, const void* value);

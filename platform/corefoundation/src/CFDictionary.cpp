@@ -95,8 +95,11 @@ struct __CFDictionary : __CFObject {
     return -1;
   }
   void Add(const void* key, const void* value) {
+    AddTaking(key, valueCB.retain ? valueCB.retain(kCFAllocatorSystemDefault, value) : value);
+  }
+  // Add for a value whose reference the dictionary takes over.
+  void AddTaking(const void* key, const void* v) {
     const void* k = keyCB.retain ? keyCB.retain(kCFAllocatorSystemDefault, key) : key;
-    const void* v = valueCB.retain ? valueCB.retain(kCFAllocatorSystemDefault, value) : value;
     entries.push_back({k, v});
     if (!linear || entries.size() > kLinearLimit + 1) {
       index.emplace(HashKey(k), entries.size() - 1);
@@ -318,3 +321,19 @@ void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict) {
 }
 
 }  // extern "C"
+
+void __CFDictionarySetValueTaking(CFMutableDictionaryRef theDict, const void* key, const void* value) {
+  __CFDictionary* d = Mutable(theDict);
+  if (d == nullptr) {
+    if (value != nullptr) CFRelease(value);
+    return;
+  }
+  const CFIndex at = d->Find(key);
+  if (at >= 0) {
+    const void* old = d->entries[at].value;
+    d->entries[at].value = value;
+    d->ReleaseValue(old);
+    return;
+  }
+  d->AddTaking(key, value);
+}
