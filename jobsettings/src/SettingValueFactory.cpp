@@ -142,7 +142,9 @@ ISettingValue* SettingValueFactory::CreateFromCFRepresentation(AQVString const& 
     if (cf == nullptr || CFGetTypeID(cf) != CFDictionaryGetTypeID()) {
         return nullptr;
     }
-    ADictionary const dictionary(static_cast<CFDictionaryRef>(cf));
+    // The decoder only reads items out of the dictionary, so it reads the
+    // caller's dictionary itself rather than a copy of it.
+    ADictionary const dictionary(static_cast<CFMutableDictionaryRef>(const_cast<void*>(cf)));
     ADictionaryValueDecoder const decoder(&dictionary);
     return CreateFromDecoder(className, &decoder);
 }
