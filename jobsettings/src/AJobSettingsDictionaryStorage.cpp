@@ -129,7 +129,7 @@ void LoadBody(IJobSettings* jobSettings, AUrl const& url)
         throw AQVBadParameterException();
     }
 
-    ADictionary settings = stored::DictionaryItem(stored::Lookup(root, kSettingsKey));
+    ADictionary const settings = stored::DictionaryItemToRead(stored::Lookup(root, kSettingsKey));
 
     // Every setting exists before the first decode: decoding resolves names.
     for (AQVString const& name : SettingNames(settings)) {
@@ -158,7 +158,7 @@ void LoadBody(IJobSettings* jobSettings, AUrl const& url)
             if (!settings.ContainsKey(name)) {
                 continue;  // made by another setting's decode, not stored itself
             }
-            ASettingDictionaryStorage storage(stored::DictionaryItem(stored::Lookup(settings, name)));
+            ASettingDictionaryStorage storage(stored::DictionaryItemToRead(stored::Lookup(settings, name)));
             storage.Decode(setting);
         }
     }

@@ -45,6 +45,14 @@ AQVString StringItem(void const* item)
     return AQVString(static_cast<CFStringRef>(item));
 }
 
+ADictionary DictionaryItemToRead(void const* item)
+{
+    if (!IsA(item, CFDictionaryGetTypeID())) {
+        throw AQVBadParameterException();
+    }
+    return ADictionary(static_cast<CFMutableDictionaryRef>(const_cast<void*>(item)));
+}
+
 void const* ItemList::GetValue(unsigned long long index) const
 {
     if (index >= GetCount()) {

@@ -25,6 +25,8 @@ void const* Lookup(ADictionary const& dictionary, AQVString const& key);
 CFArrayRef ArrayItem(void const* item);
 AQVString StringItem(void const* item);
 ADictionary DictionaryItem(void const* item);
+// The dictionary item itself, shared instead of copied: for reading only.
+ADictionary DictionaryItemToRead(void const* item);
 unsigned int RefItem(void const* item);
 
 // The items of an array that the caller keeps alive, read in place without
