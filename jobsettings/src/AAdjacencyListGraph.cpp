@@ -407,8 +407,16 @@ void AAdjacencyListGraph::MakeUndirected(bool allEdges)
         return;
     }
     // The pass works on the edges as they were when it started, so it never
-    // mirrors an edge it has added itself.
-    std::vector<std::pair<VertexPair, std::uint64_t>> const snapshot(pairs_.begin(), pairs_.end());
+    // mirrors an edge it has added itself; it takes them in index order (one
+    // edge per vertex pair), so the new edges' indices do not depend on where
+    // the vertices live in memory.
+    std::vector<std::pair<VertexPair, std::uint64_t>> snapshot;
+    for (auto const& [index, edge] : edges_) {
+        auto entry = pairs_.find(VertexPair{edge.GetSource(), edge.GetTarget()});
+        if (entry != pairs_.end() && entry->second == index) {
+            snapshot.emplace_back(entry->first, index);
+        }
+    }
     if (allEdges && !multigraph_) {
         for (auto const& [pair, index] : snapshot) {
             if (pairs_.count(VertexPair{pair.second, pair.first}) != 0) {

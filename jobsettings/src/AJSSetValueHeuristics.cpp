@@ -27,15 +27,23 @@ HeuristicRegistrar<AJSSetValuePaperTypeHagakiHeuristic, IJSSVHeuristic> const r9
     "AJSSetValuePaperTypeHagakiHeuristic");
 
 thread_local int gDepth = 0;
+thread_local int gRuns = 0;
 
-// Counts nesting on this thread; `Allowed` is false past the limit.
+// Counts nesting on this thread, and the runs since the outermost heuristic
+// began; `Allowed` is false past either limit.
 class DepthGuard {
 public:
-    DepthGuard() { ++gDepth; }
+    DepthGuard()
+    {
+        if (gDepth++ == 0) {
+            gRuns = 0;
+        }
+        ++gRuns;
+    }
     ~DepthGuard() { --gDepth; }
     DepthGuard(DepthGuard const&) = delete;
     DepthGuard& operator=(DepthGuard const&) = delete;
-    static bool Allowed() { return gDepth <= kMaxSetValueHeuristicDepth; }
+    static bool Allowed() { return gDepth <= kMaxSetValueHeuristicDepth && gRuns <= kMaxSetValueHeuristicRuns; }
 };
 
 std::string CodeName(ISettingValue const* value)

@@ -72,8 +72,8 @@ public:
     std::vector<ISetting*> SettingsInNameOrder() const;
     std::vector<IJSSVHeuristic*> SetValueHeuristics() const;
 
-    // Largest number of arrangements one cycle search tries before it gives
-    // up with no solution.
+    // Largest number of arrangements the cycle searches of one resolution
+    // try in all before they give up with no solution.
     static std::uint64_t const kCycleSearchBudget = 20000;
 
 private:
@@ -84,7 +84,8 @@ private:
     void CopyFrom(AJobSettings& source);
     void BuildPlan();
     void ClearOverrides();
-    Assignment SearchCycle(AFilterGraph& view);
+    // `work` counts the arrangements tried, across the calls of one resolution.
+    Assignment SearchCycle(AFilterGraph& view, std::uint64_t& work);
     bool TrySubset(AFilterGraph& view, std::vector<AGraphVertex*> const& subset, Assignment& assignment,
                    std::uint64_t& work);
 

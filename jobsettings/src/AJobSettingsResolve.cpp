@@ -203,7 +203,7 @@ bool AJobSettings::TrySubset(AFilterGraph& view, std::vector<AGraphVertex*> cons
     return found;
 }
 
-AJobSettings::Assignment AJobSettings::SearchCycle(AFilterGraph& view)
+AJobSettings::Assignment AJobSettings::SearchCycle(AFilterGraph& view, std::uint64_t& work)
 {
     std::vector<AGraphVertex*> vertices = view.GetVertices();
     std::vector<AGraphVertex*> candidates;
@@ -213,7 +213,6 @@ AJobSettings::Assignment AJobSettings::SearchCycle(AFilterGraph& view)
         }
     }
     std::uint64_t bestCost = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t work = 0;
     Assignment result;
     bool haveResult = false;
     for (std::size_t k = 1; k <= vertices.size() && k < bestCost && k <= candidates.size(); ++k) {
@@ -285,6 +284,10 @@ bool AJobSettings::ResolveChanges(SettingChanges& changes, int respectLocks)
             }
         }
         std::uint64_t bestCost = 0;
+        // One budget for every cycle search of this resolution: once it is
+        // spent, no further attempt is made and the best change set found so
+        // far holds.
+        std::uint64_t work = 0;
         for (std::size_t start = firstInvalid + 1; start-- > 0;) {
             SettingChanges candidate;
             bool failed = false;
@@ -341,7 +344,7 @@ bool AJobSettings::ResolveChanges(SettingChanges& changes, int respectLocks)
                         }
                         continue;
                     }
-                    for (auto const& [vertex, value] : SearchCycle(view)) {
+                    for (auto const& [vertex, value] : SearchCycle(view, work)) {
                         candidate.emplace(SettingOf(vertex)->GetCodeName(), value);
                     }
                 }
@@ -361,6 +364,9 @@ bool AJobSettings::ResolveChanges(SettingChanges& changes, int respectLocks)
                 }
             }
             ClearOverrides();
+            if (work > kCycleSearchBudget) {
+                break;
+            }
         }
     } catch (...) {
         ClearOverrides();

@@ -216,6 +216,14 @@ unsigned int ASetting::RegisterValue(ISettingValue* value)
     }
     bool indexComplete = index_.size() == table_.size();
     unsigned int ref = maxValueRef_ + 1;
+    if (ref == 0 || table_.count(ref) != 0) {
+        // The largest ref was set below the table's own refs: a new value
+        // never takes a ref that is in use.
+        ref = table_.empty() ? 1 : table_.rbegin()->first + 1;
+        if (ref == 0) {
+            throw AQVBadParameterException("No value ref is left for a new value", __LINE__, __FILE__);
+        }
+    }
     table_.emplace(ref, ASharedObjectPtr<ISettingValue>(value, true));
     maxValueRef_ = ref;
     if (indexComplete) {

@@ -97,6 +97,10 @@ std::map<ISetting*, unsigned int> ASetting::MinimalChanges(unsigned int target, 
         }
         ranges.emplace_back(setting, range);
     }
+    // The odometer turns the settings in code-name order, so that of equally
+    // small changes the same one is found on every run.
+    std::sort(ranges.begin(), ranges.end(),
+              [](auto const& a, auto const& b) { return a.first->GetCodeName() < b.first->GetCodeName(); });
     std::map<ISetting*, unsigned int> found;
     std::uint64_t foundSize = bestSize;
     std::uint64_t work = 0;

@@ -16,6 +16,7 @@
 #include <CoreFoundation/CFNumber.h>
 
 #include <cstdint>
+#include <string>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
@@ -82,6 +83,16 @@ T ReadOptional(ADictionary const& dictionary, AQVString const& key, T fallback)
     } catch (AQVException const&) {
         return fallback;
     }
+}
+
+// A stored setting that cannot be taken as it is.
+[[noreturn]] void Refuse(ISetting* setting, char const* fault)
+{
+    AQVString const codeName = setting->GetCodeName();
+    char const* name = codeName.GetUTF8String();
+    std::string const message =
+        std::string("The job-settings cache file's setting \"") + (name != nullptr ? name : "") + "\" " + fault;
+    throw AQVBadParameterException(message.c_str(), __LINE__, __FILE__);
 }
 
 template <class Add>
@@ -229,15 +240,28 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
         for (unsigned long long i = 0; i < values.GetCount(); ++i) {
             stored::ItemList const entry(values.GetValue(i));
             unsigned int const ref = stored::RefItem(entry.GetValue(0));
+            if (ref == 0) {
+                Refuse(setting, "has a value under ref 0, which stands for no value");
+            }
             ASharedObjectPtr<ISettingValue> value(
                 SettingValueFactory::CreateFromCFRepresentation(className, entry.GetValue(1)), false);
             table.emplace(ref, std::move(value));  // the first entry of a ref wins
         }
         gateway->SetAllValuesMap(table);
 
+        // Refs given from here on must not meet one of the table's.
+        unsigned int const maxRef = stored::RefItem(stored::Lookup(in, kMaxValueRefKey));
+        if (!table.empty() && table.rbegin()->first > maxRef) {
+            Refuse(setting, "has value refs above its SettingMaxValueRef");
+        }
+
         stored::ItemList const dependencies(stored::Lookup(in, kDependenciesKey));
         for (unsigned long long i = 0; i < dependencies.GetCount(); ++i) {
-            gateway->AddDependency(stored::StringItem(dependencies.GetValue(i)));
+            AQVString const name = stored::StringItem(dependencies.GetValue(i));
+            if (setting->GetJobSettings()->SettingFromCodeName(name) == nullptr) {
+                Refuse(setting, "depends on a setting that the file does not hold");
+            }
+            gateway->AddDependency(name);
         }
 
         stored::ItemList const rulesArray(stored::Lookup(in, kValidValuesKey));
@@ -270,9 +294,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
         }
     }
 
-    unsigned int maxRef = 0;
-    in.GetData(kMaxValueRefKey.Get(), &maxRef);
-    gateway->SetMaxValueRef(maxRef);
+    gateway->SetMaxValueRef(stored::RefItem(stored::Lookup(in, kMaxValueRefKey)));
 
     setting->SetBoolAttribute(kUsedByApplicationAttribute.Get(),
                               ReadOptional<bool>(in, kUsedByApplicationKey, false));

@@ -75,10 +75,13 @@ unsigned int RefItem(void const* item)
         throw AQVBadParameterException();
     }
     long long value = 0;
-    if (!CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberLongLongType, &value)) {
-        throw AQVBadParameterException();
+    if (!CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberLongLongType, &value) || value < 0 ||
+        value > static_cast<long long>(UINT32_MAX)) {
+        throw AQVBadParameterException("A value ref of the job-settings cache file is not a whole number "
+                                       "from 0 to 4294967295",
+                                       __LINE__, __FILE__);
     }
-    return static_cast<unsigned int>(static_cast<std::uint32_t>(value));
+    return static_cast<unsigned int>(value);
 }
 
 ACFRef<CFNumberRef> Number(long long value)

@@ -27,6 +27,7 @@ AQVString StringItem(void const* item);
 ADictionary DictionaryItem(void const* item);
 // The dictionary item itself, shared instead of copied: for reading only.
 ADictionary DictionaryItemToRead(void const* item);
+// A ref: a number from 0 to 2^32 - 1, anything else is refused.
 unsigned int RefItem(void const* item);
 
 // The items of an array that the caller keeps alive, read in place without

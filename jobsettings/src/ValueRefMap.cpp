@@ -91,7 +91,9 @@ unsigned int RefOrThrow(void const* item)
         throw AQVBadParameterException();
     }
     unsigned int ref = 0;
-    FromCFType(item, &ref);
+    if (!FromCFType(item, &ref)) {
+        throw AQVBadParameterException();  // negative, past 32 bits or not whole
+    }
     return ref;
 }
 

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -82,6 +83,7 @@ protected:
             return 0;
         } catch (trv::AQVException const& e) {
             EXPECT_TRUE(typeid(e) == typeid(trv::AQVException)) << "callers see the base class only";
+            message = e.GetMessage();
             return e.GetCode();
         }
     }
@@ -115,7 +117,13 @@ protected:
     }
 
     fs::path dir;
+    std::string message;  // of the last failed Load
 };
+
+ACFRef<CFNumberRef> Number(long long value)
+{
+    return ACFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &value));
+}
 
 TEST_F(CacheFileTest, RichModelSurvivesSaveAndLoad)
 {
@@ -258,6 +266,142 @@ TEST_F(CacheFileTest, BadFilesFailWithTheirCodes)
         Ptr<trv::IJobSettings> job;
         EXPECT_EQ(Load("Case.jtz", job), c.code);
     }
+}
+
+TEST_F(CacheFileTest, DependenciesAndSavedBytesDoNotDependOnAddresses)
+{
+    // The same job settings built under three patterns of other allocations:
+    // the dependencies come back in the order they were added, and the saved
+    // files are the same byte for byte.
+    std::vector<std::string> const order = {"S4", "S1", "S5", "S2", "S3"};
+    std::string first;
+    for (int pattern = 0; pattern < 3; ++pattern) {
+        SCOPED_TRACE(pattern);
+        std::vector<std::unique_ptr<char[]>> held;
+        auto churn = [&](int step) {
+            // Pattern 1 frees what it held, so later nodes may land in the
+            // holes below earlier ones; pattern 2 keeps piling up.
+            if (pattern == 1 && step % 2 == 1) {
+                held.clear();
+            }
+            for (int size = 16; pattern != 0 && size <= 512; size += 16) {
+                held.emplace_back(new char[static_cast<std::size_t>(size)]);
+            }
+        };
+        Model m;
+        int step = 0;
+        for (char const* name : {"Target", "S1", "S2", "S3", "S4", "S5"}) {
+            m.Add(name, {"v", "w"}, "v");
+            churn(step++);
+        }
+        Ptr<trv::IGraphConstructor> graph(m.Job()->GetGraphConstructor(), false);
+        for (std::string const& name : order) {
+            graph->AddDependency(AQVString(name.c_str()), AQVString("Target"));
+            churn(step++);
+        }
+        std::vector<std::string> dependencies;
+        for (trv::ISetting* dependency : m.S("Target")->GetDependencies()) {
+            dependencies.push_back(Text(dependency->GetCodeName()));
+        }
+        EXPECT_EQ(dependencies, order);
+        Save(m.Job(), "Run.jtz");
+        std::string const bytes = ReadBytes("Run.jtz");
+        if (pattern == 0) {
+            first = bytes;
+        }
+        EXPECT_TRUE(bytes == first);
+    }
+}
+
+TEST_F(CacheFileTest, CraftedRefsAndDependenciesAreRefused)
+{
+    // Quality holds Draft, Normal and Best under refs 1 to 3 and depends on
+    // Media and PaperSize.
+    Model m;
+    BuildRichModel(m);
+    Save(m.Job(), "Good.jtz");
+    trv::ADictionary const good = ReadRoot("Good.jtz");
+    // The good file with Quality's dictionary changed.
+    auto qualityAs = [&](std::function<void(trv::ADictionary&)> change) {
+        trv::ADictionary settings;
+        good.GetData(AQVString("Settings"), &settings);
+        trv::ADictionary quality;
+        settings.GetData(AQVString("Quality"), &quality);
+        trv::ADictionary changed;
+        changed.Create();
+        changed.Merge(quality, true);
+        change(changed);
+        trv::ADictionary newSettings;
+        newSettings.Create();
+        newSettings.Merge(settings, true);
+        newSettings.SetData(AQVString("Quality"), changed);
+        trv::ADictionary root;
+        root.Create();
+        root.Merge(good, true);
+        root.SetData(AQVString("Settings"), newSettings);
+        return root;
+    };
+    auto maxRef = [](long long ref) {
+        return [ref](trv::ADictionary& d) { d.SetData(AQVString("SettingMaxValueRef"), Number(ref).Get()); };
+    };
+    auto firstRef = [](long long ref) {
+        return [ref](trv::ADictionary& d) {
+            trv::AArray values;
+            d.GetData(AQVString("SettingAllValues"), &values);
+            trv::AArray first(static_cast<CFArrayRef>(values.GetValue(0)));
+            first.SetValue(Number(ref).Get(), 0);
+            values.SetValue(first.Get(), 0);
+            d.SetData(AQVString("SettingAllValues"), values);
+        };
+    };
+    auto ruleDefault = [](long long ref) {
+        return [ref](trv::ADictionary& d) {
+            trv::AArray rules;
+            d.GetData(AQVString("SettingValidValues"), &rules);
+            trv::AArray rule(static_cast<CFArrayRef>(rules.GetValue(0)));
+            trv::AArray pick(static_cast<CFArrayRef>(rule.GetValue(1)));
+            pick.SetValue(Number(ref).Get(), 1);
+            rule.SetValue(pick.Get(), 1);
+            rules.SetValue(rule.Get(), 0);
+            d.SetData(AQVString("SettingValidValues"), rules);
+        };
+    };
+    struct Case {
+        char const* what;
+        std::function<void(trv::ADictionary&)> change;
+        char const* says;  // part of the message
+    };
+    Case const cases[] = {
+        {"SettingMaxValueRef 0", maxRef(0), "refs above its SettingMaxValueRef"},
+        {"SettingMaxValueRef below a ref", maxRef(2), "refs above its SettingMaxValueRef"},
+        {"SettingMaxValueRef negative", maxRef(-1), "not a whole number"},
+        {"SettingMaxValueRef past 32 bits", maxRef(1LL << 32), "not a whole number"},
+        {"value ref negative", firstRef(-1), "not a whole number"},
+        {"value ref past 32 bits, the same as ref 1 in its low bits", firstRef((1LL << 32) + 1),
+         "not a whole number"},
+        {"value ref 0", firstRef(0), "ref 0"},
+        {"rule default past 32 bits", ruleDefault((1LL << 32) + 2), "not a whole number"},
+        {"dependency on a setting the file does not hold",
+         [](trv::ADictionary& d) {
+             trv::AArray dependencies;
+             d.GetData(AQVString("SettingDependencies"), &dependencies);
+             dependencies.Append(AQVString("Nowhere").GetCFString());
+             d.SetData(AQVString("SettingDependencies"), dependencies);
+         },
+         "depends on a setting that the file does not hold"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        WritePlist(qualityAs(c.change), "Case.jtz");
+        Ptr<trv::IJobSettings> job;
+        message.clear();
+        EXPECT_EQ(Load("Case.jtz", job), trv::kTamselBadParameterError);
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    }
+    // The unchanged dictionary loads.
+    WritePlist(qualityAs([](trv::ADictionary&) {}), "Case.jtz");
+    Ptr<trv::IJobSettings> job;
+    EXPECT_EQ(Load("Case.jtz", job), 0);
 }
 
 TEST_F(CacheFileTest, ExtraItemsOfAHeuristicElementAreIgnored)

@@ -84,6 +84,34 @@ TEST(AdjacencyListGraph, IndicesCountFromOneAndAreNeverReused)
     EXPECT_TRUE(graph.GetVertex(3)->GetInEdges().empty());
 }
 
+TEST(AdjacencyListGraph, EdgeSetsFollowTheIndicesNotTheAddresses)
+{
+    // Edges laid out at rising addresses with falling indices.
+    AAdjacencyListGraph graph(2, true, true);
+    std::vector<trv::AAdjacencyListGraphEdge> edges;
+    edges.reserve(8);
+    for (std::uint64_t index = 8; index > 0; --index) {
+        edges.emplace_back(index, graph.GetVertex(1), graph.GetVertex(2));
+    }
+    trv::AGraphEdgeSet set;
+    for (auto& edge : edges) {
+        set.insert(&edge);
+    }
+    Indices order;
+    for (auto* edge : set) {
+        order.push_back(edge->GetIndex());
+    }
+    EXPECT_EQ(order, (Indices{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // Made undirected, the mirrored edges take new indices in the order of
+    // the edges they mirror.
+    AAdjacencyListGraph chain = MakeGraph(4, {{3, 4}, {1, 2}, {2, 3}});
+    chain.MakeUndirected(false);
+    EXPECT_EQ(chain.GetEdge(4)->GetSource()->GetIndex(), 4u);
+    EXPECT_EQ(chain.GetEdge(5)->GetSource()->GetIndex(), 2u);
+    EXPECT_EQ(chain.GetEdge(6)->GetSource()->GetIndex(), 3u);
+}
+
 TEST(AdjacencyListGraph, EdgesInSingleGraphsMultigraphsAndUndirectedGraphs)
 {
     AAdjacencyListGraph single(2, true, false);

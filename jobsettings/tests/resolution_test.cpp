@@ -3,13 +3,16 @@
 // searches that would run without end.
 #include "SettingModel.h"
 
+#include <jobsettings/AJSBaseHeuristic.h>
 #include <jobsettings/ISettingSerializerGateway.h>
 #include <jobsettings/SettingsEnumerators.h>
 #include <trvutils/AQVException.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 using namespace test_support;
 using trv::AQVString;
@@ -291,11 +294,11 @@ TEST(Resolution, ExhaustiveConflictPassStopsAtItsBudget)
     EXPECT_TRUE(changes.empty());
 }
 
-TEST(Resolution, CycleSearchWithoutSolutionStopsAtItsBudget)
+// A ring of twelve settings R10..R21, none of which any arrangement makes
+// valid: every subset and every order would be tried without the budget.
+// Each also depends on `before` when given.
+void UnsolvableRing(Model& m, std::string const& before)
 {
-    // A ring of twelve settings, none of which any arrangement makes valid:
-    // every subset and every order would be tried without the budget.
-    Model m;
     int const n = 12;
     for (int i = 0; i < n; ++i) {
         m.Add("R" + std::to_string(10 + i), {"ok"}, "ok");
@@ -304,14 +307,67 @@ TEST(Resolution, CycleSearchWithoutSolutionStopsAtItsBudget)
         std::string self = "R" + std::to_string(10 + i);
         std::string previous = "R" + std::to_string(10 + (i + n - 1) % n);
         // Valid only with the previous setting at "never", which it cannot take.
-        m.Rule(self, {{previous, "never"}}, {"ok"}, "ok");
-        m.Rule(self, {{previous, "ok"}}, {"bad"}, "bad");
+        std::map<std::string, std::string> never{{previous, "never"}};
+        std::map<std::string, std::string> ok{{previous, "ok"}};
+        if (!before.empty()) {
+            never[before] = "v";
+            ok[before] = "v";
+        }
+        m.Rule(self, never, {"ok"}, "ok");
+        m.Rule(self, ok, {"bad"}, "bad");
     }
-    trv::SettingChanges changes;
-    EXPECT_FALSE(m.Job()->ResolveChanges(changes, 1));
-    EXPECT_TRUE(changes.empty());
-    for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(m.Get("R" + std::to_string(10 + i)), "ok");
+}
+
+// Counts the reads of the value of the setting it belongs to, and stops a
+// search that reads it past `limit` by raising.
+class CountingReads : public trv::AJSGetValueHeuristic {
+public:
+    void GetValue(Ptr<trv::ISettingValue>&) override
+    {
+        if (++count > limit) {
+            throw trv::AQVInternalException();
+        }
+    }
+    static inline std::uint64_t count = 0;
+    static inline std::uint64_t limit = 0;
+};
+
+trv::HeuristicRegistrar<CountingReads, trv::IJSGVHeuristic> const countingReads("ResolutionTestCountingReads");
+
+TEST(Resolution, CycleSearchWithoutSolutionStopsAtItsBudget)
+{
+    std::uint64_t const kRingReadLimit = 200000;
+    // The ring alone, and behind a chain of 2,000 valid settings: each
+    // setting of the chain is the start of one more attempt, and the budget
+    // holds for all of them together.
+    for (int chain : {0, 2000}) {
+        SCOPED_TRACE(chain);
+        Model m;
+        std::string last;
+        for (int i = 0; i < chain; ++i) {
+            std::string name = "C" + std::to_string(10000 + i);
+            m.Add(name, {"v"}, "v");
+            if (!last.empty()) {
+                m.Rule(name, {{last, "v"}}, {"v"}, "v");
+            }
+            last = name;
+        }
+        UnsolvableRing(m, last);
+        trv::ADictionary counter;
+        counter.SetData(AQVString("HeuristicName"), AQVString("ResolutionTestCountingReads"));
+        Ptr<trv::ISettingConstructor>(m.S("R10")->GetConstructor(), false)->AddGetValueHeuristic(counter);
+        // The ring's one search reads R10 a few times per arrangement tried;
+        // a budget per attempt would read it 2,000 times as often.
+        CountingReads::count = 0;
+        CountingReads::limit = kRingReadLimit;
+        trv::SettingChanges changes;
+        EXPECT_FALSE(m.Job()->ResolveChanges(changes, 1));
+        EXPECT_TRUE(changes.empty());
+        EXPECT_LE(CountingReads::count, kRingReadLimit);
+        CountingReads::limit = std::numeric_limits<std::uint64_t>::max();
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(m.Get("R" + std::to_string(10 + i)), "ok");
+        }
     }
 }
 

@@ -71,6 +71,21 @@ TEST(Setting, RefsCountFromOneInRegistrationOrderAndAreNeverReused)
     raw->SetAllValuesMap(table);
     m.Rule("Size", {{"Media", "Disc"}}, {"E"}, "E");
     EXPECT_EQ(Table(s).rbegin()->first, 5u);
+
+    // A counter set below the table's refs, or at the last ref there is, never
+    // gives a new value a ref in use: the value under it stays.
+    raw->SetMaxValueRef(1);
+    m.Rule("Size", {{"Media", "Disc"}}, {"F"}, "F");
+    EXPECT_EQ(Table(s), (std::map<unsigned int, std::string>{{1, "B"}, {2, "A"}, {5, "E"}, {6, "F"}}));
+    raw->SetMaxValueRef(0xFFFFFFFFu);
+    m.Rule("Size", {{"Media", "Disc"}}, {"G"}, "G");
+    EXPECT_EQ(Table(s).rbegin()->first, 7u);
+    table = raw->GetAllValuesMap();
+    table.emplace(0xFFFFFFFFu, table.begin()->second);
+    raw->SetAllValuesMap(table);
+    raw->SetMaxValueRef(0xFFFFFFFFu);
+    EXPECT_THROW(m.Rule("Size", {{"Media", "Disc"}}, {"H"}, "H"), trv::AQVBadParameterException);
+    EXPECT_EQ(Table(s).at(1), "B");
 }
 
 TEST(Setting, AttributesAnswerTheirKeysOnly)

@@ -3,6 +3,7 @@
 
 #include "SettingModel.h"
 
+#include <jobsettings/ISettingsGateway.h>
 #include <trvutils/AQVException.h>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,48 @@ TEST(SetValueHeuristics, HeuristicsSettingEachOtherStop)
     // The limit is per chain: the next change runs in full again.
     SetRunning(m, "Right", "a");
     EXPECT_EQ(m.Get("Left"), "a");
+}
+
+// Counts the changes it is told of; past `limit` it stops the change by raising.
+class CountingObserver : public RecordingObserver {
+public:
+    explicit CountingObserver(std::size_t limit) : RecordingObserver(true), limit_(limit) {}
+    void SettingWillChange(trv::ISetting*) override
+    {
+        if (++changes > limit_) {
+            throw trv::AQVInternalException();
+        }
+    }
+    std::size_t changes = 0;
+
+private:
+    std::size_t limit_;
+};
+
+TEST(SetValueHeuristics, HeuristicsFanningOutStopAfterABoundedNumberOfRuns)
+{
+    // Two copies each way: every change runs two heuristics, each of which
+    // changes the other setting again, so the depth limit alone would let
+    // 2^32 changes happen.
+    Model m;
+    m.Add("Left", {"a", "b"}, "a");
+    m.Add("Right", {"a", "b"}, "a");
+    for (int i = 0; i < 2; ++i) {
+        AddHeuristic(m, "AJSSetValueSameAsSourceHeuristic", "Left", "Right");
+        AddHeuristic(m, "AJSSetValueSameAsSourceHeuristic", "Right", "Left");
+    }
+    // One change for the caller's value and at most one per allowed run of
+    // each of the two heuristics it starts.
+    std::size_t const limit = 1 + 2 * static_cast<std::size_t>(trv::kMaxSetValueHeuristicRuns);
+    CountingObserver observer(limit);
+    Ptr<trv::ISettingsGateway> gateway(m.Job()->GetSettingsGateway(), false);
+    gateway->SetObserver(&observer);
+    EXPECT_NO_THROW(SetRunning(m, "Left", "b"));
+    gateway->SetObserver(nullptr);
+    EXPECT_EQ(m.Get("Left"), "b");
+    EXPECT_EQ(m.Get("Right"), "b");
+    EXPECT_LE(observer.changes, limit);
+    EXPECT_GT(observer.changes, static_cast<std::size_t>(trv::kMaxSetValueHeuristicDepth));
 }
 
 TEST(SetValueHeuristics, MissingTargetOrDefaultChangesNothing)

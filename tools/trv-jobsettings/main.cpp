@@ -8,10 +8,12 @@
 #include <printerinfo/IPrinterInformation.h>
 
 #include <jobsettings/IJobSettings.h>
+#include <jobsettings/IJobSettingsStorage.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingsEnumerators.h>
 
+#include <trvutils/AQVException.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
@@ -119,9 +121,18 @@ int main(int argc, char** argv)
 
         Owned<trvutils::IJobSettings> job;
         if (fromCache) {
+            // Loaded through the storage itself, so that a refused file is
+            // reported with the reason.
             job.Reset(trvutils::IJobSettings::Create(), false);
-            if (!job || !job->Load(FileUrl(source)))
-                return Fail("cannot load the job-settings cache file " + source);
+            Owned<trvutils::IJobSettingsStorage> storage(trvutils::IJobSettingsStorage::Create(FileUrl(source)),
+                                                         false);
+            if (!job || !storage)
+                return Fail("out of memory");
+            try {
+                storage->Load(job.Get());
+            } catch (trvutils::AQVException const& e) {
+                return Fail("cannot load the job-settings cache file " + source + ": " + e.GetMessage());
+            }
         } else {
             AJobSettingsParser parser;
             job.Reset(parser.CreateJobSettings(*info, *manager), false);

@@ -344,7 +344,7 @@ void AJobSettingsParser::ReadRules(std::vector<AAttribute*> const& nodes)
 
 void AJobSettingsParser::ReadRulesOf(ISetting* setting, SettingData& data, AAttribute* node)
 {
-    std::set<ISetting*> parents;
+    ParentSet parents;
     if (data.fIsMatrix) {
         AAttribute* matrix = node->GetNamedChild(AQVString("matrix-values"), true);
         std::vector<AQVString> axes = matrix->GetMatrixAxes();

@@ -6,7 +6,14 @@
 
 #include <trvutils/AQVException.h>
 
+#include <jobsettings/ISetting.h>
+
 #include <utility>
+
+bool AJobSettingsParser::CodeNameLess::operator()(trvutils::ISetting* a, trvutils::ISetting* b) const
+{
+    return a->GetCodeName() < b->GetCodeName();
+}
 
 AJobSettingsParser::AJobSettingsParser() : fSettingData(std::make_shared<SettingDataMap>()) {}
 

@@ -17,8 +17,13 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 class AGraph;
 class AGraphEdge;
 
-// Edge sets are ordered by the edge objects' addresses.
-using AGraphEdgeSet = std::set<AGraphEdge*>;
+// Orders edges by their index, so that every walk over a vertex's edges
+// follows the order in which the edges were added, whatever their addresses.
+struct AGraphEdgeIndexLess {
+    bool operator()(AGraphEdge const* a, AGraphEdge const* b) const;
+};
+
+using AGraphEdgeSet = std::set<AGraphEdge*, AGraphEdgeIndexLess>;
 
 class TRV_EXPORT AGraphVertex : public AGraphElement {
 public:
@@ -47,6 +52,11 @@ public:
     virtual void Attach() = 0;
     virtual void Detach() = 0;
 };
+
+inline bool AGraphEdgeIndexLess::operator()(AGraphEdge const* a, AGraphEdge const* b) const
+{
+    return a->GetIndex() < b->GetIndex();
+}
 
 // The record of one vertex during a depth-first search.
 struct DFSVertexData {

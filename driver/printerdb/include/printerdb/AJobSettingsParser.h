@@ -37,6 +37,14 @@ public:
         AJSRule fDefaultRule;
         std::uint64_t fOrdinal = 0;
     };
+    // Orders settings by code name: the parents of a setting are walked in
+    // this order, so its dependencies and value lists come out the same on
+    // every run, wherever the settings live in memory.
+    struct CodeNameLess {
+        bool operator()(trvutils::ISetting* a, trvutils::ISetting* b) const;
+    };
+    using ParentSet = std::set<trvutils::ISetting*, CodeNameLess>;
+
     using PossibleValueMap = std::map<std::string, PossibleValue>;
     using RuleOrder = std::vector<PossibleValueMap::iterator>;
 
@@ -55,7 +63,7 @@ public:
         RuleOrder fDefaultRuleOrder;
         bool fHasInitFunction = false;
         bool fIsMatrix = false;
-        std::set<trvutils::ISetting*> fParents;
+        ParentSet fParents;
     };
     using SettingDataMap = std::map<trvutils::ISetting*, SettingData>;
 

@@ -1,0 +1,26 @@
+# Loads the cache file CASE with trv-jobsettings from a copy of FOLDER's
+# description files: with SAYS empty the load must succeed, else the tool must
+# end with a non-zero status and its error output must contain SAYS.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/XMLData/Settings)
+file(COPY ${FOLDER}/Printers DESTINATION ${WORK}/XMLData)
+get_filename_component(name ${CASE} NAME)
+file(COPY ${CASE} DESTINATION ${WORK}/XMLData/Settings)
+execute_process(COMMAND ${TOOL} ${WORK}/XMLData/Settings/${name} ${MODEL} OUTPUT_QUIET ERROR_VARIABLE err
+                RESULT_VARIABLE status)
+if(SAYS STREQUAL "")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${name}: trv-jobsettings ended with ${status}: ${err}")
+  endif()
+  return()
+endif()
+if(status EQUAL 0)
+  message(FATAL_ERROR "${name}: trv-jobsettings took the file")
+endif()
+if(NOT status MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "${name}: trv-jobsettings did not end by itself: ${status}")
+endif()
+string(FIND "${err}" "${SAYS}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${name}: the message does not say \"${SAYS}\": ${err}")
+endif()
