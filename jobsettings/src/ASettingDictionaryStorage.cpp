@@ -233,6 +233,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
     }
 
     // Required group.
+    unsigned int maxRef = 0;
     {
         AQVString const className = setting->GetValueClassName();
         stored::ItemList const values(stored::Lookup(in, kAllValuesKey));
@@ -247,13 +248,12 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
                 SettingValueFactory::CreateFromCFRepresentation(className, entry.GetValue(1)), false);
             table.emplace(ref, std::move(value));  // the first entry of a ref wins
         }
-        gateway->SetAllValuesMap(table);
-
         // Refs given from here on must not meet one of the table's.
-        unsigned int const maxRef = stored::RefItem(stored::Lookup(in, kMaxValueRefKey));
+        maxRef = stored::RefItem(stored::Lookup(in, kMaxValueRefKey));
         if (!table.empty() && table.rbegin()->first > maxRef) {
             Refuse(setting, "has value refs above its SettingMaxValueRef");
         }
+        gateway->SetAllValuesMap(table);
 
         stored::ItemList const dependencies(stored::Lookup(in, kDependenciesKey));
         for (unsigned long long i = 0; i < dependencies.GetCount(); ++i) {
@@ -294,7 +294,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
         }
     }
 
-    gateway->SetMaxValueRef(stored::RefItem(stored::Lookup(in, kMaxValueRefKey)));
+    gateway->SetMaxValueRef(maxRef);
 
     setting->SetBoolAttribute(kUsedByApplicationAttribute.Get(),
                               ReadOptional<bool>(in, kUsedByApplicationKey, false));
