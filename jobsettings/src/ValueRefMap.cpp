@@ -10,6 +10,7 @@
 #include <CoreFoundation/CFString.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
@@ -90,11 +91,14 @@ unsigned int RefOrThrow(void const* item)
     if (!IsNumber(item)) {
         throw AQVBadParameterException();
     }
-    unsigned int ref = 0;
-    if (!FromCFType(item, &ref)) {
-        throw AQVBadParameterException();  // negative, past 32 bits or not whole
+    long long ref = 0;
+    if (!CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberLongLongType, &ref) || ref < 0 ||
+        ref > static_cast<long long>(UINT32_MAX)) {
+        throw AQVBadParameterException("A value ref of a stored value reference map is not a whole number "
+                                       "from 0 to 4294967295",
+                                       __LINE__, __FILE__);
     }
-    return ref;
+    return static_cast<unsigned int>(ref);
 }
 
 // The tree form: exactly two arrays of the same length, the first holding

@@ -366,6 +366,21 @@ TEST_F(CacheFileTest, CraftedRefsAndDependenciesAreRefused)
             d.SetData(AQVString("SettingValidValues"), rules);
         };
     };
+    auto ruleConditionRef = [](long long ref) {
+        return [ref](trv::ADictionary& d) {
+            // The rule's map in its tree form: [keys, children].
+            trv::AArray rules;
+            d.GetData(AQVString("SettingValidValues"), &rules);
+            trv::AArray rule(static_cast<CFArrayRef>(rules.GetValue(0)));
+            trv::AArray map(static_cast<CFArrayRef>(rule.GetValue(0)));
+            trv::AArray keys(static_cast<CFArrayRef>(map.GetValue(0)));
+            keys.SetValue(Number(ref).Get(), 0);
+            map.SetValue(keys.Get(), 0);
+            rule.SetValue(map.Get(), 0);
+            rules.SetValue(rule.Get(), 0);
+            d.SetData(AQVString("SettingValidValues"), rules);
+        };
+    };
     struct Case {
         char const* what;
         std::function<void(trv::ADictionary&)> change;
@@ -381,6 +396,8 @@ TEST_F(CacheFileTest, CraftedRefsAndDependenciesAreRefused)
          "not a whole number"},
         {"value ref 0", firstRef(0), "ref 0"},
         {"rule default past 32 bits", ruleDefault((1LL << 32) + 2), "not a whole number"},
+        {"rule condition ref negative", ruleConditionRef(-1), "not a whole number"},
+        {"rule condition ref past 32 bits", ruleConditionRef((1LL << 32) + 3), "not a whole number"},
         {"dependency on a setting the file does not hold",
          [](trv::ADictionary& d) {
              trv::AArray dependencies;
