@@ -292,10 +292,23 @@ ISettingValue* ASetting::GetValue()
 
 ISettingValue* ASetting::ApplyGetValueHeuristics(ISettingValue* value)
 {
-    effective_.Reset(value, true);
-    for (auto const& heuristic : gv_) {
-        heuristic->GetValue(effective_);
+    // A heuristic that asks its own setting for values (its default, its
+    // values by name) reads the value without the heuristics again, rather
+    // than starting them anew without end.
+    if (applyingGetValueHeuristics_) {
+        return value;
     }
+    applyingGetValueHeuristics_ = true;
+    try {
+        effective_.Reset(value, true);
+        for (auto const& heuristic : gv_) {
+            heuristic->GetValue(effective_);
+        }
+    } catch (...) {
+        applyingGetValueHeuristics_ = false;
+        throw;
+    }
+    applyingGetValueHeuristics_ = false;
     return effective_.Get();
 }
 

@@ -204,6 +204,7 @@ private:
     bool usedByApplication_ = false;
     bool immutable_ = false;
     bool dependenciesCached_ = false;
+    bool applyingGetValueHeuristics_ = false;  // only while they run
     std::vector<ISetting*> dependencies_;
     bool dependentsCached_ = false;
     std::vector<ISetting*> dependents_;

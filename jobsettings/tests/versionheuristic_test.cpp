@@ -64,4 +64,18 @@ TEST_F(VersionHeuristicTest, PicksTheVersionsValue)
     }
 }
 
+TEST_F(VersionHeuristicTest, OnASettingWithoutValueListsItEnds)
+{
+    // Without value lists the setting's default and its only value by name
+    // are its value, so finding the version's value asks the heuristic again.
+    trv::SetSystemVersion(AQVString("10.6.8"));
+    Model m;
+    trv::ISetting* setting = m.Add("OSVersion", {}, "");
+    setting->SetValue(m.V("i105"), false, false);
+    trv::ADictionary data;
+    data.SetData(AQVString("HeuristicName"), AQVString("AJSGetValueMacOSVersionHeuristic"));
+    Ptr<trv::ISettingConstructor>(setting->GetConstructor(), false)->AddGetValueHeuristic(data);
+    EXPECT_EQ(Name(setting->GetValue()), "i105");
+}
+
 }  // namespace
