@@ -124,9 +124,17 @@ void LoadBody(IJobSettings* jobSettings, AUrl const& url)
         throw AQVException(kTamselNotFoundError, "The job-settings cache file cannot be read", __LINE__, __FILE__);
     }
     ADictionary root;
-    root.FromPropertyList(bytes.Get());
-    if (root.Get() == nullptr) {
-        throw AQVBadParameterException();
+    bool read = false;
+    try {
+        root.FromPropertyList(bytes.Get());
+        read = root.Get() != nullptr;
+    } catch (AQVException const&) {
+        read = false;
+    }
+    if (!read) {
+        throw AQVBadParameterException("The job-settings cache file is not a property list with a dictionary at "
+                                       "its root",
+                                       __LINE__, __FILE__);
     }
 
     ADictionary const settings = stored::DictionaryItemToRead(stored::Lookup(root, kSettingsKey));

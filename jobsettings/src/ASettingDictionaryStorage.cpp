@@ -85,14 +85,18 @@ T ReadOptional(ADictionary const& dictionary, AQVString const& key, T fallback)
     }
 }
 
-// A stored setting that cannot be taken as it is.
-[[noreturn]] void Refuse(ISetting* setting, char const* fault)
+std::string Utf8(AQVString const& text)
 {
-    AQVString const codeName = setting->GetCodeName();
-    char const* name = codeName.GetUTF8String();
+    char const* bytes = text.GetUTF8String();
+    return bytes != nullptr ? bytes : "";
+}
+
+// A stored setting that cannot be taken as it is.
+[[noreturn]] void Refuse(ISetting* setting, std::string const& fault, int line)
+{
     std::string const message =
-        std::string("The job-settings cache file's setting \"") + (name != nullptr ? name : "") + "\" " + fault;
-    throw AQVBadParameterException(message.c_str(), __LINE__, __FILE__);
+        "The job-settings cache file's setting \"" + Utf8(setting->GetCodeName()) + "\" " + fault;
+    throw AQVBadParameterException(message.c_str(), line, __FILE__);
 }
 
 template <class Add>
@@ -242,7 +246,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
             stored::ItemList const entry(values.GetValue(i));
             unsigned int const ref = stored::RefItem(entry.GetValue(0));
             if (ref == 0) {
-                Refuse(setting, "has a value under ref 0, which stands for no value");
+                Refuse(setting, "has a value under ref 0, which stands for no value", __LINE__);
             }
             ASharedObjectPtr<ISettingValue> value(
                 SettingValueFactory::CreateFromCFRepresentation(className, entry.GetValue(1)), false);
@@ -251,7 +255,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
         // Refs given from here on must not meet one of the table's.
         maxRef = stored::RefItem(stored::Lookup(in, kMaxValueRefKey));
         if (!table.empty() && table.rbegin()->first > maxRef) {
-            Refuse(setting, "has value refs above its SettingMaxValueRef");
+            Refuse(setting, "has value refs above its SettingMaxValueRef", __LINE__);
         }
         gateway->SetAllValuesMap(table);
 
@@ -259,7 +263,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
         for (unsigned long long i = 0; i < dependencies.GetCount(); ++i) {
             AQVString const name = stored::StringItem(dependencies.GetValue(i));
             if (setting->GetJobSettings()->SettingFromCodeName(name) == nullptr) {
-                Refuse(setting, "depends on a setting that the file does not hold");
+                Refuse(setting, "depends on \"" + Utf8(name) + "\", a setting that the file does not hold", __LINE__);
             }
             gateway->AddDependency(name);
         }

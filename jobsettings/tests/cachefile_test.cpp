@@ -405,7 +405,7 @@ TEST_F(CacheFileTest, CraftedRefsAndDependenciesAreRefused)
              dependencies.Append(AQVString("Nowhere").GetCFString());
              d.SetData(AQVString("SettingDependencies"), dependencies);
          },
-         "depends on a setting that the file does not hold"},
+         "depends on \"Nowhere\", a setting that the file does not hold"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
