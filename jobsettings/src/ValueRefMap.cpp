@@ -1,5 +1,7 @@
 #include <jobsettings/ValueRefMap.h>
 
+#include "SettingStoredForms.h"
+
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
 #include <trvutils/AArray.h>
@@ -10,7 +12,6 @@
 #include <CoreFoundation/CFString.h>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
@@ -84,21 +85,6 @@ CFArrayRef ArrayOrThrow(void const* item)
         throw AQVBadParameterException();
     }
     return static_cast<CFArrayRef>(item);
-}
-
-unsigned int RefOrThrow(void const* item)
-{
-    if (!IsNumber(item)) {
-        throw AQVBadParameterException();
-    }
-    long long ref = 0;
-    if (!CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberLongLongType, &ref) || ref < 0 ||
-        ref > static_cast<long long>(UINT32_MAX)) {
-        throw AQVBadParameterException("A value ref of a stored value reference map is not a whole number "
-                                       "from 0 to 4294967295",
-                                       __LINE__, __FILE__);
-    }
-    return static_cast<unsigned int>(ref);
 }
 
 // The tree form: exactly two arrays of the same length, the first holding
@@ -380,7 +366,7 @@ void LoadNode(ValueRefMap::Node& node, CFArrayRef pair, std::size_t level, std::
         throw AQVBadParameterException();
     }
     for (CFIndex i = 0; i < count; ++i) {
-        unsigned int const key = RefOrThrow(CFArrayGetValueAtIndex(keys, i));
+        unsigned int const key = stored::RefItem(CFArrayGetValueAtIndex(keys, i));
         ValueRefMap::Node& child = node.children[key];
         child.setting = level + 1 < levels.size() ? levels[level + 1] : nullptr;
         child.ref = key;
@@ -433,7 +419,7 @@ void ValueRefMap::Decode(AArray const& array)
                 if (setting == nullptr) {
                     throw AQVNotFoundException();
                 }
-                combination[setting] = RefOrThrow(CFArrayGetValueAtIndex(pair, 1));
+                combination[setting] = stored::RefItem(CFArrayGetValueAtIndex(pair, 1));
             }
             decoded.Add(combination);
         }
