@@ -104,6 +104,20 @@ void AFilter::Launch()
 void AFilter::OnExit(int value)
 {
     AProcess::OnExit(value);
+    ReportExit();
+}
+
+void AFilter::Wait()
+{
+    AProcess::Wait();
+    if (childPid_.load() != kNoProcessID)
+        ReportExit();
+}
+
+void AFilter::ReportExit()
+{
+    if (reported_.exchange(true))
+        return;
     try {
         ACUPSLogStream log(lkDebug, 2, false);
         int const status = GetExitReason();

@@ -20,6 +20,8 @@ public:
     ~AFilter() override;
 
     int GetPID() override { return childPid_.load(); }
+    // Waits for the child; reports its end unless the relay already did.
+    void Wait() override;
 
     // Adds or changes the job's options before the start; false drops the
     // filter from its chain.
@@ -37,13 +39,16 @@ public:
 protected:
     // Spawns the child; its pid is stored before a signal can look for it.
     void Launch() override;
-    // Collects the child and writes the exit report with its resource usage.
+    // Collects the child and writes the exit report with its resource usage
+    // (once, whether the relay or a wait finishes the filter).
     void OnExit(int value) override;
+    void ReportExit();
 
     ACUPSEnvironment& GetEnvironment() { return environment_; }
 
 private:
     std::atomic<int> childPid_;
+    std::atomic<bool> reported_{false};
     AJob job_;
     ACUPSEnvironment environment_;
 };

@@ -6,7 +6,7 @@
 //   exit=N  exits with status N at once
 //   sleep   sleeps until a signal ends it
 //   fds     writes the numbers of its open descriptors to standard output
-//   options writes its option argument to standard output
+//   options writes each option it was given as name=value, one a line
 #include <cups/cups.h>
 
 #include <cctype>
@@ -27,6 +27,10 @@ int main(int argc, char** argv)
     static char mode[64];
     char const* chosen = cupsGetOption("mode", count, options);
     std::snprintf(mode, sizeof mode, "%s", chosen != nullptr ? chosen : "cat");
+    if (std::strcmp(mode, "options") == 0) {
+        for (int i = 0; i < count; ++i)
+            std::printf("%s=%s\n", options[i].name, options[i].value);
+    }
     cupsFreeOptions(count, options);
     if (std::strncmp(mode, "exit=", 5) == 0)
         return std::atoi(mode + 5);
@@ -34,10 +38,8 @@ int main(int argc, char** argv)
         for (;;)
             pause();
     }
-    if (std::strcmp(mode, "options") == 0) {
-        std::fputs(argv[5], stdout);
+    if (std::strcmp(mode, "options") == 0)
         return 0;
-    }
     if (std::strcmp(mode, "fds") == 0) {
         DIR* folder = opendir("/proc/self/fd");
         int own = dirfd(folder);
