@@ -164,8 +164,9 @@ TEST_F(Relay, AChainOfTwoLeavesStandardInputReadingTheLastOutput)
         EXPECT_EQ(chain.GetExitReason(), 0);
         // Only descriptor 0 changed: no pipe end stayed open.
         for (std::string const& entry : after) {
-            if (before.count(entry) == 0)
+            if (before.count(entry) == 0) {
                 EXPECT_EQ(entry.rfind("0 pipe:", 0), 0u) << entry;
+            }
         }
         EXPECT_EQ(after.size(), before.size());
         report = capture.Take();
