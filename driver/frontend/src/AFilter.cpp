@@ -14,13 +14,6 @@ using trvutils::AQVString;
 
 namespace {
 
-struct RelayedSignalsBlock {
-    RelayedSignalsBlock() { BlockRelayedSignals(); }
-    ~RelayedSignalsBlock() { UnblockRelayedSignals(false); }
-    RelayedSignalsBlock(RelayedSignalsBlock const&) = delete;
-    RelayedSignalsBlock& operator=(RelayedSignalsBlock const&) = delete;
-};
-
 // An environment entry for the log: a device URI's password is masked.
 std::string Loggable(char const* entry)
 {
@@ -88,7 +81,7 @@ void AFilter::Launch()
     {
         // A child that ends at once is reported only after its pid is
         // stored: the relay finds processes under this lock.
-        RelayedSignalsBlock block;
+        ARelayedSignalsBlock block;
         std::lock_guard<std::recursive_mutex> hold(GetProcessRegistryLock());
         pid = System::Process::Spawn(path.c_str(), argv.Get(), envp.Get(), stdIn_, stdOut_, stdErr_);
         childPid_.store(pid);

@@ -19,13 +19,6 @@ using trvutils::AQVString;
 
 namespace {
 
-struct RelayedSignalsBlock {
-    RelayedSignalsBlock() { BlockRelayedSignals(); }
-    ~RelayedSignalsBlock() { UnblockRelayedSignals(false); }
-    RelayedSignalsBlock(RelayedSignalsBlock const&) = delete;
-    RelayedSignalsBlock& operator=(RelayedSignalsBlock const&) = delete;
-};
-
 // The natural language as IPP writes it: "fr_FR.UTF-8" gives "fr-fr";
 // "C", "POSIX" and an empty text give "en".
 std::string IPPLanguage(AQVString const& language)
@@ -118,7 +111,7 @@ AStringArray AJob::CreateArgv() const
 
 void AJob::CancelJob() const
 {
-    RelayedSignalsBlock block;
+    ARelayedSignalsBlock block;
     ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
     std::string server = environment.GetServerName().GetUTF8String();
     int const port = static_cast<int>(environment.GetIPPPort());

@@ -23,14 +23,6 @@ std::vector<AProcess*>& Registry()
     return registry;
 }
 
-// Keeps the relayed signals blocked for one scope.
-struct RelayedSignalsBlock {
-    RelayedSignalsBlock() { BlockRelayedSignals(); }
-    ~RelayedSignalsBlock() { UnblockRelayedSignals(false); }
-    RelayedSignalsBlock(RelayedSignalsBlock const&) = delete;
-    RelayedSignalsBlock& operator=(RelayedSignalsBlock const&) = delete;
-};
-
 }  // namespace
 
 void AddToProcessRegistry(AProcess* process)
@@ -76,7 +68,7 @@ AProcess::~AProcess()
 
 void AProcess::ChangeState(int target)
 {
-    RelayedSignalsBlock block;
+    ARelayedSignalsBlock block;
     // One lock with the relay: a signal is never delivered half-way through
     // a transition.
     std::lock_guard<std::recursive_mutex> hold(GetProcessRegistryLock());

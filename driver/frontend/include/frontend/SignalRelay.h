@@ -35,6 +35,15 @@ void UninstallSignalRelay(bool full);
 // `force`) puts the saved mask back.
 void BlockRelayedSignals();
 void UnblockRelayedSignals(bool force);
+// Holds one blocking level for a scope.
+class ARelayedSignalsBlock {
+public:
+    ARelayedSignalsBlock() { BlockRelayedSignals(); }
+    ~ARelayedSignalsBlock() { UnblockRelayedSignals(false); }
+    ARelayedSignalsBlock(ARelayedSignalsBlock const&) = delete;
+    ARelayedSignalsBlock& operator=(ARelayedSignalsBlock const&) = delete;
+};
+
 // The calling thread's mask as it was before its first blocking level.
 sigset_t GetUnblockedSignalMask();
 
