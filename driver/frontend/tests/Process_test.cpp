@@ -181,6 +181,54 @@ TEST_F(Relay, AChainOfTwoLeavesStandardInputReadingTheLastOutput)
     EXPECT_NE(report.find("Started filter: " TRV_TEST_CHILD " PID "), std::string::npos);
 }
 
+class Refusing : public AFilter {
+public:
+    Refusing(AJob const& job, bool keep) : AFilter(job, AQVString(TRV_TEST_CHILD)), keep_(keep) {}
+    bool PrepareOptions(IJobSettingsServer*, IPrinterInformation*) override
+    {
+        GetJob().GetOptions().Set("mode", "upper");
+        return keep_;
+    }
+
+private:
+    bool keep_;
+};
+
+TEST_F(Relay, FiltersThatRefuseTheirOptionsLeaveTheChain)
+{
+    AFilterChain none;
+    none.AddFilter(new Refusing(TestJob(""), false));
+    EXPECT_FALSE(none.PrepareOptions(nullptr, nullptr));
+    EXPECT_TRUE(none.GetFilters().empty());
+
+    // Without an input file the first filter reads the chain's input.
+    char data[] = "/tmp/trv-chain-XXXXXX";
+    int file = ::mkstemp(data);
+    ASSERT_EQ(::write(file, "abc", 3), 3);
+    ::lseek(file, 0, SEEK_SET);
+    int savedIn = ::dup(0);
+    ::dup2(file, 0);
+    ::close(file);
+    {
+        DescriptorCapture capture(2);
+        AFilterChain chain;
+        chain.AddFilter(new Refusing(TestJob(""), false));
+        chain.AddFilter(new Refusing(TestJob(""), true));
+        ASSERT_TRUE(chain.PrepareOptions(nullptr, nullptr));
+        ASSERT_EQ(chain.GetFilters().size(), 1u);
+        chain.Start(0, 1, 2);
+        char buffer[16] = {};
+        EXPECT_EQ(::read(0, buffer, sizeof buffer - 1), 3);
+        EXPECT_STREQ(buffer, "ABC");
+        chain.Wait();
+        EXPECT_EQ(chain.GetExitReason(), 0);
+        EXPECT_EQ(capture.Take().find("argv[6]"), std::string::npos);  // no file argument
+    }
+    ::dup2(savedIn, 0);
+    ::close(savedIn);
+    ::unlink(data);
+}
+
 TEST_F(Relay, ExitReportsCarryTheStatusAndSixteenUsageLines)
 {
     struct Case {
