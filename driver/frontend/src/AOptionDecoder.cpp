@@ -67,8 +67,11 @@ int AOptionDecoder::DecodeType()
     OptionTypeInfo const* info = GetOptionTypeInfoByLetter(static_cast<unsigned char>(letter));
     if (info == nullptr)
         throw AQVBadParameterException("Invalid option syntax: unknown entity type");
-    if (info->container)
+    if (info->container) {
+        if (++depth_ > kMaxDepth)
+            throw AQVBadParameterException("Invalid option syntax: nested too deeply");
         position_ += 2;
+    }
     else
         cursor_ = Cursor::AtValue;
     return info->type;

@@ -108,6 +108,11 @@ TEST(OptionEntities, TypedNamesDecodeIntoTheJobDictionary)
         {"Neg..a.-1..n.=1 Big..a.1025..n.=1 Ok..a.1024..b.=true", "{}",
          {"Big..a.1025..n.: Invalid array index", "Neg..a.-1..n.: Invalid array index"}},
         {"X..z=1", "{}", {"X..z: Invalid option syntax"}},
+        {"D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D"
+         "..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.K=v",
+         "{}",
+         {"D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D"
+          "..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.K: Invalid option syntax: nested too deeply"}},
         {"", "(no job dictionary)", {}},
     };
     for (Case const& c : cases) {

@@ -10,6 +10,10 @@
 
 class AOptionDecoder : public IEntityDecoder {
 public:
+    // The most containers one option name may open ("Invalid option
+    // syntax: nested too deeply" beyond).
+    static constexpr int kMaxDepth = 32;
+
     AOptionDecoder(char const* name, char const* value);
 
     CFStringRef DecodeKey() override;
@@ -30,6 +34,7 @@ private:
     std::string value_;
     Cursor cursor_ = Cursor::InName;
     std::size_t position_ = 0;  // in the name
+    int depth_ = 0;             // containers opened so far
 };
 
 class AOptionEncoder : public IEntityEncoder {
