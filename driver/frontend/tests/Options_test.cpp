@@ -108,11 +108,6 @@ TEST(OptionEntities, TypedNamesDecodeIntoTheJobDictionary)
         {"Neg..a.-1..n.=1 Big..a.1025..n.=1 Ok..a.1024..b.=true", "{}",
          {"Big..a.1025..n.: Invalid array index", "Neg..a.-1..n.: Invalid array index"}},
         {"X..z=1", "{}", {"X..z: Invalid option syntax"}},
-        {"D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D"
-         "..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.K=v",
-         "{}",
-         {"D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D"
-          "..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.D..d.K: Invalid option syntax: nested too deeply"}},
         {"", "(no job dictionary)", {}},
     };
     for (Case const& c : cases) {
@@ -125,6 +120,18 @@ TEST(OptionEntities, TypedNamesDecodeIntoTheJobDictionary)
         EXPECT_EQ(decoded.dictionary, c.dictionary) << c.options;
         EXPECT_EQ(decoded.dropped, c.dropped) << c.options;
     }
+}
+
+TEST(OptionEntities, NestingIsBounded)
+{
+    std::string name;
+    for (int i = 0; i < AOptionDecoder::kMaxDepth; ++i)
+        name += "D..d.";
+    Decoded deepest = Decode((name + "K=v").c_str());
+    EXPECT_TRUE(deepest.dropped.empty());
+    Decoded deeper = Decode((name + "D..d.K=v").c_str());
+    EXPECT_EQ(deeper.dictionary, "{}");
+    EXPECT_EQ(deeper.dropped, std::vector<std::string>{name + "D..d.K: Invalid option syntax: nested too deeply"});
 }
 
 TEST(OptionEntities, LeavesAndPlainContainersRefuseWhatTheyCannotDo)
