@@ -55,7 +55,13 @@ AFilter::AFilter(AJob const& job, AQVString const& programPath)
     environment_.SetProcessPath(programPath);
 }
 
-AFilter::~AFilter() = default;
+AFilter::~AFilter()
+{
+    // The relay reports a child's end after the filter is finished, under
+    // the registry lock: the filter goes only once no report is running.
+    std::lock_guard<std::recursive_mutex> hold(GetProcessRegistryLock());
+    Unregister();
+}
 
 bool AFilter::PrepareOptions(IJobSettingsServer*, IPrinterInformation*)
 {
