@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev libcupsimage2-dev
+  cups-daemon cups-client cups-filters cups-ipp-utils
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
 )
 
@@ -24,4 +25,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The scheduler tests run a private cupsd (testsupport/cupsd); a system
+# scheduler that the cups packages may have started is stopped and disabled.
+if command -v systemctl >/dev/null 2>&1 && systemctl is-enabled cups.service >/dev/null 2>&1; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO systemctl disable --now cups.service cups.socket cups.path >/dev/null 2>&1 || true
+fi
+if [ -x /etc/init.d/cups ] && /etc/init.d/cups status >/dev/null 2>&1; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO /etc/init.d/cups stop >/dev/null 2>&1 || true
+  $SUDO update-rc.d cups disable >/dev/null 2>&1 || true
 fi

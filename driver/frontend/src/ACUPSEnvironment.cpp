@@ -1,0 +1,339 @@
+#include <frontend/ACUPSEnvironment.h>
+
+#include <trvutils/AQVException.h>
+
+#include <cups/cups.h>
+#include <cups/ipp.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+using trvutils::AQVBadParameterException;
+using trvutils::AQVException;
+using trvutils::AQVNotReadyException;
+using trvutils::AQVString;
+
+namespace {
+
+// Passed on to child programs when they are set.
+char const* const kFurtherVariables[] = {
+    "PATH",          "USER",          "RIP_MAX_CACHE",    "VG_ARGS",         "LD_ASSUME_KERNEL", "LD_LIBRARY_PATH",
+    "LD_PRELOAD",    "DYLD_LIBRARY_PATH", "SHLIB_PATH",   "NLSPATH",         "TZ",               "CUPS_CACHEDIR",
+    "CUPS_DOCROOT",  "CUPS_REQUESTROOT", "CUPS_SERVERBIN", "CUPS_STATEDIR",  "SERVER_ADMIN",     "FINAL_CONTENT_TYPE",
+};
+
+AQVString Decode(char const* bytes, unsigned int encoding)
+{
+    try {
+        return AQVString(bytes, encoding);
+    } catch (std::exception const&) {
+        return AQVString();  // bytes that are no text in the encoding read as unset
+    }
+}
+
+AQVString ExecutablePath()
+{
+    char path[PATH_MAX];
+    if (::realpath("/proc/self/exe", path) == nullptr)
+        return AQVString();
+    return AQVString(path);
+}
+
+bool IsSetAndNotEmpty(char const* name)
+{
+    char const* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+ACUPSEnvironment& ACUPSEnvironment::Instance()
+{
+    static ACUPSEnvironment shared;
+    return shared;
+}
+
+AQVString ACUPSEnvironment::Read(char const* name) const
+{
+    char const* value = std::getenv(name);
+    if (value == nullptr)
+        return AQVString();
+    if (*value == '=')
+        ++value;
+    return Decode(value, encoding_);
+}
+
+ACUPSEnvironment::ACUPSEnvironment() : encoding_(kCFStringEncodingUTF8)
+{
+    SetEncodingFromName(Read("CHARSET"));
+    masterPPDPath_ = Read("PPD");
+    serverRoot_ = Read("CUPS_SERVERROOT");
+    tempDir_ = Read("TMPDIR");
+    dataDir_ = Read("CUPS_DATADIR");
+    fontPath_ = Read("CUPS_FONTPATH");
+    // The scheduler of CUPS 2 no longer sets a font path; CUPS 1 set the
+    // fonts folder of its data folder.
+    if (fontPath_.IsEmpty() && !dataDir_.IsEmpty())
+        fontPath_ = dataDir_ + AQVString("/fonts");
+    serverName_ = Read("CUPS_SERVER");
+    ippPort_ = ToInteger(Read("IPP_PORT"), encoding_, ippPort());
+    contentType_ = Read("CONTENT_TYPE");
+    queueName_ = Read("PRINTER");
+    class_ = Read("CLASS");
+    deviceURI_ = Read("DEVICE_URI");
+    classification_ = Read("CLASSIFICATION");
+    processPath_ = Read("CFProcessPath");
+    if (processPath_.IsEmpty())
+        processPath_ = ExecutablePath();
+    SetSoftware(Read("SOFTWARE"));
+    language_ = Read("APPLE_LANGUAGE");
+    if (language_.IsEmpty())
+        language_ = Read("LANG");
+}
+
+ACUPSEnvironment::ACUPSEnvironment(ACUPSEnvironment const& other)
+    : encoding_(other.encoding_),
+      language_(other.language_),
+      masterPPDPath_(other.masterPPDPath_),
+      serverRoot_(other.serverRoot_),
+      tempDir_(other.tempDir_),
+      dataDir_(other.dataDir_),
+      fontPath_(other.fontPath_),
+      serverName_(other.serverName_),
+      ippPort_(other.ippPort_),
+      contentType_(other.contentType_),
+      queueName_(other.queueName_),
+      class_(other.class_),
+      deviceURI_(other.deviceURI_),
+      classification_(other.classification_),
+      processPath_(other.processPath_),
+      software_(other.software_),
+      cupsVersion_(other.cupsVersion_)
+{
+}
+
+ACUPSEnvironment& ACUPSEnvironment::operator=(ACUPSEnvironment other) noexcept
+{
+    Swap(other);
+    return *this;
+}
+
+ACUPSEnvironment::~ACUPSEnvironment() = default;
+
+void ACUPSEnvironment::Swap(ACUPSEnvironment& other) noexcept
+{
+    std::swap(encoding_, other.encoding_);
+    std::swap(ppd_, other.ppd_);
+    language_.Swap(other.language_);
+    masterPPDPath_.Swap(other.masterPPDPath_);
+    serverRoot_.Swap(other.serverRoot_);
+    tempDir_.Swap(other.tempDir_);
+    dataDir_.Swap(other.dataDir_);
+    fontPath_.Swap(other.fontPath_);
+    serverName_.Swap(other.serverName_);
+    std::swap(ippPort_, other.ippPort_);
+    contentType_.Swap(other.contentType_);
+    queueName_.Swap(other.queueName_);
+    class_.Swap(other.class_);
+    deviceURI_.Swap(other.deviceURI_);
+    classification_.Swap(other.classification_);
+    processPath_.Swap(other.processPath_);
+    software_.Swap(other.software_);
+    std::swap(cupsVersion_, other.cupsVersion_);
+}
+
+void ACUPSEnvironment::SetSoftware(AQVString const& software)
+{
+    software_ = software;
+    cupsVersion_ = ParseCUPSVersion(software_);
+}
+
+unsigned short ACUPSEnvironment::ParseCUPSVersion(AQVString const& software)
+{
+    if (software.IsEmpty())
+        return 0x120;
+    int major = 0, minor = 0, patch = 0;
+    char separator1 = 0, separator2 = 0;
+    char const* text = nullptr;
+    try {
+        text = software.GetUTF8String();
+    } catch (std::exception const&) {
+        return 0x120;
+    }
+    if (text == nullptr || std::sscanf(text, "CUPS/%d%c%d%c%d", &major, &separator1, &minor, &separator2, &patch) < 1)
+        return 0x120;
+    return static_cast<unsigned short>(((major & 0xF) << 8) | ((minor & 0xF) << 4) | (patch & 0xF));
+}
+
+void ACUPSEnvironment::SetEncodingFromName(AQVString const& name)
+{
+    if (name.IsEmpty())
+        return;
+    CFStringEncoding encoding = CFStringConvertIANACharSetNameToEncoding(name.GetCFString());
+    if (encoding != kCFStringEncodingInvalidId)
+        encoding_ = encoding;
+}
+
+AQVString ACUPSEnvironment::GetCharsetName() const
+{
+    return AQVString(CFStringConvertEncodingToIANACharSetName(encoding_));
+}
+
+void ACUPSEnvironment::Validate() const
+{
+    struct Check {
+        bool missing;
+        char const* message;
+    } const checks[] = {
+        {encoding_ == kCFStringEncodingInvalidId, "invalid Encoding set"},
+        {language_.IsEmpty(), "no Language set"},
+        {masterPPDPath_.IsEmpty(), "no Master PPD URL set"},
+        {serverRoot_.IsEmpty(), "no CUPS Root Dir URL set"},
+        {tempDir_.IsEmpty(), "no CUPS Temp Dir URL set"},
+        {dataDir_.IsEmpty(), "no CUPS Data Dir URL set"},
+        {fontPath_.IsEmpty(), "no CUPS Font Dir URL set"},
+        {serverName_.IsEmpty(), "no CUPS Server Host Name set"},
+        {contentType_.IsEmpty(), "no Content Type set"},
+        {queueName_.IsEmpty(), "no Queue Name set"},
+        {deviceURI_.IsEmpty(), "no Device URI set"},
+    };
+    for (Check const& check : checks) {
+        if (check.missing)
+            throw AQVNotReadyException(check.message);
+    }
+}
+
+void ACUPSEnvironment::PPDCloser::operator()(ppd_file_t* ppd) const
+{
+    ppdClose(ppd);
+}
+
+ppd_file_t* ACUPSEnvironment::GetPPD()
+{
+    if (ppd_)
+        return ppd_.get();
+    char const* file = cupsGetPPD(queueName_.GetUTF8String());
+    if (file == nullptr)
+        return nullptr;
+    std::string path(file);
+    ppd_.reset(ppdOpenFile(path.c_str()));
+    ::unlink(path.c_str());
+    return ppd_.get();
+}
+
+namespace {
+
+struct Item {
+    char const* name;
+    AQVString value;
+};
+
+}  // namespace
+
+AStringArray ACUPSEnvironment::CreateEnvironmentArray(bool withFurtherVariables) const
+{
+    Validate();
+    AStringArray array(100);
+    Item const items[] = {
+        {"CHARSET", GetCharsetName()},
+        {"PPD", masterPPDPath_},
+        {"CUPS_SERVERROOT", serverRoot_},
+        {"TMPDIR", tempDir_},
+        {"CUPS_DATADIR", dataDir_},
+        {"CUPS_FONTPATH", fontPath_},
+        {"CUPS_SERVER", serverName_},
+        {"IPP_PORT", ToText(ippPort_)},
+        {"CONTENT_TYPE", contentType_},
+        {"PRINTER", queueName_},
+        {"CLASS", class_},
+        {"DEVICE_URI", deviceURI_},
+        {"CLASSIFICATION", classification_},
+        {"CFProcessPath", processPath_},
+        {"SOFTWARE", software_},
+        {IsSetAndNotEmpty("APPLE_LANGUAGE") ? "APPLE_LANGUAGE" : "LANG", language_},
+    };
+    for (Item const& item : items) {
+        std::string entry = item.name;
+        entry += '=';
+        entry += item.value.GetCString(encoding_);
+        array.Append(entry.c_str());
+    }
+    if (withFurtherVariables) {
+        for (char const* name : kFurtherVariables) {
+            AQVString value = Read(name);
+            if (value.IsEmpty())
+                continue;
+            std::string entry = name;
+            entry += '=';
+            entry += value.GetCString(encoding_);
+            array.Append(entry.c_str());
+        }
+    }
+    return array;
+}
+
+void ACUPSEnvironment::ExportToProcess() const
+{
+    AStringArray entries = CreateEnvironmentArray(false);
+    for (std::size_t i = 0; i < entries.GetCount(); ++i) {
+        std::string entry = entries[i];
+        std::size_t equals = entry.find('=');
+        if (::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1) != 0)
+            throw AQVException(static_cast<trvutils::TamselError>(-108), "Not enough memory", 0, nullptr);
+    }
+}
+
+void ACUPSEnvironment::Unset(unsigned int encoding, AQVString const& name)
+{
+    ::unsetenv(name.GetCString(encoding));
+}
+
+long ToInteger(char const* text, long fallback)
+{
+    if (text == nullptr || *text == '\0')
+        return fallback;
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    return end == text ? fallback : value;
+}
+
+long ToInteger(AQVString const& text, unsigned int encoding, long fallback)
+{
+    if (text.IsEmpty())
+        return fallback;
+    return ToInteger(text.GetCString(encoding), fallback);
+}
+
+AQVString ToText(long number)
+{
+    return AQVString(std::to_string(number).c_str());
+}
+
+AQVString MaskURIPassword(AQVString const& uri)
+{
+    std::string text;
+    try {
+        text = uri.GetUTF8String();
+    } catch (std::exception const&) {
+        return uri;
+    }
+    std::size_t scheme = text.find("://");
+    if (scheme == std::string::npos)
+        return uri;
+    std::size_t start = scheme + 3;
+    std::size_t authorityEnd = text.find_first_of("/?#", start);
+    if (authorityEnd == std::string::npos)
+        authorityEnd = text.size();
+    std::size_t at = text.rfind('@', authorityEnd - 1);
+    if (at == std::string::npos || at < start)
+        return uri;
+    std::size_t colon = text.find(':', start);
+    if (colon == std::string::npos || colon > at)
+        return uri;
+    text.replace(colon + 1, at - colon - 1, "****");
+    return AQVString(text.c_str());
+}

@@ -1,0 +1,140 @@
+#include <frontend/AJob.h>
+
+#include <frontend/ACUPSEnvironment.h>
+#include <frontend/SignalRelay.h>
+
+#include <trvutils/AQVException.h>
+
+#include <cups/cups.h>
+#include <cups/http.h>
+#include <cups/ipp.h>
+
+#include <cstdio>
+#include <string>
+
+using trvutils::AQVBadParameterException;
+using trvutils::AQVException;
+using trvutils::AQVNotReadyException;
+using trvutils::AQVString;
+
+namespace {
+
+// The natural language as IPP writes it: "fr_FR.UTF-8" gives "fr-fr";
+// "C", "POSIX" and an empty text give "en".
+std::string IPPLanguage(AQVString const& language)
+{
+    std::string text = language.GetUTF8String();
+    text = text.substr(0, text.find_first_of(".@"));
+    if (text.empty() || text == "C" || text == "POSIX")
+        return "en";
+    for (char& c : text) {
+        if (c == '_')
+            c = '-';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+}  // namespace
+
+AJob::AJob(char const* const* argv, int argc)
+{
+    if (argc == 0) {
+        while (argv != nullptr && argv[argc] != nullptr)
+            ++argc;
+    }
+    if (argc != 6 && argc != 7)
+        throw AQVBadParameterException("Usage: printer-id jobId userName jobTitle copies options [file]");
+    unsigned int const encoding = ACUPSEnvironment::Instance().GetEncoding();
+    jobId_ = ToInteger(argv[1], 0);
+    userName_ = AQVString(argv[2], encoding);
+    title_ = AQVString(argv[3], encoding);
+    copies_ = ToInteger(argv[4], 0);
+    ACupsOptions options(AQVString(argv[5], encoding));
+    options_.Swap(options);
+    if (argc == 7) {
+        if (argv[6] == nullptr || argv[6][0] == '\0')
+            throw AQVBadParameterException("'AJob::AJob()' - job file is not a valid file url");
+        fileName_ = AQVString(argv[6], encoding);
+    }
+    Validate();
+}
+
+AJob& AJob::operator=(AJob other) noexcept
+{
+    Swap(other);
+    return *this;
+}
+
+AJob::~AJob() = default;
+
+void AJob::Swap(AJob& other) noexcept
+{
+    options_.Swap(other.options_);
+    std::swap(jobId_, other.jobId_);
+    userName_.Swap(other.userName_);
+    title_.Swap(other.title_);
+    std::swap(copies_, other.copies_);
+    fileName_.Swap(other.fileName_);
+}
+
+void AJob::Validate() const
+{
+    ACUPSEnvironment::Instance().Validate();
+    if (jobId_ == 0)
+        throw AQVNotReadyException("'AJob::Validate()' - invalid Job Id");
+    if (userName_.IsEmpty())
+        throw AQVNotReadyException("'AJob::Validate()' - invalid User Name");
+    if (title_.IsEmpty())
+        throw AQVNotReadyException("'AJob::Validate()' - invalid Job Title");
+    if (copies_ == 0)
+        throw AQVNotReadyException("'AJob::Validate()' - invalid Copies");
+}
+
+AStringArray AJob::CreateArgv() const
+{
+    Validate();
+    ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
+    unsigned int const encoding = environment.GetEncoding();
+    AStringArray argv(fileName_.IsEmpty() ? 6 : 7);
+    argv.Append(environment.GetQueueName().GetCString(encoding));
+    argv.Append(ToText(jobId_).GetCString(encoding));
+    argv.Append(userName_.GetCString(encoding));
+    argv.Append(title_.GetCString(encoding));
+    argv.Append(ToText(copies_).GetCString(encoding));
+    argv.Append(options_.GetStringRepresentation().GetCString(encoding));
+    if (!fileName_.IsEmpty())
+        argv.Append(fileName_.GetCString(encoding));
+    return argv;
+}
+
+void AJob::CancelJob() const
+{
+    ARelayedSignalsBlock block;
+    ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
+    std::string server = environment.GetServerName().GetUTF8String();
+    int const port = static_cast<int>(environment.GetIPPPort());
+    http_t* http = httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+    if (http == nullptr)
+        throw AQVException(trvutils::kTamselTimeoutError, "'AJob::CancelJob()' - unable to connect to server", 0,
+                           nullptr);
+    ipp_t* request = ippNew();
+    ippSetOperation(request, IPP_OP_CANCEL_JOB);
+    ippSetRequestId(request, 1);
+    std::string charset = environment.GetCharsetName().GetUTF8String();
+    std::string language = IPPLanguage(environment.GetLanguage());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, charset.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr,
+                 language.c_str());
+    char uri[1024];
+    std::snprintf(uri, sizeof uri, "ipp://%s:%d/printers/%s", server.c_str(), port,
+                  environment.GetQueueName().GetUTF8String());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", static_cast<int>(jobId_));
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 userName_.GetUTF8String());
+    if (ipp_t* response = cupsDoRequest(http, request, "/jobs/"))
+        ippDelete(response);
+    httpClose(http);
+}

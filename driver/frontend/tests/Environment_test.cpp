@@ -1,0 +1,141 @@
+#include <frontend/ACUPSEnvironment.h>
+
+#include <trvutils/AQVException.h>
+
+#include <FrontendTestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+using trvutils::AQVNotReadyException;
+using trvutils::AQVString;
+
+namespace {
+
+class FilterEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override { SetFilterEnvironment(); }
+    void TearDown() override { SetFilterEnvironment(); }
+};
+
+std::string Text(AQVString const& s)
+{
+    return s.GetUTF8String();
+}
+
+TEST_F(FilterEnvironment, SoftwarePacksTheCUPSVersion)
+{
+    struct Case {
+        char const* software;
+        unsigned short version;
+    } const cases[] = {
+        {"CUPS/1.3.9", 0x139}, {"CUPS/10.4", 0xA40}, {"CUPS/2.4.2", 0x242}, {"CUPS/1.4.2", 0x142},
+        {"CUPS/1.3", 0x130},   {"Other/1.0", 0x120}, {"", 0x120},           {"CUPS/", 0x120},
+    };
+    for (Case const& c : cases) {
+        ::setenv("SOFTWARE", c.software, 1);
+        EXPECT_EQ(ACUPSEnvironment().GetCUPSVersion(), c.version) << c.software;
+    }
+}
+
+TEST_F(FilterEnvironment, ValuesAreReadAsCupsdHandsThem)
+{
+    ::setenv("IPP_PORT", "8631abc", 1);
+    ::setenv("PRINTER", "=Disc", 1);
+    EXPECT_EQ(ACUPSEnvironment().GetIPPPort(), 8631);
+    EXPECT_EQ(Text(ACUPSEnvironment().GetQueueName()), "Disc");
+    for (char const* port : {"abc", ""}) {
+        ::setenv("IPP_PORT", port, 1);
+        EXPECT_EQ(ACUPSEnvironment().GetIPPPort(), ippPort()) << port;
+    }
+    // cupsd 2.4 sets no font path: the fonts folder of the data folder.
+    EXPECT_EQ(Text(ACUPSEnvironment().GetFontPath()), "/usr/share/cups/fonts");
+    ::setenv("CUPS_FONTPATH", "/opt/fonts", 1);
+    EXPECT_EQ(Text(ACUPSEnvironment().GetFontPath()), "/opt/fonts");
+    ::setenv("CHARSET", "no-such-charset", 1);
+    EXPECT_EQ(ACUPSEnvironment().GetEncoding(), kCFStringEncodingUTF8);
+    ::unsetenv("CFProcessPath");
+    EXPECT_EQ(ACUPSEnvironment().GetProcessPath().Find("driver_frontend_tests", 0, true, false) >= 0, true);
+}
+
+TEST_F(FilterEnvironment, ValidationNamesTheFirstMissingItem)
+{
+    EXPECT_NO_THROW(ACUPSEnvironment().Validate());
+    ::unsetenv("CLASS");
+    ::unsetenv("CFProcessPath");
+    ::unsetenv("SOFTWARE");
+    EXPECT_NO_THROW(ACUPSEnvironment().Validate());
+    // Removed from the last checked to the first: each removal names itself.
+    struct Step {
+        char const* variable;
+        char const* message;
+    } const steps[] = {
+        {"DEVICE_URI", "no Device URI set"},
+        {"PRINTER", "no Queue Name set"},
+        {"CONTENT_TYPE", "no Content Type set"},
+        {"CUPS_SERVER", "no CUPS Server Host Name set"},
+        {"CUPS_DATADIR", "no CUPS Data Dir URL set"},
+        {"TMPDIR", "no CUPS Temp Dir URL set"},
+        {"CUPS_SERVERROOT", "no CUPS Root Dir URL set"},
+        {"PPD", "no Master PPD URL set"},
+        {"LANG", "no Language set"},
+    };
+    for (Step const& step : steps) {
+        ::unsetenv(step.variable);
+        try {
+            ACUPSEnvironment().Validate();
+            ADD_FAILURE() << step.variable;
+        } catch (AQVNotReadyException const& error) {
+            EXPECT_EQ(std::string(error.what()), std::string(step.message) + " (code -30896)");
+        }
+    }
+}
+
+TEST_F(FilterEnvironment, ChildEnvironmentHasTheFixedOrder)
+{
+    ::setenv("PATH", "/usr/bin:/bin", 1);
+    ::setenv("USER", "lp", 1);
+    ::setenv("DEVICE_URI", "ipp://ann:secret@host/q", 1);
+    AStringArray array = ACUPSEnvironment().CreateEnvironmentArray(true);
+    std::vector<std::string> expected = {
+        "CHARSET=utf-8", "PPD=/etc/cups/ppd/Disc.ppd", "CUPS_SERVERROOT=/etc/cups", "TMPDIR=/tmp",
+        "CUPS_DATADIR=/usr/share/cups", "CUPS_FONTPATH=/usr/share/cups/fonts", "CUPS_SERVER=localhost",
+        "IPP_PORT=631", "CONTENT_TYPE=application/pdf", "PRINTER=Disc", "CLASS=",
+        "DEVICE_URI=ipp://ann:secret@host/q", "CLASSIFICATION=",
+        "CFProcessPath=/usr/lib/cups/filter/platterline", "SOFTWARE=CUPS/2.4.2", "LANG=en_US.UTF-8",
+        "PATH=/usr/bin:/bin", "USER=lp",
+    };
+    ASSERT_GE(array.GetCount(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(array[i], expected[i]) << i;
+
+    ::setenv("APPLE_LANGUAGE", "fr_FR", 1);
+    AStringArray apple = ACUPSEnvironment().CreateEnvironmentArray(false);
+    ASSERT_EQ(apple.GetCount(), 16u);
+    EXPECT_STREQ(apple[15], "APPLE_LANGUAGE=fr_FR");
+}
+
+TEST(EnvironmentText, NumbersAndMaskedPasswords)
+{
+    EXPECT_EQ(Text(ToText(LONG_MIN)), std::to_string(LONG_MIN));
+    EXPECT_EQ(Text(ToText(1234567890123L)), "1234567890123");
+    EXPECT_EQ(ToInteger(AQVString("12abc"), kCFStringEncodingUTF8, 0), 12);
+    EXPECT_EQ(ToInteger(AQVString(" -1"), kCFStringEncodingUTF8, 0), -1);
+    EXPECT_EQ(ToInteger(AQVString("abc"), kCFStringEncodingUTF8, 7), 7);
+    struct Case {
+        char const* uri;
+        char const* masked;
+    } const cases[] = {
+        {"ipp://ann:secret@host:631/printers/q", "ipp://ann:****@host:631/printers/q"},
+        {"smb://ann:p@ss@host/q", "smb://ann:****@host/q"},
+        {"ipp://ann@host/q", "ipp://ann@host/q"},
+        {"usb://Maker/Model?serial=1:2@3", "usb://Maker/Model?serial=1:2@3"},
+        {"file:///dev/null", "file:///dev/null"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(Text(MaskURIPassword(AQVString(c.uri))), c.masked);
+}
+
+}  // namespace
