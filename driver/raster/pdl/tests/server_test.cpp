@@ -113,9 +113,9 @@ TEST_F(Servers, MadeByTheNameTheModelGives)
     EXPECT_EQ(static_cast<APDLServer*>(qlm.Get())->GetGeneratorCount(), 72u);
     EXPECT_EQ(job_.Count(), 2);  // retained by the server
 
-    auto plainInfo = MakePrinterInformation(manager_.Get(), "PDL_Plain_Printer");
-    auto pcl = Create(plainInfo.Get());
+    ASharedObjectPtr<IPDLServer> pcl(CreateRegisteredPDLServer("APCLServer"), false);
     ASSERT_TRUE(pcl);
+    pcl->Init(info_.Get(), &job_);
     EXPECT_EQ(dynamic_cast<AQLMPCLServer*>(pcl.Get()), nullptr);
     EXPECT_EQ(static_cast<APDLServer*>(pcl.Get())->GetGeneratorCount(), 59u);
     // A QLM key is no key of the PCL server: nothing to send.
