@@ -4,6 +4,7 @@
 // choices, escaped (\e for ESC, \xNN for other unprintable bytes, \\ for a
 // backslash). A key that fails is printed with its error; the exit code is
 // then 1.
+#include <pdl/EscapedBytes.h>
 #include <pdl/IPDLServer.h>
 #include <pdl/PDLClock.h>
 
@@ -45,26 +46,6 @@ char const kUsage[] =
 
 template <class T>
 using Owned = ASharedObjectPtr<T>;
-
-std::string Escaped(trvutils::ABuffer const& bytes)
-{
-    std::string out;
-    for (unsigned long i = 0; i < bytes.size(); ++i) {
-        unsigned char const c = bytes.data()[i];
-        if (c == 0x1B) {
-            out += "\\e";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
 
 int Usage(std::string const& message)
 {
@@ -182,7 +163,7 @@ int main(int argc, char** argv)
         for (std::string const& key : keys) {
             try {
                 trvutils::ABuffer const bytes = server->GetCommand(AQVString(key.c_str()));
-                std::printf("%s: %s\n", key.c_str(), Escaped(bytes).c_str());
+                std::printf("%s: %s\n", key.c_str(), EscapedBytes(bytes).c_str());
             } catch (std::exception const& e) {
                 std::fflush(stdout);
                 std::fprintf(stderr, "trv-pdl: %s: %s\n", key.c_str(), e.what());

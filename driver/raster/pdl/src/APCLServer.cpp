@@ -205,6 +205,14 @@ void APCLServer::ConverterResolution(double& horizontal, double& vertical)
     vertical = r.vRes;
 }
 
+PDLParameters APCLServer::ConverterResolutionWords()
+{
+    double h = 0;
+    double v = 0;
+    ConverterResolution(h, v);
+    return {Word(static_cast<long long>(h)), Word(static_cast<long long>(v))};
+}
+
 std::tm APCLServer::LocalTimeNow()
 {
     return PDLLocalTime(PDLClockNow());
@@ -419,10 +427,7 @@ ABuffer APCLServer::RasterDataFormat(AQVString const& key)
 
 ABuffer APCLServer::RasterDataFormatBorraneRGB(AQVString const& key)
 {
-    double h = 0;
-    double v = 0;
-    ConverterResolution(h, v);
-    return Expand(key, {Word(static_cast<long long>(h)), Word(static_cast<long long>(v))});
+    return Expand(key, ConverterResolutionWords());
 }
 
 ABuffer APCLServer::MediaSensorOn(AQVString const& key)

@@ -55,7 +55,8 @@ void AQLMPCLServer::RegisterGenerators()
     Register<S>("pdl-flip-vertical", &S::FlipVertical);
     Register<S>("pdl-color-mode", &S::ColorMode);
     Register<S>("pdl-raster-data-format-krgb", &S::RasterDataFormatKRGB);
-    Register<S>("pdl-raster-data-format-rgb", &S::RasterDataFormatRGB);
+    // The same two words as the Borrane RGB format.
+    Register<S>("pdl-raster-data-format-rgb", &S::RasterDataFormatBorraneRGB);
     Register<S>("pdl-dynamic-device-info-request-start", &S::Template);
     Register<S>("pdl-dynamic-device-info-request", &S::DynamicDeviceInfoRequest);
     Register<S>("pdl-quiet-mode", &S::QuietMode);
@@ -104,20 +105,10 @@ ABuffer AQLMPCLServer::ColorMode(AQVString const& key)
 
 ABuffer AQLMPCLServer::RasterDataFormatKRGB(AQVString const& key)
 {
-    double h = 0;
-    double v = 0;
-    ConverterResolution(h, v);
-    ABuffer const hw = ToWordParameter(static_cast<long long>(h));
-    ABuffer const vw = ToWordParameter(static_cast<long long>(v));
-    return Expand(key, {hw, vw, hw, vw});
-}
-
-ABuffer AQLMPCLServer::RasterDataFormatRGB(AQVString const& key)
-{
-    double h = 0;
-    double v = 0;
-    ConverterResolution(h, v);
-    return Expand(key, {ToWordParameter(static_cast<long long>(h)), ToWordParameter(static_cast<long long>(v))});
+    PDLParameters words = ConverterResolutionWords();
+    words.push_back(words[0]);
+    words.push_back(words[1]);
+    return Expand(key, words);
 }
 
 ABuffer AQLMPCLServer::DynamicDeviceInfoRequest(AQVString const& key)

@@ -5,6 +5,7 @@
 
 #include "FakeJobSettings.h"
 
+#include <pdl/EscapedBytes.h>
 #include <pdl/IPDLServer.h>
 
 #include <printerdb/AAttribLoadPolicy.h>
@@ -18,7 +19,6 @@
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -59,21 +59,9 @@ inline std::string Bytes(trvutils::ABuffer const& bytes)
     return std::string(reinterpret_cast<char const*>(bytes.data()), bytes.size());
 }
 
-// Printable bytes as they are, others as \xNN.
 inline std::string Shown(trvutils::ABuffer const& bytes)
 {
-    std::string out;
-    for (unsigned long i = 0; i < bytes.size(); ++i) {
-        unsigned char c = bytes.data()[i];
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
+    return EscapedBytes(bytes);
 }
 
 }  // namespace pdl_test

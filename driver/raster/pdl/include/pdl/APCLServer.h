@@ -52,6 +52,8 @@ protected:
     bool IsAutomaticDuplex();
     // The job's converter resolution (horizontal, vertical).
     void ConverterResolution(double& horizontal, double& vertical);
+    // Its two resolutions as words, whole dots per inch (fractions dropped).
+    PDLParameters ConverterResolutionWords();
     std::tm LocalTimeNow();
 };
 

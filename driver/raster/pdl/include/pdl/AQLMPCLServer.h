@@ -17,7 +17,6 @@ protected:
     trvutils::ABuffer FlipVertical(trvutils::AQVString const& key);
     trvutils::ABuffer ColorMode(trvutils::AQVString const& key);
     trvutils::ABuffer RasterDataFormatKRGB(trvutils::AQVString const& key);
-    trvutils::ABuffer RasterDataFormatRGB(trvutils::AQVString const& key);
     trvutils::ABuffer DynamicDeviceInfoRequest(trvutils::AQVString const& key);
     trvutils::ABuffer QuietMode(trvutils::AQVString const& key);
 };
