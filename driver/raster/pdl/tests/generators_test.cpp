@@ -322,7 +322,12 @@ TEST_F(Generators, RasterDataConfigurationByPenKind)
         return "raster-data-format[" + std::to_string(p.size()) + "][" + p + "]";
     };
     auto pens = [](char const* name) { return [name](FakeJobSettings& j) { j.Set("GetPenConfig", name); }; };
-    EXPECT_EQ(payload(1, 3).size(), std::string("raster-data-format[26][]").size() + 26);
+    // Kind 2 byte for byte: format 2, four components, black then three colours.
+    std::string const kind2 = std::string("\x02\x04", 2) + std::string("\x02\x58\x02\x58\x00\x02", 6) +
+                              std::string("\x01\x2C\x01\x2C\x00\x04", 6) + std::string("\x01\x2C\x01\x2C\x00\x04", 6) +
+                              std::string("\x01\x2C\x01\x2C\x00\x04", 6);
+    ASSERT_EQ(kind2.size(), 26u);
+    EXPECT_EQ(payload(1, 3), "raster-data-format[26][" + kind2 + "]");
     Case const cases[] = {
         {kTest, "pdl-raster-data-format", pens("k"), payload(1, 0)},
         {kTest, "pdl-raster-data-format", pens("cmy"), payload(0, 3)},
