@@ -14,6 +14,13 @@
 
 using trvutils::AQVString;
 
+namespace {
+
+// Deepest copy: the XML reader nests elements far less deep than this.
+constexpr std::size_t kMaxCopyDepth = 1024;
+
+}  // namespace
+
 trvutils::ADictionary* AAttribute::CopyToDictionary()
 {
     auto dictionary = std::make_unique<trvutils::ADictionary>();
@@ -27,6 +34,13 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
     // A link that leads to an ancestor would make the copy endless.
     if (std::find(copying.begin(), copying.end(), this) != copying.end()) {
         std::string message = "Link cycle found in AAttribute::CopyToDictionary under attribute \"" +
+                              std::string(GetPath().GetPath().GetUTF8String()) + "\"";
+        throw trvutils::AQVInternalException(message.c_str());
+    }
+    // Children reached through links can nest without end in a hostile file.
+    if (copying.size() >= kMaxCopyDepth) {
+        std::string message = "Attribute tree deeper than " + std::to_string(kMaxCopyDepth) +
+                              " levels in AAttribute::CopyToDictionary under attribute \"" +
                               std::string(GetPath().GetPath().GetUTF8String()) + "\"";
         throw trvutils::AQVInternalException(message.c_str());
     }

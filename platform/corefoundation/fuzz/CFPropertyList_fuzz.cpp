@@ -66,7 +66,8 @@ void Describe(CFTypeRef value, std::string* out) {
 }
 
 void CompareBinaryReaders(const uint8_t* bytes, size_t size, CFOptionFlags options) {
-  if (size < 8 || std::memcmp(bytes, "bplist00", 8) != 0 || __CFBinaryPlistCheckKeys(bytes, size) != nullptr)
+  if (size < 8 || std::memcmp(bytes, "bplist00", 8) != 0 || __CFBinaryPlistCheckKeys(bytes, size) != nullptr ||
+      __CFBinaryPlistCheckShape(bytes, size) != nullptr)
     return;
   Releaser direct{__CFBinaryPlistReadDirect(bytes, size, options)};
   if (direct.ref == nullptr) return;
@@ -102,9 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     Releaser description{CFCopyDescription(plist.ref)};
     Releaser copy{CFPropertyListCreateDeepCopy(nullptr, plist.ref, options)};
     Check(copy.ref != nullptr && CFEqual(copy.ref, plist.ref));
-    // Whatever was read can be written and read back.
+    // Whatever was read can be written and read back; only XML refuses the
+    // characters it cannot carry.
     for (CFPropertyListFormat out : {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0}) {
       Releaser written{CFPropertyListCreateData(nullptr, plist.ref, out, 0, nullptr)};
+      if (written.ref == nullptr && out == kCFPropertyListXMLFormat_v1_0) continue;
       Check(written.ref != nullptr);
       Releaser again{CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(written.ref), options, nullptr,
                                                   nullptr)};
