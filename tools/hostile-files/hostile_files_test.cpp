@@ -171,6 +171,20 @@ std::string NestedLinks() {
   return out;
 }
 
+// Forty nodes, each holding two nodes linked to the next: 2^40 nodes to
+// copy when the first is printed.
+std::string FannedLinks() {
+  const int levels = 40;
+  std::string out = "<?xml version=\"1.0\"?>\n<tamsel>\n";
+  for (int k = 0; k < levels; ++k) {
+    const std::string next = "tamsel n" + std::to_string(k + 1);
+    out += "<n" + std::to_string(k) + "><a Link=\"" + next + "\"></a><b Link=\"" + next + "\"></b></n" +
+           std::to_string(k) + ">\n";
+  }
+  out += "<n" + std::to_string(levels) + "><v Type=\"STRING\">end</v></n" + std::to_string(levels) + ">\n</tamsel>\n";
+  return out;
+}
+
 // ---- rows -------------------------------------------------------------------
 
 struct Row {
@@ -229,6 +243,8 @@ std::vector<Row> Rows() {
           "Link chain deeper than 64 links"},
       Row{"description with links nested in children", "trv-attr", {"{}", "tamsel n0"}, "nested.xml", NestedLinks, 1,
           "levels in AAttribute::CopyToDictionary"},
+      Row{"description with links fanning out", "trv-attr", {"{}", "tamsel n0"}, "fanned.xml", FannedLinks, 1,
+          "nodes in AAttribute::CopyToDictionary"},
   };
 }
 

@@ -121,11 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     Check(CFPropertyListIsValid(plist.ref, kCFPropertyListBinaryFormat_v1_0));
     // The description re-indents each level's text: its cost grows with the
-    // objects times the depth, minutes for the largest lists a read allows.
+    // text times the depth, minutes for the deepest lists a read allows.
     size_t objects = 0;
     int deepest = 0;
     Measure(plist.ref, 0, &objects, &deepest);
-    if (objects * static_cast<size_t>(deepest + 1) <= 20000) Releaser description{CFCopyDescription(plist.ref)};
+    if (deepest <= 16 && objects <= 4096) Releaser description{CFCopyDescription(plist.ref)};
     Releaser copy{CFPropertyListCreateDeepCopy(nullptr, plist.ref, options)};
     Check(copy.ref != nullptr && CFEqual(copy.ref, plist.ref));
     // Whatever was read can be written and read back, or its writing is
