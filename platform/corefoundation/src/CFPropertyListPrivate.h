@@ -14,7 +14,7 @@ constexpr int kCFPropertyListMaxDepth = 512;
 // Most objects one read of a binary property list may make: containers
 // that share children multiply them, so the count is bounded by the size
 // of the file (a fixed allowance plus so many per byte).
-constexpr uint64_t kBinaryPlistMaxObjectsFixed = 65536;
+constexpr uint64_t kBinaryPlistMaxObjectsFixed = 4096;
 constexpr uint64_t kBinaryPlistMaxObjectsPerByte = 16;
 
 // XML or binary text through libplist. On failure: null and the reason.
