@@ -4,6 +4,7 @@
 
 #include <trvutils/AQVException.h>
 
+#include <exception>
 #include <string>
 
 using trvutils::AQVString;
@@ -17,6 +18,31 @@ bool IsVariableComponent(AQVString const& component)
 {
     unsigned long long n = component.GetLength();
     return n >= 2 && component[0] == '$' && component[n - 1] == '$';
+}
+
+// Most links one lookup may pass through: a chain of links, or links
+// resolved through other links, ends with an error here instead of
+// recursing as deep as the file goes.
+constexpr int kMaxLinkDepth = 64;
+
+// Links being resolved on this thread, one inside the other.
+thread_local int resolvingLinks = 0;
+
+struct LinkNesting {
+    LinkNesting() { ++resolvingLinks; }
+    ~LinkNesting() { --resolvingLinks; }
+    LinkNesting(LinkNesting const&) = delete;
+    LinkNesting& operator=(LinkNesting const&) = delete;
+};
+
+// The resolved links followed from `node`, counted up to the limit.
+int LinkHops(AAttribute* node)
+{
+    int hops = 0;
+    while (hops <= kMaxLinkDepth && node->GetLinkState() == AAttribute::kLinkResolved &&
+           (node = node->GetLinkTarget()) != nullptr)
+        ++hops;
+    return hops;
 }
 
 }  // namespace
@@ -229,6 +255,14 @@ void AAttribute::ResolveLink()
     while (root->GetParentNode() != nullptr)
         root = static_cast<AAttribute*>(root->GetParentNode());
 
+    if (resolvingLinks >= kMaxLinkDepth) {
+        linkState_ = kLinkBroken;
+        std::string message = "Link chain deeper than " + std::to_string(kMaxLinkDepth) + " links (" + Quoted(link) +
+                              ") found in XML data in AAttribute::ResolveLink";
+        throw trvutils::AQVInternalException(message.c_str());
+    }
+    LinkNesting nesting;
+
     AAttribute* target = nullptr;
     try {
         target = root->GetRelativeChild(path, true);
@@ -239,6 +273,9 @@ void AAttribute::ResolveLink()
         std::string message =
             "Bad link path (" + Quoted(link) + ") found in XML data in AAttribute::ResolveLink";
         throw trvutils::AQVNotFoundException(message.c_str());
+    } catch (...) {
+        linkState_ = kLinkBroken;
+        throw;
     }
     if (LinkLeadsBackHere(target)) {
         linkState_ = kLinkBroken;
@@ -246,6 +283,28 @@ void AAttribute::ResolveLink()
         throw trvutils::AQVNotFoundException(message.c_str());
     }
     linkTarget_ = target;
+    // Then the target's own link, so that no chain of resolved links grows
+    // past the limit; a bad link or a cycle there is reported once this
+    // link is set.
+    std::exception_ptr targetFault;
+    try {
+        target->GetLinkTarget();
+    } catch (trvutils::AQVNotFoundException const&) {
+        targetFault = std::current_exception();
+    } catch (...) {
+        linkState_ = kLinkBroken;
+        linkTarget_ = nullptr;
+        throw;
+    }
+    if (LinkHops(target) >= kMaxLinkDepth) {
+        linkState_ = kLinkBroken;
+        linkTarget_ = nullptr;
+        std::string message = "Link chain longer than " + std::to_string(kMaxLinkDepth) + " links (" +
+                              Quoted(link) + ") found in XML data in AAttribute::ResolveLink";
+        throw trvutils::AQVInternalException(message.c_str());
+    }
+    if (targetFault)
+        std::rethrow_exception(targetFault);
 }
 
 void AAttribute::ResetVariableLinks()

@@ -14,19 +14,43 @@
 
 using trvutils::AQVString;
 
+namespace {
+
+// Deepest copy: the XML reader nests elements far less deep than this.
+constexpr std::size_t kMaxCopyDepth = 1024;
+// Most nodes one copy visits: links that lead to the same subtree from
+// several places multiply it.
+constexpr std::size_t kMaxCopyNodes = 50000;
+
+}  // namespace
+
 trvutils::ADictionary* AAttribute::CopyToDictionary()
 {
     auto dictionary = std::make_unique<trvutils::ADictionary>();
     std::vector<AAttribute*> copying;
-    CopyInto(*dictionary, copying);
+    std::size_t copied = 0;
+    CopyInto(*dictionary, copying, copied);
     return dictionary.release();
 }
 
-void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttribute*>& copying)
+void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttribute*>& copying, std::size_t& copied)
 {
     // A link that leads to an ancestor would make the copy endless.
     if (std::find(copying.begin(), copying.end(), this) != copying.end()) {
         std::string message = "Link cycle found in AAttribute::CopyToDictionary under attribute \"" +
+                              std::string(GetPath().GetPath().GetUTF8String()) + "\"";
+        throw trvutils::AQVInternalException(message.c_str());
+    }
+    // Children reached through links can nest without end in a hostile file.
+    if (copying.size() >= kMaxCopyDepth) {
+        std::string message = "Attribute tree deeper than " + std::to_string(kMaxCopyDepth) +
+                              " levels in AAttribute::CopyToDictionary under attribute \"" +
+                              std::string(GetPath().GetPath().GetUTF8String()) + "\"";
+        throw trvutils::AQVInternalException(message.c_str());
+    }
+    if (++copied > kMaxCopyNodes) {
+        std::string message = "Attribute tree of more than " + std::to_string(kMaxCopyNodes) +
+                              " nodes in AAttribute::CopyToDictionary under attribute \"" +
                               std::string(GetPath().GetPath().GetUTF8String()) + "\"";
         throw trvutils::AQVInternalException(message.c_str());
     }
@@ -63,7 +87,7 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
                 break;
             numbered = true;
             trvutils::ADictionary element;
-            node->GetNamedChildNoThrow(numberedName, true)->CopyInto(element, copying);
+            node->GetNamedChildNoThrow(numberedName, true)->CopyInto(element, copying, copied);
             CFArrayAppendValue(list.Get(), element.Get());
         }
         if (!numbered && node->GetType(true) == AAttribVal::kTypeArray) {
@@ -74,7 +98,7 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
                     continue;
                 if (element->GetNumChildren(true) > 0) {
                     trvutils::ADictionary nested;
-                    element->CopyInto(nested, copying);
+                    element->CopyInto(nested, copying, copied);
                     CFArrayAppendValue(list.Get(), nested.Get());
                 } else {
                     ACFRef<CFTypeRef> form = ToCFType(element->GetValue(true));
@@ -87,7 +111,7 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
             dictionary.SetDataAsCFType(name, list.Get());
         } else {
             trvutils::ADictionary nested;
-            node->CopyInto(nested, copying);
+            node->CopyInto(nested, copying, copied);
             dictionary.SetDataAsCFType(name, nested.Get());
         }
     }

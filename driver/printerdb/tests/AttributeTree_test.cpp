@@ -88,6 +88,41 @@ TEST(AttributeTree, LinkCyclesEndWithAnError)
     EXPECT_EQ(code, trvutils::kTamselInternalError);
 }
 
+// Each node linked to the next. Long rows end with an error at the depth
+// limit instead of recursing as deep as the file goes.
+std::string LinkRow(int links)
+{
+    std::string xml = "<r>";
+    for (int k = 0; k < links; ++k)
+        xml += "<n" + std::to_string(k) + " Link=\"r n" + std::to_string(k + 1) + "\"></n" + std::to_string(k) + ">";
+    std::string last = "n" + std::to_string(links);
+    return xml + "<" + last + "><v Type=\"INTEGER\">7</v></" + last + "></r>";
+}
+
+TEST(AttributeTree, LinkChainsEndAtTheDepthLimit)
+{
+    ParsedTree shortRow = ParseTree(LinkRow(60));
+    EXPECT_EQ(At(shortRow, "r n0 v")->GetValue(true).GetInteger(), 7);
+
+    ParsedTree longRow = ParseTree(LinkRow(5000));
+    int code = 0;
+    EXPECT_EQ(RaisedMessage([&] { At(longRow, "r n0")->GetValue(true); }, &code),
+              "Link chain deeper than 64 links (\"r n65\") found in XML data in AAttribute::ResolveLink");
+    EXPECT_EQ(code, trvutils::kTamselInternalError);
+    // The nodes of the failed resolution act unlinked; the end of the row still resolves.
+    EXPECT_EQ(At(longRow, "r n0")->GetLinkState(), AAttribute::kLinkBroken);
+    EXPECT_EQ(At(longRow, "r n0")->GetNumChildren(true), 0u);
+    EXPECT_EQ(At(longRow, "r n4990 v")->GetValue(true).GetInteger(), 7);
+
+    // A row resolved from its end is as long: the limit holds there too.
+    ParsedTree fromEnd = ParseTree(LinkRow(200));
+    std::string message = RaisedMessage([&] {
+        for (int k = 199; k >= 0; --k)
+            At(fromEnd, ("r n" + std::to_string(k)).c_str())->GetLinkTarget();
+    });
+    EXPECT_EQ(message, "Link chain longer than 64 links (\"r n136\") found in XML data in AAttribute::ResolveLink");
+}
+
 TEST(AttributeTree, UnavailableOwnChildHidesTheInheritedOne)
 {
     ParsedTree tree = ParseTree(

@@ -6,6 +6,7 @@
 
 #include "../src/CFPropertyListPrivate.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,9 @@ void Describe(CFTypeRef value, std::string* out) {
     }
     *out += "}";
   }
+  // Leaves only: a container's description holds its whole subtree, and
+  // taking it at every level of a deep list costs the cube of the depth.
+  if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) return;
   Releaser text{CFCopyDescription(value)};
   char buffer[64] = {};
   CFStringGetCString(static_cast<CFStringRef>(text.ref), buffer, sizeof buffer, kCFStringEncodingUTF8);
@@ -65,8 +69,25 @@ void Describe(CFTypeRef value, std::string* out) {
   *out += ";";
 }
 
+// The objects of a property list and the depth of its nesting.
+void Measure(CFTypeRef value, int depth, size_t* objects, int* deepest) {
+  ++*objects;
+  *deepest = std::max(*deepest, depth);
+  const CFTypeID type = CFGetTypeID(value);
+  if (type == CFArrayGetTypeID()) {
+    for (CFIndex k = 0, n = CFArrayGetCount(static_cast<CFArrayRef>(value)); k < n; ++k)
+      Measure(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(value), k), depth + 1, objects, deepest);
+  } else if (type == CFDictionaryGetTypeID()) {
+    const CFIndex count = CFDictionaryGetCount(static_cast<CFDictionaryRef>(value));
+    std::unique_ptr<const void*[]> values(new const void*[count]);
+    CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(value), nullptr, values.get());
+    for (CFIndex k = 0; k < count; ++k) Measure(values[k], depth + 1, objects, deepest);
+  }
+}
+
 void CompareBinaryReaders(const uint8_t* bytes, size_t size, CFOptionFlags options) {
-  if (size < 8 || std::memcmp(bytes, "bplist00", 8) != 0 || __CFBinaryPlistCheckKeys(bytes, size) != nullptr)
+  if (size < 8 || std::memcmp(bytes, "bplist00", 8) != 0 || __CFBinaryPlistCheckKeys(bytes, size) != nullptr ||
+      __CFBinaryPlistCheckShape(bytes, size) != nullptr)
     return;
   Releaser direct{__CFBinaryPlistReadDirect(bytes, size, options)};
   if (direct.ref == nullptr) return;
@@ -99,13 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       return 0;
     }
     Check(CFPropertyListIsValid(plist.ref, kCFPropertyListBinaryFormat_v1_0));
-    Releaser description{CFCopyDescription(plist.ref)};
+    // The description re-indents each level's text: its cost grows with the
+    // text times the depth, minutes for the deepest lists a read allows.
+    size_t objects = 0;
+    int deepest = 0;
+    Measure(plist.ref, 0, &objects, &deepest);
+    if (deepest <= 16 && objects <= 4096) Releaser description{CFCopyDescription(plist.ref)};
     Releaser copy{CFPropertyListCreateDeepCopy(nullptr, plist.ref, options)};
     Check(copy.ref != nullptr && CFEqual(copy.ref, plist.ref));
-    // Whatever was read can be written and read back.
+    // Whatever was read can be written and read back, or its writing is
+    // refused with an error (a string XML cannot carry, or one holding a
+    // NUL, which libplist would cut short).
     for (CFPropertyListFormat out : {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0}) {
-      Releaser written{CFPropertyListCreateData(nullptr, plist.ref, out, 0, nullptr)};
-      Check(written.ref != nullptr);
+      CFErrorRef writeError = nullptr;
+      Releaser written{CFPropertyListCreateData(nullptr, plist.ref, out, 0, &writeError)};
+      Releaser writeErrorOwner{writeError};
+      Check((written.ref == nullptr) != (writeError == nullptr));
+      if (written.ref == nullptr) continue;
       Releaser again{CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(written.ref), options, nullptr,
                                                   nullptr)};
       Check(again.ref != nullptr);

@@ -188,49 +188,33 @@ class Reader {
   std::string reason_;
 };
 
-// Checks libplist does not make itself: the nesting of container elements
-// stays within the bound, and no key is left without a value (libplist
-// drops such a key silently). Cheap and conservative; runs before the tree
-// is built. Answers null or the reason the text is rejected.
-const char* XMLPrecheck(const char* text, size_t length) {
-  int depth = 0;
-  for (size_t k = 0; k + 1 < length; ++k) {
-    if (text[k] != '<') continue;
-    const bool closing = text[k + 1] == '/';
-    const size_t name = k + (closing ? 2 : 1);
-    auto is = [&](const char* word) {
-      const size_t n = std::strlen(word);
-      return length - name > n && std::memcmp(word, text + name, n) == 0 &&
-             (text[name + n] == '>' || text[name + n] == '/' || text[name + n] == ' ');
-    };
-    if (closing && is("key")) {
-      size_t next = name + 4;
-      while (next < length && (text[next] == ' ' || text[next] == '\t' || text[next] == '\r' || text[next] == '\n'))
-        ++next;
-      if (length - next >= 6 && std::memcmp(text + next, "</dict", 6) == 0) return "dictionary key without a value";
-      continue;
-    }
-    if (!is("array") && !is("dict")) continue;
-    size_t end = name;
-    while (end < length && text[end] != '>') ++end;
-    if (end < length && text[end - 1] == '/') continue;  // <array/>
-    if (closing) {
-      depth = depth > 0 ? depth - 1 : 0;
-    } else if (++depth > kCFPropertyListMaxDepth) {
-      return "nesting too deep";
-    }
-  }
-  return nullptr;
-}
-
 // ---- CF -> libplist tree -------------------------------------------------
+
+// XML 1.0 cannot carry the control characters other than tab, line feed
+// and carriage return, nor U+FFFE and U+FFFF, not even as references.
+bool XMLCanCarry(const std::string& utf8) {
+  for (size_t k = 0; k < utf8.size(); ++k) {
+    const auto c = static_cast<unsigned char>(utf8[k]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    if (c == 0xEF && k + 2 < utf8.size() && static_cast<unsigned char>(utf8[k + 1]) == 0xBF &&
+        (static_cast<unsigned char>(utf8[k + 2]) & 0xFE) == 0xBE)
+      return false;
+  }
+  return true;
+}
 
 class Writer {
  public:
+  explicit Writer(bool xml) : xml_(xml) {}
+
   plist_t Convert(CFTypeRef value, int depth) {
     if (depth > kCFPropertyListMaxDepth) return Fail("nesting too deep (or a container holds itself)");
     const CFTypeID type = CFGetTypeID(value);
-    if (type == CFStringGetTypeID()) return plist_new_string(__CFStringToUTF8(static_cast<CFStringRef>(value)).c_str());
+    if (type == CFStringGetTypeID()) {
+      std::string text;
+      if (!Text(static_cast<CFStringRef>(value), &text)) return nullptr;
+      return plist_new_string(text.c_str());
+    }
     if (type == CFBooleanGetTypeID()) return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
     if (type == CFNumberGetTypeID()) return Number(static_cast<CFNumberRef>(value));
     if (type == CFDataGetTypeID()) {
@@ -250,6 +234,21 @@ class Writer {
   plist_t Fail(const char* why) {
     if (reason_.empty()) reason_ = why;
     return nullptr;
+  }
+
+  // The UTF-8 text of a string or key; false (with the reason) when the
+  // format cannot hold it.
+  bool Text(CFStringRef s, std::string* text) {
+    *text = __CFStringToUTF8(s);
+    if (xml_ && !XMLCanCarry(*text)) {
+      Fail("string holds a character an XML property list cannot carry");
+      return false;
+    }
+    if (text->find('\0') != std::string::npos) {
+      Fail("string holds a NUL character");
+      return false;
+    }
+    return true;
   }
 
   plist_t Number(CFNumberRef n) {
@@ -304,15 +303,33 @@ class Writer {
     CFDictionaryGetKeysAndValues(d, keys.get(), values.get());
     for (CFIndex k = 0; k < n; ++k) {
       if (CFGetTypeID(keys[k]) != CFStringGetTypeID()) return Fail("dictionary key is not a string");
+      std::string key;
+      if (!Text(static_cast<CFStringRef>(keys[k]), &key)) return nullptr;
       plist_t item = Convert(values[k], depth + 1);
       if (item == nullptr) return nullptr;
-      plist_dict_set_item(node.get(), __CFStringToUTF8(static_cast<CFStringRef>(keys[k])).c_str(), item);
+      plist_dict_set_item(node.get(), key.c_str(), item);
     }
     return node.release();
   }
 
+  const bool xml_;
   std::string reason_;
 };
+
+// libplist writes a carriage return as it is, and XML readers turn it into
+// a line feed; as a character reference it reads back as itself. Only
+// string and key text can hold one.
+CFDataRef XMLData(const char* out, uint32_t length) {
+  std::string text;
+  text.reserve(length);
+  for (uint32_t k = 0; k < length; ++k) {
+    if (out[k] == '\r')
+      text += "&#13;";
+    else
+      text += out[k];
+  }
+  return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
+}
 
 }  // namespace
 
@@ -322,7 +339,7 @@ CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOpt
     *reason = "property list too large";
     return nullptr;
   }
-  if (const char* why = XMLPrecheck(text, length)) {
+  if (const char* why = __CFPropertyListCheckXML(text, length)) {
     *reason = why;
     return nullptr;
   }
@@ -345,7 +362,9 @@ CFPropertyListRef __CFPropertyListReadBinary(const UInt8* bytes, size_t length, 
     *reason = "property list too large";
     return nullptr;
   }
-  if (const char* why = __CFBinaryPlistCheckKeys(bytes, length)) {
+  const char* why = __CFBinaryPlistCheckKeys(bytes, length);
+  if (why == nullptr) why = __CFBinaryPlistCheckShape(bytes, length);
+  if (why != nullptr) {
     *reason = why;
     return nullptr;
   }
@@ -369,7 +388,7 @@ CFPropertyListRef __CFBinaryPlistReadComplete(const UInt8* bytes, size_t length,
 }
 
 CFDataRef __CFPropertyListWrite(CFPropertyListRef plist, CFPropertyListFormat format, std::string* reason) {
-  Writer writer;
+  Writer writer(format != kCFPropertyListBinaryFormat_v1_0);
   PlistOwner root(writer.Convert(plist, 0));
   if (root == nullptr) {
     *reason = writer.reason();
@@ -385,7 +404,9 @@ CFDataRef __CFPropertyListWrite(CFPropertyListRef plist, CFPropertyListFormat fo
     *reason = "the property list could not be written";
     return nullptr;
   }
-  CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(out), length);
+  CFDataRef data = format == kCFPropertyListBinaryFormat_v1_0
+                       ? CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(out), length)
+                       : XMLData(out, length);
   if (format == kCFPropertyListBinaryFormat_v1_0)
     plist_to_bin_free(out);
   else

@@ -5,11 +5,17 @@
 #include <CoreFoundation/CFPropertyList.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Deepest nesting of arrays and dictionaries read or written; deeper input
 // is rejected instead of recursing without bound.
 constexpr int kCFPropertyListMaxDepth = 512;
+// Most objects one read of a binary property list may make: containers
+// that share children multiply them, so the count is bounded by the size
+// of the file (a fixed allowance plus so many per byte).
+constexpr uint64_t kBinaryPlistMaxObjectsFixed = 4096;
+constexpr uint64_t kBinaryPlistMaxObjectsPerByte = 16;
 
 // XML or binary text through libplist. On failure: null and the reason.
 CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOptionFlags options,
@@ -26,6 +32,16 @@ CFPropertyListRef __CFBinaryPlistReadComplete(const UInt8* bytes, size_t length,
 // Null when the dictionary keys of a binary property list are safe to hand
 // to libplist, otherwise the reason they are not.
 const char* __CFBinaryPlistCheckKeys(const UInt8* bytes, size_t length);
+// Null when the nesting and the number of objects of a binary property
+// list are within the bounds (and it holds no container inside itself),
+// otherwise the reason it is refused. Structural faults are left to the
+// readers.
+const char* __CFBinaryPlistCheckShape(const UInt8* bytes, size_t length);
+
+// Null when the XML text passes the checks libplist does not make (nesting,
+// closing order, keys with values, well-formed numbers, dates and data),
+// otherwise the reason it is refused.
+const char* __CFPropertyListCheckXML(const char* text, size_t length);
 
 CFDataRef __CFPropertyListWrite(CFPropertyListRef plist, CFPropertyListFormat format, std::string* reason);
 

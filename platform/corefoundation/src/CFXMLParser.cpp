@@ -50,6 +50,7 @@ struct __CFXMLParser : __CFObject {
   size_t skipDepth = 0;     // > 0 while inside a node that got no structure
   std::string text;         // characters not yet delivered, UTF-8
   std::string firstError;   // libxml2's first error message
+  xmlDocPtr standIns = nullptr;  // entities answered for declared internal ones
   CFXMLParserStatusCode firstErrorCode = kCFXMLErrorMalformedDocument;
 };
 
@@ -258,12 +259,30 @@ void OnReference(void* ctx, const xmlChar* name) {
   if (s.ref) DeliverLeaf(p, kCFXMLNodeTypeEntityReference, static_cast<CFStringRef>(s.ref), &info);
 }
 
+// An empty internal entity of the name, kept in a document of its own: it
+// stands in for a declared internal entity, so its replacement text is
+// never parsed (libxml2 would parse it again at every reference when the
+// callbacks build no tree: a small file could make gigabytes of text).
+xmlEntityPtr StandIn(__CFXMLParser* p, const xmlChar* name) {
+  if (p->standIns == nullptr) {
+    p->standIns = xmlNewDoc(BAD_CAST "1.0");
+    if (p->standIns == nullptr || xmlCreateIntSubset(p->standIns, BAD_CAST "entities", nullptr, nullptr) == nullptr)
+      return nullptr;
+  }
+  if (xmlEntityPtr known = xmlGetDocEntity(p->standIns, name)) return known;
+  return xmlAddDocEntity(p->standIns, name, XML_INTERNAL_GENERAL_ENTITY, nullptr, nullptr, BAD_CAST "");
+}
+
 // Entities the document does not declare are still delivered as references
 // (by name) instead of failing the parse: they get an empty declaration in
-// the parse's own document, which is never expanded into the text.
+// the parse's own document, which is never expanded into the text. Declared
+// internal entities are delivered the same way, by name, their text unread.
 xmlEntityPtr OnGetEntity(void* ctx, const xmlChar* name) {
   auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  if (xmlEntityPtr declared = xmlSAX2GetEntity(ctx, name)) return declared;
+  if (xmlEntityPtr declared = xmlSAX2GetEntity(ctx, name)) {
+    if (declared->etype != XML_INTERNAL_GENERAL_ENTITY) return declared;
+    return StandIn(FromContext(ctx), name);
+  }
   if (ctxt->myDoc == nullptr || ctxt->inSubset != 0) return nullptr;
   if (ctxt->myDoc->intSubset == nullptr && xmlCreateIntSubset(ctxt->myDoc, BAD_CAST "document", nullptr, nullptr) == nullptr)
     return nullptr;
@@ -431,6 +450,10 @@ Boolean CFXMLParserParse(CFXMLParserRef parser) {
   if (ctxt->myDoc) {
     xmlFreeDoc(ctxt->myDoc);
     ctxt->myDoc = nullptr;
+  }
+  if (p->standIns) {
+    xmlFreeDoc(p->standIns);
+    p->standIns = nullptr;
   }
   p->ctxt = nullptr;
   xmlFreeParserCtxt(ctxt);

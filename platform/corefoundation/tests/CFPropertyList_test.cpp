@@ -261,6 +261,17 @@ std::string DeepBplist(int depth) {
   return Bplist(objects, 2);
 }
 
+// Arrays that each hold the next one twice: 2^levels objects when read.
+std::string SharedBplist(int levels) {
+  std::vector<std::string> objects;
+  for (int k = 0; k < levels; ++k) {
+    const char next = static_cast<char>(k + 1);
+    objects.push_back(std::string("\xA2") + next + next);
+  }
+  objects.push_back(std::string("\x10\x07", 2));
+  return Bplist(objects);
+}
+
 std::string Nested(int depth) {
   std::string s = "<plist version=\"1.0\">";
   for (int k = 0; k < depth; ++k) s += "<array>";
@@ -291,6 +302,7 @@ std::vector<BadInput> BadInputs() {
       {"array holding itself", Bplist({std::string("\xA1\x00", 2)}), kCFPropertyListReadCorruptError},
       {"reference past the objects", Bplist({std::string("\xA1\x05", 2)}), kCFPropertyListReadCorruptError},
       {"binary nested too deep", DeepBplist(2000), kCFPropertyListReadCorruptError},
+      {"shared children expanding to 2^40 objects", SharedBplist(40), kCFPropertyListReadCorruptError},
       {"key holding a NUL", Bplist({std::string("\xD1\x01\x02", 3), std::string("\x53" "a\0b", 4), std::string("\x10\x01", 2)}),
        kCFPropertyListReadCorruptError},
       {"UTF-16 key with a lone surrogate",
@@ -318,6 +330,9 @@ TEST(CFPropertyList, MalformedInputGivesAnErrorNeverACrash) {
   EXPECT_EQ(Describe(base.plist), "(\n    x,\n    7\n)");
   ASSERT_NE(Read(DeepBplist(100)).plist.get(), nullptr);
   ASSERT_NE(Read(Nested(100)).plist.get(), nullptr);
+  ReadResult shared = Read(SharedBplist(10));  // 2^10 objects: within the bound
+  ASSERT_NE(shared.plist.get(), nullptr);
+  EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(shared.plist.get())), 2);
 
   for (const BadInput& bad : BadInputs()) {
     ReadResult r = Read(bad.bytes);
@@ -383,6 +398,100 @@ TEST(CFPropertyList, UnwritableValuesGiveAnError) {
   EXPECT_TRUE(CFPropertyListIsValid(EveryType(0), kCFPropertyListBinaryFormat_v1_0));
   EXPECT_FALSE(CFPropertyListIsValid(EveryType(0), kCFPropertyListOpenStepFormat));
   EXPECT_TRUE(CFPropertyListIsValid(Read("\"a\" = \"b\";").plist, kCFPropertyListOpenStepFormat));
+}
+
+// The text of numbers, dates and data is checked before libplist reads it:
+// it would read garbage as 0 or the epoch and wrap what does not fit.
+TEST(CFPropertyList, XMLValueTextIsWellFormedAndInRange) {
+  struct Row {
+    const char* value;
+    bool reads;
+  };
+  const Row rows[] = {
+      {"<integer>18446744073709551615</integer>", true},
+      {"<integer>-9223372036854775808</integer>", true},
+      {"<integer> +5 </integer>", true},
+      {"<integer>0x7F</integer>", true},
+      {"<integer>0</integer>", true},
+      {"<real>-1.5e3</real>", true},
+      {"<real>.5</real>", true},
+      {"<real>+infinity</real>", true},
+      {"<date>2009-02-13T23:31:30Z</date>", true},
+      {"<date>1932-12-13T20:45:52Z</date>", true},
+      {"<date>2069-01-19T03:14:07Z</date>", true},
+      {"<data>AAEC\n AwQ=</data>", true},
+      {"<data>AAECAw</data>", true},
+      {"<data/>", true},
+      {"<integer>18446744073709551616</integer>", false},
+      {"<integer>-9223372036854775809</integer>", false},
+      {"<integer>--5</integer>", false},
+      {"<integer>5x</integer>", false},
+      {"<integer>010</integer>", false},
+      {"<integer></integer>", false},
+      {"<integer/>", false},
+      {"<integer>1<!-- -->2</integer>", false},
+      {"<real>1.5.2</real>", false},
+      {"<real>e5</real>", false},
+      {"<real>one</real>", false},
+      {"<date>2009-02-13</date>", false},
+      {"<date>2009-02-30T00:00:00Z</date>", false},
+      {"<date>1932-12-13T20:45:51Z</date>", false},
+      {"<date>2069-01-19T03:14:08Z</date>", false},
+      {"<data>AA=E</data>", false},
+      {"<data>A</data>", false},
+      {"<data>AA*A</data>", false},
+  };
+  for (const Row& row : rows) {
+    ReadResult r = Read(std::string("<plist version=\"1.0\">") + row.value + "</plist>");
+    EXPECT_EQ(r.plist.get() != nullptr, row.reads) << row.value;
+    EXPECT_EQ(r.error.get() == nullptr, row.reads) << row.value;
+  }
+  // What reads has the value written.
+  ReadResult hex = Read("<plist version=\"1.0\"><integer>0x7F</integer></plist>");
+  int64_t v = 0;
+  CFNumberGetValue(static_cast<CFNumberRef>(hex.plist.get()), kCFNumberSInt64Type, &v);
+  EXPECT_EQ(v, 127);
+  ReadResult date = Read("<plist version=\"1.0\"><date>2001-01-02T00:00:01Z</date></plist>");
+  EXPECT_EQ(CFDateGetAbsoluteTime(static_cast<CFDateRef>(date.plist.get())), 86401.0);
+}
+
+TEST(CFPropertyList, XMLNestingIsBoundedWhateverTheTagSpelling) {
+  for (const char* open : {"<array\n>", "<array\t/><array >", "<dict\r><key>k</key>", "<array><!-- </array> -->",
+                           "<array><![CDATA[</array>]]>"}) {
+    std::string text = "<plist version=\"1.0\">";
+    for (int k = 0; k < 1000; ++k) text += open;
+    ReadResult r = Read(text);
+    EXPECT_EQ(r.plist.get(), nullptr) << open;
+    EXPECT_NE(Describe(r.error).find("nesting too deep"), std::string::npos) << open;
+  }
+}
+
+// XML 1.0 cannot carry most control characters, U+FFFE or U+FFFF, even as
+// references: such strings are refused in XML and kept in binary. A
+// carriage return is written as a reference, so it reads back as itself.
+TEST(CFPropertyList, XMLWriterRefusesWhatXMLCannotCarry) {
+  const UniChar kCR[] = {'a', '\r', '\n', 'b'};
+  Owned<CFStringRef> cr(CFStringCreateWithCharacters(nullptr, kCR, 4));
+  Owned<CFMutableDictionaryRef> d = NewDict();
+  CFDictionarySetValue(d, cr, cr);
+  std::string xml = Write(d, kCFPropertyListXMLFormat_v1_0);
+  EXPECT_NE(xml.find("<string>a&#13;\nb</string>"), std::string::npos) << xml;
+  EXPECT_TRUE(CFEqual(Read(xml).plist, d));
+
+  for (UniChar bad : {UniChar{0x01}, UniChar{0x1F}, UniChar{0xFFFE}, UniChar{0xFFFF}}) {
+    const UniChar units[] = {'x', bad};
+    Owned<CFStringRef> s(CFStringCreateWithCharacters(nullptr, units, 2));
+    for (bool asKey : {false, true}) {
+      Owned<CFMutableDictionaryRef> holder = NewDict();
+      CFDictionarySetValue(holder, asKey ? s.get() : CFSTR("k"), asKey ? CFSTR("v") : s.get());
+      CFErrorRef error = nullptr;
+      Owned<CFDataRef> data(CFPropertyListCreateData(nullptr, holder, kCFPropertyListXMLFormat_v1_0, 0, &error));
+      Owned<CFErrorRef> owner(error);
+      EXPECT_EQ(data.get(), nullptr) << bad;
+      EXPECT_NE(error ? Describe(error).find("cannot carry") : std::string::npos, std::string::npos) << bad;
+      EXPECT_TRUE(CFEqual(Read(Write(holder, kCFPropertyListBinaryFormat_v1_0)).plist, holder)) << bad;
+    }
+  }
 }
 
 TEST(CFPropertyList, OlderXMLForms) {

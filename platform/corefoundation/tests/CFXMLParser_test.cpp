@@ -173,17 +173,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, CFXMLParserMalformed,
                            return std::string(info.param.name);
                          });
 
-TEST(CFXMLParser, NestedEntityAmplificationFailsQuickly) {
+// Declared internal entities are delivered as references by name; their
+// text is never read, so nesting them amplifies nothing.
+TEST(CFXMLParser, DeclaredEntitiesAreDeliveredUnexpanded) {
   std::string doc = "<!DOCTYPE a [<!ENTITY e0 \"lollollollollollollollollollol\">";
   for (int i = 1; i < 12; ++i) {
     doc += "<!ENTITY e" + std::to_string(i) + " \"";
     for (int k = 0; k < 10; ++k) doc += "&e" + std::to_string(i - 1) + ";";
     doc += "\">";
   }
-  doc += "]><a v=\"&e11;\">&e11;</a>";
+  doc += "]><a v=\"&e11;\">" + [] {
+    std::string refs;
+    for (int k = 0; k < 1000; ++k) refs += "&e11;";
+    return refs;
+  }() + "</a>";
   ParseResult r = Parse(doc);
-  EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(r.description.empty());
+  ASSERT_TRUE(r.ok) << r.description;
+  size_t references = 0;
+  for (const std::string& line : r.lines) {
+    EXPECT_EQ(line.find("lol"), std::string::npos) << line;
+    references += line == "create 10:e11";
+  }
+  EXPECT_EQ(references, 1000u);
 }
 
 TEST(CFXMLParser, AbortStopsTheParseWithTheGivenStatus) {

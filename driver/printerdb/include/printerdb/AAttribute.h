@@ -118,7 +118,7 @@ private:
     AAttributePath SubstituteVariables(AAttributePath const& path) const;
     void FillNameMap(std::map<trvutils::AQVString, AAttribute*>& map);
     void FillOrderedList(std::vector<std::pair<trvutils::AQVString, AAttribute*>>& list);
-    void CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttribute*>& copying);
+    void CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttribute*>& copying, std::size_t& copied);
     void RequireMatrix(char const* method);
 
     AAttribute* linkTarget_ = nullptr;

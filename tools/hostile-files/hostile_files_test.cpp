@@ -1,0 +1,385 @@
+// Crafted hostile files through the real tools: each row makes a file, runs
+// a tool on it under a time limit and a memory limit, and expects the exit
+// status and a fragment of what the tool printed. A crash, a hang or a run
+// that takes gigabytes fails the row.
+//
+//   hostile_files_test TOOL=PATH...
+//
+// names the program of each tool the rows use (trv-plist=..., trv-attr=...).
+// A row is a tool, its arguments ("{}" stands for the crafted file), the
+// file's name and maker, the exit status and the fragment.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOSTILE_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HOSTILE_SANITIZED 1
+#endif
+
+namespace {
+
+// Bounds of one run. Generous next to what a row needs (well under a
+// second, a few MB of its own): they tell a bounded run from a hang or a
+// blow-up, also in a sanitizer build. Speed itself is for the benchmarks.
+constexpr int kSecondsLimit = 30;
+constexpr long kMegabytesLimit = 1024;
+
+// ---- file makers ------------------------------------------------------------
+
+std::string Repeat(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t k = 0; k < n; ++k) out += s;
+  return out;
+}
+
+// A binary property list ("bplist00") of objects given by their bytes;
+// references and offsets take 4 bytes.
+class BinaryPlist {
+ public:
+  static std::string BigEndian(uint64_t v, size_t size) {
+    std::string out(size, '\0');
+    for (size_t k = size; k-- > 0; v >>= 8) out[k] = static_cast<char>(v & 0xFF);
+    return out;
+  }
+  // A marker with its count: in the low bits, or as an integer that follows.
+  static std::string Marker(int type, uint64_t count) {
+    if (count < 15) return std::string(1, static_cast<char>(type << 4 | static_cast<int>(count)));
+    return std::string(1, static_cast<char>(type << 4 | 0xF)) + '\x12' + BigEndian(count, 4);
+  }
+  static std::string Array(const std::vector<uint64_t>& refs) {
+    std::string out = Marker(0xA, refs.size());
+    for (uint64_t r : refs) out += BigEndian(r, 4);
+    return out;
+  }
+  static std::string Integer(uint8_t v) { return std::string("\x10", 1) + static_cast<char>(v); }
+  static std::string Date() { return std::string("\x33", 1) + BigEndian(0, 8); }
+  static std::string Ascii(const std::string& s) { return Marker(0x5, s.size()) + s; }
+
+  uint64_t Add(std::string bytes) {
+    objects_.push_back(std::move(bytes));
+    return objects_.size() - 1;
+  }
+
+  std::string Bytes(uint64_t root) const {
+    std::string out = "bplist00";
+    std::vector<uint64_t> offsets;
+    for (const std::string& o : objects_) {
+      offsets.push_back(out.size());
+      out += o;
+    }
+    const uint64_t table = out.size();
+    for (uint64_t at : offsets) out += BigEndian(at, 4);
+    out += std::string(6, '\0') + '\x04' + '\x04';
+    out += BigEndian(objects_.size(), 8) + BigEndian(root, 8) + BigEndian(table, 8);
+    return out;
+  }
+
+ private:
+  std::vector<std::string> objects_;
+};
+
+// Forty arrays, each holding the next twice: 2^40 objects when expanded.
+// With `libplistOnly` the leaf is a date, which only the complete reader reads.
+std::string SharedChildren(bool libplistOnly) {
+  BinaryPlist p;
+  const int levels = 40;
+  for (int k = 0; k < levels; ++k) p.Add(BinaryPlist::Array({uint64_t(k + 1), uint64_t(k + 1)}));
+  p.Add(libplistOnly ? BinaryPlist::Date() : BinaryPlist::Integer(7));
+  return p.Bytes(0);
+}
+
+// 100,000 arrays, each holding the next.
+std::string DeepBinary(bool libplistOnly) {
+  BinaryPlist p;
+  const int levels = 100000;
+  for (int k = 0; k < levels; ++k) p.Add(BinaryPlist::Array({uint64_t(k + 1)}));
+  p.Add(libplistOnly ? BinaryPlist::Date() : BinaryPlist::Integer(7));
+  return p.Bytes(0);
+}
+
+std::string XMLPlist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+}
+
+std::string DeepXML(const std::string& open, const std::string& close) {
+  return XMLPlist(Repeat(open, 100000) + Repeat(close, 100000));
+}
+
+// A string of one character in a binary property list.
+std::string BinaryString(const std::string& utf16be) {
+  BinaryPlist p;
+  p.Add(BinaryPlist::Marker(0x6, utf16be.size() / 2) + utf16be);
+  return p.Bytes(0);
+}
+
+// A description that declares an entity of 1,000 characters and uses it in
+// 30,000 references: 30 MB of text if each reference were read again.
+std::string EntityDescription() {
+  return "<?xml version=\"1.0\"?>\n<!DOCTYPE tamsel [<!ENTITY e \"" + Repeat("lol", 333) + "\">]>\n<tamsel>\n"
+         "<text Type=\"STRING\">" + Repeat("&e;", 30000) + "</text>\n</tamsel>\n";
+}
+
+// Elements are written with an end tag: an empty-element tag carries no
+// attributes in the description reader.
+//
+// 20,000 nodes, each linked to the next (200,000 behave alike, and take ten
+// times as long to load).
+std::string LinkChain() {
+  const int links = 20000;
+  std::string out = "<?xml version=\"1.0\"?>\n<tamsel>\n";
+  out.reserve(size_t{links} * 32);
+  for (int k = 0; k < links; ++k)
+    out += "<n" + std::to_string(k) + " Link=\"tamsel n" + std::to_string(k + 1) + "\"></n" + std::to_string(k) + ">\n";
+  out += "<n" + std::to_string(links) + " Type=\"STRING\">end</n" + std::to_string(links) + ">\n</tamsel>\n";
+  return out;
+}
+
+// 20,000 nodes, each holding a node linked to the next: every link is
+// short, the nesting they make is not.
+std::string NestedLinks() {
+  const int links = 20000;
+  std::string out = "<?xml version=\"1.0\"?>\n<tamsel>\n";
+  out.reserve(size_t{links} * 40);
+  for (int k = 0; k < links; ++k)
+    out += "<n" + std::to_string(k) + "><c Link=\"tamsel n" + std::to_string(k + 1) + "\"></c></n" +
+           std::to_string(k) + ">\n";
+  out += "<n" + std::to_string(links) + "><v Type=\"STRING\">end</v></n" + std::to_string(links) + ">\n</tamsel>\n";
+  return out;
+}
+
+// Forty nodes, each holding two nodes linked to the next: 2^40 nodes to
+// copy when the first is printed.
+std::string FannedLinks() {
+  const int levels = 40;
+  std::string out = "<?xml version=\"1.0\"?>\n<tamsel>\n";
+  for (int k = 0; k < levels; ++k) {
+    const std::string next = "tamsel n" + std::to_string(k + 1);
+    out += "<n" + std::to_string(k) + "><a Link=\"" + next + "\"></a><b Link=\"" + next + "\"></b></n" +
+           std::to_string(k) + ">\n";
+  }
+  out += "<n" + std::to_string(levels) + "><v Type=\"STRING\">end</v></n" + std::to_string(levels) + ">\n</tamsel>\n";
+  return out;
+}
+
+// ---- rows -------------------------------------------------------------------
+
+struct Row {
+  const char* name;
+  const char* tool;
+  std::vector<std::string> args;  // "{}" is the crafted file
+  const char* file;
+  std::function<std::string()> make;
+  int status;            // the exit status expected
+  const char* fragment;  // expected in the output or the messages
+};
+
+std::vector<Row> Rows() {
+  auto plist = [](const char* name, const char* file, std::function<std::string()> make, const char* fragment,
+                  std::vector<std::string> args = {"{}"}) {
+    return Row{name, "trv-plist", std::move(args), file, std::move(make), 1, fragment};
+  };
+  auto xmlValue = [&](const char* name, const char* body, const char* fragment) {
+    return plist(name, "value.plist", [body] { return XMLPlist(body); }, fragment);
+  };
+  return {
+      plist("binary shared children", "shared.plist", [] { return SharedChildren(false); },
+            "shared objects expand past the size the file can hold"),
+      plist("binary shared children, complete reader", "shared-date.plist", [] { return SharedChildren(true); },
+            "shared objects expand past the size the file can hold"),
+      plist("binary shared children written back", "shared.plist", [] { return SharedChildren(false); },
+            "shared objects expand past the size the file can hold", {"--binary", "{}"}),
+      plist("binary nesting", "deep.plist", [] { return DeepBinary(false); }, "nesting too deep"),
+      plist("binary nesting, complete reader", "deep-date.plist", [] { return DeepBinary(true); },
+            "nesting too deep"),
+      plist("XML nesting", "deep.xml", [] { return DeepXML("<array>", "</array>"); }, "nesting too deep"),
+      plist("XML nesting, white space in tags", "deep-space.xml",
+            [] { return DeepXML("<array\n>", "</array >"); }, "nesting too deep"),
+      plist("XML nesting, dictionaries", "deep-dict.xml", [] { return DeepXML("<dict\t><key>k</key>", "</dict>"); },
+            "nesting too deep"),
+      plist("XML nesting, closing tags in comments", "deep-comment.xml",
+            [] { return DeepXML("<array><!-- </array> -->", "</array>"); }, "nesting too deep"),
+      xmlValue("XML integer past 64 bits", "<integer>18446744073709551616</integer>",
+               "integer malformed or out of range"),
+      xmlValue("XML integer below -2^63", "<integer>-9223372036854775809</integer>",
+               "integer malformed or out of range"),
+      xmlValue("XML integer with two signs", "<integer>--5</integer>", "integer malformed or out of range"),
+      xmlValue("XML real garbage", "<real>1.5 inches</real>", "real number malformed"),
+      xmlValue("XML data garbage", "<data>not*base64</data>", "data not in base64"),
+      xmlValue("XML date garbage", "<date>yesterday</date>", "date malformed or out of range"),
+      xmlValue("XML date past 32-bit seconds", "<date>2100-01-01T00:00:00Z</date>", "date malformed or out of range"),
+      plist("control character written as XML", "control.plist", [] { return BinaryString(std::string("\0\x01", 2)); },
+            "string holds a character an XML property list cannot carry"),
+      plist("U+FFFF written as XML", "ffff.plist", [] { return BinaryString("\xFF\xFF"); },
+            "string holds a character an XML property list cannot carry"),
+      Row{"carriage return kept in XML", "trv-plist", {"{}"}, "cr.plist",
+          [] { return BinaryString(std::string("\0a\0\r\0b", 6)); }, 0, "<string>a&#13;b</string>"},
+      Row{"description with an entity used many times", "trv-attr", {"{}", "tamsel text"}, "entity.xml",
+          EntityDescription, 0, "\n"},
+      Row{"description with a chain of links", "trv-attr", {"{}", "tamsel n0"}, "chain.xml", LinkChain, 1,
+          "Link chain deeper than 64 links"},
+      Row{"description with links nested in children", "trv-attr", {"{}", "tamsel n0"}, "nested.xml", NestedLinks, 1,
+          "levels in AAttribute::CopyToDictionary"},
+      Row{"description with links fanning out", "trv-attr", {"{}", "tamsel n0"}, "fanned.xml", FannedLinks, 1,
+          "nodes in AAttribute::CopyToDictionary"},
+  };
+}
+
+// ---- running ----------------------------------------------------------------
+
+struct Outcome {
+  bool finished = false;  // exited by itself (not killed, not timed out)
+  int status = -1;
+  int signal = 0;
+  double seconds = 0;
+  long megabytes = 0;
+  std::string output;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& outPath) {
+  Outcome outcome;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return outcome;
+  if (pid == 0) {
+    const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) _exit(127);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+#ifdef HOSTILE_SANITIZED
+    // The sanitizer reserves terabytes of address space; it bounds the
+    // resident memory itself.
+    std::string options = "hard_rss_limit_mb=" + std::to_string(kMegabytesLimit);
+    if (const char* given = std::getenv("ASAN_OPTIONS")) options = std::string(given) + ":" + options;
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+#else
+    const rlim_t bytes = rlim_t(kMegabytesLimit) << 20;
+    const rlimit space{bytes, bytes};
+    setrlimit(RLIMIT_AS, &space);
+#endif
+    const rlimit cpu{kSecondsLimit, kSecondsLimit + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return outcome;
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kSecondsLimit)) {
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      outcome.output = ReadAll(outPath);
+      outcome.seconds = kSecondsLimit;
+      return outcome;  // not finished: a hang
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  outcome.megabytes = usage.ru_maxrss / 1024;
+  outcome.output = ReadAll(outPath);
+  if (WIFEXITED(status)) {
+    outcome.finished = true;
+    outcome.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    outcome.signal = WTERMSIG(status);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::map<std::string, std::string> tools;
+  for (int k = 1; k < argc; ++k) {
+    const char* equals = std::strchr(argv[k], '=');
+    if (equals == nullptr) {
+      std::fprintf(stderr, "usage: hostile_files_test TOOL=PATH...\n");
+      return 2;
+    }
+    tools[std::string(argv[k], static_cast<size_t>(equals - argv[k]))] = equals + 1;
+  }
+  char folder[] = "/tmp/hostile-files-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  int passed = 0, failed = 0;
+  for (const Row& row : Rows()) {
+    std::string problem;
+    Outcome outcome;
+    const std::string file = std::string(folder) + "/" + row.file;
+    auto tool = tools.find(row.tool);
+    if (tool == tools.end()) {
+      problem = std::string("no program given for ") + row.tool;
+    } else {
+      {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        const std::string bytes = row.make();
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      }
+      std::vector<std::string> args;
+      for (const std::string& a : row.args) args.push_back(a == "{}" ? file : a);
+      outcome = Run(tool->second, args, std::string(folder) + "/output");
+      std::remove(file.c_str());
+      if (!outcome.finished && outcome.signal == 0)
+        problem = "did not finish within " + std::to_string(kSecondsLimit) + " s";
+      else if (!outcome.finished)
+        problem = std::string("ended by signal ") + strsignal(outcome.signal);
+      else if (outcome.status != row.status)
+        problem = "exit status " + std::to_string(outcome.status) + " instead of " + std::to_string(row.status);
+      else if (outcome.output.find(row.fragment) == std::string::npos)
+        problem = std::string("no \"") + row.fragment + "\" in what it printed";
+      else if (outcome.megabytes > kMegabytesLimit)
+        problem = "took " + std::to_string(outcome.megabytes) + " MB";
+    }
+    std::printf("%s: %s (%.2f s, %ld MB)\n", problem.empty() ? "ok" : "FAIL", row.name, outcome.seconds,
+                outcome.megabytes);
+    if (!problem.empty()) {
+      std::string shown = outcome.output.substr(0, 400);
+      std::printf("  %s\n  output: %s\n", problem.c_str(), shown.c_str());
+      ++failed;
+    } else {
+      ++passed;
+    }
+  }
+  std::remove((std::string(folder) + "/output").c_str());
+  rmdir(folder);
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
