@@ -9,6 +9,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev libcupsimage2-dev
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
+  # PPD tests: the PPD checker and the PPDs the filters package installs.
+  cups-client cups-filters
 )
 
 missing=()

@@ -1,0 +1,271 @@
+// Reading a document from a PPD opened by libcups, and normalising it back
+// into the shape the generators produce.
+#include "APPD.h"
+
+#include <ppdgen/PPDStatement.h>
+
+#include <trvutils/ASharedObject.h>
+
+#include "PPDReport.h"
+
+#include <cups/ppd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace PPDGeneration {
+
+namespace {
+
+char const* const kBanner =
+    "=================================\n"
+    "Adobe Systems PostScript(R) Printer Description File\n"
+    "PPD Version for Apple Macintosh\n"
+    "=================================";
+
+// Adds a new object (dropping the creator's reference); false when it is null.
+template <class T, class Add>
+bool AddNew(T* object, Add add)
+{
+    if (object == nullptr)
+        return false;
+    add(object);
+    object->Release();
+    return true;
+}
+
+}  // namespace
+
+bool APPD::Read(ppd_file_s* ppd)
+{
+    // Every cupsFilter line is in the attribute list; the filter list would
+    // double them (and is made from cupsFilter2 lines when there are any).
+    for (int k = 0; k < ppd->num_attrs; ++k) {
+        if (!AddNew(IPPDAttribute::Create(ppd->attrs[k]), [&](IPPDAttribute* a) { AddAttribute(a, false); }))
+            return false;
+    }
+    for (int k = 0; k < ppd->num_consts; ++k) {
+        if (!AddNew(IPPDConstraint::Create(&ppd->consts[k]), [&](IPPDConstraint* c) { AddConstraint(c, false); }))
+            return false;
+    }
+    for (int k = 0; k < ppd->num_sizes; ++k) {
+        if (!AddNew(IPPDPaperSize::Create(&ppd->sizes[k]), [&](IPPDPaperSize* s) { AddPaperSize(s, false); }))
+            return false;
+    }
+    for (int k = 0; k < ppd->num_groups; ++k) {
+        if (!AddNew(IPPDGroup::Create(&ppd->groups[k]), [&](IPPDGroup* g) { AddGroup(g, false); }))
+            return false;
+    }
+    Normalise();
+    return true;
+}
+
+void APPD::Normalise()
+{
+    // a. The header and its banner, first.
+    AQVString const header("PPD-Adobe");
+    RemoveAttributes(header, nullptr);
+    AddAttribute(header, AQVString("4.3"), AQVString(), AQVString(), kQuotedValue, AQVString(kBanner));
+    keywordOrder_.erase(std::find(keywordOrder_.begin(), keywordOrder_.end(), header));
+    keywordOrder_.insert(keywordOrder_.begin(), header);
+
+    // b. Defaults: the options and the paper-dimension block write them again.
+    AQVString const prefix("Default");
+    StringList defaults{prefix + "ImageableArea", prefix + "PaperDimension"};
+    for (IPPDGroup* group : groups_) {
+        for (IPPDGroup* sub : group->GetSubGroups()) {
+            for (IPPDOption* option : sub->GetOptions())
+                defaults.push_back(prefix + option->GetKeyword());
+        }
+        for (IPPDOption* option : group->GetOptions())
+            defaults.push_back(prefix + option->GetKeyword());
+    }
+    for (AQVString const& name : defaults)
+        RemoveAttributes(name, nullptr);
+
+    // c. The custom page size is an attribute, not a size or a choice.
+    AQVString const custom("Custom"), customPageSize("CustomPageSize"), yes("True"), pageSizeName("PageSize");
+    IPPDOption* pageSize = FindOption(pageSizeName);
+    if (pageSize != nullptr) {
+        if (IPPDChoice* choice = pageSize->FindChoice(custom)) {
+            IPPDAttribute* attribute =
+                IPPDAttribute::Create(customPageSize, yes, AQVString(), choice->GetCode(), kInvocationValue, AQVString());
+            if (attribute != nullptr) {
+                RemoveAttributes(customPageSize, &yes);
+                AddAttribute(attribute, false);
+                attribute->Release();
+            }
+            pageSize->RemoveChoice(choice);
+        }
+    }
+    if (IPPDOption* pageRegion = FindOption(AQVString("PageRegion")))
+        pageRegion->RemoveChoice(custom);
+    RemovePaperSize(custom);
+    ConstraintList customConstraints;
+    FindConstraints(pageSizeName, custom, customConstraints);
+    for (IPPDConstraint* constraint : customConstraints) {
+        if (constraint->GetOption1() == pageSizeName) {
+            constraint->SetOption1(customPageSize);
+            constraint->SetChoice1(yes);
+        }
+        if (constraint->GetOption2() == pageSizeName) {
+            constraint->SetOption2(customPageSize);
+            constraint->SetChoice2(yes);
+        }
+        constraint->SetNonUI(true);
+    }
+
+    // d. Paper sizes take the user texts of the PageSize choices.
+    if (pageSize != nullptr) {
+        for (IPPDPaperSize* size : paperSizes_) {
+            if (IPPDChoice* choice = pageSize->FindChoice(size->GetName()))
+                size->SetUserText(choice->GetUserText());
+        }
+    }
+
+    NormaliseTranslations();
+}
+
+// e. Localized lines become the stored translations of their objects.
+void APPD::NormaliseTranslations()
+{
+    AQVString base = GetLanguageVersion();
+    StringList languages;
+    GetLanguages(languages);
+    if (base.IsEmpty() || languages.empty())
+        return;
+    StringList list{LanguageToLocaleIdentifier(base)};
+    list.insert(list.end(), languages.begin(), languages.end());
+
+    using Key = std::pair<AQVString, AQVString>;
+    std::map<Key, IPPDAttribute*> filed;
+    for (auto entry = attributes_.begin(); entry != attributes_.end();) {
+        AttributeList& attributes = entry->second;
+        for (auto it = attributes.begin(); it != attributes.end();) {
+            IPPDAttribute* attribute = *it;
+            AQVString name = attribute->GetName();
+            bool localized = !attribute->GetUserText().IsEmpty() && attribute->GetValue().IsEmpty() &&
+                             std::any_of(list.begin(), list.end(), [&](AQVString const& language) {
+                                 return name.Find(language + ".", 0ULL, true, false) == 0;
+                             });
+            if (!localized) {
+                ++it;
+                continue;
+            }
+            it = attributes.erase(it);
+            attribute->SetDocument(nullptr);
+            IPPDAttribute*& slot = filed[Key(name, attribute->GetSpec())];
+            if (slot != nullptr)
+                slot->Release();
+            slot = attribute;
+        }
+        entry = attributes.empty() ? attributes_.erase(entry) : std::next(entry);
+    }
+
+    auto take = [&](Key const& key) -> IPPDAttribute* {
+        auto found = filed.find(key);
+        if (found == filed.end())
+            return nullptr;
+        IPPDAttribute* attribute = found->second;
+        filed.erase(found);
+        return attribute;
+    };
+    // Stores the object's text under the base language, then the text of each
+    // filed line of its key; the base language's line becomes its own text.
+    using SetText = std::function<void(AQVString const&)>;
+    using KeyFor = std::function<Key(AQVString const&)>;
+    auto distribute = [&](IPPDObject* object, AQVString const& userText, SetText const& setUserText,
+                          KeyFor const& keyFor) {
+        IPPDLocalizable* localizable = object->GetLocalizable();
+        if (localizable == nullptr)
+            return;
+        localizable->SetTranslation(userText, list.front());
+        for (AQVString const& language : list) {
+            IPPDAttribute* line = take(keyFor(language));
+            if (line == nullptr)
+                continue;
+            AQVString text = line->GetUserText();
+            localizable->SetTranslation(text, language);
+            if (language == list.front())
+                setUserText(text);
+            line->Release();
+        }
+        localizable->Release();
+    };
+
+    for (auto& entry : attributes_) {
+        for (IPPDAttribute* attribute : entry.second) {
+            distribute(
+                attribute, attribute->GetUserText(), [&](AQVString const& t) { attribute->SetUserText(t); },
+                [&](AQVString const& l) { return Key(l + "." + attribute->GetName(), attribute->GetSpec()); });
+        }
+    }
+    for (IPPDPaperSize* size : paperSizes_) {
+        distribute(
+            size, size->GetUserText(), [&](AQVString const& t) { size->SetUserText(t); },
+            [&](AQVString const& l) { return Key(l + ".ImageableArea", size->GetName()); });
+        for (AQVString const& language : list) {
+            if (IPPDAttribute* unused = take(Key(language + ".PaperDimension", size->GetName())))
+                unused->Release();
+        }
+    }
+    std::function<void(IPPDGroup*)> distributeGroup = [&](IPPDGroup* group) {
+        distribute(
+            group, group->GetUserText(), [&](AQVString const& t) { group->SetUserText(t); },
+            [&](AQVString const& l) { return Key(l + ".Translation", group->GetName()); });
+        for (IPPDGroup* sub : group->GetSubGroups())
+            distributeGroup(sub);
+        for (IPPDOption* option : group->GetOptions()) {
+            distribute(
+                option, option->GetUserText(), [&](AQVString const& t) { option->SetUserText(t); },
+                [&](AQVString const& l) { return Key(l + ".Translation", option->GetKeyword()); });
+            for (IPPDChoice* choice : option->GetChoices()) {
+                distribute(
+                    choice, choice->GetUserText(), [&](AQVString const& t) { choice->SetUserText(t); },
+                    [&](AQVString const& l) { return Key(l + "." + option->GetKeyword(), choice->GetKeyword()); });
+            }
+        }
+    };
+    for (IPPDGroup* group : groups_)
+        distributeGroup(group);
+
+    for (auto& entry : filed)
+        entry.second->Release();
+}
+
+IPPD* IPPD::Create(ppd_file_s* ppd)
+{
+    if (ppd == nullptr)
+        return nullptr;
+    IPPD* document = Create();
+    if (document == nullptr)
+        return nullptr;
+    try {
+        if (static_cast<APPD*>(document)->Read(ppd))
+            return document;
+    } catch (...) {
+    }
+    document->Release();
+    return nullptr;
+}
+
+IPPD* IPPD::Create(AQVString const& path)
+{
+    char const* file = path.GetUTF8String();
+    ppd_file_t* ppd = OpenPPDFile(file);
+    if (ppd == nullptr) {
+        int line = 0;
+        ppd_status_t status = ppdLastError(&line);
+        ReportPPDProblem(std::string("Unable to open PPD file \"") + (file ? file : "") + "\": " +
+                         ppdErrorString(status) + " on line " + std::to_string(line) + "\n");
+        return nullptr;
+    }
+    IPPD* document = Create(ppd);
+    ppdClose(ppd);
+    return document;
+}
+
+}  // namespace PPDGeneration

@@ -1,0 +1,15 @@
+// Problems found while a PPD is written or read go to standard error as
+// plain lines, without a CUPS message-kind prefix.
+#ifndef PPDGEN_PPDREPORT_H
+#define PPDGEN_PPDREPORT_H
+
+#include <string>
+
+namespace PPDGeneration {
+
+// Writes text as it is, in one write.
+void ReportPPDProblem(std::string const& text);
+
+}  // namespace PPDGeneration
+
+#endif

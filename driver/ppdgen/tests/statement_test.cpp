@@ -1,0 +1,3 @@
+#include <ppdgen/PPDStatement.h>
+#include <gtest/gtest.h>
+TEST(Placeholder, Builds) {}
