@@ -73,8 +73,9 @@ AQVString APPDLocalizer::Translate(AQVString const& key, AQVString const& langua
     return key;
 }
 
-// The bundle lookup falls back to other languages; a table counts only
-// when it lies in the localization's own folder.
+// The bundle lookup falls back to the folders of other languages; a table
+// counts only from the localization's own folder or from the bundle's
+// unlocalized resources.
 void APPDLocalizer::AddStringsTables(ABundle const& bundle, AQVString const& table)
 {
     if (bundle.GetCFBundle() == nullptr)
@@ -99,7 +100,11 @@ void APPDLocalizer::AddStringsTables(ABundle const& bundle, AQVString const& tab
             continue;
         AUrl folder(url);
         folder.DeleteLastComponent();
-        if (folder.GetLastComponent() != localization + ".lproj")
+        AQVString folderName = folder.GetLastComponent();
+        AQVString const suffix(".lproj");
+        bool languageFolder = folderName.GetLength() > suffix.GetLength() &&
+                              folderName.Find(suffix, folderName.GetLength() - suffix.GetLength(), true, false) >= 0;
+        if (languageFolder && folderName != localization + ".lproj")
             continue;
         LoadTable(url, identifier);
     }
@@ -165,8 +170,13 @@ IPPDLocalizer* IPPDLocalizer::Create(PPDStringsBundles const& places)
         IPPDLocalizer* localizer = ASharedObject<APPDLocalizer>::Create(places);
         if (localizer == nullptr)
             return nullptr;
-        localizer->LoadDefaultStringsTables();
-        localizer->SetLanguage(AQVString("en"));
+        try {
+            localizer->LoadDefaultStringsTables();
+            localizer->SetLanguage(AQVString("en"));
+        } catch (...) {
+            localizer->Release();
+            return nullptr;
+        }
         return localizer;
     } catch (...) {
         return nullptr;
