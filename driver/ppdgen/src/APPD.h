@@ -63,6 +63,7 @@ public:
 
 private:
     AQVString PaperDimensionBlock();
+    void RebuildSubGroups(ppd_file_s* ppd);
     void Normalise();
     void NormaliseTranslations();
 

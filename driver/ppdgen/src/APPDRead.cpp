@@ -6,11 +6,13 @@
 
 #include <trvutils/ASharedObject.h>
 
+#include "PPDLibcupsText.h"
 #include "PPDReport.h"
 
 #include <cups/ppd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,6 +39,11 @@ bool AddNew(T* object, Add add)
     return true;
 }
 
+bool IsSubGroupFrame(ppd_attr_t const* attribute)
+{
+    return std::strcmp(attribute->name, "OpenSubGroup") == 0 || std::strcmp(attribute->name, "CloseSubGroup") == 0;
+}
+
 }  // namespace
 
 bool APPD::Read(ppd_file_s* ppd)
@@ -44,6 +51,8 @@ bool APPD::Read(ppd_file_s* ppd)
     // Every cupsFilter line is in the attribute list; the filter list would
     // double them (and is made from cupsFilter2 lines when there are any).
     for (int k = 0; k < ppd->num_attrs; ++k) {
+        if (IsSubGroupFrame(ppd->attrs[k]))
+            continue;
         if (!AddNew(IPPDAttribute::Create(ppd->attrs[k]), [&](IPPDAttribute* a) { AddAttribute(a, false); }))
             return false;
     }
@@ -59,8 +68,58 @@ bool APPD::Read(ppd_file_s* ppd)
         if (!AddNew(IPPDGroup::Create(&ppd->groups[k]), [&](IPPDGroup* g) { AddGroup(g, false); }))
             return false;
     }
+    RebuildSubGroups(ppd);
     Normalise();
     return true;
+}
+
+// libcups keeps no sub-groups: it lists their framing lines as attributes,
+// with the Default lines of their options in between. The options named
+// there move from their group into a sub-group of that name.
+void APPD::RebuildSubGroups(ppd_file_s* ppd)
+{
+    bool open = false;
+    std::string name, text;
+    StringList keywords;
+    for (int k = 0; k < ppd->num_attrs; ++k) {
+        ppd_attr_t const* attribute = ppd->attrs[k];
+        std::string keyword = attribute->name;
+        if (keyword == "OpenSubGroup") {
+            std::string value = attribute->value ? attribute->value : "";
+            std::size_t slash = value.find('/');
+            name = value.substr(0, slash);
+            text = slash == std::string::npos ? std::string() : value.substr(slash + 1);
+            keywords.clear();
+            open = true;
+        } else if (open && keyword.compare(0, 7, "Default") == 0 && keyword.size() > 7) {
+            keywords.push_back(TextFromLibcups(attribute->name + 7, attribute->name));
+        } else if (open && keyword == "CloseSubGroup") {
+            open = false;
+            IPPDGroup* group = nullptr;
+            for (IPPDGroup* candidate : groups_) {
+                if (!keywords.empty() && candidate->FindOption(keywords.front()) != nullptr)
+                    group = candidate;
+            }
+            if (group == nullptr)
+                continue;
+            IPPDGroup* sub = IPPDGroup::Create(TextFromLibcups(name.c_str(), "OpenSubGroup"),
+                                               TextFromLibcups(text.c_str(), "OpenSubGroup"), OptionList(),
+                                               GroupList(), AQVString());
+            if (sub == nullptr)
+                continue;
+            for (AQVString const& optionKeyword : keywords) {
+                IPPDOption* option = group->FindOption(optionKeyword);
+                if (option == nullptr)
+                    continue;
+                option->Retain();
+                group->RemoveOption(option);
+                sub->AddOption(option, false);
+                option->Release();
+            }
+            group->AddSubGroup(sub, false);
+            sub->Release();
+        }
+    }
 }
 
 void APPD::Normalise()
