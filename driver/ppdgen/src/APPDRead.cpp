@@ -69,6 +69,22 @@ bool APPD::Read(ppd_file_s* ppd)
             return false;
     }
     RebuildSubGroups(ppd);
+    // libcups makes the group "General" only for a file with options outside
+    // groups, and the paper dimensions follow that group: a document read
+    // always has it (empty it writes nothing), at the front where libcups
+    // puts it, so its paper sizes survive a file whose PageSize stands in
+    // another group.
+    if (FindGroup(AQVString("General")) == nullptr) {
+        IPPDGroup* general = IPPDGroup::Create(AQVString("General"), AQVString("General"), OptionList(), GroupList(),
+                                               AQVString());
+        if (general == nullptr || AddGroup(general, false) == nullptr) {
+            if (general != nullptr)
+                general->Release();
+            return false;
+        }
+        general->Release();
+        std::rotate(groups_.begin(), groups_.end() - 1, groups_.end());
+    }
     Normalise();
     return true;
 }
