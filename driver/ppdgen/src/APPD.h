@@ -64,6 +64,7 @@ public:
 private:
     AQVString PaperDimensionBlock();
     void RebuildSubGroups(ppd_file_s* ppd);
+    void DropUnwritableParts();
     void Normalise();
     void NormaliseTranslations();
 

@@ -219,9 +219,15 @@ AQVString APPDOption::ToString()
         }
     }
     text = text + order + "\n" + defaultLine + "\n";
-    for (IPPDChoice* choice : choices_)
-        text = text + choice->ToString() + "\n";
-    return text + close + "\n";
+    // A block without any choice line is no option (libcups reads it as one
+    // without choices, which writes nothing): like an option without choices.
+    bool anyChoice = false;
+    for (IPPDChoice* choice : choices_) {
+        AQVString choiceText = choice->ToString();
+        anyChoice = anyChoice || !choiceText.IsEmpty();
+        text = text + choiceText + "\n";
+    }
+    return anyChoice ? text + close + "\n" : AQVString();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -69,6 +70,7 @@ bool APPD::Read(ppd_file_s* ppd)
             return false;
     }
     RebuildSubGroups(ppd);
+    DropUnwritableParts();
     // libcups makes the group "General" only for a file with options outside
     // groups, and the paper dimensions follow that group: a document read
     // always has it (empty it writes nothing), at the front where libcups
@@ -87,6 +89,57 @@ bool APPD::Read(ppd_file_s* ppd)
     }
     Normalise();
     return true;
+}
+
+// A repeated option keyword (the first one is the option, as libcups finds
+// it), an option without choices, a group without options and paper sizes
+// without the option PageSize write nothing or clash: such parts of the file
+// are no part of the document (the group "General" stays, see Read).
+void APPD::DropUnwritableParts()
+{
+    auto dropOptions = [](IPPDGroup* group) {
+        OptionList empty;
+        for (IPPDOption* option : group->GetOptions()) {
+            if (option->GetChoices().empty())
+                empty.push_back(option);
+        }
+        for (IPPDOption* option : empty)
+            group->RemoveOption(option);
+    };
+    std::set<AQVString> seen;
+    auto dropRepeated = [&](IPPDGroup* group) {
+        OptionList repeated;
+        for (IPPDOption* option : group->GetOptions()) {
+            if (!seen.insert(option->GetKeyword()).second)
+                repeated.push_back(option);
+        }
+        for (IPPDOption* option : repeated)
+            group->RemoveOption(option);
+    };
+    for (IPPDGroup* group : groups_) {
+        for (IPPDGroup* sub : group->GetSubGroups())
+            dropRepeated(sub);
+        dropRepeated(group);
+    }
+    GroupList emptyGroups;
+    for (IPPDGroup* group : groups_) {
+        dropOptions(group);
+        GroupList emptySubGroups;
+        for (IPPDGroup* sub : group->GetSubGroups()) {
+            dropOptions(sub);
+            if (sub->GetOptions().empty() && sub->GetSubGroups().empty())
+                emptySubGroups.push_back(sub);
+        }
+        for (IPPDGroup* sub : emptySubGroups)
+            group->RemoveSubGroup(sub);
+        if (group->GetOptions().empty() && group->GetSubGroups().empty() && group->GetName() != AQVString("General"))
+            emptyGroups.push_back(group);
+    }
+    for (IPPDGroup* group : emptyGroups)
+        RemoveGroup(group);
+    // Paper sizes are written with the option PageSize only.
+    while (FindOption(AQVString("PageSize")) == nullptr && !paperSizes_.empty())
+        RemovePaperSize(paperSizes_.back());
 }
 
 // libcups keeps no sub-groups: it lists their framing lines as attributes,
@@ -116,7 +169,7 @@ void APPD::RebuildSubGroups(ppd_file_s* ppd)
                 if (!keywords.empty() && candidate->FindOption(keywords.front()) != nullptr)
                     group = candidate;
             }
-            if (group == nullptr)
+            if (group == nullptr || name.empty())  // a nameless frame names no sub-group
                 continue;
             IPPDGroup* sub = IPPDGroup::Create(TextFromLibcups(name.c_str(), "OpenSubGroup"),
                                                TextFromLibcups(text.c_str(), "OpenSubGroup"), OptionList(),

@@ -10,6 +10,9 @@ namespace PPDGeneration {
 // Writes text as it is, in one write.
 void ReportPPDProblem(std::string const& text);
 
+// How many problems were reported so far (PPD work runs on one thread).
+unsigned long ReportedPPDProblems();
+
 }  // namespace PPDGeneration
 
 #endif
