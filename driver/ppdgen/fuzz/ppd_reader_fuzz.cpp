@@ -4,7 +4,13 @@
 // from its own text, both ways. (The first document may hold statements the
 // writer refuses; those are reported, and an object that holds them may
 // write differently the next time: the first two texts are compared only
-// when writing the first reported nothing.)
+// when writing the first reported nothing.) From the second text on, reading
+// and writing must be a fixed point: equal texts and documents.
+//
+// With PPD_FUZZ_FIRST_ROUND set, a clean first text that differs from the
+// second also fails: libcups reads some stray lines of a file (an option's
+// choice line before its OpenUI block) as attributes, and the same lines of
+// the rewritten file as choices, so this stays an exploration mode.
 #include <ppdgen/IPPD.h>
 
 #include "PPDOpen.h"
@@ -93,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (second == nullptr)
         Fail("libcups refuses the written text", written, AQVString());
     AQVString again = second->ToString();
-    if (clean && Utf8(again) != written)
+    static bool const firstRound = std::getenv("PPD_FUZZ_FIRST_ROUND") != nullptr;
+    if (firstRound && clean && Utf8(again) != written)
         Fail("the texts differ", written, again);
     std::string rewritten = Utf8(again);
     IPPD* third = ReadBytes(rewritten.data(), rewritten.size(), localizer);

@@ -92,7 +92,7 @@ bool APPD::Read(ppd_file_s* ppd)
 }
 
 // A repeated option keyword (the first one is the option, as libcups finds
-// it), an option without choices, a group without options and paper sizes
+// it), an attribute named like an option, an option without choices, a group without options and paper sizes
 // without the option PageSize write nothing or clash: such parts of the file
 // are no part of the document (the group "General" stays, see Read).
 void APPD::DropUnwritableParts()
@@ -137,6 +137,10 @@ void APPD::DropUnwritableParts()
     }
     for (IPPDGroup* group : emptyGroups)
         RemoveGroup(group);
+    // A line named like an option outside its block is listed as an
+    // attribute, but reads as a choice once the option precedes it.
+    for (AQVString const& keyword : seen)
+        RemoveAttributes(keyword, nullptr);
     // Paper sizes are written with the option PageSize only.
     while (FindOption(AQVString("PageSize")) == nullptr && !paperSizes_.empty())
         RemovePaperSize(paperSizes_.back());
