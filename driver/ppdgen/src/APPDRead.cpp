@@ -264,10 +264,14 @@ void APPD::Normalise()
 // e. Localized lines become the stored translations of their objects.
 void APPD::NormaliseTranslations()
 {
+    // The objects write their language lines whenever cupsLanguages names
+    // languages, with or without LanguageVersion (whose identifier is then
+    // "en"): those lines are collected in both cases, or they would be
+    // written twice, as attributes and by their objects, on every round.
     AQVString base = GetLanguageVersion();
     StringList languages;
     GetLanguages(languages);
-    if (base.IsEmpty() || languages.empty())
+    if (languages.empty())
         return;
     StringList list{LanguageToLocaleIdentifier(base)};
     list.insert(list.end(), languages.begin(), languages.end());
