@@ -3,6 +3,8 @@
 
 #include <trvutils/ASharedObject.h>
 
+#include "PPDHeldList.h"
+
 #include <algorithm>
 
 namespace PPDGeneration {
@@ -15,33 +17,11 @@ AQVString const& General()
     return name;
 }
 
-// Takes the object (or its clone) with one reference; null when that fails.
-template <class T>
-T* Take(T* object, bool clone)
-{
-    if (object == nullptr)
-        return nullptr;
-    if (clone)
-        return object->Clone();
-    object->Retain();
-    return object;
-}
-
 // Removes the element that is object itself, else the first one equal to it.
 template <class T>
 void RemoveHeld(std::vector<T*>& list, T* object)
 {
-    if (object == nullptr)
-        return;
-    auto it = std::find(list.begin(), list.end(), object);
-    if (it == list.end())
-        it = std::find_if(list.begin(), list.end(), [&](T* held) { return held->IsEqual(object); });
-    if (it == list.end())
-        return;
-    T* removed = *it;
-    list.erase(it);
-    removed->SetDocument(nullptr);
-    removed->Release();
+    PPDGeneration::RemoveHeld(list, object, [](T* removed) { removed->SetDocument(nullptr); });
 }
 
 template <class T>
@@ -103,7 +83,7 @@ IPPDCommentable* APPD::GetCommentable()
 
 IPPDAttribute* APPD::AddAttribute(IPPDAttribute* attribute, bool clone)
 {
-    IPPDAttribute* stored = Take(attribute, clone);
+    IPPDAttribute* stored = TakeReference(attribute, clone);
     if (stored == nullptr)
         return nullptr;
     AQVString name = stored->GetName();
@@ -171,7 +151,7 @@ IPPDConstraint* APPD::AddConstraint(IPPDConstraint* constraint, bool clone)
         if (held->IsEqual(constraint))
             return held;
     }
-    IPPDConstraint* stored = Take(constraint, clone);
+    IPPDConstraint* stored = TakeReference(constraint, clone);
     if (stored == nullptr)
         return nullptr;
     constraints_.push_back(stored);
@@ -211,7 +191,7 @@ IPPDPaperSize* APPD::AddPaperSize(IPPDPaperSize* size, bool clone)
 {
     if (size == nullptr)
         return nullptr;
-    IPPDPaperSize* stored = Take(size, clone);
+    IPPDPaperSize* stored = TakeReference(size, clone);
     if (stored == nullptr)
         return nullptr;
     if (IPPDPaperSize* held = FindPaperSize(stored->GetName()))
@@ -245,7 +225,7 @@ IPPDGroup* APPD::AddGroup(IPPDGroup* group, bool clone)
 {
     if (group == nullptr)
         return nullptr;
-    IPPDGroup* stored = Take(group, clone);
+    IPPDGroup* stored = TakeReference(group, clone);
     if (stored == nullptr)
         return nullptr;
     if (IPPDGroup* held = FindGroup(stored->GetName()))

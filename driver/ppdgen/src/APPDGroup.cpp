@@ -6,6 +6,7 @@
 #include <trvutils/ASharedObject.h>
 
 #include "APPDObjectBases.h"
+#include "PPDHeldList.h"
 #include "PPDLibcupsText.h"
 
 #include <cups/ppd.h>
@@ -134,13 +135,9 @@ private:
 
 IPPDOption* APPDGroup::AddOption(IPPDOption* option, bool copy)
 {
-    if (option == nullptr)
-        return nullptr;
-    IPPDOption* stored = copy ? option->Clone() : option;
+    IPPDOption* stored = TakeReference(option, copy);
     if (stored == nullptr)
         return nullptr;
-    if (!copy)
-        stored->Retain();
     if (IPPDOption* held = FindOption(stored->GetKeyword()))
         RemoveOption(held);
     options_.push_back(stored);
@@ -150,28 +147,14 @@ IPPDOption* APPDGroup::AddOption(IPPDOption* option, bool copy)
 
 void APPDGroup::RemoveOption(IPPDOption* option)
 {
-    if (option == nullptr)
-        return;
-    auto it = std::find(options_.begin(), options_.end(), option);
-    if (it == options_.end())
-        it = std::find_if(options_.begin(), options_.end(), [&](IPPDOption* o) { return o->IsEqual(option); });
-    if (it == options_.end())
-        return;
-    IPPDOption* removed = *it;
-    options_.erase(it);
-    removed->SetGroup(nullptr);
-    removed->Release();
+    RemoveHeld(options_, option, [](IPPDOption* removed) { removed->SetGroup(nullptr); });
 }
 
 IPPDGroup* APPDGroup::AddSubGroup(IPPDGroup* group, bool copy)
 {
-    if (group == nullptr)
-        return nullptr;
-    IPPDGroup* stored = copy ? group->Clone() : group;
+    IPPDGroup* stored = TakeReference(group, copy);
     if (stored == nullptr)
         return nullptr;
-    if (!copy)
-        stored->Retain();
     if (IPPDGroup* held = FindSubGroup(stored->GetName()))
         RemoveSubGroup(held);
     subGroups_.push_back(stored);
@@ -182,17 +165,7 @@ IPPDGroup* APPDGroup::AddSubGroup(IPPDGroup* group, bool copy)
 
 void APPDGroup::RemoveSubGroup(IPPDGroup* group)
 {
-    if (group == nullptr)
-        return;
-    auto it = std::find(subGroups_.begin(), subGroups_.end(), group);
-    if (it == subGroups_.end())
-        it = std::find_if(subGroups_.begin(), subGroups_.end(), [&](IPPDGroup* g) { return g->IsEqual(group); });
-    if (it == subGroups_.end())
-        return;
-    IPPDGroup* removed = *it;
-    subGroups_.erase(it);
-    removed->SetDocument(nullptr);
-    removed->Release();
+    RemoveHeld(subGroups_, group, [](IPPDGroup* removed) { removed->SetDocument(nullptr); });
 }
 
 bool APPDGroup::IsEqual(IPPDGroup const* other) const

@@ -6,6 +6,7 @@
 #include <trvutils/ASharedObject.h>
 
 #include "APPDObjectBases.h"
+#include "PPDHeldList.h"
 #include "PPDLibcupsText.h"
 #include "PPDReport.h"
 
@@ -128,13 +129,9 @@ private:
 
 IPPDChoice* APPDOption::AddChoice(IPPDChoice* choice, bool copy)
 {
-    if (choice == nullptr)
-        return nullptr;
-    IPPDChoice* stored = copy ? choice->Clone() : choice;
+    IPPDChoice* stored = TakeReference(choice, copy);
     if (stored == nullptr)
         return nullptr;
-    if (!copy)
-        stored->Retain();
     // The same keyword is replaced (after taking the new one, which may be it).
     if (IPPDChoice* held = FindChoice(stored->GetKeyword()))
         RemoveChoice(held);
@@ -145,17 +142,7 @@ IPPDChoice* APPDOption::AddChoice(IPPDChoice* choice, bool copy)
 
 void APPDOption::RemoveChoice(IPPDChoice* choice)
 {
-    if (choice == nullptr)
-        return;
-    auto it = std::find(choices_.begin(), choices_.end(), choice);
-    if (it == choices_.end())
-        it = std::find_if(choices_.begin(), choices_.end(), [&](IPPDChoice* c) { return c->IsEqual(choice); });
-    if (it == choices_.end())
-        return;
-    IPPDChoice* removed = *it;
-    choices_.erase(it);
-    removed->SetOption(nullptr);
-    removed->Release();
+    RemoveHeld(choices_, choice, [](IPPDChoice* removed) { removed->SetOption(nullptr); });
 }
 
 bool APPDOption::IsEqual(IPPDOption const* other) const
