@@ -5,7 +5,10 @@
 // writer refuses; those are reported, and an object that holds them may
 // write differently the next time: the first two texts are compared only
 // when writing the first reported nothing.) From the second text on, reading
-// and writing must be a fixed point: equal texts and documents.
+// and writing must be a fixed point, equal texts and documents, again when
+// writing reported nothing: a string value may hold a double quote, which
+// libcups takes for the start of a quoted value running over the next
+// lines, and the writer then refuses that value.
 //
 // With PPD_FUZZ_FIRST_ROUND set, a clean first text that differs from the
 // second also fails: libcups reads some stray lines of a file (an option's
@@ -98,15 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     IPPD* second = ReadBytes(written.data(), written.size(), localizer);
     if (second == nullptr)
         Fail("libcups refuses the written text", written, AQVString());
+    reported = ReportedPPDProblems();
     AQVString again = second->ToString();
+    bool cleanAgain = ReportedPPDProblems() == reported;
     static bool const firstRound = std::getenv("PPD_FUZZ_FIRST_ROUND") != nullptr;
     if (firstRound && clean && Utf8(again) != written)
         Fail("the texts differ", written, again);
     std::string rewritten = Utf8(again);
     IPPD* third = ReadBytes(rewritten.data(), rewritten.size(), localizer);
-    if (third == nullptr || !second->IsEqual(third) || !third->IsEqual(second))
+    if (third == nullptr)
+        Fail("libcups refuses the rewritten text", rewritten, AQVString());
+    if (cleanAgain && (!second->IsEqual(third) || !third->IsEqual(second)))
         Fail("the documents read from the texts differ", written, again);
-    if (Utf8(third->ToString()) != rewritten)
+    if (cleanAgain && Utf8(third->ToString()) != rewritten)
         Fail("a text read back differs", rewritten, third->ToString());
     third->Release();
     second->Release();

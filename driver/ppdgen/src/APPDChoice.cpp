@@ -132,7 +132,7 @@ IPPDChoice* IPPDChoice::Create(ppd_choice_s const* choice)
     if (choice == nullptr)
         return nullptr;
     try {
-        return Create(TextFromLibcups(choice->choice, choice->choice), TextFromLibcups(choice->text, choice->choice),
+        return Create(TextFromLibcups(choice->choice, choice->choice), TitleFromLibcups(choice->text, choice->choice),
                       TextFromLibcups(choice->code, choice->choice), AQVString());
     } catch (...) {
         return nullptr;

@@ -265,7 +265,7 @@ IPPDGroup* IPPDGroup::Create(ppd_group_s const* record)
         return nullptr;
     try {
         IPPDGroup* group = Create(TextFromLibcups(record->name, record->name),
-                                  TextFromLibcups(record->text, record->name), OptionList(), GroupList(), AQVString());
+                                  TitleFromLibcups(record->text, record->name), OptionList(), GroupList(), AQVString());
         if (group == nullptr)
             return nullptr;
         bool ok = true;

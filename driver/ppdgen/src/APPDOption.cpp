@@ -243,7 +243,7 @@ IPPDOption* IPPDOption::Create(ppd_option_s const* record)
         return nullptr;
     try {
         IPPDOption* option = Create(TextFromLibcups(record->keyword, record->keyword),
-                                    TextFromLibcups(record->text, record->keyword),
+                                    TitleFromLibcups(record->text, record->keyword),
                                     TextFromLibcups(record->defchoice, record->keyword),
                                     static_cast<std::int32_t>(record->ui), ChoiceList(), AQVString());
         if (option == nullptr)

@@ -3,6 +3,7 @@
 #include "PPDReport.h"
 
 #include <cstring>
+#include <string>
 
 namespace PPDGeneration {
 
@@ -36,12 +37,39 @@ trvutils::AQVString TextFromLibcups(char const* bytes, char const* keyword)
     if (bytes == nullptr || *bytes == 0)
         return trvutils::AQVString();
     auto const* s = reinterpret_cast<unsigned char const*>(bytes);
-    if (IsUtf8(s, std::strlen(bytes)))
+    std::size_t n = std::strlen(bytes);
+    if (IsUtf8(s, n))
         return trvutils::AQVString(bytes, kCFStringEncodingUTF8);
+    // libcups keeps 80 bytes of a translation string and may cut a UTF-8
+    // character: the text is UTF-8 without the cut character.
+    std::size_t lead = n;
+    while (lead > 0 && n - lead < 4 && (s[lead - 1] & 0xC0) == 0x80)
+        --lead;
+    if (lead > 0 && s[lead - 1] >= 0xC0 && IsUtf8(s, lead - 1)) {
+        std::string kept(bytes, lead - 1);
+        return trvutils::AQVString(kept.c_str(), kCFStringEncodingUTF8);
+    }
     trvutils::AQVString text(bytes, kCFStringEncodingISOLatin1);
     ReportPPDProblem(std::string("Text of \"") + (keyword ? keyword : "") +
                      "\" is not UTF-8, read as ISO Latin-1: \"" + text.GetUTF8String() + "\"\n");
     return text;
+}
+
+trvutils::AQVString TitleFromLibcups(char const* bytes, char const* keyword)
+{
+    trvutils::AQVString text = TextFromLibcups(bytes, keyword);
+    std::string latin1;
+    bool wide = false;
+    for (unsigned long long k = 0; k < text.GetLength(); ++k) {
+        unsigned short unit = text[k];
+        if (unit > 0xFF)
+            return text;
+        wide = wide || unit >= 0x80;
+        latin1 += static_cast<char>(unit);
+    }
+    if (!wide || !IsUtf8(reinterpret_cast<unsigned char const*>(latin1.data()), latin1.size()))
+        return text;
+    return trvutils::AQVString(latin1.c_str(), kCFStringEncodingUTF8);
 }
 
 }  // namespace PPDGeneration
