@@ -10,6 +10,8 @@ packages=(
   libcups2-dev libcupsimage2-dev
   cups-daemon cups-client cups-filters cups-ipp-utils
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
+  # PPD tests: the PPD checker and the PPDs the filters package installs.
+  cups-client cups-filters
 )
 
 missing=()

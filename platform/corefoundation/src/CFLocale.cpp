@@ -1,4 +1,5 @@
-// The current locale, read from the environment.
+// Locales: the current one, read from the environment, and locales made
+// from an identifier.
 #include <CoreFoundation/CFLocale.h>
 
 #include "CFRuntime.h"
@@ -27,6 +28,18 @@ struct __CFLocaleObject : __CFObject {
 
 const __CFLocaleObject* Cast(CFLocaleRef locale) { return __CFCast<const __CFLocaleObject>(locale, kCFTypeIDLocale); }
 
+// "de_DE" gives language "de", country "DE"; "en_US_POSIX" country "US".
+CFLocaleRef MakeLocale(const std::string& id) {
+  std::string::size_type underscore = id.find('_');
+  std::string language = id.substr(0, underscore);
+  std::string country;
+  if (underscore != std::string::npos) {
+    country = id.substr(underscore + 1);
+    country = country.substr(0, country.find('_'));
+  }
+  return reinterpret_cast<CFLocaleRef>(static_cast<__CFObject*>(new __CFLocaleObject(id, language, country)));
+}
+
 }  // namespace
 
 extern "C" {
@@ -48,14 +61,16 @@ CFLocaleRef CFLocaleCopyCurrent(void) {
   }
   id = id.substr(0, id.find_first_of(".@"));
   if (id.empty() || id == "C" || id == "POSIX") id = "en_US_POSIX";
-  std::string::size_type underscore = id.find('_');
-  std::string language = id.substr(0, underscore);
-  std::string country;
-  if (underscore != std::string::npos) {
-    country = id.substr(underscore + 1);
-    country = country.substr(0, country.find('_'));  // "en_US_POSIX" -> "US"
-  }
-  return reinterpret_cast<CFLocaleRef>(static_cast<__CFObject*>(new __CFLocaleObject(id, language, country)));
+  return MakeLocale(id);
+}
+
+CFLocaleRef CFLocaleCreate(CFAllocatorRef, CFStringRef localeIdentifier) {
+  if (!localeIdentifier) return nullptr;
+  CFStringRef canonical = CFLocaleCreateCanonicalLocaleIdentifierFromString(nullptr, localeIdentifier);
+  if (!canonical) return nullptr;
+  std::string id = __CFStringToUTF8(canonical);
+  CFRelease(canonical);
+  return MakeLocale(id);
 }
 
 CFStringRef CFLocaleGetIdentifier(CFLocaleRef locale) {

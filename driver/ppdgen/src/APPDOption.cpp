@@ -1,0 +1,267 @@
+// A UI option with its choices.
+#include <ppdgen/IPPD.h>
+#include <ppdgen/IPPDOption.h>
+#include <ppdgen/PPDStatement.h>
+
+#include <trvutils/ASharedObject.h>
+
+#include "APPDObjectBases.h"
+#include "PPDHeldList.h"
+#include "PPDLibcupsText.h"
+#include "PPDReport.h"
+
+#include <cups/ppd.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+namespace PPDGeneration {
+
+namespace {
+
+char const* const kUITypeNames[] = {"Boolean", "PickOne", "PickMany"};
+
+class APPDOption : public IPPDOption, public APPDCommentable, public APPDLocalizable {
+public:
+    APPDOption(AQVString const& keyword, AQVString const& userText, AQVString const& defaultChoice,
+               std::int32_t uiType)
+        : keyword_(keyword), userText_(userText), default_(defaultChoice), uiType_(uiType)
+    {
+    }
+    APPDOption(APPDOption const& other)
+        : IPPDOption(),
+          APPDCommentable(other),
+          APPDLocalizable(other),
+          keyword_(other.keyword_),
+          userText_(other.userText_),
+          default_(other.default_),
+          uiType_(other.uiType_)
+    {
+        for (IPPDChoice* choice : other.choices_) {
+            if (AddChoice(choice, true) == nullptr) {
+                ReleaseChoices();
+                throw std::bad_alloc();
+            }
+        }
+    }
+    ~APPDOption() override { ReleaseChoices(); }
+
+    IPPDOption* Clone() override { return ASharedObject<APPDOption>::Create(*this); }
+    IPPDCommentable* GetCommentable() override
+    {
+        static_cast<IPPDObject*>(this)->Retain();
+        return this;
+    }
+    IPPDLocalizable* GetLocalizable() override
+    {
+        static_cast<IPPDObject*>(this)->Retain();
+        return this;
+    }
+    AQVString ToString() override;
+
+    AQVString GetKeyword() const override { return keyword_; }
+    void SetKeyword(AQVString const& keyword) override { keyword_ = keyword; }
+    AQVString GetUserText() const override { return userText_; }
+    void SetUserText(AQVString const& text) override
+    {
+        userText_ = text;
+        ClearTranslations();
+    }
+    AQVString GetDefaultChoice() const override
+    {
+        if (default_.IsEmpty() && !choices_.empty())
+            return choices_.front()->GetKeyword();
+        return default_;
+    }
+    void SetDefaultChoice(AQVString const& keyword) override { default_ = keyword; }
+    std::int32_t GetUIType() const override { return uiType_; }
+    void SetUIType(std::int32_t type) override { uiType_ = type; }
+    ChoiceList const& GetChoices() const override { return choices_; }
+    IPPDChoice* AddChoice(IPPDChoice* choice, bool copy) override;
+    void RemoveChoice(IPPDChoice* choice) override;
+    void RemoveChoice(AQVString const& keyword) override
+    {
+        if (IPPDChoice* choice = FindChoice(keyword))
+            RemoveChoice(choice);
+    }
+    IPPDChoice* FindChoice(AQVString const& keyword) const override
+    {
+        for (IPPDChoice* choice : choices_) {
+            if (choice->GetKeyword() == keyword)
+                return choice;
+        }
+        return nullptr;
+    }
+    IPPDGroup* GetGroup() const override { return group_; }
+    void SetGroup(IPPDGroup* group) override { group_ = group; }
+    bool IsEqual(IPPDOption const* other) const override;
+    bool IsNotEqual(IPPDOption const* other) const override { return !IsEqual(other); }
+
+    void GetLocalizableTexts(StringList& texts) override
+    {
+        texts.clear();
+        texts.push_back(userText_);
+    }
+    IPPDLocalizer* GetLocalizer() override
+    {
+        IPPD* document = group_ ? group_->GetDocument() : nullptr;
+        return document ? document->GetLocalizer() : nullptr;
+    }
+
+private:
+    void ReleaseChoices()
+    {
+        for (IPPDChoice* choice : choices_) {
+            choice->SetOption(nullptr);
+            choice->Release();
+        }
+        choices_.clear();
+    }
+
+    AQVString keyword_;
+    AQVString userText_;
+    AQVString default_;
+    std::int32_t uiType_;
+    ChoiceList choices_;
+    IPPDGroup* group_ = nullptr;
+};
+
+IPPDChoice* APPDOption::AddChoice(IPPDChoice* choice, bool copy)
+{
+    IPPDChoice* stored = TakeReference(choice, copy);
+    if (stored == nullptr)
+        return nullptr;
+    // The same keyword is replaced (after taking the new one, which may be it).
+    if (IPPDChoice* held = FindChoice(stored->GetKeyword()))
+        RemoveChoice(held);
+    choices_.push_back(stored);
+    stored->SetOption(this);
+    return stored;
+}
+
+void APPDOption::RemoveChoice(IPPDChoice* choice)
+{
+    RemoveHeld(choices_, choice, [](IPPDChoice* removed) { removed->SetOption(nullptr); });
+}
+
+bool APPDOption::IsEqual(IPPDOption const* other) const
+{
+    if (other == nullptr || keyword_ != other->GetKeyword() || userText_ != other->GetUserText() ||
+        GetDefaultChoice() != other->GetDefaultChoice() || uiType_ != other->GetUIType() ||
+        choices_.size() != other->GetChoices().size())
+        return false;
+    for (IPPDChoice* choice : choices_) {
+        ChoiceList const& theirs = other->GetChoices();
+        if (std::none_of(theirs.begin(), theirs.end(), [&](IPPDChoice* c) { return choice->IsEqual(c); }))
+            return false;
+    }
+    return true;
+}
+
+AQVString APPDOption::ToString()
+{
+    if (choices_.empty())
+        return AQVString();
+    if (uiType_ < kUIBoolean || uiType_ > kUIPickMany) {
+        ReportPPDProblem("Option UI type is not Boolean, PickOne or PickMany (" + std::to_string(uiType_) + "):\"" +
+                         keyword_.GetUTF8String() + "\"\n");
+        return AQVString();
+    }
+    AQVString base;
+    StringList languages;
+    GetDocumentLanguages(group_ ? group_->GetDocument() : nullptr, base, languages);
+    AQVString translation = GetTranslation(base);
+    if (!languages.empty() && !APPDStatement::CheckCharacters(translation, 32, 126, "\n\r:")) {
+        translation.Clear();
+        languages.insert(languages.begin(), LanguageToLocaleIdentifier(base));
+    }
+    AQVString open = APPDStatement(AQVString("OpenUI"), AQVString("*") + keyword_, translation,
+                                   AQVString(kUITypeNames[uiType_]), kStringValue, AQVString())
+                         .ToString();
+    AQVString close = APPDStatement(AQVString("CloseUI"), AQVString(), AQVString(), AQVString("*") + keyword_,
+                                    kStringValue, AQVString())
+                          .ToString();
+    AQVString order = APPDStatement(AQVString("OrderDependency"), AQVString(), AQVString(),
+                                    AQVString("10.0 AnySetup *") + keyword_, kStringValue, AQVString())
+                          .ToString();
+    AQVString defaultLine = APPDStatement(AQVString("Default") + keyword_, AQVString(), AQVString(),
+                                          GetDefaultChoice(), kStringValue, AQVString())
+                                .ToString();
+    if (open.IsEmpty() || close.IsEmpty() || order.IsEmpty() || defaultLine.IsEmpty())
+        return AQVString();
+    AQVString text;
+    AQVString comment = APPDCommentable::ToString();
+    if (!comment.IsEmpty())
+        text = comment + "\n";
+    text = text + open + "\n";
+    if (!userText_.IsEmpty()) {
+        APPDStatement line(AQVString(), keyword_, AQVString(), AQVString(), kInvocationValue, AQVString());
+        for (AQVString const& language : languages) {
+            line.SetMainKeyword(language + ".Translation");
+            line.SetOptionTranslation(GetTranslation(language));
+            AQVString localized = line.ToString();
+            if (!localized.IsEmpty())
+                text = text + localized + "\n";
+        }
+    }
+    text = text + order + "\n" + defaultLine + "\n";
+    // A block without any choice line is no option (libcups reads it as one
+    // without choices, which writes nothing): like an option without choices.
+    bool anyChoice = false;
+    for (IPPDChoice* choice : choices_) {
+        AQVString choiceText = choice->ToString();
+        anyChoice = anyChoice || !choiceText.IsEmpty();
+        text = text + choiceText + "\n";
+    }
+    return anyChoice ? text + close + "\n" : AQVString();
+}
+
+}  // namespace
+
+IPPDOption* IPPDOption::Create(AQVString const& keyword, AQVString const& userText, AQVString const& defaultChoice,
+                               std::int32_t uiType, ChoiceList const& choices, AQVString const& comment)
+{
+    IPPDOption* option = ASharedObject<APPDOption>::Create(keyword, userText, defaultChoice, uiType);
+    if (option == nullptr)
+        return nullptr;
+    for (IPPDChoice* choice : choices) {
+        if (choice != nullptr && option->AddChoice(choice, true) == nullptr) {
+            option->Release();
+            return nullptr;
+        }
+    }
+    IPPDCommentable* commentable = option->GetCommentable();
+    commentable->SetComment(comment);
+    commentable->Release();
+    return option;
+}
+
+IPPDOption* IPPDOption::Create(ppd_option_s const* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    try {
+        IPPDOption* option = Create(TextFromLibcups(record->keyword, record->keyword),
+                                    TitleFromLibcups(record->text, record->keyword),
+                                    TextFromLibcups(record->defchoice, record->keyword),
+                                    static_cast<std::int32_t>(record->ui), ChoiceList(), AQVString());
+        if (option == nullptr)
+            return nullptr;
+        for (int k = 0; k < record->num_choices; ++k) {
+            IPPDChoice* choice = IPPDChoice::Create(&record->choices[k]);
+            IPPDChoice* stored = choice ? option->AddChoice(choice, false) : nullptr;
+            if (choice != nullptr)
+                choice->Release();
+            if (stored == nullptr) {
+                option->Release();
+                return nullptr;
+            }
+        }
+        return option;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace PPDGeneration

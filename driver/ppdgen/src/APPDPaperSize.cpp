@@ -1,0 +1,159 @@
+// A page size's geometry, written as ImageableArea or PaperDimension.
+#include <ppdgen/IPPD.h>
+#include <ppdgen/IPPDPaperSize.h>
+#include <ppdgen/PPDStatement.h>
+
+#include <trvutils/ASharedObject.h>
+
+#include "APPDObjectBases.h"
+#include "PPDLibcupsText.h"
+
+#include <cups/ppd.h>
+
+#include <cmath>
+
+namespace PPDGeneration {
+
+namespace {
+
+AQVString const kImageableArea("ImageableArea");
+AQVString const kPaperDimension("PaperDimension");
+
+bool Near(double a, double b)
+{
+    return std::fabs(a - b) < 0.0001;
+}
+
+class APPDPaperSize : public IPPDPaperSize, public APPDCommentable, public APPDLocalizable {
+public:
+    APPDPaperSize(AQVString const& name, AQVString const& userText, PPDPaperRect const& paper,
+                  PPDImageableArea const& area)
+        : name_(name), userText_(userText), paper_(paper), area_(area), kind_(kImageableArea)
+    {
+    }
+    APPDPaperSize(APPDPaperSize const& other)
+        : IPPDPaperSize(),
+          APPDCommentable(other),
+          APPDLocalizable(other),
+          name_(other.name_),
+          userText_(other.userText_),
+          paper_(other.paper_),
+          area_(other.area_),
+          kind_(other.kind_)
+    {
+    }
+
+    IPPDPaperSize* Clone() override { return ASharedObject<APPDPaperSize>::Create(*this); }
+    IPPDCommentable* GetCommentable() override
+    {
+        static_cast<IPPDObject*>(this)->Retain();
+        return this;
+    }
+    IPPDLocalizable* GetLocalizable() override
+    {
+        static_cast<IPPDObject*>(this)->Retain();
+        return this;
+    }
+    AQVString ToString() override;
+
+    AQVString GetName() const override { return name_; }
+    void SetName(AQVString const& name) override { name_ = name; }
+    AQVString GetUserText() const override { return userText_; }
+    void SetUserText(AQVString const& text) override
+    {
+        userText_ = text;
+        ClearTranslations();
+    }
+    PPDPaperRect GetPaperRect() const override { return paper_; }
+    void SetPaperRect(PPDPaperRect const& rect) override { paper_ = rect; }
+    PPDImageableArea GetImageableArea() const override { return area_; }
+    void SetImageableArea(PPDImageableArea const& area) override { area_ = area; }
+    AQVString GetKind() const override { return kind_; }
+    void SetKind(AQVString const& kind) override { kind_ = kind; }
+    IPPD* GetDocument() const override { return document_; }
+    void SetDocument(IPPD* document) override { document_ = document; }
+    bool IsEqual(IPPDPaperSize const* other) const override
+    {
+        if (other == nullptr || name_ != other->GetName() || userText_ != other->GetUserText())
+            return false;
+        PPDPaperRect p = other->GetPaperRect();
+        PPDImageableArea a = other->GetImageableArea();
+        return Near(paper_.top, p.top) && Near(paper_.left, p.left) && Near(paper_.bottom, p.bottom) &&
+               Near(paper_.right, p.right) && Near(area_.bottom, a.bottom) && Near(area_.left, a.left) &&
+               Near(area_.top, a.top) && Near(area_.right, a.right);
+    }
+    bool IsNotEqual(IPPDPaperSize const* other) const override { return !IsEqual(other); }
+
+    void GetLocalizableTexts(StringList& texts) override
+    {
+        texts.clear();
+        texts.push_back(userText_.IsEmpty() ? name_ : userText_);
+    }
+    IPPDLocalizer* GetLocalizer() override { return document_ ? document_->GetLocalizer() : nullptr; }
+
+private:
+    AQVString name_;
+    AQVString userText_;
+    PPDPaperRect paper_;
+    PPDImageableArea area_;
+    AQVString kind_;
+    IPPD* document_ = nullptr;
+};
+
+AQVString APPDPaperSize::ToString()
+{
+    bool dimension = kind_ == kPaperDimension;
+    if ((!dimension && kind_ != kImageableArea) || name_.IsEmpty())
+        return AQVString();
+    AQVString base;
+    StringList languages;
+    GetDocumentLanguages(document_, base, languages);
+    // Core Foundation formats numbers with "." whatever the process locale.
+    AQVString value = dimension ? AQVString("%.2f %.2f").FormatWithArguments(nullptr, paper_.right, paper_.bottom)
+                                : AQVString("%.2f %.2f %.2f %.2f")
+                                      .FormatWithArguments(nullptr, area_.left, area_.bottom, area_.right, area_.top);
+    AQVString text = APPDStatement(kind_, name_, GetTranslation(base), value, kInvocationValue, AQVString()).ToString();
+    if (text.IsEmpty())
+        return text;
+    AQVString comment = APPDCommentable::ToString();
+    if (!comment.IsEmpty())
+        text = comment + "\n" + text;
+    APPDStatement line(AQVString(), name_, AQVString(), AQVString(), kInvocationValue, AQVString());
+    for (AQVString const& language : languages) {
+        line.SetMainKeyword(language + "." + kind_);
+        line.SetOptionTranslation(GetTranslation(language));
+        AQVString localized = line.ToString();
+        if (!localized.IsEmpty())
+            text = text + "\n" + localized;
+    }
+    return text;
+}
+
+}  // namespace
+
+IPPDPaperSize* IPPDPaperSize::Create(AQVString const& name, AQVString const& userText, PPDPaperRect const& paperRect,
+                                     PPDImageableArea const& imageableArea, AQVString const& comment)
+{
+    IPPDPaperSize* size = ASharedObject<APPDPaperSize>::Create(name, userText, paperRect, imageableArea);
+    if (size == nullptr)
+        return nullptr;
+    IPPDCommentable* commentable = size->GetCommentable();
+    commentable->SetComment(comment);
+    commentable->Release();
+    return size;
+}
+
+IPPDPaperSize* IPPDPaperSize::Create(ppd_size_s const* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    try {
+        PPDPaperRect paper{0, 0, record->length, record->width};
+        PPDImageableArea area{record->bottom, record->left, record->top, record->right};
+        return Create(TextFromLibcups(record->name, record->name), AQVString(), paper, area, AQVString());
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace PPDGeneration

@@ -1,0 +1,20 @@
+// Opening a PPD file, with the first open replaceable for tests.
+#ifndef PPDGEN_PPDOPEN_H
+#define PPDGEN_PPDOPEN_H
+
+#include <ppdgen/PPDLibcups.h>
+
+namespace PPDGeneration {
+
+using PPDOpener = ppd_file_s* (*)(char const* path);
+
+// libcups' reader in all-languages mode.
+ppd_file_s* OpenPPDAllLanguages(char const* path);
+
+// OpenPPDFile with firstOpen for the first attempt; a gzip file it refuses
+// is inflated into a temporary file that is always removed.
+ppd_file_s* OpenPPDFileWith(char const* path, PPDOpener firstOpen);
+
+}  // namespace PPDGeneration
+
+#endif
