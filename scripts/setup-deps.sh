@@ -8,10 +8,9 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev libcupsimage2-dev
+  # The private scheduler of the tests, the PPD checker and pdftoraster.
   cups-daemon cups-client cups-filters cups-ipp-utils
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
-  # PPD tests: the PPD checker and the PPDs the filters package installs.
-  cups-client cups-filters
 )
 
 missing=()
