@@ -64,7 +64,8 @@ public:
     // storage), frees the storage for 0, and otherwise keeps it.
     void resize(unsigned long newSize, bool preserve);
 
-    // Appends the other bytes behind the current end.
+    // Appends the other bytes behind the current end; the capacity grows at
+    // least twofold when it runs out.
     void append(ABufferRef const& bytes);
     void append(ABuffer const& other);
 
