@@ -29,7 +29,8 @@ public:
     // asked; mode (when not 0) is applied once the folder exists.
     static bool CreateDirectoryAtURL(AUrl const& url, bool createParents, int mode);
     // Makes or rewrites the file of a file URL with data (empty when null);
-    // an existing file with no data given is left as it is.
+    // an existing file with no data given is left as it is. A symbolic link
+    // at the URL is not followed: the call fails and nothing is written.
     static bool CreateFileAtURL(AUrl const& url, bool createParents, int mode, __CFData const* data);
     // Deletes a file, a symbolic link (never what it points to) or a
     // folder; recursive deletes a directory URL's contents first.

@@ -190,3 +190,32 @@ TEST_F(CreateJobSettingsTest, SavesToACacheFileAndLoadsBackEqual)
 }
 
 }  // namespace
+
+TEST(ValueListsTest, TheMostFrequentResultHoldsForAllOtherCombinationsTiesToTheFirst)
+{
+    // Five media give three results: "x" once, "y" and "z" twice each. "y"
+    // is the most frequent that comes first (results order by default name),
+    // so it holds wherever no combination of its own does; the least
+    // frequent ("x") or the last of the tie ("z") must not.
+    ScratchFolder folder;
+    std::string const ordinal = "<value-type Type=\"STRING\">AOrdinalValue</value-type>";
+    folder.WriteModel("<job-settings>"
+                      "<Media><user-name Type=\"STRING\">Media</user-name>" +
+                      ordinal +
+                      "<possible-values><m1/><m2/><m3/><m4/><m5/></possible-values></Media>"
+                      "<Size><user-name Type=\"STRING\">Size</user-name>" +
+                      ordinal +
+                      "<possible-values><x/><y/><z/></possible-values>"
+                      "<default-value Type=\"STRING\">x if Media in {m1}. y if Media in {m2, m4}. z otherwise."
+                      "</default-value></Size>"
+                      "</job-settings>");
+    BuiltModel built = Build(folder.Path(), "Scratch_Model");
+    EXPECT_EQ(ValidFor(built, "Size", {}), "x,y,z>y");
+    struct {
+        char const* media;
+        char const* expected;
+    } const combinations[] = {{"m1", "x,y,z>x"}, {"m2", "x,y,z>y"}, {"m3", "x,y,z>z"},
+                              {"m4", "x,y,z>y"}, {"m5", "x,y,z>z"}};
+    for (auto const& c : combinations)
+        EXPECT_EQ(ValidFor(built, "Size", {{"Media", c.media}}), c.expected) << c.media;
+}
