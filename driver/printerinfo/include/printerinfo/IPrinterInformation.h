@@ -183,7 +183,6 @@ public:
     virtual APrinterStatusInfo GetPrinterStateEvent(int state) = 0;
     virtual APrinterStatusInfo GetPrinterStateEventByName(trvutils::AQVString const& state) = 0;
     virtual APrinterStatusInfo GetInternalErrorEvent(int error) = 0;
-    // A null cartridge gets the empty event (severity 0).
     virtual APrinterStatusInfo GetCartridgeEvent(CartridgeInfo const* cartridge, std::vector<int> const& colors) = 0;
     virtual APrinterStatusInfo GetPenInkSupplyEvent(CartridgeInfo const* cartridge, int color) = 0;
     virtual APrinterStatusInfo GetCartridgeEventByNames(trvutils::AQVString const& type,
