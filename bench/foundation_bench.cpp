@@ -32,8 +32,8 @@ void BM_StringRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_StringRoundTrip);
 
-// Appending 4 MB in 200-byte pieces: the buffer grows by exactly what is
-// appended, so every append reallocates and copies.
+// Appending 4 MB in 200-byte pieces to an empty buffer: the storage doubles
+// when it runs out, so only a few dozen appends reallocate.
 void BM_BufferAppend4MB(benchmark::State& state)
 {
     constexpr std::size_t kTotal = 4u << 20;

@@ -145,7 +145,7 @@ void BM_EncodeMode10(benchmark::State& state)
     Bytes out(Mode10MaxCompressedSize(row.size()));
     std::size_t n = 0;
     Measure(state, row.size(), pixels, [&] {
-        n = EncodeMode10Row(row.data(), seed.data(), out.data(), out.size(), row.size());
+        n = EncodeMode10Row(row.data(), seed.data(), seed.size(), out.data(), out.size(), row.size());
         benchmark::DoNotOptimize(n);
     });
     state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(row.size());

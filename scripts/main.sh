@@ -7,9 +7,8 @@ bash "$root/scripts/setup-deps.sh"
 
 build=${TRV_MAIN_BUILD_DIR:-$root/build/release}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DTRV_BUILD_TESTS=OFF >/dev/null
+source "$root/scripts/release-config.sh"
+cmake -S "$root" -B "$build" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # The bundle as the build assembled it from data/.

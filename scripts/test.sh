@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang, so the libFuzzer targets build too),
-# and runs every test, the short bounded fuzz runs included.
+# and runs every test, the short bounded fuzz runs included; then builds the
+# configuration the main job ships (gcc, -O2) and runs every test there too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup-deps.sh"
@@ -21,6 +22,16 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# The shipped configuration (the main job's compiler and flags), with the
+# tests and the benchmark programs: what the optimizer does to the code is
+# tested as it ships, not only as the sanitizers see it.
+release_build=${TRV_RELEASE_TEST_BUILD_DIR:-$root/build/gcc-release}
+source "$root/scripts/release-config.sh"
+cmake -S "$root" -B "$release_build" "${release_cmake_args[@]}" \
+  -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON
+cmake --build "$release_build" -j "$jobs"
+ctest --test-dir "$release_build" --output-on-failure -j "$jobs"
 
 # The thread tests once more under ThreadSanitizer: a second, small build of
 # only the programs labelled "tsan".

@@ -26,10 +26,23 @@ void ABuffer::append(ABufferRef const& bytes)
         return;
     if (length > static_cast<unsigned long>(-1) - size_)
         throw AQVInternalException();
+    // Spare room in storage another buffer holds is not ours to write.
+    bool const shared = storage_.UseCount() > 1;
     // The bytes may lie in this buffer's own storage, which growing lets go of.
     ASharedArray<unsigned char> const keep(storage_);
     unsigned long const end = size_;
-    resize(end + length, true);
+    unsigned long const needed = end + length;
+    if (capacity_ < needed || shared) {
+        // Doubling keeps a run of appends linear in the bytes appended.
+        unsigned long const doubled = capacity_ > static_cast<unsigned long>(-1) / 2 ? needed : capacity_ * 2;
+        unsigned long const grown = doubled > needed ? doubled : needed;
+        ASharedArray<unsigned char> storage(grown);
+        if (end != 0)
+            std::memcpy(storage.Get(), storage_.Get(), end);
+        storage_ = std::move(storage);
+        capacity_ = grown;
+    }
+    size_ = needed;
     std::memmove(storage_.Get() + end, bytes.data(), length);
 }
 

@@ -4,7 +4,11 @@
 
 #include <CoreFoundation/CFNumber.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
@@ -44,7 +48,7 @@ bool IsFolder(AUrl const& url)
     return StatFollowing(url, info) && S_ISDIR(info.st_mode);
 }
 
-// Writes data (creating the file or, for a directory URL, the folder) with
+// Makes the folder of a directory URL (data is empty) with
 // the mode, when not 0, applied once it exists.
 bool WriteWithMode(AUrl const& url, CFDataRef data, int mode)
 {
@@ -63,6 +67,36 @@ bool WriteWithMode(AUrl const& url, CFDataRef data, int mode)
     }
     SInt32 error = 0;
     return CFURLWriteDataAndPropertiesToResource(url.GetCFUrl(), data, properties.Get(), &error) && error == 0;
+}
+
+// Writes data to the file at path, made when missing, through one
+// descriptor: a symbolic link at the path is refused rather than followed,
+// and the mode (when not 0) goes to the descriptor, so it lands on the file
+// written and nothing else.
+bool WriteFileNoFollow(AQVString const& path, CFDataRef data, int mode)
+{
+    if (path.IsEmpty())
+        return false;
+    mode_t const createMode = mode != 0 ? static_cast<mode_t>(mode & 0777) : 0666;
+    int const fd = open(path.GetUTF8String(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, createMode);
+    if (fd < 0)
+        return false;
+    UInt8 const* bytes = CFDataGetBytePtr(data);
+    CFIndex left = CFDataGetLength(data);
+    bool ok = true;
+    while (ok && left > 0) {
+        ssize_t const n = write(fd, bytes, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            bytes += n;
+            left -= n;
+        }
+    }
+    if (ok && mode != 0)
+        ok = fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0;
+    return close(fd) == 0 && ok;
 }
 
 // Steps shared by folder and file creation: the parent must be a folder,
@@ -147,7 +181,7 @@ bool FilePathUtil::CreateFileAtURL(AUrl const& url, bool createParents, int mode
             return false;
         data = empty.Get();
     }
-    return WriteWithMode(absolute, data, mode);
+    return WriteFileNoFollow(absolute.GetSystemPath(kCFURLPOSIXPathStyle), data, mode);
 }
 
 bool FilePathUtil::DeleteDirectoryAtURL(AUrl const& url, bool recursive)

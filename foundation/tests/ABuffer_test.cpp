@@ -59,12 +59,12 @@ TEST(ABuffer, ResizeFollowsCapacity)
     }
 }
 
-TEST(ABuffer, AppendGrowsExactly)
+TEST(ABuffer, AppendKeepsTheBytesAndGrowsGeometrically)
 {
     ABuffer b("hello", 5);
     b.append(ABufferRef("abc", 3));
     EXPECT_EQ(b.size(), 8u);
-    EXPECT_EQ(b.capacity(), 8u);
+    EXPECT_GE(b.capacity(), 8u);
     EXPECT_EQ(Bytes(b), "helloabc");
     b.append(b);  // from its own storage
     EXPECT_EQ(Bytes(b), "helloabchelloabc");
@@ -78,6 +78,32 @@ TEST(ABuffer, AppendGrowsExactly)
     ABuffer empty;
     empty.append(ABufferRef("xy", 2));
     EXPECT_EQ(Bytes(empty), "xy");
+
+    // A megabyte in 200-byte pieces moves the storage a few dozen times, not
+    // once per piece, and every byte arrives in order.
+    ABuffer grown;
+    unsigned char piece[200];
+    int moves = 0;
+    for (unsigned long n = 0; n < 5000; ++n) {
+        std::memset(piece, static_cast<int>(n & 0xFF), sizeof piece);
+        unsigned char const* before = grown.data();
+        grown.append(ABufferRef(piece, sizeof piece));
+        moves += grown.data() != before;
+    }
+    EXPECT_LE(moves, 40);
+    ASSERT_EQ(grown.size(), 5000u * 200u);
+    for (unsigned long n = 0; n < 5000; ++n)
+        ASSERT_EQ(grown[n * 200 + 199], static_cast<unsigned char>(n & 0xFF)) << n;
+
+    // The spare room of shared storage is left alone: each copy appends
+    // into storage of its own.
+    ABuffer shared(grown);
+    ASSERT_GT(grown.capacity(), grown.size());
+    shared.append(ABufferRef("z", 1));
+    grown.append(ABufferRef("w", 1));
+    EXPECT_EQ(shared[5000 * 200], 'z');
+    EXPECT_EQ(grown[5000 * 200], 'w');
+    EXPECT_EQ(shared[0], grown[0]);
 }
 
 TEST(ABuffer, CopiesShareStorageUntilMadeUnique)

@@ -100,6 +100,25 @@ TEST_F(FilePathUtilTest, ExistingFileIsKeptWithoutDataAndReplacedWithData)
     EXPECT_EQ(PermissionsOf(path), 0600u);
 }
 
+TEST_F(FilePathUtilTest, FileCreationDoesNotFollowALinkAtTheTarget)
+{
+    TempFolder outside;
+    std::string const victim = outside / "victim.txt";
+    testsupport::WriteFile(victim, "keep me");
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(victim.c_str(), (dir_ / "to-file").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "planted.txt").c_str(), (dir_ / "dangling").c_str()), 0);
+    ACFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("evil"), 4));
+    for (char const* name : {"to-file", "dangling"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(FilePathUtil::CreateFileAtURL(FileUrl(dir_ / name), false, 0666, data.Get()));
+        EXPECT_TRUE(FilePathUtil::IsSymLinkPresentAtURL(FileUrl(dir_ / name)));
+    }
+    EXPECT_EQ(testsupport::ReadFile(victim), "keep me");
+    EXPECT_EQ(PermissionsOf(victim), 0600u);
+    EXPECT_FALSE(PathExists(outside / "planted.txt"));
+}
+
 TEST_F(FilePathUtilTest, PresenceTestsUseLstat)
 {
     ASSERT_EQ(mkdir((dir_ / "folder").c_str(), 0700), 0);

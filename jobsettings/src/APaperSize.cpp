@@ -18,18 +18,43 @@ namespace {
 
 [[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<APaperSize>("APaperSize");
 
+enum class Side { Left, Right, Top, Bottom };
+
 struct EdgeKey {
     char const* name;
     bool page;  // of the page rect, else of the paper rect
-    double PMRect::*edge;
+    Side side;
 };
 
 EdgeKey const kEdges[] = {
-    {"PageRectLeft", true, &PMRect::left},     {"PageRectRight", true, &PMRect::right},
-    {"PageRectTop", true, &PMRect::top},       {"PageRectBottom", true, &PMRect::bottom},
-    {"PaperRectLeft", false, &PMRect::left},   {"PaperRectRight", false, &PMRect::right},
-    {"PaperRectTop", false, &PMRect::top},     {"PaperRectBottom", false, &PMRect::bottom},
+    {"PageRectLeft", true, Side::Left},     {"PageRectRight", true, Side::Right},
+    {"PageRectTop", true, Side::Top},       {"PageRectBottom", true, Side::Bottom},
+    {"PaperRectLeft", false, Side::Left},   {"PaperRectRight", false, Side::Right},
+    {"PaperRectTop", false, Side::Top},     {"PaperRectBottom", false, Side::Bottom},
 };
+
+// One edge of a rect, chosen by a plain switch: a member pointer applied to
+// a conditional lvalue had its store dropped by an optimizing compiler.
+double& EdgeOf(PMRect& rect, Side side)
+{
+    switch (side) {
+    case Side::Left:
+        return rect.left;
+    case Side::Right:
+        return rect.right;
+    case Side::Top:
+        return rect.top;
+    case Side::Bottom:
+        break;
+    }
+    return rect.bottom;
+}
+
+double EdgeOf(PMRect const& rect, Side side)
+{
+    PMRect copy = rect;
+    return EdgeOf(copy, side);
+}
 
 }  // namespace
 
@@ -104,7 +129,7 @@ bool APaperSize::GetRectAttribute(AQVString const& key, PMRect& out) const
 void APaperSize::WriteRectAttributes(ADictionary& attributes, PMRect const& paper, PMRect const& page)
 {
     for (EdgeKey const& edge : kEdges) {
-        attributes.SetData(AQVString(edge.name), (edge.page ? page : paper).*edge.edge);
+        attributes.SetData(AQVString(edge.name), EdgeOf(edge.page ? page : paper, edge.side));
     }
 }
 
@@ -218,7 +243,11 @@ bool APaperSize::SetDoubleAttribute(AQVString const& key, double const& value)
 {
     for (EdgeKey const& edge : kEdges) {
         if (IsKey(key, edge.name)) {
-            (edge.page ? pageRect_ : paperRect_).*edge.edge = value;
+            if (edge.page) {
+                EdgeOf(pageRect_, edge.side) = value;
+            } else {
+                EdgeOf(paperRect_, edge.side) = value;
+            }
             return true;
         }
     }

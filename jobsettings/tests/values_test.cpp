@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <variant>
 #include <vector>
 
 namespace trv = com_trv_cups_disc_printer_util_1_0_0;
@@ -47,6 +49,11 @@ struct RoundTripCase {
     Node node;
     int ordinal;
     std::function<void(ISettingValue const*)> check;
+    // Whether the attributes the value writes build it again. A boolean's
+    // class key is ignored next to its names; a paper source writes its rects
+    // as edges its setters do not take; a paper type writes no margin
+    // limitation. Their setters are pinned key by key below.
+    bool rebuiltFromWrittenAttributes = true;
 };
 
 std::vector<RoundTripCase> RoundTripCases()
@@ -57,7 +64,8 @@ std::vector<RoundTripCase> RoundTripCases()
              EXPECT_EQ(Str(v->GetCodeName()), "on");
              EXPECT_EQ(Str(v->GetUserName()), "On");
              EXPECT_TRUE(BoolAttr(v, "BoolValue"));
-         }},
+         },
+         false},
         {"AIntegerValue", Branch("i3", {Leaf("value", "3"), Leaf("ID", "dev3"), Leaf("user-name", "Three")}), 0,
          [](ISettingValue const* v) {
              EXPECT_EQ(Str(v->GetUserName()), "Three");
@@ -140,7 +148,8 @@ std::vector<RoundTripCase> RoundTripCases()
              EXPECT_TRUE(BoolAttr(v, "SupportCustomSizes"));
              EXPECT_EQ(StrAttr(v, "MediaSizeAlertTitle"), "Wrong size");
              EXPECT_EQ(StrAttr(v, "DeviceID"), "tray1");
-         }},
+         },
+         false},
         {"APaperType",
          Branch("glossy", {Branch("data", {Leaf("Media-Name", "Glossy Disc"), Leaf("Automatic-Duplex", "false"),
                                            Leaf("Black-Ink", "true"), Leaf("Paper-Category", "photo"),
@@ -157,7 +166,8 @@ std::vector<RoundTripCase> RoundTripCases()
              EXPECT_EQ(StrAttr(v, "DeviceID"), "g1");
              EXPECT_EQ(IntAttr(v, "GlossEnhancer"), 2);
              EXPECT_EQ(RectAttr(v, "MarginLimitaion"), (PMRect{313 * 0.03, 30 * 0.03, 0, 0}));
-         }},
+         },
+         false},
     };
 }
 
@@ -182,6 +192,185 @@ TEST(SettingValueClasses, RoundTripThroughAttributeAndCodedForms)
         EXPECT_EQ(back->GetHash(), fromTree->GetHash());
         ACFRef<CFDictionaryRef> const again(back->CopyCFRepresentation());
         EXPECT_TRUE(CFEqual(coded.Get(), again.Get()));
+
+        // What the value writes as attributes goes through the class's typed
+        // setters and builds the same value, which writes the same again.
+        if (!c.rebuiltFromWrittenAttributes) {
+            continue;
+        }
+        ADictionary attributes;
+        fromTree->WriteAttributes(attributes);
+        Owned const rebuilt = Adopt(SettingValueFactory::CreateWithAttributes(AQVString(c.className), attributes));
+        ASSERT_TRUE(rebuilt);
+        EXPECT_EQ(Str(rebuilt->GetClassName()), c.className);
+        c.check(rebuilt.Get());
+        EXPECT_TRUE(rebuilt->IsEqual(fromTree.Get()));
+        ADictionary rewritten;
+        rebuilt->WriteAttributes(rewritten);
+        EXPECT_TRUE(rewritten == attributes);
+    }
+}
+
+namespace {
+
+using AttributeValue = std::variant<char const*, bool, long long, double, PMRect>;
+
+// One key a class's typed setter takes and what its getter then answers.
+struct SetterCase {
+    char const* className;
+    char const* key;
+    AttributeValue value;
+    // Read back under another key as a rect (the edges of a paper size).
+    char const* rectKey = nullptr;
+    PMRect rect{};
+};
+
+std::vector<SetterCase> SetterCases()
+{
+    return {
+        {"AIntegerValue", "IntValue", 42LL},
+        {"AIntegerValue", "DeviceID", "dev-7"},
+        {"AStringValue", "StrValue", "Glossy"},
+        {"AResolutionValue", "ResolutionValueH", 1440.0},
+        {"AResolutionValue", "ResolutionValueV", 360.0},
+        {"AOrdinalValue", "XMLOrder", 12LL},
+        {"AColorSyncProfile", "URL", "/Library/Printers/Disc/Profiles/a.icc"},
+        {"AColorSyncProfile", "OriginalURL", "/Library/Printers/Disc/Profiles/b.icc"},
+        {"AColorSyncProfile", "ID", 170LL},
+        {"AColorSyncProfile", "OriginalID", 171LL},
+        {"AColorSyncProfile", "XMLOrder", 3LL},
+        {"APaperSize", "PPD-name", "CD120"},
+        {"APaperSize", "Alt-name", "Disc"},
+        {"APaperSize", "PaperSizeCategory", "disc"},
+        {"APaperSize", "Autoduplex", true},
+        {"APaperSize", "Banner", true},
+        {"APaperSize", "FullBleed", true},
+        {"APaperSize", "IsEdgeToEdge", true},
+        {"APaperSize", "PageRect", PMRect{1, 2, 3, 4}},
+        {"APaperSize", "PaperRect", PMRect{-1, -2, 5, 6}},
+        {"APaperSize", "PageRectTop", 7.5, "PageRect", PMRect{7.5, 0, 0, 0}},
+        {"APaperSize", "PageRectLeft", 7.5, "PageRect", PMRect{0, 7.5, 0, 0}},
+        {"APaperSize", "PageRectBottom", 7.5, "PageRect", PMRect{0, 0, 7.5, 0}},
+        {"APaperSize", "PageRectRight", 7.5, "PageRect", PMRect{0, 0, 0, 7.5}},
+        {"APaperSize", "PaperRectTop", -3.0, "PaperRect", PMRect{-3, 0, 0, 0}},
+        {"APaperSize", "PaperRectLeft", -3.0, "PaperRect", PMRect{0, -3, 0, 0}},
+        {"APaperSize", "PaperRectBottom", 800.0, "PaperRect", PMRect{0, 0, 800, 0}},
+        {"APaperSize", "PaperRectRight", 610.0, "PaperRect", PMRect{0, 0, 0, 610}},
+        {"APaperSize", "XMLOrder", 5LL},
+        {"APaperSource", "DeviceID", "tray2"},
+        {"APaperSource", "SupportedSizes", PMRect{72, 72, 144, 144}},
+        {"APaperSource", "SupportedMargins", PMRect{1, 2, 3, 4}},
+        {"APaperSource", "PaperMargins", PMRect{5, 6, 7, 8}},
+        {"APaperSource", "XMLOrder", 6LL},
+        {"APaperType", "DeviceID", "g2"},
+        {"APaperType", "Category", "photo"},
+        {"APaperType", "Vendor", "acme"},
+        {"APaperType", "DummyMediaName", "Dummy"},
+        {"APaperType", "OriginalMediaName", "Original"},
+        {"APaperType", "IsCustom", true},
+        {"APaperType", "AutoDuplex", true},
+        {"APaperType", "BlackInk", true},
+        {"APaperType", "GlossEnhancer", 2LL},
+        {"APaperType", "MarginLimitaion", PMRect{9, 1, 0, 0}},
+        {"APaperType", "XMLOrder", 7LL},
+    };
+}
+
+// Sets one attribute through the typed setter its type selects.
+bool SetAttribute(trv::ASettingValue& value, AQVString const& key, AttributeValue const& attribute)
+{
+    switch (attribute.index()) {
+    case 0:
+        return value.SetStringAttribute(key, AQVString(std::get<char const*>(attribute)));
+    case 1:
+        return value.SetBoolAttribute(key, std::get<bool>(attribute));
+    case 2:
+        return value.SetIntegerAttribute(key, std::get<long long>(attribute));
+    case 3:
+        return value.SetDoubleAttribute(key, std::get<double>(attribute));
+    default:
+        return value.SetRectAttribute(key, std::get<PMRect>(attribute));
+    }
+}
+
+// The same attribute as it travels in an attribute dictionary (rects do not).
+bool PutAttribute(ADictionary& attributes, AQVString const& key, AttributeValue const& attribute)
+{
+    switch (attribute.index()) {
+    case 0:
+        attributes.SetData(key, AQVString(std::get<char const*>(attribute)));
+        return true;
+    case 1:
+        attributes.SetData(key, std::get<bool>(attribute));
+        return true;
+    case 2:
+        attributes.SetData(key, static_cast<int>(std::get<long long>(attribute)));
+        return true;
+    case 3:
+        attributes.SetData(key, std::get<double>(attribute));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ExpectAttribute(ISettingValue const* value, SetterCase const& c)
+{
+    if (c.rectKey != nullptr) {
+        EXPECT_EQ(RectAttr(value, c.rectKey), c.rect);
+        return;
+    }
+    switch (c.value.index()) {
+    case 0:
+        EXPECT_EQ(StrAttr(value, c.key), std::get<char const*>(c.value));
+        break;
+    case 1:
+        EXPECT_EQ(BoolAttr(value, c.key), std::get<bool>(c.value));
+        break;
+    case 2:
+        EXPECT_EQ(IntAttr(value, c.key), std::get<long long>(c.value));
+        break;
+    case 3:
+        EXPECT_EQ(DoubleAttr(value, c.key), std::get<double>(c.value));
+        break;
+    default:
+        EXPECT_EQ(RectAttr(value, c.key), std::get<PMRect>(c.value));
+        break;
+    }
+}
+
+}  // namespace
+
+TEST(SettingValueClasses, EveryTypedSetterKeepsWhatItIsGiven)
+{
+    for (SetterCase const& c : SetterCases()) {
+        SCOPED_TRACE(std::string(c.className) + " " + c.key);
+        ADictionary named;
+        named.SetData(AQVString("CodeName"), AQVString("v"));
+        AQVString const key(c.key);
+
+        // Through the typed setter itself.
+        Owned const direct = Adopt(SettingValueFactory::CreateWithAttributes(AQVString(c.className), named));
+        ASSERT_TRUE(direct);
+        auto* settable = dynamic_cast<trv::ASettingValue*>(direct.Get());
+        ASSERT_NE(settable, nullptr);
+        EXPECT_TRUE(SetAttribute(*settable, key, c.value));
+        ExpectAttribute(direct.Get(), c);
+
+        // Through an attribute dictionary, as values are built and cloned.
+        ADictionary attributes = named;
+        if (!PutAttribute(attributes, key, c.value)) {
+            continue;
+        }
+        Owned const built = Adopt(SettingValueFactory::CreateWithAttributes(AQVString(c.className), attributes));
+        ASSERT_TRUE(built);
+        EXPECT_EQ(Str(built->GetCodeName()), "v");
+        ExpectAttribute(built.Get(), c);
+        AQVString const keys[] = {key};
+        Owned const plain = Adopt(SettingValueFactory::CreateWithAttributes(AQVString(c.className), named));
+        Owned const clone = Adopt(plain->CloneWithAttributes(attributes, keys, 1));
+        ASSERT_TRUE(clone);
+        ExpectAttribute(clone.Get(), c);
     }
 }
 

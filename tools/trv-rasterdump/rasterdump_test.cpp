@@ -63,7 +63,7 @@ TEST(RasterDump, DecodesRowsAgainstTheirSeeds)
         mode9.Compress(black.data(), blackBytes, n9, blackSeed.data(), blackSeed.size(), out9.data(), out9.size());
         Bytes out10(Mode10MaxCompressedSize(colourBytes));
         const std::size_t n10 =
-            EncodeMode10Row(colour.data(), colourSeed.data(), out10.data(), out10.size(), colourBytes);
+            EncodeMode10Row(colour.data(), colourSeed.data(), colourSeed.size(), out10.data(), out10.size(), colourBytes);
         Append(stream, "\x1b*b9m" + std::to_string(n9) + "V");
         stream.insert(stream.end(), out9.begin(), out9.begin() + n9);
         Append(stream, "\x1b*b10m" + std::to_string(n10) + "W");

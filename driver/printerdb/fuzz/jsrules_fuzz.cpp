@@ -55,8 +55,7 @@ IAttributeMgr* Database()
 {
     static IAttributeMgr* manager = [] {
         trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-        std::string here(__FILE__);
-        std::string root = here.substr(0, here.rfind('/')) + "/../tests/data/rules";
+        std::string const root = JSRULES_FIXTURES;
         IAttributeMgr* m = AAttributeMgr::Create();
         AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
         m->Load(trvutils::AQVString(root.c_str()), kLoadTypeFull, policy, trvutils::AQVString("Printers"));

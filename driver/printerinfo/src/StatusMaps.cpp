@@ -88,6 +88,9 @@ APrinterStatusInfo APrinterInformation::GetInternalErrorEvent(int error)
 
 APrinterStatusInfo APrinterInformation::GetPenInkSupplyEvent(CartridgeInfo const* cartridge, int color)
 {
+    // No cartridge, nothing to report: the empty event.
+    if (cartridge == nullptr)
+        return APrinterStatusInfo();
     AAttributePath path(kStatusMaps);
     path.AddPathComponent("pen-inksupply-events");
     path.AddPathComponent(InkColorTypeToTagName(color));
@@ -109,6 +112,8 @@ APrinterStatusInfo APrinterInformation::GetPenInkSupplyEvent(CartridgeInfo const
 APrinterStatusInfo APrinterInformation::GetCartridgeEvent(CartridgeInfo const* cartridge,
                                                           std::vector<int> const& colors)
 {
+    if (cartridge == nullptr)
+        return APrinterStatusInfo();
     AAttribute* maps = Node(kStatusMaps);
     AAttributePath path("cartridge-events");
     path.AddPathComponent(CartridgeTypeToTagName(cartridge->type));
@@ -177,6 +182,8 @@ APrinterStatusInfo APrinterInformation::GetCartridgeEventByNames(AQVString const
 
 int APrinterInformation::GetCartridgeSeverityLevel(CartridgeInfo const* cartridge)
 {
+    if (cartridge == nullptr)
+        return 0;
     AAttributePath path("other-printer-settings printer-status-maps cartridge-events");
     path.AddPathComponent(CartridgeTypeToTagName(cartridge->type));
     path.AddPathComponent(CartridgeStateToTagName(cartridge->state));

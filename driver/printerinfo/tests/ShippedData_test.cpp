@@ -223,6 +223,21 @@ TEST(ShippedData, EveryJobQueryAnswers)
 
 // The job queries over the shipped model's own job settings, made valid for
 // every paper type, quality and pen configuration in turn.
+TEST(ShippedData, StatusLookupsSkipANullCartridge)
+{
+    Owned<IAttributeMgr> manager = LoadShipped();
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->DriverSupportsMultiInkReport());
+    EXPECT_EQ(info->GetCartridgeEvent(nullptr, {0, 7}), APrinterStatusInfo());
+    EXPECT_EQ(info->GetPenInkSupplyEvent(nullptr, 0), APrinterStatusInfo());
+    EXPECT_EQ(info->GetCartridgeSeverityLevel(nullptr), 0);
+    // A described cartridge still gets its event.
+    CartridgeInfo const bad = {3, 1};  // a combo pen that failed
+    EXPECT_NE(info->GetCartridgeEvent(&bad, {0}), APrinterStatusInfo());
+    EXPECT_EQ(info->GetCartridgeSeverityLevel(&bad), 3);
+}
+
 TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
 {
     Owned<IAttributeMgr> manager = LoadShipped();

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<std::uint8_t> out(Mode10MaxCompressedSize(length));
-    const std::size_t n = EncodeMode10Row(row.data(), seed.data(), out.data(), out.size(), length);
+    const std::size_t n = EncodeMode10Row(row.data(), seed.data(), seed.size(), out.data(), out.size(), length);
     std::vector<std::uint8_t> back = seed;
     if (n > out.size() || !DecodeMode10Row(out.data(), n, back, length, error) || back.size() != length)
         __builtin_trap();

@@ -249,11 +249,14 @@ std::size_t Mode10MaxCompressedSize(std::size_t length) noexcept
     return (length / 3) * 4 + 4;
 }
 
-std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, std::uint8_t* output,
-                            std::size_t outputCapacity, std::size_t length, std::size_t bytesPerPixel)
+std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, std::size_t seedLength,
+                            std::uint8_t* output, std::size_t outputCapacity, std::size_t length,
+                            std::size_t bytesPerPixel)
 {
     if (bytesPerPixel != 3)
         throw trvutils::AQVBadParameterException("EncodeMode10Row - only pixels of 3 bytes are supported");
+    if (seedLength < length)
+        throw trvutils::AQVBadParameterException("EncodeMode10Row - seed row is shorter than the row");
     if (outputCapacity < Mode10MaxCompressedSize(length))
         throw trvutils::AQVBadParameterException("EncodeMode10Row - output buffer is too small");
 

@@ -72,7 +72,7 @@ Bytes Mode9(const Bytes& row, const Bytes& seed)
 Bytes Mode10(const Bytes& row, const Bytes& seed)
 {
     Bytes out(Mode10MaxCompressedSize(row.size()));
-    out.resize(EncodeMode10Row(row.data(), seed.data(), out.data(), out.size(), row.size()));
+    out.resize(EncodeMode10Row(row.data(), seed.data(), seed.size(), out.data(), out.size(), row.size()));
     return out;
 }
 
@@ -319,12 +319,18 @@ TEST(RowEncoding, EncodersRefuseTooSmallOutputOrSeed)
     EXPECT_GE(AMode9Compression::MaxCompressedSize(1), 2u);
 
     const Bytes row10 = PixelRun(4, Red);
-    EXPECT_THROW(EncodeMode10Row(row10.data(), PixelRun(4, W).data(), out.data(), Mode10MaxCompressedSize(12) - 1,
-                                 12),
+    const Bytes seed10 = PixelRun(4, W);
+    EXPECT_THROW(EncodeMode10Row(row10.data(), seed10.data(), 12, out.data(), Mode10MaxCompressedSize(12) - 1, 12),
                  trvutils::AQVBadParameterException);
-    EXPECT_THROW(EncodeMode10Row(row10.data(), PixelRun(4, W).data(), out.data(), out.size(), 12, 4),
+    EXPECT_THROW(EncodeMode10Row(row10.data(), seed10.data(), 12, out.data(), out.size(), 12, 4),
+                 trvutils::AQVBadParameterException);
+    // A seed shorter than the row, even by a byte the pixels do not use.
+    EXPECT_THROW(EncodeMode10Row(row10.data(), PixelRun(3, W).data(), 9, out.data(), out.size(), 12),
+                 trvutils::AQVBadParameterException);
+    EXPECT_THROW(EncodeMode10Row(row10.data(), seed10.data(), 12, out.data(), out.size(), 13),
                  trvutils::AQVBadParameterException);
     EXPECT_EQ(out, Bytes(out.size(), 0xEE));
+    EXPECT_EQ(EncodeMode10Row(row10.data(), seed10.data(), 12, out.data(), out.size(), 12), Mode10(row10, seed10).size());
 }
 
 TEST(RowEncoding, Mode10LeavesItsRowsUnchanged)

@@ -64,7 +64,7 @@ public:
     // storage), frees the storage for 0, and otherwise keeps it.
     void resize(unsigned long newSize, bool preserve);
 
-    // Appends the other bytes behind the current end.
+    // Appends the other bytes behind the current end (room grows twofold).
     void append(ABufferRef const& bytes);
     void append(ABuffer const& other);
 

@@ -28,8 +28,8 @@ public:
     // Makes the folder of a directory URL, and its missing parents when
     // asked; mode (when not 0) is applied once the folder exists.
     static bool CreateDirectoryAtURL(AUrl const& url, bool createParents, int mode);
-    // Makes or rewrites the file of a file URL with data (empty when null);
-    // an existing file with no data given is left as it is.
+    // Makes or rewrites the file (never through a link) of a file URL with
+    // data (empty when null); an existing one with no data is left as it is.
     static bool CreateFileAtURL(AUrl const& url, bool createParents, int mode, __CFData const* data);
     // Deletes a file, a symbolic link (never what it points to) or a
     // folder; recursive deletes a directory URL's contents first.

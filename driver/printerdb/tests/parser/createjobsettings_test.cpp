@@ -1,10 +1,15 @@
 // CreateJobSettings over the fixture model: valid values and defaults for
 // every combination of the parents' values, current values, setting keys,
-// heuristics, and the round trip through a job-settings cache file.
+// heuristics, the round trip through a job-settings cache file, and which
+// result of a setting's parent combinations holds for all the others.
 #include "ParserTestSupport.h"
 
+#include <jobsettings/ASettingDictionaryStorage.h>
 #include <jobsettings/IJSHeuristic.h>
 #include <jobsettings/ISettingSerializerGateway.h>
+
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFNumber.h>
 
 #include <gtest/gtest.h>
 
@@ -190,3 +195,61 @@ TEST_F(CreateJobSettingsTest, SavesToACacheFileAndLoadsBackEqual)
 }
 
 }  // namespace
+
+namespace {
+
+// The code name of the pick of what a setting holds when no case applies,
+// read from its stored form.
+std::string DefaultPickOf(trvutils::ISetting* setting)
+{
+    trvutils::ASettingDictionaryStorage storage;
+    storage.Encode(setting);
+    CFDictionaryRef const stored = storage.GetDictionary().Get();
+    auto const pick = static_cast<CFArrayRef>(CFDictionaryGetValue(stored, CFSTR("SettingDefaultValidValues")));
+    auto const all = static_cast<CFArrayRef>(CFDictionaryGetValue(stored, CFSTR("SettingAllValues")));
+    if (pick == nullptr || all == nullptr || CFArrayGetCount(pick) < 2)
+        return "<none>";
+    int pickRef = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(pick, 1)), kCFNumberIntType, &pickRef);
+    for (CFIndex i = 0; i < CFArrayGetCount(all); ++i) {
+        auto const entry = static_cast<CFArrayRef>(CFArrayGetValueAtIndex(all, i));
+        int ref = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(entry, 0)), kCFNumberIntType, &ref);
+        if (ref != pickRef)
+            continue;
+        auto const value = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(entry, 1));
+        return Text(AQVString(static_cast<CFStringRef>(CFDictionaryGetValue(value, CFSTR("code-name")))));
+    }
+    return "<none>";
+}
+
+}  // namespace
+
+TEST(ValueListsTest, TheMostFrequentResultHoldsForAllOtherCombinationsTiesToTheFirst)
+{
+    // Five media give three results: "x" once, "y" and "z" twice each. "y"
+    // is the most frequent that comes first (results order by default name),
+    // so it holds wherever no combination of its own does; the least
+    // frequent ("x") or the last of the tie ("z") must not.
+    ScratchFolder folder;
+    std::string const ordinal = "<value-type Type=\"STRING\">AOrdinalValue</value-type>";
+    folder.WriteModel("<job-settings>"
+                      "<Media><user-name Type=\"STRING\">Media</user-name>" +
+                      ordinal +
+                      "<possible-values><m1/><m2/><m3/><m4/><m5/></possible-values></Media>"
+                      "<Size><user-name Type=\"STRING\">Size</user-name>" +
+                      ordinal +
+                      "<possible-values><x/><y/><z/></possible-values>"
+                      "<default-value Type=\"STRING\">x if Media in {m1}. y if Media in {m2, m4}. z otherwise."
+                      "</default-value></Size>"
+                      "</job-settings>");
+    BuiltModel built = Build(folder.Path(), "Scratch_Model");
+    EXPECT_EQ(DefaultPickOf(built.Setting("Size")), "y");
+    struct {
+        char const* media;
+        char const* expected;
+    } const combinations[] = {{"m1", "x,y,z>x"}, {"m2", "x,y,z>y"}, {"m3", "x,y,z>z"},
+                              {"m4", "x,y,z>y"}, {"m5", "x,y,z>z"}};
+    for (auto const& c : combinations)
+        EXPECT_EQ(ValidFor(built, "Size", {{"Media", c.media}}), c.expected) << c.media;
+}

@@ -9,12 +9,15 @@
 // The most bytes EncodeMode10Row can write for a row of `length` bytes.
 std::size_t Mode10MaxCompressedSize(std::size_t length) noexcept;
 
-// Encodes the length / 3 pixels of `row` against `seed` (same length, read
-// only) into `output` and answers the byte count. The lowest bit of each
-// pixel's third byte is not kept. Raises AQVBadParameterException, writing
-// nothing, when `outputCapacity` is below Mode10MaxCompressedSize(length) or
-// bytesPerPixel is not 3. Neither row is changed.
-std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, std::uint8_t* output,
-                            std::size_t outputCapacity, std::size_t length, std::size_t bytesPerPixel = 3);
+// Encodes the length / 3 pixels of `row` against the seed row (the plane's
+// previous row of `seedLength` bytes, read only) into `output` and answers
+// the byte count. The lowest bit of each pixel's third byte is not kept.
+// Raises AQVBadParameterException, writing nothing, when the seed holds fewer
+// than `length` bytes, `outputCapacity` is below
+// Mode10MaxCompressedSize(length) or bytesPerPixel is not 3. Neither row is
+// changed.
+std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, std::size_t seedLength,
+                            std::uint8_t* output, std::size_t outputCapacity, std::size_t length,
+                            std::size_t bytesPerPixel = 3);
 
 #endif
