@@ -2,6 +2,8 @@
 
 #include <trvutils/AQVException.h>
 
+#include <testsupport/QVText.h>
+
 #include <CoreFoundation/CFData.h>
 
 #include <gtest/gtest.h>
@@ -15,10 +17,7 @@ using tu::AQVString;
 
 namespace {
 
-std::string Text(AQVString const& s)
-{
-    return s.GetUTF8String();
-}
+using testsupport::Text;
 
 std::vector<std::string> Texts(std::vector<AQVString> const& pieces)
 {

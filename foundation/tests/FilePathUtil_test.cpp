@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures/TempFolder.h"
+#include <testsupport/TempFolder.h>
 
 #include <sys/stat.h>
 

@@ -1,8 +1,7 @@
+#include <printerinfo/AXMLPDLProvider.h>
 #include <printerinfo/IPrinterInformation.h>
 
 #include "PrinterInfoTestSupport.h"
-
-#include <raster/AXMLPDLProvider.h>
 
 #include <trvutils/AArray.h>
 #include <trvutils/AQVException.h>
@@ -20,7 +19,7 @@ std::vector<std::string> Names(trvutils::AArray const& names)
 {
     std::vector<std::string> out;
     for (unsigned long long i = 0; i < names.GetCount(); ++i)
-        out.push_back(Utf8(AQVString(static_cast<CFStringRef>(names.GetValue(i)))));
+        out.push_back(Text(AQVString(static_cast<CFStringRef>(names.GetValue(i)))));
     return out;
 }
 

@@ -27,11 +27,11 @@ TEST_F(PaperQueries, NameListsLeaveOutDefault)
 {
     NameSet names{"stale"};
     info_->GetPaperSizeNames(names);
-    EXPECT_EQ(Utf8(names), (std::vector<std::string>{"disc-120", "disc-80"}));
+    EXPECT_EQ(Text(names), (std::vector<std::string>{"disc-120", "disc-80"}));
     info_->GetPaperTypeNames(names);
-    EXPECT_EQ(Utf8(names), (std::vector<std::string>{"glossy", "matte"}));
+    EXPECT_EQ(Text(names), (std::vector<std::string>{"glossy", "matte"}));
     info_->GetPaperSourceNames(names);
-    EXPECT_EQ(Utf8(names), (std::vector<std::string>{"disc-tray", "label-feed", "sleeve-feed"}));
+    EXPECT_EQ(Text(names), (std::vector<std::string>{"disc-tray", "label-feed", "sleeve-feed"}));
     info_->GetChildNamesExceptDefault("job-template custom NoSuchList", names);
     EXPECT_TRUE(names.empty());
 }
@@ -77,9 +77,9 @@ TEST_F(PaperQueries, SourcesAndTheirCustomSizes)
         SCOPED_TRACE(c.source);
         EXPECT_EQ(info_->SupportsCustomPaper(c.source), c.custom);
         EXPECT_EQ(info_->AllowsPrintingOnCustomPaper(c.source), c.allowed);
-        EXPECT_EQ(Utf8(info_->GetPaperSourceKey(c.source, false)), c.key);
+        EXPECT_EQ(Text(info_->GetPaperSourceKey(c.source, false)), c.key);
         if (c.bannerKey != nullptr)
-            EXPECT_EQ(Utf8(info_->GetPaperSourceKey(c.source, true)), c.bannerKey);
+            EXPECT_EQ(Text(info_->GetPaperSourceKey(c.source, true)), c.bannerKey);
         else
             EXPECT_THROW(info_->GetPaperSourceKey(c.source, true), trvutils::AQVNotFoundException);
     }

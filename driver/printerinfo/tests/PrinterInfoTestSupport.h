@@ -8,6 +8,7 @@
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
 
+#include <testsupport/QVText.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/SystemVersion.h>
 
@@ -46,16 +47,13 @@ inline Owned<IAttributeMgr> LoadDatabase(char const* folder)
     return manager;
 }
 
-inline std::string Utf8(trvutils::AQVString const& text)
-{
-    return text.GetUTF8String();
-}
+using testsupport::Text;
 
-inline std::vector<std::string> Utf8(NameSet const& names)
+inline std::vector<std::string> Text(NameSet const& names)
 {
     std::vector<std::string> out;
     for (trvutils::AQVString const& n : names)
-        out.push_back(Utf8(n));
+        out.push_back(Text(n));
     return out;
 }
 

@@ -42,7 +42,7 @@ TEST_F(RendererQueries, BandParametersAndTheirDefaults)
     EXPECT_EQ(bare->GetBandHeight(), 75);
     EXPECT_FLOAT_EQ(bare->GetExtraWidthFactor(), 1.03f);
     EXPECT_THROW(bare->GetRasterFlushBufferSize(), trvutils::AQVNotFoundException);
-    EXPECT_EQ(Utf8(bare->GetCSLResourceRepository()), "");
+    EXPECT_EQ(Text(bare->GetCSLResourceRepository()), "");
 }
 
 TEST_F(RendererQueries, CodesThroughTheMaps)
@@ -52,8 +52,8 @@ TEST_F(RendererQueries, CodesThroughTheMaps)
     EXPECT_EQ(info_->GetMediaTypeEnum("matte"), 26);
     EXPECT_EQ(info_->GetRenderModeMedia("glossy"), 7);
     EXPECT_EQ(info_->GetPaperSizePCLCode("disc-80"), 99);
-    EXPECT_EQ(Utf8(info_->GetPaperSizePCLXLName("disc-120")), "Disc120mm");
-    EXPECT_EQ(Utf8(info_->GetPaperTypePCLXLMediaType("glossy")), "DiscGlossy");
+    EXPECT_EQ(Text(info_->GetPaperSizePCLXLName("disc-120")), "Disc120mm");
+    EXPECT_EQ(Text(info_->GetPaperTypePCLXLMediaType("glossy")), "DiscGlossy");
     EXPECT_EQ(info_->GetQLMDriverMediaID("matte"), 300);
     EXPECT_EQ(info_->GetPaperSourcePCLXLMediaSource("disc-tray"), 7);
     EXPECT_THROW(info_->GetPaperSizePCLCode(""), trvutils::AQVBadParameterException);

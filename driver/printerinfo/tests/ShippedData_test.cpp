@@ -1,5 +1,6 @@
 // Every query of printer information on the shipped model's description.
 #include <printerinfo/APrinterInformation.h>
+#include <printerinfo/AXMLPDLProvider.h>
 
 #include "JobModel.h"
 #include "PrinterInfoTestSupport.h"
@@ -10,7 +11,6 @@
 #include <io/IPen.h>
 #include <io/IPensConfig.h>
 
-#include <raster/AXMLPDLProvider.h>
 #include <raster/IRasterFormat.h>
 
 #include <trvutils/AArray.h>
@@ -37,7 +37,7 @@ Owned<IAttributeMgr> LoadShipped()
 // Every paper type with each of its qualities and each pen configuration.
 struct JobChoice {
     AQVString type, quality, pen;
-    std::string Trace() const { return Utf8(type) + " " + Utf8(quality) + " " + Utf8(pen); }
+    std::string Trace() const { return Text(type) + " " + Text(quality) + " " + Text(pen); }
 };
 
 std::vector<JobChoice> JobChoices(IPrinterInformation& info)
@@ -62,7 +62,7 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
     for (char const* model : {"Varnholt Quenby", "Quenby Disc Printer", "Quenby", "Varnholt_Quenby"}) {
         Owned<IPrinterInformation> info(IPrinterInformation::Create(model, manager.get()));
         ASSERT_NE(info, nullptr) << model;
-        EXPECT_EQ(Utf8(info->GetModelNodeName()), "Varnholt_Quenby");
+        EXPECT_EQ(Text(info->GetModelNodeName()), "Varnholt_Quenby");
     }
     Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
     ASSERT_TRUE(info->IsQLMPrinter());
@@ -86,7 +86,7 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
     EXPECT_EQ(info->GetRenderModeProduct(), 15);
     EXPECT_EQ(info->GetBandHeight(), 128);
     EXPECT_EQ(info->GetRasterFlushBufferSize(), 65536);
-    EXPECT_EQ(Utf8(info->GetDefaultPenConfiguration()), "black-and-color");
+    EXPECT_EQ(Text(info->GetDefaultPenConfiguration()), "black-and-color");
 
     NameSet sizes, types, sources;
     info->GetPaperSizeNames(sizes);
@@ -118,7 +118,7 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
         info->GetPrintQualitiesForPaperType(type, qualities);
         EXPECT_FALSE(qualities.empty());
         for (AQVString const& quality : qualities) {
-            SCOPED_TRACE(Utf8(type) + " " + Utf8(quality));
+            SCOPED_TRACE(Text(type) + " " + Text(quality));
             info->GetInputResolutionFor(type, quality, "black-and-color");
             info->GetInputKResolutionFor(type, quality, "black-and-color");
             info->GetOutputCMYResolutionFor(type, quality, "black-and-color");
@@ -159,7 +159,7 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
         reason->Release();
     AQVString reported;
     info->GetReportedOutputResolution("", "", {"normal", "600"}, reported);
-    EXPECT_EQ(Utf8(reported), "600x600dpi");
+    EXPECT_EQ(Text(reported), "600x600dpi");
 
     // Every command group a renderer asks for lists at least one key.
     AXMLPDLProvider* provider = info->GetPDLProvider();
@@ -182,17 +182,17 @@ TEST(ShippedData, EveryJobQueryAnswers)
     for (JobChoice const& c : JobChoices(*info)) {
         SCOPED_TRACE(c.Trace());
         JobModel job;
-        job.PaperType(Utf8(c.type).c_str(), "20")
-            .Text("QVPrintQuality", Utf8(c.quality).c_str())
-            .Text("QVAdjustedPrintQuality", Utf8(c.quality).c_str())
-            .Text("QVPenConfig", Utf8(c.pen).c_str())
+        job.PaperType(Text(c.type).c_str(), "20")
+            .Text("QVPrintQuality", Text(c.quality).c_str())
+            .Text("QVAdjustedPrintQuality", Text(c.quality).c_str())
+            .Text("QVPenConfig", Text(c.pen).c_str())
             .PaperSize("QVPhysicalPaperSize", "cd-dvd-120", {0, 0, 340.2, 340.2}, true);
         auto server = job.Server();
         IJobSettingsServer* s = server.Get();
         bool const best = c.quality == AQVString("best");
         double const dpi = best ? 1200 : 600;
-        EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), Utf8(c.quality));
-        EXPECT_EQ(Utf8(info->GetJobAdjustedPrintMode(s)), Utf8(c.quality));
+        EXPECT_EQ(Text(info->GetJobPrintMode(s)), Text(c.quality));
+        EXPECT_EQ(Text(info->GetJobAdjustedPrintMode(s)), Text(c.quality));
         EXPECT_FALSE(info->IsHighestQualityMode(s));
         EXPECT_EQ(info->GetInputResolution(s).vRes, dpi);
         EXPECT_EQ(info->GetInputKResolution(s).hRes, dpi);
@@ -211,9 +211,9 @@ TEST(ShippedData, EveryJobQueryAnswers)
         info->GetKFortification(s);
         Owned<IPensConfig> config(info->GetJobPensConfig(s));
         ASSERT_NE(config, nullptr);
-        EXPECT_EQ(Utf8(config->GetName()), Utf8(c.pen));
+        EXPECT_EQ(Text(config->GetName()), Text(c.pen));
         EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(c.type));
-        EXPECT_EQ(Utf8(info->GetJobPaperTypeCodeName(s)), "20");
+        EXPECT_EQ(Text(info->GetJobPaperTypeCodeName(s)), "20");
         EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
         // No overspray: the page is the disc, 120 mm across.
         EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
@@ -243,7 +243,7 @@ TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
     };
 
     // The defaults as built.
-    EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), "normal");
+    EXPECT_EQ(Text(info->GetJobPrintMode(s)), "normal");
     EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
     EXPECT_EQ(info->GetJobPCLMediaType(s), 20);
 
@@ -252,8 +252,8 @@ TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
         ASSERT_TRUE(choose("QVPaperType", c.type));
         ASSERT_TRUE(choose("QVPrintQuality", c.quality));
         ASSERT_TRUE(choose("QVPenConfig", c.pen));
-        EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), Utf8(c.quality));
-        EXPECT_EQ(Utf8(info->GetJobAdjustedPrintMode(s)), Utf8(c.quality));
+        EXPECT_EQ(Text(info->GetJobPrintMode(s)), Text(c.quality));
+        EXPECT_EQ(Text(info->GetJobAdjustedPrintMode(s)), Text(c.quality));
         PMResolution const input = info->GetInputResolution(s);
         PMResolution const expected = info->GetInputResolutionFor(c.type, c.quality, c.pen);
         EXPECT_EQ(input.hRes, expected.hRes);
@@ -269,7 +269,7 @@ TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
         info->GetKFortification(s);
         Owned<IPensConfig> config(info->GetJobPensConfig(s));
         ASSERT_NE(config, nullptr);
-        EXPECT_EQ(Utf8(config->GetName()), Utf8(c.pen));
+        EXPECT_EQ(Text(config->GetName()), Text(c.pen));
         EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
         // The 120 mm disc, full bleed, at the converter's resolution.
         EXPECT_NEAR(static_cast<double>(info->GetJobPixelHeight(s, input)), 120 / 25.4 * input.vRes, 2.0);

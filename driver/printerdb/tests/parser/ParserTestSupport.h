@@ -15,6 +15,7 @@
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingsEnumerators.h>
 
+#include <testsupport/QVText.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
@@ -39,11 +40,7 @@ using trvutils::AQVString;
 template <class T>
 using Owned = ASharedObjectPtr<T>;
 
-inline std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
+using testsupport::Text;
 
 // The description files of `folder`/Printers in one database.
 inline Owned<IAttributeMgr> LoadDatabase(std::string const& folder)
