@@ -9,7 +9,7 @@ build=${TRV_MAIN_BUILD_DIR:-$root/build/release}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DTRV_BUILD_TESTS=OFF >/dev/null
+  -DTRV_BUILD_TESTS=OFF -DTRV_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # The bundle as the build assembled it from data/.

@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev libcupsimage2-dev
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
+  cppcheck
 )
 
 missing=()
