@@ -33,7 +33,7 @@ TEST(IPPReasons, VendorKeywordsAndSeverity)
         {Reason(AMultipleCartridgeIPPReason::Create(none, cartridge, 2, 255, "", 0), false), "com.trv.m.1.2-report"},
     };
     for (Case const& c : cases) {
-        ASSERT_NE(c.reason, nullptr);
+        ASSERT_NE(c.reason.Get(), nullptr);
         EXPECT_EQ(Text(c.reason->GetKeyword()), c.keyword);
         EXPECT_FALSE(c.reason->IsStandard());
         EXPECT_TRUE(c.reason->ShouldBeSent());
