@@ -6,6 +6,7 @@
 
 #include "TreeSupport.h"
 
+#include <testsupport/TempFolder.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 
@@ -13,8 +14,6 @@
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 using trvutils::AQVString;
 
@@ -349,13 +348,8 @@ class ScratchFolder : public testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = std::filesystem::temp_directory_path() /
-                ("printerdb-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "Printers");
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
     void Write(std::string const& relative, std::string const& text)
     {
         std::filesystem::create_directories((root_ / relative).parent_path());
@@ -372,7 +366,8 @@ protected:
             *keep = std::move(manager);
         return message;
     }
-    std::filesystem::path root_;
+    testsupport::TempFolder folder_;
+    std::filesystem::path root_{folder_.Path()};
 };
 
 TEST_F(ScratchFolder, LoadFailures)

@@ -16,7 +16,7 @@ namespace {
 
 class CartridgeQueries : public PrinterInfoFixture, public ::testing::Test {
 protected:
-    CartridgeQueries() : bare_(IPrinterInformation::Create("Bare_Model", manager_.get())) {}
+    CartridgeQueries() : bare_(IPrinterInformation::Create("Bare_Model", manager_.Get()), false) {}
     Owned<IPrinterInformation> bare_;
 };
 
@@ -57,7 +57,7 @@ TEST_F(CartridgeQueries, ColourNamesOfSupportedColours)
     EXPECT_EQ(Text(names[AQVString("black")]), "Black");
     EXPECT_EQ(Text(names[AQVString("tri-color")]), "Tri-color");
 
-    Owned<IPrinterInformation> single(IPrinterInformation::Create("Single_Ink_Model", manager_.get()));
+    Owned<IPrinterInformation> single(IPrinterInformation::Create("Single_Ink_Model", manager_.Get()), false);
     single->GetCartridgeColorNames(names);
     EXPECT_EQ(names.size(), 3u);
 }

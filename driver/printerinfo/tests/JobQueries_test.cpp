@@ -125,8 +125,8 @@ TEST_F(JobQueries, RasterFormatOfTheJobsColourMode)
         JobModel job = Job("matte", c.quality, nullptr, c.colorMode);
         job.Flag("QVBrightwakeIsActive", c.brightwake);
         auto server = job.Server();
-        Owned<IRasterFormat> format(info_->GetJobRasterFormat(server.Get()));
-        ASSERT_NE(format, nullptr);
+        Owned<IRasterFormat> format(info_->GetJobRasterFormat(server.Get()), false);
+        ASSERT_NE(format.Get(), nullptr);
         EXPECT_EQ(format->GetDataFormat(), c.dataFormat);
     }
     auto noMode = Job("matte", "photo").Server();
@@ -186,12 +186,12 @@ TEST_F(JobQueries, PenConfigurationOfTheJob)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.pen != nullptr ? c.pen : "(default)");
         auto server = Job("matte", "normal", c.pen).Server();
-        Owned<IPensConfig> config(info_->GetJobPensConfig(server.Get()));
+        Owned<IPensConfig> config(info_->GetJobPensConfig(server.Get()), false);
         if (c.found == nullptr) {
-            EXPECT_EQ(config, nullptr);
+            EXPECT_EQ(config.Get(), nullptr);
             continue;
         }
-        ASSERT_NE(config, nullptr);
+        ASSERT_NE(config.Get(), nullptr);
         EXPECT_EQ(Text(config->GetName()), c.found);
     }
 }

@@ -111,8 +111,8 @@ TEST_F(PaperQueries, CustomRangeMergesEverySource)
 TEST(PaperQueriesBare, NoCustomSourceLeavesTheRangeAlone)
 {
     Owned<IAttributeMgr> manager = LoadDatabase("db");
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Bare_Model", manager.get()));
-    ASSERT_NE(info, nullptr);
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Bare_Model", manager.Get()), false);
+    ASSERT_NE(info.Get(), nullptr);
     PMRect limits = {1, 2, 3, 4};
     PMRect margins = {5, 6, 7, 8};
     info->GetCustomPaperRange(limits, margins);

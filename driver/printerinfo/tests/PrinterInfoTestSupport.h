@@ -10,25 +10,17 @@
 
 #include <testsupport/QVText.h>
 #include <trvutils/AQVString.h>
+#include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace printerinfo_test {
 
 template <class T>
-struct Releaser {
-    void operator()(T* object) const
-    {
-        if (object != nullptr)
-            object->Release();
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Releaser<T>>;
+using Owned = ASharedObjectPtr<T>;
 
 inline std::string DataFolder(char const* name)
 {
@@ -40,7 +32,7 @@ inline std::string DataFolder(char const* name)
 inline Owned<IAttributeMgr> LoadDatabase(char const* folder)
 {
     trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     manager->Load(trvutils::AQVString(DataFolder(folder).c_str()), kLoadTypeFull, policy,
                   trvutils::AQVString("Printers"));
@@ -61,7 +53,7 @@ inline std::vector<std::string> Text(NameSet const& names)
 class PrinterInfoFixture {
 protected:
     explicit PrinterInfoFixture(char const* model = "Test_Disc_Writer")
-        : manager_(LoadDatabase("db")), info_(IPrinterInformation::Create(trvutils::AQVString(model), manager_.get()))
+        : manager_(LoadDatabase("db")), info_(IPrinterInformation::Create(trvutils::AQVString(model), manager_.Get()), false)
     {
     }
 

@@ -28,7 +28,7 @@ Owned<IAttributeMgr> LoadShipped()
     std::string folder = std::string(source != nullptr ? source : ".") +
                          "/data/Platterline.bundle/Contents/Resources/XMLData";
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
     return manager;
@@ -60,11 +60,11 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
 {
     Owned<IAttributeMgr> manager = LoadShipped();
     for (char const* model : {"Varnholt Quenby", "Quenby Disc Printer", "Quenby", "Varnholt_Quenby"}) {
-        Owned<IPrinterInformation> info(IPrinterInformation::Create(model, manager.get()));
-        ASSERT_NE(info, nullptr) << model;
+        Owned<IPrinterInformation> info(IPrinterInformation::Create(model, manager.Get()), false);
+        ASSERT_NE(info.Get(), nullptr) << model;
         EXPECT_EQ(Text(info->GetModelNodeName()), "Varnholt_Quenby");
     }
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.Get()), false);
     ASSERT_TRUE(info->IsQLMPrinter());
     for (char const* role : {"ARenderer", "APDLServer", "APrinterStatus", "AStatusInterpreter"})
         EXPECT_FALSE(info->GetClassName(role).IsEmpty()) << role;
@@ -106,7 +106,7 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
         info->GetPaperSourceKey(source, false);
         info->GetPaperSourcePCLXLMediaSource(source);
     }
-    auto* concrete = dynamic_cast<APrinterInformation*>(info.get());
+    auto* concrete = dynamic_cast<APrinterInformation*>(info.Get());
     NameSet modes;
     info->GetColorModeNames(modes);
     for (AQVString const& type : types) {
@@ -127,8 +127,8 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
             EXPECT_FALSE(info->GetPDLQualityCommand(quality).IsEmpty());
             EXPECT_NE(info->GetOsselSlope(type, quality), 0);
             for (AQVString const& mode : modes) {
-                Owned<IRasterFormat> format(concrete->GetConverterRasterFormat(type, quality, "", mode, false));
-                EXPECT_NE(format, nullptr);
+                Owned<IRasterFormat> format(concrete->GetConverterRasterFormat(type, quality, "", mode, false), false);
+                EXPECT_NE(format.Get(), nullptr);
             }
         }
     }
@@ -177,8 +177,8 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
 TEST(ShippedData, EveryJobQueryAnswers)
 {
     Owned<IAttributeMgr> manager = LoadShipped();
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
-    ASSERT_NE(info, nullptr);
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.Get()), false);
+    ASSERT_NE(info.Get(), nullptr);
     for (JobChoice const& c : JobChoices(*info)) {
         SCOPED_TRACE(c.Trace());
         JobModel job;
@@ -201,16 +201,16 @@ TEST(ShippedData, EveryJobQueryAnswers)
         EXPECT_EQ(info->GetJobInputRGBResolution(s), static_cast<std::uint64_t>(dpi));
         EXPECT_EQ(info->GetLevelsPerColorK(s), 2);
         EXPECT_EQ(info->GetLevelsPerColorCMY(s), best ? 4 : 2);
-        Owned<IRasterFormat> format(info->GetJobRasterFormat(s));
-        ASSERT_NE(format, nullptr);
+        Owned<IRasterFormat> format(info->GetJobRasterFormat(s), false);
+        ASSERT_NE(format.Get(), nullptr);
         EXPECT_FALSE(format->HasFiller());
         bool const extracts = best && c.pen != AQVString("color-only");
         EXPECT_EQ(info->IsBlackExtractionEnabled(s), extracts);
         EXPECT_FALSE(info->ReducesKChannel(s));
         EXPECT_FLOAT_EQ(info->GetBlackExtractionAccuracy(s), best ? 0.85 : 0.0);
         info->GetKFortification(s);
-        Owned<IPensConfig> config(info->GetJobPensConfig(s));
-        ASSERT_NE(config, nullptr);
+        Owned<IPensConfig> config(info->GetJobPensConfig(s), false);
+        ASSERT_NE(config.Get(), nullptr);
         EXPECT_EQ(Text(config->GetName()), Text(c.pen));
         EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(c.type));
         EXPECT_EQ(Text(info->GetJobPaperTypeCodeName(s)), "20");
@@ -226,15 +226,15 @@ TEST(ShippedData, EveryJobQueryAnswers)
 TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
 {
     Owned<IAttributeMgr> manager = LoadShipped();
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
-    ASSERT_NE(info, nullptr);
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.Get()), false);
+    ASSERT_NE(info.Get(), nullptr);
     AJobSettingsParser parser;
-    Owned<trvutils::IJobSettings> job(parser.CreateJobSettings(*info, *manager));
-    ASSERT_NE(job, nullptr);
+    Owned<trvutils::IJobSettings> job(parser.CreateJobSettings(*info, *manager), false);
+    ASSERT_NE(job.Get(), nullptr);
     ASSERT_TRUE(job->MakeValid(true, false, nullptr));
-    Owned<IJobSettingsServer> server(IJobSettingsServer::Create(job.get()));
-    ASSERT_NE(server, nullptr);
-    IJobSettingsServer* s = server.get();
+    Owned<IJobSettingsServer> server(IJobSettingsServer::Create(job.Get()), false);
+    ASSERT_NE(server.Get(), nullptr);
+    IJobSettingsServer* s = server.Get();
     auto choose = [&](char const* name, AQVString const& code) {
         trvutils::ISetting* setting = job->SettingFromCodeName(AQVString(name));
         trvutils::ISettingValue* value =
@@ -262,13 +262,13 @@ TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
         EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(c.type));
         EXPECT_FALSE(info->GetJobPaperTypeCodeName(s).IsEmpty());
         EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
-        Owned<IRasterFormat> format(info->GetJobRasterFormat(s));
-        ASSERT_NE(format, nullptr);
+        Owned<IRasterFormat> format(info->GetJobRasterFormat(s), false);
+        ASSERT_NE(format.Get(), nullptr);
         bool const best = c.quality == AQVString("best");
         EXPECT_EQ(info->IsBlackExtractionEnabled(s), best && c.pen != AQVString("color-only"));
         info->GetKFortification(s);
-        Owned<IPensConfig> config(info->GetJobPensConfig(s));
-        ASSERT_NE(config, nullptr);
+        Owned<IPensConfig> config(info->GetJobPensConfig(s), false);
+        ASSERT_NE(config.Get(), nullptr);
         EXPECT_EQ(Text(config->GetName()), Text(c.pen));
         EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
         // The 120 mm disc, full bleed, at the converter's resolution.

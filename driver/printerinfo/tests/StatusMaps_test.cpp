@@ -156,8 +156,8 @@ TEST_F(StatusMaps, PenEventsAndTheirDefault)
 TEST(StatusMapsSingleInk, CartridgeEventIsThePenEventOfTheFirstColour)
 {
     Owned<IAttributeMgr> manager = LoadDatabase("db");
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Single_Ink_Model", manager.get()));
-    ASSERT_NE(info, nullptr);
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Single_Ink_Model", manager.Get()), false);
+    ASSERT_NE(info.Get(), nullptr);
     CartridgeInfo const missing = {kComboPen, kNotInstalled};
     APrinterStatusInfo event = info->GetCartridgeEvent(&missing, {kK, kCMY});
     EXPECT_EQ(Messages(event), (std::vector<std::string>{"The black cartridge is missing."}));
@@ -203,7 +203,7 @@ TEST_F(StatusMaps, ConfigurationDictionaries)
     trvutils::ADictionary dmf;
     info_->GetDMFStatusConfigurationTemplate(dmf);
     EXPECT_TRUE(dmf.ContainsKey("model-family"));
-    Owned<IPrinterInformation> bare(IPrinterInformation::Create("Bare_Model", manager_.get()));
+    Owned<IPrinterInformation> bare(IPrinterInformation::Create("Bare_Model", manager_.Get()), false);
     EXPECT_THROW(bare->GetStatusDefaults(defaults), trvutils::AQVNotFoundException);
 }
 
