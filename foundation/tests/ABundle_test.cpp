@@ -218,8 +218,9 @@ TEST_F(ABundleTest, LocalizedStrings)
         SCOPED_TRACE(std::string(c.lang ? c.lang : "<unset>") + " " + c.key);
         LanguageGuard language(c.lang);
         EXPECT_EQ(Text(bundle_.LocalizedString(AQVString(c.key), AQVString(c.value), AQVString(c.table))), c.expected);
-        if (!*c.value && !*c.table)
+        if (!*c.value && !*c.table) {
             EXPECT_EQ(Text(bundle_.LocalizedString(AQVString(c.key))), c.expected);
+        }
     }
 }
 

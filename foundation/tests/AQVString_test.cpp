@@ -396,8 +396,9 @@ TEST(AQVString, SplitByBufferSize)
         EXPECT_LE(piece.BytesForEncoding(kCFStringEncodingUTF8), 186u);
         std::string const t = Text(piece);
         auto percent = t.rfind('%');
-        if (percent != std::string::npos)
+        if (percent != std::string::npos) {
             EXPECT_LE(percent + 3, t.size());
+        }
         joined += t;
     }
     EXPECT_EQ(joined, text);
