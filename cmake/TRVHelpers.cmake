@@ -4,7 +4,11 @@ if(TRV_SANITIZE AND TRV_TSAN)
   message(FATAL_ERROR "TRV_SANITIZE and TRV_TSAN cannot be combined")
 endif()
 
+# Every target of the project compiles with these; TRV_WERROR makes them errors.
 set(TRV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(TRV_WERROR)
+  list(APPEND TRV_WARNINGS -Werror)
+endif()
 
 if(TRV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
@@ -41,6 +45,7 @@ function(trv_add_bench name)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
+  target_compile_options(${name} PRIVATE ${TRV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
@@ -52,7 +57,7 @@ function(trv_add_fuzz name)
   endif()
   cmake_parse_arguments(F "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_options(${name} PRIVATE ${TRV_WARNINGS} -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   # New inputs go to a folder of the build tree; the seed corpus stays read-only.

@@ -16,7 +16,7 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DCMAKE_CXX_FLAGS="-O1 -g" \
-  -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=ON
+  -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=ON -DTRV_WERROR=ON
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
@@ -42,7 +42,7 @@ cmake -S "$root" -B "$tsan_build" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DCMAKE_CXX_FLAGS="-O1 -g" \
-  -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON
+  -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON -DTRV_WERROR=ON
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_targets[@]}"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
   ctest --test-dir "$tsan_build" --output-on-failure -j "$jobs" -L tsan

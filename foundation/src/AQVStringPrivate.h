@@ -24,7 +24,7 @@ constexpr unsigned int kUTF8OrDefault = 0xFFFFFFFFu;
 
 inline unsigned int MapDefaultEncoding(unsigned int encoding)
 {
-    return encoding == kUTF8OrDefault ? kCFStringEncodingUTF8 : encoding;
+    return encoding == kUTF8OrDefault ? static_cast<unsigned int>(kCFStringEncodingUTF8) : encoding;
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -52,8 +52,9 @@ TEST(ABuffer, ResizeFollowsCapacity)
         b.resize(c.newSize, c.preserve);
         EXPECT_EQ(b.size(), c.newSize) << c.name;
         EXPECT_EQ(b.capacity(), c.capacity) << c.name;
-        if (c.sameStorage)
+        if (c.sameStorage) {
             EXPECT_EQ(b.data(), before) << c.name;
+        }
         EXPECT_EQ(Bytes(b).substr(0, c.prefix.size()), c.prefix) << c.name;
         EXPECT_EQ(b.data() == nullptr, c.capacity == 0) << c.name;
     }

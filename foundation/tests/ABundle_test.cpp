@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures/TempFolder.h"
+#include <testsupport/QVText.h>
+#include <testsupport/TempFolder.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,14 +25,11 @@ using trvutils::AQVString;
 using trvutils::AUrl;
 using testsupport::TempFolder;
 
-std::string S(AQVString const& s)
-{
-    return s.GetUTF8String();
-}
+using testsupport::Text;
 
 std::string PathOf(AUrl const& url)
 {
-    return S(url.GetSystemPath(kCFURLPOSIXPathStyle));
+    return Text(url.GetSystemPath(kCFURLPOSIXPathStyle));
 }
 
 std::string RealPath(std::string const& path)
@@ -139,10 +137,10 @@ protected:
 TEST_F(ABundleTest, InformationAndFolders)
 {
     ASSERT_NE(bundle_.GetCFBundle(), nullptr);
-    EXPECT_EQ(S(bundle_.GetIdentifier()), "com.example.trv.testbundle");
+    EXPECT_EQ(Text(bundle_.GetIdentifier()), "com.example.trv.testbundle");
     CFTypeRef folder = bundle_.GetValueForInfoKey(AQVString("TRVDatabaseFolder"));
     ASSERT_NE(folder, nullptr);
-    EXPECT_EQ(S(AQVString(static_cast<CFStringRef>(folder))), "XMLData");
+    EXPECT_EQ(Text(AQVString(static_cast<CFStringRef>(folder))), "XMLData");
     EXPECT_EQ(bundle_.GetValueForInfoKey(AQVString("NoSuchKey")), nullptr);
     EXPECT_EQ(bundle_.GetVersionNumber(), 0x02138000u);
 
@@ -167,7 +165,7 @@ TEST_F(ABundleTest, InformationAndFolders)
     std::vector<AQVString> components;
     AQVString(real_.c_str()).ParseDelimitedString(CFSTR("/"), components);
     ASSERT_GE(components.size(), 4u);
-    EXPECT_EQ(S(bundle_.GetVendorName()), S(components[3]));
+    EXPECT_EQ(Text(bundle_.GetVendorName()), Text(components[3]));
 }
 
 TEST_F(ABundleTest, ResourcesThroughTheLocalizedFolders)
@@ -194,8 +192,8 @@ TEST_F(ABundleTest, ResourcesThroughTheLocalizedFolders)
     }
     trvutils::AArray names = bundle_.GetLocalizationNames();
     ASSERT_EQ(names.GetCount(), 2u);
-    EXPECT_EQ(S(AQVString(static_cast<CFStringRef>(names.GetValue(0)))), "de");
-    EXPECT_EQ(S(AQVString(static_cast<CFStringRef>(names.GetValue(1)))), "en");
+    EXPECT_EQ(Text(AQVString(static_cast<CFStringRef>(names.GetValue(0)))), "de");
+    EXPECT_EQ(Text(AQVString(static_cast<CFStringRef>(names.GetValue(1)))), "en");
 }
 
 TEST_F(ABundleTest, LocalizedStrings)
@@ -219,9 +217,10 @@ TEST_F(ABundleTest, LocalizedStrings)
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.lang ? c.lang : "<unset>") + " " + c.key);
         LanguageGuard language(c.lang);
-        EXPECT_EQ(S(bundle_.LocalizedString(AQVString(c.key), AQVString(c.value), AQVString(c.table))), c.expected);
-        if (!*c.value && !*c.table)
-            EXPECT_EQ(S(bundle_.LocalizedString(AQVString(c.key))), c.expected);
+        EXPECT_EQ(Text(bundle_.LocalizedString(AQVString(c.key), AQVString(c.value), AQVString(c.table))), c.expected);
+        if (!*c.value && !*c.table) {
+            EXPECT_EQ(Text(bundle_.LocalizedString(AQVString(c.key))), c.expected);
+        }
     }
 }
 
@@ -231,7 +230,7 @@ TEST_F(ABundleTest, LoadsAPlugInAndFindsItsSymbols)
     url.AppendComponent(AQVString("TestPlugin.plugin"), true);
     ABundle plugin(url);
     ASSERT_NE(plugin.GetCFBundle(), nullptr);
-    EXPECT_EQ(S(plugin.GetIdentifier()), "com.example.trv.testplugin");
+    EXPECT_EQ(Text(plugin.GetIdentifier()), "com.example.trv.testplugin");
     EXPECT_FALSE(plugin.IsExecutableLoaded());
     EXPECT_EQ(plugin.GetFunctionForName(AQVString("TestBundleAnswer")), nullptr);  // not loaded yet
     ASSERT_TRUE(plugin.LoadExecutable());
@@ -306,7 +305,7 @@ TEST(ABundleMain, ReportsItsBundle)
     if (!expected)
         GTEST_SKIP() << "run by ABundleMain.FoundThroughASymbolicLink";
     EXPECT_EQ(PathOf(ABundle::MainBundle().GetUrl()), expected);
-    EXPECT_EQ(S(ABundle::MainBundle().GetIdentifier()), "com.example.trv.testbundle");
+    EXPECT_EQ(Text(ABundle::MainBundle().GetIdentifier()), "com.example.trv.testbundle");
     EXPECT_EQ(&ABundle::MainBundle(), &ABundle::MainBundle());
 }
 

@@ -5,12 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ftw.h>
-#include <sys/stat.h>
+#include <testsupport/TempFolder.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace tu = trvutils;
@@ -18,38 +14,26 @@ using tu::AQVString;
 
 namespace {
 
+// A bundle with an English strings table, in a temporary folder.
 class TempBundle {
 public:
     TempBundle()
     {
-        char const* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/trv-localize-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
+        if (folder_.Path().empty())
             return;
-        base_ = pattern;
-        root_ = base_ + "/Strings.bundle";
-        for (std::string const& dir : {root_, root_ + "/Contents", root_ + "/Contents/Resources",
-                                       root_ + "/Contents/Resources/en.lproj"})
-            mkdir(dir.c_str(), 0700);
-        Write(root_ + "/Contents/Info.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-              "<key>CFBundleIdentifier</key><string>com.example.trv.strings</string>"
-              "<key>CFBundleDevelopmentRegion</key><string>en</string></dict></plist>\n");
-        Write(root_ + "/Contents/Resources/en.lproj/Localizable.strings",
-              "\"Paper Size\" = \"Size of the paper\";\n\"Caf\xC3\xA9\" = \"Coffee\";\n");
-    }
-    ~TempBundle()
-    {
-        if (!base_.empty())
-            nftw(base_.c_str(), [](char const* p, struct stat const*, int, struct FTW*) { return std::remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
+        root_ = folder_ / "Strings.bundle";
+        testsupport::WriteFile(root_ + "/Contents/Info.plist",
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                               "<key>CFBundleIdentifier</key><string>com.example.trv.strings</string>"
+                               "<key>CFBundleDevelopmentRegion</key><string>en</string></dict></plist>\n");
+        testsupport::WriteFile(root_ + "/Contents/Resources/en.lproj/Localizable.strings",
+                               "\"Paper Size\" = \"Size of the paper\";\n\"Caf\xC3\xA9\" = \"Coffee\";\n");
     }
 
     std::string const& Root() const { return root_; }
 
 private:
-    static void Write(std::string const& path, char const* text) { std::ofstream(path) << text; }
-    std::string base_;
+    testsupport::TempFolder folder_;
     std::string root_;
 };
 

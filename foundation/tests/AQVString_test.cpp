@@ -2,6 +2,8 @@
 
 #include <trvutils/AQVException.h>
 
+#include <testsupport/QVText.h>
+
 #include <CoreFoundation/CFData.h>
 
 #include <gtest/gtest.h>
@@ -15,10 +17,7 @@ using tu::AQVString;
 
 namespace {
 
-std::string Text(AQVString const& s)
-{
-    return s.GetUTF8String();
-}
+using testsupport::Text;
 
 std::vector<std::string> Texts(std::vector<AQVString> const& pieces)
 {
@@ -397,8 +396,9 @@ TEST(AQVString, SplitByBufferSize)
         EXPECT_LE(piece.BytesForEncoding(kCFStringEncodingUTF8), 186u);
         std::string const t = Text(piece);
         auto percent = t.rfind('%');
-        if (percent != std::string::npos)
+        if (percent != std::string::npos) {
             EXPECT_LE(percent + 3, t.size());
+        }
         joined += t;
     }
     EXPECT_EQ(joined, text);

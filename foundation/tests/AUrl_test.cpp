@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures/TempFolder.h"
+#include <testsupport/QVText.h>
+#include <testsupport/TempFolder.h>
 
 #include <sys/stat.h>
 
@@ -15,10 +16,7 @@ using trvutils::AQVString;
 using trvutils::AUrl;
 using testsupport::TempFolder;
 
-std::string S(AQVString const& s)
-{
-    return s.GetUTF8String();
-}
+using testsupport::Text;
 
 AUrl FileUrl(std::string const& path, bool isDirectory = false)
 {
@@ -48,16 +46,16 @@ TEST(AUrlParts, DeviceURIsAndFilePaths)
         {AUrl(), "", "", "", "", -1, "", "", "", ""},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(S(c.url.GetString()));
-        EXPECT_EQ(S(c.url.GetScheme()), c.scheme);
-        EXPECT_EQ(S(c.url.GetHostName()), c.host);
-        EXPECT_EQ(S(c.url.GetUserName()), c.user);
-        EXPECT_EQ(S(c.url.GetPassword()), c.password);
+        SCOPED_TRACE(Text(c.url.GetString()));
+        EXPECT_EQ(Text(c.url.GetScheme()), c.scheme);
+        EXPECT_EQ(Text(c.url.GetHostName()), c.host);
+        EXPECT_EQ(Text(c.url.GetUserName()), c.user);
+        EXPECT_EQ(Text(c.url.GetPassword()), c.password);
         EXPECT_EQ(c.url.GetPortNumber(), c.port);
-        EXPECT_EQ(S(c.url.GetUrlPath()), c.path);
-        EXPECT_EQ(S(c.url.GetSystemPath(kCFURLPOSIXPathStyle)), c.systemPath);
-        EXPECT_EQ(S(c.url.GetLastComponent()), c.last);
-        EXPECT_EQ(S(c.url.GetExtension()), c.extension);
+        EXPECT_EQ(Text(c.url.GetUrlPath()), c.path);
+        EXPECT_EQ(Text(c.url.GetSystemPath(kCFURLPOSIXPathStyle)), c.systemPath);
+        EXPECT_EQ(Text(c.url.GetLastComponent()), c.last);
+        EXPECT_EQ(Text(c.url.GetExtension()), c.extension);
     }
     EXPECT_EQ(AUrl(AQVString("not a url")).GetCFUrl(), nullptr);
 }
@@ -67,7 +65,7 @@ TEST(AUrlParts, RelativeAndAbsoluteURLsOfOneFileAreEqual)
     AUrl folder = FileUrl("/tmp/folder", true);
     AUrl relative(folder, AQVString("sub/x.txt"));
     AUrl absolute = FileUrl("/tmp/folder/sub/x.txt");
-    EXPECT_EQ(S(relative.GetString()), "sub/x.txt");
+    EXPECT_EQ(Text(relative.GetString()), "sub/x.txt");
     EXPECT_TRUE(relative.GetBase() == folder);
     EXPECT_TRUE(relative == absolute);
     EXPECT_FALSE(relative != absolute);
@@ -80,18 +78,18 @@ TEST(AUrlParts, RelativeAndAbsoluteURLsOfOneFileAreEqual)
 TEST(AUrlPath, ChangesOfThePath)
 {
     AUrl url = FileUrl("/a/b/x.plugin/Contents/MacOS/x");
-    EXPECT_EQ(S(url.GetBundlePathFromExecutable().GetSystemPath(kCFURLPOSIXPathStyle)), "/a/b/x.plugin");
-    EXPECT_EQ(S(url.GetSystemPath(kCFURLPOSIXPathStyle)), "/a/b/x.plugin/Contents/MacOS/x");  // unchanged
+    EXPECT_EQ(Text(url.GetBundlePathFromExecutable().GetSystemPath(kCFURLPOSIXPathStyle)), "/a/b/x.plugin");
+    EXPECT_EQ(Text(url.GetSystemPath(kCFURLPOSIXPathStyle)), "/a/b/x.plugin/Contents/MacOS/x");  // unchanged
 
     AUrl file = FileUrl("/a/report");
     file.AppendExtension(AQVString("pdf"));
-    EXPECT_EQ(S(file.GetString()), "file:///a/report.pdf");
+    EXPECT_EQ(Text(file.GetString()), "file:///a/report.pdf");
     file.DeleteExtension().DeleteLastComponent().AppendComponent(AQVString("c d"), false);
-    EXPECT_EQ(S(file.GetString()), "file:///a/c%20d");
+    EXPECT_EQ(Text(file.GetString()), "file:///a/c%20d");
 
     AUrl root = FileUrl("/", true);
     root.AppendExtension(AQVString("pdf"));  // no last component: nothing changes
-    EXPECT_EQ(S(root.GetString()), "file:///");
+    EXPECT_EQ(Text(root.GetString()), "file:///");
 
     AUrl empty;
     empty.AppendComponent(AQVString("x"), false).AppendExtension(AQVString("y")).DeleteLastComponent();
@@ -99,11 +97,11 @@ TEST(AUrlPath, ChangesOfThePath)
 
     AUrl copy = url;
     copy.DeleteLastComponent();
-    EXPECT_EQ(S(url.GetLastComponent()), "x");  // a copy changes alone
+    EXPECT_EQ(Text(url.GetLastComponent()), "x");  // a copy changes alone
     AUrl other;
     other.swap(copy);
     EXPECT_TRUE(copy.IsEmpty());
-    EXPECT_EQ(S(other.GetLastComponent()), "MacOS");
+    EXPECT_EQ(Text(other.GetLastComponent()), "MacOS");
 }
 
 TEST(AUrlFile, WholeFileOperations)

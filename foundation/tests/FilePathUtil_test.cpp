@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures/TempFolder.h"
+#include <testsupport/TempFolder.h>
 
 #include <sys/stat.h>
 
@@ -74,8 +74,9 @@ TEST_F(FilePathUtilTest, CreatesFilesAndFolders)
         EXPECT_EQ(result, c.result);
         if (c.result) {
             EXPECT_EQ(PermissionsOf(path), c.expectedMode);
-            if (!c.directory)
+            if (!c.directory) {
                 EXPECT_EQ(testsupport::ReadFile(path), c.data ? c.data : "");
+            }
         } else {
             EXPECT_FALSE(PathExists(path));
         }
@@ -218,8 +219,9 @@ TEST_F(FilePathUtilTest, StandardFolders)
     EXPECT_TRUE(FilePathUtil::GetLocalTempFolderURL().IsEmpty());
     EXPECT_FALSE(PathExists(dir_ / "no-such-tmp"));
     AUrl caches = FilePathUtil::GetLocalCachesFolderURL();
-    if (PathExists("/var/cache"))
+    if (PathExists("/var/cache")) {
         EXPECT_EQ(std::string(caches.GetSystemPath(kCFURLPOSIXPathStyle).GetUTF8String()), "/var/cache");
+    }
 }
 
 }  // namespace

@@ -42,7 +42,6 @@ private:
     trv::ValuePick<trv::ISettingValue*> values_;
 };
 
-constexpr unsigned kLevels = 4;
 constexpr unsigned kRefs = 8;
 
 // An owner with four dependencies and every combination of refs 1 to 8.

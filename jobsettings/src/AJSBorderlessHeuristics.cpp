@@ -5,6 +5,7 @@
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/ISettingValueComparator.h>
 #include <jobsettings/EnabledState.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <jobsettings/SettingValueComparatorFactory.h>
 #include <jobsettings/SettingValueFunctors.h>
 #include <trvutils/AQVException.h>
@@ -16,6 +17,8 @@
 #include <string>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+using namespace trvutils::codenames;
 
 namespace {
 
@@ -122,7 +125,7 @@ ISettingValue* ABorderlessAnalogCache::FindAnalog(ISettingValue const* paperSize
         return nullptr;
     }
     if (Flag(paperSize, "IsCustom") || !Equal(paperSize, lastPaperSize_.Get())) {
-        ISetting* paperInfo = jobSettings->SettingFromCodeName(AQVString("QVPaperInfo"));
+        ISetting* paperInfo = jobSettings->SettingFromCodeName(AQVString(kQVPaperInfo));
         if (paperInfo == nullptr) {
             throw AQVNotFoundException();
         }
@@ -142,7 +145,7 @@ void AJSGetValuePhysicalPaperSizeHeuristic::GetValue(ASharedObjectPtr<ISettingVa
     if (!value || !Flag(value.Get(), "IsCustom") || !WithoutDimensions(value.Get()) || GetJobSettings() == nullptr) {
         return;
     }
-    value.Reset(GetJobSettings()->GetSettingValue(AQVString("QVPaperInfo")), true);
+    value.Reset(GetJobSettings()->GetSettingValue(AQVString(kQVPaperInfo)), true);
 }
 
 ADictionary AJSGetValueBorderlessPaperSizeHeuristic::ToDictionary() const
@@ -178,7 +181,7 @@ void AJSGetValueBorderlessPaperSizeHeuristic::GetValue(ASharedObjectPtr<ISetting
         return;
     }
     IJobSettings* jobSettings = GetJobSettings();
-    ISetting* manual = jobSettings != nullptr ? jobSettings->SettingFromCodeName(AQVString("QVManualBorderless"))
+    ISetting* manual = jobSettings != nullptr ? jobSettings->SettingFromCodeName(AQVString(kQVManualBorderless))
                                               : nullptr;
     bool const manualOn = manual != nullptr && CodeName(manual->GetValue()) == "true";
     ASharedObjectPtr<ISettingValue> paper = value;
@@ -186,7 +189,7 @@ void AJSGetValueBorderlessPaperSizeHeuristic::GetValue(ASharedObjectPtr<ISetting
         if (jobSettings == nullptr) {
             return;
         }
-        paper.Reset(jobSettings->GetSettingValue(AQVString("QVPaperInfo")), true);
+        paper.Reset(jobSettings->GetSettingValue(AQVString(kQVPaperInfo)), true);
         if (!paper) {
             return;
         }
@@ -207,20 +210,20 @@ long long AJSGetManualBorderlessStatusHeuristic::ComputeStatus()
         return 0;
     }
     try {
-        ISetting* manual = jobSettings->SettingFromCodeName(AQVString("QVManualBorderless"));
+        ISetting* manual = jobSettings->SettingFromCodeName(AQVString(kQVManualBorderless));
         if (manual != nullptr && (static_cast<unsigned long>(manual->GetEnabledState()) & kNotApplicable) != 0) {
             return 2;
         }
         try {
             bool invalid = false;
-            ISettingValue* value = jobSettings->GetSettingValue(AQVString("QVInvalidPaperSize"));
+            ISettingValue* value = jobSettings->GetSettingValue(AQVString(kQVInvalidPaperSize));
             if (value != nullptr && value->GetBooleanValue(invalid) && invalid) {
                 return 2;
             }
         } catch (...) {
             // Read as not invalid.
         }
-        ISetting* selected = jobSettings->SettingFromCodeName(AQVString("QVSelectedPhysicalPaperSize"));
+        ISetting* selected = jobSettings->SettingFromCodeName(AQVString(kQVSelectedPhysicalPaperSize));
         ISettingValue* paper = selected != nullptr ? selected->GetValue() : nullptr;
         if (paper == nullptr || Flag(paper, "Banner")) {
             return 2;
@@ -230,7 +233,7 @@ long long AJSGetManualBorderlessStatusHeuristic::ComputeStatus()
         }
         bool possible = true;
         try {
-            ISettingValue* value = jobSettings->GetSettingValue(AQVString("QVPhysicalPaperSizeIsManualBorderless"));
+            ISettingValue* value = jobSettings->GetSettingValue(AQVString(kQVPhysicalPaperSizeIsManualBorderless));
             bool flag = true;
             if (value != nullptr && value->GetBooleanValue(flag)) {
                 possible = flag;
@@ -284,7 +287,7 @@ void AJSGetValueHasBorderlessAnalogHeuristic::GetValue(ASharedObjectPtr<ISetting
     IJobSettings* jobSettings = GetJobSettings();
     bool answer = false;
     if (jobSettings != nullptr) {
-        ISetting* selected = jobSettings->SettingFromCodeName(AQVString("QVSelectedPhysicalPaperSize"));
+        ISetting* selected = jobSettings->SettingFromCodeName(AQVString(kQVSelectedPhysicalPaperSize));
         if (selected == nullptr) {
             throw AQVNotFoundException();
         }

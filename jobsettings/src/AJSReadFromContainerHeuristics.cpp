@@ -6,6 +6,7 @@
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/ISettingValueComparator.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <jobsettings/SettingValueComparatorFactory.h>
 #include <trvutils/ADictionary.h>
 
@@ -16,6 +17,8 @@
 #include <string>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+using namespace trvutils::codenames;
 
 namespace {
 
@@ -33,7 +36,7 @@ HeuristicRegistrar<AJSReadFromContainerSizeInfoHeuristic, IJSRFCHeuristic> const
 HeuristicRegistrar<AJSReadFromContainerColorMatchingHeuristic, IJSRFCHeuristic> const r7(
     "AJSReadFromContainerColorMatchingHeuristic");
 
-constexpr char const* kLockName = "QVSizeInfoReadingLocked";
+constexpr char const* kLockName = kQVSizeInfoReadingLocked;
 
 std::string CodeName(ISettingValue const* value)
 {

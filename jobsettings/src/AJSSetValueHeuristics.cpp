@@ -3,11 +3,14 @@
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <trvutils/AQVException.h>
 
 #include <string>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+using namespace trvutils::codenames;
 
 namespace {
 
@@ -156,7 +159,7 @@ void AJSSetValueColorSyncAMCAutomaticHeuristic::SetValue(ISettingValue const*, I
     if (!DepthGuard::Allowed() || (name != "application-managed" && name != "colorsync")) {
         return;
     }
-    Replace(FindRequired(GetJobSettings(), "QVPaperType"), "automatic", "qv-premium-plus-photo-paper");
+    Replace(FindRequired(GetJobSettings(), kQVPaperType), "automatic", "qv-premium-plus-photo-paper");
 }
 
 void AJSSetValuePaperSourceAutomaticHeuristic::SetValue(ISettingValue const*, ISettingValue const* value)
@@ -165,7 +168,7 @@ void AJSSetValuePaperSourceAutomaticHeuristic::SetValue(ISettingValue const*, IS
     if (!DepthGuard::Allowed() || CodeName(value) != "Hagaki") {
         return;
     }
-    Replace(FindRequired(GetJobSettings(), "QVPaperType"), "automatic", "plain-paper");
+    Replace(FindRequired(GetJobSettings(), kQVPaperType), "automatic", "plain-paper");
 }
 
 void AJSSetValuePaperTypeHagakiHeuristic::SetValue(ISettingValue const*, ISettingValue const* value)

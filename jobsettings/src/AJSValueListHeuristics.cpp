@@ -3,6 +3,7 @@
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/SystemVersion.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+using namespace trvutils::codenames;
 
 namespace {
 
@@ -115,7 +118,7 @@ void AJSGetValidValuesPaperSourceHeuristic::GetValidValues(ValuePick<ISettingVal
 {
     IJobSettings* jobSettings = GetJobSettings();
     ISetting* paperSize =
-        jobSettings != nullptr ? jobSettings->SettingFromCodeName(AQVString("QVPhysicalPaperSize")) : nullptr;
+        jobSettings != nullptr ? jobSettings->SettingFromCodeName(AQVString(kQVPhysicalPaperSize)) : nullptr;
     if (paperSize == nullptr) {
         throw AQVNotFoundException();
     }

@@ -13,6 +13,7 @@
 #include <jobsettings/ISettingsContainer.h>
 #include <jobsettings/IValidationObserver.h>
 #include <jobsettings/SettingValueFactory.h>
+#include <testsupport/QVText.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
 
@@ -28,11 +29,7 @@ namespace trv = com_trv_cups_disc_printer_util_1_0_0;
 template <class T>
 using Ptr = ASharedObjectPtr<T>;
 
-inline std::string Text(trv::AQVString const& text)
-{
-    char const* utf8 = text.GetUTF8String();
-    return utf8 != nullptr ? utf8 : "";
-}
+using testsupport::Text;
 
 // Code names of values, blank-separated ("" for none).
 inline std::string Names(std::vector<trv::ISettingValue*> const& values)

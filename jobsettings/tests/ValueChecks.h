@@ -3,6 +3,7 @@
 #define JOBSETTINGS_TESTS_VALUECHECKS_H
 
 #include <jobsettings/ISettingValue.h>
+#include <testsupport/QVText.h>
 #include <trvutils/ASharedObject.h>
 
 #include <gtest/gtest.h>
@@ -21,16 +22,13 @@ inline Owned Adopt(trv::ISettingValue* value)
     return Owned(value, false);
 }
 
-inline std::string Str(trv::AQVString const& s)
-{
-    return s.GetUTF8String();
-}
+using testsupport::Text;
 
 inline std::string StrAttr(trv::ISettingValue const* v, char const* key)
 {
     trv::AQVString out("<none>");
     EXPECT_TRUE(v->GetStringAttribute(trv::AQVString(key), out)) << key;
-    return Str(out);
+    return Text(out);
 }
 
 inline long long IntAttr(trv::ISettingValue const* v, char const* key)

@@ -1,5 +1,6 @@
 #include <jobsettings/ADictionaryValueCoder.h>
 #include <jobsettings/ADictionaryValueDecoder.h>
+#include <testsupport/QVText.h>
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>
 #include <trvutils/ACFRef.h>
@@ -27,10 +28,7 @@ using trv::AQVString;
 
 namespace {
 
-std::string Text(AQVString const& s)
-{
-    return s.GetUTF8String();
-}
+using testsupport::Text;
 
 ACFRef<CFNumberRef> Number(int n)
 {

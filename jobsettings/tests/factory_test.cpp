@@ -56,7 +56,7 @@ TEST(SettingValueFactory, RegistryHoldsTheTenClassesFirstRegistrationWins)
     // A second registration of a name is refused and changes nothing.
     EXPECT_FALSE(SettingValueFactory::RegisterClass("ABooleanValue", [] { return SettingValueFactory::CreateString(AQVString("x")); }));
     Owned const value = Adopt(SettingValueFactory::Create(AQVString("ABooleanValue")));
-    EXPECT_EQ(Str(value->GetClassName()), "ABooleanValue");
+    EXPECT_EQ(Text(value->GetClassName()), "ABooleanValue");
 }
 
 TEST(SettingValueFactory, CreatesByClassName)
@@ -70,12 +70,12 @@ TEST(SettingValueFactory, CreatesByClassName)
     for (auto const& row : rows) {
         Owned const value = Adopt(SettingValueFactory::Create(AQVString(row.requested)));
         ASSERT_TRUE(value) << row.requested;
-        EXPECT_EQ(Str(value->GetClassName()), row.made) << row.requested;
+        EXPECT_EQ(Text(value->GetClassName()), row.made) << row.requested;
         EXPECT_TRUE(value->GetCodeName().IsEmpty());
         EXPECT_EQ(CountOf(value.Get()), 1);
     }
-    EXPECT_EQ(Str(SettingValueFactory::GetEnabledStateClassName()), "AIntegerValue");
-    EXPECT_EQ(Str(SettingValueFactory::GetPaperSourceClassName()), "APaperSource");
+    EXPECT_EQ(Text(SettingValueFactory::GetEnabledStateClassName()), "AIntegerValue");
+    EXPECT_EQ(Text(SettingValueFactory::GetPaperSourceClassName()), "APaperSource");
 }
 
 TEST(SettingValueFactory, StoredFormsThatDoNotMakeAValue)
@@ -119,9 +119,9 @@ TEST(EnabledState, TextsAndBits)
         EXPECT_STREQ(trv::GetEnabledStateText(state), row.text) << std::hex << row.state;
         Owned const value = Adopt(SettingValueFactory::CreateEnabledStateValue(state));
         ASSERT_TRUE(value);
-        EXPECT_EQ(Str(value->GetClassName()), "AIntegerValue");
-        EXPECT_EQ(Str(value->GetCodeName()), row.text);
-        EXPECT_EQ(Str(value->GetUserName()), "");
+        EXPECT_EQ(Text(value->GetClassName()), "AIntegerValue");
+        EXPECT_EQ(Text(value->GetCodeName()), row.text);
+        EXPECT_EQ(Text(value->GetUserName()), "");
         EXPECT_EQ(IntAttr(value.Get(), "IntValue"), static_cast<long long>(row.state));
     }
 }

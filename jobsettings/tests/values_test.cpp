@@ -61,45 +61,45 @@ std::vector<RoundTripCase> RoundTripCases()
     return {
         {"ABooleanValue", Branch("on", {Leaf("value", "true")}), 0,
          [](ISettingValue const* v) {
-             EXPECT_EQ(Str(v->GetCodeName()), "on");
-             EXPECT_EQ(Str(v->GetUserName()), "On");
+             EXPECT_EQ(Text(v->GetCodeName()), "on");
+             EXPECT_EQ(Text(v->GetUserName()), "On");
              EXPECT_TRUE(BoolAttr(v, "BoolValue"));
          },
          false},
         {"AIntegerValue", Branch("i3", {Leaf("value", "3"), Leaf("ID", "dev3"), Leaf("user-name", "Three")}), 0,
          [](ISettingValue const* v) {
-             EXPECT_EQ(Str(v->GetUserName()), "Three");
+             EXPECT_EQ(Text(v->GetUserName()), "Three");
              EXPECT_EQ(IntAttr(v, "IntValue"), 3);
              EXPECT_EQ(StrAttr(v, "DeviceID"), "dev3");
          }},
         {"AStringValue", Node{"photo", "Photo Paper", {}}, 0,
          [](ISettingValue const* v) {
-             EXPECT_EQ(Str(v->GetCodeName()), "photo");
+             EXPECT_EQ(Text(v->GetCodeName()), "photo");
              EXPECT_EQ(StrAttr(v, "StrValue"), "Photo Paper");
-             EXPECT_EQ(Str(v->GetUserName()), "Photo Paper");
+             EXPECT_EQ(Text(v->GetUserName()), "Photo Paper");
          }},
         {"AResolutionValue", Branch("high", {Leaf("horizontal-res", "1440"), Leaf("vertical-res", "720")}), 0,
          [](ISettingValue const* v) {
              EXPECT_EQ(DoubleAttr(v, "ResolutionValueH"), 1440);
              EXPECT_EQ(DoubleAttr(v, "ResolutionValueV"), 720);
-             EXPECT_EQ(Str(v->GetUserName()), "1440x720");
+             EXPECT_EQ(Text(v->GetUserName()), "1440x720");
          }},
         {"AOrdinalValue", Branch("tray", {}), 4,
          [](ISettingValue const* v) {
              EXPECT_EQ(IntAttr(v, "XMLOrder"), 4);
-             EXPECT_EQ(Str(v->GetUserName()), "tray");
+             EXPECT_EQ(Text(v->GetUserName()), "tray");
          }},
         {"AColorSyncProfile",
          Branch("disc-profile", {Leaf("Profile-ID", "170"), Leaf("Profile-Name", "Disc Gloss"),
                                  Leaf("Profile-URL", "$root$/Profiles/disc.icc")}),
          9,
          [](ISettingValue const* v) {
-             EXPECT_EQ(Str(v->GetUserName()), "Disc Gloss");
+             EXPECT_EQ(Text(v->GetUserName()), "Disc Gloss");
              EXPECT_EQ(IntAttr(v, "ID"), 170);
              EXPECT_EQ(IntAttr(v, "XMLOrder"), 170);  // the ordinal follows the profile ID
              EXPECT_EQ(StrAttr(v, "URL"), "/Library/Printers/Disc/Profiles/disc.icc");
              EXPECT_EQ(StrAttr(v, "Qualifier"), "zy0");
-             EXPECT_EQ(Str(v->GetStringRepresentation()), "disc-profile");
+             EXPECT_EQ(Text(v->GetStringRepresentation()), "disc-profile");
          }},
         {"APaperSize",
          Branch("cd120", {Leaf("Size-Name", "CD 120 mm"), Leaf("PPD-Name", "CD120"), Leaf("Category", "disc"),
@@ -110,7 +110,7 @@ std::vector<RoundTripCase> RoundTripCases()
                           Leaf("Full-Bleed", "true"), Leaf("Banner", "false")}),
          2,
          [](ISettingValue const* v) {
-             EXPECT_EQ(Str(v->GetUserName()), "CD 120 mm");
+             EXPECT_EQ(Text(v->GetUserName()), "CD 120 mm");
              EXPECT_EQ(StrAttr(v, "PPD-name"), "CD120");
              EXPECT_EQ(StrAttr(v, "PaperSizeCategory"), "disc");
              EXPECT_EQ(RectAttr(v, "PageRect"), (PMRect{0, 0, 780, 606}));
@@ -138,9 +138,9 @@ std::vector<RoundTripCase> RoundTripCases()
          [](ISettingValue const* v) {
              auto const* source = dynamic_cast<trv::APaperSource const*>(v);
              ASSERT_NE(source, nullptr);
-             EXPECT_EQ(Str(v->GetUserName()), "Disc Tray");
+             EXPECT_EQ(Text(v->GetUserName()), "Disc Tray");
              EXPECT_EQ(source->GetAllowedSizes().size(), 2u);
-             EXPECT_EQ(Str(source->GetDisallowedTypes().at(0)), "plain");
+             EXPECT_EQ(Text(source->GetDisallowedTypes().at(0)), "plain");
              EXPECT_EQ(RectAttr(v, "SupportedSizes"), (PMRect{72, 72, 144, 4810 * 0.03}));
              EXPECT_EQ(RectAttr(v, "SupportedMargins"), (PMRect{30 * 0.03, 11 * 0.03, 15 * 0.03, 22 * 0.03}));
              EXPECT_EQ(RectAttr(v, "PaperMargins"), (PMRect{60 * 0.03, 44 * 0.03, 88 * 0.03, 120 * 0.03}));
@@ -158,7 +158,7 @@ std::vector<RoundTripCase> RoundTripCases()
                                                                         Leaf("Top-Margin", "313")})})}),
          5,
          [](ISettingValue const* v) {
-             EXPECT_EQ(Str(v->GetUserName()), "Glossy Disc");
+             EXPECT_EQ(Text(v->GetUserName()), "Glossy Disc");
              EXPECT_TRUE(BoolAttr(v, "BlackInk"));
              EXPECT_FALSE(BoolAttr(v, "AutoDuplex"));
              EXPECT_EQ(StrAttr(v, "Category"), "photo");
@@ -180,8 +180,8 @@ TEST(SettingValueClasses, RoundTripThroughAttributeAndCodedForms)
         TreeDecoder const decoder(c.node, c.ordinal);
         Owned const fromTree = Adopt(SettingValueFactory::CreateFromDecoder(AQVString(c.className), &decoder));
         ASSERT_TRUE(fromTree);
-        EXPECT_EQ(Str(fromTree->GetClassName()), c.className);
-        EXPECT_EQ(Str(fromTree->GetCodeName()), c.node.name);
+        EXPECT_EQ(Text(fromTree->GetClassName()), c.className);
+        EXPECT_EQ(Text(fromTree->GetCodeName()), c.node.name);
         c.check(fromTree.Get());
 
         ACFRef<CFDictionaryRef> const coded(fromTree->CopyCFRepresentation());
@@ -415,20 +415,20 @@ TEST(SettingValueClasses, TypedValuesNameThemselves)
     for (Row const& row : rows) {
         Owned const value = Adopt(row.value);
         ASSERT_TRUE(value) << row.what;
-        EXPECT_EQ(Str(value->GetCodeName()), row.codeName) << row.what;
-        EXPECT_EQ(Str(value->GetUserName()), row.userName) << row.what;
+        EXPECT_EQ(Text(value->GetCodeName()), row.codeName) << row.what;
+        EXPECT_EQ(Text(value->GetUserName()), row.userName) << row.what;
         // A derived user name is not stored, and comes back when read.
         ADictionary const coded = Coded(value.Get());
         EXPECT_FALSE(coded.ContainsKey(AQVString("user-name"))) << row.what;
         trv::ADictionaryValueDecoder const decoder(&coded);
         Owned const back = Adopt(SettingValueFactory::CreateFromDecoder(value->GetClassName(), &decoder));
         ASSERT_TRUE(back) << row.what;
-        EXPECT_EQ(Str(back->GetUserName()), row.userName) << row.what;
+        EXPECT_EQ(Text(back->GetUserName()), row.userName) << row.what;
     }
     Owned const text = Adopt(SettingValueFactory::CreateString(AQVString("Glossy")));
     AQVString value;
     EXPECT_TRUE(text->GetStringValue(value));
-    EXPECT_EQ(Str(value), "Glossy");
+    EXPECT_EQ(Text(value), "Glossy");
 }
 
 TEST(SettingValueBase, EmptyCodeNameHashesToZeroAndDoesNotClone)
@@ -444,11 +444,11 @@ TEST(SettingValueBase, EmptyCodeNameHashesToZeroAndDoesNotClone)
     attributes.SetData(AQVString("Unknown"), AQVString("ignored"));
     Owned const named = Adopt(SettingValueFactory::CreateWithAttributes(AQVString("ASettingValue"), attributes));
     EXPECT_EQ(named->GetHash(), static_cast<std::uint64_t>(CFHash(AQVString("matte").GetCFString())));
-    EXPECT_EQ(Str(named->GetUserName()), "Matte");
+    EXPECT_EQ(Text(named->GetUserName()), "Matte");
     Owned const clone = Adopt(named->Clone());
     ASSERT_TRUE(clone);
-    EXPECT_EQ(Str(clone->GetCodeName()), "matte");
-    EXPECT_EQ(Str(clone->GetUserName()), "Matte");
+    EXPECT_EQ(Text(clone->GetCodeName()), "matte");
+    EXPECT_EQ(Text(clone->GetUserName()), "Matte");
     AQVString unknown;
     EXPECT_FALSE(clone->GetStringAttribute(AQVString("Unknown"), unknown));
 }
@@ -486,8 +486,8 @@ TEST(SettingValueBase, AttributeDictionaries)
     attributes.SetData(AQVString("IntValue"), 0x100000005LL);  // read as 32 bits
     attributes.SetData(AQVString("NoSuchKey"), 3.5);
     Owned const value = Adopt(SettingValueFactory::CreateWithAttributes(AQVString("AIntegerValue"), attributes));
-    EXPECT_EQ(Str(value->GetCodeName()), "wide");
-    EXPECT_EQ(Str(value->GetUserName()), "Wide");
+    EXPECT_EQ(Text(value->GetCodeName()), "wide");
+    EXPECT_EQ(Text(value->GetUserName()), "Wide");
     EXPECT_EQ(IntAttr(value.Get(), "IntValue"), 5);
 
     // A boolean's class key is ignored next to a name.
@@ -502,7 +502,7 @@ TEST(SettingValueBase, AttributeDictionaries)
     ADictionary written;
     resolution->WriteAttributes(written);
     Owned const rebuilt = Adopt(SettingValueFactory::CreateWithAttributes(AQVString("AResolutionValue"), written));
-    EXPECT_EQ(Str(rebuilt->GetCodeName()), "i720x360");
+    EXPECT_EQ(Text(rebuilt->GetCodeName()), "i720x360");
     EXPECT_EQ(DoubleAttr(rebuilt.Get(), "ResolutionValueV"), 360);
 
     // Only the listed keys that are present are applied to a clone.
@@ -512,8 +512,8 @@ TEST(SettingValueBase, AttributeDictionaries)
     AQVString const keys[] = {AQVString("UserName"), AQVString("Missing")};
     Owned const clone = Adopt(value->CloneWithAttributes(changes, keys, 2));
     ASSERT_TRUE(clone);
-    EXPECT_EQ(Str(clone->GetCodeName()), "wide");
-    EXPECT_EQ(Str(clone->GetUserName()), "Renamed");
+    EXPECT_EQ(Text(clone->GetCodeName()), "wide");
+    EXPECT_EQ(Text(clone->GetUserName()), "Renamed");
     EXPECT_EQ(IntAttr(clone.Get(), "IntValue"), 5);
 }
 
@@ -524,7 +524,7 @@ TEST(SettingValueBase, DecodingWithoutUserNameDerivesIt)
     trv::ADictionaryValueDecoder const decoder(&coded);
     Owned const value = Adopt(SettingValueFactory::CreateFromDecoder(AQVString("ASettingValue"), &decoder));
     ASSERT_TRUE(value);
-    EXPECT_EQ(Str(value->GetUserName()), "draft");
+    EXPECT_EQ(Text(value->GetUserName()), "draft");
     EXPECT_FALSE(Coded(value.Get()).ContainsKey(AQVString("user-name")));
 
     coded.SetData(AQVString("user-name"), AQVString("Draft"));
@@ -542,7 +542,7 @@ TEST(SettingValueBase, ParseCodeNameTakesTextBeforeFirstPlus)
         char const* name;
     } const rows[] = {{"a+b+c", "a"}, {"abc", "abc"}, {"+abc", ""}, {"", ""}};
     for (auto const& row : rows) {
-        EXPECT_EQ(Str(base->ParseCodeName(AQVString(row.text))), row.name) << row.text;
+        EXPECT_EQ(Text(base->ParseCodeName(AQVString(row.text))), row.name) << row.text;
     }
 }
 
@@ -632,8 +632,8 @@ TEST(SettingValueClasses, TextForms)
             continue;
         }
         ASSERT_TRUE(value);
-        EXPECT_EQ(Str(value->GetClassName()), c.valueClass);
-        EXPECT_EQ(Str(value->GetCodeName()), c.codeName);
+        EXPECT_EQ(Text(value->GetClassName()), c.valueClass);
+        EXPECT_EQ(Text(value->GetCodeName()), c.codeName);
         c.check(value.Get());
     }
 }
@@ -645,7 +645,7 @@ TEST(SettingValueClasses, TextFormOfSettingWithoutValuesCopiesItsValue)
     for (char const* text : {"tray2", "anything+else", ""}) {
         Owned const value = Adopt(SettingValueFactory::CreateFromStringRepresentation(AQVString(text), &setting, false));
         ASSERT_TRUE(value) << text;
-        EXPECT_EQ(Str(value->GetCodeName()), "tray1") << text;
+        EXPECT_EQ(Text(value->GetCodeName()), "tray1") << text;
     }
     EXPECT_EQ(SettingValueFactory::CreateFromStringRepresentation(AQVString("i4"), nullptr, true), nullptr);
 }
@@ -751,7 +751,7 @@ TEST(SettingValueClasses, ColorProfileIdentifiers)
     EXPECT_TRUE(BoolAttr(profile.Get(), "IsCustom"));
     EXPECT_EQ(StrAttr(profile.Get(), "Qualifier"), "0");
     EXPECT_EQ(IntAttr(profile.Get(), "CMID"), 282);  // 138 + '0' x 3
-    EXPECT_EQ(Str(profile->GetStringRepresentation()), "custom-profile");
+    EXPECT_EQ(Text(profile->GetStringRepresentation()), "custom-profile");
 
     // A changed ID gives a new qualifier, and only an ID given as the
     // original one shows in the text form.
@@ -759,10 +759,10 @@ TEST(SettingValueClasses, ColorProfileIdentifiers)
     ASSERT_NE(colour, nullptr);
     colour->SetIntegerAttribute(AQVString("ID"), 34);
     EXPECT_EQ(StrAttr(colour, "Qualifier"), "z0");
-    EXPECT_EQ(Str(colour->GetStringRepresentation()), "custom-profile");
+    EXPECT_EQ(Text(colour->GetStringRepresentation()), "custom-profile");
     colour->SetIntegerAttribute(AQVString("OriginalID"), 68);
     EXPECT_EQ(StrAttr(colour, "Qualifier"), "y0");
-    EXPECT_EQ(Str(colour->GetStringRepresentation()), "custom-profile+68");
+    EXPECT_EQ(Text(colour->GetStringRepresentation()), "custom-profile+68");
 
     // The text form carries the ID back in.
     FakeSetting setting("QVColorSyncProfile", "AColorSyncProfile");
@@ -780,6 +780,6 @@ TEST(SettingValueClasses, ColorProfileIdentifiers)
     coded.SetData(AQVString("Profile-ID"), 5);
     trv::ADictionaryValueDecoder const decoder(&coded);
     Owned const unnamed = Adopt(SettingValueFactory::CreateFromDecoder(AQVString("AColorSyncProfile"), &decoder));
-    EXPECT_EQ(Str(unnamed->GetUserName()), "p");
+    EXPECT_EQ(Text(unnamed->GetUserName()), "p");
     EXPECT_EQ(IntAttr(unnamed.Get(), "XMLOrder"), 5);
 }

@@ -16,6 +16,7 @@
 
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
+#include <trvutils/ASharedObject.h>
 
 #include <CoreFoundation/CFData.h>
 
@@ -121,10 +122,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "trv-attr: out of memory\n");
         return 2;
     }
-    struct Release {
-        void operator()(IAttributeMgr* m) const { m->Release(); }
-    };
-    std::unique_ptr<IAttributeMgr, Release> owner(manager);
+    ASharedObjectPtr<IAttributeMgr> owner(manager, false);
 
     // The filter job reads one model file without the printers-root exemption;
     // the other run modes load the whole folder with it.

@@ -10,11 +10,11 @@
 #include <raster/IRasterFormat.h>
 
 #include <trvutils/AQVException.h>
+#include <trvutils/ASharedObject.h>
 
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <string>
 
 using trvutils::AQVString;
@@ -22,15 +22,7 @@ using trvutils::AQVString;
 namespace {
 
 template <class T>
-struct Releaser {
-    void operator()(T* object) const
-    {
-        if (object != nullptr)
-            object->Release();
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Releaser<T>>;
+using Owned = ASharedObjectPtr<T>;
 
 std::string Text(AQVString const& s)
 {
@@ -77,7 +69,7 @@ private:
 std::string FormatText(APrinterInformation& info, AQVString const& media, AQVString const& quality,
                        AQVString const& colorMode)
 {
-    Owned<IRasterFormat> format(info.GetConverterRasterFormat(media, quality, AQVString(), colorMode, false));
+    Owned<IRasterFormat> format(info.GetConverterRasterFormat(media, quality, AQVString(), colorMode, false), false);
     if (!format)
         return "none";
     char code[32];
@@ -183,14 +175,14 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+        Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
         if (!manager) {
             std::fprintf(stderr, "trv-printerinfo: out of memory\n");
             return 1;
         }
         AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
         manager->Load(AQVString(argv[1]), kLoadTypeFull, policy, AQVString("Printers"));
-        Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(argv[2]), manager.get()));
+        Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(argv[2]), manager.Get()), false);
         if (!info) {
             std::fprintf(stderr, "trv-printerinfo: no printer information for the model \"%s\"\n", argv[2]);
             return 1;

@@ -1,6 +1,6 @@
 #include "RasterDump.h"
 
-#include "RowDecoders.h"
+#include "raster/RowDecoders.h"
 
 #include <cstdio>
 #include <vector>

@@ -2,10 +2,9 @@
 // with their lengths and checksums; malformed streams give one error.
 #include "RasterDump.h"
 
-#include "RowDecoders.h"
-
 #include "raster/AMode9Compression.h"
 #include "raster/Mode10Encoder.h"
+#include "raster/RowDecoders.h"
 
 #include <gtest/gtest.h>
 

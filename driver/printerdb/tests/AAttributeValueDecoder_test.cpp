@@ -4,6 +4,7 @@
 
 #include "JSRuleSupport.h"
 
+#include <testsupport/QVText.h>
 #include <trvutils/AQVException.h>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ using trvutils::AQVString;
 
 namespace {
 
-std::string Text(AQVString const& s) { return s.GetUTF8String() ? s.GetUTF8String() : ""; }
+using testsupport::Text;
 
 template <class T>
 std::string Joined(std::vector<T> const& values)

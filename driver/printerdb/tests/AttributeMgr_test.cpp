@@ -6,6 +6,8 @@
 
 #include "TreeSupport.h"
 
+#include <testsupport/TempFolder.h>
+#include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 
 #include <gtest/gtest.h>
@@ -13,21 +15,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 using trvutils::AQVString;
 
 namespace {
 
-struct ManagerDeleter {
-    void operator()(IAttributeMgr* m) const { m->Release(); }
-};
-using ManagerPtr = std::unique_ptr<IAttributeMgr, ManagerDeleter>;
+using ManagerPtr = ASharedObjectPtr<IAttributeMgr>;
 
 ManagerPtr Loaded(char const* folder, char const* subFolder, LoadType type = kLoadTypeFull, int printersRoot = 1)
 {
     UseSystemVersion("10.6.8");
-    ManagerPtr manager(AAttributeMgr::Create());
+    ManagerPtr manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, printersRoot);
     manager->Load(AQVString(TestData(folder).c_str()), type, policy, AQVString(subFolder));
     return manager;
@@ -37,7 +34,7 @@ std::vector<std::string> LoadedFiles(IAttributeMgr& manager)
 {
     std::vector<std::string> files;
     for (unsigned long i = 0; i < manager.GetLoadedFileCount(); ++i)
-        files.push_back(Utf8(manager.GetLoadedFile(i)));
+        files.push_back(Text(manager.GetLoadedFile(i)));
     return files;
 }
 
@@ -50,7 +47,7 @@ std::string ValueText(AAttribVal const& v)
     case AAttribVal::kTypeInteger:
         return std::to_string(v.GetInteger());
     case AAttribVal::kTypeString:
-        return Utf8(v.GetString());
+        return Text(v.GetString());
     case AAttribVal::kTypeBoolean:
         return v.GetBoolean() ? "true" : "false";
     case AAttribVal::kTypeData: {
@@ -83,18 +80,14 @@ class Database : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        manager_ = Loaded("db", "Printers").release();
+        manager_ = Loaded("db", "Printers");
         manager_->SetVariable(AQVString("printer-root"), AQVString("tamsel printers model-a"));
         manager_->SetVariable(AQVString("region"), AQVString("EU"));
     }
-    static void TearDownTestSuite()
-    {
-        manager_->Release();
-        manager_ = nullptr;
-    }
-    static IAttributeMgr* manager_;
+    static void TearDownTestSuite() { manager_.Reset(); }
+    static ManagerPtr manager_;
 };
-IAttributeMgr* Database::manager_ = nullptr;
+ManagerPtr Database::manager_;
 
 TEST_F(Database, AnswersPathQueries)
 {
@@ -157,8 +150,8 @@ TEST_F(Database, MissingPathsRaiseOrAnswerNull)
     EXPECT_EQ(RaisedMessage([&] { root->GetParent(); }), "AAttribute::GetParent called on the root attribute");
     EXPECT_EQ(RaisedMessage([&] { model->GetRelativeChildNoThrow(AAttributePath("broken x"), true); }),
               "Bad link path (\"tamsel base-model missing\") found in XML data in AAttribute::ResolveLink");
-    EXPECT_EQ(Utf8(model->GetFirstFileForThisAttribute()), "Printers/a-model.xml");
-    EXPECT_EQ(Utf8(manager_->GetAttribute(AAttributePath("tamsel media-list"))->GetFirstFileForThisAttribute()),
+    EXPECT_EQ(Text(model->GetFirstFileForThisAttribute()), "Printers/a-model.xml");
+    EXPECT_EQ(Text(manager_->GetAttribute(AAttributePath("tamsel media-list"))->GetFirstFileForThisAttribute()),
               "Common/media.xml");
 }
 
@@ -170,7 +163,7 @@ TEST_F(Database, TypedGettersWithAndWithoutDefaults)
     EXPECT_EQ(values->GetIntegerValForChild(AAttributePath("missing"), 99), 99);
     EXPECT_DOUBLE_EQ(values->GetChildFloatVal(AAttributePath("missing"), 1.5), 1.5);
     EXPECT_TRUE(bad->GetChildBooleanVal(AAttributePath("bad-bool"), true));  // YES is not in the table
-    EXPECT_EQ(Utf8(bad->GetChildStringVal(AAttributePath("lower-type"), AQVString("d"))), "d");
+    EXPECT_EQ(Text(bad->GetChildStringVal(AAttributePath("lower-type"), AQVString("d"))), "d");
     EXPECT_EQ(values->GetChildDataVal(AAttributePath("init")).size(), 4u);
     EXPECT_EQ(values->GetChildDataVal(AAttributePath("nope"), trvutils::ABuffer("z", 1)).size(), 1u);
     struct {
@@ -237,10 +230,10 @@ TEST_F(Database, MatrixCellsWithWildcards)
               "Wrong number of values passed to AAttribute::GetMatrixCell");
     std::vector<AQVString> axes = matrix->GetMatrixAxes();
     ASSERT_EQ(axes.size(), 2u);
-    EXPECT_EQ(Utf8(axes[1]), "media");
+    EXPECT_EQ(Text(axes[1]), "media");
     AttribMatrix cells = matrix->GetMatrixElements();
     ASSERT_EQ(cells.size(), 3u);
-    EXPECT_EQ(Utf8(cells.begin()->first[0]), "");  // wildcards sort first
+    EXPECT_EQ(Text(cells.begin()->first[0]), "");  // wildcards sort first
     AAttribute* notMatrix = manager_->GetAttribute(AAttributePath("tamsel printers model-a values"));
     EXPECT_EQ(RaisedMessage([&] { notMatrix->GetMatrixCell({}); }),
               "Bad type in AAttribute::GetMatrixCell (attribute at \"tamsel printers model-a values\" doesn't have "
@@ -254,7 +247,7 @@ TEST_F(Database, LinkedChildrenListingsAndCopy)
     order->GetChildrenByOrder(ordered);
     std::vector<std::string> names;
     for (AAttribute* n : ordered)
-        names.push_back(Utf8(n->GetName()));
+        names.push_back(Text(n->GetName()));
     EXPECT_EQ(names, (std::vector<std::string>{"a", "d", "b", "c"}));
     std::unique_ptr<trvutils::ADictionary> copy(
         manager_->GetAttribute(AAttributePath("tamsel printers model-a values"))->CopyToDictionary());
@@ -280,9 +273,9 @@ TEST(AttributeMgr, SingleFileLoadReadsThatFileAndItsIncludes)
               (std::vector<std::string>{"Printers/b-model.xml", "Common/base.xml", "Common/media.xml"}));
     AAttribute* root = manager->GetAttribute(AAttributePath(""));
     EXPECT_EQ(root->GetRelativeChildNoThrow(AAttributePath("tamsel printers model-a"), true), nullptr);
-    EXPECT_EQ(Utf8(root->GetChildStringVal(AAttributePath("tamsel shared-setting"))), "from-b");
-    EXPECT_EQ(Utf8(root->GetChildStringVal(AAttributePath("tamsel base-model name"))), "Other");
-    EXPECT_EQ(Utf8(root->GetChildStringVal(AAttributePath("tamsel printers model-b features name"))), "Other");
+    EXPECT_EQ(Text(root->GetChildStringVal(AAttributePath("tamsel shared-setting"))), "from-b");
+    EXPECT_EQ(Text(root->GetChildStringVal(AAttributePath("tamsel base-model name"))), "Other");
+    EXPECT_EQ(Text(root->GetChildStringVal(AAttributePath("tamsel printers model-b features name"))), "Other");
 }
 
 TEST(AttributeMgr, DiscoveryLoadAndPrintersRootFlag)
@@ -305,12 +298,12 @@ TEST(AttributeMgr, VariablesRearmLinksWhenTheyChange)
     ManagerPtr manager = Loaded("db", "Printers");
     manager->SetVariable(AQVString("region"), AQVString("EU"));
     AAttributePath paper("tamsel printers model-a paper-default paper");
-    EXPECT_EQ(Utf8(manager->GetAttribute(paper)->GetValueText(true)), "A4");
+    EXPECT_EQ(Text(manager->GetAttribute(paper)->GetValueText(true)), "A4");
     manager->SetVariable(AQVString("region"), AQVString("US"));
-    EXPECT_EQ(Utf8(manager->GetAttribute(paper)->GetValueText(true)), "Letter");
+    EXPECT_EQ(Text(manager->GetAttribute(paper)->GetValueText(true)), "Letter");
     AQVString value;
     EXPECT_TRUE(manager->GetVariable(AQVString("region"), value));
-    EXPECT_EQ(Utf8(value), "US");
+    EXPECT_EQ(Text(value), "US");
     EXPECT_FALSE(manager->GetVariable(AQVString("$region$"), value));
 
     // A first setting does not re-arm a link that was already resolved.
@@ -321,7 +314,7 @@ TEST(AttributeMgr, VariablesRearmLinksWhenTheyChange)
     late->SetVariable(AQVString("printer-root"), AQVString("tamsel printers model-a"));
     EXPECT_EQ(node->GetValue(true).GetType(), AAttribVal::kTypeNone);
     late->SetVariable(AQVString("printer-root"), AQVString("tamsel printers model-a"));
-    EXPECT_EQ(Utf8(node->GetValue(true).GetString()), "glossy");
+    EXPECT_EQ(Text(node->GetValue(true).GetString()), "glossy");
 
     // A new load forgets the variables.
     manager->Load(AQVString(TestData("db").c_str()), kLoadTypeFull,
@@ -347,7 +340,7 @@ TEST(AttributeMgr, ExpandPathReplacesOnlyALeadingName)
     for (auto const& c : cases) {
         AQVString text(c.text);
         EXPECT_EQ(manager->ExpandPath(text), c.replaced) << c.text;
-        EXPECT_EQ(Utf8(text), c.expanded);
+        EXPECT_EQ(Text(text), c.expanded);
     }
 }
 
@@ -355,13 +348,8 @@ class ScratchFolder : public testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = std::filesystem::temp_directory_path() /
-                ("printerdb-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "Printers");
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
     void Write(std::string const& relative, std::string const& text)
     {
         std::filesystem::create_directories((root_ / relative).parent_path());
@@ -370,7 +358,7 @@ protected:
     std::string LoadFailure(char const* subFolder, ManagerPtr* keep = nullptr)
     {
         UseSystemVersion("10.6.8");
-        ManagerPtr manager(AAttributeMgr::Create());
+        ManagerPtr manager(AAttributeMgr::Create(), false);
         AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
         std::string message = RaisedMessage(
             [&] { manager->Load(AQVString(root_.c_str()), kLoadTypeFull, policy, AQVString(subFolder)); });
@@ -378,7 +366,8 @@ protected:
             *keep = std::move(manager);
         return message;
     }
-    std::filesystem::path root_;
+    testsupport::TempFolder folder_;
+    std::filesystem::path root_{folder_.Path()};
 };
 
 TEST_F(ScratchFolder, LoadFailures)
@@ -399,7 +388,7 @@ TEST_F(ScratchFolder, LoadFailures)
     EXPECT_EQ(RaisedMessage([&] { failed->GetAttribute(AAttributePath("tamsel")); }),
               "fRoot attribute is NULL in AAttributeMgr::GetAttribute");
 
-    ManagerPtr manager(AAttributeMgr::Create());
+    ManagerPtr manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     EXPECT_EQ(RaisedMessage([&] {
                   manager->Load(AQVString((root_ / "nope").c_str()), kLoadTypeFull, policy, AQVString("Printers"));
@@ -414,7 +403,7 @@ TEST_F(ScratchFolder, SharedIncludesLoadOnceAndIncludeCyclesEnd)
     Write("Common/shared.xml", "<tamsel><s File=\"Common/loop.xml\"></s></tamsel>");
     Write("Common/loop.xml", "<tamsel><l File=\"Common/shared.xml\"></l></tamsel>");
     UseSystemVersion("10.6.8");
-    ManagerPtr manager(AAttributeMgr::Create());
+    ManagerPtr manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     manager->Load(AQVString(root_.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
     EXPECT_EQ(LoadedFiles(*manager), (std::vector<std::string>{"Printers/a.xml", "Common/shared.xml",
@@ -431,14 +420,14 @@ TEST_F(ScratchFolder, FolderFilesLoadInNameOrderSoTheMergeWinnerIsFixed)
         Write(std::string("Printers/") + name + ".xml",
               std::string("<tamsel><winner Type=\"STRING\">") + name + "</winner></tamsel>");
     UseSystemVersion("10.6.8");
-    ManagerPtr manager(AAttributeMgr::Create());
+    ManagerPtr manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     manager->Load(AQVString(root_.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
     std::vector<std::string> expected;
     for (int i = 1; i <= 9; ++i)
         expected.push_back("Printers/m" + std::to_string(i) + ".xml");
     EXPECT_EQ(LoadedFiles(*manager), expected);
-    EXPECT_EQ(Utf8(manager->GetAttribute(AAttributePath("tamsel winner"))->GetValueText(true)), "m1");
+    EXPECT_EQ(Text(manager->GetAttribute(AAttributePath("tamsel winner"))->GetValueText(true)), "m1");
 }
 
 TEST(AttributeMgr, AcceptableFileNames)

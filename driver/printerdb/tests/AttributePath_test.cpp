@@ -12,7 +12,7 @@ std::vector<std::string> Components(AAttributePath const& path)
 {
     std::vector<std::string> out;
     for (AQVString const& c : path.GetComponents())
-        out.push_back(Utf8(c));
+        out.push_back(Text(c));
     return out;
 }
 
@@ -33,23 +33,23 @@ TEST(AttributePath, SplitsAtEveryBlankAndJoinsBack)
     for (SplitCase const& c : cases) {
         AAttributePath path(c.text);
         EXPECT_EQ(Components(path), c.components) << c.text;
-        EXPECT_EQ(Utf8(path.GetPath()), c.text) << c.text;
+        EXPECT_EQ(Text(path.GetPath()), c.text) << c.text;
     }
 }
 
 TEST(AttributePath, EditsComponentsAndRebuildsTheText)
 {
     AAttributePath path("a b c");
-    EXPECT_EQ(Utf8(path.GetPath()), "a b c");
+    EXPECT_EQ(Text(path.GetPath()), "a b c");
     path.AddPathComponent(AQVString("d"));
-    EXPECT_EQ(Utf8(path.GetPath()), "a b c d");
+    EXPECT_EQ(Text(path.GetPath()), "a b c d");
     path.RemovePathComponent(AAttributePath::kLastLevel);
-    EXPECT_EQ(Utf8(path.GetPath()), "a b c");
+    EXPECT_EQ(Text(path.GetPath()), "a b c");
     path.ReplacePathComponent(1, AAttributePath("x y"));
     EXPECT_EQ(Components(path), (std::vector<std::string>{"a", "x", "y", "c"}));
     path.ReplacePathComponent(1, AAttributePath(""));
-    EXPECT_EQ(Utf8(path.GetPath()), "a y c");
-    EXPECT_EQ(Utf8(AAttributePath(path, AQVString("z")).GetPath()), "a y c z");
+    EXPECT_EQ(Text(path.GetPath()), "a y c");
+    EXPECT_EQ(Text(AAttributePath(path, AQVString("z")).GetPath()), "a y c z");
     EXPECT_EQ(path.SubPath(0, 10).size(), 3u);
     EXPECT_EQ(path.SubPath(0, 2).size(), 2u);
 }
@@ -74,7 +74,7 @@ TEST(AttributePath, BadLevelsRaiseAndLeaveThePath)
         int code = 0;
         EXPECT_EQ(RaisedMessage(c.call, &code), c.message);
         EXPECT_EQ(code, trvutils::kTamselBadParameterError);
-        EXPECT_EQ(Utf8(path.GetPath()), "a b c");
+        EXPECT_EQ(Text(path.GetPath()), "a b c");
     }
 }
 

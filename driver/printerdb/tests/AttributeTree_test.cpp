@@ -16,7 +16,7 @@ std::vector<std::string> Names(std::vector<AAttribute*> const& nodes)
 {
     std::vector<std::string> out;
     for (AAttribute* n : nodes)
-        out.push_back(Utf8(n->GetName()));
+        out.push_back(Text(n->GetName()));
     return out;
 }
 
@@ -40,13 +40,13 @@ TEST(AttributeTree, LinksGiveChildrenTextAndAttributes)
     EXPECT_EQ(node->GetNumChildren(true), 3u);
     EXPECT_EQ(node->GetNumChildren(false), 1u);
     EXPECT_EQ(node->GetIndexedChild(2)->GetParent(), base);
-    EXPECT_EQ(Utf8(node->GetValueText(true)), "base text");
-    EXPECT_EQ(Utf8(node->GetValueText(false)), "own text");
-    EXPECT_EQ(Utf8(node->GetChildStringVal(AAttributePath(""))), "base text");  // the target's value
+    EXPECT_EQ(Text(node->GetValueText(true)), "base text");
+    EXPECT_EQ(Text(node->GetValueText(false)), "own text");
+    EXPECT_EQ(Text(node->GetChildStringVal(AAttributePath(""))), "base text");  // the target's value
     bool found = false;
-    EXPECT_EQ(Utf8(node->GetXMLAttribute(AQVString("Note"), &found, true)), "from base");
+    EXPECT_EQ(Text(node->GetXMLAttribute(AQVString("Note"), &found, true)), "from base");
     EXPECT_TRUE(found);
-    EXPECT_EQ(Utf8(node->GetXMLAttribute(AQVString("Note"), &found, false)), "");
+    EXPECT_EQ(Text(node->GetXMLAttribute(AQVString("Note"), &found, false)), "");
     EXPECT_FALSE(found);
 
     AAttribute* weak = At(tree, "r weak");
@@ -139,8 +139,8 @@ TEST(AttributeTree, UnavailableOwnChildHidesTheInheritedOne)
     std::vector<AQVString> names;
     node->GetChildNames(names);
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(Utf8(names[0]), "a");
-    EXPECT_EQ(Utf8(names[1]), "c");
+    EXPECT_EQ(Text(names[0]), "a");
+    EXPECT_EQ(Text(names[1]), "c");
     std::vector<AAttribute*> ordered;
     node->GetChildrenByOrder(ordered);
     EXPECT_EQ(Names(ordered), (std::vector<std::string>{"a", "c"}));
@@ -189,8 +189,8 @@ TEST(AttributeTree, MergeAddsMissingChildrenAndKeepsTheFirstFile)
     std::vector<AQVString> names;
     printers->GetChildNames(names);
     ASSERT_EQ(names.size(), 3u);  // m1, m2 and the second file's available "off"
-    EXPECT_EQ(Utf8(first.root->GetChildStringVal(AAttributePath("tamsel value"))), "first");
-    EXPECT_EQ(Utf8(first.root->GetChildStringVal(AAttributePath("tamsel printers m1"))), "one");
+    EXPECT_EQ(Text(first.root->GetChildStringVal(AAttributePath("tamsel value"))), "first");
+    EXPECT_EQ(Text(first.root->GetChildStringVal(AAttributePath("tamsel printers m1"))), "one");
     EXPECT_NE(first.root->GetRelativeChildNoThrow(AAttributePath("tamsel printers m1 extra"), true), nullptr);
     EXPECT_EQ(printers->GetNumChildren(false), 4u);
     EXPECT_EQ(printers->GetNamedChildNoThrow(AQVString("off"), false), nullptr);  // the first "off" is still found
@@ -221,7 +221,7 @@ TEST(AttributeTree, CopyToDictionaryBuildsListsAndValues)
     ASSERT_EQ(CFGetTypeID(trays), CFArrayGetTypeID());
     ASSERT_EQ(CFArrayGetCount(trays), 2);
     auto tray1 = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(trays, 1));
-    EXPECT_EQ(Utf8(AQVString(static_cast<CFStringRef>(get(tray1, "name")))), "lower");
+    EXPECT_EQ(Text(AQVString(static_cast<CFStringRef>(get(tray1, "name")))), "lower");
     auto list = static_cast<CFArrayRef>(get(d, "list"));
     ASSERT_EQ(CFArrayGetCount(list), 3);
     EXPECT_EQ(CFGetTypeID(CFArrayGetValueAtIndex(list, 2)), CFDictionaryGetTypeID());

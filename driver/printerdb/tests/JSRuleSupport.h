@@ -11,23 +11,21 @@
 
 #include "TreeSupport.h"
 
+#include <trvutils/ASharedObject.h>
+
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace jsrules_test {
 
-struct ManagerRelease {
-    void operator()(IAttributeMgr* m) const { m->Release(); }
-};
-using ManagerPtr = std::unique_ptr<IAttributeMgr, ManagerRelease>;
+using ManagerPtr = ASharedObjectPtr<IAttributeMgr>;
 
 // The rules fixture with the variables printer information would set.
 inline ManagerPtr LoadRulesDatabase()
 {
     UseSystemVersion("10.6.8");
-    ManagerPtr manager(AAttributeMgr::Create());
+    ManagerPtr manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     manager->Load(trvutils::AQVString(TestData("rules").c_str()), kLoadTypeFull, policy,
                   trvutils::AQVString("Printers"));
@@ -49,7 +47,7 @@ public:
 
     trvutils::ISetting* FindSetting(trvutils::AQVString const& name) override
     {
-        auto found = handles_.find(Utf8(name));
+        auto found = handles_.find(Text(name));
         return found == handles_.end() ? nullptr : Setting(found->first);
     }
 

@@ -128,7 +128,7 @@ TEST(LoadPolicy, FiltersByPlatformCodeBaseAndPrintersRoot)
     }
     std::unique_ptr<AKorvathAttribLoadPolicy> policy(
         AKorvathAttribLoadPolicy::Create(AKorvathAttribLoadPolicy::kCodeBaseTamsel, 0));
-    EXPECT_EQ(Utf8(policy->GetCodeBaseName()), "Tamsel");
+    EXPECT_EQ(Text(policy->GetCodeBaseName()), "Tamsel");
     EXPECT_TRUE(policy->IsPlatformSupported(AQVString("OSX GE 10.6 Tamsel")));
     EXPECT_FALSE(policy->IsPlatformSupported(AQVString("OSX GE 10.7")));
 }

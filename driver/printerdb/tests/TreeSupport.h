@@ -7,6 +7,7 @@
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttribute.h>
 
+#include <testsupport/QVText.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/SystemVersion.h>
 
@@ -35,7 +36,7 @@ inline ParsedTree ParseTree(std::string const& xml, LoadType loadType = kLoadTyp
     return tree;
 }
 
-inline std::string Utf8(trvutils::AQVString const& s) { return s.GetUTF8String(); }
+using testsupport::Text;
 
 // The message of the AQVException `call` raises ("" when none), without the
 // code suffix the family appends.

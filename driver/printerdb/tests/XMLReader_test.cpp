@@ -20,12 +20,12 @@ TEST(XMLReader, EmptyElementTagsHaveNoAttributes)
         "<d AVAILABLE=\"NO\"/></r>");
     EXPECT_EQ(Node(tree, "r a")->GetType(false), AAttribVal::kTypeString);
     EXPECT_EQ(Node(tree, "r b")->GetType(false), AAttribVal::kTypeNone);
-    EXPECT_EQ(Utf8(Node(tree, "r b")->GetIncludeFileName()), "");
+    EXPECT_EQ(Text(Node(tree, "r b")->GetIncludeFileName()), "");
     EXPECT_NE(Node(tree, "r d"), nullptr);  // "AVAILABLE" does not apply either
     EXPECT_EQ(tree.includes.size(), 1u);
-    EXPECT_EQ(Utf8(tree.includes.at(0)), "x.xml");
+    EXPECT_EQ(Text(tree.includes.at(0)), "x.xml");
     EXPECT_EQ(tree.root->GetType(false), AAttribVal::kTypeNone);  // the document
-    EXPECT_EQ(Utf8(tree.root->GetName()), "");
+    EXPECT_EQ(Text(tree.root->GetName()), "");
     EXPECT_EQ(tree.root->CopyXMLAttributes().GetCount(), 0);
     EXPECT_EQ(Node(tree, "r a")->CopyXMLAttributes().GetCount(), 2);
 }
@@ -98,10 +98,10 @@ TEST(XMLReader, AvailabilityAndRejectedSubtrees)
     EXPECT_NE(r->GetNamedChildNoThrow(AQVString("lower"), false), nullptr);
     EXPECT_EQ(r->GetNamedChildNoThrow(AQVString("gone"), false), nullptr);
     ASSERT_EQ(tree.includes.size(), 1u);
-    EXPECT_EQ(Utf8(tree.includes[0]), "c.xml");
+    EXPECT_EQ(Text(tree.includes[0]), "c.xml");
     EXPECT_EQ(r->GetNumChildren(false), 5u);  // no, lower, after, dup, dup
-    EXPECT_EQ(Utf8(r->GetChildStringVal(AAttributePath("dup"))), "first");
-    EXPECT_EQ(Utf8(r->GetOwnChild(4)->GetValueText(false)), "second");
+    EXPECT_EQ(Text(r->GetChildStringVal(AAttributePath("dup"))), "first");
+    EXPECT_EQ(Text(r->GetOwnChild(4)->GetValueText(false)), "second");
 }
 
 TEST(XMLReader, FailuresNameTheCallbackOrTheReaderError)

@@ -20,7 +20,7 @@ protected:
     void TearDown() override { AJSRule::ClearAttributeCache(); }
 
     ManagerPtr manager_ = jsrules_test::LoadRulesDatabase();
-    TestParser parser_{manager_.get()};
+    TestParser parser_{manager_.Get()};
 };
 
 struct EvaluationCase {

@@ -148,7 +148,7 @@ TEST(JobSettingsParserTables, RecordsAreMadeByTheEntryAndRequiredByGetSettingDat
 TEST(JobSettingsParserTables, NodesOfTheModelAreFoundOnce)
 {
     auto manager = jsrules_test::LoadRulesDatabase();
-    jsrules_test::TestParser parser(manager.get());
+    jsrules_test::TestParser parser(manager.Get());
     AAttribute* values = parser.GetSettingValuesNode(trvutils::AQVString("Media"));
     EXPECT_EQ(values->GetPath().GetPath().GetUTF8String(),
               std::string("tamsel printers model-r job-settings Media possible-values"));

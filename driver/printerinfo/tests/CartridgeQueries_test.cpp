@@ -16,7 +16,7 @@ namespace {
 
 class CartridgeQueries : public PrinterInfoFixture, public ::testing::Test {
 protected:
-    CartridgeQueries() : bare_(IPrinterInformation::Create("Bare_Model", manager_.get())) {}
+    CartridgeQueries() : bare_(IPrinterInformation::Create("Bare_Model", manager_.Get()), false) {}
     Owned<IPrinterInformation> bare_;
 };
 
@@ -54,10 +54,10 @@ TEST_F(CartridgeQueries, ColourNamesOfSupportedColours)
     std::map<AQVString, AQVString> names{{"stale", "x"}};
     info_->GetCartridgeColorNames(names);
     ASSERT_EQ(names.size(), 2u);  // kPenColorPK is not supported
-    EXPECT_EQ(Utf8(names[AQVString("black")]), "Black");
-    EXPECT_EQ(Utf8(names[AQVString("tri-color")]), "Tri-color");
+    EXPECT_EQ(Text(names[AQVString("black")]), "Black");
+    EXPECT_EQ(Text(names[AQVString("tri-color")]), "Tri-color");
 
-    Owned<IPrinterInformation> single(IPrinterInformation::Create("Single_Ink_Model", manager_.get()));
+    Owned<IPrinterInformation> single(IPrinterInformation::Create("Single_Ink_Model", manager_.Get()), false);
     single->GetCartridgeColorNames(names);
     EXPECT_EQ(names.size(), 3u);
 }
@@ -87,7 +87,7 @@ TEST_F(CartridgeQueries, PenConfigurations)
     EXPECT_EQ(registry->FindByValue(3), registry->FindByName("black-and-color"));
     EXPECT_EQ(registry->FindByName("unplaced"), nullptr);  // a dye without an Index
     EXPECT_EQ(registry->FindByName("Default"), nullptr);
-    EXPECT_EQ(Utf8(info_->GetDefaultPenConfiguration()), "black-and-color");
+    EXPECT_EQ(Text(info_->GetDefaultPenConfiguration()), "black-and-color");
     EXPECT_THROW(bare_->GetDefaultPenConfiguration(), trvutils::AQVNotFoundException);
 }
 
@@ -101,16 +101,16 @@ TEST_F(CartridgeQueries, ColourProfiles)
     profiles.GetData("Photo", &photo);
     AQVString url;
     photo.GetData("Profile-URL", &url);
-    EXPECT_EQ(Utf8(url), "/profiles/second/Photo.icc");
+    EXPECT_EQ(Text(url), "/profiles/second/Photo.icc");
     trvutils::ADictionary plain;
     profiles.GetData("Plain", &plain);
     plain.GetData("Profile-URL", &url);
-    EXPECT_EQ(Utf8(url), "");
+    EXPECT_EQ(Text(url), "");
 
     trvutils::ADictionary settings;
     info_->GetCustomColorSyncProfileSettings(true, settings);
     settings.GetData("Profile-URL", &url);
-    EXPECT_EQ(Utf8(url), "/profiles/custom.icc");
+    EXPECT_EQ(Text(url), "/profiles/custom.icc");
     int bits = 0;
     settings.GetData("allowed-formats", &bits);
     EXPECT_EQ(bits, 5);

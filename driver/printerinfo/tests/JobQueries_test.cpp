@@ -61,7 +61,7 @@ TEST_F(JobQueries, ResolutionsAndLevelsReadTheMappedMode)
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.media) + " " + (c.quality != nullptr ? c.quality : "(unset)"));
         auto server = Job(c.media, c.quality).Server();
-        EXPECT_EQ(Utf8(info_->GetJobPrintMode(server.Get())), c.mode);
+        EXPECT_EQ(Text(info_->GetJobPrintMode(server.Get())), c.mode);
         ExpectResolution(info_->GetInputResolution(server.Get()), c.in[0], c.in[1]);
         ExpectResolution(info_->GetInputKResolution(server.Get()), c.inK[0], c.inK[1]);
         ExpectResolution(info_->GetInputRGBResolution(server.Get()), c.inRGB[0], c.inRGB[1]);
@@ -99,8 +99,8 @@ TEST_F(JobQueries, PrintModes)
         if (c.adjusted != nullptr)
             job.Text("QVAdjustedPrintQuality", c.adjusted);
         auto server = job.Server();
-        EXPECT_EQ(Utf8(info_->GetJobPrintMode(server.Get())), c.mode);
-        EXPECT_EQ(Utf8(info_->GetJobAdjustedPrintMode(server.Get())), c.adjustedMode);
+        EXPECT_EQ(Text(info_->GetJobPrintMode(server.Get())), c.mode);
+        EXPECT_EQ(Text(info_->GetJobAdjustedPrintMode(server.Get())), c.adjustedMode);
         EXPECT_EQ(info_->IsHighestQualityMode(server.Get()), c.highest);
     }
 }
@@ -125,8 +125,8 @@ TEST_F(JobQueries, RasterFormatOfTheJobsColourMode)
         JobModel job = Job("matte", c.quality, nullptr, c.colorMode);
         job.Flag("QVBrightwakeIsActive", c.brightwake);
         auto server = job.Server();
-        Owned<IRasterFormat> format(info_->GetJobRasterFormat(server.Get()));
-        ASSERT_NE(format, nullptr);
+        Owned<IRasterFormat> format(info_->GetJobRasterFormat(server.Get()), false);
+        ASSERT_NE(format.Get(), nullptr);
         EXPECT_EQ(format->GetDataFormat(), c.dataFormat);
     }
     auto noMode = Job("matte", "photo").Server();
@@ -186,13 +186,13 @@ TEST_F(JobQueries, PenConfigurationOfTheJob)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.pen != nullptr ? c.pen : "(default)");
         auto server = Job("matte", "normal", c.pen).Server();
-        Owned<IPensConfig> config(info_->GetJobPensConfig(server.Get()));
+        Owned<IPensConfig> config(info_->GetJobPensConfig(server.Get()), false);
         if (c.found == nullptr) {
-            EXPECT_EQ(config, nullptr);
+            EXPECT_EQ(config.Get(), nullptr);
             continue;
         }
-        ASSERT_NE(config, nullptr);
-        EXPECT_EQ(Utf8(config->GetName()), c.found);
+        ASSERT_NE(config.Get(), nullptr);
+        EXPECT_EQ(Text(config->GetName()), c.found);
     }
 }
 
@@ -202,7 +202,7 @@ TEST_F(JobQueries, PaperAndMediaCodes)
     job.PaperSize("QVPhysicalPaperSize", "disc-120", {0, 0, 340, 340});
     auto server = job.Server();
     EXPECT_EQ(info_->GetJobPCLMediaType(server.Get()), 20);
-    EXPECT_EQ(Utf8(info_->GetJobPaperTypeCodeName(server.Get())), "7");
+    EXPECT_EQ(Text(info_->GetJobPaperTypeCodeName(server.Get())), "7");
     EXPECT_EQ(info_->GetJobPaperSizePCLCode(server.Get()), 98);
 
     // A custom paper type answers for the type it was made from; a custom
@@ -212,7 +212,7 @@ TEST_F(JobQueries, PaperAndMediaCodes)
     custom.PaperSize("QVPhysicalPaperSize", "custom", {0, 0, 100, 100});
     auto customServer = custom.Server();
     EXPECT_EQ(info_->GetJobPCLMediaType(customServer.Get()), 21);
-    EXPECT_EQ(Utf8(info_->GetJobPaperTypeCodeName(customServer.Get())), "31");
+    EXPECT_EQ(Text(info_->GetJobPaperTypeCodeName(customServer.Get())), "31");
     EXPECT_EQ(info_->GetJobPaperSizePCLCode(customServer.Get()), 101);
 
     JobModel unknown;

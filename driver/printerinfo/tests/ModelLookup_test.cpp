@@ -38,8 +38,8 @@ TEST_P(ModelMatching, FindsTheFirstMatchingAvailablePrinter)
 {
     Owned<IAttributeMgr> manager = LoadDatabase("match");
     AQVString name("stale");
-    FindModelNodeName(manager.get(), AQVString(GetParam().model), name);
-    EXPECT_EQ(Utf8(name), GetParam().node);
+    FindModelNodeName(manager.Get(), AQVString(GetParam().model), name);
+    EXPECT_EQ(Text(name), GetParam().node);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModelMatching, ::testing::ValuesIn(kMatchCases));
@@ -48,7 +48,7 @@ TEST(ModelNode, MissingModelRaisesNotFound)
 {
     Owned<IAttributeMgr> manager = LoadDatabase("match");
     try {
-        GetModelNode(manager.get(), AQVString("No Such Printer"));
+        GetModelNode(manager.Get(), AQVString("No Such Printer"));
         FAIL() << "no exception";
     } catch (trvutils::AQVNotFoundException const& e) {
         EXPECT_NE(std::string(e.what()).find("Printer root tag is not found."), std::string::npos);
@@ -68,11 +68,11 @@ TEST(Creation, ClassRegistryPicksTheClass)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.model);
-        Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(c.model), manager.get()));
-        ASSERT_EQ(info != nullptr, c.made);
+        Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(c.model), manager.Get()), false);
+        ASSERT_EQ(info.Get() != nullptr, c.made);
         if (info) {
             EXPECT_EQ(info->IsQLMPrinter(), c.qlm);
-            EXPECT_EQ(Utf8(info->GetModel()), c.model);
+            EXPECT_EQ(Text(info->GetModel()), c.model);
         }
     }
 }
@@ -93,15 +93,15 @@ class Initialised : public PrinterInfoFixture, public ::testing::Test {};
 
 TEST_F(Initialised, SetsPrinterRootAndRegionAndKeepsTheNode)
 {
-    ASSERT_NE(info_, nullptr);
+    ASSERT_NE(info_.Get(), nullptr);
     AQVString root;
     ASSERT_TRUE(manager_->GetVariable("printer-root", root));
-    EXPECT_EQ(Utf8(root), "tamsel printers Test_Disc_Writer");
+    EXPECT_EQ(Text(root), "tamsel printers Test_Disc_Writer");
     AQVString region;
     EXPECT_TRUE(manager_->GetVariable("region", region));
-    EXPECT_EQ(Utf8(region), Utf8(info_->GetRegion()));
-    EXPECT_EQ(Utf8(info_->GetModelNodeName()), "Test_Disc_Writer");
-    EXPECT_EQ(info_->GetAttributeMgr(), manager_.get());
+    EXPECT_EQ(Text(region), Text(info_->GetRegion()));
+    EXPECT_EQ(Text(info_->GetModelNodeName()), "Test_Disc_Writer");
+    EXPECT_EQ(info_->GetAttributeMgr(), manager_.Get());
     // A link through $printer-root$ lands inside the model.
     EXPECT_EQ(info_->GetInputResolutionFor("glossy", "best", "").hRes, 1200);
 }
@@ -120,28 +120,28 @@ TEST_F(Initialised, ClassNamesByRole)
         {"AIOInterfaceFactory", ""},  // not a string
     };
     for (Case const& c : cases)
-        EXPECT_EQ(Utf8(info_->GetClassName(c.role)), c.name) << c.role;
+        EXPECT_EQ(Text(info_->GetClassName(c.role)), c.name) << c.role;
     NameList factories{"stale"};
     info_->GetIOInterfaceFactoryNames(factories);
     ASSERT_EQ(factories.size(), 2u);
-    EXPECT_EQ(Utf8(factories[0]), "Generic");
-    EXPECT_EQ(Utf8(factories[1]), "USB");
+    EXPECT_EQ(Text(factories[0]), "Generic");
+    EXPECT_EQ(Text(factories[1]), "USB");
 }
 
 TEST(Creation, IdentityValueNamesTheModelToo)
 {
     Owned<IAttributeMgr> manager = LoadDatabase("db");
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Test Disc Writer Pro", manager.get()));
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(Utf8(info->GetModelNodeName()), "Test_Disc_Writer");
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Test Disc Writer Pro", manager.Get()), false);
+    ASSERT_NE(info.Get(), nullptr);
+    EXPECT_EQ(Text(info->GetModelNodeName()), "Test_Disc_Writer");
 }
 
 TEST(Creation, ObjectWithoutNodeAnswersEmptyClassNamesAndThrowsElsewhere)
 {
     Owned<IAttributeMgr> manager = LoadDatabase("db");
-    Owned<IPrinterInformation> info(CreateRegisteredPrinterInformation("APrinterInformation"));
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(Utf8(info->GetClassName("ARenderer")), "");
+    Owned<IPrinterInformation> info(CreateRegisteredPrinterInformation("APrinterInformation"), false);
+    ASSERT_NE(info.Get(), nullptr);
+    EXPECT_EQ(Text(info->GetClassName("ARenderer")), "");
     NameList factories;
     info->GetIOInterfaceFactoryNames(factories);
     EXPECT_TRUE(factories.empty());
@@ -151,10 +151,10 @@ TEST(Creation, ObjectWithoutNodeAnswersEmptyClassNamesAndThrowsElsewhere)
     EXPECT_TRUE(info->CanCancelCommandStream());
     EXPECT_FALSE(info->ContinuesOnRecoverableError());
     EXPECT_TRUE(info->GetFixedTrueAnswer());
-    EXPECT_EQ(Utf8(info->GetKeepAliveCommandName()), "pdl-qlm-keep-alive-command");
+    EXPECT_EQ(Text(info->GetKeepAliveCommandName()), "pdl-qlm-keep-alive-command");
     info->SetHasStatusEngine(true);
     EXPECT_TRUE(info->HasStatusEngine());
-    EXPECT_THROW(info->Init("No Such Printer", manager.get()), trvutils::AQVNotFoundException);
+    EXPECT_THROW(info->Init("No Such Printer", manager.Get()), trvutils::AQVNotFoundException);
     EXPECT_THROW(info->GetDefaultOuterDiameter(), trvutils::AQVNotFoundException);
 }
 

@@ -43,13 +43,13 @@ FlagCase const kFlags[] = {
 
 class OtherPrinterSettings : public PrinterInfoFixture, public ::testing::Test {
 protected:
-    OtherPrinterSettings() : bare_(IPrinterInformation::Create("Bare_Model", manager_.get())) {}
+    OtherPrinterSettings() : bare_(IPrinterInformation::Create("Bare_Model", manager_.Get()), false) {}
     Owned<IPrinterInformation> bare_;
 };
 
 TEST_F(OtherPrinterSettings, FlagsAndTheirDefaults)
 {
-    ASSERT_NE(bare_, nullptr);
+    ASSERT_NE(bare_.Get(), nullptr);
     for (FlagCase const& c : kFlags) {
         EXPECT_EQ(((*info_).*c.flag)(), c.described) << c.name;
         EXPECT_EQ(((*bare_).*c.flag)(), c.bare) << c.name;

@@ -1,8 +1,7 @@
+#include <printerinfo/AXMLPDLProvider.h>
 #include <printerinfo/IPrinterInformation.h>
 
 #include "PrinterInfoTestSupport.h"
-
-#include <raster/AXMLPDLProvider.h>
 
 #include <trvutils/AArray.h>
 #include <trvutils/AQVException.h>
@@ -20,7 +19,7 @@ std::vector<std::string> Names(trvutils::AArray const& names)
 {
     std::vector<std::string> out;
     for (unsigned long long i = 0; i < names.GetCount(); ++i)
-        out.push_back(Utf8(AQVString(static_cast<CFStringRef>(names.GetValue(i)))));
+        out.push_back(Text(AQVString(static_cast<CFStringRef>(names.GetValue(i)))));
     return out;
 }
 
@@ -33,8 +32,8 @@ TEST_F(PDLProvider, MadeOnceAndOwnedByThePrinterInformation)
     EXPECT_EQ(info_->GetPDLProvider(), provider);
 
     // Without a node for the model there is no provider, and no exception.
-    Owned<IPrinterInformation> lost(CreateRegisteredPrinterInformation("APrinterInformation"));
-    EXPECT_THROW(lost->Init("No Such Printer", manager_.get()), trvutils::AQVNotFoundException);
+    Owned<IPrinterInformation> lost(CreateRegisteredPrinterInformation("APrinterInformation"), false);
+    EXPECT_THROW(lost->Init("No Such Printer", manager_.Get()), trvutils::AQVNotFoundException);
     EXPECT_EQ(lost->GetPDLProvider(), nullptr);
 }
 
@@ -77,7 +76,7 @@ TEST_F(PDLProvider, MissingGroupsAreNotFound)
     }
 
     // A model without "pdl-commands" has a provider whose every group is missing.
-    Owned<IPrinterInformation> bare(IPrinterInformation::Create("Bare_Model", manager_.get()));
+    Owned<IPrinterInformation> bare(IPrinterInformation::Create("Bare_Model", manager_.Get()), false);
     ASSERT_NE(bare->GetPDLProvider(), nullptr);
     trvutils::AArray names;
     EXPECT_THROW(bare->GetPDLProvider()->GetCommandNames("begin-page", names), trvutils::AQVNotFoundException);

@@ -27,11 +27,11 @@ TEST_F(PaperQueries, NameListsLeaveOutDefault)
 {
     NameSet names{"stale"};
     info_->GetPaperSizeNames(names);
-    EXPECT_EQ(Utf8(names), (std::vector<std::string>{"disc-120", "disc-80"}));
+    EXPECT_EQ(Text(names), (std::vector<std::string>{"disc-120", "disc-80"}));
     info_->GetPaperTypeNames(names);
-    EXPECT_EQ(Utf8(names), (std::vector<std::string>{"glossy", "matte"}));
+    EXPECT_EQ(Text(names), (std::vector<std::string>{"glossy", "matte"}));
     info_->GetPaperSourceNames(names);
-    EXPECT_EQ(Utf8(names), (std::vector<std::string>{"disc-tray", "label-feed", "sleeve-feed"}));
+    EXPECT_EQ(Text(names), (std::vector<std::string>{"disc-tray", "label-feed", "sleeve-feed"}));
     info_->GetChildNamesExceptDefault("job-template custom NoSuchList", names);
     EXPECT_TRUE(names.empty());
 }
@@ -77,9 +77,9 @@ TEST_F(PaperQueries, SourcesAndTheirCustomSizes)
         SCOPED_TRACE(c.source);
         EXPECT_EQ(info_->SupportsCustomPaper(c.source), c.custom);
         EXPECT_EQ(info_->AllowsPrintingOnCustomPaper(c.source), c.allowed);
-        EXPECT_EQ(Utf8(info_->GetPaperSourceKey(c.source, false)), c.key);
+        EXPECT_EQ(Text(info_->GetPaperSourceKey(c.source, false)), c.key);
         if (c.bannerKey != nullptr)
-            EXPECT_EQ(Utf8(info_->GetPaperSourceKey(c.source, true)), c.bannerKey);
+            EXPECT_EQ(Text(info_->GetPaperSourceKey(c.source, true)), c.bannerKey);
         else
             EXPECT_THROW(info_->GetPaperSourceKey(c.source, true), trvutils::AQVNotFoundException);
     }
@@ -111,8 +111,8 @@ TEST_F(PaperQueries, CustomRangeMergesEverySource)
 TEST(PaperQueriesBare, NoCustomSourceLeavesTheRangeAlone)
 {
     Owned<IAttributeMgr> manager = LoadDatabase("db");
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Bare_Model", manager.get()));
-    ASSERT_NE(info, nullptr);
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Bare_Model", manager.Get()), false);
+    ASSERT_NE(info.Get(), nullptr);
     PMRect limits = {1, 2, 3, 4};
     PMRect margins = {5, 6, 7, 8};
     info->GetCustomPaperRange(limits, margins);

@@ -8,26 +8,19 @@
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
 
+#include <testsupport/QVText.h>
 #include <trvutils/AQVString.h>
+#include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace printerinfo_test {
 
 template <class T>
-struct Releaser {
-    void operator()(T* object) const
-    {
-        if (object != nullptr)
-            object->Release();
-    }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Releaser<T>>;
+using Owned = ASharedObjectPtr<T>;
 
 inline std::string DataFolder(char const* name)
 {
@@ -39,23 +32,20 @@ inline std::string DataFolder(char const* name)
 inline Owned<IAttributeMgr> LoadDatabase(char const* folder)
 {
     trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     manager->Load(trvutils::AQVString(DataFolder(folder).c_str()), kLoadTypeFull, policy,
                   trvutils::AQVString("Printers"));
     return manager;
 }
 
-inline std::string Utf8(trvutils::AQVString const& text)
-{
-    return text.GetUTF8String();
-}
+using testsupport::Text;
 
-inline std::vector<std::string> Utf8(NameSet const& names)
+inline std::vector<std::string> Text(NameSet const& names)
 {
     std::vector<std::string> out;
     for (trvutils::AQVString const& n : names)
-        out.push_back(Utf8(n));
+        out.push_back(Text(n));
     return out;
 }
 
@@ -63,7 +53,7 @@ inline std::vector<std::string> Utf8(NameSet const& names)
 class PrinterInfoFixture {
 protected:
     explicit PrinterInfoFixture(char const* model = "Test_Disc_Writer")
-        : manager_(LoadDatabase("db")), info_(IPrinterInformation::Create(trvutils::AQVString(model), manager_.get()))
+        : manager_(LoadDatabase("db")), info_(IPrinterInformation::Create(trvutils::AQVString(model), manager_.Get()), false)
     {
     }
 

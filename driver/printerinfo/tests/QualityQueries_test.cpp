@@ -46,17 +46,17 @@ TEST_F(QualityQueries, ResolutionsPerMediaAndQuality)
 
 TEST_F(QualityQueries, MappedPrintQualityTakesOneStep)
 {
-    EXPECT_EQ(Utf8(info_->GetMappedPrintQuality("matte", "draft", "")), "best");
+    EXPECT_EQ(Text(info_->GetMappedPrintQuality("matte", "draft", "")), "best");
     // "best" maps to "normal" only through an unavailable element.
-    EXPECT_EQ(Utf8(info_->GetMappedPrintQuality("matte", "best", "")), "best");
-    EXPECT_EQ(Utf8(info_->GetMappedPrintQuality("matte", "photo", "")), "photo");
-    EXPECT_EQ(Utf8(info_->GetMappedPrintQuality("no-such-media", "best", "")), "best");
+    EXPECT_EQ(Text(info_->GetMappedPrintQuality("matte", "best", "")), "best");
+    EXPECT_EQ(Text(info_->GetMappedPrintQuality("matte", "photo", "")), "photo");
+    EXPECT_EQ(Text(info_->GetMappedPrintQuality("no-such-media", "best", "")), "best");
 }
 
 TEST_F(QualityQueries, ResolutionPathUsesThePCLMediaType)
 {
     EXPECT_EQ(info_->GetPCLMediaType("glossy"), 21);
-    EXPECT_EQ(Utf8(info_->GetResolutionPath("glossy", "best", "color-only").GetPath()),
+    EXPECT_EQ(Text(info_->GetResolutionPath("glossy", "best", "color-only").GetPath()),
               "renderer-info resolutions media-type-type-number-21 best");
 }
 
@@ -64,34 +64,34 @@ TEST_F(QualityQueries, QualityCodesAndLists)
 {
     NameSet names;
     info_->GetPrintQualityNames(names);
-    EXPECT_EQ(Utf8(names), (std::vector<std::string>{"best", "normal"}));
+    EXPECT_EQ(Text(names), (std::vector<std::string>{"best", "normal"}));
     info_->GetPrintQualityNames(names);  // from the cache
     EXPECT_EQ(names.size(), 2u);
     EXPECT_EQ(info_->GetQualityMode("best"), 1);
     EXPECT_EQ(info_->GetRenderModeQuality("normal"), 1);
-    EXPECT_EQ(Utf8(info_->GetPDLQualityCommand("normal")), "pdl-quality-normal");
-    EXPECT_EQ(Utf8(info_->GetPDLQualityCommand("best")), "");
-    EXPECT_EQ(Utf8(info_->GetPDLQualityCommand("missing")), "");
+    EXPECT_EQ(Text(info_->GetPDLQualityCommand("normal")), "pdl-quality-normal");
+    EXPECT_EQ(Text(info_->GetPDLQualityCommand("best")), "");
+    EXPECT_EQ(Text(info_->GetPDLQualityCommand("missing")), "");
     EXPECT_THROW(info_->GetQualityMode("missing"), trvutils::AQVNotFoundException);
     EXPECT_THROW(info_->GetNUVELQualityForPrintQuality(), trvutils::AQVInternalException);
 
     NameSet forType{"kept"};
     info_->GetPrintQualitiesForPaperType("glossy", forType);
-    EXPECT_EQ(Utf8(forType), (std::vector<std::string>{"best", "kept"}));
+    EXPECT_EQ(Text(forType), (std::vector<std::string>{"best", "kept"}));
     info_->GetColorModeNames(names);
-    EXPECT_EQ(Utf8(names), (std::vector<std::string>{"color", "grayscale"}));
+    EXPECT_EQ(Text(names), (std::vector<std::string>{"color", "grayscale"}));
     info_->GetPenConfigurationNames(names);
-    EXPECT_EQ(Utf8(names), (std::vector<std::string>{"black-and-color", "color-only", "unplaced"}));
+    EXPECT_EQ(Text(names), (std::vector<std::string>{"black-and-color", "color-only", "unplaced"}));
 }
 
 TEST_F(QualityQueries, ReportedOutputResolution)
 {
     AQVString text("unchanged");
     info_->GetReportedOutputResolution("", "", {"best", "1200"}, text);
-    EXPECT_EQ(Utf8(text), "1200x1200dpi");
+    EXPECT_EQ(Text(text), "1200x1200dpi");
     text = "unchanged";
     info_->GetReportedOutputResolution("", "", {"best"}, text);
-    EXPECT_EQ(Utf8(text), "unchanged");
+    EXPECT_EQ(Text(text), "unchanged");
 }
 
 }  // namespace

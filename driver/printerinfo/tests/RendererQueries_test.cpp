@@ -22,7 +22,7 @@ protected:
                              char const* colorMode, bool brightwake)
     {
         auto* concrete = dynamic_cast<APrinterInformation*>(info);
-        Owned<IRasterFormat> format(concrete->GetConverterRasterFormat(media, quality, "", colorMode, brightwake));
+        Owned<IRasterFormat> format(concrete->GetConverterRasterFormat(media, quality, "", colorMode, brightwake), false);
         return format ? format->GetDataFormat() : 0;
     }
 };
@@ -37,12 +37,12 @@ TEST_F(RendererQueries, BandParametersAndTheirDefaults)
     EXPECT_FALSE(info_->RequiresSendingSeparatedWhiteBands());
     EXPECT_EQ(info_->GetRasterFlushBufferSize(), 32768);
 
-    Owned<IPrinterInformation> bare(IPrinterInformation::Create("Bare_Model", manager_.get()));
-    ASSERT_NE(bare, nullptr);
+    Owned<IPrinterInformation> bare(IPrinterInformation::Create("Bare_Model", manager_.Get()), false);
+    ASSERT_NE(bare.Get(), nullptr);
     EXPECT_EQ(bare->GetBandHeight(), 75);
     EXPECT_FLOAT_EQ(bare->GetExtraWidthFactor(), 1.03f);
     EXPECT_THROW(bare->GetRasterFlushBufferSize(), trvutils::AQVNotFoundException);
-    EXPECT_EQ(Utf8(bare->GetCSLResourceRepository()), "");
+    EXPECT_EQ(Text(bare->GetCSLResourceRepository()), "");
 }
 
 TEST_F(RendererQueries, CodesThroughTheMaps)
@@ -52,8 +52,8 @@ TEST_F(RendererQueries, CodesThroughTheMaps)
     EXPECT_EQ(info_->GetMediaTypeEnum("matte"), 26);
     EXPECT_EQ(info_->GetRenderModeMedia("glossy"), 7);
     EXPECT_EQ(info_->GetPaperSizePCLCode("disc-80"), 99);
-    EXPECT_EQ(Utf8(info_->GetPaperSizePCLXLName("disc-120")), "Disc120mm");
-    EXPECT_EQ(Utf8(info_->GetPaperTypePCLXLMediaType("glossy")), "DiscGlossy");
+    EXPECT_EQ(Text(info_->GetPaperSizePCLXLName("disc-120")), "Disc120mm");
+    EXPECT_EQ(Text(info_->GetPaperTypePCLXLMediaType("glossy")), "DiscGlossy");
     EXPECT_EQ(info_->GetQLMDriverMediaID("matte"), 300);
     EXPECT_EQ(info_->GetPaperSourcePCLXLMediaSource("disc-tray"), 7);
     EXPECT_THROW(info_->GetPaperSizePCLCode(""), trvutils::AQVBadParameterException);
@@ -107,19 +107,19 @@ TEST_F(RendererQueries, ConverterFormatOfAJob)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.media) + " " + c.quality + " " + c.colorMode);
-        EXPECT_EQ(FormatCode(info_.get(), c.media, c.quality, c.colorMode, c.brightwake), c.code);
+        EXPECT_EQ(FormatCode(info_.Get(), c.media, c.quality, c.colorMode, c.brightwake), c.code);
     }
-    EXPECT_THROW(FormatCode(info_.get(), "glossy", "normal", "color", false), trvutils::AQVNotFoundException);
+    EXPECT_THROW(FormatCode(info_.Get(), "glossy", "normal", "color", false), trvutils::AQVNotFoundException);
 }
 
 TEST_F(RendererQueries, QLMVariantDropsTheFiller)
 {
-    Owned<IPrinterInformation> qlm(CreateRegisteredPrinterInformation("AQLMPrinterInformation"));
-    ASSERT_NE(qlm, nullptr);
-    qlm->Init("Test_Disc_Writer", manager_.get());
+    Owned<IPrinterInformation> qlm(CreateRegisteredPrinterInformation("AQLMPrinterInformation"), false);
+    ASSERT_NE(qlm.Get(), nullptr);
+    qlm->Init("Test_Disc_Writer", manager_.Get());
     EXPECT_TRUE(qlm->IsQLMPrinter());
     // XRGB32 without its filler is 24-bit RGB.
-    EXPECT_EQ(FormatCode(qlm.get(), "matte", "normal", "color", false), kDataFormatRGB24);
+    EXPECT_EQ(FormatCode(qlm.Get(), "matte", "normal", "color", false), kDataFormatRGB24);
 }
 
 TEST_F(RendererQueries, RasterFormatsOfTheModel)

@@ -1,5 +1,6 @@
 // Every query of printer information on the shipped model's description.
 #include <printerinfo/APrinterInformation.h>
+#include <printerinfo/AXMLPDLProvider.h>
 
 #include "JobModel.h"
 #include "PrinterInfoTestSupport.h"
@@ -10,7 +11,6 @@
 #include <io/IPen.h>
 #include <io/IPensConfig.h>
 
-#include <raster/AXMLPDLProvider.h>
 #include <raster/IRasterFormat.h>
 
 #include <trvutils/AArray.h>
@@ -28,7 +28,7 @@ Owned<IAttributeMgr> LoadShipped()
     std::string folder = std::string(source != nullptr ? source : ".") +
                          "/data/Platterline.bundle/Contents/Resources/XMLData";
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create());
+    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
     return manager;
@@ -37,7 +37,7 @@ Owned<IAttributeMgr> LoadShipped()
 // Every paper type with each of its qualities and each pen configuration.
 struct JobChoice {
     AQVString type, quality, pen;
-    std::string Trace() const { return Utf8(type) + " " + Utf8(quality) + " " + Utf8(pen); }
+    std::string Trace() const { return Text(type) + " " + Text(quality) + " " + Text(pen); }
 };
 
 std::vector<JobChoice> JobChoices(IPrinterInformation& info)
@@ -60,11 +60,11 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
 {
     Owned<IAttributeMgr> manager = LoadShipped();
     for (char const* model : {"Varnholt Quenby", "Quenby Disc Printer", "Quenby", "Varnholt_Quenby"}) {
-        Owned<IPrinterInformation> info(IPrinterInformation::Create(model, manager.get()));
-        ASSERT_NE(info, nullptr) << model;
-        EXPECT_EQ(Utf8(info->GetModelNodeName()), "Varnholt_Quenby");
+        Owned<IPrinterInformation> info(IPrinterInformation::Create(model, manager.Get()), false);
+        ASSERT_NE(info.Get(), nullptr) << model;
+        EXPECT_EQ(Text(info->GetModelNodeName()), "Varnholt_Quenby");
     }
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.Get()), false);
     ASSERT_TRUE(info->IsQLMPrinter());
     for (char const* role : {"ARenderer", "APDLServer", "APrinterStatus", "AStatusInterpreter"})
         EXPECT_FALSE(info->GetClassName(role).IsEmpty()) << role;
@@ -86,7 +86,7 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
     EXPECT_EQ(info->GetRenderModeProduct(), 15);
     EXPECT_EQ(info->GetBandHeight(), 128);
     EXPECT_EQ(info->GetRasterFlushBufferSize(), 65536);
-    EXPECT_EQ(Utf8(info->GetDefaultPenConfiguration()), "black-and-color");
+    EXPECT_EQ(Text(info->GetDefaultPenConfiguration()), "black-and-color");
 
     NameSet sizes, types, sources;
     info->GetPaperSizeNames(sizes);
@@ -106,7 +106,7 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
         info->GetPaperSourceKey(source, false);
         info->GetPaperSourcePCLXLMediaSource(source);
     }
-    auto* concrete = dynamic_cast<APrinterInformation*>(info.get());
+    auto* concrete = dynamic_cast<APrinterInformation*>(info.Get());
     NameSet modes;
     info->GetColorModeNames(modes);
     for (AQVString const& type : types) {
@@ -118,7 +118,7 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
         info->GetPrintQualitiesForPaperType(type, qualities);
         EXPECT_FALSE(qualities.empty());
         for (AQVString const& quality : qualities) {
-            SCOPED_TRACE(Utf8(type) + " " + Utf8(quality));
+            SCOPED_TRACE(Text(type) + " " + Text(quality));
             info->GetInputResolutionFor(type, quality, "black-and-color");
             info->GetInputKResolutionFor(type, quality, "black-and-color");
             info->GetOutputCMYResolutionFor(type, quality, "black-and-color");
@@ -127,8 +127,8 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
             EXPECT_FALSE(info->GetPDLQualityCommand(quality).IsEmpty());
             EXPECT_NE(info->GetOsselSlope(type, quality), 0);
             for (AQVString const& mode : modes) {
-                Owned<IRasterFormat> format(concrete->GetConverterRasterFormat(type, quality, "", mode, false));
-                EXPECT_NE(format, nullptr);
+                Owned<IRasterFormat> format(concrete->GetConverterRasterFormat(type, quality, "", mode, false), false);
+                EXPECT_NE(format.Get(), nullptr);
             }
         }
     }
@@ -159,7 +159,7 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
         reason->Release();
     AQVString reported;
     info->GetReportedOutputResolution("", "", {"normal", "600"}, reported);
-    EXPECT_EQ(Utf8(reported), "600x600dpi");
+    EXPECT_EQ(Text(reported), "600x600dpi");
 
     // Every command group a renderer asks for lists at least one key.
     AXMLPDLProvider* provider = info->GetPDLProvider();
@@ -177,22 +177,22 @@ TEST(ShippedData, EveryQueryOfTheModelAnswers)
 TEST(ShippedData, EveryJobQueryAnswers)
 {
     Owned<IAttributeMgr> manager = LoadShipped();
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
-    ASSERT_NE(info, nullptr);
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.Get()), false);
+    ASSERT_NE(info.Get(), nullptr);
     for (JobChoice const& c : JobChoices(*info)) {
         SCOPED_TRACE(c.Trace());
         JobModel job;
-        job.PaperType(Utf8(c.type).c_str(), "20")
-            .Text("QVPrintQuality", Utf8(c.quality).c_str())
-            .Text("QVAdjustedPrintQuality", Utf8(c.quality).c_str())
-            .Text("QVPenConfig", Utf8(c.pen).c_str())
+        job.PaperType(Text(c.type).c_str(), "20")
+            .Text("QVPrintQuality", Text(c.quality).c_str())
+            .Text("QVAdjustedPrintQuality", Text(c.quality).c_str())
+            .Text("QVPenConfig", Text(c.pen).c_str())
             .PaperSize("QVPhysicalPaperSize", "cd-dvd-120", {0, 0, 340.2, 340.2}, true);
         auto server = job.Server();
         IJobSettingsServer* s = server.Get();
         bool const best = c.quality == AQVString("best");
         double const dpi = best ? 1200 : 600;
-        EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), Utf8(c.quality));
-        EXPECT_EQ(Utf8(info->GetJobAdjustedPrintMode(s)), Utf8(c.quality));
+        EXPECT_EQ(Text(info->GetJobPrintMode(s)), Text(c.quality));
+        EXPECT_EQ(Text(info->GetJobAdjustedPrintMode(s)), Text(c.quality));
         EXPECT_FALSE(info->IsHighestQualityMode(s));
         EXPECT_EQ(info->GetInputResolution(s).vRes, dpi);
         EXPECT_EQ(info->GetInputKResolution(s).hRes, dpi);
@@ -201,19 +201,19 @@ TEST(ShippedData, EveryJobQueryAnswers)
         EXPECT_EQ(info->GetJobInputRGBResolution(s), static_cast<std::uint64_t>(dpi));
         EXPECT_EQ(info->GetLevelsPerColorK(s), 2);
         EXPECT_EQ(info->GetLevelsPerColorCMY(s), best ? 4 : 2);
-        Owned<IRasterFormat> format(info->GetJobRasterFormat(s));
-        ASSERT_NE(format, nullptr);
+        Owned<IRasterFormat> format(info->GetJobRasterFormat(s), false);
+        ASSERT_NE(format.Get(), nullptr);
         EXPECT_FALSE(format->HasFiller());
         bool const extracts = best && c.pen != AQVString("color-only");
         EXPECT_EQ(info->IsBlackExtractionEnabled(s), extracts);
         EXPECT_FALSE(info->ReducesKChannel(s));
         EXPECT_FLOAT_EQ(info->GetBlackExtractionAccuracy(s), best ? 0.85 : 0.0);
         info->GetKFortification(s);
-        Owned<IPensConfig> config(info->GetJobPensConfig(s));
-        ASSERT_NE(config, nullptr);
-        EXPECT_EQ(Utf8(config->GetName()), Utf8(c.pen));
+        Owned<IPensConfig> config(info->GetJobPensConfig(s), false);
+        ASSERT_NE(config.Get(), nullptr);
+        EXPECT_EQ(Text(config->GetName()), Text(c.pen));
         EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(c.type));
-        EXPECT_EQ(Utf8(info->GetJobPaperTypeCodeName(s)), "20");
+        EXPECT_EQ(Text(info->GetJobPaperTypeCodeName(s)), "20");
         EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
         // No overspray: the page is the disc, 120 mm across.
         EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
@@ -241,15 +241,15 @@ TEST(ShippedData, StatusLookupsSkipANullCartridge)
 TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
 {
     Owned<IAttributeMgr> manager = LoadShipped();
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
-    ASSERT_NE(info, nullptr);
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.Get()), false);
+    ASSERT_NE(info.Get(), nullptr);
     AJobSettingsParser parser;
-    Owned<trvutils::IJobSettings> job(parser.CreateJobSettings(*info, *manager));
-    ASSERT_NE(job, nullptr);
+    Owned<trvutils::IJobSettings> job(parser.CreateJobSettings(*info, *manager), false);
+    ASSERT_NE(job.Get(), nullptr);
     ASSERT_TRUE(job->MakeValid(true, false, nullptr));
-    Owned<IJobSettingsServer> server(IJobSettingsServer::Create(job.get()));
-    ASSERT_NE(server, nullptr);
-    IJobSettingsServer* s = server.get();
+    Owned<IJobSettingsServer> server(IJobSettingsServer::Create(job.Get()), false);
+    ASSERT_NE(server.Get(), nullptr);
+    IJobSettingsServer* s = server.Get();
     auto choose = [&](char const* name, AQVString const& code) {
         trvutils::ISetting* setting = job->SettingFromCodeName(AQVString(name));
         trvutils::ISettingValue* value =
@@ -258,7 +258,7 @@ TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
     };
 
     // The defaults as built.
-    EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), "normal");
+    EXPECT_EQ(Text(info->GetJobPrintMode(s)), "normal");
     EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
     EXPECT_EQ(info->GetJobPCLMediaType(s), 20);
 
@@ -267,8 +267,8 @@ TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
         ASSERT_TRUE(choose("QVPaperType", c.type));
         ASSERT_TRUE(choose("QVPrintQuality", c.quality));
         ASSERT_TRUE(choose("QVPenConfig", c.pen));
-        EXPECT_EQ(Utf8(info->GetJobPrintMode(s)), Utf8(c.quality));
-        EXPECT_EQ(Utf8(info->GetJobAdjustedPrintMode(s)), Utf8(c.quality));
+        EXPECT_EQ(Text(info->GetJobPrintMode(s)), Text(c.quality));
+        EXPECT_EQ(Text(info->GetJobAdjustedPrintMode(s)), Text(c.quality));
         PMResolution const input = info->GetInputResolution(s);
         PMResolution const expected = info->GetInputResolutionFor(c.type, c.quality, c.pen);
         EXPECT_EQ(input.hRes, expected.hRes);
@@ -277,14 +277,14 @@ TEST(ShippedData, JobQueriesOverTheModelsJobSettings)
         EXPECT_EQ(info->GetJobPCLMediaType(s), info->GetPCLMediaType(c.type));
         EXPECT_FALSE(info->GetJobPaperTypeCodeName(s).IsEmpty());
         EXPECT_EQ(info->GetJobPaperSizePCLCode(s), 98);
-        Owned<IRasterFormat> format(info->GetJobRasterFormat(s));
-        ASSERT_NE(format, nullptr);
+        Owned<IRasterFormat> format(info->GetJobRasterFormat(s), false);
+        ASSERT_NE(format.Get(), nullptr);
         bool const best = c.quality == AQVString("best");
         EXPECT_EQ(info->IsBlackExtractionEnabled(s), best && c.pen != AQVString("color-only"));
         info->GetKFortification(s);
-        Owned<IPensConfig> config(info->GetJobPensConfig(s));
-        ASSERT_NE(config, nullptr);
-        EXPECT_EQ(Utf8(config->GetName()), Utf8(c.pen));
+        Owned<IPensConfig> config(info->GetJobPensConfig(s), false);
+        ASSERT_NE(config.Get(), nullptr);
+        EXPECT_EQ(Text(config->GetName()), Text(c.pen));
         EXPECT_EQ(info->GetBorderlessScale(s), 1.0);
         // The 120 mm disc, full bleed, at the converter's resolution.
         EXPECT_NEAR(static_cast<double>(info->GetJobPixelHeight(s, input)), 120 / 25.4 * input.vRes, 2.0);

@@ -20,7 +20,7 @@ std::vector<std::string> Messages(APrinterStatusInfo const& event)
 {
     std::vector<std::string> out;
     for (AQVString const& m : event.GetMessageArguments())
-        out.push_back(Utf8(m));
+        out.push_back(Text(m));
     return out;
 }
 
@@ -28,7 +28,7 @@ std::vector<std::string> Keywords(APrinterStatusInfo const& event)
 {
     std::vector<std::string> out;
     for (IIPPReason* r : event.GetIPPReasonList())
-        out.push_back(Utf8(r->GetKeyword()));
+        out.push_back(Text(r->GetKeyword()));
     return out;
 }
 
@@ -36,7 +36,7 @@ std::vector<std::string> Keywords(ReasonList const& reasons)
 {
     std::vector<std::string> out;
     for (IIPPReason* r : reasons)
-        out.push_back(Utf8(r->GetKeyword()));
+        out.push_back(Text(r->GetKeyword()));
     return out;
 }
 
@@ -56,7 +56,7 @@ TEST_F(StatusMaps, PrinterStateAndInternalErrorEvents)
     EXPECT_EQ(off.GetEventType(), 4);
     EXPECT_EQ(Messages(off), (std::vector<std::string>{"The printer is off."}));
     ASSERT_EQ(off.GetIPPReasonList().size(), 1u);
-    EXPECT_EQ(Utf8(off.GetIPPReasonList()[0]->GetKeyword()), "offline");
+    EXPECT_EQ(Text(off.GetIPPReasonList()[0]->GetKeyword()), "offline");
     EXPECT_TRUE(off.GetIPPReasonList()[0]->IsStandard());
 
     APrinterStatusInfo idle = info_->GetPrinterStateEvent(0);
@@ -103,9 +103,9 @@ TEST_F(StatusMaps, MultiInkMessageSequence)
     APrinterStatusInfo event = info_->GetCartridgeEvent(&missing, {kK});
     ASSERT_EQ(event.GetIPPReasonList().size(), 1u);
     IIPPReason* reason = event.GetIPPReasonList()[0];
-    EXPECT_EQ(Utf8(reason->GetMessageText()), "Black");
-    EXPECT_EQ(Utf8(reason->GetMessageTextPrefix()), "Missing:");
-    EXPECT_EQ(Utf8(reason->GetMessageTextSuffix()), "Install them.");
+    EXPECT_EQ(Text(reason->GetMessageText()), "Black");
+    EXPECT_EQ(Text(reason->GetMessageTextPrefix()), "Missing:");
+    EXPECT_EQ(Text(reason->GetMessageTextSuffix()), "Install them.");
 }
 
 TEST_F(StatusMaps, MultiInkWithOneMessageText)
@@ -156,8 +156,8 @@ TEST_F(StatusMaps, PenEventsAndTheirDefault)
 TEST(StatusMapsSingleInk, CartridgeEventIsThePenEventOfTheFirstColour)
 {
     Owned<IAttributeMgr> manager = LoadDatabase("db");
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Single_Ink_Model", manager.get()));
-    ASSERT_NE(info, nullptr);
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Single_Ink_Model", manager.Get()), false);
+    ASSERT_NE(info.Get(), nullptr);
     CartridgeInfo const missing = {kComboPen, kNotInstalled};
     APrinterStatusInfo event = info->GetCartridgeEvent(&missing, {kK, kCMY});
     EXPECT_EQ(Messages(event), (std::vector<std::string>{"The black cartridge is missing."}));
@@ -199,11 +199,11 @@ TEST_F(StatusMaps, ConfigurationDictionaries)
     info_->GetStatusDefaults(defaults);
     AQVString state;
     defaults.GetData("printer-state", &state);
-    EXPECT_EQ(Utf8(state), "kIdleState");
+    EXPECT_EQ(Text(state), "kIdleState");
     trvutils::ADictionary dmf;
     info_->GetDMFStatusConfigurationTemplate(dmf);
     EXPECT_TRUE(dmf.ContainsKey("model-family"));
-    Owned<IPrinterInformation> bare(IPrinterInformation::Create("Bare_Model", manager_.get()));
+    Owned<IPrinterInformation> bare(IPrinterInformation::Create("Bare_Model", manager_.Get()), false);
     EXPECT_THROW(bare->GetStatusDefaults(defaults), trvutils::AQVNotFoundException);
 }
 

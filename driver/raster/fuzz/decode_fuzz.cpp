@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the row decoders: the first byte picks the method
 // and the seed row length, the rest is the encoded row.
-#include "RowDecoders.h"
+#include "raster/RowDecoders.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,10 @@
 // Encodes a row against a seed with each encoder, decodes it back and checks
 // the row comes back (method 10 without the lowest bit of the third byte)
 // and that the output stayed within the encoder's bound.
-#include "RowDecoders.h"
-
 #include "raster/AMode2Compressor.h"
 #include "raster/AMode9Compression.h"
 #include "raster/Mode10Encoder.h"
+#include "raster/RowDecoders.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,9 @@
 // The row encoders of methods 9, 10 and 2: the published byte examples, a
 // round trip through the decoders on random rows, and the output bounds.
-#include "RowDecoders.h"
-
 #include "raster/AMode2Compressor.h"
 #include "raster/AMode9Compression.h"
 #include "raster/Mode10Encoder.h"
+#include "raster/RowDecoders.h"
 
 #include <trvutils/AQVException.h>
 

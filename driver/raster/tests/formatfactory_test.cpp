@@ -77,8 +77,9 @@ TEST(RasterFormatFactory, FormatsByCode)
         SCOPED_TRACE(code);
         IRasterFormat* f = ARasterFormatFactory::Instance().CreateRasterFormat(code);
         ExpectFormat(f, expected);
-        if (f != nullptr)
+        if (f != nullptr) {
             EXPECT_EQ(f->Release(), 0);
+        }
     }
     // Codes that name no layout, 0xFF00 included, make nothing.
     for (std::uint32_t code : {0u, 3u, 12u, 0x300u, 0xFF00u})

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -38,10 +41,9 @@ std::string EnvironmentLocale() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(name);
     if (!value || !*value) continue;
-    std::string locale = value;
-    locale = locale.substr(0, locale.find_first_of(".@"));
+    std::string_view locale(value, std::strcspn(value, ".@"));
     if (locale == "C" || locale == "POSIX") return std::string();
-    return locale;
+    return std::string(locale);
   }
   return std::string();
 }

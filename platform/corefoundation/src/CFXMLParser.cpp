@@ -488,7 +488,7 @@ CFStringRef CFXMLParserCopyErrorDescription(CFXMLParserRef parser) {
 
 CFXMLParserStatusCode CFXMLParserGetStatusCode(CFXMLParserRef parser) {
   __CFXMLParser* p = Parser(parser);
-  return p ? p->status : kCFXMLErrorNoData;
+  return p ? p->status : CFXMLParserStatusCode{kCFXMLErrorNoData};
 }
 
 void* CFXMLParserGetDocument(CFXMLParserRef parser) {

@@ -167,7 +167,9 @@ TEST(CFNumber, EqualityAndHashAcrossIntegerAndFloatingTypes) {
   for (const Pair& p : pairs) {
     EXPECT_EQ(CFEqual(p.a, p.b), p.equal) << Describe(p.a) << " vs " << Describe(p.b);
     EXPECT_EQ(CFEqual(p.b, p.a), p.equal) << Describe(p.b) << " vs " << Describe(p.a);
-    if (p.equal) EXPECT_EQ(CFHash(p.a), CFHash(p.b)) << Describe(p.a);
+    if (p.equal) {
+      EXPECT_EQ(CFHash(p.a), CFHash(p.b)) << Describe(p.a);
+    }
   }
   Owned<CFNumberRef> one = Make(kCFNumberIntType, 1);
   EXPECT_FALSE(CFEqual(one, kCFBooleanTrue));

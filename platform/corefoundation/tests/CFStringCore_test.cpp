@@ -221,7 +221,9 @@ TEST(CFStringRetainCount, IsExactAcrossCreateCopyRetainRelease) {
     ASSERT_NE(derived, nullptr) << c.name;
     EXPECT_EQ(derived == source, c.same_object) << c.name;
     EXPECT_EQ(CFGetRetainCount(source), c.source_count_after) << c.name;
-    if (!c.same_object) EXPECT_EQ(CFGetRetainCount(derived), 1) << c.name;
+    if (!c.same_object) {
+      EXPECT_EQ(CFGetRetainCount(derived), 1) << c.name;
+    }
     CFRelease(derived);
     EXPECT_EQ(CFGetRetainCount(source), 1) << c.name;
     CFRelease(source);

@@ -39,7 +39,9 @@ TEST(CFStringSeparate, KeepsEmptyPieces) {
     EXPECT_EQ(Pieces(pieces), c.expected) << c.text << " at " << c.separator;
     // Combining with the same separator gives the text back.
     OwnedString combined(CFStringCreateByCombiningStrings(nullptr, pieces, separator));
-    if (c.separator[0] != '\0') EXPECT_EQ(Text(combined), c.text);
+    if (c.separator[0] != '\0') {
+      EXPECT_EQ(Text(combined), c.text);
+    }
   }
 }
 

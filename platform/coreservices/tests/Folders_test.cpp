@@ -101,8 +101,9 @@ TEST_F(FoldersTest, SystemPlacesAndUnknownRequests)
     setenv("XDG_CACHE_HOME", "relative/ignored", 1);  // only absolute values count
     EXPECT_EQ(Find(kUserDomain, kCachedDataFolderType, true), root_ + "/.cache");
     EXPECT_EQ(Find(kSystemDomain, kTemporaryFolderType, false), "/tmp");
-    if (access("/etc", F_OK) == 0)
+    if (access("/etc", F_OK) == 0) {
         EXPECT_EQ(Find(kLocalDomain, kPreferencesFolderType, false), "/etc");
+    }
     OSErr error = 0;
     EXPECT_EQ(Find(kLocalDomain, kDesktopFolderType, true, &error), "");
     EXPECT_EQ(error, fnfErr);

@@ -7,6 +7,7 @@
 #include <jobsettings/IGraphConstructor.h>
 #include <jobsettings/ISettingConstructor.h>
 #include <jobsettings/ISettingValue.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <jobsettings/SettingValueFactory.h>
 
 #include <trvutils/AQVException.h>
@@ -15,14 +16,13 @@
 #include <map>
 #include <string>
 
+using namespace trvutils::codenames;
 using trvutils::AQVString;
 using trvutils::ISetting;
 using trvutils::ISettingValue;
 using trvutils::SettingValueFactory;
 
 namespace {
-
-char const kOutputResolution[] = "QVOutputResolution";
 
 IJSInitFunction* CreateResolutionFunction() { return ASharedObject<AJSResolutionInitFunction>::Create(); }
 
@@ -39,7 +39,7 @@ trvutils::ValuePick<ISettingValue*> One(ISettingValue* value)
 // value of its class.
 void SetPlaceholder(ISetting* setting, trvutils::ISettingConstructor* constructor)
 {
-    if (setting->GetCodeName() != AQVString(kOutputResolution)) {
+    if (setting->GetCodeName() != AQVString(kQVOutputResolution)) {
         ASharedObjectPtr<ISettingValue> value(SettingValueFactory::CreateResolution(PMResolution{0, 0}), false);
         constructor->SetDefaultValidValues(One(value.Get()));
         constructor->SetValueClassName(SettingValueFactory::GetResolutionClassName());
@@ -53,11 +53,11 @@ void SetPlaceholder(ISetting* setting, trvutils::ISettingConstructor* constructo
 PMResolution ResolutionFor(IPrinterInformation* info, AQVString const& name, AQVString const& media,
                            AQVString const& quality, AQVString const& pen)
 {
-    if (name == AQVString("QVInputColorResolution"))
+    if (name == AQVString(kQVInputColorResolution))
         return info->GetInputResolutionFor(media, quality, pen);
-    if (name == AQVString("QVInputKResolution"))
+    if (name == AQVString(kQVInputKResolution))
         return info->GetInputKResolutionFor(media, quality, pen);
-    if (name == AQVString(kOutputResolution))
+    if (name == AQVString(kQVOutputResolution))
         return info->GetOutputCMYResolutionFor(media, quality, pen);
     return PMResolution{0, 0};
 }
@@ -90,8 +90,8 @@ void AJSResolutionInitFunction::Initialize(ISetting* setting, trvutils::IJobSett
         SetPlaceholder(setting, constructor.Get());
     } else {
         SetPlaceholder(setting, constructor.Get());
-        ISetting* paperType = jobSettings->SettingFromCodeName(AQVString("QVPaperType"));
-        ISetting* quality = jobSettings->SettingFromCodeName(AQVString("QVPrintQuality"));
+        ISetting* paperType = jobSettings->SettingFromCodeName(AQVString(kQVPaperType));
+        ISetting* quality = jobSettings->SettingFromCodeName(AQVString(kQVPrintQuality));
         if (paperType == nullptr || quality == nullptr)
             throw trvutils::AQVInternalException(
                 "Can not construct resolution setting because parent settings are missing in the graph.");
@@ -103,15 +103,15 @@ void AJSResolutionInitFunction::Initialize(ISetting* setting, trvutils::IJobSett
             printerInfo->GetPrintQualitiesForPaperType(mediaName, qualities);
             for (AQVString const& qualityName : qualities) {
                 std::map<AQVString, ISettingValue*> parents;
-                parents[AQVString("QVPaperType")] = paperType->FindValueByCodeName(mediaName.GetCFString());
-                parents[AQVString("QVPrintQuality")] = quality->FindValueByCodeName(qualityName.GetCFString());
+                parents[AQVString(kQVPaperType)] = paperType->FindValueByCodeName(mediaName.GetCFString());
+                parents[AQVString(kQVPrintQuality)] = quality->FindValueByCodeName(qualityName.GetCFString());
                 // A case for a media type or quality the settings do not have
                 // could never be selected.
-                if (parents[AQVString("QVPaperType")] == nullptr || parents[AQVString("QVPrintQuality")] == nullptr)
+                if (parents[AQVString(kQVPaperType)] == nullptr || parents[AQVString(kQVPrintQuality)] == nullptr)
                     continue;
                 PMResolution const resolution = ResolutionFor(printerInfo, name, mediaName, qualityName, pen);
                 ASharedObjectPtr<ISettingValue> value;
-                if (name != AQVString(kOutputResolution)) {
+                if (name != AQVString(kQVOutputResolution)) {
                     value.Reset(SettingValueFactory::CreateResolution(resolution), false);
                 } else {
                     NameList axisValues{qualityName,

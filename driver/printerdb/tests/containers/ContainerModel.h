@@ -12,6 +12,7 @@
 #include <jobsettings/ISettingConstructor.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingValueFactory.h>
+#include <testsupport/QVText.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
@@ -32,11 +33,7 @@ namespace trv = com_trv_cups_disc_printer_util_1_0_0;
 template <class T>
 using Ptr = ASharedObjectPtr<T>;
 
-inline std::string Text(trv::AQVString const& text)
-{
-    char const* utf8 = text.GetUTF8String();
-    return utf8 != nullptr ? utf8 : "";
-}
+using testsupport::Text;
 
 // Code name of a value the caller owns one reference to; "" for null.
 inline std::string Take(trv::ISettingValue* value)

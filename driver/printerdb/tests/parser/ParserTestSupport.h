@@ -15,14 +15,14 @@
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingsEnumerators.h>
 
+#include <testsupport/QVText.h>
+#include <testsupport/TempFolder.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/SystemVersion.h>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -39,11 +39,7 @@ using trvutils::AQVString;
 template <class T>
 using Owned = ASharedObjectPtr<T>;
 
-inline std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
+using testsupport::Text;
 
 // The description files of `folder`/Printers in one database.
 inline Owned<IAttributeMgr> LoadDatabase(std::string const& folder)
@@ -123,17 +119,7 @@ inline ::testing::AssertionResult SameJobSettings(trvutils::IJobSettings* a, trv
 // A scratch folder for one test, removed afterwards.
 class ScratchFolder {
 public:
-    ScratchFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("parser_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-    {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_ / "Printers");
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path_); }
-    ScratchFolder(ScratchFolder const&) = delete;
-    ScratchFolder& operator=(ScratchFolder const&) = delete;
+    ScratchFolder() { std::filesystem::create_directories(path_ / "Printers"); }
 
     std::string Path() const { return path_.string(); }
     std::string File(std::string const& name) const { return (path_ / name).string(); }
@@ -150,7 +136,8 @@ public:
     }
 
 private:
-    std::filesystem::path path_;
+    testsupport::TempFolder folder_;
+    std::filesystem::path path_{folder_.Path()};
 };
 
 }  // namespace parser_test

@@ -3,9 +3,8 @@
 #define PRINTERINFO_APRINTERINFORMATION_H
 
 #include <printerinfo/APrinterInfoMaps.h>
+#include <printerinfo/AXMLPDLProvider.h>
 #include <printerinfo/IPrinterInformation.h>
-
-#include <raster/AXMLPDLProvider.h>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // The command groups of a printer as its description lists them: below the
 // model's node, "renderer-info pdl-commands" holds one element per group
 // whose children are named by the command keys.
-#ifndef RASTER_AXMLPDLPROVIDER_H
-#define RASTER_AXMLPDLPROVIDER_H
+#ifndef PRINTERINFO_AXMLPDLPROVIDER_H
+#define PRINTERINFO_AXMLPDLPROVIDER_H
 
 #include <raster/IPDLProvider.h>
 

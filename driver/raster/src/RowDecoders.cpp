@@ -1,4 +1,4 @@
-#include "RowDecoders.h"
+#include "raster/RowDecoders.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <jobsettings/ISettingConstructor.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/ISettingValueComparator.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <jobsettings/SettingValueComparatorFactory.h>
 #include <jobsettings/SettingValueFactory.h>
 #include <jobsettings/SettingValueFunctors.h>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+using namespace trvutils::codenames;
 using trvutils::AQVString;
 using trvutils::ISetting;
 using trvutils::ISettingValue;
@@ -151,7 +153,7 @@ bool ASettingsContainerBase::IsSystemDuplexing() const
 {
     bool const fromSystem = trvutils::GetSystemVersion() > 0x105F;
     AQVString text;
-    AQVString key("QVSystemDuplexing");
+    AQVString key(kQVSystemDuplexing);
     if (Contains(key.GetCFString()) && GetString(key.GetCFString(), text)) {
         return text == AQVString("true");
     }
@@ -273,7 +275,7 @@ ISettingValue* ASettingsContainerBase::ReadDuplexTumbleValue(ISetting const& set
     }
     ISettingValue* result = FindByCodeName(setting, codeName);
     trvutils::IJobSettings* job = setting.GetJobSettings();
-    ISetting* tumble = job != nullptr ? job->SettingFromCodeName(AQVString("QVTumbleMode")) : nullptr;
+    ISetting* tumble = job != nullptr ? job->SettingFromCodeName(AQVString(kQVTumbleMode)) : nullptr;
     if (tumble != nullptr && IsSystemDuplexing()) {
         tumble->SetWeight(10000);
     }
@@ -356,7 +358,7 @@ ISettingValue* ASettingsContainerBase::ReadMediaTypeValue(ISetting const& settin
     if (like == nullptr || alternative == nullptr || constructor.Get() == nullptr) {
         return nullptr;
     }
-    constructor->AddValueLike(value.Get(), like, alternative, {AQVString("QVColorSyncProfile")});
+    constructor->AddValueLike(value.Get(), like, alternative, {AQVString(kQVColorSyncProfile)});
     return Retained(value.Get());
 }
 
@@ -400,7 +402,7 @@ ISettingValue* ASettingsContainerBase::ReadColorProfileValue(ISetting const& set
     };
     takeProfileKey("TRVICCProfileId2", &trvutils::ICupsIccProfileSpecifierFactory::CreateFactoryV2);
     if (text.IsEmpty()) {
-        takeProfileKey("QVICCProfileId", &trvutils::ICupsIccProfileSpecifierFactory::CreateFactoryV1);
+        takeProfileKey(kQVICCProfileId, &trvutils::ICupsIccProfileSpecifierFactory::CreateFactoryV1);
     }
 
     if (factory.Get() != nullptr) {

@@ -3,6 +3,7 @@
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <jobsettings/SettingValueFactory.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace trvutils::codenames;
 using trvutils::AQVString;
 using trvutils::ISetting;
 using trvutils::ISettingValue;
@@ -28,10 +30,10 @@ char const kTotalBeginPages[] = "com.apple.print.PrintSettings.PMTotalBeginPages
 
 // The rows of settings with rules of their own, in registration order.
 char const* const kRuleSettings[] = {
-    "QVColorSyncProfile", "QVPaperInfo", "QVPhysicalPaperSize", "QVSelectedPhysicalPaperSize",
-    "QVPaperType", "QVPrintQuality", "QVOutputBin", "QV_AP_ColorMatching", "QVSystemColorMatching",
-    "QVTotalSidesImaged", "QVDuplex", "QVBindingMode", "QVTumbleMode", "QVPrintOrientation",
-    "QVPageOrientation", "QVManualBorderless", "QVMirrorFlip",
+    kQVColorSyncProfile, kQVPaperInfo, kQVPhysicalPaperSize, kQVSelectedPhysicalPaperSize,
+    kQVPaperType, kQVPrintQuality, kQVOutputBin, kQV_AP_ColorMatching, kQVSystemColorMatching,
+    kQVTotalSidesImaged, kQVDuplex, kQVBindingMode, kQVTumbleMode, kQVPrintOrientation,
+    kQVPageOrientation, kQVManualBorderless, kQVMirrorFlip,
 };
 
 bool IsString(CFTypeRef item)
@@ -202,11 +204,11 @@ bool AJobDictionarySettingsContainer::GetDuplexMode(int& mode) const
             return false;
         }
         result = NumberValue(duplexing);
-    } else if (CFTypeRef own = item("QVDuplex")) {
+    } else if (CFTypeRef own = item(kQVDuplex)) {
         if (!IsString(own)) {
             return false;
         }
-        result = is(own, "QVDuplexOnSide") ? 3 : is(own, "QVDuplexOnTop") ? 2 : 1;
+        result = is(own, kQVDuplexOnSide) ? 3 : is(own, kQVDuplexOnTop) ? 2 : 1;
         unsigned int const orientation = GetOrientation();
         if ((orientation == 2 || orientation == 4) && (result == 2 || result == 3)) {
             result = result == 2 ? 3 : 2;
@@ -285,23 +287,23 @@ void AJobDictionarySettingsContainer::RegisterHandlers()
     auto own = [](ISettingValue* (Self::*reader)(ISetting const&, AQVString const&) const) {
         return static_cast<KeyReader>(reader);
     };
-    refused("QVColorSyncProfile", &ASettingsContainerBase::ReadColorProfileValue, "QVColorSyncProfile");
-    refused("QVPaperInfo", &ASettingsContainerBase::ReadValueForKey, "media");
-    refused("QVPhysicalPaperSize", &ASettingsContainerBase::ReadValueForKey, "media");
-    refused("QVSelectedPhysicalPaperSize", &ASettingsContainerBase::ReadValueForKey, "media");
-    refused("QVPaperType", &ASettingsContainerBase::ReadMediaTypeValue, "MediaType");
-    AddKeyHandlers(AQVString("QVPrintQuality"), AQVString("OutputMode"));
-    AddKeyHandlers(AQVString("QVOutputBin"), AQVString("OutputBin"));
-    refused("QV_AP_ColorMatching", &ASettingsContainerBase::ReadColorMatchingValue, "AP_ColorMatchingMode");
-    refused("QVSystemColorMatching", &ASettingsContainerBase::ReadColorMatchingValue, "AP_ColorMatchingMode");
-    refused("QVTotalSidesImaged", own(&Self::ReadSidesImaged), kTotalSidesImaged);
-    refused("QVDuplex", &ASettingsContainerBase::ReadDuplexValue, "QVDuplex");
-    refused("QVBindingMode", own(&Self::ReadBinding), "QVBindingMode");
-    refused("QVTumbleMode", &ASettingsContainerBase::ReadDuplexTumbleValue, "QVTumbleMode");
-    refused("QVPrintOrientation", own(&Self::ReadOrientationText), kOrientation);
-    refused("QVPageOrientation", own(&Self::ReadPageOrientation), kOrientation);
-    refused("QVManualBorderless", own(&Self::ReadBorderless), "QVManualBorderless");
-    refused("QVMirrorFlip", &ASettingsContainerBase::ReadMirrorValue, "QVMirrorFlip");
+    refused(kQVColorSyncProfile, &ASettingsContainerBase::ReadColorProfileValue, kQVColorSyncProfile);
+    refused(kQVPaperInfo, &ASettingsContainerBase::ReadValueForKey, "media");
+    refused(kQVPhysicalPaperSize, &ASettingsContainerBase::ReadValueForKey, "media");
+    refused(kQVSelectedPhysicalPaperSize, &ASettingsContainerBase::ReadValueForKey, "media");
+    refused(kQVPaperType, &ASettingsContainerBase::ReadMediaTypeValue, "MediaType");
+    AddKeyHandlers(AQVString(kQVPrintQuality), AQVString("OutputMode"));
+    AddKeyHandlers(AQVString(kQVOutputBin), AQVString("OutputBin"));
+    refused(kQV_AP_ColorMatching, &ASettingsContainerBase::ReadColorMatchingValue, "AP_ColorMatchingMode");
+    refused(kQVSystemColorMatching, &ASettingsContainerBase::ReadColorMatchingValue, "AP_ColorMatchingMode");
+    refused(kQVTotalSidesImaged, own(&Self::ReadSidesImaged), kTotalSidesImaged);
+    refused(kQVDuplex, &ASettingsContainerBase::ReadDuplexValue, kQVDuplex);
+    refused(kQVBindingMode, own(&Self::ReadBinding), kQVBindingMode);
+    refused(kQVTumbleMode, &ASettingsContainerBase::ReadDuplexTumbleValue, kQVTumbleMode);
+    refused(kQVPrintOrientation, own(&Self::ReadOrientationText), kOrientation);
+    refused(kQVPageOrientation, own(&Self::ReadPageOrientation), kOrientation);
+    refused(kQVManualBorderless, own(&Self::ReadBorderless), kQVManualBorderless);
+    refused(kQVMirrorFlip, &ASettingsContainerBase::ReadMirrorValue, kQVMirrorFlip);
 }
 
 void AJobDictionarySettingsContainer::UnregisterHandlers()
@@ -332,7 +334,7 @@ ISettingValue* AJobDictionarySettingsContainer::ReadBorderless(ISetting const& s
     if (Contains(key.GetCFString())) {
         return ReadValueForKey(setting, key);
     }
-    return ReadValueForKey(setting, AQVString("QVPrintBorderless"));
+    return ReadValueForKey(setting, AQVString(kQVPrintBorderless));
 }
 
 ISettingValue* AJobDictionarySettingsContainer::ReadBinding(ISetting const& setting, AQVString const&) const
@@ -343,7 +345,7 @@ ISettingValue* AJobDictionarySettingsContainer::ReadBinding(ISetting const& sett
     }
     ISettingValue* value = FindRetained(setting, mode == 2 ? "tablet" : "booklet");
     trvutils::IJobSettings* job = setting.GetJobSettings();
-    ISetting* binding = job != nullptr ? job->SettingFromCodeName(AQVString("QVBindingMode")) : nullptr;
+    ISetting* binding = job != nullptr ? job->SettingFromCodeName(AQVString(kQVBindingMode)) : nullptr;
     if (binding != nullptr && !IsSystemDuplexing()) {
         binding->SetWeight(10000);
     }

@@ -3,12 +3,14 @@
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/ISettingValueComparator.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <jobsettings/SettingValueComparatorFactory.h>
 #include <jobsettings/SettingValueFactory.h>
 #include <trvutils/ASharedObject.h>
 
 #include <memory>
 
+using namespace trvutils::codenames;
 using trvutils::AQVString;
 using trvutils::ISetting;
 using trvutils::ISettingValue;
@@ -21,10 +23,10 @@ using trvutils::ISettingValue;
 namespace {
 
 char const* const kInstallableOptions[] = {
-    "QVLowerTrayInstalled",
-    "QVAutoDuplexerInstalled",
-    "QVPenConfigOptions",
-    "QVPenConfig",
+    kQVLowerTrayInstalled,
+    kQVAutoDuplexerInstalled,
+    kQVPenConfigOptions,
+    kQVPenConfig,
 };
 
 ppd_option_t* FindOption(ppd_file_t* ppd, CFStringRef key)

@@ -1,4 +1,4 @@
-#include "raster/AXMLPDLProvider.h"
+#include "printerinfo/AXMLPDLProvider.h"
 
 #include <printerdb/AAttribute.h>
 #include <printerdb/AAttributePath.h>

@@ -3,12 +3,14 @@
 #include <jobsettings/APaperSize.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/SystemVersion.h>
 
 #include <algorithm>
 
+using namespace trvutils::codenames;
 using trvutils::AQVString;
 using trvutils::EnabledState;
 using trvutils::ISetting;
@@ -166,27 +168,27 @@ void AJobSettingsServer::IntegerRangeOf(char const* name, long long& minimum, lo
 
 ISettingValue* AJobSettingsServer::GetColorSyncProfileSetting()
 {
-    return CurrentValue("QVColorSyncProfile");
+    return CurrentValue(kQVColorSyncProfile);
 }
 
 ISettingValue* AJobSettingsServer::GetMediaTypeSetting()
 {
-    return CurrentValue("QVPaperType");
+    return CurrentValue(kQVPaperType);
 }
 
 ISettingValue* AJobSettingsServer::GetSelectedMediaSizeSetting()
 {
-    return CurrentValue("QVSelectedPhysicalPaperSize");
+    return CurrentValue(kQVSelectedPhysicalPaperSize);
 }
 
 ISettingValue* AJobSettingsServer::GetPhysicalMediaSizeSetting()
 {
-    return CurrentValue("QVPhysicalPaperSize");
+    return CurrentValue(kQVPhysicalPaperSize);
 }
 
 ISettingValue* AJobSettingsServer::GetLogicalMediaSizeSetting()
 {
-    return CurrentValue("QVPaperInfo");
+    return CurrentValue(kQVPaperInfo);
 }
 
 ISettingValue* AJobSettingsServer::GetMediaSourceSetting()
@@ -198,14 +200,14 @@ ISettingValue* AJobSettingsServer::GetMediaSourceSetting()
 
 bool AJobSettingsServer::IsCustomPaperSizeSupported()
 {
-    ISettingValue* value = CurrentValue("QVIsCustomPaperSizeSupported");
+    ISettingValue* value = CurrentValue(kQVIsCustomPaperSizeSupported);
     bool result = false;
     return value == nullptr || !value->GetBooleanValue(result) || result;
 }
 
 AQVString AJobSettingsServer::GetLogicalMediaSizeCodeName()
 {
-    return CodeNameOf("QVPaperInfo");
+    return CodeNameOf(kQVPaperInfo);
 }
 
 AQVString AJobSettingsServer::GetLogicalMediaSizePPDName()
@@ -236,7 +238,7 @@ bool AJobSettingsServer::GetLogicalMediaSizeIsCustom()
 
 AQVString AJobSettingsServer::GetPhysicalMediaSizeCodeName()
 {
-    return CodeNameOf("QVPhysicalPaperSize");
+    return CodeNameOf(kQVPhysicalPaperSize);
 }
 
 PMRect AJobSettingsServer::GetPhysicalPaperRect()
@@ -315,7 +317,7 @@ bool AJobSettingsServer::GetPhysicalMediaSizeFullBleed()
 
 AQVString AJobSettingsServer::GetSelectedMediaSizeCodeName()
 {
-    return CodeNameOf("QVSelectedPhysicalPaperSize");
+    return CodeNameOf(kQVSelectedPhysicalPaperSize);
 }
 
 PMRect AJobSettingsServer::GetSelectedPaperRect()
@@ -378,22 +380,22 @@ AQVString AJobSettingsServer::GetColorSyncProfileQualifier()
 
 AQVString AJobSettingsServer::GetPageOrientation()
 {
-    return CodeNameOf("QVPageOrientation", "portrait");
+    return CodeNameOf(kQVPageOrientation, "portrait");
 }
 
 AQVString AJobSettingsServer::GetPenConfig()
 {
-    return CodeNameOf("QVPenConfig", "black-and-color");
+    return CodeNameOf(kQVPenConfig, "black-and-color");
 }
 
 AQVString AJobSettingsServer::GetPrintQuality()
 {
-    return CodeNameOf("QVPrintQuality", "normal");
+    return CodeNameOf(kQVPrintQuality, "normal");
 }
 
 AQVString AJobSettingsServer::GetAdjustedPrintQuality()
 {
-    return CodeNameOf("QVAdjustedPrintQuality", "normal");
+    return CodeNameOf(kQVAdjustedPrintQuality, "normal");
 }
 
 AQVString AJobSettingsServer::GetColorMode()
@@ -421,12 +423,12 @@ bool AJobSettingsServer::IsColorColorMode()
 
 AQVString AJobSettingsServer::GetAMCColorModeType()
 {
-    return CodeNameOf("QVAMCColorModeType", "unknown");
+    return CodeNameOf(kQVAMCColorModeType, "unknown");
 }
 
 AQVString AJobSettingsServer::GetGrayscaleMode()
 {
-    return CodeNameOf("QVGrayscaleMode", "high-quality");
+    return CodeNameOf(kQVGrayscaleMode, "high-quality");
 }
 
 bool AJobSettingsServer::GetSupportedE2C2()
@@ -439,121 +441,121 @@ AQVString AJobSettingsServer::GetAP_ColorMatchingMode()
     if (trvutils::GetSystemVersion() <= 0x103F) {
         return AQVString("AP_Driver_Unsupported");
     }
-    return CodeNameOf("QV_AP_ColorMatching", "AP_Driver_Unsupported");
+    return CodeNameOf(kQV_AP_ColorMatching, "AP_Driver_Unsupported");
 }
 
 bool AJobSettingsServer::GetDuplexSetting()
 {
-    return CodeNameOf("QVDuplex") == AQVString("true");
+    return CodeNameOf(kQVDuplex) == AQVString("true");
 }
 
 long long AJobSettingsServer::GetTumbleMode()
 {
-    return IntegerOf("QVTumbleMode");
+    return IntegerOf(kQVTumbleMode);
 }
 
 AQVString AJobSettingsServer::GetDuplexFeedSetting()
 {
-    return CodeNameOf("QVDuplexFeed", "automatic");
+    return CodeNameOf(kQVDuplexFeed, "automatic");
 }
 
 AQVString AJobSettingsServer::GetBindingMode()
 {
-    return CodeNameOf("QVBindingMode", "booklet");
+    return CodeNameOf(kQVBindingMode, "booklet");
 }
 
 // Colour levels.
 
-long long AJobSettingsServer::GetBrightnessLevelSetting() { return IntegerOf("QVBrightness"); }
-long long AJobSettingsServer::GetSaturationLevelSetting() { return IntegerOf("QVSaturation"); }
-long long AJobSettingsServer::GetColorToneLevelSetting() { return IntegerOf("QVColorTone"); }
-long long AJobSettingsServer::GetCyanAdjustmentLevelSetting() { return IntegerOf("QVCyanAdjustment"); }
-long long AJobSettingsServer::GetMagentaAdjustmentLevelSetting() { return IntegerOf("QVMagentaAdjustment"); }
-long long AJobSettingsServer::GetYellowAdjustmentLevelSetting() { return IntegerOf("QVYellowAdjustment"); }
-long long AJobSettingsServer::GetBlackAdjustmentLevelSetting() { return IntegerOf("QVBlackAdjustment"); }
-long long AJobSettingsServer::GetRedAdjustmentLevelSetting() { return IntegerOf("QVRedAdjustment"); }
-long long AJobSettingsServer::GetGreenAdjustmentLevelSetting() { return IntegerOf("QVGreenAdjustment"); }
-long long AJobSettingsServer::GetBlueAdjustmentLevelSetting() { return IntegerOf("QVBlueAdjustment"); }
-long long AJobSettingsServer::GetBrightnessDefaultLevelSetting() { return DefaultIntegerOf("QVBrightness"); }
-long long AJobSettingsServer::GetSaturationDefaultLevelSetting() { return DefaultIntegerOf("QVSaturation"); }
-long long AJobSettingsServer::GetColorToneDefaultLevelSetting() { return DefaultIntegerOf("QVColorTone"); }
-long long AJobSettingsServer::GetCyanDefaultAdjustmentLevelSetting() { return DefaultIntegerOf("QVCyanAdjustment"); }
+long long AJobSettingsServer::GetBrightnessLevelSetting() { return IntegerOf(kQVBrightness); }
+long long AJobSettingsServer::GetSaturationLevelSetting() { return IntegerOf(kQVSaturation); }
+long long AJobSettingsServer::GetColorToneLevelSetting() { return IntegerOf(kQVColorTone); }
+long long AJobSettingsServer::GetCyanAdjustmentLevelSetting() { return IntegerOf(kQVCyanAdjustment); }
+long long AJobSettingsServer::GetMagentaAdjustmentLevelSetting() { return IntegerOf(kQVMagentaAdjustment); }
+long long AJobSettingsServer::GetYellowAdjustmentLevelSetting() { return IntegerOf(kQVYellowAdjustment); }
+long long AJobSettingsServer::GetBlackAdjustmentLevelSetting() { return IntegerOf(kQVBlackAdjustment); }
+long long AJobSettingsServer::GetRedAdjustmentLevelSetting() { return IntegerOf(kQVRedAdjustment); }
+long long AJobSettingsServer::GetGreenAdjustmentLevelSetting() { return IntegerOf(kQVGreenAdjustment); }
+long long AJobSettingsServer::GetBlueAdjustmentLevelSetting() { return IntegerOf(kQVBlueAdjustment); }
+long long AJobSettingsServer::GetBrightnessDefaultLevelSetting() { return DefaultIntegerOf(kQVBrightness); }
+long long AJobSettingsServer::GetSaturationDefaultLevelSetting() { return DefaultIntegerOf(kQVSaturation); }
+long long AJobSettingsServer::GetColorToneDefaultLevelSetting() { return DefaultIntegerOf(kQVColorTone); }
+long long AJobSettingsServer::GetCyanDefaultAdjustmentLevelSetting() { return DefaultIntegerOf(kQVCyanAdjustment); }
 
 long long AJobSettingsServer::GetMagentaDefaultAdjustmentLevelSetting()
 {
-    return DefaultIntegerOf("QVMagentaAdjustment");
+    return DefaultIntegerOf(kQVMagentaAdjustment);
 }
 
 long long AJobSettingsServer::GetYellowDefaultAdjustmentLevelSetting()
 {
-    return DefaultIntegerOf("QVYellowAdjustment");
+    return DefaultIntegerOf(kQVYellowAdjustment);
 }
 
 long long AJobSettingsServer::GetBlackDefaultAdjustmentLevelSetting()
 {
-    return DefaultIntegerOf("QVBlackAdjustment");
+    return DefaultIntegerOf(kQVBlackAdjustment);
 }
 
 void AJobSettingsServer::GetCyanAdjustmentLevelRange(long long& minimum, long long& maximum)
 {
-    IntegerRangeOf("QVCyanAdjustment", minimum, maximum);
+    IntegerRangeOf(kQVCyanAdjustment, minimum, maximum);
 }
 
 void AJobSettingsServer::GetMagentaAdjustmentLevelRange(long long& minimum, long long& maximum)
 {
-    IntegerRangeOf("QVMagentaAdjustment", minimum, maximum);
+    IntegerRangeOf(kQVMagentaAdjustment, minimum, maximum);
 }
 
 void AJobSettingsServer::GetYellowAdjustmentLevelRange(long long& minimum, long long& maximum)
 {
-    IntegerRangeOf("QVYellowAdjustment", minimum, maximum);
+    IntegerRangeOf(kQVYellowAdjustment, minimum, maximum);
 }
 
 void AJobSettingsServer::GetBlackAdjustmentLevelRange(long long& minimum, long long& maximum)
 {
-    IntegerRangeOf("QVBlackAdjustment", minimum, maximum);
+    IntegerRangeOf(kQVBlackAdjustment, minimum, maximum);
 }
 
-long long AJobSettingsServer::GetInkDensityLevelSetting() { return IntegerOf("QVInkDensity"); }
-long long AJobSettingsServer::GetInkDryTimeSetting() { return IntegerOf("QVDryTime"); }
+long long AJobSettingsServer::GetInkDensityLevelSetting() { return IntegerOf(kQVInkDensity); }
+long long AJobSettingsServer::GetInkDryTimeSetting() { return IntegerOf(kQVDryTime); }
 
 // Image enhancements and output.
 
-AQVString AJobSettingsServer::GetDigitalFlashSetting() { return CodeNameOf("QVDigitalFlash", "off"); }
-AQVString AJobSettingsServer::GetContrastEnhanceSetting() { return CodeNameOf("QVContrastEnhance", "off"); }
-AQVString AJobSettingsServer::GetPellucineSetting() { return CodeNameOf("QVPellucine", "off"); }
-AQVString AJobSettingsServer::GetRedEyeSetting() { return CodeNameOf("QVRedEye", "off"); }
-AQVString AJobSettingsServer::GetSmoothingSetting() { return CodeNameOf("QVSmoothing", "off"); }
-AQVString AJobSettingsServer::GetSharpnessSetting() { return CodeNameOf("QVSharpness", "off"); }
-AQVString AJobSettingsServer::GetEdgeControlSetting() { return CodeNameOf("QVEdgeControl", "off"); }
-bool AJobSettingsServer::GetResolutionEnhancement() { return BooleanOf("QVResolutionEnhancement"); }
-bool AJobSettingsServer::GetEconoMode() { return BooleanOf("QVEconoMode"); }
-bool AJobSettingsServer::GetLossLessCompression() { return BooleanOf("QVLosslessCompression"); }
+AQVString AJobSettingsServer::GetDigitalFlashSetting() { return CodeNameOf(kQVDigitalFlash, "off"); }
+AQVString AJobSettingsServer::GetContrastEnhanceSetting() { return CodeNameOf(kQVContrastEnhance, "off"); }
+AQVString AJobSettingsServer::GetPellucineSetting() { return CodeNameOf(kQVPellucine, "off"); }
+AQVString AJobSettingsServer::GetRedEyeSetting() { return CodeNameOf(kQVRedEye, "off"); }
+AQVString AJobSettingsServer::GetSmoothingSetting() { return CodeNameOf(kQVSmoothing, "off"); }
+AQVString AJobSettingsServer::GetSharpnessSetting() { return CodeNameOf(kQVSharpness, "off"); }
+AQVString AJobSettingsServer::GetEdgeControlSetting() { return CodeNameOf(kQVEdgeControl, "off"); }
+bool AJobSettingsServer::GetResolutionEnhancement() { return BooleanOf(kQVResolutionEnhancement); }
+bool AJobSettingsServer::GetEconoMode() { return BooleanOf(kQVEconoMode); }
+bool AJobSettingsServer::GetLossLessCompression() { return BooleanOf(kQVLosslessCompression); }
 
 AQVString AJobSettingsServer::GetCompressionSetting()
 {
-    return CodeNameOf("QVCompression", "Automatic-Compression");
+    return CodeNameOf(kQVCompression, "Automatic-Compression");
 }
 
-long long AJobSettingsServer::GetTotalSidesImaged() { return IntegerOf("QVTotalSidesImaged"); }
-AQVString AJobSettingsServer::GetDocumentName() { return StringOf("QVDocumentName"); }
-bool AJobSettingsServer::GetTwoSidedMargins() { return BooleanOf("QVTwoSidedMargins"); }
-bool AJobSettingsServer::GetPrintToDisk() { return BooleanOf("QVPrintToDisk"); }
-bool AJobSettingsServer::GetDumpRawImage() { return BooleanOf("QVDumpRawImage"); }
-bool AJobSettingsServer::GetDontSendPCLToDevice() { return BooleanOf("QVDontSendPCL"); }
+long long AJobSettingsServer::GetTotalSidesImaged() { return IntegerOf(kQVTotalSidesImaged); }
+AQVString AJobSettingsServer::GetDocumentName() { return StringOf(kQVDocumentName); }
+bool AJobSettingsServer::GetTwoSidedMargins() { return BooleanOf(kQVTwoSidedMargins); }
+bool AJobSettingsServer::GetPrintToDisk() { return BooleanOf(kQVPrintToDisk); }
+bool AJobSettingsServer::GetDumpRawImage() { return BooleanOf(kQVDumpRawImage); }
+bool AJobSettingsServer::GetDontSendPCLToDevice() { return BooleanOf(kQVDontSendPCL); }
 
 // Device features.
 
-bool AJobSettingsServer::GetMediaWidthSensorSupport() { return IsSupported("QVAutoWidthSensor"); }
-bool AJobSettingsServer::GetMediaWidthSensor() { return BooleanOf("QVAutoWidthSensor"); }
-bool AJobSettingsServer::GetQuietModeSupport() { return IsSupported("QVQuietMode"); }
-bool AJobSettingsServer::GetQuietMode() { return BooleanOf("QVQuietMode"); }
-bool AJobSettingsServer::GetMirrorFlipSupport() { return IsSupported("QVMirrorFlip"); }
-bool AJobSettingsServer::GetMirrorFlipSetting() { return BooleanOf("QVMirrorFlip"); }
-bool AJobSettingsServer::GetAutoDuplexerInstalled() { return BooleanOf("QVAutoDuplexerInstalled"); }
-bool AJobSettingsServer::GetLowerTrayInstalled() { return BooleanOf("QVLowerTrayInstalled"); }
-bool AJobSettingsServer::GetRollFeederInstalled() { return BooleanOf("QVRollFeederInstalled"); }
-bool AJobSettingsServer::GetManualBorderless() { return BooleanOf("QVManualBorderless"); }
+bool AJobSettingsServer::GetMediaWidthSensorSupport() { return IsSupported(kQVAutoWidthSensor); }
+bool AJobSettingsServer::GetMediaWidthSensor() { return BooleanOf(kQVAutoWidthSensor); }
+bool AJobSettingsServer::GetQuietModeSupport() { return IsSupported(kQVQuietMode); }
+bool AJobSettingsServer::GetQuietMode() { return BooleanOf(kQVQuietMode); }
+bool AJobSettingsServer::GetMirrorFlipSupport() { return IsSupported(kQVMirrorFlip); }
+bool AJobSettingsServer::GetMirrorFlipSetting() { return BooleanOf(kQVMirrorFlip); }
+bool AJobSettingsServer::GetAutoDuplexerInstalled() { return BooleanOf(kQVAutoDuplexerInstalled); }
+bool AJobSettingsServer::GetLowerTrayInstalled() { return BooleanOf(kQVLowerTrayInstalled); }
+bool AJobSettingsServer::GetRollFeederInstalled() { return BooleanOf(kQVRollFeederInstalled); }
+bool AJobSettingsServer::GetManualBorderless() { return BooleanOf(kQVManualBorderless); }
 
 double AJobSettingsServer::GetManualBorderlessResolutionAdjustment(double extraWidth, double extraHeight)
 {
@@ -580,8 +582,8 @@ double AJobSettingsServer::GetManualBorderlessResolutionAdjustment(double extraW
     }
 }
 
-long long AJobSettingsServer::GetOversprayScale() { return IntegerOf("QVOversprayScaling"); }
-bool AJobSettingsServer::GetMaximumDetail() { return BooleanOf("QVMaximumDetail"); }
-bool AJobSettingsServer::GetBrightwakeIsActive() { return BooleanOf("QVBrightwakeIsActive"); }
-bool AJobSettingsServer::GetMinimizeBottomMarginSupport() { return IsSupported("QVMinimizeBottomMargin"); }
-bool AJobSettingsServer::GetMinimizeBottomMargin() { return BooleanOf("QVMinimizeBottomMargin"); }
+long long AJobSettingsServer::GetOversprayScale() { return IntegerOf(kQVOversprayScaling); }
+bool AJobSettingsServer::GetMaximumDetail() { return BooleanOf(kQVMaximumDetail); }
+bool AJobSettingsServer::GetBrightwakeIsActive() { return BooleanOf(kQVBrightwakeIsActive); }
+bool AJobSettingsServer::GetMinimizeBottomMarginSupport() { return IsSupported(kQVMinimizeBottomMargin); }
+bool AJobSettingsServer::GetMinimizeBottomMargin() { return BooleanOf(kQVMinimizeBottomMargin); }
