@@ -19,6 +19,11 @@ if(TRV_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# With the fuzz targets, every library carries coverage instrumentation, so a
+# fuzzer is guided by the code under test and not only by its own target.
+if(TRV_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x])
 # One GoogleTest executable, registered with ctest as one test per binary.

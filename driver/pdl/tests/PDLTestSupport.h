@@ -28,7 +28,7 @@ namespace pdl_test {
 inline ASharedObjectPtr<IAttributeMgr> LoadTestDatabase()
 {
     char const* source = std::getenv("TRV_SOURCE_DIR");
-    std::string folder = std::string(source != nullptr ? source : ".") + "/driver/raster/pdl/tests/data/db";
+    std::string folder = std::string(source != nullptr ? source : ".") + "/driver/pdl/tests/data/db";
     trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
     ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
