@@ -245,3 +245,19 @@ TEST_F(DirectInterface, CloseLetsABlockedWriteFinishAndAbortEndsIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DirectInterface, AUSBWriteFailureReachesTheWriterAsAWriteError)
+{
+    IIOInterface* usb = ACRIOInterface::Create(trvutils::AQVString("AIOThreadedUSBInterfaceFactory"), nullptr,
+                                               &basicIO_, &interpreter_);
+    ABucket parameters;
+    usb->Open(parameters);
+    state_->writeError = -536870165;
+    EXPECT_EQ(CodeOf([&] { usb->ToDevice("abc", 3, 0); }), io::kIOWriteErr);
+    EXPECT_EQ(interpreter_.GetInternalError(), io::kCommunicationFailedError);
+    usb->Release();
+}
+
+}  // namespace

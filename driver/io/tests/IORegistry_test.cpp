@@ -58,7 +58,7 @@ TEST(AHashKey, HashesLikeTheElfSymbolHash)
     EXPECT_EQ(AHashKey::Hash("\xff"), static_cast<std::uint64_t>(-1) ^ 0xF0000000u ^ 0xF0u);
 }
 
-TEST(AHashKey, TheRegisteredNamesDoNotCollide)
+TEST(ACRIOInterface, TheTwelveNamesAreRegisteredWithoutCollision)
 {
     char const* const names[] = {"AIOInterface",
                                  "AIOBufferedInterface",
@@ -73,8 +73,12 @@ TEST(AHashKey, TheRegisteredNamesDoNotCollide)
                                  "AIOThreadedRendezvousInterfaceFactory",
                                  "AIOThreadedATInterfaceFactory"};
     std::set<std::uint64_t> hashes;
-    for (char const* name : names)
+    for (char const* name : names) {
         hashes.insert(AHashKey::Hash(name));
+        char const* key = nullptr;
+        ACRIOInterface::Find(name)->GetKey(&key);
+        EXPECT_STREQ(key, name);
+    }
     EXPECT_EQ(hashes.size(), 12u);
 }
 
