@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
 constexpr std::uint64_t kLargestSpare = 9223372036854775807ULL;
-char const kUSBIOMGetDeviceID[] = "USBIOMGetDeviceID";
-char const kRendezvousIOMGetDeviceID[] = "USBIOMGetDeviceID";
 
 bool IsUSBFailure(std::int32_t code)
 {
@@ -36,19 +34,6 @@ std::int32_t AIOUSBInterface::MapWriteError(std::int32_t code) const
 std::int32_t AIOUSBInterface::MapReadError(std::int32_t code) const
 {
     return IsUSBFailure(code) || code == -9787 ? io::kIOReadMappedErr : code;
-}
-
-void AIOUSBInterface::ReadDeviceID(trvutils::AQVString& status, char const* notOpen, char const* failed)
-{
-    if (!IsOpen())
-        io::ThrowIOError(io::kIONotOpenErr, notOpen);
-    trvutils::AQVString deviceID;
-    try {
-        GetBasicIO().GetAttribute(trvutils::AQVString(kUSBIOMGetDeviceID), deviceID);
-    } catch (trvutils::AQVException const& e) {
-        io::ThrowIOError(MapReadError(e.GetCode()), failed);
-    }
-    status = deviceID;
 }
 
 void AIOUSBInterface::ReadDeviceStatus(trvutils::AQVString& status)
@@ -83,15 +68,8 @@ std::uint64_t AIORendezvousInterface::GetIOTimeout() const { return 1800000000; 
 
 void AIORendezvousInterface::ReadDeviceStatus(trvutils::AQVString& status)
 {
-    if (!IsOpen())
-        io::ThrowIOError(io::kIONotOpenErr, "Interface not open in AIORendezvousInterface::ReadDeviceStatus");
-    trvutils::AQVString deviceID;
-    try {
-        GetBasicIO().GetAttribute(trvutils::AQVString(kRendezvousIOMGetDeviceID), deviceID);
-    } catch (trvutils::AQVException const& e) {
-        io::ThrowIOError(MapReadError(e.GetCode()), "PMIOGetAttributeProc failed in AIORendezvousInterface::ReadDeviceID");
-    }
-    status = deviceID;
+    ReadDeviceID(status, "Interface not open in AIORendezvousInterface::ReadDeviceStatus",
+                 "PMIOGetAttributeProc failed in AIORendezvousInterface::ReadDeviceID");
 }
 
 std::uint64_t AIOAppleTalkInterface::GetWriteTimeout() const { return kNoLimit; }

@@ -281,3 +281,16 @@ void AIODirectInterface::SetNextInterface(IIOInterface*)
 {
     throw trvutils::AQVInternalException("AIODirectInterface::SetNextInterface called");
 }
+
+void AIODirectInterface::ReadDeviceID(trvutils::AQVString& status, char const* notOpen, char const* failed)
+{
+    if (!IsOpen())
+        io::ThrowIOError(io::kIONotOpenErr, notOpen);
+    trvutils::AQVString deviceID;
+    try {
+        GetBasicIO().GetAttribute(trvutils::AQVString("USBIOMGetDeviceID"), deviceID);
+    } catch (trvutils::AQVException const& e) {
+        io::ThrowIOError(MapReadError(e.GetCode()), failed);
+    }
+    status = deviceID;
+}

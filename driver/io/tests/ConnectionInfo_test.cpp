@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/IOTestSupport.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -14,12 +16,6 @@ using trvutils::ABundle;
 using trvutils::AQVString;
 
 namespace {
-
-std::string MessageOf(trvutils::AQVException const& e)
-{
-    std::string text = e.GetMessage();
-    return text.substr(0, text.find(" (code"));
-}
 
 std::string Utf8(AQVString const& s)
 {

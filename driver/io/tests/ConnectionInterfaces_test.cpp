@@ -9,17 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/IOTestSupport.h"
+
 #include <string>
 
 namespace {
 
 constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
-
-std::string MessageOf(trvutils::AQVException const& e)
-{
-    std::string text = e.GetMessage();
-    return text.substr(0, text.find(" (code"));
-}
 
 // A data layer whose status and attribute reads fail with one code.
 class AFailingStatusLayer : public IBasicIOImpl {

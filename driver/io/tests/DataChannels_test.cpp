@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/IOTestSupport.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -16,22 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string MessageOf(trvutils::AQVException const& e)
-{
-    std::string text = e.GetMessage();
-    return text.substr(0, text.find(" (code"));
-}
-
-std::int32_t CodeOf(std::function<void()> const& f)
-{
-    try {
-        f();
-    } catch (trvutils::AQVException const& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
 
 struct Pipe {
     int read = -1;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/IOTestSupport.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -95,16 +97,6 @@ public:
     std::int32_t MapWriteError(std::int32_t code) const override { return code == 268435459 ? io::kIOWriteErr : code; }
     std::int32_t MapReadError(std::int32_t code) const override { return code == -9780 ? io::kIOReadMappedErr : code; }
 };
-
-std::int32_t CodeOf(std::function<void()> const& f)
-{
-    try {
-        f();
-    } catch (trvutils::AQVException const& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
 
 class DirectInterface : public ::testing::Test {
 protected:

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/IOTestSupport.h"
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -41,12 +43,6 @@ public:
         throw trvutils::AQVInternalException("construction failed");
     }
 };
-
-std::string MessageOf(trvutils::AQVException const& e)
-{
-    std::string text = e.GetMessage();
-    return text.substr(0, text.find(" (code"));
-}
 
 TEST(AHashKey, HashesLikeTheElfSymbolHash)
 {

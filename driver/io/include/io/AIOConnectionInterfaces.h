@@ -16,10 +16,6 @@ public:
     std::uint64_t GetIOTimeout() const override;
     std::int32_t MapWriteError(std::int32_t code) const override;
     std::int32_t MapReadError(std::int32_t code) const override;
-
-protected:
-    // The device ID through the data layer, with the class's own texts.
-    void ReadDeviceID(trvutils::AQVString& status, char const* notOpen, char const* failed);
 };
 
 class AIOBluetoothInterface : public AIOUSBInterface {

@@ -47,6 +47,9 @@ public:
 
 protected:
     ABasicIO& GetBasicIO() noexcept { return basicIO_; }
+    // The device ID through the data layer ("USBIOMGetDeviceID"): -9781
+    // with notOpen when closed, the mapped code with failed when it fails.
+    void ReadDeviceID(trvutils::AQVString& status, char const* notOpen, char const* failed);
     // 0: GetWriteTimeout decides.
     void SetWriteTimeout(std::uint64_t microseconds);
 
