@@ -1,5 +1,7 @@
 #include "AConnectionInfo.h"
 
+#include "DeviceIDTemplate.h"
+
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -65,33 +67,7 @@ void AConnectionInfo::InitializeWithConnectionName(AQVString const& name, trvuti
         FailedToRetrieve("type", name);
 }
 
-// The template comes from a data file: only "%@" (or "%1$@") and "%%" are
-// honoured, so a template can never read arguments that were not passed.
 AQVString AConnectionInfo::FormatDeviceID(AQVString const& text) const
 {
-    AQVString result("");
-    unsigned long long const length = deviceIDTemplate_.GetLength();
-    for (unsigned long long i = 0; i < length; ++i) {
-        unsigned short const c = deviceIDTemplate_.GetCharacter(i);
-        if (c != '%') {
-            result.Append(c);
-            continue;
-        }
-        auto at = [&](unsigned long long k) { return k < length ? deviceIDTemplate_.GetCharacter(k) : 0; };
-        if (at(i + 1) == '%') {
-            result.Append(static_cast<unsigned short>('%'));
-            i += 1;
-        } else if (at(i + 1) == '@') {
-            result.Append(text);
-            i += 1;
-        } else if (at(i + 1) == '1' && at(i + 2) == '$' && at(i + 3) == '@') {
-            result.Append(text);
-            i += 3;
-        } else {
-            std::string const message = "Unsupported conversion in device-id-template of " + Utf8(name_) +
-                                        " connection.";
-            throw trvutils::AQVBadParameterException(message.c_str());
-        }
-    }
-    return result;
+    return FormatDeviceIDTemplate(deviceIDTemplate_, text);
 }
