@@ -7,6 +7,9 @@ bash "$root/scripts/setup-deps.sh"
 
 build=${TRV_MAIN_BUILD_DIR:-$root/build/release}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+# Paths relative to the checkout, so that every clone of the tree (CI builds
+# a fresh one each time) shares the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 source "$root/scripts/release-config.sh"
 cmake -S "$root" -B "$build" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"

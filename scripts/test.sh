@@ -10,6 +10,9 @@ bash "$root/scripts/setup-deps.sh"
 build=${TRV_TEST_BUILD_DIR:-$root/build/asan}
 jobs=${TRV_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+# Paths relative to the checkout, so that every clone of the tree (CI builds
+# a fresh one each time) shares the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \

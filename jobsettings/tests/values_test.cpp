@@ -202,7 +202,7 @@ TEST(SettingValueClasses, RoundTripThroughAttributeAndCodedForms)
         fromTree->WriteAttributes(attributes);
         Owned const rebuilt = Adopt(SettingValueFactory::CreateWithAttributes(AQVString(c.className), attributes));
         ASSERT_TRUE(rebuilt);
-        EXPECT_EQ(Str(rebuilt->GetClassName()), c.className);
+        EXPECT_EQ(Text(rebuilt->GetClassName()), c.className);
         c.check(rebuilt.Get());
         EXPECT_TRUE(rebuilt->IsEqual(fromTree.Get()));
         ADictionary rewritten;
@@ -364,7 +364,7 @@ TEST(SettingValueClasses, EveryTypedSetterKeepsWhatItIsGiven)
         }
         Owned const built = Adopt(SettingValueFactory::CreateWithAttributes(AQVString(c.className), attributes));
         ASSERT_TRUE(built);
-        EXPECT_EQ(Str(built->GetCodeName()), "v");
+        EXPECT_EQ(Text(built->GetCodeName()), "v");
         ExpectAttribute(built.Get(), c);
         AQVString const keys[] = {key};
         Owned const plain = Adopt(SettingValueFactory::CreateWithAttributes(AQVString(c.className), named));

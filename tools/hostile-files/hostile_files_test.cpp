@@ -5,7 +5,10 @@
 //
 //   hostile_files_test TOOL=PATH...
 //
-// names the program of each tool the rows use (trv-plist=..., trv-attr=...).
+// names the program of each tool the rows use (trv-plist=..., trv-attr=...,
+// trv-jobsettings=...), and for the cache-file rows the folder of crafted
+// cache files (crafted-caches=...) and the description folder they are
+// loaded against (cache-db=...).
 // A row is a tool, its arguments ("{}" stands for the crafted file), the
 // file's name and maker, the exit status and the fragment.
 #include <fcntl.h>
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -185,13 +189,22 @@ std::string FannedLinks() {
   return out;
 }
 
+// Crafted job-settings cache files are kept as files of their own (small
+// property lists written by hand); a row reads one from this folder.
+std::string gCraftedCaches;
+
+std::string CraftedCache(const std::string& name) {
+  std::ifstream in(gCraftedCaches + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // ---- rows -------------------------------------------------------------------
 
 struct Row {
   const char* name;
   const char* tool;
   std::vector<std::string> args;  // "{}" is the crafted file
-  const char* file;
+  std::string file;  // below the run's folder
   std::function<std::string()> make;
   int status;            // the exit status expected
   const char* fragment;  // expected in the output or the messages
@@ -204,6 +217,12 @@ std::vector<Row> Rows() {
   };
   auto xmlValue = [&](const char* name, const char* body, const char* fragment) {
     return plist(name, "value.plist", [body] { return XMLPlist(body); }, fragment);
+  };
+  // A cache file is loaded from the Settings folder of a description folder
+  // that holds the model.
+  auto cache = [](const char* name, const char* file, const char* fragment) {
+    return Row{name, "trv-jobsettings", {"{}", "Parser_Test_Model"}, std::string("XMLData/Settings/") + file,
+               [file] { return CraftedCache(file); }, 1, fragment};
   };
   return {
       plist("binary shared children", "shared.plist", [] { return SharedChildren(false); },
@@ -245,6 +264,14 @@ std::vector<Row> Rows() {
           "levels in AAttribute::CopyToDictionary"},
       Row{"description with links fanning out", "trv-attr", {"{}", "tamsel n0"}, "fanned.xml", FannedLinks, 1,
           "nodes in AAttribute::CopyToDictionary"},
+      cache("cache file whose SettingMaxValueRef is 0", "maxref-zero.jtz", "refs above its SettingMaxValueRef"),
+      cache("cache file whose SettingMaxValueRef is below its refs", "maxref-below-refs.jtz",
+            "refs above its SettingMaxValueRef"),
+      cache("cache file with a negative ref", "ref-negative.jtz", "not a whole number"),
+      cache("cache file with a ref past 32 bits", "ref-past-32-bits.jtz", "not a whole number"),
+      cache("cache file with a dependency on a missing setting", "missing-dependency.jtz",
+            "a setting that the file does not hold"),
+      cache("cache file that is no property list", "not-a-property-list.jtz", "is not a property list"),
   };
 }
 
@@ -339,6 +366,18 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 2;
   }
+  // The cache-file rows load against a copy of the description folder.
+  if (auto found = tools.find("crafted-caches"); found != tools.end()) gCraftedCaches = found->second;
+  if (auto found = tools.find("cache-db"); found != tools.end()) {
+    std::error_code error;
+    std::filesystem::create_directories(std::string(folder) + "/XMLData/Settings", error);
+    std::filesystem::copy(found->second + "/Printers", std::string(folder) + "/XMLData/Printers",
+                          std::filesystem::copy_options::recursive, error);
+    if (error) {
+      std::fprintf(stderr, "cannot copy %s: %s\n", found->second.c_str(), error.message().c_str());
+      return 2;
+    }
+  }
   int passed = 0, failed = 0;
   for (const Row& row : Rows()) {
     std::string problem;
@@ -378,8 +417,8 @@ int main(int argc, char** argv) {
       ++passed;
     }
   }
-  std::remove((std::string(folder) + "/output").c_str());
-  rmdir(folder);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

@@ -226,8 +226,8 @@ TEST(ShippedData, EveryJobQueryAnswers)
 TEST(ShippedData, StatusLookupsSkipANullCartridge)
 {
     Owned<IAttributeMgr> manager = LoadShipped();
-    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.get()));
-    ASSERT_NE(info, nullptr);
+    Owned<IPrinterInformation> info(IPrinterInformation::Create("Varnholt Quenby", manager.Get()), false);
+    ASSERT_NE(info.Get(), nullptr);
     ASSERT_TRUE(info->DriverSupportsMultiInkReport());
     EXPECT_EQ(info->GetCartridgeEvent(nullptr, {0, 7}), APrinterStatusInfo());
     EXPECT_EQ(info->GetPenInkSupplyEvent(nullptr, 0), APrinterStatusInfo());
