@@ -1,0 +1,28 @@
+// The PPD input of one model: what generation reads of the model's printer
+// description. The generator lists come from "other-printer-settings ppd";
+// each entry is a dictionary whose "code-name" is the entry's element name.
+#ifndef PPDGEN_IPPDPRINTERINFO_H
+#define PPDGEN_IPPDPRINTERINFO_H
+
+#include <trvutils/ADictionary.h>
+
+#include <vector>
+
+namespace PPDGeneration {
+
+using EntryList = std::vector<trvutils::ADictionary>;
+
+class IPPDPrinterInfo {
+public:
+    virtual long Retain() = 0;
+    virtual long Release() = 0;
+    // False, with the list untouched, when the description has no such list.
+    virtual bool GetAttributesList(EntryList& entries) = 0;
+    virtual bool GetOptionsList(EntryList& entries) = 0;
+    virtual bool GetConstraintsList(EntryList& entries) = 0;
+    virtual ~IPPDPrinterInfo() = default;
+};
+
+}  // namespace PPDGeneration
+
+#endif

@@ -1,0 +1,228 @@
+// The PPD generator over a PPD input whose lists are given in code and
+// generator classes registered by the test.
+#include <ppdgen/IPPD.h>
+#include <ppdgen/IPPDGenerator.h>
+#include <ppdgen/IPPDJobSettingsInfo.h>
+#include <ppdgen/IPPDObjectGenerator.h>
+#include <ppdgen/IPPDPrinterInfo.h>
+
+#include "SettingModel.h"
+
+#include <frontend/ACUPSEnvironment.h>
+#include <trvutils/ASharedObject.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+using namespace PPDGeneration;
+using testsupport::Text;
+
+// Writes "Test<code-name>" with the entry's "value"; answers the entry's
+// "result" (true when absent); "throw" raises.
+class TestWriter : public APPDObjectGenerator {
+public:
+    bool IsApplicable() override { return !GetEntry().ContainsKey(AQVString("skip")); }
+    bool Generate() override
+    {
+        if (GetEntry().ContainsKey(AQVString("throw"))) {
+            throw std::runtime_error("entry fails");
+        }
+        AQVString code;
+        AQVString value;
+        GetEntry().GetData(AQVString("code-name"), &code);
+        if (GetEntry().ContainsKey(AQVString("value"))) {
+            GetEntry().GetData(AQVString("value"), &value);
+        }
+        GetContext()->GetPPD()->AddAttribute(AQVString("Test") + code, value, AQVString(), AQVString(), 3,
+                                             AQVString());
+        bool result = true;
+        if (GetEntry().ContainsKey(AQVString("result"))) {
+            GetEntry().GetData(AQVString("result"), &result);
+        }
+        return result;
+    }
+};
+
+class PageSizes : public APPDObjectGenerator {
+public:
+    bool IsApplicable() override { return true; }
+    bool Generate() override
+    {
+        GetContext()->GetPPD()->AddAttribute(AQVString("TestPageSizes"), AQVString("ran"), AQVString(), AQVString(),
+                                             3, AQVString());
+        return true;
+    }
+};
+
+IPPDObjectGenerator* CreateWriter() { return ASharedObject<TestWriter>::Create(); }
+IPPDObjectGenerator* CreatePageSizes() { return ASharedObject<PageSizes>::Create(); }
+IPPDObjectGenerator* CreateNothing() { return nullptr; }
+
+bool const kRegistered = [] {
+    RegisterGenerator("TestWriter", &CreateWriter);
+    RegisterGenerator("TestNull", &CreateNothing);
+    // Until the page-size generator is linked in, a stand-in runs the step.
+    RegisterGenerator("APPDPageSizesGenerator", &CreatePageSizes);
+    return true;
+}();
+
+trvutils::ADictionary Entry(char const* code, std::map<std::string, std::string> const& strings = {},
+                            std::optional<bool> result = std::nullopt)
+{
+    trvutils::ADictionary entry;
+    entry.SetData(AQVString("code-name"), AQVString(code));
+    entry.SetData(AQVString("generator"), AQVString("TestWriter"));
+    for (auto const& [key, value] : strings) {
+        entry.SetData(AQVString(key.c_str()), AQVString(value.c_str()));
+    }
+    if (result) {
+        entry.SetData(AQVString("result"), *result ? kCFBooleanTrue : kCFBooleanFalse);
+    }
+    return entry;
+}
+
+class ListInfo : public IPPDPrinterInfo {
+public:
+    bool GetAttributesList(EntryList& entries) override { return Give(attributes, entries); }
+    bool GetOptionsList(EntryList& entries) override { return Give(options, entries); }
+    bool GetConstraintsList(EntryList& entries) override { return Give(constraints, entries); }
+
+    std::optional<EntryList> attributes = EntryList{};
+    std::optional<EntryList> options = EntryList{};
+    std::optional<EntryList> constraints = EntryList{};
+
+private:
+    static bool Give(std::optional<EntryList> const& list, EntryList& entries)
+    {
+        if (!list) {
+            return false;
+        }
+        entries = *list;
+        return true;
+    }
+};
+
+struct Generation {
+    Generation()
+    {
+        info = ASharedObject<ListInfo>::Create();
+        jobSettings = IPPDJobSettingsInfo::Create(model.Job());
+    }
+    ~Generation()
+    {
+        if (generator != nullptr) {
+            generator->Release();
+        }
+        jobSettings->Release();
+        info->Release();
+    }
+    bool Generate()
+    {
+        generator = IPPDGenerator::Create(info, jobSettings);
+        return generator->Generate();
+    }
+    std::string Value(char const* name)
+    {
+        AttributeList found;
+        generator->GetPPD()->GetAttributes(AQVString(name), nullptr, found);
+        return found.empty() ? "(none)" : Text(generator->GetPPD()->GetAttributeValue(AQVString(name), nullptr));
+    }
+
+    test_support::Model model;
+    ASharedObject<ListInfo>* info;
+    IPPDJobSettingsInfo* jobSettings;
+    IPPDGenerator* generator = nullptr;
+};
+
+TEST(Generator, RunsTheStepsInOrderAndStopsAListAtItsFirstFailure)
+{
+    struct Case {
+        char const* name;
+        std::optional<EntryList> attributes;
+        std::optional<EntryList> constraints;
+        bool generated;
+        char const* a;
+        char const* b;
+        char const* c;
+    };
+    Case const cases[] = {
+        {"all run", EntryList{Entry("A", {{"value", "1"}}), Entry("B")}, EntryList{Entry("C")}, true, "1", "", ""},
+        {"no constraints list", EntryList{Entry("A")}, std::nullopt, false, "", "(none)", "(none)"},
+        {"failing entry stops its list", EntryList{Entry("A", {}, false), Entry("B")}, EntryList{Entry("C")}, false,
+         "", "(none)", ""},
+        {"unregistered class", EntryList{Entry("A", {{"generator", "NoSuchClass"}}), Entry("B")},
+         EntryList{Entry("C")}, false, "(none)", "(none)", ""},
+        {"creator gives null", EntryList{Entry("A", {{"generator", "TestNull"}})}, EntryList{Entry("C")}, false,
+         "(none)", "(none)", ""},
+        {"raising entry", EntryList{Entry("A", {{"throw", "1"}}), Entry("B")}, EntryList{Entry("C")}, false,
+         "(none)", "(none)", ""},
+        {"not applicable is skipped", EntryList{Entry("A", {{"skip", "1"}}), Entry("B")}, EntryList{Entry("C")}, true,
+         "(none)", "", ""},
+    };
+    for (Case const& c : cases) {
+        Generation run;
+        run.info->attributes = c.attributes;
+        run.info->constraints = c.constraints;
+        EXPECT_EQ(run.Generate(), c.generated) << c.name;
+        EXPECT_EQ(run.Value("TestA"), c.a) << c.name;
+        EXPECT_EQ(run.Value("TestB"), c.b) << c.name;
+        EXPECT_EQ(run.Value("TestC"), c.c) << c.name;
+        EXPECT_EQ(run.Value("TestPageSizes"), "ran") << c.name;
+    }
+}
+
+TEST(Generator, MissingInputsLeaveAnEmptyDocument)
+{
+    IPPDGenerator* generator = IPPDGenerator::Create(nullptr, nullptr);
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(generator->GetPPD(), nullptr);
+    EXPECT_FALSE(generator->Generate());
+    ASSERT_NE(generator->GetPPD(), nullptr);
+    EXPECT_TRUE(generator->GetPPD()->GetConstraints().empty());
+    generator->Release();
+}
+
+TEST(Generator, Languages)
+{
+    ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
+    AQVString const software = environment.GetSoftware();
+
+    Generation run;
+    ASSERT_TRUE(run.Generate());
+    IPPDGenerator* generator = run.generator;
+    EXPECT_EQ(Text(generator->GetLanguage()), "en");
+    generator->SetLanguage(AQVString("de"));
+    generator->SetLanguage(AQVString());
+    EXPECT_EQ(Text(generator->GetLanguage()), "de");
+
+    environment.SetSoftware(AQVString("CUPS/1.1.23"));
+    generator->SetLanguages({AQVString("de"), AQVString("fr")});
+    EXPECT_EQ(run.Value("cupsLanguages"), "(none)");
+
+    environment.SetSoftware(AQVString("CUPS/2.4.2"));
+    generator->SetLanguages({AQVString("de"), AQVString("fr"), AQVString("en")});
+    EXPECT_EQ(run.Value("cupsLanguages"), "fr en");
+    std::vector<AQVString> const languages = generator->GetLanguages();
+    ASSERT_EQ(languages.size(), 3U);
+    EXPECT_EQ(Text(languages[0]) + " " + Text(languages[1]) + " " + Text(languages[2]), "de fr en");
+    generator->SetLanguages({AQVString("de")});
+    EXPECT_EQ(run.Value("cupsLanguages"), "");
+    environment.SetSoftware(software);
+}
+
+TEST(GeneratorRegistry, FirstRegistrationStays)
+{
+    EXPECT_FALSE(RegisterGenerator("TestWriter", &CreateNothing));
+    EXPECT_TRUE(IsGeneratorRegistered("TestWriter"));
+    std::vector<std::string> names{"left over"};
+    GetRegisteredGenerators(names);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "TestWriter"), 1);
+    EXPECT_THROW(CreateGenerator(AQVString("NoSuchClass"), nullptr, nullptr), trvutils::AQVNotFoundException);
+}
+
+}  // namespace
