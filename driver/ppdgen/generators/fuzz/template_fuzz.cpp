@@ -21,7 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     };
     auto const& arguments = lists[data[0] % 4];
     std::string const text(reinterpret_cast<char const*>(data + 1), size - 1);
-    trvutils::AQVString format(text.c_str());
+    // Templates come from the description as text: bytes that are not
+    // UTF-8 never reach the formatter.
+    trvutils::AQVString format;
+    try {
+        format = trvutils::AQVString(text.c_str());
+    } catch (...) {
+        return 0;
+    }
     trvutils::AQVString out;
     std::string why;
     FormatTemplate(format, arguments, out, &why);
