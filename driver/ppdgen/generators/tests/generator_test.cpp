@@ -226,3 +226,87 @@ TEST(GeneratorRegistry, FirstRegistrationStays)
 }
 
 }  // namespace
+
+namespace {
+
+// An entry for the list's default class.
+trvutils::ADictionary Plain(std::map<std::string, std::string> const& strings,
+                            std::map<std::string, long long> const& numbers = {})
+{
+    trvutils::ADictionary entry;
+    for (auto const& [key, value] : strings) {
+        entry.SetData(AQVString(key.c_str()), AQVString(value.c_str()));
+    }
+    for (auto const& [key, value] : numbers) {
+        entry.SetData(AQVString(key.c_str()), value);
+    }
+    return entry;
+}
+
+std::string Document(Generation& run)
+{
+    return Text(run.generator->GetPPD()->ToString());
+}
+
+TEST(GenericGenerators, AttributesOptionsAndConstraintsFromEntries)
+{
+    Generation run;
+    run.model.Add("QVBorderless", {"true", "false"}, "false");
+    run.model.S("QVBorderless")->SetIntegerAttribute(AQVString("SettingUITypeKey"), 1);
+    run.model.Add("QVInk", {"eco"}, "eco");
+    run.info->attributes = EntryList{Plain({{"name", "TRVModel"}, {"value", "Disc 1"}}),
+                                     Plain({{"name", "TRVFlag"}, {"value", "Yes"}, {"spec", "Opt"}},
+                                           {{"value-type", 3}})};
+    trvutils::AArray choices;
+    trvutils::ADictionary a = Plain({{"id", "Fast"}, {"name", "Fast"}, {"code", "<</A 1>>setpagedevice"}});
+    trvutils::ADictionary b = Plain({{"id", "Best"}, {"name", "Best"}});
+    choices.Append(a.Get());
+    choices.Append(b.Get());
+    trvutils::ADictionary speed = Plain({{"code-name", "Speed"}, {"user-name", "Speed"}, {"group-name", "Disc"}});
+    speed.SetData(AQVString("choices"), choices.Get());
+    run.info->options = EntryList{
+        speed,
+        Plain({{"code-name", "Borderless"}, {"setting-name", "QVBorderless"}}),
+        Plain({{"code-name", "Ink"}, {"setting-name", "QVInk"}}, {{"min-value-count", 2}}),
+        Plain({{"code-name", "Nothing"}}),
+    };
+    run.info->constraints = EntryList{
+        Plain({{"option-1", "Speed"}, {"choice-1", "Fast"}, {"option-2", "Borderless"}, {"choice-2", "True"}}),
+        Plain({{"option-1", "Speed"}, {"choice-1", "Slow"}, {"option-2", "Borderless"}}),
+        Plain({{"option-1", "Borderless"}, {"option-2", "TRVFlag"}, {"choice-2", "ignored"}}),
+    };
+    trvutils::ADictionary nonUI = run.info->constraints->back();
+    nonUI.SetData(AQVString("non-ui"), kCFBooleanTrue);
+    run.info->constraints->back() = nonUI;
+
+    ASSERT_TRUE(run.Generate());
+    std::string const text = Document(run);
+    EXPECT_NE(text.find("*TRVModel: \"Disc 1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("*TRVFlag Opt: Yes"), std::string::npos) << text;
+    EXPECT_NE(text.find("*OpenGroup: Disc/Disc"), std::string::npos) << text;
+    EXPECT_NE(text.find("*OpenUI *Speed/Speed: PickOne"), std::string::npos) << text;
+    EXPECT_NE(text.find("*DefaultSpeed: Fast"), std::string::npos) << text;
+    EXPECT_NE(text.find("*Speed Fast/Fast: \"<</A 1>>setpagedevice\""), std::string::npos) << text;
+    EXPECT_NE(text.find("*OpenUI *Borderless/QVBorderless name: Boolean"), std::string::npos) << text;
+    EXPECT_NE(text.find("*DefaultBorderless: False"), std::string::npos) << text;
+    EXPECT_NE(text.find("*Borderless True: \"\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("*OpenUI *Ink"), std::string::npos) << text;
+    EXPECT_EQ(text.find("*OpenUI *Nothing"), std::string::npos) << text;
+    EXPECT_NE(text.find("*UIConstraints: *Speed Fast *Borderless True"), std::string::npos) << text;
+    EXPECT_EQ(text.find("*Speed Slow"), std::string::npos) << text;
+    EXPECT_NE(text.find("*NonUIConstraints: *Borderless *TRVFlag"), std::string::npos) << text;
+}
+
+TEST(GenericGenerators, WrongTypedEntryKeysFailTheEntry)
+{
+    Generation run;
+    trvutils::ADictionary bad = Plain({{"name", "TRVBad"}, {"value-type", "three"}});
+    run.info->attributes = EntryList{Plain({{"name", "TRVFirst"}, {"value", "1"}}), bad,
+                                     Plain({{"name", "TRVLater"}, {"value", "1"}})};
+    EXPECT_FALSE(run.Generate());
+    EXPECT_EQ(run.Value("TRVFirst"), "1");
+    EXPECT_EQ(run.Value("TRVBad"), "(none)");
+    EXPECT_EQ(run.Value("TRVLater"), "(none)");
+}
+
+}  // namespace
