@@ -90,12 +90,24 @@ public:
     bool GetAttributesList(EntryList& entries) override { return Give(attributes, entries); }
     bool GetOptionsList(EntryList& entries) override { return Give(options, entries); }
     bool GetConstraintsList(EntryList& entries) override { return Give(constraints, entries); }
+    int GetDefaultInnerDiameter() override { return Diameter(inner); }
+    int GetDefaultOuterDiameter() override { return Diameter(outer); }
+
+    std::optional<int> inner = 240;
+    std::optional<int> outer = 1180;
 
     std::optional<EntryList> attributes = EntryList{};
     std::optional<EntryList> options = EntryList{};
     std::optional<EntryList> constraints = EntryList{};
 
 private:
+    static int Diameter(std::optional<int> value)
+    {
+        if (!value) {
+            throw trvutils::AQVNotFoundException("no diameter");
+        }
+        return *value;
+    }
     static bool Give(std::optional<EntryList> const& list, EntryList& entries)
     {
         if (!list) {
@@ -307,6 +319,64 @@ TEST(GenericGenerators, WrongTypedEntryKeysFailTheEntry)
     EXPECT_EQ(run.Value("TRVFirst"), "1");
     EXPECT_EQ(run.Value("TRVBad"), "(none)");
     EXPECT_EQ(run.Value("TRVLater"), "(none)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClippingDiameters, OptionCodesAndDefaultAttributes)
+{
+    Generation run;
+    run.info->attributes = EntryList{
+        Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultOuterDiameter"}, {"value", "x"}}),
+        Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultInnerDiameter"}}),
+        Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVOther"}, {"value", "kept"}}),
+    };
+    trvutils::AArray choices;
+    char const* const codes[][2] = {{"defaultDiameters", "<</cupsInteger1 %2$d>>"},
+                                    {"filled", "<</cupsInteger1 %d /cupsInteger2 %d>>"},
+                                    {"plain", "<</cupsString3 (x)>>"},
+                                    {"bad", "<</cupsString3 (%s)>>"}};
+    std::vector<trvutils::ADictionary> keep;
+    for (auto const& code : codes) {
+        keep.push_back(Plain({{"id", code[0]}, {"code", code[1]}}));
+        choices.Append(keep.back().Get());
+    }
+    trvutils::ADictionary option =
+        Plain({{"generator", "APPDClippingDiametersOptionGenerator"}, {"code-name", "TRVClippingDiameters"}});
+    option.SetData(AQVString("choices"), choices.Get());
+    run.info->options = EntryList{option};
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(run.Generate());
+    std::string const said = testing::internal::GetCapturedStderr();
+    std::string const text = Document(run);
+    EXPECT_EQ(run.Value("TRVDefaultOuterDiameter"), "1180");
+    EXPECT_EQ(run.Value("TRVDefaultInnerDiameter"), "240");
+    EXPECT_EQ(run.Value("TRVOther"), "kept");
+    EXPECT_NE(text.find("*TRVClippingDiameters filled: \"<</cupsInteger1 240 /cupsInteger2 1180>>\""),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("*TRVClippingDiameters plain: \"<</cupsString3 (x)>>\""), std::string::npos) << text;
+    // Templates that take other arguments than two integers are kept as written and reported.
+    EXPECT_NE(text.find("*TRVClippingDiameters bad: \"<</cupsString3 (%s)>>\""), std::string::npos) << text;
+    EXPECT_NE(text.find("*TRVClippingDiameters defaultDiameters: \"<</cupsInteger1 %2$d>>\""), std::string::npos)
+        << text;
+    EXPECT_NE(said.find("\"<</cupsString3 (%s)>>\" is left unformatted"), std::string::npos) << said;
+}
+
+TEST(ClippingDiameters, MissingDiameterFailsTheEntry)
+{
+    Generation run;
+    run.info->outer.reset();
+    run.info->attributes = EntryList{
+        Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultInnerDiameter"}}),
+        Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultOuterDiameter"}}),
+        Plain({{"name", "TRVAfter"}}),
+    };
+    EXPECT_FALSE(run.Generate());
+    EXPECT_EQ(run.Value("TRVDefaultInnerDiameter"), "240");
+    EXPECT_EQ(run.Value("TRVAfter"), "(none)");
 }
 
 }  // namespace

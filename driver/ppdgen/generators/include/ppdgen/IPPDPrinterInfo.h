@@ -20,6 +20,10 @@ public:
     virtual bool GetAttributesList(EntryList& entries) = 0;
     virtual bool GetOptionsList(EntryList& entries) = 0;
     virtual bool GetConstraintsList(EntryList& entries) = 0;
+    // The disc's default printable ring in tenths of a millimetre; each
+    // raises when the description lacks it.
+    virtual int GetDefaultInnerDiameter() = 0;
+    virtual int GetDefaultOuterDiameter() = 0;
     virtual ~IPPDPrinterInfo() = default;
 };
 
