@@ -386,16 +386,10 @@ bool APPDGenericConstraintsGenerator::WriteConstraint(AQVString const& firstOpti
 
 namespace {
 
-template <class T>
-IPPDObjectGenerator* Make()
-{
-    return ASharedObject<T>::Create();
-}
-
 [[maybe_unused]] bool const kRegistered = [] {
-    RegisterGenerator("APPDGenericConstraintsGenerator", &Make<APPDGenericConstraintsGenerator>);
-    RegisterGenerator("APPDGenericOptionGenerator", &Make<APPDGenericOptionGenerator>);
-    RegisterGenerator("APPDGenericAttributesGenerator", &Make<APPDGenericAttributesGenerator>);
+    RegisterGenerator("APPDGenericConstraintsGenerator", &MakeGenerator<APPDGenericConstraintsGenerator>);
+    RegisterGenerator("APPDGenericOptionGenerator", &MakeGenerator<APPDGenericOptionGenerator>);
+    RegisterGenerator("APPDGenericAttributesGenerator", &MakeGenerator<APPDGenericAttributesGenerator>);
     return true;
 }();
 

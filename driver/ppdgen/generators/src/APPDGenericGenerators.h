@@ -8,6 +8,7 @@
 #include <ppdgen/IPPDObjectGenerator.h>
 
 #include <trvutils/AArray.h>
+#include <trvutils/ASharedObject.h>
 
 #include <cstdint>
 
@@ -18,6 +19,13 @@ class IPPDAttribute;
 class IPPDChoice;
 class IPPDGroup;
 class IPPDOption;
+
+// The creator every generator class registers.
+template <class T>
+IPPDObjectGenerator* MakeGenerator()
+{
+    return ASharedObject<T>::Create();
+}
 
 // Entry reads: a missing key gives the default.
 AQVString EntryString(trvutils::ADictionary const& entry, char const* key, char const* fallback = "");

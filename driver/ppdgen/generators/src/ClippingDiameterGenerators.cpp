@@ -46,15 +46,9 @@ public:
     }
 };
 
-template <class T>
-IPPDObjectGenerator* Make()
-{
-    return ASharedObject<T>::Create();
-}
-
 [[maybe_unused]] bool const kRegistered = [] {
-    RegisterGenerator("APPDClippingDiametersOptionGenerator", &Make<APPDClippingDiametersOptionGenerator>);
-    RegisterGenerator("APPDDefaultDiametersGenerator", &Make<APPDDefaultDiametersGenerator>);
+    RegisterGenerator("APPDClippingDiametersOptionGenerator", &MakeGenerator<APPDClippingDiametersOptionGenerator>);
+    RegisterGenerator("APPDDefaultDiametersGenerator", &MakeGenerator<APPDDefaultDiametersGenerator>);
     return true;
 }();
 
