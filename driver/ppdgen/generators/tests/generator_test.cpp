@@ -5,6 +5,7 @@
 #include <ppdgen/IPPDJobSettingsInfo.h>
 #include <ppdgen/IPPDObjectGenerator.h>
 #include <ppdgen/IPPDPrinterInfo.h>
+#include <ppdgen/PPDSettingValues.h>
 
 #include "SettingModel.h"
 
@@ -90,9 +91,28 @@ public:
     bool GetAttributesList(EntryList& entries) override { return Give(attributes, entries); }
     bool GetOptionsList(EntryList& entries) override { return Give(options, entries); }
     bool GetConstraintsList(EntryList& entries) override { return Give(constraints, entries); }
+    ~ListInfo() override
+    {
+        for (IPPDSettingValue* value : resolutions) {
+            value->Release();
+        }
+        for (IPPDSettingValue* value : colorModels) {
+            value->Release();
+        }
+    }
+    bool SupportsAutoDuplex() override { return duplex; }
+    std::vector<IPPDSettingValue*> const& GetResolutions() override { return resolutions; }
+    std::vector<IPPDSettingValue*> const& GetColorModels() override { return colorModels; }
+    AQVString GetDefaultPrintQualityForPaperType(AQVString const& paperType) override
+    {
+        return paperType == AQVString("glossy") ? AQVString("best") : AQVString();
+    }
     int GetDefaultInnerDiameter() override { return Diameter(inner); }
     int GetDefaultOuterDiameter() override { return Diameter(outer); }
 
+    bool duplex = false;
+    std::vector<IPPDSettingValue*> resolutions;
+    std::vector<IPPDSettingValue*> colorModels;
     std::optional<int> inner = 240;
     std::optional<int> outer = 1180;
 
@@ -377,6 +397,69 @@ TEST(ClippingDiameters, MissingDiameterFailsTheEntry)
     EXPECT_FALSE(run.Generate());
     EXPECT_EQ(run.Value("TRVDefaultInnerDiameter"), "240");
     EXPECT_EQ(run.Value("TRVAfter"), "(none)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingOptions, ColourModelsResolutionsAndKeywordCodes)
+{
+    Generation run;
+    run.info->colorModels = {CreateColorModelValue(3, 8, 0, AQVString(), AQVString()),
+                             CreateColorModelValue(1, 8, 0, AQVString(), AQVString())};
+    run.info->resolutions = {CreateResolutionValue(PMResolution{300, 300}),
+                             CreateResolutionValue(PMResolution{600, 1200})};
+    run.model.Add("QVPaperType", {"plain", "glossy"}, "glossy");
+    run.model.Add("QVQuality", {"normal", "best"}, "normal");
+    run.info->options = EntryList{
+        Plain({{"generator", "APPDColorModelOptionGenerator"}, {"code-name", "ColorModel"},
+               {"choice-generic-code", "<</cupsColorOrder %d/cupsColorSpace %d/cupsBitsPerColor %d>>"}}),
+        Plain({{"generator", "APPDResolutionOptionGenerator"}, {"code-name", "Resolution"},
+               {"choice-generic-code", "<</HWResolution[%d %d]>>"}}),
+        Plain({{"generator", "APPDMediaTypeOptionGenerator"}, {"code-name", "media"}, {"setting-name", "QVPaperType"},
+               {"choice-generic-code", "<</MediaType(%@.%@)>>"}}),
+        Plain({{"generator", "APPDOutputModeOptionGenerator"}, {"code-name", "Quality"},
+               {"setting-name", "QVQuality"}, {"choice-generic-code", "<</Quality(%d)>>"}}),
+        Plain({{"generator", "APPDDuplexOptionGenerator"}, {"code-name", "Duplex"}, {"setting-name", "QVQuality"}}),
+    };
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(run.Generate());
+    std::string const said = testing::internal::GetCapturedStderr();
+    std::string const text = Document(run);
+    for (char const* line : {
+             "*DefaultColorModel: RGB",
+             "*ColorModel Gray/Gray: \"<</cupsColorOrder 0/cupsColorSpace 3/cupsBitsPerColor 8>>\"",
+             "*ColorModel RGB/Color: \"<</cupsColorOrder 0/cupsColorSpace 1/cupsBitsPerColor 8>>\"",
+             "*Resolution 300x300dpi/Automatic: \"<</HWResolution[300 300]>>\"",
+             "*Resolution 600x1200dpi/600 x 1200 dpi: \"<</HWResolution[600 1200]>>\"",
+             "*media glossy: \"<</MediaType(media.glossy)>>\"",
+             "*DefaultQuality: best",
+             "*Quality normal: \"<</Quality(%d)>>\"",
+         }) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    EXPECT_EQ(text.find("*OpenUI *Duplex"), std::string::npos) << text;
+    EXPECT_NE(said.find("\"<</Quality(%d)>>\" is left unformatted"), std::string::npos) << said;
+}
+
+TEST(SettingOptions, DuplexFollowsThePrinterAndCustomMediaNeedsACode)
+{
+    Generation run;
+    run.info->duplex = true;
+    run.model.Add("QVDuplex", {"None", "DuplexNoTumble"}, "None");
+    run.model.SetState("QVDuplex", trvutils::kNotApplicableHidden);
+    run.model.Add("QVPaperType", {"plain", "glossy"}, "plain");
+    run.model.Add("QVSupportedCustomMedia", {}, "");
+    run.info->options = EntryList{
+        Plain({{"generator", "APPDDuplexOptionGenerator"}, {"code-name", "Duplex"}, {"setting-name", "QVDuplex"}}),
+        Plain({{"generator", "APPDMediaTypeOptionGenerator"}, {"code-name", "media"},
+               {"setting-name", "QVPaperType"}}),
+    };
+    ASSERT_TRUE(run.Generate());
+    std::string const text = Document(run);
+    EXPECT_NE(text.find("*Duplex DuplexNoTumble"), std::string::npos) << text;
+    EXPECT_EQ(text.find("*media custom"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #ifndef PPDGEN_IPPDPRINTERINFO_H
 #define PPDGEN_IPPDPRINTERINFO_H
 
+#include <ppdgen/IPPDSettingValue.h>
+
 #include <trvutils/ADictionary.h>
 
 #include <vector>
@@ -20,6 +22,13 @@ public:
     virtual bool GetAttributesList(EntryList& entries) = 0;
     virtual bool GetOptionsList(EntryList& entries) = 0;
     virtual bool GetConstraintsList(EntryList& entries) = 0;
+    // "other-printer-settings supports-auto-duplex", false when absent.
+    virtual bool SupportsAutoDuplex() = 0;
+    // The model's resolutions and colour models, owned by the input.
+    virtual std::vector<IPPDSettingValue*> const& GetResolutions() = 0;
+    virtual std::vector<IPPDSettingValue*> const& GetColorModels() = 0;
+    // The paper type's default quality when the type supports it, else empty.
+    virtual trvutils::AQVString GetDefaultPrintQualityForPaperType(trvutils::AQVString const& paperType) = 0;
     // The disc's default printable ring in tenths of a millimetre; each
     // raises when the description lacks it.
     virtual int GetDefaultInnerDiameter() = 0;
