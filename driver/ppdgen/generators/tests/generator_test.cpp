@@ -463,3 +463,79 @@ TEST(SettingOptions, DuplexFollowsThePrinterAndCustomMediaNeedsACode)
 }
 
 }  // namespace
+
+namespace {
+
+// A paper-type setting whose values carry the given boolean attributes.
+void AddFlagged(Generation& run, char const* code,
+                std::vector<std::pair<char const*, std::map<std::string, bool>>> const& values)
+{
+    trvutils::ISetting* setting = run.model.Add(code, {}, "");
+    trvutils::ValuePick<trvutils::ISettingValue*> pick;
+    std::vector<test_support::Ptr<trvutils::ISettingValue>> held;
+    for (auto const& [name, flags] : values) {
+        trvutils::ADictionary attributes;
+        attributes.SetData(AQVString("CodeName"), AQVString(name));
+        attributes.SetData(AQVString("StrValue"), AQVString(name));
+        for (auto const& [key, flag] : flags) {
+            attributes.SetData(AQVString(key.c_str()), flag ? kCFBooleanTrue : kCFBooleanFalse);
+        }
+        held.emplace_back(trvutils::SettingValueFactory::CreateWithAttributes(AQVString("APaperType"), attributes),
+                          false);
+        pick.values.push_back(held.back().Get());
+    }
+    pick.pick = pick.values.front();
+    test_support::Ptr<trvutils::ISettingConstructor> constructor(setting->GetConstructor(), false);
+    constructor->SetDefaultValidValues(pick);
+    setting->SetValue(pick.pick, false, false);
+}
+
+trvutils::ADictionary Constraint(char const* generator, std::map<std::string, std::string> keys)
+{
+    keys["generator"] = generator;
+    return Plain(keys);
+}
+
+TEST(ConstraintGenerators, PairsFromTheJobSettings)
+{
+    Generation run;
+    AddFlagged(run, "QVPaperType",
+               {{"plain", {{"BlackInk", true}, {"AutoDuplex", true}}}, {"glossy", {{"AutoDuplex", false}}},
+                {"matte", {{"BlackInk", false}, {"AutoDuplex", true}}}});
+    run.model.Add("TRVColorMode", {"color", "grayscale"}, "color");
+    run.model.Add("QVProfile", {"1", "2", "3"}, "1");
+    run.info->options = EntryList{
+        Plain({{"code-name", "MediaType"}, {"setting-name", "QVPaperType"}}),
+        Plain({{"code-name", "ColorMode"}, {"setting-name", "TRVColorMode"}}),
+        Plain({{"code-name", "Profile"}, {"setting-name", "QVProfile"}}),
+    };
+    run.info->constraints = EntryList{
+        Constraint("APPDGrayscaleModeOnPaperTypeConstraintsGenerator",
+                   {{"option-1", "ColorMode"}, {"choice-1", "grayscale"}, {"option-2", "MediaType"},
+                    {"comment", "Black ink only on plain paper"}}),
+        Constraint("APPDDuplexOnPaperTypeConstraintsGenerator",
+                   {{"option-1", "MediaType"}, {"option-2", "ColorMode"}, {"choice-2", "color"}}),
+        Constraint("APPDOwnSelfConstraintsGenerator", {{"option-1", "Profile"}, {"option-2", "Profile"}}),
+        Constraint("APPDProfileIdConstraintsGenerator",
+                   {{"option-1", "Profile"}, {"choice-1", "2"}, {"option-2", "ColorMode"}, {"choice-2", "grayscale"}}),
+        Constraint("APPDPaperSrcOnPaperTypeConstraintsGenerator", {{"option-1", "NoSource"}}),
+        Constraint("APPDPaperSrcOnPaperTypeConstraintsGenerator", {{"option-1", "MediaType"}, {"option-2", "MediaType"}}),
+    };
+    // An entry whose option is missing is skipped; one whose setting is missing fails.
+    EXPECT_FALSE(run.Generate());
+    std::string const text = Document(run);
+    for (char const* line : {
+             "*% Black ink only on plain paper\n*UIConstraints: *ColorMode grayscale *MediaType glossy",
+             "*UIConstraints: *ColorMode grayscale *MediaType matte",
+             "*UIConstraints: *MediaType glossy *ColorMode color",
+             "*UIConstraints: *Profile 1 *Profile 2",
+             "*UIConstraints: *Profile 1 *Profile 3",
+             "*UIConstraints: *Profile 2 *ColorMode grayscale",
+         }) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    EXPECT_EQ(text.find("*ColorMode grayscale *MediaType plain"), std::string::npos) << text;
+    EXPECT_EQ(text.find("*MediaType plain *ColorMode"), std::string::npos) << text;
+}
+
+}  // namespace
