@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         {TemplateArgument::Integer(240), TemplateArgument::Integer(1180)},
         {TemplateArgument::Integer(0), TemplateArgument::Integer(1), TemplateArgument::Integer(8)},
         {TemplateArgument::Integer(-2147483648LL), TemplateArgument::Integer(9223372036854775807LL)},
-        {TemplateArgument::Text(trvutils::AQVString("MediaType")), TemplateArgument::Text(trvutils::AQVString("Glossy"))},
+        {TemplateArgument::Text(trvutils::AQVString("MediaType")),
+            TemplateArgument::Text(trvutils::AQVString("Glossy"))},
     };
     auto const& arguments = lists[data[0] % 4];
     std::string const text(reinterpret_cast<char const*>(data + 1), size - 1);

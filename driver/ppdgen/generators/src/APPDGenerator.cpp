@@ -73,8 +73,8 @@ public:
 
     AQVString GetLanguage() override
     {
-        AQVString const value = ppd_ != nullptr ? ppd_->GetAttributeValue(AQVString("LanguageVersion"), nullptr)
-                                                : AQVString();
+        AQVString const value =
+            ppd_ != nullptr ? ppd_->GetAttributeValue(AQVString("LanguageVersion"), nullptr) : AQVString();
         return LanguageToLocaleIdentifier(value);
     }
 
@@ -84,8 +84,8 @@ public:
             return;
         }
         ppd_->RemoveAttributes(AQVString("LanguageVersion"), nullptr);
-        ppd_->AddAttribute(AQVString("LanguageVersion"), LocaleIdentifierToLanguage(locale), AQVString(),
-                           AQVString(), kStringValue, AQVString());
+        ppd_->AddAttribute(AQVString("LanguageVersion"), LocaleIdentifierToLanguage(locale), AQVString(), AQVString(),
+            kStringValue, AQVString());
     }
 
     std::vector<AQVString> GetLanguages() override

@@ -52,11 +52,26 @@ bool APPDGenericAttributesGenerator::Generate()
     return WriteAttribute(name, value, spec, userText, valueKind, comment);
 }
 
-AQVString APPDGenericAttributesGenerator::ComputeName() { return EntryString(GetEntry(), "name"); }
-AQVString APPDGenericAttributesGenerator::ComputeSpec() { return EntryString(GetEntry(), "spec"); }
-AQVString APPDGenericAttributesGenerator::ComputeUserText() { return EntryString(GetEntry(), "translation"); }
-AQVString APPDGenericAttributesGenerator::ComputeValue() { return EntryString(GetEntry(), "value"); }
-AQVString APPDGenericAttributesGenerator::ComputeComment() { return EntryString(GetEntry(), "comment"); }
+AQVString APPDGenericAttributesGenerator::ComputeName()
+{
+    return EntryString(GetEntry(), "name");
+}
+AQVString APPDGenericAttributesGenerator::ComputeSpec()
+{
+    return EntryString(GetEntry(), "spec");
+}
+AQVString APPDGenericAttributesGenerator::ComputeUserText()
+{
+    return EntryString(GetEntry(), "translation");
+}
+AQVString APPDGenericAttributesGenerator::ComputeValue()
+{
+    return EntryString(GetEntry(), "value");
+}
+AQVString APPDGenericAttributesGenerator::ComputeComment()
+{
+    return EntryString(GetEntry(), "comment");
+}
 
 int APPDGenericAttributesGenerator::ComputeValueKind()
 {
@@ -65,8 +80,7 @@ int APPDGenericAttributesGenerator::ComputeValueKind()
 }
 
 bool APPDGenericAttributesGenerator::WriteAttribute(AQVString const& name, AQVString const& value,
-                                                    AQVString const& spec, AQVString const& userText, int valueKind,
-                                                    AQVString const& comment)
+    AQVString const& spec, AQVString const& userText, int valueKind, AQVString const& comment)
 {
     return GetContext()->GetPPD()->AddAttribute(name, value, spec, userText, valueKind, comment) != nullptr;
 }
@@ -142,10 +156,22 @@ bool APPDGenericOptionGenerator::IsApplicable()
     return values.size() >= GetMinValueCount();
 }
 
-AQVString APPDGenericOptionGenerator::ComputeGroupName() { return EntryString(GetEntry(), "group-name", "General"); }
-AQVString APPDGenericOptionGenerator::ComputeOptionKeyword() { return EntryString(GetEntry(), "code-name"); }
-AQVString APPDGenericOptionGenerator::ComputeComment() { return EntryString(GetEntry(), "comment"); }
-AQVString APPDGenericOptionGenerator::GetSettingName() { return EntryString(GetEntry(), "setting-name"); }
+AQVString APPDGenericOptionGenerator::ComputeGroupName()
+{
+    return EntryString(GetEntry(), "group-name", "General");
+}
+AQVString APPDGenericOptionGenerator::ComputeOptionKeyword()
+{
+    return EntryString(GetEntry(), "code-name");
+}
+AQVString APPDGenericOptionGenerator::ComputeComment()
+{
+    return EntryString(GetEntry(), "comment");
+}
+AQVString APPDGenericOptionGenerator::GetSettingName()
+{
+    return EntryString(GetEntry(), "setting-name");
+}
 
 AQVString APPDGenericOptionGenerator::ComputeOptionUserText()
 {
@@ -248,8 +274,8 @@ IPPDOption* APPDGenericOptionGenerator::CreateOption(IPPDGroup* group)
     if (group->FindOption(keyword) != nullptr) {
         group->RemoveOption(keyword);
     }
-    IPPDOption* option =
-        IPPDOption::Create(keyword, ComputeOptionUserText(), AQVString(), ComputeUIType(), ChoiceList(), ComputeComment());
+    IPPDOption* option = IPPDOption::Create(
+        keyword, ComputeOptionUserText(), AQVString(), ComputeUIType(), ChoiceList(), ComputeComment());
     if (option == nullptr) {
         return nullptr;
     }
@@ -259,8 +285,7 @@ IPPDOption* APPDGenericOptionGenerator::CreateOption(IPPDGroup* group)
 }
 
 IPPDChoice* APPDGenericOptionGenerator::AddOptionChoice(IPPDOption* option, AQVString const& keyword,
-                                                        AQVString const& userText, AQVString const& code,
-                                                        AQVString const& comment)
+    AQVString const& userText, AQVString const& code, AQVString const& comment)
 {
     if (option->FindChoice(keyword) != nullptr) {
         option->RemoveChoice(keyword);
@@ -299,7 +324,7 @@ bool APPDGenericOptionGenerator::AddChoices(IPPDOption* option)
         for (unsigned long long i = 0; i < choices.GetCount(); ++i) {
             trvutils::ADictionary const choice = ChoiceEntry(choices, i);
             if (AddOptionChoice(option, EntryString(choice, "id"), EntryString(choice, "name"),
-                                EntryString(choice, "code"), EntryString(choice, "comment")) == nullptr) {
+                    EntryString(choice, "code"), EntryString(choice, "comment")) == nullptr) {
                 return false;
             }
         }
@@ -321,12 +346,30 @@ bool APPDGenericOptionGenerator::Generate()
 
 // Constraints ----------------------------------------------------------------
 
-AQVString APPDGenericConstraintsGenerator::GetFirstOption() { return EntryString(GetEntry(), "option-1"); }
-AQVString APPDGenericConstraintsGenerator::GetSecondOption() { return EntryString(GetEntry(), "option-2"); }
-AQVString APPDGenericConstraintsGenerator::GetFirstChoice() { return EntryString(GetEntry(), "choice-1"); }
-AQVString APPDGenericConstraintsGenerator::GetSecondChoice() { return EntryString(GetEntry(), "choice-2"); }
-bool APPDGenericConstraintsGenerator::IsNonUI() { return EntryBool(GetEntry(), "non-ui", false); }
-AQVString APPDGenericConstraintsGenerator::ComputeComment() { return EntryString(GetEntry(), "comment"); }
+AQVString APPDGenericConstraintsGenerator::GetFirstOption()
+{
+    return EntryString(GetEntry(), "option-1");
+}
+AQVString APPDGenericConstraintsGenerator::GetSecondOption()
+{
+    return EntryString(GetEntry(), "option-2");
+}
+AQVString APPDGenericConstraintsGenerator::GetFirstChoice()
+{
+    return EntryString(GetEntry(), "choice-1");
+}
+AQVString APPDGenericConstraintsGenerator::GetSecondChoice()
+{
+    return EntryString(GetEntry(), "choice-2");
+}
+bool APPDGenericConstraintsGenerator::IsNonUI()
+{
+    return EntryBool(GetEntry(), "non-ui", false);
+}
+AQVString APPDGenericConstraintsGenerator::ComputeComment()
+{
+    return EntryString(GetEntry(), "comment");
+}
 
 bool APPDGenericConstraintsGenerator::IsApplicable()
 {
@@ -369,8 +412,7 @@ bool APPDGenericConstraintsGenerator::Generate()
 }
 
 bool APPDGenericConstraintsGenerator::WriteConstraint(AQVString const& firstOption, AQVString const& secondOption,
-                                                      AQVString const& firstChoice, AQVString const& secondChoice,
-                                                      bool nonUI, AQVString const& comment)
+    AQVString const& firstChoice, AQVString const& secondChoice, bool nonUI, AQVString const& comment)
 {
     IPPDConstraint* constraint =
         IPPDConstraint::Create(firstOption, secondOption, firstChoice, secondChoice, nonUI, comment);

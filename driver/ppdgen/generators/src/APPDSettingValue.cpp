@@ -37,8 +37,14 @@ void APPDSettingValue::SetSettingValue(trvutils::ISettingValue* value)
     value_ = value;
 }
 
-AQVString APPDSettingValue::GetCodeName() { return value_ != nullptr ? value_->GetCodeName() : AQVString(); }
-AQVString APPDSettingValue::GetUserName() { return value_ != nullptr ? value_->GetUserName() : AQVString(); }
+AQVString APPDSettingValue::GetCodeName()
+{
+    return value_ != nullptr ? value_->GetCodeName() : AQVString();
+}
+AQVString APPDSettingValue::GetUserName()
+{
+    return value_ != nullptr ? value_->GetUserName() : AQVString();
+}
 
 void APPDSettingValue::WriteAttributes(trvutils::ADictionary* attributes)
 {
@@ -92,8 +98,10 @@ struct ColorModelName {
 };
 
 constexpr ColorModelName kColorModelNames[] = {
-    {8, 3, "Gray", "Gray"},           {8, 1, "RGB", "Color"},
-    {8, 17, "RGBW", "Color + W"},     {16, 1, "RGB48", "Advanced Color"},
+    {8, 3, "Gray", "Gray"},
+    {8, 1, "RGB", "Color"},
+    {8, 17, "RGBW", "Color + W"},
+    {16, 1, "RGB48", "Advanced Color"},
     {16, 17, "RGBW64", "Advanced Color + W"},
 };
 
@@ -109,15 +117,18 @@ ColorModelName const* FindColorModelName(int colorSpace, std::int64_t bits)
 
 }  // namespace
 
-APPDColorModelValue::APPDColorModelValue(int colorSpace, std::int64_t bitsPerColor, int colorOrder,
-                                         AQVString const& codeName, AQVString const& userName)
-    : colorSpace_(colorSpace), bitsPerColor_(bitsPerColor), colorOrder_(colorOrder), codeName_(codeName),
+APPDColorModelValue::APPDColorModelValue(
+    int colorSpace, std::int64_t bitsPerColor, int colorOrder, AQVString const& codeName, AQVString const& userName)
+    : colorSpace_(colorSpace),
+      bitsPerColor_(bitsPerColor),
+      colorOrder_(colorOrder),
+      codeName_(codeName),
       userName_(userName)
 {
 }
 
 IPPDSettingValue* APPDColorModelValue::Create(int colorSpace, std::int64_t bitsPerColor, int colorOrder,
-                                              AQVString const& codeName, AQVString const& userName) noexcept
+    AQVString const& codeName, AQVString const& userName) noexcept
 {
     return ASharedObject<APPDColorModelValue>::Create(colorSpace, bitsPerColor, colorOrder, codeName, userName);
 }
@@ -185,8 +196,7 @@ AQVString APPDResolutionValue::GetCodeName()
 
 AQVString APPDResolutionValue::GetUserName()
 {
-    std::string text =
-        std::to_string(Dots(resolution_.hRes)) + " x " + std::to_string(Dots(resolution_.vRes)) + " dpi";
+    std::string text = std::to_string(Dots(resolution_.hRes)) + " x " + std::to_string(Dots(resolution_.vRes)) + " dpi";
     return AQVString(text.c_str());
 }
 
@@ -247,7 +257,7 @@ IPPDSettingValue* CreateSettingValue(AQVString const& settingName, trvutils::ISe
 }
 
 IPPDSettingValue* CreateColorModelValue(int colorSpace, std::int64_t bitsPerColor, int colorOrder,
-                                        AQVString const& codeName, AQVString const& userName) noexcept
+    AQVString const& codeName, AQVString const& userName) noexcept
 {
     return APPDColorModelValue::Create(colorSpace, bitsPerColor, colorOrder, codeName, userName);
 }

@@ -8,8 +8,11 @@
 #include <ppdgen/IPPDChoice.h>
 #include <ppdgen/IPPDGenerator.h>
 #include <ppdgen/IPPDOption.h>
+#include <ppdgen/IPPDPrinterInfo.h>
 
 #include <trvutils/AArray.h>
+
+#include <set>
 
 namespace PPDGeneration {
 
@@ -21,7 +24,10 @@ bool BoolAttribute(IPPDSettingValue* value, char const* key)
     return value->GetBoolAttribute(AQVString(key), flag) && flag;
 }
 
-bool IsCustomSize(IPPDSettingValue* size) { return BoolAttribute(size, "IsCustom"); }
+bool IsCustomSize(IPPDSettingValue* size)
+{
+    return BoolAttribute(size, "IsCustom");
+}
 
 AQVString PPDSizeName(IPPDSettingValue* size)
 {
@@ -42,10 +48,7 @@ bool HasChoice(IPPDOption* option, AQVString const& keyword)
 // entry's comment on the first constraint only.
 class AJobSettingsConstraintsGenerator : public APPDGenericConstraintsGenerator {
 protected:
-    IPPDSetting* Setting(char const* name)
-    {
-        return GetContext()->GetJobSettingsInfo()->GetSetting(AQVString(name));
-    }
+    IPPDSetting* Setting(char const* name) { return GetContext()->GetJobSettingsInfo()->GetSetting(AQVString(name)); }
     IPPDOption* Option(AQVString const& keyword) { return GetContext()->GetPPD()->FindOption(keyword); }
     bool HasPaperSize(AQVString const& name) { return GetContext()->GetPPD()->FindPaperSize(name) != nullptr; }
 
@@ -62,8 +65,8 @@ private:
 
 // The source's list of sizes or types and whether it names the allowed
 // ones; empty when the source names none.
-std::vector<AQVString> SourceList(IPPDSettingValue* source, char const* allowedKey, char const* disallowedKey,
-                                  bool& allowed)
+std::vector<AQVString> SourceList(
+    IPPDSettingValue* source, char const* allowedKey, char const* disallowedKey, bool& allowed)
 {
     trvutils::ADictionary attributes;
     source->WriteAttributes(&attributes);
@@ -253,6 +256,115 @@ public:
     }
 };
 
+// Paper sizes against what the description disallows for them: media types
+// (size on option-1's side) or qualities (quality on option-1's side).
+class APaperSizeDisallowedConstraintsGenerator : public AJobSettingsConstraintsGenerator {
+protected:
+    bool Run(bool qualities)
+    {
+        IPPDSetting* sizes = Setting("QVPaperInfo");
+        if (sizes == nullptr) {
+            return false;
+        }
+        IPPDOption* option = Option(qualities ? GetFirstOption() : GetSecondOption());
+        if (option == nullptr) {
+            return true;
+        }
+        IPPDPrinterInfo* info = GetContext()->GetPrinterInfo();
+        for (IPPDSettingValue* size : sizes->GetValues()) {
+            if (size == nullptr || IsCustomSize(size)) {
+                continue;
+            }
+            std::vector<AQVString> disallowed;
+            if (qualities) {
+                info->GetDisallowedQualitiesForPaperSize(size->GetCodeName(), disallowed);
+            } else {
+                info->GetDisallowedMediaTypesForPaperSize(size->GetCodeName(), disallowed);
+            }
+            AQVString const name = PPDSizeName(size);
+            for (AQVString const& other : disallowed) {
+                if (!HasChoice(option, other)) {
+                    continue;
+                }
+                if (!(qualities ? Write(other, name) : Write(name, other))) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+};
+
+class APPDPaperSizeOnPaperTypeConstraintsGenerator : public APaperSizeDisallowedConstraintsGenerator {
+public:
+    bool Generate() override { return Run(false); }
+};
+
+class APPDQualityOnPaperSizeConstraintsGenerator : public APaperSizeDisallowedConstraintsGenerator {
+public:
+    bool Generate() override { return Run(true); }
+};
+
+class APPDQualityOnPaperTypeConstraintsGenerator : public AJobSettingsConstraintsGenerator {
+public:
+    bool Generate() override
+    {
+        IPPDSetting* types = Setting("QVPaperType");
+        IPPDSetting* qualities = Setting("QVPrintQuality");
+        if (types == nullptr || qualities == nullptr) {
+            return false;
+        }
+        IPPDOption* first = Option(GetFirstOption());
+        IPPDOption* second = Option(GetSecondOption());
+        if (first == nullptr || second == nullptr) {
+            return true;
+        }
+        for (IPPDSettingValue* type : types->GetValues()) {
+            if (type == nullptr || !HasChoice(second, type->GetCodeName())) {
+                continue;
+            }
+            std::set<AQVString> supported;
+            GetContext()->GetPrinterInfo()->GetPrintQualitiesForPaperType(type->GetCodeName(), supported);
+            for (IPPDSettingValue* quality : qualities->GetValues()) {
+                if (quality == nullptr || supported.count(quality->GetCodeName()) != 0 ||
+                    !HasChoice(first, quality->GetCodeName())) {
+                    continue;
+                }
+                if (!Write(quality->GetCodeName(), type->GetCodeName())) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+};
+
+class APPDPaperTypeOnColorSyncColorModeConstraintsGenerator : public AJobSettingsConstraintsGenerator {
+public:
+    bool Generate() override
+    {
+        IPPDSetting* types = Setting("QVPaperType");
+        if (types == nullptr) {
+            return false;
+        }
+        IPPDOption* second = Option(GetSecondOption());
+        if (second == nullptr) {
+            return true;
+        }
+        std::vector<AQVString> profiled;
+        GetContext()->GetPrinterInfo()->GetPaperTypesWithColorSyncProfiles(profiled);
+        for (IPPDSettingValue* type : types->GetValues()) {
+            if (type == nullptr || Contains(profiled, type->GetCodeName()) || !HasChoice(second, type->GetCodeName())) {
+                continue;
+            }
+            if (!Write(GetFirstChoice(), type->GetCodeName())) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 class APPDProfileIdConstraintsGenerator : public APPDGenericConstraintsGenerator {
 public:
     bool IsApplicable() override
@@ -268,17 +380,25 @@ public:
 
 [[maybe_unused]] bool const kRegistered = [] {
     RegisterGenerator("APPDProfileIdConstraintsGenerator", &MakeGenerator<APPDProfileIdConstraintsGenerator>);
-    RegisterGenerator("APPDPaperSrcOnPaperSizeConstraintsGenerator",
-                      &MakeGenerator<APPDPaperSrcOnPaperSizeConstraintsGenerator>);
-    RegisterGenerator("APPDPaperSrcOnPaperTypeConstraintsGenerator",
-                      &MakeGenerator<APPDPaperSrcOnPaperTypeConstraintsGenerator>);
+    RegisterGenerator(
+        "APPDPaperSrcOnPaperSizeConstraintsGenerator", &MakeGenerator<APPDPaperSrcOnPaperSizeConstraintsGenerator>);
+    RegisterGenerator(
+        "APPDPaperSrcOnPaperTypeConstraintsGenerator", &MakeGenerator<APPDPaperSrcOnPaperTypeConstraintsGenerator>);
+    RegisterGenerator(
+        "APPDPaperSizeOnPaperTypeConstraintsGenerator", &MakeGenerator<APPDPaperSizeOnPaperTypeConstraintsGenerator>);
+    RegisterGenerator(
+        "APPDQualityOnPaperSizeConstraintsGenerator", &MakeGenerator<APPDQualityOnPaperSizeConstraintsGenerator>);
+    RegisterGenerator(
+        "APPDQualityOnPaperTypeConstraintsGenerator", &MakeGenerator<APPDQualityOnPaperTypeConstraintsGenerator>);
+    RegisterGenerator("APPDPaperTypeOnColorSyncColorModeConstraintsGenerator",
+        &MakeGenerator<APPDPaperTypeOnColorSyncColorModeConstraintsGenerator>);
     RegisterGenerator("APPDOwnSelfConstraintsGenerator", &MakeGenerator<APPDOwnSelfConstraintsGenerator>);
     RegisterGenerator("APPDGrayscaleModeOnPaperTypeConstraintsGenerator",
-                      &MakeGenerator<APPDGrayscaleModeOnPaperTypeConstraintsGenerator>);
-    RegisterGenerator("APPDDuplexOnPaperSizeConstraintsGenerator",
-                      &MakeGenerator<APPDDuplexOnPaperSizeConstraintsGenerator>);
-    RegisterGenerator("APPDDuplexOnPaperTypeConstraintsGenerator",
-                      &MakeGenerator<APPDDuplexOnPaperTypeConstraintsGenerator>);
+        &MakeGenerator<APPDGrayscaleModeOnPaperTypeConstraintsGenerator>);
+    RegisterGenerator(
+        "APPDDuplexOnPaperSizeConstraintsGenerator", &MakeGenerator<APPDDuplexOnPaperSizeConstraintsGenerator>);
+    RegisterGenerator(
+        "APPDDuplexOnPaperTypeConstraintsGenerator", &MakeGenerator<APPDDuplexOnPaperTypeConstraintsGenerator>);
     return true;
 }();
 

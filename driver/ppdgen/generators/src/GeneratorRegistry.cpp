@@ -44,7 +44,10 @@ bool RegisterGenerator(std::string const& className, GeneratorCreator creator)
     return GetGeneratorRegistry().emplace(className, creator).second;
 }
 
-bool IsGeneratorRegistered(std::string const& className) { return GetGeneratorRegistry().count(className) != 0; }
+bool IsGeneratorRegistered(std::string const& className)
+{
+    return GetGeneratorRegistry().count(className) != 0;
+}
 
 void GetRegisteredGenerators(std::vector<std::string>& names)
 {
@@ -54,8 +57,8 @@ void GetRegisteredGenerators(std::vector<std::string>& names)
     }
 }
 
-IPPDObjectGenerator* CreateGenerator(AQVString const& className, IPPDGenerator* context,
-                                     trvutils::ADictionary const* entry)
+IPPDObjectGenerator* CreateGenerator(
+    AQVString const& className, IPPDGenerator* context, trvutils::ADictionary const* entry)
 {
     char const* name = className.GetUTF8String();
     auto const& registry = GetGeneratorRegistry();

@@ -9,7 +9,10 @@ namespace {
 
 constexpr int kMaxWidth = 255;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads up to three digits as a number no larger than kMaxWidth.
 bool ReadNumber(std::string const& text, std::size_t& at, int& number)
@@ -36,8 +39,8 @@ bool Refuse(std::string* why, std::string const& reason)
 
 }  // namespace
 
-bool FormatTemplate(AQVString const& format, std::vector<TemplateArgument> const& arguments, AQVString& out,
-                    std::string* why)
+bool FormatTemplate(
+    AQVString const& format, std::vector<TemplateArgument> const& arguments, AQVString& out, std::string* why)
 {
     std::string const text = format.GetUTF8String() != nullptr ? format.GetUTF8String() : "";
     std::string result;
@@ -56,8 +59,8 @@ bool FormatTemplate(AQVString const& format, std::vector<TemplateArgument> const
             continue;
         }
         std::string flags;
-        while (at < text.size() && (text[at] == '-' || text[at] == '+' || text[at] == ' ' || text[at] == '#' ||
-                                    text[at] == '0')) {
+        while (at < text.size() &&
+            (text[at] == '-' || text[at] == '+' || text[at] == ' ' || text[at] == '#' || text[at] == '0')) {
             if (flags.size() >= 5) {
                 return Refuse(why, "too many flags in a conversion");
             }
@@ -103,8 +106,8 @@ bool FormatTemplate(AQVString const& format, std::vector<TemplateArgument> const
             }
             printf += "lld";
             char buffer[kMaxWidth * 2 + 32];
-            int const written = std::snprintf(buffer, sizeof buffer, printf.c_str(),
-                                              static_cast<long long>(argument.integer));
+            int const written =
+                std::snprintf(buffer, sizeof buffer, printf.c_str(), static_cast<long long>(argument.integer));
             if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer) {
                 return Refuse(why, "\"" + spec + "\" cannot be written");
             }
@@ -123,8 +126,8 @@ bool FormatTemplate(AQVString const& format, std::vector<TemplateArgument> const
     return true;
 }
 
-AQVString FormatTemplateOrKeep(AQVString const& format, std::vector<TemplateArgument> const& arguments,
-                               char const* what)
+AQVString FormatTemplateOrKeep(
+    AQVString const& format, std::vector<TemplateArgument> const& arguments, char const* what)
 {
     AQVString filled;
     std::string why;

@@ -33,10 +33,10 @@ public:
             return code;
         }
         return FormatTemplateOrKeep(code,
-                                    {TemplateArgument::Integer(IntAttribute(value, "cupsColorOrder")),
-                                     TemplateArgument::Integer(IntAttribute(value, "cupsColorSpace")),
-                                     TemplateArgument::Integer(IntAttribute(value, "cupsBitsPerColor"))},
-                                    "colour-model code");
+            {TemplateArgument::Integer(IntAttribute(value, "cupsColorOrder")),
+                TemplateArgument::Integer(IntAttribute(value, "cupsColorSpace")),
+                TemplateArgument::Integer(IntAttribute(value, "cupsBitsPerColor"))},
+            "colour-model code");
     }
 
     AQVString ComputeDefaultChoice(IPPDOption* option) override
@@ -65,9 +65,9 @@ public:
             return code;
         }
         return FormatTemplateOrKeep(code,
-                                    {TemplateArgument::Integer(IntAttribute(value, "horizontal-resolution")),
-                                     TemplateArgument::Integer(IntAttribute(value, "vertical-resolution"))},
-                                    "resolution code");
+            {TemplateArgument::Integer(IntAttribute(value, "horizontal-resolution")),
+                TemplateArgument::Integer(IntAttribute(value, "vertical-resolution"))},
+            "resolution code");
     }
 
     bool FinishOption(IPPDOption* option) override
@@ -91,8 +91,8 @@ AQVString KeywordsCode(AQVString const& code, IPPDOption* option, AQVString cons
     if (option == nullptr || code.IsEmpty()) {
         return code;
     }
-    return FormatTemplateOrKeep(code, {TemplateArgument::Text(option->GetKeyword()), TemplateArgument::Text(keyword)},
-                                "choice code");
+    return FormatTemplateOrKeep(
+        code, {TemplateArgument::Text(option->GetKeyword()), TemplateArgument::Text(keyword)}, "choice code");
 }
 
 class APPDMediaTypeOptionGenerator : public APPDGenericOptionGenerator {
@@ -125,7 +125,8 @@ public:
 
     AQVString ComputeDefaultChoice(IPPDOption*) override
     {
-        AQVString const paperType = GetContext()->GetJobSettingsInfo()->GetDefaultValueCodeName(AQVString("QVPaperType"));
+        AQVString const paperType =
+            GetContext()->GetJobSettingsInfo()->GetDefaultValueCodeName(AQVString("QVPaperType"));
         return GetContext()->GetPrinterInfo()->GetDefaultPrintQualityForPaperType(paperType);
     }
 };
@@ -135,7 +136,7 @@ public:
     bool IsApplicable() override
     {
         return APPDGenericOptionGenerator::IsApplicable() &&
-               GetContext()->GetJobSettingsInfo()->IsImagingModeManualApplicable();
+            GetContext()->GetJobSettingsInfo()->IsImagingModeManualApplicable();
     }
 };
 
@@ -145,7 +146,7 @@ public:
     {
         IPPDJobSettingsInfo* settings = GetContext()->GetJobSettingsInfo();
         return APPDGenericOptionGenerator::IsApplicable() && settings->IsImagingModeManualApplicable() &&
-               !settings->IsSimpleImageEnhancementApplicable();
+            !settings->IsSimpleImageEnhancementApplicable();
     }
 };
 
@@ -154,8 +155,8 @@ public:
     bool IsApplicable() override
     {
         return APPDGenericOptionGenerator::IsApplicable() &&
-               GetContext()->GetJobSettingsInfo()->FindSettingValue(AQVString("TRVColorMode"),
-                                                                    AQVString("grayscale")) != nullptr;
+            GetContext()->GetJobSettingsInfo()->FindSettingValue(AQVString("TRVColorMode"), AQVString("grayscale")) !=
+            nullptr;
     }
 };
 
@@ -165,8 +166,8 @@ public:
     RegisterGenerator("APPDDuplexOptionGenerator", &MakeGenerator<APPDDuplexOptionGenerator>);
     RegisterGenerator("APPDMediaTypeOptionGenerator", &MakeGenerator<APPDMediaTypeOptionGenerator>);
     RegisterGenerator("APPDOutputModeOptionGenerator", &MakeGenerator<APPDOutputModeOptionGenerator>);
-    RegisterGenerator("APPDSimpleImageEnhancementOptionGenerator",
-                      &MakeGenerator<APPDSimpleImageEnhancementOptionGenerator>);
+    RegisterGenerator(
+        "APPDSimpleImageEnhancementOptionGenerator", &MakeGenerator<APPDSimpleImageEnhancementOptionGenerator>);
     RegisterGenerator("APPDDigitalPhotoOptionGenerator", &MakeGenerator<APPDDigitalPhotoOptionGenerator>);
     RegisterGenerator("APPDGrayscaleModeOptionGenerator", &MakeGenerator<APPDGrayscaleModeOptionGenerator>);
     return true;

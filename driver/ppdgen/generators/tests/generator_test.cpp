@@ -38,8 +38,7 @@ public:
         if (GetEntry().ContainsKey(AQVString("value"))) {
             GetEntry().GetData(AQVString("value"), &value);
         }
-        GetContext()->GetPPD()->AddAttribute(AQVString("Test") + code, value, AQVString(), AQVString(), 3,
-                                             AQVString());
+        GetContext()->GetPPD()->AddAttribute(AQVString("Test") + code, value, AQVString(), AQVString(), 3, AQVString());
         bool result = true;
         if (GetEntry().ContainsKey(AQVString("result"))) {
             GetEntry().GetData(AQVString("result"), &result);
@@ -53,15 +52,24 @@ public:
     bool IsApplicable() override { return true; }
     bool Generate() override
     {
-        GetContext()->GetPPD()->AddAttribute(AQVString("TestPageSizes"), AQVString("ran"), AQVString(), AQVString(),
-                                             3, AQVString());
+        GetContext()->GetPPD()->AddAttribute(
+            AQVString("TestPageSizes"), AQVString("ran"), AQVString(), AQVString(), 3, AQVString());
         return true;
     }
 };
 
-IPPDObjectGenerator* CreateWriter() { return ASharedObject<TestWriter>::Create(); }
-IPPDObjectGenerator* CreatePageSizes() { return ASharedObject<PageSizes>::Create(); }
-IPPDObjectGenerator* CreateNothing() { return nullptr; }
+IPPDObjectGenerator* CreateWriter()
+{
+    return ASharedObject<TestWriter>::Create();
+}
+IPPDObjectGenerator* CreatePageSizes()
+{
+    return ASharedObject<PageSizes>::Create();
+}
+IPPDObjectGenerator* CreateNothing()
+{
+    return nullptr;
+}
 
 bool const kRegistered = [] {
     RegisterGenerator("TestWriter", &CreateWriter);
@@ -71,8 +79,8 @@ bool const kRegistered = [] {
     return true;
 }();
 
-trvutils::ADictionary Entry(char const* code, std::map<std::string, std::string> const& strings = {},
-                            std::optional<bool> result = std::nullopt)
+trvutils::ADictionary Entry(
+    char const* code, std::map<std::string, std::string> const& strings = {}, std::optional<bool> result = std::nullopt)
 {
     trvutils::ADictionary entry;
     entry.SetData(AQVString("code-name"), AQVString(code));
@@ -107,7 +115,33 @@ public:
     {
         return paperType == AQVString("glossy") ? AQVString("best") : AQVString();
     }
+    void GetDisallowedMediaTypesForPaperSize(AQVString const& size, std::vector<AQVString>& types) override
+    {
+        types = Lookup(disallowedTypes, size);
+    }
+    void GetDisallowedQualitiesForPaperSize(AQVString const& size, std::vector<AQVString>& qualities) override
+    {
+        qualities = Lookup(disallowedQualities, size);
+    }
+    void GetPrintQualitiesForPaperType(AQVString const& type, std::set<AQVString>& qualities) override
+    {
+        for (AQVString const& quality : Lookup(typeQualities, type)) {
+            qualities.insert(quality);
+        }
+    }
+    void GetPaperTypesWithColorSyncProfiles(std::vector<AQVString>& types) override
+    {
+        for (char const* type : profiledTypes) {
+            types.emplace_back(type);
+        }
+    }
     int GetDefaultInnerDiameter() override { return Diameter(inner); }
+
+    using Table = std::map<std::string, std::vector<char const*>>;
+    Table disallowedTypes;
+    Table disallowedQualities;
+    Table typeQualities;
+    std::vector<char const*> profiledTypes;
     int GetDefaultOuterDiameter() override { return Diameter(outer); }
 
     bool duplex = false;
@@ -116,11 +150,22 @@ public:
     std::optional<int> inner = 240;
     std::optional<int> outer = 1180;
 
-    std::optional<EntryList> attributes = EntryList{};
-    std::optional<EntryList> options = EntryList{};
-    std::optional<EntryList> constraints = EntryList{};
+    std::optional<EntryList> attributes = EntryList {};
+    std::optional<EntryList> options = EntryList {};
+    std::optional<EntryList> constraints = EntryList {};
 
 private:
+    static std::vector<AQVString> Lookup(Table const& table, AQVString const& key)
+    {
+        std::vector<AQVString> values;
+        auto found = table.find(Text(key));
+        if (found != table.end()) {
+            for (char const* value : found->second) {
+                values.emplace_back(value);
+            }
+        }
+        return values;
+    }
     static int Diameter(std::optional<int> value)
     {
         if (!value) {
@@ -182,18 +227,18 @@ TEST(Generator, RunsTheStepsInOrderAndStopsAListAtItsFirstFailure)
         char const* c;
     };
     Case const cases[] = {
-        {"all run", EntryList{Entry("A", {{"value", "1"}}), Entry("B")}, EntryList{Entry("C")}, true, "1", "", ""},
-        {"no constraints list", EntryList{Entry("A")}, std::nullopt, false, "", "(none)", "(none)"},
-        {"failing entry stops its list", EntryList{Entry("A", {}, false), Entry("B")}, EntryList{Entry("C")}, false,
-         "", "(none)", ""},
-        {"unregistered class", EntryList{Entry("A", {{"generator", "NoSuchClass"}}), Entry("B")},
-         EntryList{Entry("C")}, false, "(none)", "(none)", ""},
-        {"creator gives null", EntryList{Entry("A", {{"generator", "TestNull"}})}, EntryList{Entry("C")}, false,
-         "(none)", "(none)", ""},
-        {"raising entry", EntryList{Entry("A", {{"throw", "1"}}), Entry("B")}, EntryList{Entry("C")}, false,
-         "(none)", "(none)", ""},
-        {"not applicable is skipped", EntryList{Entry("A", {{"skip", "1"}}), Entry("B")}, EntryList{Entry("C")}, true,
-         "(none)", "", ""},
+        {"all run", EntryList {Entry("A", {{"value", "1"}}), Entry("B")}, EntryList {Entry("C")}, true, "1", "", ""},
+        {"no constraints list", EntryList {Entry("A")}, std::nullopt, false, "", "(none)", "(none)"},
+        {"failing entry stops its list", EntryList {Entry("A", {}, false), Entry("B")}, EntryList {Entry("C")}, false,
+            "", "(none)", ""},
+        {"unregistered class", EntryList {Entry("A", {{"generator", "NoSuchClass"}}), Entry("B")},
+            EntryList {Entry("C")}, false, "(none)", "(none)", ""},
+        {"creator gives null", EntryList {Entry("A", {{"generator", "TestNull"}})}, EntryList {Entry("C")}, false,
+            "(none)", "(none)", ""},
+        {"raising entry", EntryList {Entry("A", {{"throw", "1"}}), Entry("B")}, EntryList {Entry("C")}, false, "(none)",
+            "(none)", ""},
+        {"not applicable is skipped", EntryList {Entry("A", {{"skip", "1"}}), Entry("B")}, EntryList {Entry("C")}, true,
+            "(none)", "", ""},
     };
     for (Case const& c : cases) {
         Generation run;
@@ -250,7 +295,7 @@ TEST(GeneratorRegistry, FirstRegistrationStays)
 {
     EXPECT_FALSE(RegisterGenerator("TestWriter", &CreateNothing));
     EXPECT_TRUE(IsGeneratorRegistered("TestWriter"));
-    std::vector<std::string> names{"left over"};
+    std::vector<std::string> names {"left over"};
     GetRegisteredGenerators(names);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(std::count(names.begin(), names.end(), "TestWriter"), 1);
@@ -262,8 +307,8 @@ TEST(GeneratorRegistry, FirstRegistrationStays)
 namespace {
 
 // An entry for the list's default class.
-trvutils::ADictionary Plain(std::map<std::string, std::string> const& strings,
-                            std::map<std::string, long long> const& numbers = {})
+trvutils::ADictionary Plain(
+    std::map<std::string, std::string> const& strings, std::map<std::string, long long> const& numbers = {})
 {
     trvutils::ADictionary entry;
     for (auto const& [key, value] : strings) {
@@ -286,9 +331,8 @@ TEST(GenericGenerators, AttributesOptionsAndConstraintsFromEntries)
     run.model.Add("QVBorderless", {"true", "false"}, "false");
     run.model.S("QVBorderless")->SetIntegerAttribute(AQVString("SettingUITypeKey"), 1);
     run.model.Add("QVInk", {"eco"}, "eco");
-    run.info->attributes = EntryList{Plain({{"name", "TRVModel"}, {"value", "Disc 1"}}),
-                                     Plain({{"name", "TRVFlag"}, {"value", "Yes"}, {"spec", "Opt"}},
-                                           {{"value-type", 3}})};
+    run.info->attributes = EntryList {Plain({{"name", "TRVModel"}, {"value", "Disc 1"}}),
+        Plain({{"name", "TRVFlag"}, {"value", "Yes"}, {"spec", "Opt"}}, {{"value-type", 3}})};
     trvutils::AArray choices;
     trvutils::ADictionary a = Plain({{"id", "Fast"}, {"name", "Fast"}, {"code", "<</A 1>>setpagedevice"}});
     trvutils::ADictionary b = Plain({{"id", "Best"}, {"name", "Best"}});
@@ -296,13 +340,13 @@ TEST(GenericGenerators, AttributesOptionsAndConstraintsFromEntries)
     choices.Append(b.Get());
     trvutils::ADictionary speed = Plain({{"code-name", "Speed"}, {"user-name", "Speed"}, {"group-name", "Disc"}});
     speed.SetData(AQVString("choices"), choices.Get());
-    run.info->options = EntryList{
+    run.info->options = EntryList {
         speed,
         Plain({{"code-name", "Borderless"}, {"setting-name", "QVBorderless"}}),
         Plain({{"code-name", "Ink"}, {"setting-name", "QVInk"}}, {{"min-value-count", 2}}),
         Plain({{"code-name", "Nothing"}}),
     };
-    run.info->constraints = EntryList{
+    run.info->constraints = EntryList {
         Plain({{"option-1", "Speed"}, {"choice-1", "Fast"}, {"option-2", "Borderless"}, {"choice-2", "True"}}),
         Plain({{"option-1", "Speed"}, {"choice-1", "Slow"}, {"option-2", "Borderless"}}),
         Plain({{"option-1", "Borderless"}, {"option-2", "TRVFlag"}, {"choice-2", "ignored"}}),
@@ -333,8 +377,8 @@ TEST(GenericGenerators, WrongTypedEntryKeysFailTheEntry)
 {
     Generation run;
     trvutils::ADictionary bad = Plain({{"name", "TRVBad"}, {"value-type", "three"}});
-    run.info->attributes = EntryList{Plain({{"name", "TRVFirst"}, {"value", "1"}}), bad,
-                                     Plain({{"name", "TRVLater"}, {"value", "1"}})};
+    run.info->attributes =
+        EntryList {Plain({{"name", "TRVFirst"}, {"value", "1"}}), bad, Plain({{"name", "TRVLater"}, {"value", "1"}})};
     EXPECT_FALSE(run.Generate());
     EXPECT_EQ(run.Value("TRVFirst"), "1");
     EXPECT_EQ(run.Value("TRVBad"), "(none)");
@@ -348,16 +392,15 @@ namespace {
 TEST(ClippingDiameters, OptionCodesAndDefaultAttributes)
 {
     Generation run;
-    run.info->attributes = EntryList{
+    run.info->attributes = EntryList {
         Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultOuterDiameter"}, {"value", "x"}}),
         Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultInnerDiameter"}}),
         Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVOther"}, {"value", "kept"}}),
     };
     trvutils::AArray choices;
     char const* const codes[][2] = {{"defaultDiameters", "<</cupsInteger1 %2$d>>"},
-                                    {"filled", "<</cupsInteger1 %d /cupsInteger2 %d>>"},
-                                    {"plain", "<</cupsString3 (x)>>"},
-                                    {"bad", "<</cupsString3 (%s)>>"}};
+        {"filled", "<</cupsInteger1 %d /cupsInteger2 %d>>"}, {"plain", "<</cupsString3 (x)>>"},
+        {"bad", "<</cupsString3 (%s)>>"}};
     std::vector<trvutils::ADictionary> keep;
     for (auto const& code : codes) {
         keep.push_back(Plain({{"id", code[0]}, {"code", code[1]}}));
@@ -366,7 +409,7 @@ TEST(ClippingDiameters, OptionCodesAndDefaultAttributes)
     trvutils::ADictionary option =
         Plain({{"generator", "APPDClippingDiametersOptionGenerator"}, {"code-name", "TRVClippingDiameters"}});
     option.SetData(AQVString("choices"), choices.Get());
-    run.info->options = EntryList{option};
+    run.info->options = EntryList {option};
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(run.Generate());
@@ -375,8 +418,9 @@ TEST(ClippingDiameters, OptionCodesAndDefaultAttributes)
     EXPECT_EQ(run.Value("TRVDefaultOuterDiameter"), "1180");
     EXPECT_EQ(run.Value("TRVDefaultInnerDiameter"), "240");
     EXPECT_EQ(run.Value("TRVOther"), "kept");
-    EXPECT_NE(text.find("*TRVClippingDiameters filled: \"<</cupsInteger1 240 /cupsInteger2 1180>>\""),
-              std::string::npos) << text;
+    EXPECT_NE(
+        text.find("*TRVClippingDiameters filled: \"<</cupsInteger1 240 /cupsInteger2 1180>>\""), std::string::npos)
+        << text;
     EXPECT_NE(text.find("*TRVClippingDiameters plain: \"<</cupsString3 (x)>>\""), std::string::npos) << text;
     // Templates that take other arguments than two integers are kept as written and reported.
     EXPECT_NE(text.find("*TRVClippingDiameters bad: \"<</cupsString3 (%s)>>\""), std::string::npos) << text;
@@ -389,7 +433,7 @@ TEST(ClippingDiameters, MissingDiameterFailsTheEntry)
 {
     Generation run;
     run.info->outer.reset();
-    run.info->attributes = EntryList{
+    run.info->attributes = EntryList {
         Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultInnerDiameter"}}),
         Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultOuterDiameter"}}),
         Plain({{"name", "TRVAfter"}}),
@@ -407,20 +451,20 @@ TEST(SettingOptions, ColourModelsResolutionsAndKeywordCodes)
 {
     Generation run;
     run.info->colorModels = {CreateColorModelValue(3, 8, 0, AQVString(), AQVString()),
-                             CreateColorModelValue(1, 8, 0, AQVString(), AQVString())};
-    run.info->resolutions = {CreateResolutionValue(PMResolution{300, 300}),
-                             CreateResolutionValue(PMResolution{600, 1200})};
+        CreateColorModelValue(1, 8, 0, AQVString(), AQVString())};
+    run.info->resolutions = {
+        CreateResolutionValue(PMResolution {300, 300}), CreateResolutionValue(PMResolution {600, 1200})};
     run.model.Add("QVPaperType", {"plain", "glossy"}, "glossy");
     run.model.Add("QVQuality", {"normal", "best"}, "normal");
-    run.info->options = EntryList{
+    run.info->options = EntryList {
         Plain({{"generator", "APPDColorModelOptionGenerator"}, {"code-name", "ColorModel"},
-               {"choice-generic-code", "<</cupsColorOrder %d/cupsColorSpace %d/cupsBitsPerColor %d>>"}}),
+            {"choice-generic-code", "<</cupsColorOrder %d/cupsColorSpace %d/cupsBitsPerColor %d>>"}}),
         Plain({{"generator", "APPDResolutionOptionGenerator"}, {"code-name", "Resolution"},
-               {"choice-generic-code", "<</HWResolution[%d %d]>>"}}),
+            {"choice-generic-code", "<</HWResolution[%d %d]>>"}}),
         Plain({{"generator", "APPDMediaTypeOptionGenerator"}, {"code-name", "media"}, {"setting-name", "QVPaperType"},
-               {"choice-generic-code", "<</MediaType(%@.%@)>>"}}),
-        Plain({{"generator", "APPDOutputModeOptionGenerator"}, {"code-name", "Quality"},
-               {"setting-name", "QVQuality"}, {"choice-generic-code", "<</Quality(%d)>>"}}),
+            {"choice-generic-code", "<</MediaType(%@.%@)>>"}}),
+        Plain({{"generator", "APPDOutputModeOptionGenerator"}, {"code-name", "Quality"}, {"setting-name", "QVQuality"},
+            {"choice-generic-code", "<</Quality(%d)>>"}}),
         Plain({{"generator", "APPDDuplexOptionGenerator"}, {"code-name", "Duplex"}, {"setting-name", "QVQuality"}}),
     };
     testing::internal::CaptureStderr();
@@ -451,10 +495,9 @@ TEST(SettingOptions, DuplexFollowsThePrinterAndCustomMediaNeedsACode)
     run.model.SetState("QVDuplex", trvutils::kNotApplicableHidden);
     run.model.Add("QVPaperType", {"plain", "glossy"}, "plain");
     run.model.Add("QVSupportedCustomMedia", {}, "");
-    run.info->options = EntryList{
+    run.info->options = EntryList {
         Plain({{"generator", "APPDDuplexOptionGenerator"}, {"code-name", "Duplex"}, {"setting-name", "QVDuplex"}}),
-        Plain({{"generator", "APPDMediaTypeOptionGenerator"}, {"code-name", "media"},
-               {"setting-name", "QVPaperType"}}),
+        Plain({{"generator", "APPDMediaTypeOptionGenerator"}, {"code-name", "media"}, {"setting-name", "QVPaperType"}}),
     };
     ASSERT_TRUE(run.Generate());
     std::string const text = Document(run);
@@ -467,8 +510,8 @@ TEST(SettingOptions, DuplexFollowsThePrinterAndCustomMediaNeedsACode)
 namespace {
 
 // A paper-type setting whose values carry the given boolean attributes.
-void AddFlagged(Generation& run, char const* code,
-                std::vector<std::pair<char const*, std::map<std::string, bool>>> const& values)
+void AddFlagged(
+    Generation& run, char const* code, std::vector<std::pair<char const*, std::map<std::string, bool>>> const& values)
 {
     trvutils::ISetting* setting = run.model.Add(code, {}, "");
     trvutils::ValuePick<trvutils::ISettingValue*> pick;
@@ -480,8 +523,8 @@ void AddFlagged(Generation& run, char const* code,
         for (auto const& [key, flag] : flags) {
             attributes.SetData(AQVString(key.c_str()), flag ? kCFBooleanTrue : kCFBooleanFalse);
         }
-        held.emplace_back(trvutils::SettingValueFactory::CreateWithAttributes(AQVString("APaperType"), attributes),
-                          false);
+        held.emplace_back(
+            trvutils::SettingValueFactory::CreateWithAttributes(AQVString("APaperType"), attributes), false);
         pick.values.push_back(held.back().Get());
     }
     pick.pick = pick.values.front();
@@ -500,26 +543,27 @@ TEST(ConstraintGenerators, PairsFromTheJobSettings)
 {
     Generation run;
     AddFlagged(run, "QVPaperType",
-               {{"plain", {{"BlackInk", true}, {"AutoDuplex", true}}}, {"glossy", {{"AutoDuplex", false}}},
-                {"matte", {{"BlackInk", false}, {"AutoDuplex", true}}}});
+        {{"plain", {{"BlackInk", true}, {"AutoDuplex", true}}}, {"glossy", {{"AutoDuplex", false}}},
+            {"matte", {{"BlackInk", false}, {"AutoDuplex", true}}}});
     run.model.Add("TRVColorMode", {"color", "grayscale"}, "color");
     run.model.Add("QVProfile", {"1", "2", "3"}, "1");
-    run.info->options = EntryList{
+    run.info->options = EntryList {
         Plain({{"code-name", "MediaType"}, {"setting-name", "QVPaperType"}}),
         Plain({{"code-name", "ColorMode"}, {"setting-name", "TRVColorMode"}}),
         Plain({{"code-name", "Profile"}, {"setting-name", "QVProfile"}}),
     };
-    run.info->constraints = EntryList{
+    run.info->constraints = EntryList {
         Constraint("APPDGrayscaleModeOnPaperTypeConstraintsGenerator",
-                   {{"option-1", "ColorMode"}, {"choice-1", "grayscale"}, {"option-2", "MediaType"},
-                    {"comment", "Black ink only on plain paper"}}),
+            {{"option-1", "ColorMode"}, {"choice-1", "grayscale"}, {"option-2", "MediaType"},
+                {"comment", "Black ink only on plain paper"}}),
         Constraint("APPDDuplexOnPaperTypeConstraintsGenerator",
-                   {{"option-1", "MediaType"}, {"option-2", "ColorMode"}, {"choice-2", "color"}}),
+            {{"option-1", "MediaType"}, {"option-2", "ColorMode"}, {"choice-2", "color"}}),
         Constraint("APPDOwnSelfConstraintsGenerator", {{"option-1", "Profile"}, {"option-2", "Profile"}}),
         Constraint("APPDProfileIdConstraintsGenerator",
-                   {{"option-1", "Profile"}, {"choice-1", "2"}, {"option-2", "ColorMode"}, {"choice-2", "grayscale"}}),
+            {{"option-1", "Profile"}, {"choice-1", "2"}, {"option-2", "ColorMode"}, {"choice-2", "grayscale"}}),
         Constraint("APPDPaperSrcOnPaperTypeConstraintsGenerator", {{"option-1", "NoSource"}}),
-        Constraint("APPDPaperSrcOnPaperTypeConstraintsGenerator", {{"option-1", "MediaType"}, {"option-2", "MediaType"}}),
+        Constraint(
+            "APPDPaperSrcOnPaperTypeConstraintsGenerator", {{"option-1", "MediaType"}, {"option-2", "MediaType"}}),
     };
     // An entry whose option is missing is skipped; one whose setting is missing fails.
     EXPECT_FALSE(run.Generate());
@@ -536,6 +580,43 @@ TEST(ConstraintGenerators, PairsFromTheJobSettings)
     }
     EXPECT_EQ(text.find("*ColorMode grayscale *MediaType plain"), std::string::npos) << text;
     EXPECT_EQ(text.find("*MediaType plain *ColorMode"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConstraintGenerators, PairsFromThePrinterDescription)
+{
+    Generation run;
+    AddFlagged(run, "QVPaperType", {{"plain", {}}, {"glossy", {}}, {"matte", {}}});
+    run.model.Add("QVPrintQuality", {"draft", "normal", "best"}, "normal");
+    run.model.Add("TRVColorMatching", {"auto", "colorsync"}, "auto");
+    run.info->typeQualities = {
+        {"plain", {"draft", "normal"}}, {"glossy", {"normal", "best"}}, {"matte", {"best", "normal", "draft"}}};
+    run.info->profiledTypes = {"plain", "matte"};
+    run.info->options = EntryList {
+        Plain({{"code-name", "MediaType"}, {"setting-name", "QVPaperType"}}),
+        Plain({{"code-name", "Quality"}, {"setting-name", "QVPrintQuality"}}),
+        Plain({{"code-name", "Matching"}, {"setting-name", "TRVColorMatching"}}),
+    };
+    run.info->constraints = EntryList {
+        Constraint("APPDQualityOnPaperTypeConstraintsGenerator", {{"option-1", "Quality"}, {"option-2", "MediaType"}}),
+        Constraint("APPDPaperTypeOnColorSyncColorModeConstraintsGenerator",
+            {{"option-1", "Matching"}, {"choice-1", "colorsync"}, {"option-2", "MediaType"}}),
+    };
+    ASSERT_TRUE(run.Generate());
+    std::string const text = Document(run);
+    for (char const* line :
+        {"*UIConstraints: *Quality best *MediaType plain", "*UIConstraints: *Quality draft *MediaType glossy",
+            "*UIConstraints: *Matching colorsync *MediaType glossy"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    EXPECT_EQ(text.find("*Quality normal *MediaType"), std::string::npos) << text;
+    EXPECT_EQ(text.find("*Quality draft *MediaType plain"), std::string::npos) << text;
+    EXPECT_EQ(text.find("*Quality draft *MediaType matte"), std::string::npos) << text;
+    EXPECT_EQ(text.find("*Matching colorsync *MediaType plain"), std::string::npos) << text;
+    EXPECT_EQ(text.find("*Matching colorsync *MediaType matte"), std::string::npos) << text;
 }
 
 }  // namespace

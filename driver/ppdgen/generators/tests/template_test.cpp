@@ -13,8 +13,8 @@ using namespace PPDGeneration;
 using testsupport::Text;
 
 std::vector<TemplateArgument> const kTwoIntegers = {TemplateArgument::Integer(240), TemplateArgument::Integer(1180)};
-std::vector<TemplateArgument> const kTwoTexts = {TemplateArgument::Text(AQVString("MediaType")),
-                                                 TemplateArgument::Text(AQVString("Glossy"))};
+std::vector<TemplateArgument> const kTwoTexts = {
+    TemplateArgument::Text(AQVString("MediaType")), TemplateArgument::Text(AQVString("Glossy"))};
 
 struct Case {
     char const* format;

@@ -21,9 +21,15 @@ TEST(VendorFolderName, TakesOnlyOneSafeComponent)
         bool reported;
     };
     Case const cases[] = {
-        {nullptr, "Varnholt", false}, {"Acme", "Acme", false},       {"Acme Disc", "Acme Disc", false},
-        {"", "Varnholt", true},       {".", "Varnholt", true},        {"..", "Varnholt", true},
-        {"a/b", "Varnholt", true},    {"../../tmp", "Varnholt", true}, {"tab\there", "Varnholt", true},
+        {nullptr, "Varnholt", false},
+        {"Acme", "Acme", false},
+        {"Acme Disc", "Acme Disc", false},
+        {"", "Varnholt", true},
+        {".", "Varnholt", true},
+        {"..", "Varnholt", true},
+        {"a/b", "Varnholt", true},
+        {"../../tmp", "Varnholt", true},
+        {"tab\there", "Varnholt", true},
         {"\xff\xfe", "Varnholt", true},
     };
     for (Case const& c : cases) {
@@ -36,8 +42,7 @@ TEST(VendorFolderName, TakesOnlyOneSafeComponent)
         std::string const name = Text(VendorFolderName(trvutils::AQVString("Varnholt")));
         std::string const said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(name, c.expected) << (c.value != nullptr ? c.value : "(unset)");
-        EXPECT_EQ(said.find("TRV_VENDOR_NAME is not a single folder name") != std::string::npos, c.reported)
-            << said;
+        EXPECT_EQ(said.find("TRV_VENDOR_NAME is not a single folder name") != std::string::npos, c.reported) << said;
     }
     unsetenv("TRV_VENDOR_NAME");
 }

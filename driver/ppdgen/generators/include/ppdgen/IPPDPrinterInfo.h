@@ -8,6 +8,7 @@
 
 #include <trvutils/ADictionary.h>
 
+#include <set>
 #include <vector>
 
 namespace PPDGeneration {
@@ -29,6 +30,18 @@ public:
     virtual std::vector<IPPDSettingValue*> const& GetColorModels() = 0;
     // The paper type's default quality when the type supports it, else empty.
     virtual trvutils::AQVString GetDefaultPrintQualityForPaperType(trvutils::AQVString const& paperType) = 0;
+    // The description's "disallowed-media-types" / "disallowed-qualities" of
+    // a paper size (the list is emptied first; an empty name leaves it).
+    virtual void GetDisallowedMediaTypesForPaperSize(
+        trvutils::AQVString const& paperSize, std::vector<trvutils::AQVString>& types) = 0;
+    virtual void GetDisallowedQualitiesForPaperSize(
+        trvutils::AQVString const& paperSize, std::vector<trvutils::AQVString>& qualities) = 0;
+    // The qualities the description supports for the paper type (added).
+    virtual void GetPrintQualitiesForPaperType(
+        trvutils::AQVString const& paperType, std::set<trvutils::AQVString>& qualities) = 0;
+    // Paper types with colour profiles of their own; raises when the
+    // description has no profile matrix.
+    virtual void GetPaperTypesWithColorSyncProfiles(std::vector<trvutils::AQVString>& types) = 0;
     // The disc's default printable ring in tenths of a millimetre; each
     // raises when the description lacks it.
     virtual int GetDefaultInnerDiameter() = 0;

@@ -14,7 +14,7 @@
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 class ADictionary;
 class ISettingValue;
-}
+}  // namespace com_trv_cups_disc_printer_util_1_0_0
 
 namespace PPDGeneration {
 

@@ -21,8 +21,8 @@ using trvutils::AQVString;
 struct TemplateArgument {
     enum class Kind { kInteger, kText };
 
-    static TemplateArgument Integer(std::int64_t value) { return TemplateArgument{Kind::kInteger, value, {}}; }
-    static TemplateArgument Text(AQVString const& text) { return TemplateArgument{Kind::kText, 0, text}; }
+    static TemplateArgument Integer(std::int64_t value) { return TemplateArgument {Kind::kInteger, value, {}}; }
+    static TemplateArgument Text(AQVString const& text) { return TemplateArgument {Kind::kText, 0, text}; }
 
     Kind kind;
     std::int64_t integer;
@@ -32,12 +32,12 @@ struct TemplateArgument {
 // The filled text in `out`, or false with `out` untouched and the reason in
 // `why` (when given).
 bool FormatTemplate(AQVString const& format, std::vector<TemplateArgument> const& arguments, AQVString& out,
-                    std::string* why = nullptr);
+    std::string* why = nullptr);
 
 // The filled text, or the template itself when it is refused; a refusal is
 // written to standard error as one line naming the template and `what`.
-AQVString FormatTemplateOrKeep(AQVString const& format, std::vector<TemplateArgument> const& arguments,
-                               char const* what);
+AQVString FormatTemplateOrKeep(
+    AQVString const& format, std::vector<TemplateArgument> const& arguments, char const* what);
 
 }  // namespace PPDGeneration
 
