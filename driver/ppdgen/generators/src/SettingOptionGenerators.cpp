@@ -9,6 +9,8 @@
 #include <ppdgen/IPPDPrinterInfo.h>
 #include <ppdgen/PPDTemplate.h>
 
+#include <initializer_list>
+
 namespace PPDGeneration {
 
 namespace {
@@ -17,6 +19,21 @@ std::int64_t IntAttribute(IPPDSettingValue* value, char const* key)
 {
     std::int64_t number = 0;
     return value->GetIntAttribute(AQVString(key), number) ? number : 0;
+}
+
+// The code filled with the value's integer attributes (0 for one it lacks);
+// without option, code or value the code itself.
+AQVString IntegersCode(AQVString const& code, IPPDOption* option, IPPDSettingValue* value,
+    std::initializer_list<char const*> keys, char const* what)
+{
+    if (option == nullptr || code.IsEmpty() || value == nullptr) {
+        return code;
+    }
+    std::vector<TemplateArgument> arguments;
+    for (char const* key : keys) {
+        arguments.push_back(TemplateArgument::Integer(IntAttribute(value, key)));
+    }
+    return FormatTemplateOrKeep(code, arguments, what);
 }
 
 class APPDColorModelOptionGenerator : public APPDGenericOptionGenerator {
@@ -28,15 +45,8 @@ public:
 
     AQVString GetChoiceCode(IPPDOption* option, IPPDSettingValue* value, AQVString const& keyword) override
     {
-        AQVString const code = APPDGenericOptionGenerator::GetChoiceCode(option, value, keyword);
-        if (option == nullptr || code.IsEmpty() || value == nullptr) {
-            return code;
-        }
-        return FormatTemplateOrKeep(code,
-            {TemplateArgument::Integer(IntAttribute(value, "cupsColorOrder")),
-                TemplateArgument::Integer(IntAttribute(value, "cupsColorSpace")),
-                TemplateArgument::Integer(IntAttribute(value, "cupsBitsPerColor"))},
-            "colour-model code");
+        return IntegersCode(APPDGenericOptionGenerator::GetChoiceCode(option, value, keyword), option, value,
+            {"cupsColorOrder", "cupsColorSpace", "cupsBitsPerColor"}, "colour-model code");
     }
 
     AQVString ComputeDefaultChoice(IPPDOption* option) override
@@ -60,14 +70,8 @@ public:
 
     AQVString GetChoiceCode(IPPDOption* option, IPPDSettingValue* value, AQVString const& keyword) override
     {
-        AQVString const code = APPDGenericOptionGenerator::GetChoiceCode(option, value, keyword);
-        if (option == nullptr || code.IsEmpty() || value == nullptr) {
-            return code;
-        }
-        return FormatTemplateOrKeep(code,
-            {TemplateArgument::Integer(IntAttribute(value, "horizontal-resolution")),
-                TemplateArgument::Integer(IntAttribute(value, "vertical-resolution"))},
-            "resolution code");
+        return IntegersCode(APPDGenericOptionGenerator::GetChoiceCode(option, value, keyword), option, value,
+            {"horizontal-resolution", "vertical-resolution"}, "resolution code");
     }
 
     bool FinishOption(IPPDOption* option) override
