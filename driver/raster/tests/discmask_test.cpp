@@ -117,8 +117,9 @@ TEST(DiscMask, RingCornerCases)
     for (std::size_t i = 0; i < equal.size(); i += 3) {
         const std::size_t x = i / 3 % 64, y = i / 3 / 64;
         const double dx = x + 0.5 - 32, dy = y + 0.5 - 32;
-        if (std::fabs(std::hypot(dx, dy) - 25) > 1.5)
+        if (std::fabs(std::hypot(dx, dy) - 25) > 1.5) {
             EXPECT_EQ(equal[i], 0xFF) << x << "," << y;
+        }
     }
     EXPECT_EQ(paint(600, 200), paint(200, 600));
 }
