@@ -94,10 +94,39 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow) const
     if (bits != 8 && bits != 16)
         return;
     const std::uint64_t width = std::min<std::uint64_t>(band.GetWidth(), static_cast<std::uint64_t>(width_));
+    // Of each ellipse on a row: pixels wholly inside lie within +-inner of
+    // the centre, pixels wholly outside beyond +-outer; only the pixels
+    // between need their covered share computed.
+    const auto halfWidths = [&](const Ellipse& e, double y, double& inner, double& outer) {
+        inner = outer = -1;
+        if (e.rx <= 0 || e.ry <= 0)
+            return;
+        const double d0 = y - cy_, d1 = y + 1 - cy_;
+        const double nearest = d0 <= 0 && d1 >= 0 ? 0 : std::min(std::fabs(d0), std::fabs(d1));
+        const double farthest = std::max(std::fabs(d0), std::fabs(d1));
+        const auto half = [&](double d) { return d >= e.ry ? -1.0 : e.rx * std::sqrt(1 - (d / e.ry) * (d / e.ry)); };
+        inner = half(farthest);
+        outer = half(nearest);
+    };
     for (std::uint64_t r = 0; r < band.GetHeight(); ++r) {
         std::uint8_t* row = band.GetRow(r);
+        const double yd = static_cast<double>(firstRow + r);
+        double innerA, outerA, innerB, outerB;
+        halfWidths(a_, yd, innerA, outerA);
+        halfWidths(b_, yd, innerB, outerB);
         for (std::uint64_t x = 0; x < width; ++x) {
-            const double share = PaintedShare(x, firstRow + r);
+            const double xd = static_cast<double>(x);
+            const double near = std::min(std::fabs(xd - cx_), std::fabs(xd + 1 - cx_));
+            const double far = std::max(std::fabs(xd - cx_), std::fabs(xd + 1 - cx_));
+            const bool centreColumn = xd <= cx_ && xd + 1 >= cx_;
+            const double nearX = centreColumn ? 0 : near;
+            const int inA = far <= innerA ? 1 : nearX >= outerA ? 0 : -1;
+            const int inB = far <= innerB ? 1 : nearX >= outerB ? 0 : -1;
+            double share;
+            if (inA >= 0 && inB >= 0)
+                share = inA == inB ? 1 : 0;
+            else
+                share = 1 - std::fabs(Coverage(a_, xd, yd) - Coverage(b_, xd, yd));
             if (share <= 0)
                 continue;
             if (bits == 8) {
