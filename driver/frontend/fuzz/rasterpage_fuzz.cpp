@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The first header's cupsBytesPerLine, read in either byte order: a huge
+    // one only makes libcups reserve (and the sanitizer clear) gigabytes.
+    constexpr std::size_t at = 4 + offsetof(cups_page_header2_t, cupsBytesPerLine);
+    if (size >= at + 4) {
+        const std::uint32_t big = std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 |
+                                  std::uint32_t{data[at + 2]} << 8 | data[at + 3];
+        const std::uint32_t little = std::uint32_t{data[at + 3]} << 24 | std::uint32_t{data[at + 2]} << 16 |
+                                     std::uint32_t{data[at + 1]} << 8 | data[at];
+        if (std::min(big, little) > ARasterPage::kMaxBytesPerLine)
+            return 0;
+    }
     const int fd = memfd_create("raster", 0);
     if (fd < 0)
         return 0;
