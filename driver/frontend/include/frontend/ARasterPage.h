@@ -1,0 +1,132 @@
+// Reads the CUPS raster stream of a raster job page by page: checks each page
+// header, derives the page's clipping rectangle and padding in device pixels
+// and hands out the page's rows in bands.
+#ifndef FRONTEND_ARASTERPAGE_H
+#define FRONTEND_ARASTERPAGE_H
+
+#include <raster/ARasterBand.h>
+#include <raster/IRasterFormat.h>
+
+#include <cups/raster.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// A rectangle as top, left, bottom, right.
+struct ARasterRect {
+    double top = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+};
+
+// What the page needs of the job, its settings and the printer information.
+// Rectangles and margin limits are in points, margins and overspray in
+// 1/2400 inch; the first resolution is the horizontal one.
+struct ARasterPageSetup {
+    std::int64_t jobId = 0;
+    std::array<double, 2> resolution{0, 0};
+    std::array<double, 2> rgbScale{1, 1};
+    std::array<double, 2> kScale{1, 1};
+    std::uint32_t deviceFormatCode = kDataFormatUnknown;
+    bool canSkipWhiteSpace = false;
+    bool usesLinearCorrection = true;
+    std::int32_t bandHeight = 0;
+    std::int32_t bandHeightMultiple = 0;
+    std::int32_t unpaddingMultiplier = 0;
+    std::int64_t slope = 0;
+    std::int64_t intercept = 0;
+    // Top-Left-Extra-Skip, Top-Margin, Left-Margin.
+    std::array<double, 3> margins{0, 0, 0};
+    ARasterRect pageRect;
+    ARasterRect paperRect;
+    ARasterRect marginLimits;
+    ARasterRect overspray;
+};
+
+class ARasterPage : public IRasterBandProvider {
+public:
+    // Limits a header must keep to: nothing larger comes from a real page.
+    static constexpr std::uint32_t kMaxWidth = 1U << 18;
+    static constexpr std::uint32_t kMaxHeight = 1U << 20;
+    static constexpr std::uint32_t kMaxBytesPerLine = 1U << 24;
+    // A band never holds more bytes than this; it gets fewer rows instead.
+    static constexpr std::uint64_t kMaxBandBytes = 64ULL << 20;
+
+    ARasterPage() = default;
+    ~ARasterPage() override;
+    ARasterPage(const ARasterPage&) = delete;
+    ARasterPage& operator=(const ARasterPage&) = delete;
+
+    // Takes the job's values and the descriptor of its raster stream; the
+    // page number becomes 0.
+    void Init(const ARasterPageSetup& setup, int inputDescriptor);
+    // Opens the stream when none is open; true when one is open afterwards.
+    bool OpenRaster();
+    // The open stream; raises AQVNotReadyException when none is.
+    cups_raster_t* GetCUPSRaster() const;
+
+    // Reads the next page header: false at the end of the stream or when
+    // the header does not read. A header that reads but cannot describe a
+    // page, or a previous page cut short, raises AQVBadParameterException
+    // naming the field.
+    bool ReadNextPage();
+
+    std::int32_t GetPageNumber() const { return pageNumber_; }
+    IRasterFormat* GetDeviceRasterFormat() const { return deviceFormat_; }
+    IRasterFormat* GetPageRasterFormat() const { return pageFormat_; }
+    // The page's pixel-layout code (kDataFormatUnknown when none fits).
+    std::uint32_t GetPageLayoutCode() const { return layoutCode_; }
+    bool CanSkipWhiteSpace() const { return setup_.canSkipWhiteSpace; }
+    bool UsesLinearCorrection() const { return setup_.usesLinearCorrection; }
+    std::int32_t GetLinearCorrection() const;
+    std::array<double, 2> GetRGBScale() const { return setup_.rgbScale; }
+    std::array<double, 2> GetKScale() const { return setup_.kScale; }
+    std::array<double, 2> ScaleByResolution(std::array<double, 2> scale) const;
+    // Top, left, bottom, right in pixels of the scale pair (x, y).
+    std::array<std::int32_t, 4> GetClipRect(std::array<double, 2> scale) const;
+    std::array<std::int32_t, 4> GetPadding(std::array<double, 2> scale) const;
+    std::int32_t GetBandHeight() const { return setup_.bandHeight; }
+    std::int32_t GetBandHeightMultiple() const { return setup_.bandHeightMultiple; }
+    std::int32_t GetUnpaddingMultiplier() const { return setup_.unpaddingMultiplier; }
+
+    // The page's next rows, at most maxRows of them.
+    void GetBand(ARasterBand& band, std::uint64_t maxRows);
+    void FillBand(ARasterBand& band, std::uint64_t maxRows) override { GetBand(band, maxRows); }
+
+    const cups_page_header2_t& GetHeader() const { return header_; }
+    std::uint32_t GetWidth() const { return header_.cupsWidth; }
+    std::uint32_t GetHeight() const { return header_.cupsHeight; }
+    std::uint32_t GetBitsPerColor() const { return header_.cupsBitsPerColor; }
+    std::uint32_t GetBitsPerPixel() const { return header_.cupsBitsPerPixel; }
+    std::uint32_t GetBytesPerLine() const { return header_.cupsBytesPerLine; }
+    // Disc diameters of the header, tenths of a millimetre.
+    float GetOuterDiameter() const { return static_cast<float>(header_.cupsInteger[1]); }
+    float GetInnerDiameter() const { return static_cast<float>(header_.cupsInteger[2]); }
+    bool UsesDefaultDiameters() const;
+    std::uint64_t GetRemainingLines() const { return remainingLines_; }
+    // The clip rectangle and padding in device pixels, unrounded.
+    const ARasterRect& GetClip() const { return clip_; }
+    const ARasterRect& GetPaddingSizes() const { return padding_; }
+
+private:
+    void CheckHeader() const;
+    void ComputeGeometry();
+
+    ARasterPageSetup setup_;
+    int input_ = -1;
+    cups_raster_t* raster_ = nullptr;
+    cups_page_header2_t header_{};
+    std::int32_t pageNumber_ = 0;
+    IRasterFormat* deviceFormat_ = nullptr;
+    IRasterFormat* pageFormat_ = nullptr;
+    std::uint32_t layoutCode_ = kDataFormatUnknown;
+    ARasterRect clip_;
+    ARasterRect padding_;
+    std::uint64_t remainingLines_ = 0;
+    bool cut_ = false;
+    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(128);
+};
+
+#endif

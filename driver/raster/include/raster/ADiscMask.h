@@ -1,0 +1,44 @@
+// Paints white what lies outside the printable ring of a disc: inside the
+// page and in neither or both of two ellipses about the page's centre (the
+// even-odd region of page, hole and rim). Edge pixels are blended toward
+// white by the share of their area in the painted region.
+#ifndef RASTER_ADISCMASK_H
+#define RASTER_ADISCMASK_H
+
+#include "raster/ARasterBand.h"
+
+#include <cstdint>
+
+class ADiscMask {
+public:
+    // Page size and the two radii in page pixels, each as x (horizontal)
+    // and y (vertical) radius; which of the two is larger does not matter.
+    ADiscMask(double pageWidth, double pageHeight, double radiusAx, double radiusAy, double radiusBx,
+              double radiusBy);
+
+    // Radii from diameters in tenths of a millimetre and the page's
+    // horizontal and vertical resolution in dots per inch.
+    static ADiscMask FromDiameters(double pageWidth, double pageHeight, double diameterA, double diameterB,
+                                   double horizontalDpi, double verticalDpi);
+
+    // Masks a band whose first row is page row firstRow. Bands of 3 or 4
+    // components of 8 or 16 bits are masked (every component, alpha
+    // included, painted to its maximum); other layouts pass unchanged.
+    void Paint(ARasterBand& band, std::uint64_t firstRow) const;
+
+    // The share of pixel (x, y) that is painted, 0 to 1.
+    double PaintedShare(std::uint64_t x, std::uint64_t y) const;
+
+private:
+    struct Ellipse {
+        double rx, ry;
+    };
+    // The share of pixel (x, y) inside the ellipse, computed exactly.
+    double Coverage(const Ellipse& e, double x, double y) const;
+
+    double width_;
+    double cx_, cy_;
+    Ellipse a_, b_;
+};
+
+#endif

@@ -1,0 +1,147 @@
+#include "raster/ADiscMask.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Integral of sqrt(1 - t^2) from 0 to x, for x in [-1, 1].
+double HalfDiscIntegral(double x)
+{
+    x = std::clamp(x, -1.0, 1.0);
+    return (x * std::sqrt(1 - x * x) + std::asin(x)) / 2;
+}
+
+// Integral over [x0, x1] of min(sqrt(1 - x^2), y) (0 outside [-1, 1]) for
+// y >= 0: the part of the upper half of the unit disc below the line y.
+double CappedHalfDisc(double x0, double x1, double y)
+{
+    if (y >= 1)
+        return HalfDiscIntegral(x1) - HalfDiscIntegral(x0);
+    const double xc = std::sqrt(1 - y * y);
+    const double middle = std::max(0.0, std::min(x1, xc) - std::max(x0, -xc)) * y;
+    double sides = 0;
+    if (x0 < -xc)
+        sides += HalfDiscIntegral(std::min(x1, -xc)) - HalfDiscIntegral(x0);
+    if (x1 > xc)
+        sides += HalfDiscIntegral(x1) - HalfDiscIntegral(std::max(x0, xc));
+    return middle + sides;
+}
+
+// Area of the unit disc inside the box [x0, x1] x [y0, y1].
+double DiscArea(double x0, double x1, double y0, double y1)
+{
+    const auto part = [&](double y) { return y >= 0 ? CappedHalfDisc(x0, x1, y) : -CappedHalfDisc(x0, x1, -y); };
+    return std::max(0.0, part(y1) - part(y0));
+}
+
+std::uint16_t Blend(std::uint32_t value, std::uint32_t max, double share)
+{
+    return static_cast<std::uint16_t>(value + std::lround((max - value) * share));
+}
+
+} // namespace
+
+ADiscMask::ADiscMask(double pageWidth, double pageHeight, double radiusAx, double radiusAy, double radiusBx,
+                     double radiusBy)
+    : width_(pageWidth), cx_(pageWidth / 2), cy_(pageHeight / 2), a_{std::fabs(radiusAx), std::fabs(radiusAy)},
+      b_{std::fabs(radiusBx), std::fabs(radiusBy)}
+{
+}
+
+ADiscMask ADiscMask::FromDiameters(double pageWidth, double pageHeight, double diameterA, double diameterB,
+                                   double horizontalDpi, double verticalDpi)
+{
+    // Radii are kept in millimetres as floats.
+    const double radiusA = static_cast<float>(diameterA * 0.5 / 10);
+    const double radiusB = static_cast<float>(diameterB * 0.5 / 10);
+    const double xPerMm = horizontalDpi / 25.4;
+    const double yPerMm = verticalDpi / 25.4;
+    return ADiscMask(pageWidth, pageHeight, radiusA * xPerMm, radiusA * yPerMm, radiusB * xPerMm, radiusB * yPerMm);
+}
+
+double ADiscMask::Coverage(const Ellipse& e, double x, double y) const
+{
+    if (e.rx <= 0 || e.ry <= 0)
+        return 0;
+    const double x0 = (x - cx_) / e.rx, x1 = (x + 1 - cx_) / e.rx;
+    const double y0 = (y - cy_) / e.ry, y1 = (y + 1 - cy_) / e.ry;
+    const double fx = std::max(std::fabs(x0), std::fabs(x1));
+    const double fy = std::max(std::fabs(y0), std::fabs(y1));
+    if (fx * fx + fy * fy <= 1)
+        return 1;
+    const double nx = x0 <= 0 && x1 >= 0 ? 0 : std::min(std::fabs(x0), std::fabs(x1));
+    const double ny = y0 <= 0 && y1 >= 0 ? 0 : std::min(std::fabs(y0), std::fabs(y1));
+    if (nx * nx + ny * ny >= 1)
+        return 0;
+    return std::min(1.0, DiscArea(x0, x1, y0, y1) * e.rx * e.ry);
+}
+
+double ADiscMask::PaintedShare(std::uint64_t x, std::uint64_t y) const
+{
+    const double xd = static_cast<double>(x), yd = static_cast<double>(y);
+    return 1 - std::fabs(Coverage(a_, xd, yd) - Coverage(b_, xd, yd));
+}
+
+void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow) const
+{
+    const std::uint64_t components = band.GetComponents();
+    if (band.IsEmpty() || (components != 3 && components != 4) || band.GetBitOffset() != 0 ||
+        band.GetBitsPerPixel() % components != 0)
+        return;
+    const std::uint64_t bits = band.GetBitsPerPixel() / components;
+    if (bits != 8 && bits != 16)
+        return;
+    const std::uint64_t width = std::min<std::uint64_t>(band.GetWidth(), static_cast<std::uint64_t>(width_));
+    // Of each ellipse on a row: pixels wholly inside lie within +-inner of
+    // the centre, pixels wholly outside beyond +-outer; only the pixels
+    // between need their covered share computed.
+    const auto halfWidths = [&](const Ellipse& e, double y, double& inner, double& outer) {
+        inner = outer = -1;
+        if (e.rx <= 0 || e.ry <= 0)
+            return;
+        const double d0 = y - cy_, d1 = y + 1 - cy_;
+        const double nearest = d0 <= 0 && d1 >= 0 ? 0 : std::min(std::fabs(d0), std::fabs(d1));
+        const double farthest = std::max(std::fabs(d0), std::fabs(d1));
+        const auto half = [&](double d) { return d >= e.ry ? -1.0 : e.rx * std::sqrt(1 - (d / e.ry) * (d / e.ry)); };
+        inner = half(farthest);
+        outer = half(nearest);
+    };
+    for (std::uint64_t r = 0; r < band.GetHeight(); ++r) {
+        std::uint8_t* row = band.GetRow(r);
+        const double yd = static_cast<double>(firstRow + r);
+        double innerA, outerA, innerB, outerB;
+        halfWidths(a_, yd, innerA, outerA);
+        halfWidths(b_, yd, innerB, outerB);
+        for (std::uint64_t x = 0; x < width; ++x) {
+            const double xd = static_cast<double>(x);
+            const double near = std::min(std::fabs(xd - cx_), std::fabs(xd + 1 - cx_));
+            const double far = std::max(std::fabs(xd - cx_), std::fabs(xd + 1 - cx_));
+            const bool centreColumn = xd <= cx_ && xd + 1 >= cx_;
+            const double nearX = centreColumn ? 0 : near;
+            const int inA = far <= innerA ? 1 : nearX >= outerA ? 0 : -1;
+            const int inB = far <= innerB ? 1 : nearX >= outerB ? 0 : -1;
+            double share;
+            if (inA >= 0 && inB >= 0)
+                share = inA == inB ? 1 : 0;
+            else
+                share = 1 - std::fabs(Coverage(a_, xd, yd) - Coverage(b_, xd, yd));
+            if (share <= 0)
+                continue;
+            if (bits == 8) {
+                std::uint8_t* p = row + x * components;
+                for (std::uint64_t c = 0; c < components; ++c)
+                    p[c] = static_cast<std::uint8_t>(Blend(p[c], 0xFF, share));
+            } else {
+                std::uint8_t* p = row + x * components * 2;
+                for (std::uint64_t c = 0; c < components; ++c) {
+                    std::uint16_t v;
+                    std::memcpy(&v, p + c * 2, 2);
+                    v = Blend(v, 0xFFFF, share);
+                    std::memcpy(p + c * 2, &v, 2);
+                }
+            }
+        }
+    }
+}

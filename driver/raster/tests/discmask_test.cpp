@@ -1,0 +1,127 @@
+// The disc mask on a 120 mm label page with the shipped ring (118 mm rim,
+// 24 mm hole), pixel by pixel against the geometry: wholly in the ring
+// unchanged, wholly in the hole or outside the disc white, edge pixels
+// whitened by their covered share. Also RGBW pixels and unequal
+// resolutions; and the ring's corner cases.
+#include "raster/ADiscMask.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Geometry {
+    double cx, cy, rx[2], ry[2];
+
+    // 1 when the pixel box lies wholly inside ellipse e, 0 when wholly
+    // outside, -1 when an edge crosses it.
+    int Inside(int e, double x, double y) const
+    {
+        const double x0 = (x - cx) / rx[e], x1 = (x + 1 - cx) / rx[e];
+        const double y0 = (y - cy) / ry[e], y1 = (y + 1 - cy) / ry[e];
+        const double fx = std::max(std::fabs(x0), std::fabs(x1)), fy = std::max(std::fabs(y0), std::fabs(y1));
+        const double nx = x0 <= 0 && x1 >= 0 ? 0 : std::min(std::fabs(x0), std::fabs(x1));
+        const double ny = y0 <= 0 && y1 >= 0 ? 0 : std::min(std::fabs(y0), std::fabs(y1));
+        if (fx * fx + fy * fy < 1)
+            return 1;
+        if (nx * nx + ny * ny >= 1)
+            return 0;
+        return -1;
+    }
+    double Share(double x, double y) const
+    {
+        constexpr int n = 32;
+        int painted = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const double px = x + (i + 0.5) / n - cx, py = y + (j + 0.5) / n - cy;
+                const bool a = px * px / (rx[0] * rx[0]) + py * py / (ry[0] * ry[0]) < 1;
+                const bool b = px * px / (rx[1] * rx[1]) + py * py / (ry[1] * ry[1]) < 1;
+                painted += a == b;
+            }
+        return painted / double(n * n);
+    }
+};
+
+TEST(DiscMask, ShippedRingPixelByPixel)
+{
+    struct Case {
+        double hdpi, vdpi;
+        std::uint64_t components;
+    } const cases[] = {{600, 600, 3}, {600, 600, 4}, {600, 300, 3}};
+    for (const Case& c : cases) {
+        const auto width = static_cast<std::uint64_t>(std::lround(120 / 25.4 * c.hdpi));
+        const auto height = static_cast<std::uint64_t>(std::lround(120 / 25.4 * c.vdpi));
+        const std::uint64_t rowBytes = width * c.components;
+        std::vector<std::uint8_t> page((height + 1) * rowBytes, 100);
+        const ADiscMask mask = ADiscMask::FromDiameters(double(width), double(height), 1180, 240, c.hdpi, c.vdpi);
+        for (std::uint64_t y = 0; y < height; y += 128) {
+            ARasterBand band;
+            band.Setup(width, std::min<std::uint64_t>(128, height - y), c.components, 8, rowBytes);
+            band.AttachStorage(page.data() + y * rowBytes, 0xFF);
+            mask.Paint(band, y);
+        }
+        const Geometry g{width / 2.0, height / 2.0, {59 * c.hdpi / 25.4, 12 * c.hdpi / 25.4},
+                         {59 * c.vdpi / 25.4, 12 * c.vdpi / 25.4}};
+        if (c.hdpi == 600) {
+            EXPECT_NEAR(g.rx[0], 1393.7, 0.05);
+            EXPECT_NEAR(g.rx[1], 283.5, 0.05);
+        }
+        int bad = 0, edges = 0;
+        for (std::uint64_t y = 0; y < height && bad < 5; ++y)
+            for (std::uint64_t x = 0; x < width && bad < 5; ++x) {
+                const int outer = g.Inside(0, double(x), double(y)), inner = g.Inside(1, double(x), double(y));
+                int want;
+                int slack = 0;
+                if (outer == 1 && inner == 0)
+                    want = 100;
+                else if (outer >= 0 && inner >= 0)
+                    want = 255;
+                else {
+                    ++edges;
+                    want = static_cast<int>(std::lround(100 + 155 * g.Share(double(x), double(y))));
+                    slack = 2;
+                }
+                for (std::uint64_t k = 0; k < c.components; ++k) {
+                    const int got = page[y * rowBytes + x * c.components + k];
+                    if (std::abs(got - want) > slack) {
+                        ++bad;
+                        ADD_FAILURE() << c.hdpi << "x" << c.vdpi << " pixel " << x << "," << y << " component "
+                                      << k << " is " << got << ", want " << want;
+                        break;
+                    }
+                }
+            }
+        EXPECT_GT(edges, 1000);
+    }
+}
+
+// Radii of 0 whiten the whole page; equal radii leave only the edge pixels
+// along the circle; swapped radii give the same ring.
+TEST(DiscMask, RingCornerCases)
+{
+    const auto paint = [](double a, double b) {
+        std::vector<std::uint8_t> page(65 * 64 * 3, 10);
+        ARasterBand band;
+        band.Setup(64, 64, 3, 8, 0);
+        band.AttachStorage(page.data(), 0xFF);
+        ADiscMask::FromDiameters(64, 64, a, b, 254, 254).Paint(band, 0);
+        page.resize(64 * 64 * 3);
+        return page;
+    };
+    const auto none = paint(0, 0);
+    EXPECT_EQ(none, std::vector<std::uint8_t>(none.size(), 0xFF));
+    const auto equal = paint(500, 500);
+    for (std::size_t i = 0; i < equal.size(); i += 3) {
+        const std::size_t x = i / 3 % 64, y = i / 3 / 64;
+        const double dx = x + 0.5 - 32, dy = y + 0.5 - 32;
+        if (std::fabs(std::hypot(dx, dy) - 25) > 1.5) {
+            EXPECT_EQ(equal[i], 0xFF) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(paint(600, 200), paint(200, 600));
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// Colour smoothing: the pair example, strengths that merge nothing or only
+// pairs, the column grid's phases, and the three-row flush.
+#include "raster/AColorSmoothingFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Rgb = std::array<std::uint8_t, 3>;
+constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
+
+// A 3-byte row of `width` white pixels with the given pixels from column `at`.
+std::vector<std::uint8_t> Row(std::size_t width, std::size_t at = 0, std::vector<Rgb> pixels = {})
+{
+    std::vector<std::uint8_t> row(width * 3, 0xFF);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            row[(at + i) * 3 + k] = pixels[i][k];
+    return row;
+}
+
+Rgb At(const std::vector<std::uint8_t>& row, std::size_t column)
+{
+    return {row[column * 3], row[column * 3 + 1], row[column * 3 + 2]};
+}
+
+TEST(Smoothing, SinglePairsAndGroupsOfFour)
+{
+    struct Case {
+        std::uint32_t strength;
+        std::vector<Rgb> in, out;
+    } const cases[] = {
+        {3, {{10, 200, 30}, {12, 200, 30}}, {{11, 200, 30}, {11, 200, 30}}},
+        {2, {{10, 200, 30}, {12, 200, 30}}, {{10, 200, 30}, {12, 200, 30}}},
+        // Strength 5: pairs only (half of it is below 3).
+        {5,
+         {{10, 200, 30}, {12, 200, 30}, {14, 200, 30}, {16, 200, 30}},
+         {{11, 200, 30}, {11, 200, 30}, {15, 200, 30}, {15, 200, 30}}},
+        {8,
+         {{10, 200, 30}, {12, 200, 30}, {14, 200, 30}, {16, 200, 30}},
+         {{13, 200, 30}, {13, 200, 30}, {13, 200, 30}, {13, 200, 30}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> row = Row(8, 0, c.in);
+        AColorSmoothingFilter filter(8, 3, c.strength);
+        filter.ProcessRow(row.data());
+        filter.Flush();
+        for (std::size_t i = 0; i < c.out.size(); ++i)
+            EXPECT_EQ(At(row, i), c.out[i]) << "strength " << c.strength << " column " << i;
+        EXPECT_EQ(At(row, 7), kWhite);
+    }
+}
+
+// Below strength 3 nothing changes, whatever the rows.
+TEST(Smoothing, WeakStrengthChangesNothing)
+{
+    std::mt19937 rng(3);
+    std::vector<std::vector<std::uint8_t>> rows(7, std::vector<std::uint8_t>(33 * 4));
+    for (auto& row : rows)
+        for (auto& b : row)
+            b = static_cast<std::uint8_t>(128 + rng() % 4);
+    const auto before = rows;
+    AColorSmoothingFilter filter(33, 4, 2);
+    for (auto& row : rows)
+        filter.ProcessRow(row.data());
+    filter.Flush();
+    EXPECT_EQ(rows, before);
+}
+
+// The pair passes of the first group start at column 0, of the next at 5, of
+// the one after at 2; a flush does not move the grid on.
+TEST(Smoothing, ColumnGridShiftsPerGroup)
+{
+    AColorSmoothingFilter filter(16, 3, 3);
+    const std::vector<Rgb> pair{{10, 200, 30}, {12, 200, 30}};
+    const auto group = [&](std::size_t at) {
+        std::vector<std::vector<std::uint8_t>> rows{Row(16, 0, pair), Row(16), Row(16), Row(16)};
+        for (std::size_t i = 0; i < pair.size(); ++i)
+            for (std::size_t k = 0; k < 3; ++k)
+                rows[0][(at + i) * 3 + k] = pair[i][k];
+        for (auto& row : rows)
+            filter.ProcessRow(row.data());
+        return rows[0];
+    };
+    EXPECT_EQ(filter.GetPhaseOffset(), 0);
+    std::vector<std::uint8_t> first = group(8);
+    EXPECT_EQ(At(first, 0), (Rgb{11, 200, 30}));
+    EXPECT_EQ(At(first, 8), (Rgb{11, 200, 30}));
+    EXPECT_EQ(filter.GetPhaseOffset(), 5);
+    std::vector<std::uint8_t> single = Row(16);
+    filter.ProcessRow(single.data());
+    filter.Flush();
+    EXPECT_EQ(filter.GetPhaseOffset(), 5);
+    // Columns 0 and 1 lie before the grid; 5 and 6 are its first pair.
+    std::vector<std::uint8_t> second = group(5);
+    EXPECT_EQ(At(second, 0), (Rgb{10, 200, 30}));
+    EXPECT_EQ(At(second, 5), (Rgb{11, 200, 30}));
+    EXPECT_EQ(At(second, 6), (Rgb{11, 200, 30}));
+    EXPECT_EQ(filter.GetPhaseOffset(), 2);
+}
+
+// Three rows at a flush: row 2 gets the single-row pass and rows 1 and 2 are
+// joined across; row 0 stays as it was.
+TEST(Smoothing, ThreeRowFlushJoinsRowsOneAndTwo)
+{
+    std::vector<std::vector<std::uint8_t>> rows{Row(8), Row(8, 4, {{10, 200, 30}}), Row(8, 4, {{12, 200, 30}})};
+    AColorSmoothingFilter filter(8, 3, 3);
+    for (auto& row : rows)
+        filter.ProcessRow(row.data());
+    EXPECT_EQ(At(rows[1], 4), (Rgb{10, 200, 30}));
+    filter.Flush();
+    EXPECT_EQ(At(rows[0], 4), kWhite);
+    EXPECT_EQ(At(rows[1], 4), (Rgb{11, 200, 30}));
+    EXPECT_EQ(At(rows[2], 4), (Rgb{11, 200, 30}));
+}
+
+} // namespace
