@@ -6,6 +6,8 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 
+#include "CFDataPrivate.h"
+#include "CFOwner.h"
 #include "CFPropertyListPrivate.h"
 #include "CFRuntime.h"
 
@@ -183,6 +185,15 @@ bool IsValid(CFTypeRef value, CFPropertyListFormat format, int depth) {
 }
 
 }  // namespace
+
+CFDictionaryRef __CFPropertyListCreateDictionaryWithFile(const std::string& path, CFOptionFlags options) {
+  int err = 0;
+  __CFOwner<CFDataRef> data(__CFDataCreateWithFile(path, &err));
+  if (data.get() == nullptr) return nullptr;
+  __CFOwner<> plist(CFPropertyListCreateWithData(nullptr, data, options, nullptr, nullptr));
+  if (plist.get() == nullptr || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return nullptr;
+  return static_cast<CFDictionaryRef>(plist.release());
+}
 
 extern "C" {
 
