@@ -114,11 +114,9 @@ class Reader {
   }
 
   CFTypeRef String(const std::string& text) {
-    CFStringRef s = __CFStringCreateFromUTF8(text);
-    if (options_ != kCFPropertyListMutableContainersAndLeaves) return s;
-    CFMutableStringRef m = CFStringCreateMutableCopy(nullptr, 0, s);
-    CFRelease(s);
-    return m;
+    __CFOwner<CFStringRef> s(__CFStringCreateFromUTF8(text));
+    if (options_ != kCFPropertyListMutableContainersAndLeaves) return s.release();
+    return CFStringCreateMutableCopy(nullptr, 0, s);
   }
 
   CFTypeRef Array(plist_t node, int depth) {
