@@ -133,7 +133,7 @@ class Scan {
 
  private:
   bool KeyIsSafe(uint64_t at) const {
-    if (at == 0) return true;
+    if (at == 0) return false;  // libplist reads a key from the header or the table as text
     const int type = b_[at] >> 4;
     if (type != 0x5 && type != 0x6) return true;  // not a string: libplist rejects it itself
     uint64_t count = 0, pos = 0;
