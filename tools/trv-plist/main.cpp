@@ -3,6 +3,8 @@
 // --binary.
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <CFOwner.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,23 +18,6 @@ namespace {
 
 const char kUsage[] = "usage: trv-plist [--binary|--xml] FILE\n";
 
-// Owns one CF reference.
-template <class T>
-class Ref {
- public:
-  explicit Ref(T ref = nullptr) : ref_(ref) {}
-  ~Ref() {
-    if (ref_) CFRelease(ref_);
-  }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  T get() const { return ref_; }
-  T* out() { return &ref_; }
-
- private:
-  T ref_;
-};
-
 std::string UTF8(CFStringRef s) {
   if (s == nullptr) return {};
   CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
@@ -45,12 +30,12 @@ std::string UTF8(CFStringRef s) {
 std::string Reason(CFErrorRef error) {
   std::string text;
   if (error != nullptr) {
-    Ref<CFDictionaryRef> info(CFErrorCopyUserInfo(error));
+    __CFOwner<CFDictionaryRef> info(CFErrorCopyUserInfo(error));
     auto detail = static_cast<CFTypeRef>(CFDictionaryGetValue(info.get(), kCFErrorDescriptionKey));
     if (detail != nullptr && CFGetTypeID(detail) == CFStringGetTypeID()) {
       text = UTF8(static_cast<CFStringRef>(detail));
     } else {
-      Ref<CFStringRef> description(CFErrorCopyDescription(error));
+      __CFOwner<CFStringRef> description(CFErrorCopyDescription(error));
       text = UTF8(description.get());
     }
   }
@@ -110,15 +95,15 @@ int main(int argc, char** argv) {
 
   std::vector<UInt8> bytes;
   if (!ReadFile(path, &bytes)) return Fail(path, std::strerror(errno));
-  Ref<CFDataRef> data(CFDataCreateWithBytesNoCopy(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()),
+  __CFOwner<CFDataRef> data(CFDataCreateWithBytesNoCopy(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()),
                                                   kCFAllocatorNull));
-  Ref<CFErrorRef> error;
-  Ref<CFPropertyListRef> plist(
+  __CFOwner<CFErrorRef> error;
+  __CFOwner<CFPropertyListRef> plist(
       CFPropertyListCreateWithData(nullptr, data.get(), kCFPropertyListImmutable, nullptr, error.out()));
   if (plist.get() == nullptr) return Fail(path, Reason(error.get()));
 
-  Ref<CFErrorRef> writeError;
-  Ref<CFDataRef> out(CFPropertyListCreateData(nullptr, plist.get(), format, 0, writeError.out()));
+  __CFOwner<CFErrorRef> writeError;
+  __CFOwner<CFDataRef> out(CFPropertyListCreateData(nullptr, plist.get(), format, 0, writeError.out()));
   if (out.get() == nullptr) return Fail(path, Reason(writeError.get()));
   const auto length = static_cast<size_t>(CFDataGetLength(out.get()));
   if (std::fwrite(CFDataGetBytePtr(out.get()), 1, length, stdout) != length || std::fflush(stdout) != 0)

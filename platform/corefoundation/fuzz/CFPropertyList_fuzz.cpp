@@ -6,6 +6,8 @@
 
 #include "../src/CFPropertyListPrivate.h"
 
+#include <CFOwner.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,13 +17,6 @@
 #include <string>
 
 namespace {
-
-struct Releaser {
-  CFTypeRef ref;
-  ~Releaser() {
-    if (ref) CFRelease(ref);
-  }
-};
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -62,9 +57,9 @@ void Describe(CFTypeRef value, std::string* out) {
   // Leaves only: a container's description holds its whole subtree, and
   // taking it at every level of a deep list costs the cube of the depth.
   if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) return;
-  Releaser text{CFCopyDescription(value)};
+  __CFOwner<> text{CFCopyDescription(value)};
   char buffer[64] = {};
-  CFStringGetCString(static_cast<CFStringRef>(text.ref), buffer, sizeof buffer, kCFStringEncodingUTF8);
+  CFStringGetCString(static_cast<CFStringRef>(text.get()), buffer, sizeof buffer, kCFStringEncodingUTF8);
   *out += buffer;
   *out += ";";
 }
@@ -86,60 +81,58 @@ void Measure(CFTypeRef value, int depth, size_t* objects, int* deepest) {
 }
 
 void CompareBinaryReaders(const uint8_t* bytes, size_t size, CFOptionFlags options) {
-  if (size < 8 || std::memcmp(bytes, "bplist00", 8) != 0 || __CFBinaryPlistCheckKeys(bytes, size) != nullptr ||
-      __CFBinaryPlistCheckShape(bytes, size) != nullptr)
-    return;
-  Releaser direct{__CFBinaryPlistReadDirect(bytes, size, options)};
-  if (direct.ref == nullptr) return;
+  __CFOwner<> direct{__CFBinaryPlistReadDirect(bytes, size, options)};
+  if (direct.get() == nullptr) return;
   std::string reason;
-  Releaser complete{__CFBinaryPlistReadComplete(bytes, size, options, &reason)};
-  Check(complete.ref != nullptr && CFEqual(direct.ref, complete.ref));
-  Check(CFGetRetainCount(direct.ref) == CFGetRetainCount(complete.ref));
+  __CFOwner<> complete{__CFBinaryPlistReadComplete(bytes, size, options, &reason)};
+  Check(complete.get() != nullptr && CFEqual(direct.get(), complete.get()));
+  Check(CFGetRetainCount(direct.get()) == CFGetRetainCount(complete.get()));
   std::string a, b;
-  Describe(direct.ref, &a);
-  Describe(complete.ref, &b);
+  Describe(direct.get(), &a);
+  Describe(complete.get(), &b);
   Check(a == b);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  Releaser data{CFDataCreateWithBytesNoCopy(nullptr, bytes, static_cast<CFIndex>(size), kCFAllocatorNull)};
+  __CFOwner<> data{CFDataCreateWithBytesNoCopy(nullptr, bytes, static_cast<CFIndex>(size), kCFAllocatorNull)};
   for (CFOptionFlags options :
        {kCFPropertyListImmutable, kCFPropertyListMutableContainers, kCFPropertyListMutableContainersAndLeaves}) {
     CompareBinaryReaders(bytes, size, options);
     CFErrorRef error = nullptr;
     CFPropertyListFormat format = 0;
-    Releaser plist{CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(data.ref), options, &format, &error)};
-    Releaser errorOwner{error};
+    __CFOwner<> plist{
+        CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(data.get()), options, &format, &error)};
+    __CFOwner<> errorOwner{error};
     // Exactly one of a result and an error.
-    Check((plist.ref == nullptr) != (error == nullptr));
-    if (plist.ref == nullptr) {
-      Releaser text{CFErrorCopyDescription(error)};
-      Check(text.ref != nullptr);
+    Check((plist.get() == nullptr) != (error == nullptr));
+    if (plist.get() == nullptr) {
+      __CFOwner<> text{CFErrorCopyDescription(error)};
+      Check(text.get() != nullptr);
       return 0;
     }
-    Check(CFPropertyListIsValid(plist.ref, kCFPropertyListBinaryFormat_v1_0));
+    Check(CFPropertyListIsValid(plist.get(), kCFPropertyListBinaryFormat_v1_0));
     // The description re-indents each level's text: its cost grows with the
     // text times the depth, minutes for the deepest lists a read allows.
     size_t objects = 0;
     int deepest = 0;
-    Measure(plist.ref, 0, &objects, &deepest);
-    if (deepest <= 16 && objects <= 4096) Releaser description{CFCopyDescription(plist.ref)};
-    Releaser copy{CFPropertyListCreateDeepCopy(nullptr, plist.ref, options)};
-    Check(copy.ref != nullptr && CFEqual(copy.ref, plist.ref));
+    Measure(plist.get(), 0, &objects, &deepest);
+    if (deepest <= 16 && objects <= 4096) __CFOwner<> description{CFCopyDescription(plist.get())};
+    __CFOwner<> copy{CFPropertyListCreateDeepCopy(nullptr, plist.get(), options)};
+    Check(copy.get() != nullptr && CFEqual(copy.get(), plist.get()));
     // Whatever was read can be written and read back, or its writing is
     // refused with an error (a string XML cannot carry, or one holding a
     // NUL, which libplist would cut short).
     for (CFPropertyListFormat out : {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0}) {
       CFErrorRef writeError = nullptr;
-      Releaser written{CFPropertyListCreateData(nullptr, plist.ref, out, 0, &writeError)};
-      Releaser writeErrorOwner{writeError};
-      Check((written.ref == nullptr) != (writeError == nullptr));
-      if (written.ref == nullptr) continue;
-      Releaser again{CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(written.ref), options, nullptr,
-                                                  nullptr)};
-      Check(again.ref != nullptr);
+      __CFOwner<> written{CFPropertyListCreateData(nullptr, plist.get(), out, 0, &writeError)};
+      __CFOwner<> writeErrorOwner{writeError};
+      Check((written.get() == nullptr) != (writeError == nullptr));
+      if (written.get() == nullptr) continue;
+      __CFOwner<> again{
+          CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(written.get()), options, nullptr, nullptr)};
+      Check(again.get() != nullptr);
     }
   }
   return 0;

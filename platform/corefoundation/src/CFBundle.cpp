@@ -6,6 +6,7 @@
 #include <CoreFoundation/CFPropertyList.h>
 
 #include "CFBundleInternal.h"
+#include "CFPropertyListPrivate.h"
 #include "CFURLInternal.h"
 
 #include <dlfcn.h>
@@ -15,8 +16,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -38,21 +37,7 @@ std::string RealPath(const std::string& path) {
 }
 
 CFDictionaryRef ReadInfo(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  CFDictionaryRef info = nullptr;
-  if (in) {
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                  static_cast<CFIndex>(bytes.size()));
-    CFPropertyListRef plist =
-        data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr;
-    if (data) CFRelease(data);
-    if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()) {
-      info = static_cast<CFDictionaryRef>(plist);
-    } else if (plist) {
-      CFRelease(plist);
-    }
-  }
+  CFDictionaryRef info = __CFPropertyListCreateDictionaryWithFile(path, kCFPropertyListImmutable);
   if (!info) info = CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                        &kCFTypeDictionaryValueCallBacks);
   return info;

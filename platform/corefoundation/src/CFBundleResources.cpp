@@ -5,6 +5,8 @@
 #include <CoreFoundation/CFPropertyList.h>
 
 #include "CFBundleInternal.h"
+#include "CFLocalePrivate.h"
+#include "CFPropertyListPrivate.h"
 #include "CFURLInternal.h"
 
 #include <dirent.h>
@@ -12,10 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -34,18 +33,6 @@ const char* LanguageName(const std::string& code) {
 
 void AddUnique(std::vector<std::string>& list, const std::string& item) {
   if (!item.empty() && std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
-}
-
-// "de_DE.UTF-8@euro" -> "de_DE"; empty for "C" and "POSIX".
-std::string EnvironmentLocale() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    std::string_view locale(value, std::strcspn(value, ".@"));
-    if (locale == "C" || locale == "POSIX") return std::string();
-    return std::string(locale);
-  }
-  return std::string();
 }
 
 std::string Join(const std::string& folder, const std::string& subDir, const std::string& file) {
@@ -80,21 +67,7 @@ CFDictionaryRef Table(__CFBundle* b, const std::string& path) {
   std::lock_guard<std::mutex> guard(b->lock);
   auto found = b->tables.find(path);
   if (found != b->tables.end()) return found->second;
-  CFDictionaryRef table = nullptr;
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                  static_cast<CFIndex>(bytes.size()));
-    CFPropertyListRef plist =
-        data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr;
-    if (data) CFRelease(data);
-    if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()) {
-      table = static_cast<CFDictionaryRef>(plist);
-    } else if (plist) {
-      CFRelease(plist);
-    }
-  }
+  CFDictionaryRef table = __CFPropertyListCreateDictionaryWithFile(path, kCFPropertyListImmutable);
   b->tables[path] = table;
   return table;
 }
@@ -103,7 +76,7 @@ CFDictionaryRef Table(__CFBundle* b, const std::string& path) {
 
 std::vector<std::string> __CFBundlePreferredLocalizations(const __CFBundle* bundle) {
   std::vector<std::string> list;
-  std::string locale = EnvironmentLocale();
+  std::string locale = __CFLocaleEnvironmentIdentifier();
   if (!locale.empty()) {
     std::string language = locale.substr(0, locale.find('_'));
     AddUnique(list, locale);

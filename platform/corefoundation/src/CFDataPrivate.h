@@ -1,13 +1,19 @@
-// Private: data objects made from bytes the caller hands over.
+// Private: data objects made from bytes the caller hands over, or from a
+// file.
 #ifndef TRV_COREFOUNDATION_CFDATAPRIVATE_H
 #define TRV_COREFOUNDATION_CFDATAPRIVATE_H
 
 #include <CoreFoundation/CFData.h>
 
+#include <string>
 #include <vector>
 
 // An immutable data object owning `bytes` (moved in, not copied), as
 // CFDataCreate would make it from a copy.
 CFDataRef __CFDataCreateTakingBytes(std::vector<UInt8>&& bytes);
+
+// The whole file at `path` as an immutable data object; null with the errno
+// value in `error` when it cannot be read (EISDIR for a folder).
+CFDataRef __CFDataCreateWithFile(const std::string& path, int* error);
 
 #endif

@@ -2,9 +2,13 @@
 // from an identifier.
 #include <CoreFoundation/CFLocale.h>
 
+#include "CFLocalePrivate.h"
 #include "CFRuntime.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -42,6 +46,17 @@ CFLocaleRef MakeLocale(const std::string& id) {
 
 }  // namespace
 
+std::string __CFLocaleEnvironmentIdentifier() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string_view locale(value, std::strcspn(value, ".@"));
+    if (locale == "C" || locale == "POSIX") return std::string();
+    return std::string(locale);
+  }
+  return std::string();
+}
+
 extern "C" {
 
 const CFStringRef kCFLocaleIdentifier = CFSTR("locale:id");
@@ -51,16 +66,8 @@ const CFStringRef kCFLocaleCountryCode = CFSTR("locale:country");
 CFTypeID CFLocaleGetTypeID(void) { return kCFTypeIDLocale; }
 
 CFLocaleRef CFLocaleCopyCurrent(void) {
-  std::string id;
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) {
-      id = value;
-      break;
-    }
-  }
-  id = id.substr(0, id.find_first_of(".@"));
-  if (id.empty() || id == "C" || id == "POSIX") id = "en_US_POSIX";
+  std::string id = __CFLocaleEnvironmentIdentifier();
+  if (id.empty()) id = "en_US_POSIX";
   return MakeLocale(id);
 }
 

@@ -6,6 +6,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
 
+#include "CFPropertyListPrivate.h"
 #include "CFRuntime.h"
 
 #include <fcntl.h>
@@ -16,8 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -70,19 +69,10 @@ CFMutableDictionaryRef Store(const std::string& app) {
   auto found = Stores().find(app);
   if (found != Stores().end()) return found->second;
   CFMutableDictionaryRef store = nullptr;
-  std::ifstream in(StorePath(app), std::ios::binary);
-  if (in) {
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                  static_cast<CFIndex>(bytes.size()));
-    CFPropertyListRef plist = data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListMutableContainers,
-                                                                  nullptr, nullptr)
-                                   : nullptr;
-    if (data) CFRelease(data);
-    if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()) {
-      store = CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(plist));
-    }
-    if (plist) CFRelease(plist);
+  if (CFDictionaryRef plist =
+          __CFPropertyListCreateDictionaryWithFile(StorePath(app), kCFPropertyListMutableContainers)) {
+    store = CFDictionaryCreateMutableCopy(nullptr, 0, plist);
+    CFRelease(plist);
   }
   if (!store) store = NewStore();
   Stores()[app] = store;

@@ -6,6 +6,8 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 
+#include "CFDataPrivate.h"
+#include "CFOwner.h"
 #include "CFPropertyListPrivate.h"
 #include "CFRuntime.h"
 
@@ -17,15 +19,12 @@
 namespace {
 
 CFErrorRef MakeError(CFIndex code, const std::string& reason) {
-  CFStringRef text = __CFStringCreateFromUTF8(reason);
+  __CFOwner<CFStringRef> text(__CFStringCreateFromUTF8(reason));
   const void* keys[] = {kCFErrorDescriptionKey};
-  const void* values[] = {text};
-  CFDictionaryRef info = CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
-  CFErrorRef error = CFErrorCreate(nullptr, kCFErrorDomainCocoa, code, info);
-  CFRelease(info);
-  CFRelease(text);
-  return error;
+  const void* values[] = {text.get()};
+  __CFOwner<CFDictionaryRef> info(
+      CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  return CFErrorCreate(nullptr, kCFErrorDomainCocoa, code, info);
 }
 
 void Report(CFErrorRef* error, CFIndex code, const std::string& reason) {
@@ -54,10 +53,9 @@ bool UTF16XMLToUTF8(const UInt8* b, size_t n, std::string* out) {
     if (!(c == ' ' || c == '\t' || c == '\r' || c == '\n')) return false;
   }
   if (k + 1 >= n) return false;
-  CFStringRef s = CFStringCreateWithBytes(nullptr, b, static_cast<CFIndex>(n), kCFStringEncodingUTF16, true);
-  if (s == nullptr) return false;
+  __CFOwner<CFStringRef> s(CFStringCreateWithBytes(nullptr, b, static_cast<CFIndex>(n), kCFStringEncodingUTF16, true));
+  if (s.get() == nullptr) return false;
   *out = __CFStringToUTF8(s);
-  CFRelease(s);
   return true;
 }
 
@@ -114,46 +112,32 @@ CFTypeRef DeepCopy(CFTypeRef value, CFOptionFlags options, int depth) {
     return CFRetain(value);  // immutable leaves
   if (type == CFArrayGetTypeID()) {
     auto a = static_cast<CFArrayRef>(value);
-    CFMutableArrayRef copy = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    __CFOwner<CFMutableArrayRef> copy(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (CFIndex k = 0, n = CFArrayGetCount(a); k < n; ++k) {
-      CFTypeRef item = DeepCopy(CFArrayGetValueAtIndex(a, k), options, depth + 1);
-      if (item == nullptr) {
-        CFRelease(copy);
-        return nullptr;
-      }
+      __CFOwner<> item(DeepCopy(CFArrayGetValueAtIndex(a, k), options, depth + 1));
+      if (item.get() == nullptr) return nullptr;
       CFArrayAppendValue(copy, item);
-      CFRelease(item);
     }
-    if (containers) return copy;
-    CFArrayRef frozen = CFArrayCreateCopy(nullptr, copy);
-    CFRelease(copy);
-    return frozen;
+    if (containers) return copy.release();
+    return CFArrayCreateCopy(nullptr, copy);
   }
   if (type == CFDictionaryGetTypeID()) {
     auto d = static_cast<CFDictionaryRef>(value);
     const CFIndex n = CFDictionaryGetCount(d);
     std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
     CFDictionaryGetKeysAndValues(d, keys.data(), values.data());
-    CFMutableDictionaryRef copy =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    __CFOwner<CFMutableDictionaryRef> copy(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     for (CFIndex k = 0; k < n; ++k) {
-      CFTypeRef key = CFGetTypeID(keys[k]) == CFStringGetTypeID()
-                          ? CFStringCreateCopy(nullptr, static_cast<CFStringRef>(keys[k]))
-                          : nullptr;
-      CFTypeRef item = key ? DeepCopy(values[k], options, depth + 1) : nullptr;
-      if (item == nullptr) {
-        if (key) CFRelease(key);
-        CFRelease(copy);
-        return nullptr;
-      }
+      __CFOwner<CFStringRef> key(CFGetTypeID(keys[k]) == CFStringGetTypeID()
+                                     ? CFStringCreateCopy(nullptr, static_cast<CFStringRef>(keys[k]))
+                                     : nullptr);
+      __CFOwner<> item(key.get() ? DeepCopy(values[k], options, depth + 1) : nullptr);
+      if (item.get() == nullptr) return nullptr;
       CFDictionarySetValue(copy, key, item);
-      CFRelease(key);
-      CFRelease(item);
     }
-    if (containers) return copy;
-    CFDictionaryRef frozen = CFDictionaryCreateCopy(nullptr, copy);
-    CFRelease(copy);
-    return frozen;
+    if (containers) return copy.release();
+    return CFDictionaryCreateCopy(nullptr, copy);
   }
   return nullptr;
 }
@@ -183,6 +167,15 @@ bool IsValid(CFTypeRef value, CFPropertyListFormat format, int depth) {
 }
 
 }  // namespace
+
+CFDictionaryRef __CFPropertyListCreateDictionaryWithFile(const std::string& path, CFOptionFlags options) {
+  int err = 0;
+  __CFOwner<CFDataRef> data(__CFDataCreateWithFile(path, &err));
+  if (data.get() == nullptr) return nullptr;
+  __CFOwner<> plist(CFPropertyListCreateWithData(nullptr, data, options, nullptr, nullptr));
+  if (plist.get() == nullptr || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return nullptr;
+  return static_cast<CFDictionaryRef>(plist.release());
+}
 
 extern "C" {
 

@@ -8,6 +8,7 @@
 #include <CoreFoundation/CFString.h>
 
 #include "CFNumberPrivate.h"
+#include "CFOwner.h"
 #include "CFRuntime.h"
 
 #include <plist/plist.h>
@@ -26,22 +27,6 @@ struct PlistFree {
   void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistOwner = std::unique_ptr<void, PlistFree>;
-
-// Owns one CF reference.
-struct CFOwner {
-  explicit CFOwner(CFTypeRef r = nullptr) : ref(r) {}
-  ~CFOwner() {
-    if (ref) CFRelease(ref);
-  }
-  CFOwner(const CFOwner&) = delete;
-  CFOwner& operator=(const CFOwner&) = delete;
-  CFTypeRef release() {
-    CFTypeRef r = ref;
-    ref = nullptr;
-    return r;
-  }
-  CFTypeRef ref;
-};
 
 // ---- libplist tree -> CF -------------------------------------------------
 
@@ -96,10 +81,10 @@ class Reader {
         // Keyed-archive references read as their XML form: { "CF$UID" = n }.
         uint64_t v = 0;
         plist_get_uid_val(node, &v);
-        CFOwner number(CFNumberCreate(nullptr, kCFNumberSInt64Type, &v));
+        __CFOwner<> number(CFNumberCreate(nullptr, kCFNumberSInt64Type, &v));
         CFStringRef key = CFSTR("CF$UID");
         const void* keys[] = {key};
-        const void* values[] = {number.ref};
+        const void* values[] = {number.get()};
         return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
                                   &kCFTypeDictionaryValueCallBacks);
       }
@@ -129,33 +114,31 @@ class Reader {
   }
 
   CFTypeRef String(const std::string& text) {
-    CFStringRef s = __CFStringCreateFromUTF8(text);
-    if (options_ != kCFPropertyListMutableContainersAndLeaves) return s;
-    CFMutableStringRef m = CFStringCreateMutableCopy(nullptr, 0, s);
-    CFRelease(s);
-    return m;
+    __CFOwner<CFStringRef> s(__CFStringCreateFromUTF8(text));
+    if (options_ != kCFPropertyListMutableContainersAndLeaves) return s.release();
+    return CFStringCreateMutableCopy(nullptr, 0, s);
   }
 
   CFTypeRef Array(plist_t node, int depth) {
     const bool isMutable = options_ != kCFPropertyListImmutable;
-    CFOwner array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    __CFOwner<> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     const uint32_t n = plist_array_get_size(node);
     for (uint32_t k = 0; k < n; ++k) {
       plist_t item = plist_array_get_item(node, k);
       if (item == nullptr) return Fail("missing array element");
-      CFOwner value(Convert(item, depth + 1));
-      if (value.ref == nullptr) return nullptr;
-      CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(array.ref)), value.ref);
+      __CFOwner<> value(Convert(item, depth + 1));
+      if (value.get() == nullptr) return nullptr;
+      CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(array.get())), value.get());
     }
     if (isMutable) return array.release();
-    return CFArrayCreateCopy(nullptr, static_cast<CFArrayRef>(array.ref));
+    return CFArrayCreateCopy(nullptr, static_cast<CFArrayRef>(array.get()));
   }
 
   CFTypeRef Dictionary(plist_t node, int depth) {
     const bool isMutable = options_ != kCFPropertyListImmutable;
-    CFOwner dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                           &kCFTypeDictionaryValueCallBacks));
-    auto* target = static_cast<CFMutableDictionaryRef>(const_cast<void*>(dict.ref));
+    __CFOwner<> dict(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    auto* target = static_cast<CFMutableDictionaryRef>(const_cast<void*>(dict.get()));
     plist_dict_iter it = nullptr;
     plist_dict_new_iter(node, &it);
     if (it == nullptr && plist_dict_get_size(node) > 0) return Fail("unreadable dictionary");
@@ -170,18 +153,18 @@ class Reader {
       }
       std::string key = keyText ? keyText : "";
       std::free(keyText);
-      CFOwner value(Convert(item, depth + 1));
-      if (value.ref == nullptr) {
+      __CFOwner<> value(Convert(item, depth + 1));
+      if (value.get() == nullptr) {
         ok = false;
         break;
       }
-      CFOwner keyString(__CFStringCreateFromUTF8(key));
-      CFDictionarySetValue(target, keyString.ref, value.ref);
+      __CFOwner<> keyString(__CFStringCreateFromUTF8(key));
+      CFDictionarySetValue(target, keyString.get(), value.get());
     }
     std::free(it);
     if (!ok) return nullptr;
     if (isMutable) return dict.release();
-    return CFDictionaryCreateCopy(nullptr, static_cast<CFDictionaryRef>(dict.ref));
+    return CFDictionaryCreateCopy(nullptr, static_cast<CFDictionaryRef>(dict.get()));
   }
 
   const CFOptionFlags options_;
@@ -354,22 +337,6 @@ CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOpt
   CFTypeRef result = reader.Convert(root, 0);
   if (result == nullptr) *reason = reader.reason();
   return result;
-}
-
-CFPropertyListRef __CFPropertyListReadBinary(const UInt8* bytes, size_t length, CFOptionFlags options,
-                                             std::string* reason) {
-  if (length > std::numeric_limits<uint32_t>::max()) {
-    *reason = "property list too large";
-    return nullptr;
-  }
-  const char* why = __CFBinaryPlistCheckKeys(bytes, length);
-  if (why == nullptr) why = __CFBinaryPlistCheckShape(bytes, length);
-  if (why != nullptr) {
-    *reason = why;
-    return nullptr;
-  }
-  if (CFPropertyListRef direct = __CFBinaryPlistReadDirect(bytes, length, options)) return direct;
-  return __CFBinaryPlistReadComplete(bytes, length, options, reason);
 }
 
 CFPropertyListRef __CFBinaryPlistReadComplete(const UInt8* bytes, size_t length, CFOptionFlags options,

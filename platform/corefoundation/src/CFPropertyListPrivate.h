@@ -17,31 +17,30 @@ constexpr int kCFPropertyListMaxDepth = 512;
 constexpr uint64_t kBinaryPlistMaxObjectsFixed = 4096;
 constexpr uint64_t kBinaryPlistMaxObjectsPerByte = 16;
 
-// XML or binary text through libplist. On failure: null and the reason.
+// XML text through libplist. On failure: null and the reason.
 CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOptionFlags options,
                                           std::string* reason);
+// A binary property list: checked (nesting, the number of objects it makes,
+// dictionary keys libplist cannot hand back), then read directly where it
+// can be, else through libplist.
 CFPropertyListRef __CFPropertyListReadBinary(const UInt8* bytes, size_t length, CFOptionFlags options,
                                              std::string* reason);
-// The common binary property lists read straight into CF objects, exactly
-// as __CFPropertyListReadBinary reads them; null when the reader declines
-// (a type or a fault it leaves to the complete reader).
+// The direct reader alone, after the same checks: null when a check
+// refuses the list or the reader declines it (a type or a fault it leaves
+// to the complete reader).
 CFPropertyListRef __CFBinaryPlistReadDirect(const UInt8* bytes, size_t length, CFOptionFlags options);
-// Any binary property list through libplist; the caller checks the keys first.
+// Any binary property list through libplist, without the checks.
 CFPropertyListRef __CFBinaryPlistReadComplete(const UInt8* bytes, size_t length, CFOptionFlags options,
                                               std::string* reason);
-// Null when the dictionary keys of a binary property list are safe to hand
-// to libplist, otherwise the reason they are not.
-const char* __CFBinaryPlistCheckKeys(const UInt8* bytes, size_t length);
-// Null when the nesting and the number of objects of a binary property
-// list are within the bounds (and it holds no container inside itself),
-// otherwise the reason it is refused. Structural faults are left to the
-// readers.
-const char* __CFBinaryPlistCheckShape(const UInt8* bytes, size_t length);
 
 // Null when the XML text passes the checks libplist does not make (nesting,
 // closing order, keys with values, well-formed numbers, dates and data),
 // otherwise the reason it is refused.
 const char* __CFPropertyListCheckXML(const char* text, size_t length);
+
+// The property list in the file at `path` when it is a dictionary; null
+// when the file cannot be read, is no property list, or holds another type.
+CFDictionaryRef __CFPropertyListCreateDictionaryWithFile(const std::string& path, CFOptionFlags options);
 
 CFDataRef __CFPropertyListWrite(CFPropertyListRef plist, CFPropertyListFormat format, std::string* reason);
 

@@ -4,6 +4,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 
+#include "CFOwner.h"
 #include "CFRuntime.h"
 
 #include <string>
@@ -67,10 +68,8 @@ class Parser {
       }
       if (p_ >= t_.size() || t_[p_] != u';') return Fail("missing ';'");
       ++p_;
-      CFStringRef k = Make(key), v = Make(value);
+      __CFOwner<CFStringRef> k(Make(key)), v(Make(value));
       CFDictionarySetValue(dict, k, v);
-      CFRelease(k);
-      CFRelease(v);
     }
   }
 
@@ -186,12 +185,11 @@ CFDictionaryRef __CFStringsFileRead(const UInt8* bytes, size_t length, CFOptionF
     *reason = "text is neither UTF-8 nor UTF-16 with a byte-order mark";
     return nullptr;
   }
-  CFMutableDictionaryRef dict =
-      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  __CFOwner<CFMutableDictionaryRef> dict(
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   Parser parser(text);
   if (!parser.Parse(dict)) {
     *reason = parser.reason();
-    CFRelease(dict);
     return nullptr;
   }
   if (options == kCFPropertyListMutableContainersAndLeaves) {
@@ -200,13 +198,10 @@ CFDictionaryRef __CFStringsFileRead(const UInt8* bytes, size_t length, CFOptionF
     std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
     CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
     for (CFIndex k = 0; k < n; ++k) {
-      CFMutableStringRef m = CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(values[k]));
+      __CFOwner<CFMutableStringRef> m(CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(values[k])));
       CFDictionarySetValue(dict, keys[k], m);
-      CFRelease(m);
     }
   }
-  if (options != kCFPropertyListImmutable) return dict;
-  CFDictionaryRef frozen = CFDictionaryCreateCopy(nullptr, dict);
-  CFRelease(dict);
-  return frozen;
+  if (options != kCFPropertyListImmutable) return dict.release();
+  return CFDictionaryCreateCopy(nullptr, dict);
 }

@@ -109,34 +109,9 @@ CFTypeRef CopyProperty(const std::string& path, CFStringRef key, SInt32* errorCo
 }
 
 bool ReadFile(const std::string& path, CFDataRef* data, SInt32* errorCode) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(errorCode, ErrorFor(errno));
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return Fail(errorCode, kCFURLUnknownError);
-  }
-  // Room for the whole file as it stands, plus one byte to see its end
-  // without growing; a file that grows meanwhile is read on in larger steps.
-  std::vector<UInt8> bytes(st.st_size > 0 && st.st_size < (CFIndex{1} << 30) ? static_cast<size_t>(st.st_size) + 1
-                                                                              : size_t{65536});
-  size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      close(fd);
-      return Fail(errorCode, ErrorFor(err));
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
-  }
-  close(fd);
-  bytes.resize(used);
-  *data = __CFDataCreateTakingBytes(std::move(bytes));
-  return *data ? Succeed(errorCode) : Fail(errorCode, kCFURLUnknownError);
+  int err = 0;
+  *data = __CFDataCreateWithFile(path, &err);
+  return *data ? Succeed(errorCode) : Fail(errorCode, ErrorFor(err));
 }
 
 bool WriteFile(const std::string& path, CFDataRef data, mode_t createMode, SInt32* errorCode) {

@@ -1,5 +1,7 @@
 #include <CoreFoundation/CFXMLParser.h>
 
+#include "CFDataPrivate.h"
+#include "CFOwner.h"
 #include "CFRuntime.h"
 
 #include <CoreFoundation/CFArray.h>
@@ -14,8 +16,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -64,16 +64,7 @@ __CFXMLParser* FromContext(void* ctx) {
 
 CFXMLParserRef Ref(__CFXMLParser* p) { return reinterpret_cast<CFXMLParserRef>(static_cast<__CFObject*>(p)); }
 
-// Owner of one CF reference for the span of a callback.
-struct Owned {
-  explicit Owned(CFTypeRef r) : ref(r) {}
-  ~Owned() {
-    if (ref) CFRelease(ref);
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  CFTypeRef ref;
-};
+using Owned = __CFOwner<>;
 
 CFStringRef MakeString(const char* bytes, size_t length) {
   return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes),
@@ -93,8 +84,8 @@ void* Top(__CFXMLParser* p) { return p->open.empty() ? nullptr : p->open.back();
 void DeliverLeaf(__CFXMLParser* p, CFXMLNodeTypeCode type, CFStringRef string, const void* info) {
   if (!Active(p) || p->skipDepth > 0 || p->open.empty()) return;
   Owned node(CFXMLNodeCreate(kCFAllocatorDefault, type, string, info, kCFXMLNodeCurrentVersion));
-  if (node.ref == nullptr) return;
-  void* child = p->callBacks.createXMLStructure(Ref(p), static_cast<CFXMLNodeRef>(node.ref), p->context.info);
+  if (node.get() == nullptr) return;
+  void* child = p->callBacks.createXMLStructure(Ref(p), static_cast<CFXMLNodeRef>(node.get()), p->context.info);
   if (child == nullptr || !Active(p)) return;
   p->callBacks.addChild(Ref(p), Top(p), child, p->context.info);
   if (!Active(p)) return;
@@ -115,8 +106,8 @@ void FlushText(__CFXMLParser* p) {
   run.swap(p->text);
   if ((p->options & kCFXMLParserSkipWhitespace) && IsWhiteSpaceOnly(run)) return;
   Owned s(MakeString(run.data(), run.size()));
-  if (s.ref == nullptr) return;
-  DeliverLeaf(p, kCFXMLNodeTypeText, static_cast<CFStringRef>(s.ref), nullptr);
+  if (s.get() == nullptr) return;
+  DeliverLeaf(p, kCFXMLNodeTypeText, static_cast<CFStringRef>(s.get()), nullptr);
 }
 
 void OnStartDocument(void* ctx) {
@@ -124,10 +115,10 @@ void OnStartDocument(void* ctx) {
   __CFXMLParser* p = FromContext(ctx);
   CFXMLDocumentInfo info{p->source, kCFStringEncodingUTF8};
   Owned empty(MakeString("", 0));
-  Owned node(CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeDocument, static_cast<CFStringRef>(empty.ref),
-                             &info, kCFXMLNodeCurrentVersion));
-  if (node.ref == nullptr) return;
-  void* doc = p->callBacks.createXMLStructure(Ref(p), static_cast<CFXMLNodeRef>(node.ref), p->context.info);
+  Owned node(CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeDocument, static_cast<CFStringRef>(empty.get()), &info,
+                             kCFXMLNodeCurrentVersion));
+  if (node.get() == nullptr) return;
+  void* doc = p->callBacks.createXMLStructure(Ref(p), static_cast<CFXMLNodeRef>(node.get()), p->context.info);
   p->document = doc;
   if (doc == nullptr) {
     p->skipDepth = 1;  // nothing of the document is wanted
@@ -172,13 +163,13 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
   Owned attrs(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
                                         &kCFTypeDictionaryValueCallBacks));
   Owned order(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
-  if (attrs.ref == nullptr || order.ref == nullptr) return;
+  if (attrs.get() == nullptr || order.get() == nullptr) return;
   auto add = [&](const std::string& key, const char* value, size_t length) {
     Owned k(MakeString(key.data(), key.size()));
     Owned v(MakeString(value, length));
-    if (k.ref == nullptr || v.ref == nullptr) return;
-    CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(attrs.ref)), k.ref, v.ref);
-    CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(order.ref)), k.ref);
+    if (k.get() == nullptr || v.get() == nullptr) return;
+    CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(attrs.get())), k.get(), v.get());
+    CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(order.get())), k.get());
   };
   for (int i = 0; i < nbNamespaces; ++i) {
     const xmlChar* nsPrefix = namespaces[2 * i];
@@ -192,15 +183,15 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
   }
 
   CFXMLElementInfo info{};
-  info.attributes = static_cast<CFDictionaryRef>(attrs.ref);
-  info.attributeOrder = static_cast<CFArrayRef>(order.ref);
+  info.attributes = static_cast<CFDictionaryRef>(attrs.get());
+  info.attributeOrder = static_cast<CFArrayRef>(order.get());
   info.isEmpty = isEmpty;
   std::string qname = QualifiedName(prefix, localname);
   Owned name(MakeString(qname.data(), qname.size()));
-  Owned node(CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, static_cast<CFStringRef>(name.ref), &info,
+  Owned node(CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, static_cast<CFStringRef>(name.get()), &info,
                              kCFXMLNodeCurrentVersion));
-  if (node.ref == nullptr) return;
-  void* child = p->callBacks.createXMLStructure(Ref(p), static_cast<CFXMLNodeRef>(node.ref), p->context.info);
+  if (node.get() == nullptr) return;
+  void* child = p->callBacks.createXMLStructure(Ref(p), static_cast<CFXMLNodeRef>(node.get()), p->context.info);
   if (!Active(p)) return;
   if (child == nullptr) {
     p->skipDepth = 1;
@@ -234,21 +225,21 @@ void OnCData(void* ctx, const xmlChar* value, int len) {
   __CFXMLParser* p = FromContext(ctx);
   FlushText(p);
   Owned s(MakeString(reinterpret_cast<const char*>(value), len > 0 ? static_cast<size_t>(len) : 0));
-  if (s.ref) DeliverLeaf(p, kCFXMLNodeTypeCDATASection, static_cast<CFStringRef>(s.ref), nullptr);
+  if (s.get()) DeliverLeaf(p, kCFXMLNodeTypeCDATASection, static_cast<CFStringRef>(s.get()), nullptr);
 }
 
 void OnComment(void* ctx, const xmlChar* value) {
   __CFXMLParser* p = FromContext(ctx);
   FlushText(p);
   Owned s(MakeString(value));
-  if (s.ref) DeliverLeaf(p, kCFXMLNodeTypeComment, static_cast<CFStringRef>(s.ref), nullptr);
+  if (s.get()) DeliverLeaf(p, kCFXMLNodeTypeComment, static_cast<CFStringRef>(s.get()), nullptr);
 }
 
 void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar*) {
   __CFXMLParser* p = FromContext(ctx);
   FlushText(p);
   Owned s(MakeString(target));
-  if (s.ref) DeliverLeaf(p, kCFXMLNodeTypeProcessingInstruction, static_cast<CFStringRef>(s.ref), nullptr);
+  if (s.get()) DeliverLeaf(p, kCFXMLNodeTypeProcessingInstruction, static_cast<CFStringRef>(s.get()), nullptr);
 }
 
 void OnReference(void* ctx, const xmlChar* name) {
@@ -256,7 +247,7 @@ void OnReference(void* ctx, const xmlChar* name) {
   FlushText(p);
   Owned s(MakeString(name));
   CFXMLEntityReferenceInfo info{name && name[0] == '#' ? kCFXMLEntityTypeCharacter : kCFXMLEntityTypeParsedInternal};
-  if (s.ref) DeliverLeaf(p, kCFXMLNodeTypeEntityReference, static_cast<CFStringRef>(s.ref), &info);
+  if (s.get()) DeliverLeaf(p, kCFXMLNodeTypeEntityReference, static_cast<CFStringRef>(s.get()), &info);
 }
 
 // An empty internal entity of the name, kept in a document of its own: it
@@ -393,8 +384,8 @@ CFXMLParserRef CFXMLParserCreateWithDataFromURL(CFAllocatorRef allocator, CFURLR
   CFStringRef scheme = CFURLCopyScheme(dataSource);
   Owned schemeOwner(scheme);
   Owned file(MakeString("file", 4));
-  if (scheme == nullptr || file.ref == nullptr ||
-      CFStringCompare(scheme, static_cast<CFStringRef>(file.ref), kCFCompareCaseInsensitive) != kCFCompareEqualTo)
+  if (scheme == nullptr || file.get() == nullptr ||
+      CFStringCompare(scheme, static_cast<CFStringRef>(file.get()), kCFCompareCaseInsensitive) != kCFCompareEqualTo)
     return nullptr;
   std::vector<UInt8> path(PATH_MAX + 1);
   if (!CFURLGetFileSystemRepresentation(dataSource, true, path.data(), static_cast<CFIndex>(path.size())))
@@ -402,14 +393,10 @@ CFXMLParserRef CFXMLParserCreateWithDataFromURL(CFAllocatorRef allocator, CFURLR
   const char* filePath = reinterpret_cast<const char*>(path.data());
   std::error_code error;
   if (!std::filesystem::is_regular_file(filePath, error)) return nullptr;
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) return nullptr;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return nullptr;
-  Owned data(CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
-                          static_cast<CFIndex>(bytes.size())));
-  if (data.ref == nullptr) return nullptr;
-  return CFXMLParserCreate(allocator, static_cast<CFDataRef>(data.ref), dataSource, parseOptions, versionOfNodes,
+  int err = 0;
+  Owned data(__CFDataCreateWithFile(filePath, &err));
+  if (data.get() == nullptr) return nullptr;
+  return CFXMLParserCreate(allocator, static_cast<CFDataRef>(data.get()), dataSource, parseOptions, versionOfNodes,
                            callBacks, context);
 }
 
@@ -422,7 +409,7 @@ Boolean CFXMLParserParse(CFXMLParserRef parser) {
   CFIndex length = CFDataGetLength(p->data);
   if (length == 0) {
     Owned d(MakeString("No data", 7));
-    SetError(p, kCFXMLErrorNoData, static_cast<CFStringRef>(d.ref));
+    SetError(p, kCFXMLErrorNoData, static_cast<CFStringRef>(d.get()));
     if (p->callBacks.handleError) p->callBacks.handleError(parser, kCFXMLErrorNoData, p->context.info);
     return false;
   }
@@ -430,7 +417,7 @@ Boolean CFXMLParserParse(CFXMLParserRef parser) {
                                                     static_cast<int>(length));
   if (ctxt == nullptr) {
     Owned d(MakeString("Cannot create the XML reader", 28));
-    SetError(p, kCFXMLErrorNoData, static_cast<CFStringRef>(d.ref));
+    SetError(p, kCFXMLErrorNoData, static_cast<CFStringRef>(d.get()));
     return false;
   }
   // No external DTD or entity is ever loaded and nothing goes to the network;
@@ -464,7 +451,7 @@ Boolean CFXMLParserParse(CFXMLParserRef parser) {
   if (!wellFormed) {
     std::string message = p->firstError.empty() ? "Malformed XML document" : p->firstError;
     Owned d(MakeString(message.data(), message.size()));
-    SetError(p, p->firstErrorCode, static_cast<CFStringRef>(d.ref));
+    SetError(p, p->firstErrorCode, static_cast<CFStringRef>(d.get()));
     if (p->callBacks.handleError) p->callBacks.handleError(parser, p->status, p->context.info);
     return false;
   }

@@ -4,32 +4,15 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <CFOwner.h>
+
 #include <string>
 #include <utility>
 
 namespace cftest {
 
-// Releases the one reference it holds.
 template <class T>
-class Owned {
- public:
-  explicit Owned(T ref = nullptr) : ref_(ref) {}
-  ~Owned() {
-    if (ref_ != nullptr) CFRelease(ref_);
-  }
-  Owned(Owned&& other) noexcept : ref_(std::exchange(other.ref_, nullptr)) {}
-  Owned& operator=(Owned&& other) noexcept {
-    std::swap(ref_, other.ref_);
-    return *this;
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  T get() const { return ref_; }
-  operator T() const { return ref_; }  // NOLINT: lent like the raw reference
-
- private:
-  T ref_;
-};
+using Owned = __CFOwner<T>;
 
 inline Owned<CFStringRef> Str(const char* utf8) {
   return Owned<CFStringRef>(CFStringCreateWithCString(nullptr, utf8, kCFStringEncodingUTF8));

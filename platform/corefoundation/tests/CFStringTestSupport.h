@@ -5,31 +5,14 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <CFOwner.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
-// Releases the object it holds.
 template <class T>
-class CFOwned {
- public:
-  explicit CFOwned(T ref = nullptr) : ref_(ref) {}
-  ~CFOwned() {
-    if (ref_ != nullptr) CFRelease(ref_);
-  }
-  CFOwned(CFOwned&& other) noexcept : ref_(std::exchange(other.ref_, nullptr)) {}
-  CFOwned& operator=(CFOwned&& other) noexcept {
-    std::swap(ref_, other.ref_);
-    return *this;
-  }
-  CFOwned(const CFOwned&) = delete;
-  CFOwned& operator=(const CFOwned&) = delete;
-  T get() const { return ref_; }
-  operator T() const { return ref_; }  // NOLINT: lent like the raw reference
-
- private:
-  T ref_;
-};
+using CFOwned = __CFOwner<T>;
 
 using OwnedString = CFOwned<CFStringRef>;
 using OwnedMutableString = CFOwned<CFMutableStringRef>;

@@ -5,6 +5,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <CFOwner.h>
+
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,20 +20,7 @@
 namespace urltest {
 
 template <class T>
-class Owned {
- public:
-  explicit Owned(T ref = nullptr) : ref_(ref) {}
-  ~Owned() {
-    if (ref_ != nullptr) CFRelease(ref_);
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  T get() const { return ref_; }
-  operator T() const { return ref_; }  // NOLINT: lent like the raw reference
-
- private:
-  T ref_;
-};
+using Owned = __CFOwner<T>;
 
 inline Owned<CFStringRef> Str(const std::string& utf8) {
   return Owned<CFStringRef>(CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8));
