@@ -85,6 +85,8 @@ std::vector<Case> const kCases = {
     {"unpaired quote in a string value", "ColorDevice", "", "", "PPD-Adobe: \"4.3", kStringValue, "", "",
      "Value contains invalid characters:\"PPD-Adobe: \"4.3\"\n"},
     {"unpaired quote in a symbol", "K", "", "", "a\"b", kSymbolValue, "", "", "Value contains invalid characters:\"a\"b\"\n"},
+    // libcups reads blanks alone as an empty value.
+    {"blank string value", "ColorDevice", "", "", " ", kStringValue, "", "", "Value contains invalid characters:\" \"\n"},
     {"paired quotes in a string value", "Font", "Courier", "", "Standard \"(002.004S)\" Standard ROM", kStringValue, "",
      "*Font Courier: Standard \"(002.004S)\" Standard ROM", ""},
     {"blank in a symbol", "K", "", "", "a b", kSymbolValue, "", "", "Value contains invalid characters:\"a b\"\n"},
