@@ -4,6 +4,7 @@
 #include "PPDReport.h"
 #include "PPDStatementText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -41,6 +42,18 @@ ValueRule RuleForKind(std::int32_t kind)
     default:
         return {126, ""};
     }
+}
+
+// libcups reads a line on past its end while a double quote after the colon
+// is open, so an unquoted value must hold its quotes in pairs; and it reads
+// a value of blanks alone as empty, a line the writer leaves without colon.
+bool ReadsBackUnquoted(AQVString const& value, std::int32_t kind)
+{
+    if (kind == kInvocationValue || kind == kQuotedValue)
+        return true;
+    std::string text = Utf8(value);
+    bool blanksOnly = !text.empty() && text.find_first_not_of(" \t") == std::string::npos;
+    return !blanksOnly && std::count(text.begin(), text.end(), '"') % 2 == 0;
 }
 
 }  // namespace
@@ -174,7 +187,7 @@ bool APPDStatement::Check() const
         fail("String value:\"" + Utf8(value_) + "\" begins with invalid character:'" + first + "'\n");
     }
     ValueRule rule = RuleForKind(valueKind_);
-    if (!CheckCharacters(value_, 32, rule.maximum, rule.forbidden))
+    if (!CheckCharacters(value_, 32, rule.maximum, rule.forbidden) || !ReadsBackUnquoted(value_, valueKind_))
         fail(Quoted("Value contains invalid characters:", value_));
     if (valueTranslation_.GetLength() > 80)
         fail(Quoted("Translation string is longer then the maximum allowed (80 characters):", valueTranslation_));

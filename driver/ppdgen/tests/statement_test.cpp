@@ -81,6 +81,14 @@ std::vector<Case> const kCases = {
      "Symbol value:Letter cannot have translation string:US\n"},
     {"quote in a quoted value", "K", "", "", "a\"b", kInvocationValue, "", "",
      "Value contains invalid characters:\"a\"b\"\n"},
+    // libcups would read on over the following lines from an unpaired quote.
+    {"unpaired quote in a string value", "ColorDevice", "", "", "PPD-Adobe: \"4.3", kStringValue, "", "",
+     "Value contains invalid characters:\"PPD-Adobe: \"4.3\"\n"},
+    {"unpaired quote in a symbol", "K", "", "", "a\"b", kSymbolValue, "", "", "Value contains invalid characters:\"a\"b\"\n"},
+    // libcups reads blanks alone as an empty value.
+    {"blank string value", "ColorDevice", "", "", " ", kStringValue, "", "", "Value contains invalid characters:\" \"\n"},
+    {"paired quotes in a string value", "Font", "Courier", "", "Standard \"(002.004S)\" Standard ROM", kStringValue, "",
+     "*Font Courier: Standard \"(002.004S)\" Standard ROM", ""},
     {"blank in a symbol", "K", "", "", "a b", kSymbolValue, "", "", "Value contains invalid characters:\"a b\"\n"},
     {"missing main keyword", "", "o", "", "", kInvocationValue, "", "", "Missing  main keyword...\n"},
     // Checks 1, 6, 7, 10 to 14, each reported in its order.
@@ -105,7 +113,8 @@ std::vector<Case> const kCases = {
      "Line longer then the maximum allowed: 255 characters in statement:\n*" + k41 + "  " + k41 + "/: ^" +
      Repeat("x", 250) + "/\n"},
     {"string value beginning with a quote", "K", "", "", "\"x", kStringValue, "", "",
-     "String value:\"\"x\" begins with invalid character:'\"'\n"},
+     "String value:\"\"x\" begins with invalid character:'\"'\n"
+     "Value contains invalid characters:\"\"x\"\n"},
 };
 
 class StatementTest : public testing::TestWithParam<Case> {};
