@@ -265,6 +265,11 @@ void AHalvernDeviceStateParserFactory::AddStatusParsers()
 {
     AddReserveModeParsers();
     AddParser(Bits<bool>(kFormFeedNeededAttr, 3, 3));
+    AddIOAndPrinterStateParsers();
+}
+
+void AHalvernDeviceStateParserFactory::AddIOAndPrinterStateParsers()
+{
     AddStripNumChars(2);
     AddParser(TakeMapped(kIOStateAttr, 1, kAIOStateMap, kAIOStateMapSize));
     AddStripNumChars(4);
@@ -562,10 +567,7 @@ void AQuoltDeviceStateParserFactory::AddStatusParsers()
 {
     AddParser(Value<bool>(kReserveModeSupportedAttr, false));
     AddParser(Value<bool>(kInReserveModeAttr, false));
-    AddStripNumChars(2);
-    AddParser(TakeMapped(kIOStateAttr, 1, kAIOStateMap, kAIOStateMapSize));
-    AddStripNumChars(4);
-    AddParser(TakeMapped(kPrinterStateAttr, 2, kRev2ExtendedPrinterStateMap, kRev2ExtendedPrinterStateMapSize));
+    AddIOAndPrinterStateParsers();
 }
 
 Record AQuoltDeviceStateParserFactory::CreatePenRecordParser()
@@ -581,10 +583,7 @@ void ADruskDeviceStateParserFactory::AddStatusParsers()
     AddReserveModeParsers();
     AddParser(Bits<bool>(kAerosolAttentionRequiredAttr, 0, 0));
     AddParser(Bits<bool>(kFormFeedNeededAttr, 3, 3));
-    AddStripNumChars(2);
-    AddParser(TakeMapped(kIOStateAttr, 1, kAIOStateMap, kAIOStateMapSize));
-    AddStripNumChars(4);
-    AddParser(TakeMapped(kPrinterStateAttr, 2, kRev2ExtendedPrinterStateMap, kRev2ExtendedPrinterStateMapSize));
+    AddIOAndPrinterStateParsers();
 }
 
 void ADruskDeviceStateParserFactory::AddExtensionParsers()

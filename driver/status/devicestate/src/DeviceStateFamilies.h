@@ -92,6 +92,8 @@ protected:
     unsigned long GetPenCount() override { return 2; }
     virtual void AddReserveModeParsers();
     virtual void AddMaxResolutionParsers();
+    // The status group's end: skip 2, IO state, skip 4, printer state.
+    void AddIOAndPrinterStateParsers();
 };
 
 class AKovrinPlusDeviceStateParserFactory : public AHalvernDeviceStateParserFactory {

@@ -49,6 +49,25 @@ T NumberAs(unsigned long long number)
 
 }  // namespace devicestate
 
+template <class Pair>
+auto const& LookupInTable(unsigned long long code, Pair const* table, unsigned long long tableSize);
+
+namespace devicestate {
+
+// The table's value for a field's code; a code without one is the map
+// parsers' failure.
+template <class Pair>
+auto const& MapCode(unsigned long long code, Pair const* table, unsigned long long tableSize)
+{
+    try {
+        return LookupInTable(code, table, tableSize);
+    } catch (trvutils::AQVNotFoundException const&) {
+        throw trvutils::AQVBadParameterException("AReadToCharAndMapForPairParser::Parse(), item is not found in table");
+    }
+}
+
+}  // namespace devicestate
+
 // The value paired with `code` in a table sorted by code; a code that is not
 // in the table raises AQVNotFoundException.
 template <class Pair>
@@ -147,13 +166,7 @@ public:
         if (status.GetLength() < count_)
             throw trvutils::AQVBadParameterException("AConvertNumCharsToNumAndMapParser::Parse(), not enough chars");
         unsigned long long code = devicestate::ConvertToNumber(status, 0, count_, static_cast<int>(base_));
-        T value;
-        try {
-            value = static_cast<T>(LookupInTable(code, table_, tableSize_));
-        } catch (trvutils::AQVNotFoundException const&) {
-            throw trvutils::AQVBadParameterException("AReadToCharAndMapForPairParser::Parse(), item is not found in table");
-        }
-        devicestate::StoreValue(result, key_, value);
+        devicestate::StoreValue(result, key_, static_cast<T>(devicestate::MapCode(code, table_, tableSize_)));
         status.Erase(0, count_);
     }
 
@@ -197,13 +210,7 @@ public:
     void Parse(trvutils::AQVString& status, trvutils::ADictionary& result) override
     {
         Code code = static_cast<Code>(GetNumFromString(status, bitOffset_, bitCount_, static_cast<int>(base_)));
-        T value;
-        try {
-            value = static_cast<T>(LookupInTable(code, table_, tableSize_));
-        } catch (trvutils::AQVNotFoundException const&) {
-            throw trvutils::AQVBadParameterException("AReadToCharAndMapForPairParser::Parse(), item is not found in table");
-        }
-        devicestate::StoreValue(result, key_, value);
+        devicestate::StoreValue(result, key_, static_cast<T>(devicestate::MapCode(code, table_, tableSize_)));
     }
 
 private:
