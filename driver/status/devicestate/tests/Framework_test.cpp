@@ -90,8 +90,9 @@ TEST(DeviceStateLeafParsers, ReadErasesAndStoresAsTheFieldSays)
         EXPECT_EQ(ParseWith(*parser, text, result), c.error ? c.error : "");
         EXPECT_EQ(Text(text), c.left);
         EXPECT_EQ(Has(result, "k"), c.hasValue);
-        if (c.hasValue)
+        if (c.hasValue) {
             EXPECT_EQ(Int(result, "k"), c.stored);
+        }
     }
 }
 
@@ -233,8 +234,9 @@ TEST(DeviceStateFramework, LoopParserCounts)
         AQVString text("123");
         loop.Parse(text, result);
         EXPECT_EQ(Has(result, "list"), c.records > 0) << c.count;
-        if (c.records)
+        if (c.records) {
             EXPECT_EQ(Records(result, "list").size(), c.records);
+        }
     }
     ADictionary absent;
     AQVString text("123");
