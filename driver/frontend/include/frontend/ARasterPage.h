@@ -5,13 +5,17 @@
 #define FRONTEND_ARASTERPAGE_H
 
 #include <raster/ARasterBand.h>
+#include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
 
 #include <cups/raster.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class RasterStreamGuard;
 
 // A rectangle as top, left, bottom, right.
 struct ARasterRect {
@@ -45,7 +49,7 @@ struct ARasterPageSetup {
     ARasterRect overspray;
 };
 
-class ARasterPage : public IRasterBandProvider {
+class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
 public:
     // Limits a header must keep to: nothing larger comes from a real page.
     static constexpr std::uint32_t kMaxWidth = 1U << 18;
@@ -54,45 +58,49 @@ public:
     // A band never holds more bytes than this; it gets fewer rows instead.
     static constexpr std::uint64_t kMaxBandBytes = 64ULL << 20;
 
-    ARasterPage() = default;
+    ARasterPage();
     ~ARasterPage() override;
     ARasterPage(const ARasterPage&) = delete;
     ARasterPage& operator=(const ARasterPage&) = delete;
 
     // Takes the job's values and the descriptor of its raster stream; the
-    // page number becomes 0.
+    // page number becomes 0 and a stream opened before is closed.
     void Init(const ARasterPageSetup& setup, int inputDescriptor);
     // Opens the stream when none is open; true when one is open afterwards.
+    // libcups reads it through a guard that hands on no page header before
+    // the header has been checked.
     bool OpenRaster();
     // The open stream; raises AQVNotReadyException when none is.
     cups_raster_t* GetCUPSRaster() const;
 
-    // Reads the next page header: false at the end of the stream or when
-    // the header does not read. A header that reads but cannot describe a
-    // page, or a previous page cut short, raises AQVBadParameterException
-    // naming the field.
-    bool ReadNextPage();
+    // Reads the next page header, after the rows of the current page that
+    // were not read: false at the end of the stream or when the header does
+    // not read. A header that cannot describe a page, or a previous page cut
+    // short, raises AQVBadParameterException naming the field.
+    bool ReadNextPage() override;
+    // The page keeps no raw band dump: nothing to close.
+    void CloseDump() override {}
 
-    std::int32_t GetPageNumber() const { return pageNumber_; }
-    IRasterFormat* GetDeviceRasterFormat() const { return deviceFormat_; }
-    IRasterFormat* GetPageRasterFormat() const { return pageFormat_; }
+    std::int32_t GetPageNumber() const override { return pageNumber_; }
+    IRasterFormat* GetDeviceRasterFormat() const override { return deviceFormat_; }
+    IRasterFormat* GetPageRasterFormat() const override { return pageFormat_; }
     // The page's pixel-layout code (kDataFormatUnknown when none fits).
     std::uint32_t GetPageLayoutCode() const { return layoutCode_; }
-    bool CanSkipWhiteSpace() const { return setup_.canSkipWhiteSpace; }
-    bool UsesLinearCorrection() const { return setup_.usesLinearCorrection; }
-    std::int32_t GetLinearCorrection() const;
-    std::array<double, 2> GetRGBScale() const { return setup_.rgbScale; }
-    std::array<double, 2> GetKScale() const { return setup_.kScale; }
-    std::array<double, 2> ScaleByResolution(std::array<double, 2> scale) const;
+    bool CanSkipWhiteSpace() const override { return setup_.canSkipWhiteSpace; }
+    bool UsesLinearCorrection() const override { return setup_.usesLinearCorrection; }
+    std::int32_t GetLinearCorrection() const override;
+    std::array<double, 2> GetRGBScale() const override { return setup_.rgbScale; }
+    std::array<double, 2> GetKScale() const override { return setup_.kScale; }
+    std::array<double, 2> ScaleByResolution(std::array<double, 2> scale) const override;
     // Top, left, bottom, right in pixels of the scale pair (x, y).
-    std::array<std::int32_t, 4> GetClipRect(std::array<double, 2> scale) const;
-    std::array<std::int32_t, 4> GetPadding(std::array<double, 2> scale) const;
-    std::int32_t GetBandHeight() const { return setup_.bandHeight; }
-    std::int32_t GetBandHeightMultiple() const { return setup_.bandHeightMultiple; }
-    std::int32_t GetUnpaddingMultiplier() const { return setup_.unpaddingMultiplier; }
+    std::array<std::int32_t, 4> GetClipRect(std::array<double, 2> scale) const override;
+    std::array<std::int32_t, 4> GetPadding(std::array<double, 2> scale) const override;
+    std::int32_t GetBandHeight() const override { return setup_.bandHeight; }
+    std::int32_t GetBandHeightMultiple() const override { return setup_.bandHeightMultiple; }
+    std::int32_t GetUnpaddingMultiplier() const override { return setup_.unpaddingMultiplier; }
 
     // The page's next rows, at most maxRows of them.
-    void GetBand(ARasterBand& band, std::uint64_t maxRows);
+    void GetBand(ARasterBand& band, std::uint64_t maxRows) override;
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override { GetBand(band, maxRows); }
 
     const cups_page_header2_t& GetHeader() const { return header_; }
@@ -111,11 +119,15 @@ public:
     const ARasterRect& GetPaddingSizes() const { return padding_; }
 
 private:
-    void CheckHeader() const;
     void ComputeGeometry();
 
     ARasterPageSetup setup_;
+    void CloseRaster();
+    // Reads rows into the page buffer; answers the bytes read.
+    std::uint64_t ReadRows(std::uint64_t rows);
+
     int input_ = -1;
+    std::unique_ptr<RasterStreamGuard> guard_;
     cups_raster_t* raster_ = nullptr;
     cups_page_header2_t header_{};
     std::int32_t pageNumber_ = 0;
