@@ -75,6 +75,16 @@ volatile std::uint8_t sink;
 
 } // namespace
 
+// libcups clears a row buffer of each header's cupsBytesPerLine (up to 4 GiB)
+// while it reads the header, before the page can refuse it: a hostile later
+// header costs seconds. Larger allocations than the pipeline's own bounds
+// (64 MiB page bands, 256 MiB plane bands) fail instead, which libcups
+// answers by refusing the header.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=320";
+}
+
 // libcups reserves a row buffer of the header's cupsBytesPerLine (up to
 // 4 GiB) while it reads the header, before the page can refuse it; the
 // reservation is never touched, so only resident memory is limited.
