@@ -203,7 +203,7 @@ Kinds CheckRing(ARasterPage& raw, IRasterBandProvider& clipper, const ARasterPag
             const std::uint8_t* after = clipped.GetRow(r);
             for (std::uint64_t x = 0; x < width; ++x) {
                 const double share = g.PaintedShare(double(x), double(y));
-                const bool edge = g.Inside(0, double(x), double(y)) < 0 || g.Inside(1, double(x), double(y)) < 0;
+                const bool edge = g.IsEdge(double(x), double(y));
                 (share == 0 ? kinds.kept : share == 1 ? kinds.white : kinds.edge)++;
                 if (share == 0 && std::any_of(before + x * components, before + (x + 1) * components,
                                               [](std::uint8_t v) { return v != 255; }))

@@ -11,6 +11,7 @@
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
 
+#include <testsupport/DiscRingGeometry.h>
 #include <testsupport/TempFolder.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
@@ -182,46 +183,7 @@ inline Owned<IPrinterInformation> TestModel(const char* name)
     return Owned<IPrinterInformation>(IPrinterInformation::Create(name, Database(false)), false);
 }
 
-// The share of pixel (x, y) of a page that lies outside the printable ring
-// about the page centre (cx, cy): in neither or both ellipses of the radii
-// (rx[i], ry[i]), measured by sampling 32 x 32 points of the pixel.
-struct RingGeometry {
-    double cx, cy, rx[2], ry[2];
-
-    // 1 when the pixel lies wholly inside ellipse e, 0 wholly outside, -1
-    // when its edge crosses the pixel.
-    int Inside(int e, double x, double y) const
-    {
-        if (rx[e] <= 0 || ry[e] <= 0)
-            return 0;
-        const double x0 = (x - cx) / rx[e], x1 = (x + 1 - cx) / rx[e];
-        const double y0 = (y - cy) / ry[e], y1 = (y + 1 - cy) / ry[e];
-        const double fx = std::max(std::fabs(x0), std::fabs(x1)), fy = std::max(std::fabs(y0), std::fabs(y1));
-        const double nx = x0 <= 0 && x1 >= 0 ? 0 : std::min(std::fabs(x0), std::fabs(x1));
-        const double ny = y0 <= 0 && y1 >= 0 ? 0 : std::min(std::fabs(y0), std::fabs(y1));
-        if (fx * fx + fy * fy < 1)
-            return 1;
-        if (nx * nx + ny * ny >= 1)
-            return 0;
-        return -1;
-    }
-    double PaintedShare(double x, double y) const
-    {
-        const int a = Inside(0, x, y), b = Inside(1, x, y);
-        if (a >= 0 && b >= 0)
-            return a == b ? 1 : 0;
-        constexpr int n = 32;
-        int painted = 0;
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                const double px = x + (i + 0.5) / n - cx, py = y + (j + 0.5) / n - cy;
-                const bool inA = rx[0] > 0 && px * px / (rx[0] * rx[0]) + py * py / (ry[0] * ry[0]) < 1;
-                const bool inB = rx[1] > 0 && px * px / (rx[1] * rx[1]) + py * py / (ry[1] * ry[1]) < 1;
-                painted += inA == inB;
-            }
-        return painted / double(n * n);
-    }
-};
+using RingGeometry = testsupport::DiscRingGeometry;
 
 } // namespace render_test
 
