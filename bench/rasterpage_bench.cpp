@@ -11,32 +11,17 @@
 #include <raster/IRasterFormat.h>
 #include <render/ARasterDataSourceImplCUPS.h>
 
+#include "CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counts the allocations of the code measured (libcups allocates with
-// malloc once per page header and is not counted).
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -107,13 +92,13 @@ void PageBands(benchmark::State& state)
         page.OpenRaster();
         page.ReadNextPage();
         ARasterBand band;
-        const long before = gAllocations.load();
+        const long before = AllocationCount();
         while (page.GetRemainingLines() != 0) {
             page.GetBand(band, 128);
             benchmark::DoNotOptimize(band.GetData());
             ++bands;
         }
-        allocations += gAllocations.load() - before;
+        allocations += AllocationCount() - before;
     }
     state.counters["allocs_per_band"] = static_cast<double>(allocations) / static_cast<double>(bands);
     close(fd);
@@ -246,12 +231,12 @@ void DataSource(benchmark::State& state)
     long allocations = 0;
     for (auto _ : state) {
         source.StartPage(&page);
-        const long before = gAllocations.load();
+        const long before = AllocationCount();
         while (!source.IsLastBand()) {
             benchmark::DoNotOptimize(source.GetBandRef()->size());
             ++bands;
         }
-        allocations += gAllocations.load() - before;
+        allocations += AllocationCount() - before;
         source.EndPage(false);
     }
     state.counters["allocs_per_band"] = static_cast<double>(allocations) / static_cast<double>(bands);

@@ -298,6 +298,13 @@ TEST(RasterDataSource, NoSmoothingAtAPrintableWidthOfFourOrLess)
             source.GetBandRef();
         source.EndPage(false);
     }
+    // Nor a colour plane of 16-bit components: the filter takes 8-bit ones.
+    FakePage wide(kDataFormatRGB48, 8, 4);
+    wide.smoothing = true;
+    wide.strength = 8;
+    ARasterDataSourceImplCUPS source(&wide);
+    ASSERT_TRUE(source.StartPage(&wide));
+    EXPECT_FALSE(source.SmoothsColor());
 }
 
 TEST(RasterDataSource, SmoothingMergeMarksABlankRowAsContent)
@@ -336,6 +343,7 @@ TEST(RasterDataSource, UnusableSetupsAreRefused)
         {"no resolution", [](FakePage& p) { p.rgbScale = {0, 1}; }, "plane factor"},
         {"black rows coarser than the row unit",
          [](FakePage& p) { p.kScale = {1, 0.5}; }, "row unit"},
+        {"padding wider than any row", [](FakePage& p) { p.padding = {0, 0, 0, 2000000000}; }, "too wide"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
