@@ -202,8 +202,9 @@ Kinds CheckRing(ARasterPage& raw, IRasterBandProvider& clipper, const ARasterPag
             const std::uint8_t* before = original.GetRow(r);
             const std::uint8_t* after = clipped.GetRow(r);
             for (std::uint64_t x = 0; x < width; ++x) {
-                const double share = g.PaintedShare(double(x), double(y));
-                const bool edge = g.IsEdge(double(x), double(y));
+                const int outer = g.Inside(0, double(x), double(y)), inner = g.Inside(1, double(x), double(y));
+                const bool edge = outer < 0 || inner < 0;
+                const double share = edge ? g.Share(double(x), double(y)) : outer == inner ? 1 : 0;
                 (share == 0 ? kinds.kept : share == 1 ? kinds.white : kinds.edge)++;
                 if (share == 0 && std::any_of(before + x * components, before + (x + 1) * components,
                                               [](std::uint8_t v) { return v != 255; }))

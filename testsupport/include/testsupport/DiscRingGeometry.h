@@ -47,16 +47,6 @@ struct DiscRingGeometry {
             }
         return painted / double(n * n);
     }
-
-    // The painted share: exact for pixels no edge crosses, else sampled.
-    double PaintedShare(double x, double y) const
-    {
-        const int a = Inside(0, x, y), b = Inside(1, x, y);
-        if (a >= 0 && b >= 0)
-            return a == b ? 1 : 0;
-        return Share(x, y);
-    }
-    bool IsEdge(double x, double y) const { return Inside(0, x, y) < 0 || Inside(1, x, y) < 0; }
 };
 
 }  // namespace testsupport
