@@ -36,10 +36,13 @@ public:
     CopiedNumber(const CopiedNumber&) = delete;
     CopiedNumber& operator=(const CopiedNumber&) = delete;
 
+    // Any number is read as a 32-bit integer, also when that loses a part.
     bool Read(std::int32_t& value) const
     {
-        return number_ != nullptr && CFGetTypeID(number_) == CFNumberGetTypeID() &&
-               CFNumberGetValue(number_, kCFNumberSInt32Type, &value);
+        if (number_ == nullptr || CFGetTypeID(number_) != CFNumberGetTypeID())
+            return false;
+        CFNumberGetValue(number_, kCFNumberSInt32Type, &value);
+        return true;
     }
 
 private:

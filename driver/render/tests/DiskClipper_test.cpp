@@ -115,6 +115,8 @@ TEST(DiskClipper, DiameterSources)
         {"header alone", "", nullptr, known.c_str(), true, true, Source::kPageHeader, 50, 10},
         {"other option", "", "Standard", known.c_str(), true, true, Source::kPageHeader, 50, 10},
         {"defaultDiameters: plug-in", "defaultDiameters", nullptr, known.c_str(), true, true, Source::kPlugIn, 58, 7.5},
+        {"defaultDiameters: plug-in, fractions cut", "defaultDiameters", nullptr, "usb://TRV/Float", true, true,
+         Source::kPlugIn, 58, 7.5},
         {"defaultDiameters, no plug-in", "defaultDiameters", nullptr, known.c_str(), false, true, Source::kPageHeader,
          50, 10},
         {"DefaultDiameters is not it", "DefaultDiameters", nullptr, known.c_str(), true, true, Source::kPageHeader, 50,
