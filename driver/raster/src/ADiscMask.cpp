@@ -129,6 +129,11 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow) const
                 share = 1 - std::fabs(Coverage(a_, xd, yd) - Coverage(b_, xd, yd));
             if (share <= 0)
                 continue;
+            if (share >= 1) {
+                // Wholly painted: every component at its maximum.
+                std::memset(row + x * components * (bits / 8), 0xFF, components * (bits / 8));
+                continue;
+            }
             if (bits == 8) {
                 std::uint8_t* p = row + x * components;
                 for (std::uint64_t c = 0; c < components; ++c)

@@ -5,6 +5,8 @@
 // resolutions; and the ring's corner cases.
 #include "raster/ADiscMask.h"
 
+#include <testsupport/DiscRingGeometry.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,38 +14,7 @@
 
 namespace {
 
-struct Geometry {
-    double cx, cy, rx[2], ry[2];
-
-    // 1 when the pixel box lies wholly inside ellipse e, 0 when wholly
-    // outside, -1 when an edge crosses it.
-    int Inside(int e, double x, double y) const
-    {
-        const double x0 = (x - cx) / rx[e], x1 = (x + 1 - cx) / rx[e];
-        const double y0 = (y - cy) / ry[e], y1 = (y + 1 - cy) / ry[e];
-        const double fx = std::max(std::fabs(x0), std::fabs(x1)), fy = std::max(std::fabs(y0), std::fabs(y1));
-        const double nx = x0 <= 0 && x1 >= 0 ? 0 : std::min(std::fabs(x0), std::fabs(x1));
-        const double ny = y0 <= 0 && y1 >= 0 ? 0 : std::min(std::fabs(y0), std::fabs(y1));
-        if (fx * fx + fy * fy < 1)
-            return 1;
-        if (nx * nx + ny * ny >= 1)
-            return 0;
-        return -1;
-    }
-    double Share(double x, double y) const
-    {
-        constexpr int n = 32;
-        int painted = 0;
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                const double px = x + (i + 0.5) / n - cx, py = y + (j + 0.5) / n - cy;
-                const bool a = px * px / (rx[0] * rx[0]) + py * py / (ry[0] * ry[0]) < 1;
-                const bool b = px * px / (rx[1] * rx[1]) + py * py / (ry[1] * ry[1]) < 1;
-                painted += a == b;
-            }
-        return painted / double(n * n);
-    }
-};
+using Geometry = testsupport::DiscRingGeometry;
 
 TEST(DiscMask, ShippedRingPixelByPixel)
 {

@@ -1,0 +1,124 @@
+// The disc clipper on 120 mm disc pages at 600 and 1200 dpi (RGB, from
+// memory, the shipped model's ring of 118 and 24 mm) beside the page's own
+// bands and a memcpy of the page's bytes.
+#include "render/ARasterBandDiskClipper.h"
+
+#include <frontend/ARasterPage.h>
+#include <printerdb/AAttribLoadPolicy.h>
+#include <printerdb/AAttributeMgr.h>
+#include <printerdb/IAttributeMgr.h>
+#include <printerinfo/IPrinterInformation.h>
+
+#include <trvutils/ASharedObject.h>
+#include <trvutils/SystemVersion.h>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+cups_page_header2_t DiscHeader(unsigned dpi)
+{
+    cups_page_header2_t h{};
+    h.HWResolution[0] = h.HWResolution[1] = dpi;
+    h.cupsWidth = h.cupsHeight = static_cast<unsigned>(120 / 25.4 * dpi + 0.5);
+    h.cupsColorSpace = CUPS_CSPACE_RGB;
+    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
+    h.cupsBitsPerColor = 8;
+    h.cupsBitsPerPixel = 24;
+    h.cupsBytesPerLine = h.cupsWidth * 3;
+    h.cupsInteger[1] = 1180;
+    h.cupsInteger[2] = 240;
+    return h;
+}
+
+// A one-page stream in a memory file, its rows a gradient.
+int DiscStream(unsigned dpi)
+{
+    const int fd = memfd_create("page", 0);
+    cups_raster_t* r = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
+    cups_page_header2_t h = DiscHeader(dpi);
+    cupsRasterWriteHeader2(r, &h);
+    std::vector<unsigned char> row(h.cupsBytesPerLine);
+    for (unsigned y = 0; y < h.cupsHeight; ++y) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<unsigned char>(i / 3 + y);
+        cupsRasterWritePixels(r, row.data(), static_cast<unsigned>(row.size()));
+    }
+    cupsRasterClose(r);
+    return fd;
+}
+
+IPrinterInformation* ShippedModel()
+{
+    static ASharedObjectPtr<IAttributeMgr> manager;
+    static ASharedObjectPtr<IPrinterInformation> info;
+    if (!manager) {
+        trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
+        manager = ASharedObjectPtr<IAttributeMgr>(AAttributeMgr::Create(), false);
+        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+        manager->Load(trvutils::AQVString(SHIPPED_XMLDATA), kLoadTypeFull, policy, trvutils::AQVString("Printers"));
+        info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create("Varnholt Quenby", manager.Get()),
+                                                     false);
+    }
+    return info.Get();
+}
+
+// Every band of the page, through the clipper or straight from the page.
+void Bands(benchmark::State& state, bool clip)
+{
+    const unsigned dpi = static_cast<unsigned>(state.range(0));
+    const int fd = DiscStream(dpi);
+    IPrinterInformation* info = ShippedModel();
+    for (auto _ : state) {
+        lseek(fd, 0, SEEK_SET);
+        ARasterPage page;
+        ARasterPageSetup setup;
+        setup.resolution = {double(dpi), double(dpi)};
+        page.Init(setup, fd);
+        page.OpenRaster();
+        page.ReadNextPage();
+        ARasterBandDiskClipper clipper(page, nullptr, info, nullptr, trvutils::ABundle());
+        IRasterBandProvider& provider = clip ? static_cast<IRasterBandProvider&>(clipper) : page;
+        ARasterBand band;
+        while (page.GetRemainingLines() != 0) {
+            provider.FillBand(band, 128);
+            benchmark::DoNotOptimize(band.GetData());
+        }
+    }
+    close(fd);
+    const cups_page_header2_t h = DiscHeader(dpi);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * h.cupsBytesPerLine * h.cupsHeight);
+}
+
+void ClippedBands(benchmark::State& state)
+{
+    Bands(state, true);
+}
+BENCHMARK(ClippedBands)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+void PageBands(benchmark::State& state)
+{
+    Bands(state, false);
+}
+BENCHMARK(PageBands)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+void PageMemcpy(benchmark::State& state)
+{
+    const cups_page_header2_t h = DiscHeader(static_cast<unsigned>(state.range(0)));
+    const std::size_t size = std::size_t{h.cupsBytesPerLine} * h.cupsHeight;
+    std::vector<unsigned char> from(size, 0x55), to(size);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(PageMemcpy)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,62 @@
+// The band provider between the CUPS raster page and the rest of the page
+// pipeline: hands on the page's bands with everything outside the printable
+// ring of the disc (the hole and the area around the rim) painted white.
+// The ring is settled when the clipper is made, from the first page, and
+// stays for every page of the job.
+#ifndef RENDER_ARASTERBANDDISKCLIPPER_H
+#define RENDER_ARASTERBANDDISKCLIPPER_H
+
+#include <raster/ARasterBand.h>
+
+#include <trvutils/ABundle.h>
+
+#include <cstdint>
+
+class ACupsOptions;
+class ARasterPage;
+class IPrinterInformation;
+class IPrinterStatus;
+
+class ARasterBandDiskClipper : public IRasterBandProvider {
+public:
+    // Where the ring's diameters came from.
+    enum class DiameterSource {
+        kPageHeader,    // cupsInteger[1] (outer) and cupsInteger[2] (inner)
+        kPlugIn,        // the device-management plug-in, for the printer's URI
+        kModelDefaults, // the model's default diameters
+    };
+
+    // Takes the ring from the page's current header, the job option
+    // "TRVClippingDiameters", the plug-in of driverBundle (asked for the
+    // printer status's device URI) and the model's defaults; masks only when
+    // the model asks for disc clipping. Options, information and status may
+    // be null; nothing is retained. The model's missing default diameters,
+    // when needed, raise from printer information.
+    ARasterBandDiskClipper(ARasterPage& page, const ACupsOptions* options, IPrinterInformation* information,
+                           IPrinterStatus* status,
+                           const trvutils::ABundle& driverBundle = trvutils::ABundle::MainBundle());
+
+    // The page's next rows (at most 128 of them, whatever maxRows asks),
+    // masked to the ring.
+    void FillBand(ARasterBand& band, std::uint64_t maxRows) override;
+
+    bool IsClipping() const { return clipEnabled_; }
+    // Radii in millimetres; either may be the larger.
+    float GetOuterRadius() const { return outerRadius_; }
+    float GetInnerRadius() const { return innerRadius_; }
+    DiameterSource GetDiameterSource() const { return source_; }
+
+    // The rows the clipper asks the page for at once.
+    static constexpr std::uint64_t kBandRows = 128;
+
+private:
+    bool TakePlugInDiameters(IPrinterStatus* status, const trvutils::ABundle& driverBundle);
+
+    ARasterPage& page_;
+    bool clipEnabled_ = false;
+    float outerRadius_ = 0;
+    float innerRadius_ = 0;
+    DiameterSource source_ = DiameterSource::kPageHeader;
+};
+
+#endif

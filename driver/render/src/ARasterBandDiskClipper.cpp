@@ -1,0 +1,120 @@
+#include "render/ARasterBandDiskClipper.h"
+
+#include <dmf/ADMFAccessorBundle.h>
+#include <frontend/ACupsOptions.h>
+#include <frontend/ARasterPage.h>
+#include <printerinfo/IPrinterInformation.h>
+#include <raster/ADiscMask.h>
+#include <status/IPrinterStatus.h>
+
+#include <trvutils/AQVException.h>
+#include <trvutils/AQVString.h>
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <array>
+
+using trvutils::AQVString;
+
+namespace {
+
+// Diameters come in tenths of a millimetre; radii are kept in millimetres.
+float Radius(double diameter)
+{
+    return static_cast<float>(diameter * 0.5 / 10);
+}
+
+// A number the plug-in answered, released when done.
+class CopiedNumber {
+public:
+    explicit CopiedNumber(CFNumberRef number) : number_(number) {}
+    ~CopiedNumber()
+    {
+        if (number_ != nullptr)
+            CFRelease(number_);
+    }
+    CopiedNumber(const CopiedNumber&) = delete;
+    CopiedNumber& operator=(const CopiedNumber&) = delete;
+
+    // Any number is read as a 32-bit integer, also when that loses a part.
+    bool Read(std::int32_t& value) const
+    {
+        if (number_ == nullptr || CFGetTypeID(number_) != CFNumberGetTypeID())
+            return false;
+        CFNumberGetValue(number_, kCFNumberSInt32Type, &value);
+        return true;
+    }
+
+private:
+    CFNumberRef number_;
+};
+
+} // namespace
+
+ARasterBandDiskClipper::ARasterBandDiskClipper(ARasterPage& page, const ACupsOptions* options,
+                                               IPrinterInformation* information, IPrinterStatus* status,
+                                               const trvutils::ABundle& driverBundle)
+    : page_(page)
+{
+    outerRadius_ = Radius(page.GetOuterDiameter());
+    innerRadius_ = Radius(page.GetInnerDiameter());
+    clipEnabled_ = information != nullptr && information->RequiresCDDiskClipping();
+
+    const char* option = options != nullptr ? options->Get("TRVClippingDiameters") : nullptr;
+    const bool custom = option != nullptr && AQVString(option).Compare("Custom", kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+
+    bool fromPlugIn = false;
+    if (page.UsesDefaultDiameters() || custom)
+        fromPlugIn = TakePlugInDiameters(status, driverBundle);
+    if (!fromPlugIn && custom && information != nullptr) {
+        outerRadius_ = Radius(static_cast<double>(information->GetDefaultOuterDiameter()));
+        innerRadius_ = Radius(static_cast<double>(information->GetDefaultInnerDiameter()));
+        source_ = DiameterSource::kModelDefaults;
+    }
+}
+
+bool ARasterBandDiskClipper::TakePlugInDiameters(IPrinterStatus* status, const trvutils::ABundle& driverBundle)
+{
+    if (status == nullptr)
+        return false;
+    const ADMFAccessorBundle plugIn(driverBundle);
+    if (!plugIn.IsLoaded())
+        return false;
+    const AQVString uri = status->GetDeviceURI();
+    // The accessor hands the plug-in the URI lower-cased with "/" made ".".
+    DMObjectRef model = plugIn.DMCreateModelInfo(uri.GetCFString());
+    if (model == nullptr)
+        return false;
+    std::int32_t inner = 0, outer = 0;
+    bool answered = false;
+    {
+        const CopiedNumber innerNumber(plugIn.DMModelInfoCopyInnerDiameter(model));
+        const CopiedNumber outerNumber(plugIn.DMModelInfoCopyOuterDiameter(model));
+        answered = innerNumber.Read(inner) && outerNumber.Read(outer);
+    }
+    plugIn.DMEngineRelease(model);
+    if (!answered)
+        return false;
+    outerRadius_ = Radius(outer);
+    innerRadius_ = Radius(inner);
+    source_ = DiameterSource::kPlugIn;
+    return true;
+}
+
+void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows*/)
+{
+    page_.GetBand(band, kBandRows);
+    if (!clipEnabled_ || band.IsEmpty())
+        return;
+    const std::uint64_t height = page_.GetHeight();
+    const std::uint64_t after = page_.GetRemainingLines();
+    const std::uint64_t firstRow = height - after - band.GetHeight();
+    // Pixels per millimetre across and down: with unequal resolutions the
+    // ring is an ellipse in pixels.
+    const std::array<double, 2> dpi = page_.ScaleByResolution({1.0, 1.0});
+    const double xPerMm = dpi[0] / 25.4;
+    const double yPerMm = dpi[1] / 25.4;
+    const ADiscMask mask(page_.GetWidth(), static_cast<double>(height), outerRadius_ * xPerMm,
+                         outerRadius_ * yPerMm, innerRadius_ * xPerMm, innerRadius_ * yPerMm);
+    mask.Paint(band, firstRow);
+}

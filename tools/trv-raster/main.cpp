@@ -1,0 +1,337 @@
+// trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE] RASTER-FILE:
+// reads a CUPS raster file as the driver does for the shipped model: the
+// raster page, the disc clipper and the data source. Prints per page the
+// header fields the driver uses, the clip and padding, the ring and where
+// its diameters came from, and the band-reference runs handed to the
+// renderer. --png writes the clipped colour plane of the first page as a
+// picture. A file that is not good raster: a message and exit code 1.
+#include "ModelPageSetup.h"
+#include "PngFile.h"
+
+#include <frontend/ACupsOptions.h>
+#include <frontend/ARasterPage.h>
+#include <printerdb/AAttribLoadPolicy.h>
+#include <printerdb/AAttributeMgr.h>
+#include <printerdb/AJobSettingsParser.h>
+#include <printerdb/IAttributeMgr.h>
+#include <printerdb/IJobSettingsServer.h>
+#include <printerinfo/IPrinterInformation.h>
+#include <raster/IRasterFormat.h>
+#include <render/ARasterBandDiskClipper.h>
+#include <render/ARasterDataSourceImplCUPS.h>
+
+#include <jobsettings/IJobSettings.h>
+#include <jobsettings/ISetting.h>
+#include <jobsettings/ISettingValue.h>
+
+#include <trvutils/AQVString.h>
+#include <trvutils/ASharedObject.h>
+#include <trvutils/AUrl.h>
+#include <trvutils/SystemVersion.h>
+
+#include <cstdio>
+#include <exception>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using trvutils::AQVString;
+
+namespace {
+
+const char kUsage[] =
+    "usage: trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE] RASTER-FILE\n"
+    "  -o     a CUPS job option (such as TRVClippingDiameters=Custom)\n"
+    "  --set  chooses the value (code name) of a job setting, in the order given\n"
+    "  --png  writes the clipped colour plane of the first page as a PNG picture\n";
+
+template <class T>
+using Owned = ASharedObjectPtr<T>;
+
+int Usage(const std::string& message)
+{
+    std::fprintf(stderr, "trv-raster: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+int Fail(const std::string& message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "trv-raster: %s\n", message.c_str());
+    return 1;
+}
+
+std::string Text(const AQVString& text)
+{
+    const char* bytes = text.GetUTF8String();
+    return bytes != nullptr ? bytes : "";
+}
+
+// Sets SETTING to the value of that code name; an empty answer means done.
+std::string Choose(trvutils::IJobSettings& job, const std::string& setting, const std::string& value)
+{
+    trvutils::ISetting* s = job.SettingFromCodeName(AQVString(setting.c_str()));
+    if (s == nullptr)
+        return "the model has no job setting " + setting;
+    const AQVString name(value.c_str());
+    trvutils::ISettingValue* v = s->FindValueByCodeName(name.GetCFString());
+    if (v == nullptr)
+        return "the job setting " + setting + " has no value " + value;
+    if (!s->SetValueAndResolve(v, nullptr, true, false))
+        return "the job settings do not allow " + setting + "=" + value;
+    return std::string();
+}
+
+const char* SourceName(ARasterBandDiskClipper::DiameterSource source)
+{
+    switch (source) {
+    case ARasterBandDiskClipper::DiameterSource::kPlugIn:
+        return "the plug-in";
+    case ARasterBandDiskClipper::DiameterSource::kModelDefaults:
+        return "the model's defaults";
+    case ARasterBandDiskClipper::DiameterSource::kPageHeader:
+        break;
+    }
+    return "the page header";
+}
+
+// The job's band provider: makes the disc clipper on the first band request
+// and hands every request on to it.
+class JobBands : public IRasterBandProvider {
+public:
+    JobBands(ARasterPage& page, const ACupsOptions& options, IPrinterInformation& info, AQVString bundle)
+        : page_(page), options_(options), info_(info), bundle_(std::move(bundle))
+    {
+    }
+    void FillBand(ARasterBand& band, std::uint64_t maxRows) override { Clipper().FillBand(band, maxRows); }
+    ARasterBandDiskClipper& Clipper()
+    {
+        if (!clipper_) {
+            const trvutils::ABundle bundle(trvutils::AUrl(bundle_, true, kCFURLPOSIXPathStyle));
+            // No printer status: the tool talks to no printer.
+            clipper_ = std::make_unique<ARasterBandDiskClipper>(page_, &options_, &info_, nullptr, bundle);
+        }
+        return *clipper_;
+    }
+
+private:
+    ARasterPage& page_;
+    const ACupsOptions& options_;
+    IPrinterInformation& info_;
+    AQVString bundle_;
+    std::unique_ptr<ARasterBandDiskClipper> clipper_;
+};
+
+void PrintPage(const ARasterPage& page)
+{
+    const cups_page_header2_t& h = page.GetHeader();
+    std::printf("page %d\n", page.GetPageNumber());
+    std::printf("  header: cupsWidth %u cupsHeight %u cupsBitsPerColor %u cupsBitsPerPixel %u cupsBytesPerLine %u\n",
+                h.cupsWidth, h.cupsHeight, h.cupsBitsPerColor, h.cupsBitsPerPixel, h.cupsBytesPerLine);
+    std::printf("  header: cupsColorOrder %u cupsColorSpace %u Duplex %u Tumble %u HWResolution %ux%u\n",
+                static_cast<unsigned>(h.cupsColorOrder), static_cast<unsigned>(h.cupsColorSpace),
+                static_cast<unsigned>(h.Duplex), static_cast<unsigned>(h.Tumble), h.HWResolution[0],
+                h.HWResolution[1]);
+    std::printf("  header: cupsInteger[1] %u cupsInteger[2] %u cupsString[3] \"%.*s\"\n", h.cupsInteger[1],
+                h.cupsInteger[2], static_cast<int>(sizeof h.cupsString[3]), h.cupsString[3]);
+    std::printf("  layout: 0x%X\n", page.GetPageLayoutCode());
+    const std::array<double, 2> dpi = page.ScaleByResolution({1, 1});
+    std::printf("  page resolution: %gx%g\n", dpi[0], dpi[1]);
+    const ARasterRect& c = page.GetClip();
+    const ARasterRect& p = page.GetPaddingSizes();
+    const auto clip = page.GetClipRect({1, 1});
+    const auto padding = page.GetPadding({1, 1});
+    std::printf("  clip: top %d left %d bottom %d right %d (%.4f %.4f %.4f %.4f)\n", clip[0], clip[1], clip[2],
+                clip[3], c.top, c.left, c.bottom, c.right);
+    std::printf("  padding: top %d left %d bottom %d right %d (%.4f %.4f %.4f %.4f)\n", padding[0], padding[1],
+                padding[2], padding[3], p.top, p.left, p.bottom, p.right);
+}
+
+void PrintRing(const ARasterBandDiskClipper& clipper, const ARasterPage& page)
+{
+    const std::array<double, 2> dpi = page.ScaleByResolution({1, 1});
+    const double outer = clipper.GetOuterRadius(), inner = clipper.GetInnerRadius();
+    std::printf("  ring: outer diameter %.1f mm, inner %.1f mm, from %s; radii %.1fx%.1f and %.1fx%.1f pixels%s\n",
+                outer * 2, inner * 2, SourceName(clipper.GetDiameterSource()), outer * dpi[0] / 25.4,
+                outer * dpi[1] / 25.4, inner * dpi[0] / 25.4, inner * dpi[1] / 25.4,
+                clipper.IsClipping() ? "" : "; not clipping");
+}
+
+void PrintPlanes(const ARasterDataSourceImplCUPS& source)
+{
+    const char* names[] = {"black", "colour"};
+    for (std::int32_t plane : {1, 0}) {
+        const ARasterInfo& info = source.GetPlaneInfo(plane);
+        if (info.totalWidth == 0)
+            continue;
+        std::printf("  %s plane: width %llu (margins %llu + %llu), %llu bits per pixel, %llu bytes per row, "
+                    "factors %llux%llu\n",
+                    names[plane], static_cast<unsigned long long>(info.totalWidth),
+                    static_cast<unsigned long long>(info.leftMargin), static_cast<unsigned long long>(info.rightMargin),
+                    static_cast<unsigned long long>(info.bitsPerPixel), static_cast<unsigned long long>(info.rowBytes),
+                    static_cast<unsigned long long>(info.horizontalFactor),
+                    static_cast<unsigned long long>(info.verticalFactor));
+    }
+}
+
+// The colour rows of the runs of one page, made into RGB for a picture.
+class ColourPicture {
+public:
+    explicit ColourPicture(const IRasterFormat& format) : blank_(format.GetColorBlankValue()) {}
+    void Add(const ARasterBandRef& ref)
+    {
+        if (ref.bitsPerPixel != 24 && ref.bitsPerPixel != 32)
+            return;
+        const std::uint64_t bytesPerPixel = ref.bitsPerPixel / 8;
+        if (width_ == 0)
+            width_ = ref.width;
+        if (ref.width != width_ || ref.bytes.size() < ref.rows * ref.rowBytes)
+            return;
+        for (std::uint64_t r = 0; r < ref.rows; ++r) {
+            const std::uint8_t* row = ref.bytes.data() + r * ref.rowBytes;
+            for (std::uint64_t x = 0; x < width_; ++x) {
+                // Four-byte pixels have their filler first.
+                const std::uint8_t* pixel = row + x * bytesPerPixel + (bytesPerPixel - 3);
+                for (int c = 0; c < 3; ++c)
+                    rgb_.push_back(blank_ == 0 ? static_cast<std::uint8_t>(0xFF - pixel[c]) : pixel[c]);
+            }
+            ++height_;
+        }
+    }
+    void Write(const std::string& path) const
+    {
+        WritePng(path, static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_), rgb_);
+    }
+
+private:
+    std::uint8_t blank_;
+    std::uint64_t width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> rgb_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::pair<std::string, std::string>> choices;
+    ACupsOptions options;
+    std::string png, file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-o" || arg == "--set" || arg == "--png") {
+            if (i + 1 >= argc)
+                return Usage(arg + " needs a value");
+            const std::string value = argv[++i];
+            if (arg == "--png") {
+                png = value;
+                continue;
+            }
+            const std::size_t equal = value.find('=');
+            if (equal == std::string::npos || equal == 0)
+                return Usage(arg + " needs NAME=VALUE, not " + value);
+            if (arg == "-o")
+                options.Set(value.substr(0, equal).c_str(), value.substr(equal + 1).c_str());
+            else
+                choices.emplace_back(value.substr(0, equal), value.substr(equal + 1));
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return Usage("unknown option " + arg);
+        } else if (file.empty()) {
+            file = arg;
+        } else {
+            return Usage("one raster file only");
+        }
+    }
+    if (file.empty())
+        return Usage("no raster file given");
+
+    try {
+        const std::filesystem::path bundle = TRV_RASTER_BUNDLE;
+        const std::filesystem::path xmldata = bundle / "Contents/Resources/XMLData";
+        if (!std::filesystem::is_directory(xmldata / "Printers"))
+            return Fail("no printer descriptions in " + (xmldata / "Printers").string());
+        trvutils::SetSystemVersion(AQVString("10.6.8"));
+        Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
+        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+        manager->Load(AQVString(xmldata.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+        Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(TRV_RASTER_MODEL), manager.Get()),
+                                        false);
+        if (!info)
+            return Fail("no printer information for the model \"" TRV_RASTER_MODEL "\"");
+        AJobSettingsParser parser;
+        Owned<trvutils::IJobSettings> job(parser.CreateJobSettings(*info, *manager), false);
+        if (!job || !job->MakeValid(true, false, nullptr))
+            return Fail("the model's job settings cannot be made valid");
+        for (const auto& [setting, value] : choices) {
+            const std::string problem = Choose(*job, setting, value);
+            if (!problem.empty())
+                return Fail(problem);
+        }
+        for (const auto& [setting, value] : choices) {
+            trvutils::ISettingValue* current = job->GetSettingValue(AQVString(setting.c_str()));
+            if (current == nullptr || Text(current->GetCodeName()) != value)
+                return Fail("the job settings do not allow " + setting + "=" + value + " with the other choices");
+        }
+        Owned<IJobSettingsServer> settings(IJobSettingsServer::Create(job.Get()), false);
+        const ARasterPageSetup setup = ModelPageSetup(*info, *settings);
+
+        const int fd = open(file.c_str(), O_RDONLY);
+        if (fd < 0)
+            return Fail(file + ": cannot open");
+        std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* d) {
+            close(*d);
+            delete d;
+        });
+        ARasterPage page;
+        page.Init(setup, fd);
+        if (!page.OpenRaster())
+            return Fail(file + ": not a CUPS raster stream");
+        std::printf("model: %s\n", TRV_RASTER_MODEL);
+        std::printf("job: converter %gx%g dpi, renderer format 0x%X\n", setup.resolution[0], setup.resolution[1],
+                    setup.deviceFormatCode);
+
+        JobBands bands(page, options, *info, AQVString(bundle.c_str()));
+        ARasterDataSourceImplCUPS source(&bands);
+        std::unique_ptr<ColourPicture> picture;
+        try {
+            while (source.StartPage(&page)) {
+                PrintPage(page);
+                PrintRing(bands.Clipper(), page);
+                PrintPlanes(source);
+                if (!png.empty() && page.GetPageNumber() == 1 && page.GetDeviceRasterFormat() != nullptr &&
+                    page.GetDeviceRasterFormat()->HasColor())
+                    picture = std::make_unique<ColourPicture>(*page.GetDeviceRasterFormat());
+                std::uint64_t run = 0;
+                while (!source.IsLastBand()) {
+                    const std::vector<ARasterBandRef>* refs = source.GetBandRef();
+                    if (refs == nullptr)
+                        break;
+                    for (const ARasterBandRef& ref : *refs) {
+                        std::printf("  run %llu: %llu rows%s, %llu black rows, progress %.1f\n",
+                                    static_cast<unsigned long long>(++run), static_cast<unsigned long long>(ref.rows),
+                                    ref.white == 0xFF ? " blank" : "",
+                                    static_cast<unsigned long long>(ref.secondaryRows), ref.progress);
+                        if (picture && page.GetPageNumber() == 1)
+                            picture->Add(ref);
+                    }
+                }
+                source.EndPage(false);
+            }
+        } catch (const std::exception& e) {
+            return Fail(file + ": " + e.what());
+        }
+        if (page.GetPageNumber() == 0)
+            return Fail(file + ": no page header reads");
+        if (!png.empty()) {
+            if (!picture)
+                return Fail("the first page has no colour plane to write");
+            picture->Write(png);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}
