@@ -28,9 +28,9 @@
 #include <vector>
 
 class ABucket;
-class AStatusReporter;
 class IIOInterface;
 class IStatusNotification;
+class IStatusReporter;
 
 class ACommandSender : public ICommandSender {
 public:
@@ -41,7 +41,7 @@ public:
 
     // Nothing is owned. The status reporter and notification may be null:
     // markers are then not reported.
-    ACommandSender(IIOInterface* ioInterface, IStatusNotification* notification, AStatusReporter* statusReporter);
+    ACommandSender(IIOInterface* ioInterface, IStatusNotification* notification, IStatusReporter* statusReporter);
     // Stops (everything queued is written first) and waits for the thread.
     ~ACommandSender() override;
     ACommandSender(ACommandSender const&) = delete;
@@ -89,7 +89,7 @@ private:
     void ThrowIfFailed();
 
     IIOInterface* const ioInterface_;
-    AStatusReporter* const statusReporter_;
+    IStatusReporter* const statusReporter_;
     IStatusNotification* const notification_;
     bool const buffered_;
     std::uint32_t const bufferSize_;
