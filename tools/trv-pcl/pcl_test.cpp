@@ -221,6 +221,18 @@ TEST(PCLStream, TheConfigurationGivesEachPlaneItsMethod)
     EXPECT_EQ(error, "");
 }
 
+// "ESC*b#M" gives every plane its method: 2 (runs and literals) and 0.
+TEST(PCLStream, AMethodForAllPlanes)
+{
+    Bytes stream;
+    Append(stream, S("\x1b*b2m3v\x01\xab\xcd" "2v\xfe\x07" "0m2W\x01\x02"));
+    std::string error;
+    EXPECT_EQ(RowLines(stream, error), "page 1 row 0: plane 0 m2 len 2 fnv1a " + Fnv(Bytes{0xAB, 0xCD}) +
+                                           ", plane 1 m2 len 3 fnv1a " + Fnv(Bytes{7, 7, 7}) +
+                                           ", plane 2 m0 len 2 fnv1a " + Fnv(Bytes{1, 2}) + "\n");
+    EXPECT_EQ(error, "");
+}
+
 // Reads a PNG back: its size, kind and pixels (8 bits per sample).
 struct Png {
     png_uint_32 width = 0, height = 0;

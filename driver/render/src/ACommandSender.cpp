@@ -100,6 +100,10 @@ void ACommandSender::Enqueue(ACommandSectionList const* list, ABucket const* mar
         WriteNow(list, markers);
         return;
     }
+    // After a failed write markers are dropped (nothing before them was
+    // written); lists raise the failure.
+    if (failed_ && list == nullptr)
+        return;
     ThrowIfFailed();
 
     std::uint64_t const bytes = list != nullptr ? list->GetTotalBytes() : 0;

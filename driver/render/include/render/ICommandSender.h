@@ -3,7 +3,7 @@
 //
 // A write that fails on the sender's thread is kept: it wakes every waiter,
 // and the next Send or Flush raises it (so does a Send waiting for queue
-// space). Nothing more is written after it.
+// space). Nothing more is written or reported after it.
 #ifndef RENDER_ICOMMANDSENDER_H
 #define RENDER_ICOMMANDSENDER_H
 

@@ -422,6 +422,7 @@ TEST(CommandSender, AWriteFailureReachesTheJobAndNothingWaitsForever)
                   io::kIOWriteErr);
         EXPECT_EQ(CodeOf([&] { f.sender.Send(ListOf("more")); }), io::kIOWriteErr);
         EXPECT_EQ(CodeOf([&] { f.sender.Flush(true); }), io::kIOWriteErr);
+        f.sender.SendPageEndMarker(2);
         EXPECT_TRUE(f.record.Lines().empty());
         f.sender.Stop();
     }
