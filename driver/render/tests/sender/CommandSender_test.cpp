@@ -273,8 +273,9 @@ TEST(CommandSender, ProgressLinesNeedANewPageOrTenPercentMore)
     for (auto const& line : f.record.Lines()) {
         depth += line == "lock" ? 1 : line == "unlock" ? -1 : 0;
         EXPECT_TRUE(depth == 0 || depth == 1) << line;
-        if (line != "lock" && line != "unlock")
+        if (line != "lock" && line != "unlock") {
             EXPECT_EQ(depth, 1) << line;
+        }
     }
     EXPECT_EQ(depth, 0);
 }
