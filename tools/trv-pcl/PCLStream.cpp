@@ -1,9 +1,9 @@
 #include "PCLStream.h"
 
+#include "pdl/EscapedBytes.h"
 #include "raster/RowDecoders.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -12,21 +12,10 @@ constexpr std::uint8_t kFormFeed = 0x0C;
 constexpr std::size_t kMaxLineBytes = std::size_t{1} << 16;
 constexpr long long kMaxNumber = 1'000'000'000'000LL;
 
-// Printable text of stream bytes: other bytes as \xNN.
+// Stream bytes as text, escaped as trv-pdl prints command templates.
 std::string Printable(std::uint8_t const* bytes, std::size_t count)
 {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t const b = bytes[i];
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            text += static_cast<char>(b);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            text += hex;
-        }
-    }
-    return text;
+    return EscapedBytes(trvutils::ABuffer(bytes, count));
 }
 
 struct Plane {

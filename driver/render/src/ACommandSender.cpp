@@ -167,26 +167,25 @@ void ACommandSender::WakeThread()
 
 void ACommandSender::Stop()
 {
-    {
-        trvutils::AMutex::ALock queue(queueLock_);
-        if (stopRequested_)
-            return;
-        stopRequested_ = true;
-        wakeCondition_.Signal();
-    }
-    if (thread_ != nullptr)
+    if (RequestStop(false) && thread_ != nullptr)
         thread_->WaitForThreadToEnd();
 }
 
 void ACommandSender::Kill()
 {
+    RequestStop(true);
+}
+
+bool ACommandSender::RequestStop(bool cancelThread)
+{
     trvutils::AMutex::ALock queue(queueLock_);
     if (stopRequested_)
-        return;
+        return false;
     stopRequested_ = true;
     wakeCondition_.Signal();
-    if (thread_ != nullptr)
+    if (cancelThread && thread_ != nullptr)
         thread_->Cancel();
+    return true;
 }
 
 void ACommandSender::Cancel()

@@ -72,6 +72,8 @@ private:
     using Queue = std::deque<ElementPtr>;
 
     void Enqueue(ACommandSectionList const* list, ABucket const* markers);
+    // Whether this call set the stop request.
+    bool RequestStop(bool cancelThread);
     void WriteNow(ACommandSectionList const* list, ABucket const* markers);
     void WakeThread();
     void WaitForSpace();
