@@ -193,6 +193,16 @@ bool WritePCLPictures(std::uint8_t const* data, std::size_t length, std::string 
     Measure measure;
     if (!ReadPCLStream(data, length, measure, error))
         return false;
+    // Skipped rows cost nothing in the stream but a row each in a picture.
+    std::uint64_t bytes = 0;
+    for (auto const& [key, shape] : measure.shapes)
+        bytes += std::uint64_t{std::max<std::size_t>(shape.rowBytes, 1)} *
+                 std::max<std::size_t>(measure.heights.at(key.first), 1);
+    if (bytes > PCLWorkLimit(length)) {
+        error = "pictures of " + std::to_string(bytes) + " bytes for a stream of " + std::to_string(length) +
+                " bytes: more than " + std::to_string(PCLWorkLimit(length));
+        return false;
+    }
     Writer writer(prefix, measure);
     if (!ReadPCLStream(data, length, writer, error))
         return false;

@@ -6,7 +6,8 @@
 //
 // Two passes over the stream: the first measures each page and plane, the
 // second writes the rows as they are decoded, so memory stays one row per
-// plane.
+// plane. The pictures together hold at most PCLWorkLimit bytes (rows the
+// stream skips cost it nothing, but each is a row of the picture).
 #ifndef TRV_PCL_PCLPICTURES_H
 #define TRV_PCL_PCLPICTURES_H
 

@@ -22,12 +22,15 @@ struct Plane {
     std::vector<std::uint8_t> row;  // the seed row: the plane's last row
     int method = 0;                 // the method the stream gives the plane
     int rowMethod = 0;              // the method its seed row was decoded with
+    bool blank = true;              // the row holds its blank bytes
 };
 
 class Reader {
 public:
-    Reader(std::uint8_t const* data, std::size_t length, IPCLStreamVisitor& visitor, std::string& error)
-        : data_(data), length_(length), visitor_(visitor), error_(error), planes_(kPCLMaxPlanes)
+    Reader(std::uint8_t const* data, std::size_t length, IPCLStreamVisitor& visitor, std::string& error,
+           std::uint64_t workLimit)
+        : data_(data), length_(length), visitor_(visitor), error_(error), workLimit_(workLimit),
+          planes_(kPCLMaxPlanes)
     {
     }
 
@@ -273,6 +276,12 @@ private:
         if (!ok)
             return Fail("row " + std::to_string(row_) + " plane " + std::to_string(plane_) + ": " + why);
         p.rowMethod = p.method;
+        p.blank = false;
+        // Reading it back, drawing it and resetting it cost its length.
+        work_ += p.row.size();
+        if (work_ > workLimit_)
+            return Fail("rows of more than " + std::to_string(workLimit_) + " bytes in a stream of " +
+                        std::to_string(length_) + " bytes");
         visitor_.PlaneRow(page_, row_, plane_, p.method, p.row);
         ++plane_;
         if (endsRow) {
@@ -302,8 +311,11 @@ private:
     // Seed rows go back to blank: zeros, white for method 10 rows.
     void ResetSeeds()
     {
-        for (Plane& p : planes_)
-            std::fill(p.row.begin(), p.row.end(), p.rowMethod == 10 ? 0xFF : 0x00);
+        for (Plane& p : planes_) {
+            if (!p.blank)
+                std::fill(p.row.begin(), p.row.end(), p.rowMethod == 10 ? 0xFF : 0x00);
+            p.blank = true;
+        }
         plane_ = 0;
     }
 
@@ -311,6 +323,8 @@ private:
     std::size_t length_;
     IPCLStreamVisitor& visitor_;
     std::string& error_;
+    std::uint64_t const workLimit_;
+    std::uint64_t work_ = 0;
     std::size_t pos_ = 0;
     bool jobLanguage_ = false;
     bool inPage_ = false;
@@ -322,7 +336,13 @@ private:
 
 }  // namespace
 
-bool ReadPCLStream(std::uint8_t const* data, std::size_t length, IPCLStreamVisitor& visitor, std::string& error)
+std::uint64_t PCLWorkLimit(std::size_t streamLength)
 {
-    return Reader(data, length, visitor, error).Run();
+    return std::max<std::uint64_t>(std::uint64_t{1} << 32, std::uint64_t{16384} * streamLength);
+}
+
+bool ReadPCLStream(std::uint8_t const* data, std::size_t length, IPCLStreamVisitor& visitor, std::string& error,
+                   std::uint64_t workLimit)
+{
+    return Reader(data, length, visitor, error, workLimit != 0 ? workLimit : PCLWorkLimit(length)).Run();
 }

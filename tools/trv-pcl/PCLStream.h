@@ -10,8 +10,11 @@
 // end, after a skip and at a printer reset.
 //
 // Bounds: rows of at most 1 MiB per plane, 16 planes, pages of at most
-// 2^20 rows, job-language lines of at most 64 KiB; numbers above 10^12.
-// Work is linear in the stream's length plus the decoded rows.
+// 2^20 rows, job-language lines of at most 64 KiB, numbers up to 10^12.
+// A few bytes can stand for a long row (an unchanged row, a long run), so
+// the decoded rows together may hold at most PCLWorkLimit bytes: 16384
+// per byte of the stream (an unchanged row of a 1200 dpi disc takes some
+// 4400), and at least 4 GiB.
 #ifndef TRV_PCL_PCLSTREAM_H
 #define TRV_PCL_PCLSTREAM_H
 
@@ -41,8 +44,12 @@ constexpr std::size_t kPCLMaxRowBytes = std::size_t{1} << 20;
 constexpr std::size_t kPCLMaxPlanes = 16;
 constexpr std::size_t kPCLMaxPageRows = std::size_t{1} << 20;
 
+std::uint64_t PCLWorkLimit(std::size_t streamLength);
+
 // False with a one-line reason that ends with the offset when the stream
-// is malformed; what came before it has been visited.
-bool ReadPCLStream(std::uint8_t const* data, std::size_t length, IPCLStreamVisitor& visitor, std::string& error);
+// is malformed; what came before it has been visited. workLimit 0:
+// PCLWorkLimit of the stream.
+bool ReadPCLStream(std::uint8_t const* data, std::size_t length, IPCLStreamVisitor& visitor, std::string& error,
+                   std::uint64_t workLimit = 0);
 
 #endif

@@ -161,9 +161,30 @@ TEST(PCLStream, MalformedStreamsGiveTheLinesBeforeAndOneErrorWithTheOffset)
         EXPECT_NE(error.find(" at offset "), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
-    // The commands before the fault are listed.
+    // Short rows repeated many times, and pictures of many skipped rows.
     std::string out;
     std::string error;
+    Bytes unchanged;
+    Append(unchanged, S("\x1b*b0m8W12345678\x1b*b9m"));
+    for (int i = 0; i < 10; ++i)
+        Append(unchanged, "0w");
+    std::ostringstream text;
+    PCLListing listing(text);
+    EXPECT_FALSE(ReadPCLStream(unchanged.data(), unchanged.size(), listing, error, 80));
+    EXPECT_EQ(error, "rows of more than 80 bytes in a stream of 40 bytes at offset 40");
+    EXPECT_TRUE(ReadPCLStream(unchanged.data(), unchanged.size(), listing, error, 88));
+
+    // A skip of 1048000 rows, then one row of 1 MiB in method-2 runs.
+    Bytes tall;
+    Append(tall, S("\x1b*b1048000Y\x1b*b2m16384W"));
+    for (int i = 0; i < 8192; ++i)
+        Append(tall, S("\x81\x00"));
+    testsupport::TempFolder folder;
+    EXPECT_FALSE(WritePCLPictures(tall.data(), tall.size(), folder / "tall", error));
+    EXPECT_EQ(error, "pictures of " + std::to_string(1048001ULL << 20) + " bytes for a stream of " +
+                         std::to_string(tall.size()) + " bytes: more than 4294967296");
+
+    // The commands before the fault are listed.
     EXPECT_FALSE(List(S("\x1b" "E\x1b*b9m5W\x01"), out, error));
     EXPECT_EQ(out, "       0  ESC E\n       2  ESC*b9m\n");
     EXPECT_EQ(error, "data of 5 bytes cut short at offset 9");
