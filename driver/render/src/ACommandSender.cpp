@@ -100,9 +100,9 @@ void ACommandSender::Enqueue(ACommandSectionList const* list, ABucket const* mar
         WriteNow(list, markers);
         return;
     }
-    // After a failed write markers are dropped (nothing before them was
-    // written); lists raise the failure.
-    if (failed_ && list == nullptr)
+    // After Stop or Kill nothing more is taken. After a failed write markers
+    // are dropped (nothing before them was written); lists raise the failure.
+    if (stopRequested_ || (failed_ && list == nullptr))
         return;
     ThrowIfFailed();
 
@@ -148,7 +148,7 @@ void ACommandSender::WriteNow(ACommandSectionList const* list, ABucket const* ma
 
 void ACommandSender::WaitForSpace()
 {
-    while (queuedBytes_ >= kQueueLimit && !cancelled_ && !failed_) {
+    while (queuedBytes_ >= kQueueLimit && !cancelled_ && !failed_ && !threadEnded_) {
         producerWaiting_ = true;
         WakeThread();
         spaceCondition_.Wait(spaceMutex_);
@@ -250,7 +250,7 @@ void ACommandSender::Flush(bool all)
             if (!buffered_)
                 WakeThread();
             drainWaiting_ = true;
-            while (queuedBytes_ != 0 && !cancelled_ && !failed_)
+            while (queuedBytes_ != 0 && !cancelled_ && !failed_ && !threadEnded_)
                 spaceCondition_.Wait(spaceMutex_);
             drainWaiting_ = false;
             ThrowIfFailed();
@@ -307,6 +307,10 @@ void ACommandSender::Run()
         Fail(trvutils::AQVException(trvutils::kTamselInternalError, "Unknown failure in ACommandSender's thread",
                                     0, nullptr));
     }
+    // After Kill bytes may be left: nobody waits for them any more.
+    trvutils::AMutex::ALock space(spaceMutex_);
+    threadEnded_ = true;
+    spaceCondition_.Broadcast();
 }
 
 void ACommandSender::CoalescingWriter()

@@ -107,6 +107,7 @@ private:
     bool producerWaiting_ = false;
     bool drainWaiting_ = false;
     std::uint64_t queuedBytes_ = 0;
+    bool threadEnded_ = false;
     trvutils::AQVException failure_;
 
     // Guarded by queueLock_ (the consumer queue's contents by writeLock_).

@@ -19,7 +19,8 @@ public:
     // while 64 MiB are queued, until the queue is down to 63 MiB or Cancel.
     // Ignored while cancelled.
     virtual void Send(ACommandSectionList const& list) = 0;
-    // Lets everything queued be written, then ends the thread.
+    // Lets everything queued be written, then ends the thread. Nothing
+    // sent after Stop or Kill is taken.
     virtual void Stop() = 0;
     // Ends the thread without writing what is queued; does not wait.
     virtual void Kill() = 0;

@@ -240,17 +240,20 @@ TEST(CommandSender, ADirectInterfaceIsWokenAtItsBufferSizeOrAMarker)
 TEST(CommandSender, ALoneListLargerThanTheBufferGoesOutInOneWrite)
 {
     Fixture f;
-    std::string const big(10000, 'x');
-    f.sender.Send(ListOf(big));
-    f.sender.Flush(true);
-    EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{10000}));
-    // The grown buffer (12288 bytes) gathers the next lists.
-    f.sender.Send(ListOf(std::string(2000, 'x')));
-    f.sender.Send(ListOf(std::string(2000, 'y')));
-    f.sender.Send(ListOf(std::string(8000, 'z')));  // wakes the thread
+    f.record.Allow(0);
+    f.sender.Send(ListOf(std::string(10000, 'a')));
+    ASSERT_TRUE(f.record.WaitFor([&] { return f.record.writesStarted == 1; }));
+    // While the device holds the first write, three lists queue up; the
+    // buffer, grown to 12288 bytes, takes all of them at once.
+    f.sender.Send(ListOf(std::string(2000, 'b')));
+    f.sender.Send(ListOf(std::string(2000, 'c')));
+    f.sender.Send(ListOf(std::string(8000, 'd')));
+    f.record.Allow(1 << 30);
     f.sender.Flush(true);
     EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{10000, 12000}));
-    EXPECT_EQ(f.record.flushes, 2);
+    EXPECT_TRUE(f.record.Written() == std::string(10000, 'a') + std::string(2000, 'b') + std::string(2000, 'c') +
+                                          std::string(8000, 'd'));
+    EXPECT_EQ(f.record.flushes, 1);
 }
 
 TEST(CommandSender, ProgressLinesNeedANewPageOrTenPercentMore)
@@ -402,6 +405,10 @@ TEST(CommandSender, StopWritesWhatIsQueuedOnceAndAgainIsNothing)
     EXPECT_EQ(f.record.Written(), "short");
     EXPECT_EQ(f.record.Lines(), (std::vector<std::string>{"lock", "progress 1 50%", "unlock"}));
     f.sender.Stop();
+    f.sender.Send(ListOf("late"));
+    f.sender.SendPageEndMarker(2);
+    f.sender.Flush(true);
+    EXPECT_EQ(f.record.Written(), "short");
     Fixture idle;
     idle.sender.Stop();
     idle.sender.Stop();
@@ -485,6 +492,9 @@ TEST(CommandSender, KillEndsTheThreadWithoutWritingTheQueue)
     Fixture f;
     f.sender.Send(ListOf("never"));
     f.sender.Kill();
+    f.sender.Send(ListOf("after"));
+    // A drain after Kill ends once the thread has.
+    f.sender.Flush(true);
     f.sender.Stop();
     EXPECT_TRUE(f.record.Sizes().empty());
 }
