@@ -178,10 +178,15 @@ private:
     Record& record_;
 };
 
-// A sender over the stand-ins, its thread already waiting for work.
+// A sender over the stand-ins, its thread already waiting for work: it has
+// taken a marker that reports nothing (page 0 at 0 percent).
 struct Fixture {
     explicit Fixture(bool buffered = false) : io(record, buffered), reporter(record), notification(record)
     {
+        sender.SendProgressMarker(0, 0.0f);
+        auto const deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!sender.IsIdle() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(20ms);
     }
     Record record;
@@ -422,10 +427,11 @@ TEST(CommandSender, AWriteFailureReachesTheJobAndNothingWaitsForever)
         f.record.failWith = io::kIOWriteErr;
         f.sender.Send(ListOf(std::string(5000, 'x')));
         f.sender.SendPageEndMarker(1);
-        // The job's drain loop ends with the error.
+        // The job's drain loop, then its closing flush: one of them raises.
         EXPECT_EQ(CodeOf([&] {
                       while (!f.sender.IsIdle() && !f.sender.IsCancelled())
                           f.sender.Flush(true);
+                      f.sender.Flush(true);
                   }),
                   io::kIOWriteErr);
         EXPECT_EQ(CodeOf([&] { f.sender.Send(ListOf("more")); }), io::kIOWriteErr);
