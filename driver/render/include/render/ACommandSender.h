@@ -1,0 +1,126 @@
+// ACommandSender: the command sender of a job. Producers queue command
+// lists and page markers; a thread of its own writes them through the head
+// of the IO chain and, once the bytes before a marker are written, reports
+// page progress and finished pages to CUPS under the status reporter's
+// output lock.
+//
+// Over a direct interface the thread gathers lists into writes of the
+// interface's buffer size (a larger list goes out in one piece); over a
+// buffered interface it hands each section on as it is. Producers run up to
+// 64 MiB ahead of the device. When the thread cannot be started, every list
+// is written and every marker reported on the producer's thread.
+#ifndef RENDER_ACOMMANDSENDER_H
+#define RENDER_ACOMMANDSENDER_H
+
+#include <render/ICommandSender.h>
+
+#include <trvutils/ACondition.h>
+#include <trvutils/AMutex.h>
+#include <trvutils/AQVException.h>
+#include <trvutils/AThread.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class ABucket;
+class IIOInterface;
+class IStatusNotification;
+class IStatusReporter;
+
+class ACommandSender : public ICommandSender {
+public:
+    static constexpr std::uint64_t kQueueLimit = 67108864;   // 64 MiB: producers wait
+    static constexpr std::uint64_t kResumeLevel = 66060288;  // 63 MiB: they go on
+    static constexpr float kProgressStep = 10.0f;            // percent between progress lines
+    static constexpr std::uint64_t kWriteBufferUnit = 4096;
+
+    // Nothing is owned. The status reporter and notification may be null:
+    // markers are then not reported.
+    ACommandSender(IIOInterface* ioInterface, IStatusNotification* notification, IStatusReporter* statusReporter);
+    // Stops (everything queued is written first) and waits for the thread.
+    ~ACommandSender() override;
+    ACommandSender(ACommandSender const&) = delete;
+    ACommandSender& operator=(ACommandSender const&) = delete;
+
+    void Send(ACommandSectionList const& list) override;
+    void Stop() override;
+    void Kill() override;
+    void Cancel() override;
+    void ClearCancel() override;
+    bool IsCancelled() const override;
+    void Purge(bool keepInFlight) override;
+    bool IsIdle() override;
+    bool WasPurged() const override;
+    void Flush(bool all) override;
+    void SendProgressMarker(std::uint64_t page, float progress) override;
+    void SendPageEndMarker(std::uint64_t page) override;
+
+    // Whether lists are written on the producer's thread.
+    bool IsSynchronous() const { return thread_ == nullptr; }
+
+    class ICommandQueueElement;
+    class ACommandElement;
+    class AMarkersElement;
+
+private:
+    using ElementPtr = boost::shared_ptr<ICommandQueueElement>;
+    using Queue = std::deque<ElementPtr>;
+
+    void Enqueue(ACommandSectionList const* list, ABucket const* markers);
+    void WriteNow(ACommandSectionList const* list, ABucket const* markers);
+    void WakeThread();
+    void WaitForSpace();
+    void BytesWritten(std::uint64_t count);
+    void NotifySpace();
+    void TakeBatch();
+    bool ShouldRun();
+    void Run();
+    void CoalescingWriter();
+    void ElementWriter();
+    void ReportMarkers(ABucket const& markers);
+    void ReportPendingMarkers(std::vector<ABucket>& pending);
+    void ReleaseOutputLock();
+    void Fail(trvutils::AQVException const& failure);
+    void ThrowIfFailed();
+
+    IIOInterface* const ioInterface_;
+    IStatusReporter* const statusReporter_;
+    IStatusNotification* const notification_;
+    bool const buffered_;
+    std::uint32_t const bufferSize_;
+
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> purged_{false};
+    std::atomic<bool> failed_{false};
+
+    // Guarded by spaceMutex_.
+    trvutils::AMutex spaceMutex_;
+    trvutils::ACondition spaceCondition_;
+    bool producerWaiting_ = false;
+    bool drainWaiting_ = false;
+    std::uint64_t queuedBytes_ = 0;
+    trvutils::AQVException failure_;
+
+    // Guarded by queueLock_ (the consumer queue's contents by writeLock_).
+    trvutils::AMutex queueLock_;
+    trvutils::AMutex writeLock_;
+    trvutils::ACondition wakeCondition_;
+    std::uint64_t bytesSinceWake_ = 0;
+    Queue queues_[2];
+    Queue* producerQueue_ = &queues_[0];
+    Queue* consumerQueue_ = &queues_[1];
+
+    // The thread's own.
+    std::uint64_t lastReportedPage_ = 0;
+    float lastReportedProgress_ = 0.0f;
+
+    std::unique_ptr<trvutils::AThread> thread_;
+};
+
+#endif
