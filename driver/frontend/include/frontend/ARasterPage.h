@@ -5,6 +5,7 @@
 #define FRONTEND_ARASTERPAGE_H
 
 #include <raster/ARasterBand.h>
+#include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
 
 #include <cups/raster.h>
@@ -45,7 +46,7 @@ struct ARasterPageSetup {
     ARasterRect overspray;
 };
 
-class ARasterPage : public IRasterBandProvider {
+class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
 public:
     // Limits a header must keep to: nothing larger comes from a real page.
     static constexpr std::uint32_t kMaxWidth = 1U << 18;
@@ -71,28 +72,30 @@ public:
     // the header does not read. A header that reads but cannot describe a
     // page, or a previous page cut short, raises AQVBadParameterException
     // naming the field.
-    bool ReadNextPage();
+    bool ReadNextPage() override;
+    // The page keeps no raw band dump: nothing to close.
+    void CloseDump() override {}
 
-    std::int32_t GetPageNumber() const { return pageNumber_; }
-    IRasterFormat* GetDeviceRasterFormat() const { return deviceFormat_; }
-    IRasterFormat* GetPageRasterFormat() const { return pageFormat_; }
+    std::int32_t GetPageNumber() const override { return pageNumber_; }
+    IRasterFormat* GetDeviceRasterFormat() const override { return deviceFormat_; }
+    IRasterFormat* GetPageRasterFormat() const override { return pageFormat_; }
     // The page's pixel-layout code (kDataFormatUnknown when none fits).
     std::uint32_t GetPageLayoutCode() const { return layoutCode_; }
-    bool CanSkipWhiteSpace() const { return setup_.canSkipWhiteSpace; }
-    bool UsesLinearCorrection() const { return setup_.usesLinearCorrection; }
-    std::int32_t GetLinearCorrection() const;
-    std::array<double, 2> GetRGBScale() const { return setup_.rgbScale; }
-    std::array<double, 2> GetKScale() const { return setup_.kScale; }
-    std::array<double, 2> ScaleByResolution(std::array<double, 2> scale) const;
+    bool CanSkipWhiteSpace() const override { return setup_.canSkipWhiteSpace; }
+    bool UsesLinearCorrection() const override { return setup_.usesLinearCorrection; }
+    std::int32_t GetLinearCorrection() const override;
+    std::array<double, 2> GetRGBScale() const override { return setup_.rgbScale; }
+    std::array<double, 2> GetKScale() const override { return setup_.kScale; }
+    std::array<double, 2> ScaleByResolution(std::array<double, 2> scale) const override;
     // Top, left, bottom, right in pixels of the scale pair (x, y).
-    std::array<std::int32_t, 4> GetClipRect(std::array<double, 2> scale) const;
-    std::array<std::int32_t, 4> GetPadding(std::array<double, 2> scale) const;
-    std::int32_t GetBandHeight() const { return setup_.bandHeight; }
-    std::int32_t GetBandHeightMultiple() const { return setup_.bandHeightMultiple; }
-    std::int32_t GetUnpaddingMultiplier() const { return setup_.unpaddingMultiplier; }
+    std::array<std::int32_t, 4> GetClipRect(std::array<double, 2> scale) const override;
+    std::array<std::int32_t, 4> GetPadding(std::array<double, 2> scale) const override;
+    std::int32_t GetBandHeight() const override { return setup_.bandHeight; }
+    std::int32_t GetBandHeightMultiple() const override { return setup_.bandHeightMultiple; }
+    std::int32_t GetUnpaddingMultiplier() const override { return setup_.unpaddingMultiplier; }
 
     // The page's next rows, at most maxRows of them.
-    void GetBand(ARasterBand& band, std::uint64_t maxRows);
+    void GetBand(ARasterBand& band, std::uint64_t maxRows) override;
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override { GetBand(band, maxRows); }
 
     const cups_page_header2_t& GetHeader() const { return header_; }

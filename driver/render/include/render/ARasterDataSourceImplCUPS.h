@@ -1,0 +1,73 @@
+// The data source of a CUPS raster page: cuts every band to the page's clip,
+// lays out the printer's colour and black planes with blank margins and
+// alignment rows, converts the pixels into them, smooths the colour plane
+// when asked and hands out runs of blank or content rows.
+#ifndef RENDER_ARASTERDATASOURCEIMPLCUPS_H
+#define RENDER_ARASTERDATASOURCEIMPLCUPS_H
+
+#include "render/IRasterDataSource.h"
+
+#include <raster/ARasterBand.h>
+#include <raster/ARasterBandProvider.h>
+#include <raster/ARasterInfo.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class AColorSmoothingFilter;
+class IRasterFormat;
+
+class ARasterDataSourceImplCUPS : public IRasterDataSource {
+public:
+    // A plane band never takes more bytes than this.
+    static constexpr std::uint64_t kMaxPlaneBytes = 256ULL << 20;
+
+    // Bands come from source (not owned), the job's band provider.
+    explicit ARasterDataSourceImplCUPS(IRasterBandProvider* source);
+    ~ARasterDataSourceImplCUPS() override;
+    ARasterDataSourceImplCUPS(const ARasterDataSourceImplCUPS&) = delete;
+    ARasterDataSourceImplCUPS& operator=(const ARasterDataSourceImplCUPS&) = delete;
+
+    const std::vector<ARasterBandRef>* GetBandRef() override;
+    bool IsLastBand() const override;
+    // Raises AQVBadParameterException for a setup whose plane geometry is
+    // undefined (a plane factor, row unit or alignment of 0).
+    bool StartPage(IRasterDataSourceSetup* setup) override;
+    void EndPage(bool cancelled) override;
+
+    // The plane geometry of the current page (kBlackPlane, kColorPlane).
+    const ARasterInfo& GetPlaneInfo(std::int32_t plane) const { return planeInfos_[plane]; }
+    std::uint32_t GetRowUnit() const { return rowUnit_; }
+    std::uint32_t GetTopPaddingRows() const { return topPaddingRows_; }
+    bool SmoothsColor() const { return smoothingFilter_ != nullptr; }
+
+private:
+    ARasterInfo ComputePlaneInfo(std::array<double, 2> ratio, std::int32_t bitsPerPixel, const char* plane) const;
+    void PreparePlane(std::int32_t plane);
+    void SmoothColorPlane();
+    void BuildBandRefs();
+
+    IRasterDataSourceSetup* setup_ = nullptr;
+    ARasterBandProvider bandProvider_;
+    std::unique_ptr<AColorSmoothingFilter> smoothingFilter_;
+    bool keepWhiteInfo_ = false;
+    bool smoothColor_ = false;
+    std::uint32_t maxRunRows_ = 0;
+    std::uint32_t rowAlignment_ = 0;
+    std::uint32_t rowUnit_ = 0;
+    std::uint32_t topPaddingRows_ = 0;
+    std::array<ARasterInfo, 2> planeInfos_;
+    std::array<std::vector<std::uint8_t>, 2> whiteInfoBuffers_;
+    std::vector<std::uint8_t> combinedWhiteInfo_;
+    ARasterBand currentBand_;
+    std::array<ARasterBand, 2> planeBands_;
+    std::array<ARasterBand, 2> planeWindows_;
+    std::vector<ARasterBandRef> bandRefs_;
+    std::array<std::vector<std::uint8_t>, 2> planeStorage_;
+    std::vector<std::uint64_t> blankRowsSmoothed_;
+    float lastProgress_ = 0;
+};
+
+#endif
