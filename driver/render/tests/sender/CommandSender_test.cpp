@@ -1,0 +1,490 @@
+#include <render/ACommandSender.h>
+#include <render/ACommandSectionList.h>
+
+#include <io/ABasicIO.h>
+#include <io/ABasicIOImpl.h>
+#include <io/AIOClassFactory.h>
+#include <io/AIODirectInterface.h>
+#include <io/AIOInterface.h>
+#include <io/IOErrors.h>
+#include <raster/ABucket.h>
+#include <status/IStatusNotification.h>
+#include <status/IStatusReporter.h>
+
+#include <trvutils/AQVException.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kPatience = 10s;  // a test that waits longer has hung
+
+// What the stand-ins of one test record, in the order it happened.
+struct Record {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::size_t> sizes;
+    std::vector<std::string> writes;  // the bytes, unless !keepBytes
+    bool keepBytes = true;
+    std::vector<std::string> lines;  // status lines and lock events
+    int writesStarted = 0;
+    int writesAllowed = 1 << 30;      // writes beyond this wait
+    std::int32_t failWith = 0;        // raised by the next write
+    bool lockRefused = false;
+    int flushes = 0;
+
+    void Note(std::string line)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(std::move(line));
+        changed.notify_all();
+    }
+    template <class Pred>
+    bool WaitFor(Pred pred)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kPatience, pred);
+    }
+    void Allow(int writes)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        writesAllowed = writes;
+        changed.notify_all();
+    }
+    std::vector<std::size_t> Sizes()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sizes;
+    }
+    std::string Written()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string all;
+        for (auto const& w : writes)
+            all += w;
+        return all;
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+};
+
+// The head of an IO chain: a direct interface with a 4096-byte buffer (or a
+// buffered one) whose writes can be held back or made to fail.
+class StandInIO : public AIOInterface {
+public:
+    StandInIO(Record& record, bool buffered = false) : AIOInterface(nullptr), record_(record), buffered_(buffered) {}
+    // Lives on the stack of the test.
+    long Retain() override { return 1; }
+    long Release() override { return 1; }
+    long GetRefCount() const override { return 1; }
+    void ToDevice(void const* data, std::size_t length, std::uint32_t) override
+    {
+        std::unique_lock<std::mutex> lock(record_.mutex);
+        ++record_.writesStarted;
+        record_.changed.notify_all();
+        if (!record_.changed.wait_for(lock, kPatience,
+                                      [&] { return record_.writesStarted <= record_.writesAllowed; }))
+            throw std::runtime_error("write held back too long");
+        if (record_.failWith != 0)
+            io::ThrowIOError(record_.failWith, "write failed");
+        record_.sizes.push_back(length);
+        if (record_.keepBytes)
+            record_.writes.emplace_back(static_cast<char const*>(data), length);
+        record_.changed.notify_all();
+    }
+    void Flush(bool) override
+    {
+        std::lock_guard<std::mutex> lock(record_.mutex);
+        ++record_.flushes;
+    }
+    bool IsBuffered() const override { return buffered_; }
+    std::uint32_t GetBufferSize() const override { return 4096; }
+
+private:
+    Record& record_;
+    bool buffered_;
+};
+
+class StandInReporter : public IStatusReporter {
+public:
+    explicit StandInReporter(Record& record) : record_(record) {}
+    void Start() override {}
+    void ReleaseBlockedReport() override {}
+    bool LockOutput() override
+    {
+        bool refused = false;
+        {
+            std::lock_guard<std::mutex> lock(record_.mutex);
+            refused = record_.lockRefused;
+        }
+        if (refused)
+            return false;
+        locked_ = true;
+        record_.Note("lock");
+        return true;
+    }
+    void UnlockOutput() override
+    {
+        locked_ = false;
+        record_.Note("unlock");
+    }
+    bool IsOutputLocked() override { return locked_; }
+    APrinterStatusInfo GetLastStatusInfo() override { return APrinterStatusInfo(); }
+
+private:
+    Record& record_;
+    bool locked_ = false;  // the sender's thread alone uses it
+};
+
+class StandInNotification : public IStatusNotification {
+public:
+    explicit StandInNotification(Record& record) : record_(record) {}
+    void ClearReasons(ReasonList const&) override {}
+    void ReportRecovered(std::int32_t) override {}
+    void ReportMessage(std::int32_t, char const*, ...) override {}
+    void ReportEvent(APrinterStatusInfo const&) override {}
+    void ReportPage(unsigned long page, unsigned long copies) override
+    {
+        record_.Note("PAGE: " + std::to_string(page) + " " + std::to_string(copies));
+    }
+    void ReportProgress(unsigned long page, unsigned long percent) override
+    {
+        record_.Note("progress " + std::to_string(page) + " " + std::to_string(percent) + "%");
+    }
+    void WriteRawText(trvutils::AQVString const&) override {}
+    void SetBundle(trvutils::ABundle const&) override {}
+    trvutils::ABundle GetBundle() const override { return trvutils::ABundle(); }
+    bool CanReportReasons(ReasonList const&) override { return false; }
+
+private:
+    Record& record_;
+};
+
+// A sender over the stand-ins, its thread already waiting for work.
+struct Fixture {
+    explicit Fixture(bool buffered = false) : io(record, buffered), reporter(record), notification(record)
+    {
+        std::this_thread::sleep_for(20ms);
+    }
+    Record record;
+    StandInIO io;
+    StandInReporter reporter;
+    StandInNotification notification;
+    ACommandSender sender{&io, &notification, &reporter};
+};
+
+ACommandSectionList ListOf(std::string const& bytes)
+{
+    ACommandSectionList list;
+    list.AppendBytes(bytes.data(), bytes.size());
+    return list;
+}
+
+std::int32_t CodeOf(std::function<void()> const& call)
+{
+    try {
+        call();
+    } catch (trvutils::AQVException const& e) {
+        return e.GetCode();
+    }
+    return 0;
+}
+
+TEST(CommandSender, ADirectInterfaceIsWokenAtItsBufferSizeOrAMarker)
+{
+    Fixture f;
+    ASSERT_FALSE(f.sender.IsSynchronous());
+    f.sender.Send(ACommandSectionList());
+    std::string expected;
+    for (char c : std::string("abcd")) {
+        f.sender.Send(ListOf(std::string(1000, c)));
+        expected += std::string(1000, c);
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(f.record.Sizes().empty());
+    EXPECT_FALSE(f.sender.IsIdle());
+
+    // The fifth list wakes the thread: four lists fill the buffer.
+    f.sender.Send(ListOf(std::string(1000, 'e')));
+    expected += std::string(1000, 'e');
+    ASSERT_TRUE(f.record.WaitFor([&] { return f.record.sizes.size() == 2; }));
+    EXPECT_TRUE(f.record.Written() == expected);
+
+    // A page-end marker wakes the thread at once; its line follows the bytes.
+    f.sender.Send(ListOf("tail"));
+    f.sender.SendPageEndMarker(3);
+    ASSERT_TRUE(f.record.WaitFor([&] { return f.record.lines.size() == 3; }));
+    EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{4000, 1000, 4}));
+    EXPECT_EQ(f.record.Lines(), (std::vector<std::string>{"lock", "PAGE: 3 1", "unlock"}));
+    EXPECT_TRUE(f.sender.IsIdle());
+}
+
+TEST(CommandSender, ALoneListLargerThanTheBufferGoesOutInOneWrite)
+{
+    Fixture f;
+    std::string const big(10000, 'x');
+    f.sender.Send(ListOf(big));
+    f.sender.Flush(true);
+    EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{10000}));
+    // The grown buffer (12288 bytes) gathers the next lists.
+    f.sender.Send(ListOf(std::string(2000, 'x')));
+    f.sender.Send(ListOf(std::string(2000, 'y')));
+    f.sender.Send(ListOf(std::string(8000, 'z')));  // wakes the thread
+    f.sender.Flush(true);
+    EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{10000, 12000}));
+    EXPECT_EQ(f.record.flushes, 2);
+}
+
+TEST(CommandSender, ProgressLinesNeedANewPageOrTenPercentMore)
+{
+    Fixture f;
+    for (float progress : {5.0f, 12.0f, 16.0f, 27.0f})
+        f.sender.SendProgressMarker(1, progress);
+    f.sender.SendProgressMarker(2, 3.0f);
+    f.sender.SendPageEndMarker(2);
+    f.sender.Stop();
+    std::vector<std::string> lines;
+    for (auto const& line : f.record.Lines())
+        if (line != "lock" && line != "unlock")
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"progress 1 5%", "progress 1 16%", "progress 1 27%",
+                                               "progress 2 3%", "PAGE: 2 1"}));
+
+    // The lock is held around the lines and released after each batch.
+    int depth = 0;
+    for (auto const& line : f.record.Lines()) {
+        depth += line == "lock" ? 1 : line == "unlock" ? -1 : 0;
+        EXPECT_TRUE(depth == 0 || depth == 1) << line;
+        if (line != "lock" && line != "unlock")
+            EXPECT_EQ(depth, 1) << line;
+    }
+    EXPECT_EQ(depth, 0);
+}
+
+TEST(CommandSender, ARefusedOutputLockDropsTheLinesButNotTheBytes)
+{
+    Fixture f;
+    f.record.lockRefused = true;
+    f.sender.Send(ListOf("page"));
+    f.sender.SendPageEndMarker(1);
+    f.sender.Stop();
+    EXPECT_EQ(f.record.Written(), "page");
+    EXPECT_TRUE(f.record.Lines().empty());
+}
+
+// Fills the queue to the limit with 512 KiB lists over one block of bytes,
+// while the device takes nothing.
+struct FullQueue : Fixture {
+    static constexpr std::size_t kList = 512 * 1024;
+    ACommandSectionList list;
+    FullQueue()
+    {
+        // Outlives the sender: the queue points into it.
+        static std::vector<char> const block(kList, 'q');
+        record.keepBytes = false;
+        record.Allow(0);
+        list.AppendNonOwning(block.data(), block.size());
+        for (std::uint64_t i = 0; i < ACommandSender::kQueueLimit / kList; ++i)
+            sender.Send(list);
+    }
+};
+
+TEST(CommandSender, AProducerWaitsAtTheLimitUntilTheQueueIsDownTo63MiB)
+{
+    FullQueue f;
+    std::atomic<bool> returned{false};
+    std::thread producer([&] {
+        f.sender.Send(f.list);
+        returned = true;
+    });
+    ASSERT_TRUE(f.record.WaitFor([&] { return f.record.writesStarted == 1; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(returned);
+
+    f.record.Allow(1);  // 63.5 MiB queued: still waiting
+    ASSERT_TRUE(f.record.WaitFor([&] { return f.record.writesStarted == 2; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(returned);
+
+    f.record.Allow(2);  // 63 MiB
+    producer.join();
+    EXPECT_TRUE(returned);
+    f.record.Allow(1 << 30);
+    f.sender.Flush(true);
+    std::uint64_t total = 0;
+    for (std::size_t size : f.record.Sizes())
+        total += size;
+    EXPECT_EQ(total, ACommandSender::kQueueLimit + FullQueue::kList);
+}
+
+TEST(CommandSender, CancelReleasesAWaitingProducerAndRefusesWorkUntilCleared)
+{
+    FullQueue f;
+    std::thread producer([&] { f.sender.Send(f.list); });
+    ASSERT_TRUE(f.record.WaitFor([&] { return f.record.writesStarted == 1; }));
+    std::this_thread::sleep_for(20ms);
+    f.sender.Cancel();
+    producer.join();
+    EXPECT_TRUE(f.sender.IsCancelled());
+
+    f.sender.Send(ListOf("ignored"));
+    f.sender.SendPageEndMarker(9);
+    f.sender.Purge(false);
+    EXPECT_TRUE(f.sender.WasPurged());
+    f.record.Allow(1 << 30);
+    f.sender.ClearCancel();
+    f.sender.Send(ListOf("after"));
+    f.sender.SendPageEndMarker(1);
+    f.sender.Stop();
+    // Only the list the thread had taken before the purge, then the new one.
+    EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{FullQueue::kList, 5}));
+    EXPECT_EQ(f.record.Lines(), (std::vector<std::string>{"lock", "PAGE: 1 1", "unlock"}));
+}
+
+// The thread has taken B and C together and writes B (held back); C waits
+// behind it in the thread's batch and D in the producers' queue.
+struct WorkInFlight : Fixture {
+    WorkInFlight()
+    {
+        record.Allow(0);
+        sender.Send(ListOf(std::string(3000, 'B')));
+        sender.Send(ListOf(std::string(3000, 'C')));  // 6000 bytes: wakes the thread
+        EXPECT_TRUE(record.WaitFor([&] { return record.writesStarted == 1; }));
+        sender.Send(ListOf(std::string(3000, 'D')));
+    }
+};
+
+TEST(CommandSender, PurgesDropQueuedWorkAndKeepWhatTheyShould)
+{
+    struct Case {
+        bool keepInFlight;
+        std::string written;
+    };
+    for (Case const& c : {Case{true, "BC"}, Case{false, "B"}}) {
+        WorkInFlight f;
+        f.sender.Purge(c.keepInFlight);
+        EXPECT_TRUE(f.sender.WasPurged());
+        f.record.Allow(1 << 30);
+        f.sender.Stop();
+        std::string letters;
+        for (auto const& w : f.record.writes)
+            letters += w.substr(0, 1);
+        EXPECT_EQ(letters, c.written) << c.keepInFlight;
+        EXPECT_TRUE(f.sender.IsIdle());
+    }
+}
+
+TEST(CommandSender, StopWritesWhatIsQueuedOnceAndAgainIsNothing)
+{
+    Fixture f;
+    f.sender.Send(ListOf("short"));
+    f.sender.SendProgressMarker(1, 50.0f);
+    f.sender.Stop();
+    EXPECT_EQ(f.record.Written(), "short");
+    EXPECT_EQ(f.record.Lines(), (std::vector<std::string>{"lock", "progress 1 50%", "unlock"}));
+    f.sender.Stop();
+    Fixture idle;
+    idle.sender.Stop();
+    idle.sender.Stop();
+    EXPECT_TRUE(idle.record.Sizes().empty());
+}
+
+TEST(CommandSender, AWriteFailureReachesTheJobAndNothingWaitsForever)
+{
+    {
+        Fixture f;
+        f.record.failWith = io::kIOWriteErr;
+        f.sender.Send(ListOf(std::string(5000, 'x')));
+        f.sender.SendPageEndMarker(1);
+        // The job's drain loop ends with the error.
+        EXPECT_EQ(CodeOf([&] {
+                      while (!f.sender.IsIdle() && !f.sender.IsCancelled())
+                          f.sender.Flush(true);
+                  }),
+                  io::kIOWriteErr);
+        EXPECT_EQ(CodeOf([&] { f.sender.Send(ListOf("more")); }), io::kIOWriteErr);
+        EXPECT_EQ(CodeOf([&] { f.sender.Flush(true); }), io::kIOWriteErr);
+        EXPECT_TRUE(f.record.Lines().empty());
+        f.sender.Stop();
+    }
+    {
+        // A producer waiting at the limit gets the error too.
+        FullQueue f;
+        std::int32_t code = 0;
+        std::thread producer([&] { code = CodeOf([&] { f.sender.Send(f.list); }); });
+        ASSERT_TRUE(f.record.WaitFor([&] { return f.record.writesStarted == 1; }));
+        {
+            std::lock_guard<std::mutex> lock(f.record.mutex);
+            f.record.failWith = io::kIOWriteErr;
+        }
+        f.record.Allow(1);
+        producer.join();
+        EXPECT_EQ(code, io::kIOWriteErr);
+    }
+}
+
+TEST(CommandSender, AnOutputWhoseReaderIsGoneFailsTheJob)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    ABasicIO basicIO(std::make_unique<ABasicIOImpl>(trvutils::ABundle()));
+    ACRIOInterface::AConstructParam parameter{nullptr, nullptr, &basicIO};
+    IIOInterface* direct = new AObjectClass<AIODirectInterface>(&parameter);
+    ABucket parameters;
+    parameters.Set("IODeviceURIKey", trvutils::AQVString("usb://Varnholt/DP-1"));
+    parameters.Set("IOStdOutFdKey", ends[1]);
+    parameters.Set("IOTypeKey", kIOTypeUniCUPS);
+    parameters.Set("IOTeeOutFdKey", -1);
+    direct->Open(parameters);
+    {
+        ACommandSender sender(direct, nullptr, nullptr);
+        sender.Send(ListOf(std::string(100000, 'p')));
+        EXPECT_EQ(CodeOf([&] { sender.Flush(true); }), io::kIOWriteErr);
+    }
+    direct->Release();
+    ::close(ends[1]);
+}
+
+TEST(CommandSender, ABufferedInterfaceGetsEverySectionAsItIs)
+{
+    Fixture f(true);
+    ACommandSectionList list = ListOf("one");
+    static char const two[] = "two";
+    list.AppendNonOwning(two, 3);
+    f.sender.Send(list);
+    f.sender.SendPageEndMarker(1);
+    f.sender.Flush(false);
+    ASSERT_TRUE(f.record.WaitFor([&] { return f.record.lines.size() == 3; }));
+    EXPECT_EQ(f.record.writes, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(f.record.Lines(), (std::vector<std::string>{"lock", "PAGE: 1 1", "unlock"}));
+}
+
+TEST(CommandSender, KillEndsTheThreadWithoutWritingTheQueue)
+{
+    Fixture f;
+    f.sender.Send(ListOf("never"));
+    f.sender.Kill();
+    f.sender.Stop();
+    EXPECT_TRUE(f.record.Sizes().empty());
+}
+
+}  // namespace
