@@ -1,5 +1,8 @@
 #include "frontend/ARasterPage.h"
 
+#include "RasterHeaderCheck.h"
+#include "RasterStreamGuard.h"
+
 #include <raster/ARasterFormatFactory.h>
 #include <trvutils/AQVException.h>
 
@@ -17,24 +20,6 @@ std::int32_t ToPixels(double value)
         return 0;
     const double limit = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(std::clamp(value, -limit, limit));
-}
-
-[[noreturn]] void RefuseField(std::int32_t page, const char* field, std::uint64_t value, const char* why)
-{
-    const std::string message = "raster page " + std::to_string(page) + ": " + field + " " +
-                                std::to_string(value) + " " + why;
-    throw trvutils::AQVBadParameterException(message.c_str());
-}
-
-// An enumerated header field as the stream holds it: any value can come in,
-// and loading one outside the enumeration as the enumeration is undefined.
-template <class Enum>
-std::uint32_t Raw(const Enum& field)
-{
-    static_assert(sizeof(Enum) == sizeof(std::uint32_t));
-    std::uint32_t value = 0;
-    std::memcpy(&value, &field, sizeof value);
-    return value;
 }
 
 // The pixel layout of a header; kDataFormatUnknown when none of ours fits.
@@ -73,10 +58,11 @@ void Release(IRasterFormat*& format)
 
 } // namespace
 
+ARasterPage::ARasterPage() = default;
+
 ARasterPage::~ARasterPage()
 {
-    if (raster_ != nullptr)
-        cupsRasterClose(raster_);
+    CloseRaster();
     Release(pageFormat_);
     Release(deviceFormat_);
 }
@@ -88,17 +74,30 @@ void ARasterPage::Init(const ARasterPageSetup& setup, int inputDescriptor)
         scale = std::min(scale, 1.0);
     for (double& scale : setup_.kScale)
         scale = std::min(scale, 1.0);
+    CloseRaster();
     input_ = inputDescriptor;
     pageNumber_ = 0;
+    remainingLines_ = 0;
+    cut_ = false;
     Release(deviceFormat_);
     deviceFormat_ = ARasterFormatFactory::Instance().CreateRasterFormat(setup_.deviceFormatCode);
 }
 
 bool ARasterPage::OpenRaster()
 {
-    if (raster_ == nullptr && input_ >= 0)
-        raster_ = cupsRasterOpen(input_, CUPS_RASTER_READ);
+    if (raster_ == nullptr && input_ >= 0) {
+        guard_ = std::make_unique<RasterStreamGuard>(input_);
+        raster_ = cupsRasterOpenIO(&RasterStreamGuard::Read, guard_.get(), CUPS_RASTER_READ);
+    }
     return raster_ != nullptr;
+}
+
+void ARasterPage::CloseRaster()
+{
+    if (raster_ != nullptr)
+        cupsRasterClose(raster_);
+    raster_ = nullptr;
+    guard_.reset();
 }
 
 cups_raster_t* ARasterPage::GetCUPSRaster() const
@@ -108,28 +107,12 @@ cups_raster_t* ARasterPage::GetCUPSRaster() const
     return raster_;
 }
 
-void ARasterPage::CheckHeader() const
-{
-    const cups_page_header2_t& h = header_;
-    const std::int32_t page = pageNumber_ + 1;
-    if (h.cupsWidth == 0 || h.cupsWidth > kMaxWidth)
-        RefuseField(page, "cupsWidth", h.cupsWidth, "is not a page width");
-    if (h.cupsHeight == 0 || h.cupsHeight > kMaxHeight)
-        RefuseField(page, "cupsHeight", h.cupsHeight, "is not a page height");
-    const std::uint32_t bpc = h.cupsBitsPerColor;
-    if (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16)
-        RefuseField(page, "cupsBitsPerColor", bpc, "is not 1, 2, 4, 8 or 16");
-    if (h.cupsBitsPerPixel == 0 || h.cupsBitsPerPixel % bpc != 0 || h.cupsBitsPerPixel > 64)
-        RefuseField(page, "cupsBitsPerPixel", h.cupsBitsPerPixel, "does not hold whole colours");
-    if (Raw(h.cupsColorOrder) > CUPS_ORDER_PLANAR)
-        RefuseField(page, "cupsColorOrder", Raw(h.cupsColorOrder), "is not a colour order");
-    const std::uint64_t rowBits = std::uint64_t{h.cupsWidth} * h.cupsBitsPerPixel;
-    if (h.cupsBytesPerLine > kMaxBytesPerLine || std::uint64_t{h.cupsBytesPerLine} * 8 < rowBits)
-        RefuseField(page, "cupsBytesPerLine", h.cupsBytesPerLine, "does not fit the row");
-}
-
 bool ARasterPage::ReadNextPage()
 {
+    // libcups reads the next header where the last read stopped.
+    ARasterBand rest;
+    while (remainingLines_ != 0 && !cut_)
+        GetBand(rest, 128);
     if (cut_) {
         cut_ = false;
         const std::string message = "raster page " + std::to_string(pageNumber_) + " ends after " +
@@ -139,10 +122,12 @@ bool ARasterPage::ReadNextPage()
     }
     if (cupsRasterReadHeader2(GetCUPSRaster(), &header_) != 1) {
         remainingLines_ = 0;
+        if (guard_ != nullptr && !guard_->GetFault().empty())
+            throw trvutils::AQVBadParameterException(guard_->GetFault().c_str());
         return false;
     }
     remainingLines_ = 0;
-    CheckHeader();
+    CheckRasterHeader(header_, pageNumber_ + 1);
     ++pageNumber_;
     layoutCode_ = LayoutCode(header_);
     Release(pageFormat_);
@@ -243,6 +228,27 @@ bool ARasterPage::UsesDefaultDiameters() const
     return std::strncmp(header_.cupsString[3], "defaultDiameters", sizeof header_.cupsString[3]) == 0;
 }
 
+std::uint64_t ARasterPage::ReadRows(std::uint64_t rows)
+{
+    cups_raster_t* raster = GetCUPSRaster();
+    const std::uint64_t rowBytes = header_.cupsBytesPerLine;
+    if (rows == 0)
+        return 0;
+    // libcups decodes a compressed row straight into the caller's buffer
+    // only when asked for one row; several rows go through its own row
+    // buffer and are copied once more.
+    if (guard_ == nullptr || !guard_->IsCompressed())
+        return cupsRasterReadPixels(raster, buffer_.data(), static_cast<unsigned>(rows * rowBytes));
+    std::uint64_t got = 0;
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        const unsigned n = cupsRasterReadPixels(raster, buffer_.data() + got, static_cast<unsigned>(rowBytes));
+        got += n;
+        if (n != rowBytes)
+            break;
+    }
+    return got;
+}
+
 void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
 {
     const std::uint64_t rowBytes = header_.cupsBytesPerLine;
@@ -256,9 +262,7 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     // One row more than the band uses: the band's storage contract.
     if (buffer_.size() < (rows + 1) * rowBytes)
         buffer_.resize((rows + 1) * rowBytes);
-    const unsigned got = rows == 0 ? 0
-                                   : cupsRasterReadPixels(GetCUPSRaster(), buffer_.data(),
-                                                          static_cast<unsigned>(rows * rowBytes));
+    const std::uint64_t got = ReadRows(rows);
     const std::uint64_t rowsRead = got / rowBytes;
     remainingLines_ -= rowsRead;
     const std::uint32_t bpc = header_.cupsBitsPerColor;

@@ -12,7 +12,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class RasterStreamGuard;
 
 // A rectangle as top, left, bottom, right.
 struct ARasterRect {
@@ -55,23 +58,25 @@ public:
     // A band never holds more bytes than this; it gets fewer rows instead.
     static constexpr std::uint64_t kMaxBandBytes = 64ULL << 20;
 
-    ARasterPage() = default;
+    ARasterPage();
     ~ARasterPage() override;
     ARasterPage(const ARasterPage&) = delete;
     ARasterPage& operator=(const ARasterPage&) = delete;
 
     // Takes the job's values and the descriptor of its raster stream; the
-    // page number becomes 0.
+    // page number becomes 0 and a stream opened before is closed.
     void Init(const ARasterPageSetup& setup, int inputDescriptor);
     // Opens the stream when none is open; true when one is open afterwards.
+    // libcups reads it through a guard that hands on no page header before
+    // the header has been checked.
     bool OpenRaster();
     // The open stream; raises AQVNotReadyException when none is.
     cups_raster_t* GetCUPSRaster() const;
 
-    // Reads the next page header: false at the end of the stream or when
-    // the header does not read. A header that reads but cannot describe a
-    // page, or a previous page cut short, raises AQVBadParameterException
-    // naming the field.
+    // Reads the next page header, after the rows of the current page that
+    // were not read: false at the end of the stream or when the header does
+    // not read. A header that cannot describe a page, or a previous page cut
+    // short, raises AQVBadParameterException naming the field.
     bool ReadNextPage() override;
     // The page keeps no raw band dump: nothing to close.
     void CloseDump() override {}
@@ -114,11 +119,15 @@ public:
     const ARasterRect& GetPaddingSizes() const { return padding_; }
 
 private:
-    void CheckHeader() const;
     void ComputeGeometry();
 
     ARasterPageSetup setup_;
+    void CloseRaster();
+    // Reads rows into the page buffer; answers the bytes read.
+    std::uint64_t ReadRows(std::uint64_t rows);
+
     int input_ = -1;
+    std::unique_ptr<RasterStreamGuard> guard_;
     cups_raster_t* raster_ = nullptr;
     cups_page_header2_t header_{};
     std::int32_t pageNumber_ = 0;

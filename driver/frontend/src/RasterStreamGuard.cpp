@@ -1,0 +1,259 @@
+#include "RasterStreamGuard.h"
+
+#include "RasterHeaderCheck.h"
+
+#include <cups/raster.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Bytes read ahead of libcups while a header is gathered.
+constexpr std::size_t kStageBytes = 64 * 1024;
+// The stream header of a raster in the other vendor layout that libcups
+// reads: the sync word's second half and a page count.
+constexpr std::size_t kAppleFileHeaderBytes = 8;
+constexpr std::size_t kAppleHeaderBytes = 32;
+constexpr std::size_t kVersion1HeaderBytes = sizeof(cups_page_header_t);
+constexpr std::size_t kHeaderBytes = sizeof(cups_page_header2_t);
+
+std::uint32_t Read32(const std::uint8_t* p, bool bigEndian)
+{
+    if (bigEndian)
+        return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+template <class Field>
+void Take(Field& field, const std::uint8_t* header, std::size_t offset, bool bigEndian)
+{
+    static_assert(sizeof(Field) == sizeof(std::uint32_t));
+    const std::uint32_t value = Read32(header + offset, bigEndian);
+    std::memcpy(&field, &value, sizeof value);
+}
+
+ssize_t ReadSome(int descriptor, void* buffer, std::size_t bytes)
+{
+    for (;;) {
+        const ssize_t n = read(descriptor, buffer, bytes);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+} // namespace
+
+ssize_t RasterStreamGuard::Read(void* context, unsigned char* buffer, std::size_t bytes)
+{
+    return static_cast<RasterStreamGuard*>(context)->Deliver(buffer, bytes);
+}
+
+ssize_t RasterStreamGuard::Deliver(unsigned char* buffer, std::size_t bytes)
+{
+    if (bytes == 0)
+        return 0;
+    bytes = std::min<std::size_t>(bytes, std::numeric_limits<ssize_t>::max());
+    for (;;) {
+        if (next_ < checked_) {
+            const std::size_t n = std::min(bytes, checked_ - next_);
+            std::memcpy(buffer, staged_.data() + next_, n);
+            next_ += n;
+            if (next_ == staged_.size()) {
+                staged_.clear();
+                next_ = checked_ = 0;
+            }
+            return static_cast<ssize_t>(n);
+        }
+        switch (state_) {
+        case State::kFailed:
+            return 0;
+        case State::kSync:
+            if (StageUnchecked(4))
+                CheckSync();
+            break;
+        case State::kFileHeader:
+            if (StageUnchecked(kAppleFileHeaderBytes)) {
+                checked_ += kAppleFileHeaderBytes;
+                state_ = State::kHeader;
+            }
+            break;
+        case State::kHeader:
+            if (StageUnchecked(headerBytes_))
+                CheckHeader();
+            break;
+        case State::kRows: {
+            if (checked_ < staged_.size()) {
+                checked_ += FollowRows(staged_.data() + checked_, staged_.size() - checked_);
+                break;
+            }
+            // Nothing read ahead: the rows go straight into libcups's buffer.
+            std::size_t wanted = bytes;
+            if (!compressed_)
+                wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, bytesLeft_));
+            const ssize_t n = ReadSome(descriptor_, buffer, wanted);
+            if (n <= 0)
+                return n;
+            const std::size_t count = static_cast<std::size_t>(n);
+            const std::size_t rows = FollowRows(buffer, count);
+            if (rows < count) {
+                // The next page's header came with the rows: keep it back.
+                staged_.assign(buffer + rows, buffer + count);
+                next_ = checked_ = 0;
+            }
+            if (rows > 0)
+                return static_cast<ssize_t>(rows);
+            break;
+        }
+        case State::kPassThrough:
+            if (checked_ < staged_.size()) {
+                checked_ = staged_.size();
+                break;
+            }
+            return ReadSome(descriptor_, buffer, bytes);
+        }
+    }
+}
+
+bool RasterStreamGuard::Stage()
+{
+    const std::size_t old = staged_.size();
+    staged_.resize(old + kStageBytes);
+    const ssize_t n = ReadSome(descriptor_, staged_.data() + old, kStageBytes);
+    staged_.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    return n > 0;
+}
+
+bool RasterStreamGuard::StageUnchecked(std::size_t bytes)
+{
+    while (staged_.size() - checked_ < bytes) {
+        if (!Stage()) {
+            // A stream cut inside its framing: libcups finds the end itself.
+            state_ = State::kPassThrough;
+            return false;
+        }
+    }
+    return true;
+}
+
+void RasterStreamGuard::CheckSync()
+{
+    const std::uint8_t* sync = staged_.data() + checked_;
+    checked_ += 4;
+    bigEndian_ = sync[0] == 'R';
+    const std::uint8_t version = bigEndian_ ? sync[3] : sync[0];
+    const bool cups = bigEndian_ ? std::memcmp(sync, "RaS", 3) == 0 : std::memcmp(sync + 1, "SaR", 3) == 0;
+    if (cups && (version == 't' || version == '3')) {
+        headerBytes_ = version == 't' ? kVersion1HeaderBytes : kHeaderBytes;
+        state_ = State::kHeader;
+    } else if (cups && version == '2') {
+        compressed_ = true;
+        headerBytes_ = kHeaderBytes;
+        state_ = State::kHeader;
+    } else if (std::memcmp(sync, "UNIR", 4) == 0 || std::memcmp(sync, "RINU", 4) == 0) {
+        apple_ = true;
+        compressed_ = true;
+        bigEndian_ = true;
+        headerBytes_ = kAppleHeaderBytes;
+        state_ = State::kFileHeader;
+    } else {
+        // Not a raster libcups reads: it refuses the stream itself.
+        state_ = State::kPassThrough;
+    }
+}
+
+void RasterStreamGuard::CheckHeader()
+{
+    const std::uint8_t* bytes = staged_.data() + checked_;
+    cups_page_header2_t header{};
+    if (apple_) {
+        const std::uint32_t bitsPerPixel = bytes[0];
+        header.cupsBitsPerPixel = bitsPerPixel;
+        header.cupsBitsPerColor = bitsPerPixel % 8 == 0 && bitsPerPixel <= 64 ? 8 : bitsPerPixel;
+        header.cupsWidth = Read32(bytes + 12, true);
+        header.cupsHeight = Read32(bytes + 16, true);
+        const std::uint64_t rowBytes = (std::uint64_t{header.cupsWidth} * bitsPerPixel + 7) / 8;
+        header.cupsBytesPerLine =
+            static_cast<unsigned>(std::min<std::uint64_t>(rowBytes, std::numeric_limits<unsigned>::max()));
+    } else {
+        Take(header.cupsWidth, bytes, offsetof(cups_page_header2_t, cupsWidth), bigEndian_);
+        Take(header.cupsHeight, bytes, offsetof(cups_page_header2_t, cupsHeight), bigEndian_);
+        Take(header.cupsBitsPerColor, bytes, offsetof(cups_page_header2_t, cupsBitsPerColor), bigEndian_);
+        Take(header.cupsBitsPerPixel, bytes, offsetof(cups_page_header2_t, cupsBitsPerPixel), bigEndian_);
+        Take(header.cupsBytesPerLine, bytes, offsetof(cups_page_header2_t, cupsBytesPerLine), bigEndian_);
+        Take(header.cupsColorOrder, bytes, offsetof(cups_page_header2_t, cupsColorOrder), bigEndian_);
+    }
+    ++page_;
+    fault_ = RasterHeaderFault(header, page_);
+    if (!fault_.empty()) {
+        state_ = State::kFailed;
+        return;
+    }
+    checked_ += headerBytes_;
+    rowBytes_ = header.cupsBytesPerLine;
+    const bool chunked = Raw(header.cupsColorOrder) == CUPS_ORDER_CHUNKED;
+    pixelBytes_ = std::max<std::uint64_t>(1, ((chunked ? header.cupsBitsPerPixel : header.cupsBitsPerColor) + 7) / 8);
+    rowsLeft_ = header.cupsHeight;
+    bytesLeft_ = rowBytes_ * rowsLeft_;
+    rowRepeat_ = rowBytesLeft_ = literalLeft_ = repeatLeft_ = 0;
+    state_ = State::kRows;
+}
+
+// Follows the rows as libcups decodes them: per row a repeat byte (rows =
+// byte + 1), then codes until the row's bytes are complete: 128 ends the
+// row, a code above 128 is followed by 257 - code literal pixels, one below
+// by one pixel repeated code + 1 times; counts are cut at the row's end.
+std::size_t RasterStreamGuard::FollowRows(const std::uint8_t* bytes, std::size_t count)
+{
+    if (!compressed_) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, bytesLeft_));
+        bytesLeft_ -= n;
+        if (bytesLeft_ == 0)
+            state_ = State::kHeader;
+        return n;
+    }
+    std::size_t at = 0;
+    while (at < count && state_ == State::kRows) {
+        if (literalLeft_ != 0 || repeatLeft_ != 0) {
+            std::uint64_t& left = literalLeft_ != 0 ? literalLeft_ : repeatLeft_;
+            const std::uint64_t n = std::min<std::uint64_t>(left, count - at);
+            left -= n;
+            at += static_cast<std::size_t>(n);
+            if (left == 0 && rowBytesLeft_ == 0)
+                EndOfRow();
+            continue;
+        }
+        const std::uint8_t code = bytes[at++];
+        if (rowRepeat_ == 0) {
+            rowRepeat_ = std::uint64_t{code} + 1;
+            rowBytesLeft_ = rowBytes_;
+        } else if (code == 128) {
+            EndOfRow();
+        } else if (code > 128) {
+            literalLeft_ = std::min<std::uint64_t>((257 - std::uint64_t{code}) * pixelBytes_, rowBytesLeft_);
+            rowBytesLeft_ -= literalLeft_;
+        } else {
+            const std::uint64_t n = std::min<std::uint64_t>((std::uint64_t{code} + 1) * pixelBytes_, rowBytesLeft_);
+            if (n < pixelBytes_) {
+                EndOfRow();
+            } else {
+                rowBytesLeft_ -= n;
+                repeatLeft_ = pixelBytes_;
+            }
+        }
+    }
+    return at;
+}
+
+void RasterStreamGuard::EndOfRow()
+{
+    rowsLeft_ -= std::min(rowsLeft_, rowRepeat_);
+    rowRepeat_ = rowBytesLeft_ = literalLeft_ = repeatLeft_ = 0;
+    if (rowsLeft_ == 0)
+        state_ = State::kHeader;
+}

@@ -1,0 +1,72 @@
+// Stands between a raster stream's descriptor and libcups: follows the
+// stream's framing (sync word, page headers, the rows of each page) and
+// hands libcups a page header only after it has passed the page's header
+// check. libcups sizes a row buffer from a header as soon as it has read it,
+// before the page can refuse the header; a header that fails the check ends
+// the stream here instead, and its fault is kept for the page to raise.
+#ifndef FRONTEND_RASTERSTREAMGUARD_H
+#define FRONTEND_RASTERSTREAMGUARD_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class RasterStreamGuard {
+public:
+    explicit RasterStreamGuard(int descriptor) : descriptor_(descriptor) {}
+
+    // The read callback of cupsRasterOpenIO; context is the guard.
+    static ssize_t Read(void* context, unsigned char* buffer, std::size_t bytes);
+
+    // Why the stream was ended before a page header; empty when it was not.
+    const std::string& GetFault() const { return fault_; }
+    // The stream's pages are run-length encoded.
+    bool IsCompressed() const { return compressed_; }
+
+private:
+    enum class State { kSync, kFileHeader, kHeader, kRows, kPassThrough, kFailed };
+
+    ssize_t Deliver(unsigned char* buffer, std::size_t bytes);
+    // Reads more of the stream behind the staged bytes; false at its end.
+    bool Stage();
+    // Makes sure `bytes` unchecked bytes are staged; false when the stream
+    // ends first (they are then handed on unchecked: libcups fails on them).
+    bool StageUnchecked(std::size_t bytes);
+    void CheckSync();
+    void CheckHeader();
+    // Follows the rows of the current page over `bytes` bytes; answers how
+    // many of them belong to the page.
+    std::size_t FollowRows(const std::uint8_t* bytes, std::size_t count);
+    void EndOfRow();
+
+    int descriptor_;
+    State state_ = State::kSync;
+    std::string fault_;
+    // Bytes read ahead of libcups: [next_, checked_) may be handed on,
+    // [checked_, staged_.size()) are not yet followed.
+    std::vector<std::uint8_t> staged_;
+    std::size_t next_ = 0;
+    std::size_t checked_ = 0;
+
+    // The stream's framing.
+    bool bigEndian_ = true;
+    bool compressed_ = false;
+    bool apple_ = false;
+    std::size_t headerBytes_ = 0;
+    std::int32_t page_ = 0;
+
+    // The current page's rows.
+    std::uint64_t rowBytes_ = 0;
+    std::uint64_t pixelBytes_ = 1;
+    std::uint64_t rowsLeft_ = 0;
+    std::uint64_t bytesLeft_ = 0;    // uncompressed: bytes of the page not yet followed
+    std::uint64_t rowRepeat_ = 0;    // compressed: rows of the row being followed; 0 before its repeat byte
+    std::uint64_t rowBytesLeft_ = 0; // compressed: bytes of the decoded row still to come
+    std::uint64_t literalLeft_ = 0;  // compressed: literal bytes still to come
+    std::uint64_t repeatLeft_ = 0;   // compressed: bytes of the repeated pixel still to come
+};
+
+#endif
