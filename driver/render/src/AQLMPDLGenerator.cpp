@@ -93,9 +93,7 @@ void AQLMPDLGenerator::EncodeRow(std::uint8_t const* blackRow, std::uint64_t bla
 void AQLMPDLGenerator::EncodeBlackRow(std::uint8_t const* row, std::uint64_t length)
 {
     if (row == nullptr || length == 0) {
-        SendCount(planeSizeEndKey_, 0, kCommandStart);
-        commandProvider_->SendBuffer(planeSizeEndKey_, planeSizeEndCommand_, kCommandContinue);
-        commandProvider_->SendBuffer(rowDataKey_, ABuffer(), kCommandEnd);
+        SendRow(planeSizeEndKey_, planeSizeEndCommand_, ABuffer());
         return;
     }
     if (length > std::numeric_limits<std::uint32_t>::max())
@@ -106,18 +104,14 @@ void AQLMPDLGenerator::EncodeBlackRow(std::uint8_t const* row, std::uint64_t len
     std::uint32_t const n = compressor_->Compress(row, static_cast<std::uint32_t>(length), count, blackSeed_,
                                                   out.data(), out.size());
     out.resize(n, true);
-    SendCount(planeSizeEndKey_, n, kCommandStart);
-    commandProvider_->SendBuffer(planeSizeEndKey_, planeSizeEndCommand_, kCommandContinue);
-    commandProvider_->SendBuffer(rowDataKey_, out, kCommandEnd);
+    SendRow(planeSizeEndKey_, planeSizeEndCommand_, out);
     std::memcpy(blackSeed_.data(), row, length);
 }
 
 void AQLMPDLGenerator::EncodeColourRow(std::uint8_t const* row, std::uint64_t length)
 {
     if (row == nullptr || length == 0) {
-        SendCount(transferRowKey_, 0, kCommandStart);
-        commandProvider_->SendBuffer(transferRowKey_, transferRowCommand_, kCommandContinue);
-        commandProvider_->SendBuffer(rowDataKey_, ABuffer(), kCommandEnd);
+        SendRow(transferRowKey_, transferRowCommand_, ABuffer());
         return;
     }
     FitSeed(colourSeed_, length, kColourBlank);
@@ -125,9 +119,7 @@ void AQLMPDLGenerator::EncodeColourRow(std::uint8_t const* row, std::uint64_t le
     std::size_t const m = EncodeMode10Row(row, colourSeed_.data(), colourSeed_.size(), out.data(), out.size(),
                                           length, kColourBytesPerPixel);
     out.resize(m, true);
-    SendCount(transferRowKey_, m, kCommandStart);
-    commandProvider_->SendBuffer(transferRowKey_, transferRowCommand_, kCommandContinue);
-    commandProvider_->SendBuffer(rowDataKey_, out, kCommandEnd);
+    SendRow(transferRowKey_, transferRowCommand_, out);
     std::memcpy(colourSeed_.data(), row, length);
 }
 
@@ -141,6 +133,13 @@ void AQLMPDLGenerator::ResetColourSeed()
 {
     if (!colourSeed_.empty())
         std::memset(colourSeed_.data(), kColourBlank, colourSeed_.size());
+}
+
+void AQLMPDLGenerator::SendRow(AQVString const& key, ABuffer const& command, ABuffer const& data)
+{
+    SendCount(key, data.size(), kCommandStart);
+    commandProvider_->SendBuffer(key, command, kCommandContinue);
+    commandProvider_->SendBuffer(rowDataKey_, data, kCommandEnd);
 }
 
 void AQLMPDLGenerator::SendCount(AQVString const& key, std::uint64_t count, std::int32_t kind)

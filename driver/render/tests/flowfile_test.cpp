@@ -98,6 +98,44 @@ trvutils::ABundle MakeBundle(testsupport::TempFolder const& dir, BundleFiles con
         trvutils::AUrl(trvutils::AQVString((dir / "Flow.bundle").c_str()), true, kCFURLPOSIXPathStyle));
 }
 
+// Starts a job of the flow-file renderer: what the sender got, and the
+// text of the error that ended the start, if any.
+struct FlowRun {
+    Events events;
+    std::string error;
+    bool notFound = false;  // the error was AQVNotFoundException
+};
+
+FlowRun StartFlowJob(trvutils::ABundle const& bundle, char const* model, std::int32_t subtype,
+                     bool noDefaultOffsets = false)
+{
+    ASharedObjectPtr<IAttributeMgr> manager = LoadTestDatabase();
+    auto info = MakePrinterInformation(manager.Get(), model);
+    info->renderer = "AFlowFileQLMRenderer";
+    info->noDefaultOffsets = noDefaultOffsets;
+    FakeJobSettings jobSettings;
+    FakePrinterStatus status;
+    status.subtype = subtype;
+    RecordingSender sender;
+    FlowRun run;
+    IRenderer* renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, bundle);
+    if (renderer == nullptr) {
+        run.error = "no renderer";
+        return run;
+    }
+    try {
+        renderer->StartJob();
+    } catch (trvutils::AQVNotFoundException const& e) {
+        run.error = e.what();
+        run.notFound = true;
+    } catch (trvutils::AQVNotReadyException const& e) {
+        run.error = e.what();
+    }
+    renderer->Release();
+    run.events = sender.events;
+    return run;
+}
+
 struct FlowCase {
     char const* name;
     std::int32_t subtype;
@@ -150,48 +188,21 @@ TEST(AFlowFileQLMRenderer, StartsTheJobWithTheFlowFileOfItsSubtype)
         EnvGuard key("TRV_TEST_MODEL_KEY", c.knownKey);
         EnvGuard top("TRV_TEST_MODEL_TOP", c.top);
         EnvGuard left("TRV_TEST_MODEL_LEFT", c.left);
-        ASharedObjectPtr<IAttributeMgr> manager = LoadTestDatabase();
-        auto info = MakePrinterInformation(manager.Get(), c.model);
-        info->renderer = "AFlowFileQLMRenderer";
-        info->noDefaultOffsets = c.noDefaultOffsets;
-        FakeJobSettings jobSettings;
-        FakePrinterStatus status;
-        status.subtype = c.subtype;
-        RecordingSender sender;
-        IRenderer* renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, bundle);
-        ASSERT_NE(renderer, nullptr);
-        std::string error;
-        try {
-            renderer->StartJob();
-        } catch (trvutils::AQVNotReadyException const& e) {
-            error = e.what();
-        }
-        renderer->Release();
-        if (c.error != nullptr) {
-            EXPECT_EQ(error.rfind(std::string(c.error) + " (", 0), 0u) << error;
-        } else {
-            EXPECT_EQ(error, "");
-        }
-        EXPECT_EQ(sender.events, c.events);
+        FlowRun const run = StartFlowJob(bundle, c.model, c.subtype, c.noDefaultOffsets);
+        if (c.error != nullptr)
+            EXPECT_EQ(run.error.rfind(std::string(c.error) + " (", 0), 0u) << run.error;
+        else
+            EXPECT_EQ(run.error, "");
+        EXPECT_EQ(run.events, c.events);
     }
 }
 
 TEST(AFlowFileQLMRenderer, AMissingBeginJobGroupEndsTheStartOfTheJob)
 {
     testsupport::TempFolder dir;
-    trvutils::ABundle const bundle = MakeBundle(dir, {});
-    ASharedObjectPtr<IAttributeMgr> manager = LoadTestDatabase();
-    auto info = MakePrinterInformation(manager.Get(), "Render_Late_Printer");
-    info->renderer = "AFlowFileQLMRenderer";
-    FakeJobSettings jobSettings;
-    FakePrinterStatus status;
-    status.subtype = 2;
-    RecordingSender sender;
-    IRenderer* renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, bundle);
-    ASSERT_NE(renderer, nullptr);
-    EXPECT_THROW(renderer->StartJob(), trvutils::AQVNotFoundException);
-    renderer->Release();
-    EXPECT_EQ(sender.events, (Events{kVornFlow}));
+    FlowRun const run = StartFlowJob(MakeBundle(dir, {}), "Render_Late_Printer", 2);
+    EXPECT_TRUE(run.notFound) << run.error;
+    EXPECT_EQ(run.events, (Events{kVornFlow}));
 }
 
 // A marker file that any local user could plant does not stop the flow
@@ -205,19 +216,9 @@ TEST(AFlowFileQLMRenderer, AFileOutsideTheBundleDoesNotTurnTheFlowFileOff)
     if (planted)
         testsupport::WriteFile(marker, "x");
     testsupport::TempFolder dir;
-    trvutils::ABundle const bundle = MakeBundle(dir, {.plugIn = false});
-    ASharedObjectPtr<IAttributeMgr> manager = LoadTestDatabase();
-    auto info = MakePrinterInformation(manager.Get(), "Render_Test_Printer");
-    info->renderer = "AFlowFileQLMRenderer";
-    FakeJobSettings jobSettings;
-    FakePrinterStatus status;
-    status.subtype = 1;
-    RecordingSender sender;
-    IRenderer* renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, bundle);
-    ASSERT_NE(renderer, nullptr);
-    renderer->StartJob();
-    renderer->Release();
-    EXPECT_EQ(sender.events, Then({"BRASK-FLOW"}, kBeginJob));
+    FlowRun const run = StartFlowJob(MakeBundle(dir, {.plugIn = false}), "Render_Test_Printer", 1);
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.events, Then({"BRASK-FLOW"}, kBeginJob));
     if (planted) {
         EXPECT_TRUE(testsupport::PathExists(marker));
         std::remove(marker.c_str());

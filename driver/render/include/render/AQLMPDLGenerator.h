@@ -52,6 +52,8 @@ public:
     void ResetColourSeed();
 
 private:
+    // One row command: the byte count, the plane's command, the data.
+    void SendRow(trvutils::AQVString const& key, trvutils::ABuffer const& command, trvutils::ABuffer const& data);
     void SendCount(trvutils::AQVString const& key, std::uint64_t count, std::int32_t kind);
     // Gives the seed the row's length: kept bytes stay, new bytes take the
     // plane's blank value. Sized on the row, not once per job, so a wider
