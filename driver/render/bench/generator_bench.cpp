@@ -1,8 +1,8 @@
 // The QLM raster generator on bands of a 120 mm disc at 600 and 1200 dpi
 // (2835 and 5670 pixels a row): rows through both encoders, the pool and the
 // command pieces, into a provider that keeps the last rows in flight as the
-// command sender would. Reports ns per row and the milliseconds a whole
-// disc of such rows takes (a disc has as many rows as a row has pixels).
+// command sender would. Reports the time per row and the time a whole disc
+// of such rows takes (a disc has as many rows as a row has pixels).
 #include <render/AQLMPDLGenerator.h>
 
 #include <benchmark/benchmark.h>
@@ -56,12 +56,11 @@ void BM_GeneratorBand(benchmark::State& state)
     for (auto _ : state)
         generator.ConsumeBand(band, parameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
-    state.counters["ns_per_row"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * rows), benchmark::Counter::kIsRate |
-                                                                                benchmark::Counter::kInvert);
-    state.counters["ms_per_disc"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * rows) / static_cast<double>(pixels) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Time per row and per disc (as many rows as pixels in a row).
+    auto const rowsDone = static_cast<double>(state.iterations() * rows);
+    state.counters["per_row"] = benchmark::Counter(rowsDone, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_disc"] = benchmark::Counter(rowsDone / static_cast<double>(pixels),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GeneratorBand)->Arg(2835)->Arg(5670)->Unit(benchmark::kMillisecond);
 

@@ -74,7 +74,8 @@ struct BundleFiles {
     bool plugIn = true;
     bool vorn = true;
     bool brask = true;
-    std::optional<std::string> offsetsTemplate = std::string("T=%topOffset;L=%leftOffset;L2=%leftOffset;");
+    bool hasTemplate = true;
+    std::string offsetsTemplate = "T=%topOffset;L=%leftOffset;L2=%leftOffset;";
 };
 
 trvutils::ABundle MakeBundle(testsupport::TempFolder const& dir, BundleFiles const& files)
@@ -85,8 +86,8 @@ trvutils::ABundle MakeBundle(testsupport::TempFolder const& dir, BundleFiles con
         testsupport::WriteFile(contents + "/Resources/FlowFiles/Quenby_Vorn_flows", kVornFlow);
     if (files.brask)
         testsupport::WriteFile(contents + "/Resources/FlowFiles/Quenby_Brask_flows", "BRASK-FLOW");
-    if (files.offsetsTemplate)
-        testsupport::WriteFile(contents + "/Resources/DataFiles/Brask_set_offsets.pcl", *files.offsetsTemplate);
+    if (files.hasTemplate)
+        testsupport::WriteFile(contents + "/Resources/DataFiles/Brask_set_offsets.pcl", files.offsetsTemplate);
     else
         testsupport::WriteFile(contents + "/Resources/DataFiles/.keep", "");
     if (files.plugIn) {
@@ -174,7 +175,7 @@ TEST(AFlowFileQLMRenderer, StartsTheJobWithTheFlowFileOfItsSubtype)
          "Cannot determine the flow file needed"},
         {"no flow file of the subtype", 2, {.vorn = false}, kModelKey, nullptr, nullptr, false,
          "Render_Test_Printer", {}, "Cannot get the flow file data"},
-        {"no set-offsets template", 1, {.offsetsTemplate = std::nullopt}, kModelKey, nullptr, nullptr, false,
+        {"no set-offsets template", 1, {.hasTemplate = false}, kModelKey, nullptr, nullptr, false,
          "Render_Test_Printer", {"BRASK-FLOW"}, "Cannot get set offsets command data"},
         {"an empty set-offsets template", 1, {.offsetsTemplate = std::string()}, kModelKey, nullptr, nullptr, false,
          "Render_Test_Printer", {"BRASK-FLOW"}, "Cannot get set offsets command data"},
