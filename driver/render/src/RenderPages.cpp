@@ -50,10 +50,13 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
             StepLock lock(hooks.jobLock);
             renderer.ProcessOneSystemBand(&source);
         }
-        bool const cancelled = sender.IsCancelled();
-        if (!cancelled) {
+        bool cancelled = false;
+        {
+            // Under the lock, so that a cancel is seen whole or not at all.
             StepLock lock(hooks.jobLock);
-            renderer.EndPage();
+            cancelled = sender.IsCancelled();
+            if (!cancelled)
+                renderer.EndPage();
         }
         source.EndPage(cancelled || Asked(hooks.stopping));
     }

@@ -4,6 +4,8 @@
 
 #include <render/RenderPages.h>
 
+#include <trvutils/AMutex.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,8 +17,8 @@ namespace {
 using namespace render_test;
 
 // The job's cancel path runs on its own thread while the main thread is in
-// the middle of an endless page: the loop stops, the page's end comes once,
-// after the loop.
+// the middle of an endless page, both under the job's lock: the loop stops,
+// and the page's end comes once, after the loop.
 TEST(RenderPages, ACancelFromAnotherThreadStopsAnEndlessPage)
 {
     class EndlessSource : public IRasterDataSource {
@@ -53,13 +55,16 @@ TEST(RenderPages, ACancelFromAnotherThreadStopsAnEndlessPage)
     FakePrinterStatus status;
     IRenderer* renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, trvutils::ABundle());
     ASSERT_NE(renderer, nullptr);
+    trvutils::AMutex jobLock;
     std::thread cancelPath([&] {
         while (sender.markers < 50)
             std::this_thread::yield();
+        trvutils::AMutex::ALock held(jobLock);
         sender.Cancel();
         renderer->Cancel(true);
     });
     RenderPagesHooks hooks;
+    hooks.jobLock = &jobLock;
     hooks.stopping = [&] { return sender.IsCancelled(); };
     EXPECT_EQ(RenderPages(*renderer, source, nullptr, sender, hooks), 1u);
     cancelPath.join();
