@@ -11,6 +11,8 @@ packages=(
   # The private scheduler of the tests, the PPD checker and pdftoraster.
   cups-daemon cups-client cups-filters cups-ipp-utils
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
+  # trv-pcl writes its pictures as PNG.
+  libpng-dev
   cppcheck
 )
 

@@ -6,7 +6,7 @@
 //   hostile_files_test TOOL=PATH...
 //
 // names the program of each tool the rows use (trv-plist=..., trv-attr=...,
-// trv-jobsettings=...), and for the cache-file rows the folder of crafted
+// trv-jobsettings=..., trv-pcl=...), and for the cache-file rows the folder of crafted
 // cache files (crafted-caches=...) and the description folder they are
 // loaded against (cache-db=...).
 // A row is a tool, its arguments ("{}" stands for the crafted file), the
@@ -198,6 +198,12 @@ std::string CraftedCache(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A printer stream of a few KB whose page is a picture of a TB: a skip of
+// 1048000 rows, then one row of 1 MiB in method-2 runs.
+std::string TallPage() {
+  return "\x1b*b1048000Y\x1b*b2m16384W" + Repeat(std::string("\x81\x00", 2), 8192);
+}
+
 // ---- rows -------------------------------------------------------------------
 
 struct Row {
@@ -272,6 +278,8 @@ std::vector<Row> Rows() {
       cache("cache file with a dependency on a missing setting", "missing-dependency.jtz",
             "a setting that the file does not hold"),
       cache("cache file that is no property list", "not-a-property-list.jtz", "is not a property list"),
+      Row{"printer stream drawn as a page of 2^40 bytes", "trv-pcl", {"--png", "/dev/null/page", "{}"}, "tall.prn",
+          TallPage, 1, "more than 4294967296"},
   };
 }
 

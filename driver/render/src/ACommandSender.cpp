@@ -100,6 +100,10 @@ void ACommandSender::Enqueue(ACommandSectionList const* list, ABucket const* mar
         WriteNow(list, markers);
         return;
     }
+    // After Stop or Kill nothing more is taken. After a failed write markers
+    // are dropped (nothing before them was written); lists raise the failure.
+    if (stopRequested_ || (failed_ && list == nullptr))
+        return;
     ThrowIfFailed();
 
     std::uint64_t const bytes = list != nullptr ? list->GetTotalBytes() : 0;
@@ -144,7 +148,7 @@ void ACommandSender::WriteNow(ACommandSectionList const* list, ABucket const* ma
 
 void ACommandSender::WaitForSpace()
 {
-    while (queuedBytes_ >= kQueueLimit && !cancelled_ && !failed_) {
+    while (queuedBytes_ >= kQueueLimit && !cancelled_ && !failed_ && !threadEnded_) {
         producerWaiting_ = true;
         WakeThread();
         spaceCondition_.Wait(spaceMutex_);
@@ -163,26 +167,25 @@ void ACommandSender::WakeThread()
 
 void ACommandSender::Stop()
 {
-    {
-        trvutils::AMutex::ALock queue(queueLock_);
-        if (stopRequested_)
-            return;
-        stopRequested_ = true;
-        wakeCondition_.Signal();
-    }
-    if (thread_ != nullptr)
+    if (RequestStop(false) && thread_ != nullptr)
         thread_->WaitForThreadToEnd();
 }
 
 void ACommandSender::Kill()
 {
+    RequestStop(true);
+}
+
+bool ACommandSender::RequestStop(bool cancelThread)
+{
     trvutils::AMutex::ALock queue(queueLock_);
     if (stopRequested_)
-        return;
+        return false;
     stopRequested_ = true;
     wakeCondition_.Signal();
-    if (thread_ != nullptr)
+    if (cancelThread && thread_ != nullptr)
         thread_->Cancel();
+    return true;
 }
 
 void ACommandSender::Cancel()
@@ -247,7 +250,7 @@ void ACommandSender::Flush(bool all)
             if (!buffered_)
                 WakeThread();
             drainWaiting_ = true;
-            while (queuedBytes_ != 0 && !cancelled_ && !failed_)
+            while (queuedBytes_ != 0 && !cancelled_ && !failed_ && !threadEnded_)
                 spaceCondition_.Wait(spaceMutex_);
             drainWaiting_ = false;
             ThrowIfFailed();
@@ -304,6 +307,10 @@ void ACommandSender::Run()
         Fail(trvutils::AQVException(trvutils::kTamselInternalError, "Unknown failure in ACommandSender's thread",
                                     0, nullptr));
     }
+    // After Kill bytes may be left: nobody waits for them any more.
+    trvutils::AMutex::ALock space(spaceMutex_);
+    threadEnded_ = true;
+    spaceCondition_.Broadcast();
 }
 
 void ACommandSender::CoalescingWriter()

@@ -1,5 +1,5 @@
 // Decoders of the PCL row encodings 2, 9 and 10, for reading encoded rows
-// back (trv-rasterdump, the tests and the fuzz targets).
+// back (trv-pcl, the tests and the fuzz targets).
 //
 // Each decoder takes the encoded bytes of one row and the plane's seed row
 // in `row`, which holds the decoded row on return. A row grows (method 10

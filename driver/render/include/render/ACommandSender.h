@@ -72,6 +72,8 @@ private:
     using Queue = std::deque<ElementPtr>;
 
     void Enqueue(ACommandSectionList const* list, ABucket const* markers);
+    // Whether this call set the stop request.
+    bool RequestStop(bool cancelThread);
     void WriteNow(ACommandSectionList const* list, ABucket const* markers);
     void WakeThread();
     void WaitForSpace();
@@ -105,6 +107,7 @@ private:
     bool producerWaiting_ = false;
     bool drainWaiting_ = false;
     std::uint64_t queuedBytes_ = 0;
+    bool threadEnded_ = false;
     trvutils::AQVException failure_;
 
     // Guarded by queueLock_ (the consumer queue's contents by writeLock_).

@@ -3,7 +3,7 @@
 //
 // A write that fails on the sender's thread is kept: it wakes every waiter,
 // and the next Send or Flush raises it (so does a Send waiting for queue
-// space). Nothing more is written after it.
+// space). Nothing more is written or reported after it.
 #ifndef RENDER_ICOMMANDSENDER_H
 #define RENDER_ICOMMANDSENDER_H
 
@@ -19,7 +19,8 @@ public:
     // while 64 MiB are queued, until the queue is down to 63 MiB or Cancel.
     // Ignored while cancelled.
     virtual void Send(ACommandSectionList const& list) = 0;
-    // Lets everything queued be written, then ends the thread.
+    // Lets everything queued be written, then ends the thread. Nothing
+    // sent after Stop or Kill is taken.
     virtual void Stop() = 0;
     // Ends the thread without writing what is queued; does not wait.
     virtual void Kill() = 0;

@@ -178,10 +178,15 @@ private:
     Record& record_;
 };
 
-// A sender over the stand-ins, its thread already waiting for work.
+// A sender over the stand-ins, its thread already waiting for work: it has
+// taken a marker that reports nothing (page 0 at 0 percent).
 struct Fixture {
     explicit Fixture(bool buffered = false) : io(record, buffered), reporter(record), notification(record)
     {
+        sender.SendProgressMarker(0, 0.0f);
+        auto const deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!sender.IsIdle() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(20ms);
     }
     Record record;
@@ -240,17 +245,20 @@ TEST(CommandSender, ADirectInterfaceIsWokenAtItsBufferSizeOrAMarker)
 TEST(CommandSender, ALoneListLargerThanTheBufferGoesOutInOneWrite)
 {
     Fixture f;
-    std::string const big(10000, 'x');
-    f.sender.Send(ListOf(big));
-    f.sender.Flush(true);
-    EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{10000}));
-    // The grown buffer (12288 bytes) gathers the next lists.
-    f.sender.Send(ListOf(std::string(2000, 'x')));
-    f.sender.Send(ListOf(std::string(2000, 'y')));
-    f.sender.Send(ListOf(std::string(8000, 'z')));  // wakes the thread
+    f.record.Allow(0);
+    f.sender.Send(ListOf(std::string(10000, 'a')));
+    ASSERT_TRUE(f.record.WaitFor([&] { return f.record.writesStarted == 1; }));
+    // While the device holds the first write, three lists queue up; the
+    // buffer, grown to 12288 bytes, takes all of them at once.
+    f.sender.Send(ListOf(std::string(2000, 'b')));
+    f.sender.Send(ListOf(std::string(2000, 'c')));
+    f.sender.Send(ListOf(std::string(8000, 'd')));
+    f.record.Allow(1 << 30);
     f.sender.Flush(true);
     EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{10000, 12000}));
-    EXPECT_EQ(f.record.flushes, 2);
+    EXPECT_TRUE(f.record.Written() == std::string(10000, 'a') + std::string(2000, 'b') + std::string(2000, 'c') +
+                                          std::string(8000, 'd'));
+    EXPECT_EQ(f.record.flushes, 1);
 }
 
 TEST(CommandSender, ProgressLinesNeedANewPageOrTenPercentMore)
@@ -273,8 +281,9 @@ TEST(CommandSender, ProgressLinesNeedANewPageOrTenPercentMore)
     for (auto const& line : f.record.Lines()) {
         depth += line == "lock" ? 1 : line == "unlock" ? -1 : 0;
         EXPECT_TRUE(depth == 0 || depth == 1) << line;
-        if (line != "lock" && line != "unlock")
+        if (line != "lock" && line != "unlock") {
             EXPECT_EQ(depth, 1) << line;
+        }
     }
     EXPECT_EQ(depth, 0);
 }
@@ -401,6 +410,10 @@ TEST(CommandSender, StopWritesWhatIsQueuedOnceAndAgainIsNothing)
     EXPECT_EQ(f.record.Written(), "short");
     EXPECT_EQ(f.record.Lines(), (std::vector<std::string>{"lock", "progress 1 50%", "unlock"}));
     f.sender.Stop();
+    f.sender.Send(ListOf("late"));
+    f.sender.SendPageEndMarker(2);
+    f.sender.Flush(true);
+    EXPECT_EQ(f.record.Written(), "short");
     Fixture idle;
     idle.sender.Stop();
     idle.sender.Stop();
@@ -414,14 +427,16 @@ TEST(CommandSender, AWriteFailureReachesTheJobAndNothingWaitsForever)
         f.record.failWith = io::kIOWriteErr;
         f.sender.Send(ListOf(std::string(5000, 'x')));
         f.sender.SendPageEndMarker(1);
-        // The job's drain loop ends with the error.
+        // The job's drain loop, then its closing flush: one of them raises.
         EXPECT_EQ(CodeOf([&] {
                       while (!f.sender.IsIdle() && !f.sender.IsCancelled())
                           f.sender.Flush(true);
+                      f.sender.Flush(true);
                   }),
                   io::kIOWriteErr);
         EXPECT_EQ(CodeOf([&] { f.sender.Send(ListOf("more")); }), io::kIOWriteErr);
         EXPECT_EQ(CodeOf([&] { f.sender.Flush(true); }), io::kIOWriteErr);
+        f.sender.SendPageEndMarker(2);
         EXPECT_TRUE(f.record.Lines().empty());
         f.sender.Stop();
     }
@@ -483,6 +498,9 @@ TEST(CommandSender, KillEndsTheThreadWithoutWritingTheQueue)
     Fixture f;
     f.sender.Send(ListOf("never"));
     f.sender.Kill();
+    f.sender.Send(ListOf("after"));
+    // A drain after Kill ends once the thread has.
+    f.sender.Flush(true);
     f.sender.Stop();
     EXPECT_TRUE(f.record.Sizes().empty());
 }

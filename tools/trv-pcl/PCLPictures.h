@@ -1,0 +1,22 @@
+// The pictures of trv-pcl: one PNG per page and plane, named
+// PREFIX-page<P>-plane<K>.png. A method-10 plane is an RGB picture; every
+// other plane is one bit per pixel, a set bit printed black. Rows the
+// stream skips or leaves out, and the part of a row past its end, are
+// white. Pages without rows give no pictures.
+//
+// Two passes over the stream: the first measures each page and plane, the
+// second writes the rows as they are decoded, so memory stays one row per
+// plane. The pictures together hold at most PCLWorkLimit bytes (rows the
+// stream skips cost it nothing, but each is a row of the picture).
+#ifndef TRV_PCL_PCLPICTURES_H
+#define TRV_PCL_PCLPICTURES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// False with a one-line reason when the stream is malformed or a picture
+// cannot be written.
+bool WritePCLPictures(std::uint8_t const* data, std::size_t length, std::string const& prefix, std::string& error);
+
+#endif
