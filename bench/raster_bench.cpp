@@ -12,31 +12,18 @@
 
 #include <trvutils/ASharedObject.h>
 
+#include "CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <random>
 #include <vector>
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -122,14 +109,14 @@ template <class Body>
 void Measure(benchmark::State& state, std::size_t rowBytes, std::size_t pixels, Body body, std::size_t rows = 1)
 {
     const double memcpyNs = MemcpyNanoseconds(rowBytes);
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = AllocationCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         body();
     const double rowCount = static_cast<double>(state.iterations()) * static_cast<double>(rows);
     const double ns =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / rowCount;
-    state.counters["allocs_per_row"] = static_cast<double>(gAllocations.load() - allocationsBefore) / rowCount;
+    state.counters["allocs_per_row"] = static_cast<double>(AllocationCount() - allocationsBefore) / rowCount;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rows * rowBytes));
     state.counters["ns_per_pixel"] = ns / static_cast<double>(pixels);
     state.counters["ms_per_disc"] = ns * static_cast<double>(pixels) / 1e6;

@@ -1,17 +1,27 @@
 // The raster page's bands against one cupsRasterReadPixels of the whole
-// page from the same stream, and the disc mask beside a memcpy of the page:
-// 120 mm disc pages at 600 and 1200 dpi, RGB, from memory.
+// page from the same stream, and the disc mask and the raster data source
+// beside a memcpy of the page: 120 mm disc pages at 600 and 1200 dpi, RGB,
+// from memory. Streams are written uncompressed (v3) or compressed (v2, as
+// pdftoraster writes them); the second argument says which.
 #include "frontend/ARasterPage.h"
 
 #include <raster/ADiscMask.h>
+#include <raster/ARasterFormatFactory.h>
+#include <raster/IRasterDataSourceSetup.h>
+#include <raster/IRasterFormat.h>
+#include <render/ARasterDataSourceImplCUPS.h>
+
+#include "CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
 
 namespace {
 
@@ -28,17 +38,39 @@ cups_page_header2_t DiscHeader(unsigned dpi)
     return h;
 }
 
-// A one-page stream in a memory file, its rows a gradient.
-int DiscStream(unsigned dpi)
+// Row y of a label: white outside a disc, a colour gradient inside, with a
+// few flat areas as a label has them.
+void LabelRow(std::vector<unsigned char>& row, unsigned y, unsigned size)
+{
+    const double c = size / 2.0;
+    for (unsigned x = 0; x < size; ++x) {
+        const double dx = x - c, dy = y - c;
+        const bool inside = dx * dx + dy * dy < c * c;
+        unsigned char* p = &row[x * 3];
+        if (!inside) {
+            p[0] = p[1] = p[2] = 0xFF;
+        } else if ((x / 200 + y / 200) % 3 == 0) {
+            p[0] = 200;
+            p[1] = 30;
+            p[2] = 90;
+        } else {
+            p[0] = static_cast<unsigned char>(x + y);
+            p[1] = static_cast<unsigned char>(x * 3);
+            p[2] = static_cast<unsigned char>(y * 5);
+        }
+    }
+}
+
+// A one-page stream in a memory file.
+int DiscStream(unsigned dpi, bool compressed)
 {
     const int fd = memfd_create("page", 0);
-    cups_raster_t* r = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
+    cups_raster_t* r = cupsRasterOpen(fd, compressed ? CUPS_RASTER_WRITE_COMPRESSED : CUPS_RASTER_WRITE);
     cups_page_header2_t h = DiscHeader(dpi);
     cupsRasterWriteHeader2(r, &h);
     std::vector<unsigned char> row(h.cupsBytesPerLine);
     for (unsigned y = 0; y < h.cupsHeight; ++y) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<unsigned char>(i / 3 + y);
+        LabelRow(row, y, h.cupsWidth);
         cupsRasterWritePixels(r, row.data(), static_cast<unsigned>(row.size()));
     }
     cupsRasterClose(r);
@@ -47,28 +79,35 @@ int DiscStream(unsigned dpi)
 
 void PageBands(benchmark::State& state)
 {
-    const int fd = DiscStream(static_cast<unsigned>(state.range(0)));
+    const unsigned dpi = static_cast<unsigned>(state.range(0));
+    const int fd = DiscStream(dpi, state.range(1) != 0);
+    ARasterPage page;
+    ARasterPageSetup setup;
+    setup.resolution = {double(dpi), double(dpi)};
+    long bands = 0;
+    long allocations = 0;
     for (auto _ : state) {
         lseek(fd, 0, SEEK_SET);
-        ARasterPage page;
-        ARasterPageSetup setup;
-        setup.resolution = {double(state.range(0)), double(state.range(0))};
         page.Init(setup, fd);
         page.OpenRaster();
         page.ReadNextPage();
         ARasterBand band;
+        const long before = AllocationCount();
         while (page.GetRemainingLines() != 0) {
             page.GetBand(band, 128);
             benchmark::DoNotOptimize(band.GetData());
+            ++bands;
         }
+        allocations += AllocationCount() - before;
     }
+    state.counters["allocs_per_band"] = static_cast<double>(allocations) / static_cast<double>(bands);
     close(fd);
 }
-BENCHMARK(PageBands)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageBands)->ArgsProduct({{600, 1200}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void WholePageRead(benchmark::State& state)
 {
-    const int fd = DiscStream(static_cast<unsigned>(state.range(0)));
+    const int fd = DiscStream(static_cast<unsigned>(state.range(0)), state.range(1) != 0);
     const cups_page_header2_t h = DiscHeader(static_cast<unsigned>(state.range(0)));
     std::vector<unsigned char> pixels(std::size_t{h.cupsBytesPerLine} * h.cupsHeight);
     for (auto _ : state) {
@@ -82,7 +121,7 @@ void WholePageRead(benchmark::State& state)
     }
     close(fd);
 }
-BENCHMARK(WholePageRead)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholePageRead)->ArgsProduct({{600, 1200}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void DiscMask(benchmark::State& state)
 {
@@ -102,6 +141,107 @@ void DiscMask(benchmark::State& state)
     }
 }
 BENCHMARK(DiscMask)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+// A decoded label page in memory with a printer's setup: white information
+// on, rows aligned to 4, the whole page printable. RGB pages feed an RGB
+// printer format, RGBW pages (as pdftoraster writes them for this printer)
+// colour with a 1-bit black plane.
+class MemoryPage : public IRasterDataSourceSetup, public IRasterBandProvider {
+public:
+    MemoryPage(unsigned dpi, bool rgbw) : header_(DiscHeader(dpi)), pixelBytes_(rgbw ? 4 : 3)
+    {
+        const std::size_t rowBytes = std::size_t{header_.cupsWidth} * pixelBytes_;
+        pixels_.resize((header_.cupsHeight + 1) * rowBytes);
+        std::vector<unsigned char> row(header_.cupsBytesPerLine);
+        for (unsigned y = 0; y < header_.cupsHeight; ++y) {
+            LabelRow(row, y, header_.cupsWidth);
+            for (unsigned x = 0; x < header_.cupsWidth; ++x) {
+                unsigned char* p = &pixels_[y * rowBytes + x * pixelBytes_];
+                std::memcpy(p, &row[x * 3], 3);
+                if (rgbw)  // white outside the disc, black ink in the flat areas
+                    p[3] = row[x * 3] == 0xFF ? 0xFF : row[x * 3] == 200 ? 0 : 0xC0;
+            }
+        }
+        output_ = ARasterFormatFactory::Instance().CreateRasterFormat(rgbw ? kDataFormatRGBW32 : kDataFormatRGB24);
+        input_ = ARasterFormatFactory::Instance().CreateRasterFormat(rgbw ? kDataFormatRGBW32 : kDataFormatRGB24);
+    }
+    ~MemoryPage() override
+    {
+        output_->Release();
+        input_->Release();
+    }
+    MemoryPage(const MemoryPage&) = delete;
+    MemoryPage& operator=(const MemoryPage&) = delete;
+
+    bool ReadNextPage() override
+    {
+        next_ = 0;
+        return true;
+    }
+    void CloseDump() override {}
+    std::int32_t GetPageNumber() const override { return 1; }
+    IRasterFormat* GetDeviceRasterFormat() const override { return output_; }
+    IRasterFormat* GetPageRasterFormat() const override { return input_; }
+    bool CanSkipWhiteSpace() const override { return true; }
+    bool UsesLinearCorrection() const override { return false; }
+    std::int32_t GetLinearCorrection() const override { return 0; }
+    std::array<double, 2> GetRGBScale() const override { return {1, 1}; }
+    std::array<double, 2> GetKScale() const override { return {1, 1}; }
+    std::array<double, 2> ScaleByResolution(std::array<double, 2> s) const override { return s; }
+    std::array<std::int32_t, 4> GetClipRect(std::array<double, 2>) const override
+    {
+        return {0, 0, static_cast<std::int32_t>(header_.cupsHeight), static_cast<std::int32_t>(header_.cupsWidth)};
+    }
+    std::array<std::int32_t, 4> GetPadding(std::array<double, 2>) const override { return {0, 0, 0, 0}; }
+    std::int32_t GetBandHeight() const override { return 128; }
+    std::int32_t GetBandHeightMultiple() const override { return 4; }
+    std::int32_t GetUnpaddingMultiplier() const override { return 8; }
+    void GetBand(ARasterBand& band, std::uint64_t maxRows) override
+    {
+        const std::uint64_t rows = std::min<std::uint64_t>(maxRows, header_.cupsHeight - next_);
+        const std::uint64_t rowBytes = std::uint64_t{header_.cupsWidth} * pixelBytes_;
+        band.Setup(header_.cupsWidth, rows, pixelBytes_, 8, rowBytes);
+        band.AttachStorage(&pixels_[next_ * rowBytes], 0xFF);
+        const bool first = next_ == 0;
+        next_ += rows;
+        const bool last = next_ == header_.cupsHeight;
+        band.SetPosition(first && last ? ARasterBand::kOnlyBand
+                         : first       ? ARasterBand::kFirstBand
+                         : last        ? ARasterBand::kLastBand
+                                       : ARasterBand::kMiddleBand);
+        band.SetProgress(100.0f * static_cast<float>(next_) / static_cast<float>(header_.cupsHeight));
+    }
+    void FillBand(ARasterBand& band, std::uint64_t maxRows) override { GetBand(band, maxRows); }
+
+private:
+    cups_page_header2_t header_;
+    unsigned pixelBytes_;
+    std::vector<std::uint8_t> pixels_;
+    IRasterFormat* output_;
+    IRasterFormat* input_;
+    std::uint64_t next_ = 0;
+};
+
+// Second argument: 0 for an RGB page, 1 for an RGBW page.
+void DataSource(benchmark::State& state)
+{
+    MemoryPage page(static_cast<unsigned>(state.range(0)), state.range(1) != 0);
+    ARasterDataSourceImplCUPS source(&page);
+    long bands = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        source.StartPage(&page);
+        const long before = AllocationCount();
+        while (!source.IsLastBand()) {
+            benchmark::DoNotOptimize(source.GetBandRef()->size());
+            ++bands;
+        }
+        allocations += AllocationCount() - before;
+        source.EndPage(false);
+    }
+    state.counters["allocs_per_band"] = static_cast<double>(allocations) / static_cast<double>(bands);
+}
+BENCHMARK(DataSource)->ArgsProduct({{600, 1200}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void PageMemcpy(benchmark::State& state)
 {

@@ -229,7 +229,8 @@ TEST(RasterStream, CutOrForeignStreamsEndQuietly)
         file.Rewind();
         ARasterPage page;
         page.Init(StreamSetup(), file.Descriptor());
-        if (page.OpenRaster())
+        if (page.OpenRaster()) {
             EXPECT_FALSE(page.ReadNextPage());
+        }
     }
 }

@@ -120,7 +120,8 @@ bool ARasterDataSourceImplCUPS::StartPage(IRasterDataSourceSetup* setup)
         RefuseSetup("the printer's raster format has no plane");
     smoothingFilter_.reset();
     keepWhiteInfo_ = setup_->CanSkipWhiteSpace();
-    smoothColor_ = setup_->UsesLinearCorrection() && output->HasColor();
+    // The filter works on pixels of 8-bit components.
+    smoothColor_ = setup_->UsesLinearCorrection() && output->HasColor() && output->GetBitsPerComponent() == 8;
 
     maxRunRows_ = static_cast<std::uint32_t>(std::max(0, setup_->GetBandHeight()));
     const std::int32_t alignment = setup_->GetBandHeightMultiple();

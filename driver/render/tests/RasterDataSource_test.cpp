@@ -12,19 +12,21 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
 
-// A page of 8-bit RGB rows (the page's rows white except where listed)
-// with settable printer values; it hands out its rows itself.
+// A white page of 8-bit RGB (or RGBW) rows with settable printer values;
+// it hands out its rows itself.
 class FakePage : public IRasterDataSourceSetup, public IRasterBandProvider {
 public:
-    FakePage(std::uint32_t outputCode, std::uint64_t width, std::uint64_t height)
-        : width_(width), height_(height), pixels_((height + 1) * width * 3, 0xFF)
+    FakePage(std::uint32_t outputCode, std::uint64_t width, std::uint64_t height, std::uint32_t inputCode = kDataFormatRGB24)
+        : width_(width), height_(height), pixelBytes_(inputCode == kDataFormatRGB24 ? 3 : 4),
+          pixels_((height + 1) * width * pixelBytes_, 0xFF)
     {
         output_ = ARasterFormatFactory::Instance().CreateRasterFormat(outputCode);
-        input_ = ARasterFormatFactory::Instance().CreateRasterFormat(kDataFormatRGB24);
+        input_ = ARasterFormatFactory::Instance().CreateRasterFormat(inputCode);
         clip = {0, 0, static_cast<std::int32_t>(height), static_cast<std::int32_t>(width)};
     }
     ~FakePage() override
@@ -37,12 +39,13 @@ public:
     void Ink(std::uint64_t r, std::uint8_t red = 10, std::uint8_t green = 200, std::uint8_t blue = 30)
     {
         for (std::uint64_t x = 0; x < width_; ++x) {
-            std::uint8_t* p = &pixels_[(r * width_ + x) * 3];
+            std::uint8_t* p = &pixels_[(r * width_ + x) * pixelBytes_];
             p[0] = red;
             p[1] = green;
             p[2] = blue;
         }
     }
+    const std::uint8_t* Pixel(std::uint64_t x, std::uint64_t y) const { return &pixels_[(y * width_ + x) * pixelBytes_]; }
 
     bool ReadNextPage() override
     {
@@ -81,8 +84,8 @@ public:
     void GetBand(ARasterBand& band, std::uint64_t maxRows) override
     {
         const std::uint64_t n = std::min({maxRows, bandRows, height_ - next_});
-        band.Setup(width_, n, 3, 8, width_ * 3);
-        band.AttachStorage(pixels_.data() + next_ * width_ * 3, 0xFF);
+        band.Setup(width_, n, pixelBytes_, 8, width_ * pixelBytes_);
+        band.AttachStorage(pixels_.data() + next_ * width_ * pixelBytes_, 0xFF);
         const bool first = next_ == 0;
         next_ += n;
         const bool last = next_ == height_;
@@ -111,7 +114,7 @@ public:
     std::vector<std::uint64_t> requests;
 
 private:
-    std::uint64_t width_, height_, next_ = 0;
+    std::uint64_t width_, height_, pixelBytes_, next_ = 0;
     std::vector<std::uint8_t> pixels_;
     IRasterFormat* output_;
     IRasterFormat* input_;
@@ -128,8 +131,15 @@ std::ostream& operator<<(std::ostream& out, const BandRun& run)
     return out << "{" << run.rows << (run.white == 0xFF ? " white}" : " content}");
 }
 
+// A band reference with a copy of its primary rows (the rows it points to
+// last only until the next band).
+struct Taken {
+    ARasterBandRef ref;
+    std::vector<std::uint8_t> bytes;
+};
+
 // All runs of a page, band after band.
-std::vector<BandRun> PageRuns(FakePage& page, std::vector<ARasterBandRef>* refs = nullptr)
+std::vector<BandRun> PageRuns(FakePage& page, std::vector<Taken>* refs = nullptr)
 {
     ARasterDataSourceImplCUPS source(&page);
     EXPECT_TRUE(source.StartPage(&page));
@@ -138,7 +148,7 @@ std::vector<BandRun> PageRuns(FakePage& page, std::vector<ARasterBandRef>* refs 
         for (const ARasterBandRef& ref : *source.GetBandRef()) {
             runs.push_back({ref.rows, ref.white});
             if (refs != nullptr)
-                refs->push_back(ref);
+                refs->push_back({ref, std::vector<std::uint8_t>(ref.bytes.data(), ref.bytes.data() + ref.bytes.size())});
         }
     }
     source.EndPage(false);
@@ -175,4 +185,186 @@ TEST(RasterDataSource, RunsOfAlignedUnits)
         page.whiteInfo = c.whiteInfo;
         EXPECT_EQ(PageRuns(page), c.runs);
     }
+}
+
+TEST(RasterDataSource, TopPaddingAndTheFirstRequest)
+{
+    // Three blank rows above the page: the first band asks for 125 rows so
+    // that with the padding it fills 128, a whole number of 4-row units.
+    FakePage page(kDataFormatRGB24, 6, 300);
+    page.Ink(0);
+    page.padding = {3, 0, 0, 0};
+    page.rowAlignment = 4;
+    std::vector<Taken> refs;
+    const std::vector<BandRun> runs = PageRuns(page, &refs);
+    ASSERT_GE(page.requests.size(), 2U);
+    EXPECT_EQ(page.requests[0], 125U);
+    EXPECT_EQ(page.requests[1], 128U);
+    ASSERT_GE(runs.size(), 2U);
+    EXPECT_EQ(runs[0], (BandRun{4, 0}));  // 3 padding rows and page row 0
+    const std::vector<std::uint8_t> padding(refs[0].bytes.data(), refs[0].bytes.data() + 3 * 18);
+    EXPECT_EQ(padding, std::vector<std::uint8_t>(3 * 18, 0xFF));
+    EXPECT_EQ(refs[0].bytes.data()[3 * 18], 10);
+    std::uint64_t rows = 0;
+    for (const BandRun& run : runs)
+        rows += run.rows;
+    EXPECT_EQ(rows, 304U);  // 3 + 300, padded to the alignment
+    EXPECT_FLOAT_EQ(refs.back().ref.progress, 100);
+}
+
+TEST(RasterDataSource, ClipBelowTheFirstRowsStillStartsThePage)
+{
+    FakePage page(kDataFormatRGB24, 6, 40);
+    page.bandRows = 8;  // the first bands lie wholly above the clip
+    page.clip = {20, 0, 30, 6};
+    page.padding = {2, 0, 0, 0};
+    page.Ink(20);
+    ARasterDataSourceImplCUPS source(&page);
+    ASSERT_TRUE(source.StartPage(&page));
+    const std::vector<ARasterBandRef>* refs = source.GetBandRef();
+    ASSERT_FALSE(refs->empty());
+    // Two padding rows, then page row 20.
+    EXPECT_EQ((*refs)[0].rows, 2U);
+    EXPECT_EQ((*refs)[0].white, 0xFF);
+    EXPECT_EQ((*refs)[1].white, 0);
+    source.EndPage(false);
+    EXPECT_EQ(page.dumpsClosed, 1);
+}
+
+TEST(RasterDataSource, MarginsAndWidthAlignment)
+{
+    // 5 printable pixels, 2 of left padding, rows padded to 8 pixels.
+    FakePage page(kDataFormatRGB24, 5, 4);
+    page.padding = {0, 2, 0, 0};
+    page.widthAlignment = 8;
+    page.whiteInfo = false;  // one run of all rows
+    page.Ink(1, 1, 2, 3);
+    std::vector<Taken> refs;
+    PageRuns(page, &refs);
+    ASSERT_FALSE(refs.empty());
+    const ARasterBandRef& ref = refs[0].ref;
+    EXPECT_EQ(ref.width, 8U);
+    EXPECT_EQ(ref.rowBytes, 24U);
+    EXPECT_EQ(ref.leftMargin, 2U);
+    EXPECT_EQ(ref.rightMargin, 1U);
+    const std::uint8_t* row1 = refs[0].bytes.data() + 24;
+    EXPECT_EQ(std::vector<std::uint8_t>(row1, row1 + 6), std::vector<std::uint8_t>(6, 0xFF));
+    EXPECT_EQ(std::vector<std::uint8_t>(row1 + 6, row1 + 9), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::vector<std::uint8_t>(row1 + 21, row1 + 24), std::vector<std::uint8_t>(3, 0xFF));
+}
+
+TEST(RasterDataSource, BlackOnlyFormat)
+{
+    FakePage page(kDataFormatGray8, 6, 8);
+    page.Ink(2, 0, 0, 0);
+    page.Ink(3, 0, 0, 0);
+    page.rowAlignment = 2;
+    std::vector<Taken> refs;
+    EXPECT_EQ(PageRuns(page, &refs), (std::vector<BandRun>{{2, 0xFF}, {2, 0}, {4, 0xFF}}));
+    for (const Taken& taken : refs) {
+        const ARasterBandRef& ref = taken.ref;
+        EXPECT_EQ(ref.bitsPerPixel, 8U);
+        EXPECT_EQ(ref.secondaryRows, 0U);
+        EXPECT_TRUE(ref.secondaryBytes.empty());
+        EXPECT_EQ(ref.secondaryWidth, 0U);
+    }
+}
+
+TEST(RasterDataSource, ColourWithBlackPlane)
+{
+    // RGBW rows: white, colour, white; the black plane rides along.
+    FakePage page(kDataFormatRGBW32, 6, 3, kDataFormatRGBW32);
+    page.Ink(1);
+    std::vector<Taken> refs;
+    EXPECT_EQ(PageRuns(page, &refs), (std::vector<BandRun>{{1, 0xFF}, {1, 0}, {1, 0xFF}}));
+    ASSERT_EQ(refs.size(), 3U);
+    EXPECT_EQ(refs[1].ref.bitsPerPixel, 32U);
+    EXPECT_EQ(refs[1].ref.secondaryRows, 1U);
+    EXPECT_EQ(refs[1].ref.secondaryBitsPerPixel, 1U);
+    EXPECT_EQ(refs[1].ref.secondaryRowBytes, 1U);
+    EXPECT_EQ(refs[1].ref.secondaryBytes.size(), 1U);
+}
+
+TEST(RasterDataSource, NoSmoothingAtAPrintableWidthOfFourOrLess)
+{
+    for (const std::uint64_t width : {4U, 5U}) {
+        FakePage page(kDataFormatRGB24, width, 4);
+        page.smoothing = true;
+        page.strength = 8;
+        ARasterDataSourceImplCUPS source(&page);
+        ASSERT_TRUE(source.StartPage(&page));
+        EXPECT_EQ(source.SmoothsColor(), width > 4) << width;
+        while (!source.IsLastBand())
+            source.GetBandRef();
+        source.EndPage(false);
+    }
+    // Nor a colour plane of 16-bit components: the filter takes 8-bit ones.
+    FakePage wide(kDataFormatRGB48, 8, 4);
+    wide.smoothing = true;
+    wide.strength = 8;
+    ARasterDataSourceImplCUPS source(&wide);
+    ASSERT_TRUE(source.StartPage(&wide));
+    EXPECT_FALSE(source.SmoothsColor());
+}
+
+TEST(RasterDataSource, SmoothingMergeMarksABlankRowAsContent)
+{
+    // Row 1 is white below a row of light ink; at the highest strength the
+    // group's merge blends the two, which happens only once the group of
+    // four rows is complete: the blank mark of row 1 is tested after it.
+    FakePage page(kDataFormatRGB24, 8, 4);
+    page.Ink(0, 250, 250, 250);
+    page.smoothing = true;
+    page.strength = 255;
+    page.whiteInfo = false;
+    std::vector<Taken> plain;
+    PageRuns(page, &plain);
+    ASSERT_EQ(plain.size(), 1U);
+    const std::uint8_t* row1 = plain[0].bytes.data() + plain[0].ref.rowBytes;
+    ASSERT_TRUE(std::any_of(row1, row1 + 24, [](std::uint8_t b) { return b != 0xFF; })) << "no merge";
+
+    FakePage marked(kDataFormatRGB24, 8, 4);
+    marked.Ink(0, 250, 250, 250);
+    marked.smoothing = true;
+    marked.strength = 255;
+    EXPECT_EQ(PageRuns(marked), (std::vector<BandRun>{{2, 0}, {2, 0xFF}}));
+}
+
+TEST(RasterDataSource, UnusableSetupsAreRefused)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(FakePage&);
+        const char* says;
+    } const cases[] = {
+        {"row alignment 0", [](FakePage& p) { p.rowAlignment = 0; }, "row alignment 0"},
+        {"width alignment 0", [](FakePage& p) { p.widthAlignment = 0; }, "width alignment 0"},
+        {"colour plane of a third", [](FakePage& p) { p.rgbScale = {1, 3}; }, "plane factor"},
+        {"no resolution", [](FakePage& p) { p.rgbScale = {0, 1}; }, "plane factor"},
+        {"black rows coarser than the row unit",
+         [](FakePage& p) { p.kScale = {1, 0.5}; }, "row unit"},
+        {"padding wider than any row", [](FakePage& p) { p.padding = {0, 0, 0, 2000000000}; }, "too wide"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePage page(kDataFormatRGBW32, 6, 4, kDataFormatRGBW32);
+        c.spoil(page);
+        ARasterDataSourceImplCUPS source(&page);
+        try {
+            source.StartPage(&page);
+            ADD_FAILURE() << "accepted";
+        } catch (const trvutils::AQVBadParameterException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(RasterDataSource, EndOfTheRasterEndsThePages)
+{
+    FakePage page(kDataFormatRGB24, 4, 4);
+    page.pagesLeft = 0;
+    ARasterDataSourceImplCUPS source(&page);
+    EXPECT_FALSE(source.StartPage(&page));
+    ARasterDataSourceImplCUPS unset(&page);
+    EXPECT_THROW(unset.StartPage(nullptr), trvutils::AQVNotReadyException);
 }
