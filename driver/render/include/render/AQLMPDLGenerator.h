@@ -1,0 +1,80 @@
+// The raster commands of the QLM printers: each row goes as a black-plane
+// command (method 9, one bit per pixel) and a colour-plane command (method
+// 10, three bytes per pixel), each compressed against the previous row of
+// its plane; blank rows go as one skip command. Compressed rows are written
+// into pooled buffers and handed on by reference, so the steady state
+// allocates nothing per row.
+#ifndef RENDER_AQLMPDLGENERATOR_H
+#define RENDER_AQLMPDLGENERATOR_H
+
+#include "render/ABufferPool.h"
+#include "render/IPDLCommandProvider.h"
+#include "render/IQLMBandConsumer.h"
+
+#include <raster/AMode9Compression.h>
+
+#include <trvutils/ABuffer.h>
+#include <trvutils/AQVString.h>
+
+#include <cstdint>
+#include <memory>
+
+class AQLMPDLGenerator : public IQLMBandConsumer {
+public:
+    // Fetches the four row command templates ("pdl-raster-cmd-transfer-row",
+    // "pdl-raster-plane-size-begin", "pdl-raster-plane-size-end",
+    // "pdl-raster-cmd-skip-last") once, through the provider, which is
+    // borrowed and must outlive the generator.
+    explicit AQLMPDLGenerator(IPDLCommandProvider* commandProvider);
+    ~AQLMPDLGenerator() override;
+    AQLMPDLGenerator(AQLMPDLGenerator const&) = delete;
+    AQLMPDLGenerator& operator=(AQLMPDLGenerator const&) = delete;
+
+    void StartPage() override;
+    // Sends the plane-size begin command, then the rows, asking IsCancelled
+    // before each row. A record without black data sends, per row, the
+    // count 0 and no data (the printer repeats its seed row); so does one
+    // without colour data.
+    void ConsumeBand(ARasterBandRef const& band, ABucket const& parameters) override;
+    // A height of 0 sends nothing; otherwise both seeds are reset (the
+    // printer's seed rows are blank after a skip) and the skip is sent.
+    void SkipRows(ABucket const& parameters) override;
+    void SetBlackPlaneEnabled(bool enabled) override { blackPlaneEnabled_ = enabled; }
+
+    // Buffers lent out or kept for reuse.
+    ABufferPool const& Pool() const noexcept { return pool_; }
+
+    void EncodeRow(std::uint8_t const* blackRow, std::uint64_t blackLength, std::uint8_t const* colourRow,
+                   std::uint64_t colourLength);
+    void EncodeBlackRow(std::uint8_t const* row, std::uint64_t length);
+    void EncodeColourRow(std::uint8_t const* row, std::uint64_t length);
+    void ResetBlackSeed();
+    void ResetColourSeed();
+
+private:
+    // One row command: the byte count, the plane's command, the data.
+    void SendRow(trvutils::AQVString const& key, trvutils::ABuffer const& command, trvutils::ABuffer const& data);
+    void SendCount(trvutils::AQVString const& key, std::uint64_t count, std::int32_t kind);
+    // Gives the seed the row's length: kept bytes stay, new bytes take the
+    // plane's blank value. Sized on the row, not once per job, so a wider
+    // later page cannot run past it.
+    static void FitSeed(trvutils::ABuffer& seed, std::uint64_t length, unsigned char blank);
+
+    IPDLCommandProvider* commandProvider_;
+    trvutils::AQVString const transferRowKey_;
+    trvutils::AQVString const planeSizeBeginKey_;
+    trvutils::AQVString const planeSizeEndKey_;
+    trvutils::AQVString const skipLastKey_;
+    trvutils::AQVString const rowDataKey_;
+    trvutils::ABuffer transferRowCommand_;
+    trvutils::ABuffer planeSizeBeginCommand_;
+    trvutils::ABuffer planeSizeEndCommand_;
+    trvutils::ABuffer skipLastCommand_;
+    ABufferPool pool_;
+    std::unique_ptr<AMode9Compression> compressor_;
+    trvutils::ABuffer blackSeed_;
+    trvutils::ABuffer colourSeed_;
+    bool blackPlaneEnabled_ = true;
+};
+
+#endif

@@ -1,0 +1,160 @@
+#include "render/AQLMPDLGenerator.h"
+
+#include <raster/Mode10Encoder.h>
+
+#include <trvutils/AQVException.h>
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+using trvutils::ABuffer;
+using trvutils::AQVString;
+
+namespace {
+
+constexpr std::uint64_t kPoolLimit = 32;
+constexpr std::size_t kColourBytesPerPixel = 3;
+constexpr unsigned char kBlackBlank = 0x00;
+constexpr unsigned char kColourBlank = 0xFF;
+
+}  // namespace
+
+AQLMPDLGenerator::AQLMPDLGenerator(IPDLCommandProvider* commandProvider)
+    : commandProvider_(commandProvider),
+      transferRowKey_("pdl-raster-cmd-transfer-row"),
+      planeSizeBeginKey_("pdl-raster-plane-size-begin"),
+      planeSizeEndKey_("pdl-raster-plane-size-end"),
+      skipLastKey_("pdl-raster-cmd-skip-last"),
+      rowDataKey_("pdl-raster-row-data"),
+      pool_(kPoolLimit)
+{
+    if (commandProvider_ == nullptr)
+        throw trvutils::AQVBadParameterException("AQLMPDLGenerator - no command provider");
+    transferRowCommand_ = commandProvider_->GetCommand(transferRowKey_);
+    planeSizeBeginCommand_ = commandProvider_->GetCommand(planeSizeBeginKey_);
+    planeSizeEndCommand_ = commandProvider_->GetCommand(planeSizeEndKey_);
+    skipLastCommand_ = commandProvider_->GetCommand(skipLastKey_);
+    compressor_ = std::make_unique<AMode9Compression>();
+}
+
+AQLMPDLGenerator::~AQLMPDLGenerator() = default;
+
+void AQLMPDLGenerator::StartPage()
+{
+    ResetBlackSeed();
+    ResetColourSeed();
+}
+
+void AQLMPDLGenerator::ConsumeBand(ARasterBandRef const& band, ABucket const&)
+{
+    std::uint8_t const* colour = band.bytes.data();
+    std::uint64_t const colourStride = colour != nullptr ? band.rowBytes : 0;
+    std::uint8_t const* black = band.secondaryBytes.data();
+    std::uint64_t const blackStride = black != nullptr ? band.secondaryRowBytes : 0;
+    // A record whose rows would reach past its plane data is refused before
+    // anything of it is sent.
+    if ((colour != nullptr && band.rows != 0 && colourStride > band.bytes.size() / band.rows) ||
+        (black != nullptr && band.rows != 0 && blackStride > band.secondaryBytes.size() / band.rows))
+        throw trvutils::AQVBadParameterException("AQLMPDLGenerator::ConsumeBand - rows exceed the plane data");
+
+    commandProvider_->SendBuffer(planeSizeBeginKey_, planeSizeBeginCommand_, kCommandWhole);
+    for (std::uint64_t i = 0; i < band.rows; ++i) {
+        if (commandProvider_->IsCancelled())
+            break;
+        EncodeRow(black, blackStride, colour, colourStride);
+        if (black != nullptr)
+            black += blackStride;
+        if (colour != nullptr)
+            colour += colourStride;
+    }
+}
+
+void AQLMPDLGenerator::SkipRows(ABucket const& parameters)
+{
+    std::uint64_t const rows = parameters.Find<std::uint64_t>("band height");
+    if (rows == 0)
+        return;
+    ResetBlackSeed();
+    ResetColourSeed();
+    commandProvider_->SendBuffer(planeSizeBeginKey_, planeSizeBeginCommand_, kCommandStart);
+    SendCount(skipLastKey_, rows, kCommandContinue);
+    commandProvider_->SendBuffer(skipLastKey_, skipLastCommand_, kCommandEnd);
+}
+
+void AQLMPDLGenerator::EncodeRow(std::uint8_t const* blackRow, std::uint64_t blackLength,
+                                 std::uint8_t const* colourRow, std::uint64_t colourLength)
+{
+    if (blackPlaneEnabled_)
+        EncodeBlackRow(blackRow, blackLength);
+    EncodeColourRow(colourRow, colourLength);
+}
+
+void AQLMPDLGenerator::EncodeBlackRow(std::uint8_t const* row, std::uint64_t length)
+{
+    if (row == nullptr || length == 0) {
+        SendRow(planeSizeEndKey_, planeSizeEndCommand_, ABuffer());
+        return;
+    }
+    if (length > std::numeric_limits<std::uint32_t>::max())
+        throw trvutils::AQVBadParameterException("AQLMPDLGenerator::EncodeBlackRow - row too long");
+    FitSeed(blackSeed_, length, kBlackBlank);
+    ABuffer out = pool_.Get(AMode9Compression::MaxCompressedSize(length));
+    std::uint32_t count = 0;
+    std::uint32_t const n = compressor_->Compress(row, static_cast<std::uint32_t>(length), count, blackSeed_,
+                                                  out.data(), out.size());
+    out.resize(n, true);
+    SendRow(planeSizeEndKey_, planeSizeEndCommand_, out);
+    std::memcpy(blackSeed_.data(), row, length);
+}
+
+void AQLMPDLGenerator::EncodeColourRow(std::uint8_t const* row, std::uint64_t length)
+{
+    if (row == nullptr || length == 0) {
+        SendRow(transferRowKey_, transferRowCommand_, ABuffer());
+        return;
+    }
+    FitSeed(colourSeed_, length, kColourBlank);
+    ABuffer out = pool_.Get(Mode10MaxCompressedSize(length));
+    std::size_t const m = EncodeMode10Row(row, colourSeed_.data(), colourSeed_.size(), out.data(), out.size(),
+                                          length, kColourBytesPerPixel);
+    out.resize(m, true);
+    SendRow(transferRowKey_, transferRowCommand_, out);
+    std::memcpy(colourSeed_.data(), row, length);
+}
+
+void AQLMPDLGenerator::ResetBlackSeed()
+{
+    if (!blackSeed_.empty())
+        std::memset(blackSeed_.data(), kBlackBlank, blackSeed_.size());
+}
+
+void AQLMPDLGenerator::ResetColourSeed()
+{
+    if (!colourSeed_.empty())
+        std::memset(colourSeed_.data(), kColourBlank, colourSeed_.size());
+}
+
+void AQLMPDLGenerator::SendRow(AQVString const& key, ABuffer const& command, ABuffer const& data)
+{
+    SendCount(key, data.size(), kCommandStart);
+    commandProvider_->SendBuffer(key, command, kCommandContinue);
+    commandProvider_->SendBuffer(rowDataKey_, data, kCommandEnd);
+}
+
+void AQLMPDLGenerator::SendCount(AQVString const& key, std::uint64_t count, std::int32_t kind)
+{
+    char text[24];
+    auto const written = std::to_chars(text, text + sizeof text, count);
+    commandProvider_->SendBytes(key, text, static_cast<std::uint64_t>(written.ptr - text), kind);
+}
+
+void AQLMPDLGenerator::FitSeed(ABuffer& seed, std::uint64_t length, unsigned char blank)
+{
+    unsigned long const old = seed.size();
+    if (old == length)
+        return;
+    seed.resize(static_cast<unsigned long>(length), true);
+    if (length > old)
+        std::memset(seed.data() + old, blank, length - old);
+}

@@ -1,0 +1,91 @@
+#include "render/AQLMRenderer.h"
+
+#include "render/AQLMPDLGenerator.h"
+
+#include <pdl/IPDLServer.h>
+#include <printerdb/IJobSettingsServer.h>
+#include <printerinfo/IPrinterInformation.h>
+#include <status/IPrinterStatus.h>
+
+#include <trvutils/ACFRef.h>
+#include <trvutils/ADictionary.h>
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <string_view>
+
+using trvutils::AQVString;
+
+AQLMRenderer::~AQLMRenderer() = default;
+
+// The job starts with the begin-job commands alone: no file outside the
+// driver decides whether they go out.
+void AQLMRenderer::StartJob() { AFeltroonRenderer::StartJob(); }
+
+void AQLMRenderer::EndJob()
+{
+    UpdateDynamicCounter(true);
+    AFeltroonRenderer::EndJob();
+}
+
+void AQLMRenderer::StartPage()
+{
+    AFeltroonRenderer::StartPage();
+    GetBandConsumer()->StartPage();
+}
+
+void AQLMRenderer::EndPage()
+{
+    if (Cancelled())
+        SendBlankData();
+    ABucket parameters;
+    FlushSkipRows(parameters);
+    AFeltroonRenderer::EndPage();
+}
+
+void AQLMRenderer::RenderBand(ARasterBandRef const& band, ABucket const& parameters)
+{
+    UpdateDynamicCounter(false);
+    SendCommand(AQVString("pdl-dynamic-device-info-request"));
+    GetBandConsumer()->ConsumeBand(band, parameters);
+}
+
+void AQLMRenderer::SendSkipRows(ABucket const& parameters) { GetBandConsumer()->SkipRows(parameters); }
+
+CommandKeys AQLMRenderer::GetEndJobCommands()
+{
+    CommandKeys keys{AQVString("pdl-dynamic-device-info-request")};
+    bool const oddPages = GetPageNumber() % 2 == 1;
+    if (oddPages && jobSettings_->GetDuplexSetting()) {
+        AQVString const feedSetting = jobSettings_->GetDuplexFeedSetting();
+        char const* feed = feedSetting.GetUTF8String();
+        if (feed != nullptr && std::string_view(feed) == "automatic") {
+            keys.emplace_back("pdl-media-source-preload");
+            keys.emplace_back("pdl-color-on-page");
+            keys.emplace_back("pdl-form-feed");
+        }
+    }
+    keys.emplace_back("pdl-form-feed-banner");
+    keys.emplace_back("pdl-reset");
+    keys.emplace_back("pdl-end-job");
+    return keys;
+}
+
+void AQLMRenderer::UpdateDynamicCounter(bool endOfJob)
+{
+    if (printerStatus_ == nullptr || !printerInfo_->SupportsDynamicCounters())
+        return;
+    auto const value = static_cast<std::int8_t>(printerStatus_->GetDynamicCounterValue(endOfJob) & 0xFF);
+    ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt8Type, &value));
+    trvutils::ADictionary parameters;
+    parameters.SetData(AQVString("DynamicCounterValue"), number.Get());
+    if (IPDLServer* server = GetPDLServer())
+        server->SetParameters(parameters);
+}
+
+IQLMBandConsumer* AQLMRenderer::GetBandConsumer()
+{
+    if (!bandConsumer_)
+        bandConsumer_ = std::make_unique<AQLMPDLGenerator>(static_cast<IPDLCommandProvider*>(this));
+    return bandConsumer_.get();
+}

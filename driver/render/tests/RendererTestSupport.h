@@ -1,0 +1,287 @@
+// Stand-ins around a renderer: the tests' printer description with a PDL
+// server that answers each key with the key in brackets, printer information
+// whose renderer flags a test may override, a printer status, a command
+// sender that records what it is handed, and a data source of prepared band
+// lists.
+#ifndef RENDER_TESTS_RENDERERTESTSUPPORT_H
+#define RENDER_TESTS_RENDERERTESTSUPPORT_H
+
+#include "FakeJobSettings.h"
+
+#include <render/ACommandSectionList.h>
+#include <render/ICommandSender.h>
+#include <render/IRasterDataSource.h>
+#include <render/IRenderer.h>
+
+#include <pdl/IPDLServer.h>
+#include <pdl/PDLServerRegistry.h>
+#include <printerdb/AAttribLoadPolicy.h>
+#include <printerdb/AAttributeMgr.h>
+#include <printerdb/IAttributeMgr.h>
+#include <printerinfo/APrinterInformation.h>
+#include <status/IPrinterStatus.h>
+
+#include <trvutils/ABuffer.h>
+#include <trvutils/ADictionary.h>
+#include <trvutils/AQVException.h>
+#include <trvutils/AQVString.h>
+#include <trvutils/ASharedObject.h>
+#include <trvutils/SystemVersion.h>
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace render_test {
+
+inline std::string SourceDir()
+{
+    char const* source = std::getenv("TRV_SOURCE_DIR");
+    return source != nullptr ? source : ".";
+}
+
+inline ASharedObjectPtr<IAttributeMgr> LoadTestDatabase()
+{
+    std::string folder = SourceDir() + "/driver/render/tests/data/db";
+    trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
+    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+    manager->Load(trvutils::AQVString(folder.c_str()), kLoadTypeFull, policy, trvutils::AQVString("Printers"));
+    return manager;
+}
+
+// Answers "[key]" for every key, the four raster row templates as short
+// marks (<B> plane-size begin, <E> plane-size end, <T> transfer row, <S>
+// skip last), and keeps the dynamic counter values it is given.
+class RecordingPDLServer : public IPDLServer {
+public:
+    inline static std::vector<long long> counters;
+
+    void SetParameters(trvutils::ADictionary const& parameters) override
+    {
+        long long value = -1;
+        parameters.GetData(trvutils::AQVString("DynamicCounterValue"), &value);
+        counters.push_back(value & 0xFF);
+    }
+    trvutils::ABuffer GetCommand(trvutils::AQVString const& key) override
+    {
+        static std::map<std::string, std::string> const marks{{"pdl-raster-plane-size-begin", "<B>"},
+                                                              {"pdl-raster-plane-size-end", "<E>"},
+                                                              {"pdl-raster-cmd-transfer-row", "<T>"},
+                                                              {"pdl-raster-cmd-skip-last", "<S>"}};
+        std::string const name = key.GetUTF8String();
+        auto found = marks.find(name);
+        std::string const text = found != marks.end() ? found->second : "[" + name + "]";
+        return trvutils::ABuffer(text.data(), text.size());
+    }
+    long Retain() override { return ++count_; }
+    long Release() override
+    {
+        if (--count_ == 0) {
+            delete this;
+            return 0;
+        }
+        return count_;
+    }
+    void Init(IPrinterInformation*, IJobSettingsServer*) override {}
+
+private:
+    long count_ = 1;
+};
+
+inline bool const kRecordingServerRegistered =
+    RegisterPDLServerClass("ARecordingPDLServer", [] { return static_cast<IPDLServer*>(new RecordingPDLServer); });
+
+// The description's answers unless a test sets one.
+class TestPrinterInformation : public APrinterInformation {
+public:
+    std::optional<bool> canSkip;
+    std::optional<bool> separated;
+    std::optional<std::string> renderer;
+    bool noDefaultOffsets = false;
+
+    trvutils::AQVString GetClassName(trvutils::AQVString const& role) override
+    {
+        if (renderer && std::string(role.GetUTF8String()) == "ARenderer")
+            return trvutils::AQVString(renderer->c_str());
+        return APrinterInformation::GetClassName(role);
+    }
+    bool CanSkipWhiteSpace() override { return canSkip ? *canSkip : APrinterInformation::CanSkipWhiteSpace(); }
+    bool RequiresSendingSeparatedWhiteBands() override
+    {
+        return separated ? *separated : APrinterInformation::RequiresSendingSeparatedWhiteBands();
+    }
+    std::int64_t GetDefaultTopOffset() override
+    {
+        if (noDefaultOffsets)
+            throw trvutils::AQVNotFoundException("no default top offset");
+        return APrinterInformation::GetDefaultTopOffset();
+    }
+};
+
+inline ASharedObjectPtr<TestPrinterInformation> MakePrinterInformation(IAttributeMgr* manager, char const* model)
+{
+    ASharedObjectPtr<TestPrinterInformation> info(ASharedObject<TestPrinterInformation>::Create(), false);
+    info->Init(trvutils::AQVString(model), manager);
+    return info;
+}
+
+class FakePrinterStatus : public IPrinterStatus {
+public:
+    std::int32_t subtype = 0;
+    std::string uri = "usb://Varnholt/Quenby?serial=Q1";
+    std::int32_t counter = 200;
+    std::vector<bool> counterAsks;  // endOfJob of each ask
+
+    long Retain() override { return 1; }
+    long Release() override { return 1; }
+    void Init(IIOConnection*, IPrinterInformation*, IJobSettingsServer*) override {}
+    bool IsStatusValid() override { return true; }
+    void UpdateStatus() override {}
+    std::int32_t GetDynamicCounterValue(bool endOfJob) override
+    {
+        counterAsks.push_back(endOfJob);
+        return counter;
+    }
+    std::int64_t GetDynamicCounterValue64(bool endOfJob) override { return GetDynamicCounterValue(endOfJob); }
+    trvutils::ADictionary GetStatusDictionary() override { return trvutils::ADictionary(); }
+    void PassToIOInterface(long) override {}
+    void UpdatePenConfig(IPensConfig*) override {}
+    IPensConfig* GetPenConfig() override { return nullptr; }
+    std::int32_t GetDeviceSubtype() override { return subtype; }
+    std::int32_t GetStatusFlags() override { return 0; }
+    APrinterStatusSnapshot CreateSnapshot() override { throw trvutils::AQVInternalException("Status is not initialized"); }
+    trvutils::AQVString GetDeviceURI() override { return trvutils::AQVString(uri.c_str()); }
+    std::int32_t GetConnectionType() override { return 0; }
+    IIOInterface* GetIOInterface() override { return nullptr; }
+    IPensConfig* CreatePenConfigFromStatus() override { return nullptr; }
+    void SetPenConfig(IPensConfig*) override {}
+    IPenRegistry* GetPenRegistry() override { return nullptr; }
+    IPensConfigRegistry* GetPensConfigRegistry() override { return nullptr; }
+    void FillJobParameters(IJobSettingsServer*, trvutils::ADictionary&) override {}
+    trvutils::ADictionary GetOptionParameters() override { return trvutils::ADictionary(); }
+};
+
+// Every list handed over, as bytes, with the markers and purges between
+// them, in order: "progress P X", "page end P", "purge keep|all".
+class RecordingSender : public ICommandSender {
+public:
+    std::vector<std::string> events;
+    std::vector<std::string> commands;  // the lists alone
+
+    void Send(ACommandSectionList const& list) override
+    {
+        std::string bytes(list.GetTotalBytes(), '\0');
+        list.CopyTo(bytes.data());
+        commands.push_back(bytes);
+        events.push_back(Shown(bytes));
+    }
+    void Stop() override {}
+    void Kill() override {}
+    void Cancel() override { cancelled_ = true; }
+    void ClearCancel() override { cancelled_ = false; }
+    bool IsCancelled() const override { return cancelled_; }
+    void Purge(bool keepInFlight) override
+    {
+        purged_ = true;
+        events.push_back(keepInFlight ? "purge keep" : "purge all");
+    }
+    bool IsIdle() override { return true; }
+    bool WasPurged() const override { return purged_; }
+    void Flush(bool) override {}
+    void SendProgressMarker(std::uint64_t page, float progress) override
+    {
+        events.push_back("progress " + std::to_string(page) + " " + std::to_string(static_cast<int>(progress)));
+    }
+    void SendPageEndMarker(std::uint64_t page) override { events.push_back("page end " + std::to_string(page)); }
+
+    // Row commands "N<E>" or "N<T>" show their data as "#N"; a run of zero
+    // bytes as "zeros N".
+    static std::string Shown(std::string const& bytes)
+    {
+        if (!bytes.empty() && bytes.find_first_not_of('\0') == std::string::npos)
+            return "zeros " + std::to_string(bytes.size());
+        std::size_t digits = 0;
+        while (digits < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[digits])))
+            ++digits;
+        if (digits > 0 && bytes.size() >= digits + 3 &&
+            (bytes.compare(digits, 3, "<E>") == 0 || bytes.compare(digits, 3, "<T>") == 0))
+            return bytes.substr(0, digits + 3) + "#" + std::to_string(bytes.size() - digits - 3);
+        return bytes;
+    }
+
+    std::vector<std::string> Without(std::string const& prefix) const
+    {
+        std::vector<std::string> kept;
+        for (std::string const& e : events)
+            if (e.compare(0, prefix.size(), prefix) != 0)
+                kept.push_back(e);
+        return kept;
+    }
+
+private:
+    bool cancelled_ = false;
+    bool purged_ = false;
+};
+
+// Hands out prepared band lists; the last one is the page's last band.
+class ListSource : public IRasterDataSource {
+public:
+    std::vector<std::vector<ARasterBandRef>> lists;
+    bool answerNull = false;
+
+    std::vector<ARasterBandRef> const* GetBandRef() override
+    {
+        if (answerNull || next_ >= lists.size())
+            return nullptr;
+        return &lists[next_++];
+    }
+    bool IsLastBand() const override { return next_ >= lists.size(); }
+    bool StartPage(IRasterDataSourceSetup*) override
+    {
+        next_ = 0;
+        return true;
+    }
+    void EndPage(bool) override {}
+
+private:
+    std::size_t next_ = 0;
+};
+
+// A record of blank rows, or of content rows over the given plane bytes.
+inline ARasterBandRef BlankRecord(std::uint64_t rows, float progress, std::uint64_t width = 4)
+{
+    ARasterBandRef r;
+    r.rows = rows;
+    r.width = width;
+    r.white = 0xFF;
+    r.progress = progress;
+    return r;
+}
+
+inline ARasterBandRef ContentRecord(std::vector<std::uint8_t>& colour, std::vector<std::uint8_t>& black,
+                                    std::uint64_t rows, float progress)
+{
+    ARasterBandRef r;
+    r.rows = rows;
+    r.rowBytes = colour.size() / rows;
+    r.width = r.rowBytes / 3;
+    r.bitsPerPixel = 24;
+    r.bytes = APlaneBytes(colour.data(), colour.size());
+    r.secondaryRows = rows;
+    r.secondaryWidth = r.width;
+    r.secondaryBitsPerPixel = 1;
+    r.secondaryRowBytes = black.size() / rows;
+    r.secondaryBytes = APlaneBytes(black.data(), black.size());
+    r.progress = progress;
+    return r;
+}
+
+}  // namespace render_test
+
+#endif

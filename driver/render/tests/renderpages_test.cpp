@@ -1,0 +1,132 @@
+// The page loop from the start of a job to its end: pages, bands, a stop,
+// a cancel with a purge, and a printer that ends the job.
+#include "RendererTestSupport.h"
+
+#include <render/RenderPages.h>
+
+#include <raster/IRasterDataSourceSetup.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace render_test;
+using Events = std::vector<std::string>;
+
+// Pages of band lists; each list is one band.
+class PagesSource : public IRasterDataSource {
+public:
+    std::vector<std::vector<std::vector<ARasterBandRef>>> pages;
+    std::vector<std::string> ends;  // "end page N cancelled|done"
+
+    std::vector<ARasterBandRef> const* GetBandRef() override
+    {
+        return next_ < pages[page_ - 1].size() ? &pages[page_ - 1][next_++] : nullptr;
+    }
+    bool IsLastBand() const override { return next_ >= pages[page_ - 1].size(); }
+    bool StartPage(IRasterDataSourceSetup*) override
+    {
+        if (page_ >= pages.size())
+            return false;
+        ++page_;
+        next_ = 0;
+        return true;
+    }
+    void EndPage(bool cancelled) override
+    {
+        ends.push_back("end page " + std::to_string(page_) + (cancelled ? " cancelled" : " done"));
+    }
+
+private:
+    std::size_t page_ = 0;
+    std::size_t next_ = 0;
+};
+
+struct LoopCase {
+    char const* name;
+    int cancelAtProgress;  // the cancel path runs at this progress marker (0: never)
+    bool printerEndsJob;
+    std::uint64_t pagesStarted;
+    Events events;
+    std::vector<std::string> ends;
+};
+
+TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
+{
+    Events const beginJob{"[pdl-language-version]", "[pdl-pjl-born-on-date]", "[pdl-media-size]",
+                          "[pdl-resolution]"};
+    Events const endJob{"[pdl-dynamic-device-info-request]", "[pdl-form-feed-banner]", "[pdl-reset]",
+                        "[pdl-end-job]"};
+    auto join = [](std::initializer_list<Events> parts) {
+        Events all;
+        for (Events const& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    std::vector<LoopCase> cases{
+        {"two pages of two bands",
+         0,
+         false,
+         2,
+         join({beginJob,
+               {"[pdl-raster-cmd-start]", "progress 1 50", "progress 1 100", "<B>20<S>", "[pdl-raster-cmd-end]",
+                "[pdl-form-feed]", "page end 1", "[pdl-raster-cmd-start]", "progress 2 50", "progress 2 100",
+                "<B>20<S>", "[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 2"},
+               endJob}),
+         {"end page 1 done", "end page 2 done"}},
+        {"a cancel with a purge: no end of the page in the loop, one after it",
+         1,
+         false,
+         1,
+         join({beginJob,
+               {"[pdl-raster-cmd-start]", "progress 1 50", "purge all", "zeros 9600", "<B>10<S>",
+                "[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 1"},
+               endJob}),
+         {"end page 1 cancelled"}},
+        {"a printer that ends the job: no end-of-job commands",
+         0,
+         true,
+         2,
+         join({beginJob,
+               {"[pdl-raster-cmd-start]", "progress 1 50", "progress 1 100", "<B>20<S>", "[pdl-raster-cmd-end]",
+                "[pdl-form-feed]", "page end 1", "[pdl-raster-cmd-start]", "progress 2 50", "progress 2 100",
+                "<B>20<S>", "[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 2"}}),
+         {"end page 1 done", "end page 2 done"}},
+    };
+    for (LoopCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASharedObjectPtr<IAttributeMgr> manager = LoadTestDatabase();
+        auto info = MakePrinterInformation(manager.Get(), "Render_Test_Printer");
+        FakeJobSettings jobSettings;
+        FakePrinterStatus status;
+        struct CancellingSender : RecordingSender {
+            IRenderer* renderer = nullptr;
+            int cancelAt = 0;
+            int markers = 0;
+            void SendProgressMarker(std::uint64_t page, float progress) override
+            {
+                RecordingSender::SendProgressMarker(page, progress);
+                if (++markers == cancelAt) {
+                    Cancel();
+                    renderer->Cancel(false);
+                }
+            }
+        } sender;
+        sender.cancelAt = c.cancelAtProgress;
+        IRenderer* renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, trvutils::ABundle());
+        ASSERT_NE(renderer, nullptr);
+        sender.renderer = renderer;
+        PagesSource source;
+        for (int p = 0; p < 2; ++p)
+            source.pages.push_back({{BlankRecord(10, 50)}, {BlankRecord(10, 100)}});
+        RenderPagesHooks hooks;
+        hooks.stopping = [&] { return sender.IsCancelled(); };
+        hooks.printerEndsJob = [&] { return c.printerEndsJob; };
+        EXPECT_EQ(RenderPages(*renderer, source, nullptr, sender, hooks), c.pagesStarted);
+        renderer->Release();
+        EXPECT_EQ(sender.events, c.events);
+        EXPECT_EQ(source.ends, c.ends);
+    }
+}
+
+}  // namespace
