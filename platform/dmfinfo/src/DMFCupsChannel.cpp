@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 namespace {
@@ -47,6 +48,15 @@ cups_sc_status_t DMFSideChannelRequest(cups_sc_command_t command, char* data, in
 
 ssize_t DMFBackChannelRead(char* buffer, std::size_t capacity, double timeout) {
   if (!DMFCupsChannelsPresent()) return -1;
+  // cupsBackChannelRead reads on after its time-out, which blocks on a
+  // back channel that is not non-blocking: wait here first.
+  pollfd in{kBackChannelFd, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&in, 1, static_cast<int>(timeout * 1000.0));
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) return -1;
+  if (ready == 0) return 0;
   errno = 0;
   ssize_t const n = cupsBackChannelRead(buffer, capacity, timeout);
   int const error = errno;
