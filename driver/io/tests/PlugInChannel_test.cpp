@@ -27,11 +27,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using trvutils::AQVString;
 
-// The write end is the "standard output" the data layer may close.
+// The write end is the "standard output" of the data layer, which closes it
+// when it takes the plug-in's channel (`handedOver`).
 struct OutputPipe {
     int read = -1;
     int write = -1;
-    OutputPipe()
+    bool handedOver;
+    explicit OutputPipe(bool handedOver = false) : handedOver(handedOver)
     {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) == 0) {
@@ -42,7 +44,7 @@ struct OutputPipe {
     ~OutputPipe()
     {
         ::close(read);
-        if (::fcntl(write, F_GETFD) != -1)
+        if (!handedOver)
             ::close(write);
     }
 };
@@ -111,7 +113,7 @@ TEST(PlugInChannel, TheWaitForAChannelThatNeverOpensEndsAtTheTimeOutOrACancel)
 {
     PlugInScenario scenario("<key>data-channel</key><dict><key>refuse-open</key><true/></dict>");
     {
-        OutputPipe out;
+        OutputPipe out(true);
         ABasicIOImpl io{BuiltBundle()};
         ABucket parameters = Parameters(out.write, kIOTypeBiDi);
         parameters.Set<unsigned long long>("IOTimeout", 300000);
@@ -122,7 +124,7 @@ TEST(PlugInChannel, TheWaitForAChannelThatNeverOpensEndsAtTheTimeOutOrACancel)
         EXPECT_EQ(::fcntl(out.write, F_GETFD), -1);  // ... so standard output was closed
     }
     {
-        OutputPipe out;
+        OutputPipe out(true);
         ABasicIOImpl io{BuiltBundle()};
         ABucket parameters = Parameters(out.write, kIOTypeBiDi);  // no time-out: only the cancel ends it
         std::thread canceller([&] {
@@ -146,7 +148,7 @@ TEST(PlugInChannel, ThePlugInChannelCarriesTheDataOrReportsAShortCount)
         testsupport::TempFolder folder;
         PlugInScenario scenario("<key>data-channel</key><dict><key>record</key><string>" + (folder / "record") +
                                 "</string></dict>");
-        OutputPipe out;
+        OutputPipe out(true);
         ABasicIOImpl io{BuiltBundle()};
         ABucket parameters = Parameters(out.write, kIOTypeBiDi);
         io.Open(parameters);
@@ -168,7 +170,7 @@ TEST(PlugInChannel, ThePlugInChannelCarriesTheDataOrReportsAShortCount)
         // the plug-in's time-out, and a Close waits for that write.
         char const* channel = c.channel;
         PlugInScenario scenario(std::string("<key>data-channel</key><dict>") + channel + "</dict>");
-        OutputPipe out;
+        OutputPipe out(true);
         ABasicIOImpl io{BuiltBundle()};
         ABucket parameters = Parameters(out.write, kIOTypeBiDi);
         io.Open(parameters);
@@ -190,8 +192,8 @@ TEST(PlugInChannel, ThePlugInChannelCarriesTheDataOrReportsAShortCount)
 }
 
 // A printer that stops reading for a while: the plug-in's write waits for it
-// and nothing is lost.
-TEST(PlugInChannel, AStalledReaderThatResumesLosesNothing)
+// and nothing is lost; one that went away is a write error.
+TEST(PlugInChannel, AStalledReaderThatResumesLosesNothingAndOneGoneIsAnError)
 {
     testsupport::TempFolder folder;
     std::string const fifo = folder / "printer";
@@ -200,7 +202,7 @@ TEST(PlugInChannel, AStalledReaderThatResumesLosesNothing)
     ASSERT_NE(reader, -1);
     PlugInScenario scenario("<key>data-channel</key><dict><key>record</key><string>" + fifo +
                             "</string><key>write-timeout</key><integer>20</integer></dict>");
-    OutputPipe out;
+    OutputPipe out(true);
     ABasicIOImpl io{BuiltBundle()};
     ABucket parameters = Parameters(out.write, kIOTypeBiDi);
     io.Open(parameters);
@@ -219,9 +221,14 @@ TEST(PlugInChannel, AStalledReaderThatResumesLosesNothing)
     });
     io.WriteToDevice(data.data(), data.size());
     printer.join();
-    io.Close();
-    ::close(reader);
     EXPECT_EQ(got, data);
+
+    // The printer went away: a write error at once, and no SIGPIPE.
+    ::close(reader);
+    auto const start = Clock::now();
+    EXPECT_EQ(CodeOf([&] { io.WriteToDevice("late", 4); }), io::kIOWriteErr);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    io.Close();
 }
 
 }  // namespace

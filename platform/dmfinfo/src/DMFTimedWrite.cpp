@@ -1,39 +1,13 @@
 #include "DMFObjects.h"
 
+#include <posix/WriteWithoutSigpipe.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <ctime>
 
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
-
-namespace {
-
-// One write with SIGPIPE held back from the process: a reader that went
-// away shows as EPIPE only.
-ssize_t WriteWithoutSigpipe(int fd, const void* data, std::size_t length, int& error) {
-  sigset_t pipeOnly;
-  sigset_t old;
-  sigemptyset(&pipeOnly);
-  sigaddset(&pipeOnly, SIGPIPE);
-  sigset_t pending;
-  sigpending(&pending);
-  bool const wasPending = sigismember(&pending, SIGPIPE) == 1;
-  pthread_sigmask(SIG_BLOCK, &pipeOnly, &old);
-  ssize_t const n = ::write(fd, data, length);
-  error = errno;
-  if (n < 0 && error == EPIPE && !wasPending) {
-    timespec const none{0, 0};
-    while (sigtimedwait(&pipeOnly, nullptr, &none) < 0 && errno == EINTR) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return n;
-}
-
-}  // namespace
 
 long long DMFTimedWrite(int fd, const UInt8* bytes, std::size_t length, double timeout) {
   using Clock = std::chrono::steady_clock;
@@ -47,7 +21,7 @@ long long DMFTimedWrite(int fd, const UInt8* bytes, std::size_t length, double t
     if (ready < 0 && errno != EINTR) return done > 0 ? static_cast<long long>(done) : -1;
     if (ready <= 0) continue;
     int error = 0;
-    ssize_t const n = WriteWithoutSigpipe(fd, bytes + done, length - done, error);
+    ssize_t const n = posix::WriteWithoutSigpipe(fd, bytes + done, length - done, error);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && error != EAGAIN && error != EWOULDBLOCK && error != EINTR) {

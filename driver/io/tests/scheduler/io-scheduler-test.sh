@@ -14,37 +14,8 @@ queue=$TRV_CUPSD_QUEUE
 record=$TRV_CUPSD_ROOT/out/record
 failures=0
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-job_id() {  # the id in lp's "request id is QUEUE-N (1 file(s))"
-  sed -n 's/^request id is .*-\([0-9]*\) .*/\1/p'
-}
-
-job_state() {
-  ipptool -c -d job="$1" "$TRV_CUPSD_URI" "$job_state_test" 2>/dev/null | tail -n 1
-}
-
-wait_state() {  # job, state words (regex); up to 30 s
-  local state=""
-  for _ in $(seq 300); do
-    state=$(job_state "$1")
-    if [[ $state =~ $2 ]]; then echo "$state"; return 0; fi
-    sleep 0.1
-  done
-  echo "$state"
-  return 1
-}
-
-wait_log() {  # fixed text; up to 30 s
-  for _ in $(seq 300); do
-    grep -qF -- "$1" "$log" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
+source "$(dirname "$0")/../../../../testsupport/cupsd/job-helpers.sh"
 
 install -o root -g root -m 0755 "$backend" "$TRV_CUPSD_ROOT/lib/backend/trvtest"
 lpadmin -p "$queue" -v "trvtest:$record" || fail "lpadmin refused the trvtest: device"
@@ -75,11 +46,19 @@ state=$(job_state "$id")
 cancel "$id"
 state=$(wait_state "$id" '^(canceled|aborted|completed)$') || fail "the stalled job $id did not end: $state"
 [ "$state" = canceled ] || fail "the stalled job $id ended $state"
-wait_log "[Job $id] Cancelled after " || fail "the filter did not report the cancel"
-sent=$(sed -n "s/.*\[Job $id\] Cancelled after \([0-9]*\) bytes.*/\1/p" "$log" | head -n 1)
+# The filter hears the cancel, or finds the backend gone first (-9783); either
+# way it ends by itself, held up mid-job.
+ended="\[Job $id\] (Cancelled|Write failed) after ([0-9]*) bytes"
+for _ in $(seq 150); do grep -qE "$ended" "$log" && break; sleep 0.1; done
+sent=$(sed -nE "s/.*$ended.*/\2/p" "$log" | head -n 1)
+[ -n "$sent" ] || fail "the filter reported neither the cancel nor the printer gone"
 [ -n "$sent" ] && [ "$sent" -lt "$(stat -c %s "$input")" ] || fail "the filter was not held up mid-job (sent $sent)"
-wait_log "/lib/filter/trv-io-test-filter) exited with no errors." ||
-  fail "the filter did not end by itself"
+if ! grep -qF "[Job $id] Cancelled after " "$log"; then
+  grep -qE "\[Job $id\] Write failed after [0-9]* bytes: .*\(code -9783\)" "$log" || fail "the write failed otherwise"
+fi
+exit_report="\[Job $id\] PID [0-9]* \(.*/trv-io-test-filter\) +(exited with no errors|stopped with status 1)\."
+for _ in $(seq 150); do grep -qE "$exit_report" "$log" && break; sleep 0.1; done
+grep -qE "$exit_report" "$log" || fail "the filter did not end by itself"
 
 if [ "$failures" -ne 0 ]; then
   echo "---- error_log ----" >&2

@@ -5,7 +5,8 @@
 // URI and standard output), logs the printer's device ID, and writes its
 // input through the chain. SIGTERM (a cancel) delivers the cancel and
 // aborts the chain, so a write held up by a printer that stopped reading
-// ends and the filter exits by itself.
+// ends and the filter exits by itself; a printer gone (the backend ended
+// first) ends the write with -9783.
 #include <frontend/ACUPSEnvironment.h>
 #include <frontend/ACUPSLogStream.h>
 #include <frontend/AJob.h>
@@ -128,18 +129,28 @@ int Run(int argc, char** argv)
     char buffer[65536];
     long long total = 0;
     ssize_t got;
-    while (!self.Cancelled() && (got = ::read(in, buffer, sizeof buffer)) > 0) {
-        io.ToDevice(buffer, static_cast<std::size_t>(got), 0);
-        total += got;
+    int rc = 0;
+    try {
+        while (!self.Cancelled() && (got = ::read(in, buffer, sizeof buffer)) > 0) {
+            io.ToDevice(buffer, static_cast<std::size_t>(got), 0);
+            total += got;
+        }
+    } catch (trvutils::AQVException const& error) {
+        // A cancel may stop the backend before this filter hears of it: the
+        // printer's end of the pipe is then gone (-9783).
+        if (!self.Cancelled()) {
+            ACUPSLogStream(lkDebug) << "Write failed after " << total << " bytes: " << error.what() << std::endl;
+            rc = 1;
+        }
     }
     if (self.Cancelled()) {
         ACUPSLogStream(lkDebug) << "Cancelled after " << total << " bytes" << std::endl;
-    } else {
+    } else if (rc == 0) {
         connection->Close();
         ACUPSLogStream(lkDebug) << "Wrote " << total << " bytes" << std::endl;
     }
     self.ChangeState(pstaFinished);
-    return 0;
+    return rc;
 }
 
 }  // namespace
