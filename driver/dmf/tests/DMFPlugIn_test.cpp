@@ -150,8 +150,9 @@ TEST(DMFPlugIn, TheDataChannelRecordsFailsAndRefusesAsTold)
         for (int32_t count : c.counts)
             EXPECT_EQ(dmf.DMDataChannelWrite(channel, bytes, 4), count) << c.channel;
         CFRelease(bytes);
-        if (c.recorded != nullptr)
+        if (c.recorded != nullptr) {
             EXPECT_EQ(testsupport::ReadFile(record), c.recorded) << c.channel;
+        }
         dmf.DMEngineRelease(channel);
         dmf.DMEngineRelease(service);
     }
