@@ -4,41 +4,13 @@
 
 #include <trvutils/AQVException.h>
 
+#include <posix/WriteWithoutSigpipe.h>
+
 #include <cerrno>
-#include <csignal>
-#include <ctime>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
-
-namespace {
-
-// One write with SIGPIPE held back from the process: a reader that went
-// away shows as EPIPE only.
-ssize_t WriteWithoutSigpipe(int fd, void const* data, std::size_t length, int& error)
-{
-    sigset_t pipeOnly;
-    sigset_t old;
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    bool const wasPending = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipeOnly, &old);
-    ssize_t const n = ::write(fd, data, length);
-    error = errno;
-    if (n < 0 && error == EPIPE && !wasPending) {
-        timespec const none{0, 0};
-        while (sigtimedwait(&pipeOnly, nullptr, &none) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return n;
-}
-
-}  // namespace
 
 AUniCUPSDataChannelService::AUniCUPSDataChannelService(int fd) : fd_(fd) {}
 
@@ -117,7 +89,7 @@ void AUniCUPSDataChannelService::Write(void const* data, std::size_t length)
             continue;
         mutex_.Unlock();
         int error = 0;
-        ssize_t const n = WriteWithoutSigpipe(fd_, bytes, left, error);
+        ssize_t const n = posix::WriteWithoutSigpipe(fd_, bytes, left, error);
         mutex_.Lock();
         if (n > 0) {
             bytes += n;

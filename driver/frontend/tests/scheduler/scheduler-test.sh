@@ -10,41 +10,9 @@ log=$TRV_CUPSD_ERROR_LOG
 queue=$TRV_CUPSD_QUEUE
 failures=0
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-expect_log() {  # pattern, what
-  grep -qF -- "$1" "$log" || fail "error_log lacks $2: $1"
-}
-
-job_id() {  # the id in lp's "request id is QUEUE-N (1 file(s))"
-  sed -n 's/^request id is .*-\([0-9]*\) .*/\1/p'
-}
-
-job_state() {
-  ipptool -c -d job="$1" "$TRV_CUPSD_URI" "$here/job-state.test" 2>/dev/null | tail -n 1
-}
-
-wait_state() {  # job, state words (regex); up to 15 s
-  local state=""
-  for _ in $(seq 150); do
-    state=$(job_state "$1")
-    if [[ $state =~ $2 ]]; then echo "$state"; return 0; fi
-    sleep 0.1
-  done
-  echo "$state"
-  return 1
-}
-
-wait_log() {  # fixed text; up to 15 s
-  for _ in $(seq 150); do
-    grep -qF -- "$1" "$log" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+job_state_test=$here/job-state.test
+# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
+source "$(dirname "$0")/../../../../testsupport/cupsd/job-helpers.sh"
 
 pdf=/usr/share/cups/data/default-testpage.pdf
 named="$TRV_CUPSD_ROOT/out/My \"Disc\" label.pdf"
