@@ -50,9 +50,9 @@ void AStatusReporterImpl::Start()
 
 void AStatusReporterImpl::Stop()
 {
+    stop_ = true;
     if (thread_ == nullptr)
         return;
-    stop_ = true;
     thread_->Cancel();
     {
         trvutils::AMutex::ALock const lock(outputMutex_);
@@ -64,6 +64,15 @@ void AStatusReporterImpl::Stop()
         releaseCondition_.Broadcast();
     }
     thread_->WaitForThreadToEnd();
+    // A sender still inside LockOutput leaves it (refused) before the
+    // reporter goes away.
+    while (lockers_ > 0) {
+        {
+            trvutils::AMutex::ALock const lock(outputMutex_);
+            outputCondition_.Broadcast();
+        }
+        trvutils::AThread::Sleep(100);
+    }
 }
 
 void AStatusReporterImpl::ReleaseBlockedReport()
@@ -77,18 +86,18 @@ bool AStatusReporterImpl::LockOutput()
 {
     if (stop_)
         return false;
+    ++lockers_;
     outputMutex_.Lock();
     // Held off while a recoverable error shows, until the reporter reports a
     // change or stops.
     while (GetLastStatusInfo().GetEventType() == kRecoverable && !stop_ && !Cancelled())
         outputCondition_.Wait(outputMutex_);
-    if (!stop_ && GetLastStatusInfo().GetEventType() != kFatal) {
-        outputLocked_ = true;
-        return true;
-    }
-    outputMutex_.Unlock();
-    outputLocked_ = false;
-    return false;
+    bool const locked = !stop_ && GetLastStatusInfo().GetEventType() != kFatal;
+    outputLocked_ = locked;
+    --lockers_;
+    if (!locked)
+        outputMutex_.Unlock();
+    return locked;
 }
 
 void AStatusReporterImpl::UnlockOutput()
