@@ -94,9 +94,9 @@ bool AStatusReporterImpl::LockOutput()
         outputCondition_.Wait(outputMutex_);
     bool const locked = !stop_ && GetLastStatusInfo().GetEventType() != kFatal;
     outputLocked_ = locked;
-    --lockers_;
     if (!locked)
         outputMutex_.Unlock();
+    --lockers_;  // last: a stopping reporter may go away once it reads 0
     return locked;
 }
 
