@@ -160,15 +160,46 @@ TEST(ADMFStatusInterpreter, ScenarioGivesOneEvent)
         {"without a printer state the printer is idle", SEQUENCE(CHECK), false,
          Expect("kNoError", "kNormalEventType", "com.trv.s.0-report", "The printer is ready.")},
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeStatusEngine::Instance().Reset();
-        FakeStatusEngine::Instance().SetValues(c.status);
-        Job job;
-        if (c.readyFirst)
-            EXPECT_TRUE(job.interpreter->IsPrinterReadyForJob());
-        EXPECT_EQ(See(job.interpreter->GetStatusInfo()), c.expected);
+    // Each scenario through the scripted test plug-in and through the
+    // plug-in's own simulator.
+    for (bool simulator : {false, true}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (simulator ? " (simulator)" : " (scripted)"));
+            FakeStatusEngine::Instance().Reset();
+            FakeStatusEngine::Instance().SetValues(c.status);
+            printerstatus_test::SimulatedPrinter printer(std::string("<key>status</key><dict>") + c.status +
+                                                         "</dict>");
+            Job job(simulator ? printerstatus_test::SimulatorBundle() : printerstatus_test::TestBundle());
+            ASSERT_TRUE(job.status->IsStatusValid());
+            job.interpreter->UpdateStatus();
+            if (c.readyFirst)
+                EXPECT_TRUE(job.interpreter->IsPrinterReadyForJob());
+            EXPECT_EQ(See(job.interpreter->GetStatusInfo()), c.expected);
+        }
     }
+}
+
+// A printer without a disc that recovers: the simulator's updates one by
+// one; a key the printer stops answering keeps its last value.
+TEST(ADMFStatusInterpreter, SimulatedPrinterRecovers)
+{
+    printerstatus_test::SimulatedPrinter printer(
+        "<key>status</key><dict>" SEQUENCE(CHECK REPORT) "</dict>"
+        "<key>updates</key><array>"
+        "<dict>" KEY("printer-state", STRING("kCDMissingErrorState"))
+            KEY("report-levels", STRING("ATTR: marker-levels=40,60")) "</dict>"
+        "<dict>" KEY("printer-state", STRING("kIdleState")) "</dict>"
+        "</array>");
+    Job job(printerstatus_test::SimulatorBundle());
+    job.interpreter->UpdateStatus();
+    EXPECT_EQ(See(job.interpreter->GetStatusInfo()).keyword, "media-empty");
+    EXPECT_TRUE(job.interpreter->IsRecoverableErrorPending());
+    EXPECT_EQ(Text(job.interpreter->GetReportLevels()), "ATTR: marker-levels=40,60");
+    job.interpreter->UpdateStatus();
+    EXPECT_EQ(See(job.interpreter->GetStatusInfo()),
+              Expect("kNoError", "kNormalEventType", "com.trv.s.0-report", "The printer is ready."));
+    EXPECT_FALSE(job.interpreter->IsRecoverableErrorPending());
+    EXPECT_EQ(Text(job.interpreter->GetReportLevels()), "ATTR: marker-levels=40,60");
 }
 
 TEST(ADMFStatusInterpreter, StatusWithoutCheckSequenceRaises)

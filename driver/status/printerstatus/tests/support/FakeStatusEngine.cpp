@@ -11,6 +11,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 
@@ -168,13 +169,46 @@ trvutils::ABundle BundleWithoutPlugIn()
     return BundleAt(SourcePath("data/Platterline.bundle"));
 }
 
+trvutils::ABundle SimulatorBundle()
+{
+    return BundleAt(DRIVER_BUNDLE);
+}
+
+SimulatedPrinter::SimulatedPrinter(std::string const& topLevelBody)
+{
+    char const* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/trv-scenario-XXXXXX";
+    int const fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return;
+    path_ = pattern;
+    std::string const text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" +
+                             topLevelBody + "</dict></plist>\n";
+    bool const written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (written)
+        setenv("TRV_DMF_SCENARIO", path_.c_str(), 1);
+}
+
+SimulatedPrinter::~SimulatedPrinter()
+{
+    unsetenv("TRV_DMF_SCENARIO");
+    if (!path_.empty())
+        unlink(path_.c_str());
+}
+
 ShippedModel::ShippedModel()
 {
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    manager.Reset(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(AQVString(SourcePath("data/Platterline.bundle/Contents/Resources/XMLData").c_str()), kLoadTypeFull,
-                  policy, AQVString("Printers"));
+    // The database is read once; each model gets its own printer information.
+    static ASharedObjectPtr<IAttributeMgr> const database = [] {
+        ASharedObjectPtr<IAttributeMgr> loaded(AAttributeMgr::Create(), false);
+        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+        loaded->Load(AQVString(SourcePath("data/Platterline.bundle/Contents/Resources/XMLData").c_str()),
+                     kLoadTypeFull, policy, AQVString("Printers"));
+        return loaded;
+    }();
+    manager = database;
     info.Reset(IPrinterInformation::Create(AQVString("Varnholt_Quenby"), manager.Get()), false);
 }
 

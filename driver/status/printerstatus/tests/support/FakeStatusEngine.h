@@ -112,6 +112,23 @@ private:
     trvutils::ABundle bundle_;
 };
 
+// The built driver bundle with the device-management plug-in, whose
+// simulator plays the printer that a scenario file describes.
+trvutils::ABundle SimulatorBundle();
+
+// A scenario for the plug-in's simulator, named by TRV_DMF_SCENARIO while
+// the object lives: the body of its top-level dictionary.
+class SimulatedPrinter {
+public:
+    explicit SimulatedPrinter(std::string const& topLevelBody);
+    ~SimulatedPrinter();
+    SimulatedPrinter(SimulatedPrinter const&) = delete;
+    SimulatedPrinter& operator=(SimulatedPrinter const&) = delete;
+
+private:
+    std::string path_;
+};
+
 // The shipped model's database and printer information.
 struct ShippedModel {
     ShippedModel();
