@@ -13,45 +13,21 @@
 using trvutils::ADictionary;
 using trvutils::AQVString;
 
-namespace {
-
-// Retains the new object before releasing the old one.
-template <class T>
-void Hold(T*& slot, T* object)
-{
-    if (object == slot)
-        return;
-    if (object != nullptr)
-        object->Retain();
-    T* old = slot;
-    slot = object;
-    if (old != nullptr)
-        old->Release();
-}
-
-}  // namespace
-
 void APrinterStatusBase::Init(IIOConnection* connection, IPrinterInformation* printerInfo, IJobSettingsServer*)
 {
     if (connection != nullptr) {
-        Hold(ioInterface_, connection->GetIOInterface());
+        ioInterface_.Reset(connection->GetIOInterface(), true);
         connectionType_ = connection->GetConnectionInfo().GetType();
         deviceURI_ = connection->GetPrinterURIString();
     }
     if (printerInfo != nullptr) {
-        Hold(penRegistry_, printerInfo->GetCartridgeDyeSets());
-        Hold(pensConfigRegistry_, printerInfo->GetPenConfigurationRegistry());
+        penRegistry_.Reset(printerInfo->GetCartridgeDyeSets(), true);
+        pensConfigRegistry_.Reset(printerInfo->GetPenConfigurationRegistry(), true);
         subtypeEnabled_ = printerInfo->SupportsDeviceSubtypes();
     }
 }
 
-APrinterStatusBase::~APrinterStatusBase()
-{
-    Hold<IPensConfig>(penConfig_, nullptr);
-    Hold<IPensConfigRegistry>(pensConfigRegistry_, nullptr);
-    Hold<IPenRegistry>(penRegistry_, nullptr);
-    Hold<IIOInterface>(ioInterface_, nullptr);
-}
+APrinterStatusBase::~APrinterStatusBase() = default;
 
 ADictionary APrinterStatusBase::GetStatusDictionary()
 {
@@ -60,7 +36,7 @@ ADictionary APrinterStatusBase::GetStatusDictionary()
 
 void APrinterStatusBase::PassToIOInterface(long value)
 {
-    if (ioInterface_ != nullptr)
+    if (ioInterface_)
         ioInterface_->Notify(value, 0);
 }
 
@@ -71,7 +47,7 @@ void APrinterStatusBase::UpdatePenConfig(IPensConfig* defaultConfig)
     } catch (...) {
     }
     SetPenConfig(CreatePenConfigFromStatus());
-    if (penConfig_ == nullptr)
+    if (!penConfig_)
         SetPenConfig(defaultConfig);
 }
 
@@ -79,12 +55,13 @@ IPensConfig* APrinterStatusBase::GetPenConfig()
 {
     if (IPensConfig* fromStatus = CreatePenConfigFromStatus())
         SetPenConfig(fromStatus);
-    return penConfig_;
+    return penConfig_.Get();
 }
 
 void APrinterStatusBase::SetPenConfig(IPensConfig* config)
 {
-    Hold(penConfig_, config);
+    if (config != penConfig_.Get())
+        penConfig_.Reset(config, true);
 }
 
 std::int32_t APrinterStatusBase::GetDeviceSubtype()

@@ -26,18 +26,10 @@ void AStatusInterpreterBase::Init(IPrinterStatus* status, IPrinterInformation* p
 {
     status_ = status;
     printerInfo_ = printerInfo;
-    if (jobSettings != nullptr)
-        jobSettings->Retain();
-    if (jobSettings_ != nullptr)
-        jobSettings_->Release();
-    jobSettings_ = jobSettings;
+    jobSettings_.Reset(jobSettings, true);
 }
 
-AStatusInterpreterBase::~AStatusInterpreterBase()
-{
-    if (jobSettings_ != nullptr)
-        jobSettings_->Release();
-}
+AStatusInterpreterBase::~AStatusInterpreterBase() = default;
 
 void AStatusInterpreterBase::SetClock(IStatusClock* clock)
 {

@@ -5,7 +5,6 @@
 #include <status/IPrinterStatus.h>
 
 #include "FakeStatusEngine.h"
-#include "JobModel.h"
 
 #include <printerinfo/StatusVocabulary.h>
 
@@ -19,14 +18,10 @@ namespace {
 
 TEST(ShippedModel, EveryPrinterStateHasAnEvent)
 {
-    printerstatus_test::ShippedModel model;
     printerstatus_test::FakeStatusEngine::Instance().Reset();
-    printerstatus_test::AFakeConnection connection("USB", printerstatus_test::TestBundle());
-    auto server = printerinfo_test::JobModel().Server();
-    ASharedObjectPtr<IPrinterStatus> status(IPrinterStatus::Create(model.info.Get()), false);
-    status->Init(&connection, model.info.Get(), server.Get());
-    ASharedObjectPtr<IStatusInterpreter> interpreter(
-        IStatusInterpreter::Create(status.Get(), model.info.Get(), server.Get()), false);
+    printerstatus_test::StatusJob job;
+    IPrinterInformation* const info = job.model.info.Get();
+    IStatusInterpreter* const interpreter = job.interpreter.Get();
     auto& base = dynamic_cast<AStatusInterpreterBase&>(*interpreter);
     ASSERT_TRUE(interpreter->IsPrinterReadyForJob());  // names are looked up unchanged
 
@@ -35,8 +30,8 @@ TEST(ShippedModel, EveryPrinterStateHasAnEvent)
         AQVString const name = PrinterStateToTagName(state);
         SCOPED_TRACE(std::to_string(state) + " " + name.GetCString());
         APrinterStatusInfo byNumber, byName, interpreted;
-        ASSERT_NO_THROW(byNumber = model.info->GetPrinterStateEvent(state));
-        ASSERT_NO_THROW(byName = model.info->GetPrinterStateEventByName(name));
+        ASSERT_NO_THROW(byNumber = info->GetPrinterStateEvent(state));
+        ASSERT_NO_THROW(byName = info->GetPrinterStateEventByName(name));
         ASSERT_NO_THROW(interpreted = base.GetPrinterStateNameInfo(name));
         EXPECT_EQ(byNumber, byName);
         EXPECT_EQ(interpreted, byName);
@@ -52,7 +47,7 @@ TEST(ShippedModel, EveryPrinterStateHasAnEvent)
             EXPECT_EQ(base.GetPrinterStateInfo(state), byNumber);
     }
     for (int error = 0; error < 8; ++error)
-        EXPECT_NO_THROW(model.info->GetInternalErrorEvent(error)) << error;
+        EXPECT_NO_THROW(info->GetInternalErrorEvent(error)) << error;
 }
 
 }  // namespace

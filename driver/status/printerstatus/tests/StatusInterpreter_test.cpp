@@ -5,7 +5,6 @@
 #include <status/IStatusClock.h>
 
 #include "FakeStatusEngine.h"
-#include "JobModel.h"
 
 #include <printerdb/ADriverDefaults.h>
 #include <printerinfo/StatusVocabulary.h>
@@ -59,24 +58,7 @@ Seen Expect(char const* code, char const* type, char const* keyword, char const*
     return {TagNameToStatusError(AQVString(code)), TagNameToStatusEventType(AQVString(type)), keyword, message};
 }
 
-// The job's status objects over the shipped model and a connection through
-// the test bundle.
-struct Job {
-    explicit Job(trvutils::ABundle bundle = printerstatus_test::TestBundle(), char const* kind = "USB")
-        : connection(kind, std::move(bundle)), server(printerinfo_test::JobModel().Server())
-    {
-        status.Reset(IPrinterStatus::Create(model.info.Get()), false);
-        status->Init(&connection, model.info.Get(), server.Get());
-        interpreter.Reset(IStatusInterpreter::Create(status.Get(), model.info.Get(), server.Get()), false);
-    }
-    ADMFStatusInterpreter& DMF() { return dynamic_cast<ADMFStatusInterpreter&>(*interpreter); }
-
-    printerstatus_test::ShippedModel model;
-    printerstatus_test::AFakeConnection connection;
-    ASharedObjectPtr<IJobSettingsServer> server;
-    ASharedObjectPtr<IPrinterStatus> status;
-    ASharedObjectPtr<IStatusInterpreter> interpreter;
-};
+using Job = printerstatus_test::StatusJob;
 
 // Status keys as the body of a property-list dictionary.
 #define SEQUENCE(...) "<key>check-sequence</key><array>" __VA_ARGS__ "</array>"
@@ -334,18 +316,15 @@ TEST(AStatusInterpreterBase, InternalErrorsBeforeThePrinterState)
 
 TEST(IStatusInterpreter, CreateRefusesNullArgumentsAndRegistriesKeepTheFirstClass)
 {
-    printerstatus_test::ShippedModel model;
-    auto server = printerinfo_test::JobModel().Server();
-    printerstatus_test::AFakeConnection connection("USB", printerstatus_test::TestBundle());
-    ASharedObjectPtr<IPrinterStatus> status(IPrinterStatus::Create(model.info.Get()), false);
-    ASSERT_TRUE(status);
+    Job job;
+    IPrinterInformation* const info = job.model.info.Get();
     try {
-        IStatusInterpreter::Create(status.Get(), model.info.Get(), nullptr);
+        IStatusInterpreter::Create(job.status.Get(), info, nullptr);
         ADD_FAILURE();
     } catch (trvutils::AQVNotFoundException const& e) {
         EXPECT_STREQ(e.what(), "IStatusInterpreter::Create - NULL parameters:  (code -43)");
     }
-    EXPECT_THROW(IStatusInterpreter::Create(nullptr, model.info.Get(), server.Get()),
+    EXPECT_THROW(IStatusInterpreter::Create(nullptr, info, job.server.Get()),
                  trvutils::AQVNotFoundException);
     EXPECT_FALSE(RegisterStatusInterpreterClass("ADMFStatusInterpreter", nullptr));  // the first stays
     EXPECT_FALSE(RegisterPrinterStatusClass("ADMFPrinterStatus", nullptr));

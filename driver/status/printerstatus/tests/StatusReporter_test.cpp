@@ -5,7 +5,6 @@
 #include <status/AStatusReporter.h>
 
 #include "FakeStatusEngine.h"
-#include "JobModel.h"
 
 #include <printerdb/IJobSettingsServer.h>
 
@@ -315,7 +314,6 @@ TEST(AStatusReporter, DestructionStopsTheThreadInEachWait)
 TEST(AStatusReporter, DestructionInsideAPlugInUpdate)
 {
     using printerstatus_test::FakeStatusEngine;
-    printerstatus_test::ShippedModel model;
     FakeStatusEngine& engine = FakeStatusEngine::Instance();
     engine.Reset();
     engine.SetValues("<key>check-sequence</key><array><string>kCheckPrinterAndSuppliesStatus</string></array>"
@@ -326,17 +324,13 @@ TEST(AStatusReporter, DestructionInsideAPlugInUpdate)
         while (!Cancelled())  // a long device query that looks at the cancel
             trvutils::AThread::Sleep(1000);
     });
-    printerstatus_test::AFakeConnection connection("USB", printerstatus_test::TestBundle());
-    auto server = printerinfo_test::JobModel().Server();
-    ASharedObjectPtr<IPrinterStatus> status(IPrinterStatus::Create(model.info.Get()), false);
-    status->Init(&connection, model.info.Get(), server.Get());
-    ASharedObjectPtr<IStatusInterpreter> interpreter(
-        IStatusInterpreter::Create(status.Get(), model.info.Get(), server.Get()), false);
+    printerstatus_test::StatusJob statusJob;
+    IStatusInterpreter* const interpreter = statusJob.interpreter.Get();
     ARecordingNotification notification;
     AFakeJob job;
     AFakeClock clock;
     {
-        AStatusReporter reporter(new AStatusReporterImpl(&job, interpreter.Get(), &notification, &clock));
+        AStatusReporter reporter(new AStatusReporterImpl(&job, interpreter, &notification, &clock));
         reporter.Start();
         while (engine.Updates() < 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

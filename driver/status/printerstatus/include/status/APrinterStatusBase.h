@@ -6,6 +6,12 @@
 
 #include <status/IPrinterStatus.h>
 
+#include <io/IIOInterface.h>
+#include <io/IPen.h>
+#include <io/IPensConfig.h>
+
+#include <trvutils/ASharedObject.h>
+
 class APrinterStatusBase : public IPrinterStatus {
 public:
     // The connection's interface, type and URI, the model's registries and
@@ -19,10 +25,10 @@ public:
     trvutils::AQVString GetDeviceURI() override { return deviceURI_; }
     ~APrinterStatusBase() override;
     std::int32_t GetConnectionType() override { return connectionType_; }
-    IIOInterface* GetIOInterface() override { return ioInterface_; }
+    IIOInterface* GetIOInterface() override { return ioInterface_.Get(); }
     void SetPenConfig(IPensConfig* config) override;
-    IPenRegistry* GetPenRegistry() override { return penRegistry_; }
-    IPensConfigRegistry* GetPensConfigRegistry() override { return pensConfigRegistry_; }
+    IPenRegistry* GetPenRegistry() override { return penRegistry_.Get(); }
+    IPensConfigRegistry* GetPensConfigRegistry() override { return pensConfigRegistry_.Get(); }
     trvutils::ADictionary GetOptionParameters() override;
 
 protected:
@@ -30,11 +36,11 @@ protected:
 
 private:
     std::int32_t connectionType_ = 0;
-    IIOInterface* ioInterface_ = nullptr;
-    IPensConfig* penConfig_ = nullptr;
+    ASharedObjectPtr<IIOInterface> ioInterface_;
+    ASharedObjectPtr<IPensConfig> penConfig_;
     trvutils::AQVString deviceURI_;
-    IPenRegistry* penRegistry_ = nullptr;
-    IPensConfigRegistry* pensConfigRegistry_ = nullptr;
+    ASharedObjectPtr<IPenRegistry> penRegistry_;
+    ASharedObjectPtr<IPensConfigRegistry> pensConfigRegistry_;
     bool subtypeEnabled_ = false;
     std::int32_t subtype_ = 0;
 };

@@ -10,6 +10,10 @@
 
 #include <status/IStatusInterpreter.h>
 
+#include <printerdb/IJobSettingsServer.h>
+
+#include <trvutils/ASharedObject.h>
+
 #include <atomic>
 
 class IStatusClock;
@@ -57,7 +61,7 @@ private:
     std::atomic<bool> cancelSeen_{false};
     IPrinterStatus* status_ = nullptr;
     IPrinterInformation* printerInfo_ = nullptr;
-    IJobSettingsServer* jobSettings_ = nullptr;
+    ASharedObjectPtr<IJobSettingsServer> jobSettings_;
     std::atomic<IStatusClock*> clock_{nullptr};
 };
 

@@ -1,5 +1,7 @@
 #include "FakeStatusEngine.h"
 
+#include "JobModel.h"
+
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 
@@ -210,6 +212,14 @@ ShippedModel::ShippedModel()
     }();
     manager = database;
     info.Reset(IPrinterInformation::Create(AQVString("Varnholt_Quenby"), manager.Get()), false);
+}
+
+StatusJob::StatusJob(trvutils::ABundle bundle, char const* kind)
+    : connection(kind, std::move(bundle)), server(printerinfo_test::JobModel().Server())
+{
+    status.Reset(IPrinterStatus::Create(model.info.Get()), false);
+    status->Init(&connection, model.info.Get(), server.Get());
+    interpreter.Reset(IStatusInterpreter::Create(status.Get(), model.info.Get(), server.Get()), false);
 }
 
 }  // namespace printerstatus_test

@@ -3,9 +3,13 @@
 #ifndef PRINTERSTATUS_TESTS_FAKESTATUSENGINE_H
 #define PRINTERSTATUS_TESTS_FAKESTATUSENGINE_H
 
+#include <status/IPrinterStatus.h>
+#include <status/IStatusInterpreter.h>
+
 #include <printerinfo/IPrinterInformation.h>
 
 #include <printerdb/IAttributeMgr.h>
+#include <printerdb/IJobSettingsServer.h>
 
 #include <io/IConnectionInfo.h>
 #include <io/IIOConnection.h>
@@ -134,6 +138,18 @@ struct ShippedModel {
     ShippedModel();
     ASharedObjectPtr<IAttributeMgr> manager;
     ASharedObjectPtr<IPrinterInformation> info;
+};
+
+// A job's printer status and interpreter over the shipped model, reaching
+// the device through a bundle's plug-in (the scripted one by default).
+struct StatusJob {
+    explicit StatusJob(trvutils::ABundle bundle = TestBundle(), char const* kind = "USB");
+
+    ShippedModel model;
+    AFakeConnection connection;
+    ASharedObjectPtr<IJobSettingsServer> server;
+    ASharedObjectPtr<IPrinterStatus> status;
+    ASharedObjectPtr<IStatusInterpreter> interpreter;
 };
 
 }  // namespace printerstatus_test
