@@ -68,12 +68,9 @@ bool ADriverDefaults::GetFloat(AQVString const& key, double& value)
 
 bool ADriverDefaults::SetFloat(AQVString const& key, double value)
 {
-    // "%f" of a large value runs to hundreds of digits: sized, never cut.
-    int const length = std::snprintf(nullptr, 0, "%f", value);
-    if (length < 0)
-        return false;
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%f", value);
-    text.resize(static_cast<std::size_t>(length));
-    return SetString(key, AQVString(text.c_str()));
+    // "%f" of the largest double is 317 bytes long (sign, 309 digits, point
+    // and six decimals): never cut.
+    char text[320];
+    std::snprintf(text, sizeof text, "%f", value);
+    return SetString(key, AQVString(text));
 }

@@ -38,13 +38,15 @@ TEST(ShippedModel, EveryPrinterStateHasAnEvent)
         EXPECT_GE(byNumber.GetEventType(), 1);
         EXPECT_LE(byNumber.GetEventType(), 5);
         EXPECT_EQ(byNumber.GetErrorCode() == kCancelingError, name == AQVString("kCancelingState"));
-        if (byNumber.GetEventType() != 1)
+        if (byNumber.GetEventType() != 1) {
             EXPECT_FALSE(byNumber.GetMessageArguments().empty() ||
                          byNumber.GetMessageArguments().front().IsEmpty());
+        }
         ASSERT_FALSE(byNumber.GetIPPReasonList().empty());
         EXPECT_FALSE(byNumber.GetIPPReasonList().front()->GetKeyword().IsEmpty());
-        if (state != 5)
+        if (state != 5) {
             EXPECT_EQ(base.GetPrinterStateInfo(state), byNumber);
+        }
     }
     for (int error = 0; error < 8; ++error)
         EXPECT_NO_THROW(info->GetInternalErrorEvent(error)) << error;

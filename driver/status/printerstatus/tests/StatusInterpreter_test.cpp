@@ -154,8 +154,9 @@ TEST(ADMFStatusInterpreter, ScenarioGivesOneEvent)
             Job job(simulator ? printerstatus_test::SimulatorBundle() : printerstatus_test::TestBundle());
             ASSERT_TRUE(job.status->IsStatusValid());
             job.interpreter->UpdateStatus();
-            if (c.readyFirst)
+            if (c.readyFirst) {
                 EXPECT_TRUE(job.interpreter->IsPrinterReadyForJob());
+            }
             EXPECT_EQ(See(job.interpreter->GetStatusInfo()), c.expected);
         }
     }
