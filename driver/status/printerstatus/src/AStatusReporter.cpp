@@ -175,6 +175,9 @@ void AStatusReporterImpl::Report(APrinterStatusInfo const& event)
                 releaseCondition_.Wait(fatalMutex_);
         }
 
+        // Every report is written under the output lock (also a normal one),
+        // so status lines never interleave with the sender's page and
+        // progress lines; the lock is not held while blocked above.
         bool const senderHeld = outputLocked_;
         trvutils::AMutex::ALock const outputLock(outputMutex_);
         if (senderHeld && !transition && !fatal && !event.IsNormalOrWarning())
