@@ -45,6 +45,15 @@ void APrinterStatusInfo::AddIPPReason(IIPPReason* reason)
     reasons_.push_back(reason);
 }
 
+std::vector<ASharedObjectPtr<IIPPReason>> APrinterStatusInfo::GetIPPReasons() const
+{
+    std::vector<ASharedObjectPtr<IIPPReason>> copy;
+    copy.reserve(reasons_.size());
+    for (IIPPReason* r : reasons_)
+        copy.emplace_back(r, true);
+    return copy;
+}
+
 bool APrinterStatusInfo::operator==(APrinterStatusInfo const& other) const
 {
     return errorCode_ == other.errorCode_ && eventType_ == other.eventType_ && messages_ == other.messages_;

@@ -81,6 +81,13 @@ TEST(StatusInfo, ReasonsAreHeldCountedAndNotCompared)
         EXPECT_EQ(reason->Retain(), 3);
         reason->Release();
         EXPECT_FALSE(info.IsNormalOrWarning());
+        {
+            auto const held = info.GetIPPReasons();
+            ASSERT_EQ(held.size(), 1u);
+            EXPECT_EQ(held.front().Get(), reason.Get());
+            EXPECT_EQ(reason->Retain(), 4);
+            reason->Release();
+        }
     }
     EXPECT_EQ(reason->Retain(), 2);
     reason->Release();

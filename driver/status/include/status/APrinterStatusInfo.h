@@ -6,6 +6,7 @@
 #include <status/IIPPReason.h>
 
 #include <trvutils/AQVString.h>
+#include <trvutils/ASharedObject.h>
 
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     void AddIPPReason(IIPPReason* reason);
     // The reasons in order, borrowed.
     std::vector<IIPPReason*> const& GetIPPReasonList() const { return reasons_; }
+    // A copy of the reasons in order, each held by the copy.
+    std::vector<ASharedObjectPtr<IIPPReason>> GetIPPReasons() const;
     // Type 1 (normal) or 3 (warning).
     bool IsNormalOrWarning() const { return eventType_ == 1 || eventType_ == 3; }
 

@@ -1,10 +1,13 @@
 // The class-name registries of printer statuses and status interpreters.
+#include <status/ADMFPrinterStatus.h>
+#include <status/ADMFStatusInterpreter.h>
 #include <status/IPrinterStatus.h>
 #include <status/IStatusInterpreter.h>
 
 #include <printerinfo/IPrinterInformation.h>
 
 #include <trvutils/AQVException.h>
+#include <trvutils/ASharedObject.h>
 
 #include <map>
 #include <string>
@@ -29,6 +32,18 @@ std::string ClassName(IPrinterInformation* printerInfo, char const* role)
     char const* const name = className.GetCString();
     return name == nullptr ? std::string() : std::string(name);
 }
+
+template <class T, class I>
+I* CreateShared()
+{
+    return ASharedObject<T>::Create();
+}
+
+// The registered implementations live beside the registries, so that every
+// program that can create a status or an interpreter links them.
+[[maybe_unused]] bool const kRegistered =
+    RegisterPrinterStatusClass("ADMFPrinterStatus", &CreateShared<ADMFPrinterStatus, IPrinterStatus>) &&
+    RegisterStatusInterpreterClass("ADMFStatusInterpreter", &CreateShared<ADMFStatusInterpreter, IStatusInterpreter>);
 
 }  // namespace
 

@@ -75,3 +75,67 @@ TEST(APrinterStatusSnapshot, TypedReadsDefaultsAndArrays)
 }
 
 }  // namespace
+
+// --- the plug-in's source --------------------------------------------------
+
+#include <status/ADMFKeyValueInfo.h>
+
+#include "FakeStatusEngine.h"
+
+namespace {
+
+using printerstatus_test::FakeStatusEngine;
+
+TEST(ADMFKeyValueInfo, AsksEachKeyOncePerUpdateAndKeepsLastValues)
+{
+    FakeStatusEngine& engine = FakeStatusEngine::Instance();
+    engine.Reset();
+    engine.SetValues("<key>printer-state</key><string>kPrintingState</string>");
+    {
+        ADMFKeyValueInfo source(AQVString("usb://x"), nullptr, ADictionary(), ADictionary(),
+                                printerstatus_test::TestBundle());
+        ASSERT_TRUE(source.IsValid());
+        EXPECT_EQ(engine.CreatedJob().Get(), nullptr);  // an empty job dictionary goes as null
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(source.ContainsKey(AQVString("printer-state")));
+            EXPECT_FALSE(source.ContainsKey(AQVString("absent")));
+        }
+        EXPECT_EQ(engine.Asks("printer-state"), 1);
+        EXPECT_EQ(engine.Asks("absent"), 1);  // not answered: asked once too
+
+        // The engine stops answering: the last value stays, asked once per update.
+        engine.SetValues("");
+        source.Update();
+        EXPECT_EQ(engine.Updates(), 1);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(CFEqual(source.GetValue(AQVString("printer-state")), CFSTR("kPrintingState")));
+        EXPECT_EQ(engine.Asks("printer-state"), 2);
+        EXPECT_THROW(source.GetValue(AQVString("absent")), trvutils::AQVNotFoundException);
+
+        // A new answer wins over the last known value.
+        engine.SetValues("<key>printer-state</key><string>kIdleState</string>");
+        source.Update();
+        EXPECT_TRUE(CFEqual(source.GetValue(AQVString("printer-state")), CFSTR("kIdleState")));
+    }
+    EXPECT_EQ(engine.Releases(), 1);
+}
+
+TEST(ADMFKeyValueInfo, WithoutPlugInOrEngineNothingIsKnown)
+{
+    FakeStatusEngine& engine = FakeStatusEngine::Instance();
+    engine.Reset();
+    engine.SetValues("<key>printer-state</key><string>kIdleState</string>");
+    engine.SetRefuseEngine(true);
+    for (trvutils::ABundle const& bundle :
+         {printerstatus_test::BundleWithoutPlugIn(), trvutils::ABundle(), printerstatus_test::TestBundle()}) {
+        ADMFKeyValueInfo source(AQVString("usb://x"), nullptr, ADictionary(), ADictionary(), bundle);
+        EXPECT_FALSE(source.IsValid());
+        EXPECT_FALSE(source.ContainsKey(AQVString("printer-state")));
+        EXPECT_THROW(source.GetValue(AQVString("printer-state")), trvutils::AQVNotFoundException);
+        source.Update();
+    }
+    EXPECT_EQ(engine.Asks("printer-state"), 0);
+    EXPECT_EQ(engine.Updates(), 0);
+}
+
+}  // namespace

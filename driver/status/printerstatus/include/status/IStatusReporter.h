@@ -18,8 +18,9 @@ public:
     // Lets a reporter blocked after a fatal event go on.
     virtual void ReleaseBlockedReport() = 0;
     // Whether the caller now holds the output lock. While a recoverable
-    // error shows it waits for a change once; after a fatal event or once
-    // the reporter stops it answers false. Only a true answer is paired
+    // error shows it waits until the reporter reports a change (or stops,
+    // or the calling foundation thread is cancelled); after a fatal event or
+    // once the reporter stops it answers false. Only a true answer is paired
     // with UnlockOutput.
     virtual bool LockOutput() = 0;
     virtual void UnlockOutput() = 0;
