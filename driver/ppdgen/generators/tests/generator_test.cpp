@@ -7,6 +7,7 @@
 #include <ppdgen/IPPDPrinterInfo.h>
 #include <ppdgen/PPDSettingValues.h>
 
+#include "PPDPrinterInfoStub.h"
 #include "SettingModel.h"
 
 #include <frontend/ACUPSEnvironment.h>
@@ -94,7 +95,7 @@ trvutils::ADictionary Entry(
     return entry;
 }
 
-class ListInfo : public IPPDPrinterInfo {
+class ListInfo : public PPDPrinterInfoStub {
 public:
     bool GetAttributesList(EntryList& entries) override { return Give(attributes, entries); }
     bool GetOptionsList(EntryList& entries) override { return Give(options, entries); }
