@@ -4,11 +4,12 @@
 #include "APPDUpdater.h"
 
 #include <ppdgen/IPPDPrinterInfo.h>
-#include <ppdgen/IPPDPrinterStatus.h>
 #include <ppdgen/PPDDriverBundle.h>
 
 #include <dmf/ADMFAccessorBundle.h>
 #include <io/IPensConfig.h>
+#include <status/IPrinterStatus.h>
+#include <trvutils/AArray.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNumber.h>
@@ -24,17 +25,14 @@ char const* const kLowerTray = "QVLowerTrayInstalled";
 char const* const kPenConfigOptions = "QVPenConfigOptions";
 char const* const kPenConfig = "QVPenConfig";
 
-// The status value under a key of a dictionary, or null.
-CFTypeRef ValueOf(CFDictionaryRef dictionary, char const* key)
+// The boolean under a key of a dictionary; raises when it is missing or of
+// another type.
+bool BoolUnder(CFDictionaryRef dictionary, char const* key)
 {
-    if (dictionary == nullptr) {
-        return nullptr;
+    if (dictionary == nullptr || CFGetTypeID(dictionary) != CFDictionaryGetTypeID()) {
+        throw trvutils::AQVBadParameterException("A status array element is not a dictionary");
     }
-    return CFDictionaryGetValue(dictionary, AQVString(key).GetCFString());
-}
-
-bool BoolOf(CFTypeRef value)
-{
+    CFTypeRef value = CFDictionaryGetValue(dictionary, AQVString(key).GetCFString());
     if (value == nullptr || CFGetTypeID(value) != CFBooleanGetTypeID()) {
         throw trvutils::AQVBadParameterException("A status value is not a boolean");
     }
@@ -105,17 +103,17 @@ public:
 
 private:
     // The status when the input has one with a source; null otherwise.
-    IPPDPrinterStatus* InitializedStatus() const
+    IPrinterStatus* ValidStatus() const
     {
         IPPDPrinterInfo* info = GetPrinterInfo();
-        IPPDPrinterStatus* status = info != nullptr ? info->GetPrinterStatus() : nullptr;
-        return status != nullptr && status->IsInitialized() ? status : nullptr;
+        IPrinterStatus* status = info != nullptr ? info->GetPrinterStatus() : nullptr;
+        return status != nullptr && status->IsStatusValid() ? status : nullptr;
     }
 
-    static void Refresh(IPPDPrinterStatus* status)
+    static void Refresh(IPrinterStatus* status)
     {
         try {
-            status->Update();
+            status->UpdateStatus();
         } catch (...) {
             // The values of the last refresh stay.
         }
@@ -127,11 +125,10 @@ private:
     {
         bool present = true;
         try {
-            IPPDPrinterStatus* status = InitializedStatus();
+            IPrinterStatus* status = ValidStatus();
             if (status != nullptr) {
                 Refresh(status);
-                trvutils::ADictionary const snapshot = status->GetSnapshot();
-                present = BoolOf(ValueOf(snapshot.Get(), "duplexer-present"));
+                present = status->CreateSnapshot().GetValueForKey<bool>(AQVString("duplexer-present"));
             } else if (!AskPlugInForDuplexer(deviceURI, present)) {
                 return false;
             }
@@ -145,31 +142,23 @@ private:
     bool ReadLowerTrayInstalled(AQVString const&, AQVString const&, AQVString& value) const
     {
         try {
-            IPPDPrinterStatus* status = InitializedStatus();
+            IPrinterStatus* status = ValidStatus();
             if (status == nullptr) {
                 return false;
             }
             Refresh(status);
-            trvutils::ADictionary const snapshot = status->GetSnapshot();
-            CFTypeRef sources = ValueOf(snapshot.Get(), "mediasource-info");
-            if (sources == nullptr || CFGetTypeID(sources) != CFArrayGetTypeID()) {
-                return false;
-            }
-            auto const array = static_cast<CFArrayRef>(sources);
-            for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-                CFTypeRef element = CFArrayGetValueAtIndex(array, i);
-                if (element == nullptr || CFGetTypeID(element) != CFDictionaryGetTypeID()) {
+            APrinterStatusSnapshot const snapshot = status->CreateSnapshot();
+            AQVString const sources("mediasource-info");
+            AQVString const type("mediasource-type");
+            std::size_t const count = snapshot.GetArraySize(sources);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!snapshot.ArrayItemContainsKey(sources, i, type) ||
+                    snapshot.GetArrayValueForKey<int>(sources, i, type) != 1) {
                     continue;
                 }
-                auto const source = static_cast<CFDictionaryRef>(element);
-                CFTypeRef type = ValueOf(source, "mediasource-type");
-                int typeNumber = 0;
-                if (type == nullptr || CFGetTypeID(type) != CFNumberGetTypeID() ||
-                    !CFNumberGetValue(static_cast<CFNumberRef>(type), kCFNumberIntType, &typeNumber) ||
-                    typeNumber != 1) {
-                    continue;
-                }
-                SetBool(BoolOf(ValueOf(source, "mediasource-present")), value);
+                trvutils::AArray const list = snapshot.GetValueForKey<trvutils::AArray>(sources);
+                auto const source = static_cast<CFDictionaryRef>(list.GetValue(i));
+                SetBool(BoolUnder(source, "mediasource-present"), value);
                 return true;
             }
             return false;
@@ -182,12 +171,12 @@ private:
     {
         try {
             IPPDPrinterInfo* info = GetPrinterInfo();
-            IPPDPrinterStatus* status = info != nullptr ? info->GetPrinterStatus() : nullptr;
+            IPrinterStatus* status = info != nullptr ? info->GetPrinterStatus() : nullptr;
             if (status == nullptr) {
                 return false;
             }
-            status->UpdatePensConfig(nullptr);
-            IPensConfig* config = status->GetPensConfig();
+            status->UpdatePenConfig(nullptr);
+            IPensConfig* config = status->GetPenConfig();
             if (config == nullptr) {
                 return false;
             }

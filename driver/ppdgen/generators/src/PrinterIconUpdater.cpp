@@ -5,7 +5,8 @@
 #include "DriverInstallPaths.h"
 
 #include <ppdgen/IPPDPrinterInfo.h>
-#include <ppdgen/IPPDPrinterStatus.h>
+
+#include <status/IPrinterStatus.h>
 
 namespace PPDGeneration {
 
@@ -57,17 +58,17 @@ private:
         if (info == nullptr) {
             return false;
         }
-        IPPDPrinterStatus* status = info->GetPrinterStatus();
-        if (status == nullptr || !status->IsInitialized()) {
+        IPrinterStatus* status = info->GetPrinterStatus();
+        if (status == nullptr || !status->IsStatusValid()) {
             return false;
         }
         try {
-            status->Update();
+            status->UpdateStatus();
         } catch (...) {
             return false;
         }
         char const* icon = nullptr;
-        switch (status->GetModelClass()) {
+        switch (status->GetDeviceSubtype()) {
         case 1:
             icon = "Brask.icns";
             break;

@@ -5,14 +5,16 @@
 #include <ppdgen/IPPD.h>
 #include <ppdgen/IPPDAttribute.h>
 #include <ppdgen/IPPDOption.h>
-#include <ppdgen/IPPDPrinterStatus.h>
 #include <ppdgen/IPPDUpdater.h>
 #include <ppdgen/PPDUpdaterRuns.h>
 
 #include <io/IPensConfig.h>
+#include <status/ADictionaryKeyValueInfo.h>
+#include <status/IPrinterStatus.h>
 
 #include <testsupport/QVText.h>
 #include <trvutils/ACFRef.h>
+#include <trvutils/AMutex.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 
@@ -28,21 +30,26 @@ namespace {
 using namespace PPDGeneration;
 using testsupport::Text;
 
-class FakeStatus : public IPPDPrinterStatus {
+// The printer's status from a dictionary the test fills.
+class FakeStatus : public IPrinterStatus {
 public:
-    void Init(IIOConnection*, IPrinterInformation*) override {}
-    bool IsInitialized() override { return initialized; }
-    void Update() override
+    void Init(IIOConnection*, IPrinterInformation*, IJobSettingsServer*) override {}
+    bool IsStatusValid() override { return initialized; }
+    void UpdateStatus() override
     {
         ++updates;
         if (updateFails) {
             throw trvutils::AQVInternalException("printer gone");
         }
     }
-    void UpdatePensConfig(IPensConfig*) override { Update(); }
-    IPensConfig* GetPensConfig() override { return initialized ? pens.Get() : nullptr; }
+    std::int32_t GetDynamicCounterValue(bool) override { return 0; }
+    std::int64_t GetDynamicCounterValue64(bool) override { return 0; }
+    trvutils::ADictionary GetStatusDictionary() override { return values; }
+    void PassToIOInterface(long) override {}
+    void UpdatePenConfig(IPensConfig*) override { UpdateStatus(); }
+    IPensConfig* GetPenConfig() override { return initialized ? pens.Get() : nullptr; }
     // The printer generation by the serial number's beginning.
-    int GetModelClass() override
+    std::int32_t GetDeviceSubtype() override
     {
         if (!initialized) {
             return 0;
@@ -52,13 +59,25 @@ public:
         }
         return serial.rfind("Drell", 0) == 0 || serial.rfind("Vosk", 0) == 0 ? 1 : 0;
     }
-    trvutils::ADictionary GetSnapshot() override
+    std::int32_t GetStatusFlags() override { return 0; }
+    APrinterStatusSnapshot CreateSnapshot() override
     {
         if (!initialized) {
             throw trvutils::AQVInternalException("Status is not initialized");
         }
-        return values;
+        source.Update();
+        source.Merge(values);
+        return APrinterStatusSnapshot(&source, &lock);
     }
+    AQVString GetDeviceURI() override { return AQVString(); }
+    std::int32_t GetConnectionType() override { return 0; }
+    IIOInterface* GetIOInterface() override { return nullptr; }
+    IPensConfig* CreatePenConfigFromStatus() override { return nullptr; }
+    void SetPenConfig(IPensConfig*) override {}
+    IPenRegistry* GetPenRegistry() override { return nullptr; }
+    IPensConfigRegistry* GetPensConfigRegistry() override { return nullptr; }
+    void FillJobParameters(IJobSettingsServer*, trvutils::ADictionary&) override {}
+    trvutils::ADictionary GetOptionParameters() override { return trvutils::ADictionary(); }
 
     bool initialized = true;
     bool updateFails = false;
@@ -66,6 +85,8 @@ public:
     std::string serial;
     trvutils::ADictionary values;
     ASharedObjectPtr<IPensConfig> pens;
+    ADictionaryKeyValueInfo source;
+    trvutils::AMutex lock {true};
 };
 
 class UpdaterInfo : public PPDPrinterInfoStub {
@@ -89,7 +110,7 @@ public:
             }
         }
     }
-    IPPDPrinterStatus* GetPrinterStatus() override
+    IPrinterStatus* GetPrinterStatus() override
     {
         if (noStatus) {
             throw trvutils::AQVInternalException("Failed to create the printer status");
@@ -100,7 +121,7 @@ public:
 
     std::vector<std::pair<std::string, std::vector<char const*>>> updaters;
     bool noStatus = false;
-    ASharedObjectPtr<IPPDPrinterStatus> status;
+    ASharedObjectPtr<IPrinterStatus> status;
 };
 
 // The status of a printer with the given duplex unit and lower tray (type 1
