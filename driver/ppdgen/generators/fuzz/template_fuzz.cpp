@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         {TemplateArgument::Integer(-2147483648LL), TemplateArgument::Integer(9223372036854775807LL)},
         {TemplateArgument::Text(trvutils::AQVString("MediaType")),
             TemplateArgument::Text(trvutils::AQVString("Glossy"))},
+        {TemplateArgument::Real(12), TemplateArgument::Real(14), TemplateArgument::Real(16), TemplateArgument::Real(10)},
+        {TemplateArgument::Real(-1e15), TemplateArgument::Real(1e15)},
     };
-    auto const& arguments = lists[data[0] % 4];
+    auto const& arguments = lists[data[0] % 6];
     std::string const text(reinterpret_cast<char const*>(data + 1), size - 1);
     // Templates come from the description as text: bytes that are not
     // UTF-8 never reach the formatter.

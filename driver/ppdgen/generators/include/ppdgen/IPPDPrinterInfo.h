@@ -8,10 +8,16 @@
 
 #include <trvutils/ADictionary.h>
 
+#include <PrintCore/PMDefinitions.h>
+
+#include <array>
+#include <cstdint>
 #include <set>
 #include <vector>
 
 namespace PPDGeneration {
+
+class IPPDAttribute;
 
 using EntryList = std::vector<trvutils::ADictionary>;
 
@@ -46,6 +52,23 @@ public:
     // raises when the description lacks it.
     virtual int GetDefaultInnerDiameter() = 0;
     virtual int GetDefaultOuterDiameter() = 0;
+
+    // Paper sizes, ICC profiles and presets.
+    // The model's ICC profiles (sorted by "ID", then the custom slots),
+    // owned by the input.
+    virtual std::vector<IPPDSettingValue*> const& GetICCProfiles() = 0;
+    // The IDs reserved for custom profiles; false, outputs untouched, when
+    // the model reserves none.
+    virtual bool GetCustomICCProfileIdRange(std::int64_t& first, std::int64_t& last) = 0;
+    // "APPrinterPreset" attributes sorted by option keyword; one reference
+    // each for the caller (the list is emptied first).
+    virtual void GetPresets(std::vector<IPPDAttribute*>& presets) = 0;
+    // How much a borderless page of the paper is scaled up to cover the
+    // overspray; the rectangle is the printable one (top, left, bottom, right).
+    virtual double GetBorderlessScalingFactor(trvutils::AQVString const& paper, PMRect const& pageRect) = 0;
+    // Custom sizes: limits (minimum height, minimum width, maximum height,
+    // maximum width) and hardware margins (top, left, bottom, right), points.
+    virtual void GetCustomPaperSizeLimits(std::array<double, 4>& limits, std::array<double, 4>& margins) = 0;
     virtual ~IPPDPrinterInfo() = default;
 };
 
