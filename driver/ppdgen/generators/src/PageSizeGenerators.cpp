@@ -12,7 +12,6 @@
 #include <ppdgen/IPPDPrinterInfo.h>
 #include <ppdgen/PPDTemplate.h>
 
-#include <array>
 #include <cstdio>
 #include <map>
 
@@ -172,33 +171,32 @@ public:
     AQVString ComputeValue() override
     {
         AQVString const format = APPDGenericAttributesGenerator::ComputeValue();
-        std::array<double, 4> limits {};
-        std::array<double, 4> margins {};
+        // Limits: minimum height and width, maximum height and width.
+        PMRect limits {};
+        PMRect margins {};
         try {
             GetContext()->GetPrinterInfo()->GetCustomPaperSizeLimits(limits, margins);
         } catch (...) {
             return format;
         }
-        enum { kMinHeight, kMinWidth, kMaxHeight, kMaxWidth };
-        enum { kTop, kLeft, kBottom, kRight };
         AQVString const name = ComputeName();
         std::vector<TemplateArgument> arguments;
         if (name == AQVString("ParamCustomPageSize")) {
             AQVString const spec = ComputeSpec();
             if (spec == AQVString("Width")) {
-                arguments = {TemplateArgument::Real(limits[kMinWidth]), TemplateArgument::Real(limits[kMaxWidth])};
+                arguments = {TemplateArgument::Real(limits.left), TemplateArgument::Real(limits.right)};
             } else if (spec == AQVString("Height")) {
-                arguments = {TemplateArgument::Real(limits[kMinHeight]), TemplateArgument::Real(limits[kMaxHeight])};
+                arguments = {TemplateArgument::Real(limits.top), TemplateArgument::Real(limits.bottom)};
             } else {
                 return format;
             }
         } else if (name == AQVString("MaxMediaWidth")) {
-            arguments = {TemplateArgument::Real(limits[kMaxWidth])};
+            arguments = {TemplateArgument::Real(limits.right)};
         } else if (name == AQVString("MaxMediaHeight")) {
-            arguments = {TemplateArgument::Real(limits[kMaxHeight])};
+            arguments = {TemplateArgument::Real(limits.bottom)};
         } else if (name == AQVString("HWMargins")) {
-            arguments = {TemplateArgument::Real(margins[kLeft]), TemplateArgument::Real(margins[kBottom]),
-                TemplateArgument::Real(margins[kRight]), TemplateArgument::Real(margins[kTop])};
+            arguments = {TemplateArgument::Real(margins.left), TemplateArgument::Real(margins.bottom),
+                TemplateArgument::Real(margins.right), TemplateArgument::Real(margins.top)};
         } else {
             return format;
         }

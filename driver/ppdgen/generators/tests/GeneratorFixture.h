@@ -9,6 +9,7 @@
 #include <ppdgen/IPPDJobSettingsInfo.h>
 #include <ppdgen/IPPDPrinterInfo.h>
 
+#include "PPDPrinterInfoStub.h"
 #include "SettingModel.h"
 
 #include <testsupport/QVText.h>
@@ -25,7 +26,7 @@ namespace ppdgen_test {
 using namespace PPDGeneration;
 using testsupport::Text;
 
-class ListInfo : public IPPDPrinterInfo {
+class ListInfo : public PPDPrinterInfoStub {
 public:
     bool GetAttributesList(EntryList& entries) override { return Give(attributes, entries); }
     bool GetOptionsList(EntryList& entries) override { return Give(options, entries); }
@@ -101,7 +102,7 @@ public:
         }
     }
     double GetBorderlessScalingFactor(AQVString const&, PMRect const&) override { return scalingFactor; }
-    void GetCustomPaperSizeLimits(std::array<double, 4>& limits, std::array<double, 4>& margins) override
+    void GetCustomPaperSizeLimits(PMRect& limits, PMRect& margins) override
     {
         if (!customLimits) {
             throw trvutils::AQVNotFoundException("no custom sizes");
@@ -114,7 +115,7 @@ public:
     std::optional<std::pair<std::int64_t, std::int64_t>> customRange;
     std::vector<IPPDAttribute*> presets;
     double scalingFactor = 1;
-    std::optional<std::pair<std::array<double, 4>, std::array<double, 4>>> customLimits;
+    std::optional<std::pair<PMRect, PMRect>> customLimits;
 
     bool duplex = false;
     std::vector<IPPDSettingValue*> resolutions;
