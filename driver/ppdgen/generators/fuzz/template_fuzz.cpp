@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         {TemplateArgument::Integer(-2147483648LL), TemplateArgument::Integer(9223372036854775807LL)},
         {TemplateArgument::Text(trvutils::AQVString("MediaType")),
             TemplateArgument::Text(trvutils::AQVString("Glossy"))},
+        {TemplateArgument::Real(12), TemplateArgument::Real(14), TemplateArgument::Real(16), TemplateArgument::Real(10)},
+        {TemplateArgument::Real(-1e15), TemplateArgument::Real(1e15)},
         // The shipped model's resolutions and its colour model as the PPD
         // input reads them from the description.
         {TemplateArgument::Integer(1200), TemplateArgument::Integer(1200)},

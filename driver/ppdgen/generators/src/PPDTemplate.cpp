@@ -1,5 +1,6 @@
 #include <ppdgen/PPDTemplate.h>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -95,7 +96,7 @@ bool FormatTemplate(
         TemplateArgument const& argument = arguments[next++];
         if (conversion == 'd' || conversion == 'i') {
             if (argument.kind != TemplateArgument::Kind::kInteger) {
-                return Refuse(why, "\"" + spec + "\" takes a number but the argument is a text");
+                return Refuse(why, "\"" + spec + "\" takes an integer but the argument is not one");
             }
             std::string printf = "%" + flags;
             if (width >= 0) {
@@ -112,9 +113,33 @@ bool FormatTemplate(
                 return Refuse(why, "\"" + spec + "\" cannot be written");
             }
             result.append(buffer, static_cast<std::size_t>(written));
+        } else if (conversion == 'f' && longs == 0) {
+            if (argument.kind != TemplateArgument::Kind::kReal) {
+                return Refuse(why, "\"" + spec + "\" takes a real number but the argument is not one");
+            }
+            if (!std::isfinite(argument.real) || std::fabs(argument.real) > 1e15) {
+                return Refuse(why, "\"" + spec + "\" is given a number out of range");
+            }
+            std::string printf = "%" + flags;
+            if (width >= 0) {
+                printf += std::to_string(width);
+            }
+            if (precision >= 0) {
+                printf += "." + std::to_string(precision);
+            }
+            printf += "f";
+            char buffer[kMaxWidth * 2 + 32];
+            int const written = std::snprintf(buffer, sizeof buffer, printf.c_str(), argument.real);
+            if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer) {
+                return Refuse(why, "\"" + spec + "\" cannot be written");
+            }
+            // The decimal separator is always a point, whatever the locale.
+            for (int i = 0; i < written; ++i) {
+                result += buffer[i] == ',' ? '.' : buffer[i];
+            }
         } else if (conversion == '@' && flags.empty() && width < 0 && precision < 0 && longs == 0) {
             if (argument.kind != TemplateArgument::Kind::kText) {
-                return Refuse(why, "\"" + spec + "\" takes a text but the argument is a number");
+                return Refuse(why, "\"" + spec + "\" takes a text but the argument is not one");
             }
             char const* value = argument.text.GetUTF8String();
             result += value != nullptr ? value : "";
