@@ -163,31 +163,32 @@ bool APPDUpdater::UpdateDefaults(AQVString const& deviceURI, DriverDefaults* def
     return Transfer(readers, writers);
 }
 
-bool APPDUpdater::ReadInstalledAttribute(AQVString const& keyword, ppd_file_s* installed, AQVString& value) const
+namespace {
+
+// The keyword's text for libcups, or null (the value emptied) when there is
+// no installed PPD or no keyword.
+char const* InstalledKeyword(AQVString const& keyword, ppd_file_s* installed, AQVString& value)
 {
     if (installed == nullptr) {
-        return false;
+        return nullptr;
     }
     value.Clear();
-    char const* name = keyword.GetUTF8String();
-    if (keyword.IsEmpty() || name == nullptr) {
-        return false;
-    }
-    ppd_attr_t const* attribute = ppdFindAttr(installed, name, nullptr);
+    return keyword.IsEmpty() ? nullptr : keyword.GetUTF8String();
+}
+
+}  // namespace
+
+bool APPDUpdater::ReadInstalledAttribute(AQVString const& keyword, ppd_file_s* installed, AQVString& value) const
+{
+    char const* name = InstalledKeyword(keyword, installed, value);
+    ppd_attr_t const* attribute = name != nullptr ? ppdFindAttr(installed, name, nullptr) : nullptr;
     return attribute != nullptr && TakeText(attribute->value, value);
 }
 
 bool APPDUpdater::ReadInstalledOptionDefault(AQVString const& keyword, ppd_file_s* installed, AQVString& value) const
 {
-    if (installed == nullptr) {
-        return false;
-    }
-    value.Clear();
-    char const* name = keyword.GetUTF8String();
-    if (keyword.IsEmpty() || name == nullptr) {
-        return false;
-    }
-    ppd_option_t const* option = ppdFindOption(installed, name);
+    char const* name = InstalledKeyword(keyword, installed, value);
+    ppd_option_t const* option = name != nullptr ? ppdFindOption(installed, name) : nullptr;
     return option != nullptr && TakeText(option->defchoice, value);
 }
 

@@ -3,6 +3,7 @@
 #ifndef PPDGEN_TESTS_GENERATORHARNESS_H
 #define PPDGEN_TESTS_GENERATORHARNESS_H
 
+#include "GeneratorFixture.h"
 #include "PPDPrinterInfoStub.h"
 #include "SettingModel.h"
 
@@ -20,19 +21,8 @@
 
 namespace PPDGeneration {
 
-// An entry of strings; "value-type" and other numbers as integers.
-inline trvutils::ADictionary MakeEntry(std::map<std::string, std::string> const& strings,
-    std::map<std::string, int> const& numbers = {})
-{
-    trvutils::ADictionary entry;
-    for (auto const& [key, value] : strings) {
-        entry.SetData(AQVString(key.c_str()), AQVString(value.c_str()));
-    }
-    for (auto const& [key, value] : numbers) {
-        entry.SetData(AQVString(key.c_str()), value);
-    }
-    return entry;
-}
+// Entries are built with the generator fixture's Plain (strings, numbers).
+using ppdgen_test::Plain;
 
 template <class Info>
 class GeneratorHarness {
