@@ -39,7 +39,7 @@ ctest --test-dir "$release_build" --output-on-failure -j "$jobs"
 # The thread tests once more under ThreadSanitizer: a second, small build of
 # only the programs labelled "tsan".
 tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
-tsan_targets=(foundation_AMutex_test foundation_ACondition_test foundation_AThread_test foundation_AThreadController_test driver_io_IOInterfaceDirect_test driver_io_IOInterfaceBuffered_test driver_io_DataChannels_test
+tsan_targets=(foundation_AMutex_test foundation_ACondition_test foundation_AThread_test foundation_AThreadController_test driver_io_IOInterfaceDirect_test driver_io_IOInterfaceBuffered_test driver_io_DataChannels_test driver_io_PlugInChannel_test
               driver_frontend_tests)
 cmake -S "$root" -B "$tsan_build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \

@@ -2,6 +2,8 @@
 // node and the class names of its roles.
 #include <printerinfo/APrinterInformation.h>
 
+#include "ClassRegistryPath.h"
+
 #include <io/IDye.h>
 #include <io/IPen.h>
 #include <io/IPensConfig.h>
@@ -78,9 +80,7 @@ AQVString APrinterInformation::GetModelNodeName()
 AQVString APrinterInformation::GetClassName(AQVString const& role)
 {
     try {
-        AAttributePath path("class-registry");
-        path.AddPathComponent(role);
-        return GetPrinterNode()->GetChildStringVal(path);
+        return GetPrinterNode()->GetChildStringVal(ClassRegistryPath(role));
     } catch (...) {
         return AQVString();
     }

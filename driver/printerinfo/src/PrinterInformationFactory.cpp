@@ -2,6 +2,8 @@
 // lookup below "tamsel printers".
 #include <printerinfo/IPrinterInformation.h>
 
+#include "ClassRegistryPath.h"
+
 #include <printerinfo/APrinterInformation.h>
 
 #include <printerdb/AAttribute.h>
@@ -93,13 +95,21 @@ IPrinterInformation* IPrinterInformation::Create(AQVString const& model, IAttrib
     return info;
 }
 
+AAttributePath ClassRegistryPath(AQVString const& role)
+{
+    // A role of several names ("AIOInterfaceFactory USB") is a path of its own.
+    AAttributePath path("class-registry");
+    AAttributePath const names(role);
+    for (std::size_t level = 0; level < names.GetNumLevels(); ++level)
+        path.AddPathComponent(names.GetPathComponent(level));
+    return path;
+}
+
 AQVString GetClassNameForRole(IAttributeMgr* manager, AQVString const& model, AQVString const& role)
 {
     try {
         AAttribute* node = GetModelNode(manager, model);
-        AAttributePath path("class-registry");
-        path.AddPathComponent(role);
-        return node->GetChildStringVal(path);
+        return node->GetChildStringVal(ClassRegistryPath(role));
     } catch (...) {
         return AQVString();
     }

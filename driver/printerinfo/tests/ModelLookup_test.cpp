@@ -118,6 +118,8 @@ TEST_F(Initialised, ClassNamesByRole)
         {"AStatusInterpreter", "ATestStatusInterpreter"},
         {"AImager", ""},
         {"AIOInterfaceFactory", ""},  // not a string
+        {"AIOInterfaceFactory USB", "ATestUSBFactory"},  // the IO role of a connection
+        {"AIOInterfaceFactory Serial", ""},
     };
     for (Case const& c : cases)
         EXPECT_EQ(Text(info_->GetClassName(c.role)), c.name) << c.role;

@@ -1,0 +1,30 @@
+// Scenario files: any bytes are refused with an error or give a scenario
+// whose status engine answers every update without fault.
+#include "DMFObjects.h"
+#include "DMFScenario.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string error;
+  auto scenario = ParseDMFScenario(data, size, error);
+  if (scenario == nullptr) {
+    if (error.empty()) std::abort();
+    return 0;
+  }
+  if (!error.empty()) std::abort();
+  auto engine = DMFCreateStatusEngine(scenario);
+  CFStringRef const keys[] = {CFSTR("printer-state"), CFSTR("check-sequence"), CFSTR("missing-pens")};
+  for (std::size_t update = 0; update <= scenario->updates.size() + 1 && update < 64; ++update) {
+    for (CFStringRef key : keys) {
+      CFTypeRef value = engine->CopyValue(key);
+      if (value != scenario->StatusValue(key, update)) std::abort();
+      if (value != nullptr) CFRelease(value);
+    }
+    engine->Update();
+  }
+  return 0;
+}

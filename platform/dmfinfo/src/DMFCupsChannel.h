@@ -1,0 +1,30 @@
+// The plug-in's way to the device through CUPS: the back channel on
+// descriptor 3 and the side channel on descriptor 4, used only when CUPS set
+// them up for this process. CUPS has one side channel per process, so every
+// side-channel request of the process goes through DMFSideChannelRequest and
+// its one lock.
+#ifndef TRV_DMFINFO_DMFCUPSCHANNEL_H
+#define TRV_DMFINFO_DMFCUPSCHANNEL_H
+
+#include <cups/sidechannel.h>
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// Whether descriptor 3 is a pipe or socket and descriptor 4 a socket, as a
+// filter or backend started by CUPS has them.
+bool DMFCupsChannelsPresent();
+
+// cupsSideChannelDoRequest under the process's side-channel lock;
+// CUPS_SC_STATUS_NOT_IMPLEMENTED without the CUPS descriptors.
+cups_sc_status_t DMFSideChannelRequest(cups_sc_command_t command, char* data, int* length, double timeout);
+
+// cupsBackChannelRead: bytes read, 0 when nothing came within the time-out
+// or the back channel ended, -1 on failure or without the CUPS descriptors.
+ssize_t DMFBackChannelRead(char* buffer, std::size_t capacity, double timeout);
+
+// The printer-state name of a CUPS_SC_CMD_GET_STATE answer.
+const char* DMFPrinterStateName(unsigned char state);
+
+#endif

@@ -1,0 +1,101 @@
+// The scenario reader: what it accepts, and a readable refusal for every
+// file it does not.
+#include "DMFObjects.h"
+#include "DMFScenario.h"
+
+#include <testsupport/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Plist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
+}
+
+std::shared_ptr<const DMFScenario> Parse(const std::string& text, std::string& error) {
+  return ParseDMFScenario(reinterpret_cast<const UInt8*>(text.data()), text.size(), error);
+}
+
+TEST(DMFScenario, RefusesWhatItCannotUseWithTheKeyNamed) {
+  struct Case {
+    const char* text;  // a whole file, or the body of the top dictionary
+    const char* error;
+  } const cases[] = {
+      {"", "not a property list"},
+      {"<plist version=\"1.0\"><array/></plist>", "the top level is not a dictionary"},
+      {"<key>device-ID</key><string>x</string>", "\"device-ID\": unknown key"},
+      {"<key>device-id</key><integer>1</integer>", "\"device-id\": not a string"},
+      {"<key>bidi</key><string>yes</string>", "\"bidi\": not a boolean"},
+      {"<key>status</key><array/>", "\"status\": not a dictionary"},
+      {"<key>updates</key><dict/>", "\"updates\": not an array"},
+      {"<key>updates</key><array><dict/><string>x</string></array>", "\"updates\" item 2: not a dictionary"},
+      {"<key>model-info</key><dict><key>inner-diameter</key><real>2.5</real></dict>",
+       "\"model-info\" \"inner-diameter\": not an integer"},
+      {"<key>model-info</key><dict><key>diameter</key><integer>1</integer></dict>",
+       "\"model-info\" \"diameter\": unknown key"},
+      {"<key>data-channel</key><dict><key>stall-after</key><integer>-1</integer></dict>",
+       "\"data-channel\" \"stall-after\": negative"},
+      {"<key>data-channel</key><dict><key>write-timeout</key><real>601</real></dict>",
+       "\"data-channel\" \"write-timeout\": not between 0 and 600 seconds"},
+      {"<key>data-channel</key><dict><key>record</key><string></string></dict>",
+       "\"data-channel\" \"record\": not a file path"},
+      {"<key>data-channel</key><dict><key>read-data</key><true/></dict>",
+       "\"data-channel\" \"read-data\": neither data nor a string"},
+  };
+  for (const Case& c : cases) {
+    std::string const text = std::string(c.text).rfind("<plist", 0) == 0 || *c.text == '\0' ? c.text : Plist(c.text);
+    std::string error;
+    EXPECT_EQ(Parse(text, error), nullptr) << c.text;
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.text;
+  }
+  std::string error;
+  std::string const big(kDMFScenarioMaxBytes + 1, ' ');
+  EXPECT_EQ(Parse(big, error), nullptr);
+  EXPECT_EQ(error, "larger than 1048576 bytes");
+}
+
+TEST(DMFScenario, UpdatesStepThroughTheirListOverTheCommonValues) {
+  std::string error;
+  auto scenario = Parse(Plist("<key>status</key><dict><key>printer-state</key><string>kIdleState</string>"
+                              "<key>pens-count</key><integer>2</integer></dict>"
+                              "<key>updates</key><array>"
+                              "<dict><key>printer-state</key><string>kCDMissingErrorState</string></dict>"
+                              "<dict/></array>"),
+                        error);
+  ASSERT_NE(scenario, nullptr) << error;
+  auto engine = DMFCreateStatusEngine(scenario);
+  // Before the first update and at it: the first entry; then the second,
+  // which falls back to the common values; after the last it stays there.
+  const char* const expected[] = {"kCDMissingErrorState", "kCDMissingErrorState", "kIdleState", "kIdleState"};
+  for (const char* state : expected) {
+    __CFOwner<> value(engine->CopyValue(CFSTR("printer-state")));
+    ASSERT_NE(value.get(), nullptr);
+    __CFOwner<CFStringRef> want(CFStringCreateWithCString(nullptr, state, kCFStringEncodingUTF8));
+    EXPECT_TRUE(CFEqual(value, want)) << state;
+    __CFOwner<> count(engine->CopyValue(CFSTR("pens-count")));
+    EXPECT_NE(count.get(), nullptr);
+    EXPECT_EQ(engine->CopyValue(CFSTR("missing-pens")), nullptr);
+    engine->Update();
+  }
+}
+
+TEST(DMFScenario, FilesAreReadWithTheirPathInEveryError) {
+  testsupport::TempFolder folder;
+  std::string error;
+  EXPECT_EQ(LoadDMFScenario(folder / "none.plist", error), nullptr);
+  EXPECT_EQ(error, folder / "none.plist" + ": No such file or directory");
+  EXPECT_EQ(LoadDMFScenario(folder.Path(), error), nullptr);
+  EXPECT_EQ(error, folder.Path() + ": not a regular file");
+  testsupport::WriteFile(folder / "bad.plist", Plist("<key>bidi</key><integer>1</integer>"));
+  EXPECT_EQ(LoadDMFScenario(folder / "bad.plist", error), nullptr);
+  EXPECT_EQ(error, folder / "bad.plist" + ": \"bidi\": not a boolean");
+  testsupport::WriteFile(folder / "good.plist", Plist("<key>bidi</key><true/>"));
+  auto scenario = LoadDMFScenario(folder / "good.plist", error);
+  ASSERT_NE(scenario, nullptr) << error;
+  EXPECT_TRUE(scenario->bidi);
+}
+
+}  // namespace
