@@ -6,6 +6,7 @@
 #include <ppdgen/IPPDAttribute.h>
 #include <ppdgen/IPPDOption.h>
 #include <ppdgen/IPPDUpdater.h>
+#include <ppdgen/PPDDriverBundle.h>
 #include <ppdgen/PPDUpdaterRuns.h>
 
 #include <io/IPensConfig.h>
@@ -17,6 +18,7 @@
 #include <trvutils/AMutex.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
+#include <trvutils/AUrl.h>
 
 #include <cups/ppd.h>
 
@@ -243,6 +245,40 @@ TEST(Updaters, InstallableOptionsFromThePrinter)
             EXPECT_EQ(Describe(defaults), c.defaults) << c.name;
         }
     }
+}
+
+// Without a status source the duplex unit comes from the device-management
+// plug-in of the driver bundle, here its simulator; the other keywords are
+// skipped.
+TEST(Updaters, DuplexerFromThePlugIn)
+{
+    SetDriverBundle(trvutils::ABundle(trvutils::AUrl(AQVString(TRV_DRIVER_BUNDLE), true, 0)));
+    std::string const scenario = testing::TempDir() + "duplexer-scenario.plist";
+    struct Case {
+        char const* duplexer;  // the scenario's "duplexer-installed", null: absent
+        char const* defaults;
+    };
+    Case const cases[] = {
+        {"<true/>", "DefaultQVAutoDuplexerInstalled=True;"},
+        {"<false/>", "DefaultQVAutoDuplexerInstalled=False;"},
+        {nullptr, ""},
+    };
+    for (Case const& c : cases) {
+        std::ofstream(scenario) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                << (c.duplexer != nullptr ? std::string("<key>duplexer-installed</key>") + c.duplexer : "")
+                                << "</dict></plist>\n";
+        setenv("TRV_DMF_SCENARIO", scenario.c_str(), 1);
+        ASharedObjectPtr<UpdaterInfo> info(ASharedObject<UpdaterInfo>::Create(), false);
+        info->updaters = {{"AInstallableOptionsUpdater", {"QVAutoDuplexerInstalled", "QVLowerTrayInstalled", "QVPenConfig"}}};
+        SetPrinter(info->Status(), true, true);
+        info->Status().initialized = false;
+        ASharedObjectPtr<IPPDUpdater> updater(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), info.Get()), false);
+        DriverDefaults defaults;
+        EXPECT_TRUE(updater->UpdateDefaults(AQVString("usb://Varnholt/Quenby"), &defaults));
+        EXPECT_EQ(Describe(defaults), c.defaults) << (c.duplexer != nullptr ? c.duplexer : "(absent)");
+    }
+    unsetenv("TRV_DMF_SCENARIO");
+    SetDriverBundle(trvutils::ABundle::MainBundle());
 }
 
 TEST(Updaters, DeviceFormWithoutDocumentAsksNothing)
