@@ -3,7 +3,6 @@
 // Values that become choices are wrapped as PPD setting values and cached.
 #include <ppdgen/IPPDAttribute.h>
 #include <ppdgen/IPPDPrinterInfo.h>
-#include <ppdgen/IPPDPrinterStatus.h>
 #include <ppdgen/PPDSettingValues.h>
 #include <ppdgen/PPDStatement.h>
 
@@ -17,6 +16,7 @@
 #include <raster/ABucket.h>
 #include <raster/IRasterFormat.h>
 #include <status/IIPPReason.h>
+#include <status/IPrinterStatus.h>
 
 #include <frontend/ACUPSEnvironment.h>
 #include <jobsettings/ISettingValue.h>
@@ -40,8 +40,6 @@ using trvutils::ADictionary;
 using trvutils::AQVString;
 
 namespace {
-
-PrinterStatusMaker gStatusMaker = nullptr;
 
 char const kPPDPath[] = "other-printer-settings ppd";
 
@@ -443,7 +441,7 @@ public:
         types.swap(found);
     }
 
-    IPPDPrinterStatus* GetPrinterStatus() override
+    IPrinterStatus* GetPrinterStatus() override
     {
         if (status_ != nullptr) {
             return status_;
@@ -451,8 +449,7 @@ public:
         if (information_ == nullptr) {
             throw trvutils::AQVBadParameterException("No printer information for the printer status");
         }
-        PrinterStatusMaker const maker = GetPrinterStatusMaker();
-        status_ = maker != nullptr ? maker(information_) : nullptr;
+        status_ = IPrinterStatus::Create(information_);
         if (status_ == nullptr) {
             throw trvutils::AQVInternalException("Failed to create the printer status");
         }
@@ -463,7 +460,7 @@ public:
         }
         AQVString const factory = information_->GetClassName(connection_->GetIOInterfaceFactoryRole());
         connection_->CreateIOInterface(ABucket(), factory, nullptr);
-        status_->Init(connection_, information_);
+        status_->Init(connection_, information_, nullptr);
         if (nullOutput_ < 0) {
             nullOutput_ = open("/dev/null", O_WRONLY | O_CLOEXEC);
         }
@@ -624,22 +621,12 @@ private:
     std::vector<IPPDSettingValue*> colorModels_;
     std::vector<IPPDSettingValue*> profiles_;
     IIOConnection* connection_ = nullptr;
-    IPPDPrinterStatus* status_ = nullptr;
+    IPrinterStatus* status_ = nullptr;
     AQVString deviceURI_;
     int nullOutput_ = -1;
 };
 
 }  // namespace
-
-void SetPrinterStatusMaker(PrinterStatusMaker maker)
-{
-    gStatusMaker = maker;
-}
-
-PrinterStatusMaker GetPrinterStatusMaker()
-{
-    return gStatusMaker;
-}
 
 IPPDPrinterInfo* IPPDPrinterInfo::Create(
     AQVString const& model, IAttributeMgr* manager, AQVString const& deviceURI) noexcept

@@ -42,7 +42,7 @@ public:
     void GetDisallowedMediaTypesForPaperSize(AQVString const&, std::vector<AQVString>&) override {}
     void GetDisallowedQualitiesForPaperSize(AQVString const&, std::vector<AQVString>&) override {}
     void GetPaperTypesWithColorSyncProfiles(std::vector<AQVString>&) override {}
-    IPPDPrinterStatus* GetPrinterStatus() override { throw trvutils::AQVInternalException("no printer status"); }
+    IPrinterStatus* GetPrinterStatus() override { throw trvutils::AQVInternalException("no printer status"); }
 
 private:
     std::vector<IPPDSettingValue*> none_;

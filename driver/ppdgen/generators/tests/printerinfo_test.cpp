@@ -2,7 +2,6 @@
 // that holds the cases the shipped model lacks.
 #include <ppdgen/IPPDAttribute.h>
 #include <ppdgen/IPPDPrinterInfo.h>
-#include <ppdgen/IPPDPrinterStatus.h>
 
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
@@ -213,10 +212,10 @@ TEST(PPDPrinterInfo, ReadsResolutionsPaperRulesAndProfileSlots)
     EXPECT_EQ(last, 101);
 }
 
+// The fixture names no status class.
 TEST(PPDPrinterInfo, PrinterStatusNeedsAStatusClass)
 {
     Input fixture = Fixture();
-    SetPrinterStatusMaker(nullptr);
     EXPECT_THROW(fixture.info->GetPrinterStatus(), trvutils::AQVInternalException);
 }
 

@@ -15,11 +15,11 @@
 
 class IAttributeMgr;
 class IIPPReason;
+class IPrinterStatus;
 
 namespace PPDGeneration {
 
 class IPPDAttribute;
-class IPPDPrinterStatus;
 
 using EntryList = std::vector<trvutils::ADictionary>;
 
@@ -98,7 +98,7 @@ public:
     virtual void GetPaperTypesWithColorSyncProfiles(std::vector<trvutils::AQVString>& types) = 0;
     // The printer's status with its connection to the device URI, made on
     // first use and owned by the input; raises when it cannot be made.
-    virtual IPPDPrinterStatus* GetPrinterStatus() = 0;
+    virtual IPrinterStatus* GetPrinterStatus() = 0;
     virtual ~IPPDPrinterInfo() = default;
 };
 

@@ -1,0 +1,45 @@
+// ADriverDefaults: the process-wide access to the driver defaults, with
+// typed reads and writes over the current store. Without a store every read
+// answers false with an empty (or zero) value and every write answers false.
+// The job's main thread and the status reporter's thread both use it; each
+// call is serialised.
+#ifndef PRINTERDB_ADRIVERDEFAULTS_H
+#define PRINTERDB_ADRIVERDEFAULTS_H
+
+#include <printerdb/IDriverDefaultsImpl.h>
+
+#include <trvutils/AQVString.h>
+
+#include <mutex>
+
+class ADriverDefaults {
+public:
+    // The instance, made on first use. At process exit its store is
+    // released (and so committed).
+    static ADriverDefaults& Instance();
+
+    // Puts the store (the caller's reference is taken over; null for none)
+    // in place of the current one, which is released afterwards. Whether a
+    // store is now held.
+    bool Adopt(IDriverDefaultsImpl* store);
+    bool Commit();
+    bool GetString(trvutils::AQVString const& key, trvutils::AQVString& value);
+    bool SetString(trvutils::AQVString const& key, trvutils::AQVString const& value);
+    // The text read with strtod; `value` is always written (0 when nothing
+    // converts) and the answer is whether at least one character converted.
+    bool GetFloat(trvutils::AQVString const& key, double& value);
+    // Stores the value formatted "%f".
+    bool SetFloat(trvutils::AQVString const& key, double value);
+
+    ~ADriverDefaults();
+    ADriverDefaults(ADriverDefaults const&) = delete;
+    ADriverDefaults& operator=(ADriverDefaults const&) = delete;
+
+private:
+    ADriverDefaults() = default;
+
+    std::recursive_mutex mutex_;
+    IDriverDefaultsImpl* store_ = nullptr;
+};
+
+#endif
