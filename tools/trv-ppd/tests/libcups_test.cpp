@@ -227,17 +227,34 @@ TEST_F(ShippedPPD, ColourModelsAndResolutionsReachTheRasterHeader)
     }
 }
 
+// The message of a reason value "text:..." with its percent escapes decoded.
+std::string ReasonText(std::string const& value)
+{
+    std::string text;
+    std::string const body = value.rfind("text:", 0) == 0 ? value.substr(5) : value;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '%' && i + 2 < body.size()) {
+            text += static_cast<char>(std::stoi(body.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            text += body[i];
+        }
+    }
+    return text;
+}
+
 TEST_F(ShippedPPD, ReasonsReadBackTheirText)
 {
     PPDGeneration::AttributeList reasons;
     document_->GetAttributes(AQVString("cupsIPPReason"), nullptr, reasons);
+    ASSERT_FALSE(reasons.empty());
     for (PPDGeneration::IPPDAttribute* reason : reasons) {
         std::string const keyword = Text(reason->GetSpec());
         char buffer[1024];
         ASSERT_NE(ppdLocalizeIPPReason(ppd_, keyword.c_str(), nullptr, buffer, sizeof buffer), nullptr) << keyword;
-        ppd_attr_t* attribute = ppdFindAttr(ppd_, "cupsIPPReason", keyword.c_str());
-        ASSERT_NE(attribute, nullptr) << keyword;
-        EXPECT_EQ(std::string(buffer), attribute->text) << keyword;
+        std::string const value = Text(reason->GetValue());
+        EXPECT_FALSE(value.empty()) << keyword;
+        EXPECT_EQ(std::string(buffer), ReasonText(value)) << keyword;
     }
 }
 

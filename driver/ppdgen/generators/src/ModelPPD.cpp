@@ -1,11 +1,12 @@
 #include <ppdgen/ModelPPD.h>
 
-#include "VendorFolderName.h"
+#include "DriverInstallPaths.h"
 
 #include <ppdgen/IPPD.h>
 #include <ppdgen/IPPDGenerator.h>
 #include <ppdgen/IPPDJobSettingsInfo.h>
 #include <ppdgen/IPPDPrinterInfo.h>
+#include <ppdgen/PPDDriverBundle.h>
 
 #include <frontend/ACUPSEnvironment.h>
 #include <jobsettings/IJobSettings.h>
@@ -31,22 +32,6 @@ std::string Text(AQVString const& text)
 
 }  // namespace
 
-AQVString InstalledBundlePath(trvutils::ABundle const& bundle)
-{
-    // The executable's name, also before the bundle holds the executable.
-    AQVString executable = bundle.GetExecutableUrl().GetLastComponent();
-    CFTypeRef named = bundle.GetValueForInfoKey(AQVString("CFBundleExecutable"));
-    if (executable.IsEmpty() && named != nullptr && CFGetTypeID(named) == CFStringGetTypeID()) {
-        executable = AQVString(static_cast<CFStringRef>(named));
-    }
-    AQVString path("/opt/Printers/");
-    path.Append(VendorFolderName(bundle.GetVendorName()));
-    path.Append("/cups/", kCFStringEncodingUTF8);
-    path.Append(executable);
-    path.Append(".driver", kCFStringEncodingUTF8);
-    return path;
-}
-
 IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle)
 {
     ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
@@ -57,7 +42,8 @@ IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle)
     AQVString folder = bundle.GetResourceUrl().GetSystemPath(0);
     folder.Append("/XMLData", kCFStringEncodingUTF8);
     manager->Load(folder, kLoadTypeFull, policy, AQVString("Printers"));
-    AQVString profiles = InstalledBundlePath(bundle);
+    SetDriverBundle(bundle);
+    AQVString profiles = GetDriverInstallPaths().bundlePath;
     profiles.Append("/Contents/Resources/ICCProfiles", kCFStringEncodingUTF8);
     manager->SetVariable(AQVString("$pm-res$/ICCProfiles"), profiles);
     IAttributeMgr* result = manager.Get();

@@ -18,14 +18,11 @@ namespace PPDGeneration {
 class IPPDPrinterInfo;
 
 // The bundle's database ("Resources/XMLData", printer files under
-// "Printers"), fully loaded; "$pm-res$/ICCProfiles" names the profile
-// folder of the installed driver bundle. Count 1 for the caller; raises
-// when the database cannot be loaded.
+// "Printers"), fully loaded. The bundle becomes the driver bundle whose
+// installed paths the PPD names, and "$pm-res$/ICCProfiles" the profile
+// folder of the installed bundle. Count 1 for the caller; raises when the
+// database cannot be loaded.
 IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle);
-
-// "/opt/Printers/<vendor>/cups/<executable>.driver": where the bundle is
-// installed (the vendor folder as "TRV_VENDOR_NAME" or the bundle give it).
-trvutils::AQVString InstalledBundlePath(trvutils::ABundle const& bundle);
 
 // The bundle's "QVPPDLanguages" split at blanks (empty pieces dropped).
 std::vector<trvutils::AQVString> BundlePPDLanguages(trvutils::ABundle const& bundle);
