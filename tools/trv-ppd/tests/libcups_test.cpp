@@ -5,6 +5,7 @@
 #include <ppdgen/IPPD.h>
 #include <ppdgen/IPPDAttribute.h>
 #include <ppdgen/IPPDConstraint.h>
+#include <ppdgen/IPPDPrinterInfo.h>
 #include <ppdgen/ModelPPD.h>
 
 #include <frontend/ACUPSEnvironment.h>
@@ -256,6 +257,43 @@ TEST_F(ShippedPPD, ReasonsReadBackTheirText)
         EXPECT_FALSE(value.empty()) << keyword;
         EXPECT_EQ(std::string(buffer), ReasonText(value)) << keyword;
     }
+}
+
+// What the driver interface lists, and its PPD for a CUPS older than 1.2:
+// one language, no language list.
+TEST(DriverInterface, ListedNamesAndOldCUPS)
+{
+    trvutils::ABundle bundle(trvutils::AUrl(AQVString(TRV_BUNDLE_DIR), true, 0));
+    ASharedObjectPtr<IAttributeMgr> database(PPDGeneration::LoadDriverDatabase(bundle), false);
+    ASSERT_TRUE(database);
+    std::vector<AQVString> const languages = PPDGeneration::BundlePPDLanguages(bundle);
+    ASSERT_EQ(languages.size(), 1U);
+    EXPECT_EQ(Text(languages.front()), "en");
+
+    ASharedObjectPtr<PPDGeneration::IPPDPrinterInfo> info(
+        PPDGeneration::IPPDPrinterInfo::Create(AQVString("Varnholt_Quenby"), database.Get(), AQVString()), false);
+    std::vector<std::string> names;
+    for (AQVString const& name : PPDGeneration::ModelListNames(info.Get())) {
+        names.push_back(Text(name));
+    }
+    EXPECT_EQ(names, (std::vector<std::string> {"Varnholt Quenby", "Quenby", "Quenby Disc Printer"}));
+
+    ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
+    AQVString const software = environment.GetSoftware();
+    environment.SetSoftware(AQVString("CUPS/1.1.23"));
+    std::string text;
+    std::string error;
+    EXPECT_TRUE(PPDGeneration::GenerateModelPPD(
+        database.Get(), bundle, AQVString("Varnholt_Quenby"), languages, AQVString("de"), text, error))
+        << error;
+    EXPECT_NE(text.find("*LanguageVersion: German\n"), std::string::npos);
+    EXPECT_EQ(text.find("cupsLanguages"), std::string::npos);
+    text.clear();
+    EXPECT_FALSE(PPDGeneration::GenerateModelPPD(
+        database.Get(), bundle, AQVString("No_Such_Model"), languages, AQVString("en"), text, error));
+    EXPECT_EQ(error, "Cannot create IPPDPrinterInfo for No_Such_Model");
+    EXPECT_TRUE(text.empty());
+    environment.SetSoftware(software);
 }
 
 }  // namespace
