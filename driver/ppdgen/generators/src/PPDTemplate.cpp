@@ -30,6 +30,31 @@ bool ReadNumber(std::string const& text, std::size_t& at, int& number)
     return true;
 }
 
+// One number written with the conversion's flags, width and precision; the
+// decimal separator is a point whatever the locale.
+template <class Number>
+bool PrintNumber(std::string const& flags, int width, int precision, char const* conversion, Number value,
+    std::string& result)
+{
+    std::string printf = "%" + flags;
+    if (width >= 0) {
+        printf += std::to_string(width);
+    }
+    if (precision >= 0) {
+        printf += "." + std::to_string(precision);
+    }
+    printf += conversion;
+    char buffer[kMaxWidth * 2 + 32];
+    int const written = std::snprintf(buffer, sizeof buffer, printf.c_str(), value);
+    if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer) {
+        return false;
+    }
+    for (int i = 0; i < written; ++i) {
+        result += buffer[i] == ',' ? '.' : buffer[i];
+    }
+    return true;
+}
+
 bool Refuse(std::string* why, std::string const& reason)
 {
     if (why != nullptr) {
@@ -98,21 +123,9 @@ bool FormatTemplate(
             if (argument.kind != TemplateArgument::Kind::kInteger) {
                 return Refuse(why, "\"" + spec + "\" takes an integer but the argument is not one");
             }
-            std::string printf = "%" + flags;
-            if (width >= 0) {
-                printf += std::to_string(width);
-            }
-            if (precision >= 0) {
-                printf += "." + std::to_string(precision);
-            }
-            printf += "lld";
-            char buffer[kMaxWidth * 2 + 32];
-            int const written =
-                std::snprintf(buffer, sizeof buffer, printf.c_str(), static_cast<long long>(argument.integer));
-            if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer) {
+            if (!PrintNumber(flags, width, precision, "lld", static_cast<long long>(argument.integer), result)) {
                 return Refuse(why, "\"" + spec + "\" cannot be written");
             }
-            result.append(buffer, static_cast<std::size_t>(written));
         } else if (conversion == 'f' && longs == 0) {
             if (argument.kind != TemplateArgument::Kind::kReal) {
                 return Refuse(why, "\"" + spec + "\" takes a real number but the argument is not one");
@@ -120,22 +133,8 @@ bool FormatTemplate(
             if (!std::isfinite(argument.real) || std::fabs(argument.real) > 1e15) {
                 return Refuse(why, "\"" + spec + "\" is given a number out of range");
             }
-            std::string printf = "%" + flags;
-            if (width >= 0) {
-                printf += std::to_string(width);
-            }
-            if (precision >= 0) {
-                printf += "." + std::to_string(precision);
-            }
-            printf += "f";
-            char buffer[kMaxWidth * 2 + 32];
-            int const written = std::snprintf(buffer, sizeof buffer, printf.c_str(), argument.real);
-            if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer) {
+            if (!PrintNumber(flags, width, precision, "f", argument.real, result)) {
                 return Refuse(why, "\"" + spec + "\" cannot be written");
-            }
-            // The decimal separator is always a point, whatever the locale.
-            for (int i = 0; i < written; ++i) {
-                result += buffer[i] == ',' ? '.' : buffer[i];
             }
         } else if (conversion == '@' && flags.empty() && width < 0 && precision < 0 && longs == 0) {
             if (argument.kind != TemplateArgument::Kind::kText) {

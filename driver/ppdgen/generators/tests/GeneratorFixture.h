@@ -9,6 +9,7 @@
 #include <ppdgen/IPPDJobSettingsInfo.h>
 #include <ppdgen/IPPDPrinterInfo.h>
 
+#include "GeneratorHarness.h"
 #include "PPDPrinterInfoStub.h"
 #include "SettingModel.h"
 
@@ -194,16 +195,9 @@ struct Generation {
 
 // An entry for the list's default class.
 inline trvutils::ADictionary Plain(
-    std::map<std::string, std::string> const& strings, std::map<std::string, long long> const& numbers = {})
+    std::map<std::string, std::string> const& strings, std::map<std::string, int> const& numbers = {})
 {
-    trvutils::ADictionary entry;
-    for (auto const& [key, value] : strings) {
-        entry.SetData(AQVString(key.c_str()), AQVString(value.c_str()));
-    }
-    for (auto const& [key, value] : numbers) {
-        entry.SetData(AQVString(key.c_str()), value);
-    }
-    return entry;
+    return MakeEntry(strings, numbers);
 }
 
 inline std::string Document(Generation& run)
