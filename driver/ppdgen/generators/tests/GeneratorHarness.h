@@ -3,7 +3,6 @@
 #ifndef PPDGEN_TESTS_GENERATORHARNESS_H
 #define PPDGEN_TESTS_GENERATORHARNESS_H
 
-#include "GeneratorFixture.h"
 #include "PPDPrinterInfoStub.h"
 #include "SettingModel.h"
 
@@ -21,8 +20,19 @@
 
 namespace PPDGeneration {
 
-// Entries are built with the generator fixture's Plain (strings, numbers).
-using ppdgen_test::Plain;
+// An entry of strings; "value-type" and other numbers as integers.
+inline trvutils::ADictionary MakeEntry(std::map<std::string, std::string> const& strings,
+    std::map<std::string, int> const& numbers = {})
+{
+    trvutils::ADictionary entry;
+    for (auto const& [key, value] : strings) {
+        entry.SetData(AQVString(key.c_str()), AQVString(value.c_str()));
+    }
+    for (auto const& [key, value] : numbers) {
+        entry.SetData(AQVString(key.c_str()), value);
+    }
+    return entry;
+}
 
 template <class Info>
 class GeneratorHarness {

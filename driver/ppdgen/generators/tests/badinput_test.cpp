@@ -53,7 +53,7 @@ TEST(BadDescriptionData, WrongTypedEntryKeys)
     };
     for (Case const& c : cases) {
         Harness harness;
-        trvutils::ADictionary entry = Plain({{"name", c.name}});
+        trvutils::ADictionary entry = MakeEntry({{"name", c.name}});
         if (c.numberGiven) {
             entry.SetData(AQVString(c.key), 7);
         } else {
@@ -68,7 +68,7 @@ TEST(BadDescriptionData, ValueKindOutsideTheKnownOnes)
 {
     Harness harness;
     EXPECT_TRUE(harness.Run("APPDMarkerAttributesGenerator",
-        Plain({{"name", "cupsMarkerName"}, {"value", "ink"}}, {{"value-type", 9}})));
+        MakeEntry({{"name", "cupsMarkerName"}, {"value", "ink"}}, {{"value-type", 9}})));
     EXPECT_EQ(harness.Fragment("cupsMarkerName"), "*cupsMarkerName Black/Black ink: ink");
 }
 

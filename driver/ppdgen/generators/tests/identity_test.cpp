@@ -57,7 +57,7 @@ private:
 std::string Written(char const* className, char const* name, int valueKind = 0)
 {
     Harness harness;
-    EXPECT_TRUE(harness.Run(className, Plain({{"name", name}}, {{"value-type", valueKind}}))) << name;
+    EXPECT_TRUE(harness.Run(className, MakeEntry({{"name", name}}, {{"value-type", valueKind}}))) << name;
     return harness.Fragment(name);
 }
 
@@ -143,7 +143,7 @@ TEST(IdentityGenerators, VersionOrderAndProducts)
 
     Harness reverse;
     reverse.info().reverse = true;
-    EXPECT_TRUE(reverse.Run("APPDDefaultOutputOrderGenerator", Plain({{"name", "DefaultOutputOrder"}})));
+    EXPECT_TRUE(reverse.Run("APPDDefaultOutputOrderGenerator", MakeEntry({{"name", "DefaultOutputOrder"}})));
     EXPECT_EQ(reverse.Fragment("DefaultOutputOrder"), "*DefaultOutputOrder: \"Reverse\"");
 
     struct Case {
@@ -159,7 +159,7 @@ TEST(IdentityGenerators, VersionOrderAndProducts)
         trvutils::SetSystemVersion(AQVString(c.system));
         Harness harness;
         EXPECT_TRUE(harness.Run("APPDProductGenerator",
-            Plain({{"name", "Product"}, {"spec", "ignored"}, {"comment", "ignored"}}, {{"value-type", 3}})));
+            MakeEntry({{"name", "Product"}, {"spec", "ignored"}, {"comment", "ignored"}}, {{"value-type", 3}})));
         EXPECT_EQ(harness.Fragment("Product"), c.expected) << c.system;
     }
     trvutils::SetSystemVersion(AQVString("10.6.8"));

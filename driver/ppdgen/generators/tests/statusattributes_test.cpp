@@ -61,13 +61,13 @@ using Harness = GeneratorHarness<StatusInfo>;
 TEST(StatusAttributes, MarkersFollowTheCodeNamesWithTheCommentOnTheFirst)
 {
     Harness none;
-    EXPECT_TRUE(none.Run("APPDMarkerAttributesGenerator", Plain({{"name", "cupsMarkerName"}})));
+    EXPECT_TRUE(none.Run("APPDMarkerAttributesGenerator", MakeEntry({{"name", "cupsMarkerName"}})));
     EXPECT_EQ(none.Fragment("cupsMarkerName"), "");
 
     Harness two;
     two.info().markers = {{AQVString("Color"), AQVString("Tri-colour")}, {AQVString("Black"), AQVString("Black ink")}};
     EXPECT_TRUE(two.Run("APPDMarkerAttributesGenerator",
-        Plain({{"name", "cupsMarkerName"}, {"value", "ink"}, {"comment", "The cartridges"}})));
+        MakeEntry({{"name", "cupsMarkerName"}, {"value", "ink"}, {"comment", "The cartridges"}})));
     EXPECT_EQ(two.Fragment("cupsMarkerName"),
         "*% The cartridges\n*cupsMarkerName Black/Black ink: \"ink\"\n*cupsMarkerName Color/Tri-colour: \"ink\"");
 }
@@ -102,7 +102,7 @@ TEST(StatusAttributes, ReasonStatements)
         Harness harness;
         harness.info().reasons = c.reasons;
         EXPECT_TRUE(harness.Run("APPDIPPReasonAttributesGenerator",
-            Plain({{"name", "cupsIPPReason"}, {"comment", "Printer states"}})))
+            MakeEntry({{"name", "cupsIPPReason"}, {"comment", "Printer states"}})))
             << c.name;
         EXPECT_EQ(harness.Fragment("cupsIPPReason"), c.expected) << c.name;
     }
@@ -112,7 +112,7 @@ TEST(StatusAttributes, ReasonInEveryLanguage)
 {
     Harness harness;
     harness.info().reasons = {{"com.trv.lid", "Lid open"}};
-    ASSERT_TRUE(harness.Run("APPDIPPReasonAttributesGenerator", Plain({{"name", "cupsIPPReason"}})));
+    ASSERT_TRUE(harness.Run("APPDIPPReasonAttributesGenerator", MakeEntry({{"name", "cupsIPPReason"}})));
     harness.generator()->SetLanguage(AQVString("en"));
     harness.generator()->SetLanguages({AQVString("en"), AQVString("fr")});
     AttributeList found;
