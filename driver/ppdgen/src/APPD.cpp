@@ -1,11 +1,14 @@
 // The document's contents and the operations on them.
 #include "APPD.h"
 
+#include <ppdgen/IPPDLocalizer.h>
+
 #include <trvutils/ASharedObject.h>
 
 #include "PPDHeldList.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace PPDGeneration {
 
@@ -282,7 +285,9 @@ AQVString APPD::GetLanguageVersion()
 void APPD::GetLanguages(StringList& languages)
 {
     languages.clear();
-    GetAttributeValue(AQVString("cupsLanguages"), nullptr).ParseDelimitedString(CFSTR(" "), languages);
+    StringList named;
+    GetAttributeValue(AQVString("cupsLanguages"), nullptr).ParseDelimitedString(CFSTR(" "), named);
+    std::copy_if(named.begin(), named.end(), std::back_inserter(languages), IsPPDLanguageCode);
 }
 
 bool APPD::IsEqual(IPPD const* other) const

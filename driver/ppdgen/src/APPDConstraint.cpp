@@ -84,7 +84,13 @@ AQVString APPDConstraint::ToString()
 {
     if (option1_.IsEmpty() || option2_.IsEmpty())
         return AQVString();
-    for (AQVString const* s : {&option1_, &option2_, &choice1_, &choice2_}) {
+    // libcups reads each side's words into 40 bytes, the option's "*" with
+    // it: a longer word comes back cut in two.
+    for (AQVString const* s : {&option1_, &option2_}) {
+        if (s->GetLength() > 39)
+            return AQVString();
+    }
+    for (AQVString const* s : {&choice1_, &choice2_}) {
         if (s->GetLength() > 40)
             return AQVString();
     }

@@ -2,6 +2,7 @@
 // into the shape the generators produce.
 #include "APPD.h"
 
+#include <ppdgen/IPPDLocalizer.h>
 #include <ppdgen/PPDStatement.h>
 
 #include <trvutils/ASharedObject.h>
@@ -269,6 +270,16 @@ void APPD::NormaliseTranslations()
     // "en"): those lines are collected in both cases, or they would be
     // written twice, as attributes and by their objects, on every round.
     AQVString base = GetLanguageVersion();
+    StringList named;
+    GetAttributeValue(AQVString("cupsLanguages"), nullptr).ParseDelimitedString(CFSTR(" "), named);
+    for (AQVString const& code : named) {
+        if (code.IsEmpty() || IsPPDLanguageCode(code))
+            continue;
+        char const* text = code.GetUTF8String();
+        std::string shown = text ? text : "";
+        std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+        ReportPPDProblem("cupsLanguages names no language code, left out:\"" + shown + "\"\n");
+    }
     StringList languages;
     GetLanguages(languages);
     if (languages.empty())

@@ -167,12 +167,15 @@ bool APPDStatement::Check() const
         valid = false;
     };
     char const* const kKeywordForbidden = ":/\t\n\r ";
+    // libcups reads a main keyword up to the first blank, colon or slash; a
+    // double quote in it is the sign of a quoted value run over its lines.
+    char const* const kMainKeywordForbidden = ":/\t\n\r \"";
 
     if (mainKeyword_.IsEmpty())
         fail("Missing  main keyword...\n");
     if (mainKeyword_.GetLength() > 40)
         fail(Quoted("Main keyword is longer then the maximum allowed (40 characters):", mainKeyword_));
-    if (!CheckCharacters(mainKeyword_, 33, 126, kKeywordForbidden))
+    if (!CheckCharacters(mainKeyword_, 33, 126, kMainKeywordForbidden))
         fail(Quoted("Main keyword contains invalid characters:", mainKeyword_));
     if (optionKeyword_.GetLength() > 40)
         fail(Quoted("Option keyword is longer then the maximum allowed (40 characters):", optionKeyword_));

@@ -6,6 +6,8 @@
 
 #include <CoreFoundation/CFLocale.h>
 
+#include <string>
+
 namespace PPDGeneration {
 
 AQVString LanguageToLocaleIdentifier(AQVString const& language)
@@ -33,6 +35,19 @@ AQVString LocaleIdentifierToLanguage(AQVString const& identifier)
     if (name.Get() == nullptr || CFStringGetLength(name.Get()) == 0)
         return AQVString("English");
     return AQVString(name.Get());
+}
+
+bool IsPPDLanguageCode(AQVString const& code)
+{
+    char const* text = code.GetUTF8String();
+    if (text == nullptr)
+        return false;
+    std::string const bytes(text);
+    auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    bool const language = bytes.size() >= 2 && lower(bytes[0]) && lower(bytes[1]);
+    bool const shape = bytes.size() == 2 || (bytes.size() == 5 && bytes[2] == '_' && upper(bytes[3]) && upper(bytes[4]));
+    return language && shape && LanguageToLocaleIdentifier(code) == code;
 }
 
 }  // namespace PPDGeneration

@@ -55,12 +55,12 @@ TEST(Document, EmptyOrderAndRemoval)
     EXPECT_EQ(S(d->ToString()),
               "*LanguageVersion: French\n*FileVersion: \"1.0\"\n*cupsICCProfile B: \"/b.icc\"\n\n\n");
 
-    // Languages split at every blank.
+    // Languages split at every blank; the empty piece names no language.
     Add(d.get(), "cupsLanguages", "fr  de", kQuotedValue);
     StringList languages;
     d->GetLanguages(languages);
-    ASSERT_EQ(languages.size(), 3u);
-    EXPECT_EQ(S(languages[1]), "");
+    ASSERT_EQ(languages.size(), 2u);
+    EXPECT_EQ(S(languages[1]), "de");
 
     EXPECT_EQ(d->AddAttribute(nullptr, true), nullptr);
     EXPECT_EQ(d->AddGroup(nullptr, false), nullptr);

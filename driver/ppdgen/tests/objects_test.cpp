@@ -320,6 +320,14 @@ TEST(Constraint, LinesBothWaysAndEquality)
          "*NonUIConstraints: *InputSlot Manual *CustomPageSize True"},
         {"", "", "B", "", false, "comment", ""},
         {"A", "ccccccccccccccccccccccccccccccccccccccccc", "B", "", false, "", ""},  // 41 characters
+        {"A", "cccccccccccccccccccccccccccccccccccccccc", "B", "", false, "",  // 40 characters
+         "*UIConstraints: *A cccccccccccccccccccccccccccccccccccccccc *B\n"
+         "*UIConstraints: *B *A cccccccccccccccccccccccccccccccccccccccc"},
+        // With its "*" an option word of 40 characters is one byte more than
+        // libcups reads.
+        {"oooooooooooooooooooooooooooooooooooooooo", "", "B", "", false, "", ""},
+        {"ooooooooooooooooooooooooooooooooooooooo", "", "B", "", false, "",
+         "*UIConstraints: *ooooooooooooooooooooooooooooooooooooooo *B"},
     };
     for (Row const& r : rows) {
         Held<IPPDConstraint> c(IPPDConstraint::Create(Q(r.o1), Q(r.o2), Q(r.c1), Q(r.c2), r.nonUI, Q(r.comment)));

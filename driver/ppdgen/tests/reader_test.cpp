@@ -169,6 +169,38 @@ TEST(Reader, RoundTrips)
     EXPECT_TRUE(folder.Empty());
 }
 
+// Only language codes name the languages of the translation lines; anything
+// else in cupsLanguages is reported and left out.
+TEST(Reader, LanguagesAreLanguageCodes)
+{
+    TempFolder folder;
+    fs::path path = folder.Write("languages.ppd",
+                                 "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n"
+                                 "*cupsLanguages: \"fr Dufr de_DE FR fra zh_CN\"\n"
+                                 "*OpenUI *Duplex/Two-sided: PickOne\n*DefaultDuplex: None\n"
+                                 "*Duplex None/Off: \"\"\n*fr.Duplex None/Non: \"\"\n*Dufr.Duplex None/Nein: \"\"\n"
+                                 "*CloseUI: *Duplex\n");
+    testing::internal::CaptureStderr();
+    Held<IPPD> document(IPPD::Create(Q(path.string())));
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(document.get(), nullptr);
+    StringList languages;
+    document->GetLanguages(languages);
+    std::vector<std::string> codes;
+    for (AQVString const& language : languages)
+        codes.push_back(S(language));
+    EXPECT_EQ(codes, (std::vector<std::string>{"fr", "de_DE", "zh_CN"}));
+    for (char const* refused : {"Dufr", "FR", "fra"})
+        EXPECT_NE(said.find(std::string("cupsLanguages names no language code, left out:\"") + refused + "\"\n"),
+                  std::string::npos)
+            << said;
+    Held<IPPDLocalizer> localizer(BareLocalizer());
+    document->SetLocalizer(localizer.get());
+    std::string text = S(document->ToString());
+    EXPECT_NE(text.find("*fr.Duplex None/Non: \"\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("*\"Example"), std::string::npos) << text;
+}
+
 TEST(Reader, GzipPathWhenTheFirstOpenFails)
 {
     TempFolder folder;

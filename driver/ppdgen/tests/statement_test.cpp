@@ -91,6 +91,9 @@ std::vector<Case> const kCases = {
      "*Font Courier: Standard \"(002.004S)\" Standard ROM", ""},
     {"blank in a symbol", "K", "", "", "a b", kSymbolValue, "", "", "Value contains invalid characters:\"a b\"\n"},
     {"missing main keyword", "", "o", "", "", kInvocationValue, "", "", "Missing  main keyword...\n"},
+    // A language code taken from a quoted value that ran over its line.
+    {"quote in a main keyword", "\"Example.de.Translation", "PageSize", "", "", kInvocationValue, "", "",
+     "Main keyword contains invalid characters:\"\"Example.de.Translation\"\n"},
     // Checks 1, 6, 7, 10 to 14, each reported in its order.
     {"every check of the translations", "", "", t81 + ":", "", kSymbolValue, t81 + "\n", "",
      "Missing  main keyword...\n"

@@ -10,12 +10,22 @@
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 
+#include <string>
+
 namespace PPDGeneration {
 
 AQVString EntryString(trvutils::ADictionary const& entry, char const* key, char const* fallback)
 {
     AQVString value(fallback);
     if (entry.ContainsKey(AQVString(key))) {
+        // Another type would read as an empty text and write a statement
+        // the description did not mean: the entry fails instead.
+        void const* found = nullptr;
+        entry.GetDataAsCFType(AQVString(key), &found);
+        if (found == nullptr || CFGetTypeID(found) != CFStringGetTypeID()) {
+            throw trvutils::AQVBadParameterException(
+                (std::string("The entry's \"") + key + "\" is not a text").c_str());
+        }
         entry.GetData(AQVString(key), &value);
     }
     return value;

@@ -1,5 +1,6 @@
 #include <ppdgen/PPDTemplate.h>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -25,6 +26,31 @@ bool ReadNumber(std::string const& text, std::size_t& at, int& number)
         if (at - start > 3 || number > kMaxWidth) {
             return false;
         }
+    }
+    return true;
+}
+
+// One number written with the conversion's flags, width and precision; the
+// decimal separator is a point whatever the locale.
+template <class Number>
+bool PrintNumber(std::string const& flags, int width, int precision, char const* conversion, Number value,
+    std::string& result)
+{
+    std::string printf = "%" + flags;
+    if (width >= 0) {
+        printf += std::to_string(width);
+    }
+    if (precision >= 0) {
+        printf += "." + std::to_string(precision);
+    }
+    printf += conversion;
+    char buffer[kMaxWidth * 2 + 32];
+    int const written = std::snprintf(buffer, sizeof buffer, printf.c_str(), value);
+    if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer) {
+        return false;
+    }
+    for (int i = 0; i < written; ++i) {
+        result += buffer[i] == ',' ? '.' : buffer[i];
     }
     return true;
 }
@@ -95,26 +121,24 @@ bool FormatTemplate(
         TemplateArgument const& argument = arguments[next++];
         if (conversion == 'd' || conversion == 'i') {
             if (argument.kind != TemplateArgument::Kind::kInteger) {
-                return Refuse(why, "\"" + spec + "\" takes a number but the argument is a text");
+                return Refuse(why, "\"" + spec + "\" takes an integer but the argument is not one");
             }
-            std::string printf = "%" + flags;
-            if (width >= 0) {
-                printf += std::to_string(width);
-            }
-            if (precision >= 0) {
-                printf += "." + std::to_string(precision);
-            }
-            printf += "lld";
-            char buffer[kMaxWidth * 2 + 32];
-            int const written =
-                std::snprintf(buffer, sizeof buffer, printf.c_str(), static_cast<long long>(argument.integer));
-            if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer) {
+            if (!PrintNumber(flags, width, precision, "lld", static_cast<long long>(argument.integer), result)) {
                 return Refuse(why, "\"" + spec + "\" cannot be written");
             }
-            result.append(buffer, static_cast<std::size_t>(written));
+        } else if (conversion == 'f' && longs == 0) {
+            if (argument.kind != TemplateArgument::Kind::kReal) {
+                return Refuse(why, "\"" + spec + "\" takes a real number but the argument is not one");
+            }
+            if (!std::isfinite(argument.real) || std::fabs(argument.real) > 1e15) {
+                return Refuse(why, "\"" + spec + "\" is given a number out of range");
+            }
+            if (!PrintNumber(flags, width, precision, "f", argument.real, result)) {
+                return Refuse(why, "\"" + spec + "\" cannot be written");
+            }
         } else if (conversion == '@' && flags.empty() && width < 0 && precision < 0 && longs == 0) {
             if (argument.kind != TemplateArgument::Kind::kText) {
-                return Refuse(why, "\"" + spec + "\" takes a text but the argument is a number");
+                return Refuse(why, "\"" + spec + "\" takes a text but the argument is not one");
             }
             char const* value = argument.text.GetUTF8String();
             result += value != nullptr ? value : "";

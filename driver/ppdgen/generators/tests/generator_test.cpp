@@ -7,6 +7,7 @@
 #include <ppdgen/IPPDPrinterInfo.h>
 #include <ppdgen/PPDSettingValues.h>
 
+#include "GeneratorFixture.h"
 #include "SettingModel.h"
 
 #include <frontend/ACUPSEnvironment.h>
@@ -19,8 +20,7 @@
 
 namespace {
 
-using namespace PPDGeneration;
-using testsupport::Text;
+using namespace ppdgen_test;
 
 // Writes "Test<code-name>" with the entry's "value"; answers the entry's
 // "result" (true when absent); "throw" raises.
@@ -47,24 +47,9 @@ public:
     }
 };
 
-class PageSizes : public APPDObjectGenerator {
-public:
-    bool IsApplicable() override { return true; }
-    bool Generate() override
-    {
-        GetContext()->GetPPD()->AddAttribute(
-            AQVString("TestPageSizes"), AQVString("ran"), AQVString(), AQVString(), 3, AQVString());
-        return true;
-    }
-};
-
 IPPDObjectGenerator* CreateWriter()
 {
     return ASharedObject<TestWriter>::Create();
-}
-IPPDObjectGenerator* CreatePageSizes()
-{
-    return ASharedObject<PageSizes>::Create();
 }
 IPPDObjectGenerator* CreateNothing()
 {
@@ -74,8 +59,6 @@ IPPDObjectGenerator* CreateNothing()
 bool const kRegistered = [] {
     RegisterGenerator("TestWriter", &CreateWriter);
     RegisterGenerator("TestNull", &CreateNothing);
-    // Until the page-size generator is linked in, a stand-in runs the step.
-    RegisterGenerator("APPDPageSizesGenerator", &CreatePageSizes);
     return true;
 }();
 
@@ -94,126 +77,6 @@ trvutils::ADictionary Entry(
     return entry;
 }
 
-class ListInfo : public IPPDPrinterInfo {
-public:
-    bool GetAttributesList(EntryList& entries) override { return Give(attributes, entries); }
-    bool GetOptionsList(EntryList& entries) override { return Give(options, entries); }
-    bool GetConstraintsList(EntryList& entries) override { return Give(constraints, entries); }
-    ~ListInfo() override
-    {
-        for (IPPDSettingValue* value : resolutions) {
-            value->Release();
-        }
-        for (IPPDSettingValue* value : colorModels) {
-            value->Release();
-        }
-    }
-    bool SupportsAutoDuplex() override { return duplex; }
-    std::vector<IPPDSettingValue*> const& GetResolutions() override { return resolutions; }
-    std::vector<IPPDSettingValue*> const& GetColorModels() override { return colorModels; }
-    AQVString GetDefaultPrintQualityForPaperType(AQVString const& paperType) override
-    {
-        return paperType == AQVString("glossy") ? AQVString("best") : AQVString();
-    }
-    void GetDisallowedMediaTypesForPaperSize(AQVString const& size, std::vector<AQVString>& types) override
-    {
-        types = Lookup(disallowedTypes, size);
-    }
-    void GetDisallowedQualitiesForPaperSize(AQVString const& size, std::vector<AQVString>& qualities) override
-    {
-        qualities = Lookup(disallowedQualities, size);
-    }
-    void GetPrintQualitiesForPaperType(AQVString const& type, std::set<AQVString>& qualities) override
-    {
-        for (AQVString const& quality : Lookup(typeQualities, type)) {
-            qualities.insert(quality);
-        }
-    }
-    void GetPaperTypesWithColorSyncProfiles(std::vector<AQVString>& types) override
-    {
-        for (char const* type : profiledTypes) {
-            types.emplace_back(type);
-        }
-    }
-    int GetDefaultInnerDiameter() override { return Diameter(inner); }
-
-    using Table = std::map<std::string, std::vector<char const*>>;
-    Table disallowedTypes;
-    Table disallowedQualities;
-    Table typeQualities;
-    std::vector<char const*> profiledTypes;
-    int GetDefaultOuterDiameter() override { return Diameter(outer); }
-
-    bool duplex = false;
-    std::vector<IPPDSettingValue*> resolutions;
-    std::vector<IPPDSettingValue*> colorModels;
-    std::optional<int> inner = 240;
-    std::optional<int> outer = 1180;
-
-    std::optional<EntryList> attributes = EntryList {};
-    std::optional<EntryList> options = EntryList {};
-    std::optional<EntryList> constraints = EntryList {};
-
-private:
-    static std::vector<AQVString> Lookup(Table const& table, AQVString const& key)
-    {
-        std::vector<AQVString> values;
-        auto found = table.find(Text(key));
-        if (found != table.end()) {
-            for (char const* value : found->second) {
-                values.emplace_back(value);
-            }
-        }
-        return values;
-    }
-    static int Diameter(std::optional<int> value)
-    {
-        if (!value) {
-            throw trvutils::AQVNotFoundException("no diameter");
-        }
-        return *value;
-    }
-    static bool Give(std::optional<EntryList> const& list, EntryList& entries)
-    {
-        if (!list) {
-            return false;
-        }
-        entries = *list;
-        return true;
-    }
-};
-
-struct Generation {
-    Generation()
-    {
-        info = ASharedObject<ListInfo>::Create();
-        jobSettings = IPPDJobSettingsInfo::Create(model.Job());
-    }
-    ~Generation()
-    {
-        if (generator != nullptr) {
-            generator->Release();
-        }
-        jobSettings->Release();
-        info->Release();
-    }
-    bool Generate()
-    {
-        generator = IPPDGenerator::Create(info, jobSettings);
-        return generator->Generate();
-    }
-    std::string Value(char const* name)
-    {
-        AttributeList found;
-        generator->GetPPD()->GetAttributes(AQVString(name), nullptr, found);
-        return found.empty() ? "(none)" : Text(generator->GetPPD()->GetAttributeValue(AQVString(name), nullptr));
-    }
-
-    test_support::Model model;
-    ASharedObject<ListInfo>* info;
-    IPPDJobSettingsInfo* jobSettings;
-    IPPDGenerator* generator = nullptr;
-};
 
 TEST(Generator, RunsTheStepsInOrderAndStopsAListAtItsFirstFailure)
 {
@@ -248,7 +111,7 @@ TEST(Generator, RunsTheStepsInOrderAndStopsAListAtItsFirstFailure)
         EXPECT_EQ(run.Value("TestA"), c.a) << c.name;
         EXPECT_EQ(run.Value("TestB"), c.b) << c.name;
         EXPECT_EQ(run.Value("TestC"), c.c) << c.name;
-        EXPECT_EQ(run.Value("TestPageSizes"), "ran") << c.name;
+        EXPECT_NE(run.generator->GetPPD()->FindOption(AQVString("PageSize")), nullptr) << c.name;
     }
 }
 
@@ -306,24 +169,7 @@ TEST(GeneratorRegistry, FirstRegistrationStays)
 
 namespace {
 
-// An entry for the list's default class.
-trvutils::ADictionary Plain(
-    std::map<std::string, std::string> const& strings, std::map<std::string, long long> const& numbers = {})
-{
-    trvutils::ADictionary entry;
-    for (auto const& [key, value] : strings) {
-        entry.SetData(AQVString(key.c_str()), AQVString(value.c_str()));
-    }
-    for (auto const& [key, value] : numbers) {
-        entry.SetData(AQVString(key.c_str()), value);
-    }
-    return entry;
-}
-
-std::string Document(Generation& run)
-{
-    return Text(run.generator->GetPPD()->ToString());
-}
+using namespace ppdgen_test;
 
 TEST(GenericGenerators, AttributesOptionsAndConstraintsFromEntries)
 {
@@ -389,6 +235,8 @@ TEST(GenericGenerators, WrongTypedEntryKeysFailTheEntry)
 
 namespace {
 
+using namespace ppdgen_test;
+
 TEST(ClippingDiameters, OptionCodesAndDefaultAttributes)
 {
     Generation run;
@@ -446,6 +294,8 @@ TEST(ClippingDiameters, MissingDiameterFailsTheEntry)
 }  // namespace
 
 namespace {
+
+using namespace ppdgen_test;
 
 TEST(SettingOptions, ColourModelsResolutionsAndKeywordCodes)
 {
@@ -508,6 +358,8 @@ TEST(SettingOptions, DuplexFollowsThePrinterAndCustomMediaNeedsACode)
 }  // namespace
 
 namespace {
+
+using namespace ppdgen_test;
 
 // A paper-type setting whose values carry the given boolean attributes.
 void AddFlagged(
@@ -585,6 +437,8 @@ TEST(ConstraintGenerators, PairsFromTheJobSettings)
 }  // namespace
 
 namespace {
+
+using namespace ppdgen_test;
 
 TEST(ConstraintGenerators, PairsFromThePrinterDescription)
 {

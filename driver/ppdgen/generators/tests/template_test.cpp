@@ -1,6 +1,6 @@
 // Templates filled with the argument lists the generators pass: two
 // integers (diameters, resolutions), three (colour models), two texts
-// (option and choice keywords).
+// (option and choice keywords), four real numbers (custom page sizes).
 #include <ppdgen/PPDTemplate.h>
 
 #include <testsupport/QVText.h>
@@ -15,6 +15,9 @@ using testsupport::Text;
 std::vector<TemplateArgument> const kTwoIntegers = {TemplateArgument::Integer(240), TemplateArgument::Integer(1180)};
 std::vector<TemplateArgument> const kTwoTexts = {
     TemplateArgument::Text(AQVString("MediaType")), TemplateArgument::Text(AQVString("Glossy"))};
+std::vector<TemplateArgument> const kFourReals = {TemplateArgument::Real(12), TemplateArgument::Real(14.006),
+    TemplateArgument::Real(-16.5), TemplateArgument::Real(10)};
+std::vector<TemplateArgument> const kHugeReal = {TemplateArgument::Real(1e300)};
 
 struct Case {
     char const* format;
@@ -46,6 +49,14 @@ TEST(Template, FillsOnlyWhatTheArgumentsSupply)
         {"%llld", &kTwoIntegers, nullptr},
         {"%-5@", &kTwoTexts, nullptr},
         {"tail %", &kTwoIntegers, nullptr},
+        {"%.2f %.2f %.2f %.2f", &kFourReals, "12.00 14.01 -16.50 10.00"},
+        {"%f", &kFourReals, "12.000000"},
+        {"%8.1f|", &kFourReals, "    12.0|"},
+        {"%d", &kFourReals, nullptr},
+        {"%.2f", &kTwoIntegers, nullptr},
+        {"%lf", &kFourReals, nullptr},
+        {"%e", &kFourReals, nullptr},
+        {"%.2f", &kHugeReal, nullptr},
     };
     for (Case const& c : cases) {
         AQVString out("unchanged");

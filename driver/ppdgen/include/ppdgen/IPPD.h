@@ -71,7 +71,8 @@ public:
     virtual void SetLocalizer(IPPDLocalizer* localizer) = 0;
     // The value of the first "LanguageVersion" attribute.
     virtual AQVString GetLanguageVersion() = 0;
-    // The value of the first "cupsLanguages" attribute split at blanks.
+    // The language codes of the first "cupsLanguages" attribute, split at
+    // blanks; pieces that are no language code are left out.
     virtual void GetLanguages(StringList& languages) = 0;
 
     virtual bool IsEqual(IPPD const* other) const = 0;

@@ -57,6 +57,10 @@ AQVString LanguageToLocaleIdentifier(AQVString const& language);
 // otherwise the English name of the identifier ("fr" -> "French"),
 // "English" when there is none.
 AQVString LocaleIdentifierToLanguage(AQVString const& identifier);
+// A language code a PPD's "cupsLanguages" may name: "ll" or "ll_CC" (ASCII
+// letters, the language in lower and the country in upper case) that is
+// its own locale identifier, so that no two codes stand for one language.
+bool IsPPDLanguageCode(AQVString const& code);
 
 }  // namespace PPDGeneration
 
