@@ -3,6 +3,7 @@
 // scenario says; a refused scenario leaves a printer that answers nothing.
 #include <dmf/ADMFAccessorBundle.h>
 
+#include <testsupport/PlugInScenario.h>
 #include <testsupport/TempFolder.h>
 #include <trvutils/AUrl.h>
 
@@ -13,31 +14,8 @@
 
 namespace {
 
-trvutils::ABundle BuiltBundle()
-{
-    std::string const path = std::string(std::getenv("TRV_BINARY_DIR")) + "/Platterline.bundle";
-    return trvutils::ABundle(trvutils::AUrl(trvutils::AQVString(path.c_str()), true, kCFURLPOSIXPathStyle));
-}
-
-std::string Plist(std::string const& body)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
-}
-
-// Points the plug-in at a scenario for the life of the object.
-class Scenario {
-public:
-    explicit Scenario(std::string const& body)
-    {
-        testsupport::WriteFile(folder_ / "scenario.plist", Plist(body));
-        ::setenv("TRV_DMF_SCENARIO", (folder_ / "scenario.plist").c_str(), 1);
-    }
-    ~Scenario() { ::unsetenv("TRV_DMF_SCENARIO"); }
-    std::string Path(std::string const& name) const { return folder_ / name; }
-
-private:
-    testsupport::TempFolder folder_;
-};
+using testsupport::BuiltBundle;
+using Scenario = testsupport::PlugInScenario;
 
 std::string Text(CFStringRef string)
 {

@@ -14,7 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "support/IOTestSupport.h"
-#include "support/PlugInScenario.h"
+
+#include <testsupport/PlugInScenario.h>
 
 #include <cstring>
 #include <string>
@@ -26,6 +27,9 @@
 #include <unistd.h>
 
 namespace {
+
+using testsupport::BuiltBundle;
+using testsupport::PlugInScenario;
 
 using trvutils::AQVString;
 

@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "support/IOTestSupport.h"
-#include "support/PlugInScenario.h"
+
+#include <testsupport/PlugInScenario.h>
 
 #include <chrono>
 #include <string>
@@ -23,6 +24,9 @@
 #include <unistd.h>
 
 namespace {
+
+using testsupport::BuiltBundle;
+using testsupport::PlugInScenario;
 
 using Clock = std::chrono::steady_clock;
 using trvutils::AQVString;

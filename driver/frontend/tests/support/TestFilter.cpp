@@ -17,6 +17,8 @@
 #include <frontend/AJob.h>
 #include <frontend/SignalRelay.h>
 
+#include "TestFilterMain.h"
+
 #include <cups/ppd.h>
 
 #include <cstdlib>
@@ -109,13 +111,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    InstallSignalRelay();
-    int rc = 1;
-    try {
-        rc = Run(argc, argv);
-    } catch (std::exception const& error) {
-        ACUPSLogStream(lkError) << error.what() << std::endl;
-    }
-    UninstallSignalRelay(true);
-    return rc;
+    return RunTestFilter(argc, argv, Run);
 }

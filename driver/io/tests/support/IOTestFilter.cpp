@@ -13,6 +13,8 @@
 #include <frontend/AProcess.h>
 #include <frontend/SignalRelay.h>
 
+#include "TestFilterMain.h"
+
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
 #include <printerdb/AAttribLoadPolicy.h>
@@ -157,13 +159,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    InstallSignalRelay();
-    int rc = 1;
-    try {
-        rc = Run(argc, argv);
-    } catch (std::exception const& error) {
-        ACUPSLogStream(lkError) << error.what() << std::endl;
-    }
-    UninstallSignalRelay(true);
-    return rc;
+    return RunTestFilter(argc, argv, Run);
 }

@@ -1,8 +1,10 @@
-// Helpers of the IO tests over the device-management plug-in: the driver
-// bundle the build assembled (its PlugIns folder holds DMFInfo.bundle) and a
-// scenario file the simulator follows while the object lives.
-#ifndef IO_TESTS_PLUGINSCENARIO_H
-#define IO_TESTS_PLUGINSCENARIO_H
+// Helpers of the tests over the device-management plug-in: the driver bundle
+// the build assembled (its PlugIns folder holds DMFInfo.bundle; a test
+// program that uses it depends on the targets DMFInfo and
+// platterline_bundle) and a scenario file that the plug-in's simulator
+// follows while the object lives (platform/dmfinfo/README.md).
+#ifndef TESTSUPPORT_PLUGINSCENARIO_H
+#define TESTSUPPORT_PLUGINSCENARIO_H
 
 #include <testsupport/TempFolder.h>
 #include <trvutils/ABundle.h>
@@ -10,6 +12,8 @@
 
 #include <cstdlib>
 #include <string>
+
+namespace testsupport {
 
 inline trvutils::ABundle BuiltBundle()
 {
@@ -22,7 +26,7 @@ public:
     // `body`: the keys and values of the scenario's top dictionary.
     explicit PlugInScenario(std::string const& body)
     {
-        testsupport::WriteFile(folder_ / "scenario.plist",
+        WriteFile(folder_ / "scenario.plist",
                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
                                    "</dict></plist>\n");
         ::setenv("TRV_DMF_SCENARIO", (folder_ / "scenario.plist").c_str(), 1);
@@ -35,7 +39,9 @@ public:
     std::string Path(std::string const& name) const { return folder_ / name; }
 
 private:
-    testsupport::TempFolder folder_;
+    TempFolder folder_;
 };
+
+}  // namespace testsupport
 
 #endif
