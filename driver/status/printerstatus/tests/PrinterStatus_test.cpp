@@ -42,6 +42,24 @@ std::string Serial(char const* serial)
     return std::string("<key>device-serial-number</key><string>") + serial + "</string>";
 }
 
+// The same status through the plug-in's simulator.
+struct SimulatedStatus {
+    explicit SimulatedStatus(std::string const& values)
+        : printer("<key>status</key><dict>" + values + "</dict>"),
+          connection("USB", printerstatus_test::SimulatorBundle()),
+          server(printerinfo_test::JobModel().Server())
+    {
+        status.Reset(IPrinterStatus::Create(model.info.Get()), false);
+        status->Init(&connection, model.info.Get(), server.Get());
+    }
+
+    printerstatus_test::SimulatedPrinter printer;
+    printerstatus_test::ShippedModel model;
+    printerstatus_test::AFakeConnection connection;
+    ASharedObjectPtr<IJobSettingsServer> server;
+    ASharedObjectPtr<IPrinterStatus> status;
+};
+
 TEST(ADMFPrinterStatus, DeviceSubtypeFromTheSerialNumber)
 {
     struct Case {
@@ -54,6 +72,9 @@ TEST(ADMFPrinterStatus, DeviceSubtypeFromTheSerialNumber)
         SCOPED_TRACE(c.serial);
         Status s(Serial(c.serial).c_str());
         EXPECT_EQ(s.status->GetDeviceSubtype(), c.subtype);
+        SimulatedStatus simulated(Serial(c.serial));
+        ASSERT_TRUE(simulated.status->IsStatusValid());
+        EXPECT_EQ(simulated.status->GetDeviceSubtype(), c.subtype) << "simulator";
     }
 
     // Nothing matched: read again on the next call; matched: kept.
@@ -87,6 +108,11 @@ TEST(ADMFPrinterStatus, PenConfigurationOfTheInstalledSupplies)
         EXPECT_EQ(config->GetDropVolume(AQVString(dye)), -1) << dye;  // no drop volume: left out
         EXPECT_EQ(config->GetEverydayStatus(AQVString(dye)), 2) << dye;
     }
+
+    SimulatedStatus simulated(kBothPens);
+    ASSERT_NE(simulated.status->GetPenConfig(), nullptr);
+    EXPECT_EQ(std::string(simulated.status->GetPenConfig()->GetName().GetCString()), "black-and-color");
+    EXPECT_EQ(simulated.status->GetPenConfig()->GetDropVolume(AQVString("disc-black")), 5);
 
     // Only the colour pen: the colour-only configuration.
     Status colour("<key>supplies-configuration</key><array>"
