@@ -25,3 +25,5 @@ echo "== Printer information for \"$model\""
 "$build/tools/trv-printerinfo" "$xmldata" "$model"
 echo "== Job settings of \"$model\", loaded from the cache file the build generated"
 "$build/tools/trv-jobsettings" "$xmldata/Settings/Varnholt_Quenby.jtz" "$model"
+echo "== PPD of \"$model\" as the driver's CUPS interface prints it (CUPS 2.4, installed under /opt/Printers/Varnholt)"
+SOFTWARE=CUPS/2.4.2 TRV_VENDOR_NAME=Varnholt "$build/tools/trv-ppd" "$bundle" Varnholt_Quenby

@@ -34,16 +34,32 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "staging the driver bundle failed: ${said}")
 endif()
-# Run as root, cupstestppd refuses files that are not root's or that others
-# may write; the install gives no group or world write permission, and a
-# root run owns what it installs. Unprivileged, cupstestppd checks no owner.
+# cupstestppd refuses profile and filter files that are not root's or that
+# others may write. The install gives no group or world write permission; a
+# root run owns what it installs. Unprivileged, cupstestppd runs in a user
+# namespace that maps the user to root (or under fakeroot), so that the
+# user's own files count as root's.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(as_root)
+if(NOT uid STREQUAL "0")
+  execute_process(COMMAND unshare -r true RESULT_VARIABLE no_namespace OUTPUT_QUIET ERROR_QUIET)
+  find_program(FAKEROOT fakeroot)
+  if(no_namespace EQUAL 0)
+    set(as_root unshare -r)
+  elseif(FAKEROOT)
+    set(as_root ${FAKEROOT})
+  else()
+    message(FATAL_ERROR "cupstestppd needs root's files: run as root, or allow user namespaces (unshare -r), "
+                        "or install fakeroot")
+  endif()
+endif()
 set(filters)
 if(NOT EXISTS ${STAGE}${INSTALLED}/Contents/MacOS/Platterline)
   # The bundle holds no driver executable yet: the cupsFilter program is
   # not there to check.
   set(filters -I filters)
 endif()
-execute_process(COMMAND ${CUPSTESTPPD} -R ${STAGE} ${filters} ${OUTPUT}
+execute_process(COMMAND ${as_root} ${CUPSTESTPPD} -R ${STAGE} ${filters} ${OUTPUT}
                 OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cupstestppd refuses the PPD:\n${report}")

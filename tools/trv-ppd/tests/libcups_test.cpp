@@ -164,8 +164,7 @@ TEST_F(ShippedPPD, ConflictsAreTheDocumentsConstraints)
         ppdMarkOption(ppd_, pair.secondOption.c_str(), pair.secondChoice.c_str());
         ASSERT_NE(ppdFindMarkedChoice(ppd_, pair.firstOption.c_str()), nullptr) << name;
         EXPECT_EQ(std::string(ppdFindMarkedChoice(ppd_, pair.firstOption.c_str())->choice), pair.firstChoice) << name;
-        EXPECT_EQ(std::string(ppdFindMarkedChoice(ppd_, pair.secondOption.c_str())->choice), pair.secondChoice)
-            << name;
+        EXPECT_EQ(std::string(ppdFindMarkedChoice(ppd_, pair.secondOption.c_str())->choice), pair.secondChoice) << name;
         bool const constrained =
             DocumentConstrains(document_, pair.firstOption, pair.firstChoice, pair.secondOption, pair.secondChoice);
         EXPECT_EQ(constrained, pair.conflict) << name;

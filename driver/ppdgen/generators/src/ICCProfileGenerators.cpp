@@ -54,8 +54,8 @@ void AICCProfilesGenerator::InitICCProfiles(IPPDGenerator* context)
         }
         std::int64_t const id = ProfileId(profile);
         int const group = version < kCUPS12 ? 3
-            : id < 1 || id > 8             ? 3
-                                           : ColorOptionsIDToColorSpace(static_cast<unsigned>(id));
+            : id < 1 || id > 8              ? 3
+                                            : ColorOptionsIDToColorSpace(static_cast<unsigned>(id));
         if (first <= id && id <= last) {
             custom_.push_back(profile);
         } else if (group == 3 || (group == 0 && id != 1)) {
@@ -102,16 +102,15 @@ public:
             }
             AQVString spec("..");
             spec.Append(StringAttribute(profile, "Qualifier"));
-            if (!WriteAttribute(
-                    name, StringAttribute(profile, "URL"), spec, profile->GetUserName(), valueKind, none)) {
+            if (!WriteAttribute(name, StringAttribute(profile, "URL"), spec, profile->GetUserName(), valueKind, none)) {
                 return false;
             }
         }
         if (customIdCount_ != 0 && firstCustomId_ != 0) {
             if (!WriteAttribute(AQVString("QVCustomICCProfileFirstId"),
                     AQVString(std::to_string(firstCustomId_).c_str()), none, none, kStringValue, none) ||
-                !WriteAttribute(AQVString("QVCustomICCProfileCount"),
-                    AQVString(std::to_string(customIdCount_).c_str()), none, none, kStringValue, none)) {
+                !WriteAttribute(AQVString("QVCustomICCProfileCount"), AQVString(std::to_string(customIdCount_).c_str()),
+                    none, none, kStringValue, none)) {
                 return false;
             }
         }

@@ -33,8 +33,8 @@ bool ReadNumber(std::string const& text, std::size_t& at, int& number)
 // One number written with the conversion's flags, width and precision; the
 // decimal separator is a point whatever the locale.
 template <class Number>
-bool PrintNumber(std::string const& flags, int width, int precision, char const* conversion, Number value,
-    std::string& result)
+bool PrintNumber(
+    std::string const& flags, int width, int precision, char const* conversion, Number value, std::string& result)
 {
     std::string printf = "%" + flags;
     if (width >= 0) {

@@ -123,7 +123,8 @@ private:
             if (choice == nullptr) {
                 return false;
             }
-            bool const added = pageSize->AddChoice(choice, true) != nullptr && pageRegion->AddChoice(choice, false) != nullptr;
+            bool const added =
+                pageSize->AddChoice(choice, true) != nullptr && pageRegion->AddChoice(choice, false) != nullptr;
             choice->Release();
             if (!added) {
                 return false;
@@ -241,8 +242,7 @@ public:
     bool Generate() override
     {
         std::map<AQVString, AQVString, CompareText> categories;
-        for (IPPDSettingValue* value :
-            GetContext()->GetJobSettingsInfo()->GetSettingValues(AQVString("QVPaperInfo"))) {
+        for (IPPDSettingValue* value : GetContext()->GetJobSettingsInfo()->GetSettingValues(AQVString("QVPaperInfo"))) {
             if (value == nullptr || HasTrue(value, "IsCustom")) {
                 continue;
             }
@@ -275,8 +275,7 @@ public:
     RegisterGenerator("APPDCustomPageSizeGenerator", &MakeGenerator<APPDCustomPageSizeGenerator>);
     RegisterGenerator(
         "APPDPaperSrcOnCustomSizeConstraintsGenerator", &MakeGenerator<APPDPaperSrcOnCustomSizeConstraintsGenerator>);
-    RegisterGenerator(
-        "APPDPageSizeCategoryAttributeGenerator", &MakeGenerator<APPDPageSizeCategoryAttributeGenerator>);
+    RegisterGenerator("APPDPageSizeCategoryAttributeGenerator", &MakeGenerator<APPDPageSizeCategoryAttributeGenerator>);
     return true;
 }();
 

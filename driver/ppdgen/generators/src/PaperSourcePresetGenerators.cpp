@@ -21,8 +21,8 @@ public:
         if (option == nullptr || code.IsEmpty()) {
             return code;
         }
-        return FormatTemplateOrKeep(code, {TemplateArgument::Text(option->GetKeyword()), TemplateArgument::Text(keyword)},
-            "paper-source code");
+        return FormatTemplateOrKeep(
+            code, {TemplateArgument::Text(option->GetKeyword()), TemplateArgument::Text(keyword)}, "paper-source code");
     }
 };
 

@@ -46,7 +46,8 @@ trvutils::ISettingValue* Size(
 }
 
 // A paper source; `customSizes` gives it a custom-size range.
-trvutils::ISettingValue* Source(char const* code, bool customSizes, std::vector<char const*> const& disallowedSizes = {})
+trvutils::ISettingValue* Source(
+    char const* code, bool customSizes, std::vector<char const*> const& disallowedSizes = {})
 {
     trvutils::ADictionary attributes;
     attributes.SetData(AQVString("CodeName"), AQVString(code));
@@ -147,8 +148,8 @@ TEST(PageSizes, EntriesGiveTheirPPDLines)
         {"full bleed scaled",
             [](Generation& run) {
                 run.info->scalingFactor = 1.034;
-                SetValues(run, "QVPaperInfo",
-                    {Size("na-letter", kLetterPaper, kLetterPage, {{"PPD-name", "Letter"}}, true)});
+                SetValues(
+                    run, "QVPaperInfo", {Size("na-letter", kLetterPaper, kLetterPage, {{"PPD-name", "Letter"}}, true)});
             },
             {"*PageSize Letter/na-letter: \"<</PageSize[612.00 792.00] /ImagingBBox "
              "null/cupsBorderlessScalingFactor 1.03>> setpagedevice\"\n"}},
@@ -179,8 +180,7 @@ TEST(PageSizes, EntriesGiveTheirPPDLines)
                     Plain({{"generator", "APPDCustomPageSizeGenerator"}, {"name", "ParamCustomPageSize"},
                               {"spec", "Height"}, {"value", "2 points %.0f %.0f"}},
                         {{"value-type", 3}}),
-                    Plain({{"generator", "APPDCustomPageSizeGenerator"}, {"name", "MaxMediaWidth"},
-                        {"value", "%.2f"}}),
+                    Plain({{"generator", "APPDCustomPageSizeGenerator"}, {"name", "MaxMediaWidth"}, {"value", "%.2f"}}),
                     Plain({{"generator", "APPDCustomPageSizeGenerator"}, {"name", "ParamCustomPageSize"},
                               {"spec", "Orientation"}, {"value", "4 int 0 0"}},
                         {{"value-type", 3}}),
@@ -192,14 +192,14 @@ TEST(PageSizes, EntriesGiveTheirPPDLines)
         {"custom sizes not supported",
             [](Generation& run) {
                 SetValues(run, "QVIsCustomPaperSizeSupported", {trvutils::SettingValueFactory::CreateBoolean(false)});
-                run.info->attributes = EntryList {Plain({{"generator", "APPDCustomPageSizeGenerator"},
-                    {"name", "MaxMediaHeight"}, {"value", "%.2f"}})};
+                run.info->attributes = EntryList {Plain(
+                    {{"generator", "APPDCustomPageSizeGenerator"}, {"name", "MaxMediaHeight"}, {"value", "%.2f"}})};
             },
             {}, {"MaxMediaHeight"}},
         {"limits unknown keep the template",
             [](Generation& run) {
-                run.info->attributes = EntryList {Plain({{"generator", "APPDCustomPageSizeGenerator"},
-                    {"name", "MaxMediaHeight"}, {"value", "%.2f"}})};
+                run.info->attributes = EntryList {Plain(
+                    {{"generator", "APPDCustomPageSizeGenerator"}, {"name", "MaxMediaHeight"}, {"value", "%.2f"}})};
             },
             {"*MaxMediaHeight: \"%.2f\"\n"}},
         {"categories",
@@ -333,8 +333,8 @@ TEST(PaperSources, CodesInstallableOptionsAndPresets)
         trvutils::AArray choices;
         trvutils::ADictionary choice = Plain({{"id", "x"}, {"name", "X"}});
         choices.Append(choice.Get());
-        trvutils::ADictionary listed = Plain({{"generator", "APPDInstallableOptionGenerator"},
-            {"code-name", "Listed"}, {"setting-name", "QVMissing"}, {"group-name", "InstallableOptions"}});
+        trvutils::ADictionary listed = Plain({{"generator", "APPDInstallableOptionGenerator"}, {"code-name", "Listed"},
+            {"setting-name", "QVMissing"}, {"group-name", "InstallableOptions"}});
         listed.SetData(AQVString("choices"), choices.Get());
         run.info->options = EntryList {
             Plain({{"generator", "APPDInstallableOptionGenerator"}, {"code-name", "QVPenConfig"},
@@ -351,8 +351,8 @@ TEST(PaperSources, CodesInstallableOptionsAndPresets)
                 AQVString((std::string(name) + " name").c_str()), AQVString("<</QVPaperType (disc-glossy)>>"),
                 kInvocationValue, AQVString((std::string("own ") + name).c_str())));
         }
-        run.info->attributes = EntryList {Plain({{"generator", "APPDPrinterPresetsGenerator"},
-            {"name", "NotAPreset"}, {"value", "ignored"}, {"comment", "Presets"}})};
+        run.info->attributes = EntryList {Plain({{"generator", "APPDPrinterPresetsGenerator"}, {"name", "NotAPreset"},
+            {"value", "ignored"}, {"comment", "Presets"}})};
     };
     Case const cases[] = {
         {"paper-source codes", sources,
@@ -360,8 +360,8 @@ TEST(PaperSources, CodesInstallableOptionsAndPresets)
                 "*InputSlot manual: \"<</MediaPosition (InputSlot.manual)>>\"\n", "*Tray manual: \"\"\n",
                 "*Bad manual: \"(%s)\"\n"}},
         {"installable options", installable,
-            {"*OpenGroup: InstallableOptions/InstallableOptions\n",
-                "*OpenUI *QVPenConfig/QVPenConfig name: PickOne\n", "*OpenUI *After/"},
+            {"*OpenGroup: InstallableOptions/InstallableOptions\n", "*OpenUI *QVPenConfig/QVPenConfig name: PickOne\n",
+                "*OpenUI *After/"},
             {"*OpenUI *Hidden", "*OpenUI *Listed"}},
         {"presets", presets,
             {"*% Presets\n*APPrinterPreset Alpha/Alpha name: \"<</QVPaperType (disc-glossy)>>\"\n"
@@ -370,9 +370,9 @@ TEST(PaperSources, CodesInstallableOptionsAndPresets)
             {"own Alpha", "NotAPreset"}},
         {"no presets",
             [](Generation& run) {
-                run.info->attributes = EntryList {
-                    Plain({{"generator", "APPDPrinterPresetsGenerator"}, {"comment", "Presets"}}),
-                    Plain({{"name", "After"}, {"value", "yes"}})};
+                run.info->attributes =
+                    EntryList {Plain({{"generator", "APPDPrinterPresetsGenerator"}, {"comment", "Presets"}}),
+                        Plain({{"name", "After"}, {"value", "yes"}})};
             },
             {"*After: \"yes\"\n"}, {"Presets", "APPrinterPreset"}},
     };
@@ -397,19 +397,23 @@ TEST(ICCProfiles, ExchangeCustomRangeAndOldCUPS)
             run.info->customRange = profiles.range;
             run.info->attributes = EntryList {Plain({{"generator", "APPDICCProfilesAttributesGenerator"},
                 {"name", "cupsICCProfile"}, {"comment", "Profiles"}})};
-            run.info->options = EntryList {Plain(
-                {{"generator", "APPDICCProfileOptionGenerator"}, {"code-name", "TRVICCProfileId2"}})};
+            run.info->options =
+                EntryList {Plain({{"generator", "APPDICCProfileOptionGenerator"}, {"code-name", "TRVICCProfileId2"}})};
         };
     };
     IPPDSettingValue* probe1 = Profile(1, "x");
     IPPDSettingValue* probe2 = Profile(2, "x");
     IPPDSettingValue* probe3 = Profile(3, "x");
     IPPDSettingValue* probe101 = Profile(101, "x");
+    IPPDSettingValue* probe0 = Profile(0, "x");
+    IPPDSettingValue* probe12 = Profile(12, "x");
     std::string const q1 = Qualifier(probe1);
     std::string const q2 = Qualifier(probe2);
     std::string const q3 = Qualifier(probe3);
     std::string const q101 = Qualifier(probe101);
-    for (IPPDSettingValue* probe : {probe1, probe2, probe3, probe101}) {
+    std::string const q0 = Qualifier(probe0);
+    std::string const q12 = Qualifier(probe12);
+    for (IPPDSettingValue* probe : {probe1, probe2, probe3, probe101, probe0, probe12}) {
         probe->Release();
     }
     Profiles const standardOnly {{{3, "Adobe"}, {1, "Web"}}, std::nullopt};
@@ -426,13 +430,19 @@ TEST(ICCProfiles, ExchangeCustomRangeAndOldCUPS)
                 "*TRVICCProfileId2 None/Automatic: \"\"\n", "*DefaultTRVICCProfileId2: None\n"},
             {"APSupportsCustomColorMatching"}, true, "CUPS/1.1.23"},
         {"matte and glossy both offered", setUp(Profiles {{{2, "Matte"}, {3, "Adobe"}}, std::nullopt}),
-            {"*cupsICCProfile .." + q2 + "/Matte: \"/icc/Matte.icc\"\n*APSupportsCustomColorMatching: True\n"
-             "*APCustomColorMatchingProfile: AdobeRGB\n",
+            {"*cupsICCProfile .." + q2 +
+                    "/Matte: \"/icc/Matte.icc\"\n*APSupportsCustomColorMatching: True\n"
+                    "*APCustomColorMatchingProfile: AdobeRGB\n",
                 "*TRVICCProfileId2 " + q2 + "/Matte: \"\"\n"},
             {"/Adobe:", "sRGB"}},
         {"custom range last", setUp(Profiles {{{101, "Custom 0"}, {2, "Matte"}}, std::pair {101, 105}}),
             {"*cupsICCProfile .." + q2 + "/Matte: \"/icc/Matte.icc\"\n*cupsICCProfile .." + q101 +
-                    "/Custom 0: \"/icc/Custom 0.icc\"\n*QVCustomICCProfileFirstId: 101\n*QVCustomICCProfileCount: 5\n"}},
+                "/Custom 0: \"/icc/Custom 0.icc\"\n*QVCustomICCProfileFirstId: 101\n*QVCustomICCProfileCount: 5\n"}},
+        // Without a custom range a profile without ID falls in the range [0, 0].
+        {"no ID, no range", setUp(Profiles {{{0, "Unnumbered"}, {12, "Glossy"}}, std::nullopt}),
+            {"*cupsICCProfile .." + q12 + "/Glossy: \"/icc/Glossy.icc\"\n*cupsICCProfile .." + q0 +
+                "/Unnumbered: \"/icc/Unnumbered.icc\"\n"},
+            {"QVCustomICCProfile"}},
         {"no profiles", setUp(Profiles {}), {}, {"cupsICCQualifier3", "*OpenUI *TRVICCProfileId2"}},
     };
     for (Case const& c : cases) {
@@ -446,8 +456,8 @@ TEST(ICCProfiles, DuplexAttributesFollowThePrinter)
         Case const c {"duplex",
             [duplex](Generation& run) {
                 run.info->duplex = duplex;
-                run.info->attributes = EntryList {Plain({{"generator", "APPDDuplexAttributesGenerator"},
-                    {"name", "cupsBackSide"}, {"value", "Normal"}})};
+                run.info->attributes = EntryList {Plain(
+                    {{"generator", "APPDDuplexAttributesGenerator"}, {"name", "cupsBackSide"}, {"value", "Normal"}})};
             },
             {}};
         Case d = c;
