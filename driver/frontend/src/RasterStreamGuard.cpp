@@ -92,6 +92,13 @@ ssize_t RasterStreamGuard::Deliver(unsigned char* buffer, std::size_t bytes)
                 checked_ += FollowRows(staged_.data() + checked_, staged_.size() - checked_);
                 break;
             }
+            // libcups asks a compressed stream for a code or a run at a
+            // time: read ahead in large pieces instead of a call for each.
+            if (compressed_ && bytes < kStageBytes / 4) {
+                if (!Stage())
+                    return 0;
+                break;
+            }
             // Nothing read ahead: the rows go straight into libcups's buffer.
             std::size_t wanted = bytes;
             if (!compressed_)
