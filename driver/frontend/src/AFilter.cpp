@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <signal.h>
 
@@ -115,7 +116,8 @@ void AFilter::Wait()
 
 void AFilter::ReportExit()
 {
-    if (reported_.exchange(true))
+    std::lock_guard<std::mutex> hold(reportLock_);
+    if (std::exchange(reported_, true))
         return;
     try {
         ACUPSLogStream log(lkDebug, 2, false);

@@ -249,6 +249,7 @@ TEST_F(Relay, ExitReportsCarryTheStatusAndSixteenUsageLines)
             filter->Terminate(c.signal);
         // The relay alone finishes it, also when the child ended at once.
         ASSERT_TRUE(WaitForState(*filter, pstaFinished)) << c.options;
+        filter->Wait();  // returns once the relay's report is written
         std::string report = capture.Take();
         std::string head = "DEBUG: PID " + std::to_string(pid) + " (" TRV_TEST_CHILD ") " + c.middle;
         std::size_t at = report.find(head);

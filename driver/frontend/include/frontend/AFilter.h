@@ -10,6 +10,7 @@
 #include <frontend/AStringArray.h>
 
 #include <atomic>
+#include <mutex>
 
 class IJobSettingsServer;
 class IPrinterInformation;
@@ -48,7 +49,10 @@ protected:
 
 private:
     std::atomic<int> childPid_;
-    std::atomic<bool> reported_{false};
+    // The exit is reported once; a second caller (the relay thread or Wait)
+    // returns only when the report is written.
+    std::mutex reportLock_;
+    bool reported_ = false;
     AJob job_;
     ACUPSEnvironment environment_;
 };
