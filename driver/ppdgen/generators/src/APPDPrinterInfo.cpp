@@ -453,8 +453,13 @@ public:
         if (status_ == nullptr) {
             throw trvutils::AQVInternalException("Failed to create the printer status");
         }
-        connection_ = ACRIOConnection::CreateForPrinter(
-            information_->GetModel(), deviceURI_, std::vector<AQVString>(), trvutils::ABundle::MainBundle());
+        try {
+            connection_ = ACRIOConnection::CreateForPrinter(
+                information_->GetModel(), deviceURI_, std::vector<AQVString>(), trvutils::ABundle::MainBundle());
+        } catch (trvutils::AQVException const& e) {
+            throw trvutils::AQVInternalException(
+                (std::string("Failed to create the printer connection: ") + e.GetMessage()).c_str());
+        }
         if (connection_ == nullptr) {
             throw trvutils::AQVInternalException("Failed to create the printer connection");
         }
