@@ -39,6 +39,22 @@ AQVString ExecutableName(trvutils::ABundle const& bundle)
     return text != nullptr && IsSafePathComponent(text) ? name : AQVString(kDriverExecutable);
 }
 
+// The bundle's own vendor folder when it is installed in the printer-driver
+// folder; elsewhere (a build tree, a tool) the folder the build installs
+// into, so the PPD always names the installed driver.
+AQVString BundleVendor(trvutils::ABundle const& bundle)
+{
+    AQVString const path = bundle.GetUrl().GetSystemPath(kCFURLPOSIXPathStyle);
+    AQVString const prefix = AQVString(kPrintersFolder) + "/";
+    if (path.GetLength() > prefix.GetLength() && path.GetSubString(0, prefix.GetLength()) == prefix) {
+        AQVString const vendor = bundle.GetVendorName();
+        if (!vendor.IsEmpty()) {
+            return vendor;
+        }
+    }
+    return AQVString(TRV_INSTALLED_VENDOR_FOLDER);
+}
+
 }  // namespace
 
 void SetDriverBundle(trvutils::ABundle const& bundle)
@@ -57,7 +73,7 @@ DriverInstallPaths GetDriverInstallPaths()
     trvutils::ABundle const& bundle = GetDriverBundle();
     DriverInstallPaths paths;
     paths.executableName = ExecutableName(bundle);
-    AQVString const vendor = VendorFolderName(bundle.GetVendorName());
+    AQVString const vendor = VendorFolderName(BundleVendor(bundle));
     paths.bundlePath = AQVString(kPrintersFolder) + "/" + vendor + "/cups/" + paths.executableName + ".driver";
     paths.executablePath = paths.bundlePath + "/Contents/MacOS/" + paths.executableName;
     return paths;

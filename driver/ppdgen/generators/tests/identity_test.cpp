@@ -107,6 +107,15 @@ TEST(IdentityGenerators, NamesAndComponentPaths)
     }
 }
 
+TEST(IdentityGenerators, BundleOutsideThePrinterDriverFolderNamesTheInstalledVendor)
+{
+    // The test bundle lies in the build tree: without TRV_VENDOR_NAME the
+    // paths are those of the driver the build installs.
+    ScopedEnvironment vendor("TRV_VENDOR_NAME", nullptr);
+    EXPECT_EQ(Written("APPDDriverComponentsGenerator", "TRVDriverLocalizationBundlePath"),
+              "*TRVDriverLocalizationBundlePath: \"/opt/Printers/Varnholt/cups/Platterline.driver\"");
+}
+
 TEST(IdentityGenerators, EnvironmentOverrides)
 {
     {
