@@ -1,12 +1,17 @@
-// trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE] RASTER-FILE:
+// trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE]
+//            [--render STREAM [--subtype N]] RASTER-FILE:
 // reads a CUPS raster file as the driver does for the shipped model: the
 // raster page, the disc clipper and the data source. Prints per page the
 // header fields the driver uses, the clip and padding, the ring and where
 // its diameters came from, and the band-reference runs handed to the
 // renderer. --png writes the clipped colour plane of the first page as a
-// picture. A file that is not good raster: a message and exit code 1.
+// picture. --render runs the job's page loop instead: the model's renderer
+// and the command sender write the printer's command stream into STREAM,
+// for a printer of device subtype N (default 2). A file that is not good
+// raster: a message and exit code 1.
 #include "ModelPageSetup.h"
 #include "PngFile.h"
+#include "RenderStream.h"
 
 #include <frontend/ACupsOptions.h>
 #include <frontend/ARasterPage.h>
@@ -44,10 +49,13 @@ using trvutils::AQVString;
 namespace {
 
 const char kUsage[] =
-    "usage: trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE] RASTER-FILE\n"
-    "  -o     a CUPS job option (such as TRVClippingDiameters=Custom)\n"
-    "  --set  chooses the value (code name) of a job setting, in the order given\n"
-    "  --png  writes the clipped colour plane of the first page as a PNG picture\n";
+    "usage: trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE]\n"
+    "                  [--render STREAM [--subtype N]] RASTER-FILE\n"
+    "  -o         a CUPS job option (such as TRVClippingDiameters=Custom)\n"
+    "  --set      chooses the value (code name) of a job setting, in the order given\n"
+    "  --png      writes the clipped colour plane of the first page as a PNG picture\n"
+    "  --render   writes the printer's command stream of all pages into STREAM\n"
+    "  --subtype  the printer's device subtype for --render (1 or 2; default 2)\n";
 
 template <class T>
 using Owned = ASharedObjectPtr<T>;
@@ -213,21 +221,59 @@ private:
     std::vector<std::uint8_t> rgb_;
 };
 
+// The --render mode: the stream of every page into the file `stream`.
+int Render(IPrinterInformation& info, IJobSettingsServer& settings, const AQVString& bundlePath,
+           std::int32_t subtype, ARasterDataSourceImplCUPS& source, ARasterPage& page, const std::string& file,
+           const std::string& stream)
+{
+    const int fd = open(stream.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Fail(stream + ": cannot write");
+    std::uint64_t pages = 0;
+    try {
+        const trvutils::ABundle bundle(trvutils::AUrl(bundlePath, true, kCFURLPOSIXPathStyle));
+        pages = RenderStream(info, settings, bundle, subtype, source, page, fd);
+    } catch (const std::exception& e) {
+        close(fd);
+        return Fail(file + ": " + e.what());
+    }
+    if (close(fd) != 0)
+        return Fail(stream + ": cannot write");
+    if (page.GetPageNumber() == 0)
+        return Fail(file + ": no page header reads");
+    std::printf("%llu page%s rendered into %s\n", static_cast<unsigned long long>(pages), pages == 1 ? "" : "s",
+                stream.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> choices;
     ACupsOptions options;
-    std::string png, file;
+    std::string png, stream, file;
+    std::int32_t subtype = 2;
+    bool subtypeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-o" || arg == "--set" || arg == "--png") {
+        if (arg == "-o" || arg == "--set" || arg == "--png" || arg == "--render" || arg == "--subtype") {
             if (i + 1 >= argc)
                 return Usage(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--png") {
                 png = value;
+                continue;
+            }
+            if (arg == "--render") {
+                stream = value;
+                continue;
+            }
+            if (arg == "--subtype") {
+                if (value != "1" && value != "2")
+                    return Usage("--subtype is 1 or 2, not " + value);
+                subtype = value == "1" ? 1 : 2;
+                subtypeGiven = true;
                 continue;
             }
             const std::size_t equal = value.find('=');
@@ -247,6 +293,10 @@ int main(int argc, char** argv)
     }
     if (file.empty())
         return Usage("no raster file given");
+    if (subtypeGiven && stream.empty())
+        return Usage("--subtype needs --render");
+    if (!stream.empty() && !png.empty())
+        return Usage("--png and --render do not go together");
 
     try {
         const std::filesystem::path bundle = TRV_RASTER_BUNDLE;
@@ -295,6 +345,8 @@ int main(int argc, char** argv)
 
         JobBands bands(page, options, *info, AQVString(bundle.c_str()));
         ARasterDataSourceImplCUPS source(&bands);
+        if (!stream.empty())
+            return Render(*info, *settings, AQVString(bundle.c_str()), subtype, source, page, file, stream);
         std::unique_ptr<ColourPicture> picture;
         try {
             while (source.StartPage(&page)) {
