@@ -9,30 +9,23 @@
 // and the command sender write the printer's command stream into STREAM,
 // for a printer of device subtype N (default 2). A file that is not good
 // raster: a message and exit code 1.
+#include "ModelJob.h"
 #include "ModelPageSetup.h"
 #include "PngFile.h"
 #include "RenderStream.h"
 
 #include <frontend/ACupsOptions.h>
 #include <frontend/ARasterPage.h>
-#include <printerdb/AAttribLoadPolicy.h>
-#include <printerdb/AAttributeMgr.h>
-#include <printerdb/AJobSettingsParser.h>
-#include <printerdb/IAttributeMgr.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/IRasterFormat.h>
 #include <render/ARasterBandDiskClipper.h>
 #include <render/ARasterDataSourceImplCUPS.h>
 
-#include <jobsettings/IJobSettings.h>
-#include <jobsettings/ISetting.h>
-#include <jobsettings/ISettingValue.h>
 
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
-#include <trvutils/SystemVersion.h>
 
 #include <cstdio>
 #include <exception>
@@ -57,9 +50,6 @@ const char kUsage[] =
     "  --render   writes the printer's command stream of all pages into STREAM\n"
     "  --subtype  the printer's device subtype for --render (1 or 2; default 2)\n";
 
-template <class T>
-using Owned = ASharedObjectPtr<T>;
-
 int Usage(const std::string& message)
 {
     std::fprintf(stderr, "trv-raster: %s\n%s", message.c_str(), kUsage);
@@ -71,27 +61,6 @@ int Fail(const std::string& message)
     std::fflush(stdout);
     std::fprintf(stderr, "trv-raster: %s\n", message.c_str());
     return 1;
-}
-
-std::string Text(const AQVString& text)
-{
-    const char* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
-
-// Sets SETTING to the value of that code name; an empty answer means done.
-std::string Choose(trvutils::IJobSettings& job, const std::string& setting, const std::string& value)
-{
-    trvutils::ISetting* s = job.SettingFromCodeName(AQVString(setting.c_str()));
-    if (s == nullptr)
-        return "the model has no job setting " + setting;
-    const AQVString name(value.c_str());
-    trvutils::ISettingValue* v = s->FindValueByCodeName(name.GetCFString());
-    if (v == nullptr)
-        return "the job setting " + setting + " has no value " + value;
-    if (!s->SetValueAndResolve(v, nullptr, true, false))
-        return "the job settings do not allow " + setting + "=" + value;
-    return std::string();
 }
 
 const char* SourceName(ARasterBandDiskClipper::DiameterSource source)
@@ -300,32 +269,12 @@ int main(int argc, char** argv)
 
     try {
         const std::filesystem::path bundle = TRV_RASTER_BUNDLE;
-        const std::filesystem::path xmldata = bundle / "Contents/Resources/XMLData";
-        if (!std::filesystem::is_directory(xmldata / "Printers"))
-            return Fail("no printer descriptions in " + (xmldata / "Printers").string());
-        trvutils::SetSystemVersion(AQVString("10.6.8"));
-        Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(AQVString(xmldata.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
-        Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(TRV_RASTER_MODEL), manager.Get()),
-                                        false);
-        if (!info)
-            return Fail("no printer information for the model \"" TRV_RASTER_MODEL "\"");
-        AJobSettingsParser parser;
-        Owned<trvutils::IJobSettings> job(parser.CreateJobSettings(*info, *manager), false);
-        if (!job || !job->MakeValid(true, false, nullptr))
-            return Fail("the model's job settings cannot be made valid");
-        for (const auto& [setting, value] : choices) {
-            const std::string problem = Choose(*job, setting, value);
-            if (!problem.empty())
-                return Fail(problem);
-        }
-        for (const auto& [setting, value] : choices) {
-            trvutils::ISettingValue* current = job->GetSettingValue(AQVString(setting.c_str()));
-            if (current == nullptr || Text(current->GetCodeName()) != value)
-                return Fail("the job settings do not allow " + setting + "=" + value + " with the other choices");
-        }
-        Owned<IJobSettingsServer> settings(IJobSettingsServer::Create(job.Get()), false);
+        std::string problem;
+        const ModelJob model = LoadModelJob(bundle.string(), TRV_RASTER_MODEL, choices, problem);
+        if (!problem.empty())
+            return Fail(problem);
+        IPrinterInformation* const info = model.info.Get();
+        IJobSettingsServer* const settings = model.settings.Get();
         const ARasterPageSetup setup = ModelPageSetup(*info, *settings);
 
         const int fd = open(file.c_str(), O_RDONLY);
