@@ -9,6 +9,7 @@
 // and the command sender write the printer's command stream into STREAM,
 // for a printer of device subtype N (default 2). A file that is not good
 // raster: a message and exit code 1.
+#include "JobBands.h"
 #include "ModelJob.h"
 #include "ModelPageSetup.h"
 #include "PngFile.h"
@@ -75,33 +76,6 @@ const char* SourceName(ARasterBandDiskClipper::DiameterSource source)
     }
     return "the page header";
 }
-
-// The job's band provider: makes the disc clipper on the first band request
-// and hands every request on to it.
-class JobBands : public IRasterBandProvider {
-public:
-    JobBands(ARasterPage& page, const ACupsOptions& options, IPrinterInformation& info, AQVString bundle)
-        : page_(page), options_(options), info_(info), bundle_(std::move(bundle))
-    {
-    }
-    void FillBand(ARasterBand& band, std::uint64_t maxRows) override { Clipper().FillBand(band, maxRows); }
-    ARasterBandDiskClipper& Clipper()
-    {
-        if (!clipper_) {
-            const trvutils::ABundle bundle(trvutils::AUrl(bundle_, true, kCFURLPOSIXPathStyle));
-            // No printer status: the tool talks to no printer.
-            clipper_ = std::make_unique<ARasterBandDiskClipper>(page_, &options_, &info_, nullptr, bundle);
-        }
-        return *clipper_;
-    }
-
-private:
-    ARasterPage& page_;
-    const ACupsOptions& options_;
-    IPrinterInformation& info_;
-    AQVString bundle_;
-    std::unique_ptr<ARasterBandDiskClipper> clipper_;
-};
 
 void PrintPage(const ARasterPage& page)
 {
