@@ -140,8 +140,7 @@ Rendered Render(const QualityCase& c)
     EXPECT_EQ(Run({TRV_RASTER_TOOL, "--set", std::string("QVPrintQuality=") + c.quality, "--render", streamPath,
                    "--subtype", c.subtype, LabelRaster(c.pdftoraster)}),
               0);
-    EXPECT_EQ(Run({TRV_PCL_TOOL, streamPath}, base + ".listing"), 0);
-    EXPECT_EQ(Run({TRV_PCL_TOOL, "--png", base, streamPath}), 0);
+    EXPECT_EQ(Run({TRV_PCL_TOOL, "--png", base, streamPath}, base + ".listing"), 0);
     r.stream = Slurp(streamPath);
     r.listing = Slurp(base + ".listing");
     return r;
