@@ -4,11 +4,14 @@
 // subtype's flow file and the begin-job commands and closes with the end of
 // the job; the pictures show the page inside the printable ring and white
 // in the hole and around the disc.
+#include "ChildRun.h"
 #include "JobBands.h"
 #include "ModelJob.h"
 #include "ModelPageSetup.h"
 
 #include <render/ARasterDataSourceImplCUPS.h>
+
+#include <support/RenderTestSupport.h>
 
 #include <testsupport/DiscRingGeometry.h>
 #include <testsupport/TempFolder.h>
@@ -19,14 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,51 +41,15 @@ testsupport::TempFolder& Work()
     return folder;
 }
 
-// Runs a program with stdout into `out` (or /dev/null) and stderr into
-// /dev/null; its exit code, -1 when it did not end normally.
-int Run(const std::vector<std::string>& args, const std::string& out = "/dev/null",
-        const std::string& ppd = std::string())
+int Run(const std::vector<std::string>& args, const std::string& out = "/dev/null")
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = open("/dev/null", O_WRONLY);
-        if (fd < 0 || null < 0 || dup2(fd, 1) < 0 || dup2(null, 2) < 0)
-            _exit(127);
-        if (!ppd.empty())
-            setenv("PPD", ppd.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return RunChild(args, out).exitCode;
 }
 
 std::string Slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The label made into raster through the test PPD; made once per options.
-const std::string& LabelRaster(const std::string& options)
-{
-    static std::map<std::string, std::string> made;
-    const auto found = made.find(options);
-    if (found != made.end())
-        return found->second;
-    const std::string out = Work() / ("label-" + std::to_string(made.size()) + ".ras");
-    const int rc = Run({TRV_PDFTORASTER, "1", "tester", "disc-label", "1", options, TRV_SOURCE_DIR "/data/samples/disc-label.pdf"},
-                       out, TRV_SOURCE_DIR "/driver/render/tests/data/disc-label.ppd");
-    if (rc != 0)
-        throw std::runtime_error("pdftoraster " + options + " failed: " + std::to_string(rc));
-    return made.emplace(options, out).first->second;
 }
 
 struct Picture {
@@ -138,7 +102,7 @@ Rendered Render(const QualityCase& c)
     r.prefix = base;
     const std::string streamPath = base + ".prn";
     EXPECT_EQ(Run({TRV_RASTER_TOOL, "--set", std::string("QVPrintQuality=") + c.quality, "--render", streamPath,
-                   "--subtype", c.subtype, LabelRaster(c.pdftoraster)}),
+                   "--subtype", c.subtype, render_test::LabelRaster(c.pdftoraster)}),
               0);
     EXPECT_EQ(Run({TRV_PCL_TOOL, "--png", base, streamPath}, base + ".listing"), 0);
     r.stream = Slurp(streamPath);
@@ -168,7 +132,7 @@ TEST(RenderStream, NormalQualityPrintsTheLabelInsideTheRing)
     ExpectJobFrame(c, r);
 
     // The input page, straight from the raster file.
-    const int fd = open(LabelRaster(c.pdftoraster).c_str(), O_RDONLY);
+    const int fd = open(render_test::LabelRaster(c.pdftoraster).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     cups_raster_t* in = cupsRasterOpen(fd, CUPS_RASTER_READ);
     cups_page_header2_t h;
@@ -230,7 +194,7 @@ TEST(RenderStream, BestQualityPrintsWhatTheExtractionMakesOfTheClippedPage)
     std::string problem;
     const ModelJob model = LoadModelJob(TRV_RASTER_BUNDLE, TRV_RASTER_MODEL, {{"QVPrintQuality", "best"}}, problem);
     ASSERT_EQ(problem, "");
-    const int fd = open(LabelRaster(c.pdftoraster).c_str(), O_RDONLY);
+    const int fd = open(render_test::LabelRaster(c.pdftoraster).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ARasterPage page;
     page.Init(ModelPageSetup(*model.info, *model.settings), fd);

@@ -7,58 +7,26 @@
 // seconds of each side (both pages), our share of the peer's time (target
 // at most 0.25) and the peak resident memory of a child rendering one page
 // in MB (target for ours: at most 32).
+#include "../ChildRun.h"
+
 #include <testsupport/TempFolder.h>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct ChildRun {
-    double seconds = 0;
-    double peakMB = 0;
-};
-
-// Runs a program with stdin from `in` (or none), stdout into `out` and
-// stderr into /dev/null; raises unless it exits with 0.
-ChildRun Run(const std::vector<std::string>& args, const std::string& out, const std::string& ppd = {},
-             const std::string& in = {})
+// Raises unless the child exits with 0.
+ChildRun Run(const std::vector<std::string>& args, const std::string& out, const std::string& ppd = {})
 {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = open("/dev/null", O_RDWR);
-        const int input = in.empty() ? null : open(in.c_str(), O_RDONLY);
-        if (fd < 0 || null < 0 || input < 0 || dup2(input, 0) < 0 || dup2(fd, 1) < 0 || dup2(null, 2) < 0)
-            _exit(127);
-        if (!ppd.empty())
-            setenv("PPD", ppd.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const ChildRun r = RunChild(args, out, ppd);
+    if (r.exitCode != 0)
         throw std::runtime_error(args[0] + " failed");
-    ChildRun r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
     return r;
 }
 
