@@ -249,7 +249,8 @@ int main(int argc, char** argv)
             return Fail(problem);
         IPrinterInformation* const info = model.info.Get();
         IJobSettingsServer* const settings = model.settings.Get();
-        const ARasterPageSetup setup = ModelPageSetup(*info, *settings);
+        ASharedObjectPtr<IRasterFormat> deviceFormat;
+        const ARasterPageSetup setup = ModelPageSetup(*info, *settings, deviceFormat);
 
         const int fd = open(file.c_str(), O_RDONLY);
         if (fd < 0)

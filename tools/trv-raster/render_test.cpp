@@ -197,14 +197,16 @@ TEST(RenderStream, BestQualityPrintsWhatTheExtractionMakesOfTheClippedPage)
     const int fd = open(render_test::LabelRaster(c.pdftoraster).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ARasterPage page;
-    page.Init(ModelPageSetup(*model.info, *model.settings), fd);
+    ASharedObjectPtr<IRasterFormat> deviceFormat;
+    page.Init(ModelPageSetup(*model.info, *model.settings, deviceFormat), fd);
     ASSERT_TRUE(page.OpenRaster());
     ACupsOptions options;
     JobBands bands(page, options, *model.info, trvutils::AQVString(TRV_RASTER_BUNDLE));
     ARasterDataSourceImplCUPS source(&bands);
     ASSERT_TRUE(source.StartPage(&page));
 
-    // The stream's colour rows are the plane's bytes read as 3-byte pixels.
+    // The colour plane goes out as 3-byte RGB pixels, the filler component
+    // of the converter's format removed.
     const Picture colour = ReadPicture(r.prefix + "-page1-plane1.png", true);
     const Picture black = ReadPicture(r.prefix + "-page1-plane0.png", false);
     std::uint32_t y = 0;
@@ -228,6 +230,7 @@ TEST(RenderStream, BestQualityPrintsWhatTheExtractionMakesOfTheClippedPage)
                     continue;
                 }
                 ++contentRows;
+                ASSERT_EQ(ref.bitsPerPixel, 24U);
                 ASSERT_EQ(std::size_t(colour.width) * 3, ref.rowBytes);
                 const std::uint8_t* q = ref.bytes.data() + i * ref.rowBytes;
                 for (std::size_t b = 0; b < ref.rowBytes; ++b) {
