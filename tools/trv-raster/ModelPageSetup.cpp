@@ -24,16 +24,18 @@ std::array<double, 2> Scale(const PMResolution& plane, const PMResolution& page)
 
 } // namespace
 
-ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& settings)
+ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& settings,
+                                ASharedObjectPtr<IRasterFormat>& deviceFormat)
 {
     ARasterPageSetup s;
     const PMResolution resolution = info.GetInputResolution(&settings);
     s.resolution = {resolution.hRes, resolution.vRes};
     s.rgbScale = Scale(info.GetInputRGBResolution(&settings), resolution);
     s.kScale = Scale(info.GetInputKResolution(&settings), resolution);
-    if (IRasterFormat* format = info.GetJobRasterFormat(&settings)) {
-        s.deviceFormatCode = format->GetDataFormat();
-        format->Release();
+    deviceFormat = ASharedObjectPtr<IRasterFormat>(info.GetJobRasterFormat(&settings), false);
+    if (deviceFormat) {
+        s.deviceFormatCode = deviceFormat->GetDataFormat();
+        s.deviceFormat = deviceFormat.Get();
     }
     s.canSkipWhiteSpace = info.CanSkipWhiteSpace();
     s.bandHeight = static_cast<std::int32_t>(info.GetBandHeight());

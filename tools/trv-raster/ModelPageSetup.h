@@ -5,10 +5,16 @@
 #define TRV_RASTER_MODELPAGESETUP_H
 
 #include <frontend/ARasterPage.h>
+#include <raster/IRasterFormat.h>
+
+#include <trvutils/ASharedObject.h>
 
 class IJobSettingsServer;
 class IPrinterInformation;
 
-ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& settings);
+// `deviceFormat` receives the renderer's format for the job, which the
+// setup borrows: keep it until the page is set up.
+ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& settings,
+                                ASharedObjectPtr<IRasterFormat>& deviceFormat);
 
 #endif

@@ -1,7 +1,7 @@
 # Makes raster of the sample label with pdftoraster through the raster tests'
 # PPD and reads it with trv-raster: the page, the ring and its source, the
 # runs and the picture; then a cut copy and a file that is no raster, each
-# refused with a message and exit code 1.
+# refused with a message and exit code 1, also when rendering into a stream.
 # Arguments: TOOL, PDFTORASTER, PPD, PDF, WORK.
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{PPD} ${PPD})
@@ -47,3 +47,11 @@ expect_output(CODE 1 ARGS ${WORK}/cut.ras TEXTS "cupsHeight")
 file(WRITE ${WORK}/junk.ras "not raster at all\n")
 expect_output(CODE 1 ARGS ${WORK}/junk.ras TEXTS "not a CUPS raster stream")
 expect_output(CODE 2 ARGS -o nothing ${WORK}/label.ras TEXTS "usage:")
+
+# --render: a stream that cannot be written, raster that is cut or no
+# raster, and a subtype the printers do not have.
+expect_output(CODE 1 ARGS --render ${WORK}/no-folder/label.prn ${WORK}/label.ras TEXTS "label.prn: cannot write")
+expect_output(CODE 1 ARGS --render ${WORK}/cut.prn ${WORK}/cut.ras TEXTS "cupsHeight")
+expect_output(CODE 1 ARGS --render ${WORK}/junk.prn ${WORK}/junk.ras TEXTS "not a CUPS raster stream")
+expect_output(CODE 2 ARGS --render ${WORK}/label.prn --subtype 3 ${WORK}/label.ras TEXTS "--subtype is 1 or 2")
+expect_output(CODE 2 ARGS --subtype 1 ${WORK}/label.ras TEXTS "--subtype needs --render")

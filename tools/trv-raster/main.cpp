@@ -1,33 +1,32 @@
-// trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE] RASTER-FILE:
+// trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE]
+//            [--render STREAM [--subtype N]] RASTER-FILE:
 // reads a CUPS raster file as the driver does for the shipped model: the
 // raster page, the disc clipper and the data source. Prints per page the
 // header fields the driver uses, the clip and padding, the ring and where
 // its diameters came from, and the band-reference runs handed to the
 // renderer. --png writes the clipped colour plane of the first page as a
-// picture. A file that is not good raster: a message and exit code 1.
+// picture. --render runs the job's page loop instead: the model's renderer
+// and the command sender write the printer's command stream into STREAM,
+// for a printer of device subtype N (default 2). A file that is not good
+// raster: a message and exit code 1.
+#include "JobBands.h"
+#include "ModelJob.h"
 #include "ModelPageSetup.h"
 #include "PngFile.h"
+#include "RenderStream.h"
 
 #include <frontend/ACupsOptions.h>
 #include <frontend/ARasterPage.h>
-#include <printerdb/AAttribLoadPolicy.h>
-#include <printerdb/AAttributeMgr.h>
-#include <printerdb/AJobSettingsParser.h>
-#include <printerdb/IAttributeMgr.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/IRasterFormat.h>
 #include <render/ARasterBandDiskClipper.h>
 #include <render/ARasterDataSourceImplCUPS.h>
 
-#include <jobsettings/IJobSettings.h>
-#include <jobsettings/ISetting.h>
-#include <jobsettings/ISettingValue.h>
 
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
-#include <trvutils/SystemVersion.h>
 
 #include <cstdio>
 #include <exception>
@@ -44,13 +43,13 @@ using trvutils::AQVString;
 namespace {
 
 const char kUsage[] =
-    "usage: trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE] RASTER-FILE\n"
-    "  -o     a CUPS job option (such as TRVClippingDiameters=Custom)\n"
-    "  --set  chooses the value (code name) of a job setting, in the order given\n"
-    "  --png  writes the clipped colour plane of the first page as a PNG picture\n";
-
-template <class T>
-using Owned = ASharedObjectPtr<T>;
+    "usage: trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE]\n"
+    "                  [--render STREAM [--subtype N]] RASTER-FILE\n"
+    "  -o         a CUPS job option (such as TRVClippingDiameters=Custom)\n"
+    "  --set      chooses the value (code name) of a job setting, in the order given\n"
+    "  --png      writes the clipped colour plane of the first page as a PNG picture\n"
+    "  --render   writes the printer's command stream of all pages into STREAM\n"
+    "  --subtype  the printer's device subtype for --render (1 or 2; default 2)\n";
 
 int Usage(const std::string& message)
 {
@@ -65,27 +64,6 @@ int Fail(const std::string& message)
     return 1;
 }
 
-std::string Text(const AQVString& text)
-{
-    const char* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
-
-// Sets SETTING to the value of that code name; an empty answer means done.
-std::string Choose(trvutils::IJobSettings& job, const std::string& setting, const std::string& value)
-{
-    trvutils::ISetting* s = job.SettingFromCodeName(AQVString(setting.c_str()));
-    if (s == nullptr)
-        return "the model has no job setting " + setting;
-    const AQVString name(value.c_str());
-    trvutils::ISettingValue* v = s->FindValueByCodeName(name.GetCFString());
-    if (v == nullptr)
-        return "the job setting " + setting + " has no value " + value;
-    if (!s->SetValueAndResolve(v, nullptr, true, false))
-        return "the job settings do not allow " + setting + "=" + value;
-    return std::string();
-}
-
 const char* SourceName(ARasterBandDiskClipper::DiameterSource source)
 {
     switch (source) {
@@ -98,33 +76,6 @@ const char* SourceName(ARasterBandDiskClipper::DiameterSource source)
     }
     return "the page header";
 }
-
-// The job's band provider: makes the disc clipper on the first band request
-// and hands every request on to it.
-class JobBands : public IRasterBandProvider {
-public:
-    JobBands(ARasterPage& page, const ACupsOptions& options, IPrinterInformation& info, AQVString bundle)
-        : page_(page), options_(options), info_(info), bundle_(std::move(bundle))
-    {
-    }
-    void FillBand(ARasterBand& band, std::uint64_t maxRows) override { Clipper().FillBand(band, maxRows); }
-    ARasterBandDiskClipper& Clipper()
-    {
-        if (!clipper_) {
-            const trvutils::ABundle bundle(trvutils::AUrl(bundle_, true, kCFURLPOSIXPathStyle));
-            // No printer status: the tool talks to no printer.
-            clipper_ = std::make_unique<ARasterBandDiskClipper>(page_, &options_, &info_, nullptr, bundle);
-        }
-        return *clipper_;
-    }
-
-private:
-    ARasterPage& page_;
-    const ACupsOptions& options_;
-    IPrinterInformation& info_;
-    AQVString bundle_;
-    std::unique_ptr<ARasterBandDiskClipper> clipper_;
-};
 
 void PrintPage(const ARasterPage& page)
 {
@@ -213,21 +164,59 @@ private:
     std::vector<std::uint8_t> rgb_;
 };
 
+// The --render mode: the stream of every page into the file `stream`.
+int Render(IPrinterInformation& info, IJobSettingsServer& settings, const AQVString& bundlePath,
+           std::int32_t subtype, ARasterDataSourceImplCUPS& source, ARasterPage& page, const std::string& file,
+           const std::string& stream)
+{
+    const int fd = open(stream.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Fail(stream + ": cannot write");
+    std::uint64_t pages = 0;
+    try {
+        const trvutils::ABundle bundle(trvutils::AUrl(bundlePath, true, kCFURLPOSIXPathStyle));
+        pages = RenderStream(info, settings, bundle, subtype, source, page, fd);
+    } catch (const std::exception& e) {
+        close(fd);
+        return Fail(file + ": " + e.what());
+    }
+    if (close(fd) != 0)
+        return Fail(stream + ": cannot write");
+    if (page.GetPageNumber() == 0)
+        return Fail(file + ": no page header reads");
+    std::printf("%llu page%s rendered into %s\n", static_cast<unsigned long long>(pages), pages == 1 ? "" : "s",
+                stream.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> choices;
     ACupsOptions options;
-    std::string png, file;
+    std::string png, stream, file;
+    std::int32_t subtype = 2;
+    bool subtypeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-o" || arg == "--set" || arg == "--png") {
+        if (arg == "-o" || arg == "--set" || arg == "--png" || arg == "--render" || arg == "--subtype") {
             if (i + 1 >= argc)
                 return Usage(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--png") {
                 png = value;
+                continue;
+            }
+            if (arg == "--render") {
+                stream = value;
+                continue;
+            }
+            if (arg == "--subtype") {
+                if (value != "1" && value != "2")
+                    return Usage("--subtype is 1 or 2, not " + value);
+                subtype = value == "1" ? 1 : 2;
+                subtypeGiven = true;
                 continue;
             }
             const std::size_t equal = value.find('=');
@@ -247,36 +236,21 @@ int main(int argc, char** argv)
     }
     if (file.empty())
         return Usage("no raster file given");
+    if (subtypeGiven && stream.empty())
+        return Usage("--subtype needs --render");
+    if (!stream.empty() && !png.empty())
+        return Usage("--png and --render do not go together");
 
     try {
         const std::filesystem::path bundle = TRV_RASTER_BUNDLE;
-        const std::filesystem::path xmldata = bundle / "Contents/Resources/XMLData";
-        if (!std::filesystem::is_directory(xmldata / "Printers"))
-            return Fail("no printer descriptions in " + (xmldata / "Printers").string());
-        trvutils::SetSystemVersion(AQVString("10.6.8"));
-        Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(AQVString(xmldata.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
-        Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(TRV_RASTER_MODEL), manager.Get()),
-                                        false);
-        if (!info)
-            return Fail("no printer information for the model \"" TRV_RASTER_MODEL "\"");
-        AJobSettingsParser parser;
-        Owned<trvutils::IJobSettings> job(parser.CreateJobSettings(*info, *manager), false);
-        if (!job || !job->MakeValid(true, false, nullptr))
-            return Fail("the model's job settings cannot be made valid");
-        for (const auto& [setting, value] : choices) {
-            const std::string problem = Choose(*job, setting, value);
-            if (!problem.empty())
-                return Fail(problem);
-        }
-        for (const auto& [setting, value] : choices) {
-            trvutils::ISettingValue* current = job->GetSettingValue(AQVString(setting.c_str()));
-            if (current == nullptr || Text(current->GetCodeName()) != value)
-                return Fail("the job settings do not allow " + setting + "=" + value + " with the other choices");
-        }
-        Owned<IJobSettingsServer> settings(IJobSettingsServer::Create(job.Get()), false);
-        const ARasterPageSetup setup = ModelPageSetup(*info, *settings);
+        std::string problem;
+        const ModelJob model = LoadModelJob(bundle.string(), TRV_RASTER_MODEL, choices, problem);
+        if (!problem.empty())
+            return Fail(problem);
+        IPrinterInformation* const info = model.info.Get();
+        IJobSettingsServer* const settings = model.settings.Get();
+        ASharedObjectPtr<IRasterFormat> deviceFormat;
+        const ARasterPageSetup setup = ModelPageSetup(*info, *settings, deviceFormat);
 
         const int fd = open(file.c_str(), O_RDONLY);
         if (fd < 0)
@@ -295,6 +269,8 @@ int main(int argc, char** argv)
 
         JobBands bands(page, options, *info, AQVString(bundle.c_str()));
         ARasterDataSourceImplCUPS source(&bands);
+        if (!stream.empty())
+            return Render(*info, *settings, AQVString(bundle.c_str()), subtype, source, page, file, stream);
         std::unique_ptr<ColourPicture> picture;
         try {
             while (source.StartPage(&page)) {

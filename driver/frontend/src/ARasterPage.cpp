@@ -80,7 +80,13 @@ void ARasterPage::Init(const ARasterPageSetup& setup, int inputDescriptor)
     remainingLines_ = 0;
     cut_ = false;
     Release(deviceFormat_);
-    deviceFormat_ = ARasterFormatFactory::Instance().CreateRasterFormat(setup_.deviceFormatCode);
+    if (setup_.deviceFormat != nullptr) {
+        deviceFormat_ = setup_.deviceFormat;
+        deviceFormat_->Retain();
+    } else {
+        deviceFormat_ = ARasterFormatFactory::Instance().CreateRasterFormat(setup_.deviceFormatCode);
+    }
+    setup_.deviceFormat = nullptr;  // not kept: the page holds its own reference
 }
 
 bool ARasterPage::OpenRaster()

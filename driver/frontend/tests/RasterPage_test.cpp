@@ -2,6 +2,8 @@
 // duplex back sides), band positions, and refused or cut streams.
 #include "frontend/ARasterPage.h"
 
+#include <raster/ARasterFormatFactory.h>
+
 #include <trvutils/AQVException.h>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,29 @@ TEST(RasterPage, NoStreamIsNotReady)
     page.Init(PageSetup(72, 72, 600), -1);
     EXPECT_FALSE(page.OpenRaster());
     EXPECT_THROW(page.ReadNextPage(), trvutils::AQVNotReadyException);
+}
+
+// The renderer's format of the job: the code's own format, or the one that
+// printer information made (here without the filler component), which the
+// page keeps after the caller let go of it.
+TEST(RasterPage, DeviceFormatOfTheSetup)
+{
+    ARasterFormatFactory& factory = ARasterFormatFactory::Instance();
+    ARasterPageSetup s = PageSetup(72, 72, 600);
+    s.deviceFormatCode = 0x40;
+    ARasterPage page;
+    page.Init(s, -1);
+    ASSERT_NE(page.GetDeviceRasterFormat(), nullptr);
+    EXPECT_EQ(page.GetDeviceRasterFormat()->GetName(), trvutils::AQVString("RasterFormat_XRGB32_K1"));
+
+    IRasterFormat* modified = factory.CreateRasterFormat(0x40);
+    factory.ModifyRasterFormat(modified, kRemoveFillerComponent);
+    s.deviceFormat = modified;
+    page.Init(s, -1);
+    modified->Release();
+    ASSERT_EQ(page.GetDeviceRasterFormat(), modified);
+    EXPECT_EQ(page.GetDeviceRasterFormat()->GetName(), trvutils::AQVString("RasterFormat_RGB24_K1"));
+    EXPECT_EQ(page.GetDeviceRasterFormat()->GetDataFormat(), 0x40U);
 }
 
 // A 600 dpi page of 1000 x 700 pixels; the printable area is smaller than

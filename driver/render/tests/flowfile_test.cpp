@@ -93,7 +93,7 @@ trvutils::ABundle MakeBundle(testsupport::TempFolder const& dir, BundleFiles con
     if (files.plugIn) {
         std::string const plugIn = contents + "/PlugIns/DMFInfo.bundle/Contents";
         testsupport::WriteFile(plugIn + "/Info.plist", kPlugInInfo);
-        testsupport::WriteFile(plugIn + "/MacOS/DMFInfo", testsupport::ReadFile(TRV_TEST_MODEL_INFO_PLUGIN));
+        testsupport::WriteFile(plugIn + "/MacOS/DMFInfo", testsupport::ReadFile(TRV_TEST_DMFINFO));
     }
     return trvutils::ABundle(
         trvutils::AUrl(trvutils::AQVString((dir / "Flow.bundle").c_str()), true, kCFURLPOSIXPathStyle));

@@ -34,6 +34,11 @@ struct ARasterPageSetup {
     std::array<double, 2> rgbScale{1, 1};
     std::array<double, 2> kScale{1, 1};
     std::uint32_t deviceFormatCode = kDataFormatUnknown;
+    // The renderer's format for the job as printer information made it (a
+    // family may have changed the code's format, such as removing the
+    // filler component); borrowed for Init, which retains it in place of the
+    // format of deviceFormatCode. Null: the code's format.
+    IRasterFormat* deviceFormat = nullptr;
     bool canSkipWhiteSpace = false;
     bool usesLinearCorrection = true;
     std::int32_t bandHeight = 0;

@@ -1,41 +1,60 @@
-// A device-management plug-in for the disc-clipper tests: it knows the disc
-// of two printers. "usb:..trv.quenby?serial=42" has diameters 1160 (outer)
-// and 150 (inner), "usb:..trv.float" the same as 1160.7 and 150.7;
-// "usb:..trv.partial" answers only an inner diameter. Any
-// other key has no model information. TestDMFInfoLiveObjects tells how many
-// model objects are not yet released.
+// A device-management plug-in for the render tests.
+// Disc clipper: it knows the disc of three printers. "usb:..trv.quenby?serial=42"
+// has diameters 1160 (outer) and 150 (inner), "usb:..trv.float" the same as
+// 1160.7 and 150.7; "usb:..trv.partial" answers only an inner diameter.
+// Flow-file renderer: one more printer, whose model key and print offsets
+// come from the environment (TRV_TEST_MODEL_KEY, TRV_TEST_MODEL_TOP,
+// TRV_TEST_MODEL_LEFT; an offset that is not set is not given).
+// Any other key has no model information. Model objects are heap objects,
+// so one that is never released shows up as a leak; TestDMFInfoLiveObjects
+// tells how many are not yet released.
 #include <dmf/DMFAccessorProcs.h>
 
-#include <cstring>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
 struct ModelInfo {
-    int outer;
-    int inner;
+    int outer;  // -1: not given
+    int inner;  // -1: not given
     bool fractions;
+    bool offsets;  // the printer of the environment
 };
 
 int liveObjects = 0;
 
-bool KeyIs(CFStringRef key, const char* text)
+std::string KeyText(CFStringRef key)
 {
-    char buffer[256];
-    return CFStringGetCString(key, buffer, sizeof buffer, kCFStringEncodingUTF8) && std::strcmp(buffer, text) == 0;
+    char text[512];
+    if (key == nullptr || !CFStringGetCString(key, text, sizeof text, kCFStringEncodingUTF8))
+        return {};
+    return text;
 }
 
 DMObjectRef CreateModelInfo(CFStringRef key)
 {
+    const std::string text = KeyText(key);
+    const char* known = std::getenv("TRV_TEST_MODEL_KEY");
     ModelInfo* info = nullptr;
-    if (KeyIs(key, "usb:..trv.quenby?serial=42"))
-        info = new ModelInfo{1160, 150, false};
-    else if (KeyIs(key, "usb:..trv.float"))
-        info = new ModelInfo{1160, 150, true};
-    else if (KeyIs(key, "usb:..trv.partial"))
-        info = new ModelInfo{-1, 150, false};
+    if (text == "usb:..trv.quenby?serial=42")
+        info = new ModelInfo{1160, 150, false, false};
+    else if (text == "usb:..trv.float")
+        info = new ModelInfo{1160, 150, true, false};
+    else if (text == "usb:..trv.partial")
+        info = new ModelInfo{-1, 150, false, false};
+    else if (known != nullptr && text == known)
+        info = new ModelInfo{-1, -1, false, true};
     if (info != nullptr)
         ++liveObjects;
     return info;
+}
+
+void Release(DMObjectRef object)
+{
+    delete static_cast<ModelInfo*>(object);
+    --liveObjects;
 }
 
 CFNumberRef Number(int value, bool fraction)
@@ -60,11 +79,17 @@ CFNumberRef CopyOuter(DMObjectRef object)
     return Number(info->outer, info->fractions);
 }
 
-void Release(DMObjectRef object)
+CFNumberRef Offset(DMObjectRef object, const char* variable)
 {
-    delete static_cast<ModelInfo*>(object);
-    --liveObjects;
+    const char* text = std::getenv(variable);
+    if (!static_cast<ModelInfo*>(object)->offsets || text == nullptr)
+        return nullptr;
+    const std::int32_t value = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+    return CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
 }
+
+CFNumberRef TopOffset(DMObjectRef object) { return Offset(object, "TRV_TEST_MODEL_TOP"); }
+CFNumberRef LeftOffset(DMObjectRef object) { return Offset(object, "TRV_TEST_MODEL_LEFT"); }
 
 } // namespace
 
@@ -74,6 +99,8 @@ extern "C" __attribute__((visibility("default"))) void GetDMFAccessorProcs(DMFAc
     procs->createModelInfo = CreateModelInfo;
     procs->modelInfoCopyInnerDiameter = CopyInner;
     procs->modelInfoCopyOuterDiameter = CopyOuter;
+    procs->modelInfoCopyTopOffset = TopOffset;
+    procs->modelInfoCopyLeftOffset = LeftOffset;
 }
 
 extern "C" __attribute__((visibility("default"))) int TestDMFInfoLiveObjects()

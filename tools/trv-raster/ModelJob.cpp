@@ -1,0 +1,82 @@
+#include "ModelJob.h"
+
+#include <printerdb/AAttribLoadPolicy.h>
+#include <printerdb/AAttributeMgr.h>
+#include <printerdb/AJobSettingsParser.h>
+
+#include <jobsettings/ISetting.h>
+#include <jobsettings/ISettingValue.h>
+
+#include <trvutils/AQVString.h>
+#include <trvutils/SystemVersion.h>
+
+#include <filesystem>
+
+using trvutils::AQVString;
+
+namespace {
+
+std::string Text(const AQVString& text)
+{
+    const char* bytes = text.GetUTF8String();
+    return bytes != nullptr ? bytes : "";
+}
+
+// Sets SETTING to the value of that code name; an empty answer means done.
+std::string Choose(trvutils::IJobSettings& job, const std::string& setting, const std::string& value)
+{
+    trvutils::ISetting* s = job.SettingFromCodeName(AQVString(setting.c_str()));
+    if (s == nullptr)
+        return "the model has no job setting " + setting;
+    const AQVString name(value.c_str());
+    trvutils::ISettingValue* v = s->FindValueByCodeName(name.GetCFString());
+    if (v == nullptr)
+        return "the job setting " + setting + " has no value " + value;
+    if (!s->SetValueAndResolve(v, nullptr, true, false))
+        return "the job settings do not allow " + setting + "=" + value;
+    return std::string();
+}
+
+} // namespace
+
+ModelJob LoadModelJob(const std::string& bundle, const char* model,
+                      const std::vector<std::pair<std::string, std::string>>& choices, std::string& error)
+{
+    ModelJob m;
+    error.clear();
+    const std::filesystem::path xmldata = std::filesystem::path(bundle) / "Contents/Resources/XMLData";
+    if (!std::filesystem::is_directory(xmldata / "Printers")) {
+        error = "no printer descriptions in " + (xmldata / "Printers").string();
+        return m;
+    }
+    trvutils::SetSystemVersion(AQVString("10.6.8"));
+    m.manager = ASharedObjectPtr<IAttributeMgr>(AAttributeMgr::Create(), false);
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+    m.manager->Load(AQVString(xmldata.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    m.info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create(AQVString(model), m.manager.Get()),
+                                                   false);
+    if (!m.info) {
+        error = std::string("no printer information for the model \"") + model + "\"";
+        return m;
+    }
+    AJobSettingsParser parser;
+    m.job = ASharedObjectPtr<trvutils::IJobSettings>(parser.CreateJobSettings(*m.info, *m.manager), false);
+    if (!m.job || !m.job->MakeValid(true, false, nullptr)) {
+        error = "the model's job settings cannot be made valid";
+        return m;
+    }
+    for (const auto& [setting, value] : choices) {
+        error = Choose(*m.job, setting, value);
+        if (!error.empty())
+            return m;
+    }
+    for (const auto& [setting, value] : choices) {
+        trvutils::ISettingValue* current = m.job->GetSettingValue(AQVString(setting.c_str()));
+        if (current == nullptr || Text(current->GetCodeName()) != value) {
+            error = "the job settings do not allow " + setting + "=" + value + " with the other choices";
+            return m;
+        }
+    }
+    m.settings = ASharedObjectPtr<IJobSettingsServer>(IJobSettingsServer::Create(m.job.Get()), false);
+    return m;
+}

@@ -1,0 +1,102 @@
+#include "RenderStream.h"
+
+#include <io/ABasicIO.h>
+#include <io/ABasicIOImpl.h>
+#include <io/AIOClassFactory.h>
+#include <io/AIODirectInterface.h>
+#include <raster/ABucket.h>
+#include <render/ACommandSender.h>
+#include <render/IRenderer.h>
+#include <render/RenderPages.h>
+#include <status/IPrinterStatus.h>
+
+#include <trvutils/AQVException.h>
+#include <trvutils/AQVString.h>
+
+#include <memory>
+
+namespace {
+
+// The printer of a stream written to a file: its device subtype and nothing
+// else; no status, no counters, no device URI.
+class FilePrinterStatus : public IPrinterStatus {
+public:
+    explicit FilePrinterStatus(std::int32_t subtype) : subtype_(subtype) {}
+
+    long Retain() override { return 1; }
+    long Release() override { return 1; }
+    void Init(IIOConnection*, IPrinterInformation*, IJobSettingsServer*) override {}
+    bool IsStatusValid() override { return false; }
+    void UpdateStatus() override {}
+    std::int32_t GetDynamicCounterValue(bool) override { return 0; }
+    std::int64_t GetDynamicCounterValue64(bool) override { return 0; }
+    trvutils::ADictionary GetStatusDictionary() override { return {}; }
+    void PassToIOInterface(long) override {}
+    void UpdatePenConfig(IPensConfig*) override {}
+    IPensConfig* GetPenConfig() override { return nullptr; }
+    std::int32_t GetDeviceSubtype() override { return subtype_; }
+    std::int32_t GetStatusFlags() override { return 0; }
+    APrinterStatusSnapshot CreateSnapshot() override
+    {
+        throw trvutils::AQVInternalException("Status is not initialized");
+    }
+    trvutils::AQVString GetDeviceURI() override { return trvutils::AQVString(""); }
+    std::int32_t GetConnectionType() override { return 0; }
+    IIOInterface* GetIOInterface() override { return nullptr; }
+    IPensConfig* CreatePenConfigFromStatus() override { return nullptr; }
+    void SetPenConfig(IPensConfig*) override {}
+    IPenRegistry* GetPenRegistry() override { return nullptr; }
+    IPensConfigRegistry* GetPensConfigRegistry() override { return nullptr; }
+    void FillJobParameters(IJobSettingsServer*, trvutils::ADictionary&) override {}
+    trvutils::ADictionary GetOptionParameters() override { return {}; }
+
+private:
+    std::int32_t subtype_;
+};
+
+struct ReleaseInterface {
+    void operator()(IIOInterface* i) const { i->Release(); }
+};
+struct ReleaseRenderer {
+    void operator()(IRenderer* r) const { r->Release(); }
+};
+
+}  // namespace
+
+std::uint64_t RenderStream(IPrinterInformation& info, IJobSettingsServer& settings, trvutils::ABundle const& bundle,
+                           std::int32_t subtype, IRasterDataSource& source, IRasterDataSourceSetup& pages, int fd)
+{
+    FilePrinterStatus status(subtype);
+    ABasicIO basicIO(std::make_unique<ABasicIOImpl>(bundle));
+    ACRIOInterface::AConstructParam parameter{nullptr, nullptr, &basicIO};
+    std::unique_ptr<IIOInterface, ReleaseInterface> output(new AObjectClass<AIODirectInterface>(&parameter));
+    ABucket parameters;
+    parameters.Set("IODeviceURIKey", trvutils::AQVString("file:stream"));
+    parameters.Set("IOStdOutFdKey", fd);
+    parameters.Set("IOTypeKey", kIOTypeUniCUPS);
+    parameters.Set("IOTeeOutFdKey", -1);
+    output->Open(parameters);
+
+    // No reporter: the tool writes no status lines.
+    ACommandSender sender(output.get(), nullptr, nullptr);
+    std::uint64_t pageCount = 0;
+    try {
+        std::unique_ptr<IRenderer, ReleaseRenderer> renderer(
+            IRenderer::Create(&settings, &sender, &info, &status, bundle));
+        if (!renderer)
+            throw trvutils::AQVInternalException("the model's renderer cannot be made");
+        RenderPagesHooks hooks;
+        hooks.stopping = [&] { return sender.IsCancelled(); };
+        pageCount = RenderPages(*renderer, source, &pages, sender, hooks);
+        while (!sender.IsIdle() && !sender.IsCancelled())
+            sender.Flush(true);
+        output->Close();
+        sender.Flush(true);
+    } catch (...) {
+        output->Abort();
+        sender.Stop();
+        throw;
+    }
+    sender.Stop();
+    return pageCount;
+}
