@@ -30,6 +30,16 @@ public:
     bool GetFloat(trvutils::AQVString const& key, double& value);
     // Stores the value formatted "%f".
     bool SetFloat(trvutils::AQVString const& key, double value);
+    // As GetFloat, with strtol in base 0 (decimal, "0x" hexadecimal,
+    // leading "0" octal).
+    bool GetInteger(trvutils::AQVString const& key, long& value);
+    // Stores the value formatted "%d".
+    bool SetInteger(trvutils::AQVString const& key, int value);
+    // "True" and "False" in any case; any other text answers false, and
+    // `value` is left as it was when nothing is read.
+    bool GetBoolean(trvutils::AQVString const& key, bool& value);
+    // Stores "True" or "False".
+    bool SetBoolean(trvutils::AQVString const& key, bool value);
 
     ~ADriverDefaults();
     ADriverDefaults(ADriverDefaults const&) = delete;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 #include <string>
 
 using trvutils::AQVString;
@@ -73,4 +74,49 @@ bool ADriverDefaults::SetFloat(AQVString const& key, double value)
     char text[320];
     std::snprintf(text, sizeof text, "%f", value);
     return SetString(key, AQVString(text));
+}
+
+bool ADriverDefaults::GetInteger(AQVString const& key, long& value)
+{
+    AQVString text;
+    GetString(key, text);
+    char const* const begin = text.GetCString();
+    std::string const copy(begin != nullptr ? begin : "");
+    char* end = nullptr;
+    value = std::strtol(copy.c_str(), &end, 0);
+    if (end == copy.c_str()) {
+        value = 0;
+        return false;
+    }
+    return true;
+}
+
+bool ADriverDefaults::SetInteger(AQVString const& key, int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return SetString(key, AQVString(text));
+}
+
+bool ADriverDefaults::GetBoolean(AQVString const& key, bool& value)
+{
+    AQVString text;
+    if (!GetString(key, text))
+        return false;
+    char const* const bytes = text.GetCString();
+    if (bytes != nullptr && ::strcasecmp(bytes, "True") == 0) {
+        value = true;
+        return true;
+    }
+    if (bytes != nullptr && ::strcasecmp(bytes, "False") == 0) {
+        value = false;
+        return true;
+    }
+    value = false;
+    return false;
+}
+
+bool ADriverDefaults::SetBoolean(AQVString const& key, bool value)
+{
+    return SetString(key, AQVString(value ? "True" : "False"));
 }
