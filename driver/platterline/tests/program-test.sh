@@ -39,5 +39,19 @@ SOFTWARE=CUPS/2.4.7 "$program" cat QVPlatterline://No_Such_Model >"$work/out" 2>
 [ $? -eq 1 ] || fail "unknown model did not exit 1"
 grep -qx 'ERROR: \[Platterline\] Cannot create IPPDPrinterInfo for No_Such_Model' "$work/err" || fail "unknown model: $(cat "$work/err")"
 
+# Auto-setup of a queue whose PPD is gzip-compressed regenerates what cat
+# prints for the CUPS version the PPD was made for; an unreadable PPD gives 1
+# and no output.
+gzip -c "$work/ppd" >"$work/queue.ppd.gz"
+env -u SOFTWARE "$program" file:///dev/null "$work/queue.ppd.gz" >"$work/auto" 2>/dev/null || fail "auto-setup exited non-zero"
+cmp -s "$work/ppd" "$work/auto" || fail "auto-setup differs from cat: $(diff "$work/ppd" "$work/auto" | head -5)"
+"$program" file:///dev/null "$work/missing.ppd" >"$work/out" 2>/dev/null
+[ $? -eq 1 ] || fail "auto-setup of a missing PPD did not exit 1"
+[ -s "$work/out" ] && fail "auto-setup of a missing PPD wrote output"
+printf '*PPD-Adobe: "4.3"\n*TRVProductName: "No_Such_Model"\n' >"$work/unknown.ppd"
+"$program" file:///dev/null "$work/unknown.ppd" >"$work/out" 2>/dev/null
+[ $? -eq 1 ] || fail "auto-setup of an unknown model did not exit 1"
+[ -s "$work/out" ] && fail "auto-setup of an unknown model wrote output"
+
 [ "$failures" -eq 0 ] && echo "all passed"
 exit "$failures"

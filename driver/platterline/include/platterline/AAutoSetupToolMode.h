@@ -9,6 +9,8 @@
 
 #include <string>
 
+struct ppd_file_s;
+
 class AAutoSetupToolMode : public AExtraFilterRunMode {
 public:
     AAutoSetupToolMode(int argc, char** argv);
@@ -17,9 +19,16 @@ public:
     int Run() override;
 
 private:
+    // The value of the first attribute with the keyword; empty when the PPD
+    // is not open or has none.
+    std::string GetPPDAttribute(char const* keyword) const;
+    // The PPD the scheduler holds for the printer identifier, or null.
+    ppd_file_s* OpenPrinterPPD() const;
+
     std::string deviceURI_;
     std::string ppdPath_;
     std::string printer_;
+    ppd_file_s* ppd_ = nullptr;
 };
 
 #endif
