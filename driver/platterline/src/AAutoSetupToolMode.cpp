@@ -10,6 +10,7 @@
 #include <ppdgen/IPPDJobSettingsInfo.h>
 #include <ppdgen/IPPDLocalizer.h>
 #include <ppdgen/IPPDPrinterInfo.h>
+#include <ppdgen/ModelPPD.h>
 #include <ppdgen/PPDUpdaterRuns.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
@@ -167,6 +168,11 @@ int AAutoSetupToolMode::Run()
     } catch (...) {
         return 1;
     }
+}
+
+IAttributeMgr* AAutoSetupToolMode::LoadDatabase()
+{
+    return PPDGeneration::LoadDriverDatabase(GetDriverBundle());
 }
 
 IFilterRunMode* CreateAutoSetupToolMode(int argc, char** argv)

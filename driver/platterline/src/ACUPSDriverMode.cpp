@@ -203,6 +203,11 @@ int ACUPSDriverMode::WritePPD(std::string const& model, std::string const& langu
     return result;
 }
 
+IAttributeMgr* ACUPSDriverMode::LoadDatabase()
+{
+    return PPDGeneration::LoadDriverDatabase(GetDriverBundle());
+}
+
 IFilterRunMode* CreateCUPSDriverMode(int argc, char** argv)
 {
     return ASharedObject<ACUPSDriverMode>::Create(argc, argv);

@@ -1,10 +1,13 @@
 #include <platterline/AExtraFilterRunMode.h>
 
-#include <ppdgen/ModelPPD.h>
+#include <printerdb/AAttribLoadPolicy.h>
+#include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
+#include <trvutils/ASharedObject.h>
 
 #include <climits>
 #include <cstdlib>
+#include <new>
 
 using trvutils::AQVString;
 using trvutils::AUrl;
@@ -35,8 +38,22 @@ AExtraFilterRunMode::~AExtraFilterRunMode()
 IAttributeMgr* AExtraFilterRunMode::GetAttributeMgr(int /*loadMode*/)
 {
     if (database_ == nullptr)
-        database_ = PPDGeneration::LoadDriverDatabase(GetDriverBundle());
+        database_ = LoadDatabase();
     return database_;
+}
+
+IAttributeMgr* AExtraFilterRunMode::LoadDatabase()
+{
+    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
+    if (!manager)
+        throw std::bad_alloc();
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+    AQVString folder = GetDriverBundle().GetResourceUrl().GetSystemPath(0);
+    folder.Append("/XMLData", kCFStringEncodingUTF8);
+    manager->Load(folder, kLoadTypeFull, policy, AQVString("Printers"));
+    IAttributeMgr* database = manager.Get();
+    database->Retain();
+    return database;
 }
 
 trvutils::ABundle AExtraFilterRunMode::GetDriverBundle()

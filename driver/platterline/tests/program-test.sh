@@ -53,5 +53,42 @@ printf '*PPD-Adobe: "4.3"\n*TRVProductName: "No_Such_Model"\n' >"$work/unknown.p
 [ $? -eq 1 ] || fail "auto-setup of an unknown model did not exit 1"
 [ -s "$work/out" ] && fail "auto-setup of an unknown model wrote output"
 
+# kextGen stores the personalities (the shipped model has none) and keeps
+# the file's other keys; a file that is not a property list gives 1 and
+# stays as it was.
+cat >"$work/Info.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>CFBundleIdentifier</key>
+	<string>com.example.kext</string>
+	<key>IOKitPersonalities</key>
+	<dict>
+		<key>Stale</key>
+		<string>gone</string>
+	</dict>
+</dict>
+</plist>
+PLIST
+"$program" kextGen 7 "$work/Info.plist" >/dev/null 2>&1 || fail "kextGen exited non-zero"
+grep -q '<string>com.example.kext</string>' "$work/Info.plist" || fail "kextGen lost the other keys: $(cat "$work/Info.plist")"
+grep -q 'Stale' "$work/Info.plist" && fail "kextGen kept the former personalities"
+grep -q '<key>IOKitPersonalities</key>' "$work/Info.plist" || fail "kextGen wrote no personalities"
+echo "not a property list" >"$work/bad.plist"
+"$program" kextGen 7 "$work/bad.plist" >/dev/null 2>&1
+[ $? -eq 1 ] || fail "kextGen of a bad file did not exit 1"
+grep -qx "not a property list" "$work/bad.plist" || fail "kextGen changed a bad file"
+
+# jsCacheGenerator, run from a copy of the bundle, writes the cache file the
+# build ships.
+bundle=$(dirname "$(dirname "$(dirname "$program")")")
+cp -a "$bundle" "$work/Copy.bundle"
+rm "$work/Copy.bundle/Contents/Resources/XMLData/Settings/"*.jtz
+"$work/Copy.bundle/Contents/MacOS/$(basename "$program")" jsCacheGenerator >"$work/generated" 2>&1 || fail "jsCacheGenerator: $(cat "$work/generated")"
+grep -qx 'Generating settings for: Varnholt_Quenby' "$work/generated" || fail "jsCacheGenerator said: $(cat "$work/generated")"
+cmp -s "$bundle/Contents/Resources/XMLData/Settings/Varnholt_Quenby.jtz" \
+       "$work/Copy.bundle/Contents/Resources/XMLData/Settings/Varnholt_Quenby.jtz" || fail "the generated cache differs from the shipped one"
+
 [ "$failures" -eq 0 ] && echo "all passed"
 exit "$failures"

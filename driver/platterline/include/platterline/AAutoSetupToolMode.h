@@ -18,6 +18,9 @@ public:
     // 0 with the PPD written; 1, with nothing written, on any failure.
     int Run() override;
 
+protected:
+    IAttributeMgr* LoadDatabase() override;
+
 private:
     // The value of the first attribute with the keyword; empty when the PPD
     // is not open or has none.

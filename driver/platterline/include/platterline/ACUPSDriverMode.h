@@ -18,6 +18,9 @@ public:
     // ("CFProcessPath", else the running executable).
     trvutils::ABundle GetDriverBundle() override;
 
+protected:
+    IAttributeMgr* LoadDatabase() override;
+
 private:
     int List();
     int Cat();

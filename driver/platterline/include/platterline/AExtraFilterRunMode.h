@@ -35,6 +35,12 @@ public:
     // The last path component of the executable, for error lines.
     std::string GetExecutableName() const;
 
+protected:
+    // A new database (count 1) of the driver bundle; raises when it cannot
+    // be loaded. The modes that print PPDs load it with the installed
+    // bundle's paths (the profile folder the PPD names).
+    virtual IAttributeMgr* LoadDatabase();
+
 private:
     IAttributeMgr* database_ = nullptr;
     trvutils::AUrl executable_;
