@@ -5,6 +5,8 @@
 #include <trvutils/AUrl.h>
 #include <trvutils/FilePathUtil.h>
 
+#include "FileContents.h"
+
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <cerrno>
@@ -32,56 +34,6 @@ std::string Text(CFStringRef text)
     return text != nullptr ? Text(AQVString(text)) : "";
 }
 
-bool ReadFile(std::string const& path, std::vector<UInt8>& bytes)
-{
-    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info { };
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaximumFileSize;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            ssize_t const n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok)
-                done += static_cast<std::size_t>(n);
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
-bool WriteFileReplacing(std::string const& path, CFDataRef data)
-{
-    std::string const temporary = path + ".new";
-    ::unlink(temporary.c_str());
-    int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    UInt8 const* bytes = CFDataGetBytePtr(data);
-    std::size_t const size = static_cast<std::size_t>(CFDataGetLength(data));
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < size) {
-        ssize_t const n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ::fchmod(fd, 0600) == 0 && ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
-}
-
 }  // namespace
 
 ADriverDefaultsPListImpl::~ADriverDefaultsPListImpl()
@@ -107,7 +59,7 @@ bool ADriverDefaultsPListImpl::Open(int /*mode*/)
     path_ = folder + "/" + identifier + "." + queue + ".defaults";
 
     std::vector<UInt8> bytes;
-    if (!ReadFile(path_, bytes) || bytes.empty())
+    if (!ReadFileContents(path_, kMaximumFileSize, bytes) || bytes.empty())
         return true;
     CFDataRef data = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
     CFPropertyListRef list = data != nullptr ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
@@ -164,7 +116,7 @@ bool ADriverDefaultsPListImpl::Commit()
     CFRelease(dictionary);
     if (data == nullptr)
         return false;
-    bool const written = WriteFileReplacing(path_, data);
+    bool const written = ReplaceFileContents(path_, data, 0600);
     CFRelease(data);
     return written;
 }

@@ -8,6 +8,8 @@
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
 
+#include "FileContents.h"
+
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <cerrno>
@@ -46,57 +48,11 @@ private:
     T ref_;
 };
 
-bool ReadFile(std::string const& path, std::vector<UInt8>& bytes)
-{
-    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info { };
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaximumFileSize;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            ssize_t const n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok)
-                done += static_cast<std::size_t>(n);
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Replaces the file through a temporary beside it, keeping its mode.
-bool ReplaceFile(std::string const& path, CFDataRef data)
+// The file keeps its permissions.
+mode_t KeptMode(std::string const& path)
 {
     struct stat info { };
-    mode_t const mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-    std::string const temporary = path + ".new";
-    ::unlink(temporary.c_str());
-    int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    UInt8 const* bytes = CFDataGetBytePtr(data);
-    std::size_t const size = static_cast<std::size_t>(CFDataGetLength(data));
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < size) {
-        ssize_t const n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ::fchmod(fd, mode) == 0 && ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
 }
 
 }  // namespace
@@ -132,7 +88,7 @@ int AKextGeneratorMode::Run()
         }
 
         std::vector<UInt8> bytes;
-        if (!ReadFile(propertyListPath_, bytes)) {
+        if (!ReadFileContents(propertyListPath_, kMaximumFileSize, bytes)) {
             std::fprintf(stderr, "kextGen: cannot read %s\n", propertyListPath_.c_str());
             return 1;
         }
@@ -150,7 +106,8 @@ int AKextGeneratorMode::Run()
         CFDictionarySetValue(file.Get(), CFSTR("IOKitPersonalities"), personalities.Get());
         CFOwned<CFDataRef> written(
             CFPropertyListCreateData(nullptr, file.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
-        if (written.Get() == nullptr || !ReplaceFile(propertyListPath_, written.Get())) {
+        if (written.Get() == nullptr
+            || !ReplaceFileContents(propertyListPath_, written.Get(), KeptMode(propertyListPath_))) {
             std::fprintf(stderr, "kextGen: cannot write %s\n", propertyListPath_.c_str());
             return 1;
         }
