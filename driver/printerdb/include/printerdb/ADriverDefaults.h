@@ -11,6 +11,7 @@
 #include <trvutils/AQVString.h>
 
 #include <mutex>
+#include <string>
 
 class ADriverDefaults {
 public:
@@ -47,6 +48,23 @@ public:
 
 private:
     ADriverDefaults() = default;
+    // The text converted by `convert` (strtod's form); `value` is 0 and the
+    // answer false when no character converts.
+    template <class T, class Convert>
+    bool ReadNumber(trvutils::AQVString const& key, T& value, Convert convert)
+    {
+        trvutils::AQVString text;
+        GetString(key, text);
+        char const* const begin = text.GetCString();
+        std::string const copy(begin != nullptr ? begin : "");
+        char* end = nullptr;
+        value = convert(copy.c_str(), &end);
+        if (end == copy.c_str()) {
+            value = 0;
+            return false;
+        }
+        return true;
+    }
 
     std::recursive_mutex mutex_;
     IDriverDefaultsImpl* store_ = nullptr;

@@ -54,17 +54,7 @@ bool ADriverDefaults::SetString(AQVString const& key, AQVString const& value)
 
 bool ADriverDefaults::GetFloat(AQVString const& key, double& value)
 {
-    AQVString text;
-    GetString(key, text);
-    char const* const begin = text.GetCString();
-    std::string const copy(begin != nullptr ? begin : "");
-    char* end = nullptr;
-    value = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str()) {
-        value = 0;
-        return false;
-    }
-    return true;
+    return ReadNumber(key, value, [](char const* text, char** end) { return std::strtod(text, end); });
 }
 
 bool ADriverDefaults::SetFloat(AQVString const& key, double value)
@@ -78,17 +68,7 @@ bool ADriverDefaults::SetFloat(AQVString const& key, double value)
 
 bool ADriverDefaults::GetInteger(AQVString const& key, long& value)
 {
-    AQVString text;
-    GetString(key, text);
-    char const* const begin = text.GetCString();
-    std::string const copy(begin != nullptr ? begin : "");
-    char* end = nullptr;
-    value = std::strtol(copy.c_str(), &end, 0);
-    if (end == copy.c_str()) {
-        value = 0;
-        return false;
-    }
-    return true;
+    return ReadNumber(key, value, [](char const* text, char** end) { return std::strtol(text, end, 0); });
 }
 
 bool ADriverDefaults::SetInteger(AQVString const& key, int value)
