@@ -10,6 +10,8 @@ packages=(
   libcups2-dev libcupsimage2-dev
   # The private scheduler of the tests, the PPD checker and pdftoraster.
   cups-daemon cups-client cups-filters cups-ipp-utils
+  # cups-driverd: the scheduler lists and installs the driver's PPDs.
+  cups
   # cupstestppd over the staged driver where user namespaces are not allowed.
   fakeroot
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev

@@ -11,6 +11,7 @@
 #include <trvutils/AQVString.h>
 
 #include <mutex>
+#include <string>
 
 class ADriverDefaults {
 public:
@@ -30,6 +31,16 @@ public:
     bool GetFloat(trvutils::AQVString const& key, double& value);
     // Stores the value formatted "%f".
     bool SetFloat(trvutils::AQVString const& key, double value);
+    // As GetFloat, with strtol in base 0 (decimal, "0x" hexadecimal,
+    // leading "0" octal).
+    bool GetInteger(trvutils::AQVString const& key, long& value);
+    // Stores the value formatted "%d".
+    bool SetInteger(trvutils::AQVString const& key, int value);
+    // "True" and "False" in any case; any other text answers false, and
+    // `value` is left as it was when nothing is read.
+    bool GetBoolean(trvutils::AQVString const& key, bool& value);
+    // Stores "True" or "False".
+    bool SetBoolean(trvutils::AQVString const& key, bool value);
 
     ~ADriverDefaults();
     ADriverDefaults(ADriverDefaults const&) = delete;
@@ -37,6 +48,23 @@ public:
 
 private:
     ADriverDefaults() = default;
+    // The text converted by `convert` (strtod's form); `value` is 0 and the
+    // answer false when no character converts.
+    template <class T, class Convert>
+    bool ReadNumber(trvutils::AQVString const& key, T& value, Convert convert)
+    {
+        trvutils::AQVString text;
+        GetString(key, text);
+        char const* const begin = text.GetCString();
+        std::string const copy(begin != nullptr ? begin : "");
+        char* end = nullptr;
+        value = convert(copy.c_str(), &end);
+        if (end == copy.c_str()) {
+            value = 0;
+            return false;
+        }
+        return true;
+    }
 
     std::recursive_mutex mutex_;
     IDriverDefaultsImpl* store_ = nullptr;

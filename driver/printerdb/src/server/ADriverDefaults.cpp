@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 #include <string>
 
 using trvutils::AQVString;
@@ -53,17 +54,7 @@ bool ADriverDefaults::SetString(AQVString const& key, AQVString const& value)
 
 bool ADriverDefaults::GetFloat(AQVString const& key, double& value)
 {
-    AQVString text;
-    GetString(key, text);
-    char const* const begin = text.GetCString();
-    std::string const copy(begin != nullptr ? begin : "");
-    char* end = nullptr;
-    value = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str()) {
-        value = 0;
-        return false;
-    }
-    return true;
+    return ReadNumber(key, value, [](char const* text, char** end) { return std::strtod(text, end); });
 }
 
 bool ADriverDefaults::SetFloat(AQVString const& key, double value)
@@ -73,4 +64,39 @@ bool ADriverDefaults::SetFloat(AQVString const& key, double value)
     char text[320];
     std::snprintf(text, sizeof text, "%f", value);
     return SetString(key, AQVString(text));
+}
+
+bool ADriverDefaults::GetInteger(AQVString const& key, long& value)
+{
+    return ReadNumber(key, value, [](char const* text, char** end) { return std::strtol(text, end, 0); });
+}
+
+bool ADriverDefaults::SetInteger(AQVString const& key, int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return SetString(key, AQVString(text));
+}
+
+bool ADriverDefaults::GetBoolean(AQVString const& key, bool& value)
+{
+    AQVString text;
+    if (!GetString(key, text))
+        return false;
+    char const* const bytes = text.GetCString();
+    if (bytes != nullptr && ::strcasecmp(bytes, "True") == 0) {
+        value = true;
+        return true;
+    }
+    if (bytes != nullptr && ::strcasecmp(bytes, "False") == 0) {
+        value = false;
+        return true;
+    }
+    value = false;
+    return false;
+}
+
+bool ADriverDefaults::SetBoolean(AQVString const& key, bool value)
+{
+    return SetString(key, AQVString(value ? "True" : "False"));
 }

@@ -1,0 +1,47 @@
+// The driver defaults of CUPS 1.4 and later: read from the queue's PPD
+// (the filter environment's "PPD"), written to the scheduler as one
+// "PPD: name="value" ..." line on the output descriptor, which updates the
+// queue's PPD. Values set stay pending until Commit.
+#ifndef PLATTERLINE_ADRIVERDEFAULTSPPDIMPL_H
+#define PLATTERLINE_ADRIVERDEFAULTSPPDIMPL_H
+
+#include <printerdb/IDriverDefaultsImpl.h>
+
+#include <map>
+#include <string>
+
+struct ppd_file_s;
+struct cups_option_s;
+
+class ADriverDefaultsPPDImpl : public IDriverDefaultsImpl {
+public:
+    ADriverDefaultsPPDImpl() = default;
+    // Commits what is pending, then closes the PPD.
+    ~ADriverDefaultsPPDImpl() override;
+    ADriverDefaultsPPDImpl(ADriverDefaultsPPDImpl const&) = delete;
+    ADriverDefaultsPPDImpl& operator=(ADriverDefaultsPPDImpl const&) = delete;
+
+    // `mode` is the descriptor the "PPD:" lines go to.
+    bool Open(int mode) override;
+    bool GetValue(trvutils::AQVString const& key, trvutils::AQVString& value) override;
+    // Refuses (false) a key with a byte outside 0x21..0x7E or one of "|",
+    // "/", "\"; a value with a carriage return, line feed, double quote or
+    // backslash; a key and value of more than 252 bytes together. A pair
+    // that would take the pending text over 1016 bytes commits the pending
+    // pairs first.
+    bool SetValue(trvutils::AQVString const& key, trvutils::AQVString const& value) override;
+    // One "PPD:" line with every pending pair; false, keeping them pending,
+    // when the line cannot be written.
+    bool Commit() override;
+
+private:
+    std::size_t PendingLength() const;
+
+    ppd_file_s* ppd_ = nullptr;
+    int output_ = 2;
+    int pendingCount_ = 0;
+    cups_option_s* pending_ = nullptr;
+    std::map<std::string, std::string> cache_;
+};
+
+#endif

@@ -1,0 +1,69 @@
+#include <platterline/AExtraFilterRunMode.h>
+
+#include <printerdb/AAttribLoadPolicy.h>
+#include <printerdb/AAttributeMgr.h>
+#include <printerdb/IAttributeMgr.h>
+#include <trvutils/ASharedObject.h>
+
+#include <climits>
+#include <cstdlib>
+#include <new>
+
+using trvutils::AQVString;
+using trvutils::AUrl;
+
+namespace {
+
+std::string RunningExecutablePath(int argc, char** argv)
+{
+    char path[PATH_MAX];
+    if (::realpath("/proc/self/exe", path) != nullptr)
+        return path;
+    return argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "";
+}
+
+}  // namespace
+
+AExtraFilterRunMode::AExtraFilterRunMode(int argc, char** argv)
+    : executable_(AQVString(RunningExecutablePath(argc, argv).c_str()), false, 0)
+{
+}
+
+AExtraFilterRunMode::~AExtraFilterRunMode()
+{
+    if (database_ != nullptr)
+        database_->Release();
+}
+
+IAttributeMgr* AExtraFilterRunMode::GetAttributeMgr(int /*loadMode*/)
+{
+    if (database_ == nullptr)
+        database_ = LoadDatabase();
+    return database_;
+}
+
+IAttributeMgr* AExtraFilterRunMode::LoadDatabase()
+{
+    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
+    if (!manager)
+        throw std::bad_alloc();
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+    AQVString folder = GetDriverBundle().GetResourceUrl().GetSystemPath(0);
+    folder.Append("/XMLData", kCFStringEncodingUTF8);
+    manager->Load(folder, kLoadTypeFull, policy, AQVString("Printers"));
+    IAttributeMgr* database = manager.Get();
+    database->Retain();
+    return database;
+}
+
+trvutils::ABundle AExtraFilterRunMode::GetDriverBundle()
+{
+    return trvutils::ABundle(executable_.GetBundlePathFromExecutable());
+}
+
+std::string AExtraFilterRunMode::GetExecutableName() const
+{
+    AQVString const name = executable_.GetLastComponent();
+    char const* text = name.GetUTF8String();
+    return text != nullptr ? text : "";
+}

@@ -1,0 +1,145 @@
+#include <platterline/AKextGeneratorMode.h>
+
+#include <platterline/RunModes.h>
+
+#include <printerdb/AAttribute.h>
+#include <printerdb/AAttributePath.h>
+#include <printerdb/IAttributeMgr.h>
+#include <trvutils/ADictionary.h>
+#include <trvutils/ASharedObject.h>
+
+#include "FileContents.h"
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using trvutils::AQVString;
+
+namespace {
+
+// A personality list of every model stays far below this.
+constexpr off_t kMaximumFileSize = 16 << 20;
+
+// Owns one Core Foundation reference.
+template <class T>
+class CFOwned {
+public:
+    explicit CFOwned(T ref) : ref_(ref) {}
+    ~CFOwned()
+    {
+        if (ref_ != nullptr)
+            CFRelease(ref_);
+    }
+    CFOwned(CFOwned const&) = delete;
+    CFOwned& operator=(CFOwned const&) = delete;
+    T Get() const { return ref_; }
+
+private:
+    T ref_;
+};
+
+// The file keeps its permissions.
+mode_t KeptMode(std::string const& path)
+{
+    struct stat info { };
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
+}
+
+}  // namespace
+
+AKextGeneratorMode::AKextGeneratorMode(int argc, char** argv) : AExtraFilterRunMode(argc, argv)
+{
+    if (argc == 4 && argv[1] != nullptr && std::strcmp(argv[1], "kextGen") == 0 && argv[2] != nullptr
+        && argv[3] != nullptr) {
+        usbPrintingClass_ = argv[2];
+        propertyListPath_ = argv[3];
+    }
+}
+
+int AKextGeneratorMode::Run()
+{
+    try {
+        IAttributeMgr* database = GetAttributeMgr(0);
+        AAttribute* printers = database->GetAttribute(AAttributePath("tamsel printers"));
+        CFOwned<CFMutableDictionaryRef> personalities(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        if (personalities.Get() == nullptr)
+            return 1;
+        int failures = 0;
+        unsigned long const count = printers->GetNumChildren(true);
+        for (unsigned long i = 0; i < count; ++i) {
+            try {
+                AAttribute* node = printers->GetIndexedChild(i, true);
+                database->SetVariable(AQVString("printer-root"), node->GetPath().GetPath());
+                AddPersonality(node, personalities.Get());
+            } catch (...) {
+                ++failures;
+            }
+        }
+
+        std::vector<UInt8> bytes;
+        if (!ReadFileContents(propertyListPath_, kMaximumFileSize, bytes)) {
+            std::fprintf(stderr, "kextGen: cannot read %s\n", propertyListPath_.c_str());
+            return 1;
+        }
+        CFOwned<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
+        CFOwned<CFPropertyListRef> list(
+            data.Get() != nullptr ? CFPropertyListCreateWithData(nullptr, data.Get(), 0, nullptr, nullptr) : nullptr);
+        if (list.Get() == nullptr || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID()) {
+            std::fprintf(stderr, "kextGen: %s is not a property-list dictionary\n", propertyListPath_.c_str());
+            return 1;
+        }
+        CFOwned<CFMutableDictionaryRef> file(
+            CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(list.Get())));
+        if (file.Get() == nullptr)
+            return 1;
+        CFDictionarySetValue(file.Get(), CFSTR("IOKitPersonalities"), personalities.Get());
+        CFOwned<CFDataRef> written(
+            CFPropertyListCreateData(nullptr, file.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+        if (written.Get() == nullptr
+            || !ReplaceFileContents(propertyListPath_, written.Get(), KeptMode(propertyListPath_))) {
+            std::fprintf(stderr, "kextGen: cannot write %s\n", propertyListPath_.c_str());
+            return 1;
+        }
+        return failures;
+    } catch (std::exception const& e) {
+        std::fprintf(stderr, "kextGen: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "kextGen: the personalities cannot be made\n");
+    }
+    return 1;
+}
+
+void AKextGeneratorMode::AddPersonality(AAttribute* node, __CFDictionary* personalities)
+{
+    AAttribute* subtree = node->GetRelativeChildNoThrow(AAttributePath("other-printer-settings IOKitPersonality"), true);
+    if (subtree == nullptr)
+        return;
+    std::unique_ptr<trvutils::ADictionary> personality(subtree->CopyToDictionary());
+    if (!personality)
+        throw std::runtime_error("the personality cannot be converted");
+    CFOwned<CFMutableDictionaryRef> merge(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    AQVString const printingClass(usbPrintingClass_.c_str());
+    CFDictionarySetValue(merge.Get(), CFSTR("ClassicMustNotSeize"), kCFBooleanTrue);
+    CFDictionarySetValue(merge.Get(), CFSTR("USB Printing Class"), printingClass.GetCFString());
+    CFOwned<CFMutableDictionaryRef> entry(CFDictionaryCreateMutableCopy(nullptr, 0, personality->Get()));
+    CFDictionarySetValue(entry.Get(), CFSTR("IOProviderMergeProperties"), merge.Get());
+    AQVString const name = node->GetPath().GetPathComponent(node->GetPath().GetComponents().size() - 1);
+    CFDictionarySetValue(personalities, name.GetCFString(), entry.Get());
+}
+
+IFilterRunMode* CreateKextGeneratorMode(int argc, char** argv)
+{
+    return ASharedObject<AKextGeneratorMode>::Create(argc, argv);
+}
