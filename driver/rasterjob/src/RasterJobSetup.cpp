@@ -1,0 +1,59 @@
+#include "RasterJobSetup.h"
+
+#include <printerdb/IJobSettingsServer.h>
+#include <printerinfo/IPrinterInformation.h>
+#include <raster/IRasterFormat.h>
+
+#include <trvutils/AQVException.h>
+
+#include <algorithm>
+
+namespace {
+
+ARasterRect Rect(const PMRect& r)
+{
+    return {r.top, r.left, r.bottom, r.right};
+}
+
+// Plane resolution over page resolution, each at most 1.
+std::array<double, 2> Scale(const PMResolution& plane, const PMResolution& page)
+{
+    return {page.hRes > 0 ? std::min(1.0, plane.hRes / page.hRes) : 1.0,
+            page.vRes > 0 ? std::min(1.0, plane.vRes / page.vRes) : 1.0};
+}
+
+} // namespace
+
+ARasterPageSetup RasterJobPageSetup(IPrinterInformation& info, IJobSettingsServer& settings, std::int64_t jobId)
+{
+    ARasterPageSetup s;
+    s.jobId = jobId;
+    const PMResolution resolution = info.GetInputResolution(&settings);
+    s.resolution = {resolution.hRes, resolution.vRes};
+    s.rgbScale = Scale(info.GetInputRGBResolution(&settings), resolution);
+    s.kScale = Scale(info.GetInputKResolution(&settings), resolution);
+    if (IRasterFormat* format = info.GetJobRasterFormat(&settings)) {
+        s.deviceFormatCode = format->GetDataFormat();
+        format->Release();
+    }
+    s.canSkipWhiteSpace = info.CanSkipWhiteSpace();
+    s.bandHeight = static_cast<std::int32_t>(info.GetBandHeight());
+    s.bandHeightMultiple = static_cast<std::int32_t>(info.GetBandHeightMultiple());
+    s.unpaddingMultiplier = static_cast<std::int32_t>(info.GetUnpaddingMultiplier());
+    const trvutils::AQVString media = settings.GetMediaTypeCodeName();
+    const trvutils::AQVString mode = info.GetJobPrintMode(&settings);
+    s.slope = info.GetOsselSlope(media, mode);
+    s.intercept = info.GetOsselIntercept(media, mode);
+    const trvutils::AQVString size = settings.GetPhysicalMediaSizeCodeName();
+    try {
+        const PMRect skip = info.GetTopLeftExtraSkip(size);
+        s.margins = {skip.top, skip.left, 0};
+    } catch (const trvutils::AQVNotFoundException&) {
+        // The paper has no extra skip.
+    }
+    s.pageRect = Rect(settings.GetPhysicalPageRect());
+    s.paperRect = Rect(settings.GetPhysicalPaperRect());
+    s.marginLimits = Rect(settings.GetMediaTypeMarginLimitation());
+    s.overspray = Rect(info.GetOversprayMargins(size, settings.GetOversprayScale()));
+    return s;
+}
