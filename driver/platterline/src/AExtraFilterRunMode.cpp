@@ -1,0 +1,52 @@
+#include <platterline/AExtraFilterRunMode.h>
+
+#include <ppdgen/ModelPPD.h>
+#include <printerdb/IAttributeMgr.h>
+
+#include <climits>
+#include <cstdlib>
+
+using trvutils::AQVString;
+using trvutils::AUrl;
+
+namespace {
+
+std::string RunningExecutablePath(int argc, char** argv)
+{
+    char path[PATH_MAX];
+    if (::realpath("/proc/self/exe", path) != nullptr)
+        return path;
+    return argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "";
+}
+
+}  // namespace
+
+AExtraFilterRunMode::AExtraFilterRunMode(int argc, char** argv)
+    : executable_(AQVString(RunningExecutablePath(argc, argv).c_str()), false, 0)
+{
+}
+
+AExtraFilterRunMode::~AExtraFilterRunMode()
+{
+    if (database_ != nullptr)
+        database_->Release();
+}
+
+IAttributeMgr* AExtraFilterRunMode::GetAttributeMgr(int /*loadMode*/)
+{
+    if (database_ == nullptr)
+        database_ = PPDGeneration::LoadDriverDatabase(GetDriverBundle());
+    return database_;
+}
+
+trvutils::ABundle AExtraFilterRunMode::GetDriverBundle()
+{
+    return trvutils::ABundle(executable_.GetBundlePathFromExecutable());
+}
+
+std::string AExtraFilterRunMode::GetExecutableName() const
+{
+    AQVString const name = executable_.GetLastComponent();
+    char const* text = name.GetUTF8String();
+    return text != nullptr ? text : "";
+}
