@@ -76,14 +76,30 @@ bool IsDumpSetting(std::string const& name)
     return name == "QVPrintToDisk" || name == "QVDumpRawImage";
 }
 
-// The band provider of the data source: the disc clipper over the page.
+// The band provider of the data source: the disc clipper over the page,
+// made on the first band request, once the first page header has been read
+// (the clipper takes the disc diameters from it).
 class ClipperBands : public IRasterBandProvider {
 public:
-    explicit ClipperBands(ARasterBandDiskClipper& clipper) : clipper_(clipper) {}
-    void FillBand(ARasterBand& band, std::uint64_t maxRows) override { clipper_.FillBand(band, maxRows); }
+    ClipperBands(ARasterPage& page, ACupsOptions const& options, IPrinterInformation* information,
+                 IPrinterStatus* status, trvutils::ABundle const& bundle)
+        : page_(page), options_(options), information_(information), status_(status), bundle_(bundle)
+    {
+    }
+    void FillBand(ARasterBand& band, std::uint64_t maxRows) override
+    {
+        if (!clipper_)
+            clipper_ = std::make_unique<ARasterBandDiskClipper>(page_, &options_, information_, status_, bundle_);
+        clipper_->FillBand(band, maxRows);
+    }
 
 private:
-    ARasterBandDiskClipper& clipper_;
+    ARasterPage& page_;
+    ACupsOptions const& options_;
+    IPrinterInformation* information_;
+    IPrinterStatus* status_;
+    trvutils::ABundle bundle_;
+    std::unique_ptr<ARasterBandDiskClipper> clipper_;
 };
 
 }  // namespace
@@ -417,8 +433,7 @@ bool ARasterFilter::PrintPages()
         renderer_ = IRenderer::Create(server_, sender_.get(), information_, printerStatus_, bundle_);
         if (renderer_ == nullptr)
             throw trvutils::AQVNotReadyException("Unable to create the renderer");
-        ARasterBandDiskClipper clipper(*page_, &GetJob().GetOptions(), information_, printerStatus_, bundle_);
-        ClipperBands bands(clipper);
+        ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_);
         ARasterDataSourceImplCUPS source(&bands);
         monitor_.SetJobState(3);
         RenderPagesHooks hooks;

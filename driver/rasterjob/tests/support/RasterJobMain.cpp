@@ -1,17 +1,13 @@
-// Runs the raster filter job from a filter command line, as the driver's
-// raster filter mode does; the end-to-end tests start it as CUPS would.
-#include <rasterjob/RasterFilterRun.h>
-
-#include <frontend/AJob.h>
-
-#include <exception>
+// Runs the raster filter mode from a filter command line, as the driver
+// program does; the print-run tests start it as CUPS would start a filter.
+#include <rasterjob/ARasterFilterMode.h>
 
 int main(int argc, char** argv)
 {
-    try {
-        AJob const job(argv, argc);
-        return RunRasterFilterJob(job);
-    } catch (std::exception const&) {
+    IFilterRunMode* mode = CreateRasterJobFilterMode(argc, argv);
+    if (mode == nullptr)
         return 1;
-    }
+    int const result = mode->Run();
+    mode->Release();
+    return result;
 }
