@@ -238,9 +238,17 @@ void ARasterFilter::CheckJobSettings()
         js::IJobSettings* settings;
         void operator()(AQVString const& name, AQVString const& value) override
         {
-            if (IsDumpSetting(Text(name)))
+            std::string key = Text(name);
+            if (IsDumpSetting(key))
                 return;
-            js::ISetting* setting = settings->SettingFromCodeName(name);
+            // The queue PPD's keywords of the settings it offers.
+            if (key == "OutputMode")
+                key = "QVPrintQuality";
+            else if (key == "MediaType")
+                key = "QVPaperType";
+            if (IsDumpSetting(key))
+                return;
+            js::ISetting* setting = settings->SettingFromCodeName(AQVString(key.c_str()));
             if (setting == nullptr)
                 return;
             js::ISettingValue* choice = setting->FindValueByCodeName(value.GetCFString());
