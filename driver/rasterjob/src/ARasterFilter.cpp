@@ -1,5 +1,6 @@
 #include <rasterjob/ARasterFilter.h>
 
+#include "FirstPageAhead.h"
 #include "RasterJobSetup.h"
 
 #include <rasterjob/APreFilters.h>
@@ -21,7 +22,6 @@
 #include <render/ARasterBandDiskClipper.h>
 #include <render/ARasterDataSourceImplCUPS.h>
 #include <render/IRenderer.h>
-#include <render/RenderPages.h>
 #include <status/AStatusNotification.h>
 #include <status/AStatusReporter.h>
 #include <status/IPrinterStatus.h>
@@ -121,6 +121,7 @@ ARasterFilter::ARasterFilter(AJob const& job) : AFilter(job, ACUPSEnvironment::I
 
 ARasterFilter::~ARasterFilter()
 {
+    ahead_.reset();
     page_.reset();
     ReleaseRef(renderer_);
     notification_.reset();
@@ -420,8 +421,13 @@ void ARasterFilter::RunPreFilters()
             return;
         page_ = std::make_unique<ARasterPage>();
         page_->Init(RasterJobPageSetup(*information_, *server_, GetJob().GetJobId()), stdIn_);
-        if (page_->OpenRaster())
-            return;
+        if (page_->OpenRaster()) {
+            // A stream without a single page header is no raster either; a
+            // header the page refuses raises and fails the job.
+            ahead_ = std::make_unique<FirstPageAhead>(*page_);
+            if (ahead_->ReadFirstPage())
+                return;
+        }
         if (IsStopping(true))
             return;
         if (skip)
@@ -431,42 +437,81 @@ void ARasterFilter::RunPreFilters()
     }
     cancelled_ = true;
     Cancel(2);
+    ACUPSLogStream(lkError) << "Unable to open CUPS raster for reading" << std::endl;
     throw trvutils::AQVInternalException("Unable to open CUPS raster for reading");
 }
 
 bool ARasterFilter::PrintPages()
 {
+    sender_ = std::make_unique<ACommandSender>(connection_->GetIOInterface(), notification_.get(), reporter_.get());
+    renderer_ = IRenderer::Create(server_, sender_.get(), information_, printerStatus_, bundle_);
+    if (renderer_ == nullptr) {
+        ACUPSLogStream(lkError) << "Unable to create the renderer" << std::endl;
+        return false;
+    }
+    ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_);
+    ARasterDataSourceImplCUPS source(&bands);
+    // A failed step is reported and fails the job (unless the job is being
+    // stopped, when steps fail by design); the later steps still run, so
+    // that the printer's job is ended and the device closed in order.
+    auto failedStep = [this](char const* step, std::exception const& error) {
+        if (IsStopping(false))
+            return;
+        ACUPSLogStream(lkError) << step << ": " << error.what() << std::endl;
+        failed_ = true;
+    };
     try {
-        sender_ = std::make_unique<ACommandSender>(connection_->GetIOInterface(), notification_.get(), reporter_.get());
-        renderer_ = IRenderer::Create(server_, sender_.get(), information_, printerStatus_, bundle_);
-        if (renderer_ == nullptr)
-            throw trvutils::AQVNotReadyException("Unable to create the renderer");
-        ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_);
-        ARasterDataSourceImplCUPS source(&bands);
+        std::lock_guard<std::recursive_mutex> hold(jobLock_);
+        renderer_->StartJob();
         monitor_.SetJobState(3);
-        RenderPagesHooks hooks;
-        hooks.stopping = [this] { return IsStopping(true); };
-        hooks.printerEndsJob = [this] { return IsPrinterInError(); };
-        hooks.jobLock = nullptr;
-        RenderPages(*renderer_, source, page_.get(), *sender_, hooks);
-        monitor_.SetJobState(7);
-        return true;
     } catch (std::exception const& error) {
-        if (!IsStopping(false)) {
-            ACUPSLogStream(lkError) << error.what() << std::endl;
-            failed_ = true;
-        }
-        // The end-of-job commands still go out, so that the printer is left
-        // ready for the next job.
-        if (renderer_ != nullptr && sender_ && !IsPrinterInError()) {
-            try {
-                if (sender_->IsCancelled())
-                    sender_->ClearCancel();
-                renderer_->EndJob();
-            } catch (std::exception const& end) {
-                ACUPSLogStream(lkDebug) << "end of job: " << end.what() << std::endl;
+        failedStep("Unable to begin the job", error);
+        return !failed_;
+    }
+    try {
+        while (!IsStopping(true)) {
+            {
+                std::lock_guard<std::recursive_mutex> hold(jobLock_);
+                if (!source.StartPage(ahead_.get()))
+                    break;
+                renderer_->StartPage();
+                monitor_.SetJobState(4);
             }
+            while (!IsStopping(true) && !source.IsLastBand())
+                renderer_->ProcessOneSystemBand(&source);
+            {
+                std::lock_guard<std::recursive_mutex> hold(jobLock_);
+                if (!sender_->IsCancelled())
+                    renderer_->EndPage();
+                source.EndPage(IsStopping(true));
+                monitor_.SetJobState(5);
+            }
+            ReportSupplyLevels();
         }
+    } catch (std::exception const& error) {
+        failedStep("Page", error);
+    }
+    try {
+        // Everything queued is written; a cancel that was no printer error
+        // still lets the end-of-job commands out.
+        if (!sender_->IsCancelled())
+            sender_->Flush(true);
+        std::lock_guard<std::recursive_mutex> hold(jobLock_);
+        if (sender_->IsCancelled() && !IsPrinterInError())
+            sender_->ClearCancel();
+        monitor_.SetJobState(6);
+    } catch (std::exception const& error) {
+        failedStep("Sending the data", error);
+    }
+    try {
+        std::lock_guard<std::recursive_mutex> hold(jobLock_);
+        if (sender_->WasPurged())
+            renderer_->EndPage();
+        if (!IsPrinterInError())
+            renderer_->EndJob();
+        monitor_.SetJobState(7);
+    } catch (std::exception const& error) {
+        failedStep("Ending the job", error);
     }
     return !failed_;
 }

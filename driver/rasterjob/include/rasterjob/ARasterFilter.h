@@ -22,6 +22,7 @@
 class ACommandSender;
 class ARasterBandDiskClipper;
 class ARasterPage;
+class FirstPageAhead;
 class AStatusNotification;
 class AStatusReporter;
 class IAttributeMgr;
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<AStatusNotification> notification_;
     IRenderer* renderer_ = nullptr;
     std::unique_ptr<ARasterPage> page_;
+    std::unique_ptr<FirstPageAhead> ahead_;
     bool cancelled_ = false;
     bool failed_ = false;  // a step failed: the exit status is 1
     trvutils::ABundle bundle_;

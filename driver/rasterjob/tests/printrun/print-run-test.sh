@@ -117,6 +117,7 @@ sys.stdout.buffer.write(data)'")
 start_job badheader "$badheader" "$idle" "" stdin
 finish_job badheader 1
 grep -q '^ERROR:.*cupsBitsPerColor' "$work/badheader.log" || fail "badheader: no ERROR line naming cupsBitsPerColor"
+ends_with_end_of_job badheader || fail "badheader: the stream does not end with the end of job"
 
 # 3. A pre-filter that fails gives its status; a malformed PDF gives no raster.
 exit3=$(standin exit3 'cat > /dev/null; exit 3')
