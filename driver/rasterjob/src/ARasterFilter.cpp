@@ -628,7 +628,8 @@ void ARasterFilter::Cancel(int origin)
     int level = 2;
     if (origin != 2) {
         inError = IsPrinterInError();
-        if (origin == 0) {
+        // A repeated cancel from CUPS writes nothing and keeps the alarm.
+        if (origin == 0 && !cancelled_) {
             cancelled_ = true;
             if (notification_)
                 notification_->ReportMessage(2, "Canceling job");

@@ -74,9 +74,11 @@ wait_text() {  # file, fixed text; up to 20 s
   return 1
 }
 
-ends_with_end_of_job() {  # name
-  "$pcl" "$work/$1.stream" > "$work/$1.listing" 2>&1 || return 1
-  tail -n 3 "$work/$1.listing" | grep -q '@PJL EOJ'
+ends_with_end_of_job() {  # name: the last bytes are the printer's end of job
+  # (a cancelled page is padded with zeros for the printer, which a decoder
+  # of whole commands need not follow, so the bytes themselves are compared)
+  [ "$(tail -c 30 "$work/$1.stream" | od -An -c | tr -d ' \n')" = \
+    "$(printf '\033E\033%%-12345X@PJL EOJ\r\n\033%%-12345X' | od -An -c | tr -d ' \n')" ]
 }
 
 idle=$(scenario kIdleState)
@@ -136,7 +138,7 @@ start_job cancel-prefilter "$slow" "$idle" "" stdin
 wait_text "$work/cancel-prefilter.log" "Started filter" || fail "cancel-prefilter: the pre-filter did not start"
 kill -TERM "$pid"; sleep 0.2; kill -TERM "$pid" 2>/dev/null; kill -USR1 "$pid" 2>/dev/null
 finish_job cancel-prefilter 0
-grep -qF 'Canceling job' "$work/cancel-prefilter.log" || fail "cancel-prefilter: no Canceling job line"
+[ "$(grep -cF 'Canceling job' "$work/cancel-prefilter.log")" -eq 1 ] || fail "cancel-prefilter: not one Canceling job line"
 
 midpage=$(standin midpage "$real/filter/pdftoraster \"\$@\" > \"\$TMPDIR/../midpage.ras\"
 head -c 6000000 \"\$TMPDIR/../midpage.ras\"; sleep 3; tail -c +6000001 \"\$TMPDIR/../midpage.ras\"")
@@ -144,7 +146,7 @@ start_job cancel-midpage "$midpage" "$idle" "" stdin
 wait_text "$work/cancel-midpage.log" "Printing page 1" || fail "cancel-midpage: no page started"
 kill -TERM "$pid"; sleep 0.2; kill -TERM "$pid" 2>/dev/null; kill -USR1 "$pid" 2>/dev/null
 finish_job cancel-midpage 0
-grep -qF 'Canceling job' "$work/cancel-midpage.log" || fail "cancel-midpage: no Canceling job line"
+[ "$(grep -cF 'Canceling job' "$work/cancel-midpage.log")" -eq 1 ] || fail "cancel-midpage: not one Canceling job line"
 ends_with_end_of_job cancel-midpage || fail "cancel-midpage: the stream does not end with the end of job"
 rm -f "$work/midpage.ras"
 
