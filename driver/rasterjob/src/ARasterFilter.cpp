@@ -4,6 +4,7 @@
 #include "RasterJobSetup.h"
 
 #include <rasterjob/APreFilters.h>
+#include <rasterjob/CustomPaperCheck.h>
 #include <rasterjob/AlarmCleanup.h>
 
 #include <frontend/ACUPSEnvironment.h>
@@ -261,6 +262,27 @@ void ARasterFilter::CheckJobSettings()
     GetJob().GetOptions().ForEach(chooser);
     if (!jobSettings_->MakeValid(true, false, nullptr))
         throw trvutils::AQVNotFoundException("Cannot validate IJobSettings");
+    ValidatePaperSize();
+}
+
+void ARasterFilter::ValidatePaperSize()
+{
+    // Paper problems do not stop the job: the status interpreter reports them.
+    try {
+        if (!server_->GetPhysicalMediaSizeIsCustom())
+            return;
+        AQVString const source = server_->GetMediaSourceCodeName();
+        if (!information_->SupportsCustomPaper(source) || !information_->AllowsPrintingOnCustomPaper(source)) {
+            interpreter_->SetInternalError(kCustomMediaSizeNotSupportedError);
+            return;
+        }
+        PMRect const limits = information_->GetCustomPaperLimits(source, PMResolution{72, 72});
+        PMRect const paper = server_->GetPhysicalPaperRect();
+        if (!CustomPaperFitsLimits({paper.top, paper.left, paper.bottom, paper.right},
+                                   {limits.top, limits.left, limits.bottom, limits.right}))
+            interpreter_->SetInternalError(kBadCustomMediaSizeError);
+    } catch (trvutils::AQVException const&) {
+    }
 }
 
 bool ARasterFilter::StartJob()

@@ -76,6 +76,7 @@ private:
 
     void LoadModel();
     void CheckJobSettings();
+    void ValidatePaperSize();
     void OpenDevice();
     void WaitReadyForBeginJob();
     void RunPreFilters();
