@@ -28,6 +28,8 @@ cat > "$scenario" <<'PLIST'
 PLIST
 export PATH=/usr/bin:/bin CHARSET=utf-8 LANG=en.UTF-8 SOFTWARE=CUPS/2.4.2 CONTENT_TYPE=application/pdf
 export PRINTER=$TRV_CUPSD_QUEUE IPP_PORT=${CUPS_SERVER##*:} DEVICE_URI=usb://Varnholt/Quenby CUPS_SERVERBIN=/usr/lib/cups
+export CUPS_SERVERROOT=/etc/cups CUPS_DATADIR=/usr/share/cups CUPS_FONTPATH=/usr/share/cups/fonts CUPS_STATEDIR=/run/cups
+export CUPS_REQUESTROOT=/var/spool/cups CUPS_DOCROOT=/usr/share/cups/doc-root FINAL_CONTENT_TYPE=application/vnd.cups-raster
 export TMPDIR=$work/tmp TRV_DMF_SCENARIO=$scenario PPD=$TRV_CUPSD_ROOT/etc/ppd/$TRV_CUPSD_QUEUE.ppd
 
 # The rasterizer's own options, as the job hands them on.

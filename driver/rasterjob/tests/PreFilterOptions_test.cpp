@@ -186,8 +186,9 @@ TEST(ImagerOptions, OnlyWhenThereIsSomethingToDo)
         c.change(in);
         ACupsOptions options(trvutils::AQVString("copies=1 media=Disc120"));
         EXPECT_EQ(SetImagerOptions(in, options), c.runs);
-        if (c.runs)
+        if (c.runs) {
             EXPECT_EQ(Read(options), c.expected);
+        }
     }
 }
 
