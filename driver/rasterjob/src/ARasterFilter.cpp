@@ -337,7 +337,7 @@ void ARasterFilter::WaitReadyForBeginJob()
 {
     try {
         interpreter_->UpdateStatus();
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPenConfigurationWaitSeconds);
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kReadyWaitSeconds);
         while (!IsStopping(false) && !interpreter_->IsPrinterReadyForJob() &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -38,9 +38,9 @@ class IJobSettings;
 
 class ARasterFilter : public AFilter, public IJobCancellingController {
 public:
-    // Longest wait for the printer's pen configuration and for a busy
-    // printer at the end of the job; the job then goes on without it.
-    static constexpr int kPenConfigurationWaitSeconds = 120;
+    // Longest wait for a printer that is not ready for the job, and for a
+    // busy printer at the end of the job; the job then goes on without it.
+    static constexpr int kReadyWaitSeconds = 120;
     static constexpr int kEndOfJobWaitSeconds = 600;
 
     explicit ARasterFilter(AJob const& job);
