@@ -1,7 +1,7 @@
 #include <rasterjob/ARasterFilter.h>
 
 #include "FirstPageAhead.h"
-#include "RasterJobSetup.h"
+#include "ModelPageSetup.h"
 
 #include <rasterjob/APreFilters.h>
 #include <rasterjob/CustomPaperCheck.h>
@@ -442,7 +442,9 @@ void ARasterFilter::RunPreFilters()
         if (IsStopping(true))
             return;
         page_ = std::make_unique<ARasterPage>();
-        page_->Init(RasterJobPageSetup(*information_, *server_, GetJob().GetJobId()), stdIn_);
+        ARasterPageSetup setup = ModelPageSetup(*information_, *server_);
+        setup.jobId = GetJob().GetJobId();
+        page_->Init(setup, stdIn_);
         if (page_->OpenRaster()) {
             // A stream without a single page header is no raster either; a
             // header the page refuses raises and fails the job.
