@@ -19,7 +19,7 @@ void OnAlarm(int)
     for (auto& child : gChildren) {
         int const pid = child.load();
         if (pid > 1)
-            ::kill(pid, SIGTERM);
+            ::kill(pid, SIGKILL);
     }
     if (gHasTempPath.load())
         ::unlink(gTempPath);

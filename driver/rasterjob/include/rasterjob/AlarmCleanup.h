@@ -1,7 +1,7 @@
-// What the cancel alarm's exit still does: signal the pre-filter programs
-// and remove the temporary print file. Everything the handler reads is
-// stored beforehand in fixed storage; the handler calls only kill, unlink
-// and _exit.
+// What the cancel alarm's exit still does: kill the pre-filter programs (a
+// hung cancel is the reason it fires) and remove the temporary print file.
+// Everything the handler reads is stored beforehand in fixed storage; the
+// handler calls only kill, unlink and _exit.
 #ifndef RASTERJOB_ALARMCLEANUP_H
 #define RASTERJOB_ALARMCLEANUP_H
 

@@ -121,6 +121,14 @@ finish_job badheader 1
 grep -q '^ERROR:.*cupsBitsPerColor' "$work/badheader.log" || fail "badheader: no ERROR line naming cupsBitsPerColor"
 ends_with_end_of_job badheader || fail "badheader: the stream does not end with the end of job"
 
+# A job that cannot begin (the scheduler has no such queue): an ERROR line, exit 1, no device output.
+queue_saved=$TRV_CUPSD_QUEUE; TRV_CUPSD_QUEUE=no-such-queue
+start_job nobegin "$real" "$idle" "" stdin
+TRV_CUPSD_QUEUE=$queue_saved
+finish_job nobegin 1
+grep -q '^ERROR: Unable to begin the job' "$work/nobegin.log" || fail "nobegin: no ERROR line"
+[ ! -s "$work/nobegin.stream" ] || fail "nobegin: the device got data"
+
 # 3. A pre-filter that fails gives its status; a malformed PDF gives no raster.
 exit3=$(standin exit3 'cat > /dev/null; exit 3')
 start_job exit3 "$exit3" "$idle" "" stdin
@@ -149,6 +157,15 @@ finish_job cancel-midpage 0
 [ "$(grep -cF 'Canceling job' "$work/cancel-midpage.log")" -eq 1 ] || fail "cancel-midpage: not one Canceling job line"
 ends_with_end_of_job cancel-midpage || fail "cancel-midpage: the stream does not end with the end of job"
 rm -f "$work/midpage.ras"
+
+# A pre-filter that ignores SIGTERM: the cancel alarm ends the job (status 0),
+# kills the program and removes the temporary file.
+stubborn=$(standin stubborn "trap '' TERM; sleep 60")
+start_job cancel-hung "$stubborn" "$idle" "" stdin
+wait_text "$work/cancel-hung.log" "Started filter" || fail "cancel-hung: the pre-filter did not start"
+sleep 0.5
+kill -TERM "$pid"
+finish_job cancel-hung 0
 
 # 5. A fatal error of the printer: reported, then CUPS's SIGTERM ends the hand-shake; exit 1.
 start_job fatal "$real" "$(scenario kHardErrorState)" "" stdin
