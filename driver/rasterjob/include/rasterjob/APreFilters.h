@@ -1,0 +1,28 @@
+// The raster job's two pre-filter programs: the image enhancer (optional,
+// installed with the driver) and the system's PDF-to-raster converter.
+#ifndef RASTERJOB_APREFILTERS_H
+#define RASTERJOB_APREFILTERS_H
+
+#include <frontend/AFilter.h>
+
+class AImager : public AFilter {
+public:
+    // Null when the program is not installed or the filter cannot be made.
+    static AImager* Create(AJob const& job);
+    AImager(AJob const& job, trvutils::AQVString const& program) : AFilter(job, program) {}
+    bool PrepareOptions(IJobSettingsServer* server, IPrinterInformation* information) override;
+};
+
+class ARasterizer : public AFilter {
+public:
+    static ARasterizer* Create(AJob const& job);
+    ARasterizer(AJob const& job, trvutils::AQVString const& program) : AFilter(job, program) {}
+    bool PrepareOptions(IJobSettingsServer* server, IPrinterInformation* information) override;
+};
+
+// $CUPS_SERVERBIN/filter/pdftoraster.
+trvutils::AQVString RasterizerProgramPath();
+// The enhancer's path of the build, or TRV_IMAGER_PROGRAM when set.
+trvutils::AQVString ImagerProgramPath();
+
+#endif

@@ -1,0 +1,118 @@
+// ARasterFilter: the CUPS filter job of the raster driver. It runs inside the
+// driver process: keeps the print data in a file, converts it to CUPS raster
+// with the pre-filter programs, reads the raster page by page and renders it
+// into printer commands for the device of DEVICE_URI, reporting to CUPS on
+// standard error. Cancelled by SIGTERM (through the signal relay) or by the
+// printer's status.
+#ifndef RASTERJOB_ARASTERFILTER_H
+#define RASTERJOB_ARASTERFILTER_H
+
+#include <frontend/AFilter.h>
+#include <frontend/AFilterChain.h>
+#include <frontend/AJobStateMonitor.h>
+
+#include <status/IJobCancellingController.h>
+
+#include <trvutils/ABundle.h>
+#include <trvutils/AQVString.h>
+
+#include <memory>
+#include <mutex>
+
+class ACommandSender;
+class ARasterBandDiskClipper;
+class ARasterPage;
+class FirstPageAhead;
+class AStatusNotification;
+class AStatusReporter;
+class IAttributeMgr;
+class IIOConnection;
+class IJobSettingsServer;
+class IPrinterInformation;
+class IPrinterStatus;
+class IRenderer;
+class IStatusInterpreter;
+namespace com_trv_cups_disc_printer_util_1_0_0 {
+class IJobSettings;
+}
+
+class ARasterFilter : public AFilter, public IJobCancellingController {
+public:
+    // Longest wait for a printer that is not ready for the job, and for a
+    // busy printer at the end of the job; the job then goes on without it.
+    static constexpr int kReadyWaitSeconds = 120;
+    static constexpr int kEndOfJobWaitSeconds = 600;
+
+    explicit ARasterFilter(AJob const& job);
+    ~ARasterFilter() override;
+
+    int GetPID() override;
+    void OnSignal(int signal) override;
+    bool PrepareOptions(IJobSettingsServer* server, IPrinterInformation* information) override;
+
+    // IJobCancellingController: the status reporter's thread.
+    void StopJobOnPrinterError() override { Cancel(2); }
+    bool IsJobStopped() override { return IsStopping(false); }
+    void CancelJob() override { Cancel(1); }
+
+    // 0 CUPS (SIGTERM), 1 the printer cancels, 2 a printer error.
+    void Cancel(int origin);
+    bool IsStopping(bool waitOnError);
+    int GetStopLevel() { return monitor_.GetStopLevel(); }
+    int GetJobState() { return monitor_.GetJobState(); }
+
+protected:
+    void Launch() override;
+    void WaitForExit() override;
+    void SendSignal(int signal) override;
+    void UpdateExitReason() override;
+
+private:
+    bool Begin();
+    bool StartJob();
+    bool PrintPages();
+    void FinishDeviceJob();
+    void Cleanup();
+
+    void LoadModel();
+    void CheckJobSettings();
+    void ValidatePaperSize();
+    void OpenDevice();
+    void WaitReadyForBeginJob();
+    void RunPreFilters();
+    void CopyStdinToTempFile();
+    AFilterChain* CreateFilterChain(bool& skip);
+    bool IsPrinterInError();
+    void WaitWhileReporting();
+    void ReportSupplyLevels();
+    trvutils::AQVString GetPPDAttribute(char const* keyword);
+
+    AJobStateMonitor monitor_;
+    std::unique_ptr<AFilterChain> chain_;
+    com_trv_cups_disc_printer_util_1_0_0::IJobSettings* jobSettings_ = nullptr;
+    IJobSettingsServer* server_ = nullptr;
+    IAttributeMgr* attributes_ = nullptr;
+    IPrinterInformation* information_ = nullptr;
+    IIOConnection* connection_ = nullptr;
+    std::unique_ptr<ACommandSender> sender_;
+    IPrinterStatus* printerStatus_ = nullptr;
+    IStatusInterpreter* interpreter_ = nullptr;
+    std::unique_ptr<AStatusReporter> reporter_;
+    std::unique_ptr<AStatusNotification> notification_;
+    IRenderer* renderer_ = nullptr;
+    std::unique_ptr<ARasterPage> page_;
+    std::unique_ptr<FirstPageAhead> ahead_;
+    bool cancelled_ = false;
+    bool failed_ = false;  // a step failed: the exit status is 1
+    trvutils::ABundle bundle_;
+    trvutils::AQVString bundlePath_;
+    trvutils::AQVString model_;
+    std::recursive_mutex jobLock_;
+    trvutils::AQVString tempPath_;
+};
+
+// The driver bundle of the executable at `processPath`
+// (X.bundle/Contents/MacOS/program), else the bundle the build assembled.
+trvutils::AQVString DriverBundlePath(trvutils::AQVString const& processPath);
+
+#endif

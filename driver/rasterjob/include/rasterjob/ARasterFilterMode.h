@@ -1,0 +1,25 @@
+// The raster filter mode of the driver program: the job of the command line
+// run in this process; its wait status becomes the exit code.
+#ifndef RASTERJOB_ARASTERFILTERMODE_H
+#define RASTERJOB_ARASTERFILTERMODE_H
+
+#include <frontend/AJob.h>
+#include <platterline/IFilterRunMode.h>
+
+class ARasterFilterMode : public IFilterRunMode {
+public:
+    explicit ARasterFilterMode(AJob const& job) : job_(job) {}
+    int Run() override;
+    long Retain() override { return ++count_; }
+    long Release() override;
+
+private:
+    AJob job_;
+    long count_ = 1;
+};
+
+// Null (the process then ends with 1) when the command line is no valid
+// filter command line.
+IFilterRunMode* CreateRasterJobFilterMode(int argc, char** argv);
+
+#endif

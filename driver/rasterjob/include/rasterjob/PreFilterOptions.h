@@ -1,0 +1,59 @@
+// The options the raster job gives its two pre-filter programs: what is read
+// of the job settings and the model, and the option set made of it.
+#ifndef RASTERJOB_PREFILTEROPTIONS_H
+#define RASTERJOB_PREFILTEROPTIONS_H
+
+#include <array>
+#include <optional>
+#include <string>
+
+class ACupsOptions;
+class IJobSettingsServer;
+class IPrinterInformation;
+
+// What the PDF-to-raster program is told about the page.
+struct RasterizerInputs {
+    double verticalDpi = 0;    // the converter's output resolution, in the
+    double horizontalDpi = 0;  // order the model returns it
+    bool customPaper = false;
+    std::array<double, 4> paperRect{0, 0, 0, 0};  // top, left, bottom, right (points)
+    std::string paperPPDName;
+    unsigned systemVersion = 0x1068;
+    long long tumbleMode = 0;
+    std::string rasterFormatName;
+    bool fullBleed = false;
+    double borderlessScaling = 1.0;
+    std::string amcColorModeType;
+    std::string profileQualifier;
+    std::string colorMatching;  // the colour-matching setting
+    std::string colorMode;
+    long colorOptionsId = 0;
+};
+
+// What the image-enhancement program is told; absent enhancement values
+// read "off".
+struct ImagerInputs {
+    std::array<std::string, 6> enhancements;  // QVDigitalFlash, QVContrastEnhance, QVSmoothing,
+                                              // QVSharpness, QVPellucine, QVRedEye
+    std::string printQuality;
+    bool compression = false;
+    std::string imagerClass;
+    bool brightwakeActive = false;
+    bool blackExtraction = false;
+    std::optional<double> blackExtractionAccuracy;
+    bool imageOverBlackFix = false;
+    std::string amcColorModeType;
+    long long profileId = 0;
+};
+
+// Removes the job options of the print dialogue's private settings and sets
+// the PDF-to-raster program's options.
+void SetRasterizerOptions(RasterizerInputs const& in, ACupsOptions& options);
+// Replaces the options by the image-enhancement program's; false when the
+// program has nothing to do for this job.
+bool SetImagerOptions(ImagerInputs const& in, ACupsOptions& options);
+
+RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInformation& info);
+ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation& info);
+
+#endif

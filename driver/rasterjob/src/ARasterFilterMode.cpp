@@ -1,0 +1,32 @@
+#include <rasterjob/ARasterFilterMode.h>
+
+#include <rasterjob/RasterFilterRun.h>
+
+#include <frontend/ACUPSLogStream.h>
+
+#include <exception>
+#include <new>
+
+int ARasterFilterMode::Run()
+{
+    return RunRasterFilterJob(job_);
+}
+
+long ARasterFilterMode::Release()
+{
+    long const left = --count_;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+IFilterRunMode* CreateRasterJobFilterMode(int argc, char** argv)
+{
+    try {
+        AJob const job(argv, argc);
+        return new (std::nothrow) ARasterFilterMode(job);
+    } catch (std::exception const& error) {
+        ACUPSLogStream(lkError) << error.what() << std::endl;
+        return nullptr;
+    }
+}

@@ -1,0 +1,214 @@
+#include <rasterjob/PreFilterOptions.h>
+
+#include <frontend/ACupsOptions.h>
+#include <printerdb/IJobSettingsServer.h>
+#include <printerinfo/IPrinterInformation.h>
+#include <raster/IRasterFormat.h>
+
+#include <trvutils/AQVException.h>
+#include <trvutils/AQVString.h>
+#include <trvutils/SystemVersion.h>
+
+#include <cstdio>
+#include <memory>
+
+using trvutils::AQVString;
+
+namespace {
+
+char const kPrivatePrefix[] = "com.qv.print.PrintSettingsST.";
+char const* const kEnhancementNames[6] = {"QVDigitalFlash", "QVContrastEnhance", "QVSmoothing",
+                                          "QVSharpness",    "QVPellucine",       "QVRedEye"};
+
+std::string Text(AQVString const& s)
+{
+    char const* utf8 = s.GetUTF8String();
+    return utf8 != nullptr ? utf8 : "";
+}
+
+void Put(ACupsOptions& options, char const* name, std::string const& value)
+{
+    options.Set(name, value.c_str());
+}
+
+// Colour group of a colour-options ID: 0 for the plain colour choices, 4 for
+// the wide-gamut ones, -1 for anything else.
+int ColorGroup(long id)
+{
+    if (id == 3 || id == 7)
+        return 4;
+    if (id >= 1 && id <= 8)
+        return 0;
+    return -1;
+}
+
+}  // namespace
+
+void SetRasterizerOptions(RasterizerInputs const& in, ACupsOptions& options)
+{
+    std::unique_ptr<ACupsOptions> privateOptions(options.MakeSubset(AQVString(kPrivatePrefix)));
+    if (privateOptions)
+        options.Subtract(*privateOptions);
+
+    options.SetFormat(AQVString("Resolution"), "%dx%ddpi", static_cast<int>(in.horizontalDpi),
+                      static_cast<int>(in.verticalDpi));
+    if (in.customPaper)
+        options.SetFormat(AQVString("media"), "Custom.%.2fx%.2f", in.paperRect[3] - in.paperRect[1],
+                          in.paperRect[2] - in.paperRect[0]);
+    else
+        Put(options, "media", in.paperPPDName);
+    if (in.systemVersion <= 0x105F) {
+        char const* duplex = "Off";
+        char const* sides = "one-sided";
+        if (in.tumbleMode == 2) {
+            duplex = "QVDuplexOnSide";
+            sides = "two-sided-short-edge";
+        } else if (in.tumbleMode == 3) {
+            duplex = "QVDuplexOnTop";
+            sides = "two-sided-long-edge";
+        }
+        options.Set("QVDuplex", duplex);
+        options.Set("sides", sides);
+    }
+    Put(options, "ColorModel", in.rasterFormatName);
+    if (in.fullBleed)
+        options.SetFormat(AQVString("cupsBorderlessScalingFactor"), "%.4f",
+                          static_cast<double>(static_cast<float>(in.borderlessScaling)));
+    if (in.amcColorModeType != "genericRGB")
+        Put(options, "TRVICCProfileId2", in.profileQualifier);
+    if (in.systemVersion > 0x104F && in.colorMatching != "AP_ApplicationColorMatching") {
+        std::string mode = in.colorMode;
+        if (mode == "grayscale") {
+            int const group = ColorGroup(in.colorOptionsId);
+            if (group == 0)
+                mode = "tintevar";
+            else if (group == 4)
+                mode = "AdobeRGB";
+        }
+        if (mode == "application-managed") {
+            if (in.amcColorModeType == "genericRGB") {
+                options.Remove("APCustomColorMatchingProfile");
+                options.Set("AP_ColorMatchingMode", "AP_VendorColorMatching");
+            }
+        } else if (mode == "tintevar") {
+            options.Set("AP_ColorMatchingMode", "AP_VendorColorMatching");
+            options.Set("APCustomColorMatchingProfile", "sRGB");
+        } else if (mode == "AdobeRGB") {
+            options.Set("AP_ColorMatchingMode", "AP_VendorColorMatching");
+            options.Set("APCustomColorMatchingProfile", "AdobeRGB");
+        } else if (mode == "colorsync" && in.colorMatching == "AP_VendorColorMatching") {
+            options.Remove("AP_ColorMatchingMode");
+        }
+    }
+}
+
+bool SetImagerOptions(ImagerInputs const& in, ACupsOptions& options)
+{
+    options.Clear();
+    bool active = false;
+    for (std::string const& value : in.enhancements)
+        active = active || value != "off";
+    if (active) {
+        Put(options, "OutputMode", in.printQuality);
+        options.Set("MHCompression", in.compression ? "true" : "false");
+        Put(options, "QVImager", in.imagerClass);
+        options.Set("QVBrightwakeIsActive", in.brightwakeActive ? "true" : "false");
+        for (int i = 0; i < 6; ++i)
+            Put(options, kEnhancementNames[i], in.enhancements[i]);
+    }
+    bool extra = false;
+    if (in.blackExtraction) {
+        options.Set("QVSmartBlackExtraction", "true");
+        if (in.blackExtractionAccuracy)
+            options.SetFormat(AQVString("QVBlackExtractionAccuracy"), "%.2f", *in.blackExtractionAccuracy);
+        extra = true;
+    }
+    if (in.imageOverBlackFix) {
+        options.Set("QVFixImageOverBlackIssue", "true");
+        extra = true;
+    }
+    if (!extra && !active)
+        return false;
+    if (in.amcColorModeType != "genericRGB" && in.profileId != 0)
+        options.SetFormat(AQVString("QVICCProfileId"), "%d", static_cast<int>(in.profileId));
+    return true;
+}
+
+RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInformation& info)
+{
+    RasterizerInputs in;
+    PMResolution const resolution = info.GetInputResolution(&settings);
+    in.horizontalDpi = resolution.hRes;
+    in.verticalDpi = resolution.vRes;
+    in.customPaper = settings.GetLogicalMediaSizeIsCustom();
+    PMRect const paper = settings.GetLogicalPaperRect();
+    in.paperRect = {paper.top, paper.left, paper.bottom, paper.right};
+    in.paperPPDName = Text(settings.GetLogicalMediaSizePPDName());
+    in.systemVersion = trvutils::GetSystemVersion();
+    in.tumbleMode = settings.GetTumbleMode();
+    IRasterFormat* format = info.GetJobRasterFormat(&settings);
+    if (format == nullptr)
+        throw trvutils::AQVInternalException("Unsupported input format");
+    in.rasterFormatName = Text(format->GetName());
+    format->Release();
+    if (in.rasterFormatName.empty())
+        throw trvutils::AQVInternalException("Unsupported input format");
+    in.fullBleed = settings.GetPhysicalMediaSizeFullBleed();
+    if (in.fullBleed) {
+        try {
+            PMRect const o =
+                info.GetOversprayMargins(settings.GetPhysicalMediaSizeCodeName(), settings.GetOversprayScale());
+            in.borderlessScaling = settings.GetManualBorderlessResolutionAdjustment((o.left + o.right) * 0.03,
+                                                                                     (o.top + o.bottom) * 0.03);
+        } catch (...) {
+            in.borderlessScaling = 1.0;
+        }
+    }
+    in.amcColorModeType = Text(settings.GetAMCColorModeType());
+    try {
+        in.profileQualifier = Text(settings.GetColorSyncProfileQualifier());
+    } catch (trvutils::AQVException const&) {
+    }
+    try {
+        in.colorMatching = Text(settings.GetAP_ColorMatchingMode());
+        in.colorMode = Text(settings.GetColorMode());
+        in.colorOptionsId = std::atol(Text(settings.GetColorOptions()).c_str());
+    } catch (trvutils::AQVException const&) {
+        in.colorMatching = "AP_ApplicationColorMatching";  // leaves colour matching alone
+    }
+    return in;
+}
+
+ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation& info)
+{
+    ImagerInputs in;
+    in.enhancements = {Text(settings.GetDigitalFlashSetting()), Text(settings.GetContrastEnhanceSetting()),
+                       Text(settings.GetSmoothingSetting()),    Text(settings.GetSharpnessSetting()),
+                       Text(settings.GetPellucineSetting()),    Text(settings.GetRedEyeSetting())};
+    for (std::string& value : in.enhancements)
+        if (value.empty())
+            value = "off";
+    in.printQuality = Text(settings.GetPrintQuality());
+    in.compression = info.IsQLMPrinter();
+    in.imagerClass = Text(info.GetClassName(AQVString("AImager")));
+    in.brightwakeActive = settings.GetBrightwakeIsActive();
+    in.blackExtraction = info.IsBlackExtractionEnabled(&settings);
+    if (in.blackExtraction) {
+        try {
+            in.blackExtractionAccuracy = info.GetBlackExtractionAccuracy(&settings);
+        } catch (trvutils::AQVException const&) {
+        }
+    }
+    if (info.NeedsImageOverBlackFix()) {
+        IRasterFormat* format = info.GetJobRasterFormat(&settings);
+        in.imageOverBlackFix = format != nullptr && format->GetDataFormat() == 64;
+        if (format != nullptr)
+            format->Release();
+    }
+    in.amcColorModeType = Text(settings.GetAMCColorModeType());
+    try {
+        in.profileId = settings.GetColorSyncProfileID();
+    } catch (trvutils::AQVException const&) {
+    }
+    return in;
+}

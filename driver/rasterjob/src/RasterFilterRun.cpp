@@ -1,0 +1,35 @@
+#include <rasterjob/RasterFilterRun.h>
+
+#include <rasterjob/ARasterFilter.h>
+#include <rasterjob/AlarmCleanup.h>
+
+#include <frontend/SignalRelay.h>
+
+#include <trvutils/CriticalRegion.h>
+
+#include <memory>
+
+int ExitCodeOfWaitStatus(int status)
+{
+    if ((status & 0x7F) == 0)
+        return (status >> 8) & 0xFF;
+    if ((status & 0x7F) == 0x7F)
+        return status;
+    return 1;
+}
+
+int RunRasterFilterJob(AJob const& job)
+{
+    __qv_register_thread();
+    InstallSignalRelay();
+    AlarmCleanup::Install();
+    int result = 1;
+    try {
+        auto filter = std::make_unique<ARasterFilter>(job);
+        filter->Start(kStdInDescriptor, kStdOutDescriptor, kStdErrDescriptor);
+        result = ExitCodeOfWaitStatus(filter->GetExitReason());
+    } catch (...) {
+        result = 1;
+    }
+    return result;
+}

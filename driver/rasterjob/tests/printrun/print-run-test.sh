@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Runs inside testsupport/cupsd/private-cupsd.sh, which serves the queue PPD:
+# starts the raster filter job directly with the arguments and environment
+# cupsd gives a filter, the simulated printer of DMFInfo.bundle as the device,
+# and checks the printer stream (decoded by trv-pcl), the exit status, the
+# log lines and that no temporary file or child program is left.
+# Arguments: the job program, trv-pcl, the sample PDF.
+set -uo pipefail
+job=$1
+pcl=$2
+pdf=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$TRV_CUPSD_ROOT/out/printrun
+mkdir -p "$work"
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+scenario() {  # printer state
+  sed "s/@STATE@/$1/" "$here/scenario.plist.in" > "$work/scenario-$1.plist"
+  echo "$work/scenario-$1.plist"
+}
+
+# Stand-ins for the PDF-to-raster program, in a server-bin folder of their own.
+standin() {  # name, script body
+  mkdir -p "$work/$1/filter"
+  printf '#!/bin/sh\n%s\n' "$2" > "$work/$1/filter/pdftoraster"
+  chmod 0755 "$work/$1/filter/pdftoraster"
+  echo "$work/$1"
+}
+
+# Starts one job in the background: name, server bin, scenario, options,
+# "stdin" or "file". Sets `pid`; the job writes NAME.stream and NAME.log.
+start_job() {
+  local name=$1 serverbin=$2 scen=$3 options=$4 input=$5
+  mkdir -p "$work/$name.tmp"
+  local -a env=(
+    "PATH=/usr/bin:/bin" "CHARSET=utf-8" "LANG=en.UTF-8" "SOFTWARE=CUPS/2.4.2" "CONTENT_TYPE=application/pdf"
+    "FINAL_CONTENT_TYPE=application/vnd.cups-raster" "PRINTER=$TRV_CUPSD_QUEUE" "CUPS_SERVER=$CUPS_SERVER"
+    "IPP_PORT=${CUPS_SERVER##*:}" "DEVICE_URI=usb://Varnholt/Quenby?serial=Drell0001" "CUPS_SERVERBIN=$serverbin"
+    "CUPS_SERVERROOT=/etc/cups" "CUPS_DATADIR=/usr/share/cups" "CUPS_FONTPATH=/usr/share/cups/fonts"
+    "CUPS_STATEDIR=/run/cups" "CUPS_REQUESTROOT=/var/spool/cups" "CUPS_DOCROOT=/usr/share/cups/doc-root"
+    "TMPDIR=$work/$name.tmp" "TRV_DMF_SCENARIO=$scen" "PPD=$TRV_CUPSD_ROOT/etc/ppd/$TRV_CUPSD_QUEUE.ppd")
+  if [ "$input" = file ]; then
+    cp "$pdf" "$work/$name.pdf"
+    env -i "${env[@]}" "$job" 7 tester "Disc $name" 1 "$options" "$work/$name.pdf" \
+      < /dev/null > "$work/$name.stream" 2> "$work/$name.log" &
+  else
+    env -i "${env[@]}" "$job" 7 tester "Disc $name" 1 "$options" \
+      < "$pdf" > "$work/$name.stream" 2> "$work/$name.log" &
+  fi
+  pid=$!
+}
+
+finish_job() {  # name, expected exit status; checks nothing is left behind
+  local name=$1 expected=$2 rc
+  wait "$pid"
+  rc=$?
+  [ "$rc" -eq "$expected" ] || fail "$name: exit status $rc, not $expected"
+  [ -z "$(ls -A "$work/$name.tmp")" ] || fail "$name: left $(ls "$work/$name.tmp")"
+  if pgrep -f "$work/$name" > /dev/null; then
+    fail "$name: a child program is left"
+    pkill -KILL -f "$work/$name" || true
+  fi
+}
+
+wait_text() {  # file, fixed text; up to 20 s
+  for _ in $(seq 200); do
+    grep -qF -- "$2" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+ends_with_end_of_job() {  # name: the last bytes are the printer's end of job
+  # (a cancelled page is padded with zeros for the printer, which a decoder
+  # of whole commands need not follow, so the bytes themselves are compared)
+  [ "$(tail -c 30 "$work/$1.stream" | od -An -c | tr -d ' \n')" = \
+    "$(printf '\033E\033%%-12345X@PJL EOJ\r\n\033%%-12345X' | od -An -c | tr -d ' \n')" ]
+}
+
+idle=$(scenario kIdleState)
+real=/usr/lib/cups
+
+# 1. The PDF on standard input and as a file, in both qualities.
+for input in stdin file; do
+  for quality in normal best; do
+    name=print-$input-$quality
+    start_job "$name" "$real" "$idle" "OutputMode=$quality com.qv.print.PrintSettingsST.QVPrintQuality=$quality" "$input"
+    finish_job "$name" 0
+    dpi=600; [ "$quality" = best ] && dpi=1200
+    grep -q "^DEBUG: argv\[5\]=.*Resolution=\"${dpi}x${dpi}dpi\"" "$work/$name.log" ||
+      fail "$name: pdftoraster was not asked for ${dpi} dpi"
+    ! grep -q 'argv\[5\]=.*com\.qv\.print\.PrintSettingsST\.' "$work/$name.log" ||
+      fail "$name: a private print-settings option reached pdftoraster"
+    grep -q '^PAGE: 1 1' "$work/$name.log" || fail "$name: no page reported"
+    "$pcl" --png "$work/$name" "$work/$name.stream" > "$work/$name.listing" 2>&1 ||
+      fail "$name: trv-pcl cannot decode the stream"
+    [ -s "$work/$name-page1-plane1.png" ] || fail "$name: no picture of the colour plane"
+    grep -q "ESC\*t${dpi}R" "$work/$name.listing" || fail "$name: the stream is not at ${dpi} dpi"
+    ends_with_end_of_job "$name" || fail "$name: the stream does not end with the end of job"
+  done
+done
+
+# 2. Rasters the page refuses: the job fails, the device still gets the end of the job.
+cut=$(standin cut "$real/filter/pdftoraster \"\$@\" | head -c 3000000")
+start_job cut "$cut" "$idle" "" stdin
+finish_job cut 1
+grep -q '^ERROR:' "$work/cut.log" || fail "cut: no ERROR line"
+ends_with_end_of_job cut || fail "cut: the stream does not end with the end of job"
+
+badheader=$(standin badheader "$real/filter/pdftoraster \"\$@\" | python3 -c '
+import sys
+data = bytearray(sys.stdin.buffer.read())
+data[388:392] = (5).to_bytes(4, \"little\")
+sys.stdout.buffer.write(data)'")
+start_job badheader "$badheader" "$idle" "" stdin
+finish_job badheader 1
+grep -q '^ERROR:.*cupsBitsPerColor' "$work/badheader.log" || fail "badheader: no ERROR line naming cupsBitsPerColor"
+ends_with_end_of_job badheader || fail "badheader: the stream does not end with the end of job"
+
+# A job that cannot begin (the scheduler has no such queue): an ERROR line, exit 1, no device output.
+queue_saved=$TRV_CUPSD_QUEUE; TRV_CUPSD_QUEUE=no-such-queue
+start_job nobegin "$real" "$idle" "" stdin
+TRV_CUPSD_QUEUE=$queue_saved
+finish_job nobegin 1
+grep -q '^ERROR: Unable to begin the job' "$work/nobegin.log" || fail "nobegin: no ERROR line"
+[ ! -s "$work/nobegin.stream" ] || fail "nobegin: the device got data"
+
+# 3. A pre-filter that fails gives its status; a malformed PDF gives no raster.
+exit3=$(standin exit3 'cat > /dev/null; exit 3')
+start_job exit3 "$exit3" "$idle" "" stdin
+finish_job exit3 3
+printf '%%PDF-1.4\nnot really a PDF\n' > "$work/malformed.in"
+pdf_saved=$pdf; pdf=$work/malformed.in
+start_job malformed "$real" "$idle" "" stdin
+finish_job malformed 1
+pdf=$pdf_saved
+grep -qF 'Unable to open CUPS raster for reading' "$work/malformed.log" || fail "malformed: no raster message"
+
+# 4. Cancel during the pre-filters and in the middle of a page; later signals change nothing.
+slow=$(standin slow "sleep 3; exec $real/filter/pdftoraster \"\$@\"")
+start_job cancel-prefilter "$slow" "$idle" "" stdin
+wait_text "$work/cancel-prefilter.log" "Started filter" || fail "cancel-prefilter: the pre-filter did not start"
+kill -TERM "$pid"; sleep 0.2; kill -TERM "$pid" 2>/dev/null; kill -USR1 "$pid" 2>/dev/null
+finish_job cancel-prefilter 0
+[ "$(grep -cF 'Canceling job' "$work/cancel-prefilter.log")" -eq 1 ] || fail "cancel-prefilter: not one Canceling job line"
+
+midpage=$(standin midpage "$real/filter/pdftoraster \"\$@\" > \"\$TMPDIR/../midpage.ras\"
+head -c 6000000 \"\$TMPDIR/../midpage.ras\"; sleep 3; tail -c +6000001 \"\$TMPDIR/../midpage.ras\"")
+start_job cancel-midpage "$midpage" "$idle" "" stdin
+wait_text "$work/cancel-midpage.log" "Printing page 1" || fail "cancel-midpage: no page started"
+kill -TERM "$pid"; sleep 0.2; kill -TERM "$pid" 2>/dev/null; kill -USR1 "$pid" 2>/dev/null
+finish_job cancel-midpage 0
+[ "$(grep -cF 'Canceling job' "$work/cancel-midpage.log")" -eq 1 ] || fail "cancel-midpage: not one Canceling job line"
+ends_with_end_of_job cancel-midpage || fail "cancel-midpage: the stream does not end with the end of job"
+rm -f "$work/midpage.ras"
+
+# A pre-filter that ignores SIGTERM: the cancel alarm ends the job (status 0),
+# kills the program and removes the temporary file.
+stubborn=$(standin stubborn "trap '' TERM; sleep 60")
+start_job cancel-hung "$stubborn" "$idle" "" stdin
+wait_text "$work/cancel-hung.log" "Started filter" || fail "cancel-hung: the pre-filter did not start"
+sleep 0.5
+kill -TERM "$pid"
+finish_job cancel-hung 0
+
+# 5. A fatal error of the printer: reported, then CUPS's SIGTERM ends the hand-shake; exit 1.
+start_job fatal "$real" "$(scenario kHardErrorState)" "" stdin
+wait_text "$work/fatal.log" "hardware error" || fail "fatal: the error was not reported"
+sleep 0.5
+kill -TERM "$pid" 2>/dev/null
+finish_job fatal 1
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s); files in $work" >&2
+  exit 1
+fi
+echo "print runs: all passed"
