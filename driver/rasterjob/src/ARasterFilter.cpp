@@ -442,7 +442,8 @@ void ARasterFilter::RunPreFilters()
         if (IsStopping(true))
             return;
         page_ = std::make_unique<ARasterPage>();
-        ARasterPageSetup setup = ModelPageSetup(*information_, *server_);
+        ASharedObjectPtr<IRasterFormat> deviceFormat;  // borrowed by the setup until Init
+        ARasterPageSetup setup = ModelPageSetup(*information_, *server_, deviceFormat);
         setup.jobId = GetJob().GetJobId();
         page_->Init(setup, stdIn_);
         if (page_->OpenRaster()) {
