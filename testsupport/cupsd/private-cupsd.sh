@@ -4,13 +4,16 @@
 # removes everything it made. The system's scheduler is never touched.
 #
 #   private-cupsd.sh --filter PROGRAM [--filter PROGRAM ...] --ppd FILE
-#                    [--queue NAME] [--port PORT] -- COMMAND [ARG ...]
+#                    [--queue NAME] [--port PORT] [--env NAME=VALUE ...]
+#                    -- COMMAND [ARG ...]
 #
 # Each --filter program is copied, owned by root with mode 0755, into the
 # private ServerBin's filter folder (cupsd refuses programs that are not);
 # the system's pdftoraster and cups-exec are linked in. The queue (default
 # "trvtest") has a file: device and the given PPD, whose *cupsFilter names
-# one of the filters. Everything lives under one temporary folder.
+# one of the filters. Each --env sets a variable in the environment the
+# scheduler gives filters and backends. Everything lives under one temporary
+# folder.
 #
 # COMMAND runs with these variables set:
 #   CUPS_SERVER=127.0.0.1:PORT   for lp, lpstat, cancel, lpadmin
@@ -25,6 +28,7 @@
 set -euo pipefail
 
 filters=()
+envs=()
 ppd=""
 queue=trvtest
 port=8631
@@ -34,6 +38,7 @@ while [ $# -gt 0 ]; do
     --ppd) ppd=$2; shift 2 ;;
     --queue) queue=$2; shift 2 ;;
     --port) port=$2; shift 2 ;;
+    --env) envs+=("$2"); shift 2 ;;
     --) shift; break ;;
     *) echo "private-cupsd: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -119,6 +124,7 @@ Group lp
 SystemGroup root
 FileDevice Yes
 Sandboxing Relaxed
+$(for e in ${envs[@]+"${envs[@]}"}; do echo "SetEnv ${e%%=*} ${e#*=}"; done)
 CONF
 
 "$cupsd" -f -c "$root/etc/cupsd.conf" -s "$root/etc/cups-files.conf" &

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs inside private-cupsd.sh: the whole print path as a user meets it. The
+# driver is installed into the scheduler's ServerBin, a queue of the disc
+# printer gets a recording backend as its device, and the sample label PDF
+# goes through the scheduler, pdftoraster and Platterline into the printer's
+# stream. The job must complete without an "ERROR:" line, and the stream,
+# decoded by trv-pcl, must show the label inside the printable ring: colour
+# where the label has colour, white in the hole and outside the disc.
+# Runs under unshare -m (see below).
+#   print-label-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
+set -uo pipefail
+build=$1
+backend=$2
+trv_pcl=$3
+label=$4
+job_state_test=$5
+root=$TRV_CUPSD_ROOT
+log=$TRV_CUPSD_ERROR_LOG
+failures=0
+here=$(dirname "$0")
+# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
+source "$here/../../../../testsupport/cupsd/job-helpers.sh"
+# shellcheck source=install-driver.sh
+source "$here/install-driver.sh"
+
+# The queue's PPD names the filter by the installed program's path
+# (/opt/Printers/<vendor>/cups/...). The test runs in a mount namespace of
+# its own (unshare -m), where the staged /opt is mounted over the system's.
+mount --bind "$stage/opt" /opt || { echo "FAIL: cannot mount the staged /opt (run under unshare -m)"; exit 1; }
+
+install -o root -g root -m 0755 "$backend" "$root/lib/backend/trvtest"
+record=$root/out/disc.prn
+lpadmin -p disc -E -v "trvtest:$record" -m "$uri" || { echo "FAIL: lpadmin -m $uri"; exit 1; }
+export TRV_CUPSD_URI=ipp://127.0.0.1:${CUPS_SERVER##*:}/printers/disc
+
+cp "$label" "$root/out/label.pdf"
+chmod 0644 "$root/out/label.pdf"
+id=$(lp -d disc "$root/out/label.pdf" | job_id)
+[ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
+# A label takes a few seconds; 15 s bounds the wait.
+state=$(wait_state "$id" '^(completed|aborted|canceled|stopped)$') || fail "job $id did not end: $state"
+[ "$state" = completed ] || fail "job $id ended $state"
+if grep -q "^E .*\[Job $id\]" "$log" || grep -q "\[Job $id\] ERROR:" "$log"; then
+  fail "errors in the log of job $id: $(grep "\[Job $id\].*ERROR" "$log" | head -5)"
+fi
+if [ "$failures" -ne 0 ]; then
+  grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -40
+  exit "$failures"
+fi
+
+[ -s "$record" ] || { echo "FAIL: nothing recorded"; exit 1; }
+"$trv_pcl" --png "$root/out/disc" "$record" >"$root/out/listing.txt" 2>&1 || { echo "FAIL: trv-pcl: $(tail -3 "$root/out/listing.txt")"; exit 1; }
+[ -e "$root/out/disc-page1-plane0.png" ] || { echo "FAIL: no picture of the disc"; exit 1; }
+[ -e "$root/out/disc-page2-plane0.png" ] && fail "more than one page"
+python3 "$here/probe-label.py" "$root"/out/disc-page1-plane*.png || failures=$((failures + 1))
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit "$failures"
