@@ -76,11 +76,12 @@ TEST(AMutex, BlockingLockWaitsForTheRelease)
 {
     AMutex mutex;
     auto holder = std::make_unique<Holder>(mutex);
+    // The watch starts before the releaser's sleep does, so the lock can't come earlier than 50 ms on it.
+    Stopwatch watch;
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         holder->Release();
     });
-    Stopwatch watch;
     EXPECT_TRUE(mutex.Lock(kForever));
     EXPECT_GE(watch.Milliseconds(), 50);
     EXPECT_EQ(mutex.Unlock(), 0);
