@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!error.empty()) std::abort();
-  auto engine = DMFCreateStatusEngine(scenario);
+  auto engine = DMFCreateStatusEngine(scenario, 1.0);
   CFStringRef const keys[] = {CFSTR("printer-state"), CFSTR("check-sequence"), CFSTR("missing-pens")};
   for (std::size_t update = 0; update <= scenario->updates.size() + 1 && update < 64; ++update) {
     for (CFStringRef key : keys) {

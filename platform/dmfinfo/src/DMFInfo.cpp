@@ -163,11 +163,12 @@ Boolean IsSideChannelSupported() {
   return scenario != nullptr || DMFCupsChannelsPresent();
 }
 
-DMObjectRef CreateStatusEngine(CFStringRef deviceURI, CFDictionaryRef, CFDictionaryRef, CFDictionaryRef, double) {
+DMObjectRef CreateStatusEngine(CFStringRef deviceURI, CFDictionaryRef, CFDictionaryRef, CFDictionaryRef,
+                               double timeout) {
   bool refused = false;
   auto scenario = CurrentScenario(refused);
   if (refused || deviceURI == nullptr) return nullptr;
-  return DMFCreateStatusEngine(std::move(scenario)).release();
+  return DMFCreateStatusEngine(std::move(scenario), timeout).release();
 }
 
 CFTypeRef StatusEngineCopyValue(DMObjectRef engine, CFStringRef key) {

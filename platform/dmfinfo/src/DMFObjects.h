@@ -67,7 +67,10 @@ class DMFStatusEngine : public DMFObject {
   virtual CFTypeRef CopyValue(CFStringRef key) const = 0;
 };
 
-std::unique_ptr<DMFStatusEngine> DMFCreateStatusEngine(std::shared_ptr<const DMFScenario> scenario);
+// The simulated printer's status engine, or with a null scenario the one
+// through CUPS, whose side-channel requests for the device ID wait at most
+// `timeout` seconds.
+std::unique_ptr<DMFStatusEngine> DMFCreateStatusEngine(std::shared_ptr<const DMFScenario> scenario, double timeout);
 
 class DMFModelInfo : public DMFObject {
  public:

@@ -66,7 +66,7 @@ TEST(DMFScenario, UpdatesStepThroughTheirListOverTheCommonValues) {
                               "<dict/></array>"),
                         error);
   ASSERT_NE(scenario, nullptr) << error;
-  auto engine = DMFCreateStatusEngine(scenario);
+  auto engine = DMFCreateStatusEngine(scenario, 1.0);
   // Before the first update and at it: the first entry; then the second,
   // which falls back to the common values; after the last it stays there.
   const char* const expected[] = {"kCDMissingErrorState", "kCDMissingErrorState", "kIdleState", "kIdleState"};

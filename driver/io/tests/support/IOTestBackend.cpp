@@ -1,17 +1,30 @@
 // trv-io-test-backend: a CUPS backend for tests on a private scheduler, in
-// place of file:. It records the print data in the file that its device URI
-// names ("trvtest:/path") and answers the side channel: the device ID
-// "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;", bidi, online, drain output. The job
-// option "trv-backend=stall" makes it stop reading after 4096 bytes, a
-// printer that stops taking data, until the job is cancelled.
+// place of file: or a real disc printer. It records the print data in the
+// file that its device URI names and answers the side channel as a backend
+// of a disc printer does: the device ID "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;
+// SERN:<serial>;", bidi, online, drain output. Like a real backend printing
+// from a driver, it ignores SIGTERM, so that the driver can send the end of
+// a cancelled job.
+//
+//   trvtest:/path/of/record[?option=value[&option=value...]]
+//     serial=TEXT     the serial number in the device ID (default Drell0001)
+//     rate=N          reads at most N bytes a second (a slow printer)
+//     die-after=N     dies (SIGKILL) once it has recorded N bytes
+//
+// The job option "trv-backend=stall" makes it stop reading after 4096
+// bytes, a printer that stops taking data, until the job is cancelled.
 #include <cups/backend.h>
 #include <cups/cups.h>
 #include <cups/sidechannel.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -20,11 +33,65 @@
 
 namespace {
 
-constexpr char kDeviceID[] = "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;";
 constexpr long long kStallAfter = 4096;
+constexpr std::size_t kChunk = 4096;
+
+using Clock = std::chrono::steady_clock;
+
+struct Device {
+    std::string record;
+    std::string serial = "Drell0001";
+    long long rate = 0;       // bytes a second; 0: as fast as they come
+    long long dieAfter = -1;  // bytes; -1: never
+};
+
+// A whole decimal number in 1 .. 10^12, or nothing.
+std::optional<long long> Number(std::string const& text)
+{
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    long long const n = std::stoll(text);
+    return n > 0 ? std::optional<long long>(n) : std::nullopt;
+}
+
+// The device URI "trvtest:/path?options"; nothing when it is not one.
+std::optional<Device> ParseDeviceURI(char const* uri, std::string& error)
+{
+    if (uri == nullptr || std::strncmp(uri, "trvtest:", 8) != 0) {
+        error = "not a trvtest: device URI";
+        return std::nullopt;
+    }
+    std::string const rest = uri + 8;
+    Device device;
+    device.record = rest.substr(0, rest.find('?'));
+    while (device.record.rfind("//", 0) == 0)
+        device.record.erase(0, 1);
+    if (device.record.empty()) {
+        error = "no file to record to";
+        return std::nullopt;
+    }
+    std::string query = rest.find('?') == std::string::npos ? "" : rest.substr(rest.find('?') + 1);
+    while (!query.empty()) {
+        std::string const option = query.substr(0, query.find('&'));
+        query = query.find('&') == std::string::npos ? "" : query.substr(query.find('&') + 1);
+        std::string const name = option.substr(0, option.find('='));
+        std::string const value = option.find('=') == std::string::npos ? "" : option.substr(option.find('=') + 1);
+        if (name == "serial" && !value.empty() && value.find(';') == std::string::npos) {
+            device.serial = value;
+        } else if (name == "rate" && Number(value)) {
+            device.rate = *Number(value);
+        } else if (name == "die-after" && Number(value)) {
+            device.dieAfter = *Number(value);
+        } else {
+            error = "bad option \"" + option + "\"";
+            return std::nullopt;
+        }
+    }
+    return device;
+}
 
 // Answers one side-channel request; false when the channel is gone.
-bool AnswerSideChannel()
+bool AnswerSideChannel(std::string const& deviceID)
 {
     cups_sc_command_t command;
     cups_sc_status_t status;
@@ -35,7 +102,7 @@ bool AnswerSideChannel()
     std::fprintf(stderr, "DEBUG: trv-io-test-backend side-channel command %d\n", static_cast<int>(command));
     switch (command) {
     case CUPS_SC_CMD_GET_DEVICE_ID:
-        cupsSideChannelWrite(command, CUPS_SC_STATUS_OK, kDeviceID, static_cast<int>(std::strlen(kDeviceID)), 1.0);
+        cupsSideChannelWrite(command, CUPS_SC_STATUS_OK, deviceID.data(), static_cast<int>(deviceID.size()), 1.0);
         break;
     case CUPS_SC_CMD_GET_BIDI:
         data[0] = CUPS_SC_BIDI_SUPPORTED;
@@ -66,46 +133,72 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n", argv[0]);
         return CUPS_BACKEND_FAILED;
     }
-    char const* uri = std::getenv("DEVICE_URI");
-    std::string path = uri != nullptr && std::strncmp(uri, "trvtest:", 8) == 0 ? uri + 8 : "";
-    while (path.rfind("//", 0) == 0)
-        path.erase(0, 1);
-    int const record = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (record < 0) {
-        std::fprintf(stderr, "ERROR: trv-io-test-backend cannot record to \"%s\"\n", path.c_str());
+    std::string error;
+    std::optional<Device> const device = ParseDeviceURI(std::getenv("DEVICE_URI"), error);
+    if (!device) {
+        std::fprintf(stderr, "ERROR: trv-io-test-backend: %s\n", error.c_str());
         return CUPS_BACKEND_FAILED;
     }
+    int const record = ::open(device->record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (record < 0) {
+        std::fprintf(stderr, "ERROR: trv-io-test-backend cannot record to \"%s\"\n", device->record.c_str());
+        return CUPS_BACKEND_FAILED;
+    }
+    std::string const deviceID = "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SERN:" + device->serial + ";";
     cups_option_t* options = nullptr;
     int const count = cupsParseOptions(argv[5], 0, &options);
     char const* mode = cupsGetOption("trv-backend", count, options);
     bool const stall = mode != nullptr && std::strcmp(mode, "stall") == 0;
     int const in = argc == 7 ? ::open(argv[6], O_RDONLY | O_CLOEXEC) : 0;
+    // A cancel lets the driver end the job on standard input (a stalled
+    // printer takes nothing more, so there the cancel ends the backend).
+    if (argc == 6 && !stall)
+        std::signal(SIGTERM, SIG_IGN);
 
     long long total = 0;
     bool reading = true;
     bool side = true;
+    Clock::time_point const start = Clock::now();
     while (reading || (stall && side)) {
-        pollfd fds[2] = {{reading ? in : -1, POLLIN, 0}, {side ? CUPS_SC_FD : -1, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        // At the rate asked for, the next read waits until the bytes so far
+        // have had their time.
+        int wait = -1;
+        if (reading && device->rate > 0) {
+            auto const due = start + std::chrono::microseconds(total * 1000000 / device->rate);
+            auto const now = Clock::now();
+            if (due > now)
+                wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+        }
+        bool const readNow = reading && wait < 0;
+        pollfd fds[2] = {{readNow ? in : -1, POLLIN, 0}, {side ? CUPS_SC_FD : -1, POLLIN, 0}};
+        if (::poll(fds, 2, wait) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         if (fds[1].revents != 0)
-            side = AnswerSideChannel();
+            side = AnswerSideChannel(deviceID);
         if (fds[0].revents == 0)
             continue;
-        char buffer[4096];
-        ssize_t const n = ::read(in, buffer, sizeof buffer);
+        char buffer[kChunk];
+        std::size_t want = sizeof buffer;
+        if (device->dieAfter >= 0)
+            want = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(want), device->dieAfter - total));
+        ssize_t const n = ::read(in, buffer, want);
         if (n <= 0) {
             reading = false;
             break;
         }
         if (::write(record, buffer, static_cast<std::size_t>(n)) != n) {
-            std::fprintf(stderr, "ERROR: trv-io-test-backend cannot write \"%s\"\n", path.c_str());
+            std::fprintf(stderr, "ERROR: trv-io-test-backend cannot write \"%s\"\n", device->record.c_str());
             return CUPS_BACKEND_FAILED;
         }
         total += n;
+        if (total == device->dieAfter) {
+            std::fprintf(stderr, "DEBUG: trv-io-test-backend dies after %lld bytes\n", total);
+            std::fflush(stderr);
+            ::raise(SIGKILL);
+        }
         if (stall && total >= kStallAfter && reading) {
             std::fprintf(stderr, "DEBUG: trv-io-test-backend stops reading after %lld bytes\n", total);
             reading = false;

@@ -1,0 +1,57 @@
+# Sourced by the scheduler tests that print to a disc printer through the
+# real CUPS channels, with no simulator: the printer is trv-io-test-backend,
+# which records the stream and answers the side channel as a printer's
+# backend does (its device ID carries the serial number that picks the flow
+# file). Runs inside private-cupsd.sh under unshare -m. The caller sets
+# `build` (the build tree), `backend` (the trv-io-test-backend program),
+# `label` (the sample label PDF), `root` (TRV_CUPSD_ROOT), `log` and counts
+# failures in `failures`. Sets `record` (the recorded stream), `input` (the
+# label in the scheduler's folder), `bundle` (the installed driver bundle);
+# defines `use_device`, `job_processes`, `wait_no_job_processes` and
+# `ends_with_end_of_job`.
+# shellcheck source=install-driver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/install-driver.sh"
+
+# The queue's PPD names the filter by the installed program's path
+# (/opt/Printers/<vendor>/cups/...): the staged /opt is mounted over the
+# system's in this test's own mount namespace.
+mount --bind "$stage/opt" /opt || { echo "FAIL: cannot mount the staged /opt (run under unshare -m)"; exit 1; }
+bundle=${installed_program%/Contents/MacOS/*}
+
+install -o root -g root -m 0755 "$backend" "$root/lib/backend/trvtest"
+record=$root/out/disc.prn
+lpadmin -p disc -E -v "trvtest:$record" -m "$uri" || { echo "FAIL: lpadmin -m $uri"; exit 1; }
+export TRV_CUPSD_URI=ipp://127.0.0.1:${CUPS_SERVER##*:}/printers/disc
+input=$root/out/label.pdf
+cp "$label" "$input"
+chmod 0644 "$input"
+
+use_device() {  # the backend's device URI options ("rate=...&serial=..."), or none
+  lpadmin -p disc -v "trvtest:$record${1:+?$1}" || { echo "FAIL: lpadmin -v"; exit 1; }
+}
+
+# The processes this scheduler runs for jobs (filters and backends: every
+# one has the scheduler's ServerRoot in its environment), as "pid program".
+job_processes() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    if tr '\0' '\n' < "$environ" 2>/dev/null | grep -qxF "CUPS_SERVERROOT=$root/etc"; then
+      echo "$pid $(readlink "/proc/$pid/exe" 2>/dev/null)"
+    fi
+  done
+}
+
+wait_no_job_processes() {  # up to 15 s
+  for _ in $(seq 150); do
+    [ -z "$(job_processes)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+ends_with_end_of_job() {  # file: its last bytes are the printer's end of job
+  [ "$(tail -c 30 "$1" | od -An -c | tr -d ' \n')" = \
+    "$(printf '\033E\033%%-12345X@PJL EOJ\r\n\033%%-12345X' | od -An -c | tr -d ' \n')" ]
+}
