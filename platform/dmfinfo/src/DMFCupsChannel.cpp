@@ -1,10 +1,13 @@
 #include "DMFCupsChannel.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace {
@@ -15,6 +18,41 @@ std::mutex& SideChannelLock() {
   static std::mutex lock;
   return lock;
 }
+
+// libcups writes a side-channel request with write(), which raises SIGPIPE
+// when the backend is gone (it died, or CUPS ended it): while one holds,
+// SIGPIPE is blocked for the calling thread, and one that came meanwhile is
+// taken back before the mask is restored (unless one was already pending),
+// so a gone backend is a failed request, never the end of the process.
+class SigpipeHold {
+ public:
+  SigpipeHold() {
+    sigemptyset(&pipeOnly_);
+    sigaddset(&pipeOnly_, SIGPIPE);
+    wasPending_ = Pending();
+    pthread_sigmask(SIG_BLOCK, &pipeOnly_, &old_);
+  }
+  ~SigpipeHold() {
+    if (!wasPending_ && Pending()) {
+      const timespec none{0, 0};
+      while (sigtimedwait(&pipeOnly_, nullptr, &none) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeHold(const SigpipeHold&) = delete;
+  SigpipeHold& operator=(const SigpipeHold&) = delete;
+
+ private:
+  static bool Pending() {
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGPIPE) == 1;
+  }
+  sigset_t pipeOnly_;
+  sigset_t old_;
+  bool wasPending_;
+};
 
 bool IsPipeOrSocket(int fd, bool socketOnly) {
   struct stat info {};
@@ -43,6 +81,7 @@ bool DMFCupsChannelsPresent() { return IsPipeOrSocket(kBackChannelFd, false) && 
 cups_sc_status_t DMFSideChannelRequest(cups_sc_command_t command, char* data, int* length, double timeout) {
   if (!DMFCupsChannelsPresent()) return CUPS_SC_STATUS_NOT_IMPLEMENTED;
   std::lock_guard<std::mutex> hold(SideChannelLock());
+  const SigpipeHold noSigpipe;
   return cupsSideChannelDoRequest(command, data, length, timeout);
 }
 

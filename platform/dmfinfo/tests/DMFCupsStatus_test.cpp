@@ -2,6 +2,7 @@
 // the backend gives over the side channel. A thread plays the backend's end
 // of a side channel placed on descriptor 4 (with a pipe on 3), as cupsd sets
 // them up for a filter, and answers requests in CUPS's message format.
+#include "DMFCupsChannel.h"
 #include "DMFDeviceIDField.h"
 #include "DMFObjects.h"
 
@@ -10,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <thread>
@@ -62,6 +63,13 @@ class FakeBackend {
     ::close(backWrite_);
   }
   bool Started() const { return thread_.joinable(); }
+  // The backend goes away (it died, or CUPS ended it).
+  void Die() {
+    ::shutdown(backend_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(backend_);
+    backend_ = -1;
+  }
   int DeviceIDRequests() const { return deviceIDRequests_; }
 
  private:
@@ -163,6 +171,28 @@ TEST(DMFCupsStatus, ABackendWithoutADeviceIDIsAskedAFewTimesOnly) {
     __CFOwner<> state(engine->CopyValue(CFSTR("printer-state")));
     EXPECT_NE(state.get(), nullptr);
   }
+}
+
+// A backend that is gone fails the request; the process lives on (libcups
+// writes the side channel with write(), which raises SIGPIPE).
+TEST(DMFCupsStatus, ABackendThatIsGoneFailsTheRequestOnly) {
+  FakeBackend backend({std::string("MFG:Varnholt;SN:Drell5;")});
+  ASSERT_TRUE(backend.Started());
+  backend.Die();
+  struct sigaction old {};
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ::sigaction(SIGPIPE, &fallback, &old);
+  char state = 0;
+  int length = 1;
+  EXPECT_NE(DMFSideChannelRequest(CUPS_SC_CMD_GET_STATE, &state, &length, 1.0), CUPS_SC_STATUS_OK);
+  auto engine = DMFCreateStatusEngine(nullptr, 1.0);
+  engine->Update();
+  EXPECT_EQ(SerialNumber(*engine), std::nullopt);
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_NE(sigismember(&pending, SIGPIPE), 1);
+  ::sigaction(SIGPIPE, &old, nullptr);
 }
 
 // The field reader alone, where the side channel cannot reach: keys found

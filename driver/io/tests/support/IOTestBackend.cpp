@@ -3,13 +3,16 @@
 // file that its device URI names and answers the side channel as a backend
 // of a disc printer does: the device ID "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;
 // SERN:<serial>;", bidi, online, drain output. Like a real backend printing
-// from a driver, it ignores SIGTERM, so that the driver can send the end of
-// a cancelled job.
+// from a driver, it does not end at SIGTERM, so that the driver can send the
+// end of a cancelled job.
 //
 //   trvtest:/path/of/record[?option=value[&option=value...]]
 //     serial=TEXT     the serial number in the device ID (default Drell0001)
-//     rate=N          reads at most N bytes a second (a slow printer)
-//     die-after=N     dies (SIGKILL) once it has recorded N bytes
+//     rate=N          a slow printer: reads at most N bytes a second through
+//                     a pipe of one page, so the driver waits for it; after a
+//                     cancel (SIGTERM) the rest goes at once, to keep tests short
+//     die-after=N     dies (crashes on SIGABRT, no core file) once it has
+//                     recorded N bytes
 //
 // The job option "trv-backend=stall" makes it stop reading after 4096
 // bytes, a printer that stops taking data, until the job is cancelled.
@@ -29,6 +32,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +41,10 @@ constexpr long long kStallAfter = 4096;
 constexpr std::size_t kChunk = 4096;
 
 using Clock = std::chrono::steady_clock;
+
+volatile std::sig_atomic_t cancelled = 0;
+
+void Cancel(int) { cancelled = 1; }
 
 struct Device {
     std::string record;
@@ -152,8 +160,14 @@ int main(int argc, char** argv)
     int const in = argc == 7 ? ::open(argv[6], O_RDONLY | O_CLOEXEC) : 0;
     // A cancel lets the driver end the job on standard input (a stalled
     // printer takes nothing more, so there the cancel ends the backend).
-    if (argc == 6 && !stall)
-        std::signal(SIGTERM, SIG_IGN);
+    if (argc == 6 && !stall) {
+        struct sigaction action {};
+        action.sa_handler = Cancel;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, nullptr);
+    }
+    if (device->rate > 0)
+        ::fcntl(in, F_SETPIPE_SZ, static_cast<int>(kChunk));
 
     long long total = 0;
     bool reading = true;
@@ -163,7 +177,7 @@ int main(int argc, char** argv)
         // At the rate asked for, the next read waits until the bytes so far
         // have had their time.
         int wait = -1;
-        if (reading && device->rate > 0) {
+        if (reading && device->rate > 0 && !cancelled) {
             auto const due = start + std::chrono::microseconds(total * 1000000 / device->rate);
             auto const now = Clock::now();
             if (due > now)
@@ -197,7 +211,12 @@ int main(int argc, char** argv)
         if (total == device->dieAfter) {
             std::fprintf(stderr, "DEBUG: trv-io-test-backend dies after %lld bytes\n", total);
             std::fflush(stderr);
-            ::raise(SIGKILL);
+            // A crash: cupsd takes a backend killed by SIGKILL for one it
+            // ended itself.
+            rlimit const noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            std::signal(SIGABRT, SIG_DFL);
+            ::raise(SIGABRT);
         }
         if (stall && total >= kStallAfter && reading) {
             std::fprintf(stderr, "DEBUG: trv-io-test-backend stops reading after %lld bytes\n", total);

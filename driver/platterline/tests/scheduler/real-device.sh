@@ -34,12 +34,10 @@ use_device() {  # the backend's device URI options ("rate=...&serial=..."), or n
 # one has the scheduler's ServerRoot in its environment), as "pid program".
 job_processes() {
   local environ pid
-  for environ in /proc/[0-9]*/environ; do
+  for environ in $(grep -lzxF "CUPS_SERVERROOT=$root/etc" /proc/[0-9]*/environ 2>/dev/null); do
     pid=${environ#/proc/}
     pid=${pid%/environ}
-    if tr '\0' '\n' < "$environ" 2>/dev/null | grep -qxF "CUPS_SERVERROOT=$root/etc"; then
-      echo "$pid $(readlink "/proc/$pid/exe" 2>/dev/null)"
-    fi
+    echo "$pid $(readlink "/proc/$pid/exe" 2>/dev/null)"
   done
 }
 

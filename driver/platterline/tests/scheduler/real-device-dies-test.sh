@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs inside private-cupsd.sh under unshare -m: the printer's backend dies
+# in the middle of a job (no simulator). The job must stop with a reason
+# that `lpstat -l` shows for it, or the queue must stop with one that
+# `lpstat -l -p` shows; nothing may hang: no filter of the job remains.
+#   real-device-dies-test.sh BUILD_TREE BACKEND LABEL_PDF JOB_STATE_TEST
+set -uo pipefail
+build=$1
+backend=$2
+label=$3
+job_state_test=$4
+root=$TRV_CUPSD_ROOT
+log=$TRV_CUPSD_ERROR_LOG
+failures=0
+here=$(dirname "$0")
+# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
+source "$here/../../../../testsupport/cupsd/job-helpers.sh"
+# shellcheck source=real-device.sh
+source "$here/real-device.sh"
+
+use_device "die-after=20000"
+id=$(lp -d disc "$input" | job_id)
+[ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
+wait_log "[Job $id] trv-io-test-backend dies after 20000 bytes" || fail "the backend did not die"
+
+# The job ends, waits to be sent again, or waits in a stopped queue: 15 s.
+stopped() { lpstat -p disc 2>/dev/null | grep -q "disabled"; }
+deadline=$((SECONDS + 15))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  state=$(job_state "$id")
+  [[ $state =~ ^(aborted|canceled|completed|stopped|pending-held)$ ]] && break
+  [ "$state" != processing ] && stopped && break
+  sleep 0.2
+done
+[ "$state" = completed ] && fail "job $id completed though its printer died"
+[[ $state =~ ^(pending|processing)$ ]] && ! stopped && fail "job $id is still $state"
+wait_no_job_processes || fail "processes of the job remain: $(job_processes | tr '\n' ' ')"
+
+# The reason, where the user looks for it: the job's status in lpstat -l,
+# the driver's error as the queue's message in lpstat -l -p.
+job_status=$(lpstat -l -o disc | sed -n "/^disc-$id /,/^disc-/s/^\s*Status: //p" | head -n 1)
+[ -n "$job_status" ] || fail "lpstat -l shows no status for job $id: $(lpstat -l -o disc | tr '\n\t' '  ')"
+queue_message=$(lpstat -l -p disc | sed -n '2p' | sed 's/^\s*//')
+echo "job $id: $state, \"$job_status\"; queue: \"$queue_message\""
+grep -qE "^E .*\[Job $id\] .*\(code -9783\)" "$log" || fail "the driver did not report the failed write as an error"
+grep -qE "\[Job $id\] PID [0-9]* \(.*/Platterline\) stopped with status 1\." "$log" || fail "the driver did not end with status 1"
+[[ $queue_message == *"(code -9783)"* ]] || fail "lpstat -l -p does not show the driver's error: \"$queue_message\""
+
+if [ "$failures" -ne 0 ]; then
+  grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -40
+  exit "$failures"
+fi
+echo "all passed"
