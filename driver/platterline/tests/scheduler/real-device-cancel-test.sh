@@ -11,14 +11,8 @@ build=$1
 backend=$2
 label=$3
 job_state_test=$4
-root=$TRV_CUPSD_ROOT
-log=$TRV_CUPSD_ERROR_LOG
-failures=0
-here=$(dirname "$0")
-# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
-source "$here/../../../../testsupport/cupsd/job-helpers.sh"
 # shellcheck source=real-device.sh
-source "$here/real-device.sh"
+source "$(dirname "$0")/real-device.sh"
 
 temporary=$root/spool/tmp
 before=$(ls -A "$temporary")
@@ -44,8 +38,4 @@ after=$(ls -A "$temporary")
 [ "$after" = "$before" ] || fail "temporary files left: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
 grep -q "\[Job $id\] ERROR:" "$log" && fail "errors in the log: $(grep "\[Job $id\] ERROR:" "$log" | head -3)"
 
-if [ "$failures" -ne 0 ]; then
-  grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -40
-  exit "$failures"
-fi
-echo "all passed"
+finish "$id"

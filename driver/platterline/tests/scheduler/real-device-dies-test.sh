@@ -9,14 +9,8 @@ build=$1
 backend=$2
 label=$3
 job_state_test=$4
-root=$TRV_CUPSD_ROOT
-log=$TRV_CUPSD_ERROR_LOG
-failures=0
-here=$(dirname "$0")
-# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
-source "$here/../../../../testsupport/cupsd/job-helpers.sh"
 # shellcheck source=real-device.sh
-source "$here/real-device.sh"
+source "$(dirname "$0")/real-device.sh"
 
 use_device "die-after=20000"
 id=$(lp -d disc "$input" | job_id)
@@ -46,8 +40,4 @@ grep -qE "^E .*\[Job $id\] .*\(code -9783\)" "$log" || fail "the driver did not 
 grep -qE "\[Job $id\] PID [0-9]* \(.*/Platterline\) stopped with status 1\." "$log" || fail "the driver did not end with status 1"
 [[ $queue_message == *"(code -9783)"* ]] || fail "lpstat -l -p does not show the driver's error: \"$queue_message\""
 
-if [ "$failures" -ne 0 ]; then
-  grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -40
-  exit "$failures"
-fi
-echo "all passed"
+finish "$id"

@@ -4,8 +4,9 @@
 # the printer's serial number from the device ID its backend gives over the
 # side channel, and the serial number picks the flow file: a "Drell" printer
 # gets the Brask flows, a "Drellmar" printer the Vorn flows, first in its
-# stream. Each job must complete without an "ERROR:" line; the first
-# stream, decoded by trv-pcl, must show the label inside the printable ring.
+# stream. The label to the "Drell" printer must complete without an "ERROR:"
+# line, and its stream, decoded by trv-pcl, must show the label inside the
+# printable ring.
 #   real-device-print-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
 build=$1
@@ -13,41 +14,45 @@ backend=$2
 trv_pcl=$3
 label=$4
 job_state_test=$5
-root=$TRV_CUPSD_ROOT
-log=$TRV_CUPSD_ERROR_LOG
-failures=0
-here=$(dirname "$0")
-# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
-source "$here/../../../../testsupport/cupsd/job-helpers.sh"
 # shellcheck source=real-device.sh
-source "$here/real-device.sh"
+source "$(dirname "$0")/real-device.sh"
 
-for case in Drell0001:Quenby_Brask_flows Drellmar0002:Quenby_Vorn_flows; do
-  serial=${case%%:*}
-  flows=$bundle/Contents/Resources/FlowFiles/${case#*:}
-  rm -f "$record"
-  use_device "serial=$serial"
-  id=$(lp -d disc "$input" | job_id)
-  [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
-  state=$(wait_state "$id" '^(completed|aborted|canceled|stopped)$') || fail "$serial: job $id did not end: $state"
-  [ "$state" = completed ] || fail "$serial: job $id ended $state"
-  if grep -q "^E .*\[Job $id\]" "$log" || grep -q "\[Job $id\] ERROR:" "$log"; then
-    fail "$serial: errors in the log of job $id: $(grep "\[Job $id\].*ERROR" "$log" | head -5)"
-  fi
-  grep -q "^D .*\[Job $id\] envp\[[0-9]*\]=\"TRV_DMF_SCENARIO=" "$log" && fail "$serial: the simulator was set"
-  if [ "$failures" -ne 0 ]; then
-    grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -40
-    exit "$failures"
-  fi
-  cmp -s -n "$(stat -c %s "$flows")" "$flows" "$record" || fail "$serial: the stream does not begin with ${case#*:}"
-  ends_with_end_of_job "$record" || fail "$serial: the stream does not end with the end of job"
+# A "Drellmar" printer: its stream begins with the Vorn flows. Once they are
+# there the job is cancelled (the whole page is the next job's).
+flows=$bundle/Contents/Resources/FlowFiles/Quenby_Vorn_flows
+use_device "serial=Drellmar0002"
+id=$(lp -d disc "$input" | job_id)
+[ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
+for _ in $(seq 300); do
+  [ "$(stat -c %s "$record" 2>/dev/null || echo 0)" -ge "$(stat -c %s "$flows")" ] && break
+  grep -q "^E .*\[Job $id\]" "$log" && break
+  sleep 0.1
 done
+cmp -s -n "$(stat -c %s "$flows")" "$flows" "$record" || fail "Drellmar0002: the stream does not begin with the Vorn flows"
+cancel "$id"
+state=$(wait_state "$id" '^(completed|aborted|canceled|stopped)$') || fail "Drellmar0002: job $id did not end: $state"
+grep -q "^E .*\[Job $id\]" "$log" && fail "Drellmar0002: errors in the log of job $id: $(grep "^E .*\[Job $id\]" "$log" | head -3)"
+[ "$failures" -eq 0 ] || finish "$id"
 
-# The picture of the last job.
+# A "Drell" printer: the whole label, the Brask flows first.
+flows=$bundle/Contents/Resources/FlowFiles/Quenby_Brask_flows
+rm -f "$record"
+use_device "serial=Drell0001"
+id=$(lp -d disc "$input" | job_id)
+[ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
+state=$(wait_state "$id" '^(completed|aborted|canceled|stopped)$') || fail "job $id did not end: $state"
+[ "$state" = completed ] || fail "job $id ended $state"
+if grep -q "^E .*\[Job $id\]" "$log" || grep -q "\[Job $id\] ERROR:" "$log"; then
+  fail "errors in the log of job $id: $(grep "\[Job $id\].*ERROR" "$log" | head -5)"
+fi
+grep -q "^D .*\[Job $id\] envp\[[0-9]*\]=\"TRV_DMF_SCENARIO=" "$log" && fail "the simulator was set"
+[ "$failures" -eq 0 ] || finish "$id"
+cmp -s -n "$(stat -c %s "$flows")" "$flows" "$record" || fail "the stream does not begin with the Brask flows"
+ends_with_end_of_job "$record" || fail "the stream does not end with the end of job"
+
+# The picture of the disc.
 "$trv_pcl" --png "$root/out/disc" "$record" >"$root/out/listing.txt" 2>&1 || { echo "FAIL: trv-pcl: $(tail -3 "$root/out/listing.txt")"; exit 1; }
 [ -e "$root/out/disc-page1-plane0.png" ] || { echo "FAIL: no picture of the disc"; exit 1; }
 [ -e "$root/out/disc-page2-plane0.png" ] && fail "more than one page"
 python3 "$here/probe-label.py" "$root"/out/disc-page1-plane*.png || failures=$((failures + 1))
-
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish "$id"

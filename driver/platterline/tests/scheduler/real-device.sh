@@ -4,13 +4,20 @@
 # backend does (its device ID carries the serial number that picks the flow
 # file). Runs inside private-cupsd.sh under unshare -m. The caller sets
 # `build` (the build tree), `backend` (the trv-io-test-backend program),
-# `label` (the sample label PDF), `root` (TRV_CUPSD_ROOT), `log` and counts
-# failures in `failures`. Sets `record` (the recorded stream), `input` (the
-# label in the scheduler's folder), `bundle` (the installed driver bundle);
-# defines `use_device`, `job_processes`, `wait_no_job_processes` and
-# `ends_with_end_of_job`.
+# `label` (the sample label PDF) and `job_state_test` (the ipptool file of
+# job-helpers.sh). Sets `root`, `log`, `failures` (0), `record` (the recorded
+# stream), `input` (the label in the scheduler's folder), `bundle` (the
+# installed driver bundle); defines job-helpers.sh's functions and
+# `use_device`, `job_processes`, `wait_no_job_processes`,
+# `ends_with_end_of_job` and `finish`.
+root=$TRV_CUPSD_ROOT
+log=$TRV_CUPSD_ERROR_LOG
+failures=0
+here=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
+source "$here/../../../../testsupport/cupsd/job-helpers.sh"
 # shellcheck source=install-driver.sh
-source "$(dirname "${BASH_SOURCE[0]}")/install-driver.sh"
+source "$here/install-driver.sh"
 
 # The queue's PPD names the filter by the installed program's path
 # (/opt/Printers/<vendor>/cups/...): the staged /opt is mounted over the
@@ -52,4 +59,12 @@ wait_no_job_processes() {  # up to 15 s
 ends_with_end_of_job() {  # file: its last bytes are the printer's end of job
   [ "$(tail -c 30 "$1" | od -An -c | tr -d ' \n')" = \
     "$(printf '\033E\033%%-12345X@PJL EOJ\r\n\033%%-12345X' | od -An -c | tr -d ' \n')" ]
+}
+
+finish() {  # job id: with failures, the job's log and the exit; else "all passed"
+  if [ "$failures" -ne 0 ]; then
+    grep "\[Job $1\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -40
+    exit "$failures"
+  fi
+  echo "all passed"
 }
