@@ -101,7 +101,7 @@ TEST(ADMFStatusInterpreter, ScenarioGivesOneEvent)
                                        KEY("colors", "<array>" STRING("kPenColorCMY") "</array>") "</dict>"),
          false,
          Expect("kInkLowError", "kWarningEventType", "com.trv.m.3.15.7-warning",
-                "These print cartridges are very low on ink:Tri-colorReplace them soon.")},
+                "These print cartridges are very low on ink: Tri-color. Replace them soon.")},
         {"idle with a supplies warning, checked only: idle",
          SEQUENCE(CHECK) COMBO_SUPPLIES
              KEY("supplies-error", "<dict>" KEY("state", STRING("kCartridgeStateVeryLowOnInk"))
@@ -118,13 +118,13 @@ TEST(ADMFStatusInterpreter, ScenarioGivesOneEvent)
              KEY("pens-count", "<integer>2</integer>"),
          false,
          Expect("kMissingPenError", "kNormalEventType", "com.trv.m.3.2.0-warning",
-                "These print cartridges are missing:BlackInstall them to continue.")},
+                "These print cartridges are missing: Black. Install them to continue.")},
         {"one pen missing while out of ink keeps its type",
          SEQUENCE(CHECK) KEY("printer-state", STRING("kOutOfInkState")) COMBO_PENS
              KEY("missing-pens", "<array>" STRING("kPenColorK") "</array>") KEY("pens-count", "<integer>2</integer>"),
          false,
          Expect("kMissingPenError", "kRecoverableEventType", "com.trv.m.3.2.0-warning",
-                "These print cartridges are missing:BlackInstall them to continue.")},
+                "These print cartridges are missing: Black. Install them to continue.")},
         {"cancelling before the printer was ready is busy",
          SEQUENCE(CHECK) KEY("printer-state", STRING("kCancelingState")), false,
          Expect("kNoError", "kInformationalEventType", "com.trv.s.1-report", "The printer is busy.")},
