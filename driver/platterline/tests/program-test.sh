@@ -80,9 +80,51 @@ echo "not a property list" >"$work/bad.plist"
 [ $? -eq 1 ] || fail "kextGen of a bad file did not exit 1"
 grep -qx "not a property list" "$work/bad.plist" || fail "kextGen changed a bad file"
 
+# kextGen over a bundle that also has a model with a personality: the
+# personality under the model's name, with the two merge properties in place
+# of the model's own, and the file's other keys kept.
+bundle=$(dirname "$(dirname "$(dirname "$program")")")
+cp -al "$bundle" "$work/Kext.bundle" 2>/dev/null || cp -a "$bundle" "$work/Kext.bundle"
+cp "$(dirname "$0")/fixtures/Fixture_Personality.xml" "$work/Kext.bundle/Contents/Resources/XMLData/Printers/"
+cat >"$work/kext.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>CFBundleIdentifier</key>
+	<string>com.example.kext</string>
+	<key>OSBundleLibraries</key>
+	<dict>
+		<key>com.example.usb</key>
+		<string>1.0</string>
+	</dict>
+</dict>
+</plist>
+PLIST
+"$work/Kext.bundle/Contents/MacOS/$(basename "$program")" kextGen 7 "$work/kext.plist" >"$work/kext.out" 2>&1 ||
+  fail "kextGen with a personality exited non-zero: $(cat "$work/kext.out")"
+python3 - "$work/kext.plist" <<'PY' || fail "kextGen with a personality wrote: $(cat "$work/kext.plist")"
+import plistlib, sys
+with open(sys.argv[1], "rb") as f:
+    written = plistlib.load(f)
+assert written == {
+    "CFBundleIdentifier": "com.example.kext",
+    "OSBundleLibraries": {"com.example.usb": "1.0"},
+    "IOKitPersonalities": {
+        "Fixture_Personality": {
+            "CFBundleIdentifier": "com.trv.driver.disc-printer-usb",
+            "IOClass": "TRVUSBDiscPrinter",
+            "idVendor": 4660,
+            "idProduct": 22136,
+            "bInterfaceClass": 7,
+            "IOProviderMergeProperties": {"ClassicMustNotSeize": True, "USB Printing Class": "7"},
+        }
+    },
+}, written
+PY
+
 # jsCacheGenerator, run from a copy of the bundle, writes the cache file the
 # build ships.
-bundle=$(dirname "$(dirname "$(dirname "$program")")")
 cp -a "$bundle" "$work/Copy.bundle"
 rm "$work/Copy.bundle/Contents/Resources/XMLData/Settings/"*.jtz
 "$work/Copy.bundle/Contents/MacOS/$(basename "$program")" jsCacheGenerator >"$work/generated" 2>&1 || fail "jsCacheGenerator: $(cat "$work/generated")"
