@@ -266,7 +266,13 @@ TEST(Reader, Latin1TextIsReportedAndKept)
                                  "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n*cupsLanguages: \"fr\"\n"
                                  "*OpenUI *PageSize/Page Size: PickOne\n"
                                  "*fr.Translation PageSize/Taille r\xE9gl\xE9" "e: \"\"\n"
-                                 "*DefaultPageSize: A4\n*PageSize A4/A4: \"a4\"\n*CloseUI: *PageSize\n");
+                                 "*DefaultPageSize: A4\n*PageSize A4/A4: \"a4\"\n*CloseUI: *PageSize\n"
+                                 // Latin-1 texts ending in a byte that could lead a UTF-8
+                                 // character: shorter than libcups cuts, so nothing is cut.
+                                 "*ShortNickName: \"Caf\xE9\"\n"
+                                 "*OpenUI *Quality/Qualit\xE9: PickOne\n"
+                                 "*fr.Translation Quality/Qualit\xE9: \"\"\n"
+                                 "*DefaultQuality: Draft\n*Quality Draft/Brouillon rapide \xC0: \"\"\n*CloseUI: *Quality\n");
     Held<IPPD> d(nullptr);
     std::string messages = StderrOf([&] { d.p = IPPD::Create(Q(path.string())); });
     ASSERT_NE(d.get(), nullptr);
@@ -278,6 +284,15 @@ TEST(Reader, Latin1TextIsReportedAndKept)
     IPPDLocalizable* side = d->FindOption(Q("PageSize"))->GetLocalizable();
     EXPECT_EQ(S(side->GetTranslation(Q("fr"))), "Taille réglée");
     side->Release();
+    EXPECT_EQ(S(d->GetAttributeValue(Q("ShortNickName"), nullptr)), "Café");
+    IPPDOption* quality = d->FindOption(Q("Quality"));
+    ASSERT_NE(quality, nullptr);
+    EXPECT_EQ(S(quality->GetUserText()), "Qualité");
+    side = quality->GetLocalizable();
+    EXPECT_EQ(S(side->GetTranslation(Q("fr"))), "Qualité");
+    side->Release();
+    ASSERT_NE(quality->FindChoice(Q("Draft")), nullptr);
+    EXPECT_EQ(S(quality->FindChoice(Q("Draft"))->GetUserText()), "Brouillon rapide À");
 }
 
 }  // namespace
