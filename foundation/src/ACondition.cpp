@@ -5,7 +5,9 @@
 #include "AMutexImpl.h"
 #include "AThreadPrivate.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <new>
 
@@ -88,6 +90,11 @@ public:
     {
         cancelled = false;
         CancelWatch watch(&condition_);
+        // A wait that times out takes itself off the condition before it
+        // gets the mutex back, so a signal given meanwhile (the signaller
+        // holding the mutex) reaches nobody: the count of signals tells that
+        // one came, and the wait returns as woken instead of waiting on.
+        std::uint64_t const seen = signals_.load();
         for (;;) {
             if (watch.Cancelled()) {
                 cancelled = true;
@@ -102,18 +109,30 @@ public:
                 if (deadline != nullptr && (last || !watch.Watching()))
                     until = *deadline;
                 rc = pthread_cond_timedwait(&condition_, mutex, &until);
-                if (rc == ETIMEDOUT && (deadline == nullptr || Before(Now(), *deadline)))
+                if (rc == ETIMEDOUT && signals_.load() == seen && (deadline == nullptr || Before(Now(), *deadline)))
                     continue;  // only a cancel check: wait on
             }
+            if (rc == ETIMEDOUT && signals_.load() != seen)
+                rc = 0;
             cancelled = rc == 0 && watch.Cancelled();  // woken by the cancel, not by a signal
             return rc;
         }
     }
 
-    pthread_cond_t* Get() { return &condition_; }
+    int Signal()
+    {
+        ++signals_;
+        return pthread_cond_signal(&condition_);
+    }
+    int Broadcast()
+    {
+        ++signals_;
+        return pthread_cond_broadcast(&condition_);
+    }
 
 private:
     pthread_cond_t condition_;
+    std::atomic<std::uint64_t> signals_{0};
 };
 
 ACondition::ACondition() : impl_(new AConditionImpl()) {}
@@ -144,12 +163,12 @@ int ACondition::TimedWait(AMutex& mutex, unsigned long long timeout)
 
 int ACondition::Signal()
 {
-    return pthread_cond_signal(impl_->Get());
+    return impl_->Signal();
 }
 
 int ACondition::Broadcast()
 {
-    return pthread_cond_broadcast(impl_->Get());
+    return impl_->Broadcast();
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -1,4 +1,5 @@
-// ACondition: signals, broadcasts, whole-second time-outs and cancel.
+// ACondition: signals, broadcasts, whole-second time-outs, cancel, and signals
+// given while a thread's cancel-check slice times out.
 #include <trvutils/ACondition.h>
 
 #include <trvutils/AThread.h>
@@ -111,6 +112,49 @@ TEST(ACondition, CancelWakesAWaitingThread)
         EXPECT_TRUE(thread.TimedJoin(30ULL * 1000 * 1000));
         EXPECT_LT(watch.Milliseconds(), testsupport::kPromptMilliseconds);
         EXPECT_EQ(lastResult.load(), timed ? -9586 : 0);
+    }
+}
+
+// In an AThread a wait looks for a cancel every 100 ms. A slice that times
+// out leaves the condition before it has the mutex back: a signal given
+// while the signaller holds the mutex past the slice's end reaches no
+// waiter, and the wait must still come back (it used to wait on for ever,
+// or until its time-out).
+TEST(ACondition, SignalWhileASliceTimesOutWakesTheWaiter)
+{
+    for (bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "TimedWait" : "Wait");
+        ACondition condition;
+        AMutex mutex;
+        bool ready = false;    // guarded by mutex
+        bool waiting = false;  // guarded by mutex
+        std::atomic<int> lastResult{1};
+        std::atomic<bool> done{false};
+        AThread thread([&] {
+            AMutex::ALock lock(mutex);
+            waiting = true;
+            while (!ready && !AThread::IsCancelled())
+                lastResult = timed ? condition.TimedWait(mutex, 60ULL * 1000 * 1000) : condition.Wait(mutex);
+            done = true;
+        });
+        thread.Start();
+        // The waiter holds the mutex from its flag to its wait: once the
+        // flag shows under the mutex, it waits.
+        ASSERT_TRUE(testsupport::Eventually([&] {
+            AMutex::ALock lock(mutex);
+            return waiting;
+        }));
+        {
+            AMutex::ALock lock(mutex);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the waiter's slice
+            ready = true;
+            EXPECT_EQ(condition.Signal(), 0);
+        }
+        bool const woken = testsupport::Eventually([&] { return done.load(); });
+        thread.Cancel();  // frees a waiter that missed the signal
+        EXPECT_TRUE(thread.TimedJoin(30ULL * 1000 * 1000));
+        EXPECT_TRUE(woken) << "the signal was lost";
+        EXPECT_EQ(lastResult.load(), 0);
     }
 }
 
