@@ -15,13 +15,11 @@ job=$1
 bundle=$2
 pdf=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
+source "$here/../../../../testsupport/cupsd/job-helpers.sh"
+failures=0
 work=$TRV_CUPSD_ROOT/out/prefilter
 mkdir -p "$work"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 sed "s/@STATE@/kIdleState/" "$here/scenario.plist.in" > "$work/idle.plist"
 
