@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
