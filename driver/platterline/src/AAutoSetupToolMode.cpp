@@ -15,11 +15,11 @@
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
 
-#include <cups/cups.h>
+#include <PrintCore/PrintCore.h>
 #include <cups/ppd.h>
 
+#include <climits>
 #include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 using trvutils::AQVString;
@@ -88,12 +88,19 @@ ppd_file_s* AAutoSetupToolMode::OpenPrinterPPD() const
 {
     if (printer_.empty())
         return nullptr;
-    char path[1024] = "";
-    time_t modified = 0;
-    if (cupsGetPPD3(CUPS_HTTP_DEFAULT, printer_.c_str(), &modified, path, sizeof path) != HTTP_STATUS_OK)
+    PMPrinter printer = PMPrinterCreateFromPrinterID(AQVString(printer_.c_str()).GetCFString());
+    if (printer == nullptr)
         return nullptr;
-    ppd_file_s* installed = PPDGeneration::OpenPPDFile(path);
-    ::unlink(path);
+    ppd_file_s* installed = nullptr;
+    CFURLRef url = nullptr;
+    if (PMPrinterCopyDescriptionURL(printer, kPMPPDDescriptionType, &url) == kPMNoError && url != nullptr) {
+        UInt8 path[PATH_MAX];
+        if (CFURLGetFileSystemRepresentation(url, true, path, sizeof path))
+            installed = PPDGeneration::OpenPPDFile(reinterpret_cast<char const*>(path));
+        CFRelease(url);
+    }
+    // The printer's copy of the PPD goes with it; the opened PPD is read whole.
+    PMRelease(printer);
     return installed;
 }
 

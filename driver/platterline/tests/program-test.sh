@@ -56,7 +56,7 @@ printf '*PPD-Adobe: "4.3"\n*TRVProductName: "No_Such_Model"\n' >"$work/unknown.p
 # kextGen stores the personalities (the shipped model has none) and keeps
 # the file's other keys; a file that is not a property list gives 1 and
 # stays as it was.
-cat >"$work/Info.plist" <<'PLIST'
+cat >"$work/original.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -71,6 +71,7 @@ cat >"$work/Info.plist" <<'PLIST'
 </dict>
 </plist>
 PLIST
+cp "$work/original.plist" "$work/Info.plist"
 "$program" kextGen 7 "$work/Info.plist" >/dev/null 2>&1 || fail "kextGen exited non-zero"
 grep -q '<string>com.example.kext</string>' "$work/Info.plist" || fail "kextGen lost the other keys: $(cat "$work/Info.plist")"
 grep -q 'Stale' "$work/Info.plist" && fail "kextGen kept the former personalities"
@@ -80,9 +81,36 @@ echo "not a property list" >"$work/bad.plist"
 [ $? -eq 1 ] || fail "kextGen of a bad file did not exit 1"
 grep -qx "not a property list" "$work/bad.plist" || fail "kextGen changed a bad file"
 
+# kextGen over a bundle that also has a model with a personality: the
+# personality under the model's name, with the two merge properties in place
+# of the model's own, and the file's other keys kept.
+bundle=$(dirname "$(dirname "$(dirname "$program")")")
+cp -al "$bundle" "$work/Kext.bundle" 2>/dev/null || cp -a "$bundle" "$work/Kext.bundle"
+cp "$(dirname "$0")/fixtures/Fixture_Personality.xml" "$work/Kext.bundle/Contents/Resources/XMLData/Printers/"
+cp "$work/original.plist" "$work/kext.plist"
+"$work/Kext.bundle/Contents/MacOS/$(basename "$program")" kextGen 7 "$work/kext.plist" >"$work/kext.out" 2>&1 ||
+  fail "kextGen with a personality exited non-zero: $(cat "$work/kext.out")"
+python3 - "$work/kext.plist" <<'PY' || fail "kextGen with a personality wrote: $(cat "$work/kext.plist")"
+import plistlib, sys
+with open(sys.argv[1], "rb") as f:
+    written = plistlib.load(f)
+assert written == {
+    "CFBundleIdentifier": "com.example.kext",
+    "IOKitPersonalities": {
+        "Fixture_Personality": {
+            "CFBundleIdentifier": "com.trv.driver.disc-printer-usb",
+            "IOClass": "TRVUSBDiscPrinter",
+            "idVendor": 4660,
+            "idProduct": 22136,
+            "bInterfaceClass": 7,
+            "IOProviderMergeProperties": {"ClassicMustNotSeize": True, "USB Printing Class": "7"},
+        }
+    },
+}, written
+PY
+
 # jsCacheGenerator, run from a copy of the bundle, writes the cache file the
 # build ships.
-bundle=$(dirname "$(dirname "$(dirname "$program")")")
 cp -a "$bundle" "$work/Copy.bundle"
 rm "$work/Copy.bundle/Contents/Resources/XMLData/Settings/"*.jtz
 "$work/Copy.bundle/Contents/MacOS/$(basename "$program")" jsCacheGenerator >"$work/generated" 2>&1 || fail "jsCacheGenerator: $(cat "$work/generated")"

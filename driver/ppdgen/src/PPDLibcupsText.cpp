@@ -30,6 +30,25 @@ bool IsUtf8(unsigned char const* s, std::size_t n)
     return true;
 }
 
+// libcups keeps at most 80 bytes of a text (its texts are 81-byte buffers).
+constexpr std::size_t kLibcupsTextLength = 80;
+
+// The length of the UTF-8 text the bytes hold when libcups cut them in the
+// middle of the last character (the bytes without that character), or 0.
+std::size_t LengthBeforeCutCharacter(unsigned char const* s, std::size_t n)
+{
+    std::size_t lead = n;
+    while (lead > 0 && n - lead < 3 && (s[lead - 1] & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0 || s[lead - 1] < 0xC2 || s[lead - 1] > 0xF4)
+        return 0;
+    unsigned char const c = s[lead - 1];
+    std::size_t const length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (n - (lead - 1) >= length || !IsUtf8(s, lead - 1))
+        return 0;
+    return lead - 1;
+}
+
 }  // namespace
 
 trvutils::AQVString TextFromLibcups(char const* bytes, char const* keyword)
@@ -40,14 +59,14 @@ trvutils::AQVString TextFromLibcups(char const* bytes, char const* keyword)
     std::size_t n = std::strlen(bytes);
     if (IsUtf8(s, n))
         return trvutils::AQVString(bytes, kCFStringEncodingUTF8);
-    // libcups keeps 80 bytes of a translation string and may cut a UTF-8
-    // character: the text is UTF-8 without the cut character.
-    std::size_t lead = n;
-    while (lead > 0 && n - lead < 4 && (s[lead - 1] & 0xC0) == 0x80)
-        --lead;
-    if (lead > 0 && s[lead - 1] >= 0xC0 && IsUtf8(s, lead - 1)) {
-        std::string kept(bytes, lead - 1);
-        return trvutils::AQVString(kept.c_str(), kCFStringEncodingUTF8);
+    // A UTF-8 translation string longer than libcups keeps may end in a cut
+    // character: the text is UTF-8 without it. Shorter texts are not cut, so
+    // their last byte is a whole Latin-1 character.
+    if (n == kLibcupsTextLength) {
+        if (std::size_t const kept = LengthBeforeCutCharacter(s, n)) {
+            std::string const text(bytes, kept);
+            return trvutils::AQVString(text.c_str(), kCFStringEncodingUTF8);
+        }
     }
     trvutils::AQVString text(bytes, kCFStringEncodingISOLatin1);
     ReportPPDProblem(std::string("Text of \"") + (keyword ? keyword : "") +
@@ -67,9 +86,19 @@ trvutils::AQVString TitleFromLibcups(char const* bytes, char const* keyword)
         wide = wide || unit >= 0x80;
         latin1 += static_cast<char>(unit);
     }
-    if (!wide || !IsUtf8(reinterpret_cast<unsigned char const*>(latin1.data()), latin1.size()))
+    if (!wide)
         return text;
-    return trvutils::AQVString(latin1.c_str(), kCFStringEncodingUTF8);
+    auto const* s = reinterpret_cast<unsigned char const*>(latin1.data());
+    if (IsUtf8(s, latin1.size()))
+        return trvutils::AQVString(latin1.c_str(), kCFStringEncodingUTF8);
+    // libcups converts a title from Latin-1 into 80 bytes and stops before a
+    // character that does not fit (a byte of 0x80 or more takes two): a
+    // UTF-8 title that long ends in a cut character, which is left out.
+    if (std::strlen(bytes) + 1 >= kLibcupsTextLength) {
+        if (std::size_t const kept = LengthBeforeCutCharacter(s, latin1.size()))
+            return trvutils::AQVString(latin1.substr(0, kept).c_str(), kCFStringEncodingUTF8);
+    }
+    return text;
 }
 
 }  // namespace PPDGeneration

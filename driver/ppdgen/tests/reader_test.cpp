@@ -266,7 +266,13 @@ TEST(Reader, Latin1TextIsReportedAndKept)
                                  "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n*cupsLanguages: \"fr\"\n"
                                  "*OpenUI *PageSize/Page Size: PickOne\n"
                                  "*fr.Translation PageSize/Taille r\xE9gl\xE9" "e: \"\"\n"
-                                 "*DefaultPageSize: A4\n*PageSize A4/A4: \"a4\"\n*CloseUI: *PageSize\n");
+                                 "*DefaultPageSize: A4\n*PageSize A4/A4: \"a4\"\n*CloseUI: *PageSize\n"
+                                 // Latin-1 texts ending in a byte that could lead a UTF-8
+                                 // character: shorter than libcups cuts, so nothing is cut.
+                                 "*ShortNickName: \"Caf\xE9\"\n"
+                                 "*OpenUI *Quality/Qualit\xE9: PickOne\n"
+                                 "*fr.Translation Quality/Qualit\xE9: \"\"\n"
+                                 "*DefaultQuality: Draft\n*Quality Draft/Brouillon rapide \xC0: \"\"\n*CloseUI: *Quality\n");
     Held<IPPD> d(nullptr);
     std::string messages = StderrOf([&] { d.p = IPPD::Create(Q(path.string())); });
     ASSERT_NE(d.get(), nullptr);
@@ -278,6 +284,61 @@ TEST(Reader, Latin1TextIsReportedAndKept)
     IPPDLocalizable* side = d->FindOption(Q("PageSize"))->GetLocalizable();
     EXPECT_EQ(S(side->GetTranslation(Q("fr"))), "Taille réglée");
     side->Release();
+    EXPECT_EQ(S(d->GetAttributeValue(Q("ShortNickName"), nullptr)), "Café");
+    IPPDOption* quality = d->FindOption(Q("Quality"));
+    ASSERT_NE(quality, nullptr);
+    EXPECT_EQ(S(quality->GetUserText()), "Qualité");
+    side = quality->GetLocalizable();
+    EXPECT_EQ(S(side->GetTranslation(Q("fr"))), "Qualité");
+    side->Release();
+    ASSERT_NE(quality->FindChoice(Q("Draft")), nullptr);
+    EXPECT_EQ(S(quality->FindChoice(Q("Draft"))->GetUserText()), "Brouillon rapide À");
+}
+
+}  // namespace
+
+namespace {
+
+// libcups keeps 80 bytes of a translation string and converts a title from
+// Latin-1 into 80 bytes: a UTF-8 text that long loses its cut last
+// character, and reads back the same once written.
+TEST(Reader, UTF8TextsCutByLibcupsLoseTheCutCharacter)
+{
+    std::string const ascii79(79, 'a');
+    std::string title = "U";
+    for (int i = 0; i < 39; ++i)
+        title += "\xC2\x91";
+    title += "S";  // 80 bytes; libcups keeps no more of the title
+    TempFolder folder;
+    fs::path path = folder.Write("cut.ppd", "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n*cupsLanguages: \"fr\"\n"
+                                            "*OpenUI *Quality/Quality: PickOne\n"
+                                            "*fr.Translation Quality/" + ascii79 + "\xC3\xA9: \"\"\n"
+                                            "*DefaultQuality: Draft\n*Quality Draft/" + title + " more: \"\"\n"
+                                            "*CloseUI: *Quality\n");
+    Held<IPPD> d(nullptr);
+    std::string messages = StderrOf([&] { d.p = IPPD::Create(Q(path.string())); });
+    ASSERT_NE(d.get(), nullptr);
+    EXPECT_EQ(messages.find("not UTF-8"), std::string::npos) << messages;
+    Held<IPPDLocalizer> localizer(BareLocalizer());
+    d->SetLocalizer(localizer.get());
+    IPPDOption* quality = d->FindOption(Q("Quality"));
+    ASSERT_NE(quality, nullptr);
+    IPPDLocalizable* side = quality->GetLocalizable();
+    EXPECT_EQ(S(side->GetTranslation(Q("fr"))), ascii79);
+    side->Release();
+    // 1 + 4 x 19 bytes as libcups converts them; the 20th character does not fit.
+    std::string kept = "U";
+    for (int i = 0; i < 19; ++i)
+        kept += "\xC2\x91";
+    ASSERT_NE(quality->FindChoice(Q("Draft")), nullptr);
+    EXPECT_EQ(S(quality->FindChoice(Q("Draft"))->GetUserText()), kept);
+
+    fs::path again = folder.Write("again.ppd", S(d->ToString()));
+    Held<IPPD> back(nullptr);
+    messages = StderrOf([&] { back.p = IPPD::Create(Q(again.string())); });
+    ASSERT_NE(back.get(), nullptr);
+    back->SetLocalizer(localizer.get());
+    EXPECT_TRUE(back->IsEqual(d.get())) << S(back->ToString());
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Runs inside testsupport/cupsd/private-cupsd.sh, which serves the queue PPD:
+# the pre-filter steps of the raster filter job, started as cupsd starts a
+# filter, with the simulated printer of DMFInfo.bundle as the device.
+#  1. A model with the digital-photo flag whose enhancer (a stand-in that
+#     writes nothing) yields no raster: "Skipping pre-filter for job", then
+#     the PDF-to-raster program alone prints the page.
+#  2. The shipped model (no such flag) never runs the enhancer and fails at
+#     once, without a retry, when there is no raster.
+#  3. Standard input that fails in the middle of the data: the job fails and
+#     its partial copy is removed.
+# Arguments: the job program, the driver bundle it reads, the sample PDF.
+set -uo pipefail
+job=$1
+bundle=$2
+pdf=$3
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
+source "$here/../../../../testsupport/cupsd/job-helpers.sh"
+failures=0
+work=$TRV_CUPSD_ROOT/out/prefilter
+mkdir -p "$work"
+
+sed "s/@STATE@/kIdleState/" "$here/scenario.plist.in" > "$work/idle.plist"
+
+# The digital-photo model: a copy of the driver bundle's data with the flag
+# added to the model's description; the job program in the copy's MacOS
+# folder finds its data there.
+photo=$work/Photo.bundle
+mkdir -p "$photo/Contents/MacOS"
+cp -a "$bundle/Contents/Info.plist" "$bundle/Contents/Resources" "$bundle/Contents/PlugIns" "$photo/Contents/"
+model=$photo/Contents/Resources/XMLData/Printers/Varnholt_Quenby.xml
+sed -i 's|^\(\t*\)<other-printer-settings>$|&\n\1\t<digital-photo/>|' "$model"
+grep -q '<digital-photo/>' "$model" || fail "the fixture has no digital-photo flag"
+ln -f "$job" "$photo/Contents/MacOS/" 2>/dev/null || cp "$job" "$photo/Contents/MacOS/"
+photo_job=$photo/Contents/MacOS/$(basename "$job")
+
+# The enhancer's stand-in records its command line and writes nothing.
+cat > "$work/enhancer" <<STANDIN
+#!/bin/sh
+echo "\$@" >> "$work/enhancer.args"
+cat > /dev/null
+STANDIN
+chmod 0755 "$work/enhancer"
+
+# Runs one job in the foreground: name, job program, options, input file, and
+# the command to run it under (may be empty). Sets `rc`.
+run_job() {
+  local name=$1 program=$2 options=$3 input=$4
+  shift 4
+  mkdir -p "$work/$name.tmp"
+  env -i "PATH=/usr/bin:/bin" "CHARSET=utf-8" "LANG=en.UTF-8" "SOFTWARE=CUPS/2.4.2" "CONTENT_TYPE=application/pdf" \
+    "FINAL_CONTENT_TYPE=application/vnd.cups-raster" "PRINTER=$TRV_CUPSD_QUEUE" "CUPS_SERVER=$CUPS_SERVER" \
+    "IPP_PORT=${CUPS_SERVER##*:}" "DEVICE_URI=usb://Varnholt/Quenby?serial=Drell0001" "CUPS_SERVERBIN=/usr/lib/cups" \
+    "CUPS_SERVERROOT=/etc/cups" "CUPS_DATADIR=/usr/share/cups" "TMPDIR=$work/$name.tmp" \
+    "TRV_DMF_SCENARIO=$work/idle.plist" "TRV_IMAGER_PROGRAM=$work/enhancer" \
+    "PPD=$TRV_CUPSD_ROOT/etc/ppd/$TRV_CUPSD_QUEUE.ppd" \
+    "$@" "$program" 7 tester "Disc $name" 1 "$options" < "$input" > "$work/$name.stream" 2> "$work/$name.log"
+  rc=$?
+  [ -z "$(ls -A "$work/$name.tmp")" ] || fail "$name: left $(ls "$work/$name.tmp")"
+}
+
+# 1. At best quality the enhancer has work (black extraction).
+run_job photo "$photo_job" "OutputMode=best" "$pdf"
+[ "$rc" -eq 0 ] || fail "photo: exit status $rc"
+[ "$(grep -c . "$work/enhancer.args" 2>/dev/null)" = 1 ] || fail "photo: the enhancer did not run once"
+grep -q 'QVSmartBlackExtraction="true"' "$work/enhancer.args" || fail "photo: the enhancer's options: $(cat "$work/enhancer.args")"
+[ "$(grep -cxF 'DEBUG: Skipping pre-filter for job' "$work/photo.log")" -eq 1 ] ||
+  fail "photo: not one skipping line"
+grep -q '^PAGE: 1 1' "$work/photo.log" || fail "photo: no page after the retry"
+[ "$(tail -c 30 "$work/photo.stream" | od -An -c | tr -d ' \n')" = \
+  "$(printf '\033E\033%%-12345X@PJL EOJ\r\n\033%%-12345X' | od -An -c | tr -d ' \n')" ] ||
+  fail "photo: the stream does not end with the end of job"
+
+# 2. The shipped model, a PDF that gives no raster: no enhancer, no retry.
+rm -f "$work/enhancer.args"
+printf '%%PDF-1.4\nnot really a PDF\n' > "$work/malformed.pdf"
+run_job plain "$job" "OutputMode=best" "$work/malformed.pdf"
+[ "$rc" -eq 1 ] || fail "plain: exit status $rc, not 1"
+[ ! -e "$work/enhancer.args" ] || fail "plain: the enhancer ran for a model without the flag"
+grep -qF 'Unable to open CUPS raster for reading' "$work/plain.log" || fail "plain: no raster message"
+! grep -qF 'Skipping pre-filter' "$work/plain.log" || fail "plain: retried"
+
+# 3. Standard input failing after the PDF's bytes were copied.
+run_job cutstdin "$job" "" /dev/null python3 "$here/failing-stdin.py" "$pdf" "$work/cutstdin.tmp" --
+[ "$rc" -eq 1 ] || fail "cutstdin: exit status $rc, not 1"
+grep -qxF 'ERROR: Cannot save stdin data to temporary file ""' "$work/cutstdin.log" ||
+  fail "cutstdin: no ERROR line: $(grep -E '^(ERROR|DEBUG: copying)' "$work/cutstdin.log")"
+! grep -qF 'copying stdin data' "$work/cutstdin.log" || fail "cutstdin: the cut copy was taken as the print file"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s); files in $work" >&2
+  exit 1
+fi
+echo "pre-filter runs: all passed"

@@ -1,0 +1,44 @@
+/*
+ * Printing-system subset: a print queue as a printer object, and the PPD the
+ * scheduler has installed for it.
+ *
+ * PMPrinterCreateFromPrinterID makes a printer object for a queue name (no
+ * scheduler is asked yet); NULL for a missing or empty name.
+ * PMPrinterCopyDescriptionURL with kPMPPDDescriptionType asks the scheduler
+ * of the process (CUPS_SERVER, the client configuration) for the queue's PPD
+ * and answers a file URL of a local copy; the copy belongs to the printer
+ * object, stays while the object lives and is removed with its last
+ * PMRelease. Repeated calls answer the same copy.
+ */
+#ifndef TRV_PRINTCORE_PRINTCORE_H
+#define TRV_PRINTCORE_PRINTCORE_H
+
+#include <CoreFoundation/CFBase.h>
+#include <CoreFoundation/CFString.h>
+#include <CoreFoundation/CFURL.h>
+
+CF_EXTERN_C_BEGIN
+
+typedef struct OpaquePMPrinter* PMPrinter;
+typedef const void* PMObject;
+
+enum {
+  kPMNoError = 0,
+  kPMGeneralError = -30870,
+  kPMNoSuchEntry = -30874,
+  kPMInvalidParameter = -50 /* paramErr */
+};
+
+/* The description type of a printer's PPD. */
+#define kPMPPDDescriptionType CFSTR("PMPPDDescriptionType")
+
+CF_EXPORT PMPrinter PMPrinterCreateFromPrinterID(CFStringRef printerID);
+/* kPMInvalidParameter for a NULL argument or another description type;
+ * kPMNoSuchEntry when the scheduler has no PPD for the queue (or cannot be
+ * reached); *fileURL is NULL then. The caller releases the URL. */
+CF_EXPORT OSStatus PMPrinterCopyDescriptionURL(PMPrinter printer, CFStringRef descriptionType, CFURLRef* fileURL);
+CF_EXPORT OSStatus PMRelease(PMObject object);
+
+CF_EXTERN_C_END
+
+#endif

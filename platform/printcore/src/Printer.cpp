@@ -1,0 +1,72 @@
+// Printer objects over the CUPS scheduler: a queue's installed PPD, fetched
+// into a local copy that lives as long as the printer object.
+#include <PrintCore/PrintCore.h>
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <unistd.h>
+
+#include <mutex>
+#include <utility>
+#include <string>
+#include <vector>
+
+struct OpaquePMPrinter {
+  explicit OpaquePMPrinter(std::string queue) : name(std::move(queue)) {}
+  ~OpaquePMPrinter() {
+    if (!ppdCopy.empty()) ::unlink(ppdCopy.c_str());
+  }
+  std::string const name;
+  std::mutex lock;
+  std::string ppdCopy;  // the fetched PPD, removed with the object
+};
+
+namespace {
+
+std::string UTF8(CFStringRef text) {
+  if (text == nullptr) return std::string();
+  CFIndex const length = CFStringGetLength(text);
+  std::vector<char> bytes(static_cast<std::size_t>(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)) + 1);
+  if (!CFStringGetCString(text, bytes.data(), static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8))
+    return std::string();
+  return bytes.data();
+}
+
+}  // namespace
+
+PMPrinter PMPrinterCreateFromPrinterID(CFStringRef printerID) {
+  std::string name = UTF8(printerID);
+  if (name.empty()) return nullptr;
+  try {
+    return new OpaquePMPrinter(std::move(name));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+OSStatus PMPrinterCopyDescriptionURL(PMPrinter printer, CFStringRef descriptionType, CFURLRef* fileURL) {
+  if (fileURL == nullptr) return kPMInvalidParameter;
+  *fileURL = nullptr;
+  if (printer == nullptr || descriptionType == nullptr ||
+      CFStringCompare(descriptionType, kPMPPDDescriptionType, 0) != kCFCompareEqualTo)
+    return kPMInvalidParameter;
+  std::lock_guard<std::mutex> hold(printer->lock);
+  if (printer->ppdCopy.empty()) {
+    // A temporary file the caller owns (libcups' buffer is per thread).
+    char const* fetched = cupsGetPPD2(CUPS_HTTP_DEFAULT, printer->name.c_str());
+    if (fetched == nullptr) return kPMNoSuchEntry;
+    printer->ppdCopy = fetched;
+  }
+  std::string const& path = printer->ppdCopy;
+  *fileURL = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<UInt8 const*>(path.data()),
+                                                     static_cast<CFIndex>(path.size()), false);
+  return *fileURL != nullptr ? kPMNoError : kPMGeneralError;
+}
+
+OSStatus PMRelease(PMObject object) {
+  if (object == nullptr) return kPMInvalidParameter;
+  // Printers are the only objects, each with one reference.
+  delete static_cast<OpaquePMPrinter*>(const_cast<void*>(object));
+  return kPMNoError;
+}
