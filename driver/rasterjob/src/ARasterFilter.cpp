@@ -132,11 +132,6 @@ void ARasterFilter::SetWaitLimits(WaitLimits const& limits)
     keepAliveSeconds = limits.keepAliveSeconds;
 }
 
-ARasterFilter::WaitLimits ARasterFilter::GetWaitLimits()
-{
-    return {readyWaitSeconds.load(), endOfJobWaitSeconds.load(), keepAliveSeconds.load()};
-}
-
 ARasterFilter::ARasterFilter(AJob const& job) : AFilter(job, ACUPSEnvironment::Instance().GetProcessPath())
 {
     bundlePath_ = DriverBundlePath(ACUPSEnvironment::Instance().GetProcessPath());

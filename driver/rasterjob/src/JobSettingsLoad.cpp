@@ -11,25 +11,17 @@
 using trvutils::AQVString;
 namespace js = com_trv_cups_disc_printer_util_1_0_0;
 
-namespace {
-
-std::string Text(AQVString const& s)
-{
-    char const* utf8 = s.GetUTF8String();
-    return utf8 != nullptr ? utf8 : "";
-}
-
-}  // namespace
-
 js::IJobSettings* LoadJobSettings(AQVString const& cachePath, trvutils::ABundle const& bundle,
                                   IPrinterInformation& information, IAttributeMgr& attributes)
 {
+    char const* const utf8 = cachePath.GetUTF8String();
+    char const* const name = utf8 != nullptr ? utf8 : "";
     if (!cachePath.IsEmpty()) {
         js::IJobSettings* settings = js::IJobSettings::Create();
         try {
             trvutils::AUrl const url = js::JobSettingsCacheURLUtility::GetURLFromPath(cachePath, bundle);
             if (settings != nullptr && settings->Load(url)) {
-                ACUPSLogStream(lkDebug) << "Job settings from the cache \"" << Text(cachePath) << "\"" << std::endl;
+                ACUPSLogStream(lkDebug) << "Job settings from the cache \"" << name << "\"" << std::endl;
                 return settings;
             }
         } catch (trvutils::AQVException const&) {
@@ -37,7 +29,7 @@ js::IJobSettings* LoadJobSettings(AQVString const& cachePath, trvutils::ABundle 
         if (settings != nullptr)
             settings->Release();
     }
-    ACUPSLogStream(lkDebug) << "Job settings cache \"" << Text(cachePath)
+    ACUPSLogStream(lkDebug) << "Job settings cache \"" << name
                             << "\" not readable; building the settings from the printer description" << std::endl;
     AJobSettingsParser parser;
     js::IJobSettings* built = parser.CreateJobSettings(information, attributes);

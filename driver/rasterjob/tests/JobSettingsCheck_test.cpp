@@ -14,6 +14,7 @@
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <status/IStatusInterpreter.h>
+#include <testsupport/QVText.h>
 #include <testsupport/TempFolder.h>
 
 #include <trvutils/ABundle.h>
@@ -30,16 +31,11 @@
 #include <sstream>
 #include <unistd.h>
 
+using testsupport::Text;
 using trvutils::AQVString;
 namespace js = com_trv_cups_disc_printer_util_1_0_0;
 
 namespace {
-
-std::string Text(AQVString const& s)
-{
-    char const* utf8 = s.GetUTF8String();
-    return utf8 != nullptr ? utf8 : "";
-}
 
 std::filesystem::path const kBundle = TRV_DRIVER_BUNDLE;
 

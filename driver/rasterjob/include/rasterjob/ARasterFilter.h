@@ -55,7 +55,6 @@ public:
     // For tests: other limits for the jobs of this process (the driver
     // itself never changes them).
     static void SetWaitLimits(WaitLimits const& limits);
-    static WaitLimits GetWaitLimits();
 
     explicit ARasterFilter(AJob const& job);
     ~ARasterFilter() override;
