@@ -4,8 +4,9 @@
 #include "ModelPageSetup.h"
 
 #include <rasterjob/APreFilters.h>
-#include <rasterjob/CustomPaperCheck.h>
 #include <rasterjob/AlarmCleanup.h>
+#include <rasterjob/JobSettingsCheck.h>
+#include <rasterjob/JobSettingsLoad.h>
 
 #include <frontend/ACUPSEnvironment.h>
 #include <frontend/ACUPSLogStream.h>
@@ -13,12 +14,15 @@
 #include <raster/ABucket.h>
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
+#include <io/IPensConfig.h>
+#include <platterline/DriverDefaults.h>
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
-#include <printerdb/AJobSettingsParser.h>
+#include <printerdb/ADriverDefaults.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
+#include <render/ACommandSectionList.h>
 #include <render/ACommandSender.h>
 #include <render/ARasterBandDiskClipper.h>
 #include <render/ARasterDataSourceImplCUPS.h>
@@ -31,13 +35,16 @@
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
+#include <jobsettings/ISettingsContainer.h>
 
 #include <trvutils/AQVException.h>
+#include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -71,10 +78,14 @@ void ReleaseRef(T*& object)
     object = nullptr;
 }
 
-// Job options that may never switch the debug dumps on.
-bool IsDumpSetting(std::string const& name)
+// The waits' limits of this process's jobs.
+std::atomic<int> readyWaitSeconds{ARasterFilter::kReadyWaitSeconds};
+std::atomic<int> endOfJobWaitSeconds{ARasterFilter::kEndOfJobWaitSeconds};
+std::atomic<int> keepAliveSeconds{ARasterFilter::kKeepAliveSeconds};
+
+std::chrono::steady_clock::time_point SecondsFromNow(std::atomic<int> const& seconds)
 {
-    return name == "QVPrintToDisk" || name == "QVDumpRawImage";
+    return std::chrono::steady_clock::now() + std::chrono::seconds(seconds.load());
 }
 
 // The band provider of the data source: the disc clipper over the page,
@@ -112,6 +123,13 @@ AQVString DriverBundlePath(AQVString const& processPath)
     if (macos.filename() == "MacOS" && macos.parent_path().filename() == "Contents")
         return AQVString(macos.parent_path().parent_path().c_str());
     return AQVString(TRV_DRIVER_BUNDLE);
+}
+
+void ARasterFilter::SetWaitLimits(WaitLimits const& limits)
+{
+    readyWaitSeconds = limits.readySeconds;
+    endOfJobWaitSeconds = limits.endOfJobSeconds;
+    keepAliveSeconds = limits.keepAliveSeconds;
 }
 
 ARasterFilter::ARasterFilter(AJob const& job) : AFilter(job, ACUPSEnvironment::Instance().GetProcessPath())
@@ -182,8 +200,11 @@ bool ARasterFilter::Begin()
         ::setlocale(LC_MESSAGES, "");
         LoadModel();
         interpreter_->SetInternalError(kOpeningPrinterConnectionInternalError);
+        OpenDriverDefaults(stdErr_);
         CheckJobSettings();
+        UpdateDefaultsFromDevice();
         notification_ = std::make_unique<AStatusNotification>(stdErr_, AStatusNotification::JobEnvironment());
+        ReportIPPReasons(true);
         reporter_ = std::make_unique<AStatusReporter>(
             new AStatusReporterImpl(this, interpreter_, notification_.get()));
         Validate();
@@ -220,10 +241,7 @@ void ARasterFilter::LoadModel()
     information_ = IPrinterInformation::Create(model_, attributes_);
     if (information_ == nullptr)
         throw trvutils::AQVNotReadyException("Unable to create printer information");
-    AJobSettingsParser parser;
-    jobSettings_ = parser.CreateJobSettings(*information_, *attributes_);
-    if (jobSettings_ == nullptr)
-        throw trvutils::AQVNotReadyException("Unable to create Job Settings");
+    LoadJobSettings();
     server_ = IJobSettingsServer::Create(jobSettings_);
     printerStatus_ = IPrinterStatus::Create(information_);
     if (server_ == nullptr || printerStatus_ == nullptr)
@@ -233,56 +251,53 @@ void ARasterFilter::LoadModel()
         throw trvutils::AQVNotReadyException("Unable to create the status interpreter");
 }
 
+void ARasterFilter::LoadJobSettings()
+{
+    // A PPD without a cache name gets the settings of the description too.
+    AQVString cache;
+    try {
+        cache = GetPPDAttribute("TRVSettingsCache");
+    } catch (trvutils::AQVNotFoundException const&) {
+    }
+    jobSettings_ = ::LoadJobSettings(cache, bundle_, *information_, *attributes_);
+}
+
 void ARasterFilter::CheckJobSettings()
 {
-    // The job's options that name a setting choose its value.
-    struct Chooser : ICupsOptionsFunctor {
-        js::IJobSettings* settings;
-        void operator()(AQVString const& name, AQVString const& value) override
-        {
-            std::string key = Text(name);
-            if (IsDumpSetting(key))
-                return;
-            // The queue PPD's keywords of the settings it offers.
-            if (key == "OutputMode")
-                key = "QVPrintQuality";
-            else if (key == "MediaType")
-                key = "QVPaperType";
-            if (IsDumpSetting(key))
-                return;
-            js::ISetting* setting = settings->SettingFromCodeName(AQVString(key.c_str()));
-            if (setting == nullptr)
-                return;
-            js::ISettingValue* choice = setting->FindValueByCodeName(value.GetCFString());
-            if (choice != nullptr)
-                setting->SetValueAndResolve(choice, nullptr, true, false);
-        }
-    } chooser;
-    chooser.settings = jobSettings_;
-    GetJob().GetOptions().ForEach(chooser);
-    if (!jobSettings_->MakeValid(true, false, nullptr))
+    if (jobSettings_ == nullptr)
+        return;
+    ASharedObjectPtr<js::ISettingsContainer> container(
+        BuildSettingsContainer(GetJob().GetOptions(), ACUPSEnvironment::Instance().GetPPD()), false);
+    if (container) {
+        ApplyApplicationSettings(*jobSettings_, *container);
+        ValidatePaperSize();
+    }
+    SelectBooleanValue(*jobSettings_, "QVIsAutomaticAllowed", false);
+    ValidateJobSettings();
+    RewriteCustomPaperRects(*jobSettings_, *information_, GetJob().GetTitle());
+}
+
+void ARasterFilter::ValidateJobSettings()
+{
+    if (!jobSettings_->MakeValid(true, true, nullptr))
         throw trvutils::AQVNotFoundException("Cannot validate IJobSettings");
-    ValidatePaperSize();
 }
 
 void ARasterFilter::ValidatePaperSize()
 {
     // Paper problems do not stop the job: the status interpreter reports them.
-    try {
-        if (!server_->GetPhysicalMediaSizeIsCustom())
-            return;
-        AQVString const source = server_->GetMediaSourceCodeName();
-        if (!information_->SupportsCustomPaper(source) || !information_->AllowsPrintingOnCustomPaper(source)) {
-            interpreter_->SetInternalError(kCustomMediaSizeNotSupportedError);
-            return;
-        }
-        PMRect const limits = information_->GetCustomPaperLimits(source, PMResolution{72, 72});
-        PMRect const paper = server_->GetPhysicalPaperRect();
-        if (!CustomPaperFitsLimits({paper.top, paper.left, paper.bottom, paper.right},
-                                   {limits.top, limits.left, limits.bottom, limits.right}))
-            interpreter_->SetInternalError(kBadCustomMediaSizeError);
-    } catch (trvutils::AQVException const&) {
-    }
+    std::int32_t const error = CheckPaperSize(*jobSettings_, *information_);
+    if (error != kNoQVInternalError)
+        interpreter_->SetInternalError(error);
+}
+
+void ARasterFilter::UpdateDefaultsFromDevice()
+{
+    // The installed options the device reports become driver defaults and
+    // job settings (not asked of a device over a wireless link).
+    AQVString const uri = ACUPSEnvironment::Instance().GetDeviceURI();
+    if (Text(uri).rfind("bluetooth:", 0) != 0)
+        UpdateDriverDefaults(uri, model_, attributes_, jobSettings_);
 }
 
 bool ARasterFilter::StartJob()
@@ -297,6 +312,11 @@ bool ARasterFilter::StartJob()
             reporter_->Start();
         } catch (...) {
         }
+        try {
+            information_->SetHasStatusEngine(printerStatus_->IsStatusValid());
+        } catch (...) {
+        }
+        CheckPenConfiguration(reporter_ != nullptr);
         WaitReadyForBeginJob();
         RunPreFilters();
         return true;
@@ -333,15 +353,126 @@ void ARasterFilter::OpenDevice()
     }
 }
 
+IPensConfig* ARasterFilter::FindInstalledPenConfiguration()
+{
+    IPensConfig* jobs = nullptr;
+    if (IPensConfigRegistry* registry = information_->GetPenConfigurationRegistry())
+        jobs = registry->FindByName(server_->GetPenConfig());
+    printerStatus_->UpdatePenConfig(jobs);
+    return printerStatus_->GetPenConfig();
+}
+
+void ARasterFilter::CheckPenConfiguration(bool wait)
+{
+    IPensConfig* installed = FindInstalledPenConfiguration();
+    auto const deadline = SecondsFromNow(readyWaitSeconds);
+    while (wait && installed == nullptr) {
+        if (IsStopping(false))
+            throw trvutils::AQVInternalException("Stopping.");
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ACUPSLogStream(lkDebug) << "The printer's pen configuration is not known after "
+                                    << readyWaitSeconds.load() << " s; going on" << std::endl;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        installed = FindInstalledPenConfiguration();
+    }
+    if (installed == nullptr)
+        return;
+    // The job prints with the cartridges the printer holds.
+    try {
+        AQVString const name = installed->GetName();
+        if (name == server_->GetPenConfig())
+            return;
+        js::ISetting* setting = jobSettings_->SettingFromCodeName(AQVString("QVPenConfig"));
+        js::ISettingValue* value = setting != nullptr ? setting->FindValueByCodeName(name.GetCFString()) : nullptr;
+        if (value == nullptr || !setting->IsValidValue(value))
+            return;
+        setting->SetValue(value, true, false);
+        setting->SetWeight(10000);
+        ValidateJobSettings();
+        ACUPSLogStream(lkDebug) << "Pen configuration of the printer: " << Text(name) << std::endl;
+    } catch (...) {
+    }
+}
+
 void ARasterFilter::WaitReadyForBeginJob()
 {
     try {
         interpreter_->UpdateStatus();
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kReadyWaitSeconds);
-        while (!IsStopping(false) && !interpreter_->IsPrinterReadyForJob() &&
-               std::chrono::steady_clock::now() < deadline)
+        auto const deadline = SecondsFromNow(readyWaitSeconds);
+        while (!IsStopping(false) && !interpreter_->IsPrinterReadyForJob()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ACUPSLogStream(lkDebug) << "The printer is not ready after " << readyWaitSeconds.load()
+                                        << " s; going on" << std::endl;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     } catch (...) {
+    }
+}
+
+void ARasterFilter::WaitWhilePrinterBusy()
+{
+    if (!reporter_)
+        return;
+    try {
+        // A recoverable error is reported first, then waited out (the user
+        // mends it, or cancels the job).
+        interpreter_->UpdateStatus();
+        while (interpreter_->IsRecoverableErrorPending()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (IsStopping(false) || reporter_->GetLastStatusInfo().GetErrorCode() != 0)
+                break;
+        }
+        APrinterStatusInfo last = reporter_->GetLastStatusInfo();
+        while (!IsStopping(false) && last.GetErrorCode() != 0 && last.GetEventType() == 4) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            last = reporter_->GetLastStatusInfo();
+        }
+    } catch (...) {
+    }
+}
+
+void ARasterFilter::WaitForRasterInput()
+{
+    // Polled each second for a cancel; the printer gets a keep-alive command
+    // each time the pre-filters keep it waiting for the keep-alive interval.
+    auto keepAlive = SecondsFromNow(keepAliveSeconds);
+    while (!IsStopping(false)) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(stdIn_, &readable);
+        timeval timeout{1, 0};
+        int const n = ::select(stdIn_ + 1, &readable, nullptr, nullptr, &timeout);
+        if (n != 0 && !(n < 0 && errno == EINTR))
+            break;
+        if (std::chrono::steady_clock::now() >= keepAlive) {
+            SendKeepAlive();
+            keepAlive = SecondsFromNow(keepAliveSeconds);
+        }
+    }
+}
+
+void ARasterFilter::SendKeepAlive()
+{
+    try {
+        trvutils::ABuffer const command = information_->GetPDLCommand(information_->GetKeepAliveCommandName());
+        if (command.size() == 0 || connection_ == nullptr)
+            return;
+        if (!sender_)
+            sender_ =
+                std::make_unique<ACommandSender>(connection_->GetIOInterface(), notification_.get(), reporter_.get());
+        ACommandSectionList list;
+        list.Append(command);
+        sender_->Send(list);
+        sender_->Flush(true);
+        ACUPSLogStream(lkDebug) << "Sent the keep-alive command" << std::endl;
+    } catch (trvutils::AQVNotFoundException const&) {
+        ACUPSLogStream(lkDebug) << "No keep-alive command for the model" << std::endl;
+    } catch (std::exception const& error) {
+        ACUPSLogStream(lkDebug) << "Keep-alive command not sent: " << error.what() << std::endl;
     }
 }
 
@@ -428,17 +559,9 @@ void ARasterFilter::RunPreFilters()
         }
         if (original >= 0)
             ::close(original);
+        WaitWhilePrinterBusy();
         ReportSupplyLevels();
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(stdIn_, &readable);
-        while (!IsStopping(false)) {
-            timeval timeout{1, 0};
-            fd_set r = readable;
-            int const n = ::select(stdIn_ + 1, &r, nullptr, nullptr, &timeout);
-            if (n != 0 && !(n < 0 && errno == EINTR))
-                break;
-        }
+        WaitForRasterInput();
         if (IsStopping(true))
             return;
         page_ = std::make_unique<ARasterPage>();
@@ -543,6 +666,7 @@ bool ARasterFilter::PrintPages()
 
 void ARasterFilter::FinishDeviceJob()
 {
+    ReportIPPReasons(false);
     try {
         if (sender_) {
             if (IsPrinterInError()) {
@@ -593,6 +717,8 @@ void ARasterFilter::Cleanup()
         reporter_.reset();
     }
     ReleaseRef(connection_);
+    ReportIPPReasons(false);
+    ADriverDefaults::Instance().Commit();
     if (!tempPath_.IsEmpty()) {
         ::unlink(tempPath_.GetUTF8String());
         AlarmCleanup::SetTemporaryFile(nullptr);
@@ -604,20 +730,28 @@ void ARasterFilter::WaitWhileReporting()
 {
     try {
         interpreter_->UpdateStatus();
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEndOfJobWaitSeconds);
+        // A busy printer (a recoverable error pending) keeps the job, and
+        // its status reports, going up to the end-of-job limit; reporting
+        // alone up to 30 s.
+        auto const deadline = SecondsFromNow(endOfJobWaitSeconds);
         int count = 30;
         bool goOn = interpreter_->ShouldContinueReportStatus();
-        bool busy = !interpreter_->IsPrinterReadyForJob();
-        while (!IsStopping(false) && count > 0 && std::chrono::steady_clock::now() < deadline) {
+        bool busy = interpreter_->IsRecoverableErrorPending();
+        while (!IsStopping(false) && count > 0) {
             if (busy)
                 count = 30;
             else if (goOn)
                 --count;
             else
                 break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ACUPSLogStream(lkDebug) << "The printer kept the job waiting for " << endOfJobWaitSeconds.load()
+                                        << " s; going on" << std::endl;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::seconds(1));
             goOn = interpreter_->ShouldContinueReportStatus();
-            busy = !interpreter_->IsPrinterReadyForJob();
+            busy = interpreter_->IsRecoverableErrorPending();
         }
     } catch (...) {
     }
@@ -629,6 +763,25 @@ void ARasterFilter::ReportSupplyLevels()
         if (notification_ && ACUPSEnvironment::Instance().GetCUPSVersion() >= 0x120)
             notification_->WriteRawText(interpreter_->GetReportLevels());
     } catch (...) {
+    }
+}
+
+void ARasterFilter::ReportIPPReasons(bool all)
+{
+    if (!notification_ || information_ == nullptr)
+        return;
+    ReasonList reasons;
+    try {
+        if (all)
+            information_->GetAllStatusReasons(reasons);
+        else
+            information_->GetReportableStatusReasons(reasons);
+        notification_->ClearReasons(reasons);
+    } catch (...) {
+    }
+    for (IIPPReason* reason : reasons) {
+        if (reason != nullptr)
+            reason->Release();
     }
 }
 

@@ -29,6 +29,7 @@ class IAttributeMgr;
 class IIOConnection;
 class IJobSettingsServer;
 class IPrinterInformation;
+class IPensConfig;
 class IPrinterStatus;
 class IRenderer;
 class IStatusInterpreter;
@@ -38,10 +39,22 @@ class IJobSettings;
 
 class ARasterFilter : public AFilter, public IJobCancellingController {
 public:
-    // Longest wait for a printer that is not ready for the job, and for a
-    // busy printer at the end of the job; the job then goes on without it.
+    // Longest wait for a printer that is not ready for the job or whose
+    // pen configuration is not known, and for a busy printer at the end of
+    // the job; the job then goes on without it. Every 30 s without raster
+    // data the printer gets a keep-alive command.
     static constexpr int kReadyWaitSeconds = 120;
     static constexpr int kEndOfJobWaitSeconds = 600;
+    static constexpr int kKeepAliveSeconds = 30;
+
+    struct WaitLimits {
+        int readySeconds = kReadyWaitSeconds;
+        int endOfJobSeconds = kEndOfJobWaitSeconds;
+        int keepAliveSeconds = kKeepAliveSeconds;
+    };
+    // For tests: other limits for the jobs of this process (the driver
+    // itself never changes them).
+    static void SetWaitLimits(WaitLimits const& limits);
 
     explicit ARasterFilter(AJob const& job);
     ~ARasterFilter() override;
@@ -75,8 +88,17 @@ private:
     void Cleanup();
 
     void LoadModel();
+    void LoadJobSettings();
     void CheckJobSettings();
+    void ValidateJobSettings();
     void ValidatePaperSize();
+    void UpdateDefaultsFromDevice();
+    void CheckPenConfiguration(bool wait);
+    IPensConfig* FindInstalledPenConfiguration();
+    void WaitWhilePrinterBusy();
+    void WaitForRasterInput();
+    void SendKeepAlive();
+    void ReportIPPReasons(bool all);
     void OpenDevice();
     void WaitReadyForBeginJob();
     void RunPreFilters();

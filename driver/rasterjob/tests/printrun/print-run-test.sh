@@ -18,9 +18,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-scenario() {  # printer state
-  sed "s/@STATE@/$1/" "$here/scenario.plist.in" > "$work/scenario-$1.plist"
-  echo "$work/scenario-$1.plist"
+scenario() {  # printer state[, name, status entries over those of every update]
+  local name=${2:-$1} updates=
+  [ -n "${3:-}" ] && updates="<key>updates</key><array><dict>$3</dict></array>"
+  sed -e "s/@STATE@/$1/" -e "s|<!--@UPDATES@-->|$updates|" "$here/scenario.plist.in" > "$work/scenario-$name.plist"
+  echo "$work/scenario-$name.plist"
 }
 
 # Stand-ins for the PDF-to-raster program, in a server-bin folder of their own.
@@ -43,6 +45,7 @@ start_job() {
     "CUPS_SERVERROOT=/etc/cups" "CUPS_DATADIR=/usr/share/cups" "CUPS_FONTPATH=/usr/share/cups/fonts"
     "CUPS_STATEDIR=/run/cups" "CUPS_REQUESTROOT=/var/spool/cups" "CUPS_DOCROOT=/usr/share/cups/doc-root"
     "TMPDIR=$work/$name.tmp" "TRV_DMF_SCENARIO=$scen" "PPD=$TRV_CUPSD_ROOT/etc/ppd/$TRV_CUPSD_QUEUE.ppd")
+  [ -n "${wait_limits:-}" ] && env+=("TRV_TEST_WAIT_LIMITS=$wait_limits")
   if [ "$input" = file ]; then
     cp "$pdf" "$work/$name.pdf"
     env -i "${env[@]}" "$job" 7 tester "Disc $name" 1 "$options" "$work/$name.pdf" \
@@ -103,6 +106,14 @@ for input in stdin file; do
     ends_with_end_of_job "$name" || fail "$name: the stream does not end with the end of job"
   done
 done
+# The settings come from the queue's settings cache; the queue's reasons are
+# cleared when the job starts and again when it ends.
+grep -qF 'Job settings from the cache "Settings/Varnholt_Quenby.jtz"' "$work/print-stdin-normal.log" ||
+  fail "print-stdin-normal: the settings cache was not used"
+awk '/^STATE: -/ { if (!started) before = 1; if (paged) after = 1 }
+     /^DEBUG: Started filter/ { started = 1 } /^PAGE: 1 1/ { paged = 1 }
+     END { exit !(before && after) }' "$work/print-stdin-normal.log" ||
+  fail "print-stdin-normal: the reasons were not cleared at the start and the end"
 
 # 2. Rasters the page refuses: the job fails, the device still gets the end of the job.
 cut=$(standin cut "$real/filter/pdftoraster \"\$@\" | head -c 3000000")
@@ -173,6 +184,41 @@ wait_text "$work/fatal.log" "hardware error" || fail "fatal: the error was not r
 sleep 0.5
 kill -TERM "$pid" 2>/dev/null
 finish_job fatal 1
+
+# 6. The waits end at their limits (shortened for the test) and the job goes
+# on: a printer never ready for the job that asks to go on reporting after
+# it; a slow pre-filter lets the keep-alive interval pass.
+wait_limits="2,2,1"
+slowstart=$(standin slowstart "sleep 2; exec $real/filter/pdftoraster \"\$@\"")
+notready=$(scenario kIdleState notready '<key>printer-ready-for-begin-job</key><false/><key>should-continue-report-status</key><true/>')
+start_job waits "$slowstart" "$notready" "" stdin
+finish_job waits 0
+wait_limits=
+grep -qF 'The printer is not ready after 2 s; going on' "$work/waits.log" || fail "waits: the readiness wait did not end at its limit"
+grep -qF 'The printer kept the job waiting for 2 s; going on' "$work/waits.log" || fail "waits: the end-of-job wait did not end at its limit"
+grep -qi 'keep-alive' "$work/waits.log" || fail "waits: no keep-alive after the interval"
+grep -q '^PAGE: 1 1' "$work/waits.log" || fail "waits: no page printed"
+ends_with_end_of_job waits || fail "waits: the stream does not end with the end of job"
+
+# 7. A printer holding only the tri-color cartridge: the job prints with the
+# pen configuration it has.
+coloronly=$(scenario kIdleState coloronly '<key>supplies-configuration</key><array><dict><key>color</key><string>kPenColorCMY</string></dict></array>')
+start_job pens "$real" "$coloronly" "" stdin
+finish_job pens 0
+grep -qF 'Pen configuration of the printer: color-only' "$work/pens.log" || fail "pens: the job kept its pen configuration"
+grep -q '^PAGE: 1 1' "$work/pens.log" || fail "pens: no page printed"
+
+# 8. A printer that stays in a recoverable error keeps the job waiting before
+# its first page until CUPS cancels it (a cancel while the printer is in
+# error ends the job with 1).
+start_job nodisc "$real" "$(scenario kCDMissingErrorState)" "" stdin
+wait_text "$work/nodisc.log" "STATE: + media-empty" || fail "nodisc: the error was not reported"
+wait_text "$work/nodisc.log" "Started filter" || fail "nodisc: the pre-filter did not start"
+sleep 1
+grep -qF 'Printing page' "$work/nodisc.log" && fail "nodisc: a page was started into the error"
+kill -TERM "$pid" 2>/dev/null
+finish_job nodisc 1
+[ "$(grep -cF 'Canceling job' "$work/nodisc.log")" -eq 1 ] || fail "nodisc: not one Canceling job line"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s); files in $work" >&2
