@@ -82,7 +82,8 @@ public:
     }
     ~AConditionImpl() { pthread_cond_destroy(&condition_); }
 
-    // Waits until signalled, the deadline (null: none) or a cancel.
+    // Waits until signalled, the deadline (null: none) or a cancel; a
+    // wait without a deadline in an AThread also ends after each slice.
     // 0, ETIMEDOUT or another error number; cancelled tells a cancel.
     int WaitUntil(pthread_mutex_t* mutex, timespec const* deadline, bool& cancelled)
     {
@@ -102,7 +103,14 @@ public:
                 if (deadline != nullptr && (last || !watch.Watching()))
                     until = *deadline;
                 rc = pthread_cond_timedwait(&condition_, mutex, &until);
-                if (rc == ETIMEDOUT && (deadline == nullptr || Before(Now(), *deadline)))
+                // A wait that times out may take a signal given at that
+                // moment (POSIX allows it), so a slice that ends is a
+                // wake-up: without a deadline the caller looks at its
+                // condition again, as after any wake-up, rather than
+                // sleeping on past a signal that was meant for it.
+                if (rc == ETIMEDOUT && deadline == nullptr)
+                    rc = 0;
+                else if (rc == ETIMEDOUT && Before(Now(), *deadline))
                     continue;  // only a cancel check: wait on
             }
             cancelled = rc == 0 && watch.Cancelled();  // woken by the cancel, not by a signal

@@ -114,4 +114,34 @@ TEST(ACondition, CancelWakesAWaitingThread)
     }
 }
 
+TEST(ACondition, WaitingAThreadSeesItsConditionChangeWithoutTheSignal)
+{
+    // An AThread waits in slices (to look for a cancel); a slice that times
+    // out may take a signal given at that moment, as POSIX allows. The
+    // waiter must still see its condition change: here it changes with no
+    // signal at all, as when the signal is taken that way.
+    ACondition condition;
+    AMutex mutex;
+    bool ready = false;  // guarded by mutex
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> done{false};
+    AThread thread([&] {
+        AMutex::ALock lock(mutex);
+        waiting = true;
+        while (!ready)
+            condition.Wait(mutex);
+        done = true;
+    });
+    thread.Start();
+    ASSERT_TRUE(testsupport::Eventually([&] { return waiting.load(); }));
+    {
+        AMutex::ALock lock(mutex);
+        ready = true;
+    }
+    EXPECT_TRUE(testsupport::Eventually([&] { return done.load(); }));
+    if (!done)
+        thread.Cancel();
+    EXPECT_TRUE(thread.TimedJoin(30ULL * 1000 * 1000));
+}
+
 }  // namespace
