@@ -5,7 +5,9 @@
 #include "AMutexImpl.h"
 #include "AThreadPrivate.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <new>
 
@@ -82,12 +84,12 @@ public:
     }
     ~AConditionImpl() { pthread_cond_destroy(&condition_); }
 
-    // Waits until signalled, the deadline (null: none) or a cancel; a
-    // wait without a deadline in an AThread also ends after each slice.
+    // Waits until signalled, the deadline (null: none) or a cancel.
     // 0, ETIMEDOUT or another error number; cancelled tells a cancel.
     int WaitUntil(pthread_mutex_t* mutex, timespec const* deadline, bool& cancelled)
     {
         cancelled = false;
+        std::uint64_t const seen = signals_.load();
         CancelWatch watch(&condition_);
         for (;;) {
             if (watch.Cancelled()) {
@@ -104,13 +106,12 @@ public:
                     until = *deadline;
                 rc = pthread_cond_timedwait(&condition_, mutex, &until);
                 // A wait that times out may take a signal given at that
-                // moment (POSIX allows it), so a slice that ends is a
-                // wake-up: without a deadline the caller looks at its
-                // condition again, as after any wake-up, rather than
-                // sleeping on past a signal that was meant for it.
-                if (rc == ETIMEDOUT && deadline == nullptr)
+                // moment (POSIX allows it), and a signal given while the
+                // timed-out waiter waits for the mutex finds no waiter: a
+                // slice that ends after a signal is a wake-up.
+                if (rc == ETIMEDOUT && signals_.load() != seen)
                     rc = 0;
-                else if (rc == ETIMEDOUT && Before(Now(), *deadline))
+                else if (rc == ETIMEDOUT && (deadline == nullptr || Before(Now(), *deadline)))
                     continue;  // only a cancel check: wait on
             }
             cancelled = rc == 0 && watch.Cancelled();  // woken by the cancel, not by a signal
@@ -119,9 +120,13 @@ public:
     }
 
     pthread_cond_t* Get() { return &condition_; }
+    // Counts the signals and broadcasts, so that a waiter whose slice timed
+    // out can tell whether one was given during its wait.
+    void Count() { signals_.fetch_add(1); }
 
 private:
     pthread_cond_t condition_;
+    std::atomic<std::uint64_t> signals_{0};
 };
 
 ACondition::ACondition() : impl_(new AConditionImpl()) {}
@@ -152,11 +157,13 @@ int ACondition::TimedWait(AMutex& mutex, unsigned long long timeout)
 
 int ACondition::Signal()
 {
+    impl_->Count();
     return pthread_cond_signal(impl_->Get());
 }
 
 int ACondition::Broadcast()
 {
+    impl_->Count();
     return pthread_cond_broadcast(impl_->Get());
 }
 

@@ -114,12 +114,13 @@ TEST(ACondition, CancelWakesAWaitingThread)
     }
 }
 
-TEST(ACondition, WaitingAThreadSeesItsConditionChangeWithoutTheSignal)
+TEST(ACondition, AWaitingAThreadGetsASignalGivenAsItsSliceEnds)
 {
-    // An AThread waits in slices (to look for a cancel); a slice that times
-    // out may take a signal given at that moment, as POSIX allows. The
-    // waiter must still see its condition change: here it changes with no
-    // signal at all, as when the signal is taken that way.
+    // An AThread waits in slices (to look for a cancel). When a slice ends
+    // while another thread holds the mutex, the waiter has left the wait
+    // and waits for the mutex: a signal given then finds no waiter, and a
+    // slice that times out may take a signal too (POSIX allows it). The
+    // waiter must still wake for it.
     ACondition condition;
     AMutex mutex;
     bool ready = false;  // guarded by mutex
@@ -136,7 +137,9 @@ TEST(ACondition, WaitingAThreadSeesItsConditionChangeWithoutTheSignal)
     ASSERT_TRUE(testsupport::Eventually([&] { return waiting.load(); }));
     {
         AMutex::ALock lock(mutex);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the end of a slice
         ready = true;
+        EXPECT_EQ(condition.Signal(), 0);
     }
     EXPECT_TRUE(testsupport::Eventually([&] { return done.load(); }));
     if (!done)
