@@ -6,35 +6,17 @@
 # stream. The job must complete without an "ERROR:" line, and the stream,
 # decoded by trv-pcl, must show the label inside the printable ring: colour
 # where the label has colour, white in the hole and outside the disc.
-# Runs under unshare -m (see below).
+# Runs under unshare -m (see disc-queue.sh).
 #   print-label-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
-build=$1
-backend=$2
-trv_pcl=$3
-label=$4
-job_state_test=$5
-root=$TRV_CUPSD_ROOT
-log=$TRV_CUPSD_ERROR_LOG
-failures=0
 here=$(dirname "$0")
-# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
-source "$here/../../../../testsupport/cupsd/job-helpers.sh"
-# shellcheck source=install-driver.sh
-source "$here/install-driver.sh"
+# shellcheck source=disc-queue.sh
+source "$here/disc-queue.sh"
 
-# The queue's PPD names the filter by the installed program's path
-# (/opt/Printers/<vendor>/cups/...). The test runs in a mount namespace of
-# its own (unshare -m), where the staged /opt is mounted over the system's.
-mount --bind "$stage/opt" /opt || { echo "FAIL: cannot mount the staged /opt (run under unshare -m)"; exit 1; }
-
-install -o root -g root -m 0755 "$backend" "$root/lib/backend/trvtest"
-record=$root/out/disc.prn
-lpadmin -p disc -E -v "trvtest:$record" -m "$uri" || { echo "FAIL: lpadmin -m $uri"; exit 1; }
+record=$out/disc.prn
+add_disc_queue disc "$record"
 export TRV_CUPSD_URI=ipp://127.0.0.1:${CUPS_SERVER##*:}/printers/disc
 
-cp "$label" "$root/out/label.pdf"
-chmod 0644 "$root/out/label.pdf"
 id=$(lp -d disc "$root/out/label.pdf" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
 # A label takes a few seconds; 15 s bounds the wait.
