@@ -6,6 +6,8 @@
 #include <raster/ARasterFormatFactory.h>
 #include <trvutils/AQVException.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +15,11 @@
 #include <string>
 
 namespace {
+
+// The room asked for in a pipe from the pre-filters: the rasterizer writes
+// rows ahead while a band is rendered, instead of stopping at every 64 KiB
+// the default pipe holds (each stop a hand-over between the processes).
+constexpr int kPipeBytes = 1 << 20;
 
 std::int32_t ToPixels(double value)
 {
@@ -92,6 +99,8 @@ void ARasterPage::Init(const ARasterPageSetup& setup, int inputDescriptor)
 bool ARasterPage::OpenRaster()
 {
     if (raster_ == nullptr && input_ >= 0) {
+        // Not a pipe, or more than the system allows: the stream is read as it is.
+        ::fcntl(input_, F_SETPIPE_SZ, kPipeBytes);
         guard_ = std::make_unique<RasterStreamGuard>(input_);
         raster_ = cupsRasterOpenIO(&RasterStreamGuard::Read, guard_.get(), CUPS_RASTER_READ);
     }

@@ -108,13 +108,23 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow) const
         inner = half(farthest);
         outer = half(nearest);
     };
+    const std::uint64_t pixelBytes = components * (bits / 8);
+    // Pixels left of the centre column(s), the centre column(s), pixels right
+    // of them. On either side each ellipse's class of a pixel (outside,
+    // edge, inside) changes at most twice and in one direction, so a run of
+    // pixels classed alike ends where halving finds the class change.
+    const std::uint64_t leftEnd = std::min(width, cx_ >= 1 ? static_cast<std::uint64_t>(std::ceil(cx_ - 1)) : 0);
+    const std::uint64_t rightStart =
+        std::max(leftEnd, std::min(width, cx_ >= 0 ? static_cast<std::uint64_t>(std::floor(cx_)) + 1 : 0));
     for (std::uint64_t r = 0; r < band.GetHeight(); ++r) {
         std::uint8_t* row = band.GetRow(r);
         const double yd = static_cast<double>(firstRow + r);
         double innerA, outerA, innerB, outerB;
         halfWidths(a_, yd, innerA, outerA);
         halfWidths(b_, yd, innerB, outerB);
-        for (std::uint64_t x = 0; x < width; ++x) {
+        // Whether the pixel is wholly in (1), wholly out of (0) or on the
+        // edge of (-1) each ellipse, as one code.
+        const auto classify = [&](std::uint64_t x) {
             const double xd = static_cast<double>(x);
             const double near = std::min(std::fabs(xd - cx_), std::fabs(xd + 1 - cx_));
             const double far = std::max(std::fabs(xd - cx_), std::fabs(xd + 1 - cx_));
@@ -122,31 +132,55 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow) const
             const double nearX = centreColumn ? 0 : near;
             const int inA = far <= innerA ? 1 : nearX >= outerA ? 0 : -1;
             const int inB = far <= innerB ? 1 : nearX >= outerB ? 0 : -1;
-            double share;
-            if (inA >= 0 && inB >= 0)
-                share = inA == inB ? 1 : 0;
-            else
-                share = 1 - std::fabs(Coverage(a_, xd, yd) - Coverage(b_, xd, yd));
-            if (share <= 0)
-                continue;
-            if (share >= 1) {
-                // Wholly painted: every component at its maximum.
-                std::memset(row + x * components * (bits / 8), 0xFF, components * (bits / 8));
-                continue;
-            }
-            if (bits == 8) {
-                std::uint8_t* p = row + x * components;
-                for (std::uint64_t c = 0; c < components; ++c)
-                    p[c] = static_cast<std::uint8_t>(Blend(p[c], 0xFF, share));
-            } else {
-                std::uint8_t* p = row + x * components * 2;
-                for (std::uint64_t c = 0; c < components; ++c) {
-                    std::uint16_t v;
-                    std::memcpy(&v, p + c * 2, 2);
-                    v = Blend(v, 0xFFFF, share);
-                    std::memcpy(p + c * 2, &v, 2);
+            return (inA + 1) * 3 + (inB + 1);
+        };
+        for (std::uint64_t x = 0; x < width;) {
+            const int code = classify(x);
+            const std::uint64_t sideEnd = x < leftEnd ? leftEnd : x < rightStart ? x + 1 : width;
+            std::uint64_t end = x + 1;  // the run is [x, end)
+            for (std::uint64_t low = end, high = sideEnd; low < high;) {
+                const std::uint64_t mid = low + (high - low) / 2;
+                if (classify(mid) == code) {
+                    end = mid + 1;
+                    low = mid + 1;
+                } else {
+                    high = mid;
                 }
             }
+            const int inA = code / 3 - 1;
+            const int inB = code % 3 - 1;
+            if (inA >= 0 && inB >= 0) {
+                // Wholly painted (every component at its maximum) or wholly kept.
+                if (inA == inB)
+                    std::memset(row + x * pixelBytes, 0xFF, (end - x) * pixelBytes);
+                x = end;
+                continue;
+            }
+            for (; x < end; ++x)
+                PaintEdgePixel(row + x * pixelBytes, components, bits, static_cast<double>(x), yd);
+        }
+    }
+}
+
+void ADiscMask::PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, double xd,
+                               double yd) const
+{
+    const double share = 1 - std::fabs(Coverage(a_, xd, yd) - Coverage(b_, xd, yd));
+    if (share <= 0)
+        return;
+    if (share >= 1) {
+        std::memset(pixel, 0xFF, components * (bits / 8));
+        return;
+    }
+    if (bits == 8) {
+        for (std::uint64_t c = 0; c < components; ++c)
+            pixel[c] = static_cast<std::uint8_t>(Blend(pixel[c], 0xFF, share));
+    } else {
+        for (std::uint64_t c = 0; c < components; ++c) {
+            std::uint16_t v;
+            std::memcpy(&v, pixel + c * 2, 2);
+            v = Blend(v, 0xFFFF, share);
+            std::memcpy(pixel + c * 2, &v, 2);
         }
     }
 }

@@ -44,16 +44,16 @@ AExtractionAlgorithmFactory::AExtractionAlgorithmFactory()
     };
     for (const Entry& e : entries)
         for (F::RasterDataFormat d : e.destinations)
-            creators_.emplace(Key{e.plane, e.source, d}, e.creator);
+            algorithms_.emplace(Key{e.plane, e.source, d}, ASharedObjectPtr<IExtractionAlgorithm>(e.creator(), false));
 }
 
-IExtractionAlgorithm* AExtractionAlgorithmFactory::Create(const IRasterFormat* source,
-                                                          const IRasterFormat* destination, RasterPlane plane) const
+IExtractionAlgorithm* AExtractionAlgorithmFactory::Find(const IRasterFormat* source, const IRasterFormat* destination,
+                                                        RasterPlane plane) const
 {
     if (source == nullptr || destination == nullptr)
         return nullptr;
     const Key key{plane == kColorPlane ? kColorPlane : kBlackPlane, source->GetDataFormat(),
                   destination->GetRasterDataFormat()};
-    const auto it = creators_.find(key);
-    return it == creators_.end() || it->second == nullptr ? nullptr : it->second();
+    const auto it = algorithms_.find(key);
+    return it == algorithms_.end() ? nullptr : it->second.Get();
 }

@@ -50,9 +50,8 @@ std::uint64_t ARasterFormat::ExtractPlane(RasterPlane plane, IRasterFormat* sour
 {
     if (windows[plane].IsEmpty() || source.IsEmpty())
         return 0;
-    ASharedObjectPtr<IExtractionAlgorithm> algorithm(
-        AExtractionAlgorithmFactory::Instance().Create(sourceFormat, this, plane), false);
-    if (!algorithm)
+    IExtractionAlgorithm* algorithm = AExtractionAlgorithmFactory::Instance().Find(sourceFormat, this, plane);
+    if (algorithm == nullptr)
         return 0;  // no conversion between these formats: the plane stays as laid out
     return algorithm->Extract(source, windows, infos, 1);
 }

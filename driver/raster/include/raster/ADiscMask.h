@@ -35,6 +35,8 @@ private:
     };
     // The share of pixel (x, y) inside the ellipse, computed exactly.
     double Coverage(const Ellipse& e, double x, double y) const;
+    // Blends a pixel on an edge of the ring by its painted share.
+    void PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, double x, double y) const;
 
     double width_;
     double cx_, cy_;
