@@ -37,6 +37,11 @@ fi
 
 # The scheduler tests run a private cupsd (testsupport/cupsd); a system
 # scheduler that the cups packages may have started is stopped and disabled.
+# With TRV_SETUP_KEEP_SYSTEM_CUPSD set (the main job), only one that this run
+# installed: a scheduler that was there before is left alone.
+if [ -n "${TRV_SETUP_KEEP_SYSTEM_CUPSD:-}" ] && [[ " ${missing[*]-} " != *" cups-daemon "* ]]; then
+  exit 0
+fi
 if command -v systemctl >/dev/null 2>&1 && systemctl is-enabled cups.service >/dev/null 2>&1; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
