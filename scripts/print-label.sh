@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The main job's print, run by scripts/main.sh inside
 # testsupport/cupsd/private-cupsd.sh, itself in a mount namespace of its own
 # (unshare -m): installs the built driver into the private scheduler, makes
