@@ -37,7 +37,7 @@ export TRV_CUPSD_URI=ipp://127.0.0.1:${CUPS_SERVER##*:}/printers/disc
 
 cp "$label" "$root/out/label.pdf"
 chmod 0644 "$root/out/label.pdf"
-start=$(date +%s.%N)
+start=$(date +%s%N)
 id=$(lp -d disc -t "disc label" "$root/out/label.pdf" | job_id)
 [ -n "$id" ] || { echo "main: lp gave no job id" >&2; exit 1; }
 # A label takes seconds; a best-quality page on a slow machine under a
@@ -48,7 +48,7 @@ for _ in $(seq 1200); do
   [[ $state =~ ^(completed|aborted|canceled|stopped)$ ]] && break
   sleep 0.1
 done
-seconds=$(echo "$(date +%s.%N) - $start" | bc)
+tenths=$((($(date +%s%N) - start) / 100000000))
 
 grep "\[Job $id\]" "$TRV_CUPSD_ERROR_LOG" > "$out/job.log" || true
 rm -f "$out"/disc-page*.png "$out/disc.prn" "$out/listing.txt"
@@ -73,7 +73,7 @@ errors=$(grep -c "ERROR:" "$out/job.log" || true)
 {
   echo "== The sample label printed through a private cupsd on 127.0.0.1:${CUPS_SERVER##*:}"
   echo "queue:        disc, driver $uri, device the recording backend"
-  echo "job:          disc-$id $state after $(printf '%.1f' "$seconds") s, $errors \"ERROR:\" lines in its log"
+  echo "job:          disc-$id $state after $((tenths / 10)).$((tenths % 10)) s, $errors \"ERROR:\" lines in its log"
   echo "stream:       $bytes bytes, $commands commands (listing.txt)"
   echo "planes:       ${#pictures[@]} decoded"
   for p in ${pictures[@]+"${pictures[@]}"}; do
