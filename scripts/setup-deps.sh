@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config python3
   clang libclang-rt-14-dev
+  # The linker of the clang builds (scripts/test.sh).
+  lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev libcupsimage2-dev
   # The private scheduler of the tests, the PPD checker and pdftoraster.
