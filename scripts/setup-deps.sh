@@ -19,6 +19,8 @@ packages=(
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
   # trv-pcl writes its pictures as PNG.
   libpng-dev
+  # The whole-job benchmark's arithmetic (bench/rasterjob/whole-job.sh).
+  bc
   cppcheck
 )
 
