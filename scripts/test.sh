@@ -15,8 +15,9 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 # The clang builds link with lld: the ~130 test, fuzz and benchmark programs
-# link in about half the time of the default linker, and with a warm compiler
-# cache linking is over a third of the build. The programs are the same.
+# link with a third less CPU time than with the default linker, and with a
+# warm compiler cache linking is over a third of the build. The programs and
+# what they test are the same.
 clang_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
             -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 
