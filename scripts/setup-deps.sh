@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config python3
   clang libclang-rt-14-dev
+  # The linker of the clang builds (scripts/test.sh).
+  lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev libcupsimage2-dev
   # The private scheduler of the tests, the PPD checker and pdftoraster.
@@ -17,6 +19,8 @@ packages=(
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
   # trv-pcl writes its pictures as PNG.
   libpng-dev
+  # The whole-job benchmark's arithmetic (bench/rasterjob/whole-job.sh).
+  bc
   cppcheck
 )
 
@@ -37,6 +41,11 @@ fi
 
 # The scheduler tests run a private cupsd (testsupport/cupsd); a system
 # scheduler that the cups packages may have started is stopped and disabled.
+# With TRV_SETUP_KEEP_SYSTEM_CUPSD set (the main job), only one that this run
+# installed: a scheduler that was there before is left alone.
+if [ -n "${TRV_SETUP_KEEP_SYSTEM_CUPSD:-}" ] && [[ " ${missing[*]-} " != *" cups-daemon "* ]]; then
+  exit 0
+fi
 if command -v systemctl >/dev/null 2>&1 && systemctl is-enabled cups.service >/dev/null 2>&1; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"

@@ -14,11 +14,18 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # a fresh one each time) shares the compiler cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
+# The clang builds link with lld: the ~130 test, fuzz and benchmark programs
+# link with a third less CPU time than with the default linker, and with a
+# warm compiler cache linking is over a third of the build. The programs and
+# what they test are the same.
+clang_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DCMAKE_CXX_FLAGS="-O1 -g" \
+  -DCMAKE_CXX_FLAGS="-O1 -g" "${clang_link[@]}" \
   -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=ON -DTRV_WERROR=ON
 cmake --build "$build" -j "$jobs"
 
@@ -47,7 +54,7 @@ cmake -S "$root" -B "$tsan_build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DCMAKE_CXX_FLAGS="-O1 -g" \
+  -DCMAKE_CXX_FLAGS="-O1 -g" "${clang_link[@]}" \
   -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON -DTRV_WERROR=ON
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_targets[@]}"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
