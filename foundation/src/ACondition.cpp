@@ -102,7 +102,13 @@ public:
                 if (deadline != nullptr && (last || !watch.Watching()))
                     until = *deadline;
                 rc = pthread_cond_timedwait(&condition_, mutex, &until);
-                if (rc == ETIMEDOUT && (deadline == nullptr || Before(Now(), *deadline)))
+                // A wait that times out may have taken a signal sent at that
+                // moment (POSIX allows it). Without a deadline the caller
+                // looks at its state again, as after any wake-up: waiting on
+                // here could sleep through the change it waits for.
+                if (rc == ETIMEDOUT && deadline == nullptr)
+                    rc = 0;
+                else if (rc == ETIMEDOUT && Before(Now(), *deadline))
                     continue;  // only a cancel check: wait on
             }
             cancelled = rc == 0 && watch.Cancelled();  // woken by the cancel, not by a signal
