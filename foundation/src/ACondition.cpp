@@ -5,7 +5,9 @@
 #include "AMutexImpl.h"
 #include "AThreadPrivate.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <new>
 
@@ -88,6 +90,7 @@ public:
     {
         cancelled = false;
         CancelWatch watch(&condition_);
+        std::uint64_t const signalsBefore = signals_.load();
         for (;;) {
             if (watch.Cancelled()) {
                 cancelled = true;
@@ -102,14 +105,15 @@ public:
                 if (deadline != nullptr && (last || !watch.Watching()))
                     until = *deadline;
                 rc = pthread_cond_timedwait(&condition_, mutex, &until);
-                // A wait that times out may have taken a signal sent at that
-                // moment (POSIX allows it). Without a deadline the caller
-                // looks at its state again, as after any wake-up: waiting on
-                // here could sleep through the change it waits for.
-                if (rc == ETIMEDOUT && deadline == nullptr)
+                if (rc == ETIMEDOUT && (deadline == nullptr || Before(Now(), *deadline))) {
+                    // Only a cancel check, unless a signal came meanwhile: a
+                    // wait that times out may take a signal sent at that
+                    // moment (POSIX allows it), so waiting on could sleep
+                    // through it; the caller looks at its state again.
+                    if (signals_.load() == signalsBefore)
+                        continue;
                     rc = 0;
-                else if (rc == ETIMEDOUT && Before(Now(), *deadline))
-                    continue;  // only a cancel check: wait on
+                }
             }
             cancelled = rc == 0 && watch.Cancelled();  // woken by the cancel, not by a signal
             return rc;
@@ -117,9 +121,12 @@ public:
     }
 
     pthread_cond_t* Get() { return &condition_; }
+    // Counts the signals and broadcasts, each before it is sent.
+    void CountSignal() { ++signals_; }
 
 private:
     pthread_cond_t condition_;
+    std::atomic<std::uint64_t> signals_{0};
 };
 
 ACondition::ACondition() : impl_(new AConditionImpl()) {}
@@ -150,11 +157,13 @@ int ACondition::TimedWait(AMutex& mutex, unsigned long long timeout)
 
 int ACondition::Signal()
 {
+    impl_->CountSignal();
     return pthread_cond_signal(impl_->Get());
 }
 
 int ACondition::Broadcast()
 {
+    impl_->CountSignal();
     return pthread_cond_broadcast(impl_->Get());
 }
 
