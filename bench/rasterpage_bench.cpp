@@ -13,6 +13,8 @@
 
 #include "CountingAllocator.h"
 
+#include <testsupport/RasterStream.h>
+
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>
@@ -27,20 +29,13 @@ namespace {
 
 cups_page_header2_t DiscHeader(unsigned dpi)
 {
-    cups_page_header2_t h{};
-    h.HWResolution[0] = h.HWResolution[1] = dpi;
-    h.cupsWidth = h.cupsHeight = static_cast<unsigned>(120 / 25.4 * dpi + 0.5);
-    h.cupsColorSpace = CUPS_CSPACE_RGB;
-    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
-    h.cupsBitsPerColor = 8;
-    h.cupsBitsPerPixel = 24;
-    h.cupsBytesPerLine = h.cupsWidth * 3;
-    return h;
+    const unsigned size = static_cast<unsigned>(120 / 25.4 * dpi + 0.5);
+    return testsupport::RasterHeader(size, size, CUPS_CSPACE_RGB, 8, 24, dpi, dpi);
 }
 
 // Row y of a label: white outside a disc, a colour gradient inside, with a
 // few flat areas as a label has them.
-void LabelRow(std::vector<unsigned char>& row, unsigned y, unsigned size)
+void LabelRow(std::span<unsigned char> row, unsigned y, unsigned size)
 {
     const double c = size / 2.0;
     for (unsigned x = 0; x < size; ++x) {
@@ -65,15 +60,10 @@ void LabelRow(std::vector<unsigned char>& row, unsigned y, unsigned size)
 int DiscStream(unsigned dpi, bool compressed)
 {
     const int fd = memfd_create("page", 0);
-    cups_raster_t* r = cupsRasterOpen(fd, compressed ? CUPS_RASTER_WRITE_COMPRESSED : CUPS_RASTER_WRITE);
-    cups_page_header2_t h = DiscHeader(dpi);
-    cupsRasterWriteHeader2(r, &h);
-    std::vector<unsigned char> row(h.cupsBytesPerLine);
-    for (unsigned y = 0; y < h.cupsHeight; ++y) {
-        LabelRow(row, y, h.cupsWidth);
-        cupsRasterWritePixels(r, row.data(), static_cast<unsigned>(row.size()));
-    }
-    cupsRasterClose(r);
+    testsupport::WriteRasterStream(fd, compressed ? CUPS_RASTER_WRITE_COMPRESSED : CUPS_RASTER_WRITE, {DiscHeader(dpi)},
+                                   [](const cups_page_header2_t& h, unsigned, unsigned y, std::span<unsigned char> row) {
+                                       LabelRow(row, y, h.cupsWidth);
+                                   });
     return fd;
 }
 

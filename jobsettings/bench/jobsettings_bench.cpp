@@ -22,24 +22,9 @@ namespace trv = com_trv_cups_disc_printer_util_1_0_0;
 
 namespace {
 
-class Setting : public test_support::StubSetting {
+class Setting : public test_support::NamedStubSetting {
 public:
-    explicit Setting(std::string name) : name_(name.c_str()) {}
-    long Retain() override { return 1; }
-    long Release() override { return 1; }
-    trv::AQVString GetCodeName() const override { return name_; }
-    trv::AQVString GetValueClassName() const override { return trv::AQVString("AIntegerValue"); }
-    trv::IJobSettings* GetJobSettings() const override { return nullptr; }
-    trv::ISettingValue* GetValue() override { return nullptr; }
-    trv::ISettingValue* FindValueByCodeName(CFStringRef const&) override { return nullptr; }
-    trv::ValuePick<trv::ISettingValue*> const& GetAllValues(bool) override { return values_; }
-    std::vector<trv::ISetting*> const& GetDependencies() override { return dependencies; }
-
-    std::vector<trv::ISetting*> dependencies;
-
-private:
-    trv::AQVString name_;
-    trv::ValuePick<trv::ISettingValue*> values_;
+    explicit Setting(std::string const& name) : NamedStubSetting(name.c_str()) {}
 };
 
 constexpr unsigned kRefs = 8;

@@ -42,28 +42,13 @@ public:
     std::map<std::string, Setting*> settings;
 };
 
-class Setting : public test_support::StubSetting {
+// Known to its job settings by its code name.
+class Setting : public test_support::NamedStubSetting {
 public:
-    Setting(char const* name, JobSettings* jobSettings) : name_(name), jobSettings_(jobSettings)
+    Setting(char const* name, JobSettings* jobSettings) : NamedStubSetting(name, jobSettings)
     {
         jobSettings->settings[name] = this;
     }
-    long Retain() override { return 1; }
-    long Release() override { return 1; }
-    trv::AQVString GetCodeName() const override { return name_; }
-    trv::AQVString GetValueClassName() const override { return trv::AQVString("AIntegerValue"); }
-    trv::IJobSettings* GetJobSettings() const override { return jobSettings_; }
-    trv::ISettingValue* GetValue() override { return nullptr; }
-    trv::ISettingValue* FindValueByCodeName(CFStringRef const&) override { return nullptr; }
-    trv::ValuePick<trv::ISettingValue*> const& GetAllValues(bool) override { return values_; }
-    std::vector<trv::ISetting*> const& GetDependencies() override { return dependencies; }
-
-    std::vector<trv::ISetting*> dependencies;
-
-private:
-    trv::AQVString name_;
-    JobSettings* jobSettings_;
-    trv::ValuePick<trv::ISettingValue*> values_;
 };
 
 trv::ISetting* JobSettings::SettingFromCodeName(trv::AQVString const& codeName) noexcept

@@ -9,6 +9,7 @@
 #include <jobsettings/AJSBaseHeuristic.h>
 #include <jobsettings/ASettingDictionaryStorage.h>
 #include <jobsettings/IGraphConstructor.h>
+#include <jobsettings/SettingsEnumerators.h>
 
 namespace test_support {
 
@@ -114,6 +115,17 @@ inline trv::ISetting* AddEmpty(trv::IJobSettings* job, char const* code)
     Ptr<trv::IGraphConstructor> graph(job->GetGraphConstructor(), false);
     graph->AddSetting(setting);
     return setting;
+}
+
+// The code names of the job settings' settings, in their order.
+inline std::vector<std::string> CodeNames(trv::IJobSettings* job)
+{
+    std::vector<std::string> names;
+    Ptr<trv::ISettingsEnumerator> settings(job->CreateSettingsEnumerator(), false);
+    while (trv::ISetting* setting = settings->Next()) {
+        names.push_back(Text(setting->GetCodeName()));
+    }
+    return names;
 }
 
 }  // namespace test_support

@@ -56,6 +56,32 @@ private:
     std::vector<trv::ISetting*> none_;
 };
 
+// A setting of integer values with a code name, no values of its own and
+// the dependencies its user lists; counts are not kept.
+class NamedStubSetting : public StubSetting {
+public:
+    explicit NamedStubSetting(char const* name, trv::IJobSettings* jobSettings = nullptr)
+        : name_(name), jobSettings_(jobSettings)
+    {
+    }
+    long Retain() override { return 1; }
+    long Release() override { return 1; }
+    trv::AQVString GetCodeName() const override { return name_; }
+    trv::AQVString GetValueClassName() const override { return trv::AQVString("AIntegerValue"); }
+    trv::IJobSettings* GetJobSettings() const override { return jobSettings_; }
+    trv::ISettingValue* GetValue() override { return nullptr; }
+    trv::ISettingValue* FindValueByCodeName(CFStringRef const&) override { return nullptr; }
+    trv::ValuePick<trv::ISettingValue*> const& GetAllValues(bool) override { return values_; }
+    std::vector<trv::ISetting*> const& GetDependencies() override { return dependencies; }
+
+    std::vector<trv::ISetting*> dependencies;
+
+private:
+    trv::AQVString name_;
+    trv::IJobSettings* jobSettings_;
+    trv::ValuePick<trv::ISettingValue*> values_;
+};
+
 class StubJobSettings : public trv::IJobSettings {
 public:
     trv::IGraphConstructor* GetGraphConstructor() override { return nullptr; }

@@ -3,6 +3,8 @@
 #define JOBSETTINGS_TESTS_VALUECHECKS_H
 
 #include <jobsettings/ISettingValue.h>
+#include <jobsettings/SettingValueFactory.h>
+#include <trvutils/ADictionary.h>
 #include <testsupport/QVText.h>
 #include <trvutils/ASharedObject.h>
 
@@ -23,6 +25,14 @@ inline Owned Adopt(trv::ISettingValue* value)
 }
 
 using testsupport::Text;
+
+// A new value of that class with that code name (count 1), or null.
+inline trv::ISettingValue* Named(char const* className, char const* codeName)
+{
+    trv::ADictionary attributes;
+    attributes.SetData(trv::AQVString("CodeName"), trv::AQVString(codeName));
+    return trv::SettingValueFactory::CreateWithAttributes(trv::AQVString(className), attributes);
+}
 
 inline std::string StrAttr(trv::ISettingValue const* v, char const* key)
 {

@@ -41,16 +41,6 @@ std::vector<std::string> SetValueHeuristics(trv::IJobSettings* job)
     return out;
 }
 
-std::vector<std::string> CodeNames(trv::IJobSettings* job)
-{
-    std::vector<std::string> names;
-    Ptr<trv::ISettingsEnumerator> settings(job->CreateSettingsEnumerator(), false);
-    while (trv::ISetting* setting = settings->Next()) {
-        names.push_back(Text(setting->GetCodeName()));
-    }
-    return names;
-}
-
 class CacheFileTest : public ::testing::Test {
 protected:
     void SetUp() override

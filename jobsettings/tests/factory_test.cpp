@@ -34,13 +34,6 @@ long CountOf(ISettingValue* value)
     return value->Release();
 }
 
-ISettingValue* Named(char const* className, char const* codeName)
-{
-    ADictionary attributes;
-    attributes.SetData(AQVString("CodeName"), AQVString(codeName));
-    return SettingValueFactory::CreateWithAttributes(AQVString(className), attributes);
-}
-
 }  // namespace
 
 TEST(SettingValueFactory, RegistryHoldsTheTenClassesFirstRegistrationWins)

@@ -22,16 +22,6 @@ using trv::AQVString;
 
 namespace {
 
-std::vector<std::string> CodeNames(trv::IJobSettings* job)
-{
-    std::vector<std::string> names;
-    Ptr<trv::ISettingsEnumerator> settings(job->CreateSettingsEnumerator(), false);
-    while (trv::ISetting* setting = settings->Next()) {
-        names.push_back(Text(setting->GetCodeName()));
-    }
-    return names;
-}
-
 // Job settings holding empty settings of the same code names as `from`.
 Ptr<trv::IJobSettings> EmptyTwin(trv::IJobSettings* from)
 {

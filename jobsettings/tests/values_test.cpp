@@ -567,13 +567,6 @@ ISettingValue* PaperSize(char const* codeName, char const* ppdName)
     return SettingValueFactory::CreatePaperSizeWithAttributes(attributes);
 }
 
-ISettingValue* Named(char const* className, char const* codeName)
-{
-    ADictionary attributes;
-    attributes.SetData(AQVString("CodeName"), AQVString(codeName));
-    return SettingValueFactory::CreateWithAttributes(AQVString(className), attributes);
-}
-
 }  // namespace
 
 TEST(SettingValueClasses, TextForms)

@@ -8,26 +8,17 @@
 #include <pdl/IPDLServer.h>
 #include <pdl/PDLClock.h>
 
-#include <printerdb/AAttribLoadPolicy.h>
-#include <printerdb/AAttributeMgr.h>
-#include <printerdb/AJobSettingsParser.h>
-#include <printerdb/IAttributeMgr.h>
-#include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 
-#include <jobsettings/IJobSettings.h>
-#include <jobsettings/ISetting.h>
-#include <jobsettings/ISettingValue.h>
+#include <modeljob/ModelJob.h>
 
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
-#include <trvutils/SystemVersion.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,21 +54,6 @@ std::string Text(AQVString const& text)
 {
     char const* bytes = text.GetUTF8String();
     return bytes != nullptr ? bytes : "";
-}
-
-// Sets SETTING to the value of that code name; an empty answer means done.
-std::string Choose(trvutils::IJobSettings& job, std::string const& setting, std::string const& value)
-{
-    trvutils::ISetting* s = job.SettingFromCodeName(AQVString(setting.c_str()));
-    if (s == nullptr)
-        return "the model has no job setting " + setting;
-    AQVString const name(value.c_str());
-    trvutils::ISettingValue* v = s->FindValueByCodeName(name.GetCFString());
-    if (v == nullptr)
-        return "the job setting " + setting + " has no value " + value;
-    if (!s->SetValueAndResolve(v, nullptr, true, false))
-        return "the job settings do not allow " + setting + "=" + value;
-    return std::string();
 }
 
 }  // namespace
@@ -120,39 +96,12 @@ int main(int argc, char** argv)
         return Usage("no command key given");
 
     try {
-        std::filesystem::path const xmldata = std::filesystem::path(bundle) / "Contents/Resources/XMLData";
-        if (!std::filesystem::is_directory(xmldata / "Printers"))
-            return Fail("no printer descriptions in " + (xmldata / "Printers").string());
-        trvutils::SetSystemVersion(AQVString("10.6.8"));
-        Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-        if (!manager)
-            return Fail("out of memory");
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(AQVString(xmldata.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
-        Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(TRV_PDL_MODEL), manager.Get()), false);
-        if (!info)
-            return Fail("no printer information for the model \"" TRV_PDL_MODEL "\"");
-
-        AJobSettingsParser parser;
-        Owned<trvutils::IJobSettings> job(parser.CreateJobSettings(*info, *manager), false);
-        if (!job || !job->MakeValid(true, false, nullptr))
-            return Fail("the model's job settings cannot be made valid");
-        for (auto const& [setting, value] : choices) {
-            std::string const problem = Choose(*job, setting, value);
-            if (!problem.empty())
-                return Fail(problem);
-        }
-        // A later choice may have moved an earlier one: every choice must hold.
-        for (auto const& [setting, value] : choices) {
-            trvutils::ISettingValue* current = job->GetSettingValue(AQVString(setting.c_str()));
-            if (current == nullptr || Text(current->GetCodeName()) != value)
-                return Fail("the job settings do not allow " + setting + "=" + value + " with the other choices");
-        }
-
-        Owned<IJobSettingsServer> settings(IJobSettingsServer::Create(job.Get()), false);
-        if (!settings)
-            return Fail("out of memory");
-        Owned<IPDLServer> server(IPDLServer::Create(info.Get(), settings.Get()), false);
+        std::string problem;
+        ModelJob const model = LoadModelJob(bundle, TRV_PDL_MODEL, choices, problem);
+        if (!problem.empty())
+            return Fail(problem);
+        IPrinterInformation* const info = model.info.Get();
+        Owned<IPDLServer> server(IPDLServer::Create(info, model.settings.Get()), false);
         if (!server)
             return Fail("the model names no known PDL server class (\"" + Text(info->GetClassName("APDLServer")) +
                         "\")");

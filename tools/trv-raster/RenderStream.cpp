@@ -8,51 +8,13 @@
 #include <render/ACommandSender.h>
 #include <render/IRenderer.h>
 #include <render/RenderPages.h>
-#include <status/IPrinterStatus.h>
+#include <status/StandInPrinterStatus.h>
 
-#include <trvutils/AQVException.h>
 #include <trvutils/AQVString.h>
 
 #include <memory>
 
 namespace {
-
-// The printer of a stream written to a file: its device subtype and nothing
-// else; no status, no counters, no device URI.
-class FilePrinterStatus : public IPrinterStatus {
-public:
-    explicit FilePrinterStatus(std::int32_t subtype) : subtype_(subtype) {}
-
-    long Retain() override { return 1; }
-    long Release() override { return 1; }
-    void Init(IIOConnection*, IPrinterInformation*, IJobSettingsServer*) override {}
-    bool IsStatusValid() override { return false; }
-    void UpdateStatus() override {}
-    std::int32_t GetDynamicCounterValue(bool) override { return 0; }
-    std::int64_t GetDynamicCounterValue64(bool) override { return 0; }
-    trvutils::ADictionary GetStatusDictionary() override { return {}; }
-    void PassToIOInterface(long) override {}
-    void UpdatePenConfig(IPensConfig*) override {}
-    IPensConfig* GetPenConfig() override { return nullptr; }
-    std::int32_t GetDeviceSubtype() override { return subtype_; }
-    std::int32_t GetStatusFlags() override { return 0; }
-    APrinterStatusSnapshot CreateSnapshot() override
-    {
-        throw trvutils::AQVInternalException("Status is not initialized");
-    }
-    trvutils::AQVString GetDeviceURI() override { return trvutils::AQVString(""); }
-    std::int32_t GetConnectionType() override { return 0; }
-    IIOInterface* GetIOInterface() override { return nullptr; }
-    IPensConfig* CreatePenConfigFromStatus() override { return nullptr; }
-    void SetPenConfig(IPensConfig*) override {}
-    IPenRegistry* GetPenRegistry() override { return nullptr; }
-    IPensConfigRegistry* GetPensConfigRegistry() override { return nullptr; }
-    void FillJobParameters(IJobSettingsServer*, trvutils::ADictionary&) override {}
-    trvutils::ADictionary GetOptionParameters() override { return {}; }
-
-private:
-    std::int32_t subtype_;
-};
 
 struct ReleaseInterface {
     void operator()(IIOInterface* i) const { i->Release(); }
@@ -66,7 +28,9 @@ struct ReleaseRenderer {
 std::uint64_t RenderStream(IPrinterInformation& info, IJobSettingsServer& settings, trvutils::ABundle const& bundle,
                            std::int32_t subtype, IRasterDataSource& source, IRasterDataSourceSetup& pages, int fd)
 {
-    FilePrinterStatus status(subtype);
+    // The printer of a stream written to a file: its device subtype and
+    // nothing else; no status, no counters, no device URI.
+    StandInPrinterStatus status(std::string(), subtype);
     ABasicIO basicIO(std::make_unique<ABasicIOImpl>(bundle));
     ACRIOInterface::AConstructParam parameter{nullptr, nullptr, &basicIO};
     std::unique_ptr<IIOInterface, ReleaseInterface> output(new AObjectClass<AIODirectInterface>(&parameter));

@@ -10,10 +10,11 @@
 // for a printer of device subtype N (default 2). A file that is not good
 // raster: a message and exit code 1.
 #include "JobBands.h"
-#include "ModelJob.h"
-#include "ModelPageSetup.h"
 #include "PngFile.h"
 #include "RenderStream.h"
+
+#include <modeljob/ModelJob.h>
+#include <rasterjob/ModelPageSetup.h>
 
 #include <frontend/ACupsOptions.h>
 #include <frontend/ARasterPage.h>

@@ -6,9 +6,8 @@
 // in the hole and around the disc.
 #include "ChildRun.h"
 #include "JobBands.h"
-#include "ModelJob.h"
-#include "ModelPageSetup.h"
-
+#include <modeljob/ModelJob.h>
+#include <rasterjob/ModelPageSetup.h>
 #include <render/ARasterDataSourceImplCUPS.h>
 
 #include <support/RenderTestSupport.h>

@@ -4,6 +4,7 @@
 
 #include <raster/ARasterFormatFactory.h>
 
+#include <testsupport/RasterStream.h>
 #include <trvutils/AQVException.h>
 
 #include <gtest/gtest.h>
@@ -18,48 +19,23 @@ namespace {
 
 cups_page_header2_t Header(unsigned width, unsigned height, cups_cspace_t space, unsigned bpc, unsigned bpp)
 {
-    cups_page_header2_t h{};
-    h.HWResolution[0] = 600;
-    h.HWResolution[1] = 600;
-    h.cupsWidth = width;
-    h.cupsHeight = height;
-    h.cupsColorSpace = space;
-    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
-    h.cupsBitsPerColor = bpc;
-    h.cupsBitsPerPixel = bpp;
-    h.cupsBytesPerLine = (width * bpp + 7) / 8;
-    return h;
+    return testsupport::RasterHeader(width, height, space, bpc, bpp);
 }
 
 // A raster stream in a temporary file, written with libcups's writer; each
 // page's rows hold their row number in every byte. `rowsWritten` below the
 // height cuts the last page short.
-class RasterFile {
+class RasterFile : public testsupport::RasterFile {
 public:
     explicit RasterFile(const std::vector<cups_page_header2_t>& pages, long rowsWritten = -1)
+        : testsupport::RasterFile(
+              pages,
+              [](const cups_page_header2_t&, unsigned, unsigned y, std::span<unsigned char> row) {
+                  std::memset(row.data(), static_cast<int>(y & 0xFF), row.size());
+              },
+              rowsWritten)
     {
-        file_ = std::tmpfile();
-        const int fd = fileno(file_);
-        cups_raster_t* r = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
-        for (cups_page_header2_t h : pages) {
-            // The writer checks the header as the reader does.
-            cupsRasterWriteHeader2(r, &h);
-            std::vector<unsigned char> row(h.cupsBytesPerLine);
-            const long rows = rowsWritten >= 0 ? rowsWritten : static_cast<long>(h.cupsHeight);
-            for (long y = 0; y < rows && y < static_cast<long>(h.cupsHeight); ++y) {
-                std::memset(row.data(), static_cast<int>(y & 0xFF), row.size());
-                cupsRasterWritePixels(r, row.data(), static_cast<unsigned>(row.size()));
-            }
-        }
-        cupsRasterClose(r);
-        std::fflush(file_);
-        lseek(fd, 0, SEEK_SET);
     }
-    ~RasterFile() { std::fclose(file_); }
-    int Descriptor() const { return fileno(file_); }
-
-private:
-    std::FILE* file_ = nullptr;
 };
 
 ARasterPageSetup PageSetup(double width, double height, double resolution)

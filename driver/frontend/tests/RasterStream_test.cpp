@@ -5,10 +5,12 @@
 // refused by name, also behind a compressed page.
 #include "frontend/ARasterPage.h"
 
+#include <testsupport/RasterStream.h>
 #include <trvutils/AQVException.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,16 +21,8 @@ namespace {
 
 cups_page_header2_t Header(unsigned width, unsigned height, cups_cspace_t space, unsigned bpc, unsigned colors)
 {
-    cups_page_header2_t h{};
-    h.HWResolution[0] = h.HWResolution[1] = 600;
+    cups_page_header2_t h = testsupport::RasterHeader(width, height, space, bpc, bpc * colors);
     h.PageSize[0] = h.PageSize[1] = 340;
-    h.cupsWidth = width;
-    h.cupsHeight = height;
-    h.cupsColorSpace = space;
-    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
-    h.cupsBitsPerColor = bpc;
-    h.cupsBitsPerPixel = bpc * colors;
-    h.cupsBytesPerLine = (width * bpc * colors + 7) / 8;
     h.cupsNumColors = colors;
     return h;
 }
@@ -57,17 +51,12 @@ public:
     void Write(cups_mode_t mode, const std::vector<cups_page_header2_t>& pages) const
     {
         lseek(Descriptor(), 0, SEEK_END);
-        cups_raster_t* r = cupsRasterOpen(Descriptor(), mode);
-        unsigned p = 0;
-        for (cups_page_header2_t h : pages) {
-            ASSERT_EQ(cupsRasterWriteHeader2(r, &h), 1);
-            for (unsigned y = 0; y < h.cupsHeight; ++y) {
-                const std::vector<unsigned char> row = Row(h, p, y);
-                cupsRasterWritePixels(r, const_cast<unsigned char*>(row.data()), h.cupsBytesPerLine);
-            }
-            ++p;
-        }
-        cupsRasterClose(r);
+        ASSERT_TRUE(testsupport::WriteRasterStream(
+            Descriptor(), mode, pages,
+            [](const cups_page_header2_t& h, unsigned p, unsigned y, std::span<unsigned char> row) {
+                const std::vector<unsigned char> bytes = Row(h, p, y);
+                std::copy(bytes.begin(), bytes.end(), row.begin());
+            }));
     }
 
 private:

@@ -207,6 +207,8 @@ void AIODirectInterface::ToDevice(void const* data, std::size_t length, std::uin
         int const rc = doneCondition_.TimedWait(mutex_, wait);
         if (rc == 0)
             continue;
+        if (rc == io::kIOWriteTimeoutErr && (completedId_ >= id || writerEnded_))
+            continue;  // the write ended as the wait timed out
         if (rc != io::kIOWriteTimeoutErr) {
             guard.Unlock();
             ReportFailure();

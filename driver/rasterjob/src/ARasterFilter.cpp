@@ -1,9 +1,10 @@
 #include <rasterjob/ARasterFilter.h>
 
 #include "FirstPageAhead.h"
-#include "ModelPageSetup.h"
 
 #include <rasterjob/APreFilters.h>
+#include <rasterjob/CustomPaperCheck.h>
+#include <rasterjob/ModelPageSetup.h>
 #include <rasterjob/AlarmCleanup.h>
 #include <rasterjob/JobSettingsCheck.h>
 #include <rasterjob/JobSettingsLoad.h>

@@ -9,6 +9,7 @@
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
 
+#include <testsupport/RasterStream.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
 
@@ -24,14 +25,8 @@ namespace {
 
 cups_page_header2_t DiscHeader(unsigned dpi)
 {
-    cups_page_header2_t h{};
-    h.HWResolution[0] = h.HWResolution[1] = dpi;
-    h.cupsWidth = h.cupsHeight = static_cast<unsigned>(120 / 25.4 * dpi + 0.5);
-    h.cupsColorSpace = CUPS_CSPACE_RGB;
-    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
-    h.cupsBitsPerColor = 8;
-    h.cupsBitsPerPixel = 24;
-    h.cupsBytesPerLine = h.cupsWidth * 3;
+    const unsigned size = static_cast<unsigned>(120 / 25.4 * dpi + 0.5);
+    cups_page_header2_t h = testsupport::RasterHeader(size, size, CUPS_CSPACE_RGB, 8, 24, dpi, dpi);
     h.cupsInteger[1] = 1180;
     h.cupsInteger[2] = 240;
     return h;
@@ -41,16 +36,11 @@ cups_page_header2_t DiscHeader(unsigned dpi)
 int DiscStream(unsigned dpi)
 {
     const int fd = memfd_create("page", 0);
-    cups_raster_t* r = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
-    cups_page_header2_t h = DiscHeader(dpi);
-    cupsRasterWriteHeader2(r, &h);
-    std::vector<unsigned char> row(h.cupsBytesPerLine);
-    for (unsigned y = 0; y < h.cupsHeight; ++y) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<unsigned char>(i / 3 + y);
-        cupsRasterWritePixels(r, row.data(), static_cast<unsigned>(row.size()));
-    }
-    cupsRasterClose(r);
+    testsupport::WriteRasterStream(fd, CUPS_RASTER_WRITE, {DiscHeader(dpi)},
+                                   [](const cups_page_header2_t&, unsigned, unsigned y, std::span<unsigned char> row) {
+                                       for (std::size_t i = 0; i < row.size(); ++i)
+                                           row[i] = static_cast<unsigned char>(i / 3 + y);
+                                   });
     return fd;
 }
 

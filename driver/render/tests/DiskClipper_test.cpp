@@ -6,10 +6,10 @@
 #include "render/ARasterBandDiskClipper.h"
 
 #include "support/RenderTestSupport.h"
-#include "support/StandInPrinterStatus.h"
 
 #include <frontend/ACupsOptions.h>
 #include <frontend/ARasterPage.h>
+#include <status/StandInPrinterStatus.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
@@ -87,7 +87,7 @@ struct SmallPage {
     static cups_page_header2_t Make(unsigned outer, unsigned inner, const char* string3, unsigned width,
                                     unsigned height)
     {
-        cups_page_header2_t h = Header(width, height, CUPS_CSPACE_RGB, 8, 24);
+        cups_page_header2_t h = RasterHeader(width, height, CUPS_CSPACE_RGB, 8, 24);
         h.cupsInteger[1] = outer;
         h.cupsInteger[2] = inner;
         std::snprintf(h.cupsString[3], sizeof h.cupsString[3], "%s", string3);

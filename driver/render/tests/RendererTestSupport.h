@@ -19,7 +19,7 @@
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/APrinterInformation.h>
-#include <status/IPrinterStatus.h>
+#include <status/StandInPrinterStatus.h>
 
 #include <trvutils/ABuffer.h>
 #include <trvutils/ADictionary.h>
@@ -131,40 +131,21 @@ inline ASharedObjectPtr<TestPrinterInformation> MakePrinterInformation(IAttribut
     return info;
 }
 
-class FakePrinterStatus : public IPrinterStatus {
+// A status whose values count as read, with a usage counter that notes
+// each ask.
+class FakePrinterStatus : public StandInPrinterStatus {
 public:
-    std::int32_t subtype = 0;
-    std::string uri = "usb://Varnholt/Quenby?serial=Q1";
+    FakePrinterStatus() : StandInPrinterStatus("usb://Varnholt/Quenby?serial=Q1") { valid = true; }
+
     std::int32_t counter = 200;
     std::vector<bool> counterAsks;  // endOfJob of each ask
 
-    long Retain() override { return 1; }
-    long Release() override { return 1; }
-    void Init(IIOConnection*, IPrinterInformation*, IJobSettingsServer*) override {}
-    bool IsStatusValid() override { return true; }
-    void UpdateStatus() override {}
     std::int32_t GetDynamicCounterValue(bool endOfJob) override
     {
         counterAsks.push_back(endOfJob);
         return counter;
     }
     std::int64_t GetDynamicCounterValue64(bool endOfJob) override { return GetDynamicCounterValue(endOfJob); }
-    trvutils::ADictionary GetStatusDictionary() override { return trvutils::ADictionary(); }
-    void PassToIOInterface(long) override {}
-    void UpdatePenConfig(IPensConfig*) override {}
-    IPensConfig* GetPenConfig() override { return nullptr; }
-    std::int32_t GetDeviceSubtype() override { return subtype; }
-    std::int32_t GetStatusFlags() override { return 0; }
-    APrinterStatusSnapshot CreateSnapshot() override { throw trvutils::AQVInternalException("Status is not initialized"); }
-    trvutils::AQVString GetDeviceURI() override { return trvutils::AQVString(uri.c_str()); }
-    std::int32_t GetConnectionType() override { return 0; }
-    IIOInterface* GetIOInterface() override { return nullptr; }
-    IPensConfig* CreatePenConfigFromStatus() override { return nullptr; }
-    void SetPenConfig(IPensConfig*) override {}
-    IPenRegistry* GetPenRegistry() override { return nullptr; }
-    IPensConfigRegistry* GetPensConfigRegistry() override { return nullptr; }
-    void FillJobParameters(IJobSettingsServer*, trvutils::ADictionary&) override {}
-    trvutils::ADictionary GetOptionParameters() override { return trvutils::ADictionary(); }
 };
 
 // Every list handed over, as bytes, with the markers and purges between

@@ -11,7 +11,7 @@
 
 #include <io/IPensConfig.h>
 #include <status/ADictionaryKeyValueInfo.h>
-#include <status/IPrinterStatus.h>
+#include <status/StandInPrinterStatus.h>
 
 #include <testsupport/QVText.h>
 #include <trvutils/ACFRef.h>
@@ -33,9 +33,8 @@ using namespace PPDGeneration;
 using testsupport::Text;
 
 // The printer's status from a dictionary the test fills.
-class FakeStatus : public IPrinterStatus {
+class FakeStatus : public StandInPrinterStatus {
 public:
-    void Init(IIOConnection*, IPrinterInformation*, IJobSettingsServer*) override {}
     bool IsStatusValid() override { return initialized; }
     void UpdateStatus() override
     {
@@ -44,10 +43,7 @@ public:
             throw trvutils::AQVInternalException("printer gone");
         }
     }
-    std::int32_t GetDynamicCounterValue(bool) override { return 0; }
-    std::int64_t GetDynamicCounterValue64(bool) override { return 0; }
     trvutils::ADictionary GetStatusDictionary() override { return values; }
-    void PassToIOInterface(long) override {}
     void UpdatePenConfig(IPensConfig*) override { UpdateStatus(); }
     IPensConfig* GetPenConfig() override { return initialized ? pens.Get() : nullptr; }
     // The printer generation by the serial number's beginning.
@@ -61,7 +57,6 @@ public:
         }
         return serial.rfind("Drell", 0) == 0 || serial.rfind("Vosk", 0) == 0 ? 1 : 0;
     }
-    std::int32_t GetStatusFlags() override { return 0; }
     APrinterStatusSnapshot CreateSnapshot() override
     {
         if (!initialized) {
@@ -71,15 +66,6 @@ public:
         source.Merge(values);
         return APrinterStatusSnapshot(&source, &lock);
     }
-    AQVString GetDeviceURI() override { return AQVString(); }
-    std::int32_t GetConnectionType() override { return 0; }
-    IIOInterface* GetIOInterface() override { return nullptr; }
-    IPensConfig* CreatePenConfigFromStatus() override { return nullptr; }
-    void SetPenConfig(IPensConfig*) override {}
-    IPenRegistry* GetPenRegistry() override { return nullptr; }
-    IPensConfigRegistry* GetPensConfigRegistry() override { return nullptr; }
-    void FillJobParameters(IJobSettingsServer*, trvutils::ADictionary&) override {}
-    trvutils::ADictionary GetOptionParameters() override { return trvutils::ADictionary(); }
 
     bool initialized = true;
     bool updateFails = false;

@@ -12,6 +12,7 @@
 #include <printerinfo/IPrinterInformation.h>
 
 #include <testsupport/DiscRingGeometry.h>
+#include <testsupport/RasterStream.h>
 #include <testsupport/TempFolder.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
@@ -46,55 +47,20 @@ inline std::string SourcePath(const std::string& relative)
 // The 120 mm label page in points.
 constexpr double kLabelPoints = 120 / 25.4 * 72;
 
-inline cups_page_header2_t Header(unsigned width, unsigned height, cups_cspace_t space, unsigned bpc, unsigned bpp,
-                                  unsigned hdpi = 600, unsigned vdpi = 600)
-{
-    cups_page_header2_t h{};
-    h.HWResolution[0] = hdpi;
-    h.HWResolution[1] = vdpi;
-    h.cupsWidth = width;
-    h.cupsHeight = height;
-    h.cupsColorSpace = space;
-    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
-    h.cupsBitsPerColor = bpc;
-    h.cupsBitsPerPixel = bpp;
-    h.cupsBytesPerLine = (width * bpp + 7) / 8;
-    return h;
-}
+using testsupport::RasterHeader;
 
 // A raster stream in a temporary file, written with libcups's writer. Every
 // byte of row y of page p is (y * 7 + p * 31 + x) % 251: never white.
-class RasterFile {
+class RasterFile : public testsupport::RasterFile {
 public:
     explicit RasterFile(const std::vector<cups_page_header2_t>& pages)
+        : testsupport::RasterFile(pages, [](const cups_page_header2_t&, unsigned p, unsigned y,
+                                            std::span<unsigned char> row) {
+              for (std::size_t x = 0; x < row.size(); ++x)
+                  row[x] = static_cast<unsigned char>((y * 7 + p * 31 + x) % 251);
+          })
     {
-        file_ = std::tmpfile();
-        if (file_ == nullptr)
-            throw std::runtime_error("no temporary file");
-        const int fd = fileno(file_);
-        cups_raster_t* r = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
-        unsigned p = 0;
-        for (cups_page_header2_t h : pages) {
-            cupsRasterWriteHeader2(r, &h);
-            std::vector<unsigned char> row(h.cupsBytesPerLine);
-            for (unsigned y = 0; y < h.cupsHeight; ++y) {
-                for (std::size_t x = 0; x < row.size(); ++x)
-                    row[x] = static_cast<unsigned char>((y * 7 + p * 31 + x) % 251);
-                cupsRasterWritePixels(r, row.data(), static_cast<unsigned>(row.size()));
-            }
-            ++p;
-        }
-        cupsRasterClose(r);
-        std::fflush(file_);
-        lseek(fd, 0, SEEK_SET);
     }
-    ~RasterFile() { std::fclose(file_); }
-    RasterFile(const RasterFile&) = delete;
-    RasterFile& operator=(const RasterFile&) = delete;
-    int Descriptor() const { return fileno(file_); }
-
-private:
-    std::FILE* file_ = nullptr;
 };
 
 // A page setup of a paper without margins, the raster's own size.

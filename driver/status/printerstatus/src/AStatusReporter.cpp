@@ -84,9 +84,13 @@ void AStatusReporterImpl::ReleaseBlockedReport()
 
 bool AStatusReporterImpl::LockOutput()
 {
-    if (stop_)
-        return false;
+    // Counted in before the stop flag is read: a reporter that stops after
+    // this sender came in waits until it has left.
     ++lockers_;
+    if (stop_) {
+        --lockers_;
+        return false;
+    }
     outputMutex_.Lock();
     // Held off while a recoverable error shows, until the reporter reports a
     // change or stops.

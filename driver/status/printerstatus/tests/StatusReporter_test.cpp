@@ -172,8 +172,8 @@ using Script = std::vector<AScriptedInterpreter::Step>;
 struct Reporter {
     explicit Reporter(Script script)
         : interpreter(std::move(script), clock),
-          reporter(std::make_unique<AStatusReporter>(
-              new AStatusReporterImpl(&job, &interpreter, &notification, &clock)))
+          impl(new AStatusReporterImpl(&job, &interpreter, &notification, &clock)),
+          reporter(std::make_unique<AStatusReporter>(impl))
     {
     }
 
@@ -190,6 +190,7 @@ struct Reporter {
     AFakeJob job;
     ARecordingNotification notification;
     AScriptedInterpreter interpreter;
+    AStatusReporterImpl* impl;  // owned by the reporter
     std::unique_ptr<AStatusReporter> reporter;
 };
 
@@ -303,6 +304,10 @@ TEST(AStatusReporter, DestructionStopsTheThreadInEachWait)
         std::atomic<int> answer{-1};
         AStatusReporter* reporter = r.reporter.get();
         std::thread sender([&answer, reporter] { answer = reporter->LockOutput() ? 1 : 0; });
+        // The sender must be inside LockOutput before the reporter goes: a
+        // call that comes after would reach a destroyed reporter.
+        while (r.impl->SendersInLockOutput() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         r.reporter.reset();
         sender.join();

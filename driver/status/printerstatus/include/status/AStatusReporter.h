@@ -41,6 +41,9 @@ public:
     void UnlockOutput() override;
     bool IsOutputLocked() override { return outputLocked_; }
     APrinterStatusInfo GetLastStatusInfo() override;
+    // How many senders are inside LockOutput; a stopping reporter waits
+    // until none is.
+    int SendersInLockOutput() const { return lockers_; }
 
     // The thread's name.
     static char const* const kThreadName;

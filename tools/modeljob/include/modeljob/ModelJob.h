@@ -1,7 +1,7 @@
 // The shipped model's printer information and a job's settings, loaded from
 // the driver bundle as the driver loads them, with chosen setting values.
-#ifndef TRV_RASTER_MODELJOB_H
-#define TRV_RASTER_MODELJOB_H
+#ifndef MODELJOB_MODELJOB_H
+#define MODELJOB_MODELJOB_H
 
 #include <printerdb/IAttributeMgr.h>
 #include <printerdb/IJobSettingsServer.h>
@@ -23,8 +23,9 @@ struct ModelJob {
 };
 
 // The model `model` of the bundle at `bundle`, its job settings made valid,
-// then each (setting, value) chosen by code name in order. Empty `error`
-// when it worked; a one-line reason otherwise.
+// then each (setting, value) chosen by code name in order; every choice
+// must still hold after the last. Empty `error` when it worked; a one-line
+// reason otherwise. Raises what loading the model's description raises.
 ModelJob LoadModelJob(const std::string& bundle, const char* model,
                       const std::vector<std::pair<std::string, std::string>>& choices, std::string& error);
 

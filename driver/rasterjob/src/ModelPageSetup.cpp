@@ -1,4 +1,4 @@
-#include "ModelPageSetup.h"
+#include <rasterjob/ModelPageSetup.h>
 
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>

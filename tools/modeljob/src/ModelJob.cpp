@@ -1,4 +1,4 @@
-#include "ModelJob.h"
+#include "modeljob/ModelJob.h"
 
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
@@ -51,6 +51,10 @@ ModelJob LoadModelJob(const std::string& bundle, const char* model,
     }
     trvutils::SetSystemVersion(AQVString("10.6.8"));
     m.manager = ASharedObjectPtr<IAttributeMgr>(AAttributeMgr::Create(), false);
+    if (!m.manager) {
+        error = "out of memory";
+        return m;
+    }
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     m.manager->Load(AQVString(xmldata.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
     m.info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create(AQVString(model), m.manager.Get()),
@@ -70,6 +74,7 @@ ModelJob LoadModelJob(const std::string& bundle, const char* model,
         if (!error.empty())
             return m;
     }
+    // A later choice may have moved an earlier one: every choice must hold.
     for (const auto& [setting, value] : choices) {
         trvutils::ISettingValue* current = m.job->GetSettingValue(AQVString(setting.c_str()));
         if (current == nullptr || Text(current->GetCodeName()) != value) {
@@ -78,5 +83,7 @@ ModelJob LoadModelJob(const std::string& bundle, const char* model,
         }
     }
     m.settings = ASharedObjectPtr<IJobSettingsServer>(IJobSettingsServer::Create(m.job.Get()), false);
+    if (!m.settings)
+        error = "out of memory";
     return m;
 }
