@@ -143,8 +143,24 @@ void APPD::DropUnwritableParts()
     for (AQVString const& keyword : seen)
         RemoveAttributes(keyword, nullptr);
     // Paper sizes are written with the option PageSize only.
-    while (FindOption(AQVString("PageSize")) == nullptr && !paperSizes_.empty())
+    IPPDOption* pageSize = FindOption(AQVString("PageSize"));
+    while (pageSize == nullptr && !paperSizes_.empty())
         RemovePaperSize(paperSizes_.back());
+    // libcups lists the sizes in the order it first meets them, among the
+    // PageSize choices and the geometry lines, so a file whose lines follow
+    // another order would read back in a third one: the sizes follow the
+    // PageSize choices (those it lacks keep their order, after them).
+    if (pageSize != nullptr) {
+        ChoiceList const& choices = pageSize->GetChoices();
+        auto rank = [&](IPPDPaperSize const* size) {
+            AQVString const name = size->GetName();
+            auto const found = std::find_if(choices.begin(), choices.end(),
+                                            [&](IPPDChoice const* c) { return c->GetKeyword() == name; });
+            return found - choices.begin();
+        };
+        std::stable_sort(paperSizes_.begin(), paperSizes_.end(),
+                         [&](IPPDPaperSize const* a, IPPDPaperSize const* b) { return rank(a) < rank(b); });
+    }
 }
 
 // libcups keeps no sub-groups: it lists their framing lines as attributes,

@@ -154,15 +154,17 @@ TEST(Reader, FixtureComesBackNormalised)
 TEST(Reader, RoundTrips)
 {
     TempFolder folder;
+    // sizes-before-choices.ppd lists its page geometry before the PageSize
+    // choices, in another order than they have.
     std::vector<fs::path> files = {Fixture("custom-fr-de.ppd"), Fixture("custom-fr-de.ppd.gz"),
-                                   Fixture("document.golden.ppd")};
+                                   Fixture("document.golden.ppd"), Fixture("sizes-before-choices.ppd")};
     fs::path installed("/usr/share/ppd/cupsfilters");
     std::error_code error;
     for (auto const& entry : fs::directory_iterator(installed, error)) {
         if (entry.path().extension() == ".ppd" || entry.path().extension() == ".gz")
             files.push_back(entry.path());
     }
-    if (files.size() == 3)
+    if (files.size() == 4)
         ADD_FAILURE() << "no PPDs in " << installed << " (Debian package cups-filters)";
     for (fs::path const& file : files)
         ExpectRoundTrip(file, folder);
