@@ -70,7 +70,7 @@ void SetRasterizerOptions(RasterizerInputs const& in, ACupsOptions& options)
         options.Set("QVDuplex", duplex);
         options.Set("sides", sides);
     }
-    Put(options, "ColorModel", in.rasterFormatName);
+    Put(options, "ColorModel", in.colorModel);
     if (in.fullBleed)
         options.SetFormat(AQVString("cupsBorderlessScalingFactor"), "%.4f",
                           static_cast<double>(static_cast<float>(in.borderlessScaling)));
@@ -150,8 +150,11 @@ RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInfo
     if (format == nullptr)
         throw trvutils::AQVInternalException("Unsupported input format");
     in.rasterFormatName = Text(format->GetName());
+    AQVString space;
+    format->GetColorSpace(space);
+    in.colorModel = Text(space);
     format->Release();
-    if (in.rasterFormatName.empty())
+    if (in.rasterFormatName.empty() || in.colorModel.empty())
         throw trvutils::AQVInternalException("Unsupported input format");
     in.fullBleed = settings.GetPhysicalMediaSizeFullBleed();
     if (in.fullBleed) {

@@ -33,6 +33,7 @@ RasterizerInputs Letter()
     in.paperRect = {0, 0, 792, 612};
     in.paperPPDName = "Disc120";
     in.rasterFormatName = "RasterFormat_RGB24";
+    in.colorModel = "RGB";
     in.amcColorModeType = "genericRGB";
     in.colorMatching = "AP_ApplicationColorMatching";
     return in;
@@ -46,7 +47,7 @@ struct RasterizerCase {
 
 TEST(RasterizerOptions, FollowTheJobSettings)
 {
-    Options const base{{"Resolution", "600x1200dpi"}, {"media", "Disc120"}, {"ColorModel", "RasterFormat_RGB24"}};
+    Options const base{{"Resolution", "600x1200dpi"}, {"media", "Disc120"}, {"ColorModel", "RGB"}};
     auto with = [&](Options extra) {
         Options all = base;
         for (auto const& [k, v] : extra)

@@ -82,11 +82,9 @@ probe() {  # case index
   local name=${cases[$1]} rec=$out/${cases[$1]}.prn flags=()
   "$trv_pcl" --png "$out/$name" "$rec" >"$out/$name.txt" 2>&1 || { echo "FAIL: $name: trv-pcl: $(tail -3 "$out/$name.txt")"; return 1; }
   [ -e "$out/$name-page2-plane0.png" ] && { echo "FAIL: $name: more than one page"; return 1; }
-  # Open fault: at best quality the job asks pdftoraster for the colour
-  # model by the raster format's name ("RasterFormat_RGB24_K1"), which the
-  # PPD does not offer; pdftoraster falls back to RGB and the black plane
-  # stays empty: black is printed from colour inks.
-  [ -n "${TRV_E2E_KNOWN_FAULTS:-}" ] && [[ $name == best-* ]] && flags+=(--black-ink)
+  # At best quality the black of the label is printed with black ink: the
+  # job asks pdftoraster for the PPD's "RGBW" colour model.
+  [[ $name == best-* ]] && flags+=(--black-ink)
   # shellcheck disable=SC2086  # two numbers
   python3 "$here/probe-label.py" --ring ${ring[$1]} ${flags[@]+"${flags[@]}"} "$out/$name"-page1-plane*.png |
     sed "s/^FAIL: /FAIL: $name: /"

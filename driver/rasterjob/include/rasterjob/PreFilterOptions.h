@@ -21,6 +21,9 @@ struct RasterizerInputs {
     unsigned systemVersion = 0x1068;
     long long tumbleMode = 0;
     std::string rasterFormatName;
+    // The queue PPD's colour model that makes the converter write that
+    // format: the format's colour space ("RGB", "RGBW", "Gray", ...).
+    std::string colorModel;
     bool fullBleed = false;
     double borderlessScaling = 1.0;
     std::string amcColorModeType;
