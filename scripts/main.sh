@@ -53,11 +53,11 @@ xmldata=$bundle/Contents/Resources/XMLData
 } > "$out/bundle.txt"
 SOFTWARE=CUPS/2.4.2 TRV_VENDOR_NAME=Varnholt "$build/tools/trv-ppd" "$bundle" Varnholt_Quenby > "$out/disc.ppd"
 
-# The printer's status comes from the device-management plug-in's simulator:
-# an idle disc printer with its serial number.
-scenario=$root/driver/platterline/tests/scheduler/idle-printer.plist
+# The printer is the recording backend: through CUPS' side channel it
+# answers as a disc printer's connection does (its device ID names the
+# serial number, which picks the printer's flow file).
 print=(unshare -m --propagation private
-       "$root/testsupport/cupsd/private-cupsd.sh" --port 8690 --env "TRV_DMF_SCENARIO=$scenario"
+       "$root/testsupport/cupsd/private-cupsd.sh" --port 8690
        --filter "$bundle/Contents/MacOS/Platterline" --ppd "$out/disc.ppd"
        -- "$root/scripts/print-label.sh" "$build" "$backend" "$build/tools/trv-pcl"
        "$root/data/samples/disc-label.pdf" "$out")
