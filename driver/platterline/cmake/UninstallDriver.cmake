@@ -1,0 +1,35 @@
+# Removes what `cmake --install <build> --component platterline-driver` put
+# in place (DESTDIR as for the install): the two links CUPS runs the driver
+# by, when they still name the installed program, and the driver bundle,
+# with the vendor folders above it once they are empty.
+#   cmake -DBUNDLE=<installed bundle> -DSERVERBIN=<CUPS ServerBin> -P UninstallDriver.cmake
+if(NOT BUNDLE OR NOT SERVERBIN)
+  message(FATAL_ERROR "UninstallDriver.cmake needs -DBUNDLE=... and -DSERVERBIN=...")
+endif()
+set(program "${BUNDLE}/Contents/MacOS/Platterline")
+foreach(link driver/QVPlatterline filter/Platterline)
+  set(path "$ENV{DESTDIR}${SERVERBIN}/${link}")
+  if(IS_SYMLINK "${path}")
+    file(READ_SYMLINK "${path}" target)
+    if(target STREQUAL program)
+      file(REMOVE "${path}")
+      message(STATUS "Removed: ${path}")
+    else()
+      message(STATUS "Left alone: ${path} (it names ${target})")
+    endif()
+  endif()
+endforeach()
+set(folder "$ENV{DESTDIR}${BUNDLE}")
+if(IS_DIRECTORY "${folder}")
+  file(REMOVE_RECURSE "${folder}")
+  message(STATUS "Removed: ${folder}")
+endif()
+# <vendor>/cups and <vendor>, when nothing else is left in them.
+foreach(level 1 2)
+  get_filename_component(folder "${folder}" DIRECTORY)
+  file(GLOB left "${folder}/*")
+  if(left OR NOT IS_DIRECTORY "${folder}")
+    break()
+  endif()
+  file(REMOVE_RECURSE "${folder}")
+endforeach()

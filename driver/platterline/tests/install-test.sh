@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The driver's install into a staging folder (DESTDIR): the bundle with the
+# program, the two links CUPS runs it by, modes a scheduler accepts; then
+# the uninstall leaves nothing behind.
+#   install-test.sh BUILD_TREE SERVERBIN INSTALLED_BUNDLE UNINSTALL-COMMAND...
+set -uo pipefail
+build=$1 serverbin=$2 bundle=$3
+shift 3
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+DESTDIR=$stage cmake --install "$build" --component platterline-driver >/dev/null || { echo "FAIL: install"; exit 1; }
+program=$bundle/Contents/MacOS/Platterline
+[ -x "$stage$program" ] || fail "no program at $program"
+[ "$(stat -c %a "$stage$program")" = 755 ] || fail "the program's mode is $(stat -c %a "$stage$program")"
+[ -f "$stage$bundle/Contents/Info.plist" ] || fail "no Info.plist in the bundle"
+for link in driver/QVPlatterline filter/Platterline; do
+  [ "$(readlink "$stage$serverbin/$link")" = "$program" ] || fail "$serverbin/$link does not name $program"
+done
+# No file a scheduler's user could change: nothing writable by group or others.
+writable=$(find "$stage" -perm /022 ! -type l | head -3)
+[ -z "$writable" ] || fail "writable by others: $writable"
+# A link that names another program is not ours to remove.
+ln -sfn /usr/bin/true "$stage$serverbin/filter/Platterline"
+
+DESTDIR=$stage "$@" >/dev/null || fail "uninstall"
+[ -e "$stage$bundle" ] && fail "the bundle is still there"
+[ -e "$stage$(dirname "$(dirname "$bundle")")" ] && fail "the empty vendor folder is still there"
+[ -L "$stage$serverbin/driver/QVPlatterline" ] && fail "the driver link is still there"
+[ -L "$stage$serverbin/filter/Platterline" ] || fail "a link that names another program was removed"
+rm -f "$stage$serverbin/filter/Platterline"
+left=$(find "$stage" ! -type d | head -3)
+[ -z "$left" ] || fail "left behind: $left"
+[ "$failures" -eq 0 ] && echo "all passed"
+exit "$failures"
