@@ -79,6 +79,9 @@ void ReleaseRef(T*& object)
     object = nullptr;
 }
 
+// How long a page that ended early waits for a cancel that may have cut it.
+constexpr std::uint64_t kCutPageStopWaitMicroseconds = 2 * 1000 * 1000;
+
 // The waits' limits of this process's jobs.
 std::atomic<int> readyWaitSeconds{ARasterFilter::kReadyWaitSeconds};
 std::atomic<int> endOfJobWaitSeconds{ARasterFilter::kEndOfJobWaitSeconds};
@@ -638,6 +641,10 @@ bool ARasterFilter::PrintPages()
             ReportSupplyLevels();
         }
     } catch (std::exception const& error) {
+        // CUPS cancels a job by signalling its filters together: the
+        // pre-filters' raster may be cut before the signal reaches this
+        // process. A cut page fails the job only when no stop follows soon.
+        monitor_.TimedWaitForStopLevel(1, kCutPageStopWaitMicroseconds);
         failedStep("Page", error);
     }
     try {
