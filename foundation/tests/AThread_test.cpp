@@ -82,7 +82,10 @@ TEST(AThread, CancelAndKillStopARunningThread)
         Stopwatch watch;
         EXPECT_EQ(kill ? thread.Kill() : thread.Cancel(), 0);
         EXPECT_TRUE(thread.IsRunning() || thread.GetThreadState() == AThread::kEnded);
-        EXPECT_EQ(thread.Cancel(), thread.GetThreadState() == AThread::kEnded ? 1 : 0);
+        // A second cancel answers 1 once the thread has ended, else 0; the
+        // thread may end between the call and a look at its state.
+        int const again = thread.Cancel();
+        EXPECT_TRUE(again == 0 || (again == 1 && thread.GetThreadState() == AThread::kEnded)) << again;
         EXPECT_EQ(thread.WaitForThreadToEnd(), 0);
         EXPECT_LT(watch.Milliseconds(), testsupport::kPromptMilliseconds);
         EXPECT_TRUE(finished.load());  // the function ran to its end
