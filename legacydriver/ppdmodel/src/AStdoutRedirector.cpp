@@ -16,11 +16,7 @@ namespace {
 
 }  // namespace
 
-AStdoutRedirector::ASavedDescriptor::ASavedDescriptor(int descriptor)
-    // The saved copy never takes the number of a standard descriptor (which
-    // a later redirection would overwrite) and is not inherited by programs
-    // the process starts.
-    : fDescriptor(descriptor), fSaved(fcntl(descriptor, F_DUPFD_CLOEXEC, 3))
+AStdoutRedirector::ASavedDescriptor::ASavedDescriptor(int descriptor) : fDescriptor(descriptor), fSaved(dup(descriptor))
 {
 }
 

@@ -34,6 +34,16 @@ TEST(Ownership, AValueAddedToTwoRecordersIsClonedForEachAndOutlivesBoth)
     value.reset();
     first.reset();
     EXPECT_EQ(Written(second), "*Duplex On: \"<</Duplex true>>setpagedevice\"\n");
+
+    // And the other way round: the value outlives both recorders.
+    AQuotedValue const kept("kept");
+    {
+        AKeyWordRecorder one("A");
+        AKeyWordRecorder two("B");
+        one.AddMainWord(kept, Choice("x"));
+        two.AddParamWord(kept, Choice("y"));
+    }
+    EXPECT_EQ(Written(kept), ": \"kept\"");
 }
 
 TEST(Ownership, ClonesOfBuiltValuesBehaveAsTheirBases)
