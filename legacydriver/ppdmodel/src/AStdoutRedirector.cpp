@@ -16,7 +16,8 @@ namespace {
 
 }  // namespace
 
-AStdoutRedirector::ASavedDescriptor::ASavedDescriptor(int descriptor) : fDescriptor(descriptor), fSaved(dup(descriptor))
+AStdoutRedirector::ASavedDescriptor::ASavedDescriptor(int descriptor)
+    : fDescriptor(descriptor), fSaved(dup(descriptor))
 {
 }
 
@@ -24,8 +25,8 @@ AStdoutRedirector::ASavedDescriptor::~ASavedDescriptor()
 {
     try {
         RedirectTo(nullptr, O_RDWR | O_CREAT, 0777);
-    } catch (std::system_error const&) {
-        // Without a saved copy there is nothing to go back to.
+    } catch (...) {
+        // Without a saved copy there is nothing to go back to; exit goes on.
     }
     if (fSaved >= 0)
         close(fSaved);

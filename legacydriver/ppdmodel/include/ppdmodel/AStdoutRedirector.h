@@ -6,7 +6,6 @@
 #ifndef PPDMODEL_ASTDOUTREDIRECTOR_H
 #define PPDMODEL_ASTDOUTREDIRECTOR_H
 
-
 class AStdoutRedirector {
 public:
     class ASavedDescriptor {
