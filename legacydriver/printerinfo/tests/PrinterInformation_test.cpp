@@ -57,7 +57,10 @@ TEST_F(ClassicPrinterInfo, ListsCarryTheirValuesAndDefaults)
     auto const sizes = info->GetPaperSizes();
     ASSERT_EQ(sizes.values.size(), 3u);
     EXPECT_EQ(Text(sizes.defaultValue.GetCodeName()), "letter");
-    EXPECT_EQ(sizes.values[0].GetPaperRect().right, 612);
+    // The sheet around the imageable area, whose top left is 0, 0.
+    PMRect const paper = sizes.values[0].GetPaperRect();
+    EXPECT_EQ(paper.right - paper.left, 612);
+    EXPECT_EQ(paper.top, -9);
     EXPECT_EQ(sizes.values[0].GetPageRect().bottom, 792 - 9 - 36);
     EXPECT_TRUE(sizes.values[1].IsFullBleed());
     EXPECT_TRUE(sizes.values[2].IsBanner());
