@@ -1,6 +1,7 @@
 // The disc printer's job settings through the older fronts: valid values,
 // enabled states, defaults, and the job-template round trip.
 #include <legacyutility/AJobSettings.h>
+#include <legacyutility/AJobSettingsContainerCache.h>
 #include <legacyutility/SettingCodeNames.h>
 
 #include <printerdb/AAttribLoadPolicy.h>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -155,6 +158,44 @@ TEST_F(DiscJobSettings, SetValueWithoutHeuristicsChangesExactlyOneSetting)
     auto other = Make();
     other->SettingFromCodeName(AQVString(kSettingCodeNames[kSettingPaperType]))->SetValue(glossy, true, true);
     EXPECT_EQ(Snapshot(*other).at("QVPrintQuality"), "best");
+}
+
+TEST_F(DiscJobSettings, TheCacheGoesThroughAGzipArchiveAndBack)
+{
+    auto settings = Make();
+    ASetting* type = settings->SettingFromCodeName(AQVString(kSettingCodeNames[kSettingPaperType]));
+    type->SetValue(type->GetAllValidValues().rbegin()->second, true, false);
+    ASSERT_TRUE(settings->MakeValid(true, false));
+    std::filesystem::path const file = std::filesystem::temp_directory_path() / "legacy-cache-test.jtz.gz";
+    AURLDataContainer plain(trvutils::AUrl(AQVString(file.c_str()), 0, 0));
+    AArchiveDataContainer archive(plain);
+    AJobSettingsContainerCache(archive).Save(*settings);
+    ACFRef<CFDataRef> const bytes(plain.CopyData());
+    ASSERT_GT(CFDataGetLength(bytes.Get()), 2);
+    EXPECT_EQ(CFDataGetBytePtr(bytes.Get())[0], 0x1f);  // gzip
+    EXPECT_EQ(CFDataGetBytePtr(bytes.Get())[1], 0x8b);
+
+    AJobSettings loaded(trvutils::IJobSettings::Create());
+    AJobSettingsContainerCache(archive).Load(loaded);
+    EXPECT_EQ(Snapshot(loaded), Snapshot(*settings));
+
+    // Not gzip, cut short, or more than the limit once inflated: refused.
+    std::string const packed(reinterpret_cast<char const*>(CFDataGetBytePtr(bytes.Get())),
+                             static_cast<std::size_t>(CFDataGetLength(bytes.Get())));
+    std::vector<unsigned char> huge(kMaxDataContainerSize + 1, 0);
+    AQVString const scratch((file.string() + ".big").c_str());
+    AURLDataContainer bigFile{trvutils::AUrl(scratch, 0, 0)};
+    AArchiveDataContainer(bigFile).WriteData(
+        ACFRef<CFDataRef>(CFDataCreate(nullptr, huge.data(), static_cast<CFIndex>(huge.size()))).Get());
+    std::ifstream bigIn(file.string() + ".big", std::ios::binary);
+    std::string const bomb((std::istreambuf_iterator<char>(bigIn)), std::istreambuf_iterator<char>());
+    for (std::string const& content : {std::string("not an archive"), packed.substr(0, packed.size() / 2), bomb}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+        AJobSettings empty(trvutils::IJobSettings::Create());
+        EXPECT_THROW(AJobSettingsContainerCache(archive).Load(empty), AQVBadParameterException);
+    }
+    std::filesystem::remove(file);
+    std::filesystem::remove(file.string() + ".big");
 }
 
 }  // namespace
