@@ -284,8 +284,9 @@ TEST(SettingValue, ConversionsRoundTrip)
     auto const roundTrip = [](ASettingValue const& value, ASettingValue target) {
         ACFRef<CFTypeRef> const form = value.get()->toCFType();
         EXPECT_TRUE(form.Get() != nullptr);
-        if (form.Get() != nullptr && CFGetTypeID(form.Get()) == CFDictionaryGetTypeID())
+        if (form.Get() != nullptr && CFGetTypeID(form.Get()) == CFDictionaryGetTypeID()) {
             EXPECT_EQ(CFGetRetainCount(form.Get()), 1);  // a new form: only the caller's reference
+        }
         target.get()->fromCFType(form.Get());
         return target.get()->isEqual(*value.get());
     };
