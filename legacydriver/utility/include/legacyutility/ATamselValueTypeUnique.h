@@ -1,0 +1,100 @@
+// Named values of the older library: a code name (the PPD choice keyword)
+// and a name, the user name, which the comparisons by name and the look-ups
+// by name read; over one value of the
+// job-settings engine, which is shared between copies and never changed.
+// The paper sizes, sources and types and the colour profiles are kinds of
+// it; their own less-than is their description order.
+#ifndef LEGACYUTILITY_ATAMSELVALUETYPEUNIQUE_H
+#define LEGACYUTILITY_ATAMSELVALUETYPEUNIQUE_H
+
+#include <legacyutility/ClassicTypes.h>
+
+#include <jobsettings/ISettingValue.h>
+#include <trvutils/ASharedObject.h>
+
+#include <PrintCore/PMDefinitions.h>
+
+namespace classic {
+
+using trvutils::ISettingValue;
+
+class ATamselValueTypeUnique {
+public:
+    ATamselValueTypeUnique() = default;
+    // Shares `value` (retained); null gives the empty value.
+    explicit ATamselValueTypeUnique(ISettingValue* value);
+    // A plain value of these names.
+    ATamselValueTypeUnique(AQVString const& codeName, AQVString const& userName);
+    ATamselValueTypeUnique(ATamselValueTypeUnique const&) = default;
+    ATamselValueTypeUnique& operator=(ATamselValueTypeUnique const&) = default;
+    virtual ~ATamselValueTypeUnique();
+
+    // The description order, then the code name.
+    virtual bool LessThan(ATamselValueTypeUnique const& other) const;
+
+    AQVString GetCodeName() const { return codeName_; }
+    AQVString GetUserName() const { return name_; }
+    AQVString const& GetName() const { return name_; }
+    long long GetOrdinal() const;
+    // The engine's value, not retained; null for the empty value.
+    ISettingValue* GetValue() const { return value_.Get(); }
+
+protected:
+    ATamselValueTypeUnique(ISettingValue* value, AQVString const& codeName);
+    bool GetFlag(char const* key) const;
+    PMRect GetRect(char const* key) const;
+
+private:
+    ASharedObjectPtr<ISettingValue> value_;
+    AQVString codeName_;
+    AQVString name_;
+};
+
+class APaperSizeUnique : public ATamselValueTypeUnique {
+public:
+    using ATamselValueTypeUnique::ATamselValueTypeUnique;
+    ~APaperSizeUnique() override;
+    PMRect GetPaperRect() const;
+    PMRect GetPageRect() const;
+    bool IsFullBleed() const;
+    bool IsBanner() const;
+    bool IsAutoDuplex() const;
+    bool IsEdgeToEdge() const;
+    bool IsCustom() const;
+};
+bool operator==(APaperSizeUnique const& a, APaperSizeUnique const& b);
+
+class APaperSourceUnique : public ATamselValueTypeUnique {
+public:
+    using ATamselValueTypeUnique::ATamselValueTypeUnique;
+    ~APaperSourceUnique() override;
+    bool operator==(APaperSourceUnique const& other) const;
+    bool SupportsCustomPaperSizes() const;
+};
+
+class APaperTypeUnique : public ATamselValueTypeUnique {
+public:
+    using ATamselValueTypeUnique::ATamselValueTypeUnique;
+    ~APaperTypeUnique() override;
+    // The custom order: the code names, case-sensitive.
+    bool IsLessThan(APaperTypeUnique const& other) const;
+};
+bool operator==(APaperTypeUnique const& a, APaperTypeUnique const& b);
+
+class AColorSyncProfileUnique : public ATamselValueTypeUnique {
+public:
+    AColorSyncProfileUnique() = default;
+    // The code name is the profile's URL text.
+    explicit AColorSyncProfileUnique(ISettingValue* value);
+    ~AColorSyncProfileUnique() override;
+    bool operator==(AColorSyncProfileUnique const& other) const;
+    // The custom order: profile identifiers, then code names.
+    bool IsLessThan(AColorSyncProfileUnique const& other) const;
+    long long GetProfileID() const;
+    // The profile's URL text (its code name).
+    AQVString GetURL() const;
+};
+
+}  // namespace classic
+
+#endif

@@ -1,0 +1,42 @@
+// Enumerated setting values held as plain enumerators, with the text tables
+// of the two that have a text form.
+#ifndef LEGACYUTILITY_SETTINGENUMS_H
+#define LEGACYUTILITY_SETTINGENUMS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace classic {
+
+enum DuplexMode : std::int32_t {
+    kDuplexNone = 1,
+    kDuplexNoTumble = 2,
+    kDuplexTumble = 3,
+};
+
+enum TRVOrientation : std::int32_t {
+    kTRVPortrait = 1,
+    kTRVLandscape = 2,
+    kTRVReversePortrait = 3,
+    kTRVReverseLandscape = 4,
+};
+
+enum BindingType : std::int32_t {
+    kBindingLeftEdge = 0,
+    kBindingTopEdge = 1,
+};
+
+// One record per enumerator, indexed by it.
+struct EnumStringRecord {
+    char const* text;
+    std::int32_t value;
+};
+
+extern EnumStringRecord const kDuplexModeStrings[];
+extern std::size_t const kDuplexModeStringCount;
+extern EnumStringRecord const kTRVOrientationStrings[];
+extern std::size_t const kTRVOrientationStringCount;
+
+}  // namespace classic
+
+#endif

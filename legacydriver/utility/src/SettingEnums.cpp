@@ -1,0 +1,25 @@
+#include <legacyutility/SettingEnums.h>
+
+#include <iterator>
+
+namespace classic {
+
+// Index 0 stands for no enumerator; the texts are the ticket's words.
+EnumStringRecord const kDuplexModeStrings[] = {
+    {"None", 0},
+    {"None", kDuplexNone},
+    {"DuplexNoTumble", kDuplexNoTumble},
+    {"DuplexTumble", kDuplexTumble},
+};
+std::size_t const kDuplexModeStringCount = std::size(kDuplexModeStrings);
+
+EnumStringRecord const kTRVOrientationStrings[] = {
+    {"Unknown", 0},
+    {"Portrait", kTRVPortrait},
+    {"Landscape", kTRVLandscape},
+    {"ReversePortrait", kTRVReversePortrait},
+    {"ReverseLandscape", kTRVReverseLandscape},
+};
+std::size_t const kTRVOrientationStringCount = std::size(kTRVOrientationStrings);
+
+}  // namespace classic
