@@ -126,6 +126,14 @@ class OBJC_EXPORT Object {
     if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
   long retainCount() const { return count_.load(std::memory_order_acquire); }
+  // Takes a reference only while the count is not yet 0: for tables that
+  // keep plain pointers to objects that remove themselves when they go.
+  bool retainIfAlive() {
+    long count = count_.load(std::memory_order_acquire);
+    while (count > 0 && !count_.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel)) {
+    }
+    return count > 0;
+  }
   // The class it was created as (class_createInstance); null for an
   // object made directly.
   Class getClass() const { return isa_; }
