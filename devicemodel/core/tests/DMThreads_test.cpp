@@ -33,7 +33,9 @@ TEST(WorkerThread, StartAndStopInBothModes) {
     if (detached) w->setRunDetached();
     EXPECT_EQ(w->stop(), nullptr) << "never started, detached=" << detached;
     ASSERT_EQ(w->start(), 0);
-    if (detached) EXPECT_TRUE(w->began) << "a detached start returns once the thread has begun";
+    if (detached) {
+      EXPECT_TRUE(w->began) << "a detached start returns once the thread has begun";
+    }
     EXPECT_EQ(w->start(), -1) << "already running";
     EXPECT_EQ(w->stop(), w) << "the thread's result";
     ASSERT_EQ(w->start(), 0) << "startable again";
