@@ -127,8 +127,8 @@ __CFRunLoop::~__CFRunLoop() {
   if (wakeFd >= 0) close(wakeFd);
 }
 
-void __CFRunLoop::Wake() const {
-  if (wakeFd < 0) return;
+void __CFRunLoop::Wake() {
+  if (wakeFd < 0 || !waiting.load() || wakePending.exchange(true)) return;
   const uint64_t one = 1;
   ssize_t written = write(wakeFd, &one, sizeof one);
   (void)written;  // a full counter already wakes the loop

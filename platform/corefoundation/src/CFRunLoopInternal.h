@@ -38,10 +38,14 @@ struct __CFRunLoop : __CFObject {
   std::vector<__CFRunLoopTimer*> commonTimers;    // retained once each
   std::vector<std::string> running;               // modes of the nested runs, innermost last
   bool stopped = false;
-  bool waiting = false;
-  int wakeFd = -1;  // eventfd written by CFRunLoopWakeUp
+  // Set under the lock just before the loop sleeps in poll(), cleared when
+  // it wakes: a wake-up writes the descriptor only while the loop sleeps
+  // (what changed before then is seen when the loop computes its sleep).
+  std::atomic<bool> waiting{false};
+  std::atomic<bool> wakePending{false};  // written, not yet read back
+  int wakeFd = -1;                       // eventfd written by CFRunLoopWakeUp
 
-  void Wake() const;
+  void Wake();
 };
 
 struct __CFRunLoopSource : __CFObject {

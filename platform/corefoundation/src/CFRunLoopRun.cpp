@@ -149,10 +149,12 @@ CFAbsoluteTime NextTimerLocked(const __CFRunLoop* rl, const std::string& mode) {
   return next;
 }
 
-void DrainWakeFd(int fd) {
+// One read takes the whole count of an eventfd.
+void DrainWakeFd(__CFRunLoop* rl) {
   uint64_t count;
-  while (read(fd, &count, sizeof count) > 0) {
-  }
+  ssize_t n = read(rl->wakeFd, &count, sizeof count);
+  (void)n;
+  rl->wakePending = false;
 }
 
 // Sleeps until the wake-up, a descriptor event or `until`; serves the
@@ -163,7 +165,8 @@ bool Wait(__CFRunLoop* rl, const std::string& mode, CFAbsoluteTime until) {
   fds.push_back({rl->wakeFd, POLLIN, 0});
   {
     std::lock_guard<std::mutex> guard(__CFRunLoopLock());
-    if (AnySignalledLocked(rl, mode) || rl->stopped) {
+    // What ends the run or needs serving at once: no sleep.
+    if (AnySignalledLocked(rl, mode) || rl->stopped || ModeEmptyLocked(rl, mode)) {
       until = 0.0;
     } else {
       until = std::min(until, NextTimerLocked(rl, mode));
@@ -192,7 +195,7 @@ bool Wait(__CFRunLoop* rl, const std::string& mode, CFAbsoluteTime until) {
     std::lock_guard<std::mutex> guard(__CFRunLoopLock());
     rl->waiting = false;
   }
-  if (fds[0].revents) DrainWakeFd(rl->wakeFd);
+  if (fds[0].revents) DrainWakeFd(rl);
   bool served = false;
   for (size_t i = 0; i < watched.size(); ++i) {
     __CFRunLoopSource* s = watched[i];
