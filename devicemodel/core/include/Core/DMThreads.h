@@ -9,6 +9,7 @@
 #include <Core/DMExport.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/CFRunLoop.h>
 #include <objcruntime/Runtime.h>
 
 #include <pthread.h>

@@ -1,5 +1,8 @@
 // Message ports between threads and the notification center.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/CFMessagePort.h>
+#include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/CFRunLoop.h>
 
 #include <gtest/gtest.h>
 

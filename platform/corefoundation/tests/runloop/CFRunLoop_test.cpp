@@ -1,5 +1,7 @@
 // Run loops: modes, timers, sources, stop and wake-up across threads.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/CFFileDescriptor.h>
+#include <CoreFoundation/CFRunLoop.h>
 
 #include <gtest/gtest.h>
 
