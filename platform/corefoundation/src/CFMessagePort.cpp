@@ -111,14 +111,16 @@ void Deliver(void* info) {
   auto* port = static_cast<__CFMessagePort*>(info);
   for (;;) {
     Message m;
+    void* portInfo;
     {
       std::lock_guard<std::mutex> guard(port->lock);
       if (!port->valid || port->queue.empty()) return;
       m = std::move(port->queue.front());
       port->queue.pop_front();
       port->room.notify_all();
+      portInfo = port->context.info;
     }
-    CFDataRef answer = port->callout ? port->callout(Ref(port), m.msgid, m.data, port->context.info) : nullptr;
+    CFDataRef answer = port->callout ? port->callout(Ref(port), m.msgid, m.data, portInfo) : nullptr;
     if (m.data) CFRelease(m.data);
     if (m.reply) {
       std::lock_guard<std::mutex> guard(m.reply->lock);
@@ -192,6 +194,7 @@ CFMessagePortRef CFMessagePortCreateLocal(CFAllocatorRef, CFStringRef name, CFMe
                                           CFMessagePortContext* context, Boolean* shouldFreeInfo) {
   if (shouldFreeInfo) *shouldFreeInfo = true;
   auto* port = new __CFMessagePort(false, name);
+  port->callout = callout;  // set before any sender can find the port
   bool taken = false;
   {
     std::lock_guard<std::mutex> guard(RegistryLock());
@@ -205,8 +208,8 @@ CFMessagePortRef CFMessagePortCreateLocal(CFAllocatorRef, CFStringRef name, CFMe
     delete port;  // its destructor leaves the registered port alone
     return nullptr;
   }
-  port->callout = callout;
   if (context) {
+    std::lock_guard<std::mutex> guard(port->lock);
     port->context = *context;
     if (port->context.retain && port->context.info) port->context.info = const_cast<void*>(port->context.retain(port->context.info));
   }
@@ -270,7 +273,12 @@ void CFMessagePortInvalidate(CFMessagePortRef ms) {
       CFRelease(source);
     }
   }
-  if (callback) callback(ms, p->context.info);
+  void* info;
+  {
+    std::lock_guard<std::mutex> guard(p->lock);
+    info = p->context.info;
+  }
+  if (callback) callback(ms, info);
   CFRelease(ms);
 }
 
@@ -304,13 +312,15 @@ void CFMessagePortSetInvalidationCallBack(CFMessagePortRef ms, CFMessagePortInva
   __CFMessagePort* p = Cast(ms);
   if (!p) return;
   bool callNow;
+  void* info;
   {
     std::lock_guard<std::mutex> guard(p->lock);
     p->invalidation = callout;
     callNow = !p->valid && callout;
+    info = p->context.info;
   }
   // A port that is already invalid calls the new callback at once.
-  if (callNow) callout(ms, p->context.info);
+  if (callNow) callout(ms, info);
 }
 
 SInt32 CFMessagePortSendRequest(CFMessagePortRef remote, SInt32 msgid, CFDataRef data, CFTimeInterval sendTimeout,

@@ -40,7 +40,7 @@ CFAbsoluteTime NextFireDate(CFAbsoluteTime fired, CFTimeInterval interval, CFAbs
 // Fires the mode's due timers, earliest first. Answers nothing: timers do
 // not count as handled sources.
 void DoTimers(__CFRunLoop* rl, const std::string& mode) {
-  std::vector<__CFRunLoopTimer*> due;
+  std::vector<std::pair<__CFRunLoopTimer*, CFAbsoluteTime>> due;  // with the fire date seen
   {
     std::lock_guard<std::mutex> guard(__CFRunLoopLock());
     const __CFRunLoopMode* m = FindMode(rl, mode);
@@ -49,14 +49,14 @@ void DoTimers(__CFRunLoop* rl, const std::string& mode) {
     for (__CFRunLoopTimer* t : m->timers) {
       if (t->valid && !t->firing && t->fireDate <= now) {
         CFRetain(t);
-        due.push_back(t);
+        due.emplace_back(t, t->fireDate);
       }
     }
   }
-  std::stable_sort(due.begin(), due.end(), [](const __CFRunLoopTimer* a, const __CFRunLoopTimer* b) {
-    return a->order != b->order ? a->order < b->order : a->fireDate < b->fireDate;
+  std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+    return a.first->order != b.first->order ? a.first->order < b.first->order : a.second < b.second;
   });
-  for (__CFRunLoopTimer* t : due) {
+  for (auto& [t, seen] : due) {
     CFRunLoopTimerCallBack callout = nullptr;
     void* info = nullptr;
     CFAbsoluteTime fired = 0.0;
