@@ -49,7 +49,8 @@ tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
 tsan_targets=(foundation_AMutex_test foundation_ACondition_test foundation_AThread_test foundation_AThreadController_test
               driver_io_IOInterfaceDirect_test driver_io_IOInterfaceBuffered_test driver_io_DataChannels_test
               driver_io_PlugInChannel_test driver_frontend_tests driver_render_CommandSender_test
-              driver_render_RenderCancel_test driver_printerstatus_StatusReporter_test)
+              driver_render_RenderCancel_test driver_printerstatus_StatusReporter_test
+              corefoundation_runloop_tests devicemodel_core_threads_tests)
 cmake -S "$root" -B "$tsan_build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -123,6 +123,10 @@ const char* __CFTypeIDName(CFTypeID type_id) {
     case kCFTypeIDMessagePort: return "CFMessagePort";
     case kCFTypeIDUUID: return "CFUUID";
     case kCFTypeIDCharacterSet: return "CFCharacterSet";
+    case kCFTypeIDRunLoopSource: return "CFRunLoopSource";
+    case kCFTypeIDRunLoopTimer: return "CFRunLoopTimer";
+    case kCFTypeIDFileDescriptor: return "CFFileDescriptor";
+    case kCFTypeIDNotificationCenter: return "CFNotificationCenter";
     default: return nullptr;
   }
 }

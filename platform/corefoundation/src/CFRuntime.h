@@ -37,6 +37,10 @@ enum : CFTypeID {
   kCFTypeIDMessagePort,
   kCFTypeIDUUID,
   kCFTypeIDCharacterSet,
+  kCFTypeIDRunLoopSource,
+  kCFTypeIDRunLoopTimer,
+  kCFTypeIDFileDescriptor,
+  kCFTypeIDNotificationCenter,
   kCFTypeIDFirstUnused
 };
 
@@ -70,6 +74,16 @@ inline T* __CFCast(CFTypeRef cf, CFTypeID expected) {
   if (cf == nullptr) return nullptr;
   __CFObject* o = __CFObj(cf);
   return o->typeID == expected ? static_cast<T*>(o) : nullptr;
+}
+
+// Takes a reference only while the object still lives (its count is not
+// yet 0): for registries that keep plain pointers to objects that remove
+// themselves when they go.
+inline bool __CFTryRetain(__CFObject* o) {
+  CFIndex count = o->retainCount.load(std::memory_order_acquire);
+  while (count > 0 && !o->retainCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel)) {
+  }
+  return count > 0;
 }
 
 // Text of a CFString in UTF-8; defined with the strings.

@@ -1,0 +1,42 @@
+// Invalidating a timer on the thread of the loop it runs in.
+#include <Core/DMThreads.h>
+
+namespace {
+OBJC_REGISTER_CLASS(kADMInvalidateHelper, {"ADMInvalidateHelper", nullptr,
+                                           [] () -> objc::Object* { return new ADMInvalidateHelper(); }, {}, {}});
+}  // namespace
+
+void ADMInvalidateHelper_InvalidateCallback(CFRunLoopTimerRef, void* info) {
+  static_cast<ADMInvalidateHelper*>(info)->invalidateCallback();
+}
+
+ADMInvalidateHelper::ADMInvalidateHelper() : lock_(ADMPOSIXMutex::newMutex()) {}
+
+ADMInvalidateHelper::~ADMInvalidateHelper() { lock_->release(); }
+
+bool ADMInvalidateHelper::invalidateTimer(CFRunLoopTimerRef timer, CFRunLoopRef runLoop, CFStringRef mode) {
+  if (!runLoop || !mode || !timer) return false;
+  CFRunLoopTimerRef none = nullptr;
+  if (!timer_.compare_exchange_strong(none, timer)) return false;  // one under way
+  lock_->lock();
+  CFRunLoopTimerContext context{0, this, nullptr, nullptr, nullptr};
+  CFRunLoopTimerRef now =
+      CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, ADMInvalidateHelper_InvalidateCallback, &context);
+  if (now) {
+    CFRunLoopAddTimer(runLoop, now, mode);
+    CFRelease(now);
+    lock_->lock();  // until the callback ran on the loop's thread
+  }
+  timer_ = nullptr;
+  lock_->unlock();
+  return true;
+}
+
+void ADMInvalidateHelper::invalidateCallback() {
+  CFRunLoopTimerRef timer = timer_.load();
+  if (timer) {
+    CFRunLoopTimerInvalidate(timer);
+    CFRelease(timer);  // the reference the caller handed over
+  }
+  lock_->unlock();
+}
