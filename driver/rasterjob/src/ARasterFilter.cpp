@@ -16,7 +16,7 @@
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
 #include <io/IPensConfig.h>
-#include <platterline/DriverDefaults.h>
+#include <defaults/DriverDefaults.h>
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/ADriverDefaults.h>

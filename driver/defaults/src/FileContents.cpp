@@ -1,4 +1,4 @@
-#include "FileContents.h"
+#include <defaults/FileContents.h>
 
 #include <cerrno>
 #include <cstdio>

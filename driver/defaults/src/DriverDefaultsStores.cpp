@@ -1,9 +1,9 @@
 // The store of the driver defaults follows the scheduler: CUPS 1.4 and later
 // keep them in the queue's PPD, earlier versions in a property-list file.
-#include <platterline/DriverDefaults.h>
+#include <defaults/DriverDefaults.h>
 
-#include <platterline/ADriverDefaultsPListImpl.h>
-#include <platterline/ADriverDefaultsPPDImpl.h>
+#include <defaults/ADriverDefaultsPListImpl.h>
+#include <defaults/ADriverDefaultsPPDImpl.h>
 
 #include <frontend/ACUPSEnvironment.h>
 #include <printerdb/ADriverDefaults.h>

@@ -1,4 +1,4 @@
-#include <platterline/ADriverDefaultsPPDImpl.h>
+#include <defaults/ADriverDefaultsPPDImpl.h>
 
 #include <frontend/ACUPSEnvironment.h>
 

@@ -1,7 +1,7 @@
 // A queue filter that keeps one driver default the way the raster filter
 // does: opened on standard error, set, committed. It drains its input and
 // prints nothing.
-#include <platterline/DriverDefaults.h>
+#include <defaults/DriverDefaults.h>
 
 #include <printerdb/ADriverDefaults.h>
 

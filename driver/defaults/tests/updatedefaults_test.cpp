@@ -1,7 +1,7 @@
 // The updaters' results reach the driver defaults and the job settings: a
 // copy of the shipped description names one more updater, a fake one.
-#include <platterline/ADriverDefaultsPPDImpl.h>
-#include <platterline/DriverDefaults.h>
+#include <defaults/ADriverDefaultsPPDImpl.h>
+#include <defaults/DriverDefaults.h>
 
 #include <frontend/ACUPSEnvironment.h>
 #include <jobsettings/IJobSettings.h>

@@ -1,11 +1,11 @@
-#include <platterline/ADriverDefaultsPListImpl.h>
+#include <defaults/ADriverDefaultsPListImpl.h>
 
 #include <frontend/ACUPSEnvironment.h>
 #include <trvutils/ABundle.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/FilePathUtil.h>
 
-#include "FileContents.h"
+#include <defaults/FileContents.h>
 
 #include <CoreFoundation/CoreFoundation.h>
 

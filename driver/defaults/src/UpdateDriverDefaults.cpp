@@ -1,4 +1,4 @@
-#include <platterline/DriverDefaults.h>
+#include <defaults/DriverDefaults.h>
 
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>

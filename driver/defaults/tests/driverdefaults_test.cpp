@@ -1,6 +1,6 @@
-#include <platterline/ADriverDefaultsPListImpl.h>
-#include <platterline/ADriverDefaultsPPDImpl.h>
-#include <platterline/DriverDefaults.h>
+#include <defaults/ADriverDefaultsPListImpl.h>
+#include <defaults/ADriverDefaultsPPDImpl.h>
+#include <defaults/DriverDefaults.h>
 
 #include <frontend/ACUPSEnvironment.h>
 #include <printerdb/ADriverDefaults.h>
