@@ -11,7 +11,7 @@
 
 #include <frontend/ACUPSEnvironment.h>
 #include <frontend/ACUPSLogStream.h>
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <raster/ABucket.h>
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>

@@ -3,7 +3,7 @@
 // bands and a memcpy of the page's bytes.
 #include "render/ARasterBandDiskClipper.h"
 
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>

@@ -8,7 +8,7 @@
 #include "render/ARasterDataSourceImplCUPS.h"
 
 #include <frontend/ACupsOptions.h>
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>

@@ -2,7 +2,7 @@
 
 #include <dmf/ADMFAccessorBundle.h>
 #include <frontend/ACupsOptions.h>
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ADiscMask.h>
 #include <status/IPrinterStatus.h>

@@ -8,7 +8,7 @@
 #include "support/RenderTestSupport.h"
 
 #include <frontend/ACupsOptions.h>
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <status/StandInPrinterStatus.h>
 
 #include <trvutils/AQVException.h>

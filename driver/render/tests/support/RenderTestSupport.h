@@ -5,7 +5,7 @@
 #ifndef RENDER_TESTS_RENDERTESTSUPPORT_H
 #define RENDER_TESTS_RENDERTESTSUPPORT_H
 
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>

@@ -1,6 +1,6 @@
 #include "RasterHeaderCheck.h"
 
-#include "frontend/ARasterPage.h"
+#include <raster/ARasterPage.h>
 
 #include <trvutils/AQVException.h>
 

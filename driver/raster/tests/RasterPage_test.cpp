@@ -1,6 +1,6 @@
 // The raster page: headers and layout codes, geometry (centring, overspray,
 // duplex back sides), band positions, and refused or cut streams.
-#include "frontend/ARasterPage.h"
+#include <raster/ARasterPage.h>
 
 #include <raster/ARasterFormatFactory.h>
 

@@ -1,4 +1,4 @@
-#include "frontend/ARasterPage.h"
+#include <raster/ARasterPage.h>
 
 #include "RasterHeaderCheck.h"
 #include "RasterStreamGuard.h"

@@ -3,7 +3,7 @@
 // every layout libcups writes reads back row for row, pages left unread are
 // skipped, and a header whose sizes would make libcups reserve gigabytes is
 // refused by name, also behind a compressed page.
-#include "frontend/ARasterPage.h"
+#include <raster/ARasterPage.h>
 
 #include <testsupport/RasterStream.h>
 #include <trvutils/AQVException.h>

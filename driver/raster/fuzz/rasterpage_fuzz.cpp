@@ -1,7 +1,7 @@
 // Feeds a raster stream through the raster page and the disc mask: every
 // page header, every band, the ring painted on every band. Headers with any
 // sizes come through: the page refuses them before libcups sizes anything.
-#include "frontend/ARasterPage.h"
+#include <raster/ARasterPage.h>
 
 #include <raster/ADiscMask.h>
 #include <trvutils/AQVException.h>
