@@ -4,7 +4,7 @@
 #include <io/ABasicIOImpl.h>
 #include <io/AIOClassFactory.h>
 #include <io/AIODirectInterface.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <render/ACommandSender.h>
 #include <render/IRenderer.h>
 #include <render/RenderPages.h>

@@ -5,7 +5,7 @@
 #include "ADMFService.h"
 #include "AUniCUPSDataChannelService.h"
 
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/IOErrors.h>
 
 #include <trvutils/AQVException.h>

@@ -1,6 +1,6 @@
 #include <io/AIODirectInterface.h>
 
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/IIOStatusInterpreter.h>
 #include <io/IOErrors.h>
 

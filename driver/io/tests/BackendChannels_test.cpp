@@ -3,7 +3,7 @@
 // them up for a filter, and answers from a script.
 #include <io/ABasicIOImpl.h>
 #include <io/IOErrors.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 
 #include <dmf/ADMFAccessorBundle.h>
 

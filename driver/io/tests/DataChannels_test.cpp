@@ -1,5 +1,5 @@
 #include <io/ABasicIOImpl.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/IOErrors.h>
 
 #include <trvutils/AQVException.h>

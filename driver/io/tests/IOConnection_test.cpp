@@ -1,5 +1,5 @@
 #include <io/ABasicIOImpl.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/AIOClassFactory.h>
 #include <io/AIOInterface.h>
 #include <io/IConnectionInfo.h>

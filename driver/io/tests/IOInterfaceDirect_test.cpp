@@ -1,5 +1,5 @@
 #include <io/ABasicIO.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/AIOClassFactory.h>
 #include <io/AIODirectInterface.h>
 #include <io/IIOStatusInterpreter.h>

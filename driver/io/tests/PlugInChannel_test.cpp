@@ -5,7 +5,7 @@
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
 #include <io/IOErrors.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 
 #include <trvutils/AQVException.h>
 

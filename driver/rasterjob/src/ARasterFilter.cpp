@@ -12,7 +12,7 @@
 #include <frontend/ACUPSEnvironment.h>
 #include <frontend/ACUPSLogStream.h>
 #include <raster/ARasterPage.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
 #include <io/IPensConfig.h>

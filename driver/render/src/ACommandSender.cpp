@@ -3,7 +3,7 @@
 #include "CommandQueueElements.h"
 
 #include <io/IIOInterface.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <render/ACommandSectionList.h>
 #include <status/IStatusNotification.h>
 #include <status/IStatusReporter.h>

@@ -21,7 +21,7 @@
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>

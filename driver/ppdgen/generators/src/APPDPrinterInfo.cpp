@@ -13,7 +13,7 @@
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
 #include <io/ABasicIOImpl.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <raster/IRasterFormat.h>
 #include <status/IIPPReason.h>
 #include <status/IPrinterStatus.h>

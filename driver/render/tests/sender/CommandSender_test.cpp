@@ -7,7 +7,7 @@
 #include <io/AIODirectInterface.h>
 #include <io/AIOInterface.h>
 #include <io/IOErrors.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <status/IStatusNotification.h>
 #include <status/IStatusReporter.h>
 

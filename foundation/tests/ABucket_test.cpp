@@ -1,4 +1,4 @@
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 
 #include <gtest/gtest.h>
 

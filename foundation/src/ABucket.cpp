@@ -1,4 +1,4 @@
-#include "raster/ABucket.h"
+#include <trvutils/ABucket.h>
 
 void ABucket::ThrowNotFound(std::string const& key)
 {
