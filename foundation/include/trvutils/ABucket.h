@@ -2,10 +2,11 @@
 // travel through fixed interfaces (band parameters, page markers, IO
 // parameters). A value is read back only as the exact type it was stored
 // with: an int cannot be read as unsigned long long.
-#ifndef RASTER_ABUCKET_H
-#define RASTER_ABUCKET_H
+#ifndef TRVUTILS_ABUCKET_H
+#define TRVUTILS_ABUCKET_H
 
 #include <trvutils/AQVException.h>
+#include <trvutils/TRVExport.h>
 
 #include <boost/any.hpp>
 
@@ -13,7 +14,7 @@
 #include <map>
 #include <string>
 
-class ABucket {
+class TRV_EXPORT ABucket {
 public:
     // Inserts the value unless the key is present (the old value stays).
     template <class T>
