@@ -8,7 +8,7 @@
 
 #include <status/ADictionaryKeyValueInfo.h>
 
-#include <dmf/DMFAccessorProcs.h>
+#include <dmfaccessor/DMFAccessorProcs.h>
 
 #include <trvutils/ABundle.h>
 

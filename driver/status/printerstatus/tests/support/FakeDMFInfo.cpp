@@ -1,6 +1,6 @@
 // The "DMFInfo.bundle" of the status tests: a plug-in whose procedure table
 // the test program itself fills, so each test scripts the status engine.
-#include <dmf/DMFAccessorProcs.h>
+#include <dmfaccessor/DMFAccessorProcs.h>
 
 extern "C" void TRVTestFillDMFProcs(DMFAccessorProcs* procs);
 

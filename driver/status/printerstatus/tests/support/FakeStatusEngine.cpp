@@ -5,7 +5,7 @@
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 
-#include <dmf/DMFAccessorProcs.h>
+#include <dmfaccessor/DMFAccessorProcs.h>
 
 #include <trvutils/AUrl.h>
 #include <trvutils/SystemVersion.h>
