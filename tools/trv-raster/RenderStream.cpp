@@ -8,7 +8,7 @@
 #include <render/ACommandSender.h>
 #include <render/IRenderer.h>
 #include <render/RenderPages.h>
-#include <status/StandInPrinterStatus.h>
+#include <printerstatus/StandInPrinterStatus.h>
 
 #include <trvutils/AQVString.h>
 

@@ -28,10 +28,10 @@
 #include <render/ARasterBandDiskClipper.h>
 #include <render/ARasterDataSourceImplCUPS.h>
 #include <render/IRenderer.h>
-#include <status/AStatusNotification.h>
-#include <status/AStatusReporter.h>
-#include <status/IPrinterStatus.h>
-#include <status/IStatusInterpreter.h>
+#include <printerstatus/AStatusNotification.h>
+#include <printerstatus/AStatusReporter.h>
+#include <printerstatus/IPrinterStatus.h>
+#include <printerstatus/IStatusInterpreter.h>
 
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>

@@ -13,7 +13,7 @@
 #include <printerdb/AJobDictionarySettingsContainer.h>
 #include <printerdb/APPDFileSettingsContainer.h>
 #include <printerinfo/IPrinterInformation.h>
-#include <status/IStatusInterpreter.h>
+#include <printerstatus/IStatusInterpreter.h>
 
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>

@@ -13,7 +13,7 @@
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
-#include <status/IStatusInterpreter.h>
+#include <printerstatus/IStatusInterpreter.h>
 #include <testsupport/QVText.h>
 #include <testsupport/TempFolder.h>
 

@@ -5,8 +5,8 @@
 #include <io/IIOInterface.h>
 #include <trvutils/ABucket.h>
 #include <render/ACommandSectionList.h>
-#include <status/IStatusNotification.h>
-#include <status/IStatusReporter.h>
+#include <printerstatus/IStatusNotification.h>
+#include <printerstatus/IStatusReporter.h>
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>

@@ -5,7 +5,7 @@
 #include <raster/ARasterPage.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ADiscMask.h>
-#include <status/IPrinterStatus.h>
+#include <printerstatus/IPrinterStatus.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AQVString.h>

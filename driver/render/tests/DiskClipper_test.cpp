@@ -9,7 +9,7 @@
 
 #include <frontend/ACupsOptions.h>
 #include <raster/ARasterPage.h>
-#include <status/StandInPrinterStatus.h>
+#include <printerstatus/StandInPrinterStatus.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>

@@ -19,7 +19,7 @@
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/APrinterInformation.h>
-#include <status/StandInPrinterStatus.h>
+#include <printerstatus/StandInPrinterStatus.h>
 
 #include <trvutils/ABuffer.h>
 #include <trvutils/ADictionary.h>

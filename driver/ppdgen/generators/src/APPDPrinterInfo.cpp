@@ -16,7 +16,7 @@
 #include <trvutils/ABucket.h>
 #include <raster/IRasterFormat.h>
 #include <status/IIPPReason.h>
-#include <status/IPrinterStatus.h>
+#include <printerstatus/IPrinterStatus.h>
 
 #include <frontend/ACUPSEnvironment.h>
 #include <jobsettings/ISettingValue.h>

@@ -8,8 +8,8 @@
 #include <io/AIOInterface.h>
 #include <io/IOErrors.h>
 #include <trvutils/ABucket.h>
-#include <status/IStatusNotification.h>
-#include <status/IStatusReporter.h>
+#include <printerstatus/IStatusNotification.h>
+#include <printerstatus/IStatusReporter.h>
 
 #include <trvutils/AQVException.h>
 
