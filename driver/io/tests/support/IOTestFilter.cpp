@@ -17,6 +17,7 @@
 
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
+#include <io/IOKeys.h>
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
@@ -109,9 +110,9 @@ int Run(int argc, char** argv)
     connection->CreateIOInterface(ABucket(), className, nullptr);
     // 4. Open for the device URI on standard output.
     ABucket parameters;
-    parameters.Set("IODeviceURIKey", environment.GetDeviceURI());
-    parameters.Set("IOStdOutFdKey", 1);
-    parameters.Set("IOTeeOutFdKey", -1);
+    parameters.Set(kIODeviceURIKey, environment.GetDeviceURI());
+    parameters.Set(kIOStdOutFdKey, 1);
+    parameters.Set(kIOTeeOutFdKey, -1);
     connection->Open(parameters);
     IIOInterface& io = *connection->GetIOInterface();
     ACUPSLogStream(lkDebug) << "Opened " << className.GetUTF8String() << " for " << role.GetUTF8String() << " on "
