@@ -15,6 +15,7 @@
 #include <testsupport/TempFolder.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
+#include <testsupport/TestDatabase.h>
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,7 @@ TEST(UpdateDriverDefaults, AFakeUpdatersResultReachesDefaultsAndSettings)
     PPDGeneration::RegisterUpdater("AFakeDefaultsUpdater",
         [] { return static_cast<PPDGeneration::IPPDUpdater*>(ASharedObject<AFakeDefaultsUpdater>::Create()); });
 
-    ASharedObjectPtr<IAttributeMgr> database(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    database->Load(AQVString(xmldata.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    ASharedObjectPtr<IAttributeMgr> database = testsupport::LoadDatabase(AQVString(xmldata.c_str()));
     ASharedObjectPtr<trvutils::IJobSettings> settings(trvutils::IJobSettings::Create(), false);
     ASSERT_TRUE(settings->Load(trvutils::AUrl(AQVString((xmldata / "Settings/Varnholt_Quenby.jtz").c_str()), 0, 0)));
 

@@ -27,6 +27,7 @@
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
+#include <testsupport/TestDatabase.h>
 
 #include <cups/ppd.h>
 
@@ -91,10 +92,7 @@ int Run(int argc, char** argv)
 
     // 1. The connection for the queue's product and the device URI, limited
     //    to the connections the model names an interface class for.
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(AQVString(TRV_IO_TEST_BUNDLE "/Contents/Resources/XMLData"), kLoadTypeFull, policy,
-                  AQVString("Printers"));
+    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(TRV_IO_TEST_BUNDLE "/Contents/Resources/XMLData"));
     Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(model.c_str()), manager.Get()), false);
     if (!info) {
         ACUPSLogStream(lkError) << "No printer information for " << model << std::endl;

@@ -2,6 +2,8 @@
 
 #include "JobModel.h"
 
+#include <testsupport/TestDatabase.h>
+
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 
@@ -204,11 +206,8 @@ ShippedModel::ShippedModel()
     trvutils::SetSystemVersion(AQVString("10.6.8"));
     // The database is read once; each model gets its own printer information.
     static ASharedObjectPtr<IAttributeMgr> const database = [] {
-        ASharedObjectPtr<IAttributeMgr> loaded(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        loaded->Load(AQVString(SourcePath("data/Platterline.bundle/Contents/Resources/XMLData").c_str()),
-                     kLoadTypeFull, policy, AQVString("Printers"));
-        return loaded;
+        return testsupport::LoadDatabase(
+            AQVString(SourcePath("data/Platterline.bundle/Contents/Resources/XMLData").c_str()));
     }();
     manager = database;
     info.Reset(IPrinterInformation::Create(AQVString("Varnholt_Quenby"), manager.Get()), false);
