@@ -29,7 +29,7 @@
 #include <thread>
 
 using trvutils::AQVString;
-using rasterfilter::Text;
+using namespace rasterfilter;
 namespace js = com_trv_cups_disc_printer_util_1_0_0;
 
 bool ARasterFilter::StartJob()

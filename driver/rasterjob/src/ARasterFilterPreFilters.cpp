@@ -11,6 +11,7 @@
 #include <rasterjob/ModelPageSetup.h>
 
 #include <frontend/ACUPSLogStream.h>
+#include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ARasterPage.h>
 

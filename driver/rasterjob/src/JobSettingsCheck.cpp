@@ -52,7 +52,7 @@ bool BooleanValue(js::ISettingValue const* value)
 
 AQVString SourceName(js::IJobSettings& settings)
 {
-    js::ISettingValue* source = CurrentValue(settings, "TRVPaperSource");
+    js::ISettingValue* source = CurrentValue(settings, codenames::kTRVPaperSource);
     return source != nullptr ? source->GetCodeName() : AQVString();
 }
 

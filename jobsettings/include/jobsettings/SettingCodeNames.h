@@ -82,6 +82,7 @@ inline constexpr char kQVTumbleMode[] = "QVTumbleMode";
 inline constexpr char kQVTwoSidedMargins[] = "QVTwoSidedMargins";
 inline constexpr char kQVYellowAdjustment[] = "QVYellowAdjustment";
 inline constexpr char kQV_AP_ColorMatching[] = "QV_AP_ColorMatching";
+inline constexpr char kTRVPaperSource[] = "TRVPaperSource";
 
 }  // namespace codenames
 }  // namespace com_trv_cups_disc_printer_util_1_0_0
