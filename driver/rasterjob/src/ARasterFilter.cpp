@@ -50,13 +50,6 @@ AQVString DriverBundlePath(AQVString const& processPath)
     return AQVString(TRV_DRIVER_BUNDLE);
 }
 
-void ARasterFilter::SetWaitLimits(WaitLimits const& limits)
-{
-    readyWaitSeconds = limits.readySeconds;
-    endOfJobWaitSeconds = limits.endOfJobSeconds;
-    keepAliveSeconds = limits.keepAliveSeconds;
-}
-
 ARasterFilter::ARasterFilter(AJob const& job) : AFilter(job, ACUPSEnvironment::Instance().GetProcessPath())
 {
     bundlePath_ = DriverBundlePath(ACUPSEnvironment::Instance().GetProcessPath());
