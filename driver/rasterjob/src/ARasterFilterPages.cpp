@@ -9,6 +9,7 @@
 
 #include <frontend/ACUPSLogStream.h>
 #include <frontend/ACupsOptions.h>
+#include <io/IIOConnection.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/AStatusNotification.h>
 #include <printerstatus/AStatusReporter.h>
