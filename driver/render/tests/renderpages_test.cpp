@@ -165,7 +165,7 @@ TEST(RenderPages, AFailedPageGoesToTheHookAndTheJobIsStillEnded)
             };
             EXPECT_EQ(RenderPages(*renderer, source, nullptr, sender, hooks), 2u);
             EXPECT_EQ(steps, (Events{"step 0", "step 1", "step 2", "page done", "step 1",
-                                     "failed 1 raster cut short", "step 3", "step 4"}));
+                                     "failed 1 raster cut short (code -30870)", "step 3", "step 4"}));
             Events const tail(sender.events.end() - static_cast<long>(endJob.size()), sender.events.end());
             EXPECT_EQ(tail, endJob);
         } else {
