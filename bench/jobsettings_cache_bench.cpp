@@ -13,6 +13,7 @@
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <benchmark/benchmark.h>
 
@@ -36,9 +37,7 @@ using Owned = ASharedObjectPtr<T>;
 Owned<IAttributeMgr> LoadDatabase()
 {
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(AQVString(SHIPPED_XMLDATA), kLoadTypeFull, policy, AQVString("Printers"));
+    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(SHIPPED_XMLDATA));
     return manager;
 }
 

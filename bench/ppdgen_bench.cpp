@@ -17,6 +17,7 @@
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <cups/ppd.h>
 
@@ -49,9 +50,7 @@ Model Load()
 {
     trvutils::SetSystemVersion(AQVString("10.6.8"));
     Model model;
-    model.manager = Owned<IAttributeMgr>(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    model.manager->Load(AQVString(SHIPPED_XMLDATA), kLoadTypeFull, policy, AQVString("Printers"));
+    model.manager = testsupport::LoadDatabase(AQVString(SHIPPED_XMLDATA));
     Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(kModel), model.manager.Get()), false);
     if (!info) {
         throw std::runtime_error("no printer information");

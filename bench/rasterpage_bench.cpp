@@ -3,7 +3,7 @@
 // beside a memcpy of the page: 120 mm disc pages at 600 and 1200 dpi, RGB,
 // from memory. Streams are written uncompressed (v3) or compressed (v2, as
 // pdftoraster writes them); the second argument says which.
-#include "frontend/ARasterPage.h"
+#include <raster/ARasterPage.h>
 
 #include <raster/ADiscMask.h>
 #include <raster/ARasterFormatFactory.h>

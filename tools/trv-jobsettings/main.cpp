@@ -17,6 +17,7 @@
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
+#include <testsupport/TestDatabase.h>
 
 #include <cstdio>
 #include <exception>
@@ -110,11 +111,7 @@ int main(int argc, char** argv)
         if (!std::filesystem::is_directory(folder / "Printers"))
             return Fail("no description folder " + (folder / "Printers").string());
 
-        Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-        if (!manager)
-            return Fail("out of memory");
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+        Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(folder.c_str()));
         Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(model.c_str()), manager.Get()), false);
         if (!info)
             return Fail("no printer information for the model \"" + model + "\"");

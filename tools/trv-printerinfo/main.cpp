@@ -11,6 +11,7 @@
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
+#include <testsupport/TestDatabase.h>
 
 #include <cstdio>
 #include <exception>
@@ -175,13 +176,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-        if (!manager) {
-            std::fprintf(stderr, "trv-printerinfo: out of memory\n");
-            return 1;
-        }
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(AQVString(argv[1]), kLoadTypeFull, policy, AQVString("Printers"));
+        Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(argv[1]));
         Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(argv[2]), manager.Get()), false);
         if (!info) {
             std::fprintf(stderr, "trv-printerinfo: no printer information for the model \"%s\"\n", argv[2]);

@@ -3,7 +3,7 @@
 #define TRV_RASTER_JOBBANDS_H
 
 #include <frontend/ACupsOptions.h>
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ARasterBand.h>
 #include <render/ARasterBandDiskClipper.h>

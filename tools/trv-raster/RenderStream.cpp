@@ -4,11 +4,12 @@
 #include <io/ABasicIOImpl.h>
 #include <io/AIOClassFactory.h>
 #include <io/AIODirectInterface.h>
-#include <raster/ABucket.h>
+#include <io/IOKeys.h>
+#include <trvutils/ABucket.h>
 #include <render/ACommandSender.h>
 #include <render/IRenderer.h>
 #include <render/RenderPages.h>
-#include <status/StandInPrinterStatus.h>
+#include <printerstatus/StandInPrinterStatus.h>
 
 #include <trvutils/AQVString.h>
 
@@ -35,10 +36,10 @@ std::uint64_t RenderStream(IPrinterInformation& info, IJobSettingsServer& settin
     ACRIOInterface::AConstructParam parameter{nullptr, nullptr, &basicIO};
     std::unique_ptr<IIOInterface, ReleaseInterface> output(new AObjectClass<AIODirectInterface>(&parameter));
     ABucket parameters;
-    parameters.Set("IODeviceURIKey", trvutils::AQVString("file:stream"));
-    parameters.Set("IOStdOutFdKey", fd);
-    parameters.Set("IOTypeKey", kIOTypeUniCUPS);
-    parameters.Set("IOTeeOutFdKey", -1);
+    parameters.Set(kIODeviceURIKey, trvutils::AQVString("file:stream"));
+    parameters.Set(kIOStdOutFdKey, fd);
+    parameters.Set(kIOTypeKey, kIOTypeUniCUPS);
+    parameters.Set(kIOTeeOutFdKey, -1);
     output->Open(parameters);
 
     // No reporter: the tool writes no status lines.

@@ -17,7 +17,7 @@
 #include <rasterjob/ModelPageSetup.h>
 
 #include <frontend/ACupsOptions.h>
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/IRasterFormat.h>

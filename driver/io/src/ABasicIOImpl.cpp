@@ -5,8 +5,9 @@
 #include "ADMFService.h"
 #include "AUniCUPSDataChannelService.h"
 
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/IOErrors.h>
+#include <io/IOKeys.h>
 
 #include <trvutils/AQVException.h>
 
@@ -43,10 +44,10 @@ void ABasicIOImpl::Open(ABucket& parameters)
     cancelled_ = false;
     if (channel_ == nullptr) {
         int fd = 1;
-        parameters.FindNoThrow("IOStdOutFdKey", fd);
+        parameters.FindNoThrow(kIOStdOutFdKey, fd);
         EIOTypeValue type = kIOTypeUniCUPS;
-        parameters.FindNoThrow("IOTypeKey", type);
-        auto const uri = parameters.Find<trvutils::AQVString>("IODeviceURIKey");
+        parameters.FindNoThrow(kIOTypeKey, type);
+        auto const uri = parameters.Find<trvutils::AQVString>(kIODeviceURIKey);
         if (type == kIOTypeBiDi) {
             try {
                 channel_ = std::make_unique<ABiDiCUPSDataChannelService>(fd, uri, bundle_);
@@ -66,13 +67,13 @@ void ABasicIOImpl::Open(ABucket& parameters)
             }
         }
         if (channel_ == nullptr) {
-            parameters.Set("IOTypeKey", kIOTypeUniCUPS);
+            parameters.Set(kIOTypeKey, kIOTypeUniCUPS);
             channel_ = std::make_unique<AUniCUPSDataChannelService>(fd);
         }
     }
     if (tee_ == nullptr) {
         int tee = -1;
-        parameters.FindNoThrow("IOTeeOutFdKey", tee);
+        parameters.FindNoThrow(kIOTeeOutFdKey, tee);
         if (tee != -1)
             tee_ = std::make_unique<AUniCUPSDataChannelService>(tee);
     }
@@ -80,7 +81,7 @@ void ABasicIOImpl::Open(ABucket& parameters)
         trvutils::AMutex::ALock lock(mutex_);
         if (deviceID_ == nullptr) {
             try {
-                deviceID_ = std::make_unique<ADeviceIDService>(parameters.Find<trvutils::AQVString>("IODeviceURIKey"),
+                deviceID_ = std::make_unique<ADeviceIDService>(parameters.Find<trvutils::AQVString>(kIODeviceURIKey),
                                                                bundle_);
             } catch (...) {
             }
@@ -89,7 +90,7 @@ void ABasicIOImpl::Open(ABucket& parameters)
     // Wait for the channel, at most the class's time-out, and never past a
     // cancel.
     unsigned long long timeout = ~0ULL;
-    parameters.FindNoThrow("IOTimeout", timeout);
+    parameters.FindNoThrow(kIOTimeoutKey, timeout);
     auto const start = std::chrono::steady_clock::now();
     for (;;) {
         channel_->Open();

@@ -4,6 +4,7 @@
 #include <io/ACRIOInterface.h>
 #include <io/IIOInterface.h>
 #include <io/IOErrors.h>
+#include <io/IOKeys.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
@@ -33,11 +34,11 @@ void CopyKey(ABucket const& from, ABucket& to, char const* key)
 // Only the five IO keys travel; a key stored with another type is absent.
 void CopyIOKeys(ABucket const& from, ABucket& to)
 {
-    CopyKey<EIOTypeValue>(from, to, "IOTypeKey");
-    CopyKey<unsigned long long>(from, to, "IOTimeout");
-    CopyKey<AQVString>(from, to, "IODeviceURIKey");
-    CopyKey<int>(from, to, "IOStdOutFdKey");
-    CopyKey<int>(from, to, "IOTeeOutFdKey");
+    CopyKey<EIOTypeValue>(from, to, kIOTypeKey);
+    CopyKey<unsigned long long>(from, to, kIOTimeoutKey);
+    CopyKey<AQVString>(from, to, kIODeviceURIKey);
+    CopyKey<int>(from, to, kIOStdOutFdKey);
+    CopyKey<int>(from, to, kIOTeeOutFdKey);
 }
 
 char const* const kPelmontPrinterNames[] = {

@@ -2,7 +2,7 @@
 #ifndef IO_SRC_AIOCONNECTION_H
 #define IO_SRC_AIOCONNECTION_H
 
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/IConnectionInfo.h>
 #include <io/IIOConnection.h>
 

@@ -1,8 +1,9 @@
 #include <io/AIODirectInterface.h>
 
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/IIOStatusInterpreter.h>
 #include <io/IOErrors.h>
+#include <io/IOKeys.h>
 
 #include <trvutils/AQVException.h>
 
@@ -58,7 +59,7 @@ void AIODirectInterface::Open(ABucket& parameters)
 {
     if (IsOpen())
         return;
-    parameters.Set<unsigned long long>("IOTimeout", GetIOTimeout());
+    parameters.Set<unsigned long long>(kIOTimeoutKey, GetIOTimeout());
     basicIO_.Open(parameters);
     {
         trvutils::AMutex::ALock lock(mutex_);

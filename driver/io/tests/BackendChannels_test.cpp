@@ -3,7 +3,8 @@
 // them up for a filter, and answers from a script.
 #include <io/ABasicIOImpl.h>
 #include <io/IOErrors.h>
-#include <raster/ABucket.h>
+#include <io/IOKeys.h>
+#include <trvutils/ABucket.h>
 
 #include <dmf/ADMFAccessorBundle.h>
 
@@ -151,11 +152,11 @@ TEST(BackendChannels, TheDriverAsksTheBackendThroughThePlugIn)
     // GET_BIDI: the backend says yes, so CUPS's two-way channel is taken.
     ABasicIOImpl io{BuiltBundle()};
     ABucket parameters;
-    parameters.Set("IODeviceURIKey", AQVString("usb://Varnholt/Quenby"));
-    parameters.Set("IOStdOutFdKey", out[1]);
-    parameters.Set("IOTypeKey", kIOTypeBiDi);
+    parameters.Set(kIODeviceURIKey, AQVString("usb://Varnholt/Quenby"));
+    parameters.Set(kIOStdOutFdKey, out[1]);
+    parameters.Set(kIOTypeKey, kIOTypeBiDi);
     io.Open(parameters);
-    EXPECT_EQ(parameters.Find<EIOTypeValue>("IOTypeKey"), kIOTypeBiDi);
+    EXPECT_EQ(parameters.Find<EIOTypeValue>(kIOTypeKey), kIOTypeBiDi);
     io.WriteToDevice("PCL", 3);
     char written[3];
     ASSERT_EQ(::read(out[0], written, 3), 3);

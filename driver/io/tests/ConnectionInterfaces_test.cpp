@@ -1,5 +1,5 @@
 #include <io/ABasicIO.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/ACRIOInterface.h>
 #include <io/AIOConnectionInterfaces.h>
 #include <io/IIOStatusInterpreter.h>

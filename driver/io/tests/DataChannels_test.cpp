@@ -1,6 +1,7 @@
 #include <io/ABasicIOImpl.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/IOErrors.h>
+#include <io/IOKeys.h>
 
 #include <trvutils/AQVException.h>
 
@@ -54,10 +55,10 @@ struct Pipe {
 ABucket Parameters(int fd, EIOTypeValue type, int tee = -1)
 {
     ABucket parameters;
-    parameters.Set("IODeviceURIKey", trvutils::AQVString("usb://Varnholt/DP-1"));
-    parameters.Set("IOStdOutFdKey", fd);
-    parameters.Set("IOTypeKey", type);
-    parameters.Set("IOTeeOutFdKey", tee);
+    parameters.Set(kIODeviceURIKey, trvutils::AQVString("usb://Varnholt/DP-1"));
+    parameters.Set(kIOStdOutFdKey, fd);
+    parameters.Set(kIOTypeKey, type);
+    parameters.Set(kIOTeeOutFdKey, tee);
     return parameters;
 }
 
@@ -68,7 +69,7 @@ TEST(DataChannels, ABidirectionalRequestWithoutBidiFallsBackToTheOutput)
     ABasicIOImpl io{trvutils::ABundle()};
     ABucket parameters = Parameters(out.write, kIOTypeBiDi, tee.write);
     io.Open(parameters);
-    EXPECT_EQ(parameters.Find<EIOTypeValue>("IOTypeKey"), kIOTypeUniCUPS);
+    EXPECT_EQ(parameters.Find<EIOTypeValue>(kIOTypeKey), kIOTypeUniCUPS);
     EXPECT_TRUE(io.IsOpened());
     io.WriteToDevice("hello", 5);
     EXPECT_EQ(out.Drain(5), "hello");

@@ -1,10 +1,11 @@
 #include <io/ABasicIOImpl.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/AIOClassFactory.h>
 #include <io/AIOInterface.h>
 #include <io/IConnectionInfo.h>
 #include <io/IIOConnection.h>
 #include <io/IOErrors.h>
+#include <io/IOKeys.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
@@ -157,26 +158,26 @@ TEST(IOConnection, OpenMergesTheFiveIOKeys)
     EXPECT_EQ(connection.io->GetIOInterface(), first);
 
     ABucket stored;
-    stored.Set("IOTypeKey", kIOTypeBiDi);
-    stored.Set("IOStdOutFdKey", 5);
-    stored.Set("IOTimeout", 7ULL);
+    stored.Set(kIOTypeKey, kIOTypeBiDi);
+    stored.Set(kIOStdOutFdKey, 5);
+    stored.Set(kIOTimeoutKey, 7ULL);
     stored.Set("Other", 3);
     connection.io->SetIOParameters(stored);
 
     ABucket given;
-    given.Set("IOStdOutFdKey", 7);
-    given.Set("IODeviceURIKey", AQVString("usb://x"));
-    given.Set("IOTeeOutFdKey", 9L);  // another type: absent
+    given.Set(kIOStdOutFdKey, 7);
+    given.Set(kIODeviceURIKey, AQVString("usb://x"));
+    given.Set(kIOTeeOutFdKey, 9L);  // another type: absent
     given.Set("Junk", true);
     connection.io->Open(given);
 
     for (ABucket const* bucket : {&given, &gOpenedWith}) {
-        EXPECT_EQ(bucket->Find<EIOTypeValue>("IOTypeKey"), kIOTypeBiDi);
-        EXPECT_EQ(bucket->Find<int>("IOStdOutFdKey"), 7);
-        EXPECT_EQ(bucket->Find<unsigned long long>("IOTimeout"), 7ULL);
-        EXPECT_EQ(Utf8(bucket->Find<AQVString>("IODeviceURIKey")), "usb://x");
+        EXPECT_EQ(bucket->Find<EIOTypeValue>(kIOTypeKey), kIOTypeBiDi);
+        EXPECT_EQ(bucket->Find<int>(kIOStdOutFdKey), 7);
+        EXPECT_EQ(bucket->Find<unsigned long long>(kIOTimeoutKey), 7ULL);
+        EXPECT_EQ(Utf8(bucket->Find<AQVString>(kIODeviceURIKey)), "usb://x");
         int unused = 0;
-        EXPECT_FALSE(bucket->FindNoThrow("IOTeeOutFdKey", unused));
+        EXPECT_FALSE(bucket->FindNoThrow(kIOTeeOutFdKey, unused));
         EXPECT_FALSE(bucket->FindNoThrow("Other", unused));
         bool flag = false;
         EXPECT_FALSE(bucket->FindNoThrow("Junk", flag));

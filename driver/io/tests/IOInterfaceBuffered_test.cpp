@@ -1,4 +1,4 @@
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/ACRIOInterface.h>
 #include <io/AIOClassFactory.h>
 #include <io/AIOInterface.h>

@@ -1,9 +1,10 @@
 #include <io/ABasicIO.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <io/AIOClassFactory.h>
 #include <io/AIODirectInterface.h>
 #include <io/IIOStatusInterpreter.h>
 #include <io/IOErrors.h>
+#include <io/IOKeys.h>
 
 #include <trvutils/AQVException.h>
 
@@ -137,7 +138,7 @@ protected:
         ABucket parameters;
         io_->Open(parameters);
         unsigned long long timeout = 0;
-        ASSERT_TRUE(parameters.FindNoThrow("IOTimeout", timeout));
+        ASSERT_TRUE(parameters.FindNoThrow(kIOTimeoutKey, timeout));
         EXPECT_EQ(timeout, 20000000u);
     }
 

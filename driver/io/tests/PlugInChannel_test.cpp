@@ -5,7 +5,8 @@
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
 #include <io/IOErrors.h>
-#include <raster/ABucket.h>
+#include <io/IOKeys.h>
+#include <trvutils/ABucket.h>
 
 #include <trvutils/AQVException.h>
 
@@ -56,9 +57,9 @@ struct OutputPipe {
 ABucket Parameters(int fd, EIOTypeValue type)
 {
     ABucket parameters;
-    parameters.Set("IODeviceURIKey", AQVString("usb://Varnholt/Quenby"));
-    parameters.Set("IOStdOutFdKey", fd);
-    parameters.Set("IOTypeKey", type);
+    parameters.Set(kIODeviceURIKey, AQVString("usb://Varnholt/Quenby"));
+    parameters.Set(kIOStdOutFdKey, fd);
+    parameters.Set(kIOTypeKey, type);
     return parameters;
 }
 
@@ -120,11 +121,11 @@ TEST(PlugInChannel, TheWaitForAChannelThatNeverOpensEndsAtTheTimeOutOrACancel)
         OutputPipe out(true);
         ABasicIOImpl io{BuiltBundle()};
         ABucket parameters = Parameters(out.write, kIOTypeBiDi);
-        parameters.Set<unsigned long long>("IOTimeout", 300000);
+        parameters.Set<unsigned long long>(kIOTimeoutKey, 300000);
         auto const start = Clock::now();
         EXPECT_EQ(CodeOf([&] { io.Open(parameters); }), io::kIONotOpenErr);
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
-        EXPECT_EQ(parameters.Find<EIOTypeValue>("IOTypeKey"), kIOTypeBiDi);  // the plug-in's channel was taken
+        EXPECT_EQ(parameters.Find<EIOTypeValue>(kIOTypeKey), kIOTypeBiDi);  // the plug-in's channel was taken
         EXPECT_EQ(::fcntl(out.write, F_GETFD), -1);  // ... so standard output was closed
     }
     {

@@ -18,6 +18,7 @@
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <cstdlib>
 #include <map>
@@ -30,9 +31,7 @@ inline ASharedObjectPtr<IAttributeMgr> LoadTestDatabase()
     char const* source = std::getenv("TRV_SOURCE_DIR");
     std::string folder = std::string(source != nullptr ? source : ".") + "/driver/pdl/tests/data/db";
     trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(trvutils::AQVString(folder.c_str()), kLoadTypeFull, policy, trvutils::AQVString("Printers"));
+    ASharedObjectPtr<IAttributeMgr> manager = testsupport::LoadDatabase(trvutils::AQVString(folder.c_str()));
     return manager;
 }
 

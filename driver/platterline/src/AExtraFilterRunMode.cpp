@@ -1,7 +1,6 @@
 #include <platterline/AExtraFilterRunMode.h>
 
-#include <printerdb/AAttribLoadPolicy.h>
-#include <printerdb/AAttributeMgr.h>
+#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 #include <trvutils/ASharedObject.h>
 
@@ -44,16 +43,7 @@ IAttributeMgr* AExtraFilterRunMode::GetAttributeMgr(int /*loadMode*/)
 
 IAttributeMgr* AExtraFilterRunMode::LoadDatabase()
 {
-    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    if (!manager)
-        throw std::bad_alloc();
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    AQVString folder = GetDriverBundle().GetResourceUrl().GetSystemPath(0);
-    folder.Append("/XMLData", kCFStringEncodingUTF8);
-    manager->Load(folder, kLoadTypeFull, policy, AQVString("Printers"));
-    IAttributeMgr* database = manager.Get();
-    database->Retain();
-    return database;
+    return LoadDriverDatabase(GetDriverBundle());
 }
 
 trvutils::ABundle AExtraFilterRunMode::GetDriverBundle()

@@ -8,7 +8,7 @@
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
 
-#include "FileContents.h"
+#include <defaults/FileContents.h>
 
 #include <CoreFoundation/CoreFoundation.h>
 

@@ -2,7 +2,7 @@
 // made; the plug-in's own dictionary is released right after.
 #include <platterline/ILinTablesDataProvider.h>
 
-#include <dmf/DMFAccessorProcs.h>
+#include <dmfaccessor/DMFAccessorProcs.h>
 #include <io/IDye.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>

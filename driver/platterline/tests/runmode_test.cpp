@@ -1,6 +1,6 @@
 #include <platterline/ACUPSDriverMode.h>
 #include <platterline/AExtraFilterRunMode.h>
-#include <platterline/IFilterRunMode.h>
+#include <frontend/IFilterRunMode.h>
 #include <platterline/RunModes.h>
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "TreeSupport.h"
 
 #include <trvutils/ASharedObject.h>
+#include <testsupport/TestDatabase.h>
 
 #include <map>
 #include <string>
@@ -25,10 +26,7 @@ using ManagerPtr = ASharedObjectPtr<IAttributeMgr>;
 inline ManagerPtr LoadRulesDatabase()
 {
     UseSystemVersion("10.6.8");
-    ManagerPtr manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(trvutils::AQVString(TestData("rules").c_str()), kLoadTypeFull, policy,
-                  trvutils::AQVString("Printers"));
+    ManagerPtr manager = testsupport::LoadDatabase(trvutils::AQVString(TestData("rules").c_str()));
     manager->SetVariable(trvutils::AQVString("region"), trvutils::AQVString("EU"));
     manager->SetVariable(trvutils::AQVString("$res$"), trvutils::AQVString("/Library/Res"));
     return manager;

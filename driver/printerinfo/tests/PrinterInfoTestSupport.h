@@ -12,6 +12,7 @@
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <cstdlib>
 #include <string>
@@ -32,10 +33,7 @@ inline std::string DataFolder(char const* name)
 inline Owned<IAttributeMgr> LoadDatabase(char const* folder)
 {
     trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(trvutils::AQVString(DataFolder(folder).c_str()), kLoadTypeFull, policy,
-                  trvutils::AQVString("Printers"));
+    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(trvutils::AQVString(DataFolder(folder).c_str()));
     return manager;
 }
 

@@ -14,6 +14,7 @@
 #include <raster/IRasterFormat.h>
 
 #include <trvutils/AArray.h>
+#include <testsupport/TestDatabase.h>
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,7 @@ Owned<IAttributeMgr> LoadShipped()
     std::string folder = std::string(source != nullptr ? source : ".") +
                          "/data/Platterline.bundle/Contents/Resources/XMLData";
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(folder.c_str()));
     return manager;
 }
 

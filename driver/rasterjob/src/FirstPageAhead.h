@@ -4,7 +4,7 @@
 #ifndef RASTERJOB_FIRSTPAGEAHEAD_H
 #define RASTERJOB_FIRSTPAGEAHEAD_H
 
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 
 #include <exception>
 

@@ -7,13 +7,14 @@
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/ISettingsContainer.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <jobsettings/SettingValueComparatorFactory.h>
 #include <jobsettings/SettingValueFactory.h>
 #include <printerdb/ACompoundSettingsContainer.h>
 #include <printerdb/AJobDictionarySettingsContainer.h>
 #include <printerdb/APPDFileSettingsContainer.h>
 #include <printerinfo/IPrinterInformation.h>
-#include <status/IStatusInterpreter.h>
+#include <printerstatus/IStatusInterpreter.h>
 
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
@@ -24,11 +25,12 @@
 
 using trvutils::AQVString;
 namespace js = com_trv_cups_disc_printer_util_1_0_0;
+namespace codenames = js::codenames;
 
 namespace {
 
 // Job options that may never switch the debug dumps on.
-char const* const kDumpSettings[] = {"QVPrintToDisk", "QVDumpRawImage"};
+char const* const kDumpSettings[] = {codenames::kQVPrintToDisk, codenames::kQVDumpRawImage};
 
 js::ISettingValue* CurrentValue(js::IJobSettings& settings, char const* name)
 {
@@ -50,7 +52,7 @@ bool BooleanValue(js::ISettingValue const* value)
 
 AQVString SourceName(js::IJobSettings& settings)
 {
-    js::ISettingValue* source = CurrentValue(settings, "TRVPaperSource");
+    js::ISettingValue* source = CurrentValue(settings, codenames::kTRVPaperSource);
     return source != nullptr ? source->GetCodeName() : AQVString();
 }
 
@@ -95,21 +97,22 @@ bool SelectBooleanValue(js::IJobSettings& settings, char const* name, bool value
 
 void ApplyApplicationSettings(js::IJobSettings& settings, js::ISettingsContainer& container)
 {
-    SelectBooleanValue(settings, "QVApplicationSettingsLocked", true);
+    SelectBooleanValue(settings, codenames::kQVApplicationSettingsLocked, true);
     settings.ReadFromContainer(&container, nullptr);
 }
 
 std::int32_t CheckPaperSize(js::IJobSettings& settings, IPrinterInformation& information)
 {
     try {
-        if (BooleanValue(CurrentValue(settings, "QVInvalidPaperSize"))) {
-            if (js::ISetting* physical = settings.SettingFromCodeName(AQVString("QVPhysicalPaperSize"))) {
+        if (BooleanValue(CurrentValue(settings, codenames::kQVInvalidPaperSize))) {
+            js::ISetting* physical = settings.SettingFromCodeName(AQVString(codenames::kQVPhysicalPaperSize));
+            if (physical != nullptr) {
                 if (js::ISettingValue* fallback = physical->GetDefaultValue())
                     physical->SetValue(fallback, true, false);
             }
             return kBadCustomMediaSizeError;
         }
-        js::ISettingValue* paper = CurrentValue(settings, "QVPhysicalPaperSize");
+        js::ISettingValue* paper = CurrentValue(settings, codenames::kQVPhysicalPaperSize);
         if (!ReadsTrue(paper, "IsCustom"))
             return kNoQVInternalError;
         AQVString const source = SourceName(settings);
@@ -131,7 +134,7 @@ std::int32_t CheckPaperSize(js::IJobSettings& settings, IPrinterInformation& inf
 bool RewriteCustomPaperRects(js::IJobSettings& settings, IPrinterInformation& information, AQVString const& title)
 {
     try {
-        js::ISettingValue* paper = CurrentValue(settings, "QVPaperInfo");
+        js::ISettingValue* paper = CurrentValue(settings, codenames::kQVPaperInfo);
         if (!ReadsTrue(paper, "IsCustom"))
             return false;
         PMRect rect{0, 0, 0, 0};
@@ -153,11 +156,12 @@ bool RewriteCustomPaperRects(js::IJobSettings& settings, IPrinterInformation& in
         ASharedObjectPtr<js::ISettingValue> copy(paper->CloneWithAttributes(entries, keys.data(), keys.size()), false);
         if (!copy)
             return false;
-        for (char const* name : {"QVPaperInfo", "QVSelectedPhysicalPaperSize", "QVPhysicalPaperSize"}) {
+        for (char const* name :
+             {codenames::kQVPaperInfo, codenames::kQVSelectedPhysicalPaperSize, codenames::kQVPhysicalPaperSize}) {
             if (js::ISetting* setting = settings.SettingFromCodeName(AQVString(name)))
                 setting->SetValue(copy.Get(), true, false);
         }
-        if (js::ISetting* document = settings.SettingFromCodeName(AQVString("QVDocumentName"))) {
+        if (js::ISetting* document = settings.SettingFromCodeName(AQVString(codenames::kQVDocumentName))) {
             ASharedObjectPtr<js::ISettingValue> name(js::SettingValueFactory::CreateString(title), false);
             if (name)
                 document->SetValue(name.Get(), true, false);

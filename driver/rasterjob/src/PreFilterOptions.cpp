@@ -5,6 +5,8 @@
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/IRasterFormat.h>
 
+#include <jobsettings/SettingCodeNames.h>
+
 #include <trvutils/AQVException.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/SystemVersion.h>
@@ -13,12 +15,19 @@
 #include <memory>
 
 using trvutils::AQVString;
+namespace codenames = com_trv_cups_disc_printer_util_1_0_0::codenames;
 
 namespace {
 
 char const kPrivatePrefix[] = "com.qv.print.PrintSettingsST.";
-char const* const kEnhancementNames[6] = {"QVDigitalFlash", "QVContrastEnhance", "QVSmoothing",
-                                          "QVSharpness",    "QVPellucine",       "QVRedEye"};
+char const* const kEnhancementNames[6] = {codenames::kQVDigitalFlash, codenames::kQVContrastEnhance,
+                                          codenames::kQVSmoothing,    codenames::kQVSharpness,
+                                          codenames::kQVPellucine,    codenames::kQVRedEye};
+// The imager's own options (no job settings of the model).
+char const kImagerClassOption[] = "QVImager";
+char const kSmartBlackExtractionOption[] = "QVSmartBlackExtraction";
+char const kBlackExtractionAccuracyOption[] = "QVBlackExtractionAccuracy";
+char const kImageOverBlackFixOption[] = "QVFixImageOverBlackIssue";
 
 std::string Text(AQVString const& s)
 {
@@ -61,13 +70,13 @@ void SetRasterizerOptions(RasterizerInputs const& in, ACupsOptions& options)
         char const* duplex = "Off";
         char const* sides = "one-sided";
         if (in.tumbleMode == 2) {
-            duplex = "QVDuplexOnSide";
+            duplex = codenames::kQVDuplexOnSide;
             sides = "two-sided-short-edge";
         } else if (in.tumbleMode == 3) {
-            duplex = "QVDuplexOnTop";
+            duplex = codenames::kQVDuplexOnTop;
             sides = "two-sided-long-edge";
         }
-        options.Set("QVDuplex", duplex);
+        options.Set(codenames::kQVDuplex, duplex);
         options.Set("sides", sides);
     }
     Put(options, "ColorModel", in.colorModel);
@@ -111,26 +120,26 @@ bool SetImagerOptions(ImagerInputs const& in, ACupsOptions& options)
     if (active) {
         Put(options, "OutputMode", in.printQuality);
         options.Set("MHCompression", in.compression ? "true" : "false");
-        Put(options, "QVImager", in.imagerClass);
-        options.Set("QVBrightwakeIsActive", in.brightwakeActive ? "true" : "false");
+        Put(options, kImagerClassOption, in.imagerClass);
+        options.Set(codenames::kQVBrightwakeIsActive, in.brightwakeActive ? "true" : "false");
         for (int i = 0; i < 6; ++i)
             Put(options, kEnhancementNames[i], in.enhancements[i]);
     }
     bool extra = false;
     if (in.blackExtraction) {
-        options.Set("QVSmartBlackExtraction", "true");
+        options.Set(kSmartBlackExtractionOption, "true");
         if (in.blackExtractionAccuracy)
-            options.SetFormat(AQVString("QVBlackExtractionAccuracy"), "%.2f", *in.blackExtractionAccuracy);
+            options.SetFormat(AQVString(kBlackExtractionAccuracyOption), "%.2f", *in.blackExtractionAccuracy);
         extra = true;
     }
     if (in.imageOverBlackFix) {
-        options.Set("QVFixImageOverBlackIssue", "true");
+        options.Set(kImageOverBlackFixOption, "true");
         extra = true;
     }
     if (!extra && !active)
         return false;
     if (in.amcColorModeType != "genericRGB" && in.profileId != 0)
-        options.SetFormat(AQVString("QVICCProfileId"), "%d", static_cast<int>(in.profileId));
+        options.SetFormat(AQVString(codenames::kQVICCProfileId), "%d", static_cast<int>(in.profileId));
     return true;
 }
 

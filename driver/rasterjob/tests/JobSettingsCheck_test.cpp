@@ -13,13 +13,14 @@
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
-#include <status/IStatusInterpreter.h>
+#include <printerstatus/IStatusInterpreter.h>
 #include <testsupport/QVText.h>
 #include <testsupport/TempFolder.h>
 
 #include <trvutils/ABundle.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
+#include <testsupport/TestDatabase.h>
 
 #include <cups/ppd.h>
 
@@ -47,10 +48,7 @@ struct Model {
 
     Model()
     {
-        attributes.Reset(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        attributes->Load(AQVString((kBundle / "Contents/Resources/XMLData").c_str()), kLoadTypeFull, policy,
-                         AQVString("Printers"));
+        attributes = testsupport::LoadDatabase(AQVString((kBundle / "Contents/Resources/XMLData").c_str()));
         attributes->SetVariable(AQVString("$pm-res$"), AQVString((kBundle / "Contents/Resources").c_str()));
         information.Reset(IPrinterInformation::Create(AQVString("Varnholt_Quenby"), attributes.Get()), false);
         bundle = trvutils::ABundle(trvutils::AUrl(AQVString(kBundle.c_str()), true, kCFURLPOSIXPathStyle));

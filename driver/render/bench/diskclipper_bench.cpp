@@ -3,7 +3,7 @@
 // bands and a memcpy of the page's bytes.
 #include "render/ARasterBandDiskClipper.h"
 
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
@@ -12,6 +12,7 @@
 #include <testsupport/RasterStream.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <benchmark/benchmark.h>
 
@@ -50,9 +51,7 @@ IPrinterInformation* ShippedModel()
     static ASharedObjectPtr<IPrinterInformation> info;
     if (!manager) {
         trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-        manager = ASharedObjectPtr<IAttributeMgr>(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(trvutils::AQVString(SHIPPED_XMLDATA), kLoadTypeFull, policy, trvutils::AQVString("Printers"));
+        manager = testsupport::LoadDatabase(trvutils::AQVString(SHIPPED_XMLDATA));
         info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create("Varnholt Quenby", manager.Get()),
                                                      false);
     }

@@ -3,7 +3,7 @@
 // width alignment, run length, padding, white information and smoothing,
 // and the printer's format. Every band of every page becomes band
 // references; a setup the data source cannot lay out is refused.
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <render/ARasterDataSourceImplCUPS.h>
 #include <trvutils/AQVException.h>
 

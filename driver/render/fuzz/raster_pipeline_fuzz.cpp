@@ -8,7 +8,8 @@
 #include "render/ARasterDataSourceImplCUPS.h"
 
 #include <frontend/ACupsOptions.h>
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
+#include <testsupport/TestDatabase.h>
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
@@ -36,10 +37,8 @@ IPrinterInformation* ShippedModel()
     static ASharedObjectPtr<IPrinterInformation> info;
     if (!manager) {
         trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-        manager = ASharedObjectPtr<IAttributeMgr>(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(trvutils::AQVString(TRV_SOURCE_DIR "/data/Platterline.bundle/Contents/Resources/XMLData"),
-                      kLoadTypeFull, policy, trvutils::AQVString("Printers"));
+        manager = testsupport::LoadDatabase(
+            trvutils::AQVString(TRV_SOURCE_DIR "/data/Platterline.bundle/Contents/Resources/XMLData"));
         info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create("Varnholt Quenby", manager.Get()),
                                                      false);
     }

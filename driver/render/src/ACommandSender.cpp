@@ -3,10 +3,10 @@
 #include "CommandQueueElements.h"
 
 #include <io/IIOInterface.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <render/ACommandSectionList.h>
-#include <status/IStatusNotification.h>
-#include <status/IStatusReporter.h>
+#include <printerstatus/IStatusNotification.h>
+#include <printerstatus/IStatusReporter.h>
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>

@@ -2,7 +2,7 @@
 
 #include <dmf/ADMFAccessorBundle.h>
 #include <printerinfo/IPrinterInformation.h>
-#include <status/IPrinterStatus.h>
+#include <printerstatus/IPrinterStatus.h>
 
 #include <trvutils/ACFRef.h>
 #include <trvutils/AQVException.h>

@@ -5,7 +5,7 @@
 #include <pdl/IPDLServer.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
-#include <status/IPrinterStatus.h>
+#include <printerstatus/IPrinterStatus.h>
 
 #include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>

@@ -2,10 +2,10 @@
 
 #include <dmf/ADMFAccessorBundle.h>
 #include <frontend/ACupsOptions.h>
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ADiscMask.h>
-#include <status/IPrinterStatus.h>
+#include <printerstatus/IPrinterStatus.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AQVString.h>

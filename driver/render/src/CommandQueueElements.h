@@ -6,7 +6,7 @@
 #include <render/ACommandSender.h>
 #include <render/ACommandSectionList.h>
 
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 
 class ACommandSender::ICommandQueueElement {
 public:

@@ -30,40 +30,82 @@ private:
 
 bool Asked(std::function<bool()> const& hook) { return hook && hook(); }
 
+void Done(RenderPagesHooks const& hooks, RenderStep step)
+{
+    if (hooks.stepDone)
+        hooks.stepDone(step);
+}
+
+// Hands a failed part's error to the hook, or passes it out without one.
+template <typename Part>
+bool RunPart(RenderPagesHooks const& hooks, RenderPhase phase, Part const& part)
+{
+    if (!hooks.phaseFailed) {
+        part();
+        return true;
+    }
+    try {
+        part();
+        return true;
+    } catch (std::exception const& error) {
+        hooks.phaseFailed(phase, error);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRasterDataSourceSetup* pages,
                           ICommandSender& sender, RenderPagesHooks const& hooks)
 {
-    {
+    bool const begun = RunPart(hooks, RenderPhase::kBeginJob, [&] {
         StepLock lock(hooks.jobLock);
         renderer.StartJob();
-    }
+        Done(hooks, RenderStep::kJobBegun);
+    });
+    if (!begun)
+        return 0;
     std::uint64_t started = 0;
-    while (!Asked(hooks.stopping) && source.StartPage(pages)) {
-        ++started;
-        {
-            StepLock lock(hooks.jobLock);
-            renderer.StartPage();
+    RunPart(hooks, RenderPhase::kPages, [&] {
+        while (!Asked(hooks.stopping) && source.StartPage(pages)) {
+            ++started;
+            {
+                StepLock lock(hooks.jobLock);
+                renderer.StartPage();
+                Done(hooks, RenderStep::kPageStarted);
+            }
+            while (!Asked(hooks.stopping) && !source.IsLastBand()) {
+                StepLock lock(hooks.lockEachBand ? hooks.jobLock : nullptr);
+                renderer.ProcessOneSystemBand(&source);
+            }
+            {
+                // Under the lock, so that a cancel is seen whole or not at all.
+                StepLock lock(hooks.jobLock);
+                bool const cancelled = sender.IsCancelled();
+                if (!cancelled)
+                    renderer.EndPage();
+                source.EndPage(cancelled || Asked(hooks.stopping));
+                Done(hooks, RenderStep::kPageEnded);
+            }
+            if (hooks.pageDone)
+                hooks.pageDone();
         }
-        while (!Asked(hooks.stopping) && !source.IsLastBand()) {
-            StepLock lock(hooks.jobLock);
-            renderer.ProcessOneSystemBand(&source);
-        }
-        bool cancelled = false;
-        {
-            // Under the lock, so that a cancel is seen whole or not at all.
-            StepLock lock(hooks.jobLock);
-            cancelled = sender.IsCancelled();
-            if (!cancelled)
-                renderer.EndPage();
-        }
-        source.EndPage(cancelled || Asked(hooks.stopping));
-    }
-    StepLock lock(hooks.jobLock);
-    if (sender.WasPurged())
-        renderer.EndPage();
-    if (!Asked(hooks.printerEndsJob))
-        renderer.EndJob();
+    });
+    RunPart(hooks, RenderPhase::kSendData, [&] {
+        if (!sender.IsCancelled())
+            sender.Flush(true);
+        StepLock lock(hooks.jobLock);
+        if (sender.IsCancelled() && !Asked(hooks.printerEndsJob))
+            sender.ClearCancel();
+        Done(hooks, RenderStep::kDataSent);
+    });
+    RunPart(hooks, RenderPhase::kEndJob, [&] {
+        StepLock lock(hooks.jobLock);
+        if (sender.WasPurged())
+            renderer.EndPage();
+        if (!Asked(hooks.printerEndsJob))
+            renderer.EndJob();
+        Done(hooks, RenderStep::kJobEnded);
+    });
     return started;
 }

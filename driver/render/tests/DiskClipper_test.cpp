@@ -8,8 +8,8 @@
 #include "support/RenderTestSupport.h"
 
 #include <frontend/ACupsOptions.h>
-#include <frontend/ARasterPage.h>
-#include <status/StandInPrinterStatus.h>
+#include <raster/ARasterPage.h>
+#include <printerstatus/StandInPrinterStatus.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>

@@ -4,7 +4,7 @@
 // reads back its header, layout code, clip, padding, bands and diameters.
 #include "support/RenderTestSupport.h"
 
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <raster/IRasterFormat.h>
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/APrinterInformation.h>
-#include <status/StandInPrinterStatus.h>
+#include <printerstatus/StandInPrinterStatus.h>
 
 #include <trvutils/ABuffer.h>
 #include <trvutils/ADictionary.h>
@@ -27,6 +27,7 @@
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -49,9 +50,7 @@ inline ASharedObjectPtr<IAttributeMgr> LoadTestDatabase()
 {
     std::string folder = SourceDir() + "/driver/render/tests/data/db";
     trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(trvutils::AQVString(folder.c_str()), kLoadTypeFull, policy, trvutils::AQVString("Printers"));
+    ASharedObjectPtr<IAttributeMgr> manager = testsupport::LoadDatabase(trvutils::AQVString(folder.c_str()));
     return manager;
 }
 

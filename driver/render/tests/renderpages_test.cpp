@@ -6,6 +6,8 @@
 
 #include <raster/IRasterDataSourceSetup.h>
 
+#include <trvutils/AQVException.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,9 +20,12 @@ class PagesSource : public IRasterDataSource {
 public:
     std::vector<std::vector<std::vector<ARasterBandRef>>> pages;
     std::vector<std::string> ends;  // "end page N cancelled|done"
+    std::size_t failAtPage = 0;     // its bands raise (0: none)
 
     std::vector<ARasterBandRef> const* GetBandRef() override
     {
+        if (page_ == failAtPage)
+            throw trvutils::AQVInternalException("raster cut short");
         return next_ < pages[page_ - 1].size() ? &pages[page_ - 1][next_++] : nullptr;
     }
     bool IsLastBand() const override { return next_ >= pages[page_ - 1].size(); }
@@ -126,6 +131,49 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
         renderer->Release();
         EXPECT_EQ(sender.events, c.events);
         EXPECT_EQ(source.ends, c.ends);
+    }
+}
+
+// A page that fails: with the hook, the failure is handed over and the job
+// is still ended (the data sent, the end-of-job commands out), every step
+// reported in order; without it, the error passes out and the job is not
+// ended.
+TEST(RenderPages, AFailedPageGoesToTheHookAndTheJobIsStillEnded)
+{
+    Events const endJob{"[pdl-dynamic-device-info-request]", "[pdl-form-feed-banner]", "[pdl-reset]",
+                        "[pdl-end-job]"};
+    for (bool withHook : {true, false}) {
+        SCOPED_TRACE(withHook ? "with the hook" : "without the hook");
+        ASharedObjectPtr<IAttributeMgr> manager = LoadTestDatabase();
+        auto info = MakePrinterInformation(manager.Get(), "Render_Test_Printer");
+        FakeJobSettings jobSettings;
+        FakePrinterStatus status;
+        RecordingSender sender;
+        IRenderer* renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, trvutils::ABundle());
+        ASSERT_NE(renderer, nullptr);
+        PagesSource source;
+        for (int p = 0; p < 3; ++p)
+            source.pages.push_back({{BlankRecord(10, 100)}});
+        source.failAtPage = 2;
+        Events steps;
+        RenderPagesHooks hooks;
+        hooks.stepDone = [&](RenderStep step) { steps.push_back("step " + std::to_string(static_cast<int>(step))); };
+        hooks.pageDone = [&] { steps.push_back("page done"); };
+        if (withHook) {
+            hooks.phaseFailed = [&](RenderPhase phase, std::exception const& error) {
+                steps.push_back("failed " + std::to_string(static_cast<int>(phase)) + " " + error.what());
+            };
+            EXPECT_EQ(RenderPages(*renderer, source, nullptr, sender, hooks), 2u);
+            EXPECT_EQ(steps, (Events{"step 0", "step 1", "step 2", "page done", "step 1",
+                                     "failed 1 raster cut short (code -30870)", "step 3", "step 4"}));
+            Events const tail(sender.events.end() - static_cast<long>(endJob.size()), sender.events.end());
+            EXPECT_EQ(tail, endJob);
+        } else {
+            EXPECT_THROW(RenderPages(*renderer, source, nullptr, sender, hooks), trvutils::AQVInternalException);
+            EXPECT_EQ(steps, (Events{"step 0", "step 1", "step 2", "page done", "step 1"}));
+            EXPECT_NE(sender.events.back(), "[pdl-end-job]");
+        }
+        renderer->Release();
     }
 }
 

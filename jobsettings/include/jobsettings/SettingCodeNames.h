@@ -10,6 +10,7 @@ namespace codenames {
 
 inline constexpr char kQVAMCColorModeType[] = "QVAMCColorModeType";
 inline constexpr char kQVAdjustedPrintQuality[] = "QVAdjustedPrintQuality";
+inline constexpr char kQVApplicationSettingsLocked[] = "QVApplicationSettingsLocked";
 inline constexpr char kQVAutoDuplexerInstalled[] = "QVAutoDuplexerInstalled";
 inline constexpr char kQVAutoWidthSensor[] = "QVAutoWidthSensor";
 inline constexpr char kQVBindingMode[] = "QVBindingMode";
@@ -40,6 +41,7 @@ inline constexpr char kQVInkDensity[] = "QVInkDensity";
 inline constexpr char kQVInputColorResolution[] = "QVInputColorResolution";
 inline constexpr char kQVInputKResolution[] = "QVInputKResolution";
 inline constexpr char kQVInvalidPaperSize[] = "QVInvalidPaperSize";
+inline constexpr char kQVIsAutomaticAllowed[] = "QVIsAutomaticAllowed";
 inline constexpr char kQVIsCustomPaperSizeSupported[] = "QVIsCustomPaperSizeSupported";
 inline constexpr char kQVLosslessCompression[] = "QVLosslessCompression";
 inline constexpr char kQVLowerTrayInstalled[] = "QVLowerTrayInstalled";
@@ -80,6 +82,7 @@ inline constexpr char kQVTumbleMode[] = "QVTumbleMode";
 inline constexpr char kQVTwoSidedMargins[] = "QVTwoSidedMargins";
 inline constexpr char kQVYellowAdjustment[] = "QVYellowAdjustment";
 inline constexpr char kQV_AP_ColorMatching[] = "QV_AP_ColorMatching";
+inline constexpr char kTRVPaperSource[] = "TRVPaperSource";
 
 }  // namespace codenames
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

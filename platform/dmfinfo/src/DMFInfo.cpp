@@ -6,7 +6,7 @@
 #include "DMFObjects.h"
 #include "DMFScenario.h"
 
-#include <dmf/DMFAccessorProcs.h>
+#include <dmfaccessor/DMFAccessorProcs.h>
 
 #include <algorithm>
 #include <climits>

@@ -9,6 +9,7 @@
 
 #include <trvutils/AQVString.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <filesystem>
 
@@ -50,13 +51,7 @@ ModelJob LoadModelJob(const std::string& bundle, const char* model,
         return m;
     }
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    m.manager = ASharedObjectPtr<IAttributeMgr>(AAttributeMgr::Create(), false);
-    if (!m.manager) {
-        error = "out of memory";
-        return m;
-    }
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    m.manager->Load(AQVString(xmldata.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    m.manager = testsupport::LoadDatabase(AQVString(xmldata.c_str()));
     m.info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create(AQVString(model), m.manager.Get()),
                                                    false);
     if (!m.info) {

@@ -5,7 +5,7 @@
 #ifndef DMF_ADMFACCESSORBUNDLE_H
 #define DMF_ADMFACCESSORBUNDLE_H
 
-#include <dmf/DMFAccessorProcs.h>
+#include <dmfaccessor/DMFAccessorProcs.h>
 
 #include <trvutils/ABundle.h>
 

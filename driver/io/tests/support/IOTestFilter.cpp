@@ -17,15 +17,17 @@
 
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
+#include <io/IOKeys.h>
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
+#include <testsupport/TestDatabase.h>
 
 #include <cups/ppd.h>
 
@@ -90,10 +92,7 @@ int Run(int argc, char** argv)
 
     // 1. The connection for the queue's product and the device URI, limited
     //    to the connections the model names an interface class for.
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(AQVString(TRV_IO_TEST_BUNDLE "/Contents/Resources/XMLData"), kLoadTypeFull, policy,
-                  AQVString("Printers"));
+    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(TRV_IO_TEST_BUNDLE "/Contents/Resources/XMLData"));
     Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(model.c_str()), manager.Get()), false);
     if (!info) {
         ACUPSLogStream(lkError) << "No printer information for " << model << std::endl;
@@ -109,9 +108,9 @@ int Run(int argc, char** argv)
     connection->CreateIOInterface(ABucket(), className, nullptr);
     // 4. Open for the device URI on standard output.
     ABucket parameters;
-    parameters.Set("IODeviceURIKey", environment.GetDeviceURI());
-    parameters.Set("IOStdOutFdKey", 1);
-    parameters.Set("IOTeeOutFdKey", -1);
+    parameters.Set(kIODeviceURIKey, environment.GetDeviceURI());
+    parameters.Set(kIOStdOutFdKey, 1);
+    parameters.Set(kIOTeeOutFdKey, -1);
     connection->Open(parameters);
     IIOInterface& io = *connection->GetIOInterface();
     ACUPSLogStream(lkDebug) << "Opened " << className.GetUTF8String() << " for " << role.GetUTF8String() << " on "

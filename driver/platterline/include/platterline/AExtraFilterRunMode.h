@@ -4,7 +4,7 @@
 #ifndef PLATTERLINE_AEXTRAFILTERRUNMODE_H
 #define PLATTERLINE_AEXTRAFILTERRUNMODE_H
 
-#include <platterline/IFilterRunMode.h>
+#include <frontend/IFilterRunMode.h>
 
 #include <trvutils/ABundle.h>
 #include <trvutils/AUrl.h>

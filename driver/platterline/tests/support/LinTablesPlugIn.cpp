@@ -1,7 +1,7 @@
 // A device-management plug-in that answers only the linearisation tables:
 // dye 3 {0x0F 0xFF 0x00 0x10}, dye 4 five bytes, dye 5 not a dictionary.
 // The handle chooses the answer: 0 the tables, 1 a failure code, 2 none.
-#include <dmf/DMFAccessorProcs.h>
+#include <dmfaccessor/DMFAccessorProcs.h>
 
 #include <CoreFoundation/CoreFoundation.h>
 

@@ -13,10 +13,10 @@
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
 #include <io/ABasicIOImpl.h>
-#include <raster/ABucket.h>
+#include <printerstatus/OpenPrinter.h>
 #include <raster/IRasterFormat.h>
 #include <status/IIPPReason.h>
-#include <status/IPrinterStatus.h>
+#include <printerstatus/IPrinterStatus.h>
 
 #include <frontend/ACUPSEnvironment.h>
 #include <jobsettings/ISettingValue.h>
@@ -453,28 +453,27 @@ public:
         if (status_ == nullptr) {
             throw trvutils::AQVInternalException("Failed to create the printer status");
         }
-        try {
-            connection_ = ACRIOConnection::CreateForPrinter(
-                information_->GetModel(), deviceURI_, std::vector<AQVString>(), trvutils::ABundle::MainBundle());
-        } catch (trvutils::AQVException const& e) {
-            throw trvutils::AQVInternalException(
-                (std::string("Failed to create the printer connection: ") + e.GetMessage()).c_str());
-        }
-        if (connection_ == nullptr) {
-            throw trvutils::AQVInternalException("Failed to create the printer connection");
-        }
-        AQVString const factory = information_->GetClassName(connection_->GetIOInterfaceFactoryRole());
-        connection_->CreateIOInterface(ABucket(), factory, nullptr);
-        status_->Init(connection_, information_, nullptr);
         if (nullOutput_ < 0) {
             nullOutput_ = open("/dev/null", O_WRONLY | O_CLOEXEC);
         }
-        ABucket parameters;
-        parameters.Set("IODeviceURIKey", deviceURI_);
-        parameters.Set("IOStdOutFdKey", nullOutput_);
-        parameters.Set("IOTeeOutFdKey", -1);
-        parameters.Set("IOTypeKey", kIOTypeUniCUPS);
-        connection_->Open(parameters);
+        PrinterOpening opening;
+        opening.model = information_->GetModel();
+        opening.deviceURI = deviceURI_;
+        opening.bundle = trvutils::ABundle::MainBundle();
+        opening.outputFd = nullOutput_;
+        bool made = false;
+        try {
+            made = OpenPrinter(*information_, *status_, opening, connection_);
+        } catch (trvutils::AQVException const& e) {
+            if (connection_ != nullptr) {
+                throw;
+            }
+            throw trvutils::AQVInternalException(
+                (std::string("Failed to create the printer connection: ") + e.GetMessage()).c_str());
+        }
+        if (!made) {
+            throw trvutils::AQVInternalException("Failed to create the printer connection");
+        }
         return status_;
     }
 

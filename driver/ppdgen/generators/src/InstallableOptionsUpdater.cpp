@@ -8,7 +8,7 @@
 
 #include <dmf/ADMFAccessorBundle.h>
 #include <io/IPensConfig.h>
-#include <status/IPrinterStatus.h>
+#include <printerstatus/IPrinterStatus.h>
 #include <trvutils/AArray.h>
 
 #include <CoreFoundation/CFArray.h>

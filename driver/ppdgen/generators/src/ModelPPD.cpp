@@ -11,8 +11,8 @@
 #include <frontend/ACUPSEnvironment.h>
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/JobSettingsCacheURLUtility.h>
-#include <printerdb/AAttribLoadPolicy.h>
-#include <printerdb/AAttributeMgr.h>
+#include <printerdb/DriverDatabase.h>
+#include <printerdb/IAttributeMgr.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 
@@ -34,21 +34,8 @@ std::string Text(AQVString const& text)
 
 IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle)
 {
-    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    if (!manager) {
-        return nullptr;
-    }
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    AQVString folder = bundle.GetResourceUrl().GetSystemPath(0);
-    folder.Append("/XMLData", kCFStringEncodingUTF8);
-    manager->Load(folder, kLoadTypeFull, policy, AQVString("Printers"));
     SetDriverBundle(bundle);
-    AQVString profiles = GetDriverInstallPaths().bundlePath;
-    profiles.Append("/Contents/Resources/ICCProfiles", kCFStringEncodingUTF8);
-    manager->SetVariable(AQVString("$pm-res$/ICCProfiles"), profiles);
-    IAttributeMgr* result = manager.Get();
-    result->Retain();
-    return result;
+    return ::LoadDriverDatabase(bundle, DriverBundleResources(GetDriverInstallPaths().bundlePath));
 }
 
 std::vector<AQVString> BundlePPDLanguages(trvutils::ABundle const& bundle)

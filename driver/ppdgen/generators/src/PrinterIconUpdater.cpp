@@ -6,7 +6,7 @@
 
 #include <ppdgen/IPPDPrinterInfo.h>
 
-#include <status/IPrinterStatus.h>
+#include <printerstatus/IPrinterStatus.h>
 
 namespace PPDGeneration {
 

@@ -10,6 +10,7 @@
 #include <printerdb/AAttributeMgr.h>
 #include <trvutils/AArray.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <gtest/gtest.h>
 
@@ -79,9 +80,7 @@ TEST(BadEnvironment, UnreadableSoftware)
     std::string const folder =
         std::string(std::getenv("TRV_SOURCE_DIR")) + "/data/Platterline.bundle/Contents/Resources/XMLData";
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    ASharedObjectPtr<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(folder.c_str()));
 
     struct Case {
         char const* software;

@@ -11,6 +11,7 @@
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ std::string SourcePath(char const* relative)
 ASharedObjectPtr<IAttributeMgr> Load(std::string const& folder)
 {
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    ASharedObjectPtr<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(folder.c_str()));
     return manager;
 }
 

@@ -10,8 +10,8 @@
 #include <ppdgen/PPDUpdaterRuns.h>
 
 #include <io/IPensConfig.h>
-#include <status/ADictionaryKeyValueInfo.h>
-#include <status/StandInPrinterStatus.h>
+#include <printerstatus/ADictionaryKeyValueInfo.h>
+#include <printerstatus/StandInPrinterStatus.h>
 
 #include <testsupport/QVText.h>
 #include <trvutils/ACFRef.h>

@@ -21,6 +21,7 @@
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <gtest/gtest.h>
 
@@ -45,9 +46,7 @@ using testsupport::Text;
 inline Owned<IAttributeMgr> LoadDatabase(std::string const& folder)
 {
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(folder.c_str()));
     return manager;
 }
 

@@ -11,7 +11,7 @@
 #include <frontend/AFilterChain.h>
 #include <frontend/AJobStateMonitor.h>
 
-#include <status/IJobCancellingController.h>
+#include <printerstatus/IJobCancellingController.h>
 
 #include <trvutils/ABundle.h>
 #include <trvutils/AQVString.h>

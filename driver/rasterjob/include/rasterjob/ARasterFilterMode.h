@@ -4,7 +4,7 @@
 #define RASTERJOB_ARASTERFILTERMODE_H
 
 #include <frontend/AJob.h>
-#include <platterline/IFilterRunMode.h>
+#include <frontend/IFilterRunMode.h>
 
 class ARasterFilterMode : public IFilterRunMode {
 public:

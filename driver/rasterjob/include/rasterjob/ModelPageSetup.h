@@ -4,7 +4,7 @@
 #ifndef RASTERJOB_MODELPAGESETUP_H
 #define RASTERJOB_MODELPAGESETUP_H
 
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <raster/IRasterFormat.h>
 
 #include <trvutils/ASharedObject.h>

@@ -9,7 +9,7 @@
 #include "render/ACommandSectionList.h"
 #include "render/IRenderer.h"
 
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <raster/ARasterBandRef.h>
 
 #include <trvutils/ABundle.h>

@@ -3,7 +3,7 @@
 #ifndef RENDER_IQLMBANDCONSUMER_H
 #define RENDER_IQLMBANDCONSUMER_H
 
-#include <raster/ABucket.h>
+#include <trvutils/ABucket.h>
 #include <raster/ARasterBandRef.h>
 
 class IQLMBandConsumer {

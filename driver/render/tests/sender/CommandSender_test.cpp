@@ -7,9 +7,10 @@
 #include <io/AIODirectInterface.h>
 #include <io/AIOInterface.h>
 #include <io/IOErrors.h>
-#include <raster/ABucket.h>
-#include <status/IStatusNotification.h>
-#include <status/IStatusReporter.h>
+#include <io/IOKeys.h>
+#include <trvutils/ABucket.h>
+#include <printerstatus/IStatusNotification.h>
+#include <printerstatus/IStatusReporter.h>
 
 #include <trvutils/AQVException.h>
 
@@ -465,10 +466,10 @@ TEST(CommandSender, AnOutputWhoseReaderIsGoneFailsTheJob)
     ACRIOInterface::AConstructParam parameter{nullptr, nullptr, &basicIO};
     IIOInterface* direct = new AObjectClass<AIODirectInterface>(&parameter);
     ABucket parameters;
-    parameters.Set("IODeviceURIKey", trvutils::AQVString("usb://Varnholt/DP-1"));
-    parameters.Set("IOStdOutFdKey", ends[1]);
-    parameters.Set("IOTypeKey", kIOTypeUniCUPS);
-    parameters.Set("IOTeeOutFdKey", -1);
+    parameters.Set(kIODeviceURIKey, trvutils::AQVString("usb://Varnholt/DP-1"));
+    parameters.Set(kIOStdOutFdKey, ends[1]);
+    parameters.Set(kIOTypeKey, kIOTypeUniCUPS);
+    parameters.Set(kIOTeeOutFdKey, -1);
     direct->Open(parameters);
     {
         ACommandSender sender(direct, nullptr, nullptr);

@@ -5,7 +5,7 @@
 #ifndef RENDER_TESTS_RENDERTESTSUPPORT_H
 #define RENDER_TESTS_RENDERTESTSUPPORT_H
 
-#include <frontend/ARasterPage.h>
+#include <raster/ARasterPage.h>
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
@@ -17,6 +17,7 @@
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
+#include <testsupport/TestDatabase.h>
 
 #include <cups/raster.h>
 
@@ -130,11 +131,9 @@ inline IAttributeMgr* Database(bool shipped)
     Owned<IAttributeMgr>& manager = loaded[shipped];
     if (!manager) {
         trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-        manager = Owned<IAttributeMgr>(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
         const std::string folder = shipped ? SourcePath("data/Platterline.bundle/Contents/Resources/XMLData")
                                            : SourcePath("driver/printerinfo/tests/data/db");
-        manager->Load(trvutils::AQVString(folder.c_str()), kLoadTypeFull, policy, trvutils::AQVString("Printers"));
+        manager = testsupport::LoadDatabase(trvutils::AQVString(folder.c_str()));
     }
     return manager.Get();
 }

@@ -8,7 +8,7 @@
 // Any other key has no model information. Model objects are heap objects,
 // so one that is never released shows up as a leak; TestDMFInfoLiveObjects
 // tells how many are not yet released.
-#include <dmf/DMFAccessorProcs.h>
+#include <dmfaccessor/DMFAccessorProcs.h>
 
 #include <cstdint>
 #include <cstdlib>

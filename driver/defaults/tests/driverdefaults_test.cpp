@@ -1,0 +1,249 @@
+#include <defaults/ADriverDefaultsPListImpl.h>
+#include <defaults/ADriverDefaultsPPDImpl.h>
+#include <defaults/DriverDefaults.h>
+
+#include <frontend/ACUPSEnvironment.h>
+#include <printerdb/ADriverDefaults.h>
+#include <trvutils/ASharedObject.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using trvutils::AQVString;
+
+namespace {
+
+std::string Text(AQVString const& text)
+{
+    char const* bytes = text.GetUTF8String();
+    return bytes != nullptr ? bytes : "";
+}
+
+// A store of the process's own (count 1), released at the end of the scope.
+template <class T>
+class Store {
+public:
+    Store() : store_(ASharedObject<T>::Create()) {}
+    ~Store()
+    {
+        if (store_ != nullptr)
+            store_->Release();
+    }
+    Store(Store const&) = delete;
+    Store& operator=(Store const&) = delete;
+    T* operator->() const { return store_; }
+
+private:
+    ASharedObject<T>* store_;
+};
+
+// A queue PPD with one driver default of its own, and the environment of a
+// filter of that queue under the given CUPS version.
+class DriverDefaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/trv-defaults.XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        folder_ = folder;
+        ppd_ = folder_ + "/queue.ppd";
+        FILE* file = std::fopen(ppd_.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+                   "*LanguageEncoding: ISOLatin1\n*PCFileName: \"QUEUE.PPD\"\n*Manufacturer: \"QV\"\n"
+                   "*Product: \"(Test)\"\n*ModelName: \"Test\"\n*ShortNickName: \"Test\"\n*NickName: \"Test\"\n"
+                   "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
+                   "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n"
+                   "*TTRasterizer: Type42\n*QVDefaultFromPPD: \"queue value\"\n",
+                   file);
+        std::fclose(file);
+        ASSERT_EQ(::pipe(pipe_), 0);
+        ::fcntl(pipe_[0], F_SETFL, O_NONBLOCK);
+        ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
+        environment.SetMasterPPDPath(AQVString(ppd_.c_str()));
+        environment.SetSoftware(AQVString("CUPS/2.4.2"));
+    }
+
+    void TearDown() override
+    {
+        ADriverDefaults::Instance().Adopt(nullptr);
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+        std::remove(ppd_.c_str());
+        ::rmdir(folder_.c_str());
+    }
+
+    std::string Written()
+    {
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(pipe_[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
+
+    std::string folder_;
+    std::string ppd_;
+    int pipe_[2] = {-1, -1};
+};
+
+}  // namespace
+
+TEST_F(DriverDefaults, TheCUPSVersionChoosesTheStore)
+{
+    struct Row {
+        char const* software;
+        bool ppdStore;
+    } const rows[] = {{"CUPS/1.3.15", false}, {"CUPS/1.4.0", true}, {"CUPS/2.4.2", true}};
+    for (Row const& row : rows) {
+        ACUPSEnvironment::Instance().SetSoftware(AQVString(row.software));
+        IDriverDefaultsImpl* store = CreateDriverDefaultsImpl(pipe_[1]);
+        if (row.ppdStore) {
+            ASSERT_NE(store, nullptr) << row.software;
+            EXPECT_NE(dynamic_cast<ADriverDefaultsPPDImpl*>(store), nullptr) << row.software;
+        }
+        if (store != nullptr) {
+            EXPECT_EQ(dynamic_cast<ADriverDefaultsPPDImpl*>(store) != nullptr, row.ppdStore) << row.software;
+            store->Release();
+        }
+    }
+}
+
+TEST_F(DriverDefaults, PPDStoreRefusesWhatTheSchedulerCannotTake)
+{
+    Store<ADriverDefaultsPPDImpl> store;
+    ASSERT_TRUE(store->Open(pipe_[1]));
+    struct Row {
+        std::string key;
+        std::string value;
+    } const refused[] = {
+        {"Has/Slash", "v"},   {"Has Blank", "v"},         {"Has|Bar", "v"},          {"Has\\Backslash", "v"},
+        {"Key", "a\"quote"},  {"Key", "line\nfeed"},       {"Key", "carriage\rreturn"}, {"Key", "back\\slash"},
+        {"", "v"},            {std::string(200, 'k'), std::string(60, 'v')},
+    };
+    for (Row const& row : refused)
+        EXPECT_FALSE(store->SetValue(AQVString(row.key.c_str()), AQVString(row.value.c_str()))) << row.key;
+    EXPECT_TRUE(store->SetValue(AQVString(std::string(200, 'k').c_str()), AQVString(std::string(52, 'v').c_str())));
+    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(Written(), "PPD:" + std::string(200, 'k') + "=\"" + std::string(52, 'v') + "\" \n");
+}
+
+TEST_F(DriverDefaults, PPDStoreReadsThePPDAndWritesOneLine)
+{
+    Store<ADriverDefaultsPPDImpl> store;
+    ASSERT_TRUE(store->Open(pipe_[1]));
+    AQVString value;
+    EXPECT_TRUE(store->GetValue(AQVString("QVDefaultFromPPD"), value));
+    EXPECT_EQ(Text(value), "queue value");
+    EXPECT_FALSE(store->GetValue(AQVString("QVMissing"), value));
+    EXPECT_TRUE(store->Commit());  // nothing pending: nothing written
+    EXPECT_EQ(Written(), "");
+
+    EXPECT_TRUE(store->SetValue(AQVString("QVKey"), AQVString("first")));
+    EXPECT_TRUE(store->SetValue(AQVString("QVKey"), AQVString("second")));
+    EXPECT_TRUE(store->GetValue(AQVString("QVKey"), value));
+    EXPECT_EQ(Text(value), "second");
+    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(Written(), "PPD:QVKey=\"second\" \n");
+}
+
+TEST_F(DriverDefaults, PPDStoreCommitsBeforeTheLineGrowsTooLong)
+{
+    Store<ADriverDefaultsPPDImpl> store;
+    ASSERT_TRUE(store->Open(pipe_[1]));
+    // Five pairs of 200 bytes each (name + value + 4): 1000 bytes pending.
+    std::string expected = "PPD:";
+    for (int i = 0; i < 5; ++i) {
+        std::string const key = "QVKey" + std::to_string(i);
+        std::string const text(200 - 4 - key.size(), 'a' + i);
+        ASSERT_TRUE(store->SetValue(AQVString(key.c_str()), AQVString(text.c_str())));
+        expected += key + "=\"" + text + "\" ";
+    }
+    EXPECT_EQ(Written(), "");
+    ASSERT_TRUE(store->SetValue(AQVString("QVTwentyBytesPair"), AQVString("abc")));
+    EXPECT_EQ(Written(), expected + "\n");
+    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(Written(), "PPD:QVTwentyBytesPair=\"abc\" \n");
+}
+
+TEST_F(DriverDefaults, TypedReadsThroughTheFront)
+{
+    ASSERT_TRUE(OpenDriverDefaults(pipe_[1]));
+    ADriverDefaults& defaults = ADriverDefaults::Instance();
+    struct Row {
+        char const* text;
+        bool integerRead;
+        long integer;
+    } const rows[] = {{"0x1F", true, 31}, {"12abc", true, 12}, {"abc", false, 0}, {"010", true, 8}};
+    for (Row const& row : rows) {
+        ASSERT_TRUE(defaults.SetString(AQVString("QVNumber"), AQVString(row.text)));
+        long integer = -1;
+        EXPECT_EQ(defaults.GetInteger(AQVString("QVNumber"), integer), row.integerRead) << row.text;
+        EXPECT_EQ(integer, row.integer) << row.text;
+    }
+    bool flag = false;
+    ASSERT_TRUE(defaults.SetBoolean(AQVString("QVFlag"), true));
+    EXPECT_TRUE(defaults.GetBoolean(AQVString("QVFlag"), flag));
+    EXPECT_TRUE(flag);
+    ASSERT_TRUE(defaults.SetString(AQVString("QVFlag"), AQVString("false")));
+    EXPECT_TRUE(defaults.GetBoolean(AQVString("QVFlag"), flag));
+    EXPECT_FALSE(flag);
+    ASSERT_TRUE(defaults.SetString(AQVString("QVFlag"), AQVString("yes")));
+    flag = true;
+    EXPECT_FALSE(defaults.GetBoolean(AQVString("QVFlag"), flag));
+    EXPECT_FALSE(flag);
+    flag = true;
+    EXPECT_FALSE(defaults.GetBoolean(AQVString("QVAbsent"), flag));
+    EXPECT_TRUE(flag);
+    ASSERT_TRUE(defaults.SetInteger(AQVString("QVCount"), -7));
+    EXPECT_TRUE(defaults.Commit());
+    std::string const line = Written();
+    EXPECT_NE(line.find("QVCount=\"-7\" "), std::string::npos) << line;
+    EXPECT_NE(line.find("QVFlag=\"yes\" "), std::string::npos) << line;
+}
+
+TEST_F(DriverDefaults, PropertyListStoreKeepsItsFileToItsOwner)
+{
+    ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
+    environment.SetSoftware(AQVString("CUPS/1.3.9"));
+    std::string const queue = "trv-defaults-test-" + std::to_string(::getpid());
+    environment.SetQueueName(AQVString(queue.c_str()));
+    // The driver program of the build tree's bundle names the bundle.
+    char const* build = std::getenv("TRV_BINARY_DIR");
+    if (build != nullptr)
+        environment.SetProcessPath(AQVString((std::string(build) + "/Platterline.bundle/Contents/MacOS/Platterline").c_str()));
+    std::string path;
+    {
+        Store<ADriverDefaultsPListImpl> store;
+        if (!store->Open(0))
+            GTEST_SKIP() << "no caches folder or bundle of the test program";
+        path = store->GetPath();
+        EXPECT_TRUE(store->SetValue(AQVString("QVKey"), AQVString("value")));
+        EXPECT_TRUE(store->SetValue(AQVString("QVEmpty"), AQVString("")));
+        ASSERT_TRUE(store->Commit());
+    }
+    struct stat info { };
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    {
+        // Released (and so committed) before the file is removed.
+        Store<ADriverDefaultsPListImpl> again;
+        ASSERT_TRUE(again->Open(0));
+        AQVString value;
+        EXPECT_TRUE(again->GetValue(AQVString("QVKey"), value));
+        EXPECT_EQ(Text(value), "value");
+        EXPECT_FALSE(again->GetValue(AQVString("QVEmpty"), value));
+    }
+    std::remove(path.c_str());
+    environment.SetQueueName(AQVString("../escape"));
+    Store<ADriverDefaultsPListImpl> escaping;
+    EXPECT_FALSE(escaping->Open(0));
+    environment.SetQueueName(AQVString(""));
+}

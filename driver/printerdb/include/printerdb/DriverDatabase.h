@@ -1,0 +1,21 @@
+// The driver's database as the driver loads it from its bundle.
+#ifndef PRINTERDB_DRIVERDATABASE_H
+#define PRINTERDB_DRIVERDATABASE_H
+
+#include <trvutils/ABundle.h>
+#include <trvutils/AQVString.h>
+
+class IAttributeMgr;
+
+// The bundle's "Resources/XMLData" (printer files under "Printers"), fully
+// loaded for the current code base. `resources`, when not empty, is the
+// folder the database's resource variable "$pm-res$" stands for (the
+// profile paths start with it): the running bundle's resources for a job,
+// the installed bundle's where a PPD names installed paths. Count 1 for the
+// caller; raises when the database cannot be loaded.
+IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle, trvutils::AQVString const& resources = {});
+
+// The resources folder of the bundle at `bundlePath`: "<bundlePath>/Contents/Resources".
+trvutils::AQVString DriverBundleResources(trvutils::AQVString const& bundlePath);
+
+#endif

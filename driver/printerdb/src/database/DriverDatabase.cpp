@@ -1,0 +1,34 @@
+#include <printerdb/DriverDatabase.h>
+
+#include <printerdb/AAttribLoadPolicy.h>
+#include <printerdb/AAttributeMgr.h>
+
+#include <trvutils/ASharedObject.h>
+#include <trvutils/AUrl.h>
+
+#include <filesystem>
+#include <new>
+
+using trvutils::AQVString;
+
+IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle, AQVString const& resources)
+{
+    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
+    if (!manager)
+        throw std::bad_alloc();
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+    AQVString folder = bundle.GetResourceUrl().GetSystemPath(0);
+    folder.Append("/XMLData", kCFStringEncodingUTF8);
+    manager->Load(folder, kLoadTypeFull, policy, AQVString("Printers"));
+    if (!resources.IsEmpty())
+        manager->SetVariable(AQVString("$pm-res$"), resources);
+    IAttributeMgr* database = manager.Get();
+    database->Retain();
+    return database;
+}
+
+AQVString DriverBundleResources(AQVString const& bundlePath)
+{
+    char const* path = bundlePath.GetUTF8String();
+    return AQVString((std::filesystem::path(path != nullptr ? path : "") / "Contents/Resources").c_str());
+}

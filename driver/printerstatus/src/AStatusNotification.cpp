@@ -1,0 +1,314 @@
+#include <printerstatus/AStatusNotification.h>
+
+#include <frontend/ACUPSEnvironment.h>
+
+#include <trvutils/AQVException.h>
+#include <trvutils/AUrl.h>
+
+#include <cups/cups.h>
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using trvutils::AQVString;
+
+namespace {
+
+// A scheduler reads status lines into a buffer of a few kilobytes and cuts
+// a longer line, making its tail a line of its own: longer lines are
+// dropped instead.
+constexpr std::size_t kMaxRawLine = 1023;
+
+char const* MessagePrefix(std::int32_t eventType)
+{
+    switch (eventType) {
+    case 1:
+    case 2:
+    case 3:
+        return "INFO";
+    case 4:
+        return "INFO: recoverable";
+    case 5:
+        return "ERROR";
+    default:
+        throw trvutils::AQVInternalException("Illegal event code");
+    }
+}
+
+// The whole string as UTF-8, zero bytes included.
+std::string ToUTF8(AQVString const& text)
+{
+    CFStringRef const string = text.GetCFString();
+    if (string == nullptr)
+        return std::string();
+    CFIndex const length = CFStringGetLength(string);
+    CFIndex bytes = 0;
+    CFStringGetBytes(string, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &bytes);
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    CFStringGetBytes(string, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
+                     reinterpret_cast<UInt8*>(out.data()), bytes, &bytes);
+    out.resize(static_cast<std::size_t>(bytes));
+    return out;
+}
+
+bool IsControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// A message line's text keeps to its one line: control characters become
+// blanks.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (IsControl(static_cast<unsigned char>(c)))
+            c = ' ';
+    return text;
+}
+
+bool IsSendable(IIPPReason* reason)
+{
+    return reason != nullptr && reason->ShouldBeSent();
+}
+
+trvutils::ABundle BundleOfProcess(AQVString const& processPath)
+{
+    // The executable lies in X.bundle/Contents/MacOS/.
+    std::string path = ToUTF8(processPath);
+    for (int i = 0; i < 3; ++i) {
+        std::size_t const slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return trvutils::ABundle();
+        path.erase(slash);
+    }
+    return trvutils::ABundle(trvutils::AUrl(AQVString(path.c_str()), true, kCFURLPOSIXPathStyle));
+}
+
+}  // namespace
+
+AStatusNotification::Environment AStatusNotification::JobEnvironment()
+{
+    ACUPSEnvironment& cups = ACUPSEnvironment::Instance();
+    Environment environment;
+    environment.cupsVersion = cups.GetCUPSVersion();
+    environment.ppd = cups.GetPPD();
+    environment.localizer = reinterpret_cast<Localizer>(dlsym(RTLD_DEFAULT, "ppdLocalizeIPPReason"));
+    if (!cups.GetProcessPath().IsEmpty())
+        environment.bundle = BundleOfProcess(cups.GetProcessPath());
+    return environment;
+}
+
+AStatusNotification::AStatusNotification(int descriptor) : AStatusNotification(descriptor, JobEnvironment()) {}
+
+AStatusNotification::AStatusNotification(int descriptor, Environment environment)
+    : descriptor_(descriptor), environment_(std::move(environment))
+{
+}
+
+AStatusNotification::~AStatusNotification()
+{
+    ReleaseCurrent();
+}
+
+void AStatusNotification::ReleaseCurrent()
+{
+    for (IIPPReason* reason : current_)
+        if (reason != nullptr)
+            reason->Release();
+    current_.clear();
+}
+
+void AStatusNotification::WriteAll(char const* data, std::size_t length)
+{
+    while (length > 0) {
+        ssize_t const written = write(descriptor_, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;  // what the descriptor refuses is lost
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void AStatusNotification::WriteState(char const* sign, IIPPReason* reason)
+{
+    std::string const keyword = OneLine(ToUTF8(reason->GetKeyword()));
+    WriteAll(sign, std::strlen(sign));
+    WriteAll(keyword.data(), keyword.size());
+    WriteAll("\n", 1);
+}
+
+void AStatusNotification::WriteMessageLine(char const* prefix, std::string const& text)
+{
+    std::string const line = std::string(prefix) + ": " + OneLine(text) + "\n";
+    WriteAll(line.data(), line.size());
+}
+
+void AStatusNotification::ClearReasons(ReasonList const& reasons)
+{
+    if (environment_.cupsVersion < 0x140)
+        return;
+    for (IIPPReason* reason : reasons)
+        if (IsSendable(reason))
+            WriteState("STATE: - ", reason);
+    std::fflush(stderr);
+}
+
+void AStatusNotification::ReportRecovered(std::int32_t)
+{
+    if (CanReportReasons(current_)) {
+        for (IIPPReason* reason : current_)
+            if (IsSendable(reason))
+                WriteState("STATE: - ", reason);
+        ReleaseCurrent();
+        return;
+    }
+    WriteMessageLine("WARNING: recovered", " ");
+}
+
+void AStatusNotification::ReportMessage(std::int32_t eventType, char const* format, ...)
+{
+    char const* const prefix = MessagePrefix(eventType);
+    try {
+        AQVString const localized = AQVString(format != nullptr ? format : "").Localize(environment_.bundle);
+        std::string const pattern = ToUTF8(localized);
+        va_list arguments;
+        va_start(arguments, format);
+        va_list copy;
+        va_copy(copy, arguments);
+        int const length = std::vsnprintf(nullptr, 0, pattern.c_str(), copy);
+        va_end(copy);
+        std::string text;
+        if (length >= 0) {
+            text.assign(static_cast<std::size_t>(length) + 1, '\0');
+            std::vsnprintf(text.data(), text.size(), pattern.c_str(), arguments);
+            text.resize(static_cast<std::size_t>(length));
+        }
+        va_end(arguments);
+        if (length < 0)
+            throw trvutils::AQVInternalException("Failed to create string from format");
+        WriteMessageLine(prefix, text);
+    } catch (trvutils::AQVException const&) {
+    }
+}
+
+void AStatusNotification::ReportEvent(APrinterStatusInfo const& event)
+{
+    ReasonList const& reasons = event.GetIPPReasonList();
+    if (event.GetEventType() != 5 && CanReportReasons(reasons)) {
+        for (IIPPReason* reason : current_)
+            if (IsSendable(reason))
+                WriteState("STATE: - ", reason);
+        for (IIPPReason* reason : reasons)
+            if (IsSendable(reason))
+                WriteState("STATE: + ", reason);
+        for (IIPPReason* reason : reasons)
+            reason->Retain();
+        ReleaseCurrent();
+        current_ = reasons;
+        return;
+    }
+    char const* const prefix = MessagePrefix(event.GetEventType());
+    std::string text;
+    for (AQVString const& argument : event.GetMessageArguments())
+        text += ToUTF8(argument.Localize(environment_.bundle));
+    if (!text.empty())
+        WriteMessageLine(prefix, text);
+}
+
+void AStatusNotification::ReportPage(unsigned long page, unsigned long copies)
+{
+    char line[64];
+    int const length = std::snprintf(line, sizeof line, "PAGE: %lu %lu\n", page, copies);
+    WriteAll(line, static_cast<std::size_t>(length));
+}
+
+void AStatusNotification::ReportProgress(unsigned long page, unsigned long percent)
+{
+    ReportMessage(2, "Printing page %d, %d%% complete...", static_cast<int>(page), static_cast<int>(percent));
+    char line[64];
+    int const length = std::snprintf(line, sizeof line, "ATTR: job-media-progress=%lu\n", percent);
+    WriteAll(line, static_cast<std::size_t>(length));
+}
+
+std::string AStatusNotification::SanitizeLevelReport(std::string const& text)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        // Line feeds, carriage returns and zero bytes all end a line.
+        std::size_t end = text.find_first_of(std::string("\n\r\0", 3), start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line;
+        for (std::size_t i = start; i < end; ++i)
+            if (!IsControl(static_cast<unsigned char>(text[i])))
+                line += text[i];
+        start = end + 1;
+        std::size_t const first = line.find_first_not_of(' ');
+        if (first == std::string::npos)
+            continue;
+        line.erase(0, first);
+        if (line.size() > kMaxRawLine || line.compare(0, 5, "ATTR:") != 0)
+            continue;
+        cups_option_t* options = nullptr;
+        int const count = cupsParseOptions(line.c_str() + 5, 0, &options);
+        bool markersOnly = count > 0;
+        for (int i = 0; i < count && markersOnly; ++i)
+            markersOnly = std::strncmp(options[i].name, "marker-", 7) == 0;
+        cupsFreeOptions(count, options);
+        if (markersOnly)
+            out += line + "\n";
+    }
+    return out;
+}
+
+void AStatusNotification::WriteRawText(AQVString const& text)
+{
+    std::string const lines = SanitizeLevelReport(ToUTF8(text));
+    WriteAll(lines.data(), lines.size());
+}
+
+void AStatusNotification::SetBundle(trvutils::ABundle const& bundle)
+{
+    environment_.bundle = bundle;
+}
+
+trvutils::ABundle AStatusNotification::GetBundle() const
+{
+    return environment_.bundle;
+}
+
+bool AStatusNotification::CanReportReasons(ReasonList const& reasons)
+{
+    if (reasons.empty() || environment_.cupsVersion < 0x130)
+        return false;
+    ppd_file_t* const ppd = environment_.ppd;
+    if (ppd == nullptr)
+        return false;
+    if (ppd_attr_t const* version = ppdFindAttr(ppd, "cupsVersion", nullptr))
+        if (version->value != nullptr && std::strcmp(version->value, "1.4") < 0)
+            return false;
+    for (IIPPReason* reason : reasons) {
+        if (!IsSendable(reason) || reason->IsStandard())
+            continue;
+        if (environment_.localizer == nullptr)
+            return false;
+        std::string const keyword = ToUTF8(reason->GetKeyword());
+        if (keyword.empty() || keyword.find('\0') != std::string::npos)
+            return false;
+        char buffer[256];
+        if (environment_.localizer(ppd, keyword.c_str(), nullptr, buffer, 255) == nullptr)
+            return false;
+    }
+    return true;
+}

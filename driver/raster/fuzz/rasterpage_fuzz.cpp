@@ -1,0 +1,65 @@
+// Feeds a raster stream through the raster page and the disc mask: every
+// page header, every band, the ring painted on every band. Headers with any
+// sizes come through: the page refuses them before libcups sizes anything.
+#include <raster/ARasterPage.h>
+
+#include <raster/ADiscMask.h>
+#include <trvutils/AQVException.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const int fd = memfd_create("raster", 0);
+    if (fd < 0)
+        return 0;
+    if (size != 0 && write(fd, data, size) != static_cast<ssize_t>(size)) {
+        close(fd);
+        return 0;
+    }
+    lseek(fd, 0, SEEK_SET);
+    {
+        ARasterPage page;
+        ARasterPageSetup setup;
+        setup.resolution = {600, 300};
+        setup.pageRect = {0, 0, 283, 283};
+        setup.paperRect = setup.pageRect;
+        page.Init(setup, fd);
+        // A small input can describe a huge page: bound the pixels read.
+        std::uint64_t budget = 4ULL << 20;
+        try {
+            for (int pages = 0; pages < 4 && page.OpenRaster() && page.ReadNextPage(); ++pages) {
+                const ADiscMask mask = ADiscMask::FromDiameters(page.GetWidth(), page.GetHeight(),
+                                                                page.GetOuterDiameter(), page.GetInnerDiameter(),
+                                                                600, 300);
+                (void)page.GetClipRect({1, 1});
+                (void)page.GetPadding({1, 1});
+                ARasterBand band;
+                while (page.GetRemainingLines() != 0) {
+                    const std::uint64_t first = page.GetHeight() - page.GetRemainingLines();
+                    page.GetBand(band, 128);
+                    const std::uint64_t bytes = band.GetHeight() * band.GetRowBytes();
+                    if (bytes == 0)
+                        break;
+                    if (bytes > budget) {
+                        // The next header lies behind this page's rows.
+                        budget = 0;
+                        break;
+                    }
+                    budget -= bytes;
+                    mask.Paint(band, first);
+                }
+                if (budget == 0)
+                    break;
+            }
+        } catch (const trvutils::AQVException&) {
+        }
+    }
+    close(fd);
+    return 0;
+}

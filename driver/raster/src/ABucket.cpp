@@ -1,7 +1,0 @@
-#include "raster/ABucket.h"
-
-void ABucket::ThrowNotFound(std::string const& key)
-{
-    std::string const message = "ABucket::Find<T>: specified key \"" + key + "\" not found";
-    throw trvutils::AQVNotFoundException(message.c_str());
-}

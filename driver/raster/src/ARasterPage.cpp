@@ -1,0 +1,295 @@
+#include <raster/ARasterPage.h>
+
+#include "RasterHeaderCheck.h"
+#include "RasterStreamGuard.h"
+
+#include <raster/ARasterFormatFactory.h>
+#include <trvutils/AQVException.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+// The room asked for in a pipe from the pre-filters: the rasterizer writes
+// rows ahead while a band is rendered, instead of stopping at every 64 KiB
+// the default pipe holds (each stop a hand-over between the processes).
+constexpr int kPipeBytes = 1 << 20;
+
+std::int32_t ToPixels(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double limit = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(value, -limit, limit));
+}
+
+// The pixel layout of a header; kDataFormatUnknown when none of ours fits.
+std::uint32_t LayoutCode(const cups_page_header2_t& h)
+{
+    if (Raw(h.cupsColorOrder) != CUPS_ORDER_CHUNKED)
+        return kDataFormatUnknown;
+    const std::uint32_t bpc = h.cupsBitsPerColor;
+    const std::uint32_t bpp = h.cupsBitsPerPixel;
+    switch (Raw(h.cupsColorSpace)) {
+    case CUPS_CSPACE_K:
+        return kDataFormatGray8;
+    case CUPS_CSPACE_RGB:
+        if (bpc == 8 && bpp == 24)
+            return kDataFormatRGB24;
+        if (bpc == 16 && bpp == 48)
+            return kDataFormatRGB48;
+        return kDataFormatUnknown;
+    case CUPS_CSPACE_RGBW:
+        if (bpc == 8 && bpp == 32)
+            return kDataFormatRGBW32;
+        if (bpc == 16 && bpp == 64)
+            return kDataFormatRGBW64;
+        return kDataFormatUnknown;
+    default:
+        return kDataFormatUnknown;
+    }
+}
+
+void Release(IRasterFormat*& format)
+{
+    if (format != nullptr)
+        format->Release();
+    format = nullptr;
+}
+
+} // namespace
+
+ARasterPage::ARasterPage() = default;
+
+ARasterPage::~ARasterPage()
+{
+    CloseRaster();
+    Release(pageFormat_);
+    Release(deviceFormat_);
+}
+
+void ARasterPage::Init(const ARasterPageSetup& setup, int inputDescriptor)
+{
+    setup_ = setup;
+    for (double& scale : setup_.rgbScale)
+        scale = std::min(scale, 1.0);
+    for (double& scale : setup_.kScale)
+        scale = std::min(scale, 1.0);
+    CloseRaster();
+    input_ = inputDescriptor;
+    pageNumber_ = 0;
+    remainingLines_ = 0;
+    cut_ = false;
+    Release(deviceFormat_);
+    if (setup_.deviceFormat != nullptr) {
+        deviceFormat_ = setup_.deviceFormat;
+        deviceFormat_->Retain();
+    } else {
+        deviceFormat_ = ARasterFormatFactory::Instance().CreateRasterFormat(setup_.deviceFormatCode);
+    }
+    setup_.deviceFormat = nullptr;  // not kept: the page holds its own reference
+}
+
+bool ARasterPage::OpenRaster()
+{
+    if (raster_ == nullptr && input_ >= 0) {
+        // Not a pipe, or more than the system allows: the stream is read as it is.
+        ::fcntl(input_, F_SETPIPE_SZ, kPipeBytes);
+        guard_ = std::make_unique<RasterStreamGuard>(input_);
+        raster_ = cupsRasterOpenIO(&RasterStreamGuard::Read, guard_.get(), CUPS_RASTER_READ);
+    }
+    return raster_ != nullptr;
+}
+
+void ARasterPage::CloseRaster()
+{
+    if (raster_ != nullptr)
+        cupsRasterClose(raster_);
+    raster_ = nullptr;
+    guard_.reset();
+}
+
+cups_raster_t* ARasterPage::GetCUPSRaster() const
+{
+    if (raster_ == nullptr)
+        throw trvutils::AQVNotReadyException("'ARasterPage::GetCUPSRaster() - 'Invalid pointer to raster data");
+    return raster_;
+}
+
+bool ARasterPage::ReadNextPage()
+{
+    // libcups reads the next header where the last read stopped.
+    ARasterBand rest;
+    while (remainingLines_ != 0 && !cut_)
+        GetBand(rest, 128);
+    if (cut_) {
+        cut_ = false;
+        const std::string message = "raster page " + std::to_string(pageNumber_) + " ends after " +
+                                    std::to_string(header_.cupsHeight - remainingLines_) + " of its " +
+                                    std::to_string(header_.cupsHeight) + " rows (cupsHeight)";
+        throw trvutils::AQVBadParameterException(message.c_str());
+    }
+    if (cupsRasterReadHeader2(GetCUPSRaster(), &header_) != 1) {
+        remainingLines_ = 0;
+        if (guard_ != nullptr && !guard_->GetFault().empty())
+            throw trvutils::AQVBadParameterException(guard_->GetFault().c_str());
+        return false;
+    }
+    remainingLines_ = 0;
+    CheckRasterHeader(header_, pageNumber_ + 1);
+    ++pageNumber_;
+    layoutCode_ = LayoutCode(header_);
+    Release(pageFormat_);
+    pageFormat_ = ARasterFormatFactory::Instance().CreateRasterFormat(layoutCode_);
+    ComputeGeometry();
+    remainingLines_ = header_.cupsHeight;
+    return true;
+}
+
+void ARasterPage::ComputeGeometry()
+{
+    const double r1 = setup_.resolution[0];
+    const double r2 = setup_.resolution[1];
+    const ARasterRect& paper = setup_.paperRect;
+    const ARasterRect& page = setup_.pageRect;
+    const ARasterRect& limits = setup_.marginLimits;
+    // The printable rectangle in points.
+    ARasterRect p = paper;
+    if (limits.top > 0)
+        p.top += limits.top;
+    if (limits.left > 0)
+        p.left += limits.left;
+    if (limits.bottom > 0)
+        p.bottom -= limits.bottom;
+    if (limits.right > 0)
+        p.right -= limits.right;
+    p.top = std::max(p.top, page.top);
+    p.left = std::max(p.left, page.left);
+    p.bottom = std::min(p.bottom, page.bottom);
+    p.right = std::min(p.right, page.right);
+
+    const double width = (p.right - p.left) * r1 / 72;
+    const double height = (p.bottom - p.top) * r2 / 72;
+    const double oversprayH = (setup_.overspray.right + setup_.overspray.left) * r1 / 2400;
+    const double oversprayV = (setup_.overspray.bottom + setup_.overspray.top) * r2 / 2400;
+
+    padding_ = ARasterRect{};
+    padding_.left = setup_.margins[1] * r2 / 2400 + (p.left - page.left) * r1 / 72;
+    padding_.top = setup_.margins[0] * r1 / 2400 + (p.top - page.top) * r2 / 72;
+
+    const double w = header_.cupsWidth;
+    const double h = header_.cupsHeight;
+    clip_ = ARasterRect{};
+    clip_.left = (w - (width + oversprayH)) * 0.5;
+    clip_.top = (h - (height + oversprayV)) * 0.5;
+    if (clip_.top < 0) {
+        padding_.top += clip_.top;
+        clip_.top = 0;
+    }
+    if (clip_.left < 0) {
+        padding_.left += clip_.left;
+        clip_.left = 0;
+    }
+    // The back side of a long-edge duplex sheet is printed upside down.
+    if (pageNumber_ % 2 == 0 && Raw(header_.Duplex) == CUPS_TRUE && Raw(header_.Tumble) == CUPS_FALSE)
+        padding_.top = std::max(0.0, ((paper.bottom - p.bottom) - (p.top - paper.top)) * r1 / 72 + padding_.top);
+
+    clip_.right = width + clip_.left + oversprayH;
+    clip_.bottom = height + clip_.top + oversprayV;
+    if (clip_.bottom > h) {
+        padding_.bottom = clip_.bottom - h;
+        clip_.bottom = h;
+    }
+    if (clip_.right > w) {
+        padding_.right = clip_.right - w;
+        clip_.right = w;
+    }
+}
+
+std::int32_t ARasterPage::GetLinearCorrection() const
+{
+    const double v = (static_cast<double>(setup_.slope) * setup_.resolution[0] * setup_.rgbScale[0] +
+                      static_cast<double>(setup_.intercept)) /
+                     100000;
+    const std::int32_t correction = ToPixels(std::trunc(v));
+    return correction < 5 ? 0 : correction;
+}
+
+std::array<double, 2> ARasterPage::ScaleByResolution(std::array<double, 2> scale) const
+{
+    return {setup_.resolution[0] * scale[0], setup_.resolution[1] * scale[1]};
+}
+
+std::array<std::int32_t, 4> ARasterPage::GetClipRect(std::array<double, 2> scale) const
+{
+    return {ToPixels(std::ceil(scale[1] * clip_.top)), ToPixels(std::ceil(scale[0] * clip_.left)),
+            ToPixels(std::floor(scale[1] * clip_.bottom)), ToPixels(std::floor(scale[0] * clip_.right))};
+}
+
+std::array<std::int32_t, 4> ARasterPage::GetPadding(std::array<double, 2> scale) const
+{
+    return {ToPixels(std::floor(scale[1] * padding_.top)), ToPixels(std::floor(scale[0] * padding_.left)),
+            ToPixels(std::ceil(scale[1] * padding_.bottom)), ToPixels(std::ceil(scale[0] * padding_.right))};
+}
+
+bool ARasterPage::UsesDefaultDiameters() const
+{
+    return std::strncmp(header_.cupsString[3], "defaultDiameters", sizeof header_.cupsString[3]) == 0;
+}
+
+std::uint64_t ARasterPage::ReadRows(std::uint64_t rows)
+{
+    cups_raster_t* raster = GetCUPSRaster();
+    const std::uint64_t rowBytes = header_.cupsBytesPerLine;
+    if (rows == 0)
+        return 0;
+    // libcups decodes a compressed row straight into the caller's buffer
+    // only when asked for one row; several rows go through its own row
+    // buffer and are copied once more.
+    if (guard_ == nullptr || !guard_->IsCompressed())
+        return cupsRasterReadPixels(raster, buffer_.data(), static_cast<unsigned>(rows * rowBytes));
+    std::uint64_t got = 0;
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        const unsigned n = cupsRasterReadPixels(raster, buffer_.data() + got, static_cast<unsigned>(rowBytes));
+        got += n;
+        if (n != rowBytes)
+            break;
+    }
+    return got;
+}
+
+void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
+{
+    const std::uint64_t rowBytes = header_.cupsBytesPerLine;
+    if (remainingLines_ == 0 || rowBytes == 0) {
+        band = ARasterBand();
+        return;
+    }
+    const std::uint64_t fitting = std::max<std::uint64_t>(1, kMaxBandBytes / rowBytes);
+    const std::uint64_t rows = std::min({remainingLines_, maxRows, fitting});
+    const std::uint64_t before = remainingLines_;
+    // One row more than the band uses: the band's storage contract.
+    if (buffer_.size() < (rows + 1) * rowBytes)
+        buffer_.resize((rows + 1) * rowBytes);
+    const std::uint64_t got = ReadRows(rows);
+    const std::uint64_t rowsRead = got / rowBytes;
+    remainingLines_ -= rowsRead;
+    const std::uint32_t bpc = header_.cupsBitsPerColor;
+    band.Setup(header_.cupsWidth, rowsRead, header_.cupsBitsPerPixel / bpc, bpc, rowBytes);
+    band.AttachStorage(buffer_.data(), 0xFF);
+    const bool more = got != 0 && remainingLines_ != 0 && rowsRead == rows;
+    if (rows != 0 && rowsRead < rows)
+        cut_ = true;
+    if (before == header_.cupsHeight)
+        band.SetPosition(more ? ARasterBand::kFirstBand : ARasterBand::kOnlyBand);
+    else
+        band.SetPosition(more ? ARasterBand::kMiddleBand : ARasterBand::kLastBand);
+    band.SetProgress(static_cast<float>(static_cast<double>(header_.cupsHeight - remainingLines_) /
+                                        header_.cupsHeight * 100));
+}

@@ -1,0 +1,287 @@
+// The raster page: headers and layout codes, geometry (centring, overspray,
+// duplex back sides), band positions, and refused or cut streams.
+#include <raster/ARasterPage.h>
+
+#include <raster/ARasterFormatFactory.h>
+
+#include <testsupport/RasterStream.h>
+#include <trvutils/AQVException.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+cups_page_header2_t Header(unsigned width, unsigned height, cups_cspace_t space, unsigned bpc, unsigned bpp)
+{
+    return testsupport::RasterHeader(width, height, space, bpc, bpp);
+}
+
+// A raster stream in a temporary file, written with libcups's writer; each
+// page's rows hold their row number in every byte. `rowsWritten` below the
+// height cuts the last page short.
+class RasterFile : public testsupport::RasterFile {
+public:
+    explicit RasterFile(const std::vector<cups_page_header2_t>& pages, long rowsWritten = -1)
+        : testsupport::RasterFile(
+              pages,
+              [](const cups_page_header2_t&, unsigned, unsigned y, std::span<unsigned char> row) {
+                  std::memset(row.data(), static_cast<int>(y & 0xFF), row.size());
+              },
+              rowsWritten)
+    {
+    }
+};
+
+ARasterPageSetup PageSetup(double width, double height, double resolution)
+{
+    ARasterPageSetup s;
+    s.resolution = {resolution, resolution};
+    s.pageRect = {0, 0, height, width};
+    s.paperRect = s.pageRect;
+    return s;
+}
+
+TEST(RasterPage, LayoutCodesOfHeaders)
+{
+    struct Case {
+        cups_cspace_t space;
+        unsigned bpc, bpp;
+        cups_order_t order;
+        std::uint32_t code;
+    } const cases[] = {
+        {CUPS_CSPACE_K, 1, 1, CUPS_ORDER_CHUNKED, kDataFormatGray8},
+        {CUPS_CSPACE_RGB, 8, 24, CUPS_ORDER_CHUNKED, kDataFormatRGB24},
+        {CUPS_CSPACE_RGB, 16, 48, CUPS_ORDER_CHUNKED, kDataFormatRGB48},
+        {CUPS_CSPACE_RGBW, 8, 32, CUPS_ORDER_CHUNKED, kDataFormatRGBW32},
+        {CUPS_CSPACE_RGBW, 16, 64, CUPS_ORDER_CHUNKED, kDataFormatRGBW64},
+        {CUPS_CSPACE_RGB, 8, 32, CUPS_ORDER_CHUNKED, kDataFormatUnknown},
+        {CUPS_CSPACE_RGB, 8, 8, CUPS_ORDER_BANDED, kDataFormatUnknown},
+        {CUPS_CSPACE_CMYK, 8, 32, CUPS_ORDER_CHUNKED, kDataFormatUnknown},
+    };
+    for (const Case& c : cases) {
+        cups_page_header2_t h = Header(10, 3, c.space, c.bpc, c.bpp);
+        h.cupsColorOrder = c.order;
+        if (c.order == CUPS_ORDER_BANDED)
+            h.cupsBytesPerLine = 30;
+        RasterFile file({h});
+        ARasterPage page;
+        page.Init(PageSetup(10 * 72.0 / 600, 3 * 72.0 / 600, 600), file.Descriptor());
+        ASSERT_TRUE(page.OpenRaster());
+        ASSERT_TRUE(page.ReadNextPage()) << c.space << " " << c.bpp;
+        EXPECT_EQ(page.GetPageLayoutCode(), c.code) << c.space << " " << c.bpp;
+        EXPECT_EQ(page.GetPageNumber(), 1);
+        EXPECT_FALSE(page.ReadNextPage());
+    }
+}
+
+TEST(RasterPage, NoStreamIsNotReady)
+{
+    ARasterPage page;
+    page.Init(PageSetup(72, 72, 600), -1);
+    EXPECT_FALSE(page.OpenRaster());
+    EXPECT_THROW(page.ReadNextPage(), trvutils::AQVNotReadyException);
+}
+
+// The renderer's format of the job: the code's own format, or the one that
+// printer information made (here without the filler component), which the
+// page keeps after the caller let go of it.
+TEST(RasterPage, DeviceFormatOfTheSetup)
+{
+    ARasterFormatFactory& factory = ARasterFormatFactory::Instance();
+    ARasterPageSetup s = PageSetup(72, 72, 600);
+    s.deviceFormatCode = 0x40;
+    ARasterPage page;
+    page.Init(s, -1);
+    ASSERT_NE(page.GetDeviceRasterFormat(), nullptr);
+    EXPECT_EQ(page.GetDeviceRasterFormat()->GetName(), trvutils::AQVString("RasterFormat_XRGB32_K1"));
+
+    IRasterFormat* modified = factory.CreateRasterFormat(0x40);
+    factory.ModifyRasterFormat(modified, kRemoveFillerComponent);
+    s.deviceFormat = modified;
+    page.Init(s, -1);
+    modified->Release();
+    ASSERT_EQ(page.GetDeviceRasterFormat(), modified);
+    EXPECT_EQ(page.GetDeviceRasterFormat()->GetName(), trvutils::AQVString("RasterFormat_RGB24_K1"));
+    EXPECT_EQ(page.GetDeviceRasterFormat()->GetDataFormat(), 0x40U);
+}
+
+// A 600 dpi page of 1000 x 700 pixels; the printable area is smaller than
+// the raster and is centred on it.
+TEST(RasterPage, GeometryCentresThePrintableArea)
+{
+    RasterFile file({Header(1000, 700, CUPS_CSPACE_RGB, 8, 24)});
+    ARasterPageSetup s = PageSetup(1000 * 72.0 / 600, 700 * 72.0 / 600, 600);
+    s.marginLimits = {12, 6, 0, -5}; // 100 and 50 pixels; a negative limit is no limit
+    ARasterPage page;
+    page.Init(s, file.Descriptor());
+    ASSERT_TRUE(page.OpenRaster());
+    ASSERT_TRUE(page.ReadNextPage());
+    const ARasterRect clip = page.GetClip();
+    EXPECT_DOUBLE_EQ(clip.left, 25);
+    EXPECT_DOUBLE_EQ(clip.top, 50);
+    EXPECT_DOUBLE_EQ(clip.right, 975);
+    EXPECT_DOUBLE_EQ(clip.bottom, 650);
+    EXPECT_DOUBLE_EQ(page.GetPaddingSizes().left, 50);
+    EXPECT_DOUBLE_EQ(page.GetPaddingSizes().top, 100);
+    const auto rect = page.GetClipRect({0.5, 0.5});
+    EXPECT_EQ(rect, (std::array<std::int32_t, 4>{25, 13, 325, 487}));
+    EXPECT_EQ(page.ScaleByResolution({1, 2}), (std::array<double, 2>{600, 1200}));
+}
+
+// Overspray wider than the raster: clip left 0 with the excess half taken
+// from the left padding; the clip then runs past the right edge by the whole
+// overspray, which becomes right padding.
+TEST(RasterPage, OversprayPastTheRasterBecomesPadding)
+{
+    RasterFile file({Header(1000, 600, CUPS_CSPACE_RGB, 8, 24)});
+    ARasterPageSetup s = PageSetup(1000 * 72.0 / 600, 600 * 72.0 / 600, 600);
+    s.overspray = {0, 200, 0, 200}; // 50 pixels each side
+    ARasterPage page;
+    page.Init(s, file.Descriptor());
+    ASSERT_TRUE(page.OpenRaster());
+    ASSERT_TRUE(page.ReadNextPage());
+    EXPECT_DOUBLE_EQ(page.GetClip().left, 0);
+    EXPECT_DOUBLE_EQ(page.GetPaddingSizes().left, -50);
+    EXPECT_DOUBLE_EQ(page.GetClip().right, 1000);
+    EXPECT_DOUBLE_EQ(page.GetPaddingSizes().right, 100);
+}
+
+// The second page of a long-edge duplex job takes the mirrored top padding;
+// a tumbled one does not.
+TEST(RasterPage, DuplexBackSides)
+{
+    for (const bool tumble : {false, true}) {
+        cups_page_header2_t h = Header(600, 600, CUPS_CSPACE_RGB, 8, 24);
+        h.Duplex = CUPS_TRUE;
+        h.Tumble = tumble ? CUPS_TRUE : CUPS_FALSE;
+        RasterFile file({h, h});
+        ARasterPageSetup s = PageSetup(72, 72, 600);
+        s.marginLimits = {0, 0, 12, 0}; // 100 pixels at the bottom
+        ARasterPage page;
+        page.Init(s, file.Descriptor());
+        ASSERT_TRUE(page.OpenRaster());
+        ASSERT_TRUE(page.ReadNextPage());
+        EXPECT_DOUBLE_EQ(page.GetPaddingSizes().top, 0);
+        ARasterBand band;
+        page.GetBand(band, 600);
+        ASSERT_TRUE(page.ReadNextPage());
+        EXPECT_DOUBLE_EQ(page.GetPaddingSizes().top, tumble ? 0 : 100) << tumble;
+    }
+}
+
+// Band positions and progress, with a height that is no multiple of the
+// band rows; asking for more rows than are left gives one only band.
+TEST(RasterPage, BandsCoverThePage)
+{
+    RasterFile file({Header(7, 300, CUPS_CSPACE_RGBW, 8, 32), Header(7, 5, CUPS_CSPACE_RGBW, 8, 32)});
+    ARasterPage page;
+    page.Init(PageSetup(7 * 72.0 / 600, 300 * 72.0 / 600, 600), file.Descriptor());
+    ASSERT_TRUE(page.OpenRaster());
+    ASSERT_TRUE(page.ReadNextPage());
+    std::vector<std::int32_t> positions;
+    std::uint64_t rows = 0;
+    ARasterBand band;
+    while (page.GetRemainingLines() != 0) {
+        page.GetBand(band, 128);
+        positions.push_back(band.GetPosition());
+        EXPECT_EQ(band.GetRow(0)[0], rows & 0xFF);
+        EXPECT_EQ(band.GetComponents(), 4U);
+        rows += band.GetHeight();
+    }
+    EXPECT_EQ(rows, 300U);
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_FLOAT_EQ(band.GetProgress(), 100);
+    ASSERT_TRUE(page.ReadNextPage());
+    page.GetBand(band, 128);
+    EXPECT_EQ(band.GetPosition(), ARasterBand::kOnlyBand);
+    EXPECT_EQ(band.GetHeight(), 5U);
+}
+
+TEST(RasterPage, DiscDiametersOfTheHeader)
+{
+    cups_page_header2_t h = Header(8, 8, CUPS_CSPACE_RGB, 8, 24);
+    h.cupsInteger[1] = 1180;
+    h.cupsInteger[2] = 240;
+    cups_page_header2_t d = h;
+    std::strcpy(d.cupsString[3], "defaultDiameters");
+    RasterFile file({h, d});
+    ARasterPage page;
+    page.Init(PageSetup(8 * 72.0 / 600, 8 * 72.0 / 600, 600), file.Descriptor());
+    ASSERT_TRUE(page.OpenRaster());
+    ASSERT_TRUE(page.ReadNextPage());
+    EXPECT_FLOAT_EQ(page.GetOuterDiameter(), 1180);
+    EXPECT_FLOAT_EQ(page.GetInnerDiameter(), 240);
+    EXPECT_FALSE(page.UsesDefaultDiameters());
+    ARasterBand band;
+    page.GetBand(band, 100);
+    ASSERT_TRUE(page.ReadNextPage());
+    EXPECT_TRUE(page.UsesDefaultDiameters());
+}
+
+// Headers libcups reads but that describe no page we can print are refused
+// by name.
+TEST(RasterPage, BadHeadersNameTheirField)
+{
+    struct Case {
+        const char* field;
+        void (*spoil)(cups_page_header2_t&);
+    } const cases[] = {
+        {"cupsBitsPerColor", [](cups_page_header2_t& h) { h.cupsBitsPerColor = 3; h.cupsBitsPerPixel = 24; }},
+        {"cupsWidth", [](cups_page_header2_t& h) { h.cupsWidth = ARasterPage::kMaxWidth + 1; h.cupsBytesPerLine = (ARasterPage::kMaxWidth + 1) * 3; }},
+        {"cupsHeight", [](cups_page_header2_t& h) { h.cupsHeight = ARasterPage::kMaxHeight + 1; }},
+        {"cupsColorOrder", [](cups_page_header2_t& h) { h.cupsColorOrder = static_cast<cups_order_t>(7); }},
+    };
+    std::vector<std::string> refusedByLibcups;
+    for (const Case& c : cases) {
+        cups_page_header2_t h = Header(16, 4, CUPS_CSPACE_RGB, 8, 24);
+        c.spoil(h);
+        RasterFile file({h}, 0);
+        ARasterPage page;
+        page.Init(PageSetup(72, 72, 600), file.Descriptor());
+        ASSERT_TRUE(page.OpenRaster());
+        try {
+            if (!page.ReadNextPage()) {
+                refusedByLibcups.push_back(c.field);
+                continue;
+            }
+            ADD_FAILURE() << c.field << " accepted";
+        } catch (const trvutils::AQVBadParameterException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(refusedByLibcups, (std::vector<std::string>{}));
+}
+
+// A stream cut in the middle of a page: the whole bands before the cut are
+// delivered (libcups hands out no part of a short read), the band at the cut
+// is an empty last band, and reading on reports the cut.
+TEST(RasterPage, CutStreamIsReported)
+{
+    RasterFile file({Header(16, 100, CUPS_CSPACE_RGB, 8, 24)}, 40);
+    ARasterPage page;
+    page.Init(PageSetup(72, 72, 600), file.Descriptor());
+    ASSERT_TRUE(page.OpenRaster());
+    ASSERT_TRUE(page.ReadNextPage());
+    ARasterBand band;
+    page.GetBand(band, 16);
+    page.GetBand(band, 16);
+    EXPECT_EQ(band.GetPosition(), ARasterBand::kMiddleBand);
+    page.GetBand(band, 16);
+    EXPECT_EQ(band.GetHeight(), 0U);
+    EXPECT_EQ(band.GetPosition(), ARasterBand::kLastBand);
+    EXPECT_EQ(page.GetRemainingLines(), 68U);
+    try {
+        page.ReadNextPage();
+        ADD_FAILURE() << "cut accepted";
+    } catch (const trvutils::AQVBadParameterException& e) {
+        EXPECT_NE(std::string(e.what()).find("cupsHeight"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// The raster filter job's first step: the model from the queue's PPD, its
+// database, printer information and job settings, the job's options applied
+// and checked, the driver defaults opened and updated from the device, and
+// the status machinery set up.
+#include <rasterjob/ARasterFilter.h>
+
+#include "RasterFilterSteps.h"
+
+#include <rasterjob/CustomPaperCheck.h>
+#include <rasterjob/JobSettingsCheck.h>
+#include <rasterjob/JobSettingsLoad.h>
+
+#include <defaults/DriverDefaults.h>
+#include <frontend/ACUPSEnvironment.h>
+#include <frontend/ACUPSLogStream.h>
+#include <printerdb/DriverDatabase.h>
+#include <printerdb/IAttributeMgr.h>
+#include <printerdb/IJobSettingsServer.h>
+#include <printerinfo/IPrinterInformation.h>
+#include <printerstatus/AStatusNotification.h>
+#include <printerstatus/AStatusReporter.h>
+#include <printerstatus/IPrinterStatus.h>
+#include <printerstatus/IStatusInterpreter.h>
+
+#include <jobsettings/IJobSettings.h>
+#include <jobsettings/ISettingsContainer.h>
+#include <jobsettings/SettingCodeNames.h>
+
+#include <trvutils/AQVException.h>
+#include <trvutils/ASharedObject.h>
+
+#include <cups/ppd.h>
+
+#include <clocale>
+#include <exception>
+#include <filesystem>
+
+using trvutils::AQVString;
+using rasterfilter::Text;
+namespace js = com_trv_cups_disc_printer_util_1_0_0;
+
+bool ARasterFilter::Begin()
+{
+    try {
+        ::setlocale(LC_MESSAGES, "");
+        LoadModel();
+        interpreter_->SetInternalError(kOpeningPrinterConnectionInternalError);
+        OpenDriverDefaults(stdErr_);
+        CheckJobSettings();
+        UpdateDefaultsFromDevice();
+        notification_ = std::make_unique<AStatusNotification>(stdErr_, AStatusNotification::JobEnvironment());
+        ReportIPPReasons(true);
+        reporter_ = std::make_unique<AStatusReporter>(
+            new AStatusReporterImpl(this, interpreter_, notification_.get()));
+        Validate();
+        monitor_.SetJobState(1);
+        return true;
+    } catch (std::exception const& error) {
+        ACUPSLogStream(lkError) << "Unable to begin the job: " << error.what() << std::endl;
+    } catch (...) {
+        ACUPSLogStream(lkError) << "Unable to begin the job" << std::endl;
+    }
+    return false;
+}
+
+AQVString ARasterFilter::GetPPDAttribute(char const* keyword)
+{
+    ppd_file_t* ppd = ACUPSEnvironment::Instance().GetPPD();
+    ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, keyword, nullptr) : nullptr;
+    if (attr == nullptr || attr->value == nullptr)
+        throw trvutils::AQVNotFoundException("Attribute not found in ppd");
+    return AQVString(attr->value);
+}
+
+void ARasterFilter::LoadModel()
+{
+    model_ = GetPPDAttribute("TRVProductName");
+    attributes_ = LoadDriverDatabase(bundle_, DriverBundleResources(bundlePath_));
+    information_ = IPrinterInformation::Create(model_, attributes_);
+    if (information_ == nullptr)
+        throw trvutils::AQVNotReadyException("Unable to create printer information");
+    LoadJobSettings();
+    server_ = IJobSettingsServer::Create(jobSettings_);
+    printerStatus_ = IPrinterStatus::Create(information_);
+    if (server_ == nullptr || printerStatus_ == nullptr)
+        throw trvutils::AQVNotReadyException("Unable to create the printer status");
+    interpreter_ = IStatusInterpreter::Create(printerStatus_, information_, server_);
+    if (interpreter_ == nullptr)
+        throw trvutils::AQVNotReadyException("Unable to create the status interpreter");
+}
+
+void ARasterFilter::LoadJobSettings()
+{
+    // A PPD without a cache name gets the settings of the description too.
+    AQVString cache;
+    try {
+        cache = GetPPDAttribute("TRVSettingsCache");
+    } catch (trvutils::AQVNotFoundException const&) {
+    }
+    jobSettings_ = ::LoadJobSettings(cache, bundle_, *information_, *attributes_);
+}
+
+void ARasterFilter::CheckJobSettings()
+{
+    if (jobSettings_ == nullptr)
+        return;
+    ASharedObjectPtr<js::ISettingsContainer> container(
+        BuildSettingsContainer(GetJob().GetOptions(), ACUPSEnvironment::Instance().GetPPD()), false);
+    if (container) {
+        ApplyApplicationSettings(*jobSettings_, *container);
+        ValidatePaperSize();
+    }
+    SelectBooleanValue(*jobSettings_, js::codenames::kQVIsAutomaticAllowed, false);
+    ValidateJobSettings();
+    RewriteCustomPaperRects(*jobSettings_, *information_, GetJob().GetTitle());
+}
+
+void ARasterFilter::ValidateJobSettings()
+{
+    if (!jobSettings_->MakeValid(true, true, nullptr))
+        throw trvutils::AQVNotFoundException("Cannot validate IJobSettings");
+}
+
+void ARasterFilter::ValidatePaperSize()
+{
+    // Paper problems do not stop the job: the status interpreter reports them.
+    std::int32_t const error = CheckPaperSize(*jobSettings_, *information_);
+    if (error != kNoQVInternalError)
+        interpreter_->SetInternalError(error);
+}
+
+void ARasterFilter::UpdateDefaultsFromDevice()
+{
+    // The installed options the device reports become driver defaults and
+    // job settings (not asked of a device over a wireless link).
+    AQVString const uri = ACUPSEnvironment::Instance().GetDeviceURI();
+    if (Text(uri).rfind("bluetooth:", 0) != 0)
+        UpdateDriverDefaults(uri, model_, attributes_, jobSettings_);
+}

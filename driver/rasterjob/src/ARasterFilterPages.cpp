@@ -1,0 +1,152 @@
+// The raster filter job's page loop: the shared page loop over the disc
+// clipper's bands of the raster page, with the job's lock, its stop and its
+// states; a failed part is reported and fails the job, and the later parts
+// still run, so that the printer's job is ended and the device closed in
+// order.
+#include <rasterjob/ARasterFilter.h>
+
+#include "FirstPageAhead.h"
+
+#include <frontend/ACUPSLogStream.h>
+#include <frontend/ACupsOptions.h>
+#include <io/IIOConnection.h>
+#include <printerinfo/IPrinterInformation.h>
+#include <printerstatus/AStatusNotification.h>
+#include <printerstatus/AStatusReporter.h>
+#include <printerstatus/IPrinterStatus.h>
+#include <raster/ARasterPage.h>
+#include <render/ACommandSender.h>
+#include <render/ARasterBandDiskClipper.h>
+#include <render/ARasterDataSourceImplCUPS.h>
+#include <render/IRenderer.h>
+#include <render/RenderPages.h>
+
+#include <trvutils/ILockable.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// How long a page that ended early waits for a cancel that may have cut it.
+constexpr std::uint64_t kCutPageStopWaitMicroseconds = 2 * 1000 * 1000;
+
+// The band provider of the data source: the disc clipper over the page,
+// made on the first band request, once the first page header has been read
+// (the clipper takes the disc diameters from it).
+class ClipperBands : public IRasterBandProvider {
+public:
+    ClipperBands(ARasterPage& page, ACupsOptions const& options, IPrinterInformation* information,
+                 IPrinterStatus* status, trvutils::ABundle const& bundle)
+        : page_(page), options_(options), information_(information), status_(status), bundle_(bundle)
+    {
+    }
+    void FillBand(ARasterBand& band, std::uint64_t maxRows) override
+    {
+        if (!clipper_)
+            clipper_ = std::make_unique<ARasterBandDiskClipper>(page_, &options_, information_, status_, bundle_);
+        clipper_->FillBand(band, maxRows);
+    }
+
+private:
+    ARasterPage& page_;
+    ACupsOptions const& options_;
+    IPrinterInformation* information_;
+    IPrinterStatus* status_;
+    trvutils::ABundle bundle_;
+    std::unique_ptr<ARasterBandDiskClipper> clipper_;
+};
+
+// The job's lock as the page loop takes it.
+class JobLock : public trvutils::ILockable {
+public:
+    explicit JobLock(std::recursive_mutex& mutex) : mutex_(mutex) {}
+    bool Lock(unsigned long long timeout) override
+    {
+        if (timeout != kWaitForever)
+            return mutex_.try_lock();
+        mutex_.lock();
+        return true;
+    }
+    int Unlock() override
+    {
+        mutex_.unlock();
+        return 0;
+    }
+
+private:
+    std::recursive_mutex& mutex_;
+};
+
+// The job's state once a step of the loop is done.
+int JobStateAfter(RenderStep step)
+{
+    switch (step) {
+    case RenderStep::kJobBegun:
+        return 3;
+    case RenderStep::kPageStarted:
+        return 4;
+    case RenderStep::kPageEnded:
+        return 5;
+    case RenderStep::kDataSent:
+        return 6;
+    case RenderStep::kJobEnded:
+        break;
+    }
+    return 7;
+}
+
+char const* PartName(RenderPhase phase)
+{
+    switch (phase) {
+    case RenderPhase::kBeginJob:
+        return "Unable to begin the job";
+    case RenderPhase::kPages:
+        return "Page";
+    case RenderPhase::kSendData:
+        return "Sending the data";
+    case RenderPhase::kEndJob:
+        break;
+    }
+    return "Ending the job";
+}
+
+}  // namespace
+
+bool ARasterFilter::PrintPages()
+{
+    sender_ = std::make_unique<ACommandSender>(connection_->GetIOInterface(), notification_.get(), reporter_.get());
+    renderer_ = IRenderer::Create(server_, sender_.get(), information_, printerStatus_, bundle_);
+    if (renderer_ == nullptr) {
+        ACUPSLogStream(lkError) << "Unable to create the renderer" << std::endl;
+        return false;
+    }
+    ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_);
+    ARasterDataSourceImplCUPS source(&bands);
+    JobLock lock(jobLock_);
+    RenderPagesHooks hooks;
+    hooks.stopping = [this] { return IsStopping(true); };
+    hooks.printerEndsJob = [this] { return IsPrinterInError(); };
+    hooks.jobLock = &lock;
+    // A band may wait on the printer; the cancel path must reach it then.
+    hooks.lockEachBand = false;
+    hooks.stepDone = [this](RenderStep step) { monitor_.SetJobState(JobStateAfter(step)); };
+    hooks.pageDone = [this] { ReportSupplyLevels(); };
+    // A failed part is reported and fails the job, unless the job is being
+    // stopped, when parts fail by design.
+    hooks.phaseFailed = [this](RenderPhase phase, std::exception const& error) {
+        // CUPS cancels a job by signalling its filters together: the
+        // pre-filters' raster may be cut before the signal reaches this
+        // process. A cut page fails the job only when no stop follows soon.
+        if (phase == RenderPhase::kPages)
+            monitor_.TimedWaitForStopLevel(1, kCutPageStopWaitMicroseconds);
+        if (IsStopping(false))
+            return;
+        ACUPSLogStream(lkError) << PartName(phase) << ": " << error.what() << std::endl;
+        failed_ = true;
+    };
+    RenderPages(*renderer_, source, ahead_.get(), *sender_, hooks);
+    return !failed_;
+}

@@ -1,0 +1,142 @@
+// The pre-filter programs: the print data kept in a file, the imager (for a
+// digital-photo model) and the rasterizer started on it, and the first page
+// header read, once more without the imager when it yields no raster.
+#include <rasterjob/ARasterFilter.h>
+
+#include "FirstPageAhead.h"
+#include "RasterFilterSteps.h"
+
+#include <rasterjob/APreFilters.h>
+#include <rasterjob/AlarmCleanup.h>
+#include <rasterjob/ModelPageSetup.h>
+
+#include <frontend/ACUPSLogStream.h>
+#include <printerdb/IJobSettingsServer.h>
+#include <printerinfo/IPrinterInformation.h>
+#include <raster/ARasterPage.h>
+
+#include <trvutils/AQVException.h>
+#include <trvutils/ASharedObject.h>
+
+#include <cups/cups.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+using trvutils::AQVString;
+using rasterfilter::Text;
+
+void ARasterFilter::CopyStdinToTempFile()
+{
+    if (!GetJob().GetFileName().IsEmpty())
+        return;
+    char name[1024] = {0};
+    int const fd = cupsTempFd(name, sizeof name);
+    tempPath_ = AQVString();
+    if (fd >= 0) {
+        AlarmCleanup::SetTemporaryFile(name);
+        char buffer[4096];
+        ssize_t got = 0;
+        bool ok = true;
+        while (ok && (got = ::read(stdIn_, buffer, sizeof buffer)) != 0) {
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            for (ssize_t done = 0; done < got;) {
+                ssize_t const put = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put <= 0) {
+                    ok = false;
+                    break;
+                }
+                done += put;
+            }
+        }
+        ::close(fd);
+        if (ok && got == 0) {
+            tempPath_ = AQVString(name);
+        } else {
+            // Nothing half-copied stays behind.
+            ::unlink(name);
+            AlarmCleanup::SetTemporaryFile(nullptr);
+        }
+    }
+    if (tempPath_.IsEmpty()) {
+        std::string const message = "Cannot save stdin data to temporary file \"\"";
+        ACUPSLogStream(lkError) << message << std::endl;
+        throw trvutils::AQVInternalException(message.c_str());
+    }
+    ACUPSLogStream(lkDebug) << "copying stdin data to temp print file \"" << Text(tempPath_) << "\"" << std::endl;
+    SetFileName(tempPath_);
+}
+
+AFilterChain* ARasterFilter::CreateFilterChain(bool& skip)
+{
+    auto chain = std::make_unique<AFilterChain>();
+    if (!skip) {
+        if (AImager* imager = AImager::Create(GetJob()))
+            chain->AddFilter(imager);
+        else
+            skip = true;
+    }
+    ARasterizer* rasterizer = ARasterizer::Create(GetJob());
+    if (rasterizer == nullptr)
+        throw trvutils::AQVNotReadyException("Unable to create filters chain");
+    chain->AddFilter(rasterizer);
+    chain->SetFileName(GetFileName());
+    return chain.release();
+}
+
+void ARasterFilter::RunPreFilters()
+{
+    CopyStdinToTempFile();
+    bool skip = !information_->IsDigitalPhoto();
+    for (;;) {
+        int const original = ::fcntl(stdIn_, F_DUPFD_CLOEXEC, 0);
+        {
+            std::lock_guard<std::recursive_mutex> hold(jobLock_);
+            if (chain_)
+                chain_->Wait();
+            chain_.reset(CreateFilterChain(skip));
+            chain_->PrepareOptions(server_, information_);
+            if (chain_->GetFilters().empty())
+                throw trvutils::AQVNotReadyException("Unable to create filters chain");
+            chain_->Start(stdIn_, stdOut_, stdErr_);
+            AlarmCleanup::SetChildren(*chain_);
+        }
+        if (original >= 0)
+            ::close(original);
+        WaitWhilePrinterBusy();
+        ReportSupplyLevels();
+        WaitForRasterInput();
+        if (IsStopping(true))
+            return;
+        page_ = std::make_unique<ARasterPage>();
+        ASharedObjectPtr<IRasterFormat> deviceFormat;  // borrowed by the setup until Init
+        ARasterPageSetup setup = ModelPageSetup(*information_, *server_, deviceFormat);
+        setup.jobId = GetJob().GetJobId();
+        page_->Init(setup, stdIn_);
+        if (page_->OpenRaster()) {
+            // A stream without a single page header is no raster either; a
+            // header the page refuses raises and fails the job.
+            ahead_ = std::make_unique<FirstPageAhead>(*page_);
+            if (ahead_->ReadFirstPage())
+                return;
+        }
+        if (IsStopping(true))
+            return;
+        if (skip)
+            break;
+        ACUPSLogStream(lkDebug) << "Skipping pre-filter for job" << std::endl;
+        skip = true;
+    }
+    cancelled_ = true;
+    Cancel(2);
+    ACUPSLogStream(lkError) << "Unable to open CUPS raster for reading" << std::endl;
+    throw trvutils::AQVInternalException("Unable to open CUPS raster for reading");
+}
