@@ -1,4 +1,4 @@
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
@@ -10,24 +10,22 @@ IJSRFCHeuristic::~IJSRFCHeuristic() = default;
 IJSSVHeuristic::~IJSSVHeuristic() = default;
 
 template <class I>
-std::map<std::string, typename HeuristicRegistry<I>::Creator>& HeuristicRegistry<I>::Map()
+ACreatorRegistry<typename HeuristicRegistry<I>::Creator>& HeuristicRegistry<I>::Map()
 {
-    static std::map<std::string, Creator> registry;
+    static ACreatorRegistry<Creator> registry;
     return registry;
 }
 
 template <class I>
 bool HeuristicRegistry<I>::Register(std::string const& name, Creator creator)
 {
-    return Map().emplace(name, creator).second;
+    return Map().Register(name, creator);
 }
 
 template <class I>
 typename HeuristicRegistry<I>::Creator HeuristicRegistry<I>::Find(std::string const& name)
 {
-    auto& registry = Map();
-    auto found = registry.find(name);
-    return found != registry.end() ? found->second : nullptr;
+    return Map().Find(name);
 }
 
 template class HeuristicRegistry<IJSGVHeuristic>;

@@ -4,9 +4,9 @@
 #define JOBSETTINGS_AJSBASEHEURISTIC_H
 
 #include <jobsettings/IJSHeuristic.h>
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/AQVException.h>
 
-#include <map>
 #include <string>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -27,7 +27,7 @@ public:
     static Creator Find(std::string const& name);
 
 private:
-    static std::map<std::string, Creator>& Map();
+    static ACreatorRegistry<Creator>& Map();
 };
 
 extern template class HeuristicRegistry<IJSGVHeuristic>;

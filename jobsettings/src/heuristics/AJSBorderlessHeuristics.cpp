@@ -1,4 +1,6 @@
-#include <jobsettings/AJSBorderlessHeuristics.h>
+#include "heuristics/AJSBorderlessHeuristics.h"
+
+#include "heuristics/HeuristicLookups.h"
 
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
@@ -19,6 +21,8 @@
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using namespace trvutils::codenames;
+using heuristics::CodeName;
+using heuristics::Find;
 
 namespace {
 
@@ -33,15 +37,6 @@ HeuristicRegistrar<AJSGetValueHasBorderlessAnalogHeuristic, IJSGVHeuristic> cons
     "AJSGetValueHasBorderlessAnalogHeuristic");
 
 constexpr char const* kSkipKey = "SkipEdgeToEdge";
-
-std::string CodeName(ISettingValue const* value)
-{
-    if (value == nullptr) {
-        return {};
-    }
-    char const* text = value->GetCodeName().GetUTF8String();
-    return text != nullptr ? text : "";
-}
 
 bool Flag(ISettingValue const* value, char const* key)
 {
@@ -181,8 +176,7 @@ void AJSGetValueBorderlessPaperSizeHeuristic::GetValue(ASharedObjectPtr<ISetting
         return;
     }
     IJobSettings* jobSettings = GetJobSettings();
-    ISetting* manual = jobSettings != nullptr ? jobSettings->SettingFromCodeName(AQVString(kQVManualBorderless))
-                                              : nullptr;
+    ISetting* manual = Find(jobSettings, AQVString(kQVManualBorderless));
     bool const manualOn = manual != nullptr && CodeName(manual->GetValue()) == "true";
     ASharedObjectPtr<ISettingValue> paper = value;
     if (Flag(paper.Get(), "IsCustom") && WithoutDimensions(paper.Get())) {
@@ -298,7 +292,7 @@ void AJSGetValueHasBorderlessAnalogHeuristic::GetValue(ASharedObjectPtr<ISetting
         }
     }
     if (!trueValue_) {
-        ISetting* own = jobSettings != nullptr ? jobSettings->SettingFromCodeName(GetSettingName()) : nullptr;
+        ISetting* own = Find(jobSettings, GetSettingName());
         if (own == nullptr) {
             if (jobSettings != nullptr) {
                 throw AQVInternalException();

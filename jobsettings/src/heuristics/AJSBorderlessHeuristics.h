@@ -4,7 +4,7 @@
 #ifndef JOBSETTINGS_AJSBORDERLESSHEURISTICS_H
 #define JOBSETTINGS_AJSBORDERLESSHEURISTICS_H
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <trvutils/TRVExport.h>
 
 #include <map>

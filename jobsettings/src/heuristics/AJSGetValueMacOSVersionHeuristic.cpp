@@ -1,4 +1,6 @@
-#include <jobsettings/AJSGetValueMacOSVersionHeuristic.h>
+#include "heuristics/AJSGetValueMacOSVersionHeuristic.h"
+
+#include "heuristics/HeuristicLookups.h"
 
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
@@ -8,6 +10,8 @@
 #include <string>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+using heuristics::Find;
 
 namespace {
 
@@ -35,7 +39,7 @@ void AJSGetValueMacOSVersionHeuristic::GetValue(ASharedObjectPtr<ISettingValue>&
 {
     if (!version_) {
         IJobSettings* jobSettings = GetJobSettings();
-        ISetting* setting = jobSettings != nullptr ? jobSettings->SettingFromCodeName(GetSettingName()) : nullptr;
+        ISetting* setting = Find(jobSettings, GetSettingName());
         if (setting == nullptr) {
             return;
         }

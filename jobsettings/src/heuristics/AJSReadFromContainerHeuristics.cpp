@@ -1,4 +1,6 @@
-#include <jobsettings/AJSReadFromContainerHeuristics.h>
+#include "heuristics/AJSReadFromContainerHeuristics.h"
+
+#include "heuristics/HeuristicLookups.h"
 
 #include <jobsettings/APaperSize.h>
 #include <jobsettings/EnabledState.h>
@@ -19,6 +21,8 @@
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using namespace trvutils::codenames;
+using heuristics::CodeName;
+using heuristics::Find;
 
 namespace {
 
@@ -37,20 +41,6 @@ HeuristicRegistrar<AJSReadFromContainerColorMatchingHeuristic, IJSRFCHeuristic> 
     "AJSReadFromContainerColorMatchingHeuristic");
 
 constexpr char const* kLockName = kQVSizeInfoReadingLocked;
-
-std::string CodeName(ISettingValue const* value)
-{
-    if (value == nullptr) {
-        return {};
-    }
-    char const* text = value->GetCodeName().GetUTF8String();
-    return text != nullptr ? text : "";
-}
-
-ISetting* Find(IJobSettings* jobSettings, AQVString const& name)
-{
-    return jobSettings != nullptr ? jobSettings->SettingFromCodeName(name) : nullptr;
-}
 
 ISettingValue* ValueNamed(ISetting* setting, char const* name)
 {

@@ -3,7 +3,7 @@
 #ifndef JOBSETTINGS_AJSREADFROMCONTAINERHEURISTICS_H
 #define JOBSETTINGS_AJSREADFROMCONTAINERHEURISTICS_H
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <trvutils/TRVExport.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {

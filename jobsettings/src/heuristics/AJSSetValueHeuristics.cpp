@@ -1,4 +1,6 @@
-#include <jobsettings/AJSSetValueHeuristics.h>
+#include "heuristics/AJSSetValueHeuristics.h"
+
+#include "heuristics/HeuristicLookups.h"
 
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
@@ -11,6 +13,8 @@
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using namespace trvutils::codenames;
+using heuristics::CodeName;
+using heuristics::Find;
 
 namespace {
 
@@ -48,20 +52,6 @@ public:
     DepthGuard& operator=(DepthGuard const&) = delete;
     static bool Allowed() { return gDepth <= kMaxSetValueHeuristicDepth && gRuns <= kMaxSetValueHeuristicRuns; }
 };
-
-std::string CodeName(ISettingValue const* value)
-{
-    if (value == nullptr) {
-        return {};
-    }
-    char const* text = value->GetCodeName().GetUTF8String();
-    return text != nullptr ? text : "";
-}
-
-ISetting* Find(IJobSettings* jobSettings, AQVString const& name)
-{
-    return jobSettings != nullptr ? jobSettings->SettingFromCodeName(name) : nullptr;
-}
 
 ISetting* FindRequired(IJobSettings* jobSettings, char const* name)
 {

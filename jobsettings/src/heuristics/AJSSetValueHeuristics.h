@@ -5,7 +5,7 @@
 #ifndef JOBSETTINGS_AJSSETVALUEHEURISTICS_H
 #define JOBSETTINGS_AJSSETVALUEHEURISTICS_H
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <trvutils/TRVExport.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {

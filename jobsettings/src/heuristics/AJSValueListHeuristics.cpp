@@ -1,4 +1,6 @@
-#include <jobsettings/AJSValueListHeuristics.h>
+#include "heuristics/AJSValueListHeuristics.h"
+
+#include "heuristics/HeuristicLookups.h"
 
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
@@ -16,6 +18,8 @@
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using namespace trvutils::codenames;
+using heuristics::CodeName;
+using heuristics::Find;
 
 namespace {
 
@@ -30,17 +34,6 @@ HeuristicRegistrar<AJSGetValidValuesPaperSourceHeuristic, IJSGVVHeuristic> const
     "AJSGetValidValuesPaperSourceHeuristic");
 HeuristicRegistrar<AJSGetValidValuesPaperSourceNoCoverHeuristic, IJSGVVHeuristic> const registerPaperSourceNoCover(
     "AJSGetValidValuesPaperSourceNoCoverHeuristic");
-
-std::string CodeName(ISettingValue const* value)
-{
-    if (value == nullptr) {
-        return {};
-    }
-    // The text belongs to the name, which must outlive the copy.
-    AQVString const name = value->GetCodeName();
-    char const* text = name.GetUTF8String();
-    return text != nullptr ? text : "";
-}
 
 void DropPlaceholders(ValuePick<ISettingValue*>& values)
 {
@@ -117,8 +110,7 @@ void AJSGetValidValuesPaperSourceHeuristic::CopyFrom(IJSGVVHeuristic const* othe
 void AJSGetValidValuesPaperSourceHeuristic::GetValidValues(ValuePick<ISettingValue*>& values)
 {
     IJobSettings* jobSettings = GetJobSettings();
-    ISetting* paperSize =
-        jobSettings != nullptr ? jobSettings->SettingFromCodeName(AQVString(kQVPhysicalPaperSize)) : nullptr;
+    ISetting* paperSize = Find(jobSettings, AQVString(kQVPhysicalPaperSize));
     if (paperSize == nullptr) {
         throw AQVNotFoundException();
     }

@@ -4,7 +4,7 @@
 #ifndef JOBSETTINGS_AJSVALUELISTHEURISTICS_H
 #define JOBSETTINGS_AJSVALUELISTHEURISTICS_H
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <trvutils/TRVExport.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {

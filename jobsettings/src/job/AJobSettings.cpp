@@ -1,6 +1,6 @@
-#include "AJobSettings.h"
+#include "job/AJobSettings.h"
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <jobsettings/IJobSettingsGateway.h>
 #include <jobsettings/IJobSettingsStorage.h>
 #include <jobsettings/ISetting.h>

@@ -7,7 +7,7 @@
 #include <jobsettings/IGraphConstructor.h>
 #include <jobsettings/IJSHeuristic.h>
 #include <jobsettings/IJobSettings.h>
-#include <jobsettings/ISettingsGateway.h>
+#include "settings/ISettingsGateway.h"
 #include <trvutils/ASharedObject.h>
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Copying job settings, and comparing two of them.
-#include "AJobSettings.h"
+#include "job/AJobSettings.h"
 
-#include "ASetting.h"
+#include "settings/ASetting.h"
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingConstructor.h>
 #include <trvutils/AQVException.h>

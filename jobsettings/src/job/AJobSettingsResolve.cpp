@@ -1,7 +1,7 @@
 // Dependency resolution of job settings: strongly connected components in
 // dependency order, defaults for single settings, a bounded search for the
 // cheapest subset to change in a cycle.
-#include "AJobSettings.h"
+#include "job/AJobSettings.h"
 
 #include <jobsettings/AFilterGraph.h>
 #include <jobsettings/IJobSettingsGateway.h>

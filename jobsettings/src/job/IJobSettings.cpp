@@ -1,7 +1,7 @@
 #include <jobsettings/IJobSettings.h>
 
 #include <jobsettings/IGraphConstructor.h>
-#include <jobsettings/ISettingsGateway.h>
+#include "settings/ISettingsGateway.h"
 #include <jobsettings/SettingsEnumerators.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {

@@ -1,13 +1,13 @@
-#include "ASetting.h"
+#include "settings/ASetting.h"
 
-#include "ValueText.h"
+#include "values/ValueText.h"
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <jobsettings/IGraphConstructor.h>
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/ISettingsContainer.h>
-#include <jobsettings/ISettingsGateway.h>
+#include "settings/ISettingsGateway.h"
 #include <jobsettings/IValidationObserver.h>
 #include <jobsettings/SettingValueFactory.h>
 #include <jobsettings/SettingValueFunctors.h>

@@ -1,6 +1,6 @@
 // Conflict search of a setting: which other settings would have to change
 // for a value to become valid, and which heuristics exclude it.
-#include "ASetting.h"
+#include "settings/ASetting.h"
 
 #include <jobsettings/ISettingValue.h>
 #include <trvutils/AQVException.h>

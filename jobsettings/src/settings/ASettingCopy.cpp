@@ -1,7 +1,7 @@
 // Copying a setting: copy construction and assignment by copy and exchange.
-#include "ASetting.h"
+#include "settings/ASetting.h"
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // Valid values of a setting: rules over the dependencies' current values,
 // the default valid values, the list caches and saved state.
-#include "ASetting.h"
+#include "settings/ASetting.h"
 
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISettingValue.h>

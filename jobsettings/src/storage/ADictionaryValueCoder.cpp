@@ -1,4 +1,4 @@
-#include <jobsettings/ADictionaryValueCoder.h>
+#include "storage/ADictionaryValueCoder.h"
 
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>

@@ -2,7 +2,7 @@
 #ifndef JOBSETTINGS_ADICTIONARYVALUECODER_H
 #define JOBSETTINGS_ADICTIONARYVALUECODER_H
 
-#include <jobsettings/ISettingValueCoder.h>
+#include "storage/ISettingValueCoder.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 

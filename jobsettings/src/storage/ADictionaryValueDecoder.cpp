@@ -1,10 +1,10 @@
-#include <jobsettings/ADictionaryValueDecoder.h>
+#include "storage/ADictionaryValueDecoder.h"
 
 #include <trvutils/ABuffer.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 
-#include "BooleanTables.h"
+#include "values/BooleanTables.h"
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>

@@ -1,6 +1,6 @@
-#include <jobsettings/AJobSettingsDictionaryStorage.h>
+#include "storage/AJobSettingsDictionaryStorage.h"
 
-#include "SettingStoredForms.h"
+#include "storage/SettingStoredForms.h"
 
 #include <jobsettings/ASettingDictionaryStorage.h>
 #include <jobsettings/IGraphConstructor.h>

@@ -1,7 +1,7 @@
 #include <jobsettings/ASettingDictionaryStorage.h>
 
-#include "SettingStoredForms.h"
-#include "ValueText.h"
+#include "storage/SettingStoredForms.h"
+#include "values/ValueText.h"
 
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
@@ -12,6 +12,7 @@
 #include <trvutils/ACFRef.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
+#include <trvutils/UTF8Text.h>
 
 #include <CoreFoundation/CFNumber.h>
 
@@ -46,9 +47,8 @@ value_text::FixedKey const kUITypeAttribute("SettingUITypeKey");
 value_text::FixedKey const kAccessAttribute("SettingContainerAccessKey");
 value_text::FixedKey const kWeightAttribute("SettingContainerWeightKey");
 
-value_text::FixedKey const kHeuristicKeys[] = {
-    value_text::FixedKey("SettingGetValueHeuristics"), value_text::FixedKey("SettingGetValidValuesHeuristics"),
-    value_text::FixedKey("SettingGetAllValidValuesHeuristics"),
+value_text::FixedKey const kHeuristicKeys[] = {value_text::FixedKey("SettingGetValueHeuristics"),
+    value_text::FixedKey("SettingGetValidValuesHeuristics"), value_text::FixedKey("SettingGetAllValidValuesHeuristics"),
     value_text::FixedKey("SettingReadFromContainerHeuristics")};
 
 template <class H>
@@ -77,7 +77,7 @@ template <class T>
 T ReadOptional(ADictionary const& dictionary, AQVString const& key, T fallback)
 {
     try {
-        T value{};
+        T value {};
         dictionary.GetData(key, &value);
         return value;
     } catch (AQVException const&) {
@@ -85,17 +85,11 @@ T ReadOptional(ADictionary const& dictionary, AQVString const& key, T fallback)
     }
 }
 
-std::string Utf8(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
-
 // A stored setting that cannot be taken as it is.
 [[noreturn]] void Refuse(ISetting* setting, std::string const& fault, int line)
 {
     std::string const message =
-        "The job-settings cache file's setting \"" + Utf8(setting->GetCodeName()) + "\" " + fault;
+        "The job-settings cache file's setting \"" + UTF8Text(setting->GetCodeName()) + "\" " + fault;
     throw AQVBadParameterException(message.c_str(), line, __FILE__);
 }
 
@@ -117,7 +111,7 @@ void DecodeHeuristics(ADictionary const& dictionary, AQVString const& key, Add a
 
 ASettingDictionaryStorage::ASettingDictionaryStorage() = default;
 
-ASettingDictionaryStorage::ASettingDictionaryStorage(ADictionary const& dictionary) : dictionary_(dictionary) {}
+ASettingDictionaryStorage::ASettingDictionaryStorage(ADictionary const& dictionary) : dictionary_(dictionary) { }
 
 ASettingDictionaryStorage::~ASettingDictionaryStorage() = default;
 
@@ -263,7 +257,8 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
         for (unsigned long long i = 0; i < dependencies.GetCount(); ++i) {
             AQVString const name = stored::StringItem(dependencies.GetValue(i));
             if (setting->GetJobSettings()->SettingFromCodeName(name) == nullptr) {
-                Refuse(setting, "depends on \"" + Utf8(name) + "\", a setting that the file does not hold", __LINE__);
+                Refuse(
+                    setting, "depends on \"" + UTF8Text(name) + "\", a setting that the file does not hold", __LINE__);
             }
             gateway->AddDependency(name);
         }
@@ -300,8 +295,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
 
     gateway->SetMaxValueRef(maxRef);
 
-    setting->SetBoolAttribute(kUsedByApplicationAttribute.Get(),
-                              ReadOptional<bool>(in, kUsedByApplicationKey, false));
+    setting->SetBoolAttribute(kUsedByApplicationAttribute.Get(), ReadOptional<bool>(in, kUsedByApplicationKey, false));
     auto bounded = [](int value, unsigned int bound) {
         return static_cast<unsigned int>(value) > bound ? 0u : static_cast<unsigned int>(value);
     };
@@ -309,18 +303,16 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
     setting->SetIntegerAttribute(kUITypeAttribute.Get(), bounded(ReadOptional<int>(in, kUITypeKey, 0), 3));
     bool const isEnabledState = setting->IsEnabledStateSetting();
     setting->SetIntegerAttribute(kAccessAttribute.Get(),
-                                 static_cast<unsigned long>(static_cast<long>(
-                                     ReadOptional<int>(in, kTicketAccessKey, isEnabledState ? 0 : 3))));
-    setting->SetIntegerAttribute(kWeightAttribute.Get(),
-                                 ReadOptional<unsigned int>(in, kTicketWeightKey, isEnabledState ? 0u : 20u));
+        static_cast<unsigned long>(static_cast<long>(ReadOptional<int>(in, kTicketAccessKey, isEnabledState ? 0 : 3))));
+    setting->SetIntegerAttribute(
+        kWeightAttribute.Get(), ReadOptional<unsigned int>(in, kTicketWeightKey, isEnabledState ? 0u : 20u));
 
     DecodeHeuristics(in, kHeuristicKeys[0], [&](ADictionary const& d) { constructor->AddGetValueHeuristic(d); });
-    DecodeHeuristics(in, kHeuristicKeys[1],
-                     [&](ADictionary const& d) { constructor->AddGetValidValuesHeuristic(d); });
-    DecodeHeuristics(in, kHeuristicKeys[2],
-                     [&](ADictionary const& d) { constructor->AddGetAllValidValuesHeuristic(d); });
-    DecodeHeuristics(in, kHeuristicKeys[3],
-                     [&](ADictionary const& d) { constructor->AddReadFromContainerHeuristic(d); });
+    DecodeHeuristics(in, kHeuristicKeys[1], [&](ADictionary const& d) { constructor->AddGetValidValuesHeuristic(d); });
+    DecodeHeuristics(
+        in, kHeuristicKeys[2], [&](ADictionary const& d) { constructor->AddGetAllValidValuesHeuristic(d); });
+    DecodeHeuristics(
+        in, kHeuristicKeys[3], [&](ADictionary const& d) { constructor->AddReadFromContainerHeuristic(d); });
 
     try {
         gateway->SetDefaultValidValueRefs(stored::PickFromItem(stored::Lookup(in, kDefaultValidValuesKey)));
@@ -329,9 +321,8 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
     }
 
     try {
-        ASharedObjectPtr<ISettingValue> current(
-            SettingValueFactory::CreateFromCFRepresentation(setting->GetValueClassName(),
-                                                            stored::Lookup(in, kCurrentValueKey)),
+        ASharedObjectPtr<ISettingValue> current(SettingValueFactory::CreateFromCFRepresentation(
+                                                    setting->GetValueClassName(), stored::Lookup(in, kCurrentValueKey)),
             false);
         setting->SetValue(current.Get(), false, false);
     } catch (AQVException const&) {

@@ -1,4 +1,4 @@
-#include <jobsettings/ISettingValueCoder.h>
+#include "storage/ISettingValueCoder.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 

@@ -1,6 +1,6 @@
-#include "SettingStoredForms.h"
+#include "storage/SettingStoredForms.h"
 
-#include "ValueText.h"
+#include "values/ValueText.h"
 
 #include <jobsettings/ISettingValue.h>
 #include <trvutils/AQVException.h>

@@ -1,12 +1,12 @@
 #include <jobsettings/APaperSource.h>
 
-#include <jobsettings/ISettingValueCoder.h>
+#include "storage/ISettingValueCoder.h"
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/AArray.h>
 #include <trvutils/ADictionary.h>
 
-#include "SettingValueRegistration.h"
-#include "ValueText.h"
+#include "values/SettingValueRegistration.h"
+#include "values/ValueText.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include <jobsettings/APaperType.h>
+#include "values/APaperType.h"
 
-#include <jobsettings/ISettingValueCoder.h>
+#include "storage/ISettingValueCoder.h"
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/ADictionary.h>
 
-#include "SettingValueRegistration.h"
-#include "ValueText.h"
+#include "values/SettingValueRegistration.h"
+#include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 

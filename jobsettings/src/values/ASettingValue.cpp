@@ -1,13 +1,13 @@
 #include <jobsettings/ASettingValue.h>
 
-#include <jobsettings/ADictionaryValueCoder.h>
+#include "storage/ADictionaryValueCoder.h"
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValueDecoder.h>
 #include <jobsettings/SettingValueFactory.h>
 #include <trvutils/ADictionary.h>
 
-#include "SettingValueRegistration.h"
-#include "ValueText.h"
+#include "values/SettingValueRegistration.h"
+#include "values/ValueText.h"
 
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>

@@ -1,4 +1,4 @@
-#include "BooleanTables.h"
+#include "values/BooleanTables.h"
 
 #include <trvutils/AQVException.h>
 

@@ -1,4 +1,4 @@
-#include "ColorProfileQualifier.h"
+#include "values/ColorProfileQualifier.h"
 
 #include <trvutils/ASharedObject.h>
 #include <trvutils/ICupsIccProfileSpecifier.h>

@@ -1,21 +1,21 @@
 #include <jobsettings/SettingValueFactory.h>
 
-#include <jobsettings/ADictionaryValueDecoder.h>
+#include "storage/ADictionaryValueDecoder.h"
 #include <jobsettings/ASettingValue.h>
 #include <jobsettings/ISetting.h>
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/ADictionary.h>
 
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 
-#include <map>
 #include <string_view>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 namespace {
 
-using Registry = std::map<std::string, SettingValueFactory::Creator, std::less<>>;
+using Registry = ACreatorRegistry<SettingValueFactory::Creator>;
 
 Registry& GetRegistry()
 {
@@ -63,14 +63,11 @@ ISettingValue* CreateByName(AQVString const& className)
                    ? buffer
                    : className.GetCString(encoding);
     }
-    auto it = registry.find(std::string_view(name != nullptr ? name : ""));
-    if (it == registry.end()) {
-        it = registry.find("ASettingValue");
-        if (it == registry.end()) {
-            return nullptr;
-        }
+    SettingValueFactory::Creator creator = registry.Find(std::string_view(name != nullptr ? name : ""));
+    if (creator == nullptr) {
+        creator = registry.Find("ASettingValue");
     }
-    return it->second();
+    return creator != nullptr ? creator() : nullptr;
 }
 
 template <class Make>
@@ -87,20 +84,17 @@ ISettingValue* NullOnException(Make make) noexcept
 
 bool SettingValueFactory::RegisterClass(std::string const& name, Creator creator)
 {
-    return GetRegistry().emplace(name, creator).second;
+    return GetRegistry().Register(name, creator);
 }
 
 bool SettingValueFactory::IsClassRegistered(std::string const& name)
 {
-    return GetRegistry().count(name) != 0;
+    return GetRegistry().IsRegistered(name);
 }
 
 void SettingValueFactory::GetRegisteredClassNames(std::vector<std::string>& names)
 {
-    names.clear();
-    for (auto const& [name, creator] : GetRegistry()) {
-        names.push_back(name);
-    }
+    names = GetRegistry().GetNames();
 }
 
 AQVString SettingValueFactory::GetEnabledStateClassName() { return AQVString("AIntegerValue"); }

@@ -1,6 +1,6 @@
 #include <jobsettings/ValueRefMap.h>
 
-#include "SettingStoredForms.h"
+#include "storage/SettingStoredForms.h"
 
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
