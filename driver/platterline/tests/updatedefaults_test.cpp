@@ -15,6 +15,7 @@
 #include <testsupport/TempFolder.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
+#include <trvutils/UTF8Text.h>
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,6 @@ public:
         return true;
     }
 };
-
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
 
 }  // namespace
 
@@ -89,11 +84,11 @@ TEST(UpdateDriverDefaults, AFakeUpdatersResultReachesDefaultsAndSettings)
                                      settings.Get()));
     AQVString stored;
     EXPECT_TRUE(ADriverDefaults::Instance().GetString(AQVString("DefaultQVApplicationSettingsLocked"), stored));
-    EXPECT_EQ(Text(stored), "True");
+    EXPECT_EQ(UTF8Text(stored), "True");
     trvutils::ISetting* locked = settings->SettingFromCodeName(AQVString("QVApplicationSettingsLocked"));
     ASSERT_NE(locked, nullptr);
     ASSERT_NE(locked->GetValue(), nullptr);
-    EXPECT_EQ(Text(locked->GetValue()->GetCodeName()), "true");
+    EXPECT_EQ(UTF8Text(locked->GetValue()->GetCodeName()), "true");
 
     EXPECT_TRUE(ADriverDefaults::Instance().Commit());
     char line[4096] = "";
