@@ -6,7 +6,7 @@
 
 #include "SettingModel.h"
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <jobsettings/ASettingDictionaryStorage.h>
 #include <jobsettings/IGraphConstructor.h>
 #include <jobsettings/SettingsEnumerators.h>

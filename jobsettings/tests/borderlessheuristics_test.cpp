@@ -1,5 +1,5 @@
 // The borderless analog of a paper size and the get-value heuristics built on it.
-#include <jobsettings/AJSBorderlessHeuristics.h>
+#include "heuristics/AJSBorderlessHeuristics.h"
 
 #include "SettingModel.h"
 

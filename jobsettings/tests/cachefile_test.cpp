@@ -1,10 +1,10 @@
 // Job settings saved to a cache file and loaded back: the file's layout, the
 // order of the set-value heuristics, and the failures of bad files.
-#include <jobsettings/AJobSettingsDictionaryStorage.h>
+#include "storage/AJobSettingsDictionaryStorage.h"
 
 #include "SettingStorageModel.h"
 
-#include <jobsettings/ISettingsGateway.h>
+#include "settings/ISettingsGateway.h"
 #include <jobsettings/JobSettingsCacheURLUtility.h>
 #include <trvutils/ABundle.h>
 #include <jobsettings/SettingsEnumerators.h>

@@ -1,5 +1,5 @@
-#include <jobsettings/ADictionaryValueCoder.h>
-#include <jobsettings/ADictionaryValueDecoder.h>
+#include "storage/ADictionaryValueCoder.h"
+#include "storage/ADictionaryValueDecoder.h"
 #include <testsupport/QVText.h>
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>

@@ -1,12 +1,12 @@
 // Copies of settings and of job settings: equal to their source, independent
 // of it afterwards, with heuristics and rules that act on the copy's own job
 // settings, and no copy at all when a heuristic or a rule cannot be carried.
-#include "../src/AJobSettings.h"
-#include "../src/ASetting.h"
+#include "job/AJobSettings.h"
+#include "settings/ASetting.h"
 
 #include "SettingModel.h"
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <jobsettings/ISettingSerializerGateway.h>
 #include <trvutils/AQVException.h>
 

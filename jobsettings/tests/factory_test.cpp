@@ -1,4 +1,4 @@
-#include <jobsettings/ASettingValuePickAuto.h>
+#include "values/ASettingValuePickAuto.h"
 #include <jobsettings/EnabledState.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingValueComparatorFactory.h>

@@ -1,6 +1,6 @@
 // Heuristics of the five kinds created and copied by registered name, their
 // stored form, and how a setting and its job settings run them.
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 
 #include "SettingModel.h"
 

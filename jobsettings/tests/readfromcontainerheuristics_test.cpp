@@ -1,6 +1,6 @@
 // Read-from-container heuristics on a container's value: tumble mode, paper
 // type, not-applicable skip, size-info lock and colour matching.
-#include <jobsettings/AJSReadFromContainerHeuristics.h>
+#include "heuristics/AJSReadFromContainerHeuristics.h"
 
 #include "SettingModel.h"
 

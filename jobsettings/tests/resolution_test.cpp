@@ -3,7 +3,7 @@
 // searches that would run without end.
 #include "SettingModel.h"
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <jobsettings/ISettingSerializerGateway.h>
 #include <jobsettings/SettingsEnumerators.h>
 #include <trvutils/AQVException.h>

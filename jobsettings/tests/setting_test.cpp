@@ -3,7 +3,7 @@
 // values added like others.
 #include "SettingModel.h"
 
-#include <jobsettings/AJSBaseHeuristic.h>
+#include "heuristics/AJSBaseHeuristic.h"
 #include <jobsettings/ISettingSerializerGateway.h>
 #include <trvutils/AQVException.h>
 

@@ -1,9 +1,9 @@
 // Set-value heuristics run by the job settings when a source setting is set.
-#include <jobsettings/AJSSetValueHeuristics.h>
+#include "heuristics/AJSSetValueHeuristics.h"
 
 #include "SettingModel.h"
 
-#include <jobsettings/ISettingsGateway.h>
+#include "settings/ISettingsGateway.h"
 #include <trvutils/AQVException.h>
 
 #include <gtest/gtest.h>
@@ -53,6 +53,25 @@ TEST(SetValueHeuristics, TargetTakesItsDefaultWhenTheValueQualifies)
         SetRunning(m, "Source", c.sourceValue);
         EXPECT_EQ(m.Get("Target"), c.resets ? "default" : "other");
     }
+}
+
+// A code name made from UTF-16 units lends no 8-bit text: its UTF-8 is made
+// in a cache of the string object, which must live while the text is read.
+TEST(SetValueHeuristics, ACodeNameThatLendsNoTextIsReadWhileItLives)
+{
+    Model m;
+    m.Add("Source", {"start", "true"}, "start");
+    m.Add("Target", {"default", "other"}, "default");
+    AddHeuristic(m, "AJSSetValueACMHeuristic", "Source", "Target");
+    m.Set("Target", "other");
+
+    unsigned short const units[] = {'t', 'r', 'u', 'e'};
+    trv::ADictionary attributes;
+    attributes.SetData(AQVString("CodeName"), AQVString(units, 4, trv::kQVStringCategoryImmutable));
+    Ptr<trv::ISettingValue> value(
+        trv::SettingValueFactory::CreateWithAttributes(AQVString("AStringValue"), attributes), false);
+    m.S("Source")->SetValue(value.Get(), true, false);
+    EXPECT_EQ(m.Get("Target"), "default");
 }
 
 TEST(SetValueHeuristics, SameAsSourceCopiesTheValueAndWeight)

@@ -1,6 +1,6 @@
 // Heuristics that edit value lists: colour modes by system version,
 // placeholder paper types, and paper sources for custom paper sizes.
-#include <jobsettings/AJSValueListHeuristics.h>
+#include "heuristics/AJSValueListHeuristics.h"
 
 #include "SettingModel.h"
 

@@ -1,9 +1,9 @@
-#include <jobsettings/ADictionaryValueCoder.h>
-#include <jobsettings/ADictionaryValueDecoder.h>
+#include "storage/ADictionaryValueCoder.h"
+#include "storage/ADictionaryValueDecoder.h"
 #include <jobsettings/AColorSyncProfile.h>
 #include <jobsettings/APaperSize.h>
 #include <jobsettings/APaperSource.h>
-#include <jobsettings/APaperType.h>
+#include "values/APaperType.h"
 #include <jobsettings/ASettingValue.h>
 #include <jobsettings/SettingValueFactory.h>
 #include <trvutils/ACFRef.h>

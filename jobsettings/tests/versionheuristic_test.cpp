@@ -1,5 +1,5 @@
 // The value of a setting chosen by the running system version.
-#include <jobsettings/AJSGetValueMacOSVersionHeuristic.h>
+#include "heuristics/AJSGetValueMacOSVersionHeuristic.h"
 
 #include "SettingModel.h"
 

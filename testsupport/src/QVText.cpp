@@ -1,11 +1,12 @@
 #include "testsupport/QVText.h"
 
+#include <trvutils/UTF8Text.h>
+
 namespace testsupport {
 
 std::string Text(trvutils::AQVString const& text)
 {
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
+    return trvutils::UTF8Text(text);
 }
 
 }  // namespace testsupport

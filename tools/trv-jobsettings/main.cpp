@@ -18,6 +18,7 @@
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 #include <testsupport/TestDatabase.h>
+#include <trvutils/UTF8Text.h>
 
 #include <cstdio>
 #include <exception>
@@ -45,13 +46,7 @@ char const kUsage[] =
 template <class T>
 using Owned = ASharedObjectPtr<T>;
 
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
-
-std::string Name(trvutils::ISettingValue* value) { return value != nullptr ? Text(value->GetCodeName()) : "-"; }
+std::string Name(trvutils::ISettingValue* value) { return value != nullptr ? UTF8Text(value->GetCodeName()) : "-"; }
 
 bool EndsWith(std::string const& text, std::string const& end)
 {
@@ -72,7 +67,7 @@ void Print(trvutils::IJobSettings& job)
         std::string names;
         for (trvutils::ISettingValue* value : valid.values)
             names += " " + Name(value);
-        std::printf("%s\n  value: %s\n  valid:%s\n  default: %s\n\n", Text(setting->GetCodeName()).c_str(),
+        std::printf("%s\n  value: %s\n  valid:%s\n  default: %s\n\n", UTF8Text(setting->GetCodeName()).c_str(),
                     Name(setting->GetValue()).c_str(), names.c_str(), Name(setting->GetDefaultValue()).c_str());
     }
 }

@@ -8,6 +8,7 @@
 #include <frontend/AOption.h>
 
 #include <trvutils/AQVString.h>
+#include <trvutils/UTF8Text.h>
 
 #include <charconv>
 #include <cstdio>
@@ -38,7 +39,7 @@ void AppendEscaped(std::string& out, char const* text)
 
 std::string Utf8(CFStringRef text)
 {
-    return AQVString(text).GetUTF8String();
+    return trvutils::UTF8Text(AQVString(text));
 }
 
 void Write(std::string& out, CFTypeRef value, int depth)

@@ -14,6 +14,7 @@
 
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
+#include <trvutils/UTF8Text.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -48,12 +49,6 @@ int Fail(std::string const& message)
 {
     std::fprintf(stderr, "trv-pdl: %s\n", message.c_str());
     return 1;
-}
-
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
 }
 
 }  // namespace
@@ -103,7 +98,7 @@ int main(int argc, char** argv)
         IPrinterInformation* const info = model.info.Get();
         Owned<IPDLServer> server(IPDLServer::Create(info, model.settings.Get()), false);
         if (!server)
-            return Fail("the model names no known PDL server class (\"" + Text(info->GetClassName("APDLServer")) +
+            return Fail("the model names no known PDL server class (\"" + UTF8Text(info->GetClassName("APDLServer")) +
                         "\")");
         if (fixedTime)
             SetPDLClock(static_cast<std::time_t>(seconds));

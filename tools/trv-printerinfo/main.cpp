@@ -12,6 +12,7 @@
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <testsupport/TestDatabase.h>
+#include <trvutils/UTF8Text.h>
 
 #include <cstdio>
 #include <exception>
@@ -24,11 +25,6 @@ namespace {
 
 template <class T>
 using Owned = ASharedObjectPtr<T>;
-
-std::string Text(AQVString const& s)
-{
-    return s.GetUTF8String();
-}
 
 std::string Number(double value)
 {
@@ -75,40 +71,40 @@ std::string FormatText(APrinterInformation& info, AQVString const& media, AQVStr
         return "none";
     char code[32];
     std::snprintf(code, sizeof code, "0x%X ", format->GetDataFormat());
-    return code + Text(format->GetName());
+    return code + UTF8Text(format->GetName());
 }
 
 void PrintModel(IPrinterInformation& info, Printer& out)
 {
-    out.Line("model node", [&] { return Text(info.GetModelNodeName()); });
+    out.Line("model node", [&] { return UTF8Text(info.GetModelNodeName()); });
     for (char const* role : {"APrinterInformation", "ARenderer", "APDLServer", "APrinterStatus",
                              "AStatusInterpreter", "AImager"})
-        out.Line(std::string("class ") + role, [&] { return Text(info.GetClassName(role)); });
+        out.Line(std::string("class ") + role, [&] { return UTF8Text(info.GetClassName(role)); });
     NameList factories;
     info.GetIOInterfaceFactoryNames(factories);
     for (AQVString const& name : factories)
-        out.Line("io interface factory", [&] { return Text(name); });
+        out.Line("io interface factory", [&] { return UTF8Text(name); });
 
     NameSet names;
     info.GetPaperSizeNames(names);
     for (AQVString const& size : names)
-        out.Line("paper size " + Text(size), [&] { return Rect(info.GetPhysicalPaperSize(size)); });
+        out.Line("paper size " + UTF8Text(size), [&] { return Rect(info.GetPhysicalPaperSize(size)); });
     NameSet types;
     info.GetPaperTypeNames(types);
     for (AQVString const& type : types)
-        out.Line("paper type", [&] { return Text(type); });
+        out.Line("paper type", [&] { return UTF8Text(type); });
     NameSet sources;
     info.GetPaperSourceNames(sources);
     for (AQVString const& source : sources) {
-        out.Line("paper source", [&] { return Text(source); });
+        out.Line("paper source", [&] { return UTF8Text(source); });
         if (!info.SupportsCustomPaper(source))
             continue;
         PMRect limits = {};
-        out.Line("custom limits " + Text(source), [&] {
+        out.Line("custom limits " + UTF8Text(source), [&] {
             limits = info.GetCustomPaperLimits(source, {72, 72});
             return Rect(limits);
         });
-        out.Line("custom margins " + Text(source), [&] {
+        out.Line("custom margins " + UTF8Text(source), [&] {
             return Rect(info.GetCustomPaperMargins(source, {0, 0, limits.bottom, limits.right}, {72, 72}));
         });
     }
@@ -131,7 +127,7 @@ void PrintModel(IPrinterInformation& info, Printer& out)
         NameSet qualities;
         info.GetPrintQualitiesForPaperType(type, qualities);
         for (AQVString const& quality : qualities) {
-            std::string const key = Text(type) + " " + Text(quality);
+            std::string const key = UTF8Text(type) + " " + UTF8Text(quality);
             out.Line("resolution " + key, [&] {
                 return "converter " + Resolution(info.GetInputResolutionFor(type, quality, AQVString())) +
                        " renderer-K " + Resolution(info.GetInputKResolutionFor(type, quality, AQVString())) +
@@ -140,7 +136,7 @@ void PrintModel(IPrinterInformation& info, Printer& out)
             if (concrete == nullptr)
                 continue;
             for (AQVString const& mode : colorModes)
-                out.Line("data format " + key + " " + Text(mode),
+                out.Line("data format " + key + " " + UTF8Text(mode),
                          [&] { return FormatText(*concrete, type, quality, mode); });
         }
     }
@@ -151,7 +147,7 @@ void PrintModel(IPrinterInformation& info, Printer& out)
         return std::to_string(reasons.size());
     });
     for (IIPPReason* reason : reasons) {
-        out.Line("status reason", [&] { return Text(reason->GetKeyword()); });
+        out.Line("status reason", [&] { return UTF8Text(reason->GetKeyword()); });
         reason->Release();
     }
     reasons.clear();
@@ -159,7 +155,7 @@ void PrintModel(IPrinterInformation& info, Printer& out)
         info.GetReportableStatusReasons(reasons);
         std::string text;
         for (IIPPReason* reason : reasons) {
-            text += (text.empty() ? "" : " ") + Text(reason->GetKeyword());
+            text += (text.empty() ? "" : " ") + UTF8Text(reason->GetKeyword());
             reason->Release();
         }
         reasons.clear();

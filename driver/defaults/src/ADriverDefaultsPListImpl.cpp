@@ -4,6 +4,7 @@
 #include <trvutils/ABundle.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/FilePathUtil.h>
+#include <trvutils/UTF8Text.h>
 
 #include <defaults/FileContents.h>
 
@@ -23,15 +24,9 @@ namespace {
 // Defaults are a handful of short values; a larger file is not ours.
 constexpr off_t kMaximumFileSize = 1 << 20;
 
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
-
 std::string Text(CFStringRef text)
 {
-    return text != nullptr ? Text(AQVString(text)) : "";
+    return text != nullptr ? UTF8Text(AQVString(text)) : "";
 }
 
 }  // namespace
@@ -45,14 +40,15 @@ bool ADriverDefaultsPListImpl::Open(int /*mode*/)
 {
     defaults_.clear();
     path_.clear();
-    std::string const folder = Text(trvutils::FilePathUtil::GetLocalCachesFolderURL().GetSystemPath(0));
+    std::string const folder = UTF8Text(trvutils::FilePathUtil::GetLocalCachesFolderURL().GetSystemPath(0));
     struct stat info { };
     if (folder.empty() || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
     trvutils::AUrl const executable(environment.GetProcessPath(), false, 0);
-    std::string const identifier = Text(trvutils::ABundle(executable.GetBundlePathFromExecutable()).GetIdentifier());
-    std::string const queue = Text(environment.GetQueueName());
+    std::string const identifier =
+        UTF8Text(trvutils::ABundle(executable.GetBundlePathFromExecutable()).GetIdentifier());
+    std::string const queue = UTF8Text(environment.GetQueueName());
     // The queue name becomes part of a file name: one component only.
     if (identifier.empty() || queue.empty() || queue.find('/') != std::string::npos || queue == "." || queue == "..")
         return false;
@@ -86,7 +82,7 @@ bool ADriverDefaultsPListImpl::Open(int /*mode*/)
 bool ADriverDefaultsPListImpl::GetValue(AQVString const& key, AQVString& value)
 {
     value = AQVString();
-    auto const found = defaults_.find(Text(key));
+    auto const found = defaults_.find(UTF8Text(key));
     if (found == defaults_.end() || found->second.empty())
         return false;
     value = AQVString(found->second.c_str());
@@ -95,7 +91,7 @@ bool ADriverDefaultsPListImpl::GetValue(AQVString const& key, AQVString& value)
 
 bool ADriverDefaultsPListImpl::SetValue(AQVString const& key, AQVString const& value)
 {
-    defaults_[Text(key)] = Text(value);
+    defaults_[UTF8Text(key)] = UTF8Text(value);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include <defaults/ADriverDefaultsPPDImpl.h>
 
+#include <trvutils/UTF8Text.h>
+
 #include <frontend/ACUPSEnvironment.h>
 
 #include <cups/cups.h>
@@ -13,12 +15,6 @@
 using trvutils::AQVString;
 
 namespace {
-
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
 
 constexpr std::size_t kMaximumPair = 252;
 constexpr std::size_t kMaximumPending = 1016;
@@ -69,7 +65,7 @@ bool ADriverDefaultsPPDImpl::Open(int mode)
         ppdClose(ppd_);
         ppd_ = nullptr;
     }
-    std::string const path = Text(ACUPSEnvironment::Instance().GetMasterPPDPath());
+    std::string const path = UTF8Text(ACUPSEnvironment::Instance().GetMasterPPDPath());
     if (!path.empty())
         ppd_ = ppdOpenFile(path.c_str());
     return ppd_ != nullptr;
@@ -77,7 +73,7 @@ bool ADriverDefaultsPPDImpl::Open(int mode)
 
 bool ADriverDefaultsPPDImpl::GetValue(AQVString const& key, AQVString& value)
 {
-    std::string const name = Text(key);
+    std::string const name = UTF8Text(key);
     auto const cached = cache_.find(name);
     if (cached != cache_.end()) {
         value = AQVString(cached->second.c_str());
@@ -107,8 +103,8 @@ std::size_t ADriverDefaultsPPDImpl::PendingLength() const
 
 bool ADriverDefaultsPPDImpl::SetValue(AQVString const& key, AQVString const& value)
 {
-    std::string const name = Text(key);
-    std::string const text = Text(value);
+    std::string const name = UTF8Text(key);
+    std::string const text = UTF8Text(value);
     if (name.empty() || !IsKeyAccepted(name) || !IsValueAccepted(text))
         return false;
     std::size_t const size = name.size() + text.size();

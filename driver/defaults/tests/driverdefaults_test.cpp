@@ -5,6 +5,7 @@
 #include <frontend/ACUPSEnvironment.h>
 #include <printerdb/ADriverDefaults.h>
 #include <trvutils/ASharedObject.h>
+#include <trvutils/UTF8Text.h>
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,6 @@
 using trvutils::AQVString;
 
 namespace {
-
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
 
 // A store of the process's own (count 1), released at the end of the scope.
 template <class T>
@@ -141,7 +136,7 @@ TEST_F(DriverDefaults, PPDStoreReadsThePPDAndWritesOneLine)
     ASSERT_TRUE(store->Open(pipe_[1]));
     AQVString value;
     EXPECT_TRUE(store->GetValue(AQVString("QVDefaultFromPPD"), value));
-    EXPECT_EQ(Text(value), "queue value");
+    EXPECT_EQ(UTF8Text(value), "queue value");
     EXPECT_FALSE(store->GetValue(AQVString("QVMissing"), value));
     EXPECT_TRUE(store->Commit());  // nothing pending: nothing written
     EXPECT_EQ(Written(), "");
@@ -149,7 +144,7 @@ TEST_F(DriverDefaults, PPDStoreReadsThePPDAndWritesOneLine)
     EXPECT_TRUE(store->SetValue(AQVString("QVKey"), AQVString("first")));
     EXPECT_TRUE(store->SetValue(AQVString("QVKey"), AQVString("second")));
     EXPECT_TRUE(store->GetValue(AQVString("QVKey"), value));
-    EXPECT_EQ(Text(value), "second");
+    EXPECT_EQ(UTF8Text(value), "second");
     EXPECT_TRUE(store->Commit());
     EXPECT_EQ(Written(), "PPD:QVKey=\"second\" \n");
 }
@@ -238,7 +233,7 @@ TEST_F(DriverDefaults, PropertyListStoreKeepsItsFileToItsOwner)
         ASSERT_TRUE(again->Open(0));
         AQVString value;
         EXPECT_TRUE(again->GetValue(AQVString("QVKey"), value));
-        EXPECT_EQ(Text(value), "value");
+        EXPECT_EQ(UTF8Text(value), "value");
         EXPECT_FALSE(again->GetValue(AQVString("QVEmpty"), value));
     }
     std::remove(path.c_str());

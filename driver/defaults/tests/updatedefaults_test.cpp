@@ -16,6 +16,7 @@
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 #include <testsupport/TestDatabase.h>
+#include <trvutils/UTF8Text.h>
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,6 @@ public:
         return true;
     }
 };
-
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
 
 }  // namespace
 
@@ -88,11 +83,11 @@ TEST(UpdateDriverDefaults, AFakeUpdatersResultReachesDefaultsAndSettings)
                                      settings.Get()));
     AQVString stored;
     EXPECT_TRUE(ADriverDefaults::Instance().GetString(AQVString("DefaultQVApplicationSettingsLocked"), stored));
-    EXPECT_EQ(Text(stored), "True");
+    EXPECT_EQ(UTF8Text(stored), "True");
     trvutils::ISetting* locked = settings->SettingFromCodeName(AQVString("QVApplicationSettingsLocked"));
     ASSERT_NE(locked, nullptr);
     ASSERT_NE(locked->GetValue(), nullptr);
-    EXPECT_EQ(Text(locked->GetValue()->GetCodeName()), "true");
+    EXPECT_EQ(UTF8Text(locked->GetValue()->GetCodeName()), "true");
 
     EXPECT_TRUE(ADriverDefaults::Instance().Commit());
     char line[4096] = "";

@@ -2,9 +2,10 @@
 
 #include "DeviceStateFamilies.h"
 
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/AQVException.h>
+#include <trvutils/UTF8Text.h>
 
-#include <map>
 #include <string>
 
 using trvutils::AQVBadParameterException;
@@ -12,9 +13,9 @@ using trvutils::AQVString;
 
 namespace {
 
-std::map<std::string, IDeviceStateParserFactory::Creator>& Registry()
+ACreatorRegistry<IDeviceStateParserFactory::Creator>& Registry()
 {
-    static std::map<std::string, IDeviceStateParserFactory::Creator> registry;
+    static ACreatorRegistry<IDeviceStateParserFactory::Creator> registry;
     return registry;
 }
 
@@ -26,23 +27,18 @@ bool const gFamiliesRegistered = (RegisterDeviceStateParserFamilies(), true);
 
 bool IDeviceStateParserFactory::Register(char const* className, Creator creator)
 {
-    return Registry().emplace(className, creator).second;
+    return Registry().Register(className, creator);
 }
 
 std::vector<std::string> IDeviceStateParserFactory::GetRegisteredNames()
 {
-    std::vector<std::string> names;
-    for (auto const& entry : Registry())
-        names.push_back(entry.first);
-    return names;
+    return Registry().GetNames();
 }
 
 IDeviceStateParserFactory* IDeviceStateParserFactory::Create(AQVString const& className)
 {
     (void)gFamiliesRegistered;
-    char const* name = className.GetCString(AQVString::GetDefaultEncoding());
-    auto found = name != nullptr ? Registry().find(name) : Registry().end();
-    IDeviceStateParserFactory* factory = found != Registry().end() ? found->second() : nullptr;
+    IDeviceStateParserFactory* factory = Registry().Create(UTF8Text(className));
     if (factory == nullptr)
         throw AQVBadParameterException("Bad device state parser factory type in IDeviceStateParserFactory::Create");
     return factory;

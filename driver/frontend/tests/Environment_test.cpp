@@ -1,6 +1,7 @@
 #include <frontend/ACUPSEnvironment.h>
 
 #include <trvutils/AQVException.h>
+#include <trvutils/UTF8Text.h>
 
 #include <FrontendTestSupport.h>
 
@@ -19,11 +20,6 @@ protected:
     void SetUp() override { SetFilterEnvironment(); }
     void TearDown() override { SetFilterEnvironment(); }
 };
-
-std::string Text(AQVString const& s)
-{
-    return s.GetUTF8String();
-}
 
 TEST_F(FilterEnvironment, SoftwarePacksTheCUPSVersion)
 {
@@ -45,15 +41,15 @@ TEST_F(FilterEnvironment, ValuesAreReadAsCupsdHandsThem)
     ::setenv("IPP_PORT", "8631abc", 1);
     ::setenv("PRINTER", "=Disc", 1);
     EXPECT_EQ(ACUPSEnvironment().GetIPPPort(), 8631);
-    EXPECT_EQ(Text(ACUPSEnvironment().GetQueueName()), "Disc");
+    EXPECT_EQ(UTF8Text(ACUPSEnvironment().GetQueueName()), "Disc");
     for (char const* port : {"abc", ""}) {
         ::setenv("IPP_PORT", port, 1);
         EXPECT_EQ(ACUPSEnvironment().GetIPPPort(), ippPort()) << port;
     }
     // cupsd 2.4 sets no font path: the fonts folder of the data folder.
-    EXPECT_EQ(Text(ACUPSEnvironment().GetFontPath()), "/usr/share/cups/fonts");
+    EXPECT_EQ(UTF8Text(ACUPSEnvironment().GetFontPath()), "/usr/share/cups/fonts");
     ::setenv("CUPS_FONTPATH", "/opt/fonts", 1);
-    EXPECT_EQ(Text(ACUPSEnvironment().GetFontPath()), "/opt/fonts");
+    EXPECT_EQ(UTF8Text(ACUPSEnvironment().GetFontPath()), "/opt/fonts");
     ::setenv("CHARSET", "no-such-charset", 1);
     EXPECT_EQ(ACUPSEnvironment().GetEncoding(), kCFStringEncodingUTF8);
     ::unsetenv("CFProcessPath");
@@ -119,8 +115,8 @@ TEST_F(FilterEnvironment, ChildEnvironmentHasTheFixedOrder)
 
 TEST(EnvironmentText, NumbersAndMaskedPasswords)
 {
-    EXPECT_EQ(Text(ToText(LONG_MIN)), std::to_string(LONG_MIN));
-    EXPECT_EQ(Text(ToText(1234567890123L)), "1234567890123");
+    EXPECT_EQ(UTF8Text(ToText(LONG_MIN)), std::to_string(LONG_MIN));
+    EXPECT_EQ(UTF8Text(ToText(1234567890123L)), "1234567890123");
     EXPECT_EQ(ToInteger(AQVString("12abc"), kCFStringEncodingUTF8, 0), 12);
     EXPECT_EQ(ToInteger(AQVString(" -1"), kCFStringEncodingUTF8, 0), -1);
     EXPECT_EQ(ToInteger(AQVString("abc"), kCFStringEncodingUTF8, 7), 7);
@@ -135,7 +131,7 @@ TEST(EnvironmentText, NumbersAndMaskedPasswords)
         {"file:///dev/null", "file:///dev/null"},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(Text(MaskURIPassword(AQVString(c.uri))), c.masked);
+        EXPECT_EQ(UTF8Text(MaskURIPassword(AQVString(c.uri))), c.masked);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "DeviceIDTemplate.h"
 
 #include <trvutils/AQVException.h>
+#include <trvutils/UTF8Text.h>
 
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -12,15 +13,9 @@ using trvutils::AQVString;
 
 namespace {
 
-std::string Utf8(AQVString const& text)
-{
-    char const* c = text.GetUTF8String();
-    return c != nullptr ? c : "";
-}
-
 [[noreturn]] void FailedToRetrieve(std::string const& what, AQVString const& name)
 {
-    std::string const message = "Failed to retrieve " + what + " value for " + Utf8(name) + " connection.";
+    std::string const message = "Failed to retrieve " + what + " value for " + UTF8Text(name) + " connection.";
     throw trvutils::AQVInternalException(message.c_str());
 }
 
@@ -54,7 +49,7 @@ void AConnectionInfo::InitializeWithConnectionName(AQVString const& name, trvuti
     name_ = name;
     CFTypeRef entry = CFDictionaryGetValue(connections, name.GetCFString());
     if (entry == nullptr || CFGetTypeID(entry) != CFDictionaryGetTypeID())
-        FailedToRetrieve(Utf8(name), name);
+        FailedToRetrieve(UTF8Text(name), name);
     auto const dictionary = static_cast<CFDictionaryRef>(entry);
     key_ = ReadString(dictionary, "key", name);
     description_ = ReadString(dictionary, "description", name);

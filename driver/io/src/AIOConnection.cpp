@@ -8,6 +8,7 @@
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
+#include <trvutils/UTF8Text.h>
 
 #include <CoreFoundation/CFPropertyList.h>
 
@@ -16,12 +17,6 @@
 using trvutils::AQVString;
 
 namespace {
-
-std::string Utf8(AQVString const& s)
-{
-    char const* c = s.GetUTF8String();
-    return c != nullptr ? c : "";
-}
 
 template <class T>
 void CopyKey(ABucket const& from, ABucket& to, char const* key)
@@ -64,9 +59,9 @@ AQVString AppleTalkModelFromURI(AQVString const& uri)
     AQVString const model = url.GetPassword();
     if (model.IsEmpty())
         throw trvutils::AQVBadParameterException("INTERNAL ERROR: Can't find printer model in AppleTalk URI.");
-    std::string const modelText = Utf8(model);
+    std::string const modelText = UTF8Text(model);
     if (modelText.find("Pelmont") != std::string::npos) {
-        std::string const nameText = Utf8(name);
+        std::string const nameText = UTF8Text(name);
         bool known = false;
         for (char const* candidate : kPelmontPrinterNames)
             known = known || nameText.find(candidate) != std::string::npos;
@@ -111,7 +106,7 @@ void AIOConnection::CreateIOInterface(ABucket const&, AQVString const& className
     if (old != nullptr)
         old->Release();
     if (created == nullptr) {
-        std::string const message = "Unable to create IOInterface for " + Utf8(className);
+        std::string const message = "Unable to create IOInterface for " + UTF8Text(className);
         throw trvutils::AQVBadParameterException(message.c_str());
     }
 }
@@ -146,7 +141,7 @@ IConnectionInfo const& AIOConnection::GetConnectionInfo()
 {
     if (connectionInfo_ != nullptr)
         return *connectionInfo_;
-    std::string const uri = Utf8(GetPrinterURIString());
+    std::string const uri = UTF8Text(GetPrinterURIString());
     std::size_t const end = uri.find("://");
     AQVString const scheme(end == std::string::npos ? "" : uri.substr(0, end).c_str());
     std::unique_ptr<IConnectionInfo> info;
@@ -165,7 +160,7 @@ IConnectionInfo const& AIOConnection::GetConnectionInfo()
         try {
             info = ACRConnectionInfo::FindByName(AQVString("Generic"), bundle_);
         } catch (...) {
-            std::string const message = "No connection info for scheme: " + Utf8(scheme);
+            std::string const message = "No connection info for scheme: " + UTF8Text(scheme);
             throw trvutils::AQVBadParameterException(message.c_str());
         }
     }
@@ -240,7 +235,7 @@ IIOConnection* ACRIOConnection::CreateFromPrinterAddress(CFDataRef address, trvu
         if (list.Get() == nullptr || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID()) {
             std::string message = "Error parsing printer address property list ";
             if (error != nullptr) {
-                message += Utf8(AQVString(error));
+                message += UTF8Text(AQVString(error));
                 CFRelease(error);
             }
             throw trvutils::AQVBadParameterException(message.c_str());

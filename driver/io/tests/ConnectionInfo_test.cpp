@@ -4,6 +4,7 @@
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
+#include <trvutils/UTF8Text.h>
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@ using trvutils::ABundle;
 using trvutils::AQVString;
 
 namespace {
-
-std::string Utf8(AQVString const& s)
-{
-    return s.GetUTF8String();
-}
 
 ABundle BundleAt(std::string const& relative)
 {
@@ -38,24 +34,24 @@ TEST(ConnectionInfo, TheShippedBundleDescribesUSBAndGeneric)
     ABundle bundle = BundleAt("data/Platterline.bundle");
     ASSERT_NE(bundle.GetCFBundle(), nullptr);
     auto usb = ACRConnectionInfo::FindByURIScheme(AQVString("usb"), bundle);
-    EXPECT_EQ(Utf8(usb->GetName()), "USB");
-    EXPECT_EQ(Utf8(usb->GetKey()), "USB");
+    EXPECT_EQ(UTF8Text(usb->GetName()), "USB");
+    EXPECT_EQ(UTF8Text(usb->GetKey()), "USB");
     EXPECT_EQ(usb->GetType(), 1);
-    EXPECT_EQ(Utf8(usb->GetModelKey()), "MODEL:");
-    EXPECT_EQ(Utf8(usb->FormatDeviceID(AQVString("DP-1"))), "MFG:Varnholt;MDL:DP-1;CMD:PCL,PJL;");
+    EXPECT_EQ(UTF8Text(usb->GetModelKey()), "MODEL:");
+    EXPECT_EQ(UTF8Text(usb->FormatDeviceID(AQVString("DP-1"))), "MFG:Varnholt;MDL:DP-1;CMD:PCL,PJL;");
     auto generic = ACRConnectionInfo::FindByName(AQVString("Generic"), bundle);
-    EXPECT_EQ(Utf8(generic->GetURIScheme()), "generic");
+    EXPECT_EQ(UTF8Text(generic->GetURIScheme()), "generic");
     EXPECT_EQ(generic->GetType(), 0);
-    EXPECT_EQ(Utf8(ACRConnectionInfo::FindByXMLKey(AQVString("Generic"), bundle)->GetName()), "Generic");
+    EXPECT_EQ(UTF8Text(ACRConnectionInfo::FindByXMLKey(AQVString("Generic"), bundle)->GetName()), "Generic");
 }
 
 TEST(ConnectionInfo, LookupsMatchExactlyAndSkipBrokenEntries)
 {
     ABundle bundle = Fixture();
     ASSERT_NE(bundle.GetCFBundle(), nullptr);
-    EXPECT_EQ(Utf8(ACRConnectionInfo::FindByURIScheme(AQVString("socket"), bundle)->GetName()), "Network");
-    EXPECT_EQ(Utf8(ACRConnectionInfo::FindByXMLKey(AQVString("Wendrel"), bundle)->GetName()), "Network");
-    EXPECT_EQ(Utf8(ACRConnectionInfo::FindByURIScheme(AQVString("pap"), bundle)->GetModelKey()), "=");
+    EXPECT_EQ(UTF8Text(ACRConnectionInfo::FindByURIScheme(AQVString("socket"), bundle)->GetName()), "Network");
+    EXPECT_EQ(UTF8Text(ACRConnectionInfo::FindByXMLKey(AQVString("Wendrel"), bundle)->GetName()), "Network");
+    EXPECT_EQ(UTF8Text(ACRConnectionInfo::FindByURIScheme(AQVString("pap"), bundle)->GetModelKey()), "=");
 
     struct Case {
         char const* what;
@@ -112,9 +108,9 @@ TEST(ConnectionInfo, ReadingAnEntryNamesWhatIsMissing)
 TEST(ConnectionInfo, TheDeviceIDTemplateTakesOnlyTheOneText)
 {
     ABundle bundle = Fixture();
-    EXPECT_EQ(Utf8(ACRConnectionInfo::FindByName(AQVString("Generic"), bundle)->FormatDeviceID(AQVString("M"))),
+    EXPECT_EQ(UTF8Text(ACRConnectionInfo::FindByName(AQVString("Generic"), bundle)->FormatDeviceID(AQVString("M"))),
               "100% MDL:M;");
-    EXPECT_EQ(Utf8(ACRConnectionInfo::FindByName(AQVString("AppleTalk"), bundle)->FormatDeviceID(AQVString("M"))),
+    EXPECT_EQ(UTF8Text(ACRConnectionInfo::FindByName(AQVString("AppleTalk"), bundle)->FormatDeviceID(AQVString("M"))),
               "MFG:Varnholt;MDL:M;");
     auto network = ACRConnectionInfo::FindByName(AQVString("Network"), bundle);
     EXPECT_THROW(network->FormatDeviceID(AQVString("M")), trvutils::AQVBadParameterException);

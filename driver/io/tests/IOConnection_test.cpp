@@ -9,6 +9,7 @@
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
+#include <trvutils/UTF8Text.h>
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,6 @@ Connection For(char const* uri, std::vector<AQVString> const& names = {}, ABundl
     return Connection{ACRIOConnection::CreateForPrinter(AQVString(""), AQVString(uri), names, bundle)};
 }
 
-std::string Utf8(AQVString const& s)
-{
-    return s.GetUTF8String();
-}
-
 TEST(IOConnection, TheSchemeChoosesTheDescriptionElseGeneric)
 {
     struct Case {
@@ -61,8 +57,8 @@ TEST(IOConnection, TheSchemeChoosesTheDescriptionElseGeneric)
     };
     for (Case const& c : cases) {
         Connection connection = For(c.uri, c.names);
-        EXPECT_EQ(Utf8(connection.io->GetConnectionInfo().GetName()), c.connection) << c.uri;
-        EXPECT_EQ(Utf8(connection.io->GetIOInterfaceFactoryRole()), c.role) << c.uri;
+        EXPECT_EQ(UTF8Text(connection.io->GetConnectionInfo().GetName()), c.connection) << c.uri;
+        EXPECT_EQ(UTF8Text(connection.io->GetIOInterfaceFactoryRole()), c.role) << c.uri;
     }
     Connection bare = For("lpd://x", {}, ABundle());
     try {
@@ -90,11 +86,11 @@ TEST(IOConnection, TheAppleTalkModelComesFromTheURI)
     };
     for (Case const& c : cases) {
         Connection connection = For(c.uri);
-        ASSERT_EQ(Utf8(connection.io->GetConnectionInfo().GetModelKey()), "=");
+        ASSERT_EQ(UTF8Text(connection.io->GetConnectionInfo().GetModelKey()), "=");
         try {
             AQVString const model = connection.io->GetPrinterModel();
             EXPECT_EQ(c.code, 0) << c.uri;
-            EXPECT_EQ(Utf8(model), c.result) << c.uri;
+            EXPECT_EQ(UTF8Text(model), c.result) << c.uri;
         } catch (trvutils::AQVException const& e) {
             EXPECT_EQ(e.GetCode(), c.code) << c.uri;
             EXPECT_EQ(MessageOf(e), c.result) << c.uri;
@@ -123,9 +119,9 @@ TEST(IOConnection, APrinterAddressIsParsedOrItsErrorShown)
     ACFRef<CFDataRef> address(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(good.data()), static_cast<CFIndex>(good.size())));
     IIOConnection* connection = ACRIOConnection::CreateFromPrinterAddress(address.Get(), Fixture());
-    EXPECT_EQ(Utf8(connection->GetConnectionInfo().GetName()), "USB");
-    EXPECT_EQ(Utf8(connection->GetPrinterModel()), "DP-1");
-    EXPECT_EQ(Utf8(connection->GetPrinterURIString()), "usb://Varnholt/DP-1");
+    EXPECT_EQ(UTF8Text(connection->GetConnectionInfo().GetName()), "USB");
+    EXPECT_EQ(UTF8Text(connection->GetPrinterModel()), "DP-1");
+    EXPECT_EQ(UTF8Text(connection->GetPrinterURIString()), "usb://Varnholt/DP-1");
     connection->Release();
 }
 
@@ -175,7 +171,7 @@ TEST(IOConnection, OpenMergesTheFiveIOKeys)
         EXPECT_EQ(bucket->Find<EIOTypeValue>(kIOTypeKey), kIOTypeBiDi);
         EXPECT_EQ(bucket->Find<int>(kIOStdOutFdKey), 7);
         EXPECT_EQ(bucket->Find<unsigned long long>(kIOTimeoutKey), 7ULL);
-        EXPECT_EQ(Utf8(bucket->Find<AQVString>(kIODeviceURIKey)), "usb://x");
+        EXPECT_EQ(UTF8Text(bucket->Find<AQVString>(kIODeviceURIKey)), "usb://x");
         int unused = 0;
         EXPECT_FALSE(bucket->FindNoThrow(kIOTeeOutFdKey, unused));
         EXPECT_FALSE(bucket->FindNoThrow("Other", unused));

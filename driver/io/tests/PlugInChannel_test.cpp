@@ -9,6 +9,7 @@
 #include <trvutils/ABucket.h>
 
 #include <trvutils/AQVException.h>
+#include <trvutils/UTF8Text.h>
 
 #include <gtest/gtest.h>
 
@@ -63,11 +64,6 @@ ABucket Parameters(int fd, EIOTypeValue type)
     return parameters;
 }
 
-std::string Text(AQVString const& text)
-{
-    return text.GetCString(kCFStringEncodingUTF8);
-}
-
 TEST(PlugInChannel, TheDeviceIDIsGoneAfterACancelUntilTheNextOpen)
 {
     PlugInScenario scenario("<key>device-id</key><string>MFG:Varnholt;MDL:Quenby;</string>");
@@ -81,7 +77,7 @@ TEST(PlugInChannel, TheDeviceIDIsGoneAfterACancelUntilTheNextOpen)
     IIOInterface* io = connection->GetIOInterface();
     AQVString id;
     io->ReadDeviceStatus(id);
-    EXPECT_EQ(Text(id), "MFG:Varnholt;MDL:Quenby;");
+    EXPECT_EQ(UTF8Text(id), "MFG:Varnholt;MDL:Quenby;");
 
     io->DeliverCancelSignal(true);
     for (int read = 0; read < 2; ++read)
@@ -90,7 +86,7 @@ TEST(PlugInChannel, TheDeviceIDIsGoneAfterACancelUntilTheNextOpen)
     ABucket again = Parameters(out.write, kIOTypeUniCUPS);
     connection->Open(again);
     io->ReadDeviceStatus(id);
-    EXPECT_EQ(Text(id), "MFG:Varnholt;MDL:Quenby;");
+    EXPECT_EQ(UTF8Text(id), "MFG:Varnholt;MDL:Quenby;");
     connection->Close();
     connection->Release();
 }

@@ -8,6 +8,7 @@
 #include <printerinfo/IPrinterInformation.h>
 
 #include <trvutils/ASharedObject.h>
+#include <trvutils/UTF8Text.h>
 
 #include <cmath>
 #include <cstring>
@@ -52,12 +53,6 @@ ABuffer Concatenated(ABuffer const& first, ABuffer const& second)
     if (second.size() != 0)
         std::memcpy(out.data() + first.size(), second.data(), second.size());
     return out;
-}
-
-std::string Utf8(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
 }
 
 // Paper-source code name to (parameter key, appended key or null).
@@ -195,7 +190,7 @@ ABuffer APCLServer::TemplateOf(char const* key)
 
 bool APCLServer::IsAutomaticDuplex()
 {
-    return JobSettings()->GetDuplexSetting() && Utf8(JobSettings()->GetDuplexFeedSetting()) == "automatic";
+    return JobSettings()->GetDuplexSetting() && UTF8Text(JobSettings()->GetDuplexFeedSetting()) == "automatic";
 }
 
 void APCLServer::ConverterResolution(double& horizontal, double& vertical)
@@ -307,7 +302,7 @@ ABuffer APCLServer::MediaSource(AQVString const& key)
 {
     if (JobSettings()->GetPhysicalMediaSizeBanner())
         return Expand(key, {TemplateOf("pdl-media-source-tray-one-banner")});
-    SourceKeys const keys = SourceKeysFor(Utf8(JobSettings()->GetMediaSourceCodeName()));
+    SourceKeys const keys = SourceKeysFor(UTF8Text(JobSettings()->GetMediaSourceCodeName()));
     ABuffer command = Expand(key, {TemplateOf(keys.parameter)});
     if (keys.appended != nullptr)
         command = Concatenated(command, TemplateOf(keys.appended));
@@ -322,7 +317,7 @@ ABuffer APCLServer::MediaSourcePreload(AQVString const& key)
 ABuffer APCLServer::ColorSpaceMode(AQVString const& key)
 {
     char const* space = "pdl-color-space-sRGB";
-    if (Utf8(JobSettings()->GetColorMode()) == "application-managed") {
+    if (UTF8Text(JobSettings()->GetColorMode()) == "application-managed") {
         space = "pdl-color-space-ColorSync-ICM";
     } else {
         auto const profile = static_cast<unsigned long long>(JobSettings()->GetColorSyncProfileID());
@@ -507,7 +502,7 @@ ABuffer APCLServer::MinimizeBottomMargin(AQVString const& key)
 
 ABuffer APCLServer::PageOrientation(AQVString const& key)
 {
-    return Expand(key, {TemplateOf(OrientationKey(Utf8(JobSettings()->GetPageOrientation())))});
+    return Expand(key, {TemplateOf(OrientationKey(UTF8Text(JobSettings()->GetPageOrientation())))});
 }
 
 void RegisterAPCLServer()

@@ -1,5 +1,7 @@
 #include "pdl/APDLServer.h"
 
+#include <trvutils/UTF8Text.h>
+
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 
@@ -10,12 +12,6 @@ using trvutils::ABuffer;
 using trvutils::AQVString;
 
 namespace {
-
-std::string Utf8(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
 
 template <class T>
 ABuffer Printed(char const* format, T value)
@@ -64,7 +60,7 @@ ABuffer APDLServer::GetCommand(AQVString const& key)
 
 ABuffer APDLServer::GetTemplate(AQVString const& key)
 {
-    std::string name = Utf8(key);
+    std::string name = UTF8Text(key);
     auto cached = templateCache_.find(name);
     if (cached != templateCache_.end())
         return cached->second;
@@ -101,7 +97,7 @@ ABuffer APDLServer::ToParameter(std::int8_t value)
 
 ABuffer APDLServer::ToParameter(AQVString const& value)
 {
-    std::string text = Utf8(value);
+    std::string text = UTF8Text(value);
     return ABuffer(text.data(), text.size());
 }
 

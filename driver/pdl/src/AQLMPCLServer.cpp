@@ -8,6 +8,7 @@
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
+#include <trvutils/UTF8Text.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,12 +23,6 @@ namespace {
 ABuffer Byte(long long value)
 {
     return APDLServer::ToParameter(static_cast<std::uint8_t>(value & 0xFF));
-}
-
-std::string Utf8(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
 }
 
 // Grayscale mode to the printer's one-byte code; 1 for any other mode.
@@ -88,7 +83,7 @@ ABuffer AQLMPCLServer::MediaSensorOnOff(AQVString const& key)
 {
     if (!PrinterInfo()->SupportsAutoWidthSensor())
         return ABuffer();
-    std::string const sub = Utf8(key) + (JobSettings()->GetMediaWidthSensor() ? "-on" : "-off");
+    std::string const sub = UTF8Text(key) + (JobSettings()->GetMediaWidthSensor() ? "-on" : "-off");
     return Expand(key, {TemplateOf(sub.c_str())});
 }
 
@@ -99,7 +94,8 @@ ABuffer AQLMPCLServer::FlipVertical(AQVString const& key)
 
 ABuffer AQLMPCLServer::ColorMode(AQVString const& key)
 {
-    int const code = JobSettings()->IsColorColorMode() ? 0 : GrayscaleModeCode(Utf8(JobSettings()->GetGrayscaleMode()));
+    int const code =
+        JobSettings()->IsColorColorMode() ? 0 : GrayscaleModeCode(UTF8Text(JobSettings()->GetGrayscaleMode()));
     return Expand(key, {Byte(code)});
 }
 

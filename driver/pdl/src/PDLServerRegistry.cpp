@@ -4,15 +4,16 @@
 #include "pdl/IPDLServer.h"
 
 #include <printerinfo/IPrinterInformation.h>
+#include <trvutils/ACreatorRegistry.h>
+#include <trvutils/UTF8Text.h>
 
-#include <map>
 #include <string>
 
 namespace {
 
-std::map<std::string, PDLServerCreator>& Registry()
+ACreatorRegistry<PDLServerCreator>& Registry()
 {
-    static std::map<std::string, PDLServerCreator> registry;
+    static ACreatorRegistry<PDLServerCreator> registry;
     return registry;
 }
 
@@ -24,17 +25,12 @@ bool const kRegistered = (RegisterAPCLServer(), RegisterAQLMPCLServer(), true);
 
 bool RegisterPDLServerClass(char const* name, PDLServerCreator creator)
 {
-    if (name == nullptr || creator == nullptr)
-        return false;
-    return Registry().emplace(name, creator).second;
+    return Registry().Register(name, creator);
 }
 
 IPDLServer* CreateRegisteredPDLServer(char const* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    auto found = Registry().find(name);
-    return found != Registry().end() ? found->second() : nullptr;
+    return Registry().Create(name);
 }
 
 IPDLServer* IPDLServer::Create(IPrinterInformation* printerInfo, IJobSettingsServer* jobSettings)
@@ -42,10 +38,8 @@ IPDLServer* IPDLServer::Create(IPrinterInformation* printerInfo, IJobSettingsSer
     (void)kRegistered;
     if (printerInfo == nullptr)
         return nullptr;
-    trvutils::AQVString const role = printerInfo->GetClassName(trvutils::AQVString("APDLServer"));
-    char const* name = role.GetUTF8String();
-    std::string const className = name != nullptr ? name : "";
-    IPDLServer* server = CreateRegisteredPDLServer(className.c_str());
+    std::string const className = UTF8Text(printerInfo->GetClassName(trvutils::AQVString("APDLServer")));
+    IPDLServer* server = Registry().Create(className);
     if (server == nullptr)
         return nullptr;
     try {

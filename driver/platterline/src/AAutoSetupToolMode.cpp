@@ -14,6 +14,7 @@
 #include <ppdgen/PPDUpdaterRuns.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
+#include <trvutils/UTF8Text.h>
 
 #include <PrintCore/PrintCore.h>
 #include <cups/ppd.h>
@@ -25,12 +26,6 @@
 using trvutils::AQVString;
 
 namespace {
-
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
 
 std::vector<AQVString> SplitAtBlanks(std::string const& text)
 {
@@ -168,7 +163,7 @@ int AAutoSetupToolMode::Run()
             if (!updated)
                 return 1;
         }
-        std::string const text = Text(document->ToString());
+        std::string const text = UTF8Text(document->ToString());
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
             return 1;
         return 0;

@@ -10,6 +10,7 @@
 #include <printerdb/IAttributeMgr.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
+#include <trvutils/UTF8Text.h>
 
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -20,12 +21,6 @@
 using trvutils::AQVString;
 
 namespace {
-
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
 
 // CUPS versions up to 1.1.x list and print one PPD per language.
 bool PerLanguage()
@@ -107,7 +102,7 @@ std::string ACUPSDriverMode::DriverName()
     std::string name = "QV";
     CFTypeRef const value = GetDriverBundle().GetValueForInfoKey(AQVString("CFBundleExecutable"));
     if (value != nullptr && CFGetTypeID(value) == CFStringGetTypeID())
-        name += Text(AQVString(static_cast<CFStringRef>(value)));
+        name += UTF8Text(AQVString(static_cast<CFStringRef>(value)));
     return name;
 }
 
@@ -115,7 +110,7 @@ std::vector<std::string> ACUPSDriverMode::Languages()
 {
     std::vector<std::string> languages;
     for (AQVString const& language : PPDGeneration::BundlePPDLanguages(GetDriverBundle()))
-        languages.push_back(Text(language));
+        languages.push_back(UTF8Text(language));
     return languages;
 }
 
@@ -135,7 +130,7 @@ int ACUPSDriverMode::List()
         if (!info)
             continue;
         for (AQVString const& name : PPDGeneration::ModelListNames(info.Get()))
-            WriteListLine(Text(model), Text(name));
+            WriteListLine(UTF8Text(model), UTF8Text(name));
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -188,7 +183,7 @@ int ACUPSDriverMode::WritePPD(std::string const& model, std::string const& langu
         result = generate(language) ? 0 : 1;
     } else {
         for (AQVString const& each : languages) {
-            std::string const name = Text(each);
+            std::string const name = UTF8Text(each);
             std::printf("*%%START_PPD %s %s\n", model.c_str(), name.c_str());
             bool const written = generate(name);
             std::printf("*%%END_PPD\n");

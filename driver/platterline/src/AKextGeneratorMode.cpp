@@ -5,6 +5,7 @@
 #include <printerdb/AAttribute.h>
 #include <printerdb/AAttributePath.h>
 #include <printerdb/IAttributeMgr.h>
+#include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
 
@@ -30,24 +31,6 @@ namespace {
 // A personality list of every model stays far below this.
 constexpr off_t kMaximumFileSize = 16 << 20;
 
-// Owns one Core Foundation reference.
-template <class T>
-class CFOwned {
-public:
-    explicit CFOwned(T ref) : ref_(ref) {}
-    ~CFOwned()
-    {
-        if (ref_ != nullptr)
-            CFRelease(ref_);
-    }
-    CFOwned(CFOwned const&) = delete;
-    CFOwned& operator=(CFOwned const&) = delete;
-    T Get() const { return ref_; }
-
-private:
-    T ref_;
-};
-
 // The file keeps its permissions.
 mode_t KeptMode(std::string const& path)
 {
@@ -71,7 +54,7 @@ int AKextGeneratorMode::Run()
     try {
         IAttributeMgr* database = GetAttributeMgr(0);
         AAttribute* printers = database->GetAttribute(AAttributePath("tamsel printers"));
-        CFOwned<CFMutableDictionaryRef> personalities(CFDictionaryCreateMutable(
+        ACFRef<CFMutableDictionaryRef> personalities(CFDictionaryCreateMutable(
             nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         if (personalities.Get() == nullptr)
             return 1;
@@ -92,19 +75,19 @@ int AKextGeneratorMode::Run()
             std::fprintf(stderr, "kextGen: cannot read %s\n", propertyListPath_.c_str());
             return 1;
         }
-        CFOwned<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
-        CFOwned<CFPropertyListRef> list(
+        ACFRef<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
+        ACFRef<CFPropertyListRef> list(
             data.Get() != nullptr ? CFPropertyListCreateWithData(nullptr, data.Get(), 0, nullptr, nullptr) : nullptr);
         if (list.Get() == nullptr || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID()) {
             std::fprintf(stderr, "kextGen: %s is not a property-list dictionary\n", propertyListPath_.c_str());
             return 1;
         }
-        CFOwned<CFMutableDictionaryRef> file(
+        ACFRef<CFMutableDictionaryRef> file(
             CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(list.Get())));
         if (file.Get() == nullptr)
             return 1;
         CFDictionarySetValue(file.Get(), CFSTR("IOKitPersonalities"), personalities.Get());
-        CFOwned<CFDataRef> written(
+        ACFRef<CFDataRef> written(
             CFPropertyListCreateData(nullptr, file.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
         if (written.Get() == nullptr
             || !ReplaceFileContents(propertyListPath_, written.Get(), KeptMode(propertyListPath_))) {
@@ -128,12 +111,12 @@ void AKextGeneratorMode::AddPersonality(AAttribute* node, __CFDictionary* person
     std::unique_ptr<trvutils::ADictionary> personality(subtree->CopyToDictionary());
     if (!personality)
         throw std::runtime_error("the personality cannot be converted");
-    CFOwned<CFMutableDictionaryRef> merge(CFDictionaryCreateMutable(
+    ACFRef<CFMutableDictionaryRef> merge(CFDictionaryCreateMutable(
         nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     AQVString const printingClass(usbPrintingClass_.c_str());
     CFDictionarySetValue(merge.Get(), CFSTR("ClassicMustNotSeize"), kCFBooleanTrue);
     CFDictionarySetValue(merge.Get(), CFSTR("USB Printing Class"), printingClass.GetCFString());
-    CFOwned<CFMutableDictionaryRef> entry(CFDictionaryCreateMutableCopy(nullptr, 0, personality->Get()));
+    ACFRef<CFMutableDictionaryRef> entry(CFDictionaryCreateMutableCopy(nullptr, 0, personality->Get()));
     CFDictionarySetValue(entry.Get(), CFSTR("IOProviderMergeProperties"), merge.Get());
     AQVString const name = node->GetPath().GetPathComponent(node->GetPath().GetComponents().size() - 1);
     CFDictionarySetValue(personalities, name.GetCFString(), entry.Get());

@@ -4,6 +4,7 @@
 
 #include <dmfaccessor/DMFAccessorProcs.h>
 #include <io/IDye.h>
+#include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
@@ -27,8 +28,8 @@ public:
     {
         if (tables == nullptr)
             throw trvutils::AQVInternalException("Passed invalid Dye2Table dictionary", __LINE__, __FILE__);
-        tables_ = CFDictionaryCreateMutableCopy(nullptr, 0, tables);
-        if (tables_ == nullptr)
+        tables_.Reset(CFDictionaryCreateMutableCopy(nullptr, 0, tables));
+        if (tables_.Get() == nullptr)
             throw std::bad_alloc();
         CFIndex const count = CFDictionaryGetCount(tables);
         std::vector<void const*> keys(static_cast<std::size_t>(count));
@@ -47,25 +48,16 @@ public:
                 std::uint16_t const level = static_cast<std::uint16_t>((bytes[b] << 8) | bytes[b + 1]);
                 std::memcpy(&bytes[b], &level, 2);
             }
-            CFDataRef converted = CFDataCreate(nullptr, bytes.data(), length);
-            CFMutableDictionaryRef entry =
-                CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(value));
-            if (converted == nullptr || entry == nullptr) {
-                if (converted != nullptr)
-                    CFRelease(converted);
-                if (entry != nullptr)
-                    CFRelease(entry);
-                CFRelease(tables_);
+            ACFRef<CFDataRef> const converted(CFDataCreate(nullptr, bytes.data(), length));
+            ACFRef<CFMutableDictionaryRef> const entry(
+                CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(value)));
+            if (converted.Get() == nullptr || entry.Get() == nullptr)
                 throw std::bad_alloc();
-            }
-            CFDictionarySetValue(entry, CFSTR("Entries"), converted);
-            CFDictionarySetValue(tables_, keys[static_cast<std::size_t>(i)], entry);
-            CFRelease(converted);
-            CFRelease(entry);
+            CFDictionarySetValue(entry.Get(), CFSTR("Entries"), converted.Get());
+            CFDictionarySetValue(tables_.Get(), keys[static_cast<std::size_t>(i)], entry.Get());
         }
     }
 
-    ~ALinTablesDataProviderImpl() override { CFRelease(tables_); }
     ALinTablesDataProviderImpl(ALinTablesDataProviderImpl const&) = delete;
     ALinTablesDataProviderImpl& operator=(ALinTablesDataProviderImpl const&) = delete;
 
@@ -92,7 +84,7 @@ private:
             return nullptr;
         CFNumberRef number = nullptr;
         dye->GetDescription().GetData(AQVString("clc-value"), &number);
-        auto table = static_cast<CFTypeRef>(CFDictionaryGetValue(tables_, number));
+        auto table = static_cast<CFTypeRef>(CFDictionaryGetValue(tables_.Get(), number));
         if (table == nullptr || CFGetTypeID(table) != CFDictionaryGetTypeID())
             return nullptr;
         auto entries = static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(table), CFSTR("Entries")));
@@ -100,7 +92,7 @@ private:
                                                                                : nullptr;
     }
 
-    CFMutableDictionaryRef tables_ = nullptr;
+    ACFRef<CFMutableDictionaryRef> tables_;
 };
 
 }  // namespace
@@ -129,20 +121,12 @@ ILinTablesDataProvider* ILinTablesDataProvider::Create(void* handle, trvutils::A
         auto copy = reinterpret_cast<CopyLinTablesProc>(procs.reserved0[1]);
         if (copy == nullptr)
             return nullptr;
-        CFDictionaryRef tables = nullptr;
-        if (copy(handle, &tables, 7.0) != 0 || tables == nullptr) {
-            if (tables != nullptr)
-                CFRelease(tables);
+        CFDictionaryRef copied = nullptr;
+        int32_t const status = copy(handle, &copied, 7.0);
+        ACFRef<CFDictionaryRef> const tables(copied);
+        if (status != 0 || tables.Get() == nullptr)
             return nullptr;
-        }
-        ILinTablesDataProvider* provider = nullptr;
-        try {
-            provider = new ALinTablesDataProviderImpl(tables);
-        } catch (...) {
-            provider = nullptr;
-        }
-        CFRelease(tables);
-        return provider;
+        return new ALinTablesDataProviderImpl(tables.Get());
     } catch (...) {
         return nullptr;
     }

@@ -16,6 +16,8 @@
 // the rewritten file as choices, so this stays an exploration mode.
 #include <ppdgen/IPPD.h>
 
+#include <trvutils/UTF8Text.h>
+
 #include "PPDOpen.h"
 #include "PPDReport.h"
 
@@ -71,12 +73,6 @@ namespace {
     std::abort();
 }
 
-std::string Utf8(AQVString const& s)
-{
-    char const* bytes = s.GetUTF8String();
-    return bytes ? bytes : "";
-}
-
 }  // namespace
 
 // libcups' own reader loses a few strings on some malformed files (inside
@@ -95,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (first == nullptr)
         return 0;
     unsigned long reported = ReportedPPDProblems();
-    std::string written = Utf8(first->ToString());
+    std::string written = UTF8Text(first->ToString());
     bool clean = ReportedPPDProblems() == reported;
     first->Release();
     IPPD* second = ReadBytes(written.data(), written.size(), localizer);
@@ -105,15 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     AQVString again = second->ToString();
     bool cleanAgain = ReportedPPDProblems() == reported;
     static bool const firstRound = std::getenv("PPD_FUZZ_FIRST_ROUND") != nullptr;
-    if (firstRound && clean && Utf8(again) != written)
+    if (firstRound && clean && UTF8Text(again) != written)
         Fail("the texts differ", written, again);
-    std::string rewritten = Utf8(again);
+    std::string rewritten = UTF8Text(again);
     IPPD* third = ReadBytes(rewritten.data(), rewritten.size(), localizer);
     if (third == nullptr)
         Fail("libcups refuses the rewritten text", rewritten, AQVString());
     if (cleanAgain && (!second->IsEqual(third) || !third->IsEqual(second)))
         Fail("the documents read from the texts differ", written, again);
-    if (cleanAgain && Utf8(third->ToString()) != rewritten)
+    if (cleanAgain && UTF8Text(third->ToString()) != rewritten)
         Fail("a text read back differs", rewritten, third->ToString());
     third->Release();
     second->Release();

@@ -1,6 +1,8 @@
 // Building and checking one PPD statement line.
 #include <ppdgen/PPDStatement.h>
 
+#include <trvutils/UTF8Text.h>
+
 #include "PPDReport.h"
 #include "PPDStatementText.h"
 
@@ -12,16 +14,10 @@ namespace PPDGeneration {
 
 namespace {
 
-std::string Utf8(AQVString const& s)
-{
-    char const* text = s.GetUTF8String();
-    return text ? text : "";
-}
-
 // "<message>"<text>"\n"
 std::string Quoted(char const* message, AQVString const& text)
 {
-    return std::string(message) + "\"" + Utf8(text) + "\"\n";
+    return std::string(message) + "\"" + UTF8Text(text) + "\"\n";
 }
 
 struct ValueRule {
@@ -51,7 +47,7 @@ bool ReadsBackUnquoted(AQVString const& value, std::int32_t kind)
 {
     if (kind == kInvocationValue || kind == kQuotedValue)
         return true;
-    std::string text = Utf8(value);
+    std::string text = UTF8Text(value);
     bool blanksOnly = !text.empty() && text.find_first_not_of(" \t") == std::string::npos;
     return !blanksOnly && std::count(text.begin(), text.end(), '"') % 2 == 0;
 }
@@ -111,7 +107,7 @@ void APPDStatement::SetValueKind(std::int32_t kind)
 bool APPDStatement::CheckCharacters(AQVString const& text, unsigned char minimum, unsigned char maximum,
                                     char const* forbidden)
 {
-    for (unsigned char c : Utf8(text)) {
+    for (unsigned char c : UTF8Text(text)) {
         if (c < minimum && c != '\t' && c != '\n' && c != '\r' && c != ' ')
             return false;
         if (c > maximum)
@@ -127,12 +123,12 @@ AQVString APPDStatement::ToString()
     if (text_.IsEmpty()) {
         std::string text;
         if (!mainKeyword_.IsEmpty())
-            text += "*" + Utf8(mainKeyword_);
+            text += "*" + UTF8Text(mainKeyword_);
         if (!optionKeyword_.IsEmpty())
-            text += " " + Utf8(optionKeyword_);
+            text += " " + UTF8Text(optionKeyword_);
         if (!optionTranslation_.IsEmpty())
-            text += "/" + EscapeAngleBrackets(Utf8(optionTranslation_));
-        std::string value = Utf8(value_);
+            text += "/" + EscapeAngleBrackets(UTF8Text(optionTranslation_));
+        std::string value = UTF8Text(value_);
         if (valueKind_ == kInvocationValue || valueKind_ == kQuotedValue) {
             text += ": \"";
             if (valueKind_ == kQuotedValue)
@@ -151,7 +147,7 @@ AQVString APPDStatement::ToString()
             text += ": " + value;
         }
         if (!valueTranslation_.IsEmpty())
-            text += "/" + EscapeAngleBrackets(Utf8(valueTranslation_));
+            text += "/" + EscapeAngleBrackets(UTF8Text(valueTranslation_));
         text_ = AQVString(text.c_str());
     }
     return Check() ? text_ : AQVString();
@@ -186,8 +182,8 @@ bool APPDStatement::Check() const
     if (!CheckCharacters(optionTranslation_, 32, 255, "\n\r:"))
         fail(Quoted("Translation keyword contains invalid characters:", optionTranslation_));
     if (valueKind_ == kStringValue && !value_.IsEmpty() && (value_[0] == '^' || value_[0] == '"')) {
-        std::string first = Utf8(value_).substr(0, 1);
-        fail("String value:\"" + Utf8(value_) + "\" begins with invalid character:'" + first + "'\n");
+        std::string first = UTF8Text(value_).substr(0, 1);
+        fail("String value:\"" + UTF8Text(value_) + "\" begins with invalid character:'" + first + "'\n");
     }
     ValueRule rule = RuleForKind(valueKind_);
     if (!CheckCharacters(value_, 32, rule.maximum, rule.forbidden) || !ReadsBackUnquoted(value_, valueKind_))
@@ -197,12 +193,13 @@ bool APPDStatement::Check() const
     if (!CheckCharacters(valueTranslation_, 32, 255, "\n\r"))
         fail(Quoted("Translation keyword contains invalid characters:", valueTranslation_));
     if (!optionTranslation_.IsEmpty() && optionKeyword_.IsEmpty())
-        fail("Option keyword is absent for translation string:" + Utf8(optionTranslation_) + "\n");
+        fail("Option keyword is absent for translation string:" + UTF8Text(optionTranslation_) + "\n");
     if (!valueTranslation_.IsEmpty() && value_.IsEmpty())
-        fail("Value is empty for value translation string:" + Utf8(valueTranslation_) + "\n");
+        fail("Value is empty for value translation string:" + UTF8Text(valueTranslation_) + "\n");
     if (valueKind_ == kSymbolValue && !valueTranslation_.IsEmpty())
-        fail("Symbol value:" + Utf8(value_) + " cannot have translation string:" + Utf8(valueTranslation_) + "\n");
-    std::string text = Utf8(text_);
+        fail("Symbol value:" + UTF8Text(value_) + " cannot have translation string:" + UTF8Text(valueTranslation_) +
+            "\n");
+    std::string text = UTF8Text(text_);
     for (std::size_t start = 0; start <= text.size();) {
         std::size_t end = text.find('\n', start);
         std::size_t length = (end == std::string::npos ? text.size() : end) - start;

@@ -9,19 +9,20 @@
 #include <printerdb/AAttribute.h>
 #include <printerdb/IAttributeMgr.h>
 
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AQVException.h>
+#include <trvutils/UTF8Text.h>
 
-#include <map>
 #include <string>
 
 using trvutils::AQVString;
 
 namespace {
 
-std::map<std::string, PrinterInformationCreator>& Factories()
+ACreatorRegistry<PrinterInformationCreator>& Factories()
 {
-    static std::map<std::string, PrinterInformationCreator> factories;
+    static ACreatorRegistry<PrinterInformationCreator> factories;
     return factories;
 }
 
@@ -66,15 +67,12 @@ bool MatchesIdentity(AAttribute* printer, AQVString const& model)
 
 bool RegisterPrinterInformationClass(char const* name, PrinterInformationCreator creator)
 {
-    return Factories().emplace(name, creator).second;
+    return Factories().Register(name, creator);
 }
 
 IPrinterInformation* CreateRegisteredPrinterInformation(char const* name)
 {
-    auto it = Factories().find(name);
-    if (it == Factories().end() || it->second == nullptr)
-        return nullptr;
-    return it->second();
+    return Factories().Create(name);
 }
 
 IPrinterInformation* IPrinterInformation::Create(AQVString const& model, IAttributeMgr* manager)
@@ -83,7 +81,7 @@ IPrinterInformation* IPrinterInformation::Create(AQVString const& model, IAttrib
     AQVString className = GetClassNameForRole(manager, model, "APrinterInformation");
     if (className.IsEmpty())
         return nullptr;
-    IPrinterInformation* info = CreateRegisteredPrinterInformation(className.GetUTF8String());
+    IPrinterInformation* info = Factories().Create(UTF8Text(className));
     if (info == nullptr)
         return nullptr;
     try {

@@ -6,31 +6,30 @@
 
 #include <printerinfo/IPrinterInformation.h>
 
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
+#include <trvutils/UTF8Text.h>
 
-#include <map>
 #include <string>
 
 namespace {
 
-std::map<std::string, PrinterStatusCreator>& StatusCreators()
+ACreatorRegistry<PrinterStatusCreator>& StatusCreators()
 {
-    static std::map<std::string, PrinterStatusCreator> creators;
+    static ACreatorRegistry<PrinterStatusCreator> creators;
     return creators;
 }
 
-std::map<std::string, StatusInterpreterCreator>& InterpreterCreators()
+ACreatorRegistry<StatusInterpreterCreator>& InterpreterCreators()
 {
-    static std::map<std::string, StatusInterpreterCreator> creators;
+    static ACreatorRegistry<StatusInterpreterCreator> creators;
     return creators;
 }
 
 std::string ClassName(IPrinterInformation* printerInfo, char const* role)
 {
-    trvutils::AQVString const className = printerInfo->GetClassName(trvutils::AQVString(role));
-    char const* const name = className.GetCString();
-    return name == nullptr ? std::string() : std::string(name);
+    return UTF8Text(printerInfo->GetClassName(trvutils::AQVString(role)));
 }
 
 template <class T, class I>
@@ -49,20 +48,19 @@ I* CreateShared()
 
 bool RegisterPrinterStatusClass(char const* name, PrinterStatusCreator creator)
 {
-    return StatusCreators().emplace(name, creator).second;
+    return StatusCreators().Register(name, creator);
 }
 
 bool RegisterStatusInterpreterClass(char const* name, StatusInterpreterCreator creator)
 {
-    return InterpreterCreators().emplace(name, creator).second;
+    return InterpreterCreators().Register(name, creator);
 }
 
 IPrinterStatus* IPrinterStatus::Create(IPrinterInformation* printerInfo)
 {
     if (printerInfo == nullptr)
         return nullptr;
-    auto const found = StatusCreators().find(ClassName(printerInfo, "APrinterStatus"));
-    return found == StatusCreators().end() ? nullptr : found->second();
+    return StatusCreators().Create(ClassName(printerInfo, "APrinterStatus"));
 }
 
 IStatusInterpreter* IStatusInterpreter::Create(IPrinterStatus* status, IPrinterInformation* printerInfo,
@@ -71,10 +69,7 @@ IStatusInterpreter* IStatusInterpreter::Create(IPrinterStatus* status, IPrinterI
     if (status == nullptr || printerInfo == nullptr || jobSettings == nullptr)
         throw trvutils::AQVNotFoundException("IStatusInterpreter::Create - NULL parameters: ");
     std::string const name = ClassName(printerInfo, "AStatusInterpreter");
-    auto const found = InterpreterCreators().find(name);
-    if (found == InterpreterCreators().end())
-        throw trvutils::AQVNotFoundException(("IStatusInterpreter::Create - not registered: " + name).c_str());
-    IStatusInterpreter* interpreter = found->second();
+    IStatusInterpreter* interpreter = InterpreterCreators().Create(name);
     if (interpreter == nullptr)
         throw trvutils::AQVNotFoundException(("IStatusInterpreter::Create - not registered: " + name).c_str());
     try {

@@ -11,6 +11,7 @@
 
 #include <trvutils/AQVException.h>
 #include <trvutils/SystemVersion.h>
+#include <trvutils/UTF8Text.h>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,6 @@ using printerstatus_test::FakeStatusEngine;
 using trvutils::AQVString;
 
 namespace {
-
-std::string Text(AQVString const& text)
-{
-    char const* c = text.GetCString();
-    return c != nullptr ? c : "";
-}
 
 // What the tables compare: code and type, the first reason's keyword and
 // the joined message.
@@ -46,9 +41,9 @@ Seen See(APrinterStatusInfo const& event)
 {
     Seen s{event.GetErrorCode(), event.GetEventType(), "", ""};
     if (!event.GetIPPReasonList().empty())
-        s.keyword = Text(event.GetIPPReasonList().front()->GetKeyword());
+        s.keyword = UTF8Text(event.GetIPPReasonList().front()->GetKeyword());
     for (AQVString const& m : event.GetMessageArguments())
-        s.message += Text(m);
+        s.message += UTF8Text(m);
     return s;
 }
 
@@ -177,12 +172,12 @@ TEST(ADMFStatusInterpreter, SimulatedPrinterRecovers)
     job.interpreter->UpdateStatus();
     EXPECT_EQ(See(job.interpreter->GetStatusInfo()).keyword, "media-empty");
     EXPECT_TRUE(job.interpreter->IsRecoverableErrorPending());
-    EXPECT_EQ(Text(job.interpreter->GetReportLevels()), "ATTR: marker-levels=40,60");
+    EXPECT_EQ(UTF8Text(job.interpreter->GetReportLevels()), "ATTR: marker-levels=40,60");
     job.interpreter->UpdateStatus();
     EXPECT_EQ(See(job.interpreter->GetStatusInfo()),
               Expect("kNoError", "kNormalEventType", "com.trv.s.0-report", "The printer is ready."));
     EXPECT_FALSE(job.interpreter->IsRecoverableErrorPending());
-    EXPECT_EQ(Text(job.interpreter->GetReportLevels()), "ATTR: marker-levels=40,60");
+    EXPECT_EQ(UTF8Text(job.interpreter->GetReportLevels()), "ATTR: marker-levels=40,60");
 }
 
 TEST(ADMFStatusInterpreter, StatusWithoutCheckSequenceRaises)
@@ -273,7 +268,7 @@ TEST(ADMFStatusInterpreter, ReadinessAndReportKeys)
     Job job;
     EXPECT_FALSE(job.interpreter->IsPrinterReadyForJob());
     EXPECT_TRUE(job.interpreter->ShouldContinueReportStatus());
-    EXPECT_EQ(Text(job.interpreter->GetReportLevels()), "ATTR: marker-levels=40,60");
+    EXPECT_EQ(UTF8Text(job.interpreter->GetReportLevels()), "ATTR: marker-levels=40,60");
     // Once ready, ready for the rest of the job.
     FakeStatusEngine::Instance().SetValues(KEY("printer-ready-for-begin-job", "<true/>"));
     job.interpreter->UpdateStatus();
@@ -281,7 +276,7 @@ TEST(ADMFStatusInterpreter, ReadinessAndReportKeys)
     FakeStatusEngine::Instance().SetValues(KEY("printer-ready-for-begin-job", "<false/>"));
     job.interpreter->UpdateStatus();
     EXPECT_TRUE(job.interpreter->IsPrinterReadyForJob());
-    EXPECT_EQ(Text(job.interpreter->GetReportLevels()), "ATTR: marker-levels=40,60");  // the last value known
+    EXPECT_EQ(UTF8Text(job.interpreter->GetReportLevels()), "ATTR: marker-levels=40,60");  // the last value known
 }
 
 TEST(AStatusInterpreterBase, InternalErrorsBeforeThePrinterState)
@@ -345,7 +340,7 @@ public:
     bool Open(int) override { return true; }
     bool GetValue(AQVString const& key, AQVString& value) override
     {
-        auto const found = values.find(Text(key));
+        auto const found = values.find(UTF8Text(key));
         if (found == values.end())
             return false;
         value = AQVString(found->second.c_str());
@@ -353,7 +348,7 @@ public:
     }
     bool SetValue(AQVString const& key, AQVString const& value) override
     {
-        values[Text(key)] = Text(value);
+        values[UTF8Text(key)] = UTF8Text(value);
         return true;
     }
     bool Commit() override { return true; }

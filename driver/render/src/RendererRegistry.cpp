@@ -6,16 +6,15 @@
 
 #include <printerinfo/IPrinterInformation.h>
 
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/ASharedObject.h>
-
-#include <map>
-#include <string>
+#include <trvutils/UTF8Text.h>
 
 namespace {
 
-std::map<std::string, RendererCreator>& Registry()
+ACreatorRegistry<RendererCreator>& Registry()
 {
-    static std::map<std::string, RendererCreator> registry;
+    static ACreatorRegistry<RendererCreator> registry;
     return registry;
 }
 
@@ -32,17 +31,12 @@ bool const kRegistered =
 
 bool RegisterRendererClass(char const* name, RendererCreator creator)
 {
-    if (name == nullptr || creator == nullptr)
-        return false;
-    return Registry().emplace(name, creator).second;
+    return Registry().Register(name, creator);
 }
 
 IRenderer* CreateRegisteredRenderer(char const* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    auto found = Registry().find(name);
-    return found != Registry().end() ? found->second() : nullptr;
+    return Registry().Create(name);
 }
 
 IRenderer* IRenderer::Create(IJobSettingsServer* jobSettings, ICommandSender* sender, IPrinterInformation* printerInfo,
@@ -51,9 +45,7 @@ IRenderer* IRenderer::Create(IJobSettingsServer* jobSettings, ICommandSender* se
     (void)kRegistered;
     if (printerInfo == nullptr)
         return nullptr;
-    trvutils::AQVString const role = printerInfo->GetClassName(trvutils::AQVString("ARenderer"));
-    char const* name = role.GetUTF8String();
-    IRenderer* renderer = CreateRegisteredRenderer(name != nullptr ? name : "");
+    IRenderer* renderer = Registry().Create(UTF8Text(printerInfo->GetClassName(trvutils::AQVString("ARenderer"))));
     if (renderer == nullptr)
         return nullptr;
     try {

@@ -37,6 +37,7 @@ inline constexpr char kQVEdgeControl[] = "QVEdgeControl";
 inline constexpr char kQVGrayscaleMode[] = "QVGrayscaleMode";
 inline constexpr char kQVGreenAdjustment[] = "QVGreenAdjustment";
 inline constexpr char kQVICCProfileId[] = "QVICCProfileId";
+inline constexpr char kQVImagingModeManual[] = "QVImagingModeManual";
 inline constexpr char kQVInkDensity[] = "QVInkDensity";
 inline constexpr char kQVInputColorResolution[] = "QVInputColorResolution";
 inline constexpr char kQVInputKResolution[] = "QVInputKResolution";
@@ -73,8 +74,10 @@ inline constexpr char kQVRollFeederInstalled[] = "QVRollFeederInstalled";
 inline constexpr char kQVSaturation[] = "QVSaturation";
 inline constexpr char kQVSelectedPhysicalPaperSize[] = "QVSelectedPhysicalPaperSize";
 inline constexpr char kQVSharpness[] = "QVSharpness";
+inline constexpr char kQVSimpleImageEnhancement[] = "QVSimpleImageEnhancement";
 inline constexpr char kQVSizeInfoReadingLocked[] = "QVSizeInfoReadingLocked";
 inline constexpr char kQVSmoothing[] = "QVSmoothing";
+inline constexpr char kQVSupportedCustomMedia[] = "QVSupportedCustomMedia";
 inline constexpr char kQVSystemColorMatching[] = "QVSystemColorMatching";
 inline constexpr char kQVSystemDuplexing[] = "QVSystemDuplexing";
 inline constexpr char kQVTotalSidesImaged[] = "QVTotalSidesImaged";
@@ -82,6 +85,7 @@ inline constexpr char kQVTumbleMode[] = "QVTumbleMode";
 inline constexpr char kQVTwoSidedMargins[] = "QVTwoSidedMargins";
 inline constexpr char kQVYellowAdjustment[] = "QVYellowAdjustment";
 inline constexpr char kQV_AP_ColorMatching[] = "QV_AP_ColorMatching";
+inline constexpr char kTRVColorMode[] = "TRVColorMode";
 inline constexpr char kTRVPaperSource[] = "TRVPaperSource";
 
 }  // namespace codenames

@@ -12,6 +12,7 @@
 #include <printerdb/IAttributeMgr.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
+#include <trvutils/UTF8Text.h>
 
 #include <cups/ppd.h>
 #include <cups/raster.h>
@@ -27,12 +28,6 @@
 namespace {
 
 using trvutils::AQVString;
-
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
 
 // The disc printer's PPD for CUPS 2.4, as a document and as libcups opens it.
 class ShippedPPD : public testing::Test {
@@ -123,10 +118,10 @@ bool DocumentConstrains(PPDGeneration::IPPD* document, std::string const& firstO
             (constrained.empty() && choice != "None" && choice != "Off" && choice != "False");
     };
     for (PPDGeneration::IPPDConstraint* constraint : document->GetConstraints()) {
-        std::string const o1 = Text(constraint->GetOption1());
-        std::string const c1 = Text(constraint->GetChoice1());
-        std::string const o2 = Text(constraint->GetOption2());
-        std::string const c2 = Text(constraint->GetChoice2());
+        std::string const o1 = UTF8Text(constraint->GetOption1());
+        std::string const c1 = UTF8Text(constraint->GetChoice1());
+        std::string const o2 = UTF8Text(constraint->GetOption2());
+        std::string const c2 = UTF8Text(constraint->GetChoice2());
         if ((o1 == firstOption && matches(c1, firstChoice) && o2 == secondOption && matches(c2, secondChoice)) ||
             (o1 == secondOption && matches(c1, secondChoice) && o2 == firstOption && matches(c2, firstChoice))) {
             return true;
@@ -249,10 +244,10 @@ TEST_F(ShippedPPD, ReasonsReadBackTheirText)
     document_->GetAttributes(AQVString("cupsIPPReason"), nullptr, reasons);
     ASSERT_FALSE(reasons.empty());
     for (PPDGeneration::IPPDAttribute* reason : reasons) {
-        std::string const keyword = Text(reason->GetSpec());
+        std::string const keyword = UTF8Text(reason->GetSpec());
         char buffer[1024];
         ASSERT_NE(ppdLocalizeIPPReason(ppd_, keyword.c_str(), nullptr, buffer, sizeof buffer), nullptr) << keyword;
-        std::string const value = Text(reason->GetValue());
+        std::string const value = UTF8Text(reason->GetValue());
         EXPECT_FALSE(value.empty()) << keyword;
         EXPECT_EQ(std::string(buffer), ReasonText(value)) << keyword;
     }
@@ -267,13 +262,13 @@ TEST(DriverInterface, ListedNamesAndOldCUPS)
     ASSERT_TRUE(database);
     std::vector<AQVString> const languages = PPDGeneration::BundlePPDLanguages(bundle);
     ASSERT_EQ(languages.size(), 1U);
-    EXPECT_EQ(Text(languages.front()), "en");
+    EXPECT_EQ(UTF8Text(languages.front()), "en");
 
     ASharedObjectPtr<PPDGeneration::IPPDPrinterInfo> info(
         PPDGeneration::IPPDPrinterInfo::Create(AQVString("Varnholt_Quenby"), database.Get(), AQVString()), false);
     std::vector<std::string> names;
     for (AQVString const& name : PPDGeneration::ModelListNames(info.Get())) {
-        names.push_back(Text(name));
+        names.push_back(UTF8Text(name));
     }
     EXPECT_EQ(names, (std::vector<std::string> {"Varnholt Quenby", "Quenby", "Quenby Disc Printer"}));
 

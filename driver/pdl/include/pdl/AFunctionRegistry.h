@@ -4,6 +4,7 @@
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AQVString.h>
+#include <trvutils/UTF8Text.h>
 
 #include <cstddef>
 #include <map>
@@ -31,11 +32,7 @@ public:
     std::size_t GetCount() const { return table_.size(); }
 
 private:
-    static std::string Key(trvutils::AQVString const& key)
-    {
-        char const* bytes = key.GetUTF8String();
-        return bytes != nullptr ? bytes : "";
-    }
+    static std::string Key(trvutils::AQVString const& key) { return trvutils::UTF8Text(key); }
 
     std::map<std::string, Function> table_;
 };

@@ -7,11 +7,14 @@
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <trvutils/ASharedObject.h>
 
 #include <map>
 
 namespace PPDGeneration {
+
+using namespace trvutils::codenames;
 
 namespace {
 
@@ -169,7 +172,7 @@ public:
     {
         bool supported = true;
         trvutils::ISettingValue* value = jobSettings_ != nullptr
-            ? jobSettings_->GetSettingValue(AQVString("QVIsCustomPaperSizeSupported"))
+            ? jobSettings_->GetSettingValue(AQVString(kQVIsCustomPaperSizeSupported))
             : nullptr;
         bool flag = false;
         if (value != nullptr && value->GetBooleanValue(flag)) {
@@ -180,16 +183,16 @@ public:
 
     bool IsCustomMediaSupported() override
     {
-        IPPDSetting* setting = GetSetting(AQVString("QVSupportedCustomMedia"));
+        IPPDSetting* setting = GetSetting(AQVString(kQVSupportedCustomMedia));
         IPPDSettingValue* value = setting != nullptr ? setting->GetCurrentValue() : nullptr;
         std::int64_t count = 0;
         return value != nullptr && value->GetIntAttribute(AQVString("IntValue"), count) && count != 0;
     }
 
-    bool IsImagingModeManualApplicable() override { return IsSettingApplicable(AQVString("QVImagingModeManual")); }
+    bool IsImagingModeManualApplicable() override { return IsSettingApplicable(AQVString(kQVImagingModeManual)); }
     bool IsSimpleImageEnhancementApplicable() override
     {
-        return IsSettingApplicable(AQVString("QVSimpleImageEnhancement"));
+        return IsSettingApplicable(AQVString(kQVSimpleImageEnhancement));
     }
 
 private:

@@ -21,6 +21,7 @@
 #include <frontend/ACUPSEnvironment.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingValueFactory.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <trvutils/ABundle.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -35,6 +36,8 @@
 #include <string>
 
 namespace PPDGeneration {
+
+using namespace trvutils::codenames;
 
 using trvutils::ADictionary;
 using trvutils::AQVString;
@@ -423,7 +426,7 @@ public:
     {
         AAttribute* matrix = node_->GetRelativeChild(AAttributePath("job-settings QVColorSyncProfile matrix-values"), true);
         std::vector<AQVString> const axes = matrix->GetMatrixAxes();
-        auto axis = std::find(axes.begin(), axes.end(), AQVString("QVPaperType"));
+        auto axis = std::find(axes.begin(), axes.end(), AQVString(kQVPaperType));
         if (axis == axes.end()) {
             return;
         }

@@ -3,14 +3,18 @@
 #include <ppdgen/PPDSettingValues.h>
 
 #include <jobsettings/ISettingValue.h>
+#include <jobsettings/SettingCodeNames.h>
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
+#include <trvutils/UTF8Text.h>
 
-#include <map>
 #include <string>
 
 namespace PPDGeneration {
+
+using namespace trvutils::codenames;
 
 APPDSettingValue::APPDSettingValue(trvutils::ISettingValue* value) : value_(value)
 {
@@ -216,9 +220,9 @@ bool APPDResolutionValue::GetIntAttribute(AQVString const& key, std::int64_t& ou
 
 namespace {
 
-std::map<AQVString, SettingValueCreator>& Registry()
+ACreatorRegistry<SettingValueCreator>& Registry()
 {
-    static std::map<AQVString, SettingValueCreator> registry;
+    static ACreatorRegistry<SettingValueCreator> registry;
     return registry;
 }
 
@@ -229,9 +233,9 @@ IPPDSettingValue* CreateValue(trvutils::ISettingValue* value)
 }
 
 [[maybe_unused]] bool const kRegistered = [] {
-    RegisterSettingValueCreator(AQVString("QVPaperInfo"), &CreateValue<APPDPaperSizeValue>);
-    RegisterSettingValueCreator(AQVString("TRVPaperSource"), &CreateValue<APPDPaperSourceValue>);
-    RegisterSettingValueCreator(AQVString("QVPaperType"), &CreateValue<APPDPaperTypeValue>);
+    RegisterSettingValueCreator(AQVString(kQVPaperInfo), &CreateValue<APPDPaperSizeValue>);
+    RegisterSettingValueCreator(AQVString(kTRVPaperSource), &CreateValue<APPDPaperSourceValue>);
+    RegisterSettingValueCreator(AQVString(kQVPaperType), &CreateValue<APPDPaperTypeValue>);
     RegisterSettingValueCreator(AQVString("PPDSettingValueGenericID"), &CreateValue<APPDSettingValue>);
     return true;
 }();
@@ -240,20 +244,20 @@ IPPDSettingValue* CreateValue(trvutils::ISettingValue* value)
 
 bool RegisterSettingValueCreator(AQVString const& settingName, SettingValueCreator creator)
 {
-    return Registry().emplace(settingName, creator).second;
+    return Registry().Register(UTF8Text(settingName), creator);
 }
 
 IPPDSettingValue* CreateSettingValue(AQVString const& settingName, trvutils::ISettingValue* value)
 {
-    auto& registry = Registry();
-    auto found = registry.find(settingName);
-    if (found == registry.end()) {
-        found = registry.find(AQVString("PPDSettingValueGenericID"));
+    auto const& registry = Registry();
+    SettingValueCreator creator = registry.Find(UTF8Text(settingName));
+    if (creator == nullptr) {
+        creator = registry.Find("PPDSettingValueGenericID");
     }
-    if (found == registry.end() || found->second == nullptr) {
+    if (creator == nullptr) {
         throw trvutils::AQVNotFoundException();
     }
-    return found->second(value);
+    return creator(value);
 }
 
 IPPDSettingValue* CreateColorModelValue(int colorSpace, std::int64_t bitsPerColor, int colorOrder,

@@ -8,7 +8,9 @@
 #include <ppdgen/PPDStatement.h>
 #include <ppdgen/PPDUpdaterRuns.h>
 
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/AQVException.h>
+#include <trvutils/UTF8Text.h>
 
 #include <cups/ppd.h>
 
@@ -18,9 +20,9 @@ namespace PPDGeneration {
 
 namespace {
 
-std::map<std::string, UpdaterCreator>& GetUpdaterRegistry()
+ACreatorRegistry<UpdaterCreator>& GetUpdaterRegistry()
 {
-    static std::map<std::string, UpdaterCreator> registry;
+    static ACreatorRegistry<UpdaterCreator> registry;
     return registry;
 }
 
@@ -44,35 +46,27 @@ bool TakeText(char const* text, AQVString& value)
 
 bool RegisterUpdater(std::string const& className, UpdaterCreator creator)
 {
-    return GetUpdaterRegistry().emplace(className, creator).second;
+    return GetUpdaterRegistry().Register(className, creator);
 }
 
 bool IsUpdaterRegistered(std::string const& className)
 {
-    return GetUpdaterRegistry().count(className) != 0;
+    return GetUpdaterRegistry().IsRegistered(className);
 }
 
 void GetRegisteredUpdaters(std::vector<std::string>& names)
 {
-    names.clear();
-    for (auto const& [name, creator] : GetUpdaterRegistry()) {
-        names.push_back(name);
-    }
+    names = GetUpdaterRegistry().GetNames();
 }
 
 IPPDUpdater* IPPDUpdater::Create(AQVString const& className, IPPDPrinterInfo* printerInfo)
 {
-    char const* name = className.GetUTF8String();
-    std::string const key = name != nullptr ? name : "";
-    auto const& registry = GetUpdaterRegistry();
-    auto found = registry.find(key);
+    std::string const key = UTF8Text(className);
     IPPDUpdater* updater = nullptr;
-    if (found != registry.end() && found->second != nullptr) {
-        try {
-            updater = found->second();
-        } catch (...) {
-            updater = nullptr;
-        }
+    try {
+        updater = GetUpdaterRegistry().Create(key);
+    } catch (...) {
+        updater = nullptr;
     }
     if (updater == nullptr) {
         throw trvutils::AQVNotFoundException(("IPPDUpdater::Create - not registered: " + key).c_str());

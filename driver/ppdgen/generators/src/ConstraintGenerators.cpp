@@ -10,11 +10,14 @@
 #include <ppdgen/IPPDOption.h>
 #include <ppdgen/IPPDPrinterInfo.h>
 
+#include <jobsettings/SettingCodeNames.h>
 #include <trvutils/AArray.h>
 
 #include <set>
 
 namespace PPDGeneration {
+
+using namespace trvutils::codenames;
 
 namespace {
 
@@ -107,8 +110,8 @@ class APPDPaperSrcOnPaperSizeConstraintsGenerator : public AJobSettingsConstrain
 public:
     bool Generate() override
     {
-        IPPDSetting* sources = Setting("TRVPaperSource");
-        IPPDSetting* sizes = Setting("QVPaperInfo");
+        IPPDSetting* sources = Setting(kTRVPaperSource);
+        IPPDSetting* sizes = Setting(kQVPaperInfo);
         if (sources == nullptr || sizes == nullptr) {
             return false;
         }
@@ -143,8 +146,8 @@ class APPDPaperSrcOnPaperTypeConstraintsGenerator : public AJobSettingsConstrain
 public:
     bool Generate() override
     {
-        IPPDSetting* sources = Setting("TRVPaperSource");
-        IPPDSetting* types = Setting("QVPaperType");
+        IPPDSetting* sources = Setting(kTRVPaperSource);
+        IPPDSetting* types = Setting(kQVPaperType);
         if (sources == nullptr || types == nullptr) {
             return false;
         }
@@ -182,7 +185,7 @@ class APaperTypePropertyConstraintsGenerator : public AJobSettingsConstraintsGen
 protected:
     bool Run(char const* property, bool typeFirst)
     {
-        IPPDSetting* types = Setting("QVPaperType");
+        IPPDSetting* types = Setting(kQVPaperType);
         if (types == nullptr) {
             return false;
         }
@@ -218,7 +221,7 @@ class APPDDuplexOnPaperSizeConstraintsGenerator : public AJobSettingsConstraints
 public:
     bool Generate() override
     {
-        IPPDSetting* sizes = Setting("QVPaperInfo");
+        IPPDSetting* sizes = Setting(kQVPaperInfo);
         if (sizes == nullptr) {
             return false;
         }
@@ -262,7 +265,7 @@ class APaperSizeDisallowedConstraintsGenerator : public AJobSettingsConstraintsG
 protected:
     bool Run(bool qualities)
     {
-        IPPDSetting* sizes = Setting("QVPaperInfo");
+        IPPDSetting* sizes = Setting(kQVPaperInfo);
         if (sizes == nullptr) {
             return false;
         }
@@ -309,8 +312,8 @@ class APPDQualityOnPaperTypeConstraintsGenerator : public AJobSettingsConstraint
 public:
     bool Generate() override
     {
-        IPPDSetting* types = Setting("QVPaperType");
-        IPPDSetting* qualities = Setting("QVPrintQuality");
+        IPPDSetting* types = Setting(kQVPaperType);
+        IPPDSetting* qualities = Setting(kQVPrintQuality);
         if (types == nullptr || qualities == nullptr) {
             return false;
         }
@@ -343,7 +346,7 @@ class APPDPaperTypeOnColorSyncColorModeConstraintsGenerator : public AJobSetting
 public:
     bool Generate() override
     {
-        IPPDSetting* types = Setting("QVPaperType");
+        IPPDSetting* types = Setting(kQVPaperType);
         if (types == nullptr) {
             return false;
         }

@@ -2,17 +2,17 @@
 #include <ppdgen/IPPDGenerator.h>
 #include <ppdgen/IPPDObjectGenerator.h>
 
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/AQVException.h>
-
-#include <map>
+#include <trvutils/UTF8Text.h>
 
 namespace PPDGeneration {
 
 namespace {
 
-std::map<std::string, GeneratorCreator>& GetGeneratorRegistry()
+ACreatorRegistry<GeneratorCreator>& GetGeneratorRegistry()
 {
-    static std::map<std::string, GeneratorCreator> registry;
+    static ACreatorRegistry<GeneratorCreator> registry;
     return registry;
 }
 
@@ -41,29 +41,23 @@ void APPDObjectGenerator::Init(IPPDGenerator* context, trvutils::ADictionary con
 
 bool RegisterGenerator(std::string const& className, GeneratorCreator creator)
 {
-    return GetGeneratorRegistry().emplace(className, creator).second;
+    return GetGeneratorRegistry().Register(className, creator);
 }
 
 bool IsGeneratorRegistered(std::string const& className)
 {
-    return GetGeneratorRegistry().count(className) != 0;
+    return GetGeneratorRegistry().IsRegistered(className);
 }
 
 void GetRegisteredGenerators(std::vector<std::string>& names)
 {
-    names.clear();
-    for (auto const& [name, creator] : GetGeneratorRegistry()) {
-        names.push_back(name);
-    }
+    names = GetGeneratorRegistry().GetNames();
 }
 
 IPPDObjectGenerator* CreateGenerator(
     AQVString const& className, IPPDGenerator* context, trvutils::ADictionary const* entry)
 {
-    char const* name = className.GetUTF8String();
-    auto const& registry = GetGeneratorRegistry();
-    auto found = registry.find(name != nullptr ? name : "");
-    IPPDObjectGenerator* generator = found != registry.end() && found->second != nullptr ? found->second() : nullptr;
+    IPPDObjectGenerator* generator = GetGeneratorRegistry().Create(UTF8Text(className));
     if (generator == nullptr) {
         throw trvutils::AQVNotFoundException();
     }

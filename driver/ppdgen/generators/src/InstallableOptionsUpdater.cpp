@@ -8,6 +8,7 @@
 
 #include <dmf/ADMFAccessorBundle.h>
 #include <io/IPensConfig.h>
+#include <jobsettings/SettingCodeNames.h>
 #include <printerstatus/IPrinterStatus.h>
 #include <trvutils/AArray.h>
 
@@ -16,14 +17,11 @@
 
 namespace PPDGeneration {
 
+using namespace trvutils::codenames;
+
 namespace {
 
 using namespace std::placeholders;
-
-char const* const kDuplexer = "QVAutoDuplexerInstalled";
-char const* const kLowerTray = "QVLowerTrayInstalled";
-char const* const kPenConfigOptions = "QVPenConfigOptions";
-char const* const kPenConfig = "QVPenConfig";
 
 // The boolean under a key of a dictionary; raises when it is missing or of
 // another type.
@@ -63,11 +61,13 @@ public:
     void CollectDeviceReaders(AQVString const& deviceURI, ReaderTable& readers) override
     {
         readers.clear();
-        readers.emplace(AQVString(kDuplexer), std::bind(&AInstallableOptionsUpdater::ReadDuplexerInstalled, this,
-                                                  AQVString(kDuplexer), deviceURI, _1));
-        readers.emplace(AQVString(kLowerTray), std::bind(&AInstallableOptionsUpdater::ReadLowerTrayInstalled, this,
-                                                   AQVString(kLowerTray), deviceURI, _1));
-        for (char const* pen : {kPenConfigOptions, kPenConfig}) {
+        readers.emplace(AQVString(kQVAutoDuplexerInstalled),
+            std::bind(&AInstallableOptionsUpdater::ReadDuplexerInstalled, this, AQVString(kQVAutoDuplexerInstalled),
+                deviceURI, _1));
+        readers.emplace(AQVString(kQVLowerTrayInstalled),
+            std::bind(&AInstallableOptionsUpdater::ReadLowerTrayInstalled, this, AQVString(kQVLowerTrayInstalled),
+                deviceURI, _1));
+        for (char const* pen : {kQVPenConfigOptions, kQVPenConfig}) {
             readers.emplace(
                 AQVString(pen), std::bind(&AInstallableOptionsUpdater::ReadPenConfig, this, AQVString(pen), deviceURI, _1));
         }
@@ -76,7 +76,8 @@ public:
     void CollectInstalledPPDReaders(ppd_file_s* installed, ReaderTable& readers) override
     {
         readers.clear();
-        for (char const* keyword : {kDuplexer, kLowerTray, kPenConfigOptions, kPenConfig}) {
+        for (char const* keyword :
+            {kQVAutoDuplexerInstalled, kQVLowerTrayInstalled, kQVPenConfigOptions, kQVPenConfig}) {
             readers.emplace(AQVString(keyword),
                 std::bind(&AInstallableOptionsUpdater::ReadInstalledOptionDefault, this, AQVString(keyword), installed, _1));
         }
@@ -85,7 +86,8 @@ public:
     void CollectPPDWriters(IPPD* document, WriterTable& writers) override
     {
         writers.clear();
-        for (char const* keyword : {kDuplexer, kLowerTray, kPenConfigOptions, kPenConfig}) {
+        for (char const* keyword :
+            {kQVAutoDuplexerInstalled, kQVLowerTrayInstalled, kQVPenConfigOptions, kQVPenConfig}) {
             writers.emplace(AQVString(keyword),
                 std::bind(&AInstallableOptionsUpdater::WritePPDOptionDefault, this, document, AQVString(keyword), _1));
         }
@@ -95,7 +97,7 @@ public:
     void CollectDefaultsWriters(DriverDefaults* defaults, WriterTable& writers) override
     {
         writers.clear();
-        for (char const* keyword : {kDuplexer, kPenConfigOptions, kPenConfig}) {
+        for (char const* keyword : {kQVAutoDuplexerInstalled, kQVPenConfigOptions, kQVPenConfig}) {
             writers.emplace(AQVString(keyword),
                 std::bind(&AInstallableOptionsUpdater::WriteDefault, this, defaults, AQVString(keyword), _1));
         }

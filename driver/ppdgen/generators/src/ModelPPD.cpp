@@ -15,22 +15,13 @@
 #include <printerdb/IAttributeMgr.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
+#include <trvutils/UTF8Text.h>
 
 #include <set>
 
 namespace PPDGeneration {
 
 using trvutils::AQVString;
-
-namespace {
-
-std::string Text(AQVString const& text)
-{
-    char const* bytes = text.GetUTF8String();
-    return bytes != nullptr ? bytes : "";
-}
-
-}  // namespace
 
 IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle)
 {
@@ -76,7 +67,7 @@ std::vector<AQVString> ModelListNames(IPPDPrinterInfo* info)
 bool GenerateModelPPD(IAttributeMgr* database, trvutils::ABundle const& bundle, AQVString const& model,
     std::vector<AQVString> const& languages, AQVString const& language, std::string& text, std::string& error)
 {
-    std::string const name = Text(model);
+    std::string const name = UTF8Text(model);
     ASharedObjectPtr<IPPDPrinterInfo> info(IPPDPrinterInfo::Create(model, database, AQVString()), false);
     if (!info) {
         error = "Cannot create IPPDPrinterInfo for " + name;
@@ -114,7 +105,7 @@ bool GenerateModelPPD(IAttributeMgr* database, trvutils::ABundle const& bundle, 
         error = "Cannot create IPPD for " + name;
         return false;
     }
-    text = Text(ppd->ToString());
+    text = UTF8Text(ppd->ToString());
     return true;
 }
 

@@ -12,10 +12,14 @@
 #include <ppdgen/IPPDPrinterInfo.h>
 #include <ppdgen/PPDTemplate.h>
 
+#include <jobsettings/SettingCodeNames.h>
+
 #include <cstdio>
 #include <map>
 
 namespace PPDGeneration {
+
+using namespace trvutils::codenames;
 
 namespace {
 
@@ -58,7 +62,7 @@ public:
     bool Generate() override
     {
         IPPDJobSettingsInfo* settings = GetContext()->GetJobSettingsInfo();
-        IPPDSetting* setting = settings->GetSetting(AQVString("QVPaperInfo"));
+        IPPDSetting* setting = settings->GetSetting(AQVString(kQVPaperInfo));
         if (setting == nullptr) {
             return false;
         }
@@ -209,7 +213,7 @@ class APPDPaperSrcOnCustomSizeConstraintsGenerator : public APPDGenericConstrain
 public:
     bool Generate() override
     {
-        IPPDSetting* sources = GetContext()->GetJobSettingsInfo()->GetSetting(AQVString("TRVPaperSource"));
+        IPPDSetting* sources = GetContext()->GetJobSettingsInfo()->GetSetting(AQVString(kTRVPaperSource));
         if (sources == nullptr) {
             return false;
         }
@@ -242,7 +246,7 @@ public:
     bool Generate() override
     {
         std::map<AQVString, AQVString, CompareText> categories;
-        for (IPPDSettingValue* value : GetContext()->GetJobSettingsInfo()->GetSettingValues(AQVString("QVPaperInfo"))) {
+        for (IPPDSettingValue* value : GetContext()->GetJobSettingsInfo()->GetSettingValues(AQVString(kQVPaperInfo))) {
             if (value == nullptr || HasTrue(value, "IsCustom")) {
                 continue;
             }

@@ -9,9 +9,13 @@
 #include <ppdgen/IPPDPrinterInfo.h>
 #include <ppdgen/PPDTemplate.h>
 
+#include <jobsettings/SettingCodeNames.h>
+
 #include <initializer_list>
 
 namespace PPDGeneration {
+
+using namespace trvutils::codenames;
 
 namespace {
 
@@ -130,7 +134,7 @@ public:
     AQVString ComputeDefaultChoice(IPPDOption*) override
     {
         AQVString const paperType =
-            GetContext()->GetJobSettingsInfo()->GetDefaultValueCodeName(AQVString("QVPaperType"));
+            GetContext()->GetJobSettingsInfo()->GetDefaultValueCodeName(AQVString(kQVPaperType));
         return GetContext()->GetPrinterInfo()->GetDefaultPrintQualityForPaperType(paperType);
     }
 };
@@ -159,7 +163,7 @@ public:
     bool IsApplicable() override
     {
         return APPDGenericOptionGenerator::IsApplicable() &&
-            GetContext()->GetJobSettingsInfo()->FindSettingValue(AQVString("TRVColorMode"), AQVString("grayscale")) !=
+            GetContext()->GetJobSettingsInfo()->FindSettingValue(AQVString(kTRVColorMode), AQVString("grayscale")) !=
             nullptr;
     }
 };

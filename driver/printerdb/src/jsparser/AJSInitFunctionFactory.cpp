@@ -1,14 +1,14 @@
 #include <printerdb/AJSInitFunctionFactory.h>
 
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/AQVException.h>
-
-#include <map>
+#include <trvutils/UTF8Text.h>
 
 namespace {
 
-std::map<std::string, AJSInitFunctionFactory::Creator>& Registry()
+ACreatorRegistry<AJSInitFunctionFactory::Creator>& Registry()
 {
-    static std::map<std::string, AJSInitFunctionFactory::Creator> registry;
+    static ACreatorRegistry<AJSInitFunctionFactory::Creator> registry;
     return registry;
 }
 
@@ -16,10 +16,8 @@ std::map<std::string, AJSInitFunctionFactory::Creator>& Registry()
 
 IJSInitFunction* AJSInitFunctionFactory::Create(trvutils::AQVString const& name)
 {
-    char const* text = name.GetCString();
-    std::string key = text != nullptr ? text : "";
-    auto found = Registry().find(key);
-    IJSInitFunction* function = found != Registry().end() && found->second != nullptr ? found->second() : nullptr;
+    std::string const key = UTF8Text(name);
+    IJSInitFunction* function = Registry().Create(key);
     if (function == nullptr)
         throw trvutils::AQVNotFoundException(("AJSInitFunctionFactory::Create - not registered: " + key).c_str());
     return function;
@@ -27,14 +25,12 @@ IJSInitFunction* AJSInitFunctionFactory::Create(trvutils::AQVString const& name)
 
 bool AJSInitFunctionFactory::Register(std::string const& name, Creator creator)
 {
-    return Registry().emplace(name, creator).second;
+    return Registry().Register(name, creator);
 }
 
-bool AJSInitFunctionFactory::IsRegistered(std::string const& name) { return Registry().count(name) != 0; }
+bool AJSInitFunctionFactory::IsRegistered(std::string const& name) { return Registry().IsRegistered(name); }
 
 void AJSInitFunctionFactory::GetRegisteredNames(std::vector<std::string>& names)
 {
-    names.clear();
-    for (auto const& entry : Registry())
-        names.push_back(entry.first);
+    names = Registry().GetNames();
 }

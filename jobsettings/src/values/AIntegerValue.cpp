@@ -1,0 +1,154 @@
+#include "values/AIntegerValue.h"
+
+#include "storage/ISettingValueCoder.h"
+#include <jobsettings/ISettingValueDecoder.h>
+#include <trvutils/ADictionary.h>
+
+#include "values/SettingValueRegistration.h"
+#include "values/ValueText.h"
+
+namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+using value_text::IsKey;
+using value_text::Lower32;
+
+namespace {
+
+[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<AIntegerValue>("AIntegerValue");
+
+}  // namespace
+
+AIntegerValue::~AIntegerValue() = default;
+
+AQVString AIntegerValue::GetClassName() const
+{
+    return AQVString("AIntegerValue");
+}
+
+bool AIntegerValue::GetStringAttribute(AQVString const& key, AQVString& out) const
+{
+    if (IsKey(key, "DeviceID")) {
+        out = deviceID_;
+        return true;
+    }
+    return ASettingValue::GetStringAttribute(key, out);
+}
+
+bool AIntegerValue::GetIntegerAttribute(AQVString const& key, long long& out) const
+{
+    if (IsKey(key, "IntValue")) {
+        out = value_;
+        return true;
+    }
+    return ASettingValue::GetIntegerAttribute(key, out);
+}
+
+bool AIntegerValue::GetIntegerValue(long long& out) const
+{
+    out = value_;
+    return true;
+}
+
+bool AIntegerValue::IsLessThan(ISettingValue const* other) const
+{
+    auto const* value = dynamic_cast<AIntegerValue const*>(other);
+    return value != nullptr && value_ < value->value_;
+}
+
+void AIntegerValue::WriteAttributes(ADictionary& attributes) const
+{
+    ASettingValue::WriteAttributes(attributes);
+    attributes.SetData(AQVString("IntValue"), Lower32(value_));
+    attributes.SetData(AQVString("DeviceID"), deviceID_);
+}
+
+void AIntegerValue::Encode(ISettingValueCoder* coder) const
+{
+    if (coder == nullptr) {
+        return;
+    }
+    ASettingValue::Encode(coder);
+    coder->EncodeInteger(AQVString("value"), Lower32(value_));
+    if (!deviceID_.IsEmpty()) {
+        coder->EncodeString(AQVString("ID"), deviceID_);
+    }
+}
+
+bool AIntegerValue::SetStringAttribute(AQVString const& key, AQVString const& value)
+{
+    if (IsKey(key, "DeviceID")) {
+        deviceID_ = value;
+        return true;
+    }
+    return ASettingValue::SetStringAttribute(key, value);
+}
+
+bool AIntegerValue::SetIntegerAttribute(AQVString const& key, long long const& value)
+{
+    if (IsKey(key, "IntValue")) {
+        value_ = value;
+        return true;
+    }
+    return ASettingValue::SetIntegerAttribute(key, value);
+}
+
+void AIntegerValue::Decode(ISettingValueDecoder const* decoder)
+{
+    if (decoder == nullptr) {
+        return;
+    }
+    ASettingValue::Decode(decoder);
+    int value = 0;
+    static value_text::FixedKey const kValueKey("value");
+    static value_text::FixedKey const kIDKey("ID");
+    value_ = decoder->DecodeInteger(kValueKey, value) == kSettingValueCodeDone ? value : 0;
+    decoder->DecodeString(kIDKey, deviceID_);
+    if (IsUserNameDerived()) {
+        SetUserName(value_text::Format("%d", Lower32(value_)));
+    }
+}
+
+void AIntegerValue::CopyFrom(ISettingValue const* source)
+{
+    ASettingValue::CopyFrom(source);
+    if (auto const* value = dynamic_cast<AIntegerValue const*>(source)) {
+        value_ = value->value_;
+        deviceID_ = value->deviceID_;
+    }
+}
+
+void AIntegerValue::SetAttributes(ADictionary const& attributes)
+{
+    AQVString const valueKey("IntValue");
+    if (!attributes.ContainsKey(AQVString("CodeName")) && !attributes.ContainsKey(AQVString("UserName")) &&
+        attributes.ContainsKey(valueKey)) {
+        int value = 0;
+        attributes.GetData(valueKey, &value);
+        SetValue(value);
+        return;
+    }
+    ASettingValue::SetAttributes(attributes);
+}
+
+void AIntegerValue::ParseStringRepresentation(AQVString const& text)
+{
+    std::vector<AQVString> const parts = value_text::SplitAtPlus(text);
+    if (parts.empty() || parts[0] == GetCodeName()) {
+        return;
+    }
+    AQVString const lower = value_text::Lowercased(parts[0]);
+    int value = 0;
+    if (value_text::ScanInteger(lower, "i", value)) {
+        SetValue(value);
+    }
+}
+
+void AIntegerValue::SetValue(long long value)
+{
+    value_ = value;
+    SetCodeName(value_text::Format("i%d", Lower32(value)));
+    SetUserName(value_text::Format("%d", Lower32(value)));
+    SetUserNameDerived(true);
+}
+
+}  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -1,0 +1,86 @@
+#include <jobsettings/AOrdinalValue.h>
+
+#include "storage/ISettingValueCoder.h"
+#include <jobsettings/ISettingValueDecoder.h>
+#include <trvutils/ADictionary.h>
+
+#include "values/SettingValueRegistration.h"
+#include "values/ValueText.h"
+
+namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+using value_text::IsKey;
+using value_text::Lower32;
+
+namespace {
+
+[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<AOrdinalValue>("AOrdinalValue");
+
+}  // namespace
+
+AOrdinalValue::~AOrdinalValue() = default;
+
+AQVString AOrdinalValue::GetClassName() const
+{
+    return AQVString("AOrdinalValue");
+}
+
+bool AOrdinalValue::GetIntegerAttribute(AQVString const& key, long long& out) const
+{
+    if (IsKey(key, "XMLOrder")) {
+        out = ordinal_;
+        return true;
+    }
+    return ASettingValue::GetIntegerAttribute(key, out);
+}
+
+bool AOrdinalValue::IsLessThan(ISettingValue const* other) const
+{
+    auto const* value = dynamic_cast<AOrdinalValue const*>(other);
+    return value != nullptr && ordinal_ < value->ordinal_;
+}
+
+void AOrdinalValue::WriteAttributes(ADictionary& attributes) const
+{
+    ASettingValue::WriteAttributes(attributes);
+    attributes.SetData(AQVString("XMLOrder"), Lower32(ordinal_));
+}
+
+void AOrdinalValue::Encode(ISettingValueCoder* coder) const
+{
+    if (coder == nullptr) {
+        return;
+    }
+    ASettingValue::Encode(coder);
+    coder->EncodeInteger(AQVString("ordinal"), Lower32(ordinal_));
+}
+
+bool AOrdinalValue::SetIntegerAttribute(AQVString const& key, long long const& value)
+{
+    if (IsKey(key, "XMLOrder")) {
+        ordinal_ = value;
+        return true;
+    }
+    return ASettingValue::SetIntegerAttribute(key, value);
+}
+
+void AOrdinalValue::Decode(ISettingValueDecoder const* decoder)
+{
+    if (decoder == nullptr) {
+        return;
+    }
+    ASettingValue::Decode(decoder);
+    int ordinal = 0;
+    static value_text::FixedKey const kOrdinalKey("ordinal");
+    ordinal_ = decoder->DecodeInteger(kOrdinalKey, ordinal) == kSettingValueCodeDone ? ordinal : 0;
+}
+
+void AOrdinalValue::CopyFrom(ISettingValue const* source)
+{
+    ASettingValue::CopyFrom(source);
+    if (auto const* value = dynamic_cast<AOrdinalValue const*>(source)) {
+        ordinal_ = value->ordinal_;
+    }
+}
+
+}  // namespace com_trv_cups_disc_printer_util_1_0_0

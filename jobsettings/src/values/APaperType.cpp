@@ -1,0 +1,265 @@
+#include "values/APaperType.h"
+
+#include "storage/ISettingValueCoder.h"
+#include <jobsettings/ISettingValueDecoder.h>
+#include <trvutils/ADictionary.h>
+
+#include "values/SettingValueRegistration.h"
+#include "values/ValueText.h"
+
+namespace com_trv_cups_disc_printer_util_1_0_0 {
+
+using value_text::FromUnits;
+using value_text::IsKey;
+using value_text::Lower32;
+using value_text::ToUnitsTruncated;
+
+namespace {
+
+[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<APaperType>("APaperType");
+
+struct MarginKey {
+    char const* coded;
+    double PMRect::*edge;
+};
+
+MarginKey const kMargins[] = {
+    {"data margin-limitation Left-Margin", &PMRect::left},
+    {"data margin-limitation Right-Margin", &PMRect::right},
+    {"data margin-limitation Top-Margin", &PMRect::top},
+    {"data margin-limitation Bottom-Margin", &PMRect::bottom},
+};
+
+}  // namespace
+
+APaperType::~APaperType() = default;
+
+AQVString APaperType::GetClassName() const
+{
+    return AQVString("APaperType");
+}
+
+AQVString APaperType::GetDeviceID() const
+{
+    return deviceID_;
+}
+
+bool APaperType::GetStringAttribute(AQVString const& key, AQVString& out) const
+{
+    struct {
+        char const* key;
+        AQVString const& value;
+    } const texts[] = {{"DeviceID", deviceID_},
+                       {"Category", category_},
+                       {"Vendor", vendor_},
+                       {"DummyMediaName", dummyMediaName_},
+                       {"OriginalMediaName", originalMediaName_}};
+    for (auto const& text : texts) {
+        if (IsKey(key, text.key)) {
+            out = text.value;
+            return true;
+        }
+    }
+    return AOrdinalValue::GetStringAttribute(key, out);
+}
+
+bool APaperType::GetBoolAttribute(AQVString const& key, bool& out) const
+{
+    struct {
+        char const* key;
+        bool value;
+    } const flags[] = {{"IsCustom", isCustom_}, {"AutoDuplex", autoDuplex_}, {"BlackInk", blackInk_}};
+    for (auto const& flag : flags) {
+        if (IsKey(key, flag.key)) {
+            out = flag.value;
+            return true;
+        }
+    }
+    return AOrdinalValue::GetBoolAttribute(key, out);
+}
+
+bool APaperType::GetIntegerAttribute(AQVString const& key, long long& out) const
+{
+    if (IsKey(key, "GlossEnhancer")) {
+        out = glossEnhancer_;
+        return true;
+    }
+    return AOrdinalValue::GetIntegerAttribute(key, out);
+}
+
+bool APaperType::GetRectAttribute(AQVString const& key, PMRect& out) const
+{
+    if (IsKey(key, "MarginLimitaion")) {
+        out = marginLimitation_;
+        return true;
+    }
+    return AOrdinalValue::GetRectAttribute(key, out);
+}
+
+void APaperType::WriteAttributes(ADictionary& attributes) const
+{
+    AOrdinalValue::WriteAttributes(attributes);
+    attributes.SetData(AQVString("Category"), category_);
+    attributes.SetData(AQVString("AutoDuplex"), autoDuplex_);
+    attributes.SetData(AQVString("Vendor"), vendor_);
+    attributes.SetData(AQVString("DeviceID"), deviceID_);
+    attributes.SetData(AQVString("GlossEnhancer"), Lower32(glossEnhancer_));
+    attributes.SetData(AQVString("IsCustom"), isCustom_);
+    attributes.SetData(AQVString("BlackInk"), blackInk_);
+    if (!dummyMediaName_.IsEmpty()) {
+        attributes.SetData(AQVString("DummyMediaName"), dummyMediaName_);
+    }
+    if (!originalMediaName_.IsEmpty()) {
+        attributes.SetData(AQVString("OriginalMediaName"), originalMediaName_);
+    }
+}
+
+void APaperType::Encode(ISettingValueCoder* coder) const
+{
+    if (coder == nullptr) {
+        return;
+    }
+    AOrdinalValue::Encode(coder);
+    coder->EncodeBool(AQVString("data Automatic-Duplex"), autoDuplex_);
+    coder->EncodeBool(AQVString("data Black-Ink"), blackInk_);
+    coder->EncodeString(AQVString("data Paper-Category"), category_);
+    if (!vendor_.IsEmpty()) {
+        coder->EncodeString(AQVString("data Vendor"), vendor_);
+    }
+    if (!deviceID_.IsEmpty()) {
+        coder->EncodeString(AQVString("data ID"), deviceID_);
+    }
+    if (glossEnhancer_ != 0) {
+        coder->EncodeInteger(AQVString("data GlossEnhancer"), Lower32(glossEnhancer_));
+    }
+    for (MarginKey const& margin : kMargins) {
+        double const edge = marginLimitation_.*margin.edge;
+        if (edge != 0.0) {
+            coder->EncodeInteger(AQVString(margin.coded), ToUnitsTruncated(edge));
+        }
+    }
+}
+
+bool APaperType::SetStringAttribute(AQVString const& key, AQVString const& value)
+{
+    struct {
+        char const* key;
+        AQVString* field;
+    } const texts[] = {{"DeviceID", &deviceID_},
+                       {"Category", &category_},
+                       {"Vendor", &vendor_},
+                       {"DummyMediaName", &dummyMediaName_},
+                       {"OriginalMediaName", &originalMediaName_}};
+    for (auto const& text : texts) {
+        if (IsKey(key, text.key)) {
+            *text.field = value;
+            return true;
+        }
+    }
+    return AOrdinalValue::SetStringAttribute(key, value);
+}
+
+bool APaperType::SetBoolAttribute(AQVString const& key, bool const& value)
+{
+    struct {
+        char const* key;
+        bool* field;
+    } const flags[] = {{"IsCustom", &isCustom_}, {"AutoDuplex", &autoDuplex_}, {"BlackInk", &blackInk_}};
+    for (auto const& flag : flags) {
+        if (IsKey(key, flag.key)) {
+            *flag.field = value;
+            return true;
+        }
+    }
+    return AOrdinalValue::SetBoolAttribute(key, value);
+}
+
+bool APaperType::SetIntegerAttribute(AQVString const& key, long long const& value)
+{
+    if (IsKey(key, "GlossEnhancer")) {
+        glossEnhancer_ = value;
+        return true;
+    }
+    return AOrdinalValue::SetIntegerAttribute(key, value);
+}
+
+bool APaperType::SetRectAttribute(AQVString const& key, PMRect const& value)
+{
+    if (IsKey(key, "MarginLimitaion")) {
+        marginLimitation_ = value;
+        return true;
+    }
+    return AOrdinalValue::SetRectAttribute(key, value);
+}
+
+void APaperType::Decode(ISettingValueDecoder const* decoder)
+{
+    if (decoder == nullptr) {
+        return;
+    }
+    AOrdinalValue::Decode(decoder);
+    AQVString name;
+    if (decoder->DecodeString(AQVString("data Media-Name"), name) == kSettingValueCodeDone) {
+        SetUserName(name);
+        SetUserNameDerived(false);
+    }
+    decoder->DecodeBool(AQVString("data Automatic-Duplex"), autoDuplex_);
+    decoder->DecodeBool(AQVString("data Black-Ink"), blackInk_);
+    decoder->DecodeString(AQVString("data Paper-Category"), category_);
+    decoder->DecodeString(AQVString("data Vendor"), vendor_);
+    decoder->DecodeString(AQVString("data ID"), deviceID_);
+    int gloss = 0;
+    glossEnhancer_ = decoder->DecodeInteger(AQVString("data GlossEnhancer"), gloss) == kSettingValueCodeDone ? gloss : 0;
+    for (MarginKey const& margin : kMargins) {
+        int units = 0;
+        if (decoder->DecodeInteger(AQVString(margin.coded), units) != kSettingValueCodeDone) {
+            units = 0;
+        }
+        marginLimitation_.*margin.edge = FromUnits(units);
+    }
+}
+
+void APaperType::CopyFrom(ISettingValue const* source)
+{
+    AOrdinalValue::CopyFrom(source);
+    if (auto const* value = dynamic_cast<APaperType const*>(source); value != nullptr && value != this) {
+        autoDuplex_ = value->autoDuplex_;
+        blackInk_ = value->blackInk_;
+        category_ = value->category_;
+        vendor_ = value->vendor_;
+        marginLimitation_ = value->marginLimitation_;
+        deviceID_ = value->deviceID_;
+        glossEnhancer_ = value->glossEnhancer_;
+        isCustom_ = value->isCustom_;
+        dummyMediaName_ = value->dummyMediaName_;
+        originalMediaName_ = value->originalMediaName_;
+    }
+}
+
+AQVString APaperType::ParseCodeName(AQVString const& text) const
+{
+    return text;
+}
+
+void APaperType::ParseStringRepresentation(AQVString const& text)
+{
+    SetCodeName(text);
+    if (!value_text::Contains(text, "+")) {
+        return;
+    }
+    std::vector<AQVString> const parts = value_text::SplitAtPlus(text);
+    isCustom_ = true;
+    category_ = AQVString("CustomMedia-category");
+    vendor_ = AQVString("custom");
+    if (parts.size() > 1) {
+        deviceID_ = parts[1];
+    }
+    if (parts.size() > 2) {
+        dummyMediaName_ = parts[2];
+    }
+    if (parts.size() > 3) {
+        originalMediaName_ = parts[3];
+    }
+}
+
+}  // namespace com_trv_cups_disc_printer_util_1_0_0
