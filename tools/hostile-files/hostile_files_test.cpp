@@ -50,10 +50,12 @@
 
 namespace {
 
-// Bounds of one run: a hostile input is refused or done within 3 s and
-// 256 MB. A sanitizer build runs several times slower and keeps freed memory
-// in quarantine: there the bounds only tell a bounded run from a hang or a
-// blow-up. Speed itself is for the benchmarks.
+// Bounds of one run: a hostile input is refused or done within 3 s of CPU
+// time and 256 MB. A sanitizer build runs several times slower and keeps
+// freed memory in quarantine: there the bounds only tell a bounded run from
+// a hang or a blow-up. A run that has not ended after ten times its CPU
+// bound in wall time (a shared machine may be busy) hangs. Speed itself is
+// for the benchmarks.
 #ifdef HOSTILE_SANITIZED
 constexpr int kSecondsLimit = 30;
 constexpr long kMegabytesLimit = 1024;
@@ -61,6 +63,7 @@ constexpr long kMegabytesLimit = 1024;
 constexpr int kSecondsLimit = 3;
 constexpr long kMegabytesLimit = 256;
 #endif
+constexpr int kWallSecondsLimit = 10 * kSecondsLimit;
 
 // ---- file makers ------------------------------------------------------------
 
@@ -337,16 +340,18 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
     const pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) return outcome;
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kSecondsLimit)) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kWallSecondsLimit)) {
       kill(pid, SIGKILL);
       wait4(pid, &status, 0, &usage);
       outcome.output = ReadAll(outPath);
-      outcome.seconds = kSecondsLimit;
+      outcome.seconds = kWallSecondsLimit;
       return outcome;  // not finished: a hang
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // CPU time: the rlimit ends a run past its bound with SIGXCPU.
+  outcome.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   outcome.megabytes = usage.ru_maxrss / 1024;
   outcome.output = ReadAll(outPath);
   if (WIFEXITED(status)) {
@@ -411,7 +416,7 @@ int main(int argc, char** argv) {
       outcome = Run(tool->second, args, env, std::string(folder) + "/output");
       if (!row.file.empty()) std::remove(file.c_str());
       if (!outcome.finished && outcome.signal == 0)
-        problem = "did not finish within " + std::to_string(kSecondsLimit) + " s";
+        problem = "did not finish within " + std::to_string(kWallSecondsLimit) + " s";
       else if (!outcome.finished)
         problem = std::string("ended by signal ") + strsignal(outcome.signal);
       else if (outcome.status != row.status)
@@ -423,7 +428,7 @@ int main(int argc, char** argv) {
       else if (outcome.megabytes > kMegabytesLimit)
         problem = "took " + std::to_string(outcome.megabytes) + " MB";
     }
-    std::printf("%s: %s (%.2f s, %ld MB)\n", problem.empty() ? "ok" : "FAIL", row.name, outcome.seconds,
+    std::printf("%s: %s (%.2f s of CPU, %ld MB)\n", problem.empty() ? "ok" : "FAIL", row.name, outcome.seconds,
                 outcome.megabytes);
     if (!problem.empty()) {
       std::string shown = outcome.output.substr(0, 400);

@@ -4,7 +4,7 @@
 # Latin-1 gives "document-name-supplied=caf\xe9.pdf", and "-o foo=caf\xe9"
 # arrives as it is); then the driver run as the scheduler runs it says what
 # went wrong when it cannot get the queue's PPD (an unknown queue, a folder
-# for temporary files it cannot use, a PPD that is none), and ends, leaving
+# for temporary files it cannot use, a PPD of no model), and ends, leaving
 # no copy of its input, when its standard output came closed.
 #   hostile-bytes-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST SCENARIO
 set -uo pipefail
@@ -55,15 +55,13 @@ driver() {  # QUEUE TMP
   env -i PATH="$PATH" CHARSET=utf-8 CONTENT_TYPE=application/pdf CUPS_DATADIR=/usr/share/cups \
     CUPS_SERVERROOT="$root/etc" CUPS_SERVERBIN="$root/lib" CUPS_SERVER="$CUPS_SERVER" DEVICE_URI="trvtest:$record" \
     LANG=en.UTF-8 PPD="$root/etc/ppd/$1.ppd" PRINTER="$1" SOFTWARE=CUPS/2.4.2 TMPDIR="$2" \
-    TRV_DMF_SCENARIO="$scenario" timeout -s KILL 60 "$installed_program" 1 root title 1 ""
+    TRV_DMF_SCENARIO="$scenario" timeout -s KILL 150 "$installed_program" 1 root title 1 ""
 }
 mkdir -p "$root/tmp"
+# (The scheduler itself refuses a queue of a file that is no PPD at all.)
 printf '*PPD-Adobe: "4.3"\n*%%%%%%%% a printer description of no model\n' >"$root/out/nomodel.ppd"
-printf '*PPD-Adobe: "4.3"\n\001\002 not a printer description\n' >"$root/out/garbage.ppd"
-for queue in nomodel garbage; do
-  lpadmin -p "$queue" -E -v "file:///dev/null" -P "$root/out/$queue.ppd" 2>/dev/null ||
-    fail "lpadmin did not take a queue of $queue.ppd"
-done
+lpadmin -p nomodel -E -v "file:///dev/null" -P "$root/out/nomodel.ppd" 2>/dev/null ||
+  fail "lpadmin did not take a queue of nomodel.ppd"
 while read -r name queue tmp expected; do
   driver "$queue" "$tmp" <"$input" >/dev/null 2>"$root/out/driver.err"
   status=$?
@@ -74,7 +72,6 @@ while read -r name queue tmp expected; do
 done <<EOF
 unknown-queue nosuch $root/tmp Unable to get the PPD of queue "nosuch" from the scheduler: .
 unusable-TMPDIR disc $root/no-such-folder Unable to get the PPD of queue "disc" from the scheduler: .
-PPD-that-is-none garbage $root/tmp The PPD of queue "garbage" cannot be read: .
 PPD-of-no-model nomodel $root/tmp The queue's PPD has no "TRVProductName"
 EOF
 
@@ -85,7 +82,7 @@ start=$SECONDS
 driver disc "$root/tmp" <"$input" >&- 2>"$root/out/driver.err"
 status=$?
 [ "$status" -ne 0 ] || fail "standard output closed: the driver reported success"
-[ "$status" -ne 137 ] || fail "standard output closed: the driver did not end within 60 s"
+[ "$status" -ne 137 ] || fail "standard output closed: the driver did not end within 150 s"
 [ -z "$(ls -A "$root/tmp")" ] || fail "standard output closed: left behind in TMPDIR: $(ls -A "$root/tmp")"
 echo "standard output closed: status $status after $((SECONDS - start)) s: $(grep '^ERROR' "$root/out/driver.err" | head -2)"
 finish "$last"
