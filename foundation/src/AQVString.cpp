@@ -28,6 +28,22 @@ CFMutableStringRef CreateEmptyMutable()
     return CheckCreated(CFStringCreateMutable(nullptr, 0));
 }
 
+// Text handed in as UTF-8 comes from outside (job options, PPD values, file
+// names) and may be in Latin-1 instead, as CUPS passes it on: bytes that are
+// no UTF-8 read as Latin-1, where every byte is a character. Bytes that are
+// no text in any other encoding are refused.
+CFStringRef CreateFromCString(char const* text, unsigned int encoding, bool noCopy)
+{
+    CFStringEncoding const given = MapDefaultEncoding(encoding);
+    CFStringRef created = noCopy ? CFStringCreateWithCStringNoCopy(nullptr, text, given, kCFAllocatorNull)
+                                 : CFStringCreateWithCString(nullptr, text, given);
+    if (created == nullptr && given == kCFStringEncodingUTF8)
+        created = CFStringCreateWithCString(nullptr, text, kCFStringEncodingISOLatin1);
+    if (created == nullptr)
+        throw AQVBadParameterException("The bytes are no text in the given encoding");
+    return created;
+}
+
 }  // namespace
 
 // --- construction ---------------------------------------------------------
@@ -98,21 +114,20 @@ AQVString::AQVString(unsigned short unit) : AQVString()
 AQVString::AQVString(char const* text, unsigned int encoding, __QVStringImmutable const*) : AQVString()
 {
     if (text != nullptr)
-        Adopt(CFStringCreateWithCString(nullptr, text, encoding), false);
+        Adopt(CreateFromCString(text, encoding, false), false);
 }
 
 AQVString::AQVString(char const* text, unsigned int encoding, __QVStringImmutableNoCopy const*) : AQVString()
 {
     if (text != nullptr)
-        Adopt(CFStringCreateWithCStringNoCopy(nullptr, text, encoding, kCFAllocatorNull), false);
+        Adopt(CreateFromCString(text, encoding, true), false);
 }
 
 AQVString::AQVString(char const* text, unsigned int encoding, __QVStringMutable*) : AQVString()
 {
     if (text != nullptr) {
-        CFMutableStringRef created = CreateEmptyMutable();
-        Adopt(created, true);
-        CFStringAppendCString(created, text, MapDefaultEncoding(encoding));
+        ACFRef<CFStringRef> read(CreateFromCString(text, encoding, false));
+        Adopt(CFStringCreateMutableCopy(nullptr, 0, read.Get()), true);
     }
 }
 

@@ -74,12 +74,20 @@ TEST(AQVString, ConstructionFromEachSource)
         {"data not UTF-8", AQVString(badData.Get()), ""},
         {"substring", AQVString(AQVString("abcdef"), 2, 100), "cdef"},
         {"CF constant", AQVString(CFSTR("const")), "const"},
+        // Text that is no UTF-8 reads as Latin-1, in every category.
+        {"not UTF-8", AQVString("caf\xE9=\xFF"), "caf\xC3\xA9=\xC3\xBF"},
+        {"not UTF-8, no copy", AQVString("\xC3(", kCFStringEncodingUTF8, tu::kQVStringCategoryImmutableNoCopy),
+         "\xC3\x83("},
+        {"not UTF-8, mutable", AQVString("\xE9t\xE9", 0xFFFFFFFFu, tu::kQVStringCategoryMutable),
+         "\xC3\xA9t\xC3\xA9"},
     };
     for (Case const& c : cases)
         EXPECT_EQ(Text(c.string), c.expected) << c.name;
 
     EXPECT_THROW(AQVString(AQVString("abc"), 4, 0), tu::AQVBadParameterException);
-    EXPECT_THROW(AQVString("\xFF\xFE"), std::bad_alloc);  // not UTF-8: Core Foundation makes nothing
+    EXPECT_THROW(AQVString("caf\xE9", kCFStringEncodingASCII), tu::AQVBadParameterException);
+    EXPECT_THROW(AQVString("\xFF", kCFStringEncodingASCII, tu::kQVStringCategoryMutable),
+                 tu::AQVBadParameterException);
 }
 
 TEST(AQVString, CopyNeverChangesWhenTheOriginalDoes)

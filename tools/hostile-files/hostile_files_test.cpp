@@ -1,16 +1,21 @@
 // Crafted hostile files through the real tools: each row makes a file, runs
 // a tool on it under a time limit and a memory limit, and expects the exit
-// status and a fragment of what the tool printed. A crash, a hang or a run
-// that takes gigabytes fails the row.
+// status and a fragment of what the tool printed. A crash, a hang, a run
+// that takes more than its bounds or a message of "bad_alloc" fails the row.
 //
 //   hostile_files_test TOOL=PATH...
 //
 // names the program of each tool the rows use (trv-plist=..., trv-attr=...,
-// trv-jobsettings=..., trv-pcl=...), and for the cache-file rows the folder of crafted
-// cache files (crafted-caches=...) and the description folder they are
-// loaded against (cache-db=...).
+// trv-jobsettings=..., trv-pcl=..., trv-options=..., trv-raster=...,
+// trv-devicestate=..., Platterline=...), for the cache-file rows the folder
+// of crafted cache files (crafted-caches=...) and the description folder
+// they are loaded against (cache-db=...), and the folder of the crafted files
+// kept as files (hostile-data=..., "{data}" in a row's environment).
 // A row is a tool, its arguments ("{}" stands for the crafted file), the
-// file's name and maker, the exit status and the fragment.
+// file's name and maker, the exit status and the fragment (see HostileRows.h);
+// each *_rows.cpp source adds a table of rows.
+#include "HostileRows.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -45,20 +50,22 @@
 
 namespace {
 
-// Bounds of one run. Generous next to what a row needs (well under a
-// second, a few MB of its own): they tell a bounded run from a hang or a
-// blow-up, also in a sanitizer build. Speed itself is for the benchmarks.
+// Bounds of one run: a hostile input is refused or done within 3 s of CPU
+// time and 256 MB. A sanitizer build runs several times slower and keeps
+// freed memory in quarantine: there the bounds only tell a bounded run from
+// a hang or a blow-up. A run that has not ended after ten times its CPU
+// bound in wall time (a shared machine may be busy) hangs. Speed itself is
+// for the benchmarks.
+#ifdef HOSTILE_SANITIZED
 constexpr int kSecondsLimit = 30;
 constexpr long kMegabytesLimit = 1024;
+#else
+constexpr int kSecondsLimit = 3;
+constexpr long kMegabytesLimit = 256;
+#endif
+constexpr int kWallSecondsLimit = 10 * kSecondsLimit;
 
 // ---- file makers ------------------------------------------------------------
-
-std::string Repeat(const std::string& s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t k = 0; k < n; ++k) out += s;
-  return out;
-}
 
 // A binary property list ("bplist00") of objects given by their bytes;
 // references and offsets take 4 bytes.
@@ -198,25 +205,15 @@ std::string CraftedCache(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A printer stream of a few KB whose page is a picture of a TB: a skip of
-// 1048000 rows, then one row of 1 MiB in method-2 runs.
+// A printer stream of about a KB whose page is a picture of 4 GB: a skip of
+// 65000 rows, then one row of 64 KiB in method-2 runs.
 std::string TallPage() {
-  return "\x1b*b1048000Y\x1b*b2m16384W" + Repeat(std::string("\x81\x00", 2), 8192);
+  return "\x1b*b65000Y\x1b*b2m1024W" + Repeat(std::string("\x81\x00", 2), 512);
 }
 
 // ---- rows -------------------------------------------------------------------
 
-struct Row {
-  const char* name;
-  const char* tool;
-  std::vector<std::string> args;  // "{}" is the crafted file
-  std::string file;  // below the run's folder
-  std::function<std::string()> make;
-  int status;            // the exit status expected
-  const char* fragment;  // expected in the output or the messages
-};
-
-std::vector<Row> Rows() {
+std::vector<Row> FileRows() {
   auto plist = [](const char* name, const char* file, std::function<std::string()> make, const char* fragment,
                   std::vector<std::string> args = {"{}"}) {
     return Row{name, "trv-plist", std::move(args), file, std::move(make), 1, fragment};
@@ -278,10 +275,12 @@ std::vector<Row> Rows() {
       cache("cache file with a dependency on a missing setting", "missing-dependency.jtz",
             "a setting that the file does not hold"),
       cache("cache file that is no property list", "not-a-property-list.jtz", "is not a property list"),
-      Row{"printer stream drawn as a page of 2^40 bytes", "trv-pcl", {"--png", "/dev/null/page", "{}"}, "tall.prn",
-          TallPage, 1, "more than 4294967296"},
+      Row{"printer stream drawn as a page of 4 GB", "trv-pcl", {"--png", "/dev/null/page", "{}"}, "tall.prn",
+          TallPage, 1, "more than 134217728"},
   };
 }
+
+const RowTable fileRows(FileRows);
 
 // ---- running ----------------------------------------------------------------
 
@@ -299,7 +298,8 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& outPath) {
+Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& outPath) {
   Outcome outcome;
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
@@ -323,6 +323,10 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
 #endif
     const rlimit cpu{kSecondsLimit, kSecondsLimit + 1};
     setrlimit(RLIMIT_CPU, &cpu);
+    for (const std::string& e : env) {
+      const size_t equals = e.find('=');
+      if (equals != std::string::npos) setenv(e.substr(0, equals).c_str(), e.c_str() + equals + 1, 1);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -336,16 +340,18 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
     const pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) return outcome;
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kSecondsLimit)) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kWallSecondsLimit)) {
       kill(pid, SIGKILL);
       wait4(pid, &status, 0, &usage);
       outcome.output = ReadAll(outPath);
-      outcome.seconds = kSecondsLimit;
+      outcome.seconds = kWallSecondsLimit;
       return outcome;  // not finished: a hang
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // CPU time: the rlimit ends a run past its bound with SIGXCPU.
+  outcome.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   outcome.megabytes = usage.ru_maxrss / 1024;
   outcome.output = ReadAll(outPath);
   if (WIFEXITED(status)) {
@@ -387,7 +393,7 @@ int main(int argc, char** argv) {
     }
   }
   int passed = 0, failed = 0;
-  for (const Row& row : Rows()) {
+  for (const Row& row : RowTable::All()) {
     std::string problem;
     Outcome outcome;
     const std::string file = std::string(folder) + "/" + row.file;
@@ -395,27 +401,34 @@ int main(int argc, char** argv) {
     if (tool == tools.end()) {
       problem = std::string("no program given for ") + row.tool;
     } else {
-      {
+      if (!row.file.empty()) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         const std::string bytes = row.make();
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       }
-      std::vector<std::string> args;
+      std::vector<std::string> args, env;
       for (const std::string& a : row.args) args.push_back(a == "{}" ? file : a);
-      outcome = Run(tool->second, args, std::string(folder) + "/output");
-      std::remove(file.c_str());
+      for (std::string e : row.env) {
+        if (const size_t at = e.find("{}"); at != std::string::npos) e.replace(at, 2, file);
+        if (const size_t at = e.find("{data}"); at != std::string::npos) e.replace(at, 6, tools["hostile-data"]);
+        env.push_back(e);
+      }
+      outcome = Run(tool->second, args, env, std::string(folder) + "/output");
+      if (!row.file.empty()) std::remove(file.c_str());
       if (!outcome.finished && outcome.signal == 0)
-        problem = "did not finish within " + std::to_string(kSecondsLimit) + " s";
+        problem = "did not finish within " + std::to_string(kWallSecondsLimit) + " s";
       else if (!outcome.finished)
         problem = std::string("ended by signal ") + strsignal(outcome.signal);
       else if (outcome.status != row.status)
         problem = "exit status " + std::to_string(outcome.status) + " instead of " + std::to_string(row.status);
       else if (outcome.output.find(row.fragment) == std::string::npos)
         problem = std::string("no \"") + row.fragment + "\" in what it printed";
+      else if (outcome.output.find("bad_alloc") != std::string::npos)
+        problem = "\"bad_alloc\" in what it printed";
       else if (outcome.megabytes > kMegabytesLimit)
         problem = "took " + std::to_string(outcome.megabytes) + " MB";
     }
-    std::printf("%s: %s (%.2f s, %ld MB)\n", problem.empty() ? "ok" : "FAIL", row.name, outcome.seconds,
+    std::printf("%s: %s (%.2f s of CPU, %ld MB)\n", problem.empty() ? "ok" : "FAIL", row.name, outcome.seconds,
                 outcome.megabytes);
     if (!problem.empty()) {
       std::string shown = outcome.output.substr(0, 400);

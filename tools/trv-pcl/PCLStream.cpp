@@ -338,7 +338,7 @@ private:
 
 std::uint64_t PCLWorkLimit(std::size_t streamLength)
 {
-    return std::max<std::uint64_t>(std::uint64_t{1} << 32, std::uint64_t{16384} * streamLength);
+    return std::max<std::uint64_t>(std::uint64_t{128} << 20, std::uint64_t{8192} * streamLength);
 }
 
 bool ReadPCLStream(std::uint8_t const* data, std::size_t length, IPCLStreamVisitor& visitor, std::string& error,

@@ -9,12 +9,14 @@
 // back to blank (0, and white 0xFF for method 10) at a page's start and
 // end, after a skip and at a printer reset.
 //
-// Bounds: rows of at most 1 MiB per plane, 16 planes, pages of at most
-// 2^20 rows, job-language lines of at most 64 KiB, numbers up to 10^12.
-// A few bytes can stand for a long row (an unchanged row, a long run), so
-// the decoded rows together may hold at most PCLWorkLimit bytes: 16384
-// per byte of the stream (an unchanged row of a 1200 dpi disc takes some
-// 4400), and at least 4 GiB.
+// Bounds, by what a disc printer's page holds: rows of at most 64 KiB per
+// plane (a 120 mm disc at 2400 dpi in RGB takes 34 KB), 16 planes, pages of
+// at most 2^16 rows, job-language lines of at most 64 KiB, numbers up to
+// 10^12. A few bytes can stand for a long row (an unchanged row, a long
+// run), so the decoded rows together may hold at most PCLWorkLimit bytes:
+// 8192 per byte of the stream (an unchanged row of a 1200 dpi disc takes
+// some 4400), and at least 128 MiB (a page of a disc at 1200 dpi in RGB
+// holds 93 MB).
 #ifndef TRV_PCL_PCLSTREAM_H
 #define TRV_PCL_PCLSTREAM_H
 
@@ -40,9 +42,9 @@ public:
     virtual void PageEnd(std::size_t page, std::size_t rows) {}
 };
 
-constexpr std::size_t kPCLMaxRowBytes = std::size_t{1} << 20;
+constexpr std::size_t kPCLMaxRowBytes = std::size_t{1} << 16;
 constexpr std::size_t kPCLMaxPlanes = 16;
-constexpr std::size_t kPCLMaxPageRows = std::size_t{1} << 20;
+constexpr std::size_t kPCLMaxPageRows = std::size_t{1} << 16;
 
 std::uint64_t PCLWorkLimit(std::size_t streamLength);
 

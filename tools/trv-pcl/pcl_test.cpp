@@ -148,7 +148,14 @@ TEST(PCLStream, MalformedStreamsGiveTheLinesBeforeAndOneErrorWithTheOffset)
              return planes;
          }() + "0W",
          "more than 16 planes"},
-        {"a page too tall", S("\x1b*r1A\x1b*b1048576Y\x1b*b0W"), "page taller than 1048576 rows"},
+        {"a page too tall", S("\x1b*r1A\x1b*b65536Y\x1b*b0W"), "page taller than 65536 rows"},
+        {"a row wider than 64 KiB", S("\x1b*b2m1026W") + [] {
+             std::string runs;
+             for (int i = 0; i < 513; ++i)
+                 runs += S("\x81\x00");
+             return runs;
+         }(),
+         "row 0 plane 0: "},
         {"negative skip", S("\x1b*b-1Y"), "negative skip at offset 6"},
         {"job-language line without end", "\x1b%-12345X" + std::string(70000, '@'), "longer than 65536 bytes"},
     };
@@ -174,15 +181,15 @@ TEST(PCLStream, MalformedStreamsGiveTheLinesBeforeAndOneErrorWithTheOffset)
     EXPECT_EQ(error, "rows of more than 80 bytes in a stream of 40 bytes at offset 40");
     EXPECT_TRUE(ReadPCLStream(unchanged.data(), unchanged.size(), listing, error, 88));
 
-    // A skip of 1048000 rows, then one row of 1 MiB in method-2 runs.
+    // A skip of 65000 rows, then one row of 64 KiB in method-2 runs.
     Bytes tall;
-    Append(tall, S("\x1b*b1048000Y\x1b*b2m16384W"));
-    for (int i = 0; i < 8192; ++i)
+    Append(tall, S("\x1b*b65000Y\x1b*b2m1024W"));
+    for (int i = 0; i < 512; ++i)
         Append(tall, S("\x81\x00"));
     testsupport::TempFolder folder;
     EXPECT_FALSE(WritePCLPictures(tall.data(), tall.size(), folder / "tall", error));
-    EXPECT_EQ(error, "pictures of " + std::to_string(1048001ULL << 20) + " bytes for a stream of " +
-                         std::to_string(tall.size()) + " bytes: more than 4294967296");
+    EXPECT_EQ(error, "pictures of " + std::to_string(65001ULL << 16) + " bytes for a stream of " +
+                         std::to_string(tall.size()) + " bytes: more than 134217728");
 
     // The commands before the fault are listed.
     EXPECT_FALSE(List(S("\x1b" "E\x1b*b9m5W\x01"), out, error));

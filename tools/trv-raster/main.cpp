@@ -29,7 +29,9 @@
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
@@ -78,6 +80,17 @@ const char* SourceName(ARasterBandDiskClipper::DiameterSource source)
     return "the page header";
 }
 
+// An enumerated header field as the stream holds it: loading a number the
+// enumeration does not name as the enumeration is undefined.
+template <class Enum>
+unsigned Raw(const Enum& field)
+{
+    static_assert(sizeof(Enum) == sizeof(std::uint32_t));
+    std::uint32_t value = 0;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
+
 void PrintPage(const ARasterPage& page)
 {
     const cups_page_header2_t& h = page.GetHeader();
@@ -85,8 +98,7 @@ void PrintPage(const ARasterPage& page)
     std::printf("  header: cupsWidth %u cupsHeight %u cupsBitsPerColor %u cupsBitsPerPixel %u cupsBytesPerLine %u\n",
                 h.cupsWidth, h.cupsHeight, h.cupsBitsPerColor, h.cupsBitsPerPixel, h.cupsBytesPerLine);
     std::printf("  header: cupsColorOrder %u cupsColorSpace %u Duplex %u Tumble %u HWResolution %ux%u\n",
-                static_cast<unsigned>(h.cupsColorOrder), static_cast<unsigned>(h.cupsColorSpace),
-                static_cast<unsigned>(h.Duplex), static_cast<unsigned>(h.Tumble), h.HWResolution[0],
+                Raw(h.cupsColorOrder), Raw(h.cupsColorSpace), Raw(h.Duplex), Raw(h.Tumble), h.HWResolution[0],
                 h.HWResolution[1]);
     std::printf("  header: cupsInteger[1] %u cupsInteger[2] %u cupsString[3] \"%.*s\"\n", h.cupsInteger[1],
                 h.cupsInteger[2], static_cast<int>(sizeof h.cupsString[3]), h.cupsString[3]);

@@ -16,7 +16,12 @@ unsigned long long ConvertToNumber(AQVString const& text, unsigned long long pos
                                    int base)
 {
     AQVString digits = text.GetSubString(position, count);
-    char const* bytes = digits.GetCString(AQVString::GetDefaultEncoding());
+    char const* bytes = nullptr;
+    try {
+        bytes = digits.GetCString(AQVString::GetDefaultEncoding());
+    } catch (trvutils::AQVException const&) {
+        // Half of a character the count of characters cut in two.
+    }
     if (bytes == nullptr)
         throw AQVBadParameterException("The device state holds a character without a UTF-8 form");
     if (base != 0 && (base < 2 || base > 36))

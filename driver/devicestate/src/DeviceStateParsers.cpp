@@ -5,6 +5,8 @@
 #include <trvutils/AArray.h>
 #include <trvutils/AQVException.h>
 
+#include <string>
+
 using trvutils::AArray;
 using trvutils::ADictionary;
 using trvutils::AQVBadParameterException;
@@ -92,7 +94,15 @@ ADeviceStateLoopParser::ADeviceStateLoopParser(std::shared_ptr<ADeviceStateParse
 void ADeviceStateLoopParser::ReadCount(ADictionary const& result, AQVString const& countKey)
 {
     std::int32_t count = 0;
-    result.GetData(countKey, &count);
+    char const* key = countKey.GetUTF8String();
+    std::string const named = std::string("ADeviceStateLoopParser::ReadCount(), the count \"") + (key ? key : "");
+    try {
+        result.GetData(countKey, &count);
+    } catch (trvutils::AQVNotFoundException const&) {
+        throw trvutils::AQVNotFoundException((named + "\" was not read before its records").c_str());
+    } catch (AQVBadParameterException const&) {
+        throw AQVBadParameterException((named + "\" is not a number").c_str());
+    }
     count_ = count;
 }
 

@@ -193,6 +193,21 @@ TEST(DeviceStateFamilies, FamilyDifferences)
     EXPECT_FALSE(Bool(qelta, "in-reserve-mode"));
 }
 
+// A character outside the 16-bit range is two units: a field that takes one
+// of them is refused by name, never with an empty message.
+TEST(DeviceStateFamilies, CharacterCutInTwoIsNamed)
+{
+    for (char const* status :
+         {";S:\xF0\x9F\x98\x80", ";S:0\xF0\x9F\x98\x80", ";S:0000000000\xF0\x9F\x98\x80" "000000000000"}) {
+        ADictionary result;
+        std::string const message = ParseFamily("AQeltaDeviceStateParserFactory", status, result);
+        EXPECT_FALSE(message.empty()) << status;
+    }
+    ADictionary result;
+    EXPECT_EQ(ParseFamily("AQeltaDeviceStateParserFactory", ";S:0\xF0\x9F\x98\x80", result),
+              "The device state holds a character without a UTF-8 form");
+}
+
 TEST(DeviceStateFamilies, RegistryAndFactories)
 {
     EXPECT_EQ(IDeviceStateParserFactory::GetRegisteredNames().size(), 28u);

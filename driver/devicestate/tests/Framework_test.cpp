@@ -238,9 +238,20 @@ TEST(DeviceStateFramework, LoopParserCounts)
             EXPECT_EQ(Records(result, "list").size(), c.records);
         }
     }
-    ADictionary absent;
+    // Refusals name what is wrong.
+    ADictionary absent, notANumber;
+    notANumber.SetData(AQVString("n"), AQVString("three"));
     AQVString text("123");
-    EXPECT_THROW(loop.Parse(text, absent), AQVNotFoundException);
+    for (auto [result, what] : {std::pair{&absent, "the count \"n\" was not read before its records"},
+                                std::pair{&notANumber, "the count \"n\" is not a number"}}) {
+        try {
+            loop.Parse(text, *result);
+            ADD_FAILURE() << what;
+        } catch (trvutils::AQVException const& e) {
+            EXPECT_NE(std::string(e.what()).find(what), std::string::npos) << e.what();
+            EXPECT_EQ(result == &absent, dynamic_cast<AQVNotFoundException const*>(&e) != nullptr);
+        }
+    }
 
     ADictionary tooMany;
     tooMany.SetData(AQVString("n"), 5);

@@ -20,12 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string text(reinterpret_cast<char const*>(data), size);
     if (text.find('\0') != std::string::npos)
         return 0;
-    AQVString input;
-    try {
-        input = AQVString(text.c_str());
-    } catch (...) {
-        return 0;  // not UTF-8: a filter decodes its arguments first
-    }
+    // Bytes that are no UTF-8 read as Latin-1, as a filter reads its arguments.
+    AQVString const input(text.c_str());
     ACupsOptions first(input);
     if (CFMutableDictionaryRef dictionary = first.GetJobDictionary())
         CFRelease(dictionary);

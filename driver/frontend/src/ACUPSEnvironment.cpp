@@ -14,6 +14,7 @@
 
 using trvutils::AQVBadParameterException;
 using trvutils::AQVException;
+using trvutils::AQVNotFoundException;
 using trvutils::AQVNotReadyException;
 using trvutils::AQVString;
 
@@ -216,12 +217,23 @@ ppd_file_t* ACUPSEnvironment::GetPPD()
 {
     if (ppd_)
         return ppd_.get();
-    char const* file = cupsGetPPD(queueName_.GetUTF8String());
-    if (file == nullptr)
-        return nullptr;
+    std::string const queue = queueName_.GetUTF8String();
+    char const* file = cupsGetPPD(queue.c_str());
+    if (file == nullptr) {
+        std::string const message = "Unable to get the PPD of queue \"" + queue + "\" from the scheduler: " +
+                                    cupsLastErrorString();
+        throw AQVNotFoundException(message.c_str());
+    }
     std::string path(file);
     ppd_.reset(ppdOpenFile(path.c_str()));
     ::unlink(path.c_str());
+    if (!ppd_) {
+        int line = 0;
+        ppd_status_t const status = ppdLastError(&line);
+        std::string const message = "The PPD of queue \"" + queue + "\" cannot be read: " + ppdErrorString(status) +
+                                    " on line " + std::to_string(line);
+        throw AQVNotFoundException(message.c_str());
+    }
     return ppd_.get();
 }
 

@@ -19,8 +19,12 @@
 #include <PrintCore/PrintCore.h>
 #include <cups/ppd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
 #include <vector>
 
 using trvutils::AQVString;
@@ -101,10 +105,17 @@ ppd_file_s* AAutoSetupToolMode::OpenPrinterPPD() const
 
 int AAutoSetupToolMode::Run()
 {
+    // Every refusal says why on standard error, as the driver interface does.
+    auto refuse = [this](std::string const& why) {
+        std::fprintf(stderr, "ERROR: [%s] %s\n", GetExecutableName().c_str(), why.c_str());
+        std::fflush(stderr);
+        return 1;
+    };
     try {
-        ppd_ = PPDGeneration::OpenPPDFile(ppdPath_.c_str());
+        std::string why;
+        ppd_ = PPDGeneration::OpenPPDFile(ppdPath_.c_str(), &why);
         if (ppd_ == nullptr)
-            return 1;
+            return refuse("Unable to open PPD file \"" + ppdPath_ + "\": " + why);
         std::string const cupsVersion = GetPPDAttribute("cupsVersion");
         ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
         environment.SetSoftware(AQVString(("CUPS/" + cupsVersion).c_str()));
@@ -112,7 +123,7 @@ int AAutoSetupToolMode::Run()
 
         std::string const model = GetPPDAttribute("TRVProductName");
         if (model.empty())
-            return 1;
+            return refuse("The PPD \"" + ppdPath_ + "\" names no model (TRVProductName)");
         IAttributeMgr* database = GetAttributeMgr(0);
         ASharedObjectPtr<PPDGeneration::IPPDPrinterInfo> info(
             PPDGeneration::IPPDPrinterInfo::Create(AQVString(model.c_str()), database,
@@ -124,12 +135,14 @@ int AAutoSetupToolMode::Run()
         ASharedObjectPtr<PPDGeneration::IPPDJobSettingsInfo> settings;
         if (jobSettings && jobSettings->Load(url))
             settings.Reset(PPDGeneration::IPPDJobSettingsInfo::Create(jobSettings.Get()), false);
-        if (!info || !settings)
-            return 1;
+        if (!info)
+            return refuse("Cannot create IPPDPrinterInfo for " + model);
+        if (!settings)
+            return refuse("Cannot load the job settings of " + model);
         ASharedObjectPtr<PPDGeneration::IPPDGenerator> generator(
             PPDGeneration::IPPDGenerator::Create(info.Get(), settings.Get()), false);
         if (!generator || !generator->Generate())
-            return 1;
+            return refuse("Cannot generate the PPD of " + model);
         std::string const language = GetPPDAttribute("LanguageVersion");
         if (!language.empty())
             generator->SetLanguage(PPDGeneration::LanguageToLocaleIdentifier(AQVString(language.c_str())));
@@ -142,7 +155,7 @@ int AAutoSetupToolMode::Run()
         }
         PPDGeneration::IPPD* document = generator->GetPPD();
         if (document == nullptr)
-            return 1;
+            return refuse("Cannot generate the PPD of " + model);
         std::vector<AQVString> updaters;
         info->GetUpdaters(updaters);
         if (!updaters.empty()) {
@@ -161,14 +174,16 @@ int AAutoSetupToolMode::Run()
             if (installed != nullptr)
                 ppdClose(installed);
             if (!updated)
-                return 1;
+                return refuse("The PPD updaters of " + model + " did not adapt the PPD to the printer");
         }
         std::string const text = UTF8Text(document->ToString());
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-            return 1;
+            return refuse(std::string("Cannot write the PPD: ") + std::strerror(errno));
         return 0;
+    } catch (std::exception const& error) {
+        return refuse(error.what());
     } catch (...) {
-        return 1;
+        return refuse("Cannot set up the printer");
     }
 }
 

@@ -11,7 +11,9 @@ trap 'rm -rf "$stage"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-DESTDIR=$stage cmake --install "$build" --component platterline-driver >/dev/null || { echo "FAIL: install"; exit 1; }
+# Under a umask that takes nothing away, the folders made are still 0755.
+(umask 000 && DESTDIR=$stage cmake --install "$build" --component platterline-driver >/dev/null) ||
+  { echo "FAIL: install"; exit 1; }
 program=$bundle/Contents/MacOS/Platterline
 [ -x "$stage$program" ] || fail "no program at $program"
 [ "$(stat -c %a "$stage$program")" = 755 ] || fail "the program's mode is $(stat -c %a "$stage$program")"
@@ -22,6 +24,8 @@ done
 # No file a scheduler's user could change: nothing writable by group or others.
 writable=$(find "$stage" -perm /022 ! -type l | head -3)
 [ -z "$writable" ] || fail "writable by others: $writable"
+folders=$(find "$stage" -mindepth 1 -type d ! -perm 755 | head -3)
+[ -z "$folders" ] || fail "folders not 0755: $folders"
 # A link that names another program is not ours to remove.
 ln -sfn /usr/bin/true "$stage$serverbin/filter/Platterline"
 

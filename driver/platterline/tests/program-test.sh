@@ -45,13 +45,17 @@ grep -qx 'ERROR: \[Platterline\] Cannot create IPPDPrinterInfo for No_Such_Model
 gzip -c "$work/ppd" >"$work/queue.ppd.gz"
 env -u SOFTWARE "$program" file:///dev/null "$work/queue.ppd.gz" >"$work/auto" 2>/dev/null || fail "auto-setup exited non-zero"
 cmp -s "$work/ppd" "$work/auto" || fail "auto-setup differs from cat: $(diff "$work/ppd" "$work/auto" | head -5)"
-"$program" file:///dev/null "$work/missing.ppd" >"$work/out" 2>/dev/null
+"$program" file:///dev/null "$work/missing.ppd" >"$work/out" 2>"$work/err"
 [ $? -eq 1 ] || fail "auto-setup of a missing PPD did not exit 1"
 [ -s "$work/out" ] && fail "auto-setup of a missing PPD wrote output"
+grep -qx "ERROR: \[Platterline\] Unable to open PPD file \"$work/missing.ppd\": Unable to open PPD file on line 0" \
+  "$work/err" || fail "auto-setup of a missing PPD: $(cat "$work/err")"
 printf '*PPD-Adobe: "4.3"\n*TRVProductName: "No_Such_Model"\n' >"$work/unknown.ppd"
-"$program" file:///dev/null "$work/unknown.ppd" >"$work/out" 2>/dev/null
+"$program" file:///dev/null "$work/unknown.ppd" >"$work/out" 2>"$work/err"
 [ $? -eq 1 ] || fail "auto-setup of an unknown model did not exit 1"
 [ -s "$work/out" ] && fail "auto-setup of an unknown model wrote output"
+grep -qx 'ERROR: \[Platterline\] Cannot create IPPDPrinterInfo for No_Such_Model' "$work/err" ||
+  fail "auto-setup of an unknown model: $(cat "$work/err")"
 
 # kextGen stores the personalities (the shipped model has none) and keeps
 # the file's other keys; a file that is not a property list gives 1 and

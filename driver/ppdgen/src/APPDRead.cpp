@@ -418,12 +418,10 @@ IPPD* IPPD::Create(ppd_file_s* ppd)
 IPPD* IPPD::Create(AQVString const& path)
 {
     char const* file = path.GetUTF8String();
-    ppd_file_t* ppd = OpenPPDFile(file);
+    std::string why;
+    ppd_file_t* ppd = OpenPPDFile(file, &why);
     if (ppd == nullptr) {
-        int line = 0;
-        ppd_status_t status = ppdLastError(&line);
-        ReportPPDProblem(std::string("Unable to open PPD file \"") + (file ? file : "") + "\": " +
-                         ppdErrorString(status) + " on line " + std::to_string(line) + "\n");
+        ReportPPDProblem(std::string("Unable to open PPD file \"") + (file ? file : "") + "\": " + why + "\n");
         return nullptr;
     }
     IPPD* document = Create(ppd);

@@ -10,6 +10,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdint>
+#include <string>
+
 namespace PPDGeneration {
 
 ppd_file_s* OpenPPDAllLanguages(char const* path)
@@ -17,12 +20,30 @@ ppd_file_s* OpenPPDAllLanguages(char const* path)
     return _ppdOpenFile(path, kPPDLocalizationAll);
 }
 
-ppd_file_s* OpenPPDFileWith(char const* path, PPDOpener firstOpen)
+namespace {
+
+// libcups' reason for the last PPD it refused.
+std::string LibcupsReason()
 {
-    if (path == nullptr)
+    int line = 0;
+    ppd_status_t const status = ppdLastError(&line);
+    return std::string(ppdErrorString(status)) + " on line " + std::to_string(line);
+}
+
+}  // namespace
+
+ppd_file_s* OpenPPDFileWith(char const* path, PPDOpener firstOpen, std::string* why)
+{
+    std::string ignored;
+    std::string& reason = why != nullptr ? *why : ignored;
+    reason.clear();
+    if (path == nullptr) {
+        reason = "no file named";
         return nullptr;
+    }
     if (ppd_file_s* ppd = firstOpen(path))
         return ppd;
+    reason = LibcupsReason();
     gzFile in = gzopen(path, "rb");
     if (in == nullptr)
         return nullptr;
@@ -38,12 +59,20 @@ ppd_file_s* OpenPPDFileWith(char const* path, PPDOpener firstOpen)
     }
     ppd_file_s* ppd = nullptr;
     char buffer[4096];
+    std::uint64_t total = 0;
     for (;;) {
         int count = gzread(in, buffer, sizeof buffer);
         if (count < 0)
             break;
         if (count == 0) {
             ppd = OpenPPDAllLanguages(name);
+            if (ppd == nullptr)
+                reason = LibcupsReason();
+            break;
+        }
+        total += static_cast<std::uint64_t>(count);
+        if (total > kMaxUnpackedPPDBytes) {
+            reason = "unpacks to more than " + std::to_string(kMaxUnpackedPPDBytes >> 20) + " MiB";
             break;
         }
         if (write(fd, buffer, static_cast<size_t>(count)) != count)
@@ -55,9 +84,9 @@ ppd_file_s* OpenPPDFileWith(char const* path, PPDOpener firstOpen)
     return ppd;
 }
 
-ppd_file_s* OpenPPDFile(char const* path)
+ppd_file_s* OpenPPDFile(char const* path, std::string* why)
 {
-    return OpenPPDFileWith(path, OpenPPDAllLanguages);
+    return OpenPPDFileWith(path, OpenPPDAllLanguages, why);
 }
 
 }  // namespace PPDGeneration

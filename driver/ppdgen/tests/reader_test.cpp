@@ -8,6 +8,7 @@
 #include "PPDTestSupport.h"
 
 #include <cups/ppd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -221,6 +222,29 @@ TEST(Reader, GzipPathWhenTheFirstOpenFails)
     fs::remove(bad);
     EXPECT_EQ(OpenPPDFileWith((folder.Path() / "missing.ppd.gz").c_str(), refuse), nullptr);
     EXPECT_EQ(OpenPPDFile(nullptr), nullptr);
+    EXPECT_TRUE(folder.Empty());
+}
+
+// A gzip file of a few hundred KB that unpacks past any printer description
+// is refused once the bound is passed, and leaves no temporary file.
+TEST(Reader, GzipPathUnpacksWithinABound)
+{
+    TempFolder folder;
+    fs::path const bomb = folder.Path() / "bomb.ppd.gz";
+    {
+        gzFile out = gzopen(bomb.c_str(), "wb9");
+        ASSERT_NE(out, nullptr);
+        std::string const lines = "*PPD-Adobe: \"4.3\"\n" + std::string(1 << 20, '\n');
+        for (std::uint64_t written = 0; written <= kMaxUnpackedPPDBytes; written += lines.size())
+            ASSERT_EQ(gzwrite(out, lines.data(), static_cast<unsigned>(lines.size())), static_cast<int>(lines.size()));
+        gzclose(out);
+    }
+    EXPECT_LT(fs::file_size(bomb), 1u << 20);
+    auto refuse = [](char const*) -> ppd_file_s* { return nullptr; };
+    std::string why;
+    EXPECT_EQ(OpenPPDFileWith(bomb.c_str(), refuse, &why), nullptr);
+    EXPECT_EQ(why, "unpacks to more than 64 MiB");
+    fs::remove(bomb);
     EXPECT_TRUE(folder.Empty());
 }
 

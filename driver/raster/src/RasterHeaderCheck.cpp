@@ -11,7 +11,76 @@ std::string Refusal(std::int32_t page, const char* field, std::uint64_t value, c
     return "raster page " + std::to_string(page) + ": " + field + " " + std::to_string(value) + " " + why;
 }
 
+// The colours of a pixel in a colour space; 0 for a number that names none.
+std::uint32_t ColourCount(std::uint32_t space)
+{
+    switch (space) {
+    case CUPS_CSPACE_W:
+    case CUPS_CSPACE_K:
+    case CUPS_CSPACE_WHITE:
+    case CUPS_CSPACE_GOLD:
+    case CUPS_CSPACE_SILVER:
+    case CUPS_CSPACE_SW:
+        return 1;
+    case CUPS_CSPACE_RGB:
+    case CUPS_CSPACE_CMY:
+    case CUPS_CSPACE_YMC:
+    case CUPS_CSPACE_CIEXYZ:
+    case CUPS_CSPACE_CIELab:
+    case CUPS_CSPACE_SRGB:
+    case CUPS_CSPACE_ADOBERGB:
+        return 3;
+    case CUPS_CSPACE_RGBA:
+    case CUPS_CSPACE_CMYK:
+    case CUPS_CSPACE_YMCK:
+    case CUPS_CSPACE_KCMY:
+    case CUPS_CSPACE_GMCK:
+    case CUPS_CSPACE_GMCS:
+    case CUPS_CSPACE_RGBW:
+        return 4;
+    case CUPS_CSPACE_KCMYcm:
+        return 6;
+    default:
+        break;
+    }
+    if (space >= CUPS_CSPACE_ICC1 && space <= CUPS_CSPACE_ICCF)
+        return space - CUPS_CSPACE_ICC1 + 1;
+    if (space >= CUPS_CSPACE_DEVICE1 && space <= CUPS_CSPACE_DEVICEF)
+        return space - CUPS_CSPACE_DEVICE1 + 1;
+    return 0;
+}
+
+// Whether a pixel of `bpp` bits holds the colours of the space, as the
+// rasterizers lay them out: side by side in a chunked pixel (three colours of
+// fewer than 8 bits padded to four, six 1-bit colours in a byte), one colour
+// per pixel of a band or a plane.
+bool HoldsColours(const cups_page_header2_t& h, std::uint32_t colours)
+{
+    const std::uint32_t bpc = h.cupsBitsPerColor;
+    const std::uint32_t bpp = h.cupsBitsPerPixel;
+    if (Raw(h.cupsColorOrder) != CUPS_ORDER_CHUNKED)
+        return bpp == bpc;
+    if (bpp == bpc * colours)
+        return true;
+    if (colours == 3 && bpc < 8 && bpp == bpc * 4)
+        return true;
+    return colours == 6 && (bpc == 1 ? bpp == 8 : bpp == bpc * 4);
+}
+
 } // namespace
+
+std::string RasterColourFault(const cups_page_header2_t& h, std::int32_t page)
+{
+    const std::uint32_t colours = ColourCount(Raw(h.cupsColorSpace));
+    if (colours == 0)
+        return Refusal(page, "cupsColorSpace", Raw(h.cupsColorSpace), "is not a colour space");
+    if (!HoldsColours(h, colours))
+        return "raster page " + std::to_string(page) + ": cupsBitsPerPixel " + std::to_string(h.cupsBitsPerPixel) +
+               " does not hold the " + std::to_string(colours) + (colours == 1 ? " colour" : " colours") +
+               " of cupsColorSpace " + std::to_string(Raw(h.cupsColorSpace)) + " at cupsBitsPerColor " +
+               std::to_string(h.cupsBitsPerColor);
+    return {};
+}
 
 std::string RasterHeaderFault(const cups_page_header2_t& h, std::int32_t page)
 {
@@ -34,7 +103,9 @@ std::string RasterHeaderFault(const cups_page_header2_t& h, std::int32_t page)
 
 void CheckRasterHeader(const cups_page_header2_t& header, std::int32_t page)
 {
-    const std::string fault = RasterHeaderFault(header, page);
+    std::string fault = RasterHeaderFault(header, page);
+    if (fault.empty())
+        fault = RasterColourFault(header, page);
     if (!fault.empty())
         throw trvutils::AQVBadParameterException(fault.c_str());
 }

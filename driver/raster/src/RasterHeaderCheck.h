@@ -23,7 +23,10 @@ std::uint32_t Raw(const Enum& field)
 // The fault of the first field of page `page` (counted from 1) that cannot
 // describe a page, naming the field; empty when the header is sound.
 std::string RasterHeaderFault(const cups_page_header2_t& header, std::int32_t page);
-// Raises that fault as AQVBadParameterException.
+// The fault of a colour space that names no colours, or of pixels that do
+// not hold its colours; empty when they agree.
+std::string RasterColourFault(const cups_page_header2_t& header, std::int32_t page);
+// Raises the first of those faults as AQVBadParameterException.
 void CheckRasterHeader(const cups_page_header2_t& header, std::int32_t page);
 
 #endif

@@ -84,8 +84,13 @@ ssize_t RasterStreamGuard::Deliver(unsigned char* buffer, std::size_t bytes)
             }
             break;
         case State::kHeader:
-            if (StageUnchecked(headerBytes_))
+            if (StageUnchecked(headerBytes_)) {
                 CheckHeader();
+            } else if (staged_.size() > checked_) {
+                // The stream ends inside a page header: a cut, not the end.
+                fault_ = "raster stream ends inside the header of page " + std::to_string(page_ + 1);
+                state_ = State::kFailed;
+            }
             break;
         case State::kRows: {
             if (checked_ < staged_.size()) {

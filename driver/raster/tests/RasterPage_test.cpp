@@ -60,7 +60,7 @@ TEST(RasterPage, LayoutCodesOfHeaders)
         {CUPS_CSPACE_RGB, 16, 48, CUPS_ORDER_CHUNKED, kDataFormatRGB48},
         {CUPS_CSPACE_RGBW, 8, 32, CUPS_ORDER_CHUNKED, kDataFormatRGBW32},
         {CUPS_CSPACE_RGBW, 16, 64, CUPS_ORDER_CHUNKED, kDataFormatRGBW64},
-        {CUPS_CSPACE_RGB, 8, 32, CUPS_ORDER_CHUNKED, kDataFormatUnknown},
+        {CUPS_CSPACE_CMY, 8, 24, CUPS_ORDER_CHUNKED, kDataFormatUnknown},
         {CUPS_CSPACE_RGB, 8, 8, CUPS_ORDER_BANDED, kDataFormatUnknown},
         {CUPS_CSPACE_CMYK, 8, 32, CUPS_ORDER_CHUNKED, kDataFormatUnknown},
     };
@@ -236,6 +236,13 @@ TEST(RasterPage, BadHeadersNameTheirField)
         {"cupsWidth", [](cups_page_header2_t& h) { h.cupsWidth = ARasterPage::kMaxWidth + 1; h.cupsBytesPerLine = (ARasterPage::kMaxWidth + 1) * 3; }},
         {"cupsHeight", [](cups_page_header2_t& h) { h.cupsHeight = ARasterPage::kMaxHeight + 1; }},
         {"cupsColorOrder", [](cups_page_header2_t& h) { h.cupsColorOrder = static_cast<cups_order_t>(7); }},
+        // Headers that contradict themselves.
+        {"cupsBitsPerPixel 24 does not hold the 4 colours of cupsColorSpace 6",
+         [](cups_page_header2_t& h) { h.cupsColorSpace = CUPS_CSPACE_CMYK; }},
+        {"cupsBitsPerPixel 16 does not hold the 1 colour of cupsColorSpace 3",
+         [](cups_page_header2_t& h) { h.cupsColorSpace = CUPS_CSPACE_K; h.cupsBitsPerPixel = 16; }},
+        {"cupsBitsPerPixel 24 does not hold the 3 colours of cupsColorSpace 1 at cupsBitsPerColor 8",
+         [](cups_page_header2_t& h) { h.cupsColorOrder = CUPS_ORDER_BANDED; }},
     };
     std::vector<std::string> refusedByLibcups;
     for (const Case& c : cases) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -195,7 +197,6 @@ TEST(RasterStream, HugeRowsAreRefusedBeforeLibcupsReadsTheHeader)
 
 TEST(RasterStream, CutOrForeignStreamsEndQuietly)
 {
-    const cups_page_header2_t h = Header(9, 4, CUPS_CSPACE_RGB, 8, 3);
     const char sync[] = {'2', 'S', 'a', 'R'};
     struct Case {
         const char* name;
@@ -204,15 +205,12 @@ TEST(RasterStream, CutOrForeignStreamsEndQuietly)
         {"empty", {}},
         {"half a sync word", {'2', 'S'}},
         {"not a raster", {'%', 'P', 'D', 'F', '-', '1'}},
-        {"cut in the header", std::vector<unsigned char>(sync, sync + 4)},
+        {"a sync word alone", std::vector<unsigned char>(sync, sync + 4)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StreamFile file;
         std::vector<unsigned char> bytes = c.bytes;
-        if (std::string(c.name) == "cut in the header")
-            bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&h),
-                         reinterpret_cast<const unsigned char*>(&h) + 100);
         if (!bytes.empty())
             file.Append(bytes.data(), bytes.size());
         file.Rewind();
@@ -222,4 +220,47 @@ TEST(RasterStream, CutOrForeignStreamsEndQuietly)
             EXPECT_FALSE(page.ReadNextPage());
         }
     }
+}
+
+// A stream that ends inside a page header was cut: the pages before it are
+// read, then the cut is raised, not taken for the end of the stream.
+TEST(RasterStream, StreamCutInsideAHeaderIsRefused)
+{
+    const cups_page_header2_t h = Header(9, 4, CUPS_CSPACE_RGB, 8, 3);
+    for (cups_mode_t mode : {CUPS_RASTER_WRITE, CUPS_RASTER_WRITE_COMPRESSED}) {
+        for (int pagesBefore : {0, 1}) {
+            SCOPED_TRACE(std::to_string(mode) + ", cut after " + std::to_string(pagesBefore) + " pages");
+            StreamFile whole, before;
+            whole.Write(mode, {h, h});
+            before.Write(mode, {h});
+            const off_t cut = pagesBefore == 0 ? 4 + 100 : lseek(before.Descriptor(), 0, SEEK_END) + 100;
+            ASSERT_EQ(ftruncate(whole.Descriptor(), cut), 0);
+            whole.Rewind();
+            ARasterPage page;
+            page.Init(StreamSetup(), whole.Descriptor());
+            ASSERT_TRUE(page.OpenRaster());
+            const std::string refusal = Refusal(page);
+            EXPECT_NE(refusal.find("raster stream ends inside the header of page " + std::to_string(pagesBefore + 1)),
+                      std::string::npos)
+                << refusal;
+            EXPECT_EQ(page.GetPageNumber(), pagesBefore);
+        }
+    }
+}
+
+// A colour space libcups does not know, as a rasterizer could write it, is
+// refused by name.
+TEST(RasterStream, UnknownColourSpaceIsRefused)
+{
+    StreamFile file;
+    file.Write(CUPS_RASTER_WRITE, {Header(9, 4, CUPS_CSPACE_RGB, 8, 3)});
+    const std::uint32_t space = 999;
+    ASSERT_EQ(pwrite(file.Descriptor(), &space, sizeof space, 4 + offsetof(cups_page_header2_t, cupsColorSpace)),
+              static_cast<ssize_t>(sizeof space));
+    file.Rewind();
+    ARasterPage page;
+    page.Init(StreamSetup(), file.Descriptor());
+    ASSERT_TRUE(page.OpenRaster());
+    const std::string refusal = Refusal(page);
+    EXPECT_NE(refusal.find("raster page 1: cupsColorSpace 999 is not a colour space"), std::string::npos) << refusal;
 }

@@ -68,7 +68,7 @@ AQVString ARasterFilter::GetPPDAttribute(char const* keyword)
     ppd_file_t* ppd = ACUPSEnvironment::Instance().GetPPD();
     ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, keyword, nullptr) : nullptr;
     if (attr == nullptr || attr->value == nullptr)
-        throw trvutils::AQVNotFoundException("Attribute not found in ppd");
+        throw trvutils::AQVNotFoundException((std::string("The queue's PPD has no \"") + keyword + "\"").c_str());
     return AQVString(attr->value);
 }
 

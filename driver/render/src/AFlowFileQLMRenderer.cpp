@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 using trvutils::AQVString;
 
@@ -26,26 +27,46 @@ std::int32_t TenthsToDots(std::int64_t tenths)
     return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(tenths) / 10.0 / 25.399999618530273 * 2400.0));
 }
 
-// The description's default offset in dots, 0 when it has none.
+// The description's default offset in tenths of a millimetre, 0 when it
+// has none.
 template <class Query>
-std::int32_t DefaultOffset(Query query)
+std::int64_t DefaultOffset(Query query)
 {
     try {
-        return TenthsToDots(query());
+        return query();
     } catch (trvutils::AQVNotFoundException const&) {
         return 0;
     }
 }
 
-// The plug-in's number as a 32-bit integer, replacing `offset` when given.
-void TakePlugInOffset(CFNumberRef number, std::int32_t& offset)
+// The plug-in's offset, in tenths of a millimetre as the description's,
+// replacing `offset` when given.
+void TakePlugInOffset(CFNumberRef number, std::int64_t& offset)
 {
     if (number == nullptr)
         return;
-    std::int32_t value = 0;
-    if (CFGetTypeID(number) == CFNumberGetTypeID() && CFNumberGetValue(number, kCFNumberSInt32Type, &value))
+    std::int64_t value = 0;
+    if (CFGetTypeID(number) == CFNumberGetTypeID() && CFNumberGetValue(number, kCFNumberSInt64Type, &value))
         offset = value;
     CFRelease(number);
+}
+
+// The offset in dots, when it moves the print by no more than the model's
+// largest disc (its outer diameter; a 120 mm disc when it names none).
+std::int32_t OffsetInDots(IPrinterInformation& info, std::int64_t tenths, char const* side)
+{
+    std::int64_t limit = 1200;
+    try {
+        limit = info.GetDefaultOuterDiameter();
+    } catch (trvutils::AQVNotFoundException const&) {
+    }
+    if (tenths < -limit || tenths > limit) {
+        std::string const message = std::string("The printer's ") + side + " offset " + std::to_string(tenths) +
+                                    " (tenths of a millimetre) is outside the model's limits " +
+                                    std::to_string(-limit) + " to " + std::to_string(limit);
+        throw trvutils::AQVBadParameterException(message.c_str());
+    }
+    return TenthsToDots(tenths);
 }
 
 void ReplaceAll(std::string& text, std::string const& find, std::string const& replacement)
@@ -98,18 +119,20 @@ std::optional<std::string> AFlowFileQLMRenderer::BuildSetOffsetsCommand()
     DMObjectRef modelInfo = plugIn.DMCreateModelInfo(uri.GetCFString());
     if (modelInfo == nullptr)
         return std::nullopt;
-    std::int32_t top = 0;
-    std::int32_t left = 0;
+    std::int64_t topTenths = 0;
+    std::int64_t leftTenths = 0;
     try {
-        top = DefaultOffset([this] { return printerInfo_->GetDefaultTopOffset(); });
-        TakePlugInOffset(plugIn.DMModelInfoCopyTopOffset(modelInfo), top);
-        left = DefaultOffset([this] { return printerInfo_->GetDefaultLeftOffset(); });
-        TakePlugInOffset(plugIn.DMModelInfoCopyLeftOffset(modelInfo), left);
+        topTenths = DefaultOffset([this] { return printerInfo_->GetDefaultTopOffset(); });
+        TakePlugInOffset(plugIn.DMModelInfoCopyTopOffset(modelInfo), topTenths);
+        leftTenths = DefaultOffset([this] { return printerInfo_->GetDefaultLeftOffset(); });
+        TakePlugInOffset(plugIn.DMModelInfoCopyLeftOffset(modelInfo), leftTenths);
     } catch (...) {
         plugIn.DMEngineRelease(modelInfo);
         throw;
     }
     plugIn.DMEngineRelease(modelInfo);
+    std::int32_t const top = OffsetInDots(*printerInfo_, topTenths, "top");
+    std::int32_t const left = OffsetInDots(*printerInfo_, leftTenths, "left");
 
     std::optional<std::string> text = ReadResource("DataFiles", "Brask_set_offsets.pcl");
     if (!text || text->empty() || !IsUTF8(*text))

@@ -131,6 +131,8 @@ FlowRun StartFlowJob(trvutils::ABundle const& bundle, char const* model, std::in
         run.notFound = true;
     } catch (trvutils::AQVNotReadyException const& e) {
         run.error = e.what();
+    } catch (trvutils::AQVBadParameterException const& e) {
+        run.error = e.what();
     }
     renderer->Release();
     run.events = sender.events;
@@ -158,8 +160,16 @@ TEST(AFlowFileQLMRenderer, StartsTheJobWithTheFlowFileOfItsSubtype)
         {"subtype 1 known to the plug-in: default top 254 is 2400 dots, no left default is 0", 1, {}, kModelKey,
          nullptr, nullptr, false, "Render_Test_Printer",
          Then({"BRASK-FLOW", "T=2400;L=0;L2=0;"}, kBeginJob), nullptr},
-        {"subtype 1, the plug-in's offsets taken unconverted", 1, {}, kModelKey, "100", "-7", false,
-         "Render_Test_Printer", Then({"BRASK-FLOW", "T=100;L=-7;L2=-7;"}, kBeginJob), nullptr},
+        {"subtype 1, the plug-in's offsets in tenths of a millimetre as the default's", 1, {}, kModelKey, "100",
+         "-7", false, "Render_Test_Printer", Then({"BRASK-FLOW", "T=945;L=-66;L2=-66;"}, kBeginJob), nullptr},
+        {"offsets at the limits of a model without a disc diameter (120 mm)", 1, {}, kModelKey, "1200", "-1200",
+         false, "Render_Test_Printer", Then({"BRASK-FLOW", "T=11339;L=-11339;L2=-11339;"}, kBeginJob), nullptr},
+        {"a top offset past the limits", 1, {}, kModelKey, "2147483647", "0", false, "Render_Test_Printer",
+         {"BRASK-FLOW"},
+         "The printer's top offset 2147483647 (tenths of a millimetre) is outside the model's limits -1200 to 1200"},
+        {"a left offset past the limits", 1, {}, kModelKey, "0", "-1201", false, "Render_Test_Printer",
+         {"BRASK-FLOW"},
+         "The printer's left offset -1201 (tenths of a millimetre) is outside the model's limits -1200 to 1200"},
         {"subtype 1, no default offsets and none from the plug-in", 1, {}, kModelKey, nullptr, nullptr, true,
          "Render_Test_Printer", Then({"BRASK-FLOW", "T=0;L=0;L2=0;"}, kBeginJob), nullptr},
         {"subtype 1 unknown to the plug-in: no set-offsets command", 1, {}, "usb:..other", "100", "7", false,

@@ -51,8 +51,8 @@ public:
     // The encoding of every conversion to 8-bit text: UTF-8.
     static unsigned int GetDefaultEncoding() noexcept { return kCFStringEncodingUTF8; }
 
-    // Construction. A null source gives the empty string; a string Core
-    // Foundation cannot create raises std::bad_alloc.
+    // Construction. A null source gives the empty string; C text given as UTF-8 that is no UTF-8 reads as Latin-1,
+    // C text that is no text in another encoding raises AQVBadParameterException.
     AQVString();
     AQVString(AQVString const& other) noexcept = default;
     AQVString(AQVString&& other) noexcept : AQVString() { Swap(other); }

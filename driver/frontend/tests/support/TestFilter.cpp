@@ -65,9 +65,11 @@ int Run(int argc, char** argv)
         job.CancelJob();
         return 0;
     }
-    ppd_file_t* ppd = environment.GetPPD();
-    if (ppd == nullptr) {
-        ACUPSLogStream(lkError) << "The queue's PPD cannot be opened" << std::endl;
+    ppd_file_t* ppd = nullptr;
+    try {
+        ppd = environment.GetPPD();
+    } catch (std::exception const& error) {
+        ACUPSLogStream(lkError) << error.what() << std::endl;
         return 1;
     }
     ACUPSLogStream(lkDebug) << "Opened the queue PPD of " << (ppd->nickname != nullptr ? ppd->nickname : "?")

@@ -15,7 +15,8 @@ class AAutoSetupToolMode : public AExtraFilterRunMode {
 public:
     AAutoSetupToolMode(int argc, char** argv);
     ~AAutoSetupToolMode() override;
-    // 0 with the PPD written; 1, with nothing written, on any failure.
+    // 0 with the PPD written; 1, with nothing written and an "ERROR:" line
+    // on standard error saying why, on any failure.
     int Run() override;
 
 protected:

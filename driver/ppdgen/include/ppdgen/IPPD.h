@@ -14,6 +14,7 @@
 #include <ppdgen/PPDLibcups.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace PPDGeneration {
@@ -81,8 +82,8 @@ public:
 
 // Opens a PPD (plain or gzip-compressed) with libcups keeping the
 // translation lines of every language; the caller closes it with
-// ppdClose. Null on failure.
-ppd_file_s* OpenPPDFile(char const* path);
+// ppdClose. Null on failure, with the reason in `why` when given.
+ppd_file_s* OpenPPDFile(char const* path, std::string* why = nullptr);
 
 }  // namespace PPDGeneration
 

@@ -23,7 +23,11 @@ public:
     void StartJob() override;
 
     // The set-offsets command for the printer, or nothing when the plug-in
-    // gives no model information or the filled template is not ASCII.
+    // gives no model information or the filled template is not ASCII. The
+    // offsets (the description's defaults, replaced by the plug-in's, both
+    // in tenths of a millimetre) go out in dots of 1/2400 inch; one that
+    // moves the print by more than the model's outer disc diameter raises
+    // AQVBadParameterException.
     std::optional<std::string> BuildSetOffsetsCommand();
 
 protected:
