@@ -108,6 +108,12 @@ public:
             clipper_ = std::make_unique<ARasterBandDiskClipper>(page_, &options_, information_, status_, bundle_);
         clipper_->FillBand(band, maxRows);
     }
+    std::uint64_t SkipRows(std::uint64_t rows) override
+    {
+        if (!clipper_)
+            clipper_ = std::make_unique<ARasterBandDiskClipper>(page_, &options_, information_, status_, bundle_);
+        return clipper_->SkipRows(rows);
+    }
 
 private:
     ARasterPage& page_;
@@ -572,6 +578,7 @@ void ARasterFilter::RunPreFilters()
         ASharedObjectPtr<IRasterFormat> deviceFormat;  // borrowed by the setup until Init
         ARasterPageSetup setup = ModelPageSetup(*information_, *server_, deviceFormat);
         setup.jobId = GetJob().GetJobId();
+        setup.stopRequested = [this] { return IsStopping(false); };
         page_->Init(setup, stdIn_);
         if (page_->OpenRaster()) {
             // A stream without a single page header is no raster either; a
