@@ -4,6 +4,7 @@
 #include <ppdgen/IPPD.h>
 
 #include "PPDOpenPrivate.h"
+#include "PPDOptionBound.h"
 
 #include <cups/file.h>
 
@@ -19,7 +20,7 @@ ppd_file_s* OpenPPDAllLanguages(char const* path)
 
 ppd_file_s* OpenPPDFileWith(char const* path, PPDOpener firstOpen)
 {
-    if (path == nullptr)
+    if (path == nullptr || !PPDOptionsWithinBound(path))
         return nullptr;
     if (ppd_file_s* ppd = firstOpen(path))
         return ppd;
@@ -43,7 +44,7 @@ ppd_file_s* OpenPPDFileWith(char const* path, PPDOpener firstOpen)
         if (count < 0)
             break;
         if (count == 0) {
-            ppd = OpenPPDAllLanguages(name);
+            ppd = PPDOptionsWithinBound(name) ? OpenPPDAllLanguages(name) : nullptr;
             break;
         }
         if (write(fd, buffer, static_cast<size_t>(count)) != count)
