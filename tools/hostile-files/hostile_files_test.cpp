@@ -34,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include "hostile_rows.h"
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define HOSTILE_SANITIZED 1
@@ -206,16 +208,6 @@ std::string TallPage() {
 
 // ---- rows -------------------------------------------------------------------
 
-struct Row {
-  const char* name;
-  const char* tool;
-  std::vector<std::string> args;  // "{}" is the crafted file
-  std::string file;  // below the run's folder
-  std::function<std::string()> make;
-  int status;            // the exit status expected
-  const char* fragment;  // expected in the output or the messages
-};
-
 std::vector<Row> Rows() {
   auto plist = [](const char* name, const char* file, std::function<std::string()> make, const char* fragment,
                   std::vector<std::string> args = {"{}"}) {
@@ -387,7 +379,9 @@ int main(int argc, char** argv) {
     }
   }
   int passed = 0, failed = 0;
-  for (const Row& row : Rows()) {
+  std::vector<Row> rows = Rows();
+  for (Row& row : WorkBoundRows()) rows.push_back(std::move(row));
+  for (const Row& row : rows) {
     std::string problem;
     Outcome outcome;
     const std::string file = std::string(folder) + "/" + row.file;
