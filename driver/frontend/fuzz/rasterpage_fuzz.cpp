@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ARasterBand band;
                 while (page.GetRemainingLines() != 0) {
                     const std::uint64_t first = page.GetHeight() - page.GetRemainingLines();
-                    page.GetBand(band, 128);
+                    // Bands no larger than the budget: the page sizes its
+                    // buffer by the rows asked for.
+                    const std::uint64_t rowBytes = std::max<std::uint64_t>(1, page.GetBytesPerLine());
+                    page.GetBand(band, std::clamp<std::uint64_t>(budget / rowBytes, 1, 128));
                     const std::uint64_t bytes = band.GetHeight() * band.GetRowBytes();
                     if (bytes == 0)
                         break;
