@@ -231,7 +231,7 @@ namespace {
 std::vector<unsigned char> CodedStream(cups_page_header2_t h, const std::vector<unsigned char>& codes, bool otherOrder,
                                        bool compressed = true)
 {
-    std::vector<unsigned char> bytes(4 + sizeof h);
+    std::vector<unsigned char> bytes(4 + sizeof h + codes.size());
     if (!otherOrder) {
         std::memcpy(bytes.data(), compressed ? "2SaR" : "3SaR", 4);
         std::memcpy(bytes.data() + 4, &h, sizeof h);
@@ -245,7 +245,7 @@ std::vector<unsigned char> CodedStream(cups_page_header2_t h, const std::vector<
             std::swap(field[1], field[2]);
         }
     }
-    bytes.insert(bytes.end(), codes.begin(), codes.end());
+    std::copy(codes.begin(), codes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(4 + sizeof h));
     return bytes;
 }
 
