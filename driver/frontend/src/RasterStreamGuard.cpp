@@ -333,11 +333,14 @@ bool RasterStreamGuard::DecodeRow(std::uint8_t* out, std::uint8_t clearByte)
             return true;
         left -= n;
         std::uint8_t pixel[8];
-        for (std::uint64_t k = 0; k < pixelBytes_; ++k) {
+        for (std::size_t k = 0; k < pixelBytes_;) {
             if (!NextByte())
                 return false;
-            pixel[k] = staged_[checked_];
-            Consume(1);
+            const std::size_t take = std::min<std::size_t>(pixelBytes_ - k, staged_.size() - checked_);
+            if (out != nullptr)
+                std::copy_n(staged_.data() + checked_, take, pixel + k);
+            Consume(take);
+            k += take;
         }
         if (out == nullptr)
             continue;
