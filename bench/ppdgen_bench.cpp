@@ -142,6 +142,48 @@ void BM_LibcupsOpensThePPD(benchmark::State& state)
     }
 }
 
+// A PPD of N attributes of one keyword (each with its own option keyword
+// and a translation), read into a document and written back: both are
+// linear in the attributes.
+std::string RepeatedAttributesPPD(std::int64_t count)
+{
+    std::string text = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                       "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"REPEAT.PPD\"\n"
+                       "*Manufacturer: \"Test\"\n*Product: \"(Repeat)\"\n*ModelName: \"Repeat\"\n"
+                       "*ShortNickName: \"Repeat\"\n*NickName: \"Repeat\"\n*PSVersion: \"(3010.000) 0\"\n";
+    for (std::int64_t k = 0; k < count; ++k) {
+        std::string const n = std::to_string(k);
+        text += "*TRVRepeated s" + n + "/Text " + n + ": \"value " + n + "\"\n";
+    }
+    return text;
+}
+
+void BM_ReadAndWriteRepeatedAttributes(benchmark::State& state)
+{
+    std::filesystem::path const file = OutputFile();
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << RepeatedAttributesPPD(state.range(0));
+    }
+    std::size_t written = 0;
+    for (auto _ : state) {
+        Owned<IPPD> document(IPPD::Create(AQVString(file.c_str())), false);
+        if (!document) {
+            state.SkipWithError("the PPD does not read");
+            break;
+        }
+        AQVString const text = document->ToString();
+        written = text.GetLength();
+    }
+    state.counters["chars"] = static_cast<double>(written);
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_ReadAndWriteRepeatedAttributes)
+    ->RangeMultiplier(2)
+    ->Range(2500, 20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_GenerateAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGenerateAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibcupsOpensThePPD)->Unit(benchmark::kMillisecond);

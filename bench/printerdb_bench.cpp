@@ -162,6 +162,53 @@ void LoadAndQuery(benchmark::State& state, char const* subFolder, int printersRo
 void BM_LoadOneModelFile(benchmark::State& state) { LoadAndQuery(state, "Printers/model-0.xml", 0); }
 void BM_LoadFolderOf30Files(benchmark::State& state) { LoadAndQuery(state, "Printers", 1); }
 
+// A description of N elements, groups of 100 strings (as settings hold
+// values), loaded whole: the load is linear in the elements.
+void BM_LoadElements(benchmark::State& state)
+{
+    std::int64_t const count = state.range(0);
+    fs::path const file = Database().root / ("elements-" + std::to_string(count) + ".xml");
+    {
+        std::ofstream out(file);
+        out << "<?xml version=\"1.0\"?>\n<tamsel>\n<many>\n";
+        for (std::int64_t g = 0; g < count / 100; ++g) {
+            out << "<g" << g << ">\n";
+            for (std::int64_t k = 0; k < 99; ++k)
+                out << "<n" << k << " Type=\"STRING\">value " << g * 100 + k << "</n" << k << ">\n";
+            out << "</g" << g << ">\n";
+        }
+        out << "</many>\n</tamsel>\n";
+    }
+    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 0);
+    long long peak = 0;
+    for (auto _ : state) {
+        long long base = gHeapNow.load();
+        gHeapPeak.store(base);
+        ASharedObject<AAttributeMgr>* manager = AAttributeMgr::Create();
+        manager->Load(trvutils::AQVString(Database().root.c_str()), kLoadTypeFull, policy,
+                      trvutils::AQVString(file.filename().c_str()));
+        AAttribute* node = manager->GetAttribute(AAttributePath("tamsel many g0 n0"));
+        if (node == nullptr) {
+            state.SkipWithError("the description does not load");
+            manager->Release();
+            break;
+        }
+        benchmark::DoNotOptimize(node->GetValue(true));
+        manager->Release();
+        peak = gHeapPeak.load() - base;
+    }
+    fs::remove(file);
+    state.counters["peak_heap_KiB"] = static_cast<double>(peak) / 1024.0;
+    state.SetComplexityN(count);
+}
+
+BENCHMARK(BM_LoadElements)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadOneModelFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFolderOf30Files)->Unit(benchmark::kMillisecond);
 

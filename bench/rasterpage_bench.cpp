@@ -20,8 +20,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 
@@ -94,6 +96,51 @@ void PageBands(benchmark::State& state)
     close(fd);
 }
 BENCHMARK(PageBands)->ArgsProduct({{600, 1200}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The hostile page of tools/hostile-files: a compressed page of the largest
+// width and height a header may declare (33.5 MB of codes, 824 GB of
+// pixels), read as the job reads it: the rows above and below a 120 mm
+// disc at 600 dpi dropped, the disc's rows handed out in bands.
+void LargestCompressedPage(benchmark::State& state)
+{
+    cups_page_header2_t h = testsupport::RasterHeader(1U << 18, 1U << 20, CUPS_CSPACE_RGB, 8, 24, 600, 600);
+    const int fd = memfd_create("largest", 0);
+    std::string bytes = "2SaR";
+    bytes.append(reinterpret_cast<const char*>(&h), sizeof h);
+    std::string group = "\xFF";
+    for (unsigned k = 0; k < h.cupsWidth / 128; ++k)
+        group += "\x7F\x80\x40\x20";
+    for (unsigned k = 0; k < h.cupsHeight / 256; ++k)
+        bytes += group;
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        state.SkipWithError("cannot write the page");
+    ARasterPage page;
+    ARasterPageSetup setup;
+    setup.resolution = {600, 600};
+    setup.pageRect = {0, 0, 340, 340};
+    setup.paperRect = setup.pageRect;
+    std::uint64_t rows = 0;
+    for (auto _ : state) {
+        lseek(fd, 0, SEEK_SET);
+        page.Init(setup, fd);
+        page.OpenRaster();
+        page.ReadNextPage();
+        const std::array<std::int32_t, 4> clip = page.GetClipRect({1, 1});
+        page.SkipBands(static_cast<std::uint64_t>(clip[0]), 128);
+        ARasterBand band;
+        rows = 0;
+        while (page.GetHeight() - page.GetRemainingLines() < static_cast<std::uint64_t>(clip[2])) {
+            page.GetBand(band, 128);
+            benchmark::DoNotOptimize(band.GetData());
+            rows += band.GetHeight();
+        }
+        page.SkipBands(page.GetRemainingLines(), 128);
+    }
+    state.counters["rows_read"] = static_cast<double>(rows);
+    state.counters["input_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    close(fd);
+}
+BENCHMARK(LargestCompressedPage)->Unit(benchmark::kMillisecond);
 
 void WholePageRead(benchmark::State& state)
 {

@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define HOSTILE_SANITIZED 1

@@ -24,6 +24,7 @@ public:
     {
     }
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override { Clipper().FillBand(band, maxRows); }
+    std::uint64_t SkipRows(std::uint64_t rows) override { return Clipper().SkipRows(rows); }
     ARasterBandDiskClipper& Clipper()
     {
         if (!clipper_) {

@@ -94,7 +94,7 @@ AQVString APPDAttribute::ToString()
             line.SetOptionTranslation(GetTranslation(language));
             AQVString localized = line.ToString();
             if (!localized.IsEmpty())
-                text = text + "\n" + localized;
+                text.Append("\n").Append(localized);
         }
     }
     return text;

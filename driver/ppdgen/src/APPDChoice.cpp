@@ -113,7 +113,7 @@ AQVString APPDChoice::ToString()
             line.SetOptionTranslation(GetTranslation(language));
             AQVString localized = line.ToString();
             if (!localized.IsEmpty())
-                text = text + "\n" + localized;
+                text.Append("\n").Append(localized);
         }
     }
     return text;

@@ -68,7 +68,7 @@ private:
     {
         AQVString side = AQVString("*") + option;
         if (!choice.IsEmpty())
-            side = side + " " + choice;
+            side.Append(" ").Append(choice);
         return side;
     }
 
@@ -104,7 +104,7 @@ AQVString APPDConstraint::ToString()
         statement.SetValue(Side(option2_, choice2_) + " " + Side(option1_, choice1_));
         AQVString reverse = statement.ToString();
         if (!reverse.IsEmpty())
-            text = text + "\n" + reverse;
+            text.Append("\n").Append(reverse);
     }
     AQVString comment = APPDCommentable::ToString();
     if (!comment.IsEmpty())

@@ -208,7 +208,7 @@ AQVString APPDGroup::ToString()
                     .ToString();
         if (open.IsEmpty() || close.IsEmpty())
             return AQVString();
-        text = text + open + "\n";
+        text.Append(open).Append("\n");
         if (!userText_.IsEmpty()) {
             APPDStatement line(AQVString(), name_, AQVString(), AQVString(), kInvocationValue, AQVString());
             for (AQVString const& language : languages) {
@@ -216,23 +216,23 @@ AQVString APPDGroup::ToString()
                 line.SetOptionTranslation(GetTranslation(language));
                 AQVString localized = line.ToString();
                 if (!localized.IsEmpty())
-                    text = text + localized + "\n";
+                    text.Append(localized).Append("\n");
             }
         }
-        text = text + "\n";
+        text.Append("\n");
     }
     for (IPPDGroup* group : subGroups_) {
         AQVString groupText = group->ToString();
         if (!groupText.IsEmpty())
-            text = text + groupText + "\n";
+            text.Append(groupText).Append("\n");
     }
     for (IPPDOption* option : options_) {
         AQVString optionText = option->ToString();
         if (!optionText.IsEmpty())
-            text = text + optionText + "\n";
+            text.Append(optionText).Append("\n");
     }
     if (framed)
-        text = text + close + "\n";
+        text.Append(close).Append("\n");
     return text;
 }
 

@@ -194,7 +194,7 @@ AQVString APPDOption::ToString()
     AQVString comment = APPDCommentable::ToString();
     if (!comment.IsEmpty())
         text = comment + "\n";
-    text = text + open + "\n";
+    text.Append(open).Append("\n");
     if (!userText_.IsEmpty()) {
         APPDStatement line(AQVString(), keyword_, AQVString(), AQVString(), kInvocationValue, AQVString());
         for (AQVString const& language : languages) {
@@ -202,17 +202,17 @@ AQVString APPDOption::ToString()
             line.SetOptionTranslation(GetTranslation(language));
             AQVString localized = line.ToString();
             if (!localized.IsEmpty())
-                text = text + localized + "\n";
+                text.Append(localized).Append("\n");
         }
     }
-    text = text + order + "\n" + defaultLine + "\n";
+    text.Append(order).Append("\n").Append(defaultLine).Append("\n");
     // A block without any choice line is no option (libcups reads it as one
     // without choices, which writes nothing): like an option without choices.
     bool anyChoice = false;
     for (IPPDChoice* choice : choices_) {
         AQVString choiceText = choice->ToString();
         anyChoice = anyChoice || !choiceText.IsEmpty();
-        text = text + choiceText + "\n";
+        text.Append(choiceText).Append("\n");
     }
     return anyChoice ? text + close + "\n" : AQVString();
 }

@@ -124,7 +124,7 @@ AQVString APPDPaperSize::ToString()
         line.SetOptionTranslation(GetTranslation(language));
         AQVString localized = line.ToString();
         if (!localized.IsEmpty())
-            text = text + "\n" + localized;
+            text.Append("\n").Append(localized);
     }
     return text;
 }

@@ -13,7 +13,7 @@ void AppendAttributes(AQVString& text, AttributeList const& attributes)
     for (IPPDAttribute* attribute : attributes) {
         AQVString line = attribute->ToString();
         if (!line.IsEmpty())
-            text = text + line + "\n";
+            text.Append(line).Append("\n");
     }
 }
 
@@ -30,18 +30,18 @@ AQVString APPD::ToString()
         if (found != attributes_.end())
             AppendAttributes(text, found->second);
     }
-    text = text + "\n";
+    text.Append("\n");
     for (IPPDGroup* group : groups_) {
         AQVString groupText = group->ToString();
         if (!groupText.IsEmpty())
-            text = text + groupText + "\n";
+            text.Append(groupText).Append("\n");
         if (group->GetName() == AQVString("General"))
-            text = text + PaperDimensionBlock();
+            text.Append(PaperDimensionBlock());
     }
     for (IPPDConstraint* constraint : constraints_) {
         AQVString line = constraint->ToString();
         if (!line.IsEmpty())
-            text = text + line + "\n";
+            text.Append(line).Append("\n");
     }
     auto found = attributes_.find(reasons);
     if (found != attributes_.end())
@@ -71,11 +71,11 @@ AQVString APPD::PaperDimensionBlock()
         size->SetKind(kArea);
         AQVString line = size->ToString();
         if (!line.IsEmpty())
-            area = area + line + "\n";
+            area.Append(line).Append("\n");
         size->SetKind(kDimension);
         line = size->ToString();
         if (!line.IsEmpty())
-            dimension = dimension + line + "\n";
+            dimension.Append(line).Append("\n");
     }
     return area + "\n" + dimension + "\n";
 }

@@ -4,6 +4,7 @@
 #include <ppdgen/IPPD.h>
 
 #include "PPDOpenPrivate.h"
+#include "PPDOptionBound.h"
 
 #include <cups/file.h>
 
@@ -41,6 +42,10 @@ ppd_file_s* OpenPPDFileWith(char const* path, PPDOpener firstOpen, std::string* 
         reason = "no file named";
         return nullptr;
     }
+    if (!PPDOptionsWithinBound(path)) {
+        reason = "more than " + std::to_string(kMaxPPDOptions) + " options";
+        return nullptr;
+    }
     if (ppd_file_s* ppd = firstOpen(path))
         return ppd;
     reason = LibcupsReason();
@@ -65,6 +70,10 @@ ppd_file_s* OpenPPDFileWith(char const* path, PPDOpener firstOpen, std::string* 
         if (count < 0)
             break;
         if (count == 0) {
+            if (!PPDOptionsWithinBound(name)) {
+                reason = "more than " + std::to_string(kMaxPPDOptions) + " options";
+                break;
+            }
             ppd = OpenPPDAllLanguages(name);
             if (ppd == nullptr)
                 reason = LibcupsReason();

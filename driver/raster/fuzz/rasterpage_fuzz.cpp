@@ -1,5 +1,6 @@
 // Feeds a raster stream through the raster page and the disc mask: every
-// page header, every band, the ring painted on every band. Headers with any
+// page header, every band, the ring painted on every band; the rows above
+// the clip dropped on every other page. Headers with any
 // sizes come through: the page refuses them before libcups sizes anything.
 #include <raster/ARasterPage.h>
 
@@ -9,6 +10,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,12 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const ADiscMask mask = ADiscMask::FromDiameters(page.GetWidth(), page.GetHeight(),
                                                                 page.GetOuterDiameter(), page.GetInnerDiameter(),
                                                                 600, 300);
-                (void)page.GetClipRect({1, 1});
+                const std::array<std::int32_t, 4> clip = page.GetClipRect({1, 1});
                 (void)page.GetPadding({1, 1});
+                // The rows above the clip are dropped unread, as the job
+                // drops them, on every other page.
+                if (pages % 2 == 0 && clip[0] > 0)
+                    (void)page.SkipBands(static_cast<std::uint64_t>(clip[0]), 128);
                 ARasterBand band;
                 while (page.GetRemainingLines() != 0) {
                     const std::uint64_t first = page.GetHeight() - page.GetRemainingLines();
-                    page.GetBand(band, 128);
+                    // Bands no larger than the budget: the page sizes its
+                    // buffer by the rows asked for.
+                    const std::uint64_t rowBytes = std::max<std::uint64_t>(1, page.GetBytesPerLine());
+                    page.GetBand(band, std::clamp<std::uint64_t>(budget / rowBytes, 1, 128));
                     const std::uint64_t bytes = band.GetHeight() * band.GetRowBytes();
                     if (bytes == 0)
                         break;

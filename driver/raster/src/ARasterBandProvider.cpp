@@ -2,6 +2,9 @@
 
 #include <trvutils/AQVException.h>
 
+#include <algorithm>
+#include <cstdint>
+
 void ARasterBandProvider::SetupBand(std::uint32_t top, std::uint32_t left, std::uint32_t height, std::uint32_t width,
                                     std::uint32_t planeCount)
 {
@@ -13,6 +16,7 @@ void ARasterBandProvider::SetupBand(std::uint32_t top, std::uint32_t left, std::
     columnsToSkip_ = left;
     rowsToEnd_ = top + height;
     columns_ = width;
+    pageStart_ = true;
 }
 
 void ARasterBandProvider::ReadNext(ARasterBand& band, std::uint64_t maxRows)
@@ -21,7 +25,19 @@ void ARasterBandProvider::ReadNext(ARasterBand& band, std::uint64_t maxRows)
         band = ARasterBand();
         return;
     }
+    // Rows above and below the window are dropped by the source when it
+    // can, unread; the band after the rows above is still the page's first.
+    bool first = false;
+    if (plane_ == 0 && (rowsToSkip_ != 0 || rowsToEnd_ == 0)) {
+        const std::uint64_t dropped = source_->SkipRows(rowsToEnd_ == 0 ? UINT64_MAX : rowsToSkip_);
+        rowsToSkip_ -= static_cast<std::uint32_t>(std::min<std::uint64_t>(dropped, rowsToSkip_));
+        rowsToEnd_ -= static_cast<std::uint32_t>(std::min<std::uint64_t>(dropped, rowsToEnd_));
+        first = pageStart_ && dropped != 0;
+    }
+    pageStart_ = false;
     source_->FillBand(band, maxRows + rowsToSkip_);
+    if (first)
+        band.MarkAsFirstBand();
     // A band without storage has no rows to keep or skip.
     std::uint64_t kept = 0;
     std::uint64_t skipped = 0;

@@ -125,9 +125,8 @@ cups_raster_t* ARasterPage::GetCUPSRaster() const
 bool ARasterPage::ReadNextPage()
 {
     // libcups reads the next header where the last read stopped.
-    ARasterBand rest;
-    while (remainingLines_ != 0 && !cut_)
-        GetBand(rest, 128);
+    if (remainingLines_ != 0 && !cut_)
+        Skip(remainingLines_);
     if (cut_) {
         cut_ = false;
         const std::string message = "raster page " + std::to_string(pageNumber_) + " ends after " +
@@ -245,23 +244,69 @@ bool ARasterPage::UsesDefaultDiameters() const
 
 std::uint64_t ARasterPage::ReadRows(std::uint64_t rows)
 {
-    cups_raster_t* raster = GetCUPSRaster();
+    GetCUPSRaster();
     const std::uint64_t rowBytes = header_.cupsBytesPerLine;
     if (rows == 0)
         return 0;
-    // libcups decodes a compressed row straight into the caller's buffer
-    // only when asked for one row; several rows go through its own row
-    // buffer and are copied once more.
-    if (guard_ == nullptr || !guard_->IsCompressed())
-        return cupsRasterReadPixels(raster, buffer_.data(), static_cast<unsigned>(rows * rowBytes));
-    std::uint64_t got = 0;
-    for (std::uint64_t row = 0; row < rows; ++row) {
-        const unsigned n = cupsRasterReadPixels(raster, buffer_.data() + got, static_cast<unsigned>(rowBytes));
-        got += n;
-        if (n != rowBytes)
-            break;
+    // The guard reads the rows, libcups only the headers: a repeated row is
+    // decoded once, and rows that are skipped are never expanded. A band
+    // cut short hands out none of its rows, as libcups's reads do.
+    const std::uint64_t got = guard_->DecodeRows(buffer_.data(), rows, ClearByte(), SwapsSamples());
+    return got == rows ? got * rowBytes : 0;
+}
+
+std::uint8_t ARasterPage::ClearByte() const
+{
+    switch (Raw(header_.cupsColorSpace)) {
+    case CUPS_CSPACE_W:
+    case CUPS_CSPACE_RGB:
+    case CUPS_CSPACE_SW:
+    case CUPS_CSPACE_SRGB:
+    case CUPS_CSPACE_RGBW:
+    case CUPS_CSPACE_ADOBERGB:
+        return 0xFF;
+    default:
+        return 0;
     }
-    return got;
+}
+
+bool ARasterPage::SwapsSamples() const
+{
+    const bool wide = header_.cupsBitsPerColor == 16 || header_.cupsBitsPerPixel == 12 || header_.cupsBitsPerPixel == 16;
+    return wide && guard_ != nullptr && guard_->IsSwapped();
+}
+
+std::uint64_t ARasterPage::SkipBands(std::uint64_t rows, std::uint64_t maxRows)
+{
+    const std::uint64_t rowBytes = header_.cupsBytesPerLine;
+    if (remainingLines_ == 0 || rowBytes == 0 || cut_)
+        return 0;
+    const std::uint64_t band = std::max<std::uint64_t>(1, std::min(maxRows, kMaxBandBytes / rowBytes));
+    const std::uint64_t before = remainingLines_;
+    Skip(rows >= remainingLines_ ? remainingLines_ : rows / band * band);
+    return before - remainingLines_;
+}
+
+void ARasterPage::Skip(std::uint64_t rows)
+{
+    GetCUPSRaster();
+    // A band's worth of rows at a time between looks at a stop; the guard
+    // looks itself within a long run of rows.
+    const std::uint64_t step = std::max<std::uint64_t>(1, kMaxBandBytes / std::max<std::uint64_t>(1, header_.cupsBytesPerLine));
+    while (rows != 0) {
+        if (setup_.stopRequested && setup_.stopRequested())
+            throw trvutils::AQVInternalException("raster page reading stopped");
+        const std::uint64_t wanted = std::min(rows, step);
+        const std::uint64_t skipped = guard_->SkipRows(wanted, ClearByte(), SwapsSamples(), setup_.stopRequested);
+        remainingLines_ -= skipped;
+        rows -= skipped;
+        if (skipped < wanted) {
+            if (setup_.stopRequested && setup_.stopRequested())
+                throw trvutils::AQVInternalException("raster page reading stopped");
+            cut_ = true;
+            return;
+        }
+    }
 }
 
 void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -36,6 +37,13 @@ void Take(Field& field, const std::uint8_t* header, std::size_t offset, bool big
     static_assert(sizeof(Field) == sizeof(std::uint32_t));
     const std::uint32_t value = Read32(header + offset, bigEndian);
     std::memcpy(&field, &value, sizeof value);
+}
+
+// Swaps the bytes of each 16-bit sample of a row.
+void SwapPairs(std::uint8_t* row, std::uint64_t bytes)
+{
+    for (; bytes > 1; row += 2, bytes -= 2)
+        std::swap(row[0], row[1]);
 }
 
 ssize_t ReadSome(int descriptor, void* buffer, std::size_t bytes)
@@ -213,6 +221,9 @@ void RasterStreamGuard::CheckHeader()
     rowsLeft_ = header.cupsHeight;
     bytesLeft_ = rowBytes_ * rowsLeft_;
     rowRepeat_ = rowBytesLeft_ = literalLeft_ = repeatLeft_ = 0;
+    rowCopiesLeft_ = 0;
+    if (compressed_)
+        row_.assign(static_cast<std::size_t>(rowBytes_), 0);
     state_ = State::kRows;
 }
 
@@ -268,4 +279,206 @@ void RasterStreamGuard::EndOfRow()
     rowRepeat_ = rowBytesLeft_ = literalLeft_ = repeatLeft_ = 0;
     if (rowsLeft_ == 0)
         state_ = State::kHeader;
+}
+
+bool RasterStreamGuard::IsSwapped() const
+{
+    return bigEndian_ != (std::endian::native == std::endian::big);
+}
+
+bool RasterStreamGuard::NextByte()
+{
+    if (checked_ < staged_.size())
+        return true;
+    if (next_ == staged_.size()) {
+        staged_.clear();
+        next_ = checked_ = 0;
+    }
+    return Stage();
+}
+
+void RasterStreamGuard::Consume(std::size_t count)
+{
+    checked_ += count;
+    next_ = checked_;
+}
+
+bool RasterStreamGuard::DecodeRow(std::uint8_t* out, std::uint8_t clearByte)
+{
+    std::uint64_t left = rowBytes_;
+    while (left != 0) {
+        if (!NextByte())
+            return false;
+        const std::uint8_t code = staged_[checked_];
+        Consume(1);
+        if (code == 128) {
+            if (out != nullptr)
+                std::memset(out, clearByte, static_cast<std::size_t>(left));
+            return true;
+        }
+        if (code > 128) {
+            std::uint64_t n = std::min<std::uint64_t>((257 - std::uint64_t{code}) * pixelBytes_, left);
+            left -= n;
+            while (n != 0) {
+                if (!NextByte())
+                    return false;
+                const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, staged_.size() - checked_));
+                if (out != nullptr) {
+                    std::memcpy(out, staged_.data() + checked_, take);
+                    out += take;
+                }
+                Consume(take);
+                n -= take;
+            }
+            continue;
+        }
+        const std::uint64_t n = std::min<std::uint64_t>((std::uint64_t{code} + 1) * pixelBytes_, left);
+        // Less than a pixel left: the row ends, its last bytes as they were.
+        if (n < pixelBytes_)
+            return true;
+        left -= n;
+        std::uint8_t pixel[8];
+        for (std::size_t k = 0; k < pixelBytes_;) {
+            if (!NextByte())
+                return false;
+            const std::size_t take = std::min<std::size_t>(pixelBytes_ - k, staged_.size() - checked_);
+            if (out != nullptr)
+                std::copy_n(staged_.data() + checked_, take, pixel + k);
+            Consume(take);
+            k += take;
+        }
+        if (out == nullptr)
+            continue;
+        const std::size_t total = static_cast<std::size_t>(n);
+        if (pixelBytes_ == 1) {
+            std::memset(out, pixel[0], total);
+        } else {
+            std::size_t done = static_cast<std::size_t>(pixelBytes_);
+            std::memcpy(out, pixel, done);
+            while (done < total) {
+                const std::size_t copy = std::min(done, total - done);
+                std::memcpy(out + done, out, copy);
+                done += copy;
+            }
+        }
+        out += total;
+    }
+    return true;
+}
+
+std::uint64_t RasterStreamGuard::DecodeRows(std::uint8_t* out, std::uint64_t rows, std::uint8_t clearByte, bool swap)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(rowBytes_);
+    if (!compressed_) {
+        // The rows as they are: what was read ahead first, then straight
+        // from the stream into `out`.
+        const std::uint64_t wanted = state_ == State::kRows ? std::min(rows, bytesLeft_ / rowBytes_) * rowBytes_ : 0;
+        std::uint64_t got = 0;
+        if (wanted != 0 && checked_ < staged_.size()) {
+            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, staged_.size() - checked_));
+            std::memcpy(out, staged_.data() + checked_, take);
+            Consume(take);
+            got = take;
+        }
+        while (got < wanted) {
+            const ssize_t n = ReadSome(descriptor_, out + got, static_cast<std::size_t>(wanted - got));
+            if (n <= 0)
+                break;
+            got += static_cast<std::uint64_t>(n);
+        }
+        bytesLeft_ -= got;
+        if (bytesLeft_ == 0)
+            state_ = State::kHeader;
+        const std::uint64_t whole = got / rowBytes_;
+        if (swap)
+            SwapPairs(out, whole * rowBytes_);
+        return whole;
+    }
+    std::uint64_t done = 0;
+    while (done < rows) {
+        std::uint8_t* at = out + done * rowBytes;
+        if (rowCopiesLeft_ == 0) {
+            if (state_ != State::kRows || rowsLeft_ == 0 || !NextByte())
+                break;
+            const std::uint64_t copies = std::min<std::uint64_t>(std::uint64_t{staged_[checked_]} + 1, rowsLeft_);
+            Consume(1);
+            // The row is decoded where it is handed out, and kept for its
+            // repeats when they go on past this request.
+            if (!DecodeRow(at, clearByte))
+                break;
+            if (swap)
+                SwapPairs(at, rowBytes_);
+            rowsLeft_ -= copies;
+            if (rowsLeft_ == 0)
+                state_ = State::kHeader;
+            rowCopiesLeft_ = copies - 1;
+            ++done;
+            if (rowCopiesLeft_ > rows - done)
+                std::memcpy(row_.data(), at, rowBytes);
+            const std::uint64_t n = std::min(rowCopiesLeft_, rows - done);
+            for (std::uint64_t k = 0; k < n; ++k)
+                std::memcpy(at + (k + 1) * rowBytes, at, rowBytes);
+            rowCopiesLeft_ -= n;
+            done += n;
+            continue;
+        }
+        const std::uint64_t n = std::min(rowCopiesLeft_, rows - done);
+        for (std::uint64_t k = 0; k < n; ++k)
+            std::memcpy(at + k * rowBytes, row_.data(), rowBytes);
+        rowCopiesLeft_ -= n;
+        done += n;
+    }
+    return done;
+}
+
+std::uint64_t RasterStreamGuard::SkipRows(std::uint64_t rows, std::uint8_t clearByte, bool swap,
+                                          const std::function<bool()>& stop)
+{
+    if (rowBytes_ == 0)
+        return 0;
+    if (!compressed_) {
+        std::uint64_t bytes = std::min(rows, bytesLeft_ / rowBytes_) * rowBytes_;
+        std::uint64_t dropped = 0;
+        while (bytes != 0 && state_ == State::kRows && NextByte()) {
+            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, staged_.size() - checked_));
+            Consume(take);
+            dropped += take;
+            bytes -= take;
+            bytesLeft_ -= take;
+            if (bytesLeft_ == 0)
+                state_ = State::kHeader;
+            if (stop && stop())
+                break;
+        }
+        return dropped / rowBytes_;
+    }
+    std::uint64_t done = 0;
+    std::uint64_t groups = 0;
+    while (done < rows) {
+        if (rowCopiesLeft_ != 0) {
+            const std::uint64_t n = std::min(rowCopiesLeft_, rows - done);
+            rowCopiesLeft_ -= n;
+            done += n;
+            continue;
+        }
+        // A few rows at a time when each row is short, a row at a time when
+        // it is long: a stop is seen within a few MB of codes.
+        if (++groups % 64 == 0 && stop && stop())
+            break;
+        if (state_ != State::kRows || rowsLeft_ == 0 || !NextByte())
+            break;
+        const std::uint64_t copies = std::min<std::uint64_t>(std::uint64_t{staged_[checked_]} + 1, rowsLeft_);
+        Consume(1);
+        // Only a row whose repeats go on past the skipped rows is decoded.
+        const bool keep = copies > rows - done;
+        if (!DecodeRow(keep ? row_.data() : nullptr, clearByte))
+            break;
+        if (keep && swap)
+            SwapPairs(row_.data(), rowBytes_);
+        rowsLeft_ -= copies;
+        if (rowsLeft_ == 0)
+            state_ = State::kHeader;
+        rowCopiesLeft_ = copies;
+    }
+    return done;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,21 @@ public:
     const std::string& GetFault() const { return fault_; }
     // The stream's pages are run-length encoded.
     bool IsCompressed() const { return compressed_; }
+
+    // Reads the next rows of the current page into `out` (rows of the
+    // page's bytes per line, one after the other) as libcups reads them:
+    // compressed rows decoded, where a code of 128 fills the rest of a row
+    // with `clearByte`; the bytes of 16-bit samples swapped when `swap` (a
+    // stream in the other byte order). Answers the rows read: fewer when
+    // the stream ends first. libcups reads only the headers.
+    std::uint64_t DecodeRows(std::uint8_t* out, std::uint64_t rows, std::uint8_t clearByte, bool swap);
+    // Drops the next rows of the current page without decoding them (only
+    // a row whose repeats go on past them is decoded); asks
+    // `stop` now and then and ends early when it answers true. Answers the
+    // rows dropped: fewer also when the stream ends first.
+    std::uint64_t SkipRows(std::uint64_t rows, std::uint8_t clearByte, bool swap, const std::function<bool()>& stop);
+    // The stream was written in the other byte order than this machine's.
+    bool IsSwapped() const;
 
 private:
     enum class State { kSync, kFileHeader, kHeader, kRows, kPassThrough, kFailed };
@@ -41,6 +57,14 @@ private:
     // many of them belong to the page.
     std::size_t FollowRows(const std::uint8_t* bytes, std::size_t count);
     void EndOfRow();
+    // Makes sure a byte of the page is staged and unfollowed; false at the
+    // end of the stream.
+    bool NextByte();
+    // Takes staged page bytes as read here, not handed to libcups.
+    void Consume(std::size_t count);
+    // Reads the codes of one row behind its repeat byte into `out` (or only
+    // follows them when `out` is null); false when the stream ends first.
+    bool DecodeRow(std::uint8_t* out, std::uint8_t clearByte);
 
     int descriptor_;
     State state_ = State::kSync;
@@ -67,6 +91,10 @@ private:
     std::uint64_t rowBytesLeft_ = 0; // compressed: bytes of the decoded row still to come
     std::uint64_t literalLeft_ = 0;  // compressed: literal bytes still to come
     std::uint64_t repeatLeft_ = 0;   // compressed: bytes of the repeated pixel still to come
+
+    // Rows decoded here instead of by libcups (compressed pages).
+    std::vector<std::uint8_t> row_;  // the decoded row of the current repeat
+    std::uint64_t rowCopiesLeft_ = 0; // copies of row_ still to hand out
 };
 
 #endif

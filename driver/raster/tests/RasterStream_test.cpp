@@ -263,4 +263,186 @@ TEST(RasterStream, UnknownColourSpaceIsRefused)
     ASSERT_TRUE(page.OpenRaster());
     const std::string refusal = Refusal(page);
     EXPECT_NE(refusal.find("raster page 1: cupsColorSpace 999 is not a colour space"), std::string::npos) << refusal;
+namespace {
+
+// A one-page stream of hand-made codes (compressed) or rows, written in
+// this machine's byte order or in the other one.
+std::vector<unsigned char> CodedStream(cups_page_header2_t h, const std::vector<unsigned char>& codes, bool otherOrder,
+                                       bool compressed = true)
+{
+    std::vector<unsigned char> bytes(4 + sizeof h + codes.size());
+    if (!otherOrder) {
+        std::memcpy(bytes.data(), compressed ? "2SaR" : "3SaR", 4);
+        std::memcpy(bytes.data() + 4, &h, sizeof h);
+    } else {
+        std::memcpy(bytes.data(), compressed ? "RaS2" : "RaS3", 4);
+        std::memcpy(bytes.data() + 4, &h, sizeof h);
+        // The header's 81 numeric fields from AdvanceDistance on.
+        unsigned char* field = bytes.data() + 4 + offsetof(cups_page_header2_t, AdvanceDistance);
+        for (int k = 0; k < 81; ++k, field += 4) {
+            std::swap(field[0], field[3]);
+            std::swap(field[1], field[2]);
+        }
+    }
+    std::copy(codes.begin(), codes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(4 + sizeof h));
+    return bytes;
+}
+
+// The page's rows as libcups decodes them, one row at a time.
+std::vector<std::vector<unsigned char>> LibcupsRows(const std::vector<unsigned char>& stream)
+{
+    StreamFile file;
+    file.Append(stream.data(), stream.size());
+    file.Rewind();
+    cups_raster_t* r = cupsRasterOpen(file.Descriptor(), CUPS_RASTER_READ);
+    cups_page_header2_t h;
+    std::vector<std::vector<unsigned char>> rows;
+    if (r != nullptr && cupsRasterReadHeader2(r, &h) == 1) {
+        for (unsigned y = 0; y < h.cupsHeight; ++y) {
+            std::vector<unsigned char> row(h.cupsBytesPerLine);
+            if (cupsRasterReadPixels(r, row.data(), h.cupsBytesPerLine) != h.cupsBytesPerLine)
+                break;
+            rows.push_back(row);
+        }
+    }
+    cupsRasterClose(r);
+    return rows;
+}
+
+// The page's rows as the raster page hands them out, in bands of
+// `bandRows`; rows in [skipFrom, skipTo) are skipped (left empty).
+std::vector<std::vector<unsigned char>> PageRows(const std::vector<unsigned char>& stream, std::uint64_t bandRows,
+                                                 std::uint64_t skipFrom = 0, std::uint64_t skipTo = 0)
+{
+    StreamFile file;
+    file.Append(stream.data(), stream.size());
+    file.Rewind();
+    ARasterPage page;
+    page.Init(StreamSetup(), file.Descriptor());
+    std::vector<std::vector<unsigned char>> rows;
+    if (!page.OpenRaster() || !page.ReadNextPage())
+        return rows;
+    ARasterBand band;
+    while (page.GetRemainingLines() != 0) {
+        const std::uint64_t y = page.GetHeight() - page.GetRemainingLines();
+        if (y >= skipFrom && y < skipTo) {
+            const std::uint64_t skipped = page.SkipBands(skipTo - y, bandRows);
+            if (skipped != 0) {
+                rows.resize(rows.size() + skipped);
+                continue;
+            }
+        }
+        page.GetBand(band, bandRows);
+        if (band.GetHeight() == 0)
+            break;
+        for (std::uint64_t k = 0; k < band.GetHeight(); ++k)
+            rows.emplace_back(band.GetRow(k), band.GetRow(k) + band.GetRowBytes());
+    }
+    return rows;
+}
+
+} // namespace
+
+// The page decodes compressed rows itself: byte for byte what libcups
+// decodes, in either byte order, with fill codes, runs cut at the row's end
+// and row repeats across bands.
+TEST(RasterStream, CompressedRowsDecodeAsLibcupsDecodesThem)
+{
+    struct Case {
+        const char* name;
+        cups_cspace_t space;
+        unsigned bpc, colors, width, height;
+        std::vector<unsigned char> codes;
+    };
+    const std::vector<Case> cases = {
+        // Row 0 twice: a literal pixel, a run of 2, fill; row 2 three times: a run past the row's end.
+        // Two rows: 2 literal pixels, a run of 1, fill; three rows: a run cut at the row's end.
+        {"RGB fill is white", CUPS_CSPACE_RGB, 8, 3, 4, 5, {1, 0xFF, 1, 2, 3, 4, 5, 6, 0, 9, 8, 7, 128, 2, 20, 4, 5, 6}},
+        {"K fill is black", CUPS_CSPACE_K, 8, 1, 6, 3, {0, 0xFE, 1, 2, 3, 128, 1, 0xF9, 1, 2, 3, 4, 5, 6}},
+        {"CMYK literal cut at the row's end", CUPS_CSPACE_CMYK, 8, 4, 2, 2, {1, 0x81, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"16-bit grey", CUPS_CSPACE_SW, 16, 1, 3, 4, {3, 0xFF, 0x12, 0x34, 0x56, 0x78, 0, 0x9A, 0xBC}},
+        {"16-bit RGB fill", CUPS_CSPACE_SRGB, 16, 3, 3, 2,
+         {0, 0, 1, 2, 3, 4, 5, 6, 128, 0, 0xFF, 6, 5, 4, 3, 2, 1, 11, 12, 13, 14, 15, 16, 0, 9, 8, 7, 6, 5, 4}},
+    };
+    for (const Case& c : cases) {
+        for (const bool otherOrder : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (otherOrder ? ", other byte order" : ""));
+            const std::vector<unsigned char> stream =
+                CodedStream(Header(c.width, c.height, c.space, c.bpc, c.colors), c.codes, otherOrder);
+            const std::vector<std::vector<unsigned char>> expected = LibcupsRows(stream);
+            ASSERT_EQ(expected.size(), c.height);
+            EXPECT_EQ(PageRows(stream, 128), expected);
+            EXPECT_EQ(PageRows(stream, 1), expected);
+        }
+    }
+    // Rows as they are, 16-bit samples in either byte order.
+    std::vector<unsigned char> rows(4 * 6);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<unsigned char>(i * 11);
+    for (const bool otherOrder : {false, true}) {
+        SCOPED_TRACE(otherOrder ? "uncompressed, other byte order" : "uncompressed");
+        const std::vector<unsigned char> stream = CodedStream(Header(3, 4, CUPS_CSPACE_SW, 16, 1), rows, otherOrder, false);
+        const std::vector<std::vector<unsigned char>> expected = LibcupsRows(stream);
+        ASSERT_EQ(expected.size(), 4U);
+        EXPECT_EQ(PageRows(stream, 3), expected);
+    }
+}
+
+// Rows skipped are never handed out; the rows after them are those libcups
+// decodes, also when a repeated row runs from the skipped rows into them,
+// and the next page follows.
+TEST(RasterStream, SkippedRowsLeaveTheRestAsLibcupsReadsIt)
+{
+    const std::vector<cups_page_header2_t> pages = {Header(40, 300, CUPS_CSPACE_SRGB, 8, 3),
+                                                    Header(9, 20, CUPS_CSPACE_SW, 8, 1)};
+    for (const cups_mode_t mode : {CUPS_RASTER_WRITE, CUPS_RASTER_WRITE_COMPRESSED}) {
+        SCOPED_TRACE(mode);
+        StreamFile file;
+        lseek(file.Descriptor(), 0, SEEK_END);
+        // Rows change every 50 rows: the writer repeats each row in one code.
+        ASSERT_TRUE(testsupport::WriteRasterStream(
+            file.Descriptor(), mode, pages,
+            [](const cups_page_header2_t&, unsigned p, unsigned y, std::span<unsigned char> row) {
+                for (std::size_t i = 0; i < row.size(); ++i)
+                    row[i] = static_cast<unsigned char>(p * 100 + y / 50 + i);
+            }));
+        file.Rewind();
+        ARasterPage page;
+        page.Init(StreamSetup(), file.Descriptor());
+        ASSERT_TRUE(page.OpenRaster());
+        ASSERT_TRUE(page.ReadNextPage());
+        // Whole bands of 16 rows only: 70 rows asked, 64 skipped.
+        EXPECT_EQ(page.SkipBands(70, 16), 64U);
+        ARasterBand band;
+        page.GetBand(band, 16);
+        ASSERT_EQ(band.GetHeight(), 16U);
+        for (std::uint64_t k = 0; k < 16; ++k)
+            EXPECT_EQ(band.GetRow(k)[5], static_cast<unsigned char>((64 + k) / 50 + 5)) << "row " << 64 + k;
+        // To the page's end, the last band short.
+        EXPECT_EQ(page.SkipBands(1000, 16), 300U - 80U);
+        EXPECT_EQ(page.GetRemainingLines(), 0U);
+        ASSERT_TRUE(page.ReadNextPage());
+        EXPECT_EQ(page.SkipBands(8, 16), 0U);
+        page.GetBand(band, 16);
+        ASSERT_EQ(band.GetHeight(), 16U);
+        EXPECT_EQ(band.GetRow(0)[0], 100U);
+        EXPECT_FALSE(page.ReadNextPage());
+    }
+}
+
+// A stop asked for while rows are skipped ends the page's reading.
+TEST(RasterStream, StopEndsSkippedRows)
+{
+    StreamFile file;
+    file.Write(CUPS_RASTER_WRITE_COMPRESSED, {Header(50, 2000, CUPS_CSPACE_SRGB, 8, 3)});
+    file.Rewind();
+    ARasterPageSetup setup = StreamSetup();
+    int asked = 0;
+    setup.stopRequested = [&asked] { return ++asked > 2; };
+    ARasterPage page;
+    page.Init(setup, file.Descriptor());
+    ASSERT_TRUE(page.OpenRaster());
+    ASSERT_TRUE(page.ReadNextPage());
+    EXPECT_THROW(page.SkipBands(2000, 1), trvutils::AQVInternalException);
+    EXPECT_GT(page.GetRemainingLines(), 0U);
 }

@@ -49,6 +49,12 @@ public:
             clipper_ = std::make_unique<ARasterBandDiskClipper>(page_, &options_, information_, status_, bundle_);
         clipper_->FillBand(band, maxRows);
     }
+    std::uint64_t SkipRows(std::uint64_t rows) override
+    {
+        if (!clipper_)
+            clipper_ = std::make_unique<ARasterBandDiskClipper>(page_, &options_, information_, status_, bundle_);
+        return clipper_->SkipRows(rows);
+    }
 
 private:
     ARasterPage& page_;

@@ -120,6 +120,7 @@ void ARasterFilter::RunPreFilters()
         ASharedObjectPtr<IRasterFormat> deviceFormat;  // borrowed by the setup until Init
         ARasterPageSetup setup = ModelPageSetup(*information_, *server_, deviceFormat);
         setup.jobId = GetJob().GetJobId();
+        setup.stopRequested = [this] { return IsStopping(false); };
         page_->Init(setup, stdIn_);
         if (page_->OpenRaster()) {
             // A stream without a single page header is no raster either; a

@@ -101,6 +101,11 @@ bool ARasterBandDiskClipper::TakePlugInDiameters(IPrinterStatus* status, const t
     return true;
 }
 
+std::uint64_t ARasterBandDiskClipper::SkipRows(std::uint64_t rows)
+{
+    return page_.SkipBands(rows, kBandRows);
+}
+
 void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows*/)
 {
     page_.GetBand(band, kBandRows);

@@ -8,6 +8,7 @@
 #include <CoreFoundation/CFDictionary.h>
 
 #include <libxml/SAX2.h>
+#include <libxml/dict.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -55,6 +56,13 @@ struct __CFXMLParser : __CFObject {
 };
 
 namespace {
+
+// libxml2 keeps every name it reads (elements, attributes, prefixes) in one
+// hash table whose number of buckets stops growing at a few thousand: each
+// new name costs time in proportion to the names before it. A document of
+// more distinct names than any description or property list holds (they
+// hold a few hundred) is refused, which keeps reading it linear in its size.
+constexpr size_t kMaxDistinctNames = 50000;
 
 __CFXMLParser* Parser(CFXMLParserRef p) { return __CFCast<__CFXMLParser>(p, kCFTypeIDXMLParser); }
 
@@ -151,6 +159,13 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
   __CFXMLParser* p = FromContext(ctx);
   FlushText(p);
   if (!Active(p)) return;
+  if (p->ctxt->dict != nullptr && static_cast<size_t>(xmlDictSize(p->ctxt->dict)) > kMaxDistinctNames) {
+    const std::string message = "XML document with more than " + std::to_string(kMaxDistinctNames) +
+                                " distinct names (line " + std::to_string(xmlSAX2GetLineNumber(ctx)) + ")";
+    Owned d(MakeString(message.data(), message.size()));
+    CFXMLParserAbort(Ref(p), kCFXMLErrorMalformedDocument, static_cast<CFStringRef>(d.get()));
+    return;
+  }
   if (p->skipDepth > 0) {
     ++p->skipDepth;
     return;

@@ -205,6 +205,24 @@ TEST(CFXMLParser, AbortStopsTheParseWithTheGivenStatus) {
   for (const std::string& line : r.lines) EXPECT_EQ(line.find("after"), std::string::npos) << line;
 }
 
+// Each name libxml2 has not seen costs time in proportion to the names it
+// has: a document of more distinct names than any description holds is
+// refused; any number of repeated names is read.
+TEST(CFXMLParser, RefusesMoreDistinctNamesThanTheBound) {
+  std::string distinct = "<a>", repeated = "<a>";
+  for (int k = 0; k <= 50000; ++k) {
+    distinct += "<n" + std::to_string(k) + "/>";
+    repeated += "<n k=\"" + std::to_string(k) + "\"/>";
+  }
+  distinct += "</a>";
+  repeated += "</a>";
+  ParseResult r = Parse(distinct);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.status, kCFXMLErrorMalformedDocument);
+  EXPECT_NE(r.description.find("more than 50000 distinct names"), std::string::npos) << r.description;
+  EXPECT_TRUE(Parse(repeated).ok);
+}
+
 TEST(CFXMLParser, RejectsMissingCallbacksAndWrongNodeVersion) {
   CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("<a/>"), 4);
   CFXMLParserCallBacks none{0, nullptr, nullptr, nullptr, nullptr, nullptr};

@@ -89,6 +89,10 @@ public:
     // provider sets its own limit) with position and progress; the storage
     // stays valid until the next request.
     virtual void FillBand(ARasterBand& band, std::uint64_t maxRows) = 0;
+    // Drops up to `rows` of the provider's next rows without handing them
+    // out, in whole bands of its own; answers how many. A provider that
+    // cannot skip answers 0 and hands the rows out as bands.
+    virtual std::uint64_t SkipRows(std::uint64_t /*rows*/) { return 0; }
 };
 
 #endif

@@ -35,6 +35,7 @@ private:
     std::uint32_t rowsToEnd_ = 0;
     std::uint32_t columns_ = 0;
     bool done_ = false;
+    bool pageStart_ = true;  // nothing read of the page yet
 };
 
 #endif

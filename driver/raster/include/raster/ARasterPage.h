@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct ARasterPageSetup {
     ARasterRect paperRect;
     ARasterRect marginLimits;
     ARasterRect overspray;
+    // Asked while rows are skipped: true ends the page's reading with
+    // AQVInternalException. Empty: never.
+    std::function<bool()> stopRequested;
 };
 
 class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
@@ -107,6 +111,10 @@ public:
     // The page's next rows, at most maxRows of them.
     void GetBand(ARasterBand& band, std::uint64_t maxRows) override;
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override { GetBand(band, maxRows); }
+    // Drops the page's next rows without decoding them, in whole bands of
+    // GetBand(maxRows) (all the page's rows when `rows` reaches its end);
+    // answers the rows dropped.
+    std::uint64_t SkipBands(std::uint64_t rows, std::uint64_t maxRows);
 
     const cups_page_header2_t& GetHeader() const { return header_; }
     std::uint32_t GetWidth() const { return header_.cupsWidth; }
@@ -130,6 +138,11 @@ private:
     void CloseRaster();
     // Reads rows into the page buffer; answers the bytes read.
     std::uint64_t ReadRows(std::uint64_t rows);
+    // Drops rows; a stream that ends first cuts the page.
+    void Skip(std::uint64_t rows);
+    // The byte a compressed row's fill code paints: white of the colour space.
+    std::uint8_t ClearByte() const;
+    bool SwapsSamples() const;
 
     int input_ = -1;
     std::unique_ptr<RasterStreamGuard> guard_;

@@ -39,6 +39,8 @@ public:
     // The page's next rows (at most 128 of them, whatever maxRows asks),
     // masked to the ring.
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override;
+    // Drops whole bands of the page's next rows, unread and unmasked.
+    std::uint64_t SkipRows(std::uint64_t rows) override;
 
     bool IsClipping() const { return clipEnabled_; }
     // Radii in millimetres; either may be the larger.
