@@ -263,6 +263,8 @@ TEST(RasterStream, UnknownColourSpaceIsRefused)
     ASSERT_TRUE(page.OpenRaster());
     const std::string refusal = Refusal(page);
     EXPECT_NE(refusal.find("raster page 1: cupsColorSpace 999 is not a colour space"), std::string::npos) << refusal;
+}
+
 namespace {
 
 // A one-page stream of hand-made codes (compressed) or rows, written in
