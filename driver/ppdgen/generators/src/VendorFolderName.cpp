@@ -1,5 +1,7 @@
 #include "VendorFolderName.h"
 
+#include <CoreFoundation/CFString.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -26,11 +28,12 @@ trvutils::AQVString VendorFolderName(trvutils::AQVString const& bundleVendor)
     if (name == nullptr) {
         return bundleVendor;
     }
+    // A folder name must be UTF-8 text as given: bytes that are not (which
+    // the string would read as Latin-1) are refused like any unusable name.
     if (IsSafePathComponent(name)) {
-        try {
+        if (CFStringRef const utf8 = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8)) {
+            CFRelease(utf8);
             return trvutils::AQVString(name);
-        } catch (...) {
-            // Not UTF-8 text: refused below like any other unusable name.
         }
     }
     char const* kept = bundleVendor.GetUTF8String();
