@@ -39,11 +39,11 @@
 
 using trvutils::AQVString;
 using rasterfilter::ReleaseRef;
-using rasterfilter::Text;
+using trvutils::UTF8Text;
 
 AQVString DriverBundlePath(AQVString const& processPath)
 {
-    std::filesystem::path const program = Text(processPath);
+    std::filesystem::path const program = UTF8Text(processPath);
     std::filesystem::path const macos = program.parent_path();
     if (macos.filename() == "MacOS" && macos.parent_path().filename() == "Contents")
         return AQVString(macos.parent_path().parent_path().c_str());

@@ -29,6 +29,7 @@
 #include <thread>
 
 using trvutils::AQVString;
+using trvutils::UTF8Text;
 using namespace rasterfilter;
 namespace js = com_trv_cups_disc_printer_util_1_0_0;
 
@@ -119,7 +120,7 @@ void ARasterFilter::CheckPenConfiguration(bool wait)
         setting->SetValue(value, true, false);
         setting->SetWeight(10000);
         ValidateJobSettings();
-        ACUPSLogStream(lkDebug) << "Pen configuration of the printer: " << Text(name) << std::endl;
+        ACUPSLogStream(lkDebug) << "Pen configuration of the printer: " << UTF8Text(name) << std::endl;
     } catch (...) {
     }
 }

@@ -36,7 +36,7 @@
 #include <filesystem>
 
 using trvutils::AQVString;
-using rasterfilter::Text;
+using trvutils::UTF8Text;
 namespace js = com_trv_cups_disc_printer_util_1_0_0;
 
 bool ARasterFilter::Begin()
@@ -134,6 +134,6 @@ void ARasterFilter::UpdateDefaultsFromDevice()
     // The installed options the device reports become driver defaults and
     // job settings (not asked of a device over a wireless link).
     AQVString const uri = ACUPSEnvironment::Instance().GetDeviceURI();
-    if (Text(uri).rfind("bluetooth:", 0) != 0)
+    if (UTF8Text(uri).rfind("bluetooth:", 0) != 0)
         UpdateDriverDefaults(uri, model_, attributes_, jobSettings_);
 }

@@ -26,7 +26,7 @@
 #include <unistd.h>
 
 using trvutils::AQVString;
-using rasterfilter::Text;
+using trvutils::UTF8Text;
 
 void ARasterFilter::CopyStdinToTempFile()
 {
@@ -71,7 +71,7 @@ void ARasterFilter::CopyStdinToTempFile()
         ACUPSLogStream(lkError) << message << std::endl;
         throw trvutils::AQVInternalException(message.c_str());
     }
-    ACUPSLogStream(lkDebug) << "copying stdin data to temp print file \"" << Text(tempPath_) << "\"" << std::endl;
+    ACUPSLogStream(lkDebug) << "copying stdin data to temp print file \"" << UTF8Text(tempPath_) << "\"" << std::endl;
     SetFileName(tempPath_);
 }
 

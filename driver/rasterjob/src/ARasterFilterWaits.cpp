@@ -25,12 +25,6 @@
 
 namespace rasterfilter {
 
-std::string Text(trvutils::AQVString const& s)
-{
-    char const* utf8 = s.GetUTF8String();
-    return utf8 != nullptr ? utf8 : "";
-}
-
 std::atomic<int> readyWaitSeconds{ARasterFilter::kReadyWaitSeconds};
 std::atomic<int> endOfJobWaitSeconds{ARasterFilter::kEndOfJobWaitSeconds};
 std::atomic<int> keepAliveSeconds{ARasterFilter::kKeepAliveSeconds};

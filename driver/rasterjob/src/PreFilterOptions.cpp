@@ -9,12 +9,14 @@
 
 #include <trvutils/AQVException.h>
 #include <trvutils/AQVString.h>
+#include <trvutils/UTF8Text.h>
 #include <trvutils/SystemVersion.h>
 
 #include <cstdio>
 #include <memory>
 
 using trvutils::AQVString;
+using trvutils::UTF8Text;
 namespace codenames = com_trv_cups_disc_printer_util_1_0_0::codenames;
 
 namespace {
@@ -28,12 +30,6 @@ char const kImagerClassOption[] = "QVImager";
 char const kSmartBlackExtractionOption[] = "QVSmartBlackExtraction";
 char const kBlackExtractionAccuracyOption[] = "QVBlackExtractionAccuracy";
 char const kImageOverBlackFixOption[] = "QVFixImageOverBlackIssue";
-
-std::string Text(AQVString const& s)
-{
-    char const* utf8 = s.GetUTF8String();
-    return utf8 != nullptr ? utf8 : "";
-}
 
 void Put(ACupsOptions& options, char const* name, std::string const& value)
 {
@@ -152,16 +148,16 @@ RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInfo
     in.customPaper = settings.GetLogicalMediaSizeIsCustom();
     PMRect const paper = settings.GetLogicalPaperRect();
     in.paperRect = {paper.top, paper.left, paper.bottom, paper.right};
-    in.paperPPDName = Text(settings.GetLogicalMediaSizePPDName());
+    in.paperPPDName = UTF8Text(settings.GetLogicalMediaSizePPDName());
     in.systemVersion = trvutils::GetSystemVersion();
     in.tumbleMode = settings.GetTumbleMode();
     IRasterFormat* format = info.GetJobRasterFormat(&settings);
     if (format == nullptr)
         throw trvutils::AQVInternalException("Unsupported input format");
-    in.rasterFormatName = Text(format->GetName());
+    in.rasterFormatName = UTF8Text(format->GetName());
     AQVString space;
     format->GetColorSpace(space);
-    in.colorModel = Text(space);
+    in.colorModel = UTF8Text(space);
     format->Release();
     if (in.rasterFormatName.empty() || in.colorModel.empty())
         throw trvutils::AQVInternalException("Unsupported input format");
@@ -176,15 +172,15 @@ RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInfo
             in.borderlessScaling = 1.0;
         }
     }
-    in.amcColorModeType = Text(settings.GetAMCColorModeType());
+    in.amcColorModeType = UTF8Text(settings.GetAMCColorModeType());
     try {
-        in.profileQualifier = Text(settings.GetColorSyncProfileQualifier());
+        in.profileQualifier = UTF8Text(settings.GetColorSyncProfileQualifier());
     } catch (trvutils::AQVException const&) {
     }
     try {
-        in.colorMatching = Text(settings.GetAP_ColorMatchingMode());
-        in.colorMode = Text(settings.GetColorMode());
-        in.colorOptionsId = std::atol(Text(settings.GetColorOptions()).c_str());
+        in.colorMatching = UTF8Text(settings.GetAP_ColorMatchingMode());
+        in.colorMode = UTF8Text(settings.GetColorMode());
+        in.colorOptionsId = std::atol(UTF8Text(settings.GetColorOptions()).c_str());
     } catch (trvutils::AQVException const&) {
         in.colorMatching = "AP_ApplicationColorMatching";  // leaves colour matching alone
     }
@@ -194,15 +190,15 @@ RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInfo
 ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation& info)
 {
     ImagerInputs in;
-    in.enhancements = {Text(settings.GetDigitalFlashSetting()), Text(settings.GetContrastEnhanceSetting()),
-                       Text(settings.GetSmoothingSetting()),    Text(settings.GetSharpnessSetting()),
-                       Text(settings.GetPellucineSetting()),    Text(settings.GetRedEyeSetting())};
+    in.enhancements = {UTF8Text(settings.GetDigitalFlashSetting()), UTF8Text(settings.GetContrastEnhanceSetting()),
+                       UTF8Text(settings.GetSmoothingSetting()),    UTF8Text(settings.GetSharpnessSetting()),
+                       UTF8Text(settings.GetPellucineSetting()),    UTF8Text(settings.GetRedEyeSetting())};
     for (std::string& value : in.enhancements)
         if (value.empty())
             value = "off";
-    in.printQuality = Text(settings.GetPrintQuality());
+    in.printQuality = UTF8Text(settings.GetPrintQuality());
     in.compression = info.IsQLMPrinter();
-    in.imagerClass = Text(info.GetClassName(AQVString("AImager")));
+    in.imagerClass = UTF8Text(info.GetClassName(AQVString("AImager")));
     in.brightwakeActive = settings.GetBrightwakeIsActive();
     in.blackExtraction = info.IsBlackExtractionEnabled(&settings);
     if (in.blackExtraction) {
@@ -217,7 +213,7 @@ ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation&
         if (format != nullptr)
             format->Release();
     }
-    in.amcColorModeType = Text(settings.GetAMCColorModeType());
+    in.amcColorModeType = UTF8Text(settings.GetAMCColorModeType());
     try {
         in.profileId = settings.GetColorSyncProfileID();
     } catch (trvutils::AQVException const&) {

@@ -1,17 +1,16 @@
-// What the raster filter job's steps share: the limits of its waits and two
-// small helpers.
+// What the raster filter job's steps share: the limits of its waits and a
+// small helper.
 #ifndef RASTERJOB_RASTERFILTERSTEPS_H
 #define RASTERJOB_RASTERFILTERSTEPS_H
 
 #include <trvutils/AQVString.h>
+#include <trvutils/UTF8Text.h>
 
 #include <atomic>
 #include <chrono>
 #include <string>
 
 namespace rasterfilter {
-
-std::string Text(trvutils::AQVString const& s);
 
 template <typename T>
 void ReleaseRef(T*& object)
