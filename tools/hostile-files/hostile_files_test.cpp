@@ -318,6 +318,10 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
     if (const char* given = std::getenv("ASAN_OPTIONS")) options = std::string(given) + ":" + options;
     setenv("ASAN_OPTIONS", options.c_str(), 1);
 #else
+    // The bound is on address space. glibc reserves 64 MB of it for each
+    // thread's own heap, used or not: two heaps keep a threaded tool's
+    // reservations to what it uses.
+    setenv("MALLOC_ARENA_MAX", "2", 1);
     const rlim_t bytes = rlim_t(kMegabytesLimit) << 20;
     const rlimit space{bytes, bytes};
     setrlimit(RLIMIT_AS, &space);
