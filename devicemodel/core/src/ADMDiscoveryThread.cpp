@@ -139,6 +139,6 @@ void* ADMDiscoveryThread::threadEntry() {
   void* result = run();
   result_ = result;
   running_ = false;
-  sync_->unlock();  // end signal
+  GiveEndSignal();
   return result;
 }

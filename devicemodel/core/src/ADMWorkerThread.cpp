@@ -3,6 +3,8 @@
 #include <Core/DMLog.h>
 #include <Core/DMThreads.h>
 
+#include <sched.h>
+
 namespace {
 OBJC_REGISTER_CLASS(kADMWorkerThread, {"ADMWorkerThread", nullptr, nullptr, {}, {}});
 }  // namespace
@@ -32,6 +34,7 @@ int ADMWorkerThread::start() {
   int error;
   if (runDetached_) {
     sync_->lock();
+    startTaken_ = false;
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     error = pthread_create(&thread_, &attributes, ThreadProcedure, this);
     if (error != 0) {
@@ -39,6 +42,7 @@ int ADMWorkerThread::start() {
       sync_->unlock();
     } else {
       sync_->lock();  // the start signal: the thread has begun
+      startTaken_ = true;
     }
   } else {
     error = pthread_create(&thread_, &attributes, ThreadProcedure, this);
@@ -75,13 +79,20 @@ void* ADMWorkerThread::threadEntry() {
     void* result = run();
     result_ = result;
     running_ = false;
-    sync_->unlock();  // end signal
+    GiveEndSignal();
     return result;
   }
   void* result = run();
   result_ = result;
   running_ = false;
   return result;
+}
+
+void ADMWorkerThread::GiveEndSignal() {
+  // A run that ends at once may end before the starter has taken the start
+  // signal; the end signal waits for it, or the two would be one.
+  while (!startTaken_) sched_yield();
+  sync_->unlock();
 }
 
 void* ADMWorkerThread::ThreadProcedure(void* self) {
@@ -98,10 +109,7 @@ void* ADMWorkerThread::ThreadProcedure(void* self) {
     // A detached worker still gives its end signal, so that stop returns.
     worker->result_ = nullptr;
     worker->running_ = false;
-    if (worker->runDetached_) {
-      worker->sync_->trylock();
-      worker->sync_->unlock();
-    }
+    if (worker->runDetached_) worker->GiveEndSignal();
     return nullptr;
   }
 }

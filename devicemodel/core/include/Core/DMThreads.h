@@ -71,7 +71,11 @@ class DM_EXPORT ADMWorkerThread : public objc::Object {
  protected:
   std::atomic<bool> running_{false};  // a thread is recorded (_thread)
   ADMPOSIXMutex* sync_ = nullptr;     // start and end signal (_sync)
+  // The starter has taken the start signal: only then may the thread give
+  // its end signal, which the binary semaphore would otherwise merge into it.
+  std::atomic<bool> startTaken_{false};
   void* result_ = nullptr;            // what run answered (_result)
+  void GiveEndSignal();
 
  private:
   static void* ThreadProcedure(void* self);
