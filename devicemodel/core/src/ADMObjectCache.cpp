@@ -3,6 +3,8 @@
 
 #include "DMText.h"
 
+#include <objcruntime/AutoreleasePool.h>
+
 #include <cmath>
 
 namespace {
@@ -14,6 +16,24 @@ void RequireKey(CFStringRef key) {
 }  // namespace
 
 ADMObjectCache::~ADMObjectCache() { removeAllObjects(); }
+
+ADMObjectCache* ADMObjectCache::objectCache() {
+  return static_cast<ADMObjectCache*>(objc::Autorelease(new ADMObjectCache()));
+}
+
+objc::Object* ADMObjectCache::delegate() {
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  return _delegate;
+}
+
+void ADMObjectCache::setDelegate(objc::Object* delegate) {
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  _delegate = delegate;
+}
+
+void ADMObjectCache::scheduleInRunLoop(CFRunLoopRef, CFStringRef) {}
+
+void ADMObjectCache::removeFromRunLoop(CFRunLoopRef, CFStringRef) {}
 
 void ADMObjectCache::cacheObjectForKey(CFTypeRef object, CFStringRef key) {
   RequireKey(key);

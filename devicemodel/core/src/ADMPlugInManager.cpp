@@ -122,10 +122,29 @@ const CFStringRef kDMServiceConnectionType = CFSTR("DMServiceConnectionType");
 const CFStringRef kDMPlugInProtocolName = CFSTR("DMPlugInProtocolName");
 }
 
+namespace {
+// The shared manager; a plain pointer, cleared by its destructor.
+ADMPlugInManager* gSharedManager = nullptr;
+}  // namespace
+
+ADMPlugInManager* ADMPlugInManager::newManager() {
+  std::lock_guard<std::recursive_mutex> guard(ManagerLock());
+  // A shared manager whose last reference is going is no longer handed out.
+  if (gSharedManager && gSharedManager->retainIfAlive()) return gSharedManager;
+  gSharedManager = new ADMPlugInManager();
+  return gSharedManager;
+}
+
+ADMPlugInManager::~ADMPlugInManager() {
+  std::lock_guard<std::recursive_mutex> guard(ManagerLock());
+  if (gSharedManager == this) gSharedManager = nullptr;
+}
+
 ADMPlugInManager* ADMPlugInManager::sharedManager() {
   std::lock_guard<std::recursive_mutex> guard(ManagerLock());
-  static ADMPlugInManager* manager = new ADMPlugInManager();
-  return manager;
+  // The reference made here is the process's own: it is never given back.
+  if (!gSharedManager) newManager();
+  return gSharedManager;
 }
 
 CFStringRef ADMPlugInManager::copyPlugInFolder() {

@@ -1,5 +1,7 @@
-// URL notation and trimming of texts.
+// URL notation, trimming and dates of texts.
 #include <Core/DMHelpers.h>
+
+#include <CoreFoundation/CFCalendarFormat.h>
 
 #include "DMText.h"
 
@@ -7,6 +9,10 @@
 #include <vector>
 
 namespace DMStringExtension {
+
+CFDateRef dateUsingFormat(CFStringRef text, CFStringRef format) {
+  return CFDateCreateFromCalendarFormat(nullptr, text, format);
+}
 
 CFStringRef stringByEncodingToURLNotation(CFStringRef text) {
   if (!text) return nullptr;

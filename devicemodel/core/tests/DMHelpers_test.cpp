@@ -124,6 +124,16 @@ TEST(Helpers, URLNotationAndTrimming) {
   EXPECT_EQ(Text(DMStringExtension::trimCharactersInSet(Str("---").ref, CFSTR("-"))), "");
 }
 
+TEST(Helpers, DatesUsingACalendarFormat) {
+  CFDateRef date = DMStringExtension::dateUsingFormat(Str("2009-06-15 13:45 +0000").ref, CFSTR("%Y-%m-%d %H:%M %z"));
+  ASSERT_NE(date, nullptr);
+  EXPECT_DOUBLE_EQ(CFDateGetAbsoluteTime(date), 266766300.0);
+  CFRelease(date);
+  EXPECT_EQ(DMStringExtension::dateUsingFormat(Str("next tuesday").ref, CFSTR("%Y-%m-%d")), nullptr)
+      << "no natural language";
+  EXPECT_EQ(DMStringExtension::dateUsingFormat(nullptr, CFSTR("%Y")), nullptr);
+}
+
 TEST(Helpers, DataStorePaths) {
   using namespace DMDataStoreStringExtension;
   EXPECT_EQ(Text(stringByConvertingToDataStoreDomainName(CFSTR("D"))), "domain[@name=\"D\"]");

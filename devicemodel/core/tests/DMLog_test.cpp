@@ -3,6 +3,8 @@
 // and the root is read once per process.
 #include <Core/DMLog.h>
 
+#include <objcruntime/AutoreleasePool.h>
+
 #include <testsupport/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -211,6 +213,28 @@ TEST(Log, TheObjectCacheRefusesAMissingKeyAndExpires) {
   EXPECT_EQ(cache.cachedObjectForKeyWithinInterval(CFSTR("k"), 5.0), CFSTR("v")) << "a missing object changes nothing";
   cache.removeObjectForKey(CFSTR("k"));
   EXPECT_EQ(cache.cachedObjectForKeyWithinInterval(CFSTR("k"), 5.0), nullptr);
+}
+
+TEST(Log, AnObjectCacheHandedOutLivesUntilItsPoolDrainsAndKeepsItsDelegateUnowned) {
+  objc::Object* delegate = new objc::Object();
+  ADMObjectCache* kept = nullptr;
+  {
+    objc::AutoreleasePool pool;
+    ADMObjectCache* cache = ADMObjectCache::objectCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NE(ADMObjectCache::objectCache(), cache) << "a new cache each time";
+    EXPECT_EQ(objc::AutoreleasePendingCount(), 2u);
+    cache->setDelegate(delegate);
+    cache->scheduleInRunLoop(CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
+    cache->removeFromRunLoop(CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
+    EXPECT_EQ(cache->delegate(), delegate);
+    EXPECT_EQ(delegate->retainCount(), 1) << "not owned";
+    kept = static_cast<ADMObjectCache*>(cache->retain());
+  }
+  EXPECT_EQ(objc::AutoreleasePendingCount(), 0u);
+  EXPECT_EQ(kept->retainCount(), 1) << "the pool gave its reference back";
+  kept->release();
+  delegate->release();
 }
 
 }  // namespace

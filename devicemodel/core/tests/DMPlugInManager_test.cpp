@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -47,6 +48,33 @@ TEST(PlugInManager, TheHostFindsTheFrameworksClassesByName) {
   ASSERT_NE(folder, nullptr);
   EXPECT_TRUE(CFStringHasSuffix(folder, CFSTR("/Core.framework/Contents/Resources/PlugIns")));
   CFRelease(folder);
+}
+
+// In a child process: the shared manager must not exist yet.
+TEST(PlugInManager, ANewManagerIsTheSharedOneWhileItLives) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int failures = 0;
+    auto check = [&failures](bool ok) { failures += ok ? 0 : 1; };
+    ADMPlugInManager* first = ADMPlugInManager::newManager();
+    ADMPlugInManager* second = ADMPlugInManager::newManager();
+    check(first == second && first->retainCount() == 2);
+    check(ADMPlugInManager::sharedManager() == first && first->retainCount() == 2);
+    second->release();
+    first->release();  // destroyed: no longer the shared one
+    ADMPlugInManager* shared = ADMPlugInManager::sharedManager();
+    check(shared != nullptr && shared->retainCount() == 1);
+    ADMPlugInManager* third = ADMPlugInManager::newManager();
+    check(third == shared && shared->retainCount() == 2);
+    third->release();
+    check(ADMPlugInManager::sharedManager() == shared && shared->retainCount() == 1);
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks in the child";
 }
 
 TEST(PlugInManager, ContainsObjectsFromDictionary) {

@@ -1,5 +1,6 @@
 // The object runtime: classes a loaded plug-in adds, the bundle holding a
 // class, protocols, and operations by name with their signatures.
+#include <objcruntime/AutoreleasePool.h>
 #include <objcruntime/Runtime.h>
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -82,6 +84,41 @@ TEST(Runtime, ProtocolsAreNamedSetsOfOperations) {
   }
   EXPECT_TRUE(objc::protocol_conformsToProtocol(named, lock));
   EXPECT_FALSE(objc::protocol_conformsToProtocol(lock, named));
+}
+
+// Counts its live instances, so a test sees when the pool released one.
+struct Counted : objc::Object {
+  static inline int live = 0;
+  objc::Object* handOut = nullptr;  // autoreleased in turn when this one goes
+  Counted() { ++live; }
+  ~Counted() override {
+    --live;
+    if (handOut) objc::Autorelease(handOut);
+  }
+};
+
+TEST(Runtime, PoolsReleaseWhatWasHandedOutWhenTheyDrainInnermostFirst) {
+  {
+    objc::AutoreleasePool outer;
+    objc::Autorelease(new Counted());
+    {
+      objc::AutoreleasePool inner;
+      auto* kept = static_cast<Counted*>(objc::Autorelease(new Counted())->retain());
+      EXPECT_EQ(Counted::live, 2);
+      // Released by the inner pool, a third object is handed out during the
+      // drain: the same pool takes it.
+      kept->handOut = new Counted();
+      kept->release();
+      EXPECT_EQ(Counted::live, 3);
+    }
+    EXPECT_EQ(Counted::live, 1) << "the inner pool released its two, the outer one's stays";
+  }
+  EXPECT_EQ(Counted::live, 0);
+  EXPECT_EQ(objc::Autorelease(nullptr), nullptr);
+  // A thread without a pool releases what it handed out when it ends.
+  std::thread([] { objc::Autorelease(new Counted()); }).join();
+  EXPECT_EQ(Counted::live, 0);
+  EXPECT_EQ(objc::AutoreleasePendingCount(), 0u);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ DM_EXPORT CFDataRef dataDecodedWithBase64(CFStringRef text);
 DM_EXPORT CFStringRef stringByEncodingToURLNotation(CFStringRef text);
 // Without the leading and trailing characters that occur in `characters`.
 DM_EXPORT CFStringRef trimCharactersInSet(CFStringRef text, CFStringRef characters);
+// The date the text gives under a percent-code calendar format
+// ("%Y-%m-%d %H:%M:%S", CoreFoundation/CFCalendarFormat.h), or NULL.
+DM_EXPORT CFDateRef dateUsingFormat(CFStringRef text, CFStringRef format);
 }  // namespace DMStringExtension
 
 // Paths of the family's data store, in an XPath-like form.

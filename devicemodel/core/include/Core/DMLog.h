@@ -14,6 +14,7 @@
 #include <Core/DMExport.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/CFRunLoop.h>
 #include <objcruntime/Runtime.h>
 
 #include <cstdarg>
@@ -90,15 +91,26 @@ class DM_EXPORT ADMLoggerPool {
 // Objects by key, each with the time it was stored.
 class DM_EXPORT ADMObjectCache : public objc::Object {
  public:
+  ADMObjectCache() = default;
   ~ADMObjectCache() override;
+  // A new cache handed out for the calling thread's current release pool
+  // (objcruntime/AutoreleasePool.h); the caller retains it to keep it.
+  static ADMObjectCache* objectCache();
   // A NULL key raises (objc::NSException); a NULL object changes nothing.
   void cacheObjectForKey(CFTypeRef object, CFStringRef key);
   // The object when stored no longer ago than `interval` seconds; not retained.
   CFTypeRef cachedObjectForKeyWithinInterval(CFStringRef key, double interval);
   void removeObjectForKey(CFStringRef key);
   void removeAllObjects();
+  // Kept, not owned, never called.
+  objc::Object* delegate();
+  void setDelegate(objc::Object* delegate);
+  // The cache needs no run loop: these do nothing.
+  void scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode);
+  void removeFromRunLoop(CFRunLoopRef runLoop, CFStringRef mode);
 
  private:
+  objc::Object* _delegate = nullptr;
   std::recursive_mutex _lock;
   std::map<std::string, std::pair<CFTypeRef, double>> _container;
 };

@@ -20,7 +20,13 @@ DM_EXPORT extern const CFStringRef kDMPlugInProtocolName;             // "DMPlug
 
 class DM_EXPORT ADMPlugInManager : public objc::Object {
  public:
-  static ADMPlugInManager* sharedManager();  // not retained; lives as long as the process
+  // The shared manager, made on first use; not retained.
+  static ADMPlugInManager* sharedManager();
+  // A new reference to the manager: the shared one, retained, when there
+  // is one; otherwise a new manager that becomes the shared one until it
+  // is destroyed.
+  static ADMPlugInManager* newManager();
+  ~ADMPlugInManager() override;  // the shared manager going clears it
 
   // Loads the first bundle of the folder whose Info.plist contains
   // `matching`; true when one matched (whether or not its code loaded).
