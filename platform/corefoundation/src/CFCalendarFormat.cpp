@@ -102,6 +102,7 @@ bool ReadCode(char code, Reader& in, Fields& f) {
     case 'F': {
       // Digits stand for tenths, hundredths, thousandths.
       int digits = 0;
+      f.millisecond = 0;  // a later %F replaces an earlier one
       while (digits < 3 && in.Number(1, 0, 9, value)) {
         f.millisecond = f.millisecond * 10 + value;
         ++digits;
