@@ -1,6 +1,8 @@
 // The model database over a fixture table enciphered at test time with the
 // framework's cipher setting: registered tables, Parent chains merged,
-// "removedKeys", loops, files in clear, families and enciphered names.
+// "removedKeys", loops, families and enciphered names. (A file stored in
+// clear is refused before deciphering, which only its warning tells apart:
+// trv-modelinfo's test reads the log for it.)
 #include <Core/DMInfo.h>
 #include <Core/DMModelDatabase.h>
 
@@ -30,14 +32,14 @@ std::string Plist(const std::string& body) {
 }
 
 // Writes `clear` enciphered as file `name` of the table folder.
-void Store(const std::string& tableFolder, const std::string& name, const std::string& clear, bool encipher = true) {
+void Store(const std::string& tableFolder, const std::string& name, const std::string& clear) {
   ADMPrivateModelInfoManager* manager = ADMPrivateModelInfoManager::sharedManager();
   CFStringRef n = Str(name);
   CFStringRef real = manager->infoFileManager()->copyRealFileNameForFile(n);
   CFRelease(n);
   ASSERT_NE(real, nullptr);
-  std::string bytes = clear;
-  if (encipher) {
+  std::string bytes;
+  {
     CFDataRef in = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(clear.data()), static_cast<CFIndex>(clear.size()));
     CFDataRef out = manager->secureData()->encryptData(in, ADMSecureData::kContentsCipher);
     CFRelease(in);
@@ -93,7 +95,6 @@ TEST(ModelDatabase, RegisteredTablesParentChainsAndRefusals) {
   Store(table, "Loop2", Plist("<key>Parent</key><string>Loop1</string>"));
   Store(table, "Self", Plist("<key>Parent</key><string>self</string>"));
   Store(table, "IntoLoop", Plist("<key>Parent</key><string>Loop1</string>"));
-  Store(table, "Clear", Plist("<key>A</key><string>1</string>"), false);
   Store(table, "Xml", "<?xml version=\"1.0\"?><Model/>");
   Store(table, "Garbage", "not a property list at all");
   Store(table, "Array", "<plist version=\"1.0\"><array><string>a</string></array></plist>");
@@ -133,7 +134,6 @@ TEST(ModelDatabase, RegisteredTablesParentChainsAndRefusals) {
       {"Loop2", "A", "(no tree)"},
       {"Self", "Parent", "(no tree)"},
       {"IntoLoop", "Parent", "(no tree)"},
-      {"Clear", "A", "(no tree)"},                         // stored in clear: refused
       {"Missing", "A", "(no tree)"},
       {"Xml", "A", "(no tree)"},
       {"Garbage", "A", "(no tree)"},                       // deciphers to no known format
@@ -227,6 +227,17 @@ TEST(ModelDatabase, PlistInfoNodes) {
   EXPECT_NE(serialised, nullptr) << "a dictionary as an XML property list";
   CFRelease(serialised);
   root->release();
+}
+
+TEST(ModelDatabase, TheFrameworksOwnTableNamesTheDiscPrinter) {
+  EXPECT_EQ(Query("DMF", "ModelName/Quenby", "Information/VendorName"), "Varnholt");
+  EXPECT_EQ(Query("DMF", "ModelName/Quenby", "Information/ModelId"), "Quenby");
+  EXPECT_EQ(Query("DMF", "ModelName/Quenby", "DeviceClass/name"), "com.qv.printer") << "from the family file";
+  EXPECT_EQ(Query("DMF", "ModelName/Quenby", "DeviceClass/FunctionalInterface/name"), "print");
+  EXPECT_EQ(Query("DMF", "ModelName/Default", "Information/VendorName"), "Varnholt");
+  CFStringRef family = ADMPrivateModelInfoManager::sharedManager()->copyFamilyNameForModel(CFSTR("Varnholt QUENBY"));
+  EXPECT_EQ(Text(family), "quenby");
+  if (family) CFRelease(family);
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+// trv-modelinfo [--table NAME=FOLDER]... MODEL [PATH [TABLE]]
+// What the device model knows of a printer model: its identity from the
+// framework's own table, or the value at PATH of the model's tree in TABLE
+// (a table registered with --table; the framework's own one when none is
+// named). Errors: one line on standard error, status 1.
+#include <Core/DMModelInfo.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+CFStringRef NewString(const std::string& s) {
+  return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(s.data()), static_cast<CFIndex>(s.size()),
+                                 kCFStringEncodingUTF8, false);
+}
+
+std::string Text(CFStringRef s) {
+  if (!s) return {};
+  const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
+  std::string out(static_cast<std::size_t>(size), '\0');
+  if (!CFStringGetCString(s, out.data(), size, kCFStringEncodingUTF8)) return {};
+  out.resize(std::char_traits<char>::length(out.c_str()));
+  return out;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "trv-modelinfo: %s\n", message.c_str());
+  return 1;
+}
+
+// A value as one or more lines: texts and numbers as they are, containers
+// as their XML property list.
+std::string Show(ADMInfo* node) {
+  if (CFStringRef text = node->copyStringValue()) {
+    std::string out = Text(text);
+    CFRelease(text);
+    return out + "\n";
+  }
+  CFTypeRef value = node->value();
+  if (!value) return "(no value)\n";
+  if (CFGetTypeID(value) == CFNumberGetTypeID() || CFGetTypeID(value) == CFBooleanGetTypeID()) {
+    CFStringRef description = CFCopyDescription(value);
+    std::string out = Text(description);
+    CFRelease(description);
+    return out + "\n";
+  }
+  CFDataRef xml = CFPropertyListCreateData(nullptr, value, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+  if (!xml) return "(no value)\n";
+  std::string out(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), static_cast<std::size_t>(CFDataGetLength(xml)));
+  CFRelease(xml);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  while (args.size() >= 2 && args[0] == "--table") {
+    const std::string spec = args[1];
+    const std::size_t equals = spec.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == spec.size()) return Fail("not NAME=FOLDER: " + spec);
+    CFStringRef name = NewString(spec.substr(0, equals)), folder = NewString(spec.substr(equals + 1));
+    const bool registered = name && folder && ADMModelInfoManager::registerTable(name, folder);
+    if (name) CFRelease(name);
+    if (folder) CFRelease(folder);
+    if (!registered) return Fail("cannot register the table " + spec);
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.empty() || args.size() > 3 || args[0].rfind("--", 0) == 0) {
+    return Fail("usage: trv-modelinfo [--table NAME=FOLDER]... MODEL [PATH [TABLE]]");
+  }
+  CFStringRef model = NewString(args[0]);
+  if (!model) return Fail("the model name is not UTF-8");
+  ADMModelInfoImp* info = ADMModelInfoManager::newModelInfoWithModelName(model);
+  CFRelease(model);
+  int status = 0;
+  if (args.size() == 1) {
+    ADMInfo* root = info->newInfoFromTable(kDMFTableName);
+    if (!root) {
+      status = Fail("no model info for " + args[0]);
+    } else {
+      root->release();
+      CFStringRef normalized = ADMModelInfoImp::copyNormalizedModelName(info->modelName());
+      std::printf("model: %s\nlooked up as: %s\n", args[0].c_str(), Text(normalized).c_str());
+      if (normalized) CFRelease(normalized);
+      struct Field {
+        const char* label;
+        CFStringRef (ADMModelInfoImp::*get)();
+      };
+      const Field fields[] = {{"vendor", &ADMModelInfoImp::copyVendorName},
+                              {"family", &ADMModelInfoImp::copyFamilyName},
+                              {"model id", &ADMModelInfoImp::copyModelId},
+                              {"model code name", &ADMModelInfoImp::copyModelCodeName},
+                              {"utility", &ADMModelInfoImp::copyUtilityName},
+                              {"utility signature", &ADMModelInfoImp::copyUtilitySignature},
+                              {"icon", &ADMModelInfoImp::copyPathToIcon}};
+      for (const Field& field : fields) {
+        CFStringRef value = (info->*field.get)();
+        if (value) {
+          std::printf("%s: %s\n", field.label, Text(value).c_str());
+          CFRelease(value);
+        }
+      }
+    }
+  } else {
+    CFStringRef path = NewString(args[1]);
+    CFStringRef table = args.size() == 3 ? NewString(args[2]) : kDMFTableName;
+    ADMInfo* node = path && table ? info->newInfoForPathInTable(path, table) : nullptr;
+    if (!node) {
+      status = Fail("no value at " + args[1] + " for " + args[0] + (args.size() == 3 ? " in " + args[2] : ""));
+    } else {
+      std::fputs(Show(node).c_str(), stdout);
+      node->release();
+    }
+    if (path) CFRelease(path);
+    if (args.size() == 3 && table) CFRelease(table);
+  }
+  info->release();
+  return status;
+}
