@@ -24,16 +24,6 @@ bool Param(CFDictionaryRef params, CFStringRef key, std::string& out) {
 
 bool Text(CFStringRef s, std::string& out) { return s && dmcore::UTF8(s, out); }
 
-std::string Encoded(const std::string& text) {
-  CFStringRef s = dmcore::NewString(text);
-  if (!s) return {};
-  CFStringRef encoded = DMStringExtension::stringByEncodingToURLNotation(s);
-  CFRelease(s);
-  std::string out = dmcore::UTF8(encoded);
-  if (encoded) CFRelease(encoded);
-  return out;
-}
-
 // Systems from 10.3.1 on take the bidirectional socket form.
 std::string BidiSuffix() { return DMGetLocalSysVersion() >= 0x1031 ? "/?bidi" : ""; }
 
@@ -48,7 +38,8 @@ CFStringRef USB(ADMDeviceInfo* info) {
     Log(CFSTR("ServiceInfo: cannot generate an USB URI with unknown serial number (connection parameters %@)."), params);
     return nullptr;
   }
-  return dmcore::NewString("usb://" + vendor + "/" + Encoded(model) + "?serial=" + Encoded(serial));
+  return dmcore::NewString("usb://" + vendor + "/" + dmcore::URLEncoded(model) + "?serial=" +
+                           dmcore::URLEncoded(serial));
 }
 
 CFStringRef Socket(ADMDeviceInfo* info) {
@@ -74,9 +65,9 @@ CFStringRef MDNS(ADMDeviceInfo* info) {
   }
   const std::string scheme = DMGetLocalSysVersion() >= 0x1060 ? "dnssd://" : "mdns://";
   if (Param(params, kBonjourServiceTypeParam, type) && Param(params, kBonjourServiceDomainParam, domain)) {
-    return dmcore::NewString(scheme + Encoded(name) + "." + type + domain + BidiSuffix());
+    return dmcore::NewString(scheme + dmcore::URLEncoded(name) + "." + type + domain + BidiSuffix());
   }
-  return dmcore::NewString(scheme + Encoded(name) + "._pdl-datastream._tcp.local." + BidiSuffix());
+  return dmcore::NewString(scheme + dmcore::URLEncoded(name) + "._pdl-datastream._tcp.local." + BidiSuffix());
 }
 
 CFStringRef QVIP(ADMDeviceInfo* info) {
@@ -99,7 +90,7 @@ CFStringRef QVIP(ADMDeviceInfo* info) {
         params);
     return nullptr;
   }
-  return dmcore::NewString("wendrel://" + address + ":" + Encoded(model) + "/" + interface + "%3a" + hardware);
+  return dmcore::NewString("wendrel://" + address + ":" + dmcore::URLEncoded(model) + "/" + interface + "%3a" + hardware);
 }
 
 CFStringRef Bluetooth(ADMDeviceInfo* info) {

@@ -91,16 +91,6 @@ bool Decode(const std::string& text, std::string& out) {
   return ok;
 }
 
-std::string Encoded(const std::string& text) {
-  CFStringRef s = dmcore::NewString(text);
-  if (!s) return {};
-  CFStringRef encoded = DMStringExtension::stringByEncodingToURLNotation(s);
-  CFRelease(s);
-  std::string out = dmcore::UTF8(encoded);
-  if (encoded) CFRelease(encoded);
-  return out;
-}
-
 // The reading steps of the grammars: "scan up to" skips blanks and line
 // breaks, then reads to the next occurrence (or the end) and fails when it
 // read nothing; "skip" passes over a text standing at the current place.
@@ -368,7 +358,7 @@ bool ADMServiceURIParser::_parseMDNS() {
   Set(params, kBonjourServiceNameParam, name);
   Set(params, kBonjourServiceTypeParam, parts[n - 4] + "." + parts[n - 3] + ".");
   Set(params, kBonjourServiceDomainParam, parts[n - 2] + ".");
-  const std::string address = Encoded(name + "." + parts[n - 2] + ".");
+  const std::string address = dmcore::URLEncoded(name + "." + parts[n - 2] + ".");
   if (!address.empty()) Set(params, kRendezvousAddressParam, address);
   SetParams(_components, params);
   if (parts[n - 4] == "_pdl-datastream" || parts[n - 4] == "_printer") Set(_components, kServiceNameProp, "PRINT");

@@ -1,5 +1,7 @@
 #include "DMText.h"
 
+#include <Core/DMHelpers.h>
+
 namespace dmcore {
 
 bool UTF8(CFStringRef s, std::string& out) {
@@ -35,6 +37,16 @@ CFDataRef NewData(const std::string& bytes) {
 std::string Bytes(CFDataRef data) {
   if (!data) return {};
   return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<size_t>(CFDataGetLength(data)));
+}
+
+std::string URLEncoded(const std::string& utf8) {
+  CFStringRef s = NewString(utf8);
+  if (!s) return {};
+  CFStringRef encoded = DMStringExtension::stringByEncodingToURLNotation(s);
+  CFRelease(s);
+  std::string out = UTF8(encoded);
+  if (encoded) CFRelease(encoded);
+  return out;
 }
 
 }  // namespace dmcore

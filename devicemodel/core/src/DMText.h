@@ -14,6 +14,8 @@ std::string UTF8(CFStringRef s);
 CFStringRef NewString(const std::string& utf8);
 CFDataRef NewData(const std::string& bytes);
 std::string Bytes(CFDataRef data);
+// The text in URL notation (DMStringExtension::stringByEncodingToURLNotation).
+std::string URLEncoded(const std::string& utf8);
 }  // namespace dmcore
 
 #endif

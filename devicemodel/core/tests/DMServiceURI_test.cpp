@@ -49,7 +49,7 @@ std::map<std::string, std::string> Parse(const std::string& uri, bool* parsed = 
   parser->release();
   auto flat = Flatten(components);
   if (components) CFRelease(components);
-  if (ok != !flat.empty()) ADD_FAILURE() << uri << ": components after a " << (ok ? "success" : "failure");
+  EXPECT_EQ(ok, !flat.empty()) << uri << ": components after a " << (ok ? "success" : "failure");
   return flat;
 }
 

@@ -71,7 +71,9 @@ TEST(CFCalendarFormat, ReadsTheCodesAndRefusesWhatDoesNotFit) {
     Owned<CFStringRef> format(Text(row.format));
     Owned<CFDateRef> date(CFDateCreateFromCalendarFormat(nullptr, text, format));
     ASSERT_EQ(date != nullptr, row.valid) << row.text << " / " << row.format;
-    if (date) EXPECT_DOUBLE_EQ(CFDateGetAbsoluteTime(date), row.at) << row.text << " / " << row.format;
+    if (date) {
+      EXPECT_DOUBLE_EQ(CFDateGetAbsoluteTime(date), row.at) << row.text << " / " << row.format;
+    }
   }
   EXPECT_EQ(CFDateCreateFromCalendarFormat(nullptr, nullptr, CFSTR("%Y")), nullptr);
   EXPECT_EQ(CFDateCreateFromCalendarFormat(nullptr, CFSTR("2009"), nullptr), nullptr);
