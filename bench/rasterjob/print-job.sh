@@ -8,10 +8,14 @@
 # the sample label and a document of TRV_BENCH_PAGES copies of it (default
 # 20), at normal and best quality; each round runs every case once in turn
 # (paired runs), and the table holds the medians of TRV_BENCH_ROUNDS rounds
-# (default 3). Runs inside testsupport/cupsd/private-cupsd.sh (the job reads
+# (default 3; the long document runs in the first TRV_BENCH_PAGE_ROUNDS of
+# them, default 1: at best quality one run of it takes minutes). Runs inside testsupport/cupsd/private-cupsd.sh (the job reads
 # the queue's PPD from the scheduler):
 #   private-cupsd.sh --port 8705 --filter JOB --ppd tools/trv-ppd/varnholt-quenby.ppd \
 #     -- bench/rasterjob/print-job.sh JOB job_meter data/samples/disc-label.pdf
+# With TRV_BENCH_BASELINE naming another build of the job program, each
+# round runs it too, beside the others (readers "fast0" and "slow0"): a
+# change measured against what it changes in one invocation.
 # Each table line is also printed as "counter NAME VALUE" lines for the
 # benchmark program. A stream whose size differs between runs fails.
 set -euo pipefail
@@ -19,6 +23,7 @@ job=$1
 meter=$2
 pdf=$3
 rounds=${TRV_BENCH_ROUNDS:-3}
+page_rounds=${TRV_BENCH_PAGE_ROUNDS:-1}
 pages=${TRV_BENCH_PAGES:-20}
 rate=${TRV_BENCH_RATE:-5000000}
 work=$TRV_CUPSD_ROOT/out/bench
@@ -52,13 +57,11 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 docs=(label "$pdf" pages "$work/pages.pdf")
 qualities=(normal "" best "OutputMode=best")
 declare -A ropts
-for ((d = 0; d < ${#docs[@]}; d += 2)); do
-  for ((q = 0; q < ${#qualities[@]}; q += 2)); do
-    key=${docs[d]}-${qualities[q]}
-    # The rasterizer's own options, as the job hands them on.
-    "$job" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}" > /dev/null 2> "$work/$key.log"
-    ropts[$key]=$(sed -n 's/^DEBUG: argv\[5\]="\(.*\)"$/\1/p' "$work/$key.log" | head -n 1)
-  done
+for ((q = 0; q < ${#qualities[@]}; q += 2)); do
+  # The rasterizer's own options, as the job hands them on (the same for
+  # both documents).
+  "$job" 1 bench bench 1 "${qualities[q + 1]}" < "$pdf" > /dev/null 2> "$work/${qualities[q]}.log"
+  ropts[${qualities[q]}]=$(sed -n 's/^DEBUG: argv\[5\]="\(.*\)"$/\1/p' "$work/${qualities[q]}.log" | head -n 1)
 done
 
 # One measured run: appends its figures line to $work/KEY.
@@ -71,32 +74,41 @@ measure() {  # key, meter arguments...
     exit 1
   }
 }
-for _ in $(seq "$rounds"); do
+for round in $(seq "$rounds"); do
   for ((d = 0; d < ${#docs[@]}; d += 2)); do
+    [ "$d" -gt 0 ] && [ "$round" -gt "$page_rounds" ] && continue
     for ((q = 0; q < ${#qualities[@]}; q += 2)); do
       key=${docs[d]}-${qualities[q]}
-      measure "$key-alone" -- /usr/lib/cups/filter/pdftoraster 1 bench bench 1 "${ropts[$key]}" "${docs[d + 1]}"
+      measure "$key-alone" -- /usr/lib/cups/filter/pdftoraster 1 bench bench 1 "${ropts[${qualities[q]}]}" \
+        "${docs[d + 1]}"
       measure "$key-fast" -- "$job" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
       measure "$key-slow" --rate "$rate" -- "$job" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
+      if [ -n "${TRV_BENCH_BASELINE:-}" ]; then
+        measure "$key-fast0" -- "$TRV_BENCH_BASELINE" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
+        measure "$key-slow0" --rate "$rate" -- "$TRV_BENCH_BASELINE" 1 bench bench 1 "${qualities[q + 1]}" \
+          < "${docs[d + 1]}"
+      fi
     done
   done
 done
 
 med() { field "$1" < "$work/$2.runs" | median; }
-printf 'rounds %d (medians), reader at full speed and at %s B/s, load %s\n' "$rounds" "$rate" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'rounds %d, %d of the long document (medians), reader at full speed and at %s B/s, load %s\n' "$rounds" "$page_rounds" "$rate" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-6s %-6s %-5s %8s %8s %8s %8s %6s %8s %8s %9s %9s %9s\n' doc quality reader "pdf2r s" "pdf2r cpu" \
   "job s" "job cpu" ratio "drv cpu" "drv MiB" "job MiB" "stream MB" "drv/fast"
 for ((d = 0; d < ${#docs[@]}; d += 2)); do
   for ((q = 0; q < ${#qualities[@]}; q += 2)); do
     key=${docs[d]}-${qualities[q]}
     # (The stream carries the clock: the golden streams compare its bytes.)
-    if [ "$(cat "$work/$key-fast.runs" "$work/$key-slow.runs" | field bytes | sort -u | wc -l)" -ne 1 ]; then
+    if [ "$(cat "$work/$key"-fast*.runs "$work/$key"-slow*.runs | field bytes | sort -u | wc -l)" -ne 1 ]; then
       echo "print-job: $key: the stream's size differs between runs" >&2
       exit 1
     fi
     aw=$(med wall "$key-alone"); ac=$(med cpu "$key-alone")
-    fast_self=$(med self_cpu "$key-fast")
-    for reader in fast slow; do
+    readers=(fast slow)
+    [ -n "${TRV_BENCH_BASELINE:-}" ] && readers+=(fast0 slow0)
+    for reader in "${readers[@]}"; do
+      fast_self=$(med self_cpu "$key-${reader/slow/fast}")
       r=$key-$reader
       jw=$(med wall "$r"); jc=$(med cpu "$r"); dc=$(med self_cpu "$r")
       dp=$(med peak_kb "$r"); tp=$(med tree_peak_kb "$r"); b=$(med bytes "$r")
