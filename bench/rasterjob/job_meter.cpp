@@ -2,11 +2,14 @@
 // standard output goes into a pipe that this program drains, at full speed
 // or at a given rate (a printer that takes so many bytes a second), and
 // hashes. Prints one line of figures:
-//   wall=S cpu=S self_cpu=S peak_kb=N tree_peak_kb=N bytes=N fnv=HEX exit=N
+//   wall=S cpu=S self_cpu=S peak_kb=N anon_kb=N file_kb=N tree_peak_kb=N
+//   bytes=N fnv=HEX exit=N
 // cpu: the child and every descendant it waited for (user + system);
 // self_cpu: the child's own threads only (read from its zombie before it is
 // reaped); peak_kb: the child's peak resident size (VmHWM, sampled every
-// 2 ms); tree_peak_kb: the largest sum of the resident sizes of the child
+// 2 ms), and of the sample with the child's largest resident size, its
+// parts: anon_kb (heap and stacks) and file_kb (mapped programs and
+// libraries); tree_peak_kb: the largest sum of the resident sizes of the child
 // and its descendants seen at one sample.
 //   job_meter [--rate BYTES_PER_SECOND] -- PROGRAM [ARG ...]
 // Standard input and the environment pass to the child unchanged.
@@ -116,10 +119,16 @@ int main(int argc, char** argv)
     close(out[1]);
 
     std::atomic<bool> done{false};
-    long peak = 0, treePeak = 0;
+    long peak = 0, treePeak = 0, largest = 0, anon = 0, file = 0;
     std::thread sampler([&] {
         while (!done.load()) {
             peak = std::max(peak, StatusKb(child, "VmHWM"));
+            const long rss = StatusKb(child, "VmRSS");
+            if (rss > largest) {
+                largest = rss;
+                anon = StatusKb(child, "RssAnon");
+                file = StatusKb(child, "RssFile");
+            }
             std::vector<pid_t> tree{child};
             Descendants(child, tree);
             long sum = 0;
@@ -162,8 +171,8 @@ int main(int argc, char** argv)
     const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::printf("wall=%.3f cpu=%.3f self_cpu=%.3f peak_kb=%ld tree_peak_kb=%ld bytes=%" PRIu64 " fnv=%016" PRIx64
-                " exit=%d\n",
-                wall, cpu, self, peak, treePeak, bytes, fnv, code);
+    std::printf("wall=%.3f cpu=%.3f self_cpu=%.3f peak_kb=%ld anon_kb=%ld file_kb=%ld tree_peak_kb=%ld bytes=%" PRIu64
+                " fnv=%016" PRIx64 " exit=%d\n",
+                wall, cpu, self, peak, anon, file, treePeak, bytes, fnv, code);
     return code;
 }

@@ -94,11 +94,12 @@ done
 
 med() { field "$1" < "$work/$2.runs" | median; }
 printf 'rounds %d, %d of the long document (medians), reader at full speed and at %s B/s, load %s\n' "$rounds" "$page_rounds" "$rate" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-6s %-6s %-5s %8s %8s %8s %8s %6s %8s %8s %9s %9s %9s\n' doc quality reader "pdf2r s" "pdf2r cpu" \
-  "job s" "job cpu" ratio "drv cpu" "drv MiB" "job MiB" "stream MB" "drv/fast"
+printf '%-6s %-6s %-5s %8s %8s %8s %8s %6s %8s %8s %8s %9s %9s %9s\n' doc quality reader "pdf2r s" "pdf2r cpu" \
+  "job s" "job cpu" ratio "drv cpu" "drv MiB" "(heap)" "job MiB" "stream MB" "drv/fast"
 for ((d = 0; d < ${#docs[@]}; d += 2)); do
   for ((q = 0; q < ${#qualities[@]}; q += 2)); do
     key=${docs[d]}-${qualities[q]}
+    [ -s "$work/$key-alone.runs" ] || continue  # TRV_BENCH_PAGE_ROUNDS=0
     # (The stream carries the clock: the golden streams compare its bytes.)
     if [ "$(cat "$work/$key"-fast*.runs "$work/$key"-slow*.runs | field bytes | sort -u | wc -l)" -ne 1 ]; then
       echo "print-job: $key: the stream's size differs between runs" >&2
@@ -111,11 +112,11 @@ for ((d = 0; d < ${#docs[@]}; d += 2)); do
       fast_self=$(med self_cpu "$key-${reader/slow/fast}")
       r=$key-$reader
       jw=$(med wall "$r"); jc=$(med cpu "$r"); dc=$(med self_cpu "$r")
-      dp=$(med peak_kb "$r"); tp=$(med tree_peak_kb "$r"); b=$(med bytes "$r")
+      dp=$(med peak_kb "$r"); da=$(med anon_kb "$r"); tp=$(med tree_peak_kb "$r"); b=$(med bytes "$r")
       awk -v doc="${docs[d]}" -v q="${qualities[q]}" -v rd="$reader" -v aw="$aw" -v ac="$ac" -v jw="$jw" \
-          -v jc="$jc" -v dc="$dc" -v dp="$dp" -v tp="$tp" -v b="$b" -v fs="$fast_self" 'BEGIN {
-        printf "%-6s %-6s %-5s %8.3f %8.3f %8.3f %8.3f %6.2f %8.3f %8.1f %9.1f %9.2f %9.2f\n",
-               doc, q, rd, aw, ac, jw, jc, jw / aw, dc, dp / 1024, tp / 1024, b / 1e6, dc / fs
+          -v jc="$jc" -v dc="$dc" -v dp="$dp" -v da="$da" -v tp="$tp" -v b="$b" -v fs="$fast_self" 'BEGIN {
+        printf "%-6s %-6s %-5s %8.3f %8.3f %8.3f %8.3f %6.2f %8.3f %8.1f %8.1f %9.1f %9.2f %9.2f\n",
+               doc, q, rd, aw, ac, jw, jc, jw / aw, dc, dp / 1024, da / 1024, tp / 1024, b / 1e6, dc / fs
         n = doc "_" q "_" rd
         printf "counter %s_job_per_pdftoraster %.4f\ncounter %s_driver_peak_MiB %.2f\n", n, jw / aw, n, dp / 1024
         printf "counter %s_job_peak_MiB %.2f\ncounter %s_driver_cpu_s %.3f\n", n, tp / 1024, n, dc
