@@ -36,9 +36,6 @@ namespace js = com_trv_cups_disc_printer_util_1_0_0;
 bool ARasterFilter::StartJob()
 {
     try {
-        skipImager_ = !information_->IsDigitalPhoto();
-        StartPreFilters(skipImager_);
-        preFiltersStarted_ = true;
         {
             std::lock_guard<std::recursive_mutex> hold(jobLock_);
             OpenDevice();

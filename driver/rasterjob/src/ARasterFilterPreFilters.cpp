@@ -92,36 +92,25 @@ AFilterChain* ARasterFilter::CreateFilterChain(bool& skip)
     return chain.release();
 }
 
-void ARasterFilter::StartPreFilters(bool& skip)
-{
-    if (tempPath_.IsEmpty())
-        CopyStdinToTempFile();
-    int const original = ::fcntl(stdIn_, F_DUPFD_CLOEXEC, 0);
-    {
-        std::lock_guard<std::recursive_mutex> hold(jobLock_);
-        if (chain_)
-            chain_->Wait();
-        chain_.reset(CreateFilterChain(skip));
-        chain_->PrepareOptions(server_, information_);
-        if (chain_->GetFilters().empty())
-            throw trvutils::AQVNotReadyException("Unable to create filters chain");
-        chain_->Start(stdIn_, stdOut_, stdErr_);
-        AlarmCleanup::SetChildren(*chain_);
-    }
-    if (original >= 0)
-        ::close(original);
-}
-
 void ARasterFilter::RunPreFilters()
 {
-    bool& skip = skipImager_;
-    if (!preFiltersStarted_)
-        skip = !information_->IsDigitalPhoto();
+    CopyStdinToTempFile();
+    bool skip = !information_->IsDigitalPhoto();
     for (;;) {
-        if (preFiltersStarted_)
-            preFiltersStarted_ = false;
-        else
-            StartPreFilters(skip);
+        int const original = ::fcntl(stdIn_, F_DUPFD_CLOEXEC, 0);
+        {
+            std::lock_guard<std::recursive_mutex> hold(jobLock_);
+            if (chain_)
+                chain_->Wait();
+            chain_.reset(CreateFilterChain(skip));
+            chain_->PrepareOptions(server_, information_);
+            if (chain_->GetFilters().empty())
+                throw trvutils::AQVNotReadyException("Unable to create filters chain");
+            chain_->Start(stdIn_, stdOut_, stdErr_);
+            AlarmCleanup::SetChildren(*chain_);
+        }
+        if (original >= 0)
+            ::close(original);
         WaitWhilePrinterBusy();
         ReportSupplyLevels();
         WaitForRasterInput();

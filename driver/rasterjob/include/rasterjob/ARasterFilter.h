@@ -102,7 +102,6 @@ private:
     void OpenDevice();
     void WaitReadyForBeginJob();
     void RunPreFilters();
-    void StartPreFilters(bool& skip);
     void CopyStdinToTempFile();
     AFilterChain* CreateFilterChain(bool& skip);
     bool IsPrinterInError();
@@ -127,10 +126,6 @@ private:
     std::unique_ptr<FirstPageAhead> ahead_;
     bool cancelled_ = false;
     bool failed_ = false;  // a step failed: the exit status is 1
-    // The pre-filters run from the start of the printer's job on: the page
-    // renders while the device is opened and waited for.
-    bool preFiltersStarted_ = false;
-    bool skipImager_ = false;
     trvutils::ABundle bundle_;
     trvutils::AQVString bundlePath_;
     trvutils::AQVString model_;
