@@ -19,8 +19,9 @@ packages=(
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
   # trv-pcl writes its pictures as PNG.
   libpng-dev
-  # The whole-job benchmark's arithmetic (bench/rasterjob/whole-job.sh).
-  bc
+  # pdfunite: the whole-job benchmark's document of many pages
+  # (bench/rasterjob/print-job.sh).
+  poppler-utils
   cppcheck
 )
 

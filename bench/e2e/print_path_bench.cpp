@@ -2,14 +2,18 @@
 // - the raster to stream half: BM_RenderLabelBesidePeer, the benchmark of
 //   tools/trv-raster/bench compiled into this program (the pages made once
 //   by pdftoraster at 600 and 1200 dpi, the page loop against the peer
-//   filter; target: ours at most 0.25 of the peer's time, peak at most 32 MB);
-// - the whole job: the driver program fed the PDF, running pdftoraster into
-//   its page loop as the scheduler runs a queue's filters, against
-//   pdftoraster alone, at normal and best quality. It is
-//   bench/rasterjob/whole-job.sh beside a private cupsd on port 8671 (the job
-//   reads the queue's PPD from it), so it needs root. Counters: the ratio of
-//   each quality (target at most 1.15) and the driver's peak memory in MB
-//   (target at most 32).
+//   filter; target: ours at most 0.10 of the peer's time at 600 dpi, 0.06 at
+//   1200 dpi);
+// - the whole job: bench/rasterjob/print-job.sh beside a private cupsd on
+//   port 8705 (the job reads the queue's PPD from it), so it needs root: the
+//   driver program fed the PDF as the scheduler runs a queue's filters, its
+//   stream drained at full speed and at a printer's 5 MB/s, against
+//   pdftoraster alone, for one label and 20 pages at normal and best
+//   quality. Its counters, per case: the job's time per pdftoraster's
+//   (targets at full speed: one label at most 1.10 normal, 1.05 best; 20
+//   pages at most 1.15), the driver's peak memory in MiB (at most 16 normal,
+//   20 best, flat in pages and readers), the job's, and the driver's CPU
+//   against the slow reader per its CPU against the fast one (at most 1.1).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -22,12 +26,6 @@
 
 namespace {
 
-struct WholeJob {
-    double pdftorasterSeconds = 0;
-    double jobSeconds = 0;
-    double peakMB = 0;
-};
-
 std::string Quote(const std::string& s)
 {
     std::string q = "'";
@@ -36,51 +34,40 @@ std::string Quote(const std::string& s)
     return q + "'";
 }
 
-// One run of whole-job.sh; raises with its output unless it ends well.
-WholeJob RunWholeJob(const std::string& options)
-{
-    const std::string command = Quote(TRV_SOURCE_DIR "/testsupport/cupsd/private-cupsd.sh") + " --port 8671" +
-                                " --filter " + Quote(TRV_DRIVER_PROGRAM) + " --ppd " +
-                                Quote(TRV_SOURCE_DIR "/tools/trv-ppd/varnholt-quenby.ppd") + " -- " +
-                                Quote(TRV_SOURCE_DIR "/bench/rasterjob/whole-job.sh") + " " +
-                                Quote(TRV_DRIVER_PROGRAM) + " " +
-                                Quote(TRV_SOURCE_DIR "/data/samples/disc-label.pdf") + " " + Quote(options) + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        throw std::runtime_error("cannot run whole-job.sh");
-    WholeJob r;
-    std::string output;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe.get())) {
-        output += line;
-        std::sscanf(line, "pdftoraster alone: %lf s", &r.pdftorasterSeconds);
-        std::sscanf(line, "whole job: %lf s", &r.jobSeconds);
-        std::sscanf(line, "driver peak RSS: %lf MB", &r.peakMB);
-    }
-    if (pclose(pipe.release()) != 0 || r.pdftorasterSeconds <= 0 || r.jobSeconds <= 0)
-        throw std::runtime_error("whole-job.sh " + options + " failed:\n" + output);
-    return r;
-}
-
 void BM_WholeJobBesidePdftoraster(benchmark::State& state)
 {
     if (geteuid() != 0) {
         state.SkipWithError("the whole job runs beside a private cupsd: needs root");
         return;
     }
-    double peak = 0;
+    const std::string command = Quote(TRV_SOURCE_DIR "/testsupport/cupsd/private-cupsd.sh") + " --port 8705" +
+                                " --filter " + Quote(TRV_DRIVER_PROGRAM) + " --ppd " +
+                                Quote(TRV_SOURCE_DIR "/tools/trv-ppd/varnholt-quenby.ppd") + " -- " +
+                                Quote(TRV_SOURCE_DIR "/bench/rasterjob/print-job.sh") + " " +
+                                Quote(TRV_DRIVER_PROGRAM) + " " + Quote(TRV_JOB_METER) + " " +
+                                Quote(TRV_SOURCE_DIR "/data/samples/disc-label.pdf") + " 2>&1";
     for (auto _ : state) {
-        for (const char* quality : {"normal", "best"}) {
-            const std::string q = quality;
-            const WholeJob r = RunWholeJob(q == "best" ? "OutputMode=best" : "");
-            state.counters["pdftoraster_s_" + q] = r.pdftorasterSeconds;
-            state.counters["job_s_" + q] = r.jobSeconds;
-            state.counters["job_per_pdftoraster_" + q] = r.jobSeconds / r.pdftorasterSeconds;  // target <= 1.15
-            state.counters["job_peak_MB_" + q] = r.peakMB;
-            peak = std::max(peak, r.peakMB);
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+        if (!pipe) {
+            state.SkipWithError("cannot run print-job.sh");
+            return;
+        }
+        std::string output;
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe.get())) {
+            char name[200];
+            double value = 0;
+            if (std::sscanf(line, "counter %199s %lf", name, &value) == 2)
+                state.counters[name] = value;
+            else
+                output += line;
+        }
+        std::fputs(output.c_str(), stdout);
+        if (pclose(pipe.release()) != 0) {
+            state.SkipWithError("print-job.sh failed");
+            return;
         }
     }
-    state.counters["job_peak_MB"] = peak;  // target <= 32
 }
 BENCHMARK(BM_WholeJobBesidePdftoraster)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

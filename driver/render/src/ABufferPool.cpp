@@ -4,27 +4,40 @@
 
 using trvutils::ABuffer;
 
-ABuffer& ABufferPool::Get(std::uint64_t size)
+namespace {
+
+// Room reserved up front, so that the pool's own bookkeeping allocates
+// nothing while it grows to a usual limit.
+constexpr std::uint64_t kReserved = 64;
+
+}  // namespace
+
+ABufferPool::ABufferPool(std::uint64_t maxKept) : maxKept_(maxKept)
 {
-    unsigned long const wanted = static_cast<unsigned long>(std::max<std::uint64_t>(size, 1));
-    for (std::size_t i = 0; i < buffers_.size(); ++i) {
-        ABuffer& buffer = *buffers_[i];
-        if (!IsFree(buffer))
-            continue;
-        buffer.resize(wanted, false);
-        Trim(i + 1);
-        return *buffers_[i];
-    }
-    buffers_.push_back(std::make_unique<ABuffer>(wanted));
-    return *buffers_.back();
+    buffers_.reserve(static_cast<std::size_t>(std::min(maxKept, kReserved)));
 }
 
-void ABufferPool::Trim(std::size_t position)
+ABuffer& ABufferPool::Get(std::uint64_t size, std::uint64_t room)
 {
-    while (position < buffers_.size() && buffers_.size() > maxKept_) {
-        if (IsFree(*buffers_[position]))
-            buffers_.erase(buffers_.begin() + static_cast<std::ptrdiff_t>(position));
-        else
-            ++position;
+    unsigned long const wanted = static_cast<unsigned long>(std::max<std::uint64_t>(size, 1));
+    unsigned long const storage = static_cast<unsigned long>(std::max<std::uint64_t>(wanted, room));
+    loose_ = ABuffer();
+    if (!buffers_.empty() && IsFree(buffers_[oldest_])) {
+        // The oldest becomes the newest: the next one is now the oldest.
+        ABuffer& buffer = buffers_[oldest_];
+        oldest_ = (oldest_ + 1) % buffers_.size();
+        if (buffer.capacity() < wanted)
+            buffer.resize(storage, false);
+        buffer.resize(wanted, false);
+        return buffer;
     }
+    if (buffers_.size() < maxKept_) {
+        // The newest sits just before the oldest in the ring.
+        auto const at = buffers_.emplace(buffers_.begin() + static_cast<std::ptrdiff_t>(oldest_), storage);
+        oldest_ = (oldest_ + 1) % buffers_.size();
+        at->resize(wanted, false);
+        return *at;
+    }
+    loose_ = ABuffer(wanted);
+    return loose_;
 }

@@ -47,7 +47,9 @@ ACommandSender::ACommandSender(IIOInterface* ioInterface, IStatusNotification* n
     , statusReporter_(statusReporter)
     , notification_(notification)
     , buffered_(ioInterface != nullptr && ioInterface->IsBuffered())
-    , bufferSize_(ioInterface != nullptr ? ioInterface->GetBufferSize() : 0)
+    , bufferSize_(ioInterface != nullptr ? std::max<std::uint32_t>(ioInterface->GetBufferSize(),
+                                                                   static_cast<std::uint32_t>(kMinimumWrite))
+                                         : 0)
 {
     try {
         thread_ = std::make_unique<trvutils::AThread>(boost::bind(&ACommandSender::Run, this));

@@ -18,6 +18,13 @@ constexpr std::size_t kColourBytesPerPixel = 3;
 constexpr unsigned char kBlackBlank = 0x00;
 constexpr unsigned char kColourBlank = 0xFF;
 
+// Room for `size` bytes; the scratch buffer only grows.
+void FitScratch(ABuffer& scratch, std::uint64_t size)
+{
+    if (scratch.size() < size)
+        scratch.resize(static_cast<unsigned long>(size), false);
+}
+
 }  // namespace
 
 AQLMPDLGenerator::AQLMPDLGenerator(IPDLCommandProvider* commandProvider)
@@ -99,12 +106,11 @@ void AQLMPDLGenerator::EncodeBlackRow(std::uint8_t const* row, std::uint64_t len
     if (length > std::numeric_limits<std::uint32_t>::max())
         throw trvutils::AQVBadParameterException("AQLMPDLGenerator::EncodeBlackRow - row too long");
     FitSeed(blackSeed_, length, kBlackBlank);
-    ABuffer out = pool_.Get(AMode9Compression::MaxCompressedSize(length));
+    FitScratch(scratch_, AMode9Compression::MaxCompressedSize(length));
     std::uint32_t count = 0;
     std::uint32_t const n = compressor_->Compress(row, static_cast<std::uint32_t>(length), count, blackSeed_,
-                                                  out.data(), out.size());
-    out.resize(n, true);
-    SendRow(planeSizeEndKey_, planeSizeEndCommand_, out);
+                                                  scratch_.data(), scratch_.size());
+    SendRow(planeSizeEndKey_, planeSizeEndCommand_, Lend(n));
     std::memcpy(blackSeed_.data(), row, length);
 }
 
@@ -115,12 +121,20 @@ void AQLMPDLGenerator::EncodeColourRow(std::uint8_t const* row, std::uint64_t le
         return;
     }
     FitSeed(colourSeed_, length, kColourBlank);
-    ABuffer out = pool_.Get(Mode10MaxCompressedSize(length));
-    std::size_t const m = EncodeMode10Row(row, colourSeed_.data(), colourSeed_.size(), out.data(), out.size(),
-                                          length, kColourBytesPerPixel);
-    out.resize(m, true);
-    SendRow(transferRowKey_, transferRowCommand_, out);
+    FitScratch(scratch_, Mode10MaxCompressedSize(length));
+    std::size_t const m = EncodeMode10Row(row, colourSeed_.data(), colourSeed_.size(), scratch_.data(),
+                                          scratch_.size(), length, kColourBytesPerPixel);
+    SendRow(transferRowKey_, transferRowCommand_, Lend(m));
     std::memcpy(colourSeed_.data(), row, length);
+}
+
+ABuffer AQLMPDLGenerator::Lend(std::size_t size)
+{
+    if (size == 0)
+        return ABuffer();
+    ABuffer out = pool_.Get(size, scratch_.size());
+    std::memcpy(out.data(), scratch_.data(), size);
+    return out;
 }
 
 void AQLMPDLGenerator::ResetBlackSeed()

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -225,32 +227,52 @@ TEST(AQLMPDLGenerator, RefusesASkipWithoutHeightAndRowsBeyondTheirData)
     EXPECT_TRUE(provider.commands.empty());
 }
 
-TEST(ABufferPool, GrowsPastItsLimitWhileBusyAndShrinksBackWhenFree)
+TEST(ABufferPool, KeepsAtMostItsLimitAndNeverLendsABusyBuffer)
 {
-    ABufferPool pool(32);
+    // A reader slower than the rows: every buffer stays busy.
+    ABufferPool pool(4);
     std::vector<trvutils::ABuffer> held;
-    for (int i = 0; i < 40; ++i)
+    std::set<unsigned char const*> storage;
+    for (int i = 0; i < 10; ++i) {
         held.push_back(pool.Get(100));
-    EXPECT_EQ(pool.Count(), 40u);
-    held.push_back(pool.Get(100));
-    EXPECT_EQ(pool.Count(), 41u);
+        storage.insert(held.back().data());
+    }
+    EXPECT_EQ(pool.Count(), 4u);
+    EXPECT_EQ(storage.size(), 10u);
+    // The buffers lent past the limit belong to their holders alone once
+    // the pool has lent the next.
+    EXPECT_EQ(held[8].use_count(), 1);
+    EXPECT_EQ(held[0].use_count(), 2);
 
-    // Free every buffer but the 3rd and the 20th: the next Get reuses the
-    // first and drops free buffers behind it until 32 remain.
-    trvutils::ABuffer third = held[2];
-    trvutils::ABuffer twentieth = held[19];
-    held.clear();
-    trvutils::ABuffer reused = pool.Get(50);
-    EXPECT_EQ(reused.size(), 50u);
-    EXPECT_EQ(pool.Count(), 32u);
-    // The busy ones are still there, still shared.
-    EXPECT_EQ(third.use_count(), 2);
-    EXPECT_EQ(twentieth.use_count(), 2);
+    // Written in order, they come back in order: the oldest is lent again.
+    unsigned char const* const first = held[0].data();
+    unsigned char const* const second = held[1].data();
+    held.erase(held.begin(), held.begin() + 2);
+    trvutils::ABuffer a = pool.Get(50);
+    trvutils::ABuffer b = pool.Get(100);
+    EXPECT_EQ(a.data(), first);
+    EXPECT_EQ(a.size(), 50u);
+    EXPECT_EQ(b.data(), second);
+    EXPECT_EQ(pool.Count(), 4u);
+    // The third is still held: a new buffer, not it.
+    trvutils::ABuffer c = pool.Get(10);
+    EXPECT_NE(c.data(), held[0].data());
+    EXPECT_EQ(pool.Count(), 4u);
+}
 
-    // A buffer in use is never handed out twice.
-    trvutils::ABuffer other = pool.Get(50);
-    EXPECT_NE(other.data(), reused.data());
-    EXPECT_NE(other.data(), third.data());
+TEST(ABufferPool, KeptBuffersGetRoomAndOthersOnlyTheirBytes)
+{
+    ABufferPool pool(1);
+    trvutils::ABuffer kept = pool.Get(10, 1000);
+    EXPECT_EQ(kept.size(), 10u);
+    EXPECT_EQ(kept.capacity(), 1000u);
+    // Not kept: a row waiting to be written holds no more than its bytes.
+    trvutils::ABuffer other = pool.Get(10, 1000);
+    EXPECT_EQ(other.capacity(), 10u);
+    kept = trvutils::ABuffer();
+    trvutils::ABuffer again = pool.Get(900, 1000);
+    EXPECT_EQ(again.capacity(), 1000u);
+    EXPECT_EQ(again.size(), 900u);
 }
 
 TEST(ABufferPool, AFreeBufferIsReusedWithoutNewStorage)
@@ -265,9 +287,14 @@ TEST(ABufferPool, AFreeBufferIsReusedWithoutNewStorage)
     EXPECT_EQ(again.data(), first);
     EXPECT_EQ(pool.Count(), 1u);
     // Size 0 keeps storage so that the buffer can come back.
-    { trvutils::ABuffer none = pool.Get(0); }
+    {
+        trvutils::ABuffer none = pool.Get(0);
+        EXPECT_NE(none.data(), nullptr);
+    }
     EXPECT_EQ(pool.Count(), 2u);
-    { trvutils::ABuffer back = pool.Get(8); }
+    again = trvutils::ABuffer();
+    trvutils::ABuffer back = pool.Get(8);
+    EXPECT_EQ(back.data(), first);
     EXPECT_EQ(pool.Count(), 2u);
 }
 

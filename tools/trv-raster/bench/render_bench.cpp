@@ -4,8 +4,8 @@
 // the job settings from the bundle. Beside it, as the peer, cups-filters'
 // rastertoescpx renders pdftoraster's 8-bit CMYK page of the same label at
 // the same two resolutions through a minimal PPD of ours. Counters: the
-// seconds of each side (both pages), our share of the peer's time (target
-// at most 0.25) and the peak resident memory of a child rendering one page
+// seconds of each side (both pages), our share of the peer's time (targets:
+// at most 0.10 at 600 dpi, 0.06 at 1200 dpi) and the peak resident memory of a child rendering one page
 // in MB (target for ours: at most 32).
 #include "../ChildRun.h"
 
@@ -69,11 +69,12 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
             state.counters[std::string("ours_s_") + p.quality] = o.seconds;
             state.counters[std::string("peer_s_") + p.quality] = q.seconds;
             state.counters[std::string("ours_peak_MB_") + p.quality] = o.peakMB;
+            state.counters[std::string("ours_per_peer_") + p.quality] = o.seconds / q.seconds;
         }
     }
     state.counters["ours_s"] = ourSeconds;
     state.counters["peer_s"] = peerSeconds;
-    state.counters["ours_per_peer"] = ourSeconds / peerSeconds;  // target <= 0.25
+    state.counters["ours_per_peer"] = ourSeconds / peerSeconds;
     state.counters["ours_peak_MB"] = ourPeak;                    // target <= 32
     state.counters["peer_peak_MB"] = peerPeak;
 }

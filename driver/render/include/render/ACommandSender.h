@@ -4,10 +4,11 @@
 // page progress and finished pages to CUPS under the status reporter's
 // output lock.
 //
-// Over a direct interface the thread gathers lists into writes of the
-// interface's buffer size (a larger list goes out in one piece); over a
-// buffered interface it hands each section on as it is. Producers run up to
-// 64 MiB ahead of the device. When the thread cannot be started, every list
+// Over a direct interface the thread gathers lists into writes of 64 KiB or
+// the interface's buffer size when larger (a larger list goes out in one
+// piece): few calls, few wake-ups. Over a buffered interface it hands each
+// section on as it is. Producers run up to 4 MiB of stream ahead of the
+// device (a printer takes bytes far more slowly than the pages are made). When the thread cannot be started, every list
 // is written and every marker reported on the producer's thread.
 #ifndef RENDER_ACOMMANDSENDER_H
 #define RENDER_ACOMMANDSENDER_H
@@ -34,8 +35,9 @@ class IStatusReporter;
 
 class ACommandSender : public ICommandSender {
 public:
-    static constexpr std::uint64_t kQueueLimit = 67108864;   // 64 MiB: producers wait
-    static constexpr std::uint64_t kResumeLevel = 66060288;  // 63 MiB: they go on
+    static constexpr std::uint64_t kQueueLimit = 4194304;   // 4 MiB: producers wait
+    static constexpr std::uint64_t kResumeLevel = 3145728;  // 3 MiB: they go on
+    static constexpr std::uint64_t kMinimumWrite = 65536;
     static constexpr float kProgressStep = 10.0f;            // percent between progress lines
     static constexpr std::uint64_t kWriteBufferUnit = 4096;
 

@@ -1,9 +1,10 @@
 // The raster commands of the QLM printers: each row goes as a black-plane
 // command (method 9, one bit per pixel) and a colour-plane command (method
 // 10, three bytes per pixel), each compressed against the previous row of
-// its plane; blank rows go as one skip command. Compressed rows are written
-// into pooled buffers and handed on by reference, so the steady state
-// allocates nothing per row.
+// its plane; blank rows go as one skip command. Rows are compressed into a
+// scratch buffer and copied into pooled buffers of their compressed size,
+// handed on by reference: the steady state allocates nothing per row, and a
+// row waiting to be written holds no more memory than its bytes.
 #ifndef RENDER_AQLMPDLGENERATOR_H
 #define RENDER_AQLMPDLGENERATOR_H
 
@@ -55,6 +56,8 @@ private:
     // One row command: the byte count, the plane's command, the data.
     void SendRow(trvutils::AQVString const& key, trvutils::ABuffer const& command, trvutils::ABuffer const& data);
     void SendCount(trvutils::AQVString const& key, std::uint64_t count, std::int32_t kind);
+    // The scratch buffer's `size` compressed bytes in a pooled buffer.
+    trvutils::ABuffer Lend(std::size_t size);
     // Gives the seed the row's length: kept bytes stay, new bytes take the
     // plane's blank value. Sized on the row, not once per job, so a wider
     // later page cannot run past it.
@@ -71,6 +74,7 @@ private:
     trvutils::ABuffer planeSizeEndCommand_;
     trvutils::ABuffer skipLastCommand_;
     ABufferPool pool_;
+    trvutils::ABuffer scratch_;
     std::unique_ptr<AMode9Compression> compressor_;
     trvutils::ABuffer blackSeed_;
     trvutils::ABuffer colourSeed_;

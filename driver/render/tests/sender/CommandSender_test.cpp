@@ -214,23 +214,24 @@ std::int32_t CodeOf(std::function<void()> const& call)
     return 0;
 }
 
-TEST(CommandSender, ADirectInterfaceIsWokenAtItsBufferSizeOrAMarker)
+TEST(CommandSender, ADirectInterfaceIsWokenAt64KiBOrAMarker)
 {
     Fixture f;
     ASSERT_FALSE(f.sender.IsSynchronous());
     f.sender.Send(ACommandSectionList());
     std::string expected;
     for (char c : std::string("abcd")) {
-        f.sender.Send(ListOf(std::string(1000, c)));
-        expected += std::string(1000, c);
+        f.sender.Send(ListOf(std::string(16000, c)));
+        expected += std::string(16000, c);
     }
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(f.record.Sizes().empty());
     EXPECT_FALSE(f.sender.IsIdle());
 
-    // The fifth list wakes the thread: four lists fill the buffer.
-    f.sender.Send(ListOf(std::string(1000, 'e')));
-    expected += std::string(1000, 'e');
+    // The fifth list wakes the thread: four lists fill the 64 KiB write
+    // (the interface's own buffer is smaller).
+    f.sender.Send(ListOf(std::string(16000, 'e')));
+    expected += std::string(16000, 'e');
     ASSERT_TRUE(f.record.WaitFor([&] { return f.record.sizes.size() == 2; }));
     EXPECT_TRUE(f.record.Written() == expected);
 
@@ -238,7 +239,7 @@ TEST(CommandSender, ADirectInterfaceIsWokenAtItsBufferSizeOrAMarker)
     f.sender.Send(ListOf("tail"));
     f.sender.SendPageEndMarker(3);
     ASSERT_TRUE(f.record.WaitFor([&] { return f.record.lines.size() == 3; }));
-    EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{4000, 1000, 4}));
+    EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{64000, 16000, 4}));
     EXPECT_EQ(f.record.Lines(), (std::vector<std::string>{"lock", "PAGE: 3 1", "unlock"}));
     EXPECT_TRUE(f.sender.IsIdle());
 }
@@ -247,18 +248,18 @@ TEST(CommandSender, ALoneListLargerThanTheBufferGoesOutInOneWrite)
 {
     Fixture f;
     f.record.Allow(0);
-    f.sender.Send(ListOf(std::string(10000, 'a')));
+    f.sender.Send(ListOf(std::string(160000, 'a')));
     ASSERT_TRUE(f.record.WaitFor([&] { return f.record.writesStarted == 1; }));
     // While the device holds the first write, three lists queue up; the
-    // buffer, grown to 12288 bytes, takes all of them at once.
-    f.sender.Send(ListOf(std::string(2000, 'b')));
-    f.sender.Send(ListOf(std::string(2000, 'c')));
-    f.sender.Send(ListOf(std::string(8000, 'd')));
+    // buffer, grown to 163840 bytes, takes all of them at once.
+    f.sender.Send(ListOf(std::string(32000, 'b')));
+    f.sender.Send(ListOf(std::string(32000, 'c')));
+    f.sender.Send(ListOf(std::string(96000, 'd')));
     f.record.Allow(1 << 30);
     f.sender.Flush(true);
-    EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{10000, 12000}));
-    EXPECT_TRUE(f.record.Written() == std::string(10000, 'a') + std::string(2000, 'b') + std::string(2000, 'c') +
-                                          std::string(8000, 'd'));
+    EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{160000, 160000}));
+    EXPECT_TRUE(f.record.Written() == std::string(160000, 'a') + std::string(32000, 'b') + std::string(32000, 'c') +
+                                          std::string(96000, 'd'));
     EXPECT_EQ(f.record.flushes, 1);
 }
 
@@ -317,7 +318,7 @@ struct FullQueue : Fixture {
     }
 };
 
-TEST(CommandSender, AProducerWaitsAtTheLimitUntilTheQueueIsDownTo63MiB)
+TEST(CommandSender, AProducerWaitsAtTheLimitUntilTheQueueIsDownTo3MiB)
 {
     FullQueue f;
     std::atomic<bool> returned{false};
@@ -329,12 +330,12 @@ TEST(CommandSender, AProducerWaitsAtTheLimitUntilTheQueueIsDownTo63MiB)
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(returned);
 
-    f.record.Allow(1);  // 63.5 MiB queued: still waiting
+    f.record.Allow(1);  // 3.5 MiB queued: still waiting
     ASSERT_TRUE(f.record.WaitFor([&] { return f.record.writesStarted == 2; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(returned);
 
-    f.record.Allow(2);  // 63 MiB
+    f.record.Allow(2);  // 3 MiB
     producer.join();
     EXPECT_TRUE(returned);
     f.record.Allow(1 << 30);
@@ -375,10 +376,10 @@ struct WorkInFlight : Fixture {
     WorkInFlight()
     {
         record.Allow(0);
-        sender.Send(ListOf(std::string(3000, 'B')));
-        sender.Send(ListOf(std::string(3000, 'C')));  // 6000 bytes: wakes the thread
+        sender.Send(ListOf(std::string(48000, 'B')));
+        sender.Send(ListOf(std::string(48000, 'C')));  // 96000 bytes: wakes the thread
         EXPECT_TRUE(record.WaitFor([&] { return record.writesStarted == 1; }));
-        sender.Send(ListOf(std::string(3000, 'D')));
+        sender.Send(ListOf(std::string(48000, 'D')));
     }
 };
 

@@ -1,0 +1,178 @@
+// Runs one program as a print backend sees it and measures it: the child's
+// standard output goes into a pipe that this program drains, at full speed
+// or at a given rate (a printer that takes so many bytes a second), and
+// hashes. Prints one line of figures:
+//   wall=S cpu=S self_cpu=S peak_kb=N anon_kb=N file_kb=N tree_peak_kb=N
+//   bytes=N fnv=HEX exit=N
+// cpu: the child and every descendant it waited for (user + system);
+// self_cpu: the child's own threads only (read from its zombie before it is
+// reaped); peak_kb: the child's peak resident size (VmHWM, sampled every
+// 2 ms), and of the sample with the child's largest resident size, its
+// parts: anon_kb (heap and stacks) and file_kb (mapped programs and
+// libraries); tree_peak_kb: the largest sum of the resident sizes of the child
+// and its descendants seen at one sample.
+//   job_meter [--rate BYTES_PER_SECOND] -- PROGRAM [ARG ...]
+// Standard input and the environment pass to the child unchanged.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A field of /proc/PID/status in kB, 0 when absent.
+long StatusKb(pid_t pid, const char* field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::strtol(line.c_str() + n + 1, nullptr, 10);
+    return 0;
+}
+
+void Descendants(pid_t pid, std::vector<pid_t>& out, int depth = 0)
+{
+    if (depth > 8)
+        return;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    while (in >> child) {
+        out.push_back(child);
+        Descendants(child, out, depth + 1);
+    }
+}
+
+// utime + stime of /proc/PID/stat (every thread of the process), in seconds.
+bool SelfTime(pid_t pid, double& self)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::istringstream fields(text.substr(close + 2));
+    std::vector<std::string> f;
+    std::string s;
+    while (fields >> s)
+        f.push_back(s);
+    // Fields after the command: state is field 3, utime field 14.
+    if (f.size() < 15)
+        return false;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    self = (std::stod(f[11]) + std::stod(f[12])) / tick;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    double rate = 0;
+    int i = 1;
+    for (; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc)
+            rate = std::strtod(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        } else {
+            std::fprintf(stderr, "usage: job_meter [--rate BYTES_PER_SECOND] -- PROGRAM [ARG ...]\n");
+            return 2;
+        }
+    }
+    if (i >= argc) {
+        std::fprintf(stderr, "job_meter: no program\n");
+        return 2;
+    }
+    int out[2];
+    if (pipe(out) != 0)
+        return 2;
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child < 0)
+        return 2;
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execv(argv[i], argv + i);
+        _exit(127);
+    }
+    close(out[1]);
+
+    std::atomic<bool> done{false};
+    long peak = 0, treePeak = 0, largest = 0, anon = 0, file = 0;
+    std::thread sampler([&] {
+        while (!done.load()) {
+            peak = std::max(peak, StatusKb(child, "VmHWM"));
+            const long rss = StatusKb(child, "VmRSS");
+            if (rss > largest) {
+                largest = rss;
+                anon = StatusKb(child, "RssAnon");
+                file = StatusKb(child, "RssFile");
+            }
+            std::vector<pid_t> tree{child};
+            Descendants(child, tree);
+            long sum = 0;
+            for (pid_t p : tree)
+                sum += StatusKb(p, "VmRSS");
+            treePeak = std::max(treePeak, sum);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    // A printer takes the stream in pieces no larger than it reads at once.
+    std::vector<char> buffer(64 * 1024);
+    uint64_t bytes = 0, fnv = 14695981039346656037ull;
+    for (;;) {
+        const ssize_t n = read(out[0], buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t k = 0; k < n; ++k)
+            fnv = (fnv ^ static_cast<unsigned char>(buffer[k])) * 1099511628211ull;
+        bytes += static_cast<uint64_t>(n);
+        if (rate > 0)
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(bytes / rate)));
+    }
+    close(out[0]);
+
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    double self = 0;
+    SelfTime(child, self);
+    done = true;
+    sampler.join();
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::printf("wall=%.3f cpu=%.3f self_cpu=%.3f peak_kb=%ld anon_kb=%ld file_kb=%ld tree_peak_kb=%ld bytes=%" PRIu64
+                " fnv=%016" PRIx64 " exit=%d\n",
+                wall, cpu, self, peak, anon, file, treePeak, bytes, fnv, code);
+    return code;
+}

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The whole print job beside its pre-filter, as the scheduler runs it: the
+# driver program gets the PDF on standard input and the filter environment,
+# starts pdftoraster itself and writes the printer stream into a pipe that
+# job_meter drains, once at full speed and once at a printer's pace
+# (TRV_BENCH_RATE bytes a second, default 5 MB/s). Beside it pdftoraster
+# alone on the same PDF and options, its raster drained at full speed. For
+# the sample label and a document of TRV_BENCH_PAGES copies of it (default
+# 20), at normal and best quality; each round runs every case once in turn
+# (paired runs), and the table holds the medians of TRV_BENCH_ROUNDS rounds
+# (default 3; the long document runs in the first TRV_BENCH_PAGE_ROUNDS of
+# them, default 1: at best quality one run of it takes minutes). Runs inside testsupport/cupsd/private-cupsd.sh (the job reads
+# the queue's PPD from the scheduler):
+#   private-cupsd.sh --port 8705 --filter JOB --ppd tools/trv-ppd/varnholt-quenby.ppd \
+#     -- bench/rasterjob/print-job.sh JOB job_meter data/samples/disc-label.pdf
+# With TRV_BENCH_BASELINE naming another build of the job program, each
+# round runs it too, beside the others (readers "fast0" and "slow0"): a
+# change measured against what it changes in one invocation.
+# Each table line is also printed as "counter NAME VALUE" lines for the
+# benchmark program. A stream whose size differs between runs fails.
+set -euo pipefail
+job=$1
+meter=$2
+pdf=$3
+rounds=${TRV_BENCH_ROUNDS:-3}
+page_rounds=${TRV_BENCH_PAGE_ROUNDS:-1}
+pages=${TRV_BENCH_PAGES:-20}
+rate=${TRV_BENCH_RATE:-5000000}
+work=$TRV_CUPSD_ROOT/out/bench
+mkdir -p "$work/tmp"
+scenario=$work/idle.plist
+cat > "$scenario" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+<key>device-id</key><string>MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;</string>
+<key>status</key><dict>
+<key>device-serial-number</key><string>Drell0001</string>
+<key>printer-state</key><string>kIdleState</string>
+<key>printer-ready-for-begin-job</key><true/>
+<key>should-continue-report-status</key><false/>
+</dict></dict></plist>
+PLIST
+export PATH=/usr/bin:/bin CHARSET=utf-8 LANG=en.UTF-8 SOFTWARE=CUPS/2.4.2 CONTENT_TYPE=application/pdf
+export PRINTER=$TRV_CUPSD_QUEUE IPP_PORT=${CUPS_SERVER##*:} DEVICE_URI=usb://Varnholt/Quenby CUPS_SERVERBIN=/usr/lib/cups
+export CUPS_SERVERROOT=/etc/cups CUPS_DATADIR=/usr/share/cups CUPS_FONTPATH=/usr/share/cups/fonts CUPS_STATEDIR=/run/cups
+export CUPS_REQUESTROOT=/var/spool/cups CUPS_DOCROOT=/usr/share/cups/doc-root FINAL_CONTENT_TYPE=application/vnd.cups-raster
+export TMPDIR=$work/tmp TRV_DMF_SCENARIO=$scenario PPD=$TRV_CUPSD_ROOT/etc/ppd/$TRV_CUPSD_QUEUE.ppd
+
+copies=()
+for _ in $(seq "$pages"); do copies+=("$pdf"); done
+pdfunite "${copies[@]}" "$work/pages.pdf"
+
+field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+docs=(label "$pdf" pages "$work/pages.pdf")
+qualities=(normal "" best "OutputMode=best")
+declare -A ropts
+for ((q = 0; q < ${#qualities[@]}; q += 2)); do
+  # The rasterizer's own options, as the job hands them on (the same for
+  # both documents).
+  "$job" 1 bench bench 1 "${qualities[q + 1]}" < "$pdf" > /dev/null 2> "$work/${qualities[q]}.log"
+  ropts[${qualities[q]}]=$(sed -n 's/^DEBUG: argv\[5\]="\(.*\)"$/\1/p' "$work/${qualities[q]}.log" | head -n 1)
+done
+
+# One measured run: appends its figures line to $work/KEY.
+measure() {  # key, meter arguments...
+  local key=$1
+  shift
+  "$meter" "$@" >> "$work/$key.runs" 2> "$work/$key.err" || {
+    echo "print-job: $key failed:" >&2
+    tail -n 20 "$work/$key.err" >&2
+    exit 1
+  }
+}
+for round in $(seq "$rounds"); do
+  for ((d = 0; d < ${#docs[@]}; d += 2)); do
+    [ "$d" -gt 0 ] && [ "$round" -gt "$page_rounds" ] && continue
+    for ((q = 0; q < ${#qualities[@]}; q += 2)); do
+      key=${docs[d]}-${qualities[q]}
+      measure "$key-alone" -- /usr/lib/cups/filter/pdftoraster 1 bench bench 1 "${ropts[${qualities[q]}]}" \
+        "${docs[d + 1]}"
+      measure "$key-fast" -- "$job" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
+      measure "$key-slow" --rate "$rate" -- "$job" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
+      if [ -n "${TRV_BENCH_BASELINE:-}" ]; then
+        measure "$key-fast0" -- "$TRV_BENCH_BASELINE" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
+        measure "$key-slow0" --rate "$rate" -- "$TRV_BENCH_BASELINE" 1 bench bench 1 "${qualities[q + 1]}" \
+          < "${docs[d + 1]}"
+      fi
+    done
+  done
+done
+
+med() { field "$1" < "$work/$2.runs" | median; }
+printf 'rounds %d, %d of the long document (medians), reader at full speed and at %s B/s, load %s\n' "$rounds" "$page_rounds" "$rate" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-6s %-6s %-5s %8s %8s %8s %8s %6s %8s %8s %8s %9s %9s %9s\n' doc quality reader "pdf2r s" "pdf2r cpu" \
+  "job s" "job cpu" ratio "drv cpu" "drv MiB" "(heap)" "job MiB" "stream MB" "drv/fast"
+for ((d = 0; d < ${#docs[@]}; d += 2)); do
+  for ((q = 0; q < ${#qualities[@]}; q += 2)); do
+    key=${docs[d]}-${qualities[q]}
+    [ -s "$work/$key-alone.runs" ] || continue  # TRV_BENCH_PAGE_ROUNDS=0
+    # (The stream carries the clock: the golden streams compare its bytes.)
+    if [ "$(cat "$work/$key"-fast*.runs "$work/$key"-slow*.runs | field bytes | sort -u | wc -l)" -ne 1 ]; then
+      echo "print-job: $key: the stream's size differs between runs" >&2
+      exit 1
+    fi
+    aw=$(med wall "$key-alone"); ac=$(med cpu "$key-alone")
+    readers=(fast slow)
+    [ -n "${TRV_BENCH_BASELINE:-}" ] && readers+=(fast0 slow0)
+    for reader in "${readers[@]}"; do
+      fast_self=$(med self_cpu "$key-${reader/slow/fast}")
+      r=$key-$reader
+      jw=$(med wall "$r"); jc=$(med cpu "$r"); dc=$(med self_cpu "$r")
+      dp=$(med peak_kb "$r"); da=$(med anon_kb "$r"); tp=$(med tree_peak_kb "$r"); b=$(med bytes "$r")
+      awk -v doc="${docs[d]}" -v q="${qualities[q]}" -v rd="$reader" -v aw="$aw" -v ac="$ac" -v jw="$jw" \
+          -v jc="$jc" -v dc="$dc" -v dp="$dp" -v da="$da" -v tp="$tp" -v b="$b" -v fs="$fast_self" 'BEGIN {
+        printf "%-6s %-6s %-5s %8.3f %8.3f %8.3f %8.3f %6.2f %8.3f %8.1f %8.1f %9.1f %9.2f %9.2f\n",
+               doc, q, rd, aw, ac, jw, jc, jw / aw, dc, dp / 1024, da / 1024, tp / 1024, b / 1e6, dc / fs
+        n = doc "_" q "_" rd
+        printf "counter %s_job_per_pdftoraster %.4f\ncounter %s_driver_peak_MiB %.2f\n", n, jw / aw, n, dp / 1024
+        printf "counter %s_job_peak_MiB %.2f\ncounter %s_driver_cpu_s %.3f\n", n, tp / 1024, n, dc
+        printf "counter %s_driver_cpu_per_fast %.3f\n", n, dc / fs }' >> "$work/table"
+    done
+  done
+done
+grep -v '^counter' "$work/table"
+grep '^counter' "$work/table"
