@@ -7,12 +7,16 @@
 #include <printerdb/AJobSettingsParser.h>
 #include <printerinfo/IPrinterInformation.h>
 
+#include <jobsettings/ISettingConstructor.h>
+#include <jobsettings/SettingValueFactory.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace classic {
@@ -108,7 +112,24 @@ ASetting* VersionStamp(AJobSettings& settings)
     return settings.SettingFromCodeName(AQVString(kSettingCodeNames[kSettingVersionStamp]));
 }
 
+// The stamp is a number outside the setting's list of values: it joins the
+// list, valid wherever the setting's current value is, and becomes current.
+void SetStamp(ASetting& stamp, QVULong version)
+{
+    trvutils::ISetting* const engine = stamp.GetEngineSetting();
+    ASharedObjectPtr<trvutils::ISettingValue> const made(
+        trvutils::SettingValueFactory::CreateInteger(static_cast<long long>(version)), false);
+    trvutils::ISettingValue* const current = engine->GetValue();
+    if (!engine->IsValidValue(made.Get()) && current != nullptr) {
+        ASharedObjectPtr<trvutils::ISettingConstructor> const constructor(engine->GetConstructor(), false);
+        constructor->AddValueLike(made.Get(), current, current, {});
+    }
+    engine->SetValue(made.Get(), false, true);
+}
+
 }  // namespace
+
+APDEManager::APDEManager(std::string cachesFolder) : ownFolder_(true), cachesFolder_(std::move(cachesFolder)) {}
 
 APDEManager::~APDEManager() = default;
 
@@ -142,7 +163,9 @@ std::unique_ptr<AJobSettings> APDEManager::ReadJobSettings(IPrinterInformation* 
                                        nullptr);
     std::unique_ptr<AJobSettings> settings;
     try {
-        settings = std::make_unique<AJobSettings>(trvutils::IJobSettings::Create());
+        // The file holds the values of the model's settings: they are read
+        // into the settings its description makes.
+        settings = CreateJobSettings(*info);
         std::string const path = GetJobSettingsCacheURL(info->GetModelName());
         if (path.empty())
             CannotRead();
@@ -160,7 +183,7 @@ std::unique_ptr<AJobSettings> APDEManager::ReadJobSettings(IPrinterInformation* 
 
     settings = CreateJobSettings(*info);
     if (ASetting* const stamp = VersionStamp(*settings))
-        stamp->SetValue(ASettingValue(static_cast<QVULong>(info->GetVersion())), false, true);
+        SetStamp(*stamp, info->GetVersion());
     try {
         std::string const path = GetJobSettingsCacheURL(info->GetModelName());
         if (!path.empty())
@@ -175,11 +198,16 @@ std::unique_ptr<AJobSettings> APDEManager::ReadJobSettings(IPrinterInformation* 
 
 std::string APDEManager::GetJobSettingsCacheURL(AQVString const& model)
 {
-    trvutils::AUrl const folder = FilePathUtil::GetLocalCachesFolderURL();
     std::string const name = JobSettingsCacheFileName(model);
-    if (folder.IsEmpty() || name.empty())
+    if (name.empty())
         return {};
-    std::string path = folder.GetSystemPath(0).GetUTF8String();
+    std::string path = cachesFolder_;
+    if (!ownFolder_) {
+        trvutils::AUrl const folder = FilePathUtil::GetLocalCachesFolderURL();
+        if (folder.IsEmpty())
+            return {};
+        path = folder.GetSystemPath(0).GetUTF8String();
+    }
     if (path.empty())
         return {};
     if (path.back() != '/')
@@ -204,7 +232,7 @@ void APDEManager::ReadJobSettingsFromURL(AJobSettings* settings, std::string con
         if (PMTemplateGetSInt32DefaultValue(jobTemplate.get(), kSettingCodeNames[kSettingVersionStamp], &number) !=
             kPMNoError)
             CannotRead();
-        stamp->SetValue(ASettingValue(static_cast<QVULong>(number)), false, true);
+        SetStamp(*stamp, static_cast<QVULong>(number));
     }
 }
 

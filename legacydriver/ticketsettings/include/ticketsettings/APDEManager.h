@@ -18,6 +18,9 @@ namespace classic {
 class APDEManager {
 public:
     APDEManager() = default;
+    // Keeps the cache files in that folder instead of the local caches
+    // folder (none when it is empty).
+    explicit APDEManager(std::string cachesFolder);
     virtual ~APDEManager();
 
     // Fresh job settings of the model, made immutable.
@@ -37,6 +40,10 @@ public:
     // renames it over the path, mode 0644. An existing file the reader would
     // not trust is left alone (code -43 "Unble to save jobSettings cache.").
     void WriteJobSettingsToURL(AJobSettings const* settings, std::string const& path, PMTemplateRef jobTemplate);
+
+private:
+    bool ownFolder_ = false;
+    std::string cachesFolder_;
 };
 
 // The cache file's name for a model: the name and ".jobsettings", or empty
