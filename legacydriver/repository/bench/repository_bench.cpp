@@ -85,8 +85,8 @@ void BM_LoadDatabaseAlone(benchmark::State& state)
     for (auto _ : state) {
         ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
         AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(AQVString((repository.Repository() + "/").c_str()), kLoadTypeFull, policy,
-                      AQVString("Printers"));
+        manager->Load(classic::AQVString((repository.Repository() + "/").c_str()), kLoadTypeFull, policy,
+                      classic::AQVString("Printers"));
         benchmark::DoNotOptimize(manager.Get());
     }
 }
