@@ -90,42 +90,55 @@ TEST_F(JobSettingsCache, TheFirstReadBuildsStampsAndWritesTheSecondOnlyReads)
 
 TEST_F(JobSettingsCache, StaleDamagedOrUntrustedFilesMakeItRebuild)
 {
+    // Each file starts valid and stamped, with Collate off where the
+    // description says on: read settings say off, rebuilt ones on.
     struct Case {
         char const* what;
         void (*spoil)(std::string const& path, classic::IPrinterInformation& info);
+        bool read;      // the file's settings come back
         bool replaced;  // the rebuilt settings are written over it
     } const cases[] = {
-        {"a new version", [](std::string const&, classic::IPrinterInformation& info) { info.SetVersion(0x02008000); }, true},
-        {"a truncated file", [](std::string const& path, classic::IPrinterInformation&) { ::truncate(path.c_str(), 40); },
-         true},
-        {"an empty file", [](std::string const& path, classic::IPrinterInformation&) { ::truncate(path.c_str(), 0); }, true},
+        {"a valid file", [](std::string const&, classic::IPrinterInformation&) {}, true, false},
+        {"a new version", [](std::string const&, classic::IPrinterInformation& info) { info.SetVersion(0x02008000); },
+         false, true},
+        {"a truncated file",
+         [](std::string const& path, classic::IPrinterInformation&) { ::truncate(path.c_str(), 40); }, false, true},
+        {"an empty file", [](std::string const& path, classic::IPrinterInformation&) { ::truncate(path.c_str(), 0); },
+         false, true},
         {"a file others can write",
-         [](std::string const& path, classic::IPrinterInformation&) { ::chmod(path.c_str(), 0666); }, false},
+         [](std::string const& path, classic::IPrinterInformation&) { ::chmod(path.c_str(), 0646); }, false, false},
         {"a file the group can write",
-         [](std::string const& path, classic::IPrinterInformation&) { ::chmod(path.c_str(), 0664); }, false},
+         [](std::string const& path, classic::IPrinterInformation&) { ::chmod(path.c_str(), 0664); }, false, false},
         {"another user's file",
-         [](std::string const& path, classic::IPrinterInformation&) { EXPECT_EQ(::chown(path.c_str(), 65534, 65534), 0); },
-         false},
+         [](std::string const& path, classic::IPrinterInformation&) {
+             EXPECT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+         },
+         false, false},
     };
+    AQVString const collate("QVCollate");
     for (Case const& c : cases) {
-        if (c.spoil == cases[5].spoil && ::geteuid() != 0)
+        if (c.spoil == cases[6].spoil && ::geteuid() != 0)
             continue;  // only root can give a file away
         info_->SetVersion(kVersion);
         ::unlink(path_.c_str());
-        ReadSettings(folder_.Path());
+        auto written = ReadSettings(folder_.Path());
+        written->SettingFromCodeName(collate)->SetValue(ASettingValue(false), false, true);
+        APDEManager(folder_.Path()).WriteJobSettingsToURL(written.get(), path_, nullptr);
         c.spoil(path_, *info_);
         std::uint32_t const expected = info_->GetVersion();
         std::string const before = Read(path_);
         struct stat const spoiled = Stat(path_);
+
         auto settings = ReadSettings(folder_.Path());
         EXPECT_EQ(Stamp(*settings), expected) << c.what;
+        EXPECT_EQ(variant_cast<bool>(settings->GetSettingValue(collate)), !c.read) << c.what;
         struct stat const after = Stat(path_);
         if (c.replaced) {
             EXPECT_NE(after.st_ino, spoiled.st_ino) << c.what;
             EXPECT_EQ(after.st_mode & 07777, 0644u) << c.what;
             EXPECT_EQ(after.st_uid, ::geteuid()) << c.what;
         } else {
-            EXPECT_EQ(after.st_ino, spoiled.st_ino) << c.what;  // left alone
+            EXPECT_EQ(after.st_ino, spoiled.st_ino) << c.what;  // read, or left alone
             EXPECT_EQ(after.st_mode, spoiled.st_mode) << c.what;
             EXPECT_EQ(Read(path_), before) << c.what;
         }
