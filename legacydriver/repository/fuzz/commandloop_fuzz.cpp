@@ -32,10 +32,17 @@ std::string Fixture(char const* name)
 struct Server {
     Server()
     {
+        instance = this;
         char pattern[] = "/tmp/trv-commandloop-XXXXXX";
         if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0)
             std::abort();
         work = pattern;
+        std::atexit([] {
+            if (instance != nullptr) {
+                instance->Clean();
+                ::rmdir(instance->work.c_str());
+            }
+        });
         // The payload goes nowhere: standard output is /dev/null before the
         // redirector keeps it as the process's own.
         int const null = ::open("/dev/null", O_WRONLY);
@@ -69,7 +76,10 @@ struct Server {
 
     std::string work;
     classic::ARepositoryServer* server = nullptr;
+    static Server* instance;
 };
+
+Server* Server::instance = nullptr;
 
 }  // namespace
 
