@@ -1,5 +1,6 @@
 #include <trvutils/RegionUtils.h>
 
+#include <algorithm>
 #include <map>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -37,8 +38,10 @@ std::vector<AQVString> const& RegionUtils::GetPossibleRegionNames()
 {
     static std::vector<AQVString> const names = [] {
         std::vector<AQVString> list;
+        // Several locales share a region; each region is named once.
         for (RegionEntry const& entry : kRegions)
-            list.emplace_back(entry.region);
+            if (std::find(list.begin(), list.end(), AQVString(entry.region)) == list.end())
+                list.emplace_back(entry.region);
         list.emplace_back(kOtherRegion);
         return list;
     }();

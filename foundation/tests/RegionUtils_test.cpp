@@ -27,10 +27,10 @@ TEST(RegionUtils, RegionOfALocaleIdentifier)
 
 TEST(RegionUtils, PossibleRegionNames)
 {
-    char const* const expected[] = {"US-English",     "US-English",      "Canada-French", "Intl-English",
+    char const* const expected[] = {"US-English",     "Canada-French",   "Intl-English",
                                     "Japan-Japanese", "Brazil-Portugus", "Europe-other"};
     std::vector<AQVString> const& names = RegionUtils::GetPossibleRegionNames();
-    ASSERT_EQ(names.size(), 7u);
+    ASSERT_EQ(names.size(), 6u);
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_STREQ(names[i].GetUTF8String(), expected[i]);
     EXPECT_EQ(&names, &RegionUtils::GetPossibleRegionNames());

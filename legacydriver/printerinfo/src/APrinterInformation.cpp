@@ -59,7 +59,7 @@ std::vector<AQVString> ChildNames(AAttribute* node)
 
 class APrinterInformationImpl : public APrinterInformation {
 public:
-    APrinterInformationImpl(AQVString const& model, IAttributeMgr* database) : model_(model)
+    APrinterInformationImpl(AQVString const& model, IAttributeMgr* database) : model_(model), database_(database)
     {
         newer_.Reset(::IPrinterInformation::Create(model, database), false);
         if (!newer_)
@@ -75,6 +75,8 @@ public:
     void SetVersion(std::uint32_t version) override { version_ = version; }
     AQVString GetModelName() const override { return model_; }
     AAttribute* GetModelAttribute() override { return node_; }
+    IAttributeMgr* GetDatabase() override { return database_; }
+    ::IPrinterInformation* GetEngineInformation() override { return newer_.Get(); }
     AttributeTable GetPDEs() override { return Table(kPDEsAttr); }
     AttributeTable GetPrinterTicketStd() override { return Table(kPrinterTicketStdAttr); }
 
@@ -375,6 +377,7 @@ private:
     }
 
     AQVString const model_;
+    IAttributeMgr* const database_;
     ASharedObjectPtr<::IPrinterInformation> newer_;
     AAttribute* node_ = nullptr;
     AQVString kind_;

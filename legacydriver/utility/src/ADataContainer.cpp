@@ -116,4 +116,25 @@ void AArchiveDataContainer::WriteData(CFDataRef data)
     inner_.WriteData(packed.Get());
 }
 
+AMemoryDataContainer::AMemoryDataContainer(CFDataRef data)
+{
+    if (data != nullptr)
+        data_.Reset(data, true);
+}
+
+AMemoryDataContainer::~AMemoryDataContainer() = default;
+
+CFDataRef AMemoryDataContainer::CopyData() const
+{
+    if (!data_)
+        return nullptr;
+    CFRetain(data_.Get());
+    return data_.Get();
+}
+
+void AMemoryDataContainer::WriteData(CFDataRef data)
+{
+    data_.Reset(data, true);
+}
+
 }  // namespace classic

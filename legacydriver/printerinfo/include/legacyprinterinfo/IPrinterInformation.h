@@ -19,6 +19,7 @@
 
 class AAttribute;
 class IAttributeMgr;
+class IPrinterInformation;
 
 namespace classic {
 
@@ -92,6 +93,11 @@ public:
     // Top, left, bottom, right in 1/2400 inch; `unused` has no effect.
     virtual PMRect GetOverspraySize(AQVString const& paperSize, int unused) = 0;
     virtual AQVString GetTicketMapping(std::int32_t ticketValue, AQVString const& settingCodeName) = 0;
+
+    // What the job-settings parser builds the model's job settings from:
+    // the database and the newer printer information of the model (borrowed).
+    virtual IAttributeMgr* GetDatabase() = 0;
+    virtual ::IPrinterInformation* GetEngineInformation() = 0;
 
     virtual ~IPrinterInformation();
 };

@@ -34,6 +34,19 @@ private:
     trvutils::AUrl url_;
 };
 
+// Bytes in memory: empty, or the data it was made with; a write replaces them.
+class AMemoryDataContainer : public ADataContainer {
+public:
+    explicit AMemoryDataContainer(CFDataRef data = nullptr);
+    ~AMemoryDataContainer() override;
+    // Null while the container holds nothing.
+    CFDataRef CopyData() const override;
+    void WriteData(CFDataRef data) override;
+
+private:
+    ACFRef<CFDataRef> data_;
+};
+
 // Writes gzip-compressed data into the inner container (borrowed) and reads
 // it back; an archive that is not gzip, is cut short or inflates beyond
 // kMaxDataContainerSize raises AQVBadParameterException.

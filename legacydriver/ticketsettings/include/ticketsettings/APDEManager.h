@@ -1,0 +1,55 @@
+// The print-dialog side's manager of a printer model's job settings: makes
+// them from the printer description and keeps them between runs in a
+// per-model cache file (the job template's XML) stamped with the version the
+// settings were built for. The manager holds no data; the job settings it
+// makes belong to the caller.
+#ifndef TICKETSETTINGS_APDEMANAGER_H
+#define TICKETSETTINGS_APDEMANAGER_H
+
+#include <legacyprinterinfo/IPrinterInformation.h>
+#include <legacyutility/AJobSettings.h>
+#include <legacyutility/ClassicTypes.h>
+
+#include <memory>
+#include <string>
+
+namespace classic {
+
+class APDEManager {
+public:
+    APDEManager() = default;
+    // Keeps the cache files in that folder instead of the local caches
+    // folder (none when it is empty).
+    explicit APDEManager(std::string cachesFolder);
+    virtual ~APDEManager();
+
+    // Fresh job settings of the model, made immutable.
+    std::unique_ptr<AJobSettings> CreateJobSettings(IPrinterInformation& info);
+    // From the model's cache file when it is valid for the printer
+    // information's version, else rebuilt, stamped and written back (a
+    // failed write is ignored).
+    std::unique_ptr<AJobSettings> ReadJobSettings(IPrinterInformation* info);
+    // The model's cache file in the local caches folder; empty when there is
+    // no caches folder or the model name is no safe file name.
+    std::string GetJobSettingsCacheURL(AQVString const& model);
+    // The job settings take the file's values. A file that is missing, not
+    // a regular file, owned by another user (root excepted) or writable by
+    // group or others raises code -43 "Unble to read jobSettings cache.".
+    void ReadJobSettingsFromURL(AJobSettings* settings, std::string const& path);
+    // Writes the job template's XML to a temporary file beside the path and
+    // renames it over the path, mode 0644. An existing file the reader would
+    // not trust is left alone (code -43 "Unble to save jobSettings cache.").
+    void WriteJobSettingsToURL(AJobSettings const* settings, std::string const& path, PMTemplateRef jobTemplate);
+
+private:
+    bool ownFolder_ = false;
+    std::string cachesFolder_;
+};
+
+// The cache file's name for a model: the name and ".jobsettings", or empty
+// for a name that is empty, "." or "..", or holds "/" or a control character.
+std::string JobSettingsCacheFileName(AQVString const& model);
+
+}  // namespace classic
+
+#endif
