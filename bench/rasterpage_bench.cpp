@@ -100,7 +100,9 @@ BENCHMARK(PageBands)->ArgsProduct({{600, 1200}, {0, 1}})->Unit(benchmark::kMilli
 // The hostile page of tools/hostile-files: a compressed page of the largest
 // width and height a header may declare (33.5 MB of codes, 824 GB of
 // pixels), read as the job reads it: the rows above and below a 120 mm
-// disc at 600 dpi dropped, the disc's rows handed out in bands.
+// disc at 600 dpi dropped, the disc's rows handed out in bands; with
+// argument 1 only the disc's columns of those rows decoded, as the job
+// decodes them (0: every column, as a page that is not the job's does).
 void LargestCompressedPage(benchmark::State& state)
 {
     cups_page_header2_t h = testsupport::RasterHeader(1U << 18, 1U << 20, CUPS_CSPACE_RGB, 8, 24, 600, 600);
@@ -119,6 +121,7 @@ void LargestCompressedPage(benchmark::State& state)
     setup.resolution = {600, 600};
     setup.pageRect = {0, 0, 340, 340};
     setup.paperRect = setup.pageRect;
+    setup.clipColumnsOnly = state.range(0) != 0;
     std::uint64_t rows = 0;
     for (auto _ : state) {
         lseek(fd, 0, SEEK_SET);
@@ -140,7 +143,7 @@ void LargestCompressedPage(benchmark::State& state)
     state.counters["input_MB"] = static_cast<double>(bytes.size()) / 1e6;
     close(fd);
 }
-BENCHMARK(LargestCompressedPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargestCompressedPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void WholePageRead(benchmark::State& state)
 {

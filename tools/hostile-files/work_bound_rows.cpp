@@ -67,7 +67,7 @@ std::vector<Row> WorkBoundRows() {
       Row{"compressed page of the largest size a header may declare", "trv-raster", {"--render", "/dev/null", "{}"},
           "largest.ras", LargestCompressedPage, 0, "1 page rendered"},
       Row{"description with a chain of 200,000 links", "trv-attr", {"{}", "tamsel n0"}, "long-chain.xml",
-          LongLinkChain, 2, "more than 50000 distinct names"},
+          LongLinkChain, 2, "more than 30000 distinct names"},
       Row{"auto-setup of a queue PPD of 100,000 options", "Platterline", {"file:///dev/null", "{}"}, "many.ppd",
           ManyOptionsPPD, 1, "has more than 4096 options"},
   };

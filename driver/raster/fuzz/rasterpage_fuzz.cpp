@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setup.resolution = {600, 300};
         setup.pageRect = {0, 0, 283, 283};
         setup.paperRect = setup.pageRect;
+        // Inputs of an odd size decode only the clip's columns, as the job does.
+        setup.clipColumnsOnly = size % 2 == 1;
         page.Init(setup, fd);
         // A small input can describe a huge page: bound the pixels read.
         std::uint64_t budget = 4ULL << 20;
@@ -62,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         break;
                     }
                     budget -= bytes;
-                    mask.Paint(band, first);
+                    const std::array<std::uint64_t, 2> columns = page.GetUsedColumns();
+                    mask.Paint(band, first, columns[0], columns[1]);
                 }
                 if (budget == 0)
                     break;

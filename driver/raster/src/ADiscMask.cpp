@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -86,6 +87,12 @@ double ADiscMask::PaintedShare(std::uint64_t x, std::uint64_t y) const
 
 void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow) const
 {
+    Paint(band, firstRow, 0, std::numeric_limits<std::uint64_t>::max());
+}
+
+void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t firstColumn,
+                      std::uint64_t endColumn) const
+{
     const std::uint64_t components = band.GetComponents();
     if (band.IsEmpty() || (components != 3 && components != 4) || band.GetBitOffset() != 0 ||
         band.GetBitsPerPixel() % components != 0)
@@ -94,6 +101,8 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow) const
     if (bits != 8 && bits != 16)
         return;
     const std::uint64_t width = std::min<std::uint64_t>(band.GetWidth(), static_cast<std::uint64_t>(width_));
+    const std::uint64_t xEnd = std::min(width, endColumn);
+    const std::uint64_t xFirst = std::min(firstColumn, xEnd);
     // Of each ellipse on a row: pixels wholly inside lie within +-inner of
     // the centre, pixels wholly outside beyond +-outer; only the pixels
     // between need their covered share computed.
@@ -134,9 +143,9 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow) const
             const int inB = far <= innerB ? 1 : nearX >= outerB ? 0 : -1;
             return (inA + 1) * 3 + (inB + 1);
         };
-        for (std::uint64_t x = 0; x < width;) {
+        for (std::uint64_t x = xFirst; x < xEnd;) {
             const int code = classify(x);
-            const std::uint64_t sideEnd = x < leftEnd ? leftEnd : x < rightStart ? x + 1 : width;
+            const std::uint64_t sideEnd = std::min(xEnd, x < leftEnd ? leftEnd : x < rightStart ? x + 1 : width);
             std::uint64_t end = x + 1;  // the run is [x, end)
             for (std::uint64_t low = end, high = sideEnd; low < high;) {
                 const std::uint64_t mid = low + (high - low) / 2;

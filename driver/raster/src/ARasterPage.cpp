@@ -147,8 +147,26 @@ bool ARasterPage::ReadNextPage()
     Release(pageFormat_);
     pageFormat_ = ARasterFormatFactory::Instance().CreateRasterFormat(layoutCode_);
     ComputeGeometry();
+    if (guard_ != nullptr) {
+        const std::array<std::uint64_t, 2> columns = GetUsedColumns();
+        const std::uint64_t bits = header_.cupsBitsPerPixel;
+        guard_->KeepBytes(columns[0] * bits / 8, (columns[1] * bits + 7) / 8);
+    }
     remainingLines_ = header_.cupsHeight;
     return true;
+}
+
+std::array<std::uint64_t, 2> ARasterPage::GetUsedColumns() const
+{
+    const std::uint64_t width = header_.cupsWidth;
+    if (!setup_.clipColumnsOnly)
+        return {0, width};
+    // As the page's window takes them: from the clip's left, at least 0,
+    // to its right.
+    const std::array<std::int32_t, 4> clip = GetClipRect({1, 1});
+    const std::uint64_t first = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(std::max(0, clip[1])));
+    const std::uint64_t end = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(std::max(0, clip[3])));
+    return {first, std::max(first, end)};
 }
 
 void ARasterPage::ComputeGeometry()

@@ -222,6 +222,8 @@ void RasterStreamGuard::CheckHeader()
     bytesLeft_ = rowBytes_ * rowsLeft_;
     rowRepeat_ = rowBytesLeft_ = literalLeft_ = repeatLeft_ = 0;
     rowCopiesLeft_ = 0;
+    keepFirst_ = 0;
+    keepEnd_ = rowBytes_;
     if (compressed_)
         row_.assign(static_cast<std::size_t>(rowBytes_), 0);
     state_ = State::kRows;
@@ -303,65 +305,80 @@ void RasterStreamGuard::Consume(std::size_t count)
     next_ = checked_;
 }
 
-bool RasterStreamGuard::DecodeRow(std::uint8_t* out, std::uint8_t clearByte)
+void RasterStreamGuard::KeepBytes(std::uint64_t first, std::uint64_t end)
 {
-    std::uint64_t left = rowBytes_;
-    while (left != 0) {
+    // Whole 16-bit samples, so that a swap pairs the same bytes.
+    keepEnd_ = std::min(rowBytes_, end + (end & 1));
+    keepFirst_ = std::min(first & ~std::uint64_t{1}, keepEnd_);
+}
+
+bool RasterStreamGuard::DecodeRow(std::uint8_t* row, std::uint8_t clearByte)
+{
+    // Bytes [at, at + n) of the row that are kept.
+    const auto kept = [this, row](std::uint64_t at, std::uint64_t n, std::uint64_t& first, std::uint64_t& end) {
+        first = std::max(at, keepFirst_);
+        end = std::min(at + n, keepEnd_);
+        return row != nullptr && first < end;
+    };
+    std::uint64_t at = 0;  // bytes of the row decoded
+    std::uint64_t first = 0, end = 0;
+    while (at < rowBytes_) {
         if (!NextByte())
             return false;
         const std::uint8_t code = staged_[checked_];
         Consume(1);
         if (code == 128) {
-            if (out != nullptr)
-                std::memset(out, clearByte, static_cast<std::size_t>(left));
+            if (kept(at, rowBytes_ - at, first, end))
+                std::memset(row + first, clearByte, static_cast<std::size_t>(end - first));
             return true;
         }
         if (code > 128) {
-            std::uint64_t n = std::min<std::uint64_t>((257 - std::uint64_t{code}) * pixelBytes_, left);
-            left -= n;
+            std::uint64_t n = std::min<std::uint64_t>((257 - std::uint64_t{code}) * pixelBytes_, rowBytes_ - at);
             while (n != 0) {
                 if (!NextByte())
                     return false;
                 const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, staged_.size() - checked_));
-                if (out != nullptr) {
-                    std::memcpy(out, staged_.data() + checked_, take);
-                    out += take;
-                }
+                if (kept(at, take, first, end))
+                    std::memcpy(row + first, staged_.data() + checked_ + (first - at), static_cast<std::size_t>(end - first));
                 Consume(take);
+                at += take;
                 n -= take;
             }
             continue;
         }
-        const std::uint64_t n = std::min<std::uint64_t>((std::uint64_t{code} + 1) * pixelBytes_, left);
+        const std::uint64_t n = std::min<std::uint64_t>((std::uint64_t{code} + 1) * pixelBytes_, rowBytes_ - at);
         // Less than a pixel left: the row ends, its last bytes as they were.
         if (n < pixelBytes_)
             return true;
-        left -= n;
         std::uint8_t pixel[8];
         for (std::size_t k = 0; k < pixelBytes_;) {
             if (!NextByte())
                 return false;
             const std::size_t take = std::min<std::size_t>(pixelBytes_ - k, staged_.size() - checked_);
-            if (out != nullptr)
-                std::copy_n(staged_.data() + checked_, take, pixel + k);
+            std::copy_n(staged_.data() + checked_, take, pixel + k);
             Consume(take);
             k += take;
         }
-        if (out == nullptr)
-            continue;
-        const std::size_t total = static_cast<std::size_t>(n);
-        if (pixelBytes_ == 1) {
-            std::memset(out, pixel[0], total);
-        } else {
-            std::size_t done = static_cast<std::size_t>(pixelBytes_);
-            std::memcpy(out, pixel, done);
-            while (done < total) {
-                const std::size_t copy = std::min(done, total - done);
-                std::memcpy(out + done, out, copy);
-                done += copy;
+        if (kept(at, n, first, end)) {
+            std::uint8_t* out = row + first;
+            const std::size_t total = static_cast<std::size_t>(end - first);
+            if (pixelBytes_ == 1) {
+                std::memset(out, pixel[0], total);
+            } else {
+                // The first pixel's worth from the pixel's byte at this
+                // place, then copies of what is written, doubling.
+                const std::size_t phase = static_cast<std::size_t>((first - at) % pixelBytes_);
+                std::size_t done = std::min(total, static_cast<std::size_t>(pixelBytes_));
+                for (std::size_t k = 0; k < done; ++k)
+                    out[k] = pixel[(phase + k) % pixelBytes_];
+                while (done < total) {
+                    const std::size_t copy = std::min(done, total - done);
+                    std::memcpy(out + done, out, copy);
+                    done += copy;
+                }
             }
         }
-        out += total;
+        at += n;
     }
     return true;
 }
@@ -394,6 +411,8 @@ std::uint64_t RasterStreamGuard::DecodeRows(std::uint8_t* out, std::uint64_t row
             SwapPairs(out, whole * rowBytes_);
         return whole;
     }
+    // Only the kept bytes of each row are written.
+    const std::size_t keepBytes = static_cast<std::size_t>(keepEnd_ - keepFirst_);
     std::uint64_t done = 0;
     while (done < rows) {
         std::uint8_t* at = out + done * rowBytes;
@@ -407,24 +426,24 @@ std::uint64_t RasterStreamGuard::DecodeRows(std::uint8_t* out, std::uint64_t row
             if (!DecodeRow(at, clearByte))
                 break;
             if (swap)
-                SwapPairs(at, rowBytes_);
+                SwapPairs(at + keepFirst_, keepBytes);
             rowsLeft_ -= copies;
             if (rowsLeft_ == 0)
                 state_ = State::kHeader;
             rowCopiesLeft_ = copies - 1;
             ++done;
             if (rowCopiesLeft_ > rows - done)
-                std::memcpy(row_.data(), at, rowBytes);
+                std::memcpy(row_.data() + keepFirst_, at + keepFirst_, keepBytes);
             const std::uint64_t n = std::min(rowCopiesLeft_, rows - done);
             for (std::uint64_t k = 0; k < n; ++k)
-                std::memcpy(at + (k + 1) * rowBytes, at, rowBytes);
+                std::memcpy(at + (k + 1) * rowBytes + keepFirst_, at + keepFirst_, keepBytes);
             rowCopiesLeft_ -= n;
             done += n;
             continue;
         }
         const std::uint64_t n = std::min(rowCopiesLeft_, rows - done);
         for (std::uint64_t k = 0; k < n; ++k)
-            std::memcpy(at + k * rowBytes, row_.data(), rowBytes);
+            std::memcpy(at + k * rowBytes + keepFirst_, row_.data() + keepFirst_, keepBytes);
         rowCopiesLeft_ -= n;
         done += n;
     }
@@ -474,7 +493,7 @@ std::uint64_t RasterStreamGuard::SkipRows(std::uint64_t rows, std::uint8_t clear
         if (!DecodeRow(keep ? row_.data() : nullptr, clearByte))
             break;
         if (keep && swap)
-            SwapPairs(row_.data(), rowBytes_);
+            SwapPairs(row_.data() + keepFirst_, keepEnd_ - keepFirst_);
         rowsLeft_ -= copies;
         if (rowsLeft_ == 0)
             state_ = State::kHeader;

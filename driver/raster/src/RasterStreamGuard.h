@@ -41,6 +41,10 @@ public:
     std::uint64_t SkipRows(std::uint64_t rows, std::uint8_t clearByte, bool swap, const std::function<bool()>& stop);
     // The stream was written in the other byte order than this machine's.
     bool IsSwapped() const;
+    // Of the current page's compressed rows, only bytes [first, end) are
+    // written by DecodeRows (widened to whole 16-bit samples); the rest of
+    // each row is left as it was. Every byte is kept again at the next page.
+    void KeepBytes(std::uint64_t first, std::uint64_t end);
 
 private:
     enum class State { kSync, kFileHeader, kHeader, kRows, kPassThrough, kFailed };
@@ -62,9 +66,10 @@ private:
     bool NextByte();
     // Takes staged page bytes as read here, not handed to libcups.
     void Consume(std::size_t count);
-    // Reads the codes of one row behind its repeat byte into `out` (or only
-    // follows them when `out` is null); false when the stream ends first.
-    bool DecodeRow(std::uint8_t* out, std::uint8_t clearByte);
+    // Reads the codes of one row behind its repeat byte into the kept bytes
+    // of `row` (or only follows them when `row` is null); false when the
+    // stream ends first.
+    bool DecodeRow(std::uint8_t* row, std::uint8_t clearByte);
 
     int descriptor_;
     State state_ = State::kSync;
@@ -95,6 +100,8 @@ private:
     // Rows decoded here instead of by libcups (compressed pages).
     std::vector<std::uint8_t> row_;  // the decoded row of the current repeat
     std::uint64_t rowCopiesLeft_ = 0; // copies of row_ still to hand out
+    std::uint64_t keepFirst_ = 0;     // the bytes of each decoded row that are written
+    std::uint64_t keepEnd_ = 0;
 };
 
 #endif

@@ -314,13 +314,14 @@ std::vector<std::vector<unsigned char>> LibcupsRows(const std::vector<unsigned c
 // The page's rows as the raster page hands them out, in bands of
 // `bandRows`; rows in [skipFrom, skipTo) are skipped (left empty).
 std::vector<std::vector<unsigned char>> PageRows(const std::vector<unsigned char>& stream, std::uint64_t bandRows,
-                                                 std::uint64_t skipFrom = 0, std::uint64_t skipTo = 0)
+                                                 std::uint64_t skipFrom = 0, std::uint64_t skipTo = 0,
+                                                 const ARasterPageSetup& setup = StreamSetup())
 {
     StreamFile file;
     file.Append(stream.data(), stream.size());
     file.Rewind();
     ARasterPage page;
-    page.Init(StreamSetup(), file.Descriptor());
+    page.Init(setup, file.Descriptor());
     std::vector<std::vector<unsigned char>> rows;
     if (!page.OpenRaster() || !page.ReadNextPage())
         return rows;
@@ -387,6 +388,59 @@ TEST(RasterStream, CompressedRowsDecodeAsLibcupsDecodesThem)
         const std::vector<std::vector<unsigned char>> expected = LibcupsRows(stream);
         ASSERT_EQ(expected.size(), 4U);
         EXPECT_EQ(PageRows(stream, 3), expected);
+    }
+}
+
+// A page whose bands go through the clip's window decodes compressed rows
+// into the clip's columns only: those are what libcups decodes, the others
+// are never written (the page's buffer starts zeroed), whether a literal,
+// a run or a fill crosses the clip's edge, in either byte order.
+TEST(RasterStream, ClipColumnsOnlyDecodesTheClipsColumns)
+{
+    // 21 pixels a row; the clip is 8 pixels wide in the middle, from 6.5:
+    // columns 7 to 14, widened to whole 16-bit samples.
+    ARasterPageSetup setup = StreamSetup();
+    setup.resolution = {72, 72};
+    setup.pageRect = {0, 0, 8, 8};
+    setup.paperRect = setup.pageRect;
+    setup.clipColumnsOnly = true;
+    for (const unsigned bpc : {8U, 16U}) {
+        const std::size_t pixel = 3 * bpc / 8;
+        auto bytes = [pixel](unsigned char seed, std::size_t pixels) {
+            std::vector<unsigned char> out(pixels * pixel);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                out[i] = static_cast<unsigned char>(seed + i * 7);
+            return out;
+        };
+        std::vector<unsigned char> codes;
+        auto add = [&codes](std::initializer_list<unsigned char> head, const std::vector<unsigned char>& tail) {
+            codes.insert(codes.end(), head);
+            codes.insert(codes.end(), tail.begin(), tail.end());
+        };
+        // Twice: a run of 5 pixels, 4 literal pixels over the left edge, a
+        // run of 7 over the right edge, fill.
+        add({1, 4}, bytes(1, 1));
+        add({253}, bytes(40, 4));
+        add({6}, bytes(90, 1));
+        codes.push_back(128);
+        // Three times: one run over the whole row. Once: 21 literal pixels.
+        add({2, 20}, bytes(120, 1));
+        add({0, 236}, bytes(150, 21));
+        const std::size_t first = 7 * pixel / 2 * 2, end = (14 * pixel + 1) / 2 * 2;
+        for (const bool otherOrder : {false, true}) {
+            SCOPED_TRACE("bits " + std::to_string(bpc) + (otherOrder ? ", other byte order" : ""));
+            const std::vector<unsigned char> stream =
+                CodedStream(Header(21, 6, CUPS_CSPACE_SRGB, bpc, 3), codes, otherOrder);
+            const std::vector<std::vector<unsigned char>> full = LibcupsRows(stream);
+            ASSERT_EQ(full.size(), 6U);
+            std::vector<std::vector<unsigned char>> expected(6, std::vector<unsigned char>(21 * pixel, 0));
+            for (std::size_t y = 0; y < 6; ++y)
+                std::copy(full[y].begin() + static_cast<std::ptrdiff_t>(first),
+                          full[y].begin() + static_cast<std::ptrdiff_t>(end),
+                          expected[y].begin() + static_cast<std::ptrdiff_t>(first));
+            EXPECT_EQ(PageRows(stream, 128, 0, 0, setup), expected);
+            EXPECT_EQ(PageRows(stream, 1, 0, 0, setup), expected);
+        }
     }
 }
 

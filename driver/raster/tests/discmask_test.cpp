@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +94,35 @@ TEST(DiscMask, RingCornerCases)
         }
     }
     EXPECT_EQ(paint(600, 200), paint(200, 600));
+}
+
+// Painting a range of columns paints them as the whole page is painted and
+// leaves the others untouched, for ranges inside, across and outside the
+// ring's edges and the centre columns.
+TEST(DiscMask, ColumnRangeLeavesTheOtherColumns)
+{
+    const auto paint = [](std::uint64_t first, std::uint64_t end) {
+        std::vector<std::uint8_t> page(65 * 64 * 3, 10);
+        ARasterBand band;
+        band.Setup(64, 64, 3, 8, 0);
+        band.AttachStorage(page.data(), 0xFF);
+        ADiscMask::FromDiameters(64, 64, 500, 200, 254, 254).Paint(band, 0, first, end);
+        page.resize(64 * 64 * 3);
+        return page;
+    };
+    const std::vector<std::uint8_t> whole = paint(0, 64);
+    const std::pair<std::uint64_t, std::uint64_t> ranges[] = {{0, 0}, {3, 9}, {20, 45}, {31, 33}, {40, 64}, {50, 200}};
+    for (const auto& [first, end] : ranges) {
+        const std::vector<std::uint8_t> part = paint(first, end);
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            const std::size_t x = i / 3 % 64;
+            if (x >= first && x < end) {
+                ASSERT_EQ(part[i], whole[i]) << "columns " << first << "-" << end << ", pixel " << x << "," << i / 192;
+            } else {
+                ASSERT_EQ(part[i], 10) << "columns " << first << "-" << end << ", pixel " << x << "," << i / 192;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -141,7 +141,10 @@ void ARasterFilter::UpdateExitReason()
         int const s = chain_->GetExitReason();
         int const signal = s & 0x7F;
         bool const failedExit = signal == 0 && ((s >> 8) & 0xFF) != 0;
-        bool const killed = signal != 0 && signal != 0x7F && signal != SIGKILL && signal != SIGTERM;
+        // A pre-filter still writing when a stopping job closed its pipe
+        // ends by the closed pipe: that is the stop, not a failure.
+        bool const stoppedPipe = signal == SIGPIPE && monitor_.GetStopLevel() > 0;
+        bool const killed = signal != 0 && signal != 0x7F && signal != SIGKILL && signal != SIGTERM && !stoppedPipe;
         if (failedExit || killed) {
             SetExitReason(s);
             return;

@@ -56,5 +56,7 @@ ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& s
     s.paperRect = Rect(settings.GetPhysicalPaperRect());
     s.marginLimits = Rect(settings.GetMediaTypeMarginLimitation());
     s.overspray = Rect(info.GetOversprayMargins(size, settings.GetOversprayScale()));
+    // The job's bands go through the window of the clip rectangle.
+    s.clipColumnsOnly = true;
     return s;
 }

@@ -67,6 +67,7 @@ ARasterPageSetup JobSetup(const std::uint8_t* knobs)
     // A 120 mm label.
     s.pageRect = {0, 0, 340.157, 340.157};
     s.paperRect = s.pageRect;
+    s.clipColumnsOnly = true;
     return s;
 }
 

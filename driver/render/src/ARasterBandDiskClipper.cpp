@@ -121,5 +121,7 @@ void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows
     const double yPerMm = dpi[1] / 25.4;
     const ADiscMask mask(page_.GetWidth(), static_cast<double>(height), outerRadius_ * xPerMm,
                          outerRadius_ * yPerMm, innerRadius_ * xPerMm, innerRadius_ * yPerMm);
-    mask.Paint(band, firstRow);
+    // Only the columns the page's window uses.
+    const std::array<std::uint64_t, 2> columns = page_.GetUsedColumns();
+    mask.Paint(band, firstRow, columns[0], columns[1]);
 }

@@ -62,7 +62,7 @@ namespace {
 // new name costs time in proportion to the names before it. A document of
 // more distinct names than any description or property list holds (they
 // hold a few hundred) is refused, which keeps reading it linear in its size.
-constexpr size_t kMaxDistinctNames = 50000;
+constexpr size_t kMaxDistinctNames = 30000;
 
 __CFXMLParser* Parser(CFXMLParserRef p) { return __CFCast<__CFXMLParser>(p, kCFTypeIDXMLParser); }
 

@@ -210,7 +210,7 @@ TEST(CFXMLParser, AbortStopsTheParseWithTheGivenStatus) {
 // refused; any number of repeated names is read.
 TEST(CFXMLParser, RefusesMoreDistinctNamesThanTheBound) {
   std::string distinct = "<a>", repeated = "<a>";
-  for (int k = 0; k <= 50000; ++k) {
+  for (int k = 0; k <= 30000; ++k) {
     distinct += "<n" + std::to_string(k) + "/>";
     repeated += "<n k=\"" + std::to_string(k) + "\"/>";
   }
@@ -219,7 +219,7 @@ TEST(CFXMLParser, RefusesMoreDistinctNamesThanTheBound) {
   ParseResult r = Parse(distinct);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.status, kCFXMLErrorMalformedDocument);
-  EXPECT_NE(r.description.find("more than 50000 distinct names"), std::string::npos) << r.description;
+  EXPECT_NE(r.description.find("more than 30000 distinct names"), std::string::npos) << r.description;
   EXPECT_TRUE(Parse(repeated).ok);
 }
 

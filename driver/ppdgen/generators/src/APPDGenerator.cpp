@@ -10,6 +10,9 @@
 #include <frontend/ACUPSEnvironment.h>
 #include <trvutils/ASharedObject.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace PPDGeneration {
 
 namespace {
@@ -106,10 +109,15 @@ public:
         ppd_->RemoveAttributes(AQVString("cupsLanguages"), nullptr);
         AQVString const main = GetLanguage();
         AQVString value;
+        // Each language once: the document is written with the translations
+        // of every language listed, and a list read from a queue's PPD may
+        // name one many times.
+        std::vector<AQVString> taken;
         for (AQVString const& locale : locales) {
-            if (locale == main) {
+            if (locale == main || std::find(taken.begin(), taken.end(), locale) != taken.end()) {
                 continue;
             }
+            taken.push_back(locale);
             if (!value.IsEmpty()) {
                 value.Append(" ", kCFStringEncodingUTF8);
             }

@@ -151,6 +151,10 @@ TEST(Generator, Languages)
     EXPECT_EQ(Text(languages[0]) + " " + Text(languages[1]) + " " + Text(languages[2]), "de fr en");
     generator->SetLanguages({AQVString("de")});
     EXPECT_EQ(run.Value("cupsLanguages"), "");
+    // A language named again is listed once (its translations are written
+    // once for each language listed).
+    generator->SetLanguages({AQVString("de"), AQVString("fr"), AQVString("de"), AQVString("fr"), AQVString("en")});
+    EXPECT_EQ(run.Value("cupsLanguages"), "fr en");
     environment.SetSoftware(software);
 }
 

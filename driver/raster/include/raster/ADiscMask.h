@@ -25,6 +25,9 @@ public:
     // components of 8 or 16 bits are masked (every component, alpha
     // included, painted to its maximum); other layouts pass unchanged.
     void Paint(ARasterBand& band, std::uint64_t firstRow) const;
+    // The same for the band's columns [firstColumn, endColumn) only; the
+    // others are left as they are.
+    void Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t firstColumn, std::uint64_t endColumn) const;
 
     // The share of pixel (x, y) that is painted, 0 to 1.
     double PaintedShare(std::uint64_t x, std::uint64_t y) const;

@@ -56,6 +56,10 @@ struct ARasterPageSetup {
     // Asked while rows are skipped: true ends the page's reading with
     // AQVInternalException. Empty: never.
     std::function<bool()> stopRequested;
+    // Only the clip rectangle's columns of a row are used (the page's bands
+    // go through a window of that rectangle): compressed rows are decoded
+    // into those columns only, the rest of a band's row is left unwritten.
+    bool clipColumnsOnly = false;
 };
 
 class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
@@ -130,6 +134,9 @@ public:
     // The clip rectangle and padding in device pixels, unrounded.
     const ARasterRect& GetClip() const { return clip_; }
     const ARasterRect& GetPaddingSizes() const { return padding_; }
+    // The first and the end column of a band's rows that hold the page's
+    // pixels: the clip rectangle's with clipColumnsOnly, else all of them.
+    std::array<std::uint64_t, 2> GetUsedColumns() const;
 
 private:
     void ComputeGeometry();
