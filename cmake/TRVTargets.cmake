@@ -69,7 +69,8 @@ set(TRV_CUPSD_TEST_PORTS
     platterline_printer_state 8668
     platterline_hostile_bytes 8676
     platterline_package_install 8690
-    platterline_bad_documents 8691)
+    platterline_bad_documents 8691
+    testsupport_job_helpers 8692)
 
 # The files the scheduler tests of several folders share: the test queue's
 # PPD and the ipptool requests for a job's and a printer's state (the front
