@@ -45,7 +45,7 @@ id=$(lp -d disc -t "disc label" "$root/out/label.pdf" | job_id)
 state=""
 for _ in $(seq 1200); do
   state=$(job_state "$id")
-  [[ $state =~ ^(completed|aborted|canceled|stopped)$ ]] && break
+  [[ $state =~ $job_ended ]] && break
   sleep 0.1
 done
 tenths=$((($(date +%s%N) - start) / 100000000))
@@ -69,11 +69,11 @@ bytes=$(stat -c %s "$out/disc.prn" 2>/dev/null || echo 0)
 commands=$(grep -c '^ *[0-9]' "$out/listing.txt" 2>/dev/null || echo 0)
 pictures=("$out"/disc-page*-plane*.png)
 [ -e "${pictures[0]}" ] || pictures=()
-errors=$(grep -c "ERROR:" "$out/job.log" || true)
+errors=$(log=$out/job.log job_errors "$id" | wc -l)
 {
   echo "== The sample label printed through a private cupsd on 127.0.0.1:${CUPS_SERVER##*:}"
   echo "queue:        disc, driver $uri, device the recording backend"
-  echo "job:          disc-$id $state after $((tenths / 10)).$((tenths % 10)) s, $errors \"ERROR:\" lines in its log"
+  echo "job:          disc-$id $state after $((tenths / 10)).$((tenths % 10)) s, $errors error lines (\"E [...]\") in its log"
   echo "stream:       $bytes bytes, $commands commands (listing.txt)"
   echo "planes:       ${#pictures[@]} decoded"
   for p in ${pictures[@]+"${pictures[@]}"}; do

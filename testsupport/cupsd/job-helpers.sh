@@ -8,6 +8,16 @@ fail() {
   failures=$((failures + 1))
 }
 
+# A job's end states as the scheduler names them (job-state keywords); a job
+# the scheduler stopped is "processing-stopped", and waits for no more.
+job_ended='^(completed|aborted|canceled|processing-stopped)$'
+
+# job_errors ID: the scheduler's error lines of a job. cupsd logs a filter's
+# "ERROR:" lines, and its own errors, as "E [date] [Job N] text".
+job_errors() {
+  grep -a "^E \[[^]]*\] \[Job $1\] " "$log"
+}
+
 job_id() {  # the id in lp's "request id is QUEUE-N (1 file(s))"
   sed -n 's/^request id is .*-\([0-9]*\) .*/\1/p'
 }

@@ -32,10 +32,25 @@ public:
         shape.rowBytes = std::max(shape.rowBytes, bytes.size());
         shape.colour = method == 10;
     }
-    void PageEnd(std::size_t page, std::size_t rows) override { heights[page] = rows; }
+    void Command(std::size_t, std::string const& text, std::size_t) override
+    {
+        // "ESC*r<N>S": the raster width in pixels, the width of a blank page.
+        if (text.size() > 6 && text.compare(0, 5, "ESC*r") == 0 && text.back() == 'S') {
+            std::string const digits = text.substr(5, text.size() - 6);
+            if (digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos)
+                width = std::stoul(digits);
+        }
+    }
+    void PageEnd(std::size_t page, std::size_t rows) override
+    {
+        heights[page] = rows;
+        widths[page] = width;
+    }
 
     std::map<PlaneKey, PlaneShape> shapes;
     std::map<std::size_t, std::size_t> heights;
+    std::map<std::size_t, std::size_t> widths;  // pixels, 0 when the stream gave none
+    std::size_t width = 0;
 };
 
 // One PNG being written. libpng reports errors by a long jump back into the
@@ -169,8 +184,10 @@ public:
             error = "cannot write " + paths_[plane];
     }
 
-    void PageEnd(std::size_t, std::size_t) override
+    void PageEnd(std::size_t page, std::size_t) override
     {
+        if (open_.empty() && error.empty())
+            Blank(page);
         for (auto& [plane, picture] : open_)
             if (!picture->Finish() && error.empty())
                 error = "cannot write " + paths_[plane];
@@ -180,6 +197,21 @@ public:
     std::string error;
 
 private:
+    // A page without a row of ink is one white plane of the page's size.
+    void Blank(std::size_t page)
+    {
+        PlaneShape shape;
+        shape.rowBytes = (measure_.widths.at(page) + 7) / 8;
+        std::string const path = prefix_ + "-page" + std::to_string(page) + "-plane0.png";
+        auto picture = std::make_unique<Picture>(path, shape, std::max<std::size_t>(measure_.heights.at(page), 1));
+        if (!picture->Ok()) {
+            error = "cannot write " + path;
+            return;
+        }
+        paths_[0] = path;
+        open_.emplace(0, std::move(picture));
+    }
+
     std::string prefix_;
     Measure const& measure_;
     std::map<std::size_t, std::unique_ptr<Picture>> open_;
@@ -190,9 +222,11 @@ private:
 
 bool WritePCLPictures(std::uint8_t const* data, std::size_t length, std::string const& prefix, std::string& error)
 {
+    // A stream that is cut or malformed is drawn up to the fault, which is
+    // then the error.
     Measure measure;
-    if (!ReadPCLStream(data, length, measure, error))
-        return false;
+    std::string fault;
+    bool const whole = ReadPCLStream(data, length, measure, fault);
     // Skipped rows cost nothing in the stream but a row each in a picture.
     std::uint64_t bytes = 0;
     for (auto const& [key, shape] : measure.shapes)
@@ -204,10 +238,14 @@ bool WritePCLPictures(std::uint8_t const* data, std::size_t length, std::string 
         return false;
     }
     Writer writer(prefix, measure);
-    if (!ReadPCLStream(data, length, writer, error))
-        return false;
+    std::string ignored;
+    ReadPCLStream(data, length, writer, ignored);
     if (!writer.error.empty()) {
         error = writer.error;
+        return false;
+    }
+    if (!whole) {
+        error = fault;
         return false;
     }
     return true;

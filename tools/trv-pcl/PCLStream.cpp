@@ -34,7 +34,17 @@ public:
     {
     }
 
+    // On a fault the page so far ends too: what was decoded is visited.
     bool Run()
+    {
+        bool const ok = Steps();
+        if (!ok)
+            EndPage();
+        return ok;
+    }
+
+private:
+    bool Steps()
     {
         while (pos_ < length_) {
             if (jobLanguage_ && data_[pos_] != kEsc) {
@@ -61,7 +71,6 @@ public:
         return true;
     }
 
-private:
     bool Fail(std::string const& what)
     {
         error_ = what + " at offset " + std::to_string(pos_);

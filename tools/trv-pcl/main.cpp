@@ -1,8 +1,9 @@
 // trv-pcl [--png PREFIX] [FILE]: lists the commands of a printer command
 // stream (standard input without FILE) with their offsets and data bytes,
 // decodes every row of every plane, and with --png writes one picture per
-// page and plane (PREFIX-page<P>-plane<K>.png). A malformed stream: the
-// lines before it, the reason with its offset, exit 1.
+// page and plane (PREFIX-page<P>-plane<K>.png); a page without ink is a
+// white picture. A malformed or cut stream: the lines and pictures before
+// the fault, the reason with its offset, exit 1.
 #include "PCLListing.h"
 #include "PCLPictures.h"
 #include "PCLStream.h"
@@ -57,11 +58,19 @@ int main(int argc, char** argv)
     PCLListing listing(std::cout);
     std::string error;
     bool ok = ReadPCLStream(data.data(), data.size(), listing, error);
-    if (ok && !prefix.empty())
-        ok = WritePCLPictures(data.data(), data.size(), prefix, error);
+    std::string pictureError;
+    if (!prefix.empty() && !WritePCLPictures(data.data(), data.size(), prefix, pictureError) && ok) {
+        ok = false;
+        error = pictureError;
+    }
     std::cout.flush();
     if (!ok) {
-        std::cerr << "trv-pcl: " << error << "\n";
+        // The stream ends inside a command: a cut stream (a job that was
+        // stopped, a recording that ended).
+        bool const cut = error.find("cut short") != std::string::npos ||
+                         error.find("at the end of the stream") != std::string::npos;
+        std::cerr << "trv-pcl: " << (cut ? "the stream is cut: " : "") << error
+                  << (cut ? " (listed and drawn up to there)" : "") << "\n";
         return 1;
     }
     return 0;

@@ -347,4 +347,28 @@ TEST(PCLPictures, OnePicturePerPageAndPlaneWithSkipsWhite)
     EXPECT_EQ(testsupport::ReadFile(folder / "again-page1-plane1.png"), first);
 }
 
+// A stream cut in the middle of a row is drawn up to the cut: the rows
+// before it, white below; the error says where it was cut. A page without
+// ink is a white picture of the page's width.
+TEST(PCLPictures, CutStreamsAndBlankPages)
+{
+    testsupport::TempFolder folder;
+    std::string error;
+    std::string const cut = S("\x1b" "E\x1b*r16S\x1b*r1A\x1b*b0m2W\x80\x01\x1b*b0m2W\x01");
+    EXPECT_FALSE(WritePCLPictures(reinterpret_cast<std::uint8_t const*>(cut.data()), cut.size(), folder / "cut", error));
+    EXPECT_EQ(error, "data of 2 bytes cut short at offset " + std::to_string(cut.size() - 1));
+    Png drawn = ReadPng(folder / "cut-page1-plane0.png");
+    ASSERT_EQ(drawn.height, 1U);
+    EXPECT_EQ(drawn.rows[0], (Bytes{0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0}));
+
+    std::string const blank = S("\x1b" "E\x1b*r16S\x1b*r1A\x1b*b3Y\x1b*rC\x0c\x1b" "E");
+    ASSERT_TRUE(WritePCLPictures(reinterpret_cast<std::uint8_t const*>(blank.data()), blank.size(),
+                                 folder / "blank", error))
+        << error;
+    Png white = ReadPng(folder / "blank-page1-plane0.png");
+    EXPECT_EQ(white.colourType, PNG_COLOR_TYPE_GRAY);
+    EXPECT_EQ(white.width, 16U);
+    EXPECT_EQ(white.rows, std::vector<Bytes>(3, Bytes(16, 255)));
+}
+
 }  // namespace

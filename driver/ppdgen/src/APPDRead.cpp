@@ -366,15 +366,6 @@ void APPD::NormaliseTranslations()
                 [&](AQVString const& l) { return Key(l + "." + attribute->GetName(), attribute->GetSpec()); });
         }
     }
-    for (IPPDPaperSize* size : paperSizes_) {
-        distribute(
-            size, size->GetUserText(), [&](AQVString const& t) { size->SetUserText(t); },
-            [&](AQVString const& l) { return Key(l + ".ImageableArea", size->GetName()); });
-        for (AQVString const& language : list) {
-            if (IPPDAttribute* unused = take(Key(language + ".PaperDimension", size->GetName())))
-                unused->Release();
-        }
-    }
     std::function<void(IPPDGroup*)> distributeGroup = [&](IPPDGroup* group) {
         distribute(
             group, group->GetUserText(), [&](AQVString const& t) { group->SetUserText(t); },
@@ -385,15 +376,34 @@ void APPD::NormaliseTranslations()
             distribute(
                 option, option->GetUserText(), [&](AQVString const& t) { option->SetUserText(t); },
                 [&](AQVString const& l) { return Key(l + ".Translation", option->GetKeyword()); });
+            bool pageSize = option->GetKeyword() == AQVString("PageSize");
             for (IPPDChoice* choice : option->GetChoices()) {
-                distribute(
-                    choice, choice->GetUserText(), [&](AQVString const& t) { choice->SetUserText(t); },
-                    [&](AQVString const& l) { return Key(l + "." + option->GetKeyword(), choice->GetKeyword()); });
+                // A PageSize choice whose text stood on its base-language
+                // line gives that text to its paper size too, as its own
+                // text did above.
+                auto setUserText = [&](AQVString const& t) {
+                    choice->SetUserText(t);
+                    if (IPPDPaperSize* size = pageSize ? FindPaperSize(choice->GetKeyword()) : nullptr)
+                        size->SetUserText(t);
+                };
+                distribute(choice, choice->GetUserText(), setUserText, [&](AQVString const& l) {
+                    return Key(l + "." + option->GetKeyword(), choice->GetKeyword());
+                });
             }
         }
     };
     for (IPPDGroup* group : groups_)
         distributeGroup(group);
+    // After the choices, whose texts the paper sizes follow.
+    for (IPPDPaperSize* size : paperSizes_) {
+        distribute(
+            size, size->GetUserText(), [&](AQVString const& t) { size->SetUserText(t); },
+            [&](AQVString const& l) { return Key(l + ".ImageableArea", size->GetName()); });
+        for (AQVString const& language : list) {
+            if (IPPDAttribute* unused = take(Key(language + ".PaperDimension", size->GetName())))
+                unused->Release();
+        }
+    }
 
     for (auto& entry : filed)
         entry.second->Release();

@@ -163,6 +163,18 @@ void AStatusNotification::ClearReasons(ReasonList const& reasons)
     std::fflush(stderr);
 }
 
+void AStatusNotification::WithdrawRaisedReasons()
+{
+    if (current_.empty())
+        return;
+    if (environment_.cupsVersion >= 0x140)
+        for (IIPPReason* reason : current_)
+            if (IsSendable(reason))
+                WriteState("STATE: - ", reason);
+    ReleaseCurrent();
+    std::fflush(stderr);
+}
+
 void AStatusNotification::ReportRecovered(std::int32_t)
 {
     if (CanReportReasons(current_)) {

@@ -205,6 +205,18 @@ TEST(AStatusNotification, ExactBytes)
     EXPECT_THROW(n.notification.ReportMessage(6, "x"), trvutils::AQVInternalException);
 }
 
+TEST(AStatusNotification, TheJobsEndWithdrawsEveryRaisedReasonOnce)
+{
+    Reason const pen = StateReason(17, 3);
+    Reason const empty = StandardReason("media-empty");
+    Notification n;
+    n.notification.ReportEvent(Event(7, 3, "Pen.", {pen, empty}));
+    n.notification.WithdrawRaisedReasons();
+    n.notification.WithdrawRaisedReasons();
+    EXPECT_EQ(n.capture.Take(), "STATE: + com.trv.s.17-warning\nSTATE: + media-empty\n"
+                                "STATE: - com.trv.s.17-warning\nSTATE: - media-empty\n");
+}
+
 TEST(AStatusNotification, CanReportReasons)
 {
     Reason const pen = StateReason(17, 3);

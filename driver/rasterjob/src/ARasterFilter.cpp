@@ -22,6 +22,7 @@
 #include <printerstatus/IPrinterStatus.h>
 #include <printerstatus/IStatusInterpreter.h>
 #include <raster/ARasterPage.h>
+#include <rasterjob/PreFilterErrorRelay.h>
 #include <render/ACommandSender.h>
 #include <render/IRenderer.h>
 

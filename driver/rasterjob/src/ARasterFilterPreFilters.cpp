@@ -9,6 +9,7 @@
 #include <rasterjob/APreFilters.h>
 #include <rasterjob/AlarmCleanup.h>
 #include <rasterjob/ModelPageSetup.h>
+#include <rasterjob/PreFilterErrorRelay.h>
 
 #include <frontend/ACUPSLogStream.h>
 #include <printerdb/IJobSettingsServer.h>
@@ -106,7 +107,11 @@ void ARasterFilter::RunPreFilters()
             chain_->PrepareOptions(server_, information_);
             if (chain_->GetFilters().empty())
                 throw trvutils::AQVNotReadyException("Unable to create filters chain");
-            chain_->Start(stdIn_, stdOut_, stdErr_);
+            // Their standard error passes through the relay, which keeps
+            // the rasterizer's reason for a document it cannot read.
+            relay_ = std::make_unique<PreFilterErrorRelay>(stdErr_);
+            chain_->Start(stdIn_, stdOut_, relay_->WriteEnd());
+            relay_->Started();
             AlarmCleanup::SetChildren(*chain_);
         }
         if (original >= 0)
@@ -136,8 +141,19 @@ void ARasterFilter::RunPreFilters()
         ACUPSLogStream(lkDebug) << "Skipping pre-filter for job" << std::endl;
         skip = true;
     }
+    // The rasterizer has ended or ends now: what it said is passed on
+    // before the one error line that tells the user why.
+    std::string reason;
+    if (relay_) {
+        relay_->Drain(2000);
+        reason = relay_->Reason();
+    }
     cancelled_ = true;
     Cancel(2);
-    ACUPSLogStream(lkError) << "Unable to open CUPS raster for reading" << std::endl;
+    ACUPSLogStream(lkDebug) << "Unable to open CUPS raster for reading" << std::endl;
+    std::string const title = UTF8Text(GetJob().GetTitle());
+    ACUPSLogStream(lkError) << "The document " << (title.empty() ? std::string() : "\"" + title + "\" ")
+                            << "cannot be read" << (reason.empty() ? std::string() : " (pdftoraster: " + reason + ")")
+                            << std::endl;
     throw trvutils::AQVInternalException("Unable to open CUPS raster for reading");
 }

@@ -79,6 +79,8 @@ void ARasterFilter::Cleanup()
     }
     ReleaseRef(connection_);
     ReportIPPReasons(false);
+    if (notification_)
+        notification_->WithdrawRaisedReasons();
     ADriverDefaults::Instance().Commit();
     if (!tempPath_.IsEmpty()) {
         ::unlink(tempPath_.GetUTF8String());

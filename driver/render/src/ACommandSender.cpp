@@ -141,6 +141,7 @@ void ACommandSender::WriteNow(ACommandSectionList const* list, ABucket const* ma
     if (list != nullptr) {
         std::vector<unsigned char> buffer(list->GetTotalBytes());
         list->CopyTo(buffer.data());
+        taken_ = true;
         ioInterface_->ToDevice(buffer.data(), buffer.size(), 0);
         return;
     }
@@ -210,18 +211,22 @@ bool ACommandSender::IsCancelled() const
 void ACommandSender::Purge(bool keepInFlight)
 {
     if (thread_ != nullptr) {
-        if (!keepInFlight)
-            writeLock_.Lock();
+        // The write lock is only held while the thread takes elements, so
+        // the batch is seen whole, before or after each take.
+        writeLock_.Lock();
         {
             trvutils::AMutex::ALock queue(queueLock_);
             producerQueue_->clear();
             bytesSinceWake_ = 0;
-            if (!keepInFlight)
+            if (!keepInFlight) {
                 consumerQueue_->clear();
+            } else if (std::any_of(consumerQueue_->begin(), consumerQueue_->end(),
+                                   [](ElementPtr const& e) { return e->GetSections() != nullptr; })) {
+                taken_ = true;
+            }
             purged_ = true;
         }
-        if (!keepInFlight)
-            writeLock_.Unlock();
+        writeLock_.Unlock();
         trvutils::AMutex::ALock space(spaceMutex_);
         queuedBytes_ = 0;
         NotifySpace();
@@ -241,6 +246,11 @@ bool ACommandSender::IsIdle()
 bool ACommandSender::WasPurged() const
 {
     return purged_;
+}
+
+bool ACommandSender::HasTakenBytes() const
+{
+    return taken_;
 }
 
 void ACommandSender::Flush(bool all)
@@ -344,6 +354,7 @@ void ACommandSender::CoalescingWriter()
                 list.CopyTo(buffer.data() + used);
                 used += size;
                 consumerQueue_->pop_front();
+                taken_ = true;
                 continue;
             }
             writeLock_.Unlock();
@@ -380,6 +391,8 @@ void ACommandSender::ElementWriter()
                 element = consumerQueue_->front();
                 consumerQueue_->pop_front();
                 empty = consumerQueue_->empty();
+                if (element->GetSections() != nullptr)
+                    taken_ = true;
             }
             if (ACommandSectionList* list = element->GetSections()) {
                 list->Rewind();

@@ -101,9 +101,13 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
     });
     RunPart(hooks, RenderPhase::kEndJob, [&] {
         StepLock lock(hooks.jobLock);
-        if (sender.WasPurged())
+        // A purge that came before any byte was taken left the device
+        // nothing: no start of the job, so no end of it either. A purged
+        // page is ended only when there was one.
+        bool const jobOnDevice = !sender.WasPurged() || sender.HasTakenBytes();
+        if (jobOnDevice && started > 0 && sender.WasPurged())
             renderer.EndPage();
-        if (!Asked(hooks.printerEndsJob))
+        if (jobOnDevice && !Asked(hooks.printerEndsJob))
             renderer.EndJob();
         Done(hooks, RenderStep::kJobEnded);
     });

@@ -149,10 +149,13 @@ public:
 
 // Every list handed over, as bytes, with the markers and purges between
 // them, in order: "progress P X", "page end P", "purge keep|all".
+// With takesAtOnce cleared, lists wait until a Flush takes them, and a purge
+// before it drops them untaken.
 class RecordingSender : public ICommandSender {
 public:
     std::vector<std::string> events;
     std::vector<std::string> commands;  // the lists alone
+    bool takesAtOnce = true;
 
     void Send(ACommandSectionList const& list) override
     {
@@ -160,6 +163,10 @@ public:
         list.CopyTo(bytes.data());
         commands.push_back(bytes);
         events.push_back(Shown(bytes));
+        if (takesAtOnce)
+            taken_ = true;
+        else
+            waiting_ = true;
     }
     void Stop() override {}
     void Kill() override {}
@@ -169,11 +176,17 @@ public:
     void Purge(bool keepInFlight) override
     {
         purged_ = true;
+        waiting_ = false;
         events.push_back(keepInFlight ? "purge keep" : "purge all");
     }
     bool IsIdle() override { return true; }
     bool WasPurged() const override { return purged_; }
-    void Flush(bool) override {}
+    bool HasTakenBytes() const override { return taken_; }
+    void Flush(bool) override
+    {
+        taken_ = taken_ || waiting_;
+        waiting_ = false;
+    }
     void SendProgressMarker(std::uint64_t page, float progress) override
     {
         events.push_back("progress " + std::to_string(page) + " " + std::to_string(static_cast<int>(progress)));
@@ -207,6 +220,8 @@ public:
 private:
     bool cancelled_ = false;
     bool purged_ = false;
+    bool taken_ = false;
+    bool waiting_ = false;
 };
 
 // Hands out prepared band lists; the last one is the page's last band.

@@ -49,7 +49,8 @@ private:
 
 struct LoopCase {
     char const* name;
-    int cancelAtProgress;  // the cancel path runs at this progress marker (0: never)
+    int cancelAtProgress;  // the cancel path runs at this progress marker (0: never, -1: before the first page)
+    bool takesAtOnce;      // the sender takes each list at once, else on a flush
     bool printerEndsJob;
     std::uint64_t pagesStarted;
     Events events;
@@ -71,6 +72,7 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
     std::vector<LoopCase> cases{
         {"two pages of two bands",
          0,
+         true,
          false,
          2,
          join({beginJob,
@@ -81,6 +83,7 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
          {"end page 1 done", "end page 2 done"}},
         {"a cancel with a purge: no end of the page in the loop, one after it",
          1,
+         true,
          false,
          1,
          join({beginJob,
@@ -91,12 +94,34 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
         {"a printer that ends the job: no end-of-job commands",
          0,
          true,
+         true,
          2,
          join({beginJob,
                {"[pdl-raster-cmd-start]", "progress 1 50", "progress 1 100", "<B>20<S>", "[pdl-raster-cmd-end]",
                 "[pdl-form-feed]", "page end 1", "[pdl-raster-cmd-start]", "progress 2 50", "progress 2 100",
                 "<B>20<S>", "[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 2"}}),
          {"end page 1 done", "end page 2 done"}},
+        {"a cancel before the first page, the start taken: the end of the job alone",
+         -1,
+         true,
+         false,
+         0,
+         join({beginJob, {"purge all"}, endJob}),
+         {}},
+        {"a cancel before the first page, the start purged untaken: nothing after it",
+         -1,
+         false,
+         false,
+         0,
+         join({beginJob, {"purge all"}}),
+         {}},
+        {"a cancel in the first page, nothing taken yet: nothing after the purge",
+         1,
+         false,
+         false,
+         1,
+         join({beginJob, {"[pdl-raster-cmd-start]", "progress 1 50", "purge all"}}),
+         {"end page 1 cancelled"}},
     };
     for (LoopCase const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +143,7 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
             }
         } sender;
         sender.cancelAt = c.cancelAtProgress;
+        sender.takesAtOnce = c.takesAtOnce;
         IRenderer* renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, trvutils::ABundle());
         ASSERT_NE(renderer, nullptr);
         sender.renderer = renderer;
@@ -125,7 +151,14 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
         for (int p = 0; p < 2; ++p)
             source.pages.push_back({{BlankRecord(10, 50)}, {BlankRecord(10, 100)}});
         RenderPagesHooks hooks;
-        hooks.stopping = [&] { return sender.IsCancelled(); };
+        hooks.stopping = [&] {
+            if (sender.cancelAt == -1) {
+                sender.cancelAt = 0;
+                sender.Cancel();
+                renderer->Cancel(false);
+            }
+            return sender.IsCancelled();
+        };
         hooks.printerEndsJob = [&] { return c.printerEndsJob; };
         EXPECT_EQ(RenderPages(*renderer, source, nullptr, sender, hooks), c.pagesStarted);
         renderer->Release();

@@ -11,7 +11,7 @@ ppd=$TRV_CUPSD_ROOT/etc/ppd/$queue.ppd
 grep -q '^\*QVLastCanceledJobTimeStamp:' "$ppd" && fail "the queue PPD has the default before the job"
 id=$(lp -d "$queue" /usr/share/cups/data/default-testpage.pdf | job_id)
 [ -n "$id" ] || fail "lp gave no job id"
-state=$(wait_state "$id" '^(completed|aborted|canceled)$') || fail "job $id did not end: $state"
+state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
 [ "$state" = completed ] || fail "job $id ended $state"
 # The scheduler rewrites the PPD after the job.
 for _ in $(seq 50); do

@@ -22,7 +22,7 @@ chmod 0644 "$named"
 # 1. A PDF through pdftoraster, a child of the filter chain.
 id=$(lp -d "$queue" "$pdf" | job_id)
 [ -n "$id" ] || fail "lp gave no job id"
-state=$(wait_state "$id" '^(completed|aborted|canceled)$') || fail "job $id did not end: $state"
+state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
 [ "$state" = completed ] || fail "job $id ended $state"
 expect_log "[Job $id] Validated job $id of root on $queue (CUPS version 0x242, fonts /usr/share/cups/fonts)" "the validated job"
 expect_log "[Job $id] Opened the queue PPD of TRV Test Disc" "the queue PPD"
@@ -43,7 +43,7 @@ grep -q "marker-names (nameWithoutLanguage) = TRVTestInk" <<<"$attributes" || fa
 
 # 2. A document name holding a quote and a blank reaches the child unchanged.
 id=$(lp -d "$queue" -o trv-test=options "$named" | job_id)
-state=$(wait_state "$id" '^(completed|aborted|canceled)$') || fail "job $id did not end: $state"
+state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
 grep -qxF 'document-name-supplied=My "Disc" label.pdf' "$TRV_CUPSD_DEVICE" ||
   fail "the child's options lost the document name: $(cat "$TRV_CUPSD_DEVICE")"
 grep -qxF 'mode=options' "$TRV_CUPSD_DEVICE" || fail "the child's options lack the mode"
@@ -57,7 +57,7 @@ child=$(sed -n "s/.*\[Job $id\] Started filter: .*trv-test-child PID \([0-9]*\) 
 printer=$(lpstat -l -p "$queue")
 grep -qF "TRV test filter printing job $id" <<<"$printer" || fail "no printer state message: $printer"
 cancel "$id"
-state=$(wait_state "$id" '^(canceled|aborted|completed)$') || fail "job $id was not cancelled: $state"
+state=$(wait_state "$id" "$job_ended") || fail "job $id was not cancelled: $state"
 [ "$state" = canceled ] || fail "job $id ended $state"
 wait_log "[Job $id] Inercepted signal 15 for PID " || fail "no relayed SIGTERM"
 wait_log "[Job $id] PID $child ($TRV_CUPSD_ROOT/lib/filter/trv-test-child)  terminated on signal 15!" ||

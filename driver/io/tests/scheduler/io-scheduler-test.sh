@@ -28,7 +28,7 @@ chmod 0644 "$input"
 # 1. The device ID in the job's log; the recorded data equals the input.
 id=$(lp -d "$queue" -o document-format=text/plain "$input" | job_id)
 [ -n "$id" ] || fail "lp gave no job id"
-state=$(wait_state "$id" '^(completed|aborted|canceled)$') || fail "job $id did not end: $state"
+state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
 [ "$state" = completed ] || fail "job $id ended $state"
 wait_log "[Job $id] Device ID: MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;" || fail "no device ID in the job's log"
 grep -qF "[Job $id] Opened AIOThreadedUSBInterfaceFactory for AIOInterfaceFactory Generic on trvtest:$record" "$log" ||
@@ -44,7 +44,7 @@ sleep 1
 state=$(job_state "$id")
 [ "$state" = processing ] || fail "the stalled job $id is $state, not processing"
 cancel "$id"
-state=$(wait_state "$id" '^(canceled|aborted|completed)$') || fail "the stalled job $id did not end: $state"
+state=$(wait_state "$id" "$job_ended") || fail "the stalled job $id did not end: $state"
 [ "$state" = canceled ] || fail "the stalled job $id ended $state"
 # The filter hears the cancel, or finds the backend gone first (-9783); either
 # way it ends by itself, held up mid-job.

@@ -24,10 +24,10 @@ print_label() {  # case name, lp arguments...
   rm -f "$record" "$root"/out/disc-page*.png
   id=$(lp -d disc "$@" | job_id)
   [ -n "$id" ] || { fail "$name: lp gave no job id"; return; }
-  state=$(wait_state "$id" '^(completed|aborted|canceled|stopped)$') || fail "$name: job $id did not end: $state"
+  state=$(wait_state "$id" "$job_ended") || fail "$name: job $id did not end: $state"
   [ "$state" = completed ] || fail "$name: job $id ended $state"
-  if grep -q "^E .*\[Job $id\]" "$log" || grep -q "\[Job $id\] ERROR:" "$log"; then
-    fail "$name: errors in the log of job $id: $(grep "\[Job $id\].*ERROR" "$log" | head -3)"
+  if job_errors "$id" >/dev/null; then
+    fail "$name: errors in the log of job $id: $(job_errors "$id" | head -3)"
   fi
   ends_with_end_of_job "$record" || fail "$name: the stream does not end with the end of job"
   if "$trv_pcl" --png "$root/out/disc" "$record" >"$root/out/listing.txt" 2>&1; then

@@ -3,7 +3,7 @@
 # driver is installed into the scheduler's ServerBin, a queue of the disc
 # printer gets a recording backend as its device, and the sample label PDF
 # goes through the scheduler, pdftoraster and Platterline into the printer's
-# stream. The job must complete without an "ERROR:" line, and the stream,
+# stream. The job must complete without an error line in the scheduler's log, and the stream,
 # decoded by trv-pcl, must show the label inside the printable ring: colour
 # where the label has colour, white in the hole and outside the disc.
 # Runs under unshare -m (see disc-queue.sh).
@@ -20,10 +20,10 @@ export TRV_CUPSD_URI=ipp://127.0.0.1:${CUPS_SERVER##*:}/printers/disc
 id=$(lp -d disc "$root/out/label.pdf" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
 # A label takes a few seconds; 15 s bounds the wait.
-state=$(wait_state "$id" '^(completed|aborted|canceled|stopped)$') || fail "job $id did not end: $state"
+state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
 [ "$state" = completed ] || fail "job $id ended $state"
-if grep -q "^E .*\[Job $id\]" "$log" || grep -q "\[Job $id\] ERROR:" "$log"; then
-  fail "errors in the log of job $id: $(grep "\[Job $id\].*ERROR" "$log" | head -5)"
+if job_errors "$id" >/dev/null; then
+  fail "errors in the log of job $id: $(job_errors "$id" | head -5)"
 fi
 if [ "$failures" -ne 0 ]; then
   grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -40

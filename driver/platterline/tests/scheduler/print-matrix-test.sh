@@ -3,7 +3,7 @@
 # with every print quality and every media type the disc printer's queue
 # offers, and with a custom inner diameter of the disc. Each case has a
 # queue of its own, recording into a file of its own; at most two jobs run at
-# once. Each job must complete without an "ERROR:" line; its stream, decoded
+# once. Each job must complete without an error line in the scheduler's log; its stream, decoded
 # by trv-pcl, must show the label inside the ring (probe-label.py) and carry
 # the quality, resolution and media type asked for.
 #   print-matrix-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
@@ -113,7 +113,7 @@ while [ "$next" -lt ${#cases[@]} ] || [ ${#running[@]} -gt 0 ]; do
   for r in "${running[@]}"; do
     IFS=: read -r i id started <<<"$r"
     s=$(job_state "$id")
-    if [[ $s =~ ^(completed|aborted|canceled|stopped)$ ]]; then
+    if [[ $s =~ $job_ended ]]; then
       state[${cases[$i]}]=$s
       if [ "$s" = completed ] && [ -s "$out/${cases[$i]}.prn" ]; then
         { probe "$i"; echo "probe ended $?"; } >"$out/probe-$i.txt" 2>&1 &
@@ -140,8 +140,8 @@ for i in "${!cases[@]}"; do
     grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -20
     continue
   fi
-  if grep -q "\[Job $id\] ERROR:" "$log" || grep -q "^E .*\[Job $id\]" "$log"; then
-    fail "$name: errors in the log of job $id: $(grep "\[Job $id\].*ERROR" "$log" | head -5)"
+  if job_errors "$id" >/dev/null; then
+    fail "$name: errors in the log of job $id: $(job_errors "$id" | head -5)"
   fi
   [ -s "$out/$name.prn" ] || { fail "$name: nothing recorded"; continue; }
 done

@@ -27,7 +27,7 @@ for _ in $(seq 300); do  # 30 s
     rasterizing && fail "job $id went on without a disc: its page was being rasterized"
     break
   fi
-  [[ $(job_state "$id") =~ ^(completed|aborted|canceled|stopped)$ ]] && break
+  [[ $(job_state "$id") =~ $job_ended ]] && break
   sleep 0.1
 done
 if [ -n "$seen" ]; then
@@ -40,13 +40,13 @@ fi
 
 # The disc arrives after a few seconds; the job then prints its page.
 for _ in 1 2 3 4; do  # 60 s
-  state=$(wait_state "$id" '^(completed|aborted|canceled|stopped)$') && break
+  state=$(wait_state "$id" "$job_ended") && break
 done
 [ "$state" = completed ] || fail "job $id ended ${state:-no state}"
 alerted && fail "the alert stayed after the job: $(lpstat -l -p disc 2>&1)"
 grep -q "\[Job $id\] STATE: - media-empty" "$log" || fail "job $id did not clear media-empty"
-if grep -q "\[Job $id\] ERROR:" "$log"; then
-  fail "errors in the log of job $id: $(grep "\[Job $id\].*ERROR" "$log" | head -5)"
+if job_errors "$id" >/dev/null; then
+  fail "errors in the log of job $id: $(job_errors "$id" | head -5)"
 fi
 "$trv_pcl" "$out/disc.prn" >"$out/listing.txt" 2>&1 || fail "trv-pcl: $(tail -3 "$out/listing.txt")"
 grep -q "@PJL EOJ" "$out/listing.txt" || fail "the stream has no end of job"

@@ -30,12 +30,12 @@ size=$(stat -c %s "$record" 2>/dev/null || echo 0)
 state=$(job_state "$id")
 [ "$state" = processing ] || { echo "FAIL: job $id is $state before the cancel"; exit 1; }
 cancel "$id"
-state=$(wait_state "$id" '^(canceled|aborted|completed)$') || fail "job $id did not end after the cancel: $state"
+state=$(wait_state "$id" "$job_ended") || fail "job $id did not end after the cancel: $state"
 [ "$state" = canceled ] || fail "job $id ended $state"
 wait_no_job_processes || fail "processes of the job remain: $(job_processes | tr '\n' ' ')"
 ends_with_end_of_job "$record" || fail "the stream does not end with the end of job"
 after=$(ls -A "$temporary")
 [ "$after" = "$before" ] || fail "temporary files left: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
-grep -q "\[Job $id\] ERROR:" "$log" && fail "errors in the log: $(grep "\[Job $id\] ERROR:" "$log" | head -3)"
+job_errors "$id" >/dev/null && fail "errors in the log: $(job_errors "$id" | head -3)"
 
 finish "$id"

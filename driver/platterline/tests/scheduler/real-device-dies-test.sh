@@ -22,7 +22,7 @@ stopped() { lpstat -p disc 2>/dev/null | grep -q "disabled"; }
 deadline=$((SECONDS + 15))
 while [ "$SECONDS" -lt "$deadline" ]; do
   state=$(job_state "$id")
-  [[ $state =~ ^(aborted|canceled|completed|stopped|pending-held)$ ]] && break
+  [[ $state =~ ^(aborted|canceled|completed|processing-stopped|pending-held)$ ]] && break
   [ "$state" != processing ] && stopped && break
   sleep 0.2
 done
@@ -39,5 +39,10 @@ echo "job $id: $state, \"$job_status\"; queue: \"$queue_message\""
 grep -qE "^E .*\[Job $id\] .*\(code -9783\)" "$log" || fail "the driver did not report the failed write as an error"
 grep -qE "\[Job $id\] PID [0-9]* \(.*/Platterline\) stopped with status 1\." "$log" || fail "the driver did not end with status 1"
 [[ $queue_message == *"(code -9783)"* ]] || fail "lpstat -l -p does not show the driver's error: \"$queue_message\""
+
+# With no job running, the queue's state reasons are none of the driver's:
+# what it reported for the job that is gone is withdrawn.
+reasons=$(lpstat -l -p disc | sed -n 's/^\s*Alerts: //p')
+[[ $reasons == *com.trv.* ]] && fail "the queue keeps the driver's reasons of a job that is gone: $reasons"
 
 finish "$id"

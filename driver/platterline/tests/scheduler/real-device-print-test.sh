@@ -4,8 +4,8 @@
 # the printer's serial number from the device ID its backend gives over the
 # side channel, and the serial number picks the flow file: a "Drell" printer
 # gets the Brask flows, a "Drellmar" printer the Vorn flows, first in its
-# stream. The label to the "Drell" printer must complete without an "ERROR:"
-# line, and its stream, decoded by trv-pcl, must show the label inside the
+# stream. The label to the "Drell" printer must complete without an error line
+# in the scheduler's log, and its stream, decoded by trv-pcl, must show the label inside the
 # printable ring.
 #   real-device-print-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
@@ -30,7 +30,7 @@ for _ in $(seq 300); do
 done
 cmp -s -n "$(stat -c %s "$flows")" "$flows" "$record" || fail "Drellmar0002: the stream does not begin with the Vorn flows"
 cancel "$id"
-state=$(wait_state "$id" '^(completed|aborted|canceled|stopped)$') || fail "Drellmar0002: job $id did not end: $state"
+state=$(wait_state "$id" "$job_ended") || fail "Drellmar0002: job $id did not end: $state"
 grep -q "^E .*\[Job $id\]" "$log" && fail "Drellmar0002: errors in the log of job $id: $(grep "^E .*\[Job $id\]" "$log" | head -3)"
 [ "$failures" -eq 0 ] || finish "$id"
 
@@ -40,10 +40,10 @@ rm -f "$record"
 use_device "serial=Drell0001"
 id=$(lp -d disc "$input" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
-state=$(wait_state "$id" '^(completed|aborted|canceled|stopped)$') || fail "job $id did not end: $state"
+state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
 [ "$state" = completed ] || fail "job $id ended $state"
-if grep -q "^E .*\[Job $id\]" "$log" || grep -q "\[Job $id\] ERROR:" "$log"; then
-  fail "errors in the log of job $id: $(grep "\[Job $id\].*ERROR" "$log" | head -5)"
+if job_errors "$id" >/dev/null; then
+  fail "errors in the log of job $id: $(job_errors "$id" | head -5)"
 fi
 grep -q "^D .*\[Job $id\] envp\[[0-9]*\]=\"TRV_DMF_SCENARIO=" "$log" && fail "the simulator was set"
 [ "$failures" -eq 0 ] || finish "$id"

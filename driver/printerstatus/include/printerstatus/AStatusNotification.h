@@ -50,6 +50,9 @@ public:
     void SetBundle(trvutils::ABundle const& bundle) override;
     trvutils::ABundle GetBundle() const override;
     bool CanReportReasons(ReasonList const& reasons) override;
+    // The job ends: every reason its events raised is withdrawn, so that
+    // none stays on the queue after it.
+    void WithdrawRaisedReasons();
 
     // The lines of a device's level report that may be written (each ends
     // with a line feed); empty when none may.

@@ -23,6 +23,7 @@ class ACommandSender;
 class ARasterBandDiskClipper;
 class ARasterPage;
 class FirstPageAhead;
+class PreFilterErrorRelay;
 class AStatusNotification;
 class AStatusReporter;
 class IAttributeMgr;
@@ -111,6 +112,7 @@ private:
 
     AJobStateMonitor monitor_;
     std::unique_ptr<AFilterChain> chain_;
+    std::unique_ptr<PreFilterErrorRelay> relay_;  // the pre-filters' standard error
     com_trv_cups_disc_printer_util_1_0_0::IJobSettings* jobSettings_ = nullptr;
     IJobSettingsServer* server_ = nullptr;
     IAttributeMgr* attributes_ = nullptr;

@@ -58,6 +58,7 @@ public:
     void Purge(bool keepInFlight) override;
     bool IsIdle() override;
     bool WasPurged() const override;
+    bool HasTakenBytes() const override;
     void Flush(bool all) override;
     void SendProgressMarker(std::uint64_t page, float progress) override;
     void SendPageEndMarker(std::uint64_t page) override;
@@ -101,6 +102,7 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> purged_{false};
+    std::atomic<bool> taken_{false};
     std::atomic<bool> failed_{false};
 
     // Guarded by spaceMutex_.

@@ -36,6 +36,9 @@ public:
     virtual bool IsIdle() = 0;
     // Whether a purge happened; never cleared.
     virtual bool WasPurged() const = 0;
+    // Whether bytes were taken for writing: written, being written, or in
+    // the batch a purge kept. Until then a purge leaves the device nothing.
+    virtual bool HasTakenBytes() const = 0;
     // Waits once for the queue to be written (or Cancel), then flushes the
     // IO interface. Callers repeat it until IsIdle.
     virtual void Flush(bool all) = 0;

@@ -400,6 +400,17 @@ TEST(CommandSender, PurgesDropQueuedWorkAndKeepWhatTheyShould)
             letters += w.substr(0, 1);
         EXPECT_EQ(letters, c.written) << c.keepInFlight;
         EXPECT_TRUE(f.sender.IsIdle());
+        EXPECT_TRUE(f.sender.HasTakenBytes());
+    }
+    // Lists still queued when a purge drops them were never taken.
+    for (bool keepInFlight : {true, false}) {
+        Fixture f;
+        f.sender.Send(ListOf("start"));
+        EXPECT_FALSE(f.sender.HasTakenBytes());
+        f.sender.Purge(keepInFlight);
+        f.sender.Stop();
+        EXPECT_TRUE(f.record.Written().empty());
+        EXPECT_FALSE(f.sender.HasTakenBytes()) << keepInFlight;
     }
 }
 

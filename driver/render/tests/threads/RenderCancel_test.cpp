@@ -45,6 +45,7 @@ TEST(RenderPages, ACancelFromAnotherThreadStopsAnEndlessPage)
         void Purge(bool) override { purged = true; }
         bool IsIdle() override { return true; }
         bool WasPurged() const override { return purged; }
+        bool HasTakenBytes() const override { return lists > 0; }
         void Flush(bool) override {}
         void SendProgressMarker(std::uint64_t, float) override { ++markers; }
         void SendPageEndMarker(std::uint64_t) override { ++pageEnds; }

@@ -1,0 +1,70 @@
+# The installed driver stands alone: the program, the device plug-in and the
+# project's shared libraries they load all lie inside the installed bundle,
+#   <bundle>/Contents/MacOS/Platterline
+#   <bundle>/Contents/Frameworks/lib*.so
+#   <bundle>/Contents/PlugIns/DMFInfo.bundle/Contents/MacOS/DMFInfo
+# and each finds the libraries through a search path relative to its own
+# folder ($ORIGIN), never through the build tree. Component platterline-driver,
+# as the bundle's data and the ServerBin links.
+#
+# The Debian package of that component: from a build tree,
+#   cmake --build <build> --target package      (or: cd <build> && cpack)
+# writes <build>/platterline-driver_<version>_<arch>.deb.
+
+set(trv_bundle_rel_frameworks Contents/Frameworks)
+set(trv_installed_frameworks ${TRV_INSTALLED_BUNDLE}/${trv_bundle_rel_frameworks})
+# The shared libraries the program and the plug-in need at run time; the
+# package test checks that nothing else of the build tree is asked for.
+set(TRV_PACKAGED_LIBRARIES trvutils CoreFoundation CoreServices PrintCore objcruntime)
+
+set(trv_library_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+set(trv_program_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set_target_properties(${TRV_PACKAGED_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(Platterline PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks")
+# Contents/PlugIns/DMFInfo.bundle/Contents/MacOS -> Contents/Frameworks
+set_target_properties(DMFInfo PROPERTIES INSTALL_RPATH "$ORIGIN/../../../../Frameworks")
+
+install(TARGETS ${TRV_PACKAGED_LIBRARIES}
+        LIBRARY DESTINATION ${trv_installed_frameworks} PERMISSIONS ${trv_library_permissions}
+        COMPONENT platterline-driver NAMELINK_SKIP)
+install(TARGETS Platterline
+        RUNTIME DESTINATION ${TRV_INSTALLED_BUNDLE}/Contents/MacOS PERMISSIONS ${trv_program_permissions}
+        COMPONENT platterline-driver)
+install(TARGETS DMFInfo
+        LIBRARY DESTINATION ${TRV_INSTALLED_BUNDLE}/Contents/PlugIns/DMFInfo.bundle/Contents/MacOS
+        PERMISSIONS ${trv_library_permissions}
+        COMPONENT platterline-driver)
+
+# The package: one Debian package of the driver component. Its run-time
+# library dependencies come from dpkg-shlibdeps over the packaged programs;
+# pdftoraster (the pre-filter of every job) and the scheduler are named.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME platterline-driver)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CUPS raster driver of the Varnholt Quenby disc printer")
+set(CPACK_PACKAGE_CONTACT "Disc printer driver maintainers <driver@localhost>")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL platterline-driver)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${trv_installed_frameworks})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-filters-core-drivers | cups-filters")
+# The install rules name absolute folders: staged through DESTDIR.
+set(CPACK_SET_DESTDIR ON)
+# The project prefix is not made in the package: every rule names its folder.
+set(CPACK_INSTALL_PREFIX /opt)
+set(CPACK_PACKAGING_INSTALL_PREFIX /opt)
+# The same bytes from the same tree: file times are the last commit's
+# (or SOURCE_DATE_EPOCH's, when cpack runs with it set).
+execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                OUTPUT_VARIABLE trv_package_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT trv_package_epoch MATCHES "^[0-9]+$")
+  set(trv_package_epoch 0)
+endif()
+file(WRITE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake
+     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${trv_package_epoch})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+include(CPack)

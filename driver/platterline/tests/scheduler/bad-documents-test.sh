@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs inside private-cupsd.sh under unshare -m: documents the rasterizer
+# cannot read, each printed to the disc printer's queue. Each job must end
+# (not complete) with one error line from the driver that names the
+# document as unreadable and gives the rasterizer's reason; the queue stays
+# enabled and prints the label afterwards.
+#   bad-documents-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
+set -uo pipefail
+here=$(dirname "$0")
+# shellcheck source=disc-queue.sh
+source "$here/disc-queue.sh"
+
+record=$out/disc.prn
+add_disc_queue disc "$record"
+export TRV_CUPSD_URI=ipp://127.0.0.1:${CUPS_SERVER##*:}/printers/disc
+
+# The documents: bytes that are no PDF, a PDF of no pages, the label cut in
+# half, and a PDF that opens only with a password.
+head -c 3000 /dev/zero | tr '\0' 'x' >"$out/garbage.pdf"
+printf '%%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\ntrailer<</Root 1 0 R>>\n%%%%EOF\n' \
+  >"$out/no-pages.pdf"
+head -c $(($(stat -c %s "$label") / 2)) "$label" >"$out/cut.pdf"
+cp "$here/documents/encrypted.pdf" "$out/encrypted.pdf"
+chmod 0644 "$out"/*.pdf
+
+# name | the reason the error line gives
+cases=(
+  "garbage.pdf|Couldn't read xref table"
+  "no-pages.pdf|Invalid page count 0"
+  "cut.pdf|Couldn't read xref table"
+  "encrypted.pdf|Incorrect password"
+)
+for c in "${cases[@]}"; do
+  name=${c%%|*} reason=${c#*|}
+  id=$(lp -d disc "$out/$name" | job_id)
+  [ -n "$id" ] || { fail "$name: lp gave no job id"; continue; }
+  state=$(wait_state "$id" "$job_ended") || fail "$name: job $id did not end: $state"
+  [ "$state" = completed ] && fail "$name: job $id completed"
+  expected="The document \"$name\" cannot be read (pdftoraster: $reason)"
+  # cupsd adds its own line for the stopped job, and escapes quotes.
+  driver_errors=$(job_errors "$id" | grep -v "\] Job stopped due to filter errors" | sed "s/\\\\\([\"']\)/\\1/g")
+  [ "$(grep -c . <<<"$driver_errors")" = 1 ] && [[ $driver_errors == *"] $expected" ]] ||
+    fail "$name: the job's error lines are not the one line '$expected': $driver_errors"
+  lpstat -p disc | grep -q "disabled" && fail "$name: the queue was disabled: $(lpstat -p disc)"
+  cancel "$id" 2>/dev/null
+  wait_state "$id" '^(canceled|aborted|completed)$' >/dev/null || fail "$name: job $id stays after cancel"
+done
+
+# The queue still prints.
+id=$(lp -d disc "$label" | job_id)
+state=$(wait_state "$id" "$job_ended") || fail "label: job $id did not end: $state"
+[ "$state" = completed ] || fail "label: job $id ended $state"
+
+if [ "$failures" -ne 0 ]; then
+  grep -E "^[EIW] |\[Job [0-9]+\] (The document|poppler)" "$log" | tail -30
+fi
+[ "$failures" -eq 0 ] && echo "all passed"
+exit "$failures"
