@@ -58,14 +58,14 @@ std::string Show(ADMInfo* node) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   while (args.size() >= 2 && args[0] == "--table") {
-    const std::string spec = args[1];
-    const std::size_t equals = spec.find('=');
-    if (equals == std::string::npos || equals == 0 || equals + 1 == spec.size()) return Fail("not NAME=FOLDER: " + spec);
-    CFStringRef name = NewString(spec.substr(0, equals)), folder = NewString(spec.substr(equals + 1));
+    const std::string entry = args[1];
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == entry.size()) return Fail("not NAME=FOLDER: " + entry);
+    CFStringRef name = NewString(entry.substr(0, equals)), folder = NewString(entry.substr(equals + 1));
     const bool registered = name && folder && ADMModelInfoManager::registerTable(name, folder);
     if (name) CFRelease(name);
     if (folder) CFRelease(folder);
-    if (!registered) return Fail("cannot register the table " + spec);
+    if (!registered) return Fail("cannot register the table " + entry);
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.empty() || args.size() > 3 || args[0].rfind("--", 0) == 0) {
