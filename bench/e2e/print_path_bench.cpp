@@ -10,6 +10,8 @@
 //   reads the queue's PPD from it), so it needs root. Counters: the ratio of
 //   each quality (target at most 1.15) and the driver's peak memory in MB
 //   (target at most 32).
+#include <testsupport/TreePaths.h>
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -39,12 +41,13 @@ std::string Quote(const std::string& s)
 // One run of whole-job.sh; raises with its output unless it ends well.
 WholeJob RunWholeJob(const std::string& options)
 {
-    const std::string command = Quote(TRV_SOURCE_DIR "/testsupport/cupsd/private-cupsd.sh") + " --port 8671" +
-                                " --filter " + Quote(TRV_DRIVER_PROGRAM) + " --ppd " +
-                                Quote(TRV_SOURCE_DIR "/tools/trv-ppd/varnholt-quenby.ppd") + " -- " +
-                                Quote(TRV_SOURCE_DIR "/bench/rasterjob/whole-job.sh") + " " +
-                                Quote(TRV_DRIVER_PROGRAM) + " " +
-                                Quote(TRV_SOURCE_DIR "/data/samples/disc-label.pdf") + " " + Quote(options) + " 2>&1";
+    using testsupport::SourcePath;
+    const std::string driver = testsupport::BuildPath(TRV_DRIVER_PROGRAM);
+    const std::string command = Quote(SourcePath("testsupport/cupsd/private-cupsd.sh")) + " --port 8671" +
+                                " --filter " + Quote(driver) + " --ppd " +
+                                Quote(SourcePath("tools/trv-ppd/varnholt-quenby.ppd")) + " -- " +
+                                Quote(SourcePath("bench/rasterjob/whole-job.sh")) + " " + Quote(driver) + " " +
+                                Quote(SourcePath("data/samples/disc-label.pdf")) + " " + Quote(options) + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
         throw std::runtime_error("cannot run whole-job.sh");
