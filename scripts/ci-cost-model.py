@@ -37,6 +37,10 @@ def is_test_source(path):
     return any(p in TEST_PARTS for p in parts[:-1]) or re.search(r"_(test|fuzz|bench)\.cpp$", path) is not None
 
 
+def is_test_target(name, tests):
+    return name in tests or re.search(r"(_fuzz|_bench|test|testsupport)", name) is not None
+
+
 def ninja_steps(build):
     """(seconds, output) of every step of the last build in the folder."""
     steps = {}
@@ -60,7 +64,9 @@ def classify(build, steps):
     library = test = rest = 0.0
     for output, seconds in steps.items():
         if output in source_of:
-            if is_test_source(source_of[output]):
+            target = re.search(r"CMakeFiles/([^/]+)\.dir/", output)
+            # A unity batch is a file of the build tree: its target tells.
+            if is_test_source(source_of[output]) or (target and is_test_target(target.group(1), tests)):
                 test += seconds
             else:
                 library += seconds
