@@ -9,6 +9,7 @@
 
 #include <jobsettings/IJobSettings.h>
 
+#include <testsupport/TreePaths.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
@@ -37,7 +38,7 @@ using Owned = ASharedObjectPtr<T>;
 Owned<IAttributeMgr> LoadDatabase()
 {
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(SHIPPED_XMLDATA));
+    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(testsupport::SourcePath(SHIPPED_XMLDATA).c_str()));
     return manager;
 }
 

@@ -14,6 +14,7 @@
 
 #include <jobsettings/IJobSettings.h>
 
+#include <testsupport/TreePaths.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
@@ -50,7 +51,7 @@ Model Load()
 {
     trvutils::SetSystemVersion(AQVString("10.6.8"));
     Model model;
-    model.manager = testsupport::LoadDatabase(AQVString(SHIPPED_XMLDATA));
+    model.manager = testsupport::LoadDatabase(AQVString(testsupport::SourcePath(SHIPPED_XMLDATA).c_str()));
     Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(kModel), model.manager.Get()), false);
     if (!info) {
         throw std::runtime_error("no printer information");

@@ -25,6 +25,13 @@ if(TRV_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Under the sanitizers the test programs' own sources (the tests, not the
+# code under test, which keeps the build's optimization) compile at -O0: the
+# sanitizers check them as well, and they compile in about half the time.
+if(TRV_SANITIZE OR TRV_TSAN)
+  set(TRV_TEST_SOURCE_OPTIONS -O0)
+endif()
+
 # trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x])
 # One GoogleTest executable, registered with ctest as one test per binary.
 function(trv_add_test name)
@@ -33,8 +40,8 @@ function(trv_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${TRV_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${TRV_WARNINGS} ${TRV_TEST_SOURCE_OPTIONS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} trv_testsupport_files GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "TRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRV_BINARY_DIR=${PROJECT_BINARY_DIR}")
@@ -50,8 +57,8 @@ function(trv_add_bench name)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_compile_options(${name} PRIVATE ${TRV_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_options(${name} PRIVATE ${TRV_WARNINGS} ${TRV_TEST_SOURCE_OPTIONS})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} trv_testsupport_files benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
 # trv_add_fuzz(NAME SOURCES ... LIBS ... [CORPUS dir...])
@@ -64,7 +71,7 @@ function(trv_add_fuzz name)
   add_executable(${name} ${F_SOURCES})
   target_compile_options(${name} PRIVATE ${TRV_WARNINGS} -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} trv_testsupport_files)
   # New inputs go to a folder of the build tree; the seed corpus stays read-only.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   file(MAKE_DIRECTORY ${work})
@@ -73,5 +80,6 @@ function(trv_add_fuzz name)
     list(APPEND args ${F_CORPUS})
   endif()
   add_test(NAME ${name} COMMAND ${name} ${args})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120
+    ENVIRONMENT "TRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRV_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

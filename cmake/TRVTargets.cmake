@@ -83,6 +83,11 @@ set(TRV_SCHEDULER_PRINTER_STATE_TEST ${PROJECT_SOURCE_DIR}/driver/frontend/tests
 set(TRV_SHIPPED_MODEL_PPD ${PROJECT_SOURCE_DIR}/tools/trv-ppd/varnholt-quenby.ppd)
 set(TRV_SAMPLE_LABEL_PDF ${PROJECT_SOURCE_DIR}/data/samples/disc-label.pdf)
 
+# A scheduler test's time limit is what it needs on an idle machine of
+# several cores; on a small or busy one (CI on 2 cores runs two such tests
+# beside the builds' other tests) it is multiplied by this factor.
+set(TRV_SCHEDULER_TEST_TIMEOUT_FACTOR 1 CACHE STRING "Multiplier of the scheduler tests' time limits")
+
 # trv_add_cupsd_test(NAME FILTERS program... PPD file [QUEUE name] [ENV NAME=VALUE...]
 #                    [MOUNT_NAMESPACE] [LABELS label...] [LOCKS lock...] [TIMEOUT seconds]
 #                    COMMAND command arg...)
@@ -90,7 +95,8 @@ set(TRV_SAMPLE_LABEL_PDF ${PROJECT_SOURCE_DIR}/data/samples/disc-label.pdf)
 # the table above, serving one queue with the PPD whose filters are
 # FILTERS. It takes the resource lock private_cupsd (and LOCKS). With
 # MOUNT_NAMESPACE it runs in a mount namespace of its own (the installed
-# driver is mounted over /opt there). TIMEOUT: 120 s by default.
+# driver is mounted over /opt there). TIMEOUT: 120 s by default, times
+# TRV_SCHEDULER_TEST_TIMEOUT_FACTOR.
 function(trv_add_cupsd_test name)
   if(NOT TRV_BUILD_TESTS)
     return()
@@ -124,6 +130,7 @@ function(trv_add_cupsd_test name)
   if(NOT C_TIMEOUT)
     set(C_TIMEOUT 120)
   endif()
+  math(EXPR C_TIMEOUT "${C_TIMEOUT} * ${TRV_SCHEDULER_TEST_TIMEOUT_FACTOR}")
   set(locks private_cupsd ${C_LOCKS})
   set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}" TIMEOUT ${C_TIMEOUT})
   if(C_LABELS)

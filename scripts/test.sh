@@ -1,62 +1,191 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang, so the libFuzzer targets build too),
-# and runs every test, the short bounded fuzz runs included; then builds the
-# configuration the main job ships (gcc, -O2) and runs every test there too.
+# and runs every test, then the short bounded fuzz runs; then builds the
+# configuration the main job ships (gcc, -O2) and runs every test there too;
+# then the threaded tests (label "tsan") once more under ThreadSanitizer.
+# Ends with a table of what each step cost (docs/ci-cost.md).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup-deps.sh"
-
-build=${TRV_TEST_BUILD_DIR:-$root/build/asan}
 jobs=${TRV_JOBS:-$(nproc)}
+# Tests at once (TRV_TEST_JOBS): as many as cores, unless set.
+test_jobs=${TRV_TEST_JOBS:-$jobs}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # Paths relative to the checkout, so that every clone of the tree (CI builds
-# a fresh one each time) shares the compiler cache.
+# a fresh one each time) shares the compiler cache. No compile definition
+# holds the checkout's path either (tests get it at run time, from ctest).
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
-# The clang builds link with lld: the ~130 test, fuzz and benchmark programs
-# link with a third less CPU time than with the default linker, and with a
-# warm compiler cache linking is over a third of the build. The programs and
-# what they test are the same.
-clang_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
-            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+# --- the closing table ------------------------------------------------------
+step_names=()
+step_seconds=()
+step_cpu=()
+step_started=0
+# CPU seconds of everything this script started and waited for: beside the
+# minutes, what a step costs on a machine that other work shares.
+# (`times` in this shell, not in a subshell, which would count none of them.)
+times_file=$(mktemp)
+cpu_seconds() {
+  times > "$times_file"
+  cpu_now=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] } printf "%d", n }' \
+            "$times_file")
+}
+ccache_counts() {
+  ccache --print-stats 2>/dev/null |
+    awk '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hit += $2 }
+         $1 == "cache_miss" { miss = $2 } END { print hit + 0, miss + 0 }'
+}
+read -r hits_before misses_before < <(ccache_counts)
+run_started=$(date +%s)
+begin() { step_started=$(date +%s); cpu_seconds; step_cpu_started=$cpu_now; current_step=$1; }
+# A test pass that fails does not stop the run: the later passes still run
+# (each finds its own faults), and the run fails at its end.
+failed=()
+check() {
+  if ! "$@"; then
+    failed+=("$current_step")
+    current_step="$current_step (FAILED)"
+  fi
+}
+end() {
+  step_names+=("$current_step")
+  step_seconds+=($(($(date +%s) - step_started)))
+  cpu_seconds
+  step_cpu+=($((cpu_now - step_cpu_started)))
+  current_step=""
+}
+table() {
+  local status=$? hits misses i total
+  cpu_seconds
+  rm -f "$times_file"
+  read -r hits misses < <(ccache_counts)
+  hits=$((hits - hits_before)) misses=$((misses - misses_before))
+  echo
+  if [ $((hits + misses)) -gt 0 ]; then
+    printf 'compiler cache: %d of %d compilations hit (%d.%d%%)\n' "$hits" $((hits + misses)) \
+      $((hits * 100 / (hits + misses))) $((hits * 1000 / (hits + misses) % 10))
+  else
+    echo "compiler cache: no compilations"
+  fi
+  printf '%-44s %8s %12s\n' "step ($jobs jobs, $test_jobs tests at once)" minutes "CPU minutes"
+  for i in "${!step_names[@]}"; do
+    printf '%-44s %8s %12s\n' "${step_names[$i]}" "$(minutes "${step_seconds[$i]}")" "$(minutes "${step_cpu[$i]}")"
+  done
+  if [ -n "${current_step:-}" ]; then
+    printf '%-44s %8s %12s\n' "$current_step (FAILED)" "$(minutes $(($(date +%s) - step_started)))" \
+      "$(minutes $((cpu_now - step_cpu_started)))"
+  fi
+  total=$(($(date +%s) - run_started))
+  printf '%-44s %8s %12s\n' total "$(minutes "$total")" "$(minutes "$cpu_now")"
+  if [ ${#failed[@]} -gt 0 ]; then
+    printf 'failed: %s\n' "${failed[@]}"
+    status=1
+  fi
+  exit $status
+}
+minutes() { printf '%d.%d' $(($1 / 60)) $(($1 % 60 * 10 / 60)); }
+trap table EXIT
+trap 'exit 143' TERM INT
 
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DCMAKE_CXX_FLAGS="-O1 -g" "${clang_link[@]}" \
-  -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=ON -DTRV_WERROR=ON
+# No compile definition may name the checkout: such an object differs in
+# every clone and never comes from the cache (the one allowed file is a few
+# lines). Checked on each build's compile commands right after it is
+# configured; a finding fails the run at its end.
+compiled_paths() {
+  python3 "$root/scripts/check-compiled-paths.py" "$1" driver/rasterjob/src/BuildTreeBundle.cpp
+}
+
+begin set-up
+bash "$root/scripts/setup-deps.sh"
+end
+
+build=${TRV_TEST_BUILD_DIR:-$root/build/asan}
+# The clang builds compile each target's sources in batches of
+# TRV_UNITY_BATCH (unity build; cmake/TRVUnity.cmake lists the sources that
+# compile alone): the headers a batch shares are read and instantiated once.
+# 0 builds every source alone. The gcc build stays as the main job ships it.
+unity_batch=${TRV_UNITY_BATCH:-8}
+unity_args=()
+if [ "$unity_batch" -gt 0 ]; then
+  unity_args=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="$unity_batch")
+fi
+# The scheduler tests' time limits, made for an idle machine of several
+# cores, times this factor: on 2 cores two of them run beside other tests.
+timeout_args=(-DTRV_SCHEDULER_TEST_TIMEOUT_FACTOR="${TRV_SCHEDULER_TEST_TIMEOUT_FACTOR:-3}")
+# The clang builds link with lld (a third less CPU time than the default
+# linker). Line tables are all the debug information the sanitizers'
+# reports read (file, line and function of every frame).
+clang_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
+            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+            -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+            -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1
+            -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
+            -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld -DTRV_WERROR=ON
+            "${unity_args[@]}" "${timeout_args[@]}")
+
+begin "ASan+UBSan build (tests, fuzz, bench)"
+cmake -S "$root" -B "$build" "${clang_args[@]}" \
+  -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=ON
+check compiled_paths "$build"
 cmake --build "$build" -j "$jobs"
+end
+
+# The slow tests start first: ctest orders by the costs in this file (each
+# test's seconds in an earlier run; docs/ci-cost.md says how to refresh them).
+costs() {
+  mkdir -p "$1/Testing/Temporary"
+  cp "$root/.ci/test-costs.txt" "$1/Testing/Temporary/CTestCostData.txt"
+}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+begin "ASan+UBSan tests"
+costs "$build"
+check ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE fuzz
+end
+begin "fuzz runs (20 s each, with their seeds)"
+check ctest --test-dir "$build" --output-on-failure -j "$jobs" -L fuzz
+end
 
 # The shipped configuration (the main job's compiler and flags), with the
 # tests and the benchmark programs: what the optimizer does to the code is
 # tested as it ships, not only as the sanitizers see it.
 release_build=${TRV_RELEASE_TEST_BUILD_DIR:-$root/build/gcc-release}
 source "$root/scripts/release-config.sh"
-cmake -S "$root" -B "$release_build" "${release_cmake_args[@]}" \
-  -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON
+begin "gcc release build (tests, bench)"
+cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" \
+  -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON "${timeout_args[@]}"
+check compiled_paths "$release_build"
 cmake --build "$release_build" -j "$jobs"
-ctest --test-dir "$release_build" --output-on-failure -j "$jobs"
+end
+begin "gcc release tests"
+costs "$release_build"
+check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs"
+end
 
-# The thread tests once more under ThreadSanitizer: a second, small build of
-# only the programs labelled "tsan".
+# The threaded tests once more under ThreadSanitizer: a second, small build
+# of only the programs of the tests labelled "tsan".
 tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
-tsan_targets=(foundation_AMutex_test foundation_ACondition_test foundation_AThread_test foundation_AThreadController_test
-              driver_io_IOInterfaceDirect_test driver_io_IOInterfaceBuffered_test driver_io_DataChannels_test
-              driver_io_PlugInChannel_test driver_frontend_tests driver_render_CommandSender_test
-              driver_render_RenderCancel_test driver_printerstatus_StatusReporter_test
-              corefoundation_runloop_tests devicemodel_core_threads_tests)
-cmake -S "$root" -B "$tsan_build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DCMAKE_CXX_FLAGS="-O1 -g" "${clang_link[@]}" \
-  -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON -DTRV_WERROR=ON
+begin "ThreadSanitizer build (label tsan)"
+cmake -S "$root" -B "$tsan_build" "${clang_args[@]}" -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON
+# Each test of the label is a program of its own name (trv_add_test).
+mapfile -t tsan_targets < <(ctest --test-dir "$tsan_build" -L tsan --show-only=json-v1 |
+  python3 -c 'import json, sys; print("\n".join(t["name"] for t in json.load(sys.stdin)["tests"]))')
+if [ ${#tsan_targets[@]} -eq 0 ]; then
+  echo "no test carries the label tsan" >&2
+  exit 1
+fi
+for target in "${tsan_targets[@]}"; do
+  if ! ninja -C "$tsan_build" -t query "$target" >/dev/null 2>&1; then
+    echo "the test $target of the label tsan is no program of that name" >&2
+    exit 1
+  fi
+done
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_targets[@]}"
-TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-  ctest --test-dir "$tsan_build" --output-on-failure -j "$jobs" -L tsan
+end
+begin "ThreadSanitizer tests"
+costs "$tsan_build"
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+check ctest --test-dir "$tsan_build" --output-on-failure -j "$test_jobs" -L tsan
+end

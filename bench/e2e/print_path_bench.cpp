@@ -14,6 +14,8 @@
 //   pages at most 1.15), the driver's peak memory in MiB (at most 16 normal,
 //   20 best, flat in pages and readers), the job's, and the driver's CPU
 //   against the slow reader per its CPU against the fast one (at most 1.1).
+#include <testsupport/TreePaths.h>
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -40,12 +42,14 @@ void BM_WholeJobBesidePdftoraster(benchmark::State& state)
         state.SkipWithError("the whole job runs beside a private cupsd: needs root");
         return;
     }
-    const std::string command = Quote(TRV_SOURCE_DIR "/testsupport/cupsd/private-cupsd.sh") + " --port 8705" +
-                                " --filter " + Quote(TRV_DRIVER_PROGRAM) + " --ppd " +
-                                Quote(TRV_SOURCE_DIR "/tools/trv-ppd/varnholt-quenby.ppd") + " -- " +
-                                Quote(TRV_SOURCE_DIR "/bench/rasterjob/print-job.sh") + " " +
-                                Quote(TRV_DRIVER_PROGRAM) + " " + Quote(TRV_JOB_METER) + " " +
-                                Quote(TRV_SOURCE_DIR "/data/samples/disc-label.pdf") + " 2>&1";
+    using testsupport::SourcePath;
+    const std::string driver = testsupport::BuildPath(TRV_DRIVER_PROGRAM);
+    const std::string command = Quote(SourcePath("testsupport/cupsd/private-cupsd.sh")) + " --port 8705" +
+                                " --filter " + Quote(driver) + " --ppd " +
+                                Quote(SourcePath("tools/trv-ppd/varnholt-quenby.ppd")) + " -- " +
+                                Quote(SourcePath("bench/rasterjob/print-job.sh")) + " " +
+                                Quote(driver) + " " + Quote(testsupport::BuildPath(TRV_JOB_METER)) + " " +
+                                Quote(SourcePath("data/samples/disc-label.pdf")) + " 2>&1";
     for (auto _ : state) {
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
         if (!pipe) {

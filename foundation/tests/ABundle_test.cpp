@@ -9,6 +9,7 @@
 
 #include <testsupport/QVText.h>
 #include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -112,10 +113,10 @@ protected:
         MakeFolders(contents + "/Resources/XMLData");
         MakeFolders(contents + "/PlugIns/TestPlugin.plugin/Contents/MacOS");
         testsupport::WriteFile(contents + "/Info.plist", kInfo);
-        CopyFile(TRV_TEST_BUNDLE_PLUGIN, contents + "/MacOS/TestBundle");
+        CopyFile(testsupport::BuildPath(TRV_TEST_BUNDLE_PLUGIN), contents + "/MacOS/TestBundle");
         std::string plugin = contents + "/PlugIns/TestPlugin.plugin/Contents";
         testsupport::WriteFile(plugin + "/Info.plist", kPluginInfo);
-        CopyFile(TRV_TEST_BUNDLE_PLUGIN, plugin + "/MacOS/TestPlugin");
+        CopyFile(testsupport::BuildPath(TRV_TEST_BUNDLE_PLUGIN), plugin + "/MacOS/TestPlugin");
         testsupport::WriteFile(contents + "/MacOS/helper", "#!/bin/sh\n");
         testsupport::WriteFile(contents + "/Resources/en.lproj/Localizable.strings",
                                "/* English */\n\"Hello\" = \"Hello\";\n\"Only.English\" = \"English only\";\n");

@@ -55,7 +55,7 @@ int Fail(std::string const& message)
 
 int main(int argc, char** argv)
 {
-    std::string bundle = TRV_PDL_DEFAULT_BUNDLE;
+    std::string bundle = BuildTreeBundle();
     std::vector<std::pair<std::string, std::string>> choices;
     std::vector<std::string> keys;
     bool fixedTime = false;

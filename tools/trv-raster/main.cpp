@@ -255,7 +255,7 @@ int main(int argc, char** argv)
         return Usage("--png and --render do not go together");
 
     try {
-        const std::filesystem::path bundle = TRV_RASTER_BUNDLE;
+        const std::filesystem::path bundle = BuildTreeBundle();
         std::string problem;
         const ModelJob model = LoadModelJob(bundle.string(), TRV_RASTER_MODEL, choices, problem);
         if (!problem.empty())

@@ -14,6 +14,7 @@
 
 #include <testsupport/DiscRingGeometry.h>
 #include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
 
 #include <cups/raster.h>
 #include <png.h>
@@ -100,10 +101,10 @@ Rendered Render(const QualityCase& c)
     const std::string base = Work() / c.name;
     r.prefix = base;
     const std::string streamPath = base + ".prn";
-    EXPECT_EQ(Run({TRV_RASTER_TOOL, "--set", std::string("QVPrintQuality=") + c.quality, "--render", streamPath,
+    EXPECT_EQ(Run({testsupport::BuildPath(TRV_RASTER_TOOL), "--set", std::string("QVPrintQuality=") + c.quality, "--render", streamPath,
                    "--subtype", c.subtype, render_test::LabelRaster(c.pdftoraster)}),
               0);
-    EXPECT_EQ(Run({TRV_PCL_TOOL, "--png", base, streamPath}, base + ".listing"), 0);
+    EXPECT_EQ(Run({testsupport::BuildPath(TRV_PCL_TOOL), "--png", base, streamPath}, base + ".listing"), 0);
     r.stream = Slurp(streamPath);
     r.listing = Slurp(base + ".listing");
     return r;
@@ -111,7 +112,7 @@ Rendered Render(const QualityCase& c)
 
 void ExpectJobFrame(const QualityCase& c, const Rendered& r)
 {
-    const std::string flow = Slurp(std::string(TRV_RASTER_BUNDLE "/Contents/Resources/FlowFiles/") + c.flowFile);
+    const std::string flow = Slurp(testsupport::BuildPath("Platterline.bundle/Contents/Resources/FlowFiles/") + c.flowFile);
     ASSERT_FALSE(flow.empty());
     ASSERT_EQ(r.stream.compare(0, flow.size(), flow), 0) << "the stream does not open with " << c.flowFile;
     // The begin-job commands right after the flow file (no set-offsets
@@ -191,7 +192,7 @@ TEST(RenderStream, BestQualityPrintsWhatTheExtractionMakesOfTheClippedPage)
 
     // The planes as the driver extracts them from the clipped page.
     std::string problem;
-    const ModelJob model = LoadModelJob(TRV_RASTER_BUNDLE, TRV_RASTER_MODEL, {{"QVPrintQuality", "best"}}, problem);
+    const ModelJob model = LoadModelJob(testsupport::BuildPath("Platterline.bundle"), TRV_RASTER_MODEL, {{"QVPrintQuality", "best"}}, problem);
     ASSERT_EQ(problem, "");
     const int fd = open(render_test::LabelRaster(c.pdftoraster).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
@@ -200,7 +201,7 @@ TEST(RenderStream, BestQualityPrintsWhatTheExtractionMakesOfTheClippedPage)
     page.Init(ModelPageSetup(*model.info, *model.settings, deviceFormat), fd);
     ASSERT_TRUE(page.OpenRaster());
     ACupsOptions options;
-    JobBands bands(page, options, *model.info, trvutils::AQVString(TRV_RASTER_BUNDLE));
+    JobBands bands(page, options, *model.info, trvutils::AQVString(testsupport::BuildPath("Platterline.bundle").c_str()));
     ARasterDataSourceImplCUPS source(&bands);
     ASSERT_TRUE(source.StartPage(&page));
 

@@ -11,6 +11,7 @@
 #include <Core/DMThreads.h>
 
 #include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include <string>
 
 namespace {
+
+std::string PlugInsFolder() { return testsupport::BuildPath(TEST_PLUGINS); }
 
 CFStringRef Str(const std::string& s) { return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8); }
 
@@ -118,10 +121,10 @@ TEST(PlugInManager, ContainsObjectsFromDictionary) {
 
 TEST(PlugInManager, LoadingTakesTheFirstMatchingBundleInNameOrder) {
   ADMPlugInManager* m = ADMPlugInManager::sharedManager();
-  CFStringRef folder = Str(TEST_PLUGINS);
+  CFStringRef folder = Str(PlugInsFolder());
   CFDictionaryRef usb = Dict({{kDMServiceConnectionType, CFSTR("USB")}});
   CFDictionaryRef zip = Dict({{kDMServiceConnectionType, CFSTR("Zip")}});
-  CFStringRef missing = Str(std::string(TEST_PLUGINS) + "/missing");
+  CFStringRef missing = Str(PlugInsFolder() + "/missing");
   EXPECT_EQ(objc::objc_getClass("ATestOther"), nullptr);
   EXPECT_TRUE(m->loadPlugInFromBaseDir(folder, usb));
   EXPECT_NE(objc::objc_getClass("ATestOther"), nullptr) << "A_USBOther is first";
@@ -138,7 +141,7 @@ TEST(PlugInManager, ImplementorsByProtocolAndMatchingDictionary) {
   ADMPlugInManager* m = ADMPlugInManager::sharedManager();
   const objc::Protocol* device = objc::objc_registerProtocol("IDMDevice", {});
   const objc::Protocol* other = objc::objc_registerProtocol("IDMOther", {});
-  CFStringRef folder = Str(TEST_PLUGINS);
+  CFStringRef folder = Str(PlugInsFolder());
   struct Row {
     const objc::Protocol* protocol;
     CFTypeRef type;  // null: an empty matching dictionary
@@ -179,7 +182,7 @@ TEST(PlugInManager, AMissIsLookedForAgainAndAFindIsKept) {
   CFDictionaryRef net = Dict({{kDMServiceConnectionType, CFSTR("Net")}});
   EXPECT_EQ(m->implementorForProtocolInFolder(device, net, folder), nullptr);
   const std::string link = temp / "Net.plugin";
-  ASSERT_EQ(symlink((std::string(TEST_PLUGINS) + "/F_Net.plugin").c_str(), link.c_str()), 0);
+  ASSERT_EQ(symlink((PlugInsFolder() + "/F_Net.plugin").c_str(), link.c_str()), 0);
   EXPECT_STREQ(ClassName(m->implementorForProtocolInFolder(device, net, folder)), "ATestNetDevice");
   unlink(link.c_str());
   EXPECT_STREQ(ClassName(m->implementorForProtocolInFolder(device, net, folder)), "ATestNetDevice")

@@ -13,6 +13,7 @@
 #include <printerdb/ADriverDefaults.h>
 #include <printerdb/IAttributeMgr.h>
 #include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 #include <testsupport/TestDatabase.h>
@@ -76,7 +77,7 @@ TEST(UpdateDriverDefaults, AFakeUpdatersResultReachesDefaultsAndSettings)
     ::fcntl(output[0], F_SETFL, O_NONBLOCK);
     ACUPSEnvironment::Instance().SetSoftware(AQVString("CUPS/2.4.2"));
     ACUPSEnvironment::Instance().SetMasterPPDPath(
-        AQVString((std::string(TRV_SOURCE_DIR) + "/tools/trv-ppd/varnholt-quenby.ppd").c_str()));
+        AQVString(testsupport::SourcePath("tools/trv-ppd/varnholt-quenby.ppd").c_str()));
     ASSERT_TRUE(OpenDriverDefaults(output[1]));
 
     EXPECT_TRUE(UpdateDriverDefaults(AQVString("file:///dev/null"), AQVString("Varnholt_Quenby"), database.Get(),

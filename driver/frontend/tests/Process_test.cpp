@@ -4,6 +4,7 @@
 #include <frontend/SignalRelay.h>
 #include <frontend/SystemProcess.h>
 
+#include <testsupport/TreePaths.h>
 #include <trvutils/AQVException.h>
 
 #include <FrontendTestSupport.h>
@@ -32,6 +33,8 @@ using trvutils::AQVException;
 using trvutils::AQVString;
 
 namespace {
+
+std::string const kChild = testsupport::BuildPath(TRV_TEST_CHILD);
 
 class Plain : public AProcess {
 public:
@@ -110,7 +113,7 @@ AJob TestJob(char const* options)
 
 AFilter* Child(char const* options)
 {
-    return new AFilter(TestJob(options), AQVString(TRV_TEST_CHILD));
+    return new AFilter(TestJob(options), AQVString(kChild.c_str()));
 }
 
 bool WaitForState(AProcess& process, int state)
@@ -176,14 +179,14 @@ TEST_F(Relay, AChainOfTwoLeavesStandardInputReadingTheLastOutput)
     ::unlink(data);
     // The first filter read the named file (7 arguments), the second a pipe (6).
     EXPECT_NE(report.find(std::string("DEBUG: argv[6]=\"") + data + "\"\n"), std::string::npos);
-    EXPECT_NE(report.find("DEBUG: envp[13]=\"CFProcessPath=" TRV_TEST_CHILD "\"\n"), std::string::npos);
+    EXPECT_NE(report.find("DEBUG: envp[13]=\"CFProcessPath=" + kChild + "\"\n"), std::string::npos);
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n') > 40, true);
-    EXPECT_NE(report.find("Started filter: " TRV_TEST_CHILD " PID "), std::string::npos);
+    EXPECT_NE(report.find("Started filter: " + kChild + " PID "), std::string::npos);
 }
 
 class Refusing : public AFilter {
 public:
-    Refusing(AJob const& job, bool keep) : AFilter(job, AQVString(TRV_TEST_CHILD)), keep_(keep) {}
+    Refusing(AJob const& job, bool keep) : AFilter(job, AQVString(kChild.c_str())), keep_(keep) {}
     bool PrepareOptions(IJobSettingsServer*, IPrinterInformation*) override
     {
         GetJob().GetOptions().Set("mode", "upper");
@@ -251,7 +254,7 @@ TEST_F(Relay, ExitReportsCarryTheStatusAndSixteenUsageLines)
         ASSERT_TRUE(WaitForState(*filter, pstaFinished)) << c.options;
         filter->Wait();  // returns once the relay's report is written
         std::string report = capture.Take();
-        std::string head = "DEBUG: PID " + std::to_string(pid) + " (" TRV_TEST_CHILD ") " + c.middle;
+        std::string head = "DEBUG: PID " + std::to_string(pid) + " (" + kChild + ") " + c.middle;
         std::size_t at = report.find(head);
         ASSERT_NE(at, std::string::npos) << report;
         EXPECT_NE(report.find("DEBUG: Inercepted signal " + std::to_string(SIGCHLD) + " for PID " +
@@ -293,7 +296,7 @@ TEST_F(Relay, AChildGetsItsDescriptorsAlsoWhenZeroIsClosed)
     ::close(0);
     AStringArray argv = TestJob("mode=fds").CreateArgv();
     AStringArray envp = AStringArray::CopyOf(nullptr);
-    pid_t pid = System::Process::Spawn(TRV_TEST_CHILD, argv.Get(), envp.Get(), input, pipeEnds[1], 2);
+    pid_t pid = System::Process::Spawn(kChild.c_str(), argv.Get(), envp.Get(), input, pipeEnds[1], 2);
     ::close(pipeEnds[1]);
     std::string listed;
     char buffer[256];

@@ -6,6 +6,8 @@
 #include "PPDTestBundles.h"
 #include "PPDTestSupport.h"
 
+#include <testsupport/TreePaths.h>
+
 #include <cups/ppd.h>
 
 #include <cstdio>
@@ -193,7 +195,7 @@ protected:
 
 TEST_F(GoldenDocument, EqualsTheGoldenFile)
 {
-    fs::path golden = fs::path(PPDGEN_TEST_DATA) / "document.golden.ppd";
+    fs::path golden = fs::path(testsupport::SourcePath(PPDGEN_TEST_DATA)) / "document.golden.ppd";
     std::string expected = ReadFile(golden);
     if (expected != text_) {
         fs::path actual = fs::path(std::getenv("TRV_BINARY_DIR") ? std::getenv("TRV_BINARY_DIR") : ".") /

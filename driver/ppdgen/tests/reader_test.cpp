@@ -7,6 +7,8 @@
 #include "PPDOpen.h"
 #include "PPDTestSupport.h"
 
+#include <testsupport/TreePaths.h>
+
 #include <cups/ppd.h>
 #include <zlib.h>
 
@@ -21,7 +23,7 @@ namespace {
 
 fs::path Fixture(char const* name)
 {
-    return fs::path(PPDGEN_TEST_DATA) / name;
+    return fs::path(testsupport::SourcePath(PPDGEN_TEST_DATA)) / name;
 }
 
 // A temporary folder that is also TMPDIR while it lives.

@@ -7,6 +7,7 @@
 #include <printerdb/AJSRule.h>
 #include <printerdb/AJobSettingsParser.h>
 #include <printerdb/ParseException.h>
+#include <testsupport/TreePaths.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/SystemVersion.h>
@@ -55,7 +56,7 @@ IAttributeMgr* Database()
 {
     static IAttributeMgr* manager = [] {
         trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-        std::string const root = JSRULES_FIXTURES;
+        std::string const root = testsupport::SourcePath(JSRULES_FIXTURES);
         IAttributeMgr* m = AAttributeMgr::Create();
         AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
         m->Load(trvutils::AQVString(root.c_str()), kLoadTypeFull, policy, trvutils::AQVString("Printers"));

@@ -8,6 +8,7 @@
 #include <printerdb/AAttribute.h>
 
 #include <testsupport/QVText.h>
+#include <testsupport/TreePaths.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/SystemVersion.h>
 
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-inline std::string TestData(std::string const& relative) { return std::string(PRINTERDB_TEST_DATA) + "/" + relative; }
+inline std::string TestData(std::string const& relative) { return testsupport::SourcePath(PRINTERDB_TEST_DATA) + "/" + relative; }
 
 // Tests run as the system the driver is written for unless they say otherwise.
 inline void UseSystemVersion(char const* version) { trvutils::SetSystemVersion(trvutils::AQVString(version)); }

@@ -30,13 +30,11 @@
 
 #include <trvutils/AUrl.h>
 
+#include "BuildTreeBundle.h"
+
 #include <filesystem>
 #include <signal.h>
 #include <unistd.h>
-
-#ifndef TRV_DRIVER_BUNDLE
-#define TRV_DRIVER_BUNDLE ""
-#endif
 
 using trvutils::AQVString;
 using rasterfilter::ReleaseRef;
@@ -48,7 +46,7 @@ AQVString DriverBundlePath(AQVString const& processPath)
     std::filesystem::path const macos = program.parent_path();
     if (macos.filename() == "MacOS" && macos.parent_path().filename() == "Contents")
         return AQVString(macos.parent_path().parent_path().c_str());
-    return AQVString(TRV_DRIVER_BUNDLE);
+    return AQVString(BuildTreeDriverBundle());
 }
 
 ARasterFilter::ARasterFilter(AJob const& job) : AFilter(job, ACUPSEnvironment::Instance().GetProcessPath())

@@ -16,6 +16,7 @@
 #include <printerstatus/IStatusInterpreter.h>
 #include <testsupport/QVText.h>
 #include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
 
 #include <trvutils/ABundle.h>
 #include <trvutils/ASharedObject.h>
@@ -38,7 +39,7 @@ namespace js = com_trv_cups_disc_printer_util_1_0_0;
 
 namespace {
 
-std::filesystem::path const kBundle = TRV_DRIVER_BUNDLE;
+std::filesystem::path const kBundle = testsupport::BuildPath("Platterline.bundle");
 
 // The shipped model's description, loaded once for all tests.
 struct Model {
@@ -145,7 +146,7 @@ struct QueuePPD {
     explicit QueuePPD(char const* penConfig)
     {
         std::stringstream text;
-        text << std::ifstream(std::string(TRV_SOURCE_DIR) + "/tools/trv-ppd/varnholt-quenby.ppd").rdbuf();
+        text << std::ifstream(testsupport::SourcePath("tools/trv-ppd/varnholt-quenby.ppd")).rdbuf();
         std::string ppdText = text.str();
         std::string const from = "*DefaultQVPenConfig: black-and-color";
         std::size_t const at = ppdText.find(from);

@@ -10,6 +10,7 @@
 #include <printerinfo/IPrinterInformation.h>
 
 #include <testsupport/RasterStream.h>
+#include <testsupport/TreePaths.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
 #include <testsupport/TestDatabase.h>
@@ -51,7 +52,7 @@ IPrinterInformation* ShippedModel()
     static ASharedObjectPtr<IPrinterInformation> info;
     if (!manager) {
         trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-        manager = testsupport::LoadDatabase(trvutils::AQVString(SHIPPED_XMLDATA));
+        manager = testsupport::LoadDatabase(trvutils::AQVString(testsupport::SourcePath(SHIPPED_XMLDATA).c_str()));
         info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create("Varnholt Quenby", manager.Get()),
                                                      false);
     }

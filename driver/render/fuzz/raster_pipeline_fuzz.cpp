@@ -15,6 +15,7 @@
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/IRasterFormat.h>
+#include <testsupport/TreePaths.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -37,8 +38,8 @@ IPrinterInformation* ShippedModel()
     static ASharedObjectPtr<IPrinterInformation> info;
     if (!manager) {
         trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-        manager = testsupport::LoadDatabase(
-            trvutils::AQVString(TRV_SOURCE_DIR "/data/Platterline.bundle/Contents/Resources/XMLData"));
+        manager = testsupport::LoadDatabase(trvutils::AQVString(
+            testsupport::SourcePath("data/Platterline.bundle/Contents/Resources/XMLData").c_str()));
         info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create("Varnholt Quenby", manager.Get()),
                                                      false);
     }

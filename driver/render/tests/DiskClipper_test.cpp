@@ -11,6 +11,7 @@
 #include <raster/ARasterPage.h>
 #include <printerstatus/StandInPrinterStatus.h>
 
+#include <testsupport/TreePaths.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
 
@@ -41,7 +42,7 @@ public:
 <key>CFBundleIdentifier</key><string>com.trv.test.DMFInfo</string></dict></plist>
 )");
         mkdir((plugIn + "/MacOS").c_str(), 0755);
-        if (symlink(TRV_TEST_DMFINFO, (plugIn + "/MacOS/DMFInfo").c_str()) != 0)
+        if (symlink(testsupport::BuildPath(TRV_TEST_DMFINFO).c_str(), (plugIn + "/MacOS/DMFInfo").c_str()) != 0)
             throw std::runtime_error("cannot link the test plug-in");
         testsupport::WriteFile(folder_ / "Bare.bundle/Contents/Info.plist", "");
     }
@@ -51,7 +52,7 @@ public:
     // Model objects the plug-in made and the clipper did not release.
     static int LiveObjects()
     {
-        void* handle = dlopen(TRV_TEST_DMFINFO, RTLD_NOW | RTLD_NOLOAD);
+        void* handle = dlopen(testsupport::BuildPath(TRV_TEST_DMFINFO).c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (handle == nullptr)
             return 0;
         auto live = reinterpret_cast<int (*)()>(dlsym(handle, "TestDMFInfoLiveObjects"));

@@ -6,6 +6,7 @@
 #include "RendererTestSupport.h"
 
 #include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
 
 #include <trvutils/AUrl.h>
 
@@ -93,7 +94,7 @@ trvutils::ABundle MakeBundle(testsupport::TempFolder const& dir, BundleFiles con
     if (files.plugIn) {
         std::string const plugIn = contents + "/PlugIns/DMFInfo.bundle/Contents";
         testsupport::WriteFile(plugIn + "/Info.plist", kPlugInInfo);
-        testsupport::WriteFile(plugIn + "/MacOS/DMFInfo", testsupport::ReadFile(TRV_TEST_DMFINFO));
+        testsupport::WriteFile(plugIn + "/MacOS/DMFInfo", testsupport::ReadFile(testsupport::BuildPath(TRV_TEST_DMFINFO)));
     }
     return trvutils::ABundle(
         trvutils::AUrl(trvutils::AQVString((dir / "Flow.bundle").c_str()), true, kCFURLPOSIXPathStyle));

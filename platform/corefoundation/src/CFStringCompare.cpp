@@ -10,10 +10,9 @@
 #include <cstdlib>
 
 using cfstring::Get;
+using cfstring::IsDigit;
 
 namespace {
-
-bool IsDigit(UniChar c) { return c >= '0' && c <= '9'; }
 
 CFComparisonResult CompareUnits(const UniChar* a, CFIndex na, const UniChar* b, CFIndex nb,
                                 CFStringCompareFlags options) {

@@ -17,6 +17,7 @@
 #include <string>
 
 using cfstring::Get;
+using cfstring::IsDigit;
 
 namespace {
 
@@ -63,8 +64,6 @@ struct Spec {
 
 // Caps widths and precisions so that a formatted piece stays reasonable.
 constexpr int kMaxField = 1 << 20;
-
-bool IsDigit(UniChar c) { return c >= '0' && c <= '9'; }
 
 int ReadNumber(const __CFUnits& f, size_t* i) {
   long long n = 0;

@@ -80,6 +80,10 @@ UniChar ToUpper(UniChar c);
 UniChar ToLower(UniChar c);
 inline UniChar Fold(UniChar c) { return ToLower(ToUpper(c)); }
 
+// An ASCII digit '0' to '9' (numbers, formats and numeric comparison read
+// no other digits).
+inline bool IsDigit(UniChar c) { return c >= '0' && c <= '9'; }
+
 bool IsWhitespace(UniChar c);
 
 }  // namespace cfstring

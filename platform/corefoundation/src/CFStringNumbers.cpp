@@ -11,10 +11,9 @@
 #include <string>
 
 using cfstring::Get;
+using cfstring::IsDigit;
 
 namespace {
-
-bool IsDigit(UniChar c) { return c >= '0' && c <= '9'; }
 
 // The leading decimal number after white space, as ASCII text:
 // [sign] digits [. digits] [e [sign] digits]. Empty when there is none.

@@ -4,6 +4,7 @@
 #include <objcruntime/Runtime.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <testsupport/TreePaths.h>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,9 @@ namespace {
 using objc::sel_registerName;
 
 CFBundleRef TestBundle() {
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(TEST_BUNDLE),
-                                                         sizeof TEST_BUNDLE - 1, true);
+  std::string const path = testsupport::BuildPath(TEST_BUNDLE);
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                         static_cast<CFIndex>(path.size()), true);
   CFBundleRef bundle = CFBundleCreate(nullptr, url);
   CFRelease(url);
   return bundle;

@@ -12,6 +12,7 @@
 #include <testsupport/TestDatabase.h>
 
 #include <filesystem>
+#include <system_error>
 
 using trvutils::AQVString;
 
@@ -81,4 +82,11 @@ ModelJob LoadModelJob(const std::string& bundle, const char* model,
     if (!m.settings)
         error = "out of memory";
     return m;
+}
+
+std::string BuildTreeBundle()
+{
+    std::error_code error;
+    std::filesystem::path const program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (program.parent_path() / TRV_BUNDLE_FROM_TOOLS).lexically_normal().string();
 }

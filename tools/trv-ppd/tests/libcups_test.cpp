@@ -10,6 +10,7 @@
 
 #include <frontend/ACUPSEnvironment.h>
 #include <printerdb/IAttributeMgr.h>
+#include <testsupport/TreePaths.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/UTF8Text.h>
@@ -36,7 +37,7 @@ protected:
     {
         setenv("TRV_VENDOR_NAME", TRV_VENDOR_FOLDER, 1);
         ACUPSEnvironment::Instance().SetSoftware(AQVString("CUPS/2.4.2"));
-        trvutils::ABundle bundle(trvutils::AUrl(AQVString(TRV_BUNDLE_DIR), true, 0));
+        trvutils::ABundle bundle(trvutils::AUrl(AQVString(testsupport::BuildPath("Platterline.bundle").c_str()), true, 0));
         ASharedObjectPtr<IAttributeMgr> database(PPDGeneration::LoadDriverDatabase(bundle), false);
         std::string error;
         ASSERT_TRUE(PPDGeneration::GenerateModelPPD(database.Get(), bundle, AQVString("Varnholt_Quenby"),
@@ -257,7 +258,7 @@ TEST_F(ShippedPPD, ReasonsReadBackTheirText)
 // one language, no language list.
 TEST(DriverInterface, ListedNamesAndOldCUPS)
 {
-    trvutils::ABundle bundle(trvutils::AUrl(AQVString(TRV_BUNDLE_DIR), true, 0));
+    trvutils::ABundle bundle(trvutils::AUrl(AQVString(testsupport::BuildPath("Platterline.bundle").c_str()), true, 0));
     ASharedObjectPtr<IAttributeMgr> database(PPDGeneration::LoadDriverDatabase(bundle), false);
     ASSERT_TRUE(database);
     std::vector<AQVString> const languages = PPDGeneration::BundlePPDLanguages(bundle);

@@ -10,6 +10,7 @@
 #include "../ChildRun.h"
 
 #include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,7 @@ ChildRun Run(const std::vector<std::string>& args, const std::string& out, const
     return r;
 }
 
-const char kPdf[] = TRV_SOURCE_DIR "/data/samples/disc-label.pdf";
+std::string const kPdf = testsupport::SourcePath("data/samples/disc-label.pdf");
 
 std::string Raster(const testsupport::TempFolder& work, const std::string& name, const std::string& ppd,
                    const std::string& options)
@@ -43,8 +44,8 @@ std::string Raster(const testsupport::TempFolder& work, const std::string& name,
 void BM_RenderLabelBesidePeer(benchmark::State& state)
 {
     testsupport::TempFolder work;
-    const std::string ours = TRV_SOURCE_DIR "/driver/render/tests/data/disc-label.ppd";
-    const std::string peer = TRV_SOURCE_DIR "/tools/trv-raster/bench/peer-inkjet.ppd";
+    const std::string ours = testsupport::SourcePath("driver/render/tests/data/disc-label.ppd");
+    const std::string peer = testsupport::SourcePath("tools/trv-raster/bench/peer-inkjet.ppd");
     struct Page {
         const char* quality;
         std::string ourRaster, peerRaster;
@@ -58,7 +59,7 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
     double ourSeconds = 0, peerSeconds = 0, ourPeak = 0, peerPeak = 0;
     for (auto _ : state) {
         for (const Page& p : pages) {
-            const ChildRun o = Run({TRV_RASTER_TOOL, "--set", std::string("QVPrintQuality=") + p.quality, "--render",
+            const ChildRun o = Run({testsupport::BuildPath(TRV_RASTER_TOOL), "--set", std::string("QVPrintQuality=") + p.quality, "--render",
                                     "/dev/null", p.ourRaster},
                                    "/dev/null");
             const ChildRun q = Run({TRV_PEER_FILTER, "1", "bench", "disc-label", "1", "", p.peerRaster}, "/dev/null", peer);

@@ -23,6 +23,7 @@
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <trvutils/ABucket.h>
+#include <testsupport/TreePaths.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -88,11 +89,12 @@ int Run(int argc, char** argv)
     AJob job(argv, argc);
     ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
     std::string const model = Product(environment.GetPPD());
-    trvutils::ABundle bundle(trvutils::AUrl(AQVString(TRV_IO_TEST_BUNDLE), true, kCFURLPOSIXPathStyle));
+    std::string const bundlePath = testsupport::BuildPath("Platterline.bundle");
+    trvutils::ABundle bundle(trvutils::AUrl(AQVString(bundlePath.c_str()), true, kCFURLPOSIXPathStyle));
 
     // 1. The connection for the queue's product and the device URI, limited
     //    to the connections the model names an interface class for.
-    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(TRV_IO_TEST_BUNDLE "/Contents/Resources/XMLData"));
+    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString((bundlePath + "/Contents/Resources/XMLData").c_str()));
     Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(model.c_str()), manager.Get()), false);
     if (!info) {
         ACUPSLogStream(lkError) << "No printer information for " << model << std::endl;

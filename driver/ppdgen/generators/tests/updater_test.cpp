@@ -14,6 +14,7 @@
 #include <printerstatus/StandInPrinterStatus.h>
 
 #include <testsupport/QVText.h>
+#include <testsupport/TreePaths.h>
 #include <trvutils/ACFRef.h>
 #include <trvutils/AMutex.h>
 #include <trvutils/AQVException.h>
@@ -238,7 +239,8 @@ TEST(Updaters, InstallableOptionsFromThePrinter)
 // skipped.
 TEST(Updaters, DuplexerFromThePlugIn)
 {
-    SetDriverBundle(trvutils::ABundle(trvutils::AUrl(AQVString(TRV_DRIVER_BUNDLE), true, 0)));
+    SetDriverBundle(trvutils::ABundle(
+        trvutils::AUrl(AQVString(testsupport::BuildPath("Platterline.bundle").c_str()), true, 0)));
     std::string const scenario = testing::TempDir() + "duplexer-scenario.plist";
     struct Case {
         char const* duplexer;  // the scenario's "duplexer-installed", null: absent

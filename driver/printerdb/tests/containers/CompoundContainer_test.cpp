@@ -3,6 +3,7 @@
 #include <printerdb/ACompoundSettingsContainer.h>
 #include <printerdb/AJobDictionarySettingsContainer.h>
 #include <printerdb/APPDFileSettingsContainer.h>
+#include <testsupport/TreePaths.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ Ptr<ACompoundSettingsContainer> Compound(std::vector<trv::ISettingsContainer*> c
 
 TEST(CompoundContainer, ReadsInOrderAndFallsThroughToThePPD)
 {
-    std::string const path = std::string(CONTAINERS_TEST_DATA) + "/installed.ppd";
+    std::string const path = testsupport::SourcePath(CONTAINERS_TEST_DATA) + "/installed.ppd";
     ppd_file_t* ppd = ppdOpenFile(path.c_str());
     ASSERT_NE(ppd, nullptr);
     {

@@ -1,6 +1,7 @@
 #include "ContainerModel.h"
 
 #include <printerdb/APPDFileSettingsContainer.h>
+#include <testsupport/TreePaths.h>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using namespace containers_test;
 struct OpenedPPD {
     explicit OpenedPPD(char const* name)
     {
-        std::string const path = std::string(CONTAINERS_TEST_DATA) + "/" + name;
+        std::string const path = testsupport::SourcePath(CONTAINERS_TEST_DATA) + "/" + name;
         ppd = ppdOpenFile(path.c_str());
         container = APPDFileSettingsContainer::Create(ppd);
     }

@@ -4,6 +4,8 @@
 // result of a setting's parent combinations holds for all the others.
 #include "ParserTestSupport.h"
 
+#include <testsupport/TreePaths.h>
+
 #include <jobsettings/ASettingDictionaryStorage.h>
 #include <jobsettings/IJSHeuristic.h>
 #include <jobsettings/ISettingSerializerGateway.h>
@@ -22,7 +24,7 @@ namespace {
 
 class CreateJobSettingsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { model_ = new BuiltModel(Build(PARSER_TEST_DATA, "Parser_Test_Model")); }
+    static void SetUpTestSuite() { model_ = new BuiltModel(Build(testsupport::SourcePath(PARSER_TEST_DATA), "Parser_Test_Model")); }
     static void TearDownTestSuite()
     {
         delete model_;

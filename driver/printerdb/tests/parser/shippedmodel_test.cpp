@@ -2,6 +2,8 @@
 // valid, and equal after a round trip through the job-settings cache file.
 #include "ParserTestSupport.h"
 
+#include <testsupport/TreePaths.h>
+
 #include <gtest/gtest.h>
 
 using namespace parser_test;
@@ -10,7 +12,7 @@ namespace {
 
 TEST(ShippedModelTest, QuenbyJobSettingsBuildValidateAndRoundTrip)
 {
-    BuiltModel built = Build(SHIPPED_XMLDATA, "Varnholt_Quenby");
+    BuiltModel built = Build(testsupport::SourcePath(SHIPPED_XMLDATA), "Varnholt_Quenby");
     EXPECT_TRUE(built.job->MakeValid(true, false, nullptr));
     EXPECT_TRUE(built.job->IsValid());
 

@@ -9,6 +9,8 @@
 
 #include <dmfaccessor/DMFAccessorProcs.h>
 
+#include <testsupport/TreePaths.h>
+
 #include <trvutils/AUrl.h>
 #include <trvutils/SystemVersion.h>
 
@@ -165,7 +167,7 @@ ADictionary Dict(char const* plistBody)
 
 trvutils::ABundle TestBundle()
 {
-    return BundleAt(FAKE_DRIVER_BUNDLE);
+    return BundleAt(testsupport::BuildPath(FAKE_DRIVER_BUNDLE));
 }
 
 trvutils::ABundle BundleWithoutPlugIn()
@@ -175,7 +177,7 @@ trvutils::ABundle BundleWithoutPlugIn()
 
 trvutils::ABundle SimulatorBundle()
 {
-    return BundleAt(DRIVER_BUNDLE);
+    return BundleAt(testsupport::BuildPath("Platterline.bundle"));
 }
 
 SimulatedPrinter::SimulatedPrinter(std::string const& topLevelBody)

@@ -29,4 +29,7 @@ struct ModelJob {
 ModelJob LoadModelJob(const std::string& bundle, const char* model,
                       const std::vector<std::pair<std::string, std::string>>& choices, std::string& error);
 
+// The driver bundle of the build tree the running tool sits in.
+std::string BuildTreeBundle();
+
 #endif

@@ -1,0 +1,63 @@
+# Unity builds (CI builds with -DCMAKE_UNITY_BUILD=ON): each target's sources
+# compile in batches, one translation unit per batch, so that the headers
+# they share are read once a batch. Two sources of a target that define the
+# same name with internal linkage (a helper in an unnamed namespace, a static
+# registrar) cannot share a batch: they compile alone, as listed here.
+#
+#   trv_unity_alone(TARGET file...)   files relative to the top of the tree
+#
+# A batch that fails to compile names its sources in the error
+# (build/.../Unity/unity_N_cxx.cxx includes them): add the clashing ones.
+function(trv_unity_alone target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(folder ${target} SOURCE_DIR)
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/)
+  set_source_files_properties(${ARGN} DIRECTORY ${folder} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+if(NOT CMAKE_UNITY_BUILD)
+  return()
+endif()
+
+trv_unity_alone(CoreFoundation platform/corefoundation/src/CFFileDescriptor.cpp
+                platform/corefoundation/src/CFMessagePort.cpp platform/corefoundation/src/CFRunLoopTimer.cpp)
+trv_unity_alone(corefoundation_tests platform/corefoundation/tests/CFLocalePreferences_test.cpp
+                platform/corefoundation/tests/CFURLResource_test.cpp platform/corefoundation/tests/CFURL_test.cpp
+                platform/corefoundation/tests/CFXMLParser_test.cpp)
+trv_unity_alone(objcruntime platform/objcruntime/src/Classes.cpp platform/objcruntime/src/Protocols.cpp
+                platform/objcruntime/src/Selectors.cpp)
+trv_unity_alone(trvutils_jobsettings jobsettings/src/heuristics/AJSBorderlessHeuristics.cpp
+                jobsettings/src/heuristics/AJSReadFromContainerHeuristics.cpp
+                jobsettings/src/heuristics/AJSSetValueHeuristics.cpp
+                jobsettings/src/settings/ASettingConflicts.cpp jobsettings/src/settings/ASettingValidValues.cpp
+                jobsettings/src/values/ABooleanValue.cpp jobsettings/src/values/AColorSyncProfile.cpp
+                jobsettings/src/values/AIntegerValue.cpp jobsettings/src/values/AOrdinalValue.cpp
+                jobsettings/src/values/APaperSize.cpp jobsettings/src/values/APaperSource.cpp
+                jobsettings/src/values/APaperType.cpp jobsettings/src/values/AResolutionValue.cpp
+                jobsettings/src/values/ASettingValue.cpp jobsettings/src/values/AStringValue.cpp)
+trv_unity_alone(driver_raster driver/raster/src/Mode10Encoder.cpp driver/raster/src/PixelRuns.cpp)
+trv_unity_alone(driver_raster_tests driver/raster/tests/RasterPage_test.cpp driver/raster/tests/RasterStream_test.cpp)
+trv_unity_alone(driver_io_tests driver/io/tests/ConnectionInfo_test.cpp driver/io/tests/IOConnection_test.cpp)
+trv_unity_alone(driver_pdl driver/pdl/src/APCLServer.cpp driver/pdl/src/AQLMPCLServer.cpp)
+trv_unity_alone(driver_ppdgen_generators driver/ppdgen/generators/src/APPDGenericGenerators.cpp
+                driver/ppdgen/generators/src/APPDSettingValue.cpp
+                driver/ppdgen/generators/src/ClippingDiameterGenerators.cpp
+                driver/ppdgen/generators/src/ConstraintGenerators.cpp
+                driver/ppdgen/generators/src/ICCProfileGenerators.cpp
+                driver/ppdgen/generators/src/IdentityGenerators.cpp
+                driver/ppdgen/generators/src/InstallableOptionsUpdater.cpp
+                driver/ppdgen/generators/src/PageSizeGenerators.cpp
+                driver/ppdgen/generators/src/PaperSourcePresetGenerators.cpp
+                driver/ppdgen/generators/src/PrinterIconUpdater.cpp
+                driver/ppdgen/generators/src/SettingOptionGenerators.cpp
+                driver/ppdgen/generators/src/StatusAttributeGenerators.cpp)
+trv_unity_alone(ppdgen_generators_tests driver/ppdgen/generators/tests/badinput_test.cpp
+                driver/ppdgen/generators/tests/identity_test.cpp driver/ppdgen/generators/tests/statusattributes_test.cpp
+                driver/ppdgen/generators/tests/papersizes_test.cpp driver/ppdgen/generators/tests/template_test.cpp)
+trv_unity_alone(driver_render_tests driver/render/tests/flowfile_test.cpp driver/render/tests/renderer_test.cpp)
+trv_unity_alone(ppdmodel_tests legacydriver/ppdmodel/tests/golden_test.cpp legacydriver/ppdmodel/tests/libcups_peer_test.cpp
+                legacydriver/ppdmodel/tests/ownership_test.cpp legacydriver/ppdmodel/tests/validation_test.cpp)
+trv_unity_alone(legacydriver_utility_tests legacydriver/utility/tests/DiscJobSettings_test.cpp
+                legacydriver/utility/tests/Variant_test.cpp)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Measures what CI costs: `.ci/run` in a fresh clone of the checked-out
+# commit on two cores with an empty compiler cache (cold), then again in a
+# second fresh clone at another path with the cache the first run filled
+# (warm). Each run prints its closing table; both end up in the work folder
+# (cold.log, warm.log). Packages must be installed already.
+#
+#   scripts/ci-measure.sh [WORK_FOLDER]
+#   TRV_CI_CPUS=0,1 (the cores the runs may use), TRV_JOBS=2
+#
+# As root, each run gets a private network namespace (the scheduler tests'
+# fixed ports then meet no other build's); otherwise it runs as CI does.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${1:-$(mktemp -d /tmp/trv-ci-measure.XXXXXX)}
+cpus=${TRV_CI_CPUS:-0,1}
+commit=$(git -C "$root" rev-parse HEAD)
+mkdir -p "$work/ccache"
+
+isolated=()
+if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
+  isolated=(unshare -n -- sh -c 'ip link set lo up && exec "$@"' sh)
+fi
+
+for run in cold warm; do
+  rm -rf "${work:?}/$run"
+  git clone -q "$root" "$work/$run"
+  git -C "$work/$run" checkout -q "$commit"
+  echo "$run run of $commit in $work/$run (cores $cpus), log in $work/$run.log"
+  status=0
+  (cd "$work/$run" && "${isolated[@]}" taskset -c "$cpus" \
+     env TRV_JOBS="${TRV_JOBS:-2}" CCACHE_DIR="$work/ccache" CI=true bash .ci/run) > "$work/$run.log" 2>&1 || status=$?
+  sed -n '/^compiler cache:/,$p' "$work/$run.log"
+  if [ $status -ne 0 ]; then
+    echo "$run run failed ($status): see $work/$run.log" >&2
+    exit $status
+  fi
+done
