@@ -23,7 +23,8 @@ endif()
 
 trv_unity_alone(CoreFoundation platform/corefoundation/src/CFFileDescriptor.cpp
                 platform/corefoundation/src/CFMessagePort.cpp platform/corefoundation/src/CFRunLoopTimer.cpp)
-trv_unity_alone(corefoundation_tests platform/corefoundation/tests/CFLocalePreferences_test.cpp
+trv_unity_alone(corefoundation_tests platform/corefoundation/tests/CFCalendarFormat_test.cpp
+                platform/corefoundation/tests/CFLocalePreferences_test.cpp
                 platform/corefoundation/tests/CFURLResource_test.cpp platform/corefoundation/tests/CFURL_test.cpp
                 platform/corefoundation/tests/CFXMLParser_test.cpp)
 trv_unity_alone(objcruntime platform/objcruntime/src/Classes.cpp platform/objcruntime/src/Protocols.cpp
