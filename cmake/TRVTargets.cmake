@@ -67,7 +67,8 @@ set(TRV_CUPSD_TEST_PORTS
     platterline_real_device_dies 8665
     platterline_print_matrix 8667
     platterline_printer_state 8668
-    platterline_hostile_bytes 8676)
+    platterline_hostile_bytes 8676
+    platterline_options 8680)
 
 # The files the scheduler tests of several folders share: the test queue's
 # PPD and the ipptool requests for a job's and a printer's state (the front
