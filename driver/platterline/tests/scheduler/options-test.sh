@@ -29,6 +29,7 @@ export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
 # A page's colour is probed 30 mm right of the disc's centre, in the ring.
 R='--at 90 60 red' G='--at 90 60 green' B='--at 90 60 blue'
 R80='--at 70 40 red' B80='--at 70 40 blue'
+icc=/opt/Printers/Varnholt/cups/Platterline.driver/Contents/Resources/ICCProfiles
 cases=(
   "pagesize-120||lp -o PageSize=Disc120mm|label.pdf|--disc 120|"
   "media-120||lp -o media=Disc120mm|label.pdf|--disc 120|"
@@ -46,6 +47,10 @@ cases=(
   "custom-swapped||ipp {inner=1000 outer=400}|label.pdf|--disc 120 --ring 40 100|are swapped"
   "custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal"
   "custom-past-the-disc||ipp {inner=400 outer=1300}|label.pdf|--disc 120 --ring 40 120|larger than the 120.0 mm disc"
+  "profile-matte-normal||lp -o MediaType=disc-matte|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
+  "profile-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
+  "profile-glossy-best||lp -o MediaType=disc-glossy -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
+  "profile-water-best||lp -o MediaType=disc-water-resistant -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
 )
 
 submit() {  # queue, how, file: prints the job id
@@ -74,6 +79,7 @@ check() {  # case index, job id
   fi
   if [ -n "$expect" ] && ! grep "\[Job $id\]" "$log" | grep -qF -- "$expect"; then
     echo "FAIL: $name: the log of job $id does not say \"$expect\""
+    grep "\[Job $id\]" "$log" | grep -i "icc\|color manager\|argv\[5\]\|PPD" | head -8
     return 1
   fi
   "$trv_pcl" --png "$out/$name" "$rec" >"$listing" 2>&1 || { echo "FAIL: $name: trv-pcl: $(tail -3 "$listing")"; return 1; }
