@@ -1,5 +1,6 @@
 #include <rasterjob/APreFilters.h>
 
+#include <rasterjob/AlarmCleanup.h>
 #include <rasterjob/JobPPD.h>
 #include <rasterjob/PreFilterOptions.h>
 
@@ -76,8 +77,10 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
 
 ARasterizer::~ARasterizer()
 {
-    if (!jobPPDPath_.empty())
+    if (!jobPPDPath_.empty()) {
         ::unlink(jobPPDPath_.c_str());
+        AlarmCleanup::SetJobPPDFile(nullptr);
+    }
 }
 
 void ARasterizer::WriteJobPPD()
@@ -110,6 +113,7 @@ void ARasterizer::WriteJobPPD()
         return;
     }
     jobPPDPath_ = name;
+    AlarmCleanup::SetJobPPDFile(name);
     bool ok = true;
     for (std::size_t done = 0; ok && done < copy.size();) {
         ssize_t const put = ::write(fd, copy.data() + done, copy.size() - done);
@@ -122,6 +126,7 @@ void ARasterizer::WriteJobPPD()
     if (!ok) {
         ::unlink(name);
         jobPPDPath_.clear();
+        AlarmCleanup::SetJobPPDFile(nullptr);
         ACUPSLogStream(lkDebug) << "No copy of the PPD for the job; the rasterizer reads \"" << master << "\""
                                 << std::endl;
         return;

@@ -1,6 +1,7 @@
 #include <rasterjob/JobPPD.h>
 
 #include <array>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -46,6 +47,32 @@ bool StatementValue(std::string const& line, std::string const& name, std::strin
     return true;
 }
 
+// Whether the choice `model` of the colour-model option `keyword` makes a
+// three-component RGB raster (CUPS colour spaces RGB, sRGB, AdobeRGB). The
+// rasterizer's conversion through a profile gives a raster of any other
+// colour space (a four-component RGBW one among them) wrong colours, so only
+// these are matched with a profile.
+bool IsRGBModel(std::string const& ppd, std::string const& keyword, std::string const& model)
+{
+    std::string const prefix = "*" + keyword + " " + model;
+    char const kSpace[] = "/cupsColorSpace ";
+    std::istringstream lines(ppd);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!StartsWith(line, prefix) || line.size() == prefix.size() ||
+            (line[prefix.size()] != '/' && line[prefix.size()] != ':'))
+            continue;
+        std::size_t const at = line.find(kSpace);
+        if (at == std::string::npos)
+            return false;
+        char const* const digits = line.c_str() + at + sizeof kSpace - 1;
+        char* end = nullptr;
+        long const space = std::strtol(digits, &end, 10);
+        return end != digits && (space == 1 || space == 19 || space == 20);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string JobPPDText(std::string const& ppd, std::function<std::string(std::string const&)> const& choice)
@@ -76,6 +103,7 @@ std::string JobPPDText(std::string const& ppd, std::function<std::string(std::st
         }
     }
 
+    bool const qualify = !values[0].empty() && !values[1].empty() && IsRGBModel(ppd, keywords[0], values[0]);
     std::string out;
     out.reserve(ppd.size() + 256);
     std::istringstream third(ppd);
@@ -88,7 +116,7 @@ std::string JobPPDText(std::string const& ppd, std::function<std::string(std::st
                 replaced = true;
             }
         }
-        if (!replaced && StartsWith(line, kProfileStatement) && !values[0].empty() && !values[1].empty()) {
+        if (!replaced && qualify && StartsWith(line, kProfileStatement)) {
             out += "*cupsICCProfile " + values[0] + "." + values[1] + "." + line.substr(sizeof kProfileStatement - 1);
             out += "\n";
             replaced = true;

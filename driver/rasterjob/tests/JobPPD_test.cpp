@@ -20,6 +20,8 @@ char const kPPD[] =
     "*MediaType disc-glossy/Glossy: \"\"\n"
     "*CloseUI: *MediaType\n"
     "*DefaultColorModel: RGB\n"
+    "*ColorModel RGB/Color: \"<</cupsColorOrder 0/cupsColorSpace 1/cupsBitsPerColor 8>>setpagedevice\"\n"
+    "*ColorModel RGBW/Color + W: \"<</cupsColorOrder 0/cupsColorSpace 17/cupsBitsPerColor 8>>setpagedevice\"\n"
     "*DefaultTRVICCProfileId2: None\n"
     "*DefaultOutputMode: normal\n";
 
@@ -48,9 +50,10 @@ TEST(JobPPD, TheJobsChoicesQualifyTheProfiles)
          "*DefaultMediaType: disc-glossy\n*DefaultColorModel: RGB\n*DefaultTRVICCProfileId2: c\n",
          "*cupsICCProfile RGB.disc-glossy.b/Matte: \"/icc/Matte.icc\"\n"
          "*cupsICCProfile RGB.disc-glossy.c/Glossy: \"/icc/Glossy.icc\"\n"},
-        {"colour model", {{"ColorModel", "RGBW"}, {"TRVICCProfileId2", "b"}},
+        {"a four-component colour model: no profile matches",
+         {{"ColorModel", "RGBW"}, {"TRVICCProfileId2", "b"}},
          "*DefaultMediaType: disc-matte\n*DefaultColorModel: RGBW\n*DefaultTRVICCProfileId2: b\n",
-         "*cupsICCProfile RGBW.disc-matte.b/Matte: \"/icc/Matte.icc\"\n"},
+         "*cupsICCProfile ..b/Matte: \"/icc/Matte.icc\"\n*cupsICCProfile ..c/Glossy"},
         {"no keyword: the default stays",
          {{"MediaType", "disc glossy"}, {"ColorModel", "RGB\n*cupsICCProfile"}, {"TRVICCProfileId2", "a/b"}},
          "*DefaultMediaType: disc-matte\n*DefaultColorModel: RGB\n*DefaultTRVICCProfileId2: None\n",
@@ -69,18 +72,21 @@ TEST(JobPPD, TheJobsChoicesQualifyTheProfiles)
         EXPECT_NE(copy.find("*cupsICCProfile RGB.disc-glossy.c/Both: \"/icc/Both.icc\"\n"), std::string::npos);
         EXPECT_NE(copy.find("*MediaType disc-glossy/Glossy: \"\"\n*CloseUI: *MediaType\n"), std::string::npos);
         EXPECT_EQ(copy.substr(copy.size() - 27), "*DefaultOutputMode: normal\n");
-        EXPECT_EQ(copy.find(" .."), std::string::npos);
+        if (c.choices.count("ColorModel") == 0 || c.choices.at("ColorModel") == "RGB")
+            EXPECT_EQ(copy.find(" .."), std::string::npos);
     }
 }
 
 TEST(JobPPD, OtherQualifierKeywordsAndPPDsWithoutProfiles)
 {
     std::string const own =
-        "*cupsICCQualifier1: Ink\n*cupsICCQualifier2: Paper\n*DefaultInk: CMYK\n*DefaultPaper: Plain\n"
+        "*cupsICCQualifier1: Ink\n*cupsICCQualifier2: Paper\n*DefaultInk: Colour\n*DefaultPaper: Plain\n"
+        "*Ink Colour: \"<</cupsColorSpace 19>>setpagedevice\"\n"
         "*cupsICCProfile ..x/X: \"/x.icc\"\n*DefaultMediaType: disc-matte\n";
     EXPECT_EQ(Copy({{"Paper", "Photo"}, {"MediaType", "disc-glossy"}}, own),
-              "*cupsICCQualifier1: Ink\n*cupsICCQualifier2: Paper\n*DefaultInk: CMYK\n*DefaultPaper: Photo\n"
-              "*cupsICCProfile CMYK.Photo.x/X: \"/x.icc\"\n*DefaultMediaType: disc-matte\n");
+              "*cupsICCQualifier1: Ink\n*cupsICCQualifier2: Paper\n*DefaultInk: Colour\n*DefaultPaper: Photo\n"
+              "*Ink Colour: \"<</cupsColorSpace 19>>setpagedevice\"\n"
+              "*cupsICCProfile Colour.Photo.x/X: \"/x.icc\"\n*DefaultMediaType: disc-matte\n");
     std::string const plain = "*PPD-Adobe: \"4.3\"\n*DefaultColorModel: Gray\n";
     EXPECT_EQ(Copy({{"ColorModel", "RGB"}}, plain), "*PPD-Adobe: \"4.3\"\n*DefaultColorModel: RGB\n");
 }

@@ -27,6 +27,8 @@ export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
 # what each page must show (probe-disc.py arguments; one ";"-separated
 # entry per page) | a text the job's log must hold.
 # A page's colour is probed 30 mm right of the disc's centre, in the ring.
+# A job's RGB raster goes through its media's profile; the best quality's
+# RGBW raster through none (the rasterizer's profile conversion spoils it).
 R='--at 90 60 red' G='--at 90 60 green' B='--at 90 60 blue'
 R80='--at 70 40 red' B80='--at 70 40 blue'
 icc=/opt/Printers/Varnholt/cups/Platterline.driver/Contents/Resources/ICCProfiles
@@ -48,9 +50,9 @@ cases=(
   "custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal"
   "custom-past-the-disc||ipp {inner=400 outer=1300}|label.pdf|--disc 120 --ring 40 120|larger than the 120.0 mm disc"
   "profile-matte-normal||lp -o MediaType=disc-matte|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
-  "profile-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
-  "profile-glossy-best||lp -o MediaType=disc-glossy -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
-  "profile-water-best||lp -o MediaType=disc-water-resistant -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
+  "profile-water-normal||lp -o MediaType=disc-water-resistant|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
+  "profile-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"
+  "profile-glossy-best||lp -o MediaType=disc-glossy -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"
 )
 
 submit() {  # queue, how, file: prints the job id
