@@ -63,17 +63,19 @@ TEST(JobPPD, TheJobsChoicesQualifyTheProfiles)
         SCOPED_TRACE(c.name);
         std::string const copy = Copy(c.choices);
         std::string defaults;
-        for (std::size_t at = copy.find("*Default"); at != std::string::npos; at = copy.find("*Default", at + 1))
+        for (std::size_t at = copy.find("*Default"); at != std::string::npos; at = copy.find("*Default", at + 1)) {
             if (copy.compare(at, 19, "*DefaultOutputMode:") != 0)
                 defaults += copy.substr(at, copy.find('\n', at) + 1 - at);
+        }
         EXPECT_EQ(defaults, c.defaults);
         EXPECT_NE(copy.find(c.profiles), std::string::npos) << copy;
         // Everything else as it was.
         EXPECT_NE(copy.find("*cupsICCProfile RGB.disc-glossy.c/Both: \"/icc/Both.icc\"\n"), std::string::npos);
         EXPECT_NE(copy.find("*MediaType disc-glossy/Glossy: \"\"\n*CloseUI: *MediaType\n"), std::string::npos);
         EXPECT_EQ(copy.substr(copy.size() - 27), "*DefaultOutputMode: normal\n");
-        if (c.choices.count("ColorModel") == 0 || c.choices.at("ColorModel") == "RGB")
+        if (c.choices.count("ColorModel") == 0 || c.choices.at("ColorModel") == "RGB") {
             EXPECT_EQ(copy.find(" .."), std::string::npos);
+        }
     }
 }
 
