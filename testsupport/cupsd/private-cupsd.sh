@@ -9,7 +9,7 @@
 #
 # Each --filter program is copied, owned by root with mode 0755, into the
 # private ServerBin's filter folder (cupsd refuses programs that are not);
-# the system's pdftoraster and cups-exec are linked in. The queue (default
+# the system's pdftoraster, pdftopdf and cups-exec are linked in. The queue (default
 # "trvtest") has a file: device and the given PPD, whose *cupsFilter names
 # one of the filters. Each --env sets a variable in the environment the
 # scheduler gives filters and backends. Everything lives under one temporary
@@ -86,6 +86,8 @@ for f in "${filters[@]}"; do
   install -o root -g root -m 0755 "$f" "$root/lib/filter/$(basename "$f")"
 done
 ln -s "$system_filters/filter/pdftoraster" "$root/lib/filter/pdftoraster"
+# The page arranger between a PDF job and a queue that takes arranged PDF.
+ln -s "$system_filters/filter/pdftopdf" "$root/lib/filter/pdftopdf"
 ln -s "$system_filters/daemon/cups-exec" "$root/lib/daemon/cups-exec"
 
 cat > "$root/etc/cupsd.conf" <<CONF

@@ -1,12 +1,21 @@
 #include <rasterjob/APreFilters.h>
 
+#include <rasterjob/AlarmCleanup.h>
+#include <rasterjob/JobPPD.h>
 #include <rasterjob/PreFilterOptions.h>
 
 #include <frontend/ACUPSEnvironment.h>
+#include <frontend/ACUPSLogStream.h>
+#include <frontend/ACupsOptions.h>
 
+#include <cups/cups.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef TRV_IMAGER_PROGRAM
 #define TRV_IMAGER_PROGRAM "/opt/Printers/Varnholt/cups/filters/pdftopdf.filter/Contents/MacOS/pdftopdf"
@@ -62,5 +71,66 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
 {
     if (server != nullptr && information != nullptr)
         SetRasterizerOptions(ReadRasterizerInputs(*server, *information), GetJob().GetOptions());
+    WriteJobPPD();
     return true;
+}
+
+ARasterizer::~ARasterizer()
+{
+    if (!jobPPDPath_.empty()) {
+        ::unlink(jobPPDPath_.c_str());
+        AlarmCleanup::SetJobPPDFile(nullptr);
+    }
+}
+
+void ARasterizer::WriteJobPPD()
+{
+    // A PPD is far smaller; a larger file is left to the program as it is.
+    constexpr std::streamsize kMaxPPDBytes = 16 << 20;
+    std::string const master = GetEnvironment().GetMasterPPDPath().GetUTF8String();
+    if (master.empty() || !jobPPDPath_.empty())
+        return;
+    std::ifstream in(master, std::ios::binary);
+    std::string text;
+    text.resize(static_cast<std::size_t>(kMaxPPDBytes) + 1);
+    in.read(text.data(), kMaxPPDBytes + 1);
+    std::streamsize const got = in.gcount();
+    if (got <= 0 || got > kMaxPPDBytes) {
+        ACUPSLogStream(lkDebug) << "The rasterizer reads the queue's PPD \"" << master << "\"" << std::endl;
+        return;
+    }
+    text.resize(static_cast<std::size_t>(got));
+    ACupsOptions const& options = GetJob().GetOptions();
+    std::string const copy = JobPPDText(text, [&options](std::string const& keyword) {
+        char const* value = options.Get(keyword.c_str());
+        return std::string(value != nullptr ? value : "");
+    });
+    char name[1024] = {0};
+    int const fd = cupsTempFd(name, sizeof name);
+    if (fd < 0) {
+        ACUPSLogStream(lkDebug) << "No copy of the PPD for the job; the rasterizer reads \"" << master << "\""
+                                << std::endl;
+        return;
+    }
+    jobPPDPath_ = name;
+    AlarmCleanup::SetJobPPDFile(name);
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < copy.size();) {
+        ssize_t const put = ::write(fd, copy.data() + done, copy.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        ok = put > 0;
+        done += ok ? static_cast<std::size_t>(put) : 0;
+    }
+    ::close(fd);
+    if (!ok) {
+        ::unlink(name);
+        jobPPDPath_.clear();
+        AlarmCleanup::SetJobPPDFile(nullptr);
+        ACUPSLogStream(lkDebug) << "No copy of the PPD for the job; the rasterizer reads \"" << master << "\""
+                                << std::endl;
+        return;
+    }
+    GetEnvironment().SetMasterPPDPath(AQVString(name));
+    ACUPSLogStream(lkDebug) << "The rasterizer reads the job's copy of the PPD \"" << jobPPDPath_ << "\"" << std::endl;
 }

@@ -10,6 +10,7 @@
 #include <frontend/ACUPSLogStream.h>
 #include <frontend/ACupsOptions.h>
 #include <io/IIOConnection.h>
+#include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/AStatusNotification.h>
 #include <printerstatus/AStatusReporter.h>
@@ -18,6 +19,7 @@
 #include <render/ACommandSender.h>
 #include <render/ARasterBandDiskClipper.h>
 #include <render/ARasterDataSourceImplCUPS.h>
+#include <render/GrayBand.h>
 #include <render/IRenderer.h>
 #include <render/RenderPages.h>
 
@@ -35,12 +37,13 @@ constexpr std::uint64_t kCutPageStopWaitMicroseconds = 2 * 1000 * 1000;
 
 // The band provider of the data source: the disc clipper over the page,
 // made on the first band request, once the first page header has been read
-// (the clipper takes the disc diameters from it).
+// (the clipper takes the disc diameters from it). A grey job's bands are
+// made grey.
 class ClipperBands : public IRasterBandProvider {
 public:
     ClipperBands(ARasterPage& page, ACupsOptions const& options, IPrinterInformation* information,
-                 IPrinterStatus* status, trvutils::ABundle const& bundle)
-        : page_(page), options_(options), information_(information), status_(status), bundle_(bundle)
+                 IPrinterStatus* status, trvutils::ABundle const& bundle, bool gray)
+        : page_(page), options_(options), information_(information), status_(status), bundle_(bundle), gray_(gray)
     {
     }
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override
@@ -48,6 +51,8 @@ public:
         if (!clipper_)
             clipper_ = std::make_unique<ARasterBandDiskClipper>(page_, &options_, information_, status_, bundle_);
         clipper_->FillBand(band, maxRows);
+        if (gray_)
+            MakeBandGray(band);
     }
     std::uint64_t SkipRows(std::uint64_t rows) override
     {
@@ -62,6 +67,7 @@ private:
     IPrinterInformation* information_;
     IPrinterStatus* status_;
     trvutils::ABundle bundle_;
+    bool gray_;
     std::unique_ptr<ARasterBandDiskClipper> clipper_;
 };
 
@@ -129,7 +135,8 @@ bool ARasterFilter::PrintPages()
         ACUPSLogStream(lkError) << "Unable to create the renderer" << std::endl;
         return false;
     }
-    ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_);
+    ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_,
+                       server_->IsGrayscaleColorMode());
     ARasterDataSourceImplCUPS source(&bands);
     JobLock lock(jobLock_);
     RenderPagesHooks hooks;

@@ -13,6 +13,17 @@ constexpr int kMaxChildren = 4;
 std::atomic<int> gChildren[kMaxChildren];
 char gTempPath[1024];
 std::atomic<bool> gHasTempPath{false};
+char gJobPPDPath[1024];
+std::atomic<bool> gHasJobPPDPath{false};
+
+void Keep(char const* path, char (&buffer)[1024], std::atomic<bool>& has)
+{
+    has.store(false);
+    if (path == nullptr || std::strlen(path) >= sizeof buffer)
+        return;
+    std::strcpy(buffer, path);
+    has.store(true);
+}
 
 void OnAlarm(int)
 {
@@ -23,6 +34,8 @@ void OnAlarm(int)
     }
     if (gHasTempPath.load())
         ::unlink(gTempPath);
+    if (gHasJobPPDPath.load())
+        ::unlink(gJobPPDPath);
     ::_exit(0);
 }
 
@@ -40,11 +53,12 @@ void Install()
 
 void SetTemporaryFile(char const* path)
 {
-    gHasTempPath.store(false);
-    if (path == nullptr || std::strlen(path) >= sizeof gTempPath)
-        return;
-    std::strcpy(gTempPath, path);
-    gHasTempPath.store(true);
+    Keep(path, gTempPath, gHasTempPath);
+}
+
+void SetJobPPDFile(char const* path)
+{
+    Keep(path, gJobPPDPath, gHasJobPPDPath);
 }
 
 void SetChildren(AFilterChain& chain)

@@ -191,6 +191,24 @@ TEST(JobSettingsCheck, JobOptionsFirstThenTheQueuePPD)
         {"options and the PPD", "OutputMode=best", true, "best", "disc-matte", "color-only"},
         {"an option naming no choice", "OutputMode=fastest", true, "normal", "disc-matte", "color-only"},
     };
+    // What else lp sends: the paper by media or page size, and grey.
+    struct Other {
+        char const* options;
+        char const* setting;
+        char const* value;
+    } const others[] = {
+        {"", "QVPaperInfo", "cd-dvd-120"},
+        {"PageSize=Disc80mm", "QVPaperInfo", "cd-dvd-80"},
+        {"media=Disc80mm", "QVPaperInfo", "cd-dvd-80"},
+        {"PageSize=Disc80mm", "QVPhysicalPaperSize", "cd-dvd-80"},
+        {"TRVColorMode=grayscale", "TRVColorMode", "grayscale"},
+        {"TRVColorMode=grayscale OutputMode=best", "TRVColorMode", "grayscale"},
+    };
+    for (Other const& o : others) {
+        SCOPED_TRACE(o.options);
+        ASharedObjectPtr<js::IJobSettings> settings = Checked(o.options, queue.ppd);
+        EXPECT_EQ(Current(*settings, o.setting), o.value);
+    }
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         ASharedObjectPtr<js::IJobSettings> settings = Checked(c.options, c.withPPD ? queue.ppd : nullptr);

@@ -1,6 +1,9 @@
 #include "render/ARasterBandDiskClipper.h"
 
+#include "render/DiscRing.h"
+
 #include <dmf/ADMFAccessorBundle.h>
+#include <frontend/ACUPSLogStream.h>
 #include <frontend/ACupsOptions.h>
 #include <raster/ARasterPage.h>
 #include <printerinfo/IPrinterInformation.h>
@@ -12,7 +15,12 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 using trvutils::AQVString;
 
@@ -49,6 +57,29 @@ private:
     CFNumberRef number_;
 };
 
+// One of the model's default diameters, none when its description lacks it.
+template <class Get>
+std::optional<double> ModelDiameter(IPrinterInformation* information, Get get)
+{
+    if (information == nullptr)
+        return std::nullopt;
+    try {
+        return static_cast<double>((information->*get)());
+    } catch (const trvutils::AQVException&) {
+        return std::nullopt;
+    }
+}
+
+void Say(int kind, const std::vector<std::string>& corrections)
+{
+    if (corrections.empty())
+        return;
+    ACUPSLogStream log(kind);
+    for (const std::string& line : corrections)
+        log << line << '\n';
+    log.flush();
+}
+
 } // namespace
 
 ARasterBandDiskClipper::ARasterBandDiskClipper(ARasterPage& page, const ACupsOptions* options,
@@ -71,6 +102,16 @@ ARasterBandDiskClipper::ARasterBandDiskClipper(ARasterPage& page, const ACupsOpt
         innerRadius_ = Radius(static_cast<double>(information->GetDefaultInnerDiameter()));
         source_ = DiameterSource::kModelDefaults;
     }
+    if (!clipEnabled_)
+        return;
+    // Missing, swapped or equal diameters are mended here; the page's own
+    // disc bounds the ring for each page as it is masked.
+    const DiscRing ring = SettleDiscRing(outerRadius_ * 20.0, innerRadius_ * 20.0,
+                                         ModelDiameter(information, &IPrinterInformation::GetDefaultOuterDiameter),
+                                         ModelDiameter(information, &IPrinterInformation::GetDefaultInnerDiameter));
+    Say(lkWarning, ring.corrections);
+    outerRadius_ = Radius(ring.outer);
+    innerRadius_ = Radius(ring.inner);
 }
 
 bool ARasterBandDiskClipper::TakePlugInDiameters(IPrinterStatus* status, const trvutils::ABundle& driverBundle)
@@ -119,8 +160,21 @@ void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows
     const std::array<double, 2> dpi = page_.ScaleByResolution({1.0, 1.0});
     const double xPerMm = dpi[0] / 25.4;
     const double yPerMm = dpi[1] / 25.4;
-    const ADiscMask mask(page_.GetWidth(), static_cast<double>(height), outerRadius_ * xPerMm,
-                         outerRadius_ * yPerMm, innerRadius_ * xPerMm, innerRadius_ * yPerMm);
+    // The ring never reaches past the disc of the page: the circle the
+    // page's shorter side holds.
+    DiscRing ring;
+    ring.outer = outerRadius_ * 20.0;
+    ring.inner = innerRadius_ * 20.0;
+    const double disc = std::min(static_cast<double>(page_.GetWidth()) / xPerMm, static_cast<double>(height) / yPerMm);
+    if (std::isfinite(disc))
+        ring = WithinDisc(ring, disc * 10);
+    if (firstRow == 0 && !ring.corrections.empty() && !toldDisc_) {
+        Say(lkInfo, ring.corrections);
+        toldDisc_ = true;
+    }
+    const double outer = ring.outer / 20, inner = ring.inner / 20;
+    const ADiscMask mask(page_.GetWidth(), static_cast<double>(height), outer * xPerMm, outer * yPerMm, inner * xPerMm,
+                         inner * yPerMm);
     // Only the columns the page's window uses.
     const std::array<std::uint64_t, 2> columns = page_.GetUsedColumns();
     mask.Paint(band, firstRow, columns[0], columns[1]);

@@ -152,6 +152,28 @@ TEST(DiskClipper, DiameterSources)
     }
 }
 
+// Diameters the header leaves out (the custom choice with the inner one
+// alone), swapped or equal are mended with the model's defaults.
+TEST(DiskClipper, MendsMissingSwappedAndEqualDiameters)
+{
+    Owned<IPrinterInformation> shipped = ShippedModel();
+    struct Case {
+        const char* what;
+        unsigned outer, inner;    // header, tenths of a millimetre
+        float outerMm, innerMm;   // radii
+    } const cases[] = {
+        {"inner alone", 0, 400, 59, 20}, {"nothing", 0, 0, 59, 12},  {"outer alone", 1000, 0, 50, 12},
+        {"swapped", 400, 1000, 50, 20},   {"equal", 600, 600, 59, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallPage page(c.outer, c.inner, "customDiameters");
+        const ARasterBandDiskClipper clipper(page.page, nullptr, shipped.Get(), nullptr, Bundles().WithoutPlugIn());
+        EXPECT_FLOAT_EQ(clipper.GetOuterRadius(), c.outerMm);
+        EXPECT_FLOAT_EQ(clipper.GetInnerRadius(), c.innerMm);
+    }
+}
+
 // A model whose description has neither the clipping entry nor default
 // diameters: bands pass unchanged; a custom option, needing the defaults,
 // makes no clipper.
@@ -241,8 +263,11 @@ TEST(DiskClipper, RingCornerCases)
     } const cases[] = {
         {"ring", 120, 40, 6 * mm, 2 * mm},
         {"swapped", 40, 120, 2 * mm, 6 * mm},
-        {"zero: all white", 0, 0, 0, 0},
-        {"equal: all white", 100, 100, 5 * mm, 5 * mm},
+        {"rim past the page's disc: held within it", 200, 40, 150, 2 * mm},
+        // The model's ring (118 and 24 mm) in place of zeros or an empty
+        // ring: on this 12.7 mm page its hole covers the whole disc.
+        {"zero: the model's ring, all white", 0, 0, 150, 150},
+        {"equal: the model's ring, all white", 100, 100, 150, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,14 +279,15 @@ TEST(DiskClipper, RingCornerCases)
         EXPECT_EQ(kinds.heights, (std::vector<std::uint64_t>{128, 128, 44}));
         EXPECT_EQ(kinds.positions, (std::vector<std::int32_t>{ARasterBand::kFirstBand, ARasterBand::kMiddleBand,
                                                               ARasterBand::kLastBand}));
-        if (c.outer == c.inner)
+        if (c.r0 == c.r1)
             EXPECT_EQ(kinds.white, std::uint64_t{width} * height);
         else
             EXPECT_GT(kinds.edge, 0U);
     }
 }
 
-// The ring of the first page stays for the second, whatever its header says.
+// The ring of the first page stays for the second, whatever its header says,
+// held within the second page's smaller disc.
 TEST(DiskClipper, SecondPageKeepsTheFirstRing)
 {
     Owned<IPrinterInformation> shipped = ShippedModel();
@@ -279,7 +305,7 @@ TEST(DiskClipper, SecondPageKeepsTheFirstRing)
     CheckRing(raw, clipper, page, RingGeometry{150, 150, {6 * mm, 2 * mm}, {6 * mm, 2 * mm}});
     ASSERT_TRUE(page.ReadNextPage());
     ASSERT_TRUE(raw.ReadNextPage());
-    const Kinds kinds = CheckRing(raw, clipper, page, RingGeometry{100, 130, {6 * mm, 2 * mm}, {6 * mm, 2 * mm}});
+    const Kinds kinds = CheckRing(raw, clipper, page, RingGeometry{100, 130, {100, 2 * mm}, {100, 2 * mm}});
     EXPECT_GT(kinds.kept, 0U);
     EXPECT_FLOAT_EQ(clipper.GetOuterRadius(), 6);
 }

@@ -7,7 +7,6 @@
 # by trv-pcl, must show the label inside the ring (probe-label.py) and carry
 # the quality, resolution and media type asked for.
 #   print-matrix-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
-# TRV_E2E_KNOWN_FAULTS=1 adds the cases of open faults (see below).
 set -uo pipefail
 here=$(dirname "$0")
 # shellcheck source=disc-queue.sh
@@ -48,14 +47,8 @@ done
 cases+=(custom-inner)
 ring+=("40 118")
 how+=("ipp {inner=400 outer=1180}")
-if [ -n "${TRV_E2E_KNOWN_FAULTS:-}" ]; then
-  # Open fault: lp's one-value custom form sets only the first parameter
-  # (inner); libcups leaves outer at 0, the page header says outer 0 and the
-  # clipper prints the label inside the 40 mm hole instead of the ring.
-  cases+=(custom-inner-only)
-  ring+=("40 118")
-  how+=("lp -o TRVClippingDiameters=Custom.400")
-fi
+# lp's one-value custom form (the inner diameter alone) and the other ring
+# corrections are cases of options-test.sh.
 
 for name in "${cases[@]}"; do
   add_disc_queue "$name" "$out/$name.prn" "$ppd"

@@ -102,7 +102,10 @@ public:
         DriverInstallPaths const paths = GetDriverInstallPaths();
         AQVString const name = ComputeName();
         if (NameIs(name, "cupsFilter")) {
-            return AQVString("application/pdf 100 ") + paths.executablePath;
+            // PDF reaches the driver through the system's PDF page
+            // arranger, which makes the copies, collates, picks the page
+            // ranges and scales to the page.
+            return AQVString("application/vnd.cups-pdf 100 ") + paths.executablePath;
         }
         if (NameIs(name, "TRVDriverLocalizationBundlePath")) {
             return paths.bundlePath;

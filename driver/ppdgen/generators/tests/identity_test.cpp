@@ -82,7 +82,7 @@ TEST(IdentityGenerators, NamesAndComponentPaths)
         {"APPDProductNamesGenerator", "PCFileName", "*PCFileName: \"\""},
         {"APPDDefaultOutputOrderGenerator", "DefaultOutputOrder", "*DefaultOutputOrder: \"Normal\""},
         {"APPDDriverComponentsGenerator", "cupsFilter",
-            "*cupsFilter: \"application/pdf 100 " + driver + "/Contents/MacOS/Platterline\""},
+            "*cupsFilter: \"application/vnd.cups-pdf 100 " + driver + "/Contents/MacOS/Platterline\""},
         {"APPDDriverComponentsGenerator", "TRVDriverLocalizationBundlePath",
             "*TRVDriverLocalizationBundlePath: \"" + driver + "\""},
         {"APPDDriverComponentsGenerator", "APPrinterIconPath",

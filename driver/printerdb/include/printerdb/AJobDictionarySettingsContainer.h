@@ -34,6 +34,8 @@ protected:
 
 private:
     bool GetRequestedOrientation(unsigned int& orientation) const;
+    // The option that names the job's paper: "media", "PageSize" or "PageRegion".
+    trvutils::AQVString PaperKey() const;
     trvutils::ISettingValue* ReadOrientationText(trvutils::ISetting const& setting,
                                                  trvutils::AQVString const& key) const;
     trvutils::ISettingValue* ReadPageOrientation(trvutils::ISetting const& setting,

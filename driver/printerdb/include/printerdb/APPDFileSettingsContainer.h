@@ -1,7 +1,7 @@
 // The read-only settings container over the queue's opened PPD: the
 // installable options take the default choice of the PPD option of their
-// own name. The PPD is borrowed; its opener keeps it open while the
-// container lives.
+// own name, the paper settings the default "PageSize". The PPD is borrowed;
+// its opener keeps it open while the container lives.
 #ifndef PRINTERDB_APPDFILESETTINGSCONTAINER_H
 #define PRINTERDB_APPDFILESETTINGSCONTAINER_H
 
@@ -31,6 +31,8 @@ protected:
 
 private:
     trvutils::ISettingValue* ReadPPDOption(trvutils::ISetting const& setting, trvutils::AQVString const& key) const;
+    // The paper of the PPD option's default choice.
+    trvutils::ISettingValue* ReadPPDPaper(trvutils::ISetting const& setting, trvutils::AQVString const& key) const;
 
     ppd_file_t* ppd_;
 };

@@ -276,6 +276,17 @@ unsigned int AJobDictionarySettingsContainer::GetOrientation() const
     return static_cast<std::uint16_t>(value);
 }
 
+AQVString AJobDictionarySettingsContainer::PaperKey() const
+{
+    for (char const* key : {"media", "PageSize", "PageRegion"}) {
+        AQVString const name(key);
+        if (GetValue(name.GetCFString()) != nullptr) {
+            return name;
+        }
+    }
+    return AQVString("media");
+}
+
 void AJobDictionarySettingsContainer::RegisterHandlers()
 {
     ASettingsContainerBase::RegisterHandlers();
@@ -288,9 +299,14 @@ void AJobDictionarySettingsContainer::RegisterHandlers()
         return static_cast<KeyReader>(reader);
     };
     refused(kQVColorSyncProfile, &ASettingsContainerBase::ReadColorProfileValue, kQVColorSyncProfile);
-    refused(kQVPaperInfo, &ASettingsContainerBase::ReadValueForKey, "media");
-    refused(kQVPhysicalPaperSize, &ASettingsContainerBase::ReadValueForKey, "media");
-    refused(kQVSelectedPhysicalPaperSize, &ASettingsContainerBase::ReadValueForKey, "media");
+    // The paper is the job's "media", else the PPD choice the job names
+    // ("PageSize", then "PageRegion"), as lp sends either.
+    for (char const* name : {kQVPaperInfo, kQVPhysicalPaperSize, kQVSelectedPhysicalPaperSize}) {
+        AddHandlers(
+            AQVString(name), [this](ISetting const& setting) { return ReadValueForKey(setting, PaperKey()); },
+            BindIgnoreWrite(AQVString("media")),
+            [this](ISetting const& setting) { return HasValueForKey(setting, PaperKey()); });
+    }
     refused(kQVPaperType, &ASettingsContainerBase::ReadMediaTypeValue, "MediaType");
     AddKeyHandlers(AQVString(kQVPrintQuality), AQVString("OutputMode"));
     AddKeyHandlers(AQVString(kQVOutputBin), AQVString("OutputBin"));

@@ -29,6 +29,8 @@ char const* const kInstallableOptions[] = {
     kQVPenConfig,
 };
 
+char const* const kPaperSettings[] = {kQVPaperInfo, kQVPhysicalPaperSize, kQVSelectedPhysicalPaperSize};
+
 ppd_option_t* FindOption(ppd_file_t* ppd, CFStringRef key)
 {
     if (ppd == nullptr || key == nullptr) {
@@ -95,11 +97,20 @@ void APPDFileSettingsContainer::RegisterHandlers()
         AQVString const keyword(name);
         AddHandlers(keyword, BindReader(reader, keyword), BindIgnoreWrite(keyword), BindPresence(keyword));
     }
+    // The queue's default paper (lpadmin -o PageSize=...) for a job that names none.
+    AQVString const pageSize("PageSize");
+    auto paper = static_cast<KeyReader>(&APPDFileSettingsContainer::ReadPPDPaper);
+    for (char const* name : kPaperSettings) {
+        AddHandlers(AQVString(name), BindReader(paper, pageSize), BindIgnoreWrite(pageSize), BindPresence(pageSize));
+    }
 }
 
 void APPDFileSettingsContainer::UnregisterHandlers()
 {
     for (char const* name : kInstallableOptions) {
+        RemoveHandlers(AQVString(name));
+    }
+    for (char const* name : kPaperSettings) {
         RemoveHandlers(AQVString(name));
     }
     ASettingsContainerBase::UnregisterHandlers();
@@ -126,4 +137,14 @@ ISettingValue* APPDFileSettingsContainer::ReadPPDOption(ISetting const& setting,
         found->Retain();
     }
     return found;
+}
+
+ISettingValue* APPDFileSettingsContainer::ReadPPDPaper(ISetting const& setting, AQVString const& key) const
+{
+    ppd_option_t* option = FindOption(ppd_, key.GetCFString());
+    if (option == nullptr || option->defchoice[0] == '\0') {
+        return nullptr;
+    }
+    AQVString const text(option->defchoice, AQVString::GetDefaultEncoding());
+    return trvutils::SettingValueFactory::CreateFromStringRepresentation(text, &setting, false);
 }

@@ -285,6 +285,42 @@ TEST(JobDictionaryContainer, RowsWithOtherKeysAndWrites)
     EXPECT_FALSE(container->SetSettingValue(*other, nullptr));
 }
 
+// The paper is the job's "media", else the PPD choice lp sent ("PageSize",
+// then "PageRegion").
+TEST(JobDictionaryContainer, PaperFromMediaOrPageSize)
+{
+    struct Case {
+        char const* media;
+        char const* pageSize;
+        char const* pageRegion;
+        char const* paper;  // "" for none
+    } const cases[] = {
+        {"Disc80mm", nullptr, nullptr, "Disc80mm"},
+        {nullptr, "Disc80mm", nullptr, "Disc80mm"},
+        {nullptr, nullptr, "Disc80mm", "Disc80mm"},
+        {"Disc120mm", "Disc80mm", "Disc80mm", "Disc120mm"},
+        {nullptr, "Disc80mm", "Disc120mm", "Disc80mm"},
+        {nullptr, nullptr, nullptr, ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.media ? c.media : "-") + "/" + (c.pageSize ? c.pageSize : "-"));
+        Model model;
+        Options options;
+        if (c.media != nullptr)
+            options.Text("media", c.media);
+        if (c.pageSize != nullptr)
+            options.Text("PageSize", c.pageSize);
+        if (c.pageRegion != nullptr)
+            options.Text("PageRegion", c.pageRegion);
+        JobContainer container(options);
+        for (char const* name : {"QVPaperInfo", "QVPhysicalPaperSize", "QVSelectedPhysicalPaperSize"}) {
+            trv::ISetting* paper = model.Strings(name, {"Disc120mm", "Disc80mm"});
+            EXPECT_EQ(container->ContainsSetting(*paper), *c.paper != '\0') << name;
+            EXPECT_EQ(Take(container->GetSettingValue(*paper)), c.paper) << name;
+        }
+    }
+}
+
 // Every key a rule reads, holding an item of a type no rule expects.
 TEST(JobDictionaryContainer, MistypedItemsGiveNoValue)
 {

@@ -78,6 +78,22 @@ TEST(PPDFileContainer, InstallableOptionsTakeTheDefaultChoice)
     }
 }
 
+// A job without a paper of its own takes the queue's default page size.
+TEST(PPDFileContainer, PaperIsTheDefaultPageSize)
+{
+    OpenedPPD opened("installed.ppd");
+    ASSERT_NE(opened.container, nullptr);
+    for (char const* name : {"QVPaperInfo", "QVPhysicalPaperSize", "QVSelectedPhysicalPaperSize"}) {
+        SCOPED_TRACE(name);
+        Model model;
+        trv::ISetting* paper = model.Strings(name, {"A4", "Letter"});
+        EXPECT_TRUE(opened.container->ContainsSetting(*paper));
+        EXPECT_EQ(Take(opened.container->GetSettingValue(*paper)), "Letter");
+        Ptr<trv::ISettingValue> a4(StringValue("A4"), false);
+        EXPECT_FALSE(opened.container->SetSettingValue(*paper, a4.Get()));
+    }
+}
+
 TEST(PPDFileContainer, OtherOptionsArePresentWithoutAValue)
 {
     Model model;

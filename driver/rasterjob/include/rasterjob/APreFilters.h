@@ -5,6 +5,8 @@
 
 #include <frontend/AFilter.h>
 
+#include <string>
+
 class AImager : public AFilter {
 public:
     // Null when the program is not installed or the filter cannot be made.
@@ -17,7 +19,19 @@ class ARasterizer : public AFilter {
 public:
     static ARasterizer* Create(AJob const& job);
     ARasterizer(AJob const& job, trvutils::AQVString const& program) : AFilter(job, program) {}
+    // Removes the job's copy of the PPD.
+    ~ARasterizer() override;
+    ARasterizer(ARasterizer const&) = delete;
+    ARasterizer& operator=(ARasterizer const&) = delete;
+    // The job's options, and the job's copy of the queue's PPD (JobPPD.h) in
+    // the job's temporary folder as the program's PPD; the queue's PPD when
+    // no copy can be written.
     bool PrepareOptions(IJobSettingsServer* server, IPrinterInformation* information) override;
+
+private:
+    void WriteJobPPD();
+
+    std::string jobPPDPath_;
 };
 
 // $CUPS_SERVERBIN/filter/pdftoraster.

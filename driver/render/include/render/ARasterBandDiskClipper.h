@@ -2,7 +2,7 @@
 // pipeline: hands on the page's bands with everything outside the printable
 // ring of the disc (the hole and the area around the rim) painted white.
 // The ring is settled when the clipper is made, from the first page, and
-// stays for every page of the job.
+// stays for every page of the job; it never reaches past a page's disc.
 #ifndef RENDER_ARASTERBANDDISKCLIPPER_H
 #define RENDER_ARASTERBANDDISKCLIPPER_H
 
@@ -43,7 +43,10 @@ public:
     std::uint64_t SkipRows(std::uint64_t rows) override;
 
     bool IsClipping() const { return clipEnabled_; }
-    // Radii in millimetres; either may be the larger.
+    // Radii in millimetres, the outer one the larger, as settled for the job:
+    // a missing (0) diameter is the model's default, a swapped pair is put in
+    // order, an empty ring is refused for the model's defaults. Each page is
+    // masked with this ring held within the page's disc.
     float GetOuterRadius() const { return outerRadius_; }
     float GetInnerRadius() const { return innerRadius_; }
     DiameterSource GetDiameterSource() const { return source_; }
@@ -59,6 +62,7 @@ private:
     float outerRadius_ = 0;
     float innerRadius_ = 0;
     DiameterSource source_ = DiameterSource::kPageHeader;
+    bool toldDisc_ = false;
 };
 
 #endif

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Runs inside private-cupsd.sh under unshare -m: what a user asks for in lp
+# or over IPP reaches the disc. One table of cases; each case is one job on
+# one of two like queues (two jobs print at once), and a queue whose default
+# page size is the small disc. Each finished job's stream is decoded by
+# trv-pcl and probed (probe-disc.py): the disc's page, no ink outside its
+# ring or in its hole, the pages, copies and colours asked for; its log must
+# hold no error, and the messages the case expects.
+#   options-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
+set -uo pipefail
+here=$(dirname "$0")
+# shellcheck source=disc-queue.sh
+source "$here/disc-queue.sh"
+
+python3 "$here/make-test-pdf.py" "$out" || { echo "FAIL: cannot write the test PDFs"; exit 1; }
+chmod 0644 "$out"/*.pdf
+lanes=(optA optB)
+for q in "${lanes[@]}"; do
+  add_disc_queue "$q" "$out/$q.prn"
+done
+add_disc_queue opt80 "$out/opt80.prn"
+lpadmin -p opt80 -o PageSize=Disc80mm || fail "lpadmin -o PageSize=Disc80mm"
+port=${CUPS_SERVER##*:}
+export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
+
+# The table: name | queue (a lane when empty) | how it is sent | file |
+# what each page must show (probe-disc.py arguments; one ";"-separated
+# entry per page) | a text the job's log must hold.
+# A page's colour is probed 30 mm right of the disc's centre, in the ring.
+# A job's RGB raster goes through its media's profile; the best quality's
+# RGBW raster through none (the rasterizer's profile conversion spoils it).
+R='--at 90 60 red' G='--at 90 60 green' B='--at 90 60 blue'
+R80='--at 70 40 red' B80='--at 70 40 blue'
+icc=/opt/Printers/Varnholt/cups/Platterline.driver/Contents/Resources/ICCProfiles
+cases=(
+  "pagesize-120||lp -o PageSize=Disc120mm|label.pdf|--disc 120|"
+  "media-120||lp -o media=Disc120mm|label.pdf|--disc 120|"
+  "pagesize-80||lp -o PageSize=Disc80mm|pages.pdf|--disc 80 $R80;--disc 80;--disc 80 $B80|"
+  "media-80||lp -o media=Disc80mm|label.pdf|--disc 80|"
+  "default-80|opt80|lp|label.pdf|--disc 80|"
+  "copies-collated||lp -n 2 -o collate=true|pages.pdf|--disc 120 $R;--disc 120 $G;--disc 120 $B;--disc 120 $R;--disc 120 $G;--disc 120 $B|"
+  "copies-uncollated||lp -n 2 -o collate=false|pages.pdf|--disc 120 $R;--disc 120 $R;--disc 120 $G;--disc 120 $G;--disc 120 $B;--disc 120 $B|"
+  "page-ranges||lp -o page-ranges=2-3|pages.pdf|--disc 120 $G;--disc 120 $B|"
+  "fit-to-page||lp -o fit-to-page|a4.pdf|--disc 120 --at 12 60 white --at 90 60 blue|"
+  "gray-normal||lp -o TRVColorMode=grayscale|label.pdf|--disc 120 --gray|"
+  "gray-best||lp -o TRVColorMode=grayscale -o OutputMode=best|label.pdf|--disc 120 --gray|"
+  "custom-inner-only||lp -o TRVClippingDiameters=Custom.400|label.pdf|--disc 120 --ring 40 118|No outer diameter of the printable area"
+  "custom-ipp||ipp {inner=300 outer=1000}|label.pdf|--disc 120 --ring 30 100|"
+  "custom-swapped||ipp {inner=1000 outer=400}|label.pdf|--disc 120 --ring 40 100|are swapped"
+  "custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal"
+  "custom-past-the-disc||ipp {inner=400 outer=1300}|label.pdf|--disc 120 --ring 40 120|larger than the 120.0 mm disc"
+  "profile-matte-normal||lp -o MediaType=disc-matte|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
+  "profile-water-normal||lp -o MediaType=disc-water-resistant|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
+  "profile-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"
+  "profile-glossy-best||lp -o MediaType=disc-glossy -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"
+)
+
+submit() {  # queue, how, file: prints the job id
+  local queue=$1 how=$2 file=$out/$3
+  if [[ $how == ipp\ * ]]; then
+    ipptool -c -d file="$file" -d diameters="${how#ipp }" \
+      "ipp://127.0.0.1:$port/printers/$queue" "$here/print-diameters.test" 2>/dev/null | tail -n 1
+  else
+    # shellcheck disable=SC2086  # the options are words
+    lp -d "$queue" ${how#lp} "$file" | job_id
+  fi
+}
+
+# dpi LISTING: the stream's resolution.
+dpi() {
+  sed -n 's/^ *[0-9]*  ESC\*t\([0-9]*\)R$/\1/p' "$1" | head -n 1
+}
+
+check() {  # case index, job id
+  local name queue how file pages expect
+  IFS='|' read -r name queue how file pages expect <<<"${cases[$1]}"
+  local id=$2 rec=$out/$name.prn listing=$out/$name.txt
+  if grep -q "^E .*\[Job $id\]" "$log" || grep -q "\[Job $id\] ERROR:" "$log"; then
+    echo "FAIL: $name: errors in the log of job $id: $(grep "\[Job $id\].*ERROR" "$log" | head -3)"
+    return 1
+  fi
+  if [ -n "$expect" ] && ! grep "\[Job $id\]" "$log" | grep -qF -- "$expect"; then
+    echo "FAIL: $name: the log of job $id does not say \"$expect\""
+    grep "\[Job $id\]" "$log" | grep -i "icc\|color manager\|argv\[5\]\|PPD" | head -8
+    return 1
+  fi
+  "$trv_pcl" --png "$out/$name" "$rec" >"$listing" 2>&1 || { echo "FAIL: $name: trv-pcl: $(tail -3 "$listing")"; return 1; }
+  local want d n=0 bad=0
+  IFS=';' read -ra want <<<"$pages"
+  d=$(dpi "$listing")
+  while [ -e "$out/$name-page$((n + 1))-plane0.png" ]; do n=$((n + 1)); done
+  [ "$n" -eq ${#want[@]} ] || { echo "FAIL: $name: $n pages, not ${#want[@]}"; return 1; }
+  for p in $(seq 1 "$n"); do
+    # shellcheck disable=SC2086  # the probe's arguments are words
+    python3 "$here/probe-disc.py" --dpi "$d" ${want[$((p - 1))]} "$out/$name-page$p"-plane*.png |
+      sed "s/^FAIL: /FAIL: $name page $p: /"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || bad=1
+  done
+  return "$bad"
+}
+
+# Runs the table: at most one job per queue at a time (a queue records
+# into one file); each finished job's record is kept under the case's name
+# and probed while the next jobs print. A job gets 240 s.
+declare -A busy  # queue -> "index:id:started"
+declare -A job
+pending=("${!cases[@]}")
+while [ ${#pending[@]} -gt 0 ] || [ ${#busy[@]} -gt 0 ]; do
+  rest=()
+  for i in ${pending[@]+"${pending[@]}"}; do
+    IFS='|' read -r name queue how file _ <<<"${cases[$i]}"
+    if [ -z "$queue" ]; then
+      for q in "${lanes[@]}"; do
+        [ -z "${busy[$q]:-}" ] && { queue=$q; break; }
+      done
+    fi
+    if [ -z "$queue" ] || [ -n "${busy[$queue]:-}" ]; then
+      rest+=("$i")
+      continue
+    fi
+    rm -f "$out/$queue.prn"
+    id=$(submit "$queue" "$how" "$file")
+    if [ -z "$id" ]; then
+      fail "$name: no job id"
+      continue
+    fi
+    job[$name]=$id
+    busy[$queue]="$i:$id:$SECONDS"
+  done
+  pending=(${rest[@]+"${rest[@]}"})
+  for queue in "${!busy[@]}"; do
+    IFS=: read -r i id started <<<"${busy[$queue]}"
+    name=${cases[$i]%%|*}
+    s=$(job_state "$id")
+    if [[ $s =~ ^(completed|aborted|canceled|stopped)$ ]]; then
+      unset "busy[$queue]"
+      if [ "$s" != completed ]; then
+        fail "$name: job $id ended $s"
+        grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -20
+        continue
+      fi
+      mv "$out/$queue.prn" "$out/$name.prn" 2>/dev/null || { fail "$name: nothing recorded"; continue; }
+      { check "$i" "$id"; echo "probe ended $?"; } >"$out/probe-$i.txt" 2>&1 &
+    elif [ $((SECONDS - started)) -gt 240 ]; then
+      unset "busy[$queue]"
+      fail "$name: job $id not ended ($s)"
+      cancel "$id" 2>/dev/null
+    fi
+  done
+  sleep 0.2
+done
+wait
+
+for i in "${!cases[@]}"; do
+  [ -e "$out/probe-$i.txt" ] || continue
+  if ! grep -qx "probe ended 0" "$out/probe-$i.txt"; then
+    grep -v "^probe ended" "$out/probe-$i.txt"
+    failures=$((failures + 1))
+  fi
+done
+
+# What a CUPS user sees of the jobs: each job's completed impressions are its
+# pages.
+for i in "${!cases[@]}"; do
+  IFS='|' read -r name _ _ _ pages _ <<<"${cases[$i]}"
+  id=${job[$name]:-}
+  [ -n "$id" ] || continue
+  IFS=';' read -ra want <<<"$pages"
+  done_pages=$(ipptool -c -d job="$id" "$TRV_CUPSD_URI" "$here/job-impressions.test" 2>/dev/null | tail -n 1)
+  [ "$done_pages" = "${#want[@]}" ] || fail "$name: job $id reports $done_pages impressions, not ${#want[@]}"
+done
+
+# Grey says so in the stream: its colour-mode command differs from the
+# colour job's at the same quality.
+# ESC*o3W with 0x0B 0x01 then the mode: 0 colour, else a grey mode.
+mode() {
+  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); i = d.find(b"\x1b*o3W\x0b\x01"); print(d[i + 7] if i >= 0 else "")' "$out/$1.prn"
+}
+[ "$(mode pagesize-120)" = 0 ] || fail "pagesize-120: colour mode \"$(mode pagesize-120)\", not colour (0)"
+for name in gray-normal gray-best; do
+  m=$(mode "$name")
+  [ -n "$m" ] && [ "$m" != 0 ] || fail "$name: colour mode \"$m\", not grey"
+done
+
+[ "$failures" -eq 0 ] && echo "all passed: ${#cases[@]} cases"
+exit "$failures"

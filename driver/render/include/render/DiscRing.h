@@ -1,0 +1,30 @@
+// The printable ring of a disc as it is printed: the diameters a job asked
+// for, made sound. A diameter of 0 counts as missing and takes the model's
+// default; a hole larger than the rim is swapped with it; an empty ring
+// (equal diameters) is refused for the model's defaults; and the ring never
+// reaches past the disc of the page. Each correction is said in words.
+#ifndef RENDER_DISCRING_H
+#define RENDER_DISCRING_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct DiscRing {
+    // Diameters in tenths of a millimetre, outer >= inner >= 0.
+    double outer = 0;
+    double inner = 0;
+    // One sentence for each correction made, in the order made.
+    std::vector<std::string> corrections;
+};
+
+// outer, inner: the diameters asked for; defaultOuter, defaultInner: the
+// model's (none when it has none); all in tenths of a millimetre.
+DiscRing SettleDiscRing(double outer, double inner, std::optional<double> defaultOuter,
+                        std::optional<double> defaultInner);
+
+// The ring held within a disc of the given diameter (tenths of a
+// millimetre): the rim no wider than the disc, the hole no wider than the rim.
+DiscRing WithinDisc(DiscRing ring, double disc);
+
+#endif

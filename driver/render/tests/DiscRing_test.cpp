@@ -1,0 +1,72 @@
+// The ring a job prints: missing, swapped and equal diameters mended, the
+// rim held within the page's disc, and each correction said.
+#include "render/DiscRing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+TEST(DiscRing, SettlesTheDiametersAskedFor)
+{
+    const std::optional<double> none;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double outer, inner;
+        std::optional<double> defaultOuter, defaultInner;
+        double wantOuter, wantInner;
+        std::size_t corrections;
+    } const cases[] = {
+        {"a ring stands", 1180, 240, 1180, 240, 1180, 240, 0},
+        {"custom ring stands", 1000, 400, 1180, 240, 1000, 400, 0},
+        {"inner alone keeps the model's outer", 0, 400, 1180, 240, 1180, 400, 1},
+        {"outer alone keeps the model's inner", 1000, 0, 1180, 240, 1000, 240, 1},
+        {"nothing: the model's ring", 0, 0, 1180, 240, 1180, 240, 2},
+        {"broken numbers count as missing", nan, -5, 1180, 240, 1180, 240, 2},
+        {"swapped", 400, 1000, 1180, 240, 1000, 400, 1},
+        {"equal: the model's ring", 600, 600, 1180, 240, 1180, 240, 1},
+        {"inner alone past the model's outer: swapped", 0, 1190, 1180, 240, 1190, 1180, 2},
+        {"no model defaults: nothing printed", 0, 400, none, none, 0, 400, 0},
+        {"equal, no model defaults: nothing printed", 600, 600, none, none, 600, 600, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DiscRing ring = SettleDiscRing(c.outer, c.inner, c.defaultOuter, c.defaultInner);
+        EXPECT_EQ(ring.outer, c.wantOuter);
+        EXPECT_EQ(ring.inner, c.wantInner);
+        EXPECT_EQ(ring.corrections.size(), c.corrections);
+    }
+    EXPECT_EQ(SettleDiscRing(0, 400, 1180, 240).corrections.at(0),
+              "No outer diameter of the printable area: the printer's 118.0 mm is used");
+}
+
+TEST(DiscRing, NeverReachesPastTheDisc)
+{
+    struct Case {
+        const char* what;
+        double outer, inner, disc;
+        double wantOuter, wantInner;
+        bool corrected;
+    } const cases[] = {
+        {"inside the disc", 1180, 240, 1200, 1180, 240, false},
+        {"120 mm ring on an 80 mm disc", 1180, 240, 800, 800, 240, true},
+        {"hole wider than the disc: nothing printed", 1180, 900, 800, 800, 800, true},
+        {"no disc", 1180, 240, -1, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiscRing asked;
+        asked.outer = c.outer;
+        asked.inner = c.inner;
+        const DiscRing ring = WithinDisc(asked, c.disc);
+        EXPECT_EQ(ring.outer, c.wantOuter);
+        EXPECT_EQ(ring.inner, c.wantInner);
+        EXPECT_EQ(!ring.corrections.empty(), c.corrected);
+    }
+}
+
+} // namespace
