@@ -57,7 +57,8 @@ trv_unity_alone(driver_ppdgen_generators driver/ppdgen/generators/src/APPDGeneri
 trv_unity_alone(ppdgen_generators_tests driver/ppdgen/generators/tests/badinput_test.cpp
                 driver/ppdgen/generators/tests/identity_test.cpp driver/ppdgen/generators/tests/statusattributes_test.cpp
                 driver/ppdgen/generators/tests/papersizes_test.cpp driver/ppdgen/generators/tests/template_test.cpp)
-trv_unity_alone(driver_render_tests driver/render/tests/flowfile_test.cpp driver/render/tests/renderer_test.cpp)
+trv_unity_alone(driver_render_tests driver/render/tests/flowfile_test.cpp driver/render/tests/renderer_test.cpp
+                driver/render/tests/GrayBand_test.cpp)
 trv_unity_alone(ppdmodel_tests legacydriver/ppdmodel/tests/golden_test.cpp legacydriver/ppdmodel/tests/libcups_peer_test.cpp
                 legacydriver/ppdmodel/tests/ownership_test.cpp legacydriver/ppdmodel/tests/validation_test.cpp)
 trv_unity_alone(legacydriver_utility_tests legacydriver/utility/tests/DiscJobSettings_test.cpp
