@@ -114,11 +114,14 @@ fi
 timeout_args=(-DTRV_SCHEDULER_TEST_TIMEOUT_FACTOR="${TRV_SCHEDULER_TEST_TIMEOUT_FACTOR:-3}")
 # The clang builds link with lld (a third less CPU time than the default
 # linker). Line tables are all the debug information the sanitizers'
-# reports read (file, line and function of every frame).
+# reports read (file, line and function of every frame). __FILE__ is given
+# relative to the checkout: a unity batch includes its sources by absolute
+# path, so every batch whose code names __FILE__ (each test's assertions)
+# would otherwise differ in every clone and never come from the cache.
 clang_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
             -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-            -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1
+            "-DCMAKE_C_FLAGS=-O1 -fmacro-prefix-map=$root/=" "-DCMAKE_CXX_FLAGS=-O1 -fmacro-prefix-map=$root/="
             -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
             -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
             -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld -DTRV_WERROR=ON
