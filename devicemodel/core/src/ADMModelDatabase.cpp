@@ -8,6 +8,7 @@
 #include <CoreFoundation/CFNotificationCenter.h>
 
 #include "DMLogFiles.h"
+#include "DMParentChain.h"
 #include "DMText.h"
 
 #include <sys/stat.h>
@@ -39,26 +40,22 @@ constexpr std::size_t kMaxParentChain = 32;
 // Nested dictionaries merged at most this deep.
 constexpr int kMaxMergeDepth = 64;
 
-void Log(CFStringRef level, CFStringRef format, CFTypeRef a = nullptr, CFTypeRef b = nullptr) {
-  if (DMIsLoggingEnabled()) DMFLog(level, format, a, b);
-}
-
 // Trees are built under one process-wide lock, child file first, each
 // once: a Parent chain through several files never takes locks in two
 // orders. The files the calling thread is building, child first: a chain
 // that comes back to one of them (or grows past any real chain) gives no
 // tree, for every file on it.
-std::recursive_mutex& BuildLock() {
-  static auto* lock = new std::recursive_mutex();
-  return *lock;
-}
-std::vector<const ADMPlistModelInfoHandler*>& BuildChain() {
-  thread_local std::vector<const ADMPlistModelInfoHandler*> chain;
+std::vector<const ADMModelInfoHandler*>& BuildChain() {
+  thread_local std::vector<const ADMModelInfoHandler*> chain;
   return chain;
 }
 bool& ChainBroken() {
   thread_local bool broken = false;
   return broken;
+}
+
+void Log(CFStringRef level, CFStringRef format, CFTypeRef a = nullptr, CFTypeRef b = nullptr) {
+  if (DMIsLoggingEnabled()) DMFLog(level, format, a, b);
 }
 
 bool ReadFile(const std::string& path, std::string& bytes) {
@@ -116,6 +113,35 @@ CFMutableDictionaryRef MergeAt(CFMutableDictionaryRef own, CFDictionaryRef paren
 
 }  // namespace
 
+// Parent chains.
+
+std::recursive_mutex& dmcore::ModelBuildLock() {
+  static auto* lock = new std::recursive_mutex();
+  return *lock;
+}
+
+bool dmcore::EnterParentChain(const ADMModelInfoHandler* handler, CFStringRef table) {
+  auto& chain = BuildChain();
+  if (std::find(chain.begin(), chain.end(), handler) != chain.end() || chain.size() >= kMaxParentChain) {
+    Log(CFSTR("errors"), CFSTR("ModelInfo: the Parent chain of a file in '%@' table comes back to it or does not end"),
+        table);
+    ChainBroken() = true;
+    return false;
+  }
+  chain.push_back(handler);
+  return true;
+}
+
+void dmcore::MarkParentChainBroken() { ChainBroken() = true; }
+
+bool dmcore::LeaveParentChain() {
+  auto& chain = BuildChain();
+  chain.pop_back();
+  const bool broken = ChainBroken();
+  if (chain.empty()) ChainBroken() = false;
+  return broken;
+}
+
 // Handlers.
 
 ADMPlistModelInfoHandler::ADMPlistModelInfoHandler(CFDataRef data, CFStringRef table)
@@ -134,16 +160,9 @@ CFMutableDictionaryRef ADMPlistModelInfoHandler::mergeModelInfo(CFMutableDiction
 }
 
 ADMInfo* ADMPlistModelInfoHandler::newInfo() {
-  std::lock_guard<std::recursive_mutex> guard(BuildLock());
+  std::lock_guard<std::recursive_mutex> guard(dmcore::ModelBuildLock());
   if (!_built) {
-    auto& chain = BuildChain();
-    if (std::find(chain.begin(), chain.end(), this) != chain.end() || chain.size() >= kMaxParentChain) {
-      Log(CFSTR("errors"), CFSTR("ModelInfo: the Parent chain of a file in '%@' table comes back to it or does not end"),
-          _table);
-      ChainBroken() = true;
-      return nullptr;
-    }
-    chain.push_back(this);
+    if (!dmcore::EnterParentChain(this, _table)) return nullptr;
     CFPropertyListRef plist =
         _data ? CFPropertyListCreateWithData(nullptr, _data, kCFPropertyListMutableContainers, nullptr, nullptr) : nullptr;
     if (_data) {
@@ -157,7 +176,7 @@ ADMInfo* ADMPlistModelInfoHandler::newInfo() {
       ADMModelInfoHandler* parent = ADMPrivateModelInfoManager::sharedManager()->modelInfoHandlerForFile(
           static_cast<CFStringRef>(parentName), _table);
       ADMInfo* parentInfo = parent ? parent->newInfo() : nullptr;
-      if (parent && parent->onBrokenChain()) ChainBroken() = true;  // built before, on the broken chain
+      if (parent && parent->onBrokenChain()) dmcore::MarkParentChainBroken();  // built before, on the broken chain
       CFTypeRef parentValue = parentInfo ? parentInfo->value() : nullptr;
       if (parentValue && CFGetTypeID(parentValue) == CFDictionaryGetTypeID()) {
         mergeModelInfo(static_cast<CFMutableDictionaryRef>(const_cast<void*>(plist)),
@@ -165,11 +184,9 @@ ADMInfo* ADMPlistModelInfoHandler::newInfo() {
       }
       if (parentInfo) parentInfo->release();
     }
-    chain.pop_back();
-    if (ChainBroken()) {
+    if (dmcore::LeaveParentChain()) {
       if (plist) CFRelease(plist);
       plist = nullptr;
-      if (chain.empty()) ChainBroken() = false;
       _built = true;
       _broken = true;
       return nullptr;
@@ -189,10 +206,7 @@ ADMModelInfoHandler* ADMModelInfoHandlerFactory::newHandlerForData(CFDataRef dat
                                        static_cast<std::size_t>(CFDataGetLength(data)))
            : kDMModelInfoFormatUnknown;
   if (format == kDMModelInfoFormatPlist) return new ADMPlistModelInfoHandler(data, table);
-  if (format == kDMModelInfoFormatXML) {
-    Log(CFSTR("warnings"), CFSTR("ModelInfo: XML model info files are not read yet (table '%@')"), table);
-    return nullptr;
-  }
+  if (format == kDMModelInfoFormatXML) return new ADMXMLModelInfoHandler(data, table);
   Log(CFSTR("warnings"), CFSTR("ModelInfo: unknown format of the model info file in '%@' table"), table);
   return nullptr;
 }

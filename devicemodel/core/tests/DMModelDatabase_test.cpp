@@ -96,6 +96,17 @@ TEST(ModelDatabase, RegisteredTablesParentChainsAndRefusals) {
   Store(table, "Self", Plist("<key>Parent</key><string>self</string>"));
   Store(table, "IntoLoop", Plist("<key>Parent</key><string>Loop1</string>"));
   Store(table, "Xml", "<?xml version=\"1.0\"?><Model/>");
+  Store(table, "XmlDefault",
+        "<?xml version=\"1.0\"?>\n<Model>\n <Information><VendorName>Varnholt</VendorName><ModelId>Base</ModelId>"
+        "</Information>\n <Service name=\"a\"><Proto>p1</Proto></Service>\n <Service name=\"b\"><Proto>p2</Proto>"
+        "</Service>\n <Fixed override=\"true\"><Item>parent</Item></Fixed>\n</Model>\n");
+  Store(table, "XmlChild",
+        "<?xml version=\"1.0\"?>\n<Model>\n <Parent>XmlDefault</Parent>\n <Information><ModelId>Child &amp; co</ModelId>"
+        "</Information>\n <Service name=\"b\"><Extra>e</Extra></Service>\n <Fixed override=\"true\"><Mine>m</Mine>"
+        "</Fixed>\n</Model>\n");
+  Store(table, "XmlLoopA", "<?xml version=\"1.0\"?><M><Parent>XmlLoopB</Parent><A>1</A></M>");
+  Store(table, "XmlLoopB", "<?xml version=\"1.0\"?><M><Parent>XmlLoopA</Parent></M>");
+  Store(table, "XmlBroken", "<?xml version=\"1.0\"?><M><A>1</M>");
   Store(table, "Garbage", "not a property list at all");
   Store(table, "Array", "<plist version=\"1.0\"><array><string>a</string></array></plist>");
 
@@ -135,7 +146,18 @@ TEST(ModelDatabase, RegisteredTablesParentChainsAndRefusals) {
       {"Self", "Parent", "(no tree)"},
       {"IntoLoop", "Parent", "(no tree)"},
       {"Missing", "A", "(no tree)"},
-      {"Xml", "A", "(no tree)"},
+      {"Xml", "A", "(none)"},
+      {"XmlChild", "Information/ModelId", "Child & co"},   // own value stays
+      {"XmlChild", "Information/VendorName", "Varnholt"},  // matrices merge
+      {"XmlChild", "Service/Extra", "e"},                  // the own "b" service...
+      {"XmlChild", "Service/Proto", "p2"},                 // ...gets the parent's "b" entries
+      {"XmlChild", "Fixed/Mine", "m"},
+      {"XmlChild", "Fixed/Item", "(none)"},                // override="true" takes nothing below
+      {"XmlDefault", "Service/Extra", "(none)"},           // the parent's tree is not changed
+      {"XmlDefault", "Information/ModelId", "Base"},
+      {"XmlLoopA", "A", "(no tree)"},
+      {"XmlLoopB", "A", "(no tree)"},
+      {"XmlBroken", "A", "(no tree)"},
       {"Garbage", "A", "(no tree)"},                       // deciphers to no known format
       {"Array", "A", "(none)"},                            // a tree, without that entry
   };

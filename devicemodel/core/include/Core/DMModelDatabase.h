@@ -55,6 +55,29 @@ class DM_EXPORT ADMPlistModelInfoHandler : public ADMModelInfoHandler {
   bool _broken = false;  // on a Parent chain that comes back or does not end
 };
 
+class ADMXMLElementImp;
+
+// An XML file: child elements found in the parent's tree by name and
+// attributes merge into the own ones, missing ones are added; an element
+// with override="true" takes nothing from the parent below it.
+class DM_EXPORT ADMXMLModelInfoHandler : public ADMModelInfoHandler {
+ public:
+  ADMXMLModelInfoHandler(CFDataRef data, CFStringRef table);  // both retained
+  ~ADMXMLModelInfoHandler() override;
+  ADMInfo* newInfo() override;
+  bool onBrokenChain() const override { return _broken; }
+  // Answers `own`. Only `own`'s elements change; the parent's are added,
+  // shared, never changed.
+  static ADMXMLElementImp* mergeXMLElement(ADMXMLElementImp* own, ADMXMLElementImp* parent);
+
+ private:
+  CFStringRef _table;
+  CFDataRef _data;   // until parsed
+  ADMXMLElementImp* _root = nullptr;
+  bool _built = false;
+  bool _broken = false;
+};
+
 class DM_EXPORT ADMModelInfoHandlerFactory {
  public:
   // A handler for deciphered bytes (a new reference), or NULL for a format
