@@ -33,8 +33,9 @@ namespace {
 OBJC_REGISTER_CLASS(kADMPrivateModelInfoManager, {"ADMPrivateModelInfoManager", nullptr, nullptr, {}, {}});
 OBJC_REGISTER_CLASS(kADMPlistModelInfoHandler, {"ADMPlistModelInfoHandler", nullptr, nullptr, {}, {}});
 
-// A model-info file is a few kilobytes; nothing larger is read.
-constexpr std::streamoff kMaxFileBytes = 16 << 20;
+// A model-info file is a few kilobytes; a file over 1 MB is refused
+// unread (a property list costs many times its size once read).
+constexpr std::streamoff kMaxFileBytes = 1 << 20;
 // Parent chains are a few files long; a longer one is refused like a loop.
 constexpr std::size_t kMaxParentChain = 32;
 // Nested dictionaries merged at most this deep.
@@ -58,11 +59,13 @@ void Log(CFStringRef level, CFStringRef format, CFTypeRef a = nullptr, CFTypeRef
   if (DMIsLoggingEnabled()) DMFLog(level, format, a, b);
 }
 
-bool ReadFile(const std::string& path, std::string& bytes) {
+bool ReadFile(const std::string& path, std::string& bytes, bool& tooLarge) {
+  tooLarge = false;
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
   const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxFileBytes) return false;
+  tooLarge = size > kMaxFileBytes;
+  if (size < 0 || tooLarge) return false;
   in.seekg(0);
   bytes.assign(static_cast<std::size_t>(size), '\0');
   return static_cast<bool>(in.read(bytes.data(), size));
@@ -307,7 +310,12 @@ ADMModelInfoHandler* ADMPrivateModelInfoManager::modelInfoHandlerForFile(CFStrin
     if (folder) CFRelease(folder);
     CFRelease(real);
     std::string stored;
-    if (!ReadFile(path, stored)) stored.clear();  // a missing file reads as no bytes
+    bool tooLarge = false;
+    if (!ReadFile(path, stored, tooLarge)) stored.clear();  // a missing file reads as no bytes
+    if (tooLarge) {
+      Log(CFSTR("errors"), CFSTR("ModelInfo: file '%@' in '%@' table is larger than any model info file"), file, table);
+      return nullptr;
+    }
     if (DMModelInfoFormatForBytes(stored.data(), stored.size()) != kDMModelInfoFormatUnknown) {
       Log(CFSTR("warnings"), CFSTR("ModelInfo: not encrypted contents of file '%@' in '%@' table"), file, table);
       return nullptr;
