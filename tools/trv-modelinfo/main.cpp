@@ -53,6 +53,52 @@ std::string Show(ADMInfo* node) {
   return out;
 }
 
+// A node's "name": its attribute in an XML tree, its entry in a property list.
+std::string NameOf(ADMInfo* node) {
+  CFDictionaryRef properties = node->properties();
+  CFTypeRef value = properties ? CFDictionaryGetValue(properties, kDMName) : nullptr;
+  if (value && CFGetTypeID(value) == CFStringGetTypeID()) return Text(static_cast<CFStringRef>(value));
+  ADMInfo* child = properties ? nullptr : node->newInfoNamed(kDMName);
+  CFStringRef text = child ? child->copyStringValue() : nullptr;
+  std::string name = Text(text);
+  if (text) CFRelease(text);
+  if (child) child->release();
+  return name;
+}
+
+std::string Joined(CFArrayRef list) {
+  std::string out;
+  for (CFIndex i = 0; list && i < CFArrayGetCount(list); ++i) {
+    out += (i ? ", " : "") + Text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
+  }
+  return out;
+}
+
+// Each device class with its interfaces, and each interface's services.
+void PrintInterfaces(ADMModelInfoImp* info, ADMInfo* root) {
+  for (ADMInfo* deviceClass : root->copyAllInfos()) {
+    if (deviceClass->name() && CFEqual(deviceClass->name(), kDMDeviceClassKey)) {
+      const std::string className = NameOf(deviceClass);
+      CFStringRef name = NewString(className);
+      CFArrayRef interfaces = name ? info->copyAvailableFunctionalInterfacesForServiceName(name) : nullptr;
+      if (interfaces) {
+        std::printf("interfaces of %s: %s\n", className.c_str(), Joined(interfaces).c_str());
+        for (CFIndex i = 0; i < CFArrayGetCount(interfaces); ++i) {
+          auto interface = static_cast<CFStringRef>(CFArrayGetValueAtIndex(interfaces, i));
+          CFArrayRef services = info->copyAvailableProtocolsForFunctionalInterface(interface);
+          if (services) {
+            std::printf("services of %s: %s\n", Text(interface).c_str(), Joined(services).c_str());
+            CFRelease(services);
+          }
+        }
+        CFRelease(interfaces);
+      }
+      if (name) CFRelease(name);
+    }
+    deviceClass->release();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +127,6 @@ int main(int argc, char** argv) {
     if (!root) {
       status = Fail("no model info for " + args[0]);
     } else {
-      root->release();
       CFStringRef normalized = ADMModelInfoImp::copyNormalizedModelName(info->modelName());
       std::printf("model: %s\nlooked up as: %s\n", args[0].c_str(), Text(normalized).c_str());
       if (normalized) CFRelease(normalized);
@@ -103,6 +148,8 @@ int main(int argc, char** argv) {
           CFRelease(value);
         }
       }
+      PrintInterfaces(info, root);
+      root->release();
     }
   } else {
     CFStringRef path = NewString(args[1]);

@@ -23,6 +23,21 @@ plist '<key>Who</key><string>bare name</string><key>Parent</key><string>ModelNam
 plist '<key>Who</key><string>table default</string>' > "$work/clear/Default"
 plist '<key>Who</key><string>model file</string><key>Deep</key><string>from default</string>' > "$work/clear/ModelName/Default"
 plist '<key>Who</key><string>only default</string>' > "$work/only-default/ModelName/Default"
+cat > "$work/clear/XmlModel" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Model>
+  <Parent>XmlBase</Parent>
+  <Information><Who>xml &amp; model</Who></Information>
+  <Options override="true"><Tray>own</Tray></Options>
+</Model>
+XML
+cat > "$work/clear/XmlBase" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Model>
+  <Information><Who>base</Who><Deep>from the XML parent</Deep></Information>
+  <Options><Tray>base</Tray><Cassette>base</Cassette></Options>
+</Model>
+XML
 "$crypt" encode "$work/clear" "$work/tables/Fix" || fail=1
 "$crypt" encode "$work/only-default" "$work/tables/Only" || fail=1
 # The bare model name's file, its contents left in clear.
@@ -35,17 +50,23 @@ looked up as: Quenby
 vendor: Varnholt
 family: Quenby
 model id: Quenby
-model code name: Quenby" 0 Quenby
+model code name: Quenby
+interfaces of com.qv.printer: print
+services of print: PRINT" 0 Quenby
 expect "maker's prefix, bracket and _BT cut" "model: QV Quenby (USB)_BT
 looked up as: Quenby
 vendor: Varnholt
 family: Quenby
 model id: Quenby
-model code name: Quenby" 0 "QV Quenby (USB)_BT"
+model code name: Quenby
+interfaces of com.qv.printer: print
+services of print: PRINT" 0 "QV Quenby (USB)_BT"
 expect "the family file when the model has none" "model: Varnholt Quenby 2
 looked up as: Varnholt Quenby 2
 vendor: Varnholt
-family: Quenby" 0 "Varnholt Quenby 2"
+family: Quenby
+interfaces of com.qv.printer: print
+services of print: PRINT" 0 "Varnholt Quenby 2"
 expect "the Default file for any other model" "model: Other
 looked up as: Other
 vendor: Varnholt" 0 Other
@@ -58,6 +79,11 @@ expect "a text equal to the constant is a table name like any other" \
 expect "a registered table: the bare model name first" "bare name" 0 --table "Fix=$work/tables" Quenby Who Fix
 expect "... merged with its Parent" "from default" 0 --table "Fix=$work/tables" Quenby Deep Fix
 expect "... then Default" "table default" 0 --table "Fix=$work/tables" Other Who Fix
+expect "an XML model: its own value (escaped text)" "xml & model" 0 --table "Fix=$work/tables" XmlModel Information/Who Fix
+expect "... merged with its XML Parent" "from the XML parent" 0 --table "Fix=$work/tables" XmlModel Information/Deep Fix
+expect "... override=\"true\" keeps the parent's entries out" "trv-modelinfo: no value at Options/Cassette for XmlModel in Fix" 1 \
+  --table "Fix=$work/tables" XmlModel Options/Cassette Fix
+expect "... below it only the own ones" "own" 0 --table "Fix=$work/tables" XmlModel Options/Tray Fix
 expect "a table with only ModelName/Default answers for every model" "only default" 0 \
   --table "Only=$work/tables" Anything Who Only
 # A file in clear is refused before deciphering: the warning says so.

@@ -5,6 +5,7 @@
 
 #include <CoreFoundation/CFNotificationCenter.h>
 
+#include "DMInfoProperty.h"
 #include "DMText.h"
 
 #include <vector>
@@ -46,6 +47,10 @@ ADMModelInfoImp::ADMModelInfoImp(CFStringRef modelName)
 ADMModelInfoImp::~ADMModelInfoImp() {
   CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
   for (auto& entry : _modelInfoCache) entry.second->release();
+  for (auto& service : _functionalInfoCache) {
+    for (auto& entry : service.second) entry.second->release();
+  }
+  if (_values) CFRelease(_values);
   if (_information) _information->release();
   if (_modelName) CFRelease(_modelName);
 }
@@ -132,6 +137,129 @@ CFStringRef ADMModelInfoImp::copyInformation(CFStringRef key) {
   CFStringRef text = leaf ? leaf->copyStringValue() : nullptr;
   if (leaf) leaf->release();
   return text;
+}
+
+CFTypeRef ADMModelInfoImp::valueForInfoPathInTable(CFStringRef path, CFStringRef table) {
+  ADMInfo* node = newInfoForPathInTable(path, table);
+  if (!node) return nullptr;
+  CFTypeRef value = node->value();
+  if (value) {
+    // The node goes now; the value stays with this object.
+    std::lock_guard<std::recursive_mutex> guard(_lock);
+    if (!_values) _values = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(_values, value);
+  }
+  node->release();
+  return value;
+}
+
+ADMFunctionalInfo* ADMModelInfoImp::functionalInfo(CFStringRef service, CFStringRef connectionType) {
+  if (!service || !connectionType) return nullptr;
+  ADMFunctionalInfo* made = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
+    const std::string serviceKey = dmcore::UTF8(service), typeKey = dmcore::UTF8(connectionType);
+    auto known = _functionalInfoCache.find(serviceKey);
+    if (known != _functionalInfoCache.end()) {
+      auto entry = known->second.find(typeKey);
+      if (entry != known->second.end()) return entry->second;
+    }
+    CFArrayRef parts = CFStringCreateArrayBySeparatingStrings(nullptr, service, CFSTR("."));
+    const CFIndex count = parts ? CFArrayGetCount(parts) : 0;
+    if (count >= 2) {
+      CFMutableStringRef deviceClass =
+          CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts, count - 2)));
+      CFMutableStringRef interface =
+          CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts, count - 1)));
+      CFStringLowercase(deviceClass, nullptr);
+      CFStringLowercase(interface, nullptr);
+      ADMInfo* root = newInfoFromTable(kDMFTableName);
+      ADMInfo* classNode = dmcore::NewChild(root, kDMDeviceClassKey, kDMName, deviceClass);
+      ADMInfo* interfaceNode = dmcore::NewChild(classNode, kDMFunctionalInterface, kDMName, interface);
+      made = ADMFunctionalInfo::newWithInfo(interfaceNode, connectionType);
+      for (ADMInfo* n : {root, classNode, interfaceNode}) {
+        if (n) n->release();
+      }
+      CFRelease(deviceClass);
+      CFRelease(interface);
+    }
+    if (parts) CFRelease(parts);
+    if (made) _functionalInfoCache[serviceKey][typeKey] = made;
+  }
+  if (!made && DMIsLoggingEnabled()) {
+    DMFLog(CFSTR("debug"),
+           CFSTR("ModelInfo: the model info file of device '%@' doesn't contain the functional info '%@' for '%@' "
+                 "connection"),
+           _modelName, service, connectionType);
+  }
+  return made;
+}
+
+CFArrayRef ADMModelInfoImp::copyAvailableFunctionalInterfacesForServiceName(CFStringRef deviceClass) {
+  CFMutableArrayRef names = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  if (deviceClass) {
+    CFMutableStringRef lower = CFStringCreateMutableCopy(nullptr, 0, deviceClass);
+    CFStringLowercase(lower, nullptr);
+    ADMInfo* root = newInfoFromTable(kDMFTableName);
+    ADMInfo* classNode = dmcore::NewChild(root, kDMDeviceClassKey, kDMName, lower);
+    const CFIndex count = classNode ? static_cast<CFIndex>(classNode->count()) : 0;
+    for (CFIndex i = 0; i < count; ++i) {
+      ADMInfo* interface = classNode->newInfoNamedAtIndex(kDMFunctionalInterface, i);
+      CFStringRef name = dmcore::CopyProperty(interface, kDMName);
+      // A property list names one interface per class, whatever the index.
+      if (name && !CFArrayContainsValue(names, CFRangeMake(0, CFArrayGetCount(names)), name)) {
+        CFArrayAppendValue(names, name);
+      }
+      if (name) CFRelease(name);
+      if (interface) interface->release();
+    }
+    if (root) root->release();
+    if (classNode) classNode->release();
+    CFRelease(lower);
+  }
+  if (CFArrayGetCount(names) > 0) return names;
+  CFRelease(names);
+  if (DMIsLoggingEnabled()) {
+    DMFLog(CFSTR("debug"),
+           CFSTR("ModelInfo: the model info file of device '%@' doesn't contain functional interfaces for '%@' service"),
+           _modelName, deviceClass);
+  }
+  return nullptr;
+}
+
+CFArrayRef ADMModelInfoImp::copyAvailableProtocolsForFunctionalInterface(CFStringRef interface) {
+  CFMutableArrayRef names = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  ADMInfo* root = interface ? newInfoFromTable(kDMFTableName) : nullptr;
+  if (root) {
+    CFMutableStringRef lower = CFStringCreateMutableCopy(nullptr, 0, interface);
+    CFStringLowercase(lower, nullptr);
+    for (ADMInfo* child : root->copyAllInfos()) {
+      if (child->name() && CFEqual(child->name(), kDMDeviceClassKey)) {
+        ADMInfo* interfaceNode = dmcore::NewChild(child, kDMFunctionalInterface, kDMName, lower);
+        ADMInfo* services = interfaceNode ? interfaceNode->newInfoNamed(kDMServiceListKey) : nullptr;
+        for (ADMInfo* service : services ? services->copyAllInfos() : std::vector<ADMInfo*>()) {
+          CFStringRef name = dmcore::CopyProperty(service, kDMName);
+          if (name) {
+            CFArrayAppendValue(names, name);
+            CFRelease(name);
+          }
+          service->release();
+        }
+        if (services) services->release();
+        if (interfaceNode) interfaceNode->release();
+      }
+      child->release();
+    }
+    CFRelease(lower);
+    root->release();
+  }
+  if (CFArrayGetCount(names) > 0) return names;
+  CFRelease(names);
+  if (DMIsLoggingEnabled()) {
+    DMFLog(CFSTR("debug"), CFSTR("ModelInfo: the functional interface '%@' of device '%@' doesn't contain available protocols"),
+           interface, _modelName);
+  }
+  return nullptr;
 }
 
 ADMModelInfoImp* ADMModelInfoManager::newModelInfoWithModelName(CFStringRef name) { return new ADMModelInfoImp(name); }

@@ -5,6 +5,7 @@
 #define TRV_DEVICEMODEL_CORE_DMMODELINFO_H
 
 #include <Core/DMExport.h>
+#include <Core/DMFunctionalInfo.h>
 #include <Core/DMInfo.h>
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -48,6 +49,17 @@ class DM_EXPORT ADMModelInfoImp : public objc::Object {
   ADMInfo* newInfoFromTable(CFStringRef table);
   // The node at a path of that tree (a new reference), or NULL.
   ADMInfo* newInfoForPathInTable(CFStringRef path, CFStringRef table);
+  // The value of the node at a path of the tree (kept by the tree), or NULL.
+  CFTypeRef valueForInfoPathInTable(CFStringRef path, CFStringRef table);
+
+  // The FunctionalInterface of a service name "...<device class>.<interface>"
+  // for a connection type; kept by this object (not retained), or NULL.
+  ADMFunctionalInfo* functionalInfo(CFStringRef service, CFStringRef connectionType);
+  // The interface names of the device class; new, or NULL when none.
+  CFArrayRef copyAvailableFunctionalInterfacesForServiceName(CFStringRef deviceClass);
+  // The service names of the interface in every device class; new, or NULL when none.
+  CFArrayRef copyAvailableProtocolsForFunctionalInterface(CFStringRef interface);
+
   // Drops the kept tree of a table whose location changed.
   void tableLocationDidChange(CFStringRef table);
 
@@ -55,6 +67,8 @@ class DM_EXPORT ADMModelInfoImp : public objc::Object {
   CFStringRef copyInformation(CFStringRef key);
   CFStringRef _modelName;
   std::map<std::string, ADMInfo*> _modelInfoCache;
+  std::map<std::string, std::map<std::string, ADMFunctionalInfo*>> _functionalInfoCache;
+  CFMutableArrayRef _values = nullptr;  // values handed out, kept while the object lives
   ADMInfo* _information = nullptr;
   bool _informationRead = false;
   std::recursive_mutex _lock;
