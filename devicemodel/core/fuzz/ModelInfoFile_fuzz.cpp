@@ -1,10 +1,12 @@
 // Deciphered model-database bytes through the handlers and the info-tree
 // queries: every node walked, every typed value asked for.
+#include <Core/DMFunctionalInfo.h>
 #include <Core/DMInfo.h>
 #include <Core/DMModelDatabase.h>
 #include <Core/DMXMLInfo.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,8 @@ void Drop(CFTypeRef cf) {
   if (cf) CFRelease(cf);
 }
 
+void Functional(ADMInfo* node);
+
 void Walk(ADMInfo* node, int depth) {
   Drop(node->copyStringValue());
   Drop(node->copyNumberValue());
@@ -22,6 +26,7 @@ void Walk(ADMInfo* node, int depth) {
   Drop(node->copyDateValue());
   node->value();
   node->name();
+  if (node->name() && CFEqual(node->name(), kDMFunctionalInterface)) Functional(node);
   if (depth > 12) return;
   for (ADMInfo* child : node->copyAllInfos()) {
     Walk(child, depth + 1);
@@ -31,6 +36,23 @@ void Walk(ADMInfo* node, int depth) {
     if (ADMInfo* found = node->newInfoForPath(path)) found->release();
   }
   if (ADMInfo* first = node->newInfoNamedAtIndex(nullptr, 0)) first->release();
+}
+
+// The functional queries over every node named like an interface.
+void Functional(ADMInfo* node) {
+  ADMFunctionalInfo* functional = ADMFunctionalInfo::newWithInfo(node, CFSTR("USB"));
+  std::vector<ADMCommunicationInfo*> services = functional->communicationInfoList();
+  for (ADMCommunicationInfo* s : functional->prefferedCommunicationInfosForProtocolName(CFSTR("PCL"))) services.push_back(s);
+  if (ADMCommunicationInfo* named = functional->communicationInfoNamed(CFSTR("PRINT"))) services.push_back(named);
+  for (ADMCommunicationInfo* service : services) {
+    Drop(service->copyImplementorClassName());
+    if (ADMProtocolInfo* protocol = service->protocolInfoNamed(CFSTR("PCL"))) {
+      Drop(protocol->copyImplementorClassName());
+      Drop(protocol->copySupportedFeatures());
+      Drop(protocol->copySupportedPropertiesForFeature(CFSTR("Media")));
+    }
+  }
+  functional->release();
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ std::string ADMXMLElementImp::identifierNamed(CFStringRef name, CFStringRef valu
 CFStringRef ADMXMLElementImp::elementIdentifier() {
   std::lock_guard<std::recursive_mutex> guard(FirstUseLock());
   if (!_identifier) _identifier = dmcore::NewString(identifierNamed(name(), _attributes));
-  if (!_identifier) _identifier = CFSTR("");
+  if (!_identifier) _identifier = static_cast<CFStringRef>(CFRetain(CFSTR("")));
   return _identifier;
 }
 
