@@ -80,7 +80,7 @@ void BM_FirstLookup(benchmark::State& state, bool xml) {
   testsupport::TempFolder root;
   const std::vector<File> files = Chain(xml);
   CFStringRef folder = Str(root.Path());
-  int n = 0;
+  static int n = 0;  // table names stay unique over repetitions: the manager keeps every tree
   for (auto _ : state) {
     state.PauseTiming();
     const std::string table = (xml ? "X" : "P") + std::to_string(n++);
