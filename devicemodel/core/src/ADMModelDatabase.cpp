@@ -11,10 +11,13 @@
 #include "DMParentChain.h"
 #include "DMText.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -35,7 +38,7 @@ OBJC_REGISTER_CLASS(kADMPlistModelInfoHandler, {"ADMPlistModelInfoHandler", null
 
 // A model-info file is a few kilobytes; a file over 1 MB is refused
 // unread (a property list costs many times its size once read).
-constexpr std::streamoff kMaxFileBytes = 1 << 20;
+constexpr off_t kMaxFileBytes = 1 << 20;
 // Parent chains are a few files long; a longer one is refused like a loop.
 constexpr std::size_t kMaxParentChain = 32;
 // Nested dictionaries merged at most this deep.
@@ -61,14 +64,25 @@ void Log(CFStringRef level, CFStringRef format, CFTypeRef a = nullptr, CFTypeRef
 
 bool ReadFile(const std::string& path, std::string& bytes, bool& tooLarge) {
   tooLarge = false;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  tooLarge = size > kMaxFileBytes;
-  if (size < 0 || tooLarge) return false;
-  in.seekg(0);
-  bytes.assign(static_cast<std::size_t>(size), '\0');
-  return static_cast<bool>(in.read(bytes.data(), size));
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  tooLarge = ok && st.st_size > kMaxFileBytes;
+  ok = ok && !tooLarge;
+  if (ok) {
+    // No more than the size found: a file that grows meanwhile is cut there.
+    bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+      const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) ok = false;
+      else done += static_cast<std::size_t>(got);
+    }
+  }
+  close(fd);
+  return ok;
 }
 
 std::string ResourcesFolder() {
