@@ -1,6 +1,7 @@
 #include <rasterjob/APreFilters.h>
 
 #include <rasterjob/AlarmCleanup.h>
+#include <rasterjob/CustomInnerDiameter.h>
 #include <rasterjob/JobPPD.h>
 #include <rasterjob/PreFilterOptions.h>
 
@@ -9,6 +10,7 @@
 #include <frontend/ACupsOptions.h>
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -71,6 +73,7 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
 {
     if (server != nullptr && information != nullptr)
         SetRasterizerOptions(ReadRasterizerInputs(*server, *information), GetJob().GetOptions());
+    HoldInnerDiameter();
     WriteJobPPD();
     return true;
 }
@@ -81,6 +84,22 @@ ARasterizer::~ARasterizer()
         ::unlink(jobPPDPath_.c_str());
         AlarmCleanup::SetJobPPDFile(nullptr);
     }
+}
+
+void ARasterizer::HoldInnerDiameter()
+{
+    ACupsOptions& options = GetJob().GetOptions();
+    char const* value = options.Get("TRVClippingDiameters");
+    std::string const master = GetEnvironment().GetMasterPPDPath().GetUTF8String();
+    if (value == nullptr || master.empty())
+        return;
+    ppd_file_t* ppd = ppdOpenFile(master.c_str());
+    std::optional<InnerDiameterRaise> const raise = RaiseCustomInnerDiameter(ppd, value);
+    ppdClose(ppd);
+    if (!raise)
+        return;
+    ACUPSLogStream(lkWarning) << raise->message << std::endl;
+    options.Set("TRVClippingDiameters", raise->value.c_str());
 }
 
 void ARasterizer::WriteJobPPD()

@@ -48,6 +48,7 @@ cases=(
   "custom-ipp||ipp {inner=300 outer=1000}|label.pdf|--disc 120 --ring 30 100|"
   "custom-swapped||ipp {inner=1000 outer=400}|label.pdf|--disc 120 --ring 40 100|are swapped"
   "custom-past-the-disc||ipp {inner=400 outer=1300}|label.pdf|--disc 120 --ring 40 120|larger than the 120.0 mm disc"
+  "custom-inner-below||ipp {inner=100 outer=1000}|label.pdf|--disc 120 --ring 15 100|is below the least the printer offers (15.0 mm)"
   "profile-matte-normal||lp -o MediaType=disc-matte|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "profile-water-normal||lp -o MediaType=disc-water-resistant|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "profile-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"

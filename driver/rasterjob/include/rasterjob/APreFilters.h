@@ -29,6 +29,8 @@ public:
     bool PrepareOptions(IJobSettingsServer* server, IPrinterInformation* information) override;
 
 private:
+    // A custom inner diameter below the PPD's range is raised to its least.
+    void HoldInnerDiameter();
     void WriteJobPPD();
 
     std::string jobPPDPath_;
