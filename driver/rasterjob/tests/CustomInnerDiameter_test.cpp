@@ -13,7 +13,7 @@
 
 namespace {
 
-char const kPPD[] =
+char const kClippingPPD[] =
     "*PPD-Adobe: \"4.3\"\n"
     "*OpenUI *TRVClippingDiameters/Printable Area: PickOne\n"
     "*DefaultTRVClippingDiameters: defaultDiameters\n"
@@ -23,9 +23,9 @@ char const kPPD[] =
     "*ParamCustomTRVClippingDiameters inner/Inner Diameter: 1 int 150 600\n"
     "*ParamCustomTRVClippingDiameters outer/Outer Diameter: 2 int 600 1200\n";
 
-class OpenPPD {
+class ClippingPPD {
 public:
-    explicit OpenPPD(std::string const& text)
+    explicit ClippingPPD(std::string const& text)
     {
         char name[] = "/tmp/custom-inner-XXXXXX";
         int const fd = ::mkstemp(name);
@@ -35,9 +35,9 @@ public:
         ppd_ = ppdOpenFile(name);
         ::unlink(name);
     }
-    ~OpenPPD() { ppdClose(ppd_); }
-    OpenPPD(OpenPPD const&) = delete;
-    OpenPPD& operator=(OpenPPD const&) = delete;
+    ~ClippingPPD() { ppdClose(ppd_); }
+    ClippingPPD(ClippingPPD const&) = delete;
+    ClippingPPD& operator=(ClippingPPD const&) = delete;
     ppd_file_t* Get() const { return ppd_; }
 
 private:
@@ -46,7 +46,7 @@ private:
 
 TEST(CustomInnerDiameter, RaisesOnlyAnInnerDiameterBelowTheRange)
 {
-    OpenPPD const ppd(kPPD);
+    ClippingPPD const ppd(kClippingPPD);
     ASSERT_NE(ppd.Get(), nullptr);
     struct Case {
         char const* value;
@@ -91,10 +91,10 @@ TEST(CustomInnerDiameter, RaisesOnlyAnInnerDiameterBelowTheRange)
 
 TEST(CustomInnerDiameter, NothingWithoutTheCustomOption)
 {
-    OpenPPD const plain("*PPD-Adobe: \"4.3\"\n");
+    ClippingPPD const plain("*PPD-Adobe: \"4.3\"\n");
     EXPECT_FALSE(RaiseCustomInnerDiameter(plain.Get(), "{inner=100 outer=1000}").has_value());
     EXPECT_FALSE(RaiseCustomInnerDiameter(nullptr, "{inner=100 outer=1000}").has_value());
-    OpenPPD const ppd(kPPD);
+    ClippingPPD const ppd(kClippingPPD);
     EXPECT_FALSE(RaiseCustomInnerDiameter(ppd.Get(), nullptr).has_value());
 }
 
