@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <strings.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,23 @@
 #endif
 
 using trvutils::AQVString;
+
+namespace {
+
+char const kProfileOption[] = "TRVICCProfileId2";
+
+// The job's choice of the profile option when the PPD offers it and it
+// names a profile (not "None"); empty otherwise.
+std::string ChosenProfile(ppd_file_t* ppd, char const* value)
+{
+    if (ppd == nullptr || value == nullptr || strcasecmp(value, "None") == 0)
+        return {};
+    ppd_option_t* const option = ppdFindOption(ppd, kProfileOption);
+    ppd_choice_t* const choice = option != nullptr ? ppdFindChoice(option, value) : nullptr;
+    return choice != nullptr ? choice->choice : "";
+}
+
+}  // namespace
 
 AQVString RasterizerProgramPath()
 {
@@ -71,9 +90,18 @@ ARasterizer* ARasterizer::Create(AJob const& job)
 
 bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation* information)
 {
+    ACupsOptions& options = GetJob().GetOptions();
+    std::string const master = GetEnvironment().GetMasterPPDPath().GetUTF8String();
+    std::unique_ptr<ppd_file_t, void (*)(ppd_file_t*)> const ppd(
+        master.empty() ? nullptr : ppdOpenFile(master.c_str()), [](ppd_file_t* p) { ppdClose(p); });
+    // A profile the user chose in the queue's profile option wins over the
+    // one the media type brings.
+    std::string const chosen = ChosenProfile(ppd.get(), options.Get(kProfileOption));
     if (server != nullptr && information != nullptr)
-        SetRasterizerOptions(ReadRasterizerInputs(*server, *information), GetJob().GetOptions());
-    HoldInnerDiameter();
+        SetRasterizerOptions(ReadRasterizerInputs(*server, *information), options);
+    if (!chosen.empty() && options.Get(kProfileOption) != nullptr)
+        options.Set(kProfileOption, chosen.c_str());
+    HoldInnerDiameter(ppd.get());
     WriteJobPPD();
     return true;
 }
@@ -86,16 +114,10 @@ ARasterizer::~ARasterizer()
     }
 }
 
-void ARasterizer::HoldInnerDiameter()
+void ARasterizer::HoldInnerDiameter(ppd_file_t* ppd)
 {
     ACupsOptions& options = GetJob().GetOptions();
-    char const* value = options.Get("TRVClippingDiameters");
-    std::string const master = GetEnvironment().GetMasterPPDPath().GetUTF8String();
-    if (value == nullptr || master.empty())
-        return;
-    ppd_file_t* ppd = ppdOpenFile(master.c_str());
-    std::optional<InnerDiameterRaise> const raise = RaiseCustomInnerDiameter(ppd, value);
-    ppdClose(ppd);
+    std::optional<InnerDiameterRaise> const raise = RaiseCustomInnerDiameter(ppd, options.Get("TRVClippingDiameters"));
     if (!raise)
         return;
     ACUPSLogStream(lkWarning) << raise->message << std::endl;

@@ -27,8 +27,9 @@ export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
 # what each page must show (probe-disc.py arguments; one ";"-separated
 # entry per page) | a text the job's log must hold.
 # A page's colour is probed 30 mm right of the disc's centre, in the ring.
-# A job's RGB raster goes through its media's profile; the best quality's
-# RGBW raster through none (the rasterizer's profile conversion spoils it).
+# A job's RGB raster goes through its media's profile, or the one chosen
+# by hand; the best quality's RGBW raster through none (the rasterizer's
+# profile conversion spoils it).
 R='--at 90 60 red' G='--at 90 60 green' B='--at 90 60 blue'
 R80='--at 70 40 red' B80='--at 70 40 blue'
 icc=/opt/Printers/Varnholt/cups/Platterline.driver/Contents/Resources/ICCProfiles
@@ -51,6 +52,8 @@ cases=(
   "custom-inner-below||ipp {inner=100 outer=1000}|label.pdf|--disc 120 --ring 15 100|is below the least the printer offers (15.0 mm)"
   "profile-matte-normal||lp -o MediaType=disc-matte|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "profile-water-normal||lp -o MediaType=disc-water-resistant|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
+  "profile-chosen-normal||lp -o TRVICCProfileId2=c|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
+  "profile-unknown-normal||lp -o TRVICCProfileId2=zzz|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "profile-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"
   "profile-glossy-best||lp -o MediaType=disc-glossy -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"
   "custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal"
