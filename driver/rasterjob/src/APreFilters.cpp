@@ -1,6 +1,7 @@
 #include <rasterjob/APreFilters.h>
 
 #include <rasterjob/AlarmCleanup.h>
+#include <rasterjob/CustomInnerDiameter.h>
 #include <rasterjob/JobPPD.h>
 #include <rasterjob/PreFilterOptions.h>
 
@@ -9,10 +10,13 @@
 #include <frontend/ACupsOptions.h>
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <strings.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +26,23 @@
 #endif
 
 using trvutils::AQVString;
+
+namespace {
+
+char const kProfileOption[] = "TRVICCProfileId2";
+
+// The job's choice of the profile option when the PPD offers it and it
+// names a profile (not "None"); empty otherwise.
+std::string ChosenProfile(ppd_file_t* ppd, char const* value)
+{
+    if (ppd == nullptr || value == nullptr || strcasecmp(value, "None") == 0)
+        return {};
+    ppd_option_t* const option = ppdFindOption(ppd, kProfileOption);
+    ppd_choice_t* const choice = option != nullptr ? ppdFindChoice(option, value) : nullptr;
+    return choice != nullptr ? choice->choice : "";
+}
+
+}  // namespace
 
 AQVString RasterizerProgramPath()
 {
@@ -69,8 +90,18 @@ ARasterizer* ARasterizer::Create(AJob const& job)
 
 bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation* information)
 {
+    ACupsOptions& options = GetJob().GetOptions();
+    std::string const master = GetEnvironment().GetMasterPPDPath().GetUTF8String();
+    std::unique_ptr<ppd_file_t, void (*)(ppd_file_t*)> const ppd(
+        master.empty() ? nullptr : ppdOpenFile(master.c_str()), [](ppd_file_t* p) { ppdClose(p); });
+    // A profile the user chose in the queue's profile option wins over the
+    // one the media type brings.
+    std::string const chosen = ChosenProfile(ppd.get(), options.Get(kProfileOption));
     if (server != nullptr && information != nullptr)
-        SetRasterizerOptions(ReadRasterizerInputs(*server, *information), GetJob().GetOptions());
+        SetRasterizerOptions(ReadRasterizerInputs(*server, *information), options);
+    if (!chosen.empty() && options.Get(kProfileOption) != nullptr)
+        options.Set(kProfileOption, chosen.c_str());
+    HoldInnerDiameter(ppd.get());
     WriteJobPPD();
     return true;
 }
@@ -81,6 +112,16 @@ ARasterizer::~ARasterizer()
         ::unlink(jobPPDPath_.c_str());
         AlarmCleanup::SetJobPPDFile(nullptr);
     }
+}
+
+void ARasterizer::HoldInnerDiameter(ppd_file_t* ppd)
+{
+    ACupsOptions& options = GetJob().GetOptions();
+    std::optional<InnerDiameterRaise> const raise = RaiseCustomInnerDiameter(ppd, options.Get("TRVClippingDiameters"));
+    if (!raise)
+        return;
+    ACUPSLogStream(lkWarning) << raise->message << std::endl;
+    options.Set("TRVClippingDiameters", raise->value.c_str());
 }
 
 void ARasterizer::WriteJobPPD()

@@ -27,8 +27,9 @@ export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
 # what each page must show (probe-disc.py arguments; one ";"-separated
 # entry per page) | a text the job's log must hold.
 # A page's colour is probed 30 mm right of the disc's centre, in the ring.
-# A job's RGB raster goes through its media's profile; the best quality's
-# RGBW raster through none (the rasterizer's profile conversion spoils it).
+# A job's RGB raster goes through its media's profile, or the one chosen
+# by hand; the best quality's RGBW raster through none (the rasterizer's
+# profile conversion spoils it).
 R='--at 90 60 red' G='--at 90 60 green' B='--at 90 60 blue'
 R80='--at 70 40 red' B80='--at 70 40 blue'
 icc=/opt/Printers/Varnholt/cups/Platterline.driver/Contents/Resources/ICCProfiles
@@ -48,16 +49,15 @@ cases=(
   "custom-ipp||ipp {inner=300 outer=1000}|label.pdf|--disc 120 --ring 30 100|"
   "custom-swapped||ipp {inner=1000 outer=400}|label.pdf|--disc 120 --ring 40 100|are swapped"
   "custom-past-the-disc||ipp {inner=400 outer=1300}|label.pdf|--disc 120 --ring 40 120|larger than the 120.0 mm disc"
+  "custom-inner-below||ipp {inner=100 outer=1000}|label.pdf|--disc 120 --ring 15 100|is below the least the printer offers (15.0 mm)"
   "profile-matte-normal||lp -o MediaType=disc-matte|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "profile-water-normal||lp -o MediaType=disc-water-resistant|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
+  "profile-chosen-normal||lp -o TRVICCProfileId2=c|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
+  "profile-unknown-normal||lp -o TRVICCProfileId2=zzz|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "profile-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"
   "profile-glossy-best||lp -o MediaType=disc-glossy -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"
+  "custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal"
 )
-# An equal pair: once in eight runs of the release build the job's log
-# lacked its correction line (an open fault); run with TRV_E2E_KNOWN_FAULTS.
-if [ -n "${TRV_E2E_KNOWN_FAULTS:-}" ]; then
-  cases+=("custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal")
-fi
 
 submit() {  # queue, how, file: prints the job id
   local queue=$1 how=$2 file=$out/$3
@@ -79,13 +79,19 @@ check() {  # case index, job id
   local name queue how file pages expect
   IFS='|' read -r name queue how file pages expect <<<"${cases[$1]}"
   local id=$2 rec=$out/$name.prn listing=$out/$name.txt
-  if grep -q "^E .*\[Job $id\]" "$log" || grep -q "\[Job $id\] ERROR:" "$log"; then
-    echo "FAIL: $name: errors in the log of job $id: $(grep "\[Job $id\].*ERROR" "$log" | head -3)"
+  local errors
+  errors=$(job_errors "$id")
+  if [ -n "$errors" ]; then
+    echo "FAIL: $name: errors in the log of job $id: $(head -3 <<<"$errors")"
     return 1
   fi
-  if [ -n "$expect" ] && ! grep "\[Job $id\]" "$log" | grep -qF -- "$expect"; then
+  # The job's lines are read whole first: grep -q on a pipe would end the
+  # reader early, and pipefail would count its broken pipe as no match.
+  local lines
+  lines=$(grep -a "\[Job $id\]" "$log")
+  if [ -n "$expect" ] && ! grep -qF -- "$expect" <<<"$lines"; then
     echo "FAIL: $name: the log of job $id does not say \"$expect\""
-    grep "\[Job $id\]" "$log" | grep -i "icc\|color manager\|argv\[5\]\|PPD" | head -8
+    grep -i "icc\|color manager\|argv\[5\]\|PPD" <<<"$lines" | head -8
     return 1
   fi
   "$trv_pcl" --png "$out/$name" "$rec" >"$listing" 2>&1 || { echo "FAIL: $name: trv-pcl: $(tail -3 "$listing")"; return 1; }
@@ -136,7 +142,7 @@ while [ ${#pending[@]} -gt 0 ] || [ ${#busy[@]} -gt 0 ]; do
     IFS=: read -r i id started <<<"${busy[$queue]}"
     name=${cases[$i]%%|*}
     s=$(job_state "$id")
-    if [[ $s =~ ^(completed|aborted|canceled|stopped)$ ]]; then
+    if [[ $s =~ $job_ended ]]; then
       unset "busy[$queue]"
       if [ "$s" != completed ]; then
         fail "$name: job $id ended $s"

@@ -7,6 +7,8 @@
 
 #include <string>
 
+struct ppd_file_s;
+
 class AImager : public AFilter {
 public:
     // Null when the program is not installed or the filter cannot be made.
@@ -29,6 +31,8 @@ public:
     bool PrepareOptions(IJobSettingsServer* server, IPrinterInformation* information) override;
 
 private:
+    // A custom inner diameter below the PPD's range is raised to its least.
+    void HoldInnerDiameter(ppd_file_s* ppd);
     void WriteJobPPD();
 
     std::string jobPPDPath_;
