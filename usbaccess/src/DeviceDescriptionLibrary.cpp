@@ -135,15 +135,16 @@ int DescriptionTable::AddConnection(std::unique_ptr<ConnectionInfo> connection) 
 
 DescriptionSources DescriptionSources::System() {
   std::string root = Root();
-  return DescriptionSources{root + kResourceFolder, root + kDescriptionsFolder};
+  return DescriptionSources{root + kResourceFolder, root + kDescriptionsFolder, std::string()};
 }
 
 std::shared_ptr<DeviceDescriptionLibrary> DeviceDescriptionLibrary::Load(const DescriptionSources& sources) {
   auto library = std::make_shared<DeviceDescriptionLibrary>();
   {
     DDFReader reader(*library);
-    if (reader.LoadSchema(sources.resources + "/qvio_lib.xsd") == 0) {
-      reader.ReadLibraryFile(sources.resources + "/qvio_lib.xml");
+    std::string file = sources.libraryFile.empty() ? sources.resources + "/qvio_lib.xml" : sources.libraryFile;
+    if (reader.LoadSchema(sources.resources + "/qvio_lib.xsd") != 0 || reader.ReadLibraryFile(file) != 0) {
+      library->unread.push_back(file);
     }
   }
   DDFReader ddf(*library);
@@ -153,14 +154,18 @@ std::shared_ptr<DeviceDescriptionLibrary> DeviceDescriptionLibrary::Load(const D
     std::string ext = LowerExtension(name);
     std::string path = sources.descriptions + "/" + name;
     int result = -1;
-    if (ext == "xml" && xml) {
-      result = ddf.ReadDescriptionFile(path);
+    if (ext == "xml") {
+      result = xml ? ddf.ReadDescriptionFile(path) : -1;
     } else if (ext == "plist") {
       result = plist.ReadFile(path);
     } else {
       continue;
     }
-    if (result == 0) library->folderLoaded = true;
+    if (result == 0) {
+      library->folderLoaded = true;
+    } else {
+      library->unread.push_back(path);
+    }
   }
   library->CleanUp();
   return library;

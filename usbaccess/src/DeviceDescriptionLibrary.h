@@ -48,6 +48,7 @@ struct DescriptionTable {
 struct DescriptionSources {
   std::string resources;     // holds the library file and the schemas
   std::string descriptions;  // the descriptions folder
+  std::string libraryFile;   // empty: "qvio_lib.xml" of the resources
   // The places of this system: the framework's resources and the
   // descriptions folder, under TRV_SERVICES_ROOT when it is set.
   static DescriptionSources System();
@@ -78,6 +79,7 @@ class DeviceDescriptionLibrary {
   StringTable strings;
   DescriptionTable tables[kConnectionTables];
   bool folderLoaded = false;  // a file of the descriptions folder was read
+  std::vector<std::string> unread;  // files that could not be read, in reading order
 };
 
 }  // namespace si
