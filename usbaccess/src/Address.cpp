@@ -68,6 +68,7 @@ Status Address::ParseQuery(const char* query) {
     if (*field) return kBadAddress;
     std::size_t amp = rest.find('&');
     *field = UnescapeAddressText(rest.substr(0, amp));
+    if (!*field) return kBadAddress;
     if (amp == std::string_view::npos) {
       rest = std::string_view();
     } else {
@@ -96,6 +97,7 @@ Status USBAddress::Parse() {
   if (slash == std::string_view::npos) return kBadAddress;
   vendor_ = UnescapeAddressText(text.substr(0, slash));
   text.remove_prefix(slash + 1);
+  if (!vendor_) return kBadAddress;
   std::size_t question = text.find('?');
   if (question == std::string_view::npos) {
     Clear();
@@ -103,12 +105,20 @@ Status USBAddress::Parse() {
   }
   product_ = UnescapeAddressText(text.substr(0, question));
   text.remove_prefix(question + 1);
+  if (!product_) {
+    Clear();
+    return kBadAddress;
+  }
   std::size_t equals = text.find('=');
   if (equals == std::string_view::npos || text.substr(0, equals) != "serial") {
     Clear();
     return kBadAddress;
   }
   serial_ = UnescapeAddressText(text.substr(equals + 1));
+  if (!serial_) {
+    Clear();
+    return kBadAddress;
+  }
   return kOK;
 }
 

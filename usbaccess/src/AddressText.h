@@ -18,7 +18,8 @@ inline constexpr std::size_t kMaxAddressNameBytes = 21844;
 // Nothing when the name is too long.
 std::optional<std::string> EscapeAddressText(std::string_view text);
 // "%" with two hex digits gives that byte; anything else stays as it is.
-std::string UnescapeAddressText(std::string_view escaped);
+// Nothing when a zero byte would come out: names are zero-terminated texts.
+std::optional<std::string> UnescapeAddressText(std::string_view escaped);
 
 }  // namespace si
 

@@ -124,7 +124,7 @@ static void Addresses(void) {
     long code;
   } refused[] = {
       {"usb://", -32}, {"usb://a/b", -32}, {"usb://a/b?sn=1", -32}, {"USB://a/b?serial=1", -32},
-      {"socket://1.2.3.4", -32}, {"", -32}, {"usb:///?serial=", 0},
+      {"socket://1.2.3.4", -32}, {"", -32}, {"usb://a/b%00c?serial=1", -32}, {"usb:///?serial=", 0},
   };
   for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
     SIAddressRef a = (SIAddressRef)1;
