@@ -252,6 +252,14 @@ int main(void) {
   CHECK(id && strstr(id, "MDL:Jet 5;") != NULL);
   SIDeviceReleaseString(id);
 
+  /* An address plug-in turns socket://10.0.0.5 into this printer's usb address. */
+  SIDeviceRef translated = NULL;
+  CHECK_CODE(SIDeviceCreateWithNetworkAddress("10.0.0.5", &translated), 0);
+  CHECK(translated && strcmp(SIDeviceGetAddressString(translated), "usb://Acme/Jet 5?serial=S1") == 0);
+  CHECK(translated && strcmp(SIDeviceGetModelName(translated), "Jet 5") == 0);
+  SIDeviceRelease(translated);
+  CHECK_CODE(SIDeviceCreateWithNetworkAddress("10.0.0.6", &translated), -32);
+
   /* Detached (no printer with that serial number). */
   SIDeviceRef detached = (SIDeviceRef)1;
   CHECK_CODE(SIDeviceCreateWithAddress("usb://Acme/Jet 5?serial=S9", &detached), -32);
