@@ -5,6 +5,7 @@
 // text one level deep, so no document expands beyond its own size much.
 #include "DescriptionReaders.h"
 
+#include "Address.h"
 #include "LibXML2.h"
 
 #include <cstring>
