@@ -51,7 +51,9 @@ void SIAddressRelease(SIAddressRef address) {
   }
 }
 
-uint32_t SIAddressGetType(SIAddressRef address) { return address ? Core(address)->GetType() : 0; }
+uint32_t SIAddressGetType(SIAddressRef address) {
+  return address ? static_cast<uint32_t>(Core(address)->GetType()) : 0u;
+}
 
 SIStatus SIAddressSetAddressString(SIAddressRef address, const char* addressString) {
   if (!address) return kBadAddress;
