@@ -17,6 +17,8 @@ packages=(
   # cupstestppd over the staged driver where user namespaces are not allowed.
   fakeroot
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
+  # The USB layer of the device-access library (platform/usb).
+  libusb-1.0-0-dev
   # trv-pcl writes its pictures as PNG.
   libpng-dev
   # pdfunite: the whole-job benchmark's document of many pages

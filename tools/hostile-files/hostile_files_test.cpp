@@ -412,7 +412,12 @@ int main(int argc, char** argv) {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       }
       std::vector<std::string> args, env;
-      for (const std::string& a : row.args) args.push_back(a == "{}" ? file : a);
+      for (std::string a : row.args) {
+        if (a == "{}") a = file;
+        if (a == "{dir}") a = folder;  // the folder that holds the crafted file
+        if (const size_t at = a.find("{data}"); at != std::string::npos) a.replace(at, 6, tools["hostile-data"]);
+        args.push_back(a);
+      }
       for (std::string e : row.env) {
         if (const size_t at = e.find("{}"); at != std::string::npos) e.replace(at, 2, file);
         if (const size_t at = e.find("{data}"); at != std::string::npos) e.replace(at, 6, tools["hostile-data"]);

@@ -1,0 +1,259 @@
+// The simulated bus. A device is attached while its "PresentWhile" file
+// exists (always, without one) and until its read script unplugs it. Bulk
+// reads follow the script: data items are handed out (split when the
+// reader asks for less), a stall or a time-out answers once, and a read
+// with nothing left waits out its time-out (at most kIdleLimitMs when it
+// has none, so that nothing waits for ever).
+#include "SimulatedBus.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace trvusb {
+namespace {
+
+constexpr unsigned kIdleLimitMs = 5000;
+constexpr unsigned kStepMs = 5;
+
+struct SimState {
+  SimulatedDevice spec;
+  std::size_t index = 0;
+  std::mutex mutex;
+  std::size_t nextRead = 0;
+  std::size_t offset = 0;  // bytes of the current data item already handed out
+  bool unplugged = false;
+  std::uint8_t alternate[256] = {};
+  bool claimed[256] = {};
+
+  bool Present() {
+    if (unplugged) return false;
+    if (spec.presentWhile.empty()) return true;
+    struct stat st;
+    return ::stat(spec.presentWhile.c_str(), &st) == 0;
+  }
+};
+
+class SimInterface final : public USBInterface {
+ public:
+  SimInterface(std::shared_ptr<SimState> state, std::uint8_t number) : state_(std::move(state)), number_(number) {}
+  ~SimInterface() override {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    state_->claimed[number_] = false;
+  }
+
+  Result CurrentAlternate(std::uint8_t& alternate) override {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->Present()) return Result::noDevice;
+    alternate = state_->alternate[number_];
+    return Result::ok;
+  }
+
+  Result SelectAlternate(std::uint8_t alternate) override {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->Present()) return Result::noDevice;
+    for (const InterfaceSetting& s : state_->spec.interfaces) {
+      if (s.number == number_ && s.alternate == alternate) {
+        state_->alternate[number_] = alternate;
+        return Result::ok;
+      }
+    }
+    return Result::invalid;
+  }
+
+  Result BulkRead(std::uint8_t endpoint, std::uint8_t* data, std::size_t length, unsigned timeoutMs,
+                  std::size_t& transferred) override {
+    transferred = 0;
+    if (!HasEndpoint(endpoint, true)) return Result::invalid;
+    unsigned waited = 0;
+    unsigned limit = timeoutMs == 0 ? kIdleLimitMs : timeoutMs;
+    bool timingOut = false;  // a scripted time-out: nothing comes this time
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> hold(state_->mutex);
+        SimState& s = *state_;
+        if (!s.Present()) return Result::noDevice;
+        if (!timingOut && s.nextRead < s.spec.reads.size()) {
+          SimulatedRead& item = s.spec.reads[s.nextRead];
+          switch (item.kind) {
+            case SimulatedRead::Kind::data: {
+              std::size_t n = std::min(length, item.bytes.size() - s.offset);
+              if (n > 0) std::memcpy(data, item.bytes.data() + s.offset, n);
+              s.offset += n;
+              if (s.offset >= item.bytes.size()) {
+                ++s.nextRead;
+                s.offset = 0;
+              }
+              transferred = n;
+              return Result::ok;
+            }
+            case SimulatedRead::Kind::stall:
+              ++s.nextRead;
+              return Result::stall;
+            case SimulatedRead::Kind::timeout:
+              ++s.nextRead;
+              timingOut = true;
+              break;  // waits out the time-out below
+            case SimulatedRead::Kind::unplug:
+              ++s.nextRead;
+              s.unplugged = true;
+              return Result::noDevice;
+          }
+        }
+      }
+      if (waited >= limit) return Result::timeout;
+      unsigned step = std::min(kStepMs, limit - waited);
+      std::this_thread::sleep_for(std::chrono::milliseconds(step));
+      waited += step;
+    }
+  }
+
+  Result BulkWrite(std::uint8_t endpoint, const std::uint8_t* data, std::size_t length, unsigned timeoutMs,
+                   std::size_t& transferred) override {
+    transferred = 0;
+    if (!HasEndpoint(endpoint, false)) return Result::invalid;
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->Present()) return Result::noDevice;
+    if (state_->spec.writeStall) return Result::stall;
+    if (!state_->spec.writeRecord.empty()) {
+      int fd = ::open(state_->spec.writeRecord.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      if (fd < 0) return Result::io;
+      std::size_t done = 0;
+      while (done < length) {
+        ssize_t n = ::write(fd, data + done, length - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+      if (done < length) return Result::io;
+    }
+    transferred = length;
+    return Result::ok;
+  }
+
+  Result ClearStall(std::uint8_t endpoint) override { return Checked(endpoint); }
+  Result Abort(std::uint8_t endpoint) override { return Checked(endpoint); }
+
+ private:
+  Result Checked(std::uint8_t endpoint) {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->Present()) return Result::noDevice;
+    return Result::ok;
+  }
+
+  bool HasEndpoint(std::uint8_t endpoint, bool in) {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    for (const InterfaceSetting& s : state_->spec.interfaces) {
+      if (s.number != number_ || s.alternate != state_->alternate[number_]) continue;
+      for (const Endpoint& e : s.endpoints) {
+        if (e.address == endpoint && e.IsIn() == in) return true;
+      }
+    }
+    return false;
+  }
+
+  std::shared_ptr<SimState> state_;
+  std::uint8_t number_;
+};
+
+class SimDevice final : public USBDeviceHandle {
+ public:
+  explicit SimDevice(std::shared_ptr<SimState> state) : state_(std::move(state)) {}
+
+  const DeviceDescriptor& Descriptor() const override { return state_->spec.descriptor; }
+  std::uint32_t LocationID() const override { return state_->spec.location; }
+  std::string Identity() const override { return "sim:" + std::to_string(state_->index); }
+  std::uint8_t ConfigurationValue() const override { return state_->spec.configurationValue; }
+  std::vector<InterfaceSetting> Interfaces() const override { return state_->spec.interfaces; }
+
+  Result ControlIn(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                   std::uint8_t* data, std::uint16_t length, unsigned timeoutMs, std::size_t& transferred) override {
+    transferred = 0;
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->Present()) return Result::noDevice;
+    const std::vector<std::uint8_t>* reply = nullptr;
+    if (requestType == 0x80 && request == 6 && (value >> 8) == 3) {  // GET_DESCRIPTOR, string
+      auto found = state_->spec.strings.find(static_cast<std::uint8_t>(value & 0xFF));
+      if (found != state_->spec.strings.end()) reply = &found->second;
+    } else if (requestType == 0xA1 && request == 0 && state_->spec.hasDeviceIDReply) {  // GET_DEVICE_ID
+      bool known = false;
+      for (const InterfaceSetting& s : state_->spec.interfaces) {
+        if (s.number == (index >> 8) && s.interfaceClass == 7) known = true;
+      }
+      if (known) reply = &state_->spec.deviceIDReply;
+    }
+    if (!reply) return Result::stall;
+    std::size_t n = std::min<std::size_t>(length, reply->size());
+    if (n > 0) std::memcpy(data, reply->data(), n);
+    transferred = n;
+    return Result::ok;
+  }
+
+  std::unique_ptr<USBInterface> Claim(std::uint8_t interfaceNumber, Result& result) override {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->Present()) {
+      result = Result::noDevice;
+      return nullptr;
+    }
+    bool known = std::any_of(state_->spec.interfaces.begin(), state_->spec.interfaces.end(),
+                             [&](const InterfaceSetting& s) { return s.number == interfaceNumber; });
+    if (!known) {
+      result = Result::notFound;
+      return nullptr;
+    }
+    if (state_->claimed[interfaceNumber]) {
+      result = Result::busy;
+      return nullptr;
+    }
+    state_->claimed[interfaceNumber] = true;
+    result = Result::ok;
+    return std::make_unique<SimInterface>(state_, interfaceNumber);
+  }
+
+ private:
+  std::shared_ptr<SimState> state_;
+};
+
+class SimBus final : public USBBus {
+ public:
+  SimBus(SimulatedScenario scenario, std::string error) : error_(std::move(error)) {
+    for (std::size_t i = 0; i < scenario.devices.size(); ++i) {
+      auto state = std::make_shared<SimState>();
+      state->spec = std::move(scenario.devices[i]);
+      state->index = i;
+      devices_.push_back(std::make_shared<SimDevice>(state));
+      states_.push_back(state);
+    }
+  }
+
+  std::vector<std::shared_ptr<USBDeviceHandle>> Devices() override {
+    std::vector<std::shared_ptr<USBDeviceHandle>> out;
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+      std::lock_guard<std::mutex> hold(states_[i]->mutex);
+      if (states_[i]->Present()) out.push_back(devices_[i]);
+    }
+    return out;
+  }
+
+  unsigned PollIntervalMs() const override { return 20; }
+  const std::string& Error() const override { return error_; }
+
+ private:
+  std::string error_;
+  std::vector<std::shared_ptr<SimState>> states_;
+  std::vector<std::shared_ptr<USBDeviceHandle>> devices_;
+};
+
+}  // namespace
+
+std::unique_ptr<USBBus> MakeSimulatedBus(SimulatedScenario scenario, std::string error) {
+  return std::make_unique<SimBus>(std::move(scenario), std::move(error));
+}
+
+}  // namespace trvusb

@@ -1,0 +1,303 @@
+// Reading the simulated bus's scenario (format in README.md).
+#include "SimulatedScenario.h"
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include "CFOwner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace trvusb {
+namespace {
+
+CFTypeRef Value(CFDictionaryRef dict, const char* key) {
+  __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+  return k ? CFDictionaryGetValue(dict, k.get()) : nullptr;
+}
+
+// A number of the dictionary within [min, max]; false with `error` set when
+// it is present and wrong; `out` unchanged when absent.
+bool Number(CFDictionaryRef dict, const char* key, long long min, long long max, long long& out,
+            std::string& error) {
+  CFTypeRef value = Value(dict, key);
+  if (!value) return true;
+  long long n = 0;
+  if (CFGetTypeID(value) != CFNumberGetTypeID() ||
+      !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberLongLongType, &n) || n < min || n > max) {
+    error = std::string("\"") + key + "\" must be a number from " + std::to_string(min) + " to " +
+            std::to_string(max);
+    return false;
+  }
+  out = n;
+  return true;
+}
+
+bool Text(CFDictionaryRef dict, const char* key, std::string& out, std::string& error) {
+  CFTypeRef value = Value(dict, key);
+  if (!value) return true;
+  if (CFGetTypeID(value) != CFStringGetTypeID()) {
+    error = std::string("\"") + key + "\" must be a string";
+    return false;
+  }
+  CFStringRef s = static_cast<CFStringRef>(value);
+  CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
+  std::string buffer(static_cast<std::size_t>(size), '\0');
+  if (!CFStringGetCString(s, buffer.data(), size, kCFStringEncodingUTF8)) {
+    error = std::string("\"") + key + "\" is not UTF-8";
+    return false;
+  }
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  out = buffer;
+  return true;
+}
+
+bool Bytes(CFTypeRef value, std::vector<std::uint8_t>& out) {
+  if (!value || CFGetTypeID(value) != CFDataGetTypeID()) return false;
+  CFDataRef data = static_cast<CFDataRef>(value);
+  const UInt8* p = CFDataGetBytePtr(data);
+  out.assign(p, p + CFDataGetLength(data));
+  return true;
+}
+
+bool Flag(CFDictionaryRef dict, const char* key) {
+  CFTypeRef value = Value(dict, key);
+  return value && CFGetTypeID(value) == CFBooleanGetTypeID() && CFBooleanGetValue(static_cast<CFBooleanRef>(value));
+}
+
+CFDictionaryRef Dict(CFTypeRef value) {
+  return value && CFGetTypeID(value) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(value) : nullptr;
+}
+
+CFArrayRef Array(CFTypeRef value) {
+  return value && CFGetTypeID(value) == CFArrayGetTypeID() ? static_cast<CFArrayRef>(value) : nullptr;
+}
+
+// A string descriptor of the UTF-16 text of `text`.
+std::vector<std::uint8_t> StringDescriptor(const std::string& text) {
+  std::vector<std::uint8_t> out{0, 3};
+  __CFOwner<CFStringRef> s(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+  CFIndex n = s ? CFStringGetLength(s) : 0;
+  for (CFIndex i = 0; i < n && out.size() + 2 <= 254; ++i) {
+    UniChar c = CFStringGetCharacterAtIndex(s, i);
+    out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  out[0] = static_cast<std::uint8_t>(out.size());
+  return out;
+}
+
+bool ParseInterface(CFDictionaryRef dict, InterfaceSetting& setting, std::string& error) {
+  long long number = 0, alternate = 0, cls = 0, subclass = 0, protocol = 0;
+  if (!Number(dict, "Number", 0, 255, number, error) || !Number(dict, "Alternate", 0, 255, alternate, error) ||
+      !Number(dict, "Class", 0, 255, cls, error) || !Number(dict, "Subclass", 0, 255, subclass, error) ||
+      !Number(dict, "Protocol", 0, 255, protocol, error)) {
+    return false;
+  }
+  setting.number = static_cast<std::uint8_t>(number);
+  setting.alternate = static_cast<std::uint8_t>(alternate);
+  setting.interfaceClass = static_cast<std::uint8_t>(cls);
+  setting.subclass = static_cast<std::uint8_t>(subclass);
+  setting.protocol = static_cast<std::uint8_t>(protocol);
+  CFArrayRef endpoints = Array(Value(dict, "Endpoints"));
+  CFIndex count = endpoints ? CFArrayGetCount(endpoints) : 0;
+  if (count > 30) {
+    error = "an interface has at most 30 endpoints";
+    return false;
+  }
+  for (CFIndex i = 0; i < count; ++i) {
+    CFDictionaryRef e = Dict(CFArrayGetValueAtIndex(endpoints, i));
+    if (!e) {
+      error = "an endpoint must be a dictionary";
+      return false;
+    }
+    long long address = 0, type = kTransferBulk, size = 64, interval = 0;
+    if (!Number(e, "Address", 0, 255, address, error) || !Number(e, "Type", 0, 3, type, error) ||
+        !Number(e, "MaxPacketSize", 0, 65535, size, error) || !Number(e, "Interval", 0, 255, interval, error)) {
+      return false;
+    }
+    setting.endpoints.push_back(Endpoint{static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(type),
+                                         static_cast<std::uint16_t>(size), static_cast<std::uint8_t>(interval)});
+  }
+  return true;
+}
+
+bool ParseRead(CFDictionaryRef dict, SimulatedRead& read, std::string& error) {
+  if (Bytes(Value(dict, "Data"), read.bytes)) {
+    read.kind = SimulatedRead::Kind::data;
+  } else if (Flag(dict, "Stall")) {
+    read.kind = SimulatedRead::Kind::stall;
+  } else if (Flag(dict, "Timeout")) {
+    read.kind = SimulatedRead::Kind::timeout;
+  } else if (Flag(dict, "Unplug")) {
+    read.kind = SimulatedRead::Kind::unplug;
+  } else {
+    error = "a read needs \"Data\", \"Stall\", \"Timeout\" or \"Unplug\"";
+    return false;
+  }
+  return true;
+}
+
+bool ParseDevice(CFDictionaryRef dict, std::size_t position, SimulatedDevice& device, std::string& error) {
+  long long vendor = 0, product = 0, location = 0, configuration = 1;
+  if (!Number(dict, "VendorID", 0, 65535, vendor, error) || !Number(dict, "ProductID", 0, 65535, product, error) ||
+      !Number(dict, "ConfigurationValue", 1, 255, configuration, error)) {
+    return false;
+  }
+  location = static_cast<long long>(position + 1) << 24;
+  if (!Number(dict, "LocationID", 0, 0xFFFFFFFFLL, location, error)) return false;
+  device.descriptor.vendorID = static_cast<std::uint16_t>(vendor);
+  device.descriptor.productID = static_cast<std::uint16_t>(product);
+  device.location = static_cast<std::uint32_t>(location);
+  device.configurationValue = static_cast<std::uint8_t>(configuration);
+
+  const char* names[] = {"Manufacturer", "Product", "SerialNumber"};
+  std::uint8_t* indexes[] = {&device.descriptor.manufacturerIndex, &device.descriptor.productIndex,
+                             &device.descriptor.serialIndex};
+  for (int i = 0; i < 3; ++i) {
+    std::string text;
+    bool present = Value(dict, names[i]) != nullptr;
+    if (!Text(dict, names[i], text, error)) return false;
+    if (present) {
+      *indexes[i] = static_cast<std::uint8_t>(i + 1);
+      device.strings[static_cast<std::uint8_t>(i + 1)] = StringDescriptor(text);
+    }
+  }
+  // Raw string descriptors, by index, for devices that answer badly.
+  if (CFDictionaryRef raw = Dict(Value(dict, "StringDescriptors"))) {
+    const char* keys[] = {"1", "2", "3"};
+    for (int i = 0; i < 3; ++i) {
+      std::vector<std::uint8_t> bytes;
+      if (Bytes(Value(raw, keys[i]), bytes)) {
+        if (bytes.size() > 255) bytes.resize(255);
+        *indexes[i] = static_cast<std::uint8_t>(i + 1);
+        device.strings[static_cast<std::uint8_t>(i + 1)] = bytes;
+      }
+    }
+  }
+  std::string deviceID;
+  if (Value(dict, "DeviceID")) {
+    if (!Text(dict, "DeviceID", deviceID, error)) return false;
+    if (deviceID.size() > 65533) {
+      error = "\"DeviceID\" is longer than 65533 bytes";
+      return false;
+    }
+    std::size_t n = deviceID.size() + 2;
+    device.deviceIDReply = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n & 0xFF)};
+    device.deviceIDReply.insert(device.deviceIDReply.end(), deviceID.begin(), deviceID.end());
+    device.hasDeviceIDReply = true;
+  }
+  if (Bytes(Value(dict, "DeviceIDReply"), device.deviceIDReply)) {
+    if (device.deviceIDReply.size() > 65535) device.deviceIDReply.resize(65535);
+    device.hasDeviceIDReply = true;
+  }
+  if (CFArrayRef interfaces = Array(Value(dict, "Interfaces"))) {
+    CFIndex count = CFArrayGetCount(interfaces);
+    if (static_cast<std::size_t>(count) > 64) {
+      error = "a device has at most 64 interface settings";
+      return false;
+    }
+    for (CFIndex i = 0; i < count; ++i) {
+      CFDictionaryRef d = Dict(CFArrayGetValueAtIndex(interfaces, i));
+      InterfaceSetting setting;
+      if (!d) {
+        error = "an interface must be a dictionary";
+        return false;
+      }
+      if (!ParseInterface(d, setting, error)) return false;
+      device.interfaces.push_back(std::move(setting));
+    }
+  }
+  if (CFArrayRef reads = Array(Value(dict, "Reads"))) {
+    CFIndex count = CFArrayGetCount(reads);
+    if (static_cast<std::size_t>(count) > kScenarioMaxItems) {
+      error = "a device has at most 4096 reads";
+      return false;
+    }
+    for (CFIndex i = 0; i < count; ++i) {
+      CFDictionaryRef d = Dict(CFArrayGetValueAtIndex(reads, i));
+      SimulatedRead read;
+      if (!d) {
+        error = "a read must be a dictionary";
+        return false;
+      }
+      if (!ParseRead(d, read, error)) return false;
+      device.reads.push_back(std::move(read));
+    }
+  }
+  if (!Text(dict, "PresentWhile", device.presentWhile, error) || !Text(dict, "WriteRecord", device.writeRecord, error)) {
+    return false;
+  }
+  device.writeStall = Flag(dict, "WriteStall");
+  return true;
+}
+
+}  // namespace
+
+bool ParseSimulatedScenario(const std::uint8_t* bytes, std::size_t length, SimulatedScenario& scenario,
+                            std::string& error) {
+  scenario = SimulatedScenario();
+  if (length > kScenarioMaxBytes) {
+    error = "the scenario is larger than 1 MiB";
+    return false;
+  }
+  __CFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, static_cast<CFIndex>(length)));
+  __CFOwner<CFPropertyListRef> plist(
+      data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr);
+  CFDictionaryRef root = Dict(plist.get());
+  if (!root) {
+    error = "the scenario is not a property list with a dictionary at its root";
+    return false;
+  }
+  CFArrayRef devices = Array(Value(root, "Devices"));
+  if (!devices) {
+    error = "the scenario has no \"Devices\" array";
+    return false;
+  }
+  CFIndex count = CFArrayGetCount(devices);
+  if (static_cast<std::size_t>(count) > kScenarioMaxDevices) {
+    error = "the scenario has more than 64 devices";
+    return false;
+  }
+  for (CFIndex i = 0; i < count; ++i) {
+    CFDictionaryRef d = Dict(CFArrayGetValueAtIndex(devices, i));
+    SimulatedDevice device;
+    if (!d) {
+      error = "device " + std::to_string(i + 1) + ": not a dictionary";
+      return false;
+    }
+    if (!ParseDevice(d, static_cast<std::size_t>(i), device, error)) {
+      error = "device " + std::to_string(i + 1) + ": " + error;
+      return false;
+    }
+    scenario.devices.push_back(std::move(device));
+  }
+  return true;
+}
+
+bool LoadSimulatedScenario(const std::string& path, SimulatedScenario& scenario, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kScenarioMaxBytes)) {
+    if (fd >= 0) ::close(fd);
+    error = path + ": not a readable regular file of at most 1 MiB";
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  if (!ParseSimulatedScenario(bytes.data(), bytes.size(), scenario, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace trvusb

@@ -1,0 +1,203 @@
+// The system's bus over libusb-1.0. Each call opens what it needs and
+// closes it again; a claimed interface keeps its device open until the
+// claim ends. The kernel's printer driver is detached while an interface
+// is claimed and attached again afterwards.
+#include "SystemBus.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace trvusb {
+namespace {
+
+Result FromLibusb(int code) {
+  switch (code) {
+    case LIBUSB_SUCCESS: return Result::ok;
+    case LIBUSB_ERROR_TIMEOUT: return Result::timeout;
+    case LIBUSB_ERROR_PIPE: return Result::stall;
+    case LIBUSB_ERROR_NO_DEVICE: return Result::noDevice;
+    case LIBUSB_ERROR_BUSY: return Result::busy;
+    case LIBUSB_ERROR_ACCESS: return Result::access;
+    case LIBUSB_ERROR_NOT_FOUND: return Result::notFound;
+    case LIBUSB_ERROR_INVALID_PARAM: return Result::invalid;
+    default: return Result::io;
+  }
+}
+
+class SystemInterface final : public USBInterface {
+ public:
+  SystemInterface(libusb_device_handle* handle, std::uint8_t number, bool reattach)
+      : handle_(handle), number_(number), reattach_(reattach) {}
+  ~SystemInterface() override {
+    libusb_release_interface(handle_, number_);
+    if (reattach_) libusb_attach_kernel_driver(handle_, number_);
+    libusb_close(handle_);
+  }
+
+  Result CurrentAlternate(std::uint8_t& alternate) override {
+    alternate = alternate_;
+    return Result::ok;
+  }
+  Result SelectAlternate(std::uint8_t alternate) override {
+    Result r = FromLibusb(libusb_set_interface_alt_setting(handle_, number_, alternate));
+    if (r == Result::ok) alternate_ = alternate;
+    return r;
+  }
+  Result BulkRead(std::uint8_t endpoint, std::uint8_t* data, std::size_t length, unsigned timeoutMs,
+                  std::size_t& transferred) override {
+    return Bulk(endpoint, data, length, timeoutMs, transferred);
+  }
+  Result BulkWrite(std::uint8_t endpoint, const std::uint8_t* data, std::size_t length, unsigned timeoutMs,
+                   std::size_t& transferred) override {
+    return Bulk(endpoint, const_cast<std::uint8_t*>(data), length, timeoutMs, transferred);
+  }
+  Result ClearStall(std::uint8_t endpoint) override { return FromLibusb(libusb_clear_halt(handle_, endpoint)); }
+  // Synchronous transfers end before the call returns: nothing is in flight.
+  Result Abort(std::uint8_t) override { return Result::ok; }
+
+ private:
+  Result Bulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length, unsigned timeoutMs,
+              std::size_t& transferred) {
+    transferred = 0;
+    // libusb counts in int: long transfers go in pieces of at most 1 GiB.
+    std::size_t done = 0;
+    Result r = Result::ok;
+    do {
+      int chunk = static_cast<int>(std::min<std::size_t>(length - done, 1u << 30));
+      int n = 0;
+      r = FromLibusb(libusb_bulk_transfer(handle_, endpoint, data + done, chunk, &n, timeoutMs));
+      done += static_cast<std::size_t>(std::max(n, 0));
+      if (r != Result::ok || n < chunk) break;
+    } while (done < length);
+    transferred = done;
+    return r;
+  }
+
+  libusb_device_handle* handle_;
+  std::uint8_t number_;
+  bool reattach_;
+  std::uint8_t alternate_ = 0;
+};
+
+class SystemDevice final : public USBDeviceHandle {
+ public:
+  explicit SystemDevice(libusb_device* device) : device_(libusb_ref_device(device)) {
+    libusb_device_descriptor d{};
+    if (libusb_get_device_descriptor(device_, &d) == 0) {
+      descriptor_.vendorID = d.idVendor;
+      descriptor_.productID = d.idProduct;
+      descriptor_.manufacturerIndex = d.iManufacturer;
+      descriptor_.productIndex = d.iProduct;
+      descriptor_.serialIndex = d.iSerialNumber;
+    }
+    std::uint8_t ports[7];
+    int count = libusb_get_port_numbers(device_, ports, 7);
+    location_ = static_cast<std::uint32_t>(libusb_get_bus_number(device_)) << 24;
+    for (int i = 0; i < count && i < 6; ++i) location_ |= static_cast<std::uint32_t>(ports[i] & 0xF) << (20 - 4 * i);
+    identity_ = "usb:" + std::to_string(libusb_get_bus_number(device_)) + ":" +
+                std::to_string(libusb_get_device_address(device_));
+    libusb_config_descriptor* config = nullptr;
+    if (libusb_get_active_config_descriptor(device_, &config) == 0 && config) {
+      configuration_ = config->bConfigurationValue;
+      for (int i = 0; i < config->bNumInterfaces; ++i) {
+        const libusb_interface& itf = config->interface[i];
+        for (int a = 0; a < itf.num_altsetting; ++a) {
+          const libusb_interface_descriptor& alt = itf.altsetting[a];
+          InterfaceSetting s;
+          s.number = alt.bInterfaceNumber;
+          s.alternate = alt.bAlternateSetting;
+          s.interfaceClass = alt.bInterfaceClass;
+          s.subclass = alt.bInterfaceSubClass;
+          s.protocol = alt.bInterfaceProtocol;
+          for (int e = 0; e < alt.bNumEndpoints; ++e) {
+            const libusb_endpoint_descriptor& ep = alt.endpoint[e];
+            s.endpoints.push_back(Endpoint{ep.bEndpointAddress, ep.bmAttributes, ep.wMaxPacketSize, ep.bInterval});
+          }
+          interfaces_.push_back(std::move(s));
+        }
+      }
+      libusb_free_config_descriptor(config);
+    }
+  }
+  ~SystemDevice() override { libusb_unref_device(device_); }
+
+  const DeviceDescriptor& Descriptor() const override { return descriptor_; }
+  std::uint32_t LocationID() const override { return location_; }
+  std::string Identity() const override { return identity_; }
+  std::uint8_t ConfigurationValue() const override { return configuration_; }
+  std::vector<InterfaceSetting> Interfaces() const override { return interfaces_; }
+
+  Result ControlIn(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                   std::uint8_t* data, std::uint16_t length, unsigned timeoutMs, std::size_t& transferred) override {
+    transferred = 0;
+    libusb_device_handle* handle = nullptr;
+    Result r = FromLibusb(libusb_open(device_, &handle));
+    if (r != Result::ok) return r;
+    int n = libusb_control_transfer(handle, requestType, request, value, index, data, length, timeoutMs);
+    libusb_close(handle);
+    if (n < 0) return FromLibusb(n);
+    transferred = static_cast<std::size_t>(n);
+    return Result::ok;
+  }
+
+  std::unique_ptr<USBInterface> Claim(std::uint8_t interfaceNumber, Result& result) override {
+    libusb_device_handle* handle = nullptr;
+    result = FromLibusb(libusb_open(device_, &handle));
+    if (result != Result::ok) return nullptr;
+    bool reattach = libusb_kernel_driver_active(handle, interfaceNumber) == 1 &&
+                    libusb_detach_kernel_driver(handle, interfaceNumber) == 0;
+    result = FromLibusb(libusb_claim_interface(handle, interfaceNumber));
+    if (result != Result::ok) {
+      if (reattach) libusb_attach_kernel_driver(handle, interfaceNumber);
+      libusb_close(handle);
+      return nullptr;
+    }
+    return std::make_unique<SystemInterface>(handle, interfaceNumber, reattach);
+  }
+
+ private:
+  libusb_device* device_;
+  DeviceDescriptor descriptor_;
+  std::uint32_t location_ = 0;
+  std::string identity_;
+  std::uint8_t configuration_ = 1;
+  std::vector<InterfaceSetting> interfaces_;
+};
+
+class SystemBus final : public USBBus {
+ public:
+  SystemBus() {
+    if (libusb_init(&context_) != 0) {
+      context_ = nullptr;
+      error_ = "the USB library cannot be started";
+    }
+  }
+  ~SystemBus() override {
+    if (context_) libusb_exit(context_);
+  }
+
+  std::vector<std::shared_ptr<USBDeviceHandle>> Devices() override {
+    std::vector<std::shared_ptr<USBDeviceHandle>> out;
+    if (!context_) return out;
+    libusb_device** list = nullptr;
+    ssize_t count = libusb_get_device_list(context_, &list);
+    for (ssize_t i = 0; i < count; ++i) out.push_back(std::make_shared<SystemDevice>(list[i]));
+    if (list) libusb_free_device_list(list, 1);
+    return out;
+  }
+
+  unsigned PollIntervalMs() const override { return 500; }
+  const std::string& Error() const override { return error_; }
+
+ private:
+  libusb_context* context_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<USBBus> MakeSystemBus() { return std::make_unique<SystemBus>(); }
+
+}  // namespace trvusb

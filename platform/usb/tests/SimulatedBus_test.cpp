@@ -1,0 +1,134 @@
+// The simulated bus: what a scenario makes its devices answer, and the
+// scenarios it refuses.
+#include "SimulatedBus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace trvusb {
+namespace {
+
+std::string Plist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Devices</key><array>" +
+         body + "</array></dict></plist>\n";
+}
+
+const char* kPrinter =
+    "<dict><key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>5</integer>"
+    "<key>Manufacturer</key><string>Acme</string><key>SerialNumber</key><string>S1</string>"
+    "<key>DeviceID</key><string>MFG:Acme;MDL:Jet 5;</string>"
+    "<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer><key>Class</key><integer>7</integer>"
+    "<key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer><key>Endpoints</key><array>"
+    "<dict><key>Address</key><integer>129</integer><key>MaxPacketSize</key><integer>512</integer></dict>"
+    "<dict><key>Address</key><integer>2</integer></dict></array></dict></array>"
+    "<key>Reads</key><array><dict><key>Data</key><data>QUJD</data></dict><dict><key>Stall</key><true/></dict>"
+    "<dict><key>Timeout</key><true/></dict><dict><key>Unplug</key><true/></dict></array></dict>";
+
+std::unique_ptr<USBBus> Bus(const std::string& body) {
+  SimulatedScenario scenario;
+  std::string error;
+  std::string text = Plist(body);
+  EXPECT_TRUE(ParseSimulatedScenario(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), scenario, error))
+      << error;
+  return MakeSimulatedBus(std::move(scenario), error);
+}
+
+TEST(SimulatedBus, DescriptorsStringsAndDeviceID) {
+  auto bus = Bus(kPrinter);
+  auto devices = bus->Devices();
+  ASSERT_EQ(devices.size(), 1u);
+  const DeviceDescriptor& d = devices[0]->Descriptor();
+  EXPECT_EQ(d.vendorID, 1234);
+  EXPECT_EQ(d.productID, 5);
+  EXPECT_EQ(d.manufacturerIndex, 1);
+  EXPECT_EQ(d.productIndex, 0);
+  EXPECT_EQ(d.serialIndex, 3);
+  EXPECT_EQ(devices[0]->LocationID(), 0x01000000u);
+
+  std::uint8_t buffer[256];
+  std::size_t n = 0;
+  ASSERT_EQ(devices[0]->ControlIn(0x80, 6, 0x0301, 0x0409, buffer, 256, 1000, n), Result::ok);
+  ASSERT_EQ(n, 10u);  // header and four UTF-16 characters
+  EXPECT_EQ(buffer[0], 10);
+  EXPECT_EQ(buffer[2], 'A');
+  EXPECT_EQ(devices[0]->ControlIn(0x80, 6, 0x0302, 0x0409, buffer, 256, 1000, n), Result::stall);
+
+  ASSERT_EQ(devices[0]->ControlIn(0xA1, 0, 0, 0, buffer, 256, 1000, n), Result::ok);
+  ASSERT_EQ(n, 21u);
+  EXPECT_EQ(buffer[1], 21);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer) + 2, 19), "MFG:Acme;MDL:Jet 5;");
+  // Shorter buffers get the first bytes only.
+  ASSERT_EQ(devices[0]->ControlIn(0xA1, 0, 0, 0, buffer, 4, 1000, n), Result::ok);
+  EXPECT_EQ(n, 4u);
+}
+
+TEST(SimulatedBus, ScriptedReadsThenUnplug) {
+  auto bus = Bus(kPrinter);
+  auto device = bus->Devices().at(0);
+  Result r;
+  auto itf = device->Claim(0, r);
+  ASSERT_TRUE(itf);
+  Result again;
+  EXPECT_FALSE(device->Claim(0, again));  // exclusive
+  EXPECT_EQ(again, Result::busy);
+
+  std::uint8_t buffer[8];
+  std::size_t n = 0;
+  ASSERT_EQ(itf->BulkRead(0x81, buffer, 2, 100, n), Result::ok);
+  EXPECT_EQ(n, 2u);
+  ASSERT_EQ(itf->BulkRead(0x81, buffer, 8, 100, n), Result::ok);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(buffer[0], 'C');
+  EXPECT_EQ(itf->BulkRead(0x81, buffer, 8, 100, n), Result::stall);
+  EXPECT_EQ(itf->BulkRead(0x81, buffer, 8, 20, n), Result::timeout);
+  EXPECT_EQ(itf->BulkRead(0x02, buffer, 8, 20, n), Result::invalid);  // an out endpoint
+  ASSERT_EQ(itf->BulkWrite(0x02, buffer, 8, 0, n), Result::ok);
+  EXPECT_EQ(n, 8u);
+  EXPECT_EQ(itf->BulkRead(0x81, buffer, 8, 20, n), Result::noDevice);
+  EXPECT_TRUE(bus->Devices().empty());
+  EXPECT_EQ(itf->BulkWrite(0x02, buffer, 8, 0, n), Result::noDevice);
+}
+
+TEST(SimulatedBus, PresentWhileItsFileExists) {
+  char folder[] = "/tmp/usb-sim-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  std::string flag = std::string(folder) + "/plugged";
+  auto bus = Bus("<dict><key>PresentWhile</key><string>" + flag + "</string></dict>");
+  EXPECT_TRUE(bus->Devices().empty());
+  std::FILE* f = std::fopen(flag.c_str(), "w");
+  ASSERT_TRUE(f);
+  std::fclose(f);
+  EXPECT_EQ(bus->Devices().size(), 1u);
+  ::unlink(flag.c_str());
+  EXPECT_TRUE(bus->Devices().empty());
+  ::rmdir(folder);
+}
+
+TEST(SimulatedBus, RefusedScenarios) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"not a plist", "not a property list"},
+      {"<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>", "no \"Devices\" array"},
+      {nullptr, "\"VendorID\" must be a number from 0 to 65535"},
+      {nullptr, "a read needs"},
+  };
+  std::string bodies[] = {"", "", "<dict><key>VendorID</key><integer>70000</integer></dict>",
+                          "<dict><key>Reads</key><array><dict/></array></dict>"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::string text = cases[i].text ? cases[i].text : Plist(bodies[i]);
+    SimulatedScenario scenario;
+    std::string error;
+    EXPECT_FALSE(
+        ParseSimulatedScenario(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), scenario, error));
+    EXPECT_NE(error.find(cases[i].error), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace trvusb

@@ -1,0 +1,147 @@
+#include "DiscoveryThread.h"
+
+#include <new>
+
+namespace si {
+namespace {
+
+DiscoveryThread* gShared = nullptr;  // guarded by DiscoveryThreadLock()
+
+void Nothing(CFRunLoopTimerRef, void*) {}
+
+struct PerformRecord {
+  DiscoveryThread* thread;
+  DiscoveryThread::Function function;
+  void* context;
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+};
+
+void PerformCallout(CFRunLoopTimerRef, void* info) {
+  auto* record = static_cast<PerformRecord*>(info);
+  {
+    LockHolder hold(record->thread->ThreadLock());
+    record->function(record->context);
+  }
+  std::lock_guard<std::mutex> hold(record->mutex);
+  record->finished = true;
+  record->done.notify_all();
+}
+
+}  // namespace
+
+DiscoveryThread::~DiscoveryThread() {
+  if (users_ > 0) {
+    users_ = 0;
+    Stop();
+  }
+}
+
+void DiscoveryThread::Run() {
+  CFRunLoopTimerRef keepAlive =
+      CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 1000.0, 1000.0, 0, 0, Nothing, nullptr);
+  CFRunLoopRef runLoop = CFRunLoopGetCurrent();
+  if (keepAlive) CFRunLoopAddTimer(runLoop, keepAlive, kCFRunLoopDefaultMode);
+  {
+    std::lock_guard<std::mutex> hold(startMutex_);
+    runLoop_ = keepAlive ? runLoop : nullptr;
+    startDone_ = true;
+    started_.notify_all();
+  }
+  if (!keepAlive) return;
+  while (!stopping_.load()) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
+  CFRunLoopTimerInvalidate(keepAlive);
+  CFRelease(keepAlive);
+}
+
+bool DiscoveryThread::Acquire() {
+  LockHolder hold(lock_);
+  if (users_ == 0) {
+    startDone_ = false;
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::exception&) {
+      return false;
+    }
+    std::unique_lock<std::mutex> wait(startMutex_);
+    started_.wait(wait, [this] { return startDone_; });
+    if (!runLoop_) {
+      wait.unlock();
+      thread_.join();
+      return false;
+    }
+  }
+  ++users_;
+  return true;
+}
+
+void DiscoveryThread::Release() {
+  {
+    LockHolder hold(lock_);
+    if (users_ == 0 || --users_ > 0) return;
+  }
+  Stop();
+}
+
+void DiscoveryThread::Stop() {
+  if (!thread_.joinable()) return;
+  stopping_.store(true);
+  CFRunLoopStop(runLoop_);
+  if (OnThread()) {
+    thread_.detach();  // a stop asked from the thread itself does not wait on itself
+  } else {
+    thread_.join();
+  }
+  runLoop_ = nullptr;
+  stopping_.store(false);
+}
+
+bool DiscoveryThread::Perform(Function function, void* context) {
+  if (!runLoop_) return false;
+  if (OnThread()) {
+    LockHolder hold(lock_);
+    function(context);
+    return true;
+  }
+  auto* record = new (std::nothrow) PerformRecord{this, function, context, {}, {}, false};
+  if (!record) return false;
+  CFRunLoopTimerContext timerContext = {0, record, nullptr, nullptr, nullptr};
+  CFRunLoopTimerRef timer =
+      CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, PerformCallout, &timerContext);
+  if (!timer) {
+    delete record;
+    return false;
+  }
+  CFRunLoopAddTimer(runLoop_, timer, kCFRunLoopDefaultMode);
+  CFRunLoopWakeUp(runLoop_);
+  {
+    // Callers hold none of the thread's locks here: the function takes it.
+    std::unique_lock<std::mutex> wait(record->mutex);
+    record->done.wait(wait, [record] { return record->finished; });
+  }
+  CFRunLoopTimerInvalidate(timer);
+  CFRelease(timer);
+  delete record;
+  return true;
+}
+
+DiscoveryThread* AcquireDiscoveryThread() {
+  LockHolder hold(DiscoveryThreadLock());
+  if (!gShared) gShared = new (std::nothrow) DiscoveryThread;
+  if (!gShared) return nullptr;
+  if (!gShared->Acquire()) return nullptr;
+  return gShared;
+}
+
+void ReleaseDiscoveryThread() {
+  LockHolder hold(DiscoveryThreadLock());
+  if (!gShared) return;
+  gShared->Release();
+  if (gShared->Users() == 0) {
+    delete gShared;
+    gShared = nullptr;
+  }
+}
+
+}  // namespace si
