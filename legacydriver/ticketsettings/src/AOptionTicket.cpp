@@ -26,22 +26,6 @@ SubTicketName const kSubTicketNames[] = {
     throw AQVException(TamselError(status), message, 0, nullptr);
 }
 
-int KindOf(CFTypeRef value)
-{
-    CFTypeID const type = CFGetTypeID(value);
-    if (type == CFStringGetTypeID())
-        return entString;
-    if (type == CFNumberGetTypeID())
-        return entNumber;
-    if (type == CFBooleanGetTypeID())
-        return entBoolean;
-    if (type == CFArrayGetTypeID())
-        return entArray;
-    if (type == CFDictionaryGetTypeID())
-        return entDictionary;
-    return -1;
-}
-
 }  // namespace
 
 AOptionTicket* AOptionTicket::Create(AOptionTicket* parent, CFStringRef ticketType, PMTicketRef ticket, bool retain)
@@ -143,10 +127,11 @@ INamedEntity* AOptionTicket::GetChild(CFStringRef name)
         value = CFSTR("com.apple.print.DummyUnusedTicket");
     else if (PMTicketGetItem(ticket_, kPMTopLevel, kPMTopLevel, name, &value) != 0 || value == nullptr)
         return nullptr;
-    INamedEntity* const child = CreateChild(name, KindOf(value));
+    // A detached copy, typed by the item (an item of another type raises
+    // "Invalid object type").
+    INamedEntity* const child = Wrap(name, value);
     if (child == nullptr)
         throw AQVInternalException("CRAlloc failed", 0, nullptr);
-    static_cast<AOption*>(child)->SetValue(value);
     return child;
 }
 
