@@ -5,11 +5,13 @@
 #include <CoreFoundation/CFPropertyList.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,23 +25,42 @@ constexpr off_t kMaxStringsFileSize = 8 << 20;
 char const kFolderSuffix[] = ".lproj";
 
 // The whole regular file, or nothing when it cannot be read or is too large.
-ACFRef<CFDataRef> ReadFile(std::string const& path)
+// The bytes stay in `buffer`, which the caller reuses from file to file; the
+// answer borrows them, and nothing parsed from it keeps a pointer into them.
+ACFRef<CFDataRef> ReadFile(std::string const& path, std::vector<UInt8>& buffer)
 {
+    int const descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    ACFRef<CFDataRef> result;
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxStringsFileSize)
-        return {};
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes(static_cast<std::size_t>(info.st_size));
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        return {};
-    return ACFRef<CFDataRef>(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
-                                          static_cast<CFIndex>(bytes.size())));
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxStringsFileSize) {
+        auto const size = static_cast<std::size_t>(info.st_size);
+        if (buffer.size() < size)
+            buffer.resize(size);
+        std::size_t done = 0;
+        while (done < size) {
+            ssize_t const got = ::read(descriptor, buffer.data() + done, size - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        if (done == size)
+            result.Reset(CFDataCreateWithBytesNoCopy(nullptr, buffer.data(), static_cast<CFIndex>(size),
+                                                     kCFAllocatorNull));
+    }
+    ::close(descriptor);
+    return result;
 }
 
+// The tables are only read, so the parsed dictionary is kept as it comes:
+// asking for an immutable one would copy every entry once more.
 ACFRef<CFPropertyListRef> Parse(CFDataRef data)
 {
     return ACFRef<CFPropertyListRef>(
-        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListMutableContainers, nullptr));
 }
 
 bool IsStringDictionary(CFPropertyListRef list)
@@ -79,13 +100,24 @@ std::vector<std::string> LanguageFolders(char const* root)
     return names;
 }
 
+// The English name the folder's language is filed under, or null. A code
+// listed more than once takes its last row's name.
+char const* LanguageName(char const* code)
+{
+    if (code == nullptr)
+        return nullptr;
+    if (std::strcmp(code, "zh_CN") == 0)
+        return "Chinese";
+    for (std::size_t i = kLanguageCodeCount; i-- > 0;)
+        if (std::strcmp(code, kLanguageCodeTable[i].code) == 0)
+            return kLanguageCodeTable[i].name;
+    return nullptr;
+}
+
 }  // namespace
 
 AStringTable::AStringTable()
 {
-    for (LanguageCode const& row : kLanguageCodeTable)
-        codes_[AQVString(row.code)] = AQVString(row.name);
-    codes_[AQVString("zh_CN")] = AQVString("Chinese");
     current_ = tables_.emplace(AQVString("English"), Dictionaries()).first;
 }
 
@@ -97,13 +129,14 @@ void AStringTable::Load(char const* root, char const* table)
     std::string base = root;
     if (!base.empty() && base.back() != '/')
         base += '/';
+    std::vector<UInt8> buffer;
     for (std::string const& folder : LanguageFolders(root)) {
         AQVString const code(folder.substr(0, folder.find(kFolderSuffix)).c_str());
         if (code.Compare("zh_CN") != kCFCompareEqualTo && code.GetLength() > 2 && code[2] == '_')
             continue;
-        auto const known = codes_.find(code);
-        AQVString const language = known != codes_.end() ? known->second : code;
-        ACFRef<CFDataRef> const data = ReadFile(base + folder + "/" + fileName);
+        char const* const known = LanguageName(code.GetUTF8String());
+        AQVString const language = known != nullptr ? AQVString(known) : code;
+        ACFRef<CFDataRef> const data = ReadFile(base + folder + "/" + fileName, buffer);
         if (!data)
             continue;
         ACFRef<CFPropertyListRef> const list = Parse(data.Get());
@@ -117,7 +150,8 @@ void AStringTable::Load(char const* root, char const* table)
 
 void AStringTable::LoadNonLocalizableStrings(char const* path)
 {
-    ACFRef<CFDataRef> const data = ReadFile(path);
+    std::vector<UInt8> buffer;
+    ACFRef<CFDataRef> const data = ReadFile(path, buffer);
     if (!data)
         return;
     ACFRef<CFPropertyListRef> const list = Parse(data.Get());

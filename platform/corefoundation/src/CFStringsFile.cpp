@@ -17,10 +17,12 @@ bool Decode(const UInt8* b, size_t n, std::u16string* out) {
   if (n >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
     const bool big = b[0] == 0xFE;
     if (n % 2 != 0) return false;
+    out->reserve(n / 2);
     for (size_t k = 2; k < n; k += 2) out->push_back(big ? char16_t(b[k] << 8 | b[k + 1]) : char16_t(b[k + 1] << 8 | b[k]));
     return true;
   }
   size_t k = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+  out->reserve(n - k);
   while (k < n) {
     uint32_t c = b[k];
     int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
@@ -52,10 +54,12 @@ class Parser {
 
   // Fills the dictionary; false and a reason on malformed text.
   bool Parse(CFMutableDictionaryRef dict) {
+    std::u16string key, value;  // reused: most entries then need no allocation
     for (;;) {
       if (!SkipSpace()) return false;
       if (p_ >= t_.size()) return true;
-      std::u16string key, value;
+      key.clear();
+      value.clear();
       if (!Token(&key)) return false;
       if (!SkipSpace()) return false;
       if (p_ < t_.size() && t_[p_] == u'=') {

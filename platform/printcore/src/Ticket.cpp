@@ -1,6 +1,8 @@
 // Job tickets: typed items by key and nested sub-tickets by type and index.
 #include <PrintCore/PMTicket.h>
 
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 
 #include "CFHolder.h"
@@ -184,5 +186,42 @@ OSStatus PMTicketGetUInt32(PMTicketRef ticket, uint32_t nodeIndex1, uint32_t nod
     return status;
   if (number < 0 || number > std::numeric_limits<uint32_t>::max()) return kPMInvalidItem;
   *value = static_cast<uint32_t>(number);
+  return kPMNoError;
+}
+
+namespace {
+
+CFDictionaryRef CreateDictionary(PMTicketRef ticket) {
+  CFHolder const items = CFHolder::Adopted(
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  for (auto const& entry : ticket->items)
+    CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(items.Get())), entry.first.Get(),
+                         entry.second.value.Get());
+  CFHolder const subTickets = CFHolder::Adopted(
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  for (auto const& entry : ticket->subTickets) {
+    CFHolder const list = CFHolder::Adopted(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (PMTicketRef sub : entry.second) {
+      CFHolder const one = CFHolder::Adopted(CreateDictionary(sub));
+      CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(list.Get())), one.Get());
+    }
+    CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(subTickets.Get())), entry.first.Get(),
+                         list.Get());
+  }
+  CFMutableDictionaryRef const result =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFDictionarySetValue(result, CFSTR("Type"), ticket->type.Get());
+  CFDictionarySetValue(result, CFSTR("Items"), items.Get());
+  CFDictionarySetValue(result, CFSTR("SubTickets"), subTickets.Get());
+  return result;
+}
+
+}  // namespace
+
+OSStatus PMTicketCreateDictionary(PMTicketRef ticket, CFDictionaryRef* dictionary) {
+  if (dictionary == nullptr) return kPMInvalidParameter;
+  *dictionary = nullptr;
+  if (ticket == nullptr) return kPMInvalidTicket;
+  *dictionary = CreateDictionary(ticket);
   return kPMNoError;
 }

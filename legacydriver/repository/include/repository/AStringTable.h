@@ -45,7 +45,6 @@ public:
 private:
     using Dictionaries = std::vector<ACFRef<CFDictionaryRef>>;
     std::map<AQVString, Dictionaries, AQVStringLess> tables_;
-    std::map<AQVString, AQVString, AQVStringLess> codes_;
     std::map<AQVString, Dictionaries, AQVStringLess>::const_iterator current_;
     std::set<AQVString, AQVStringLess> nonLocalizable_;
 };

@@ -21,6 +21,7 @@
 #include <PrintCore/PrintCore.h>
 
 #include <CoreFoundation/CFBase.h>
+#include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 
 #include <stdint.h>
@@ -69,6 +70,11 @@ CF_EXPORT OSStatus PMTicketGetSInt32(PMTicketRef ticket, uint32_t nodeIndex1, ui
                                      int32_t* value);
 CF_EXPORT OSStatus PMTicketGetUInt32(PMTicketRef ticket, uint32_t nodeIndex1, uint32_t nodeIndex2, CFStringRef key,
                                      uint32_t* value);
+
+/* The whole ticket as a new property-list dictionary: "Type" (the ticket
+ * type), "Items" (key to item) and "SubTickets" (type to an array of such
+ * dictionaries, by index). Keys and sub-tickets keep the ticket's order. */
+CF_EXPORT OSStatus PMTicketCreateDictionary(PMTicketRef ticket, CFDictionaryRef* dictionary);
 
 CF_EXTERN_C_END
 
