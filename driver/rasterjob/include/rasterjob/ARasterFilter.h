@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 class ACommandSender;
 class ARasterBandDiskClipper;
@@ -103,7 +104,9 @@ private:
     void OpenDevice();
     void WaitReadyForBeginJob();
     void RunPreFilters();
-    void CopyStdinToTempFile();
+    // True when standard input, not a file argument, held no byte.
+    bool CopyStdinToTempFile();
+    [[noreturn]] void FailUnreadableDocument(std::string const& why);
     AFilterChain* CreateFilterChain(bool& skip);
     bool IsPrinterInError();
     void WaitWhileReporting();
