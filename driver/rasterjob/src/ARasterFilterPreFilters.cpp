@@ -13,6 +13,7 @@
 #include <rasterjob/PreFilterErrorRelay.h>
 
 #include <frontend/ACUPSLogStream.h>
+#include <frontend/DumpUtils.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ARasterPage.h>
@@ -144,6 +145,11 @@ void ARasterFilter::RunPreFilters()
         ARasterPageSetup setup = ModelPageSetup(*information_, *server_, deviceFormat);
         setup.jobId = GetJob().GetJobId();
         setup.stopRequested = [this] { return IsStopping(false); };
+        setup.pageReport = [](std::string const& report) { ACUPSLogStream(lkDebug) << report << std::flush; };
+        // Raw page dumps only when the job's settings ask for them (never a
+        // job option): into the filter user's private dump folder.
+        if (server_->GetDumpRawImage())
+            setup.openRawDump = [](std::string const& name) { return DumpUtils::OpenRawDumpFile(AQVString(name.c_str())); };
         page_->Init(setup, stdIn_);
         if (page_->OpenRaster()) {
             // A stream without a single page header is no raster either; a

@@ -102,6 +102,11 @@ private:
     void SendKeepAlive();
     void ReportIPPReasons(bool all);
     void OpenDevice();
+    // A new descriptor of the debug copy of the printer data, or -1.
+    int OpenDebugTee();
+    // The job's record; from the job's start on, the pre-filter chain and
+    // each of its filters too (AQVNotReadyException).
+    void Validate();
     void WaitReadyForBeginJob();
     void RunPreFilters();
     // True when standard input, not a file argument, held no byte.
@@ -136,6 +141,7 @@ private:
     trvutils::AQVString model_;
     std::recursive_mutex jobLock_;
     trvutils::AQVString tempPath_;
+    int teeFd_ = -1;  // the debug copy of the printer data
 };
 
 // The driver bundle of the executable at `processPath`
