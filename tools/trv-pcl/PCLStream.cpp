@@ -139,8 +139,9 @@ private:
             std::string const text = prefix + Printable(data_ + valueStart, pos_ - valueStart);
             if (!Command(commandStart, text, first, group, static_cast<std::uint8_t>(last ? t : t - 0x20), value))
                 return false;
-            // The renderers end a band's combined sequence at the next escape.
-            if (last || pos_ >= length_ || data_[pos_] == kEsc)
+            // The renderers end a band's combined sequence at the next escape,
+            // or, after a cancel, at the zero bytes that fill a cut row's data.
+            if (last || pos_ >= length_ || data_[pos_] == kEsc || data_[pos_] == 0)
                 return true;
             commandStart = pos_;
         }

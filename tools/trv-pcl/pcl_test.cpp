@@ -217,6 +217,11 @@ TEST(PCLStream, ListsEveryCommand)
          "       0  ESC*r1A\n       5  ESC*b9m\n      10  ESC*b0v\n      12  ESC*b10m\n      15  ESC*b0w\n"
          "          page 1 row 0: plane 0 m9 len 0 fnv1a 811c9dc5, plane 1 m10 len 0 fnv1a 811c9dc5\n"
          "      17  ESC*b2Y\n      22  ESC*rC\n          page 1 ends after 3 rows\n"},
+        {"a cancelled page: the zero fill after a combined row, then its end",
+         S("\x1b*r1A\x1b*b0v2w\x01\x02") + std::string(4, '\0') + S("\x1b*rC\x0c"),
+         "       0  ESC*r1A\n       5  ESC*b0v\n      10  ESC*b2w  [2 bytes]\n"
+         "          page 1 row 0: plane 0 m0 len 0 fnv1a 811c9dc5, plane 1 m0 len 2 fnv1a ed74208a\n"
+         "      14  text  [4 bytes]\n      18  ESC*rC\n          page 1 ends after 1 rows\n      22  FF\n"},
         {"stray bytes and control characters", S("ab\x1b\x07"), "       0  text  [2 bytes]\n       2  ESC\\x07\n"},
     };
     for (const Case& c : cases) {

@@ -109,18 +109,19 @@ AStringArray AJob::CreateArgv() const
     return argv;
 }
 
-void AJob::CancelJob() const
+ipp_t* AJob::DoJobRequest(int operation, char const* requested, int connectMilliseconds) const
 {
     ARelayedSignalsBlock block;
     ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
     std::string server = environment.GetServerName().GetUTF8String();
     int const port = static_cast<int>(environment.GetIPPPort());
-    http_t* http = httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+    http_t* http = httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, connectMilliseconds,
+                                nullptr);
     if (http == nullptr)
         throw AQVException(trvutils::kTamselTimeoutError, "'AJob::CancelJob()' - unable to connect to server", 0,
                            nullptr);
     ipp_t* request = ippNew();
-    ippSetOperation(request, IPP_OP_CANCEL_JOB);
+    ippSetOperation(request, static_cast<ipp_op_t>(operation));
     ippSetRequestId(request, 1);
     std::string charset = environment.GetCharsetName().GetUTF8String();
     std::string language = IPPLanguage(environment.GetLanguage());
@@ -134,7 +135,30 @@ void AJob::CancelJob() const
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", static_cast<int>(jobId_));
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  userName_.GetUTF8String());
-    if (ipp_t* response = cupsDoRequest(http, request, "/jobs/"))
-        ippDelete(response);
+    if (requested != nullptr)
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, requested);
+    ipp_t* response = cupsDoRequest(http, request, "/jobs/");
     httpClose(http);
+    return response;
+}
+
+void AJob::CancelJob() const
+{
+    if (ipp_t* response = DoJobRequest(IPP_OP_CANCEL_JOB, nullptr, 30000))
+        ippDelete(response);
+}
+
+std::string AJob::GetPrinterStateMessage() const
+{
+    std::string message;
+    try {
+        if (ipp_t* response = DoJobRequest(IPP_OP_GET_JOB_ATTRIBUTES, "job-printer-state-message", 2000)) {
+            ipp_attribute_t* found = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT);
+            if (char const* text = found != nullptr ? ippGetString(found, 0, nullptr) : nullptr)
+                message = text;
+            ippDelete(response);
+        }
+    } catch (AQVException const&) {
+    }
+    return message;
 }

@@ -21,7 +21,7 @@ bool OpenPrinter(IPrinterInformation& information, IPrinterStatus& status, Print
     ABucket parameters;
     parameters.Set(kIODeviceURIKey, opening.deviceURI);
     parameters.Set(kIOStdOutFdKey, opening.outputFd);
-    parameters.Set(kIOTeeOutFdKey, -1);
+    parameters.Set(kIOTeeOutFdKey, opening.teeFd);
     parameters.Set(kIOTypeKey, opening.type);
     connection->Open(parameters);
     return true;

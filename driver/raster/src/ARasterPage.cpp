@@ -1,17 +1,22 @@
 #include <raster/ARasterPage.h>
 
 #include "RasterHeaderCheck.h"
+#include "RasterHeaderText.h"
 #include "RasterStreamGuard.h"
 
 #include <raster/ARasterFormatFactory.h>
 #include <trvutils/AQVException.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -69,6 +74,7 @@ ARasterPage::ARasterPage() = default;
 
 ARasterPage::~ARasterPage()
 {
+    CloseDump();
     CloseRaster();
     Release(pageFormat_);
     Release(deviceFormat_);
@@ -81,6 +87,10 @@ void ARasterPage::Init(const ARasterPageSetup& setup, int inputDescriptor)
         scale = std::min(scale, 1.0);
     for (double& scale : setup_.kScale)
         scale = std::min(scale, 1.0);
+    // A dump holds whole rows.
+    if (setup_.openRawDump)
+        setup_.clipColumnsOnly = false;
+    CloseDump();
     CloseRaster();
     input_ = inputDescriptor;
     pageNumber_ = 0;
@@ -152,8 +162,56 @@ bool ARasterPage::ReadNextPage()
         const std::uint64_t bits = header_.cupsBitsPerPixel;
         guard_->KeepBytes(columns[0] * bits / 8, (columns[1] * bits + 7) / 8);
     }
+    ReportPage();
+    OpenDump();
     remainingLines_ = header_.cupsHeight;
     return true;
+}
+
+void ARasterPage::ReportPage() const
+{
+    if (!setup_.pageReport)
+        return;
+    const std::array<std::int32_t, 4> c = GetClipRect({1, 1});
+    const std::array<std::int32_t, 4> p = GetPadding({1, 1});
+    std::ostringstream report;
+    report << "Page Number: " << pageNumber_ << '\n' << RasterHeaderText(header_);
+    report << "Clipping Rect: top= " << c[0] << " left= " << c[1] << " bottom= " << c[2] << " right= " << c[3] << '\n';
+    report << "Padding Sizes: top= " << p[0] << " left= " << p[1] << " bottom= " << p[2] << " right= " << p[3] << '\n';
+    setup_.pageReport(report.str());
+}
+
+void ARasterPage::OpenDump()
+{
+    CloseDump();
+    if (!setup_.openRawDump)
+        return;
+    char name[256];
+    std::snprintf(name, sizeof name, "%ld(%d)-%ux%u.%u.raw", static_cast<long>(setup_.jobId), pageNumber_,
+                  header_.cupsWidth, header_.cupsHeight, header_.cupsBitsPerPixel / header_.cupsBitsPerColor);
+    dump_ = setup_.openRawDump(name);
+}
+
+void ARasterPage::CloseDump()
+{
+    if (dump_ >= 0)
+        ::close(dump_);
+    dump_ = -1;
+}
+
+void ARasterPage::Dump(const std::uint8_t* data, std::uint64_t bytes)
+{
+    while (dump_ >= 0 && bytes > 0) {
+        const ssize_t put = ::write(dump_, data, bytes);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            CloseDump();  // a dump that cannot be written is given up, the page goes on
+            return;
+        }
+        data += put;
+        bytes -= static_cast<std::uint64_t>(put);
+    }
 }
 
 std::array<std::uint64_t, 2> ARasterPage::GetUsedColumns() const
@@ -314,8 +372,18 @@ void ARasterPage::Skip(std::uint64_t rows)
     while (rows != 0) {
         if (setup_.stopRequested && setup_.stopRequested())
             throw trvutils::AQVInternalException("raster page reading stopped");
-        const std::uint64_t wanted = std::min(rows, step);
-        const std::uint64_t skipped = guard_->SkipRows(wanted, ClearByte(), SwapsSamples(), setup_.stopRequested);
+        std::uint64_t wanted = std::min(rows, step);
+        std::uint64_t skipped = 0;
+        if (dump_ >= 0) {
+            // Rows that are dumped are decoded, a band's worth at a time.
+            wanted = std::min<std::uint64_t>(wanted, std::max<std::uint64_t>(1, (1U << 20) / header_.cupsBytesPerLine));
+            if (buffer_.size() < (wanted + 1) * header_.cupsBytesPerLine)
+                buffer_.resize((wanted + 1) * header_.cupsBytesPerLine);
+            skipped = guard_->DecodeRows(buffer_.data(), wanted, ClearByte(), SwapsSamples());
+            Dump(buffer_.data(), skipped * header_.cupsBytesPerLine);
+        } else {
+            skipped = guard_->SkipRows(wanted, ClearByte(), SwapsSamples(), setup_.stopRequested);
+        }
         remainingLines_ -= skipped;
         rows -= skipped;
         if (skipped < wanted) {
@@ -341,6 +409,7 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     if (buffer_.size() < (rows + 1) * rowBytes)
         buffer_.resize((rows + 1) * rowBytes);
     const std::uint64_t got = ReadRows(rows);
+    Dump(buffer_.data(), got);
     const std::uint64_t rowsRead = got / rowBytes;
     remainingLines_ -= rowsRead;
     const std::uint32_t bpc = header_.cupsBitsPerColor;

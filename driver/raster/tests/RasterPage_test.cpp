@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -292,3 +294,75 @@ TEST(RasterPage, CutStreamIsReported)
 }
 
 } // namespace
+
+namespace {
+
+std::string FileText(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, got);
+        std::fclose(f);
+    }
+    return text;
+}
+
+} // namespace
+
+// Each page is reported (number, header, clip and padding) and, with dumps,
+// its rows go whole to a file named after the job, the page and its size:
+// rows read in bands and rows skipped alike, all their columns. Without the
+// two hooks nothing is reported or written.
+TEST(RasterPage, ReportsEachPageAndDumpsItsRows)
+{
+    cups_page_header2_t first = Header(4, 3, CUPS_CSPACE_RGB, 8, 24);
+    cups_page_header2_t second = Header(2, 5, CUPS_CSPACE_K, 8, 8);
+    second.Duplex = CUPS_TRUE;
+    RasterFile file({first, second});
+    char folder[] = "/tmp/rasterdumpXXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::vector<std::string> reports;
+    std::vector<std::string> dumps;
+    ARasterPageSetup s = PageSetup(4 * 72.0 / 600, 3 * 72.0 / 600, 600);
+    s.jobId = 42;
+    s.clipColumnsOnly = true;
+    s.pageReport = [&](const std::string& text) { reports.push_back(text); };
+    s.openRawDump = [&](const std::string& name) {
+        dumps.push_back(name);
+        return ::open((std::string(folder) + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    };
+    ARasterPage page;
+    page.Init(s, file.Descriptor());
+    ASSERT_TRUE(page.OpenRaster());
+    ASSERT_TRUE(page.ReadNextPage());
+    ARasterBand band;
+    page.GetBand(band, 2);
+    page.GetBand(band, 2);
+    page.CloseDump();
+    ASSERT_TRUE(page.ReadNextPage());  // the second page's rows are skipped whole
+    EXPECT_FALSE(page.ReadNextPage());
+    page.CloseDump();
+
+    ASSERT_EQ(dumps, (std::vector<std::string>{"42(1)-4x3.3.raw", "42(2)-2x5.1.raw"}));
+    EXPECT_EQ(FileText(std::string(folder) + "/" + dumps[0]),
+              std::string(12, '\0') + std::string(12, '\1') + std::string(12, '\2'));
+    EXPECT_EQ(FileText(std::string(folder) + "/" + dumps[1]), std::string("\0\0\1\1\2\2\3\3\4\4", 10));
+    for (const std::string& name : dumps)
+        std::remove((std::string(folder) + "/" + name).c_str());
+    ::rmdir(folder);
+
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].rfind("Page Number: 1\nMedia Class:      \n", 0), 0u) << reports[0];
+    for (const char* line : {"\nDuplex:           CUPS_FALSE\n", "\ncupsWidth:        4(pixels)\n",
+                             "\ncupsColorSpace:   CUPS_CSPACE_RGB\n", "\ncupsColorOrder:   CUPS_ORDER_CHUNKED\n",
+                             "\nClipping Rect: top= 0 left= 0 bottom= 3 right= 4\n",
+                             "\nPadding Sizes: top= 0 left= 0 bottom= 0 right= 0\n"})
+        EXPECT_NE(reports[0].find(line), std::string::npos) << line;
+    EXPECT_EQ(reports[1].rfind("Page Number: 2\n", 0), 0u);
+    EXPECT_NE(reports[1].find("\nDuplex:           CUPS_TRUE\n"), std::string::npos);
+    EXPECT_NE(reports[1].find("\ncupsColorSpace:   CUPS_CSPACE_K\n"), std::string::npos);
+    EXPECT_EQ(std::count(reports[1].begin(), reports[1].end(), '\n'), 42);
+}

@@ -28,6 +28,7 @@
 
 #include <jobsettings/IJobSettings.h>
 
+#include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
 
 #include "BuildTreeBundle.h"
@@ -109,6 +110,16 @@ void ARasterFilter::Launch()
         SetExitReason(1);
         throw;
     }
+}
+
+void ARasterFilter::Validate()
+{
+    AFilter::Validate();
+    if (monitor_.GetJobState() == 0)
+        return;
+    if (!chain_)
+        throw trvutils::AQVNotReadyException("'ARasterFilter::Validate()' - inexistent filters chain");
+    chain_->Validate();
 }
 
 // ---- process face

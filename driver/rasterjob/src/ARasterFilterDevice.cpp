@@ -7,6 +7,7 @@
 
 #include <frontend/ACUPSEnvironment.h>
 #include <frontend/ACUPSLogStream.h>
+#include <frontend/DumpUtils.h>
 #include <io/IIOConnection.h>
 #include <io/IPensConfig.h>
 #include <printerdb/IJobSettingsServer.h>
@@ -25,6 +26,8 @@
 
 #include <chrono>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 #include <mutex>
 #include <thread>
 
@@ -52,6 +55,7 @@ bool ARasterFilter::StartJob()
         CheckPenConfiguration(reporter_ != nullptr);
         WaitReadyForBeginJob();
         RunPreFilters();
+        Validate();
         return true;
     } catch (std::exception const& error) {
         if (!IsStopping(false))
@@ -71,6 +75,16 @@ void ARasterFilter::OpenDevice()
         opening.ioStatus = interpreter_;
         opening.server = server_;
         opening.outputFd = stdOut_;
+        if (server_->GetDontSendPCLToDevice()) {
+            // The printer data goes nowhere (but to the debug copy).
+            int const null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (null < 0 || ::dup2(null, stdOut_) < 0)
+                throw trvutils::AQVInternalException("Unable to open /dev/null for the printer data");
+            ::close(null);
+            opening.type = kIOTypeUniCUPS;
+        }
+        teeFd_ = OpenDebugTee();
+        opening.teeFd = teeFd_;
         interpreter_->SetInternalError(kOpeningPrinterConnectionInternalError);
         if (!OpenPrinter(*information_, *printerStatus_, opening, connection_))
             throw trvutils::AQVNotReadyException("Unable to open the printer connection");
@@ -80,6 +94,24 @@ void ARasterFilter::OpenDevice()
             interpreter_->SetInternalError(kOpenFailedError);
         throw;
     }
+}
+
+int ARasterFilter::OpenDebugTee()
+{
+    int descriptor = -1;
+    try {
+        // Asked by the job's settings (never a job option) or by the
+        // marker only root can place; the copy goes to the filter user's
+        // private dump folder. The marker counts for one job.
+        if (server_->GetPrintToDisk() || DumpUtils::IsPCLDumpRequested())
+            descriptor = DumpUtils::OpenDebugPCLFile();
+        ::unlink(DumpUtils::GetTempFileURL().GetSystemPath(0).GetUTF8String());
+        if (descriptor >= 0)
+            ACUPSLogStream(lkDebug) << "Copying the printer data to " << DumpUtils::GetFolderPath(DumpUtils::kDumpTypePCL)
+                                    << "/" << DumpUtils::kPCLDumpFileName << std::endl;
+    } catch (...) {
+    }
+    return descriptor;
 }
 
 IPensConfig* ARasterFilter::FindInstalledPenConfiguration()

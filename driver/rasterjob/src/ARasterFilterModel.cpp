@@ -3,6 +3,7 @@
 // and checked, the driver defaults opened and updated from the device, and
 // the status machinery set up.
 #include <rasterjob/ARasterFilter.h>
+#include <rasterjob/JobLanguage.h>
 
 #include "RasterFilterSteps.h"
 
@@ -42,7 +43,7 @@ namespace js = com_trv_cups_disc_printer_util_1_0_0;
 bool ARasterFilter::Begin()
 {
     try {
-        ::setlocale(LC_MESSAGES, "");
+        SetJobLanguage(ACUPSEnvironment::Instance().GetLanguage());
         LoadModel();
         interpreter_->SetInternalError(kOpeningPrinterConnectionInternalError);
         OpenDriverDefaults(stdErr_);

@@ -145,7 +145,11 @@ bool ARasterFilter::PrintPages()
     hooks.jobLock = &lock;
     // A band may wait on the printer; the cancel path must reach it then.
     hooks.lockEachBand = false;
-    hooks.stepDone = [this](RenderStep step) { monitor_.SetJobState(JobStateAfter(step)); };
+    hooks.stepDone = [this](RenderStep step) {
+        monitor_.SetJobState(JobStateAfter(step));
+        if (step == RenderStep::kJobBegun)
+            Validate();
+    };
     hooks.pageDone = [this] { ReportSupplyLevels(); };
     // A failed part is reported and fails the job, unless the job is being
     // stopped, when parts fail by design.

@@ -8,10 +8,12 @@
 
 #include <rasterjob/APreFilters.h>
 #include <rasterjob/AlarmCleanup.h>
+#include <rasterjob/ArrangerFailure.h>
 #include <rasterjob/ModelPageSetup.h>
 #include <rasterjob/PreFilterErrorRelay.h>
 
 #include <frontend/ACUPSLogStream.h>
+#include <frontend/DumpUtils.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ARasterPage.h>
@@ -29,10 +31,18 @@
 using trvutils::AQVString;
 using trvutils::UTF8Text;
 
-void ARasterFilter::CopyStdinToTempFile()
+namespace {
+
+// How long the scheduler may take to hold the arranger's reason.
+constexpr int kArrangerWaitMilliseconds = 3000;
+
+}  // namespace
+
+bool ARasterFilter::CopyStdinToTempFile()
 {
     if (!GetJob().GetFileName().IsEmpty())
-        return;
+        return false;
+    bool empty = true;
     char name[1024] = {0};
     int const fd = cupsTempFd(name, sizeof name);
     tempPath_ = AQVString();
@@ -47,6 +57,7 @@ void ARasterFilter::CopyStdinToTempFile()
                     continue;
                 break;
             }
+            empty = false;
             for (ssize_t done = 0; done < got;) {
                 ssize_t const put = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
                 if (put < 0 && errno == EINTR)
@@ -74,6 +85,7 @@ void ARasterFilter::CopyStdinToTempFile()
     }
     ACUPSLogStream(lkDebug) << "copying stdin data to temp print file \"" << UTF8Text(tempPath_) << "\"" << std::endl;
     SetFileName(tempPath_);
+    return empty;
 }
 
 AFilterChain* ARasterFilter::CreateFilterChain(bool& skip)
@@ -95,7 +107,14 @@ AFilterChain* ARasterFilter::CreateFilterChain(bool& skip)
 
 void ARasterFilter::RunPreFilters()
 {
-    CopyStdinToTempFile();
+    if (CopyStdinToTempFile()) {
+        // The page arranger before the driver hands on nothing when it could
+        // not load the document, and tells the scheduler why, or when the
+        // document had no pages to print.
+        std::string const reason =
+            WaitForArrangerReason([this] { return GetJob().GetPrinterStateMessage(); }, kArrangerWaitMilliseconds);
+        FailUnreadableDocument(reason.empty() ? "has no pages to print" : "cannot be read (pdftopdf: " + reason + ")");
+    }
     bool skip = !information_->IsDigitalPhoto();
     for (;;) {
         int const original = ::fcntl(stdIn_, F_DUPFD_CLOEXEC, 0);
@@ -126,6 +145,11 @@ void ARasterFilter::RunPreFilters()
         ARasterPageSetup setup = ModelPageSetup(*information_, *server_, deviceFormat);
         setup.jobId = GetJob().GetJobId();
         setup.stopRequested = [this] { return IsStopping(false); };
+        setup.pageReport = [](std::string const& report) { ACUPSLogStream(lkDebug) << report << std::flush; };
+        // Raw page dumps only when the job's settings ask for them (never a
+        // job option): into the filter user's private dump folder.
+        if (server_->GetDumpRawImage())
+            setup.openRawDump = [](std::string const& name) { return DumpUtils::OpenRawDumpFile(AQVString(name.c_str())); };
         page_->Init(setup, stdIn_);
         if (page_->OpenRaster()) {
             // A stream without a single page header is no raster either; a
@@ -148,12 +172,16 @@ void ARasterFilter::RunPreFilters()
         relay_->Drain(2000);
         reason = relay_->Reason();
     }
+    FailUnreadableDocument("cannot be read" + (reason.empty() ? std::string() : " (pdftoraster: " + reason + ")"));
+}
+
+void ARasterFilter::FailUnreadableDocument(std::string const& why)
+{
     cancelled_ = true;
     Cancel(2);
     ACUPSLogStream(lkDebug) << "Unable to open CUPS raster for reading" << std::endl;
     std::string const title = UTF8Text(GetJob().GetTitle());
-    ACUPSLogStream(lkError) << "The document " << (title.empty() ? std::string() : "\"" + title + "\" ")
-                            << "cannot be read" << (reason.empty() ? std::string() : " (pdftoraster: " + reason + ")")
+    ACUPSLogStream(lkError) << "The document " << (title.empty() ? std::string() : "\"" + title + "\" ") << why
                             << std::endl;
     throw trvutils::AQVInternalException("Unable to open CUPS raster for reading");
 }

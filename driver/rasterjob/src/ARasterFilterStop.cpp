@@ -78,6 +78,9 @@ void ARasterFilter::Cleanup()
         reporter_.reset();
     }
     ReleaseRef(connection_);
+    if (teeFd_ >= 0)
+        ::close(teeFd_);
+    teeFd_ = -1;
     ReportIPPReasons(false);
     if (notification_)
         notification_->WithdrawRaisedReasons();

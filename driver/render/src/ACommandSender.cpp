@@ -121,6 +121,7 @@ void ACommandSender::Enqueue(ACommandSectionList const* list, ABucket const* mar
         // queue must not keep a drain waiting.
         queuedBytes_ += bytes;
         if (list != nullptr) {
+            ++listsQueued_;
             producerQueue_->push_back(boost::make_shared<ACommandElement>(*list));
         } else {
             producerQueue_->push_back(boost::make_shared<AMarkersElement>(*markers));
@@ -141,6 +142,8 @@ void ACommandSender::WriteNow(ACommandSectionList const* list, ABucket const* ma
     if (list != nullptr) {
         std::vector<unsigned char> buffer(list->GetTotalBytes());
         list->CopyTo(buffer.data());
+        ++listsQueued_;
+        ++listsTaken_;
         taken_ = true;
         ioInterface_->ToDevice(buffer.data(), buffer.size(), 0);
         return;
@@ -220,9 +223,14 @@ void ACommandSender::Purge(bool keepInFlight)
             bytesSinceWake_ = 0;
             if (!keepInFlight) {
                 consumerQueue_->clear();
-            } else if (std::any_of(consumerQueue_->begin(), consumerQueue_->end(),
-                                   [](ElementPtr const& e) { return e->GetSections() != nullptr; })) {
-                taken_ = true;
+            } else {
+                auto const kept = static_cast<std::uint64_t>(
+                    std::count_if(consumerQueue_->begin(), consumerQueue_->end(),
+                                  [](ElementPtr const& e) { return e->GetSections() != nullptr; }));
+                if (kept != 0) {
+                    taken_ = true;
+                    listsKept_ = listsTaken_ + kept;
+                }
             }
             purged_ = true;
         }
@@ -251,6 +259,16 @@ bool ACommandSender::WasPurged() const
 bool ACommandSender::HasTakenBytes() const
 {
     return taken_;
+}
+
+std::uint64_t ACommandSender::GetListMark() const
+{
+    return listsQueued_;
+}
+
+bool ACommandSender::HasTakenListsAfter(std::uint64_t mark) const
+{
+    return std::max<std::uint64_t>(listsTaken_, listsKept_) > mark;
 }
 
 void ACommandSender::Flush(bool all)
@@ -354,6 +372,7 @@ void ACommandSender::CoalescingWriter()
                 list.CopyTo(buffer.data() + used);
                 used += size;
                 consumerQueue_->pop_front();
+                ++listsTaken_;
                 taken_ = true;
                 continue;
             }
@@ -391,8 +410,10 @@ void ACommandSender::ElementWriter()
                 element = consumerQueue_->front();
                 consumerQueue_->pop_front();
                 empty = consumerQueue_->empty();
-                if (element->GetSections() != nullptr)
+                if (element->GetSections() != nullptr) {
+                    ++listsTaken_;
                     taken_ = true;
+                }
             }
             if (ACommandSectionList* list = element->GetSections()) {
                 list->Rewind();

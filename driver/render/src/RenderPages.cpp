@@ -66,11 +66,17 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
     if (!begun)
         return 0;
     std::uint64_t started = 0;
+    // Where the last page's start and end began among the sender's lists.
+    bool pageEnded = false;
+    std::uint64_t pageMark = 0;
+    std::uint64_t endMark = 0;
     RunPart(hooks, RenderPhase::kPages, [&] {
         while (!Asked(hooks.stopping) && source.StartPage(pages)) {
             ++started;
             {
                 StepLock lock(hooks.jobLock);
+                pageMark = sender.GetListMark();
+                pageEnded = false;
                 renderer.StartPage();
                 Done(hooks, RenderStep::kPageStarted);
             }
@@ -82,8 +88,11 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
                 // Under the lock, so that a cancel is seen whole or not at all.
                 StepLock lock(hooks.jobLock);
                 bool const cancelled = sender.IsCancelled();
-                if (!cancelled)
+                if (!cancelled) {
+                    endMark = sender.GetListMark();
                     renderer.EndPage();
+                    pageEnded = true;
+                }
                 source.EndPage(cancelled || Asked(hooks.stopping));
                 Done(hooks, RenderStep::kPageEnded);
             }
@@ -102,10 +111,13 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
     RunPart(hooks, RenderPhase::kEndJob, [&] {
         StepLock lock(hooks.jobLock);
         // A purge that came before any byte was taken left the device
-        // nothing: no start of the job, so no end of it either. A purged
-        // page is ended only when there was one.
+        // nothing: no start of the job, so no end of it either. After a
+        // purge the last page is ended when its start reached the device
+        // and its end did not: never an end without its start, nor two.
         bool const jobOnDevice = !sender.WasPurged() || sender.HasTakenBytes();
-        if (jobOnDevice && started > 0 && sender.WasPurged())
+        bool const startOut = started > 0 && sender.HasTakenListsAfter(pageMark);
+        bool const endOut = pageEnded && sender.HasTakenListsAfter(endMark);
+        if (jobOnDevice && sender.WasPurged() && startOut && !endOut)
             renderer.EndPage();
         if (jobOnDevice && !Asked(hooks.printerEndsJob))
             renderer.EndJob();

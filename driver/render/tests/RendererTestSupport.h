@@ -156,6 +156,8 @@ public:
     std::vector<std::string> events;
     std::vector<std::string> commands;  // the lists alone
     bool takesAtOnce = true;
+    // Lists after this many are taken only on a flush.
+    std::size_t takesAtOnceUpTo = SIZE_MAX;
 
     void Send(ACommandSectionList const& list) override
     {
@@ -163,10 +165,13 @@ public:
         list.CopyTo(bytes.data());
         commands.push_back(bytes);
         events.push_back(Shown(bytes));
-        if (takesAtOnce)
+        ++lists_;
+        if (takesAtOnce && lists_ <= takesAtOnceUpTo) {
             taken_ = true;
-        else
+            listsTaken_ = lists_;
+        } else {
             waiting_ = true;
+        }
     }
     void Stop() override {}
     void Kill() override {}
@@ -182,9 +187,13 @@ public:
     bool IsIdle() override { return true; }
     bool WasPurged() const override { return purged_; }
     bool HasTakenBytes() const override { return taken_; }
+    std::uint64_t GetListMark() const override { return lists_; }
+    bool HasTakenListsAfter(std::uint64_t mark) const override { return listsTaken_ > mark; }
     void Flush(bool) override
     {
         taken_ = taken_ || waiting_;
+        if (waiting_)
+            listsTaken_ = lists_;
         waiting_ = false;
     }
     void SendProgressMarker(std::uint64_t page, float progress) override
@@ -222,6 +231,8 @@ private:
     bool purged_ = false;
     bool taken_ = false;
     bool waiting_ = false;
+    std::uint64_t lists_ = 0;
+    std::uint64_t listsTaken_ = 0;
 };
 
 // Hands out prepared band lists; the last one is the page's last band.

@@ -49,12 +49,13 @@ private:
 
 struct LoopCase {
     char const* name;
-    int cancelAtProgress;  // the cancel path runs at this progress marker (0: never, -1: before the first page)
+    int cancelAtProgress;  // the cancel path runs at this progress marker (0: never, -N: at the N-th stop check)
     bool takesAtOnce;      // the sender takes each list at once, else on a flush
     bool printerEndsJob;
     std::uint64_t pagesStarted;
     Events events;
     std::vector<std::string> ends;
+    std::size_t takesAtOnceUpTo = SIZE_MAX;  // later lists are taken only on a flush
 };
 
 TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
@@ -122,6 +123,27 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
          1,
          join({beginJob, {"[pdl-raster-cmd-start]", "progress 1 50", "purge all"}}),
          {"end page 1 cancelled"}},
+        {"a cancel in the second page, its start purged untaken: the end of the job, no end of a page",
+         3,
+         true,
+         false,
+         2,
+         join({beginJob,
+               {"[pdl-raster-cmd-start]", "progress 1 50", "progress 1 100", "<B>20<S>", "[pdl-raster-cmd-end]",
+                "[pdl-form-feed]", "page end 1", "[pdl-raster-cmd-start]", "progress 2 50", "purge all"},
+               endJob}),
+         {"end page 1 done", "end page 2 cancelled"},
+         8},
+        {"a cancel between pages: the first page is not ended twice",
+         -6,
+         true,
+         false,
+         1,
+         join({beginJob,
+               {"[pdl-raster-cmd-start]", "progress 1 50", "progress 1 100", "<B>20<S>", "[pdl-raster-cmd-end]",
+                "[pdl-form-feed]", "page end 1", "purge all"},
+               endJob}),
+         {"end page 1 done"}},
     };
     for (LoopCase const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +166,7 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
         } sender;
         sender.cancelAt = c.cancelAtProgress;
         sender.takesAtOnce = c.takesAtOnce;
+        sender.takesAtOnceUpTo = c.takesAtOnceUpTo;
         IRenderer* renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, trvutils::ABundle());
         ASSERT_NE(renderer, nullptr);
         sender.renderer = renderer;
@@ -151,8 +174,9 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
         for (int p = 0; p < 2; ++p)
             source.pages.push_back({{BlankRecord(10, 50)}, {BlankRecord(10, 100)}});
         RenderPagesHooks hooks;
+        int asks = 0;
         hooks.stopping = [&] {
-            if (sender.cancelAt == -1) {
+            if (sender.cancelAt < 0 && ++asks == -sender.cancelAt) {
                 sender.cancelAt = 0;
                 sender.Cancel();
                 renderer->Cancel(false);

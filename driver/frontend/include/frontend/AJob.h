@@ -9,6 +9,8 @@
 
 #include <trvutils/AQVString.h>
 
+#include <string>
+
 class AJob {
 public:
     AJob() = default;
@@ -27,6 +29,9 @@ public:
     AStringArray CreateArgv() const;
     // Sends Cancel-Job for this job to the scheduler.
     void CancelJob() const;
+    // The job's printer-state message as the scheduler holds it (the last
+    // message of the job's filters it took); empty when it cannot be had.
+    std::string GetPrinterStateMessage() const;
 
     long GetJobId() const { return jobId_; }
     void SetJobId(long id) { jobId_ = id; }
@@ -43,6 +48,10 @@ public:
     void SetOptions(ACupsOptions const& options) { options_ = options; }
 
 private:
+    // A request about this job to the scheduler (an ipp_op_t), its
+    // response or null; raises AQVException when no connection is made.
+    struct _ipp_s* DoJobRequest(int operation, char const* requested, int connectMilliseconds) const;
+
     ACupsOptions options_;
     long jobId_ = 0;
     trvutils::AQVString userName_;

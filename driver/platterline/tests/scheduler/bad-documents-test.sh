@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Runs inside private-cupsd.sh under unshare -m: documents the rasterizer
-# cannot read, each printed to the disc printer's queue. Each job must end
-# (not complete) with one error line from the driver that names the
-# document as unreadable and gives the rasterizer's reason; the queue stays
-# enabled and prints the label afterwards.
+# Runs inside private-cupsd.sh under unshare -m: documents that cannot be
+# printed, each printed to the disc printer's queue. Each job must end (not
+# complete) with one error line from the driver that names the document and
+# says why; the queue stays enabled and prints the label afterwards.
 #   bad-documents-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
 here=$(dirname "$0")
@@ -23,24 +22,29 @@ head -c $(($(stat -c %s "$label") / 2)) "$label" >"$out/cut.pdf"
 cp "$here/documents/encrypted.pdf" "$out/encrypted.pdf"
 chmod 0644 "$out"/*.pdf
 
-# The queue's PDF goes through the system's page arranger (pdftopdf) first,
-# which logs its own line when it cannot load the document and hands the
-# driver an empty stream; the rasterizer's reason is then that the stream is
-# empty. So: one line of the driver's naming the document, and besides it at
-# most the arranger's own.
-cases=(garbage.pdf no-pages.pdf cut.pdf encrypted.pdf)
+# The queue's PDF goes through the system's page arranger (pdftopdf) first.
+# When it cannot load a document it logs its own line, which names the spool
+# file, and hands the driver an empty stream; for a document of no pages it
+# hands on the empty stream without a word. The driver's one line names the
+# document with the arranger's reason (never the spool file) or says it has
+# no pages; besides it stand at most the arranger's line and cupsd's own.
+cases=("garbage.pdf:cannot be read (pdftopdf: unable to find trailer dictionary"
+       "no-pages.pdf:has no pages to print"
+       "cut.pdf:cannot be read (pdftopdf: unable to find trailer dictionary"
+       "encrypted.pdf:cannot be read (pdftopdf: invalid password)")
 for c in "${cases[@]}"; do
-  name=$c
+  name=${c%%:*}
+  expected="The document \"$name\" ${c#*:}"
   id=$(lp -d disc "$out/$name" | job_id)
   [ -n "$id" ] || { fail "$name: lp gave no job id"; continue; }
   state=$(wait_state "$id" "$job_ended") || fail "$name: job $id did not end: $state"
   [ "$state" = completed ] && fail "$name: job $id completed"
-  expected="The document \"$name\" cannot be read (pdftoraster: "
   # cupsd adds its own line for the stopped job, and escapes quotes.
   driver_errors=$(job_errors "$id" | grep -v -e "\] Job stopped due to filter errors" -e "\] loadFilename failed: " |
                   sed "s/\\\\\([\"']\)/\\1/g")
-  [ "$(grep -c . <<<"$driver_errors")" = 1 ] && [[ $driver_errors == *"] $expected"*")" ]] ||
+  [ "$(grep -c . <<<"$driver_errors")" = 1 ] && [[ $driver_errors == *"] $expected"* ]] ||
     fail "$name: the job's error lines are not the one line '$expected': $driver_errors"
+  [[ $driver_errors == *"/spool/"* ]] && fail "$name: the driver's line names the spool file: $driver_errors"
   lpstat -p disc | grep -q "disabled" && fail "$name: the queue was disabled: $(lpstat -p disc)"
   cancel "$id" 2>/dev/null
   wait_state "$id" '^(canceled|aborted|completed)$' >/dev/null || fail "$name: job $id stays after cancel"

@@ -31,6 +31,8 @@ struct PrinterOpening {
     IJobSettingsServer* server = nullptr;
     // The descriptor the print data goes to.
     int outputFd = 1;
+    // A descriptor that gets a copy of the print data; -1: none.
+    int teeFd = -1;
     EIOTypeValue type = kIOTypeUniCUPS;
 };
 

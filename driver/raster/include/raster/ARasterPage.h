@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class RasterStreamGuard;
@@ -60,6 +61,13 @@ struct ARasterPageSetup {
     // go through a window of that rectangle): compressed rows are decoded
     // into those columns only, the rest of a band's row is left unwritten.
     bool clipColumnsOnly = false;
+    // Given each page's report (its number, header, clip rectangle and
+    // padding, one item a line). Empty: no report.
+    std::function<void(const std::string&)> pageReport;
+    // Raw page dumps: opens the dump file of the given name for writing
+    // (-1: none); each page's rows, all their columns, go to it. Empty: no
+    // dumps.
+    std::function<int(const std::string&)> openRawDump;
 };
 
 class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
@@ -91,8 +99,8 @@ public:
     // not read. A header that cannot describe a page, or a previous page cut
     // short, raises AQVBadParameterException naming the field.
     bool ReadNextPage() override;
-    // The page keeps no raw band dump: nothing to close.
-    void CloseDump() override {}
+    // Closes the page's raw dump file, when one is open.
+    void CloseDump() override;
 
     std::int32_t GetPageNumber() const override { return pageNumber_; }
     IRasterFormat* GetDeviceRasterFormat() const override { return deviceFormat_; }
@@ -150,6 +158,9 @@ private:
     // The byte a compressed row's fill code paints: white of the colour space.
     std::uint8_t ClearByte() const;
     bool SwapsSamples() const;
+    void ReportPage() const;
+    void OpenDump();
+    void Dump(const std::uint8_t* data, std::uint64_t bytes);
 
     int input_ = -1;
     std::unique_ptr<RasterStreamGuard> guard_;
@@ -163,6 +174,7 @@ private:
     ARasterRect padding_;
     std::uint64_t remainingLines_ = 0;
     bool cut_ = false;
+    int dump_ = -1;
     std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(128);
 };
 

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 class ACommandSender;
 class ARasterBandDiskClipper;
@@ -101,9 +102,16 @@ private:
     void SendKeepAlive();
     void ReportIPPReasons(bool all);
     void OpenDevice();
+    // A new descriptor of the debug copy of the printer data, or -1.
+    int OpenDebugTee();
+    // The job's record; from the job's start on, the pre-filter chain and
+    // each of its filters too (AQVNotReadyException).
+    void Validate();
     void WaitReadyForBeginJob();
     void RunPreFilters();
-    void CopyStdinToTempFile();
+    // True when standard input, not a file argument, held no byte.
+    bool CopyStdinToTempFile();
+    [[noreturn]] void FailUnreadableDocument(std::string const& why);
     AFilterChain* CreateFilterChain(bool& skip);
     bool IsPrinterInError();
     void WaitWhileReporting();
@@ -133,6 +141,7 @@ private:
     trvutils::AQVString model_;
     std::recursive_mutex jobLock_;
     trvutils::AQVString tempPath_;
+    int teeFd_ = -1;  // the debug copy of the printer data
 };
 
 // The driver bundle of the executable at `processPath`

@@ -48,10 +48,10 @@ start_job() {
   [ -n "${wait_limits:-}" ] && env+=("TRV_TEST_WAIT_LIMITS=$wait_limits")
   if [ "$input" = file ]; then
     cp "$pdf" "$work/$name.pdf"
-    env -i "${env[@]}" "$job" 7 tester "Disc $name" 1 "$options" "$work/$name.pdf" \
+    ${wrap[@]+"${wrap[@]}"} env -i "${env[@]}" "$job" 7 tester "Disc $name" 1 "$options" "$work/$name.pdf" \
       < /dev/null > "$work/$name.stream" 2> "$work/$name.log" &
   else
-    env -i "${env[@]}" "$job" 7 tester "Disc $name" 1 "$options" \
+    ${wrap[@]+"${wrap[@]}"} env -i "${env[@]}" "$job" 7 tester "Disc $name" 1 "$options" \
       < "$pdf" > "$work/$name.stream" 2> "$work/$name.log" &
   fi
   pid=$!
@@ -219,6 +219,32 @@ grep -qF 'Printing page' "$work/nodisc.log" && fail "nodisc: a page was started 
 kill -TERM "$pid" 2>/dev/null
 finish_job nodisc 1
 [ "$(grep -cF 'Canceling job' "$work/nodisc.log")" -eq 1 ] || fail "nodisc: not one Canceling job line"
+
+# 9. Each page is reported in the debug lines. Job options never switch the
+# dumps on (finish_job finds the job's TMPDIR empty). The marker that only
+# root can place, here in a private /var/lib, asks for a copy of the printer
+# data in the job user's private dump folder, for one job; with
+# "QVDontSendPCL" the device gets nothing and the copy is the whole job.
+for line in "DEBUG: Page Number: 1" "DEBUG: cupsWidth:        " "DEBUG: Clipping Rect: top= " \
+            "DEBUG: Padding Sizes: top= "; do
+  grep -qF -- "$line" "$work/print-stdin-normal.log" || fail "print-stdin-normal: no line \"$line\""
+done
+start_job optdumps "$real" "$idle" "QVDumpRawImage=true QVPrintToDisk=true" stdin
+finish_job optdumps 0
+wrap=(unshare -m --propagation private -- sh -c 'mount -t tmpfs -o mode=0755 tmpfs /var/lib &&
+  mkdir -m 0755 /var/lib/qvpcldump && : > /var/lib/qvpcldump/tempFile || exit 99
+  "$@"; rc=$?; [ -e /var/lib/qvpcldump/tempFile ] && echo left > "'"$work"'/tee.marker"; exit $rc' sh)
+start_job tee "$real" "$idle" "QVDontSendPCL=true" stdin
+unset wrap
+wait "$pid" || fail "tee: exit status $?"
+copy=$work/tee.tmp/qvpcldump/qvdebug.pcl
+[ -s "$work/tee.stream" ] && fail "tee: the device got $(stat -c %s "$work/tee.stream") bytes"
+[ "$(stat -c %a "$work/tee.tmp/qvpcldump" 2>/dev/null)" = 700 ] || fail "tee: the dump folder is not private"
+"$pcl" "$copy" > "$work/tee.listing" 2>&1 || fail "tee: trv-pcl cannot read the copy: $(tail -2 "$work/tee.listing")"
+grep -q "@PJL EOJ" "$work/tee.listing" || fail "tee: the copy has no end of job"
+grep -q '^PAGE: 1 1' "$work/tee.log" || fail "tee: no page reported"
+[ -e "$work/tee.marker" ] && fail "tee: the marker was not removed"
+rm -rf "$work/tee.tmp/qvpcldump"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s); files in $work" >&2

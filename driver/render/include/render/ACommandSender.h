@@ -59,6 +59,8 @@ public:
     bool IsIdle() override;
     bool WasPurged() const override;
     bool HasTakenBytes() const override;
+    std::uint64_t GetListMark() const override;
+    bool HasTakenListsAfter(std::uint64_t mark) const override;
     void Flush(bool all) override;
     void SendProgressMarker(std::uint64_t page, float progress) override;
     void SendPageEndMarker(std::uint64_t page) override;
@@ -103,6 +105,11 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> purged_{false};
     std::atomic<bool> taken_{false};
+    // Lists queued, lists taken by the writer, and the lists taken up to
+    // the last of a batch a purge kept.
+    std::atomic<std::uint64_t> listsQueued_{0};
+    std::atomic<std::uint64_t> listsTaken_{0};
+    std::atomic<std::uint64_t> listsKept_{0};
     std::atomic<bool> failed_{false};
 
     // Guarded by spaceMutex_.

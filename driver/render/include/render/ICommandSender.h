@@ -39,6 +39,12 @@ public:
     // Whether bytes were taken for writing: written, being written, or in
     // the batch a purge kept. Until then a purge leaves the device nothing.
     virtual bool HasTakenBytes() const = 0;
+    // A mark: the number of lists queued so far. Lists are taken in the
+    // order they were queued and a purge drops the newest, so whether a list
+    // queued after the mark was taken for writing tells whether what began
+    // there reached the device.
+    virtual std::uint64_t GetListMark() const = 0;
+    virtual bool HasTakenListsAfter(std::uint64_t mark) const = 0;
     // Waits once for the queue to be written (or Cancel), then flushes the
     // IO interface. Callers repeat it until IsIdle.
     virtual void Flush(bool all) = 0;

@@ -388,11 +388,16 @@ TEST(CommandSender, PurgesDropQueuedWorkAndKeepWhatTheyShould)
     struct Case {
         bool keepInFlight;
         std::string written;
+        std::uint64_t listsOut;  // the first lists that reach the device
     };
-    for (Case const& c : {Case{true, "BC"}, Case{false, "B"}}) {
+    for (Case const& c : {Case{true, "BC", 2}, Case{false, "B", 1}}) {
         WorkInFlight f;
+        EXPECT_EQ(f.sender.GetListMark(), 3u);
         f.sender.Purge(c.keepInFlight);
         EXPECT_TRUE(f.sender.WasPurged());
+        // What began after a mark reached the device when a list after it did.
+        for (std::uint64_t mark = 0; mark <= 3; ++mark)
+            EXPECT_EQ(f.sender.HasTakenListsAfter(mark), mark < c.listsOut) << c.keepInFlight << " " << mark;
         f.record.Allow(1 << 30);
         f.sender.Stop();
         std::string letters;

@@ -46,6 +46,11 @@ TEST(RenderPages, ACancelFromAnotherThreadStopsAnEndlessPage)
         bool IsIdle() override { return true; }
         bool WasPurged() const override { return purged; }
         bool HasTakenBytes() const override { return lists > 0; }
+        std::uint64_t GetListMark() const override { return static_cast<std::uint64_t>(lists.load()); }
+        bool HasTakenListsAfter(std::uint64_t mark) const override
+        {
+            return static_cast<std::uint64_t>(lists.load()) > mark;
+        }
         void Flush(bool) override {}
         void SendProgressMarker(std::uint64_t, float) override { ++markers; }
         void SendPageEndMarker(std::uint64_t) override { ++pageEnds; }

@@ -1,0 +1,6 @@
+#include "../src/BuildTreeBundle.h"
+
+char const* BuildTreeDriverBundle()
+{
+    return TRV_DRIVER_BUNDLE;
+}
