@@ -1,5 +1,7 @@
 #include <Tolvast/BluetoothAddress.h>
 
+#include <Tolvast/PrinterModelDB.h>
+
 #include "AddressFields.h"
 
 namespace tolvast {
@@ -32,6 +34,11 @@ bool BluetoothAddress::IsPrinterAddressEqual(PrinterAddress* other) {
   return blt != nullptr && SameText(deviceAddress_, blt->deviceAddress_);
 }
 
-OptString BluetoothAddress::GetPrinterModelDisplayString() { return model_; }
+OptString BluetoothAddress::GetPrinterModelDisplayString() {
+  PrinterModelDBIterator it(PrinterModelDB::GetPrinterModelDB());
+  Str255 name{};
+  if (it.GetModelDisplayName(this, &name) && name[0] != 0) return Str255Text(name);
+  return model_;
+}
 
 }  // namespace tolvast
