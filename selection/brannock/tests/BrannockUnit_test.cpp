@@ -112,7 +112,9 @@ TEST(PPDXMLLines, PiecesJoinedAndTheRestIgnored) {
   for (const Row& row : rows) {
     std::string text = "untouched";
     EXPECT_EQ(ExtractPPDXMLLines(row.ppd.data(), row.ppd.size(), &text), row.found) << row.ppd;
-    if (row.found) EXPECT_EQ(text, row.text) << row.ppd;
+    if (row.found) {
+      EXPECT_EQ(text, row.text) << row.ppd;
+    }
   }
 }
 

@@ -6,8 +6,7 @@
 
 #include <mutex>
 
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
+#include "SnmpAnswer.h"
 
 namespace tolvast {
 
@@ -56,15 +55,8 @@ bool ParseObjectID(const char* text, oid* out, size_t* length) {
   return n >= 2;
 }
 
-struct Answer {
-  u_char type = 0;
-  std::string bytes;     // octet string
-  long long number = 0;  // integer types
-  bool ok = false;
-};
-
-Answer Query(const char* host, const char* object, int timeout) {
-  Answer answer;
+SnmpAnswer Query(const char* host, const char* object, int timeout) {
+  SnmpAnswer answer;
   in_addr address{};
   if (host == nullptr || object == nullptr || inet_pton(AF_INET, host, &address) != 1) return answer;
   oid name[MAX_OID_LEN];
@@ -90,31 +82,7 @@ Answer Query(const char* host, const char* object, int timeout) {
   if (request != nullptr) {
     snmp_add_null_var(request, name, nameLength);
     // The library frees the request, whether it is sent or not.
-    int status = snmp_sess_synch_response(session, request, &response);
-    if (status == STAT_SUCCESS && response != nullptr && response->errstat == SNMP_ERR_NOERROR &&
-        response->variables != nullptr) {
-      const netsnmp_variable_list* v = response->variables;
-      answer.type = v->type;
-      switch (v->type) {
-        case ASN_OCTET_STR:
-          answer.bytes.assign(reinterpret_cast<const char*>(v->val.string), v->val_len);
-          answer.ok = true;
-          break;
-        case ASN_INTEGER:
-          answer.number = *v->val.integer;
-          answer.ok = true;
-          break;
-        case ASN_COUNTER:
-        case ASN_GAUGE:
-        case ASN_TIMETICKS:
-        case ASN_UINTEGER:
-          answer.number = static_cast<long long>(static_cast<unsigned long>(*v->val.integer) & 0xFFFFFFFFul);
-          answer.ok = true;
-          break;
-        default:
-          break;
-      }
-    }
+    if (snmp_sess_synch_response(session, request, &response) == STAT_SUCCESS) answer = AnswerOf(response);
   }
   if (response != nullptr) snmp_free_pdu(response);
   snmp_sess_close(session);
@@ -122,6 +90,38 @@ Answer Query(const char* host, const char* object, int timeout) {
 }
 
 }  // namespace
+
+SnmpAnswer AnswerOf(const netsnmp_pdu* response) {
+  SnmpAnswer answer;
+  if (response == nullptr || response->errstat != SNMP_ERR_NOERROR || response->variables == nullptr) return answer;
+  const netsnmp_variable_list* v = response->variables;
+  switch (v->type) {
+    case ASN_OCTET_STR:
+      if (v->val.string != nullptr || v->val_len == 0) {
+        answer.text.assign(reinterpret_cast<const char*>(v->val.string), v->val_len);
+        answer.ok = answer.isOctetString = true;
+      }
+      break;
+    case ASN_INTEGER:
+      if (v->val.integer != nullptr) {
+        answer.text = std::to_string(*v->val.integer);
+        answer.ok = true;
+      }
+      break;
+    case ASN_COUNTER:
+    case ASN_GAUGE:
+    case ASN_TIMETICKS:
+    case ASN_UINTEGER:
+      if (v->val.integer != nullptr) {
+        answer.text = std::to_string(static_cast<unsigned long>(*v->val.integer) & 0xFFFFFFFFul);
+        answer.ok = true;
+      }
+      break;
+    default:
+      break;
+  }
+  return answer;
+}
 
 void TCPIPPrinterAddress::SetSnmpCommunity(std::string community) {
   std::lock_guard<std::mutex> hold(gCommunityLock);
@@ -134,17 +134,16 @@ std::string TCPIPPrinterAddress::SnmpCommunity() {
 }
 
 OptString TCPIPPrinterAddress::SnmpGet(const char* host, const char* object, int timeout) {
-  Answer answer = Query(host, object, timeout);
+  SnmpAnswer answer = Query(host, object, timeout);
   if (!answer.ok) return std::nullopt;
-  if (answer.type == ASN_OCTET_STR) return answer.bytes;
-  return std::to_string(answer.number);
+  return answer.text;
 }
 
 std::optional<std::vector<std::uint8_t>> TCPIPPrinterAddress::SnmpGetData(const char* host, const char* object,
                                                                           int timeout) {
-  Answer answer = Query(host, object, timeout);
-  if (!answer.ok || answer.type != ASN_OCTET_STR) return std::nullopt;
-  return std::vector<std::uint8_t>(answer.bytes.begin(), answer.bytes.end());
+  SnmpAnswer answer = Query(host, object, timeout);
+  if (!answer.ok || !answer.isOctetString) return std::nullopt;
+  return std::vector<std::uint8_t>(answer.text.begin(), answer.text.end());
 }
 
 }  // namespace tolvast

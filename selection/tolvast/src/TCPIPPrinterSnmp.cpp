@@ -3,6 +3,7 @@
 #include <Tolvast/TCPIPPrinterAddress.h>
 
 #include "AddressFields.h"
+#include "SnmpAnswer.h"
 #include "SnmpObjects.h"
 
 namespace tolvast {
@@ -25,10 +26,16 @@ std::string TCPIPPrinterAddress::GetWendrelParams() {
   OptString index = SnmpGet(ipv4_->c_str(), (kInterfaceIndexObject + *ipv4_).c_str(), 100);
   std::string macObject = kPhysicalAddressObject + index.value_or("");
   auto bytes = SnmpGetData(ipv4_->c_str(), macObject.c_str(), 100);
-  if (!bytes || bytes->empty()) return params;
-  params = index.value_or("") + ":";
-  for (size_t i = 0; i < bytes->size(); ++i) {
-    std::uint8_t b = (*bytes)[i];
+  if (!bytes) return params;
+  return ParamsString(index.value_or(""), *bytes);
+}
+
+std::string ParamsString(const std::string& index, const std::vector<std::uint8_t>& bytes) {
+  std::string params;
+  if (bytes.empty()) return params;
+  params = index + ":";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::uint8_t b = bytes[i];
     if (i > 0) params += '.';
     if (b >= 16) params += kPrinterAddressIntToHexMap[b >> 4];
     params += kPrinterAddressIntToHexMap[b & 15];
