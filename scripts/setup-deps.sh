@@ -25,6 +25,9 @@ packages=(
   # (bench/rasterjob/print-job.sh).
   poppler-utils
   cppcheck
+  # The selection framework: SNMP queries of network printers, Bonjour
+  # resolution; snmpd is the agent of its SNMP test.
+  libsnmp-dev snmpd libavahi-client-dev avahi-daemon avahi-utils
 )
 
 missing=()

@@ -1,0 +1,95 @@
+// The printer models the selector supports: one property list per model in
+// the model folder (subfolders included), loaded once per process in the
+// order of the folder walk, each item of a folder in name order and the
+// files of a subfolder at the subfolder's place. The first model that
+// matches a printer decides.
+#ifndef TOLVAST_PRINTERMODELDB_H
+#define TOLVAST_PRINTERMODELDB_H
+
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFString.h>
+
+#include <Tolvast/ErrorManager.h>
+#include <Tolvast/PrinterAddress.h>
+
+#include <string>
+#include <vector>
+
+namespace tolvast {
+
+class PrinterModelDB {
+ public:
+  // Models of `folder`; nothing is read before LoadPrinterModelDB.
+  explicit PrinterModelDB(std::string folder);
+  ~PrinterModelDB();
+  PrinterModelDB(const PrinterModelDB&) = delete;
+  PrinterModelDB& operator=(const PrinterModelDB&) = delete;
+
+  // The process-wide database of the folder "Printer Model Data Files"
+  // beside the application's bundle; loaded again on each call while
+  // nothing is loaded, each failure reported ("... (-43)").
+  static PrinterModelDB* GetPrinterModelDB();
+
+  // 0, or the error that stopped the load (-43 for a missing folder).
+  int LoadPrinterModelDB();
+  bool loaded() const { return loaded_; }
+  bool FetchModelDictionaryAt(long index, CFDictionaryRef* dictionary) const;
+  // The path of the index-th model file tried.
+  bool FetchModelXMLFileSpecAt(long index, std::string* path) const;
+  long modelCount() const { return static_cast<long>(models_.size()); }
+  // The file the index-th model dictionary was read from.
+  std::string ModelFileAt(long index) const;
+
+ private:
+  int AddModel(const std::string& path);
+  std::string folder_;
+  bool loaded_ = false;
+  std::vector<CFDictionaryRef> models_;  // retained
+  std::vector<std::string> files_;
+  std::vector<std::string> modelFiles_;  // beside models_
+};
+
+class PrinterModelDBIterator {
+ public:
+  PrinterModelDBIterator(PrinterModelDB* db, long startIndex = -1) : db_(db), index_(startIndex) {}
+
+  bool NextPrinterModelDictionay(CFDictionaryRef* dictionary);
+  bool PreviousPrinterModelDictionay(CFDictionaryRef* dictionary);
+  bool ResetModelDBToIndex(long index);
+
+  // Sets *match when `modelName` matches the model for a printer of `type`;
+  // the result itself is always false.
+  bool IsPrinterAMatch(PrinterAddressType type, CFStringRef modelName, CFDictionaryRef model, bool* match);
+  bool RetrieveModelDictionary(CFStringRef modelName, PrinterAddressType type, CFDictionaryRef* model);
+  bool RetrieveModelDictionary(PrinterAddress* address, CFDictionaryRef* model);
+
+  // "General" keys of the first model that matches the address.
+  bool GetUtilityForPrinter(PrinterAddress* address, std::string* utility);
+  bool GetGeneralKeyString(PrinterAddress* address, CFStringRef key, std::string* value);
+  bool GetModelDisplayName(PrinterAddress* address, Str255* name);
+  bool GetPrinterIconFile(PrinterAddress* address, Str255* file);
+
+  // 1 "feltroon", 2 "vendrix_USB", 3 "vendrix_DOT4", 4 "borrane", else 0.
+  static int GetFamilyID(CFDictionaryRef model);
+  int GetFamilyID();
+  // The connection section of the model for the address's kind.
+  static CFDictionaryRef GetModelIODictionary(CFDictionaryRef model, PrinterAddressType type);
+  static bool GetDictionaryStringKey(CFDictionaryRef dictionary, CFStringRef key, std::string* value);
+  static bool GetDictionaryBooleanKey(CFDictionaryRef dictionary, CFStringRef key);
+
+  // Discovery lists, each from the current position onward.
+  bool GetNextUSBDiscoveryString(std::string* identifier, bool* plainUSB);
+  bool GetNextTCPIPDiscoveryString(std::string* identifier, std::string* discoveryMethod);
+  bool GetNextATInfo(std::string* lookupType, std::string* reverseFindType);
+  bool GetNextBluetoothDiscoveryString(std::string* filter, bool* flag);
+
+  long index() const { return index_; }
+
+ private:
+  PrinterModelDB* db_;
+  long index_;
+};
+
+}  // namespace tolvast
+
+#endif

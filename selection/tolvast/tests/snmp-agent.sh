@@ -1,0 +1,78 @@
+#!/bin/sh
+# The selection framework's SNMP queries against snmpd: the agent listens on
+# the address of one end of a veth pair, inside a network namespace of this
+# test, so it answers that interface's real index and MAC address.
+#   snmp-agent.sh PROBE
+set -eu
+probe=$1
+if [ -z "${SNMP_AGENT_INSIDE:-}" ]; then
+  command -v /usr/sbin/snmpd >/dev/null 2>&1 || { echo "SKIP: no snmpd"; exit 77; }
+  unshare -n true 2>/dev/null || { echo "SKIP: no network namespace"; exit 77; }
+  SNMP_AGENT_INSIDE=1 exec unshare -n sh "$0" "$@"
+fi
+
+work=$(mktemp -d)
+agent=
+cleanup() {
+  [ -n "$agent" ] && kill "$agent" 2>/dev/null && wait "$agent" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+ip link set lo up
+ip link add tsel0 type veth peer name tsel1
+ip addr add 10.77.0.1/24 dev tsel0
+ip link set tsel0 up
+ip link set tsel1 up
+cat > "$work/snmpd.conf" <<CONF
+rocommunity sesame 10.77.0.0/24
+sysName DiscPrinter
+override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "MFG:Maker;MDL:Disc 1;CMD:PCL;"
+CONF
+/usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" udp:10.77.0.1:161 2>"$work/snmpd.err" &
+agent=$!
+
+fail=0
+expect() {  # what got expected
+  if [ "$2" = "$3" ]; then echo "ok   $1: $2"; else echo "FAIL $1: got '$2', expected '$3'"; fail=1; fi
+}
+export SNMP_COMMUNITY=sesame
+# The agent is up once it answers its name.
+i=0
+while [ "$("$probe" get 10.77.0.1 1.3.6.1.2.1.1.5.0 20)" != DiscPrinter ]; do
+  i=$((i + 1))
+  [ $i -lt 50 ] || { echo "FAIL: snmpd does not answer"; cat "$work/snmpd.log"; exit 1; }
+  sleep 0.1
+done
+
+# The veth end's index and MAC as `ip -o link` prints them, in the params form.
+index=$(ip -o link show tsel0 | cut -d: -f1)
+mac=$(ip -o link show tsel0 | sed -n 's/.*link\/ether \([0-9a-f:]*\).*/\1/p')
+want_params="$index:"
+sep=
+for byte in $(echo "$mac" | tr : ' '); do
+  want_params="$want_params$sep$(printf %x "0x$byte")"
+  sep=.
+done
+
+expect "system name" "$("$probe" get 10.77.0.1 1.3.6.1.2.1.1.5.0 100)" DiscPrinter
+expect "device ID" "$("$probe" get 10.77.0.1 1.3.6.1.4.1.11.2.3.9.1.1.7.0 100)" "MFG:Maker;MDL:Disc 1;CMD:PCL;"
+expect "interface index (integer in decimal)" "$("$probe" get 10.77.0.1 1.3.6.1.2.1.4.20.1.2.10.77.0.1 100)" "$index"
+expect "MAC bytes" "$("$probe" data 10.77.0.1 .1.3.6.1.2.1.2.2.1.6.$index 100)" "$(echo "$mac" | tr -d :)"
+expect "integer is not data" "$("$probe" data 10.77.0.1 1.3.6.1.2.1.4.20.1.2.10.77.0.1 100)" "(nil)"
+expect "unknown object" "$("$probe" get 10.77.0.1 1.3.6.1.2.1.1.99.0 100)" "(nil)"
+expect "params" "$("$probe" params 10.77.0.1)" "$want_params"
+expect "TCP string" "$("$probe" tcp 10.77.0.1)" "TCP;MDL:M;Display Name:M;IP:10.77.0.1;Name:Desk;Params:$want_params;"
+expect "ZCF string" "$("$probe" zcf 10.77.0.1)" \
+  "ZCF;MDL:M;Display Name:M;IP:10.77.0.1;Name:DiscPrinter;Params:$want_params;ZCFName:Svc;Dmn:local.;"
+expect "device-ID address" "$("$probe" devid 10.77.0.1 'MFG:Maker;MODEL:M 1;CMD:PCL;')" "model=M 1 name=DiscPrinter"
+expect "device ID without ;" "$("$probe" devid 10.77.0.9 'MDL:M 2')" "model=M 2 name=M 2"
+expect "device ID without model" "$("$probe" devid 10.77.0.9 'MFG:x;')" "model= name=(unset)"
+# The wrong community gets no answer; neither does a silent host, within
+# the two tries of its time-outs.
+expect "wrong community" "$(SNMP_COMMUNITY=public "$probe" get 10.77.0.1 1.3.6.1.2.1.1.5.0 10)" "(nil)"
+start=$(date +%s%N)
+expect "silent host params" "$("$probe" params 10.77.0.9)" ""
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+if [ "$ms" -gt 6000 ]; then echo "FAIL silent host took $ms ms (two queries of 2 x 1 s)"; fail=1; fi
+exit $fail
