@@ -9,7 +9,11 @@
 // each side, which a loaded machine disturbs far less than wall time, our
 // share of the peer's CPU (targets: at most 0.10 at 600 dpi, 0.06 at 1200
 // dpi), the same share of wall time, and the peak resident memory of a child
-// rendering one page in MB (target for ours: at most 32). With
+// rendering one page in MB (target for ours: at most 32). The set-up
+// floor: each side run on a stream without pages (ours loads the model and
+// the job settings, then finds no page), and the page work, each side's CPU
+// less its floor, with our share of the peer's (ours_page_cpu_per_peer_*,
+// proposed targets: 0.10 at 600 dpi, 0.06 at 1200 dpi). With
 // TRV_BENCH_BASELINE_RASTER naming another build of trv-raster, each round
 // runs it too and ours_cpu_per_base_<quality> compares the two.
 #include "../ChildRun.h"
@@ -83,12 +87,22 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
         std::vector<double> seconds, cpu, peak, cpuShare, wallShare, baseCpu, baseShare;
     };
     std::vector<Series> ourSeries(pages.size()), peerSeries(pages.size());
+    // A stream of no page: the sync word alone.
+    const std::string noPages = work / "no-pages.ras";
+    testsupport::WriteFile(noPages, "RaS2");
+    std::vector<double> ourFloor, peerFloor;
+    std::vector<std::vector<double>> pageShare(pages.size());
     const auto render = [&](const std::string& tool, const Page& p) {
         return Run({tool, "--set", std::string("QVPrintQuality=") + p.quality, "--render", "/dev/null", p.ourRaster},
                    "/dev/null");
     };
     for (auto _ : state) {
         for (int round = 0; round < Rounds(); ++round) {
+            // Without pages both sides end with an error: only their CPU counts.
+            const double ourEmpty = RunChild({testsupport::BuildPath(TRV_RASTER_TOOL), "--render", "/dev/null", noPages}).cpuSeconds;
+            const double peerEmpty = RunChild({TRV_PEER_FILTER, "1", "bench", "disc-label", "1", "", noPages}, "/dev/null", peer).cpuSeconds;
+            ourFloor.push_back(ourEmpty);
+            peerFloor.push_back(peerEmpty);
             for (std::size_t i = 0; i < pages.size(); ++i) {
                 const Page& p = pages[i];
                 const ChildRun o = render(testsupport::BuildPath(TRV_RASTER_TOOL), p);
@@ -100,6 +114,7 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
                 s.peak.push_back(o.peakMB);
                 s.cpuShare.push_back(o.cpuSeconds / q.cpuSeconds);
                 s.wallShare.push_back(o.seconds / q.seconds);
+                pageShare[i].push_back((o.cpuSeconds - ourEmpty) / (q.cpuSeconds - peerEmpty));
                 peerSeries[i].seconds.push_back(q.seconds);
                 peerSeries[i].cpu.push_back(q.cpuSeconds);
                 peerSeries[i].peak.push_back(q.peakMB);
@@ -124,6 +139,7 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
         // Targets: normal (600 dpi) at most 0.10, best (1200 dpi) 0.06.
         state.counters["ours_cpu_per_peer_" + q] = Median(s.cpuShare);
         state.counters["ours_per_peer_" + q] = Median(s.wallShare);
+        state.counters["ours_page_cpu_per_peer_" + q] = Median(pageShare[i]);
         if (!baseline.empty()) {
             state.counters["base_cpu_s_" + q] = Median(s.baseCpu);
             state.counters["ours_cpu_per_base_" + q] = Median(s.baseShare);
@@ -131,6 +147,8 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
         ourPeak = std::max(ourPeak, Median(s.peak));
         peerPeak = std::max(peerPeak, Median(peerSeries[i].peak));
     }
+    state.counters["ours_setup_cpu_s"] = Median(ourFloor);
+    state.counters["peer_setup_cpu_s"] = Median(peerFloor);
     state.counters["ours_peak_MB"] = ourPeak;  // target <= 32
     state.counters["peer_peak_MB"] = peerPeak;
 }
