@@ -2,8 +2,9 @@
 // - the raster to stream half: BM_RenderLabelBesidePeer, the benchmark of
 //   tools/trv-raster/bench compiled into this program (the pages made once
 //   by pdftoraster at 600 and 1200 dpi, the page loop against the peer
-//   filter; target: ours at most 0.10 of the peer's time at 600 dpi, 0.06 at
-//   1200 dpi);
+//   filter; target: ours at most 0.10 of the peer's CPU at 600 dpi, 0.06 at
+//   1200 dpi; ours_page_cpu_per_peer_* holds the same targets proposed for
+//   the page work alone, each side's set-up floor taken off);
 // - the whole job: bench/rasterjob/print-job.sh beside a private cupsd on
 //   port 8705 (the job reads the queue's PPD from it), so it needs root: the
 //   driver program fed the PDF as the scheduler runs a queue's filters, its
@@ -12,8 +13,12 @@
 //   quality. Its counters, per case: the job's time per pdftoraster's
 //   (targets at full speed: one label at most 1.10 normal, 1.05 best; 20
 //   pages at most 1.15), the driver's peak memory in MiB (at most 16 normal,
-//   20 best, flat in pages and readers), the job's, and the driver's CPU
-//   against the slow reader per its CPU against the fast one (at most 1.1).
+//   20 best, flat in pages and readers), its heap and stacks at that peak
+//   (driver_heap_MiB: the part that is the driver's own work, the rest being
+//   mapped program and library pages; proposed targets at most 8 normal,
+//   12.5 best, against the peer filter's whole process of about 10), the
+//   job's, and the driver's CPU against the slow reader per its CPU against
+//   the fast one (at most 1.1).
 #include <testsupport/TreePaths.h>
 
 #include <benchmark/benchmark.h>

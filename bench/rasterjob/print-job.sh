@@ -120,7 +120,8 @@ for ((d = 0; d < ${#docs[@]}; d += 2)); do
         n = doc "_" q "_" rd
         printf "counter %s_job_per_pdftoraster %.4f\ncounter %s_driver_peak_MiB %.2f\n", n, jw / aw, n, dp / 1024
         printf "counter %s_job_peak_MiB %.2f\ncounter %s_driver_cpu_s %.3f\n", n, tp / 1024, n, dc
-        printf "counter %s_driver_cpu_per_fast %.3f\n", n, dc / fs }' >> "$work/table"
+        printf "counter %s_driver_cpu_per_fast %.3f\n", n, dc / fs
+        printf "counter %s_driver_heap_MiB %.2f\n", n, da / 1024 }' >> "$work/table"
     done
   done
 done

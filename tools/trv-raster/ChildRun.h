@@ -1,6 +1,7 @@
 // Runs a program as a child for the tool's tests and benchmark: stdin and
 // stderr on /dev/null, stdout into a file, optionally with PPD set; answers
-// how it ended, its wall-clock time and its peak resident memory.
+// how it ended, its wall-clock time, its CPU time (user and system) and
+// its peak resident memory.
 #ifndef TRV_RASTER_CHILDRUN_H
 #define TRV_RASTER_CHILDRUN_H
 
@@ -17,6 +18,7 @@
 struct ChildRun {
     int exitCode = -1;  // -1: did not end normally
     double seconds = 0;
+    double cpuSeconds = 0;
     double peakMB = 0;
 };
 
@@ -45,6 +47,8 @@ inline ChildRun RunChild(const std::vector<std::string>& args, const std::string
     if (child < 0 || wait4(child, &status, 0, &usage) != child)
         return r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     r.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
     if (WIFEXITED(status))
         r.exitCode = WEXITSTATUS(status);

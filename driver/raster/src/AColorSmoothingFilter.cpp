@@ -1,7 +1,5 @@
 #include "raster/AColorSmoothingFilter.h"
 
-#include "raster/PixelRuns.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -36,21 +34,68 @@ struct Triple {
     std::int32_t c1, c2, c3;
 };
 
-Triple Of(const std::array<std::uint8_t, 4>& p)
+// The pixels of one row where the filter holds it: 3-byte pixels, or 4-byte
+// ones whose first byte is a filler the filter never reads or writes. The
+// filter works on the caller's rows themselves, in their own layout.
+template <std::size_t B>
+struct Pixels {
+    std::uint8_t* row;
+    // The first colour byte of the pixel in column c.
+    std::uint8_t* operator[](std::size_t c) const { return row + c * B + (B - 3); }
+};
+
+Triple Of(const std::uint8_t* p)
 {
-    return {p[1], p[2], p[3] & 0xFE};
+    return {p[0], p[1], p[2] & 0xFE};
 }
 
-void Put(std::array<std::uint8_t, 4>& p, Triple t)
+void Put(std::uint8_t* p, Triple t)
 {
-    p[1] = static_cast<std::uint8_t>(t.c1);
-    p[2] = static_cast<std::uint8_t>(t.c2);
-    p[3] = static_cast<std::uint8_t>(t.c3);
+    p[0] = static_cast<std::uint8_t>(t.c1);
+    p[1] = static_cast<std::uint8_t>(t.c2);
+    p[2] = static_cast<std::uint8_t>(t.c3);
 }
 
-bool IsWhite(const std::array<std::uint8_t, 4>& p)
+bool IsWhite(const std::uint8_t* p)
 {
-    return p[1] == 0xFF && p[2] == 0xFF && (p[3] & 0xFE) == 0xFE;
+    return p[0] == 0xFF && p[1] == 0xFF && (p[2] & 0xFE) == 0xFE;
+}
+
+// White pixels of a row from column `from` on, up to column `end`: eight
+// pixels at a time while they are white, then one at a time.
+template <std::size_t B>
+std::size_t WhiteRun(Pixels<B> row, std::size_t from, std::size_t end)
+{
+    // The bits a white block of eight pixels may have clear, word by word:
+    // the lowest bit of each third component and, in 4-byte pixels, the
+    // filler byte.
+    constexpr std::size_t kWords = B;  // 8 pixels of B bytes: B words
+    constexpr auto kFree = [] {
+        std::array<std::uint64_t, kWords> free{};
+        for (std::size_t k = 0; k < 8; ++k) {
+            const std::size_t third = k * B + (B - 3) + 2;
+            free[third / 8] |= std::uint64_t{1} << (8 * (third % 8));
+            if (B == 4)
+                free[(k * B) / 8] |= std::uint64_t{0xFF} << (8 * ((k * B) % 8));
+        }
+        return free;
+    }();
+    std::size_t c = from;
+    // The block starts at the first colour byte of pixel c, less the filler.
+    for (; c + 8 <= end; c += 8) {
+        const std::uint8_t* block = row.row + c * B;
+        bool white = true;
+        for (std::size_t w = 0; w < kWords; ++w) {
+            std::uint64_t word;
+            std::memcpy(&word, block + 8 * w, 8);
+            white = white && (word | kFree[w]) == ~std::uint64_t{0};
+        }
+        if (!white)
+            break;
+    }
+    while (c < end && IsWhite(row[c]))
+        ++c;
+    return c - from;
 }
 
 std::int32_t Luma(Triple t)
@@ -83,86 +128,15 @@ void MarkLower(std::uint32_t& mark, std::uint32_t bit)
     mark = (mark & ~kLowerBits) | bit;
 }
 
-} // namespace
-
-AColorSmoothingFilter::AColorSmoothingFilter(std::int32_t width, std::uint8_t bytesPerPixel, std::uint32_t strength)
-    : width_(width < 0 ? 0 : width), bytesPerPixel_(bytesPerPixel == 4 ? 4 : 3), strength_(strength)
+// One row: every pixel from the grid's offset on (groups of one row, at the
+// end of a page band).
+template <std::size_t B>
+void SingleRowPass(Pixels<B> row, std::vector<std::uint32_t>& marks, std::int32_t width, std::int32_t offset,
+                   std::uint32_t strength)
 {
-    for (Row& row : rows_)
-        row.assign(static_cast<std::size_t>(width_), Pixel{});
-    marksA_.assign(static_cast<std::size_t>(width_), 0);
-    marksB_.assign(static_cast<std::size_t>(width_), 0);
-}
-
-std::int32_t AColorSmoothingFilter::GetPhaseOffset() const
-{
-    return kPhaseOffsets[static_cast<std::size_t>(phase_)];
-}
-
-void AColorSmoothingFilter::ProcessRow(std::uint8_t* row)
-{
-    callerRows_[static_cast<std::size_t>(count_)] = row;
-    Row& copy = rows_[static_cast<std::size_t>(count_)];
-    if (width_ != 0) {
-        if (bytesPerPixel_ == 4)
-            std::memcpy(copy.data(), row, copy.size() * 4);
-        else
-            copy_RGB_to_ARGB(copy.data(), row, copy.size());
-    }
-    ++count_;
-    if (count_ == 2)
-        PairPass(rows_[0], rows_[1], marksA_);
-    if (count_ == 4) {
-        PairPass(rows_[2], rows_[3], marksB_);
-        RowsPass(true);
-        phase_ = (phase_ + 1) % 8;
-        const auto cleared = static_cast<std::size_t>(std::min(GetPhaseOffset(), width_));
-        std::fill_n(marksA_.begin(), cleared, 0);
-        std::fill_n(marksB_.begin(), cleared, 0);
-        WriteBack(4);
-        count_ = 0;
-    }
-}
-
-void AColorSmoothingFilter::Flush()
-{
-    switch (count_) {
-    case 1:
-        SingleRowPass(rows_[0], marksA_);
-        WriteBack(1);
-        break;
-    case 2:
-        WriteBack(2);
-        break;
-    case 3:
-        SingleRowPass(rows_[2], marksB_);
-        RowsPass(false);
-        WriteBack(3);
-        break;
-    default:
-        break;
-    }
-    count_ = 0;
-}
-
-void AColorSmoothingFilter::WriteBack(std::int32_t rows)
-{
-    for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r) {
-        if (width_ == 0)
-            continue;
-        if (bytesPerPixel_ == 4)
-            std::memcpy(callerRows_[r], rows_[r].data(), rows_[r].size() * 4);
-        else
-            copy_ARGB_to_RGB(callerRows_[r], rows_[r].data(), rows_[r].size());
-    }
-}
-
-void AColorSmoothingFilter::SingleRowPass(Row& row, std::vector<std::uint32_t>& marks) const
-{
-    const std::uint32_t t1 = strength_;
-    const std::uint32_t t2 = strength_ / 2;
-    const std::int32_t offset = GetPhaseOffset();
-    for (std::int32_t i = 0; offset + i < width_; ++i) {
+    const std::uint32_t t1 = strength;
+    const std::uint32_t t2 = strength / 2;
+    for (std::int32_t i = 0; offset + i < width; ++i) {
         const auto c = static_cast<std::size_t>(offset + i);
         marks[c] = kUpperUnmerged | kLowerUnmerged;
         if (IsWhite(row[c])) {
@@ -187,18 +161,21 @@ void AColorSmoothingFilter::SingleRowPass(Row& row, std::vector<std::uint32_t>& 
     }
 }
 
-void AColorSmoothingFilter::PairPass(Row& upper, Row& lower, std::vector<std::uint32_t>& marks) const
+// Two rows: vertical pairs and the blocks they grow into, else horizontal
+// pairs and groups of four in each row.
+template <std::size_t B>
+void PairPass(Pixels<B> upper, Pixels<B> lower, std::vector<std::uint32_t>& marks, std::int32_t width,
+              std::int32_t offset, std::uint32_t strength)
 {
-    const std::uint32_t t1 = strength_;
-    const std::uint32_t t2 = strength_ / 2;
-    const std::uint32_t t3 = strength_ / 4;
-    const std::int32_t offset = GetPhaseOffset();
+    const std::uint32_t t1 = strength;
+    const std::uint32_t t2 = strength / 2;
+    const std::uint32_t t3 = strength / 4;
     bool verticalBefore = false;
     bool blockInGroup = false;
     Triple last{};
     // The horizontal pair ending at column c of one row, or the group of
     // four it completes.
-    const auto mergePair = [&](Row& row, std::size_t c, std::int32_t i, bool isUpper) {
+    const auto mergePair = [&](Pixels<B> row, std::size_t c, std::int32_t i, bool isUpper) {
         if (!Similar(Of(row[c - 1]), Of(row[c]), t1))
             return;
         const Triple p = Average(Of(row[c - 1]), Of(row[c]), 1);
@@ -224,17 +201,24 @@ void AColorSmoothingFilter::PairPass(Row& upper, Row& lower, std::vector<std::ui
             Put(lower[k], value);
         }
     };
-    for (std::int32_t i = 0; offset + i < width_; ++i) {
+    for (std::int32_t i = 0; offset + i < width; ++i) {
         const auto c = static_cast<std::size_t>(offset + i);
         const auto bits = static_cast<std::uint32_t>(i);
         if (i % 4 == 0)
             blockInGroup = false;
-        marks[c] = kUpperUnmerged | kLowerUnmerged;
         if (IsWhite(upper[c]) && IsWhite(lower[c])) {
-            marks[c] = 0;
+            // A run of white columns: no marks, and no vertical pair or
+            // block goes on across it.
+            const auto end = static_cast<std::size_t>(width);
+            const std::size_t run = std::min(WhiteRun(upper, c, end), WhiteRun(lower, c, end));
+            std::fill_n(marks.begin() + static_cast<std::ptrdiff_t>(c), run, 0);
+            if ((static_cast<std::size_t>(i) + run - 1) / 4 != static_cast<std::size_t>(i) / 4)
+                blockInGroup = false;
             verticalBefore = false;
+            i += static_cast<std::int32_t>(run) - 1;
             continue;
         }
+        marks[c] = kUpperUnmerged | kLowerUnmerged;
         if (t1 >= 3 && Similar(Of(upper[c]), Of(lower[c]), t1)) {
             marks[c] = kVertical;
             const Triple v = Average(Of(upper[c]), Of(lower[c]), bits);
@@ -276,9 +260,13 @@ void AColorSmoothingFilter::PairPass(Row& upper, Row& lower, std::vector<std::ui
     }
 }
 
-void AColorSmoothingFilter::RowsPass(bool fourRows)
+// Across the rows of a group (four rows, or rows 1 and 2 of three), by the
+// marks the pair passes left.
+template <std::size_t B>
+void RowsPass(const std::array<Pixels<B>, 4>& rows, std::vector<std::uint32_t>& marksA,
+              std::vector<std::uint32_t>& marksB, std::int32_t width, std::uint32_t strength, bool fourRows)
 {
-    const std::uint32_t thresholds[5] = {strength_, strength_ / 2, strength_ / 4, strength_ / 8, strength_ / 16};
+    const std::uint32_t thresholds[5] = {strength, strength / 2, strength / 4, strength / 8, strength / 16};
     struct Case {
         std::uint32_t markA, markB;
         std::int32_t width;
@@ -292,20 +280,25 @@ void AColorSmoothingFilter::RowsPass(bool fourRows)
     };
     const std::size_t firstCase = fourRows ? 0 : 3;
     const std::size_t rowCount = fourRows ? 4 : 3;
-    for (std::int32_t j = 0; j < width_ - 3;) {
+    for (std::int32_t j = 0; j < width - 3;) {
         const auto c = static_cast<std::size_t>(j);
+        // Every case needs a mark in both rows: a white column has none.
+        if (marksA[c] == 0 || marksB[c] == 0) {
+            ++j;
+            continue;
+        }
         const auto bits = static_cast<std::uint32_t>(j);
         const Case* match = nullptr;
         for (std::size_t k = firstCase; k < 6 && match == nullptr; ++k)
-            if ((marksA_[c] & kCases[k].markA) != 0 && (marksB_[c] & kCases[k].markB) != 0)
+            if ((marksA[c] & kCases[k].markA) != 0 && (marksB[c] & kCases[k].markB) != 0)
                 match = &kCases[k];
         if (match == nullptr) {
             ++j;
             continue;
         }
         const std::uint32_t t = thresholds[match->threshold];
-        const Row& a = rows_[match->allRows ? 0 : 1];
-        const Row& b = rows_[2];
+        const Pixels<B> a = rows[match->allRows ? 0 : 1];
+        const Pixels<B> b = rows[2];
         if (t >= 3 && Similar(Of(a[c]), Of(b[c]), t)) {
             const auto w = static_cast<std::uint32_t>(match->width);
             const std::uint32_t k = w == 4 ? bits >> 2 : w == 2 ? bits >> 1 : bits;
@@ -314,20 +307,96 @@ void AColorSmoothingFilter::RowsPass(bool fourRows)
             const std::size_t toRow = match->allRows ? rowCount - 1 : 2;
             for (std::size_t r = fromRow; r <= toRow; ++r)
                 for (std::size_t col = c; col < c + w; ++col)
-                    Put(rows_[r][col], x);
+                    Put(rows[r][col], x);
             if (match == &kCases[0]) {
-                marksB_[c] = kBlock44First;
-                if (j >= 4 && (marksB_[c - 4] & kBlock44First) != 0 && thresholds[4] >= 3 &&
-                    Similar(x, Of(rows_[0][c - 4]), thresholds[4])) {
-                    const Triple y = Average(x, Of(rows_[0][c - 4]), bits >> 3);
+                marksB[c] = kBlock44First;
+                if (j >= 4 && (marksB[c - 4] & kBlock44First) != 0 && thresholds[4] >= 3 &&
+                    Similar(x, Of(rows[0][c - 4]), thresholds[4])) {
+                    const Triple y = Average(x, Of(rows[0][c - 4]), bits >> 3);
                     for (std::size_t r = 0; r < 4; ++r)
                         for (std::size_t col = c - 4; col < c + 4; ++col)
-                            Put(rows_[r][col], y);
-                    marksB_[c - 4] &= ~kBlock44First;
-                    marksB_[c] &= ~kBlock44First;
+                            Put(rows[r][col], y);
+                    marksB[c - 4] &= ~kBlock44First;
+                    marksB[c] &= ~kBlock44First;
                 }
             }
         }
         j += match->width;
     }
+}
+
+template <std::size_t B>
+std::array<Pixels<B>, 4> Grid(const std::array<std::uint8_t*, 4>& rows)
+{
+    return {Pixels<B>{rows[0]}, Pixels<B>{rows[1]}, Pixels<B>{rows[2]}, Pixels<B>{rows[3]}};
+}
+
+} // namespace
+
+AColorSmoothingFilter::AColorSmoothingFilter(std::int32_t width, std::uint8_t bytesPerPixel, std::uint32_t strength)
+    : width_(width < 0 ? 0 : width), bytesPerPixel_(bytesPerPixel == 4 ? 4 : 3), strength_(strength)
+{
+    marksA_.assign(static_cast<std::size_t>(width_), 0);
+    marksB_.assign(static_cast<std::size_t>(width_), 0);
+}
+
+std::int32_t AColorSmoothingFilter::GetPhaseOffset() const
+{
+    return kPhaseOffsets[static_cast<std::size_t>(phase_)];
+}
+
+void AColorSmoothingFilter::ProcessRow(std::uint8_t* row)
+{
+    rows_[static_cast<std::size_t>(count_)] = row;
+    ++count_;
+    if (count_ == 2)
+        Pass(kPairA);
+    if (count_ == 4) {
+        Pass(kPairB);
+        Pass(kAcrossFour);
+        phase_ = (phase_ + 1) % 8;
+        const auto cleared = static_cast<std::size_t>(std::min(GetPhaseOffset(), width_));
+        std::fill_n(marksA_.begin(), cleared, 0);
+        std::fill_n(marksB_.begin(), cleared, 0);
+        count_ = 0;
+    }
+}
+
+void AColorSmoothingFilter::Flush()
+{
+    if (count_ == 1)
+        Pass(kSingleA);
+    if (count_ == 3) {
+        Pass(kSingleB);
+        Pass(kAcrossThree);
+    }
+    count_ = 0;
+}
+
+void AColorSmoothingFilter::Pass(PassKind kind)
+{
+    const auto run = [&](auto grid) {
+        switch (kind) {
+        case kPairA:
+            PairPass(grid[0], grid[1], marksA_, width_, GetPhaseOffset(), strength_);
+            break;
+        case kPairB:
+            PairPass(grid[2], grid[3], marksB_, width_, GetPhaseOffset(), strength_);
+            break;
+        case kSingleA:
+            SingleRowPass(grid[0], marksA_, width_, GetPhaseOffset(), strength_);
+            break;
+        case kSingleB:
+            SingleRowPass(grid[2], marksB_, width_, GetPhaseOffset(), strength_);
+            break;
+        case kAcrossFour:
+        case kAcrossThree:
+            RowsPass(grid, marksA_, marksB_, width_, strength_, kind == kAcrossFour);
+            break;
+        }
+    };
+    if (bytesPerPixel_ == 4)
+        run(Grid<4>(rows_));
+    else
+        run(Grid<3>(rows_));
 }

@@ -118,4 +118,68 @@ TEST(Smoothing, ThreeRowFlushJoinsRowsOneAndTwo)
     EXPECT_EQ(At(rows[2], 4), (Rgb{11, 200, 30}));
 }
 
+// The same colours as 3-byte and as 4-byte pixels smooth alike, and the
+// filler byte of a 4-byte pixel is never touched.
+TEST(Smoothing, FillerLayoutSmoothsAlikeAndKeepsTheFiller)
+{
+    std::mt19937 rng(11);
+    constexpr std::size_t kWidth = 37;
+    std::vector<std::vector<std::uint8_t>> rgb(7, std::vector<std::uint8_t>(kWidth * 3));
+    for (auto& row : rgb)
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = (i / 3) % 9 < 3 ? 0xFF : static_cast<std::uint8_t>(120 + rng() % 6);
+    std::vector<std::vector<std::uint8_t>> argb(rgb.size(), std::vector<std::uint8_t>(kWidth * 4));
+    for (std::size_t r = 0; r < rgb.size(); ++r)
+        for (std::size_t x = 0; x < kWidth; ++x) {
+            argb[r][x * 4] = static_cast<std::uint8_t>(rng());
+            for (std::size_t k = 0; k < 3; ++k)
+                argb[r][x * 4 + 1 + k] = rgb[r][x * 3 + k];
+        }
+    const auto fillers = argb;
+    AColorSmoothingFilter three(kWidth, 3, 16), four(kWidth, 4, 16);
+    for (std::size_t r = 0; r < rgb.size(); ++r) {
+        three.ProcessRow(rgb[r].data());
+        four.ProcessRow(argb[r].data());
+    }
+    three.Flush();
+    four.Flush();
+    std::size_t changed = 0;
+    for (std::size_t r = 0; r < rgb.size(); ++r)
+        for (std::size_t x = 0; x < kWidth; ++x) {
+            EXPECT_EQ(argb[r][x * 4], fillers[r][x * 4]) << "row " << r << " column " << x;
+            for (std::size_t k = 0; k < 3; ++k) {
+                EXPECT_EQ(argb[r][x * 4 + 1 + k], rgb[r][x * 3 + k]) << "row " << r << " column " << x;
+                changed += rgb[r][x * 3 + k] != fillers[r][x * 4 + 1 + k] ? 1 : 0;
+            }
+        }
+    EXPECT_GT(changed, 0U) << "nothing was smoothed";
+}
+
+// White columns between merged blocks stay white, whatever the length of
+// the run (single pixels, and runs the filter skips eight at a time), and a
+// block is not carried across a white run into the next group of four
+// columns.
+TEST(Smoothing, WhiteRunsStayWhiteAndSplitBlocks)
+{
+    constexpr Rgb kGrey{254, 254, 254};
+    for (const std::size_t run : {std::size_t{1}, std::size_t{4}, std::size_t{9}, std::size_t{21}}) {
+        const std::size_t width = 2 + run + 2 + 3;
+        const std::vector<Rgb> pair{kGrey, kGrey};
+        std::vector<std::vector<std::uint8_t>> rows{Row(width, 0, pair), Row(width, 0, pair), Row(width), Row(width)};
+        for (auto& row : rows)
+            if (&row - rows.data() < 2)
+                for (std::size_t i = 0; i < 2; ++i)
+                    for (std::size_t k = 0; k < 3; ++k)
+                        row[(2 + run + i) * 3 + k] = kGrey[k];
+        AColorSmoothingFilter filter(static_cast<std::int32_t>(width), 3, 16);
+        for (auto& row : rows)
+            filter.ProcessRow(row.data());
+        for (std::size_t x = 2; x < 2 + run; ++x) {
+            EXPECT_EQ(At(rows[0], x), kWhite) << "run " << run << " column " << x;
+            EXPECT_EQ(At(rows[1], x), kWhite) << "run " << run << " column " << x;
+        }
+        EXPECT_EQ(At(rows[0], 2 + run), kGrey) << "run " << run;
+    }
+}
+
 } // namespace

@@ -1,9 +1,10 @@
 #include "render/ARasterDataSourceImplCUPS.h"
 
+#include "PlaneRows.h"
+
 #include <raster/AColorSmoothingFilter.h>
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
-#include <raster/PixelRuns.h>
 #include <trvutils/AQVException.h>
 
 #include <algorithm>
@@ -47,16 +48,6 @@ std::uint32_t PlaneFactor(double ratio, const char* plane, const char* direction
         RefuseSetup(std::string(plane) + " plane's " + direction + " resolution ratio " + std::to_string(ratio) +
                     " gives no plane factor from 1 to 64");
     return static_cast<std::uint32_t>(factor);
-}
-
-// Whether every row of a plane band from `first` on, `count` of them, is
-// blank. A band without white information has no blank rows.
-bool RowsBlank(const ARasterBand& band, std::uint64_t first, std::uint64_t count)
-{
-    const std::uint8_t* white = band.GetWhiteInfo();
-    if (white == nullptr)
-        return false;
-    return std::all_of(white + first, white + first + count, [](std::uint8_t b) { return b == 0xFF; });
 }
 
 } // namespace
@@ -189,13 +180,9 @@ const std::vector<ARasterBandRef>* ARasterDataSourceImplCUPS::GetBandRef()
     if (currentBand_.IsEmpty())
         return &bandRefs_;
 
-    IRasterFormat* output = setup_->GetDeviceRasterFormat();
     PreparePlane(kColorPlane);
     PreparePlane(kBlackPlane);
-    output->Extract(setup_->GetPageRasterFormat(), currentBand_, planeWindows_.data(), planeBands_.data(),
-                    planeInfos_.data());
-    if (smoothingFilter_ != nullptr && !planeBands_[kColorPlane].IsEmpty())
-        SmoothColorPlane();
+    MakePlanes();
     BuildBandRefs();
     return &bandRefs_;
 }
@@ -247,38 +234,6 @@ void ARasterDataSourceImplCUPS::PreparePlane(std::int32_t plane)
     window.SetRowCount(-static_cast<std::int64_t>(pageRows), blank);
     window.SkipColumns(-static_cast<std::int64_t>(info.leftMargin), blank);
     window.SetColumnCount(-static_cast<std::int64_t>(info.printableWidth), blank);
-}
-
-void ARasterDataSourceImplCUPS::SmoothColorPlane()
-{
-    ARasterBand& window = planeWindows_[kColorPlane];
-    const bool filler = setup_->GetDeviceRasterFormat()->HasFiller();
-    const std::uint64_t rows = window.GetHeight();
-    const std::uint64_t pixels = window.GetWidth();
-    std::uint8_t* white = window.GetWhiteInfo();
-    blankRowsSmoothed_.clear();
-    for (std::uint64_t r = 0; r < rows;) {
-        if (white != nullptr && r % 4 == 0) {
-            const std::uint64_t group = std::min<std::uint64_t>(4, rows - r);
-            if (RowsBlank(window, r, group)) {
-                r += group;
-                continue;
-            }
-        }
-        smoothingFilter_->ProcessRow(window.GetRow(r));
-        if (white != nullptr && white[r] == 0xFF)
-            blankRowsSmoothed_.push_back(r);
-        ++r;
-    }
-    smoothingFilter_->Flush();
-    // The filter changes a group's rows once the group is complete: a merge
-    // may have put colour into a row that was blank when handed in.
-    for (const std::uint64_t r : blankRowsSmoothed_) {
-        const std::uint8_t* row = window.GetRow(r);
-        if (filler ? find_if_not_uint32_by_mask_0xFFFFFF00(row, 0xFFFFFFFF, pixels)
-                   : find_if_not_uint8(row, 0xFF, pixels * 3))
-            white[r] = 0;
-    }
 }
 
 void ARasterDataSourceImplCUPS::BuildBandRefs()

@@ -1,12 +1,21 @@
-// The page loop from raster file to command stream, one run: trv-raster
-// --render renders the sample label's normal (RGB, 600 dpi) and best (RGBW,
-// 1200 dpi) pages onto /dev/null, each in a child that loads the model and
-// the job settings from the bundle. Beside it, as the peer, cups-filters'
+// The page loop from raster file to command stream: trv-raster --render
+// renders the sample label's normal (RGB, 600 dpi) and best (RGBW, 1200 dpi)
+// pages onto /dev/null, each in a child that loads the model and the job
+// settings from the bundle. Beside it, as the peer, cups-filters'
 // rastertoescpx renders pdftoraster's 8-bit CMYK page of the same label at
-// the same two resolutions through a minimal PPD of ours. Counters: the
-// seconds of each side (both pages), our share of the peer's time (targets:
-// at most 0.10 at 600 dpi, 0.06 at 1200 dpi) and the peak resident memory of a child rendering one page
-// in MB (target for ours: at most 32).
+// the same two resolutions through a minimal PPD of ours. Each round runs
+// every side once in turn (paired runs) and the counters are medians of
+// TRV_BENCH_ROUNDS rounds (default 5): the CPU seconds (user and system) of
+// each side, which a loaded machine disturbs far less than wall time, our
+// share of the peer's CPU (targets: at most 0.10 at 600 dpi, 0.06 at 1200
+// dpi), the same share of wall time, and the peak resident memory of a child
+// rendering one page in MB (target for ours: at most 32). The set-up
+// floor: each side run on a stream without pages (ours loads the model and
+// the job settings, then finds no page), and the page work, each side's CPU
+// less its floor, with our share of the peer's (ours_page_cpu_per_peer_*,
+// proposed targets: 0.10 at 600 dpi, 0.06 at 1200 dpi). With
+// TRV_BENCH_BASELINE_RASTER naming another build of trv-raster, each round
+// runs it too and ours_cpu_per_base_<quality> compares the two.
 #include "../ChildRun.h"
 
 #include <testsupport/TempFolder.h>
@@ -16,6 +25,7 @@
 
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,11 +51,27 @@ std::string Raster(const testsupport::TempFolder& work, const std::string& name,
     return out;
 }
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int Rounds()
+{
+    const char* text = std::getenv("TRV_BENCH_ROUNDS");
+    const int n = text != nullptr ? std::atoi(text) : 5;
+    return std::clamp(n, 1, 100);
+}
+
 void BM_RenderLabelBesidePeer(benchmark::State& state)
 {
     testsupport::TempFolder work;
     const std::string ours = testsupport::SourcePath("driver/render/tests/data/disc-label.ppd");
     const std::string peer = testsupport::SourcePath("tools/trv-raster/bench/peer-inkjet.ppd");
+    const char* baselineTool = std::getenv("TRV_BENCH_BASELINE_RASTER");
+    const std::string baseline = baselineTool != nullptr ? baselineTool : "";
     struct Page {
         const char* quality;
         std::string ourRaster, peerRaster;
@@ -56,27 +82,74 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
         {"best", Raster(work, "best.ras", ours, "Resolution=1200dpi ColorModel=RGBW"),
          Raster(work, "peer1200.ras", peer, "Resolution=1200dpi ColorModel=CMYK")},
     };
-    double ourSeconds = 0, peerSeconds = 0, ourPeak = 0, peerPeak = 0;
+    // Per quality and side: the figures of every round.
+    struct Series {
+        std::vector<double> seconds, cpu, peak, cpuShare, wallShare, baseCpu, baseShare;
+    };
+    std::vector<Series> ourSeries(pages.size()), peerSeries(pages.size());
+    // A stream of no page: the sync word alone.
+    const std::string noPages = work / "no-pages.ras";
+    testsupport::WriteFile(noPages, "RaS2");
+    std::vector<double> ourFloor, peerFloor;
+    std::vector<std::vector<double>> pageShare(pages.size());
+    const auto render = [&](const std::string& tool, const Page& p) {
+        return Run({tool, "--set", std::string("QVPrintQuality=") + p.quality, "--render", "/dev/null", p.ourRaster},
+                   "/dev/null");
+    };
     for (auto _ : state) {
-        for (const Page& p : pages) {
-            const ChildRun o = Run({testsupport::BuildPath(TRV_RASTER_TOOL), "--set", std::string("QVPrintQuality=") + p.quality, "--render",
-                                    "/dev/null", p.ourRaster},
-                                   "/dev/null");
-            const ChildRun q = Run({TRV_PEER_FILTER, "1", "bench", "disc-label", "1", "", p.peerRaster}, "/dev/null", peer);
-            ourSeconds += o.seconds;
-            peerSeconds += q.seconds;
-            ourPeak = std::max(ourPeak, o.peakMB);
-            peerPeak = std::max(peerPeak, q.peakMB);
-            state.counters[std::string("ours_s_") + p.quality] = o.seconds;
-            state.counters[std::string("peer_s_") + p.quality] = q.seconds;
-            state.counters[std::string("ours_peak_MB_") + p.quality] = o.peakMB;
-            state.counters[std::string("ours_per_peer_") + p.quality] = o.seconds / q.seconds;
+        for (int round = 0; round < Rounds(); ++round) {
+            // Without pages both sides end with an error: only their CPU counts.
+            const double ourEmpty = RunChild({testsupport::BuildPath(TRV_RASTER_TOOL), "--render", "/dev/null", noPages}).cpuSeconds;
+            const double peerEmpty = RunChild({TRV_PEER_FILTER, "1", "bench", "disc-label", "1", "", noPages}, "/dev/null", peer).cpuSeconds;
+            ourFloor.push_back(ourEmpty);
+            peerFloor.push_back(peerEmpty);
+            for (std::size_t i = 0; i < pages.size(); ++i) {
+                const Page& p = pages[i];
+                const ChildRun o = render(testsupport::BuildPath(TRV_RASTER_TOOL), p);
+                const ChildRun q = Run({TRV_PEER_FILTER, "1", "bench", "disc-label", "1", "", p.peerRaster},
+                                       "/dev/null", peer);
+                Series& s = ourSeries[i];
+                s.seconds.push_back(o.seconds);
+                s.cpu.push_back(o.cpuSeconds);
+                s.peak.push_back(o.peakMB);
+                s.cpuShare.push_back(o.cpuSeconds / q.cpuSeconds);
+                s.wallShare.push_back(o.seconds / q.seconds);
+                pageShare[i].push_back((o.cpuSeconds - ourEmpty) / (q.cpuSeconds - peerEmpty));
+                peerSeries[i].seconds.push_back(q.seconds);
+                peerSeries[i].cpu.push_back(q.cpuSeconds);
+                peerSeries[i].peak.push_back(q.peakMB);
+                if (!baseline.empty()) {
+                    const ChildRun b = render(baseline, p);
+                    s.baseCpu.push_back(b.cpuSeconds);
+                    s.baseShare.push_back(o.cpuSeconds / b.cpuSeconds);
+                }
+            }
         }
     }
-    state.counters["ours_s"] = ourSeconds;
-    state.counters["peer_s"] = peerSeconds;
-    state.counters["ours_per_peer"] = ourSeconds / peerSeconds;
-    state.counters["ours_peak_MB"] = ourPeak;                    // target <= 32
+    double ourPeak = 0, peerPeak = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string q = pages[i].quality;
+        const Series& s = ourSeries[i];
+        state.counters["ours_s_" + q] = Median(s.seconds);
+        state.counters["peer_s_" + q] = Median(peerSeries[i].seconds);
+        state.counters["ours_cpu_s_" + q] = Median(s.cpu);
+        state.counters["peer_cpu_s_" + q] = Median(peerSeries[i].cpu);
+        state.counters["ours_peak_MB_" + q] = Median(s.peak);
+        state.counters["peer_peak_MB_" + q] = Median(peerSeries[i].peak);
+        // Targets: normal (600 dpi) at most 0.10, best (1200 dpi) 0.06.
+        state.counters["ours_cpu_per_peer_" + q] = Median(s.cpuShare);
+        state.counters["ours_per_peer_" + q] = Median(s.wallShare);
+        state.counters["ours_page_cpu_per_peer_" + q] = Median(pageShare[i]);
+        if (!baseline.empty()) {
+            state.counters["base_cpu_s_" + q] = Median(s.baseCpu);
+            state.counters["ours_cpu_per_base_" + q] = Median(s.baseShare);
+        }
+        ourPeak = std::max(ourPeak, Median(s.peak));
+        peerPeak = std::max(peerPeak, Median(peerSeries[i].peak));
+    }
+    state.counters["ours_setup_cpu_s"] = Median(ourFloor);
+    state.counters["peer_setup_cpu_s"] = Median(peerFloor);
+    state.counters["ours_peak_MB"] = ourPeak;  // target <= 32
     state.counters["peer_peak_MB"] = peerPeak;
 }
 BENCHMARK(BM_RenderLabelBesidePeer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -14,29 +14,24 @@ public:
     // bytesPerPixel is 3 or 4 (a filler byte first, then red, green, blue).
     AColorSmoothingFilter(std::int32_t width, std::uint8_t bytesPerPixel, std::uint32_t strength);
 
-    // Takes one row of `width` pixels; when it completes a group of four the
-    // four rows handed in are changed in place.
+    // Takes one row of `width` pixels. The filter works on the rows handed
+    // in, in place: they must stay put until their group of four is complete
+    // or flushed, and are final from then on.
     void ProcessRow(std::uint8_t* row);
-    // Finishes an incomplete group and writes its rows back.
+    // Finishes an incomplete group.
     void Flush();
 
     // The column the next group's pair passes start from.
     std::int32_t GetPhaseOffset() const;
 
 private:
-    using Pixel = std::array<std::uint8_t, 4>;
-    using Row = std::vector<Pixel>;
-
-    void SingleRowPass(Row& row, std::vector<std::uint32_t>& marks) const;
-    void PairPass(Row& upper, Row& lower, std::vector<std::uint32_t>& marks) const;
-    void RowsPass(bool fourRows);
-    void WriteBack(std::int32_t rows);
+    enum PassKind { kPairA, kPairB, kSingleA, kSingleB, kAcrossFour, kAcrossThree };
+    void Pass(PassKind kind);
 
     std::int32_t width_;
     std::uint8_t bytesPerPixel_;
     std::uint32_t strength_;
-    std::array<Row, 4> rows_;
-    std::array<std::uint8_t*, 4> callerRows_{};
+    std::array<std::uint8_t*, 4> rows_{};
     std::vector<std::uint32_t> marksA_;
     std::vector<std::uint32_t> marksB_;
     std::int32_t count_ = 0;

@@ -46,7 +46,12 @@ public:
 private:
     ARasterInfo ComputePlaneInfo(std::array<double, 2> ratio, std::int32_t bitsPerPixel, const char* plane) const;
     void PreparePlane(std::int32_t plane);
-    void SmoothColorPlane();
+    // Converts, gets the black plane of and smooths the current band, strip
+    // by strip where the planes allow (BandStrips.cpp).
+    void MakePlanes();
+    bool Smooths() const;
+    void SmoothRows(std::uint64_t first, std::uint64_t count);
+    void FinishSmoothing();
     void BuildBandRefs();
 
     IRasterDataSourceSetup* setup_ = nullptr;
