@@ -38,15 +38,19 @@ if((TRV_SANITIZE OR TRV_TSAN) AND NOT TRV_TEST_SOURCE_OPTIONS)
   set(TRV_TEST_SOURCE_OPTIONS -O0)
 endif()
 
-# What every test, benchmark and fuzz program's own sources get.
+# What every test and benchmark program's own sources get.
 function(trv_test_program name)
-  target_compile_options(${name} PRIVATE ${TRV_WARNINGS} ${ARGN} ${TRV_TEST_SOURCE_OPTIONS})
+  target_compile_options(${name} PRIVATE ${TRV_WARNINGS} ${TRV_TEST_SOURCE_OPTIONS})
   if(TRV_TEST_UNITY_BATCH GREATER 0)
     # A batch includes its sources by absolute path: __FILE__ (every
     # assertion's) is made relative to the checkout, or the batch would
     # differ in every clone and never come from the compiler cache.
+    # gcc takes a batch's sources for headers and warns of a test fixture in
+    # an unnamed namespace (-Wsubobject-linkage), which is only a fault in a
+    # header that several sources include; each source is in one batch.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TRV_TEST_UNITY_BATCH})
-    target_compile_options(${name} PRIVATE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+    target_compile_options(${name} PRIVATE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
+                           $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
