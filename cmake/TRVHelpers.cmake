@@ -25,12 +25,34 @@ if(TRV_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Under the sanitizers the test programs' own sources (the tests, not the
-# code under test, which keeps the build's optimization) compile at -O0: the
+# The test and benchmark programs' own sources (the tests, not the code under
+# test, which keeps the build's flags) compile with TRV_TEST_SOURCE_OPTIONS
+# and, with TRV_TEST_UNITY_BATCH, in unity batches of that size while the
+# libraries stay one source at a time: CI's gcc build tests the libraries
+# exactly as the main job ships them and builds its test programs cheaply.
+# Under the sanitizers the test sources compile at -O0 unless set: the
 # sanitizers check them as well, and they compile in about half the time.
-if(TRV_SANITIZE OR TRV_TSAN)
+set(TRV_TEST_SOURCE_OPTIONS "" CACHE STRING "Extra compile options of test and benchmark sources")
+set(TRV_TEST_UNITY_BATCH 0 CACHE STRING "Unity batch size of test and benchmark programs (0: none)")
+if((TRV_SANITIZE OR TRV_TSAN) AND NOT TRV_TEST_SOURCE_OPTIONS)
   set(TRV_TEST_SOURCE_OPTIONS -O0)
 endif()
+
+# What every test and benchmark program's own sources get.
+function(trv_test_program name)
+  target_compile_options(${name} PRIVATE ${TRV_WARNINGS} ${TRV_TEST_SOURCE_OPTIONS})
+  if(TRV_TEST_UNITY_BATCH GREATER 0)
+    # A batch includes its sources by absolute path: __FILE__ (every
+    # assertion's) is made relative to the checkout, or the batch would
+    # differ in every clone and never come from the compiler cache.
+    # gcc takes a batch's sources for headers and warns of a test fixture in
+    # an unnamed namespace (-Wsubobject-linkage), which is only a fault in a
+    # header that several sources include; each source is in one batch.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TRV_TEST_UNITY_BATCH})
+    target_compile_options(${name} PRIVATE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
+                           $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
 
 # trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x])
 # One GoogleTest executable, registered with ctest as one test per binary.
@@ -40,7 +62,7 @@ function(trv_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${TRV_WARNINGS} ${TRV_TEST_SOURCE_OPTIONS})
+  trv_test_program(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} trv_testsupport_files GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
@@ -57,7 +79,7 @@ function(trv_add_bench name)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_compile_options(${name} PRIVATE ${TRV_WARNINGS} ${TRV_TEST_SOURCE_OPTIONS})
+  trv_test_program(${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS} trv_testsupport_files benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

@@ -17,7 +17,7 @@ function(trv_unity_alone target)
   set_source_files_properties(${ARGN} DIRECTORY ${folder} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-if(NOT CMAKE_UNITY_BUILD)
+if(NOT CMAKE_UNITY_BUILD AND NOT TRV_TEST_UNITY_BATCH GREATER 0)
   return()
 endif()
 

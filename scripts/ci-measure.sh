@@ -16,6 +16,9 @@ work=${1:-$(mktemp -d /tmp/trv-ci-measure.XXXXXX)}
 cpus=${TRV_CI_CPUS:-0,1}
 commit=$(git -C "$root" rev-parse HEAD)
 mkdir -p "$work/ccache"
+# The scheduler tests run their filters as user lp, which reads the clone's
+# test files: mktemp's folder is the owner's alone.
+chmod 755 "$work"
 
 isolated=()
 if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then

@@ -153,11 +153,14 @@ end
 
 # The shipped configuration (the main job's compiler and flags), with the
 # tests and the benchmark programs: what the optimizer does to the code is
-# tested as it ships, not only as the sanitizers see it.
+# tested as it ships, not only as the sanitizers see it. Every library and
+# program compiles one source at a time exactly as the main job compiles
+# it; only the test and benchmark programs' own sources compile in unity
+# batches (TRV_TEST_UNITY_BATCH, cmake/TRVHelpers.cmake).
 release_build=${TRV_RELEASE_TEST_BUILD_DIR:-$root/build/gcc-release}
 source "$root/scripts/release-config.sh"
 begin "gcc release build (tests, bench)"
-cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" \
+cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" -DTRV_TEST_UNITY_BATCH="$unity_batch" \
   -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON "${timeout_args[@]}"
 check compiled_paths "$release_build"
 cmake --build "$release_build" -j "$jobs"
