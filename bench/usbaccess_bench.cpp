@@ -4,6 +4,7 @@
 #include "DeviceDescriptionLibrary.h"
 
 #include <benchmark/benchmark.h>
+#include <testsupport/TreePaths.h>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
@@ -37,7 +38,7 @@ const std::string& Folder() {
   return folder;
 }
 
-std::string Resources() { return std::string(USBACCESS_RESOURCES); }
+std::string Resources() { return testsupport::SourcePath("usbaccess/resources"); }
 
 void BM_LoadDescriptionLibrary(benchmark::State& state) {
   si::DescriptionSources sources{Resources(), Folder(), std::string()};

@@ -92,7 +92,7 @@ trap 'exit 143' TERM INT
 # lines). Checked on each build's compile commands right after it is
 # configured; a finding fails the run at its end.
 compiled_paths() {
-  python3 "$root/scripts/check-compiled-paths.py" "$1" driver/rasterjob/src/BuildTreeBundle.cpp
+  python3 "$root/scripts/check-compiled-paths.py" "$1" driver/rasterjob/buildtree/BuildTreeBundlePath.cpp
 }
 
 begin set-up
