@@ -76,6 +76,9 @@ while True:
         out.write(body)
 EOF
 chmod 0755 "$work/bin/filter/pdftoraster"
+# The job's document: the stand-in ignores it, but the job takes an empty
+# one for a document the page arranger could not load.
+printf '%%PDF-1.4\n%%%%EOF\n' > "$work/document.pdf"
 page_bytes=$((1796 + (1 << 20) / 256 * (1 + 4 * (1 << 18) / 128)))
 
 # Ticks of the job's CPU time so far (user and system, every thread).
@@ -102,7 +105,7 @@ cancel_at() {
   # time(1) reaps the job and writes its CPU time (every thread, and the
   # children it reaped) to the usage file.
   env -i "${env[@]}" /usr/bin/time -f "%U %S" -o "$work/$name.usage" "$job" 7 tester "Disc $name" 1 "" \
-    < /dev/null > "$work/$name.stream" 2> "$work/$name.log" &
+    < "$work/document.pdf" > "$work/$name.stream" 2> "$work/$name.log" &
   local timer=$! pid=
   for _ in $(seq 100); do
     pid=$(pgrep -P "$timer" | head -n 1)
