@@ -14,6 +14,7 @@
 
 #include <frontend/ACUPSLogStream.h>
 #include <frontend/DumpUtils.h>
+#include <frontend/SignalRelay.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ARasterPage.h>
@@ -119,6 +120,9 @@ void ARasterFilter::RunPreFilters()
     for (;;) {
         int const original = ::fcntl(stdIn_, F_DUPFD_CLOEXEC, 0);
         {
+            // The registry's lock first, as the signal relay takes it before
+            // the job's (a cancel): starting the chain takes it too.
+            std::lock_guard<std::recursive_mutex> registry(GetProcessRegistryLock());
             std::lock_guard<std::recursive_mutex> hold(jobLock_);
             if (chain_)
                 chain_->Wait();

@@ -9,6 +9,7 @@
 #include <rasterjob/AlarmCleanup.h>
 
 #include <frontend/ACUPSLogStream.h>
+#include <frontend/SignalRelay.h>
 #include <io/IIOConnection.h>
 #include <io/IIOInterface.h>
 #include <printerdb/ADriverDefaults.h>
@@ -108,6 +109,9 @@ bool ARasterFilter::IsPrinterInError()
 
 void ARasterFilter::Cancel(int origin)
 {
+    // The registry's lock before the job's, as the signal relay takes them:
+    // a cancel that stops the pre-filters changes their state under it.
+    std::lock_guard<std::recursive_mutex> registry(GetProcessRegistryLock());
     std::lock_guard<std::recursive_mutex> hold(jobLock_);
     bool inError = true;
     int level = 2;
