@@ -15,6 +15,7 @@
 #include <string>
 
 #include "CFOwner.h"
+#include "CFText.h"
 
 namespace tolvast {
 
@@ -45,16 +46,6 @@ CFPropertyListRef ParsePlist(const UInt8* bytes, CFIndex length) {
 template <class T>
 T Typed(CFTypeRef value, CFTypeID type) {
   return value != nullptr && CFGetTypeID(value) == type ? static_cast<T>(value) : nullptr;
-}
-
-std::string Utf8(CFStringRef s) {
-  CFIndex length = CFStringGetLength(s);
-  std::string out(static_cast<size_t>(length) * 4, '\0');
-  CFIndex used = 0;
-  CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data()), static_cast<CFIndex>(out.size()), &used);
-  out.resize(static_cast<size_t>(used));
-  return out;
 }
 
 }  // namespace

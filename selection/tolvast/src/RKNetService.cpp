@@ -7,20 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "CFText.h"
+
 namespace tolvast {
 
 namespace {
-
-std::string Utf8(CFStringRef s) {
-  if (s == nullptr) return std::string();
-  CFIndex length = CFStringGetLength(s);
-  std::string out(static_cast<size_t>(length) * 4, '\0');
-  CFIndex used = 0;
-  CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data()), static_cast<CFIndex>(out.size()), &used);
-  out.resize(static_cast<size_t>(used));
-  return out;
-}
 
 void Replace(CFArrayRef* slot, CFArrayRef value) {
   if (*slot != nullptr) CFRelease(*slot);
