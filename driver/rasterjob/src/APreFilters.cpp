@@ -131,16 +131,19 @@ void ARasterizer::WriteJobPPD()
     std::string const master = GetEnvironment().GetMasterPPDPath().GetUTF8String();
     if (master.empty() || !jobPPDPath_.empty())
         return;
+    // Read in pieces: the text grows only as large as the file (up to one
+    // piece past the bound), not to the bound for every job.
     std::ifstream in(master, std::ios::binary);
     std::string text;
-    text.resize(static_cast<std::size_t>(kMaxPPDBytes) + 1);
-    in.read(text.data(), kMaxPPDBytes + 1);
-    std::streamsize const got = in.gcount();
-    if (got <= 0 || got > kMaxPPDBytes) {
+    char piece[64 << 10];
+    while (in && text.size() <= static_cast<std::size_t>(kMaxPPDBytes)) {
+        in.read(piece, sizeof piece);
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+    }
+    if (text.empty() || text.size() > static_cast<std::size_t>(kMaxPPDBytes)) {
         ACUPSLogStream(lkDebug) << "The rasterizer reads the queue's PPD \"" << master << "\"" << std::endl;
         return;
     }
-    text.resize(static_cast<std::size_t>(got));
     ACupsOptions const& options = GetJob().GetOptions();
     std::string const copy = JobPPDText(text, [&options](std::string const& keyword) {
         char const* value = options.Get(keyword.c_str());
