@@ -1,0 +1,45 @@
+// The resolver of every connection type without a class of its own: the
+// service info locates its device, which the resolver asks for the
+// parameters.
+#include <Core/DMServiceResolver.h>
+
+#include <Core/DMServiceInfo.h>
+
+#include <CFOwner.h>
+
+namespace {
+
+OBJC_REGISTER_CLASS(kADMGenericServiceResolver,
+                    {"ADMGenericServiceResolver", "ADMThreadedServiceResolver",
+                     []() -> objc::Object* { return new ADMGenericServiceResolver(); }, {}, {}});
+
+// Registered with the shared factory when the framework is loaded.
+[[maybe_unused]] const bool kGenericRegistered = [] {
+  ADMServiceResolver::sharedFactory()->addResolverClass(kADMGenericServiceResolver);
+  return true;
+}();
+
+}  // namespace
+
+void ADMGenericServiceResolver::findService() {
+  ADMServiceInfoImp* info = serviceInfo();
+  if (!info) return;
+  info->retain();
+  ADMDeviceBase* device = info->locateDeviceWithHandler(this);
+  info->release();
+  if (!device) {
+    setLastError(-1, CFSTR("Cannot resolve device under specified URI."));
+    return;
+  }
+  __CFOwner<CFArrayRef> parameters(copyParameters());
+  __CFOwner<CFDictionaryRef> resolved(device->retrieveParameters(parameters, this));
+  lock();
+  if (isResolving()) {
+    setResolvedInfo(resolved, device);
+    setLastError(nullptr);
+  }
+  unlock();
+  device->release();
+}
+
+bool ADMGenericServiceResolver::isCanceledForDevice(IDMDevice*) { return !isResolving(); }
