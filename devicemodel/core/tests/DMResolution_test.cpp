@@ -272,7 +272,7 @@ TEST(Resolution, ModelInfoAndDeviceFromTwoThreads) {
       info->release();
     }
   });
-  if (work.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+  if (work.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
     std::fprintf(stderr, "the two threads deadlocked\n");
     std::abort();
   }
