@@ -2,6 +2,7 @@
 // the time-out timer on the client's run loop.
 #include <Core/DMServiceResolver.h>
 
+#include "DMCFSlots.h"
 #include "DMResolverTimer.h"
 
 #include <CFOwner.h>
@@ -26,12 +27,7 @@ void ReleaseResolver(const void* info) { static_cast<objc::Object*>(const_cast<v
 
 void TimeoutCallback(CFRunLoopTimerRef, void* info) { static_cast<ADMBaseServiceResolver*>(info)->timeoutDidFire(); }
 
-template <class T>
-void Replace(T& slot, T value) {
-  if (value) CFRetain(value);
-  if (slot) CFRelease(slot);
-  slot = value;
-}
+using dmcore::Replace;
 
 }  // namespace
 

@@ -7,8 +7,9 @@
 
 #include <CFOwner.h>
 
+#include "DMCFSlots.h"
+
 #include <typeinfo>
-#include <vector>
 
 namespace {
 
@@ -34,12 +35,6 @@ CFStringRef NewLowercase(CFStringRef text) {
   CFMutableStringRef lowered = CFStringCreateMutableCopy(nullptr, 0, text);
   CFStringLowercase(lowered, nullptr);
   return lowered;
-}
-
-// Both missing, or both present and equal.
-bool SameOrBothMissing(CFStringRef a, CFStringRef b) {
-  if (!a || !b) return a == b;
-  return CFEqual(a, b);
 }
 
 CFTypeRef ParamOf(CFDictionaryRef params, CFStringRef key) {
@@ -76,13 +71,7 @@ ADMServiceInfoImp::~ADMServiceInfoImp() {
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     _delegate = nullptr;
-    if (_runLoop && _runLoopModes) {
-      const CFIndex count = CFSetGetCount(_runLoopModes);
-      std::vector<const void*> modes(static_cast<size_t>(count));
-      CFSetGetValues(_runLoopModes, modes.data());
-      for (const void* mode : modes) CFRunLoopRemoveSource(_runLoop, _stubPort, static_cast<CFStringRef>(mode));
-    }
-    if (_runLoop) CFRelease(_runLoop);
+    Unschedule();
     if (_runLoopModes) CFRelease(_runLoopModes);
     if (_modelInfo) _modelInfo->release();
     if (_modelVendorName) CFRelease(_modelVendorName);
@@ -179,13 +168,15 @@ CFStringRef ADMServiceInfoImp::Entry(CFStringRef key) {
 }
 
 CFStringRef ADMServiceInfoImp::uri() {
-  std::lock_guard<std::recursive_mutex> guard(_lock);
   if (CFStringRef stored = Entry(kURIProp)) return stored;
+  // Generated without the lock: the generator's readers may ask the device
+  // for the model, and the device lock comes before this one.
   auto* generator = new ADMServiceURIGenerator();
   __CFOwner<CFStringRef> made(generator->generateURIForServiceInfo(this));
   generator->release();
   if (!made) return nullptr;
-  CFDictionarySetValue(_container, kURIProp, made.get());
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  if (!Entry(kURIProp)) CFDictionarySetValue(_container, kURIProp, made.get());
   return Entry(kURIProp);
 }
 
@@ -231,7 +222,8 @@ bool ADMServiceInfoImp::isEqualToServiceInfo(ADMServiceInfoImp* other) {
   if (other == this) return true;
   if (!other) return false;
   __CFOwner<CFStringRef> mine(NewLowercase(uri())), theirs(NewLowercase(other->uri()));
-  return SameOrBothMissing(mine, theirs) && SameOrBothMissing(serviceName(), other->serviceName());
+  return dmcore::SameValueOrBothMissing(mine, theirs) &&
+         dmcore::SameValueOrBothMissing(serviceName(), other->serviceName());
 }
 
 bool ADMServiceInfoImp::isEqual(objc::Object* other) {

@@ -34,21 +34,25 @@ void ADMServiceInfoImp::setDelegate(ADMServiceInfoDelegate* delegate) {
   _delegate = delegate;
 }
 
+void ADMServiceInfoImp::Unschedule() {
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  if (!_runLoop) return;
+  if (_runLoopModes) {
+    const CFIndex count = CFSetGetCount(_runLoopModes);
+    std::vector<const void*> modes(static_cast<size_t>(count));
+    CFSetGetValues(_runLoopModes, modes.data());
+    for (const void* mode : modes) CFRunLoopRemoveSource(_runLoop, _stubPort, static_cast<CFStringRef>(mode));
+    CFSetRemoveAllValues(_runLoopModes);
+  }
+  CFRelease(_runLoop);
+  _runLoop = nullptr;
+}
+
 void ADMServiceInfoImp::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode) {
   if (!runLoop) runLoop = CFRunLoopGetCurrent();
   if (!mode) mode = kCFRunLoopDefaultMode;
   std::lock_guard<std::recursive_mutex> guard(_lock);
-  if (_runLoop && _runLoop != runLoop) {
-    if (_runLoopModes) {
-      const CFIndex count = CFSetGetCount(_runLoopModes);
-      std::vector<const void*> modes(static_cast<size_t>(count));
-      CFSetGetValues(_runLoopModes, modes.data());
-      for (const void* old : modes) CFRunLoopRemoveSource(_runLoop, _stubPort, static_cast<CFStringRef>(old));
-      CFSetRemoveAllValues(_runLoopModes);
-    }
-    CFRelease(_runLoop);
-    _runLoop = nullptr;
-  }
+  if (_runLoop && _runLoop != runLoop) Unschedule();
   if (!_runLoop) {
     CFRetain(runLoop);
     _runLoop = runLoop;

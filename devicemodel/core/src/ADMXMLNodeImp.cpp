@@ -1,18 +1,14 @@
 // XML nodes: a name, a kind, content, user info and ordered children.
 #include <Core/DMXML.h>
 
+#include "DMCFSlots.h"
+
 namespace {
 OBJC_REGISTER_CLASS(kADMXMLNodeImp, {"ADMXMLNodeImp", nullptr, [] () -> objc::Object* { return new ADMXMLNodeImp(); },
                                      {}, {}});
 
-bool SameValueOrBothMissing(CFTypeRef a, CFTypeRef b) { return a == b || (a && b && CFEqual(a, b)); }
-
-template <class T>
-void Replace(T& slot, T value) {
-  if (value) CFRetain(value);
-  if (slot) CFRelease(slot);
-  slot = value;
-}
+using dmcore::Replace;
+using dmcore::SameValueOrBothMissing;
 }  // namespace
 
 ADMXMLNodeImp::ADMXMLNodeImp(CFStringRef name) : _name(name ? static_cast<CFStringRef>(CFRetain(name)) : nullptr) {

@@ -150,6 +150,8 @@ class DM_EXPORT ADMServiceInfoImp : public objc::Object,
   CFStringRef Entry(CFStringRef key);
   void SetName(CFStringRef key, CFStringRef value);
   void ApplyResolvedSpec(CFDictionaryRef spec);
+  // Takes the stub port out of every scheduled mode and forgets the run loop.
+  void Unschedule();
 
   // Lock order: _deviceLock before _lock. Neither is held while the other
   // thread side of a resolution (the resolver's lock) is waited for.
