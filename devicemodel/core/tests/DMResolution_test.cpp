@@ -183,7 +183,9 @@ TEST(Resolution, TheDeviceDecidesTheState) {
     EXPECT_EQ(out.recorder.didResolve + out.recorder.didNotResolve, 1);
     EXPECT_EQ(out.recorder.arrivedOn, CFRunLoopGetCurrent()) << "delivered on the client's run loop";
     EXPECT_EQ(out.recorder.errorText, row.error);
-    if (out.recorder.errorText != "(no error)") EXPECT_EQ(out.recorder.errorCode, -1);
+    if (out.recorder.errorText != "(no error)") {
+      EXPECT_EQ(out.recorder.errorCode, -1);
+    }
     if (row.state == 1) {
       EXPECT_EQ(Text(info->modelName()), "Quenby");
       // The connection type's default parameters were asked for.

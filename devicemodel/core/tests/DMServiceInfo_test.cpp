@@ -71,7 +71,9 @@ TEST(ServiceInfo, EqualityAndItsHash) {
     EXPECT_EQ(a->isEqualToServiceInfo(b), row.equal) << row.uriA << " / " << row.uriB;
     EXPECT_EQ(a->isEqual(b), row.equal);
     // Equal service infos fall into one bucket of a hashed set.
-    if (row.equal) EXPECT_EQ(a->hash(), b->hash()) << row.uriA << " / " << row.uriB;
+    if (row.equal) {
+      EXPECT_EQ(a->hash(), b->hash()) << row.uriA << " / " << row.uriB;
+    }
     a->release();
     b->release();
   }
