@@ -18,7 +18,13 @@
 //   mapped program and library pages; proposed targets at most 8 normal,
 //   12.5 best, against the peer filter's whole process of about 10), the
 //   job's, and the driver's CPU against the slow reader per its CPU against
-//   the fast one (at most 1.1).
+//   the fast one (at most 1.1). Beside them the peer's whole chain
+//   (pdftoraster's CMYK into rastertoescpx) on the same document:
+//   job_per_peer_chain and job_cpu_per_peer_chain, the job's time and CPU
+//   per the chain's (proposed, for one label: CPU at most 0.80 normal and
+//   0.75 best; the job pays the driver's start-up of about 0.15 s CPU that
+//   cannot overlap the rendering, as the rasterizer's options come from the
+//   model and the printer must be ready first).
 #include <testsupport/TreePaths.h>
 
 #include <benchmark/benchmark.h>

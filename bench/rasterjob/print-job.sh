@@ -16,6 +16,12 @@
 # With TRV_BENCH_BASELINE naming another build of the job program, each
 # round runs it too, beside the others (readers "fast0" and "slow0"): a
 # change measured against what it changes in one invocation.
+# Beside them the peer's whole chain on the same document: pdftoraster's
+# 8-bit CMYK at the quality's resolution through the peer inkjet PPD of the
+# raster benchmark (tools/trv-raster/bench) into cups-filters'
+# rastertoescpx, drained at full speed (reader "peer"; skipped when that
+# program is not installed): the job's CPU and time against a driver chain
+# that does the same work.
 # Each table line is also printed as "counter NAME VALUE" lines for the
 # benchmark program. A stream whose size differs between runs fails.
 set -euo pipefail
@@ -27,6 +33,8 @@ page_rounds=${TRV_BENCH_PAGE_ROUNDS:-1}
 pages=${TRV_BENCH_PAGES:-20}
 rate=${TRV_BENCH_RATE:-5000000}
 work=$TRV_CUPSD_ROOT/out/bench
+peer_ppd=$(cd "$(dirname "$0")/../../tools/trv-raster/bench" && pwd)/peer-inkjet.ppd
+peer_filter=/usr/lib/cups/filter/rastertoescpx
 mkdir -p "$work/tmp"
 scenario=$work/idle.plist
 cat > "$scenario" <<'PLIST'
@@ -56,6 +64,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 docs=(label "$pdf" pages "$work/pages.pdf")
 qualities=(normal "" best "OutputMode=best")
+declare -A peer_res=([normal]=600dpi [best]=1200dpi)
 declare -A ropts
 for ((q = 0; q < ${#qualities[@]}; q += 2)); do
   # The rasterizer's own options, as the job hands them on (the same for
@@ -82,6 +91,11 @@ for round in $(seq "$rounds"); do
       measure "$key-alone" -- /usr/lib/cups/filter/pdftoraster 1 bench bench 1 "${ropts[${qualities[q]}]}" \
         "${docs[d + 1]}"
       measure "$key-fast" -- "$job" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
+      if [ -x "$peer_filter" ]; then
+        PPD=$peer_ppd measure "$key-peer" -- /bin/bash -c 'set -o pipefail; "$0" 1 bench bench 1 "$1" "$2" | "$3" 1 bench bench 1 ""' \
+          /usr/lib/cups/filter/pdftoraster "Resolution=${peer_res[${qualities[q]}]} ColorModel=CMYK" "${docs[d + 1]}" \
+          "$peer_filter"
+      fi
       measure "$key-slow" --rate "$rate" -- "$job" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
       if [ -n "${TRV_BENCH_BASELINE:-}" ]; then
         measure "$key-fast0" -- "$TRV_BENCH_BASELINE" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
@@ -96,6 +110,18 @@ med() { field "$1" < "$work/$2.runs" | median; }
 printf 'rounds %d, %d of the long document (medians), reader at full speed and at %s B/s, load %s\n' "$rounds" "$page_rounds" "$rate" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-6s %-6s %-5s %8s %8s %8s %8s %6s %8s %8s %8s %9s %9s %9s\n' doc quality reader "pdf2r s" "pdf2r cpu" \
   "job s" "job cpu" ratio "drv cpu" "drv MiB" "(heap)" "job MiB" "stream MB" "drv/fast"
+peer_table() {  # doc, quality: the peer chain's line and the job's ratios to it
+  local key=$1-$2 pw pc jw jc
+  [ -s "$work/$key-peer.runs" ] || return 0
+  pw=$(med wall "$key-peer"); pc=$(med cpu "$key-peer"); jw=$(med wall "$key-fast"); jc=$(med cpu "$key-fast")
+  awk -v doc="$1" -v q="$2" -v aw="$aw" -v ac="$ac" -v pw="$pw" -v pc="$pc" -v jw="$jw" -v jc="$jc" \
+      -v b="$(med bytes "$key-peer")" -v tp="$(med tree_peak_kb "$key-peer")" 'BEGIN {
+    printf "%-6s %-6s %-5s %8.3f %8.3f %8.3f %8.3f %6.2f %8s %8s %8s %9.1f %9.2f %9s\n",
+           doc, q, "peer", aw, ac, pw, pc, pw / aw, "-", "-", "-", tp / 1024, b / 1e6, "-"
+    n = doc "_" q
+    printf "counter %s_job_per_peer_chain %.4f\ncounter %s_job_cpu_per_peer_chain %.4f\n", n, jw / pw, n, jc / pc }' \
+    >> "$work/table"
+}
 for ((d = 0; d < ${#docs[@]}; d += 2)); do
   for ((q = 0; q < ${#qualities[@]}; q += 2)); do
     key=${docs[d]}-${qualities[q]}
@@ -123,6 +149,7 @@ for ((d = 0; d < ${#docs[@]}; d += 2)); do
         printf "counter %s_driver_cpu_per_fast %.3f\n", n, dc / fs
         printf "counter %s_driver_heap_MiB %.2f\n", n, da / 1024 }' >> "$work/table"
     done
+    peer_table "${docs[d]}" "${qualities[q]}"
   done
 done
 grep -v '^counter' "$work/table"

@@ -10,16 +10,18 @@
 #include <frontend/ACupsOptions.h>
 
 #include <cups/cups.h>
+#include <cups/file.h>
 #include <cups/ppd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <memory>
 #include <strings.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #ifndef TRV_IMAGER_PROGRAM
 #define TRV_IMAGER_PROGRAM "/opt/Printers/Varnholt/cups/filters/pdftopdf.filter/Contents/MacOS/pdftopdf"
@@ -40,6 +42,56 @@ std::string ChosenProfile(ppd_file_t* ppd, char const* value)
     ppd_option_t* const option = ppdFindOption(ppd, kProfileOption);
     ppd_choice_t* const choice = option != nullptr ? ppdFindChoice(option, value) : nullptr;
     return choice != nullptr ? choice->choice : "";
+}
+
+// The queue's PPD, opened once for the job: its text for the job's copy
+// (empty when the file is larger than a PPD can be) and libcups's reading of
+// the same open file.
+struct QueuePPD {
+    std::string text;
+    std::unique_ptr<ppd_file_t, void (*)(ppd_file_t*)> ppd{nullptr, [](ppd_file_t* p) { ppdClose(p); }};
+};
+
+QueuePPD ReadQueuePPD(std::string const& path)
+{
+    // A PPD is far smaller; a larger file is left to the program as it is.
+    constexpr std::size_t kMaxPPDBytes = 16 << 20;
+    QueuePPD queue;
+    if (path.empty())
+        return queue;
+    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return queue;
+    // Read in pieces: the text grows only as large as the file (up to one
+    // piece past the bound), not to the bound for every job.
+    std::string text;
+    char piece[64 << 10];
+    for (;;) {
+        ssize_t const got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got < 0)
+                text.clear();
+            break;
+        }
+        text.append(piece, static_cast<std::size_t>(got));
+        if (text.size() > kMaxPPDBytes) {
+            text.clear();
+            break;
+        }
+    }
+    queue.text = std::move(text);
+    // libcups reads the same file from its start.
+    cups_file_t* const file = ::lseek(fd, 0, SEEK_SET) == 0 ? cupsFileOpenFd(fd, "r") : nullptr;
+    if (file == nullptr) {
+        ::close(fd);
+        queue.ppd.reset(ppdOpenFile(path.c_str()));
+        return queue;
+    }
+    queue.ppd.reset(ppdOpen2(file));
+    cupsFileClose(file);
+    return queue;
 }
 
 }  // namespace
@@ -92,17 +144,17 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
 {
     ACupsOptions& options = GetJob().GetOptions();
     std::string const master = GetEnvironment().GetMasterPPDPath().GetUTF8String();
-    std::unique_ptr<ppd_file_t, void (*)(ppd_file_t*)> const ppd(
-        master.empty() ? nullptr : ppdOpenFile(master.c_str()), [](ppd_file_t* p) { ppdClose(p); });
+    QueuePPD const queue = ReadQueuePPD(master);
+    ppd_file_t* const ppd = queue.ppd.get();
     // A profile the user chose in the queue's profile option wins over the
     // one the media type brings.
-    std::string const chosen = ChosenProfile(ppd.get(), options.Get(kProfileOption));
+    std::string const chosen = ChosenProfile(ppd, options.Get(kProfileOption));
     if (server != nullptr && information != nullptr)
         SetRasterizerOptions(ReadRasterizerInputs(*server, *information), options);
     if (!chosen.empty() && options.Get(kProfileOption) != nullptr)
         options.Set(kProfileOption, chosen.c_str());
-    HoldInnerDiameter(ppd.get());
-    WriteJobPPD();
+    HoldInnerDiameter(ppd);
+    WriteJobPPD(master, queue.text);
     return true;
 }
 
@@ -124,23 +176,11 @@ void ARasterizer::HoldInnerDiameter(ppd_file_t* ppd)
     options.Set("TRVClippingDiameters", raise->value.c_str());
 }
 
-void ARasterizer::WriteJobPPD()
+void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text)
 {
-    // A PPD is far smaller; a larger file is left to the program as it is.
-    constexpr std::streamsize kMaxPPDBytes = 16 << 20;
-    std::string const master = GetEnvironment().GetMasterPPDPath().GetUTF8String();
     if (master.empty() || !jobPPDPath_.empty())
         return;
-    // Read in pieces: the text grows only as large as the file (up to one
-    // piece past the bound), not to the bound for every job.
-    std::ifstream in(master, std::ios::binary);
-    std::string text;
-    char piece[64 << 10];
-    while (in && text.size() <= static_cast<std::size_t>(kMaxPPDBytes)) {
-        in.read(piece, sizeof piece);
-        text.append(piece, static_cast<std::size_t>(in.gcount()));
-    }
-    if (text.empty() || text.size() > static_cast<std::size_t>(kMaxPPDBytes)) {
+    if (text.empty()) {
         ACUPSLogStream(lkDebug) << "The rasterizer reads the queue's PPD \"" << master << "\"" << std::endl;
         return;
     }

@@ -241,20 +241,21 @@ std::shared_ptr<const DMFScenario> LoadDMFScenario(const std::string& path, std:
   } else if (static_cast<unsigned long long>(info.st_size) > kDMFScenarioMaxBytes) {
     failure = "larger than 1048576 bytes";
   } else {
-    // One byte more than the bound, so a file that grew is still refused.
-    bytes.resize(kDMFScenarioMaxBytes + 1);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t const n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    // Read in pieces up to one byte past the bound, so a file that grew is
+    // still refused: the buffer grows with the file, not to the bound (the
+    // job reads its scenario at each status refresh).
+    UInt8 piece[64 << 10];
+    while (bytes.size() <= kDMFScenarioMaxBytes) {
+      std::size_t const want = std::min(sizeof piece, kDMFScenarioMaxBytes + 1 - bytes.size());
+      ssize_t const n = ::read(fd, piece, want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         failure = std::strerror(errno);
         break;
       }
       if (n == 0) break;
-      got += static_cast<std::size_t>(n);
+      bytes.insert(bytes.end(), piece, piece + n);
     }
-    bytes.resize(got);
   }
   ::close(fd);
   if (failure.empty()) {

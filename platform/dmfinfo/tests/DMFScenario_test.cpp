@@ -96,6 +96,12 @@ TEST(DMFScenario, FilesAreReadWithTheirPathInEveryError) {
   auto scenario = LoadDMFScenario(folder / "good.plist", error);
   ASSERT_NE(scenario, nullptr) << error;
   EXPECT_TRUE(scenario->bidi);
+  // A file of many read pieces is read whole, up to the bound.
+  std::size_t const pad = kDMFScenarioMaxBytes - Plist("<key>bidi</key><true/>").size();
+  testsupport::WriteFile(folder / "padded.plist", Plist(std::string(pad, ' ') + "<key>bidi</key><true/>"));
+  scenario = LoadDMFScenario(folder / "padded.plist", error);
+  ASSERT_NE(scenario, nullptr) << error;
+  EXPECT_TRUE(scenario->bidi);
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ public:
 private:
     // A custom inner diameter below the PPD's range is raised to its least.
     void HoldInnerDiameter(ppd_file_s* ppd);
-    void WriteJobPPD();
+    // The job's copy from the queue's PPD text (empty: no copy).
+    void WriteJobPPD(std::string const& master, std::string const& text);
 
     std::string jobPPDPath_;
 };
