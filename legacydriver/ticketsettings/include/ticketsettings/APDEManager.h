@@ -8,9 +8,12 @@
 
 #include <legacyprinterinfo/IPrinterInformation.h>
 #include <legacyutility/AJobSettings.h>
+#include <legacyutility/ATamselTicketUnique.h>
 #include <legacyutility/ATamselValueTypeUnique.h>
 #include <legacyutility/ClassicTypes.h>
 #include <ticketsettings/IStatusInterpreter.h>
+
+#include <jobsettings/ISettingsContainer.h>
 
 #include <PrintCore/PMDefinitions.h>
 
@@ -44,6 +47,21 @@ public:
     // renames it over the path, mode 0644. An existing file the reader would
     // not trust is left alone (code -43 "Unble to save jobSettings cache.").
     void WriteJobSettingsToURL(AJobSettings const* settings, std::string const& path, PMTemplateRef jobTemplate);
+
+    // Fills a job's settings from its ticket: the settings are locked as the
+    // application's, read from the container over the ticket, the custom
+    // paper size checked (ValidateCustomPaperSize), the print system's six
+    // keys mapped (ReadTicketPrintSettings) and, when asked, the settings
+    // made valid. Null printer information or status interpreter raises.
+    void ReadJobTicket(AJobSettings* settings, ATamselTicketUnique const& jobTicket,
+                       trvutils::ISettingsContainer& container, IPrinterInformation* info,
+                       IStatusInterpreter* status, bool makeValid);
+    // The print system's colour mode, quality, paper type and paper source
+    // through the model's ticket mappings, the colour profile by its number
+    // and two-sided printing (only while that setting is not 0), from the
+    // job ticket's top level. Each key that fails leaves its setting alone.
+    void ReadTicketPrintSettings(ATamselTicketUnique const& jobTicket, AJobSettings* settings,
+                                 IPrinterInformation* info);
 
     // A custom paper size of the job checked against its paper source:
     // job-state code 6 when the settings mark the paper size invalid (which
