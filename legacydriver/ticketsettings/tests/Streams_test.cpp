@@ -35,7 +35,7 @@ ACFRef<CFDataRef> Bytes(std::string const& text)
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.data()), static_cast<CFIndex>(text.size())));
 }
 
-std::string Text(CFDataRef data)
+std::string DataText(CFDataRef data)
 {
     return std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data)),
                        static_cast<std::size_t>(CFDataGetLength(data)));
@@ -76,7 +76,7 @@ TEST(Streams, CountsAndTheLastReleaseClosesAnOpenStream)
     EXPECT_EQ(writer->Release(), 0);
     EXPECT_EQ(watch.freed, 2);
     EXPECT_EQ(CFGetRetainCount(buffer.Get()), 1);
-    EXPECT_EQ(Text(buffer.Get()), "abcde");
+    EXPECT_EQ(DataText(buffer.Get()), "abcde");
 
     // A stream without a buffer makes one when it opens.
     ACFDataWriteStream* const own = ACFDataWriteStream::Create(nullptr);
@@ -104,7 +104,7 @@ TEST(Streams, TenBytesReadThreeAtATime)
     ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.Get());
     std::vector<std::string> pieces;
     while (CFDataRef const piece = reader->Read(3)) {
-        pieces.push_back(Text(piece));
+        pieces.push_back(DataText(piece));
         CFRelease(piece);
     }
     EXPECT_EQ(pieces, (std::vector<std::string>{"012", "345", "678", "9"}));
@@ -119,7 +119,7 @@ TEST(Streams, TenBytesReadThreeAtATime)
     EXPECT_EQ(CFDataGetLength(empty), 0);
     CFRelease(empty);
     CFDataRef const all = whole->ReadAll();
-    EXPECT_EQ(Text(all), "0123456789");
+    EXPECT_EQ(DataText(all), "0123456789");
     CFRelease(all);
     whole->Release();
 }
