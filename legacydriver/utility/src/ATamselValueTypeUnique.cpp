@@ -72,12 +72,16 @@ APaperSizeUnique::~APaperSizeUnique() = default;
 
 PMRect APaperSizeUnique::GetPaperRect() const
 {
+    if (ownRects_)
+        return paperRect_;
     auto const* size = dynamic_cast<trvutils::APaperSize const*>(GetValue());
     return size != nullptr ? size->GetPaperRect() : PMRect{0, 0, 0, 0};
 }
 
 PMRect APaperSizeUnique::GetPageRect() const
 {
+    if (ownRects_)
+        return pageRect_;
     auto const* size = dynamic_cast<trvutils::APaperSize const*>(GetValue());
     return size != nullptr ? size->GetPageRect() : PMRect{0, 0, 0, 0};
 }
@@ -108,10 +112,26 @@ bool APaperSizeUnique::IsEdgeToEdge() const
 
 bool APaperSizeUnique::IsCustom() const { return GetFlag("IsCustom"); }
 
+void APaperSizeUnique::SetRects(PMRect const& paperRect, PMRect const& pageRect)
+{
+    ownRects_ = true;
+    paperRect_ = paperRect;
+    pageRect_ = pageRect;
+}
+
+APaperSizeUnique APaperSizeUnique::Named(AQVString const& codeName)
+{
+    return APaperSizeUnique(static_cast<ISettingValue*>(nullptr), codeName);
+}
+
+APaperSizeUnique const kCustomPaperSize = APaperSizeUnique::Named(AQVString("Custom"));
+
 bool operator==(APaperSizeUnique const& a, APaperSizeUnique const& b)
 {
     if (!SameNames(a.GetCodeName(), b.GetCodeName()))
         return false;
+    if (a.HasOwnRects() || b.HasOwnRects())
+        return true;
     PMRect const pa = a.GetPaperRect();
     PMRect const pb = b.GetPaperRect();
     return pa.top == pb.top && pa.left == pb.left && pa.bottom == pb.bottom && pa.right == pb.right;

@@ -4,6 +4,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 
+#include "CFCollectionPrivate.h"
 #include "CFOwner.h"
 #include "CFRuntime.h"
 
@@ -12,39 +13,48 @@
 
 namespace {
 
-// The text as UTF-16 units; false when the bytes are not valid text.
+// The text as UTF-16 units; false when the bytes are not valid text. The
+// units are written into storage sized for the most the bytes can give
+// (one unit per byte of UTF-8, one per two bytes of UTF-16), then trimmed.
 bool Decode(const UInt8* b, size_t n, std::u16string* out) {
   if (n >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
     const bool big = b[0] == 0xFE;
     if (n % 2 != 0) return false;
-    out->reserve(n / 2);
-    for (size_t k = 2; k < n; k += 2) out->push_back(big ? char16_t(b[k] << 8 | b[k + 1]) : char16_t(b[k + 1] << 8 | b[k]));
+    out->resize(n / 2 - 1);
+    char16_t* u = out->data();
+    for (size_t k = 2; k < n; k += 2) *u++ = big ? char16_t(b[k] << 8 | b[k + 1]) : char16_t(b[k + 1] << 8 | b[k]);
     return true;
   }
   size_t k = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
-  out->reserve(n - k);
+  out->resize(n - k);
+  char16_t* const first = out->data();
+  char16_t* u = first;
   while (k < n) {
     uint32_t c = b[k];
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || k + extra >= n) return false;
-    if (extra > 0) {
-      c &= 0x3F >> extra;
-      for (int e = 1; e <= extra; ++e) {
-        if ((b[k + e] & 0xC0) != 0x80) return false;
-        c = c << 6 | (b[k + e] & 0x3F);
-      }
-      static const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-      if (c < minimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c < 0x80) {
+      *u++ = char16_t(c);
+      ++k;
+      continue;
     }
+    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || k + extra >= n) return false;
+    c &= 0x3F >> extra;
+    for (int e = 1; e <= extra; ++e) {
+      if ((b[k + e] & 0xC0) != 0x80) return false;
+      c = c << 6 | (b[k + e] & 0x3F);
+    }
+    static const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+    if (c < minimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
     k += 1 + extra;
     if (c >= 0x10000) {
       c -= 0x10000;
-      out->push_back(char16_t(0xD800 + (c >> 10)));
-      out->push_back(char16_t(0xDC00 + (c & 0x3FF)));
+      *u++ = char16_t(0xD800 + (c >> 10));
+      *u++ = char16_t(0xDC00 + (c & 0x3FF));
     } else {
-      out->push_back(char16_t(c));
+      *u++ = char16_t(c);
     }
   }
+  out->resize(static_cast<size_t>(u - first));
   return true;
 }
 
@@ -54,26 +64,24 @@ class Parser {
 
   // Fills the dictionary; false and a reason on malformed text.
   bool Parse(CFMutableDictionaryRef dict) {
-    std::u16string key, value;  // reused: most entries then need no allocation
     for (;;) {
       if (!SkipSpace()) return false;
       if (p_ >= t_.size()) return true;
-      key.clear();
-      value.clear();
-      if (!Token(&key)) return false;
+      __CFOwner<CFStringRef> k(Token()), v;
+      if (k.get() == nullptr) return false;
       if (!SkipSpace()) return false;
       if (p_ < t_.size() && t_[p_] == u'=') {
         ++p_;
         if (!SkipSpace()) return false;
-        if (!Token(&value)) return false;
+        *v.out() = Token();
+        if (v.get() == nullptr) return false;
         if (!SkipSpace()) return false;
       } else {
-        value = key;  // "key"; alone maps the key to itself
+        *v.out() = static_cast<CFStringRef>(CFRetain(k));  // "key"; alone maps the key to itself
       }
       if (p_ >= t_.size() || t_[p_] != u';') return Fail("missing ';'");
       ++p_;
-      __CFOwner<CFStringRef> k(Make(key)), v(Make(value));
-      CFDictionarySetValue(dict, k, v);
+      __CFDictionarySetValueTaking(dict, k, v.release());
     }
   }
 
@@ -101,6 +109,11 @@ class Parser {
       if (t_[k] == u'\n') ++line;
     return line;
   }
+  // A new string of the units [begin, end) of the text.
+  CFStringRef Make(size_t begin, size_t end) {
+    return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(t_.data() + begin),
+                                        static_cast<CFIndex>(end - begin));
+  }
   CFStringRef Make(const std::u16string& s) {
     return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(s.data()),
                                         static_cast<CFIndex>(s.size()));
@@ -125,15 +138,39 @@ class Parser {
     return true;
   }
 
-  bool Token(std::u16string* out) {
-    if (p_ >= t_.size()) return Fail("unexpected end of text");
-    if (t_[p_] != u'"') {
+  // The next token as a new string; null and a reason when there is none.
+  // A quoted token without escapes (most of them) is made straight from the
+  // text; the others are unescaped into a buffer reused from token to token.
+  CFStringRef Token() {
+    CFStringRef made = nullptr;
+    if (p_ >= t_.size()) {
+      Fail("unexpected end of text");
+    } else if (t_[p_] != u'"') {
       size_t start = p_;
       while (p_ < t_.size() && Unquoted(t_[p_])) ++p_;
-      if (p_ == start) return Fail("unexpected character");
-      out->assign(t_, start, p_ - start);
-      return true;
+      if (p_ == start) {
+        Fail("unexpected character");
+        return nullptr;
+      }
+      made = Make(start, p_);
+    } else {
+      size_t start = p_ + 1, end = start;
+      while (end < t_.size() && t_[end] != u'"' && t_[end] != u'\\') ++end;
+      if (end < t_.size() && t_[end] == u'"') {
+        p_ = end + 1;
+        made = Make(start, end);
+      } else {
+        buffer_.clear();
+        if (!Unescape(&buffer_)) return nullptr;
+        made = Make(buffer_);
+      }
     }
+    if (made == nullptr && reason_.empty()) Fail("out of memory");
+    return made;
+  }
+
+  // Reads the quoted token at the position, with its escapes, into `out`.
+  bool Unescape(std::u16string* out) {
     ++p_;
     while (p_ < t_.size() && t_[p_] != u'"') {
       char16_t c = t_[p_++];
@@ -178,6 +215,7 @@ class Parser {
 
   const std::u16string& t_;
   size_t p_ = 0;
+  std::u16string buffer_;
   std::string reason_;
 };
 

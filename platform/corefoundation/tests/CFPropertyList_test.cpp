@@ -527,6 +527,7 @@ TEST(CFPropertyList, StringsFilesInEveryEncoding) {
       u"\"Path\" = \"a\\\\b\";\n"
       u"\"Lines\" = \"one\\ntwo\\tthree\";\n"
       u"\"Euro\" = \"\\U20AC \u00e9\";\n"
+      u"\"Clef\" = \"\U0001D11E\";\n"
       u"Unquoted = value.1;\n"
       u"\"Self\";\n"
       u"\"Title\" = \"Disc \\\"label\\\"\";\n";
@@ -553,11 +554,12 @@ TEST(CFPropertyList, StringsFilesInEveryEncoding) {
     EXPECT_EQ(res.format, kCFPropertyListOpenStepFormat) << r.name;
     ASSERT_EQ(CFGetTypeID(res.plist), CFDictionaryGetTypeID()) << r.name;
     auto d = static_cast<CFDictionaryRef>(res.plist.get());
-    EXPECT_EQ(CFDictionaryGetCount(d), 6) << r.name;
+    EXPECT_EQ(CFDictionaryGetCount(d), 7) << r.name;
     EXPECT_EQ(Text(CFDictionaryGetValue(d, CFSTR("Title"))), "Disc \"label\"") << r.name;
     EXPECT_EQ(Text(CFDictionaryGetValue(d, CFSTR("Path"))), "a\\b") << r.name;
     EXPECT_EQ(Text(CFDictionaryGetValue(d, CFSTR("Lines"))), "one\ntwo\tthree") << r.name;
     EXPECT_EQ(Text(CFDictionaryGetValue(d, CFSTR("Euro"))), "\xE2\x82\xAC \xC3\xA9") << r.name;
+    EXPECT_EQ(Text(CFDictionaryGetValue(d, CFSTR("Clef"))), "\xF0\x9D\x84\x9E") << r.name;
     EXPECT_EQ(Text(CFDictionaryGetValue(d, CFSTR("Unquoted"))), "value.1") << r.name;
     EXPECT_EQ(Text(CFDictionaryGetValue(d, CFSTR("Self"))), "Self") << r.name;
   }

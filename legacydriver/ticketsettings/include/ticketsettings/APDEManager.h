@@ -8,7 +8,14 @@
 
 #include <legacyprinterinfo/IPrinterInformation.h>
 #include <legacyutility/AJobSettings.h>
+#include <legacyutility/ATamselTicketUnique.h>
+#include <legacyutility/ATamselValueTypeUnique.h>
 #include <legacyutility/ClassicTypes.h>
+#include <ticketsettings/IStatusInterpreter.h>
+
+#include <jobsettings/ISettingsContainer.h>
+
+#include <PrintCore/PMDefinitions.h>
 
 #include <memory>
 #include <string>
@@ -40,6 +47,36 @@ public:
     // renames it over the path, mode 0644. An existing file the reader would
     // not trust is left alone (code -43 "Unble to save jobSettings cache.").
     void WriteJobSettingsToURL(AJobSettings const* settings, std::string const& path, PMTemplateRef jobTemplate);
+
+    // Fills a job's settings from its ticket: the settings are locked as the
+    // application's, read from the container over the ticket, the custom
+    // paper size checked (ValidateCustomPaperSize), the print system's six
+    // keys mapped (ReadTicketPrintSettings) and, when asked, the settings
+    // made valid. Null printer information or status interpreter raises.
+    void ReadJobTicket(AJobSettings* settings, ATamselTicketUnique const& jobTicket,
+                       trvutils::ISettingsContainer& container, IPrinterInformation* info,
+                       IStatusInterpreter* status, bool makeValid);
+    // The print system's colour mode, quality, paper type and paper source
+    // through the model's ticket mappings, the colour profile by its number
+    // and two-sided printing (only while that setting is not 0), from the
+    // job ticket's top level. Each key that fails leaves its setting alone.
+    void ReadTicketPrintSettings(ATamselTicketUnique const& jobTicket, AJobSettings* settings,
+                                 IPrinterInformation* info);
+
+    // A custom paper size of the job checked against its paper source:
+    // job-state code 6 when the settings mark the paper size invalid (which
+    // goes back to its default) or the size lies outside the source's range,
+    // 5 when the source takes no custom sizes. Sizes at a limit pass; a model
+    // that switches the check off takes every size. The first form checks
+    // the job's paper size when it is the custom one.
+    void ValidateCustomPaperSize(IPrinterInformation* info, IStatusInterpreter* status, AJobSettings* settings);
+    void ValidateCustomPaperSize(APaperSizeUnique const& paperSize, IPrinterInformation* info,
+                                 IStatusInterpreter* status, AJobSettings* settings);
+    // The custom paper range over every paper source that takes custom sizes
+    // (smallest minimum, largest maximum; top and bottom heights, left and
+    // right widths) and, edge by edge, the smallest margins those sources
+    // need for their largest paper; in points.
+    void GetCustomPaperSizeLimits(IPrinterInformation* info, PMRect& limits, PMRect& margins);
 
 private:
     bool ownFolder_ = false;

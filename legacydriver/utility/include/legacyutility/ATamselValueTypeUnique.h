@@ -61,8 +61,24 @@ public:
     bool IsAutoDuplex() const;
     bool IsEdgeToEdge() const;
     bool IsCustom() const;
+    // Gives this size rectangles of its own, which then stand for the
+    // engine value's: how a job's custom paper size gets its dimensions.
+    void SetRects(PMRect const& paperRect, PMRect const& pageRect);
+    bool HasOwnRects() const { return ownRects_; }
+    // A size of that code name with no engine value behind it.
+    static APaperSizeUnique Named(AQVString const& codeName);
+
+private:
+    bool ownRects_ = false;
+    PMRect paperRect_ = {0, 0, 0, 0};
+    PMRect pageRect_ = {0, 0, 0, 0};
 };
+// Same names and paper rectangles; a size with rectangles of its own (a
+// custom size) equals every size of its names, whatever its dimensions.
 bool operator==(APaperSizeUnique const& a, APaperSizeUnique const& b);
+
+// The custom paper size, without dimensions: code name "Custom".
+extern APaperSizeUnique const kCustomPaperSize;
 
 class APaperSourceUnique : public ATamselValueTypeUnique {
 public:

@@ -1,0 +1,7 @@
+#include <ticketsettings/IStatusInterpreter.h>
+
+namespace classic {
+
+IStatusInterpreter::~IStatusInterpreter() = default;
+
+}  // namespace classic

@@ -1,0 +1,7 @@
+#include <ticketsettings/IStream.h>
+
+namespace classic {
+
+IStream::~IStream() = default;
+
+}  // namespace classic

@@ -1,0 +1,119 @@
+// A job's settings filled from its print ticket.
+#include <ticketsettings/APDEManager.h>
+
+#include <legacyutility/SetSettingByCodeString.h>
+#include <legacyutility/SettingCodeNames.h>
+
+#include <PrintCore/PMTicket.h>
+
+#include <cstdint>
+
+namespace classic {
+
+namespace {
+
+AQVString CodeName(std::size_t code) { return AQVString(kSettingCodeNames[code]); }
+
+// A number item of the ticket's top level.
+template <class T>
+T GetTicketNumber(ATamselTicketUnique const& ticket, char const* key)
+{
+    if (ticket.GetTicket() == nullptr)
+        throw AQVNotReadyException("No ticket in ATicketImpl::Get<T>", 0, nullptr);
+    T value = 0;
+    OSStatus status;
+    if constexpr (std::is_signed_v<T>)
+        status = PMTicketGetSInt32(ticket.GetTicket(), kPMTopLevel, kPMTopLevel, AQVString(key).GetCFString(), &value);
+    else
+        status = PMTicketGetUInt32(ticket.GetTicket(), kPMTopLevel, kPMTopLevel, AQVString(key).GetCFString(), &value);
+    if (status != 0)
+        throw AQVException(TamselError(status), "PMTicketGet failed in ATicketImpl::Get<T>", 0, nullptr);
+    return value;
+}
+
+// One key's handling: whatever fails leaves its setting as it was.
+template <class F>
+void Guarded(F const& handle)
+{
+    try {
+        handle();
+    } catch (...) {
+    }
+}
+
+ASetting& Setting(AJobSettings* settings, std::size_t code)
+{
+    ASetting* const setting = settings->SettingFromCodeName(CodeName(code));
+    if (setting == nullptr)
+        throw AQVNotFoundException("No such setting in APDEManager::ReadTicketPrintSettings", 0, nullptr);
+    return *setting;
+}
+
+// The setting takes the valid value the model maps the ticket's number to.
+template <class T, class Number>
+void ReadMapped(ATamselTicketUnique const& ticket, char const* key, std::size_t code, AJobSettings* settings,
+                IPrinterInformation* info)
+{
+    Guarded([&] {
+        Number const number = GetTicketNumber<Number>(ticket, key);
+        ASetting& setting = Setting(settings, code);
+        AQVString const mapped = info->GetTicketMapping(static_cast<std::int32_t>(number), CodeName(code));
+        SetSettingByCodeString<T>(&setting, mapped);
+    });
+}
+
+}  // namespace
+
+void APDEManager::ReadJobTicket(AJobSettings* settings, ATamselTicketUnique const& jobTicket,
+                                trvutils::ISettingsContainer& container, IPrinterInformation* info,
+                                IStatusInterpreter* status, bool makeValid)
+{
+    if (info == nullptr || status == nullptr || settings == nullptr)
+        throw AQVBadParameterException("Bad parameter in APDEManager::ReadJobTicket", 0, nullptr);
+    if (ASetting* const locked = settings->SettingFromCodeName(CodeName(kSettingApplicationSettingsLocked)))
+        locked->SetValue(ASettingValue(true), false, true);
+    settings->ReadFromContainer(&container, true);
+    ValidateCustomPaperSize(info, status, settings);
+    ReadTicketPrintSettings(jobTicket, settings, info);
+    if (makeValid)
+        settings->MakeValid(false, false);
+}
+
+void APDEManager::ReadTicketPrintSettings(ATamselTicketUnique const& jobTicket, AJobSettings* settings,
+                                          IPrinterInformation* info)
+{
+    if (settings == nullptr || info == nullptr)
+        return;
+    ReadMapped<AEnumeratedValueType<ColorOptions>, std::int32_t>(
+        jobTicket, "com.apple.print.PrintSettings.PMColorMode", kSettingColorMode, settings, info);
+    ReadMapped<AEnumeratedValueType<PrintQualityMode>, std::uint32_t>(
+        jobTicket, "com.apple.print.PrintSettings.PMQuality", kSettingPrintQuality, settings, info);
+    ReadMapped<APaperTypeUnique, std::uint32_t>(jobTicket, "com.apple.print.PrintSettings.PMPaperType",
+                                                kSettingPaperType, settings, info);
+    ReadMapped<APaperSourceUnique, std::uint32_t>(jobTicket, "com.apple.print.PrintSettings.PMPaperSource",
+                                                  kSettingPaperSource, settings, info);
+    Guarded([&] {
+        std::uint32_t const number =
+            GetTicketNumber<std::uint32_t>(jobTicket, "com.apple.print.PrintSettings.PMColorSyncProfileID");
+        ASetting& setting = Setting(settings, kSettingColorSyncProfile);
+        std::vector<AColorSyncProfileUnique> profiles;
+        for (auto const& entry : setting.GetAllValidValues())
+            profiles.push_back(variant_cast<AColorSyncProfileUnique>(entry.second));
+        for (AColorSyncProfileUnique const& profile : profiles) {
+            if (profile.GetProfileID() == static_cast<long long>(number)) {
+                setting.SetValue(ASettingValue(profile), false, true);
+                return;
+            }
+        }
+    });
+    Guarded([&] {
+        ASetting& setting = Setting(settings, kSettingDuplex);
+        if (variant_cast<DuplexMode>(setting.GetValue()) == 0)
+            return;
+        std::int32_t const number =
+            GetTicketNumber<std::int32_t>(jobTicket, "com.apple.print.PrintSettings.PMDuplexing");
+        setting.SetValue(ASettingValue(number == 1 ? kDuplexNone : kDuplexNoTumble), true, true);
+    });
+}
+
+}  // namespace classic
