@@ -22,7 +22,7 @@ bool Component(char const* text, cmsUInt8Number& value)
 }
 
 // Quiet: the one error line is ours.
-void NoLog(cmsContext, cmsUInt32Number, char const*) {}
+void NoLog(cmsContext, cmsUInt32Number, char const*) { }
 
 }  // namespace
 
@@ -39,10 +39,9 @@ int main(int argc, char** argv)
     int status = 0;
     for (int i = 4; i < argc && status == 0; ++i) {
         cmsHPROFILE const profile = cmsOpenProfileFromFile(argv[i], "r");
-        cmsHTRANSFORM const transform =
-            profile != nullptr && cmsGetColorSpace(profile) == cmsSigRgbData
-                ? cmsCreateTransform(source, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, 0)
-                : nullptr;
+        cmsHTRANSFORM const transform = profile != nullptr && cmsGetColorSpace(profile) == cmsSigRgbData
+            ? cmsCreateTransform(source, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, 0)
+            : nullptr;
         if (transform == nullptr) {
             std::fprintf(stderr, "trv-test-profile-patch: \"%s\" is no RGB colour profile\n", argv[i]);
             status = 2;

@@ -12,6 +12,6 @@
 
 // Converts `pixels` pixels of 3 bytes (R, G, B) at `rgb` into pixels of 4
 // bytes (R, G, B, W) at `rgbw`. The two must not overlap.
-void AddWhiteChannel(const std::uint8_t* rgb, std::uint8_t* rgbw, std::uint64_t pixels);
+void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels);
 
 #endif
