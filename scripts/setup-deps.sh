@@ -24,6 +24,9 @@ packages=(
   # pdfunite: the whole-job benchmark's document of many pages
   # (bench/rasterjob/print-job.sh).
   poppler-utils
+  # The colour-profile check of the options test: what two profiles predict
+  # for a test patch (driver/platterline/tests/scheduler).
+  liblcms2-dev
   cppcheck
   # The selection framework: SNMP queries of network printers, Bonjour
   # resolution; snmpd is the agent of its SNMP test.

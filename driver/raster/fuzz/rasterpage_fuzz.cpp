@@ -1,5 +1,6 @@
 // Feeds a raster stream through the raster page and the disc mask: every
-// page header, every band, the ring painted on every band; the rows above
+// page header, every band (RGB ones given a W channel in half the runs),
+// the ring painted on every band; the rows above
 // the clip dropped on every other page. Headers with any
 // sizes come through: the page refuses them before libcups sizes anything.
 #include <raster/ARasterPage.h>
@@ -34,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setup.paperRect = setup.pageRect;
         // Inputs of an odd size decode only the clip's columns, as the job does.
         setup.clipColumnsOnly = size % 2 == 1;
+        // Half of them as a job that asked the rasterizer for RGB in place
+        // of RGBW: RGB pages get their W channel.
+        setup.addsWhiteChannel = size % 4 >= 2;
         page.Init(setup, fd);
         // A small input can describe a huge page: bound the pixels read.
         std::uint64_t budget = 4ULL << 20;

@@ -5,6 +5,7 @@
 #include "RasterStreamGuard.h"
 
 #include <raster/ARasterFormatFactory.h>
+#include <raster/WhiteChannel.h>
 #include <trvutils/AQVException.h>
 
 #include <fcntl.h>
@@ -154,6 +155,9 @@ bool ARasterPage::ReadNextPage()
     CheckRasterHeader(header_, pageNumber_ + 1);
     ++pageNumber_;
     layoutCode_ = LayoutCode(header_);
+    addsWhite_ = setup_.addsWhiteChannel && layoutCode_ == kDataFormatRGB24;
+    if (addsWhite_)
+        layoutCode_ = kDataFormatRGBW32;
     Release(pageFormat_);
     pageFormat_ = ARasterFormatFactory::Instance().CreateRasterFormat(layoutCode_);
     ComputeGeometry();
@@ -331,6 +335,11 @@ std::uint64_t ARasterPage::ReadRows(std::uint64_t rows)
     return got == rows ? got * rowBytes : 0;
 }
 
+std::uint64_t ARasterPage::BandRowBytes() const
+{
+    return addsWhite_ ? std::uint64_t{header_.cupsWidth} * 4 : header_.cupsBytesPerLine;
+}
+
 std::uint8_t ARasterPage::ClearByte() const
 {
     switch (Raw(header_.cupsColorSpace)) {
@@ -357,7 +366,7 @@ std::uint64_t ARasterPage::SkipBands(std::uint64_t rows, std::uint64_t maxRows)
     const std::uint64_t rowBytes = header_.cupsBytesPerLine;
     if (remainingLines_ == 0 || rowBytes == 0 || cut_)
         return 0;
-    const std::uint64_t band = std::max<std::uint64_t>(1, std::min(maxRows, kMaxBandBytes / rowBytes));
+    const std::uint64_t band = std::max<std::uint64_t>(1, std::min(maxRows, kMaxBandBytes / BandRowBytes()));
     const std::uint64_t before = remainingLines_;
     Skip(rows >= remainingLines_ ? remainingLines_ : rows / band * band);
     return before - remainingLines_;
@@ -402,7 +411,7 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         band = ARasterBand();
         return;
     }
-    const std::uint64_t fitting = std::max<std::uint64_t>(1, kMaxBandBytes / rowBytes);
+    const std::uint64_t fitting = std::max<std::uint64_t>(1, kMaxBandBytes / BandRowBytes());
     const std::uint64_t rows = std::min({remainingLines_, maxRows, fitting});
     const std::uint64_t before = remainingLines_;
     // One row more than the band uses: the band's storage contract.
@@ -413,8 +422,21 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     const std::uint64_t rowsRead = got / rowBytes;
     remainingLines_ -= rowsRead;
     const std::uint32_t bpc = header_.cupsBitsPerColor;
-    band.Setup(header_.cupsWidth, rowsRead, header_.cupsBitsPerPixel / bpc, bpc, rowBytes);
-    band.AttachStorage(buffer_.data(), 0xFF);
+    if (addsWhite_) {
+        // Only the used columns were decoded; the rest stays unwritten.
+        const std::uint64_t width = header_.cupsWidth;
+        const std::array<std::uint64_t, 2> columns = GetUsedColumns();
+        if (whiteBuffer_.size() < (rows + 1) * width * 4)
+            whiteBuffer_.resize((rows + 1) * width * 4);
+        for (std::uint64_t row = 0; row < rowsRead; ++row)
+            AddWhiteChannel(buffer_.data() + row * rowBytes + columns[0] * 3,
+                            whiteBuffer_.data() + row * width * 4 + columns[0] * 4, columns[1] - columns[0]);
+        band.Setup(header_.cupsWidth, rowsRead, 4, bpc, width * 4);
+        band.AttachStorage(whiteBuffer_.data(), 0xFF);
+    } else {
+        band.Setup(header_.cupsWidth, rowsRead, header_.cupsBitsPerPixel / bpc, bpc, rowBytes);
+        band.AttachStorage(buffer_.data(), 0xFF);
+    }
     const bool more = got != 0 && remainingLines_ != 0 && rowsRead == rows;
     if (rows != 0 && rowsRead < rows)
         cut_ = true;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -203,6 +204,75 @@ TEST(RasterPage, BandsCoverThePage)
     page.GetBand(band, 128);
     EXPECT_EQ(band.GetPosition(), ARasterBand::kOnlyBand);
     EXPECT_EQ(band.GetHeight(), 5U);
+}
+
+// A job that asked the rasterizer for RGB where the device takes RGBW: the
+// rows of an 8-bit RGB page come out as RGBW with the W channel added, in
+// bands no larger than the bound; a page already RGBW, and any page of a job
+// that did not ask, come out as the stream has them.
+TEST(RasterPage, AddsTheWhiteChannelToRGBPages)
+{
+    // Row y, pixel x: (51, 153, 102) on even pixels, white on odd ones,
+    // black in the last column.
+    const auto fill = [](const cups_page_header2_t& h, unsigned, unsigned, std::span<unsigned char> row) {
+        const unsigned n = h.cupsBitsPerPixel / 8;
+        for (unsigned x = 0; x < h.cupsWidth; ++x) {
+            const unsigned char rgb[3] = {51, 153, 102};
+            for (unsigned c = 0; c < n; ++c)
+                row[x * n + c] = x + 1 == h.cupsWidth ? 0 : x % 2 == 1 ? 255 : c < 3 ? rgb[c] : 7;
+        }
+    };
+    struct Case {
+        cups_cspace_t space;
+        unsigned bpc, bpp;
+        bool asked;
+        bool clipColumns;
+        std::uint32_t code;
+        unsigned components;
+        std::array<std::uint8_t, 4> even;  // pixel 0 of a row
+        std::array<std::uint8_t, 4> last;  // the last pixel
+    } const cases[] = {
+        {CUPS_CSPACE_RGB, 8, 24, true, false, kDataFormatRGBW32, 4, {76, 178, 127, 230}, {255, 255, 255, 0}},
+        {CUPS_CSPACE_RGB, 8, 24, true, true, kDataFormatRGBW32, 4, {76, 178, 127, 230}, {255, 255, 255, 0}},
+        {CUPS_CSPACE_RGB, 8, 24, false, false, kDataFormatRGB24, 3, {51, 153, 102, 255}, {0, 0, 0, 0}},
+        {CUPS_CSPACE_RGBW, 8, 32, true, false, kDataFormatRGBW32, 4, {51, 153, 102, 7}, {0, 0, 0, 0}},
+        {CUPS_CSPACE_RGB, 16, 48, true, false, kDataFormatRGB48, 3, {51, 153, 102, 7}, {0, 0, 0, 0}},
+    };
+    const unsigned width = 9;
+    const unsigned height = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.space << " " << c.bpp << (c.asked ? " asked" : "")
+                                        << (c.clipColumns ? " clip columns" : ""));
+        testsupport::RasterFile file({Header(width, height, c.space, c.bpc, c.bpp)}, fill);
+        ARasterPageSetup s = PageSetup(width * 72.0 / 600, height * 72.0 / 600, 600);
+        s.addsWhiteChannel = c.asked;
+        s.clipColumnsOnly = c.clipColumns;
+        ARasterPage page;
+        page.Init(s, file.Descriptor());
+        ASSERT_TRUE(page.OpenRaster());
+        ASSERT_TRUE(page.ReadNextPage());
+        EXPECT_EQ(page.GetPageLayoutCode(), c.code);
+        EXPECT_EQ(page.GetHeader().cupsBitsPerPixel, c.bpp) << "the header stays the stream's";
+        std::uint64_t rows = 0;
+        ARasterBand band;
+        while (page.GetRemainingLines() != 0) {
+            page.GetBand(band, 128);
+            ASSERT_NE(band.GetHeight(), 0U);
+            ASSERT_EQ(band.GetComponents(), c.components);
+            ASSERT_EQ(band.GetRowBytes(), std::uint64_t{width} * band.GetBitsPerPixel() / 8);
+            for (std::uint64_t y = 0; y < band.GetHeight(); ++y) {
+                const std::uint8_t* row = band.GetRow(y);
+                const std::size_t n = band.GetBitsPerPixel() / 8;
+                for (std::size_t i = 0; i < std::min<std::size_t>(n, 4); ++i) {
+                    ASSERT_EQ(row[i], c.even[i]) << "row " << rows + y << " component " << i;
+                    ASSERT_EQ(row[(width - 1) * n + i], c.last[i]) << "row " << rows + y << " component " << i;
+                }
+            }
+            rows += band.GetHeight();
+        }
+        EXPECT_EQ(rows, height);
+        EXPECT_FALSE(page.ReadNextPage());
+    }
 }
 
 TEST(RasterPage, DiscDiametersOfTheHeader)

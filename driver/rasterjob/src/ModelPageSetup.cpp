@@ -1,5 +1,7 @@
 #include <rasterjob/ModelPageSetup.h>
 
+#include <rasterjob/PreFilterOptions.h>
+
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/IRasterFormat.h>
@@ -36,6 +38,7 @@ ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& s
     if (deviceFormat) {
         s.deviceFormatCode = deviceFormat->GetDataFormat();
         s.deviceFormat = deviceFormat.Get();
+        s.addsWhiteChannel = RasterizerMakesRGB(deviceFormat->GetDataFormat());
     }
     s.canSkipWhiteSpace = info.CanSkipWhiteSpace();
     s.bandHeight = static_cast<std::int32_t>(info.GetBandHeight());

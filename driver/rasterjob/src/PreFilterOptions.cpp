@@ -139,6 +139,11 @@ bool SetImagerOptions(ImagerInputs const& in, ACupsOptions& options)
     return true;
 }
 
+bool RasterizerMakesRGB(std::uint32_t deviceDataFormat)
+{
+    return deviceDataFormat == kDataFormatRGBW32;
+}
+
 RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInformation& info)
 {
     RasterizerInputs in;
@@ -157,7 +162,7 @@ RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInfo
     in.rasterFormatName = UTF8Text(format->GetName());
     AQVString space;
     format->GetColorSpace(space);
-    in.colorModel = UTF8Text(space);
+    in.colorModel = RasterizerMakesRGB(format->GetDataFormat()) ? "RGB" : UTF8Text(space);
     format->Release();
     if (in.rasterFormatName.empty() || in.colorModel.empty())
         throw trvutils::AQVInternalException("Unsupported input format");

@@ -6,9 +6,11 @@
 # trv-pcl and probed (probe-disc.py): the disc's page, no ink outside its
 # ring or in its hole, the pages, copies and colours asked for; its log must
 # hold no error, and the messages the case expects.
-#   options-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
+#   options-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST PROFILE_PATCH
+# PROFILE_PATCH is trv-test-profile-patch: what a profile makes of a colour.
 set -uo pipefail
 here=$(dirname "$0")
+profile_patch=${6:?"usage: options-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST PROFILE_PATCH"}
 # shellcheck source=disc-queue.sh
 source "$here/disc-queue.sh"
 
@@ -27,9 +29,9 @@ export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
 # what each page must show (probe-disc.py arguments; one ";"-separated
 # entry per page) | a text the job's log must hold.
 # A page's colour is probed 30 mm right of the disc's centre, in the ring.
-# A job's RGB raster goes through its media's profile, or the one chosen
-# by hand; the best quality's RGBW raster through none (the rasterizer's
-# profile conversion spoils it).
+# A job's raster goes through its media's profile, or the one chosen by
+# hand, at both qualities: the best quality's too, asked of the rasterizer
+# as RGB and given its W channel by the driver.
 R='--at 90 60 red' G='--at 90 60 green' B='--at 90 60 blue'
 R80='--at 70 40 red' B80='--at 70 40 blue'
 icc=/opt/Printers/Varnholt/cups/Platterline.driver/Contents/Resources/ICCProfiles
@@ -54,8 +56,10 @@ cases=(
   "profile-water-normal||lp -o MediaType=disc-water-resistant|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "profile-chosen-normal||lp -o TRVICCProfileId2=c|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
   "profile-unknown-normal||lp -o TRVICCProfileId2=zzz|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
-  "profile-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"
-  "profile-glossy-best||lp -o MediaType=disc-glossy -o OutputMode=best|label.pdf|--disc 120|ICC Profile: None"
+  "profile-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
+  "profile-glossy-best||lp -o MediaType=disc-glossy -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
+  "patch-matte||lp -o MediaType=disc-matte|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
+  "patch-glossy||lp -o TRVICCProfileId2=c|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
   "custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal"
 )
 
@@ -191,6 +195,56 @@ for name in gray-normal gray-best; do
   m=$(mode "$name")
   [ -n "$m" ] && [ "$m" != 0 ] || fail "$name: colour mode \"$m\", not grey"
 done
+
+# The test patch through two profiles: its decoded colours differ by what
+# the two profiles make of the patch's colour (lcms2, on the profile files
+# the jobs' logs name). Tolerance: 2 levels a component, each decoded
+# colour being within the one level the colour compression may lose of the
+# raster's and the prediction rounded to whole levels.
+patch_rgb="51 153 102"  # make-test-pdf.py's patch, 0.2 0.6 0.4
+profile_of() {  # case name: the profile file its job's log names
+  grep -a "\[Job ${job[$1]:-none}\]" "$log" | sed -n 's/.*ICC Profile: \(.*\.icc\)$/\1/p' | head -n 1
+}
+decoded() {  # case name: the mean colour of a 10 mm square in the ring
+  python3 - "$here" "$out/$1-page1-plane"*.png <<'EOF'
+import importlib.util, os, sys
+spec = importlib.util.spec_from_file_location("probe_label", os.path.join(sys.argv[1], "probe-label.py"))
+probe = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(probe)
+png = probe.load_libpng()
+rgb = [p for p in (probe.Plane(png, path) for path in sys.argv[2:]) if not p.is_black][0]
+sums, n = [0, 0, 0], 0
+for y in range(550, 650, 5):
+    for x in range(850, 950, 5):
+        seen = rgb.at(x / 10, y / 10)
+        if seen is None:
+            sys.exit(f"no colour at {x / 10},{y / 10} mm")
+        sums = [s + c for s, c in zip(sums, seen)]
+        n += 1
+print(" ".join(str(round(s / n)) for s in sums))
+EOF
+}
+check_profiles() {  # two case names
+  local p1 p2 want1 want2 got1 got2
+  p1=$(profile_of "$1") && p2=$(profile_of "$2") && [ -n "$p1" ] && [ -n "$p2" ] ||
+    { fail "$1, $2: no profile in their jobs' logs"; return; }
+  # shellcheck disable=SC2086  # three numbers
+  { want1=$("$profile_patch" $patch_rgb "$p1") && want2=$("$profile_patch" $patch_rgb "$p2"); } ||
+    { fail "$1, $2: trv-test-profile-patch failed on $p1, $p2"; return; }
+  { got1=$(decoded "$1") && got2=$(decoded "$2"); } || { fail "$1, $2: cannot read the decoded patch"; return; }
+  local -a w1 w2 g1 g2
+  read -ra w1 <<<"$want1"; read -ra w2 <<<"$want2"; read -ra g1 <<<"$got1"; read -ra g2 <<<"$got2"
+  local c predicted seen off
+  for c in 0 1 2; do
+    predicted=$((w2[c] - w1[c])) seen=$((g2[c] - g1[c]))
+    off=$((seen - predicted))
+    if [ "${off#-}" -gt 2 ]; then
+      fail "$1 -> $2: the patch's component $c changes by $seen ($got1 -> $got2), the profiles predict $predicted ($want1 -> $want2)"
+    fi
+  done
+  echo "patch $patch_rgb: $1 ${p1##*/} decoded $got1 (predicted $want1); $2 ${p2##*/} decoded $got2 (predicted $want2)"
+}
+check_profiles patch-matte patch-glossy
 
 [ "$failures" -eq 0 ] && echo "all passed: ${#cases[@]} cases"
 exit "$failures"

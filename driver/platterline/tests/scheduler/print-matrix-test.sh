@@ -14,6 +14,7 @@ source "$here/disc-queue.sh"
 
 add_disc_queue disc "$out/disc.prn"
 ppd=$root/etc/ppd/disc.ppd
+icc=/opt/Printers/Varnholt/cups/Platterline.driver/Contents/Resources/ICCProfiles
 
 mapfile -t qualities < <(ppd_choices OutputMode | tr ' ' '\n' | grep .)
 mapfile -t media < <(ppd_choices MediaType | tr ' ' '\n' | grep .)
@@ -76,7 +77,8 @@ probe() {  # case index
   "$trv_pcl" --png "$out/$name" "$rec" >"$out/$name.txt" 2>&1 || { echo "FAIL: $name: trv-pcl: $(tail -3 "$out/$name.txt")"; return 1; }
   [ -e "$out/$name-page2-plane0.png" ] && { echo "FAIL: $name: more than one page"; return 1; }
   # At best quality the black of the label is printed with black ink: the
-  # job asks pdftoraster for the PPD's "RGBW" colour model.
+  # job asks pdftoraster for RGB and adds the W channel of the PPD's "RGBW"
+  # colour model itself.
   [[ $name == best-* ]] && flags+=(--black-ink)
   # shellcheck disable=SC2086  # two numbers
   python3 "$here/probe-label.py" --ring ${ring[$1]} ${flags[@]+"${flags[@]}"} "$out/$name"-page1-plane*.png |
@@ -135,6 +137,17 @@ for i in "${!cases[@]}"; do
   fi
   if job_errors "$id" >/dev/null; then
     fail "$name: errors in the log of job $id: $(job_errors "$id" | head -5)"
+  fi
+  # The rasterizer is asked for the colour profile the PPD names for the
+  # media type, at every quality (a pair the PPD forbids may print as
+  # another medium).
+  profile=QuenbyDiscMatte.icc
+  [[ $name == *-disc-glossy ]] && profile=QuenbyDiscGlossy.icc
+  q=${name%%-*} m=${name#*-}
+  if ! constrained "$q" "$m"; then
+    lines=$(grep -a "\[Job $id\]" "$log")
+    grep -qF "ICC Profile: $icc/$profile" <<<"$lines" ||
+      fail "$name: the log of job $id does not say \"ICC Profile: $icc/$profile\": $(grep -a "ICC Profile" <<<"$lines" | head -1)"
   fi
   [ -s "$out/$name.prn" ] || { fail "$name: nothing recorded"; continue; }
 done

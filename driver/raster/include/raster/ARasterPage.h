@@ -68,6 +68,12 @@ struct ARasterPageSetup {
     // (-1: none); each page's rows, all their columns, go to it. Empty: no
     // dumps.
     std::function<int(const std::string&)> openRawDump;
+    // The rasterizer was asked for RGB in place of the device format's RGBW
+    // (8 bits a component): the rows of a page of 8-bit RGB are handed out
+    // as RGBW, the W channel made here (raster/WhiteChannel.h). Pages of any
+    // other layout, and the header, the page report and raw dumps, stay as
+    // the stream has them.
+    bool addsWhiteChannel = false;
 };
 
 class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
@@ -155,6 +161,8 @@ private:
     std::uint64_t ReadRows(std::uint64_t rows);
     // Drops rows; a stream that ends first cuts the page.
     void Skip(std::uint64_t rows);
+    // The bytes of a row of the bands handed out.
+    std::uint64_t BandRowBytes() const;
     // The byte a compressed row's fill code paints: white of the colour space.
     std::uint8_t ClearByte() const;
     bool SwapsSamples() const;
@@ -176,6 +184,10 @@ private:
     bool cut_ = false;
     int dump_ = -1;
     std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(128);
+    // The current page's rows get their W channel (addsWhiteChannel), into
+    // this buffer.
+    bool addsWhite_ = false;
+    std::vector<std::uint8_t> whiteBuffer_;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #define RASTERJOB_PREFILTEROPTIONS_H
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,8 @@ struct RasterizerInputs {
     long long tumbleMode = 0;
     std::string rasterFormatName;
     // The queue PPD's colour model that makes the converter write that
-    // format: the format's colour space ("RGB", "RGBW", "Gray", ...).
+    // format: the format's colour space ("RGB", "RGBW", "Gray", ...), "RGB"
+    // in place of 8-bit "RGBW" (RasterizerMakesRGB).
     std::string colorModel;
     bool fullBleed = false;
     double borderlessScaling = 1.0;
@@ -55,6 +57,13 @@ void SetRasterizerOptions(RasterizerInputs const& in, ACupsOptions& options);
 // Replaces the options by the image-enhancement program's; false when the
 // program has nothing to do for this job.
 bool SetImagerOptions(ImagerInputs const& in, ACupsOptions& options);
+
+// Whether the rasterizer is asked for RGB where the model's raster format is
+// `deviceDataFormat`: so for 8-bit RGBW. The rasterizer converts an RGB
+// raster through the job's colour profile, and spoils the W channel of an
+// RGBW one when it does; the raster page adds W to the RGB rows instead
+// (ARasterPageSetup::addsWhiteChannel).
+bool RasterizerMakesRGB(std::uint32_t deviceDataFormat);
 
 RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInformation& info);
 ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation& info);

@@ -1,0 +1,17 @@
+// The W channel of an RGBW pixel made from its RGB colour, as the CUPS
+// RGB-to-CMYK black generation makes it: with C, M, Y the complements of R,
+// G, B, the black k is min(C, M, Y) scaled by (min / max)^2 (k^3 / max^2,
+// truncated; min itself when all three are equal), W = 255 - k, and each
+// colour component is lifted by k (255 - (C - k)). A raster asked of the
+// rasterizer as RGB and given this channel here equals, byte for byte, the
+// RGBW raster it writes itself.
+#ifndef RASTER_WHITECHANNEL_H
+#define RASTER_WHITECHANNEL_H
+
+#include <cstdint>
+
+// Converts `pixels` pixels of 3 bytes (R, G, B) at `rgb` into pixels of 4
+// bytes (R, G, B, W) at `rgbw`. The two must not overlap.
+void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels);
+
+#endif

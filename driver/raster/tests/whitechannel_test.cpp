@@ -1,0 +1,44 @@
+// The W channel made from RGB: each row is a colour and the RGBW pixel the
+// system's rasterizer writes for it when asked for RGBW (read from its
+// output), so a page asked for as RGB and given W here prints as before.
+#include <raster/WhiteChannel.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+TEST(WhiteChannel, AsTheRasterizerMakesIt)
+{
+    struct Case {
+        std::array<std::uint8_t, 3> rgb;
+        std::array<std::uint8_t, 4> rgbw;
+    } const cases[] = {
+        {{0, 0, 0}, {255, 255, 255, 0}},          // black: all black ink
+        {{255, 255, 255}, {255, 255, 255, 255}},  // white: nothing
+        {{128, 128, 128}, {255, 255, 255, 128}},  // grey: black alone
+        {{25, 25, 25}, {255, 255, 255, 25}},
+        {{51, 153, 102}, {76, 178, 127, 230}},    // 102^3 / 204^2 = 25.5: truncated
+        {{255, 0, 0}, {255, 0, 0, 255}},          // a primary: no black
+        {{0, 255, 0}, {0, 255, 0, 255}},
+        {{0, 0, 255}, {0, 0, 255, 255}},
+        {{13, 25, 204}, {15, 27, 206, 253}},
+        {{229, 204, 178}, {231, 206, 180, 253}},
+        {{76, 76, 25}, {184, 184, 133, 147}},     // two equal components
+        {{178, 51, 229}, {178, 51, 229, 255}},    // k^3 / max^2 below 1
+    };
+    // All at once: each pixel is converted on its own, in place in a row.
+    std::array<std::uint8_t, 3 * std::size(cases)> row{};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        for (std::size_t c = 0; c < 3; ++c)
+            row[3 * i + c] = cases[i].rgb[c];
+    std::array<std::uint8_t, 4 * std::size(cases) + 1> out{};
+    out.back() = 0xA5;
+    AddWhiteChannel(row.data(), out.data(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::array<std::uint8_t, 4> const got{out[4 * i], out[4 * i + 1], out[4 * i + 2], out[4 * i + 3]};
+        EXPECT_EQ(got, cases[i].rgbw) << "RGB " << int(cases[i].rgb[0]) << "," << int(cases[i].rgb[1]) << ","
+                                      << int(cases[i].rgb[2]);
+    }
+    EXPECT_EQ(out.back(), 0xA5) << "written past the last pixel";
+}
