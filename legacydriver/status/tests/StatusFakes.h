@@ -140,6 +140,7 @@ public:
     std::map<std::pair<std::int32_t, std::int32_t>, std::pair<std::int32_t, std::int32_t>> cartridgeEvents;
     std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> severities;
     bool failEvents = false;
+    bool failIntervals = false;
 
     trvutils::AQVString GetClassNameForRole(trvutils::AQVString const& role) const override
     {
@@ -149,7 +150,12 @@ public:
         return trvutils::AQVString(found->second.c_str());
     }
     trvutils::ADictionary GetStatusDefaults() const override { return defaults; }
-    std::int32_t GetStatusIntervalCount() const override { return intervalCount; }
+    std::int32_t GetStatusIntervalCount() const override
+    {
+        if (failIntervals)
+            throw trvutils::AQVNotReadyException("Invalid type in AAttribVal::GetInteger");
+        return intervalCount;
+    }
     std::int32_t GetStatusIntervalValue() const override { return intervalValue; }
     APrinterStatusInfo GetPrinterStateEvent(std::int32_t state) const override
     {
