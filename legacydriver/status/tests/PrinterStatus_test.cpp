@@ -56,8 +56,9 @@ struct StatusFixture {
     }
     ~StatusFixture()
     {
-        if (status != nullptr)
+        if (status != nullptr) {
             EXPECT_EQ(status->Release(), 0);
+        }
     }
     static CFNumberRef Number(int value) { return CFNumberCreate(nullptr, kCFNumberIntType, &value); }
     void Start()

@@ -87,10 +87,12 @@ struct InterpreterFixture {
     }
     ~InterpreterFixture()
     {
-        if (interpreter != nullptr)
+        if (interpreter != nullptr) {
             EXPECT_EQ(interpreter->Release(), 0);
-        if (status != nullptr)
+        }
+        if (status != nullptr) {
             EXPECT_EQ(status->Release(), 0);
+        }
     }
     void Status(int state, int penLid, int inkLid, bool aerosol, bool reserveSupported, bool inReserve,
                 std::vector<Pen> const& pens, std::vector<Ink> const& inks)
