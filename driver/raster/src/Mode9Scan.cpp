@@ -17,7 +17,24 @@ namespace {
 std::size_t SkipEqualBlocks(std::uint8_t const* row, std::uint8_t const* seed, std::size_t length)
 {
     std::size_t i = 0;
+    std::size_t const blocks = length / 16 * 16;
+    // An unchanged row, the common case, is one library compare.
+    if (blocks != 0 && std::memcmp(row, seed, blocks) == 0)
+        return blocks;
 #if defined(__x86_64__)
+    for (; i + 64 <= length; i += 64) {
+        __m128i equal = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<__m128i const*>(row + i)),
+                                         _mm_load_si128(reinterpret_cast<__m128i const*>(seed + i))),
+                          _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<__m128i const*>(row + i + 16)),
+                                         _mm_load_si128(reinterpret_cast<__m128i const*>(seed + i + 16)))),
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<__m128i const*>(row + i + 32)),
+                                         _mm_load_si128(reinterpret_cast<__m128i const*>(seed + i + 32))),
+                          _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<__m128i const*>(row + i + 48)),
+                                         _mm_load_si128(reinterpret_cast<__m128i const*>(seed + i + 48)))));
+        if (_mm_movemask_epi8(equal) != 0xFFFF)
+            break;
+    }
     for (; i + 16 <= length; i += 16) {
         __m128i a = _mm_load_si128(reinterpret_cast<__m128i const*>(row + i));
         __m128i b = _mm_load_si128(reinterpret_cast<__m128i const*>(seed + i));
@@ -56,10 +73,11 @@ std::size_t CountEqualBytes(std::uint8_t const* row, std::uint8_t const* seed, s
                             AMode9Compression::Scan scan)
 {
     std::size_t i = 0;
-    auto const modulus = static_cast<std::uintptr_t>(scan);
+    // The scan widths are powers of two: a mask gives the remainder.
+    auto const mask = static_cast<std::uintptr_t>(scan) - 1;
     auto address = [](std::uint8_t const* p) { return reinterpret_cast<std::uintptr_t>(p); };
-    if (scan != AMode9Compression::Scan::kBytes && address(row) % modulus == address(seed) % modulus) {
-        while (i < length && address(row + i) % modulus != 0) {
+    if (scan != AMode9Compression::Scan::kBytes && (address(row) & mask) == (address(seed) & mask)) {
+        while (i < length && (address(row + i) & mask) != 0) {
             if (row[i] != seed[i])
                 return i;
             ++i;
