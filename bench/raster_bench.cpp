@@ -9,6 +9,7 @@
 #include "raster/ARasterFormatFactory.h"
 #include "raster/ARasterInfo.h"
 #include "raster/Mode10Encoder.h"
+#include "raster/PixelRuns.h"
 
 #include <trvutils/ASharedObject.h>
 
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -218,3 +220,75 @@ void RowArguments(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_EncodeMode10)->Apply(RowArguments);
 BENCHMARK(BM_EncodeMode9)->Apply(RowArguments);
 BENCHMARK(BM_ExtractRGBWToXRGB32K1)->Apply(RowArguments);
+
+namespace {
+
+// Packing a label row of 2835 pixels to 24 bits: the vector path (aligned
+// runs) beside the scalar one.
+void BM_CopyRGBAToRGB(benchmark::State& state)
+{
+    SetPixelCopyPath(state.range(0) != 0 ? PixelCopyPath::kAuto : PixelCopyPath::kScalar);
+    constexpr std::size_t kPixels = 2835;
+    struct alignas(16) Row {
+        std::uint8_t bytes[kPixels * 4 + 16];
+    };
+    auto source = std::make_unique<Row>();
+    auto destination = std::make_unique<Row>();
+    std::mt19937 rng(3);
+    for (auto& byte : source->bytes)
+        byte = static_cast<std::uint8_t>(rng());
+    for (auto _ : state) {
+        copy_RGBA_to_RGB(destination->bytes, source->bytes, kPixels);
+        benchmark::DoNotOptimize(destination->bytes);
+    }
+    SetPixelCopyPath(PixelCopyPath::kAuto);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPixels * 4));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CopyRGBAToRGB)->ArgName("vector")->Arg(0)->Arg(1);
+
+namespace {
+
+// Method 9 on label rows by each scan: a row equal to its seed (the scan is
+// all the work) and a row with sparse changes; beside them a memcmp of the
+// unchanged row.
+void BM_Mode9Scan(benchmark::State& state)
+{
+    auto const length = static_cast<std::size_t>(state.range(0));
+    auto const scan = static_cast<AMode9Compression::Scan>(state.range(1));
+    bool const changed = state.range(2) != 0;
+    std::mt19937 rng(9);
+    std::vector<std::uint8_t> seed(length), row(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        seed[i] = static_cast<std::uint8_t>(rng());
+        row[i] = changed && i % 97 == 0 ? static_cast<std::uint8_t>(~seed[i]) : seed[i];
+    }
+    std::vector<std::uint8_t> out(AMode9Compression::MaxCompressedSize(length));
+    AMode9Compression encoder(scan);
+    std::uint32_t count = 0;
+    for (auto _ : state) {
+        encoder.Compress(row.data(), static_cast<std::uint32_t>(length), count, seed.data(), seed.size(), out.data(),
+                         out.size());
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * length));
+}
+
+void BM_MemcmpRow(benchmark::State& state)
+{
+    auto const length = static_cast<std::size_t>(state.range(0));
+    std::vector<std::uint8_t> seed(length, 0x5A), row(length, 0x5A);
+    for (auto _ : state) {
+        int order = std::memcmp(row.data(), seed.data(), length);
+        benchmark::DoNotOptimize(order);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * length));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Mode9Scan)->ArgNames({"bytes", "scan", "changed"})->ArgsProduct({{355, 620}, {1, 4, 16}, {0, 1}});
+BENCHMARK(BM_MemcmpRow)->Arg(355)->Arg(620);

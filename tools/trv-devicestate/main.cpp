@@ -2,6 +2,7 @@
 // of a printer family (its factory's class name) and prints the status
 // dictionary as an XML property list.
 #include <devicestate/IDeviceStateParserFactory.h>
+#include <legacystatus/ClassicDeviceStateParserFactories.h>
 
 #include <trvutils/ACFRef.h>
 #include <trvutils/AQVException.h>
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "trv-devicestate: the arguments must be UTF-8 text\n");
         return 1;
     }
+    classic::RegisterClassicDeviceStateParserFactories();
     try {
         IDeviceStateParserFactory* factory = IDeviceStateParserFactory::Create(family);
         auto parser = factory->CreateParser();

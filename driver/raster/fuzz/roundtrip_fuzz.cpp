@@ -6,6 +6,7 @@
 #include "raster/Mode10Encoder.h"
 #include "raster/RowDecoders.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,13 +41,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (method == 1) {
-        std::vector<std::uint8_t> out(AMode9Compression::MaxCompressedSize(length));
-        AMode9Compression encoder;
-        std::uint32_t count = 0;
-        encoder.Compress(row.data(), static_cast<std::uint32_t>(length), count, seed.data(), seed.size(),
-                         out.data(), out.size());
+        // Row and seed at offsets the first byte picks; the three scans
+        // must give the same bytes.
+        std::vector<std::uint8_t> rowAt(length + 16), seedAt(length + 16);
+        std::size_t const rowOffset = data[0] / 3 % 16, seedOffset = data[0] / 48;
+        std::copy(row.begin(), row.end(), rowAt.begin() + static_cast<std::ptrdiff_t>(rowOffset));
+        std::copy(seed.begin(), seed.end(), seedAt.begin() + static_cast<std::ptrdiff_t>(seedOffset));
+        std::vector<std::uint8_t> first;
+        for (auto scan : {AMode9Compression::Scan::kBlocks, AMode9Compression::Scan::kWords,
+                          AMode9Compression::Scan::kBytes}) {
+            std::vector<std::uint8_t> out(AMode9Compression::MaxCompressedSize(length));
+            AMode9Compression encoder(scan);
+            std::uint32_t count = 0;
+            encoder.Compress(rowAt.data() + rowOffset, static_cast<std::uint32_t>(length), count,
+                             seedAt.data() + seedOffset, length, out.data(), out.size());
+            if (count > out.size())
+                __builtin_trap();
+            out.resize(count);
+            if (scan == AMode9Compression::Scan::kBlocks)
+                first = out;
+            else if (out != first)
+                __builtin_trap();
+        }
         std::vector<std::uint8_t> back = seed;
-        if (count > out.size() || !DecodeMode9Row(out.data(), count, back, length, error) || back != row)
+        if (!DecodeMode9Row(first.data(), first.size(), back, length, error) || back != row)
             __builtin_trap();
         return 0;
     }

@@ -2,6 +2,8 @@
 
 #include "raster/PixelRuns.h"
 
+#include "Mode9Scan.h"
+
 #include <trvutils/AQVException.h>
 
 #include <cstring>
@@ -51,6 +53,10 @@ inline std::uint8_t* PutRun(std::uint8_t* out, std::size_t offset, std::uint8_t 
 
 }  // namespace
 
+AMode9Compression::AMode9Compression() : scan_(HasVectorCompare() ? Scan::kBlocks : Scan::kWords) {}
+
+AMode9Compression::AMode9Compression(Scan scan) : scan_(scan) {}
+
 AMode9Compression::~AMode9Compression() = default;
 
 std::size_t AMode9Compression::MaxCompressedSize(std::size_t length) noexcept
@@ -77,8 +83,7 @@ std::uint32_t AMode9Compression::Compress(const std::uint8_t* row, std::uint32_t
     const std::size_t n = length;
     while (pos < n) {
         // Most commands follow the previous one directly.
-        const std::size_t offset =
-            row[pos] != seed[pos] ? 0 : count_while_equal_uint8(row + pos, seed + pos, n - pos);
+        const std::size_t offset = row[pos] != seed[pos] ? 0 : CountEqualBytes(row + pos, seed + pos, n - pos, scan_);
         if (pos + offset == n)
             break;  // the rest equals the seed: the end of a row needs no command
         pos += offset;

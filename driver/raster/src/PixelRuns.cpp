@@ -1,5 +1,7 @@
 #include "raster/PixelRuns.h"
 
+#include "PixelCopy.h"
+
 #include <cstring>
 
 namespace {
@@ -140,7 +142,7 @@ std::size_t count_while_equal_uint8(const void* a, const void* b, std::size_t co
     return i;
 }
 
-void copy_RGBA_to_RGB(void* dst, const void* src, std::size_t pixels)
+void ScalarCopyRGBAToRGB(void* dst, const void* src, std::size_t pixels)
 {
     auto* d = static_cast<unsigned char*>(dst);
     const auto* s = static_cast<const unsigned char*>(src);
@@ -165,7 +167,7 @@ void copy_RGBA_to_RGB(void* dst, const void* src, std::size_t pixels)
     }
 }
 
-void copy_ARGB_to_RGB(void* dst, const void* src, std::size_t pixels)
+void ScalarCopyARGBToRGB(void* dst, const void* src, std::size_t pixels)
 {
     auto* d = static_cast<unsigned char*>(dst);
     const auto* s = static_cast<const unsigned char*>(src);

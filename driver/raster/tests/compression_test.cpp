@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -370,3 +371,52 @@ TEST(RowEncoding, DecodersRejectMalformedInput)
 }
 
 }  // namespace
+
+// The three ways of counting the bytes equal to the seed give the same
+// output at every row and seed alignment, for short rows and label rows.
+TEST(RowEncoding, Mode9ScansGiveTheSameBytes)
+{
+    std::mt19937 rng(355620);
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 1; n <= 40; ++n)
+        lengths.push_back(n);
+    lengths.push_back(355);
+    lengths.push_back(620);
+    std::string error;
+    for (std::size_t n : lengths) {
+        for (int kind = 0; kind < 3; ++kind) {  // equal to the seed, sparse changes, random
+            Bytes seed(n), row(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                seed[i] = static_cast<std::uint8_t>(rng() % 4);
+                row[i] = kind == 0 ? seed[i] : kind == 1 ? (rng() % 23 == 0 ? static_cast<std::uint8_t>(rng()) : seed[i])
+                                                         : static_cast<std::uint8_t>(rng() % 4);
+            }
+            for (std::size_t rowAt = 0; rowAt < 16; ++rowAt) {
+                for (std::size_t seedAt = 0; seedAt < 16; ++seedAt) {
+                    alignas(16) std::uint8_t rowBuffer[16 + 620], seedBuffer[16 + 620];
+                    std::copy(row.begin(), row.end(), rowBuffer + rowAt);
+                    std::copy(seed.begin(), seed.end(), seedBuffer + seedAt);
+                    Bytes outputs[3];
+                    int k = 0;
+                    for (auto scan : {AMode9Compression::Scan::kBlocks, AMode9Compression::Scan::kWords,
+                                      AMode9Compression::Scan::kBytes}) {
+                        Bytes out(AMode9Compression::MaxCompressedSize(n));
+                        std::uint32_t count = 0;
+                        AMode9Compression(scan).Compress(rowBuffer + rowAt, static_cast<std::uint32_t>(n), count,
+                                                         seedBuffer + seedAt, n, out.data(), out.size());
+                        out.resize(count);
+                        outputs[k++] = out;
+                    }
+                    ASSERT_EQ(outputs[0], outputs[2]) << n << " kind " << kind << " at " << rowAt << "/" << seedAt;
+                    ASSERT_EQ(outputs[1], outputs[2]) << n << " kind " << kind << " at " << rowAt << "/" << seedAt;
+                    if (rowAt == 0 && seedAt == 0) {
+                        Bytes back = seed;
+                        ASSERT_TRUE(DecodeMode9Row(outputs[0].data(), outputs[0].size(), back, n, error)) << error;
+                        ASSERT_EQ(back, row);
+                        EXPECT_EQ(outputs[0], Mode9(row, seed));
+                    }
+                }
+            }
+        }
+    }
+}

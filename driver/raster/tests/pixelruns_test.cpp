@@ -172,3 +172,58 @@ TEST(PixelRuns, EmptyRunsTouchNothing)
 }
 
 }  // namespace
+
+// The vector path against the scalar one: every count to 100, every source
+// and destination offset in a 16-byte block, and the bytes around the run.
+TEST(PixelRuns, VectorCopiesEqualScalarCopies)
+{
+    struct PathGuard {
+        ~PathGuard() { SetPixelCopyPath(PixelCopyPath::kAuto); }
+    } guard;
+    using Copy = void (*)(void*, const void*, std::size_t);
+    std::mt19937 rng(5);
+    alignas(16) std::uint8_t source[16 + 400];
+    for (auto& byte : source)
+        byte = static_cast<std::uint8_t>(rng());
+    for (Copy copy : {Copy(copy_RGBA_to_RGB), Copy(copy_ARGB_to_RGB)}) {
+        for (std::size_t pixels = 0; pixels <= 100; ++pixels) {
+            for (std::size_t from = 0; from < 16; ++from) {
+                for (std::size_t to = 0; to < 16; to += (pixels % 7 == 0 ? 1 : 5)) {
+                    alignas(16) std::uint8_t vector[16 + 304 + 8], scalar[16 + 304 + 8];
+                    std::memset(vector, 0xA5, sizeof vector);
+                    std::memset(scalar, 0xA5, sizeof scalar);
+                    SetPixelCopyPath(PixelCopyPath::kAuto);
+                    copy(vector + to, source + from, pixels);
+                    SetPixelCopyPath(PixelCopyPath::kScalar);
+                    copy(scalar + to, source + from, pixels);
+                    ASSERT_EQ(std::memcmp(vector, scalar, sizeof vector), 0)
+                        << pixels << " pixels from +" << from << " to +" << to;
+                }
+            }
+        }
+    }
+
+    const std::uint8_t pixels[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    std::uint8_t out[6];
+    copy_RGBA_to_RGB(out, pixels, 2);
+    EXPECT_EQ(std::vector<std::uint8_t>(out, out + 6), (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0x55, 0x66, 0x77}));
+    copy_ARGB_to_RGB(out, pixels, 2);
+    EXPECT_EQ(std::vector<std::uint8_t>(out, out + 6), (std::vector<std::uint8_t>{0x22, 0x33, 0x44, 0x66, 0x77, 0x88}));
+
+    // 33 aligned pixels: one vector pass where the processor has the unit,
+    // none unaligned or with the scalar path forced.
+    SetPixelCopyPath(PixelCopyPath::kAuto);
+    alignas(16) std::uint8_t wide[16 * 7];
+    std::uint64_t before = GetPixelCopyVectorPasses();
+    copy_RGBA_to_RGB(wide, source, 33);
+    std::uint64_t passes = GetPixelCopyVectorPasses() - before;
+#if defined(__x86_64__)
+    EXPECT_EQ(passes, __builtin_cpu_supports("ssse3") ? 1u : 0u);
+#elif defined(__aarch64__)
+    EXPECT_EQ(passes, 1u);
+#endif
+    copy_RGBA_to_RGB(wide, source + 4, 33);
+    SetPixelCopyPath(PixelCopyPath::kScalar);
+    copy_RGBA_to_RGB(wide, source, 33);
+    EXPECT_EQ(GetPixelCopyVectorPasses() - before, passes);
+}

@@ -10,7 +10,17 @@
 
 class AMode9Compression {
 public:
-    AMode9Compression() = default;
+    // How the bytes equal to the seed are counted: 16-byte blocks where the
+    // processor has a vector unit (Gestalt's processor features), else
+    // 4-byte words, bytewise where row and seed alignments differ. Every way
+    // gives the same output.
+    enum class Scan { kBytes = 1, kWords = 4, kBlocks = 16 };
+
+    // The scan the processor allows.
+    AMode9Compression();
+    // A given scan, for tests and benchmarks (kBlocks without a vector unit
+    // counts by words).
+    explicit AMode9Compression(Scan scan);
     virtual ~AMode9Compression();
 
     // The most bytes Compress can write for a row of `length` bytes. The
@@ -32,6 +42,9 @@ public:
     {
         return Compress(row, length, count, seed.data(), seed.size(), output, outputCapacity);
     }
+
+private:
+    Scan scan_;
 };
 
 #endif

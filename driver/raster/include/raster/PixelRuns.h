@@ -30,6 +30,15 @@ void copy_RGBA_to_RGB(void* dst, const void* src, std::size_t pixels);
 void copy_ARGB_to_RGB(void* dst, const void* src, std::size_t pixels);
 void copy_RGB_to_ARGB(void* dst, const void* src, std::size_t pixels);
 
+// The 4-to-3 byte copies take a vector path, 32 pixels a pass, when both
+// runs are 16-byte aligned and the processor has a vector unit (Gestalt's
+// processor features); the rest of the run and every other run are copied
+// by the scalar code. Both paths give the same bytes. Tests force the scalar
+// path and count the vector passes made.
+enum class PixelCopyPath { kAuto, kScalar };
+void SetPixelCopyPath(PixelCopyPath path);
+std::uint64_t GetPixelCopyVectorPasses();
+
 // Complements every bit of the run in place.
 void invert_uint32(void* words, std::size_t count);
 void invert_uint8(void* bytes, std::size_t count);
