@@ -58,18 +58,26 @@ class ScriptedPeer {
   // Completes the engine's writes one after another and returns them.
   std::vector<Packet> Written() {
     std::vector<Packet> out;
-    while (pipe && pipe->writing) {
-      pipe->writing = false;
-      out.push_back(pipe->inFlight);
+    while (true) {
+      {
+        // Client threads start writes under the engine lock.
+        std::lock_guard<std::mutex> hold(Dot4EngineLock());
+        if (!pipe || !pipe->writing) break;
+        pipe->writing = false;
+        out.push_back(pipe->inFlight);
+      }
       Dot4TransportWriteCompleted(transport, Dot4Pipe::Status::ok);
     }
     return out;
   }
   // The bytes arrive as one read of the engine's.
   void Send(const std::vector<std::uint8_t>& bytes) {
-    if (!pipe || !pipe->readBuffer || bytes.size() > pipe->readLength) return;
-    std::memcpy(pipe->readBuffer, bytes.data(), bytes.size());
-    pipe->readBuffer = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(Dot4EngineLock());
+      if (!pipe || !pipe->readBuffer || bytes.empty() || bytes.size() > pipe->readLength) return;
+      std::memcpy(pipe->readBuffer, bytes.data(), bytes.size());
+      pipe->readBuffer = nullptr;
+    }
     Dot4TransportReadCompleted(transport, Dot4Pipe::Status::ok, bytes.size());
   }
   // Init answered with `result`; the engine's writes up to then are
