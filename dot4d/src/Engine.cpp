@@ -87,7 +87,7 @@ std::uintptr_t Builder(Dot4SharedContext* context, std::uint32_t result, std::ui
 void* EngineBody(void* argument) {
   auto* block = static_cast<Dot4StartBlock*>(argument);
   const Dot4DeviceMatch match = *block->deviceMatch;
-  std::mutex* startMutex = block->startMutex;
+  Dot4StartSignal* startSignal = block->startSignal;
   std::mutex* stopMutex = block->stopMutex;
   delete block;
   int code;
@@ -96,7 +96,7 @@ void* EngineBody(void* argument) {
     code = Dot4EngineCreate(match);
     if (code != kTransportOK) Dot4EngineTearDown();
   }
-  startMutex->unlock();
+  startSignal->Give();
   if (code != kTransportOK) return nullptr;
   stopMutex->lock();
   {
@@ -120,7 +120,7 @@ std::mutex& Dot4EngineLock() {
 }
 
 int Dot4StartEngine(const Dot4StartBlock* block) {
-  if (!block || !block->deviceMatch || !block->startMutex || !block->stopMutex) return -1;
+  if (!block || !block->deviceMatch || !block->startSignal || !block->stopMutex) return -1;
   {
     std::lock_guard<std::mutex> hold(Dot4EngineLock());
     if (gEngine) return -1;

@@ -11,6 +11,7 @@
 #include <CoreFoundation/CFRunLoop.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace dot4 {
@@ -27,12 +28,32 @@ struct Dot4Engine {
   std::atomic<CFRunLoopRef> runLoop{nullptr};
 };
 
-// Handed to the engine thread; the mutexes are the caller's. The start
-// mutex is unlocked once the interface is open (or cannot be); the stop
-// mutex is held by the engine thread while its run loop runs.
+// Given by the engine thread to the thread that started it, once.
+class Dot4StartSignal {
+ public:
+  void Give() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    given_ = true;
+    done_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    done_.wait(hold, [this] { return given_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool given_ = false;
+};
+
+// Handed to the engine thread; the signal and the mutex are the caller's.
+// The start signal is given once the interface is open (or cannot be); the
+// stop mutex is taken by the engine thread once the caller lets it go, and
+// held while the run loop runs.
 struct Dot4StartBlock {
   const Dot4DeviceMatch* deviceMatch = nullptr;
-  std::mutex* startMutex = nullptr;
+  Dot4StartSignal* startSignal = nullptr;
   std::mutex* stopMutex = nullptr;
 };
 
