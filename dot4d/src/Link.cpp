@@ -111,14 +111,18 @@ void Dot4LinkReceived(void* reference, int status, std::size_t count) {
     Dot4LinkStartRead(link);
     return;
   }
-  int code = Dot4LinkProcessPacket(link, buffer);
-  if (code == kLinkReset) return;
-  if (code == 128) {
-    link->receiveCount = 0;
-  } else {
-    std::size_t used = PacketLength(buffer);
-    std::memmove(buffer, buffer + used, link->receiveCount - used);
-    link->receiveCount = static_cast<std::uint16_t>(link->receiveCount - used);
+  // Every complete packet buffered is processed now: a stream transport
+  // brings no empty completion that would pick up the rest later.
+  while (link->receiveCount > 5 && link->receiveCount >= PacketLength(buffer)) {
+    int code = Dot4LinkProcessPacket(link, buffer);
+    if (code == kLinkReset) return;
+    if (code == 128) {
+      link->receiveCount = 0;
+    } else {
+      std::size_t used = PacketLength(buffer);
+      std::memmove(buffer, buffer + used, link->receiveCount - used);
+      link->receiveCount = static_cast<std::uint16_t>(link->receiveCount - used);
+    }
   }
   Dot4LinkStartRead(link);
 }

@@ -3,6 +3,7 @@
 // and a local server named after the printer in /tmp.
 #include "Engine.h"
 #include "IPCServer.h"
+#include "SocketPipe.h"
 
 #include <CoreServices/CoreServices.h>
 
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
   match.interfaceProtocol = static_cast<std::uint8_t>(v[5]);
   match.alternateSetting = static_cast<std::uint16_t>(v[6]);
 
+#ifdef TRV_DOT4_TEST_TRANSPORT
+  if (std::getenv("TRV_DOT4_PERIPHERAL")) Dot4SetPipeOpener(Dot4OpenSocketPipe);
+#endif
   ADMIPCChannel::Daemonize();
   struct sigaction terminate{};
   terminate.sa_handler = OnTerminate;
