@@ -8,6 +8,7 @@
 #include "Packets.h"
 #include "SocketPipe.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,13 +29,24 @@ using namespace dot4;
 
 class Peripheral {
  public:
-  Peripheral(int fd, std::string deviceID, std::vector<int> inits)
-      : fd_(fd), deviceID_(std::move(deviceID)), inits_(std::move(inits)) {}
+  Peripheral(int fd, int server, std::string deviceID, std::vector<int> inits)
+      : fd_(fd), server_(server), deviceID_(std::move(deviceID)), inits_(std::move(inits)) {}
 
-  // Serves until the daemon closes its end.
+  // Serves until the daemon closes its end. The interface is held
+  // exclusively: another daemon connecting meanwhile is turned away.
   void Serve() {
     std::uint8_t chunk[4096];
     for (;;) {
+      pollfd wait[2] = {{fd_, POLLIN, 0}, {server_, POLLIN, 0}};
+      if (poll(wait, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (wait[1].revents & POLLIN) {
+        int other = accept(server_, nullptr, nullptr);
+        if (other >= 0) close(other);
+      }
+      if (!(wait[0].revents & (POLLIN | POLLHUP))) continue;
       ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
@@ -169,6 +181,7 @@ class Peripheral {
   }
 
   int fd_;
+  int server_;
   std::string deviceID_;
   std::vector<int> inits_;
   std::size_t initCount_ = 0;
@@ -207,7 +220,7 @@ int main(int argc, char** argv) {
       if (errno == EINTR) continue;
       return 1;
     }
-    Peripheral(fd, argv[2], inits).Serve();
+    Peripheral(fd, server, argv[2], inits).Serve();
     close(fd);
   }
 }
