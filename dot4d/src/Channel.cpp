@@ -340,10 +340,7 @@ void Dot4ChannelWriteDone(Dot4Channel* channel, int status) {
   if (channel->writtenQueue.empty()) return;
   Dot4SharedContext* context = channel->writtenQueue.front();
   channel->writtenQueue.pop_front();
-  Dot4SharedContextLock(context);
-  Dot4SharedContextCall(context, static_cast<std::uint32_t>(status));
-  Dot4SharedContextUnlock(context);
-  Dot4SharedContextRelease(context);
+  Dot4SharedContextEnd(context, static_cast<std::uint32_t>(status));
 }
 
 void Dot4ChannelDestroy(Dot4Channel* channel) {
@@ -356,18 +353,8 @@ void Dot4ChannelDestroy(Dot4Channel* channel) {
     Dot4SharedContextUnlock(reply);
     Dot4SharedContextRelease(reply);
   }
-  for (Dot4SharedContext* context : channel->writtenQueue) {
-    Dot4SharedContextLock(context);
-    Dot4SharedContextCall(context, 15);
-    Dot4SharedContextUnlock(context);
-    Dot4SharedContextRelease(context);
-  }
-  if (Dot4SharedContext* delivery = channel->delivery) {
-    Dot4SharedContextLock(delivery);
-    Dot4SharedContextCall(delivery, 15, 0);
-    Dot4SharedContextUnlock(delivery);
-    Dot4SharedContextRelease(delivery);
-  }
+  for (Dot4SharedContext* context : channel->writtenQueue) Dot4SharedContextEnd(context, 15);
+  Dot4SharedContextEnd(channel->delivery, 15);
   delete channel;
 }
 

@@ -271,28 +271,30 @@ int Dot4EngineOpen(std::uint8_t socket, const char* mode, Dot4SharedContext* ope
   return Dot4LinkOpenChannel(link, socket, mode, openReply);
 }
 
+int Dot4EngineDataChannel(std::uint16_t channelId, Dot4Channel** channel) {
+  Dot4Link* link = Dot4EngineLink();
+  if (!link) return 16;
+  *channel = link->channels[channelId >> 8];
+  if (!*channel) return 24;
+  if (!link->transport) return 15;
+  if (!link->isReady) return 16;
+  return 0;
+}
+
 int Dot4EngineWrite(std::uint16_t channelId, Dot4SharedContext* context) {
   std::lock_guard<std::mutex> hold(Dot4EngineLock());
   if ((channelId & 0xFF) == 1) return Dot4MessageClientWrite(gEngine, channelId, context);
-  Dot4Link* link = Dot4EngineLink();
-  if (!link) return 16;
-  Dot4Channel* channel = link->channels[channelId >> 8];
-  if (!channel) return 24;
-  if (!link->transport) return 15;
-  if (!link->isReady) return 16;
-  return Dot4ChannelWrite(channel, context);
+  Dot4Channel* channel = nullptr;
+  int code = Dot4EngineDataChannel(channelId, &channel);
+  return code != 0 ? code : Dot4ChannelWrite(channel, context);
 }
 
 int Dot4EngineClose(std::uint16_t channelId) {
   std::lock_guard<std::mutex> hold(Dot4EngineLock());
   if ((channelId & 0xFF) == 1) return Dot4MessageClientClose(gEngine, channelId);
-  Dot4Link* link = Dot4EngineLink();
-  if (!link) return 16;
-  Dot4Channel* channel = link->channels[channelId >> 8];
-  if (!channel) return 24;
-  if (!link->transport) return 15;
-  if (!link->isReady) return 16;
-  return Dot4ChannelRequestClose(channel);
+  Dot4Channel* channel = nullptr;
+  int code = Dot4EngineDataChannel(channelId, &channel);
+  return code != 0 ? code : Dot4ChannelRequestClose(channel);
 }
 
 int Dot4EngineReadDeviceIdentity(Dot4DeviceIdentity* identity) {

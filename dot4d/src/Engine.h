@@ -86,6 +86,9 @@ int Dot4EngineReadDeviceIdentity(Dot4DeviceIdentity* identity);
 
 // For the link, under the engine lock.
 Dot4Link* Dot4EngineLink();
+// The channel of a client's `channelId`: 0, or 16 (no engine or not
+// ready), 24 (no channel) or 15 (no transport).
+int Dot4EngineDataChannel(std::uint16_t channelId, Dot4Channel** channel);
 void Dot4EngineStartRegistry(Dot4Link* link);
 int Dot4EngineServiceNameReply(Dot4Link* link, std::uint8_t result, const std::string& name);
 void Dot4EngineResetLink();

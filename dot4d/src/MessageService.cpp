@@ -40,12 +40,7 @@ void Destroy(Dot4MessageService* service) {
   if (service->engine && service->engine->messageService == service) service->engine->messageService = nullptr;
   for (Dot4MessageClient*& client : service->clients) {
     if (!client) continue;
-    if (Dot4SharedContext* delivery = client->delivery) {
-      Dot4SharedContextLock(delivery);
-      Dot4SharedContextCall(delivery, 15, 0);
-      Dot4SharedContextUnlock(delivery);
-      Dot4SharedContextRelease(delivery);
-    }
+    Dot4SharedContextEnd(client->delivery, 15);
     delete client;
     client = nullptr;
   }
@@ -55,13 +50,9 @@ void Destroy(Dot4MessageService* service) {
 
 // Writes a message on the service's channel (engine lock held).
 int WriteOnChannel(Dot4MessageService* service, Dot4SharedContext* context) {
-  Dot4Link* link = service->engine ? service->engine->link : nullptr;
-  if (!link) return 16;
-  Dot4Channel* channel = link->channels[service->channelId >> 8];
-  if (!channel) return 24;
-  if (!link->transport) return 15;
-  if (!link->isReady) return 16;
-  return Dot4ChannelWrite(channel, context);
+  Dot4Channel* channel = nullptr;
+  int code = Dot4EngineDataChannel(service->channelId, &channel);
+  return code != 0 ? code : Dot4ChannelWrite(channel, context);
 }
 
 std::uintptr_t Delivery(Dot4SharedContext* context, std::uint32_t status, std::uintptr_t, std::uintptr_t,

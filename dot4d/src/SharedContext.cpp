@@ -57,4 +57,12 @@ std::uintptr_t Dot4SharedContextCall(Dot4SharedContext* context, std::uint32_t s
   return context->callback(context, status, a1, a2, a3);
 }
 
+void Dot4SharedContextEnd(Dot4SharedContext* context, std::uint32_t status) {
+  if (!context) return;
+  Dot4SharedContextLock(context);
+  Dot4SharedContextCall(context, status);
+  Dot4SharedContextUnlock(context);
+  Dot4SharedContextRelease(context);
+}
+
 }  // namespace dot4

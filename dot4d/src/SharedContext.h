@@ -39,6 +39,10 @@ int Dot4SharedContextUnlock(Dot4SharedContext* context);
 std::uintptr_t Dot4SharedContextCall(Dot4SharedContext* context, std::uint32_t status, std::uintptr_t a1 = 0,
                                      std::uintptr_t a2 = 0, std::uintptr_t a3 = 0, bool* called = nullptr);
 
+// Tells the other holder that this side has ended (callback with
+// `status`, when it still exists) and drops this side's reference.
+void Dot4SharedContextEnd(Dot4SharedContext* context, std::uint32_t status);
+
 }  // namespace dot4
 
 #endif
