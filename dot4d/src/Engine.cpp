@@ -16,8 +16,9 @@ namespace {
 
 Dot4Engine* gEngine = nullptr;  // guarded by the engine lock
 // Set by a stop; the engine's run loop runs in short turns and looks at it.
-volatile sig_atomic_t gStopRequested = 0;
-static_assert(std::atomic<CFRunLoopRef>::is_always_lock_free);
+// Lock-free, so a signal handler may set it.
+std::atomic<int> gStopRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr std::uint8_t kLastQueriedSocket = 254;
 

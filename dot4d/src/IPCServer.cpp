@@ -285,7 +285,8 @@ void ADMIPCEngine::StartWithStopMutex(std::mutex* stopMutex) {
   std::unique_ptr<ADMIPCChannel> server = ADMIPCChannel::InitServerChannel(path_);
   if (!server) return;
   int remaining = minClientCount_;
-  std::optional<std::chrono::steady_clock::time_point> idleSince;
+  bool idle = false;
+  std::chrono::steady_clock::time_point idleSince{};
   while (!shouldStop_.load()) {
     if (stopMutex->try_lock()) {  // the engine thread has ended
       stopMutex->unlock();
@@ -296,15 +297,16 @@ void ADMIPCEngine::StartWithStopMutex(std::mutex* stopMutex) {
         auto client = std::make_shared<ADMIPCClient>(std::move(accepted), this);
         IncClientCount();
         if (!ADMIPCClient::Run(client)) client.reset();
-        idleSince.reset();
+        idle = false;
         if (remaining > 0) --remaining;
       }
     }
     if (remaining == 0 && clientCount_.load() == 0) {
       auto now = std::chrono::steady_clock::now();
-      if (!idleSince) {
+      if (!idle) {
+        idle = true;
         idleSince = now;
-      } else if (std::chrono::duration_cast<std::chrono::microseconds>(now - *idleSince).count() >=
+      } else if (std::chrono::duration_cast<std::chrono::microseconds>(now - idleSince).count() >=
                  static_cast<long long>(idleTimeout_)) {
         shouldStop_ = true;
       }

@@ -150,12 +150,18 @@ void Dot4TransportReadCompleted(Dot4Transport* t, Dot4Pipe::Status status, std::
     status = Dot4Pipe::Status::ok;
     count = 0;
   }
-  if (status == Dot4Pipe::Status::ok && count == 0) {
-    usleep(t->readDelay);
-    if (t->readDelay <= 99999) t->readDelay *= 2;
-  } else if (count > 0) {
-    t->readDelay = 1000;
+  unsigned backOff = 0;
+  {
+    // Writes reset the delay under the engine lock too.
+    std::lock_guard<std::mutex> hold(Dot4EngineLock());
+    if (status == Dot4Pipe::Status::ok && count == 0) {
+      backOff = t->readDelay;
+      if (t->readDelay <= 99999) t->readDelay *= 2;
+    } else if (count > 0) {
+      t->readDelay = 1000;
+    }
   }
+  if (backOff > 0) usleep(backOff);
   std::lock_guard<std::mutex> hold(Dot4EngineLock());
   t->readInFlight = false;
   if (t->onRead) t->onRead(t->readReference, status == Dot4Pipe::Status::ok ? 0 : 15, count);

@@ -260,11 +260,11 @@ TEST(Engine, ShortPacketWhileAwaitingInitResetsTheLink) {
   ASSERT_EQ(peer.created, 0);
   Dot4EngineServiceTimer();
   peer.Written();
-  Dot4Link* before = Dot4EngineLink();
+  ASSERT_EQ(peer.opened, 1);
   peer.Send(Bytes{0, 0, 0, 5, 1, 0});
   Dot4Link* after = Dot4EngineLink();
   ASSERT_TRUE(after);
-  EXPECT_NE(after, before);  // a new link, with a new transport
+  EXPECT_EQ(peer.opened, 2);  // a new link, with a new transport
   EXPECT_FALSE(after->awaitingInit);
   Dot4EngineServiceTimer();
   EXPECT_EQ(peer.Written(), std::vector<Packet>{TransactionPacket(1, {kInit, kRevision})});

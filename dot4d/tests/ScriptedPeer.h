@@ -41,6 +41,7 @@ class ScriptedPeer {
     Dot4SetPipeOpener([](const Dot4DeviceMatch&, Dot4Transport* transport, int* code) -> std::unique_ptr<Dot4Pipe> {
       auto pipe = std::make_unique<ScriptedPipe>();
       Current()->pipe = pipe.get();
+      ++Current()->opened;
       Current()->transport = transport;
       *code = 0;
       return pipe;
@@ -144,6 +145,7 @@ class ScriptedPeer {
   }
 
   int created = -1;
+  int opened = 0;  // transports opened
   ScriptedPipe* pipe = nullptr;
   Dot4Transport* transport = nullptr;
 };

@@ -88,7 +88,9 @@ TEST(NameResolution, WorkerAnswersSynchronousAndSharedBackgroundLookups) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(first, loopback);
-  if (!answeredAtOnce) EXPECT_EQ(helper->TakeAddress("127.0.0.1", &second), 0);
+  if (!answeredAtOnce) {
+    EXPECT_EQ(helper->TakeAddress("127.0.0.1", &second), 0);
+  }
   EXPECT_EQ(second, loopback);
   EXPECT_EQ(helper->TakeAddress("127.0.0.1", &second), -1);  // the job is gone
 
