@@ -19,6 +19,8 @@ packages=(
   libplist-dev libxml2-dev libboost-dev zlib1g-dev libssl-dev
   # The USB layer of the device-access library (platform/usb).
   libusb-1.0-0-dev
+  # umockdev-run: the libusb side enumerates a made-up printer.
+  umockdev
   # trv-pcl writes its pictures as PNG.
   libpng-dev
   # pdfunite: the whole-job benchmark's document of many pages

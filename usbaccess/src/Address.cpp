@@ -29,6 +29,14 @@ Text CopyUTF8(CFStringRef string) {
   return std::string(buffer.data());
 }
 
+CFStringRef CreateEscapedCFString(CFStringRef string) {
+  Text utf8 = CopyUTF8(string);
+  if (!utf8) return nullptr;
+  std::optional<std::string> escaped = EscapeAddressText(*utf8);
+  if (!escaped) return nullptr;
+  return CFStringCreateWithCString(nullptr, escaped->c_str(), kCFStringEncodingUTF8);
+}
+
 void Address::Clear() {
   vendor_.reset();
   product_.reset();

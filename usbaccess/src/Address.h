@@ -70,6 +70,9 @@ bool SameName(const Text& a, const Text& b);
 
 // A UTF-8 copy of a CF string; nothing when it cannot be converted.
 Text CopyUTF8(CFStringRef string);
+// A new string of the escaped UTF-8 text (the caller releases it); null
+// when it cannot be converted or is too long to escape.
+CFStringRef CreateEscapedCFString(CFStringRef string);
 
 }  // namespace si
 

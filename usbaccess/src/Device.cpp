@@ -185,4 +185,16 @@ Device* CreateResolvedDevice(const char* serial, const char* vendor, const char*
   return device.release();
 }
 
+bool IsValidDeviceID(CFStringRef deviceID) {
+  if (!deviceID) return false;
+  const CFStringRef fields[][2] = {
+      {CFSTR("CMD:"), CFSTR("COMMAND SET:")}, {CFSTR("MDL:"), CFSTR("MODEL:")}, {CFSTR("MFG:"), CFSTR("MANUFACTURER:")}};
+  for (const auto& keys : fields) {
+    CFStringRef value = DeviceIDCreateValueList(deviceID, keys[0], keys[1]);
+    if (!value) return false;
+    CFRelease(value);
+  }
+  return true;
+}
+
 }  // namespace si

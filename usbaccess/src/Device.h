@@ -50,6 +50,9 @@ Status CreateDeviceFromAddressString(const char* text, Device** out, bool resolv
 Status CreateDeviceForScheme(const char* scheme, const char* text, AuthObject* auth, Device** out);
 Device* CreateResolvedDevice(const char* serial, const char* vendor, const char* model, const char* friendly);
 
+// A device ID that names its command set, model and manufacturer.
+bool IsValidDeviceID(CFStringRef deviceID);
+
 }  // namespace si
 
 #endif

@@ -1,5 +1,7 @@
 #include "DiscoveryThread.h"
 
+#include "CocoaWrapper.h"
+
 #include <new>
 
 namespace si {
@@ -39,6 +41,7 @@ DiscoveryThread::~DiscoveryThread() {
 }
 
 void DiscoveryThread::Run() {
+  ScopedAutoreleasePool pool;
   CFRunLoopTimerRef keepAlive =
       CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 1000.0, 1000.0, 0, 0, Nothing, nullptr);
   CFRunLoopRef runLoop = CFRunLoopGetCurrent();

@@ -146,4 +146,23 @@ Status USBDevice::GetServices(const char* serviceName, ServiceList& list) {
   return kOK;
 }
 
+int USBDevice::ListDot4Interfaces(USBDeviceIDs* ids, std::vector<Dot4Interface>* list) {
+  if (!ids || !list) return -1;
+  auto device = FindDevice(nullptr);
+  auto library = DeviceDescriptionLibrary::Shared();
+  if (!device || !library) return -1;
+  ids->vendorID = device->Descriptor().vendorID;
+  ids->productID = device->Descriptor().productID;
+  ids->locationID = device->LocationID();
+  std::size_t before = list->size();
+  for (const auto& connection : library->tables[kUSBTable].connections) {
+    if (connection->identifier == kNoString) break;
+    const auto* dot4 = dynamic_cast<const Dot4ConnectionInfo*>(connection.get());
+    if (dot4 && HasUSBInterface(*device, dot4->interfaceClass, dot4->interfaceSubclass)) {
+      list->push_back({dot4->interfaceClass, dot4->interfaceSubclass, dot4->interfaceProtocol, dot4->alternate});
+    }
+  }
+  return list->size() > before ? 0 : -1;
+}
+
 }  // namespace si

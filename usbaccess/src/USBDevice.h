@@ -14,6 +14,17 @@ namespace si {
 bool GenericDeviceSupport();
 void EnableGenericDeviceSupport();
 
+// A 1284.4 interface the printer has, as a description lists it.
+struct Dot4Interface {
+  std::uint8_t interfaceClass = 0, interfaceSubclass = 0, interfaceProtocol = 0;
+  std::int16_t alternate = -1;
+};
+
+struct USBDeviceIDs {
+  std::uint16_t vendorID = 0, productID = 0;
+  std::uint32_t locationID = 0;
+};
+
 class USBDevice final : public DeviceProvider {
  public:
   Status Attach(Address* address, AuthObject* auth) override;
@@ -23,6 +34,10 @@ class USBDevice final : public DeviceProvider {
   Text CopyDeviceID() override;
   std::uint32_t GetConnectionType() const override { return 1; }
   Status GetServices(const char* serviceName, ServiceList& list) override;
+  // The printer's IDs, and every 1284.4 connection of the descriptions
+  // whose class and subclass it has; -1 when the printer is absent or has
+  // none of them.
+  int ListDot4Interfaces(USBDeviceIDs* ids, std::vector<Dot4Interface>* list);
 
  private:
   bool attached_ = false;

@@ -1,0 +1,323 @@
+#include "IPCServer.h"
+
+#include "Engine.h"
+#include "SocketName.h"
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace dot4 {
+namespace {
+
+constexpr double kTurn = 0.1;
+
+void Put16(std::uint8_t* out, std::uint16_t v) {
+  out[0] = static_cast<std::uint8_t>(v >> 8);
+  out[1] = static_cast<std::uint8_t>(v);
+}
+
+bool ValidUTF8(const std::string& text) {
+  CFStringRef decoded = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false);
+  if (!decoded) return false;
+  CFRelease(decoded);
+  return true;
+}
+
+ADMIPCClient* Owner(Dot4SharedContext* context) { return static_cast<ADMIPCClient*>(context->owner); }
+
+}  // namespace
+
+ADMIPCClient::ADMIPCClient(std::unique_ptr<ADMIPCChannel> channel, ADMIPCEngine* engine)
+    : engine_(engine), channel_(std::move(channel)) {}
+
+ADMIPCClient::~ADMIPCClient() {
+  Dot4SharedContextRelease(readContext_);
+  Dot4SharedContextRelease(writeContext_);
+  if (engine_) engine_->DecClientCount();
+  if (channel_) channel_->Close();
+}
+
+bool ADMIPCClient::Run(const std::shared_ptr<ADMIPCClient>& client) {
+  try {
+    std::thread([client] { client->ProcessClientRequest(); }).detach();
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+bool ADMIPCClient::Stopping() const { return shouldStop_.load() || (engine_ && engine_->ShouldClientStop()); }
+
+bool ADMIPCClient::PeerGone() const {
+  struct stat info;
+  return !peerPath_.empty() && lstat(peerPath_.c_str(), &info) != 0;
+}
+
+void ADMIPCClient::ProcessClientRequest() {
+  peerPath_ = channel_->PeerName().value_or("");
+  while (true) {
+    if (Stopping() || PeerGone()) return;
+    if (channel_->IsDataAvailable(kTurn)) break;
+    if (channel_->FileDescriptor() < 0) return;
+  }
+  Dot4SharedContext* openReply = Dot4SharedContextCreate(0, this, OnOpenReply);
+  if (!openReply) return;
+  PerformOpen(openReply);
+  while (!channelOpen_.load()) {
+    if (Stopping() || PeerGone()) {
+      Dot4SharedContextRelease(openReply);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  Dot4SharedContextRelease(openReply);
+  while (!Stopping()) {
+    if (!channel_->IsDataAvailable(kTurn)) {
+      if (channel_->FileDescriptor() < 0) break;
+      continue;
+    }
+    Dot4SharedContext* block = writeContext_;
+    Dot4SharedContextLock(block);
+    bool wait = block->refCount > 1;  // the previous block is not yet written to the printer
+    if (wait) {
+      Dot4SharedContextUnlock(block);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    std::size_t length = block->capacity;
+    int read;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      read = channel_->ReadData(block->data, &length, ADMIPCChannel::kForever);
+    }
+    block->length = static_cast<std::uint32_t>(length);
+    Dot4SharedContextUnlock(block);
+    if (read == -21 || read == -25 || read == -12) break;
+    if (read == 0 && Dot4EngineWrite(dot4Channel_, block) != 0) break;
+  }
+  Dot4EngineClose(dot4Channel_);
+}
+
+void ADMIPCClient::PerformOpen(Dot4SharedContext* openReply) {
+  std::uint8_t request[kRequestSize];
+  std::size_t length = sizeof request;
+  if (channel_->ReadData(request, &length, ADMIPCChannel::kForever) != 0 || length < kRequestSize) {
+    shouldStop_ = true;
+    return;
+  }
+  std::uint16_t socket = static_cast<std::uint16_t>(request[100] << 8 | request[101]);
+  if (socket == 0xFFFF) {
+    request[99] = 0;
+    std::string name(reinterpret_cast<const char*>(request));
+    if (!name.empty()) {
+      if (!ValidUTF8(name)) {
+        shouldStop_ = true;
+        return;
+      }
+      service_ = name;
+      std::uint8_t found = 0;
+      int result = Dot4EngineLookupService(name.c_str(), &found);
+      if (result != 0) {
+        SendResponse(static_cast<std::uint8_t>(result), 0, 0, 0);
+        shouldStop_ = true;
+        return;
+      }
+      socket = found;
+    } else {
+      Dot4SharedContext* map = nullptr;
+      int result = 27;
+      for (int attempt = 0; attempt < 10000 && !Stopping(); ++attempt) {
+        result = Dot4EngineGetServiceMap(&map);
+        if (result != 27) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      SendServiceMap(static_cast<std::uint8_t>(result), result == 0 ? map : nullptr);
+      Dot4SharedContextRelease(map);
+      shouldStop_ = true;
+      return;
+    }
+  }
+  const auto peer = static_cast<std::uint8_t>(socket & 0xFF);
+  int result = Dot4EngineOpen(peer, "rw", openReply);
+  if (result != 0) {
+    SendResponse(static_cast<std::uint8_t>(result), peer, 0, 0);
+    shouldStop_ = true;
+  }
+}
+
+void ADMIPCClient::SendResponse(std::uint8_t result, std::uint16_t channelId, std::uint16_t maxRead,
+                                std::uint16_t maxWrite) {
+  std::uint8_t reply[8] = {0, result};
+  Put16(reply + 2, channelId);
+  Put16(reply + 4, maxRead);
+  Put16(reply + 6, maxWrite);
+  if (channel_->WriteData(reply, sizeof reply) != 0) shouldStop_ = true;
+}
+
+void ADMIPCClient::SendServiceMap(std::uint8_t result, Dot4SharedContext* map) {
+  std::vector<std::uint8_t> list;
+  if (map && Dot4SharedContextLock(map) == 0) {
+    list.assign(map->data, map->data + map->length);
+    Dot4SharedContextUnlock(map);
+  }
+  const auto size = static_cast<std::uint32_t>(list.size());
+  std::uint8_t header[8] = {0, result, 0xFF, 0xFF, std::uint8_t(size >> 24), std::uint8_t(size >> 16),
+                            std::uint8_t(size >> 8), std::uint8_t(size)};
+  if (channel_->WriteData(header, sizeof header) != 0) {
+    shouldStop_ = true;
+    return;
+  }
+  if (!list.empty()) channel_->WriteData(list.data(), list.size());
+}
+
+Dot4SharedContext* ADMIPCClient::ConfigureChannel(std::uint16_t channelId, std::uint32_t maxRead,
+                                                  std::uint32_t maxWrite) {
+  Dot4SharedContextRelease(readContext_);
+  Dot4SharedContextRelease(writeContext_);
+  readContext_ = Dot4SharedContextCreate(maxRead, this, OnRead);
+  writeContext_ = Dot4SharedContextCreate(maxWrite, this, OnWrite);
+  if (!readContext_ || !writeContext_ || maxWrite == 0) {
+    shouldStop_ = true;
+    return nullptr;
+  }
+  dot4Channel_ = channelId;
+  channelOpen_ = true;
+  channel_->SetOutBufferSize(static_cast<int>(4 * maxRead));
+  return readContext_;
+}
+
+std::uint16_t ADMIPCClient::CalculateReadCredits() {
+  const std::size_t maxRead = readContext_ ? readContext_->capacity : 0;
+  for (std::uint16_t n = 4; n >= 1; --n) {
+    if (!channel_->PacketWouldBlock(n * maxRead)) return n;
+  }
+  return 0;
+}
+
+std::uintptr_t ADMIPCClient::OnOpenReply(Dot4SharedContext* context, std::uint32_t result, std::uintptr_t channelId,
+                                         std::uintptr_t maxRead, std::uintptr_t maxWrite) {
+  ADMIPCClient* self = Owner(context);
+  std::lock_guard<std::mutex> hold(self->lock_);
+  if (result != 0) {
+    self->SendResponse(static_cast<std::uint8_t>(result), static_cast<std::uint16_t>(channelId), 0, 0);
+    self->shouldStop_ = true;
+    return 0;
+  }
+  Dot4SharedContext* read = self->ConfigureChannel(static_cast<std::uint16_t>(channelId),
+                                                   static_cast<std::uint32_t>(maxRead),
+                                                   static_cast<std::uint32_t>(maxWrite));
+  self->SendResponse(0, static_cast<std::uint16_t>(channelId), static_cast<std::uint16_t>(maxRead),
+                     static_cast<std::uint16_t>(maxWrite));
+  return reinterpret_cast<std::uintptr_t>(read);
+}
+
+std::uintptr_t ADMIPCClient::OnRead(Dot4SharedContext* context, std::uint32_t status, std::uintptr_t,
+                                    std::uintptr_t, std::uintptr_t) {
+  ADMIPCClient* self = Owner(context);
+  if (status != 0) {
+    self->shouldStop_ = true;
+    return 0;
+  }
+  std::lock_guard<std::mutex> hold(self->lock_);
+  if (context->length > 0) {
+    if (self->channel_->WriteData(context->data, context->length) != 0) self->shouldStop_ = true;
+    context->length = 0;
+  }
+  return self->CalculateReadCredits();
+}
+
+std::uintptr_t ADMIPCClient::OnWrite(Dot4SharedContext* context, std::uint32_t status, std::uintptr_t,
+                                     std::uintptr_t, std::uintptr_t) {
+  if (status != 0) Owner(context)->shouldStop_ = true;
+  return 0;
+}
+
+void ADMIPCEngine::SetDeviceVendor(const std::string& manufacturer, const std::string& model,
+                                   const std::string& serial) {
+  prefix_ = Dot4SocketPrefix(manufacturer, model, serial);
+}
+
+bool ADMIPCEngine::CheckRunningEngine() {
+  DIR* tmp = opendir("/tmp");
+  if (!tmp) return false;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(tmp)) names.emplace_back(entry->d_name);
+  closedir(tmp);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    // A plain prefix comparison: device names may hold pattern characters.
+    if (name.compare(0, prefix_.size(), prefix_) != 0) continue;
+    std::size_t underscore = name.rfind('_');
+    if (underscore != std::string::npos && underscore + 1 < name.size()) {
+      char* end = nullptr;
+      long pid = std::strtol(name.c_str() + underscore + 1, &end, 10);
+      if (*end == '\0' && pid >= 1 && ADMIPCChannel::IsRunningProcess("trvdot4d", static_cast<pid_t>(pid))) {
+        return true;
+      }
+    }
+    const std::string path = "/tmp/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) unlink(path.c_str());
+  }
+  return false;
+}
+
+bool ADMIPCEngine::RunWithStopMutex(std::mutex* stopMutex) {
+  if (prefix_.empty() || !stopMutex) return false;
+  if (CheckRunningEngine()) return false;
+  StartWithStopMutex(stopMutex);
+  Stop();
+  return true;
+}
+
+void ADMIPCEngine::StartWithStopMutex(std::mutex* stopMutex) {
+  path_ = Dot4SocketPath(prefix_, getpid());
+  std::unique_ptr<ADMIPCChannel> server = ADMIPCChannel::InitServerChannel(path_);
+  if (!server) return;
+  int remaining = minClientCount_;
+  bool idle = false;
+  std::chrono::steady_clock::time_point idleSince{};
+  while (!shouldStop_.load()) {
+    if (stopMutex->try_lock()) {  // the engine thread has ended
+      stopMutex->unlock();
+      break;
+    }
+    if (server->IsDataAvailable(kTurn)) {
+      if (std::unique_ptr<ADMIPCChannel> accepted = server->CreateChannelWithAcceptedConnection()) {
+        auto client = std::make_shared<ADMIPCClient>(std::move(accepted), this);
+        IncClientCount();
+        if (!ADMIPCClient::Run(client)) client.reset();
+        idle = false;
+        if (remaining > 0) --remaining;
+      }
+    }
+    if (remaining == 0 && clientCount_.load() == 0) {
+      auto now = std::chrono::steady_clock::now();
+      if (!idle) {
+        idle = true;
+        idleSince = now;
+      } else if (std::chrono::duration_cast<std::chrono::microseconds>(now - idleSince).count() >=
+                 static_cast<long long>(idleTimeout_)) {
+        shouldStop_ = true;
+      }
+    }
+  }
+  server->Close();
+}
+
+void ADMIPCEngine::Stop() {
+  shouldStop_ = true;
+  while (clientCount_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+}  // namespace dot4

@@ -1,0 +1,121 @@
+// trvdot4d [-g | -x] VENDOR PRODUCT LOCATION CLASS SUBCLASS PROTOCOL [ALTERNATE]
+// One daemon per USB printer interface: the 1284.4 engine on the interface
+// and a local server named after the printer in /tmp.
+#include "Engine.h"
+#include "IPCServer.h"
+#include "SocketPipe.h"
+
+#include <CoreServices/CoreServices.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace dot4;
+
+// A whole number in base 0 (decimal, 0x-hex, 0-octal) that fits `max`.
+bool Number(const char* text, unsigned long max, unsigned long* value) {
+  if (!text || !*text) return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long v = std::strtoul(text, &end, 0);
+  if (errno != 0 || *end != '\0' || text[0] == '-' || v > max) return false;
+  *value = v;
+  return true;
+}
+
+// The keep-alive file in the printer-driver folder of the user or of the machine.
+bool KeepAlive() {
+  for (FSVolumeRefNum domain : {kUserDomain, kLocalDomain}) {
+    FSRef folder;
+    UInt8 path[4096];
+    if (FSFindFolder(domain, kPrintersFolderType, false, &folder) != noErr ||
+        FSRefMakePath(&folder, path, sizeof path) != noErr) {
+      continue;
+    }
+    struct stat info;
+    if (stat((reinterpret_cast<char*>(path) + std::string("/qv/qvio/keepalive.txt")).c_str(), &info) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void OnTerminate(int) { Dot4StopEngineFromSignal(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 7 || argc > 10) return 255;
+  int first = 1;
+  int clients = -1;
+  unsigned long idleSeconds = 60;
+  if (std::strcmp(argv[1], "-g") == 0 || std::strcmp(argv[1], "-x") == 0) {
+    clients = 1;
+    idleSeconds = argv[1][1] == 'g' ? 20 : 60;
+    first = 2;
+  }
+  if (argc - first < 6) return 255;
+  if (KeepAlive()) clients = -1;
+
+  // Every number is checked before anything starts.
+  unsigned long v[7] = {0, 0, 0, 0, 0, 0, 0xFFFF};
+  const unsigned long widths[7] = {0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFF, 0xFF, 0xFF, 0xFFFF};
+  const int count = argc - first >= 7 ? 7 : 6;
+  for (int i = 0; i < count; ++i) {
+    if (!Number(argv[first + i], widths[i], &v[i])) return 255;
+  }
+  Dot4DeviceMatch match;
+  match.vendorID = static_cast<std::uint16_t>(v[0]);
+  match.productID = static_cast<std::uint16_t>(v[1]);
+  match.locationID = static_cast<std::uint32_t>(v[2]);
+  match.interfaceClass = static_cast<std::uint8_t>(v[3]);
+  match.interfaceSubClass = static_cast<std::uint8_t>(v[4]);
+  match.interfaceProtocol = static_cast<std::uint8_t>(v[5]);
+  match.alternateSetting = static_cast<std::uint16_t>(v[6]);
+
+#ifdef TRV_DOT4_TEST_TRANSPORT
+  if (std::getenv("TRV_DOT4_PERIPHERAL")) Dot4SetPipeOpener(Dot4OpenSocketPipe);
+#endif
+  ADMIPCChannel::Daemonize();
+  struct sigaction terminate{};
+  terminate.sa_handler = OnTerminate;
+  sigemptyset(&terminate.sa_mask);
+  sigaction(SIGTERM, &terminate, nullptr);
+
+  Dot4StartSignal started;
+  std::mutex stop;
+  stop.lock();
+  Dot4StartBlock block{&match, &started, &stop};
+  if (Dot4StartEngine(&block) != 0) {
+    stop.unlock();
+    return 0;
+  }
+  started.Wait();
+  Dot4DeviceIdentity identity;
+  bool read = Dot4EngineReadDeviceIdentity(&identity) == 0;
+  if (read) std::this_thread::sleep_for(std::chrono::seconds(1));
+  stop.unlock();  // the engine's run loop starts: Init and the registry
+  if (read && identity.hasManufacturer && identity.hasModel && identity.hasSerialNumber) {
+    // Wait until the engine thread holds the stop mutex, or has ended.
+    while (Dot4EngineExists()) {
+      if (!stop.try_lock()) break;
+      stop.unlock();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADMIPCEngine server(clients, idleSeconds * 1000000UL);
+    server.SetDeviceVendor(identity.manufacturer, identity.model, identity.serialNumber);
+    server.RunWithStopMutex(&stop);
+  }
+  Dot4StopEngine();
+  while (Dot4EngineExists()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return 0;
+}

@@ -1,0 +1,180 @@
+// trvdot4d as a process against the stand-in printer: its socket in /tmp,
+// services by name, the list of names, SIGTERM, a second daemon for the
+// same printer, a dead daemon's leftover socket, and the idle end.
+#include "LocalSocketChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+std::string Binary(const char* name) {
+  const char* dir = std::getenv("TRV_BINARY_DIR");
+  return dir ? std::string(dir) + "/dot4d/" + name : name;
+}
+
+pid_t Start(const std::vector<std::string>& arguments, const std::string& peripheral) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (!peripheral.empty()) setenv("TRV_DOT4_PERIPHERAL", peripheral.c_str(), 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The exit status, or -1 when the process has not ended within `seconds`.
+int WaitFor(pid_t pid, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (Clock::now() < end) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+class Daemon : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/dot4-daemon-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    folder_ = dir;
+    serial_ = "D" + std::to_string(getpid());
+    peripheralSocket_ = folder_ + "/printer";
+    peripheral_ = Start({Binary("trv-dot4-peripheral"), peripheralSocket_, "MFG:Acme;MDL:a/b;SN:" + serial_ + ";"}, "");
+    for (int i = 0; i < 200 && !Exists(peripheralSocket_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Exists(peripheralSocket_));
+  }
+  void TearDown() override {
+    for (pid_t pid : {daemon_, peripheral_}) {
+      if (pid > 0 && WaitFor(pid, 0) == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+    std::system(("rm -rf " + folder_).c_str());
+  }
+  pid_t StartDaemon(const char* option) {
+    std::vector<std::string> args{Binary("trvdot4d")};
+    if (option) args.push_back(option);
+    for (const char* n : {"0x4d2", "5", "0x1200000", "255", "2", "1"}) args.push_back(n);
+    return Start(args, peripheralSocket_);
+  }
+  std::string SocketOf(pid_t pid) { return "/tmp/Acme_a-b_" + serial_ + "_QV-COMMAND_" + std::to_string(pid); }
+  bool WaitForSocket(const std::string& path) {
+    for (int i = 0; i < 500 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Exists(path);
+  }
+  // A client with its request sent; the answer's first `size` bytes.
+  Bytes Ask(si::LocalSocketChannel* client, const std::string& name, std::size_t size) {
+    Bytes request(102, 0);
+    std::copy(name.begin(), name.end(), request.begin());
+    request[100] = request[101] = 0xFF;
+    if (si::LocalSocketChannel::LinkToServer(folder_.c_str(), SocketOf(daemon_).c_str(), "test", client) != 0 ||
+        si::LocalSocketChannel::Send(client, request.data(), request.size()) != 0) {
+      return {};
+    }
+    return Read(client, size);
+  }
+  Bytes Read(si::LocalSocketChannel* client, std::size_t size) {
+    Bytes got(size);
+    std::size_t have = 0;
+    for (int i = 0; i < 100 && have < size; ++i) {
+      std::size_t length = size - have;
+      if (si::LocalSocketChannel::Receive(client, got.data() + have, &length, 200000) == 0) have += length;
+      if (client->descriptor < 0) break;
+    }
+    got.resize(have);
+    return got;
+  }
+
+  std::string folder_, serial_, peripheralSocket_;
+  pid_t peripheral_ = -1, daemon_ = -1;
+};
+
+TEST_F(Daemon, ServesClientsAndEndsOnSigterm) {
+  // A leftover socket of a dead daemon for this printer goes at start.
+  const std::string leftover = "/tmp/Acme_a-b_" + serial_ + "_QV-COMMAND_999999999";
+  {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", leftover.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+  }
+  daemon_ = StartDaemon("-g");
+  ASSERT_TRUE(WaitForSocket(SocketOf(daemon_)));  // "a/b" named the socket "a-b", in /tmp
+  EXPECT_FALSE(Exists(leftover));
+
+  si::LocalSocketChannel print, list, unknown;
+  Bytes reply = Ask(&print, "PRINT", 8);
+  ASSERT_EQ(reply.size(), 8u);
+  EXPECT_EQ(reply[0], 0);
+  EXPECT_EQ(reply[1], 0);
+  ASSERT_EQ(si::LocalSocketChannel::Send(&print, "ping", 4), 0);
+  EXPECT_EQ(Read(&print, 4), (Bytes{'p', 'i', 'n', 'g'}));  // through the printer and back
+  EXPECT_EQ(Ask(&unknown, "QV-FAX", 8), (Bytes{0, 10, 0, 0, 0, 0, 0, 0}));
+  const std::string names("PRINT\0QV-MESSAGE\0", 17);
+  Bytes expected{0, 0, 0xFF, 0xFF, 0, 0, 0, 17};
+  expected.insert(expected.end(), names.begin(), names.end());
+  EXPECT_EQ(Ask(&list, "", expected.size()), expected);
+
+  // A second daemon for the same printer leaves without touching the first.
+  pid_t second = StartDaemon("-g");
+  EXPECT_EQ(WaitFor(second, 30), 0);
+  EXPECT_TRUE(Exists(SocketOf(daemon_)));
+
+  // SIGTERM ends the open connection, then the process, and its socket goes.
+  ASSERT_EQ(kill(daemon_, SIGTERM), 0);
+  std::size_t length = 1;
+  std::uint8_t byte;
+  int result = 0;
+  for (int i = 0; i < 100 && result != -21 && result != -25; ++i) {
+    result = si::LocalSocketChannel::Receive(&print, &byte, &length, 100000);
+  }
+  EXPECT_EQ(result, -21);
+  EXPECT_EQ(WaitFor(daemon_, 30), 0);
+  EXPECT_FALSE(Exists(SocketOf(daemon_)));
+  for (auto* c : {&print, &list, &unknown}) si::LocalSocketChannel::Close(c);
+}
+
+TEST_F(Daemon, WithGEndsAbout20SecondsAfterItsLastClient) {
+  daemon_ = StartDaemon("-g");
+  ASSERT_TRUE(WaitForSocket(SocketOf(daemon_)));
+  EXPECT_EQ(WaitFor(daemon_, 1), -1);  // no end before a first client
+  si::LocalSocketChannel client;
+  ASSERT_EQ(Ask(&client, "PRINT", 8).size(), 8u);
+  si::LocalSocketChannel::Close(&client);
+  const auto left = Clock::now();
+  EXPECT_EQ(WaitFor(daemon_, 40), 0);
+  const double idle = std::chrono::duration<double>(Clock::now() - left).count();
+  EXPECT_GT(idle, 19.0);
+  EXPECT_LT(idle, 30.0);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// trv-dot4-peripheral SOCKET DEVICE-ID [INIT-RESULTS]
+// The printer's side of an IEEE 1284.4 interface for the daemon's tests:
+// it listens on SOCKET (the daemon's test transport connects there),
+// answers the device-ID request with DEVICE-ID, answers Init with the
+// comma-separated INIT-RESULTS in turn (the last one repeats; default 0),
+// names socket 2 "PRINT" and socket 3 "QV-MESSAGE", grants credit, echoes
+// data, and answers each message request with a reply of the same body.
+#include "Packets.h"
+#include "SocketPipe.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dot4;
+
+class Peripheral {
+ public:
+  Peripheral(int fd, int server, std::string deviceID, std::vector<int> inits)
+      : fd_(fd), server_(server), deviceID_(std::move(deviceID)), inits_(std::move(inits)) {}
+
+  // Serves until the daemon closes its end. The interface is held
+  // exclusively: another daemon connecting meanwhile is turned away.
+  void Serve() {
+    std::uint8_t chunk[4096];
+    for (;;) {
+      pollfd wait[2] = {{fd_, POLLIN, 0}, {server_, POLLIN, 0}};
+      if (poll(wait, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (wait[1].revents & POLLIN) {
+        int other = accept(server_, nullptr, nullptr);
+        if (other >= 0) close(other);
+      }
+      if (!(wait[0].revents & (POLLIN | POLLHUP))) continue;
+      ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      in_.insert(in_.end(), chunk, chunk + n);
+      while (Step()) {
+      }
+    }
+  }
+
+ private:
+  void Out(const Packet& packet) {
+    const std::uint8_t* p = packet.data();
+    std::size_t left = packet.size();
+    while (left > 0) {
+      ssize_t n = send(fd_, p, left, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  void Reply(std::initializer_list<std::uint8_t> payload) { Out(TransactionPacket(1, payload)); }
+
+  // Handles one complete frame at the front of the input.
+  bool Step() {
+    if (in_.empty()) return false;
+    if (in_[0] == kControlMarker) {
+      if (in_.size() < 9) return false;
+      Control(in_[1], static_cast<std::uint16_t>(in_[3] << 8 | in_[4]), static_cast<std::uint16_t>(in_[7] << 8 | in_[8]));
+      in_.erase(in_.begin(), in_.begin() + 9);
+      return true;
+    }
+    if (in_.size() < kHeaderSize) return false;
+    const std::size_t length = static_cast<std::size_t>(in_[2] << 8 | in_[3]);
+    if (length < kHeaderSize) {  // nothing sane follows: start over
+      in_.clear();
+      return false;
+    }
+    if (in_.size() < length) return false;
+    Packet packet(in_.begin(), in_.begin() + static_cast<long>(length));
+    in_.erase(in_.begin(), in_.begin() + static_cast<long>(length));
+    if (packet[0] == 0) {
+      Command(packet);
+    } else {
+      Data(packet);
+    }
+    return true;
+  }
+
+  void Control(std::uint8_t type, std::uint16_t value, std::uint16_t length) {
+    std::vector<std::uint8_t> reply;
+    if (type == 0xA1) {
+      const std::size_t size = deviceID_.size() + 2;
+      reply = {std::uint8_t(size >> 8), std::uint8_t(size)};
+      reply.insert(reply.end(), deviceID_.begin(), deviceID_.end());
+    } else if (type == 0x80 && value == 0x0100) {
+      reply.assign(18, 0);
+      reply[0] = 18;
+      reply[1] = 1;
+    } else {
+      const std::uint8_t failed[] = {0xFF, 0xFF};
+      send(fd_, failed, 2, MSG_NOSIGNAL);
+      return;
+    }
+    if (reply.size() > length) reply.resize(length);
+    std::vector<std::uint8_t> frame = {std::uint8_t(reply.size() >> 8), std::uint8_t(reply.size())};
+    frame.insert(frame.end(), reply.begin(), reply.end());
+    send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
+  }
+
+  void Command(const Packet& p) {
+    if (p.size() <= kHeaderSize) return;
+    const std::uint8_t command = p[6];
+    const std::uint8_t a = p.size() > 7 ? p[7] : 0, b = p.size() > 8 ? p[8] : 0;
+    switch (command) {
+      case kInit: {
+        int result = inits_.empty() ? 0 : inits_[std::min(initCount_, inits_.size() - 1)];
+        ++initCount_;
+        Reply({kReply | kInit, std::uint8_t(result), kRevision});
+        if (result == 0) Reply({kCredit, 0, 0, 0, 32});
+        break;
+      }
+      case kGetServiceName: {
+        const char* name = a == 2 ? "PRINT" : a == 3 ? "QV-MESSAGE" : "";
+        Packet reply = TransactionPacket(1, {kReply | kGetServiceName, std::uint8_t(*name ? 0 : 10), a});
+        reply.insert(reply.end(), name, name + std::strlen(name));
+        reply[2] = std::uint8_t(reply.size() >> 8);
+        reply[3] = std::uint8_t(reply.size());
+        Out(reply);
+        break;
+      }
+      case kOpenChannel:
+        peer_[a] = b;
+        credit_[a] = 0;
+        Reply({kReply | kOpenChannel, 0, a, b, 0x04, 0x00, 0x04, 0x00, 0, 8, 0, 8});
+        break;
+      case kCloseChannel:
+        Reply({kReply | kCloseChannel, 0, a, b});
+        queued_.erase(a);
+        break;
+      case kCredit:
+        credit_[a] += p.size() > 10 ? (p[9] << 8 | p[10]) : 0;
+        Reply({kReply | kCredit, 0, a, b});
+        Flush(a);
+        break;
+      case kCreditRequest:
+        Reply({kReply | kCreditRequest, 0, a, b, 0, 8});
+        break;
+      default:
+        break;  // replies and errors from the host need nothing
+    }
+  }
+
+  void Data(const Packet& p) {
+    const std::uint8_t psid = p[0], ssid = p[1];
+    Packet body(p.begin() + kHeaderSize, p.end());
+    if (ssid == 3 && !body.empty() && body[0] < 0x80) {
+      Packet reply = {std::uint8_t(body[0] | 0x80), 0};
+      reply.insert(reply.end(), body.begin() + 1, body.end());
+      body = reply;
+    }
+    queued_[psid].push_back(BuildPacket(psid, ssid, 1, body.data(), body.size()));
+    Flush(psid);
+  }
+
+  void Flush(std::uint8_t psid) {
+    auto& queue = queued_[psid];
+    while (!queue.empty() && credit_[psid] > 0) {
+      --credit_[psid];
+      Out(queue.front());
+      queue.pop_front();
+    }
+  }
+
+  int fd_;
+  int server_;
+  std::string deviceID_;
+  std::vector<int> inits_;
+  std::size_t initCount_ = 0;
+  std::vector<std::uint8_t> in_;
+  std::map<std::uint8_t, std::uint8_t> peer_;
+  std::map<std::uint8_t, int> credit_;
+  std::map<std::uint8_t, std::deque<Packet>> queued_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: trv-dot4-peripheral SOCKET DEVICE-ID [INIT-RESULTS]\n");
+    return 2;
+  }
+  std::vector<int> inits;
+  if (argc > 3) {
+    std::stringstream list(argv[3]);
+    for (std::string item; std::getline(list, item, ',');) inits.push_back(std::atoi(item.c_str()));
+  }
+  int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (std::strlen(argv[1]) >= sizeof address.sun_path) return 2;
+  std::strcpy(address.sun_path, argv[1]);
+  unlink(argv[1]);
+  if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(server, 4) != 0) {
+    std::perror("trv-dot4-peripheral");
+    return 1;
+  }
+  // One daemon at a time; a link reset connects again.
+  for (;;) {
+    int fd = accept(server, nullptr, nullptr);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
+    Peripheral(fd, server, argv[2], inits).Serve();
+    close(fd);
+  }
+}
