@@ -31,7 +31,7 @@ while [ $i -le 20 ]; do
   n=$(printf %02d $i)
   lpadmin -p "usb$n" -E -v "usb://Maker/Model%20$n?serial=SN$n" -D "USB printer $n" -P "$tests/plain.ppd" 2>/dev/null
   lpadmin -p "socket$n" -E -v "socket://192.0.2.$i:9100" -D "Network printer $n" -P "$tests/plain.ppd" 2>/dev/null
-  [ $i -ge 10 ] || lpadmin -p "vendrix$n" -E -v "file:///dev/null" -P "$tests/vendrix.ppd" 2>/dev/null 2>/dev/null
+  [ $i -ge 10 ] || lpadmin -p "vendrix$n" -E -v "file:///dev/null" -P "$tests/vendrix.ppd" 2>/dev/null
   i=$((i + 1))
 done
 [ "$(lpstat -p | grep -c '^printer ')" -eq 50 ] || { echo "queue-view: the scheduler lists $(lpstat -p | grep -c '^printer ') queues, not 50" >&2; exit 1; }
