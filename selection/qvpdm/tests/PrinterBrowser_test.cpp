@@ -61,13 +61,13 @@ TEST(PrinterBrowser, RelaysPluginMessagesAndReportsItsFailures) {
   EXPECT_STREQ(objc::class_getName(browser->getClass()), "APDMPrinterBrowserImpl");
 
   // Plug-ins in name order; of two with one type the later one stays; one
-  // without a type is not listed.
+  // without a type is not listed. The last is the network plug-in.
   CFArrayRef types = browser->availableConnectionTypes();
   std::vector<std::string> listed;
   for (CFIndex i = 0; i < CFArrayGetCount(types); ++i)
     listed.push_back(Text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(types, i))));
   CFRelease(types);
-  EXPECT_EQ(listed, (std::vector<std::string>{"Test", "Other"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"Test", "Other", "Wendrel"}));
   CFStringRef display = browser->displayNameForConnectionType(CFSTR("Test"));
   EXPECT_EQ(Text(display), "Test");  // no strings table: the type itself
   if (display) CFRelease(display);
@@ -76,14 +76,17 @@ TEST(PrinterBrowser, RelaysPluginMessagesAndReportsItsFailures) {
   Recorder seen;
   browser->setDelegate(&seen);
   // Not scheduled yet: the browse schedules the port in this thread's loop.
-  // The plug-in whose class is missing is skipped; messages 0 and 1 reach
-  // the delegate in order, others are dropped, a payload that is no
-  // property list arrives as nil.
-  browser->browse();
+  // A type without a plug-in and the plug-in whose class is missing are
+  // skipped; messages 0 and 1 reach the delegate in order, others are
+  // dropped, a payload that is no property list arrives as nil. (The
+  // network plug-in is left out: it would browse the host's networks.)
+  const void* testTypes[] = {CFSTR("Nope"), CFSTR("Test"), CFSTR("Other")};
+  CFArrayRef wanted = CFArrayCreate(nullptr, testTypes, 3, &kCFTypeArrayCallBacks);
+  browser->browseForConnectionTypes(wanted);
   EXPECT_EQ(seen.Take(), Log{"start"});
   Deliver();
   EXPECT_EQ(seen.Take(), (Log{"found test://B", "removed test://B", "found nil"}));
-  browser->browse();
+  browser->browseForConnectionTypes(wanted);
   EXPECT_EQ(seen.Take(), Log{"error Browsing already started"});
 
   // A second browser of the process cannot have the port.
@@ -100,11 +103,7 @@ TEST(PrinterBrowser, RelaysPluginMessagesAndReportsItsFailures) {
   EXPECT_EQ(seen.Take(), Log{"stop"});
   browser->browseForConnectionTypes(nullptr);
   browser->stop();
-  browser->browseForConnectionTypes([] {
-    const void* values[] = {CFSTR("Nope"), CFSTR("Test")};
-    static CFArrayRef wanted = CFArrayCreate(nullptr, values, 2, &kCFTypeArrayCallBacks);
-    return wanted;
-  }());
+  browser->browseForConnectionTypes(wanted);
   Deliver();
   EXPECT_EQ(seen.Take(), (Log{"start", "stop", "start", "found test://B", "removed test://B", "found nil"}));
   browser->stop();
@@ -112,6 +111,7 @@ TEST(PrinterBrowser, RelaysPluginMessagesAndReportsItsFailures) {
   EXPECT_EQ(seen.Take(), (Log{"stop", "stop"}));
   browser->removeFromRunLoop(nullptr, kCFRunLoopDefaultMode);
   browser->release();
+  CFRelease(wanted);
 }
 
 TEST(PrinterBrowser, PortNameAndPrinterAttributes) {
