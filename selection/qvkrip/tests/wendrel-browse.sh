@@ -13,10 +13,10 @@ if [ -z "${WENDREL_INSIDE:-}" ]; then
 fi
 
 work=$(mktemp -d)
-printer_ns= agent= responder=
+printer_ns= agent= responder= browser=
 cleanup() {
-  for p in $responder $agent $printer_ns; do kill "$p" 2>/dev/null || true; done
-  for p in $responder $agent $printer_ns; do wait "$p" 2>/dev/null || true; done
+  for p in $browser $responder $agent $printer_ns; do kill "$p" 2>/dev/null || true; done
+  for p in $browser $responder $agent $printer_ns; do wait "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,9 +42,6 @@ rocommunity public 10.78.0.0/24
 sysName DiscPrinter
 override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "MFG:QV;MDL:Disc Printer;CMD:PCL;"
 CONF
-nsenter -t "$printer_ns" -n /usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" udp:10.78.0.2:161 \
-  2>"$work/snmpd.err" &
-agent=$!
 nsenter -t "$printer_ns" -n "$program" --responder 10.78.0.2 "$work/requests" &
 responder=$!
 
@@ -57,6 +54,14 @@ for byte in $(echo "$mac" | tr : ' '); do
   params="$params$sep$(printf %x "0x$byte")"
   sep=.
 done
-sleep 0.5
+# The agent comes up only after the first lookup has failed (its queries
+# wait out the SNMP library's time-outs, about 6 s): the printer must be
+# looked up again at a later SLP answer.
 WENDREL_EXPECT_URI="wendrel://10.78.0.2:Disc%20Printer/$params" WENDREL_SYSNAME=DiscPrinter \
-  WENDREL_REQUESTS="$work/requests" "$program"
+  WENDREL_REQUESTS="$work/requests" "$program" &
+browser=$!
+sleep 8
+nsenter -t "$printer_ns" -n /usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" \
+  udp:10.78.0.2:161 2>"$work/snmpd.err" &
+agent=$!
+wait "$browser"
