@@ -88,13 +88,27 @@ netsnmp_pdu* NewPdu(int type, const std::string& oidText, oid* name, size_t* nam
   if (!ParseOid(oidText, &arcs) || arcs.size() > MAX_OID_LEN) throw ThreadSafeException("Invalid OID");
   for (size_t i = 0; i < arcs.size(); ++i) name[i] = arcs[i];
   *nameLength = arcs.size();
-  return snmp_pdu_create(type);
+  netsnmp_pdu* pdu = snmp_pdu_create(type);
+  if (pdu == nullptr) throw ThreadSafeException("Problem with SNMP message preparation");
+  return pdu;
 }
 
 const netsnmp_variable_list& FirstBinding(const Request& request) {
   if (request.response == nullptr || request.response->variables == nullptr)
     throw ThreadSafeException("Error getting value from SNMP agent");
   return *request.response->variables;
+}
+
+// One GET; the answer's first binding (it lives as long as `request`).
+const netsnmp_variable_list& Get(SnmpVersion version, const std::string& community, const IPAddress& local,
+                                 const std::string& oidText, const std::string& address, unsigned port,
+                                 Request* request) {
+  oid name[MAX_OID_LEN];
+  size_t length = 0;
+  netsnmp_pdu* pdu = NewPdu(SNMP_MSG_GET, oidText, name, &length);
+  snmp_add_null_var(pdu, name, length);
+  Run(version, community, local, address, port, pdu, request);
+  return FirstBinding(*request);
 }
 
 }  // namespace
@@ -107,13 +121,8 @@ std::string getPrintableAddress(std::uint32_t address) {
 
 void SnmpPlusPlus::getOidValue(const std::string& oidText, std::string& value, const std::string& address,
                                unsigned port) const {
-  oid name[MAX_OID_LEN];
-  size_t length = 0;
-  netsnmp_pdu* pdu = NewPdu(SNMP_MSG_GET, oidText, name, &length);
-  snmp_add_null_var(pdu, name, length);
   Request request;
-  Run(version_, community_, local_, address, port, pdu, &request);
-  const netsnmp_variable_list& v = FirstBinding(request);
+  const netsnmp_variable_list& v = Get(version_, community_, local_, oidText, address, port, &request);
   switch (v.type) {
     case ASN_OCTET_STR:
       value.assign(reinterpret_cast<const char*>(v.val.string), v.val_len);
@@ -133,13 +142,8 @@ void SnmpPlusPlus::getOidValue(const std::string& oidText, std::string& value, c
 
 void SnmpPlusPlus::getOidValue(const std::string& oidText, std::uint8_t* buffer, unsigned size, unsigned& length,
                                const std::string& address, unsigned port) const {
-  oid name[MAX_OID_LEN];
-  size_t nameLength = 0;
-  netsnmp_pdu* pdu = NewPdu(SNMP_MSG_GET, oidText, name, &nameLength);
-  snmp_add_null_var(pdu, name, nameLength);
   Request request;
-  Run(version_, community_, local_, address, port, pdu, &request);
-  const netsnmp_variable_list& v = FirstBinding(request);
+  const netsnmp_variable_list& v = Get(version_, community_, local_, oidText, address, port, &request);
   if (v.type != ASN_OCTET_STR || (buffer == nullptr && size > 0)) throw ThreadSafeException("Error retrieving OID value!");
   length = static_cast<unsigned>(std::min<size_t>(v.val_len, size));
   if (length > 0) std::memcpy(buffer, v.val.string, length);

@@ -71,9 +71,13 @@ struct Responder {
       }
     });
   }
-  ~Responder() {
+  // Stops the thread; what it recorded may be read afterwards.
+  void Finish() {
     stop = true;
-    thread.join();
+    if (thread.joinable()) thread.join();
+  }
+  ~Responder() {
+    Finish();
     ::close(socket);
   }
 };
@@ -104,6 +108,7 @@ TEST(SlpDiscovery, AsksAgainAfterEachSilenceAndReportsEveryResponder) {
     {
       Responder responder(reply, 1);
       EXPECT_TRUE(handler.BeginDiscovery());
+      responder.Finish();
       xids = responder.xids;
       lengths = responder.lengths;
     }

@@ -69,7 +69,7 @@ Bytes Binding(const Bytes& value) {
   return out;
 }
 
-std::string Decode(const Bytes& message, unsigned size = 64) {
+std::string DecodeValue(const Bytes& message, unsigned size = 64) {
   SnmpPlusPlus snmp(kSnmpVersion1, "public", kAnyLocal);
   std::vector<std::uint8_t> value(size + 1, 0xEE);
   unsigned length = 999;
@@ -112,7 +112,7 @@ TEST(SnmpSupport, DecodesTheFirstBindingOfAResponse) {
       {{}, 64, "error: Can't extract SNMP message!"},
       {kSysNameRequest, 64, "error: Can't extract OID value!"},  // a request's NULL value
   };
-  for (const Row& row : rows) EXPECT_EQ(Decode(row.message, row.size), row.result);
+  for (const Row& row : rows) EXPECT_EQ(DecodeValue(row.message, row.size), row.result);
 }
 
 TEST(SnmpSupport, AddressesLocksAndSockets) {
