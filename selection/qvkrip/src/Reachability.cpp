@@ -15,7 +15,8 @@ bool Reachable(bool checked, SCNetworkConnectionFlags flags) {
 
 bool networkTestHostReachable(const char* name) {
   SCNetworkConnectionFlags flags = 0;
-  return name != nullptr && Reachable(SCNetworkCheckReachabilityByName(name, &flags), flags);
+  bool checked = name != nullptr && SCNetworkCheckReachabilityByName(name, &flags);
+  return Reachable(checked, flags);
 }
 
 bool networkTestAddressReachable(const char* address) {
@@ -26,8 +27,9 @@ bool networkTestAddressReachable(const char* address) {
   socket.sin_port = htons(80);
   socket.sin_addr = parsed;
   SCNetworkConnectionFlags flags = 0;
-  return Reachable(
-      SCNetworkCheckReachabilityByAddress(reinterpret_cast<const sockaddr*>(&socket), sizeof socket, &flags), flags);
+  bool checked =
+      SCNetworkCheckReachabilityByAddress(reinterpret_cast<const sockaddr*>(&socket), sizeof socket, &flags);
+  return Reachable(checked, flags);
 }
 
 }  // namespace QV::SNMP_Printing

@@ -45,7 +45,7 @@ Bytes Reply(const std::string& attributes, std::uint8_t version = 1, std::uint8_
                static_cast<std::uint8_t>(language[1]), 0, 3, 0x12, 0x34,
                static_cast<std::uint8_t>(error >> 8), static_cast<std::uint8_t>(error),
                static_cast<std::uint8_t>(attributes.size() >> 8), static_cast<std::uint8_t>(attributes.size())};
-  out.insert(out.end(), attributes.begin(), attributes.end());
+  for (char c : attributes) out.push_back(static_cast<std::uint8_t>(c));  // (insert upsets gcc's bounds check)
   unsigned total = length < 0 ? static_cast<unsigned>(out.size()) : static_cast<unsigned>(length);
   out[2] = static_cast<std::uint8_t>(total >> 8);
   out[3] = static_cast<std::uint8_t>(total);

@@ -53,19 +53,19 @@ TEST(SnmpSupport, FormatsAGetRequest) {
 // A response message: version, the PDU's bindings as given.
 Bytes Response(std::uint8_t version, const Bytes& bindings) {
   Bytes pdu = {0x02, 0x02, 0x12, 0x34, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, static_cast<std::uint8_t>(bindings.size())};
-  pdu.insert(pdu.end(), bindings.begin(), bindings.end());
+  for (std::uint8_t b : bindings) pdu.push_back(b);
   Bytes message = {0x02, 0x01, version, 0x04, 0x06, 'p', 'u', 'b', 'l', 'i', 'c', 0xA2, static_cast<std::uint8_t>(pdu.size())};
-  message.insert(message.end(), pdu.begin(), pdu.end());
+  for (std::uint8_t b : pdu) message.push_back(b);
   Bytes out = {0x30, 0x81, static_cast<std::uint8_t>(message.size())};  // long-form length
-  out.insert(out.end(), message.begin(), message.end());
+  for (std::uint8_t b : message) out.push_back(b);
   return out;
 }
 
 Bytes Binding(const Bytes& value) {
   Bytes b = {0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x05, 0x00};
-  b.insert(b.end(), value.begin(), value.end());
+  for (std::uint8_t v : value) b.push_back(v);
   Bytes out = {0x30, static_cast<std::uint8_t>(b.size())};
-  out.insert(out.end(), b.begin(), b.end());
+  for (std::uint8_t v : b) out.push_back(v);
   return out;
 }
 
@@ -87,7 +87,7 @@ TEST(SnmpSupport, DecodesTheFirstBindingOfAResponse) {
   const Bytes name = {0x04, 0x0C, 'D', 'i', 's', 'c', ' ', 'P', 'r', 'i', 'n', 't', 'e', 'r'};
   Bytes twoBindings = Binding(name);
   Bytes second = Binding({0x04, 0x01, 'x'});
-  twoBindings.insert(twoBindings.end(), second.begin(), second.end());
+  for (std::uint8_t b : second) twoBindings.push_back(b);
   Bytes trailing = Response(0, Binding(name));
   trailing.push_back(0);
   Bytes cut = Response(0, Binding(name));
