@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-struct OpaquePMPrinter {
+#include "PMReleasable.h"
+
+struct OpaquePMPrinter : PMReleasable {
   explicit OpaquePMPrinter(std::string queue) : name(std::move(queue)) {}
-  ~OpaquePMPrinter() {
+  ~OpaquePMPrinter() override {
     if (!ppdCopy.empty()) ::unlink(ppdCopy.c_str());
   }
   std::string const name;
@@ -66,7 +68,7 @@ OSStatus PMPrinterCopyDescriptionURL(PMPrinter printer, CFStringRef descriptionT
 
 OSStatus PMRelease(PMObject object) {
   if (object == nullptr) return kPMInvalidParameter;
-  // Printers are the only objects, each with one reference.
-  delete static_cast<OpaquePMPrinter*>(const_cast<void*>(object));
+  // Printers and sessions, each with one reference.
+  delete static_cast<PMReleasable*>(const_cast<void*>(object));
   return kPMNoError;
 }

@@ -60,6 +60,13 @@ TEST(BrannockView, QueuesOfTheRunningScheduler) {
   CFRelease(names);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"sockq", "usbq", "usbshort", "vendrixq"}));
+  // The printing framework's own list names the same queues.
+  names = system->LocalMacSystem::getPrinterNames();
+  ASSERT_NE(names, nullptr);
+  std::vector<std::string> framework;
+  for (CFIndex i = 0; i < CFArrayGetCount(names); ++i) framework.push_back(Text(CFArrayGetValueAtIndex(names, i)));
+  CFRelease(names);
+  EXPECT_EQ(framework, listed);
 
   CFDictionaryRef all = system->getPrinterInfoDict();
   std::map<std::string, std::map<std::string, std::string>> queues;
@@ -119,6 +126,8 @@ TEST(BrannockView, EveryAnswerIsEmptyWithTheSchedulerStopped) {
   EXPECT_EQ(CFDictionaryGetCount(all), 0);
   CFRelease(all);
   EXPECT_EQ(system->getPrinterCount(), 0);
+  // The printing framework has no list to give.
+  EXPECT_EQ(system->LocalMacSystem::getPrinterNames(), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <CoreFoundation/CFLocale.h>
 #include <CoreFoundation/CFURL.h>
 
+#include <PrintCore/PrintCore.h>
+
 #include <sys/stat.h>
 
 #include "CFOwner.h"
@@ -74,9 +76,15 @@ int LocalMacSystem::getPrinterCount() {
   return count;
 }
 
-// The printing framework's printer list is not offered on this platform:
-// the print-system classes answer their own.
-CFArrayRef LocalMacSystem::getPrinterNames() { return nullptr; }
+// The printing framework's printer list; nil when it cannot be had.
+CFArrayRef LocalMacSystem::getPrinterNames() {
+  PMPrintSession session = nullptr;
+  if (PMCreateSession(&session) != kPMNoError) return nullptr;
+  CFArrayRef list = nullptr;
+  if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) != kPMNoError) list = nullptr;
+  PMRelease(session);
+  return list;
+}
 
 CFDictionaryRef LocalMacSystem::getPrinterInfoDict() {
   return CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,

@@ -1,14 +1,13 @@
 // Loading the model folder.
 #include <Tolvast/PrinterModelDB.h>
 
+#include <Tolvast/CCatInfo.h>
+
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFPropertyList.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -21,24 +20,7 @@ namespace {
 
 constexpr int kFileNotFound = -43;     // fnfErr
 constexpr int kNoMemory = -128;        // what an unreadable model gives
-constexpr int kMaxFolderDepth = 32;    // deeper folders are not walked
-constexpr size_t kMaxFolderItems = 32767;  // items are numbered in 16 bits
 constexpr std::streamoff kMaxModelFileSize = 8 << 20;
-
-// The items of a folder in name order; false when it cannot be read.
-bool FolderItems(const std::string& folder, std::vector<std::string>* names) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return false;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (names->size() == kMaxFolderItems) break;
-    names->push_back(std::move(name));
-  }
-  closedir(dir);
-  std::sort(names->begin(), names->end());
-  return true;
-}
 
 bool EndsWith(const std::string& s, const char* tail) {
   size_t n = std::char_traits<char>::length(tail);
@@ -69,33 +51,15 @@ PrinterModelDB* PrinterModelDB::GetPrinterModelDB() {
 
 int PrinterModelDB::LoadPrinterModelDB() {
   if (loaded_) return 0;
-  int status = 0;
-  struct Level {
-    std::string folder;
-    std::vector<std::string> names;
-    size_t next = 0;
-  };
-  std::vector<Level> stack;
-  stack.push_back({folder_, {}, 0});
-  if (!FolderItems(folder_, &stack.back().names)) {
-    status = kFileNotFound;
-    stack.clear();
-  }
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next == level.names.size()) {
-      stack.pop_back();
-      continue;
-    }
-    std::string path = level.folder + "/" + level.names[level.next++];
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      Level sub{path, {}, 0};
-      if (stack.size() < kMaxFolderDepth && FolderItems(path, &sub.names)) stack.push_back(std::move(sub));
-    } else if (S_ISREG(st.st_mode) && EndsWith(path, ".plist")) {
-      AddModel(path);
-    }
+  // Every ".plist" file of the folder and its subfolders, in walk order.
+  CCatInfo walker(folder_, true, true);
+  int status = walker.ItemIsAFolder() ? 0 : kFileNotFound;
+  if (status == 0) {
+    auto addModel = [](CCatInfo* at, int message, void* db) {
+      if (message == CCatInfo::kWalkFile && at->ItemIsAFile() && EndsWith(at->GetItemName(), ".plist"))
+        static_cast<PrinterModelDB*>(db)->AddModel(at->GetCurItemPath());
+    };
+    if (walker.WalkDirectory(addModel, this, true) != 0) status = kFileNotFound;
   }
   loaded_ = status == 0 && !models_.empty();
   if (!loaded_) {

@@ -1,6 +1,10 @@
 #include <Tolvast/RendezvousPrinterAddress.h>
 
+#include <CoreFoundation/CFURL.h>
+
 #include "AddressFields.h"
+#include "CFOwner.h"
+#include "PrinterDictionary.h"
 #include "SnmpObjects.h"
 
 namespace tolvast {
@@ -9,6 +13,22 @@ RendezvousPrinterAddress::RendezvousPrinterAddress(std::string_view addressStrin
   std::string copy(addressString);
   RendezvousPrinterAddress::ParseAddressString(copy.c_str());
   if (printerURI != nullptr) printerURI_ = printerURI;
+}
+
+RendezvousPrinterAddress::RendezvousPrinterAddress(CFDictionaryRef printerDict) {
+  auto uri = static_cast<CFStringRef>(DictValue(printerDict, CFSTR("DeviceURI"), CFStringGetTypeID()));
+  if (uri != nullptr) {
+    printerURI_ = Utf8(uri);
+    __CFOwner<CFStringRef> decoded(CFURLCreateStringByReplacingPercentEscapes(nullptr, uri, CFSTR("")));
+    std::string text = Utf8(decoded.get() != nullptr ? decoded.get() : uri);
+    size_t start = text.find("mdns://");
+    size_t end = text.find("._pdl-datastream._tcp.local.");
+    if (start != std::string::npos && end != std::string::npos && end >= start + 7)
+      serviceName_ = text.substr(start + 7, end - start - 7);
+  }
+  domain_ = "local.";
+  model_ = DictString(printerDict, CFSTR("Model"));
+  name_ = serviceName_;
 }
 
 int RendezvousPrinterAddress::ParseAddressString(const char* addressString) {

@@ -1,12 +1,21 @@
 #include <Tolvast/TCPIPPrinterAddress.h>
 
 #include "AddressFields.h"
+#include "PrinterDictionary.h"
 
 namespace tolvast {
 
 TCPIPPrinterAddress::TCPIPPrinterAddress(std::string_view addressString) {
   std::string copy(addressString);
   TCPIPPrinterAddress::ParseAddressString(copy.c_str());
+}
+
+TCPIPPrinterAddress::TCPIPPrinterAddress(CFDictionaryRef bonjourDict) {
+  OptString name = DictString(bonjourDict, CFSTR("UserFriendlyName"));
+  if (name) name_ = ReplaceAll(*name, "%20", " ");
+  CFDictionaryRef params = DictDictionary(bonjourDict, CFSTR("Params"));
+  model_ = DictString(params, CFSTR("ty"));
+  ipv4_ = DictString(params, CFSTR("adminurl"));
 }
 
 int TCPIPPrinterAddress::ParseAddressString(const char* addressString) {

@@ -1,6 +1,7 @@
 #include <Tolvast/USBPrinterAddress.h>
 
 #include "AddressFields.h"
+#include "PrinterDictionary.h"
 
 namespace tolvast {
 
@@ -23,6 +24,32 @@ USBPrinterAddress::USBPrinterAddress(OptString manufacturer, OptString model, Op
                                      std::uint16_t vendorID, std::uint16_t productID, std::uint32_t locationID)
     : manufacturer_(std::move(manufacturer)), model_(std::move(model)), serial_(std::move(serial)),
       vendorID_(vendorID), productID_(productID), locationID_(locationID) {}
+
+USBPrinterAddress::USBPrinterAddress(CFDictionaryRef printerDict) {
+  std::string uri = ReplaceAll(DictString(printerDict, CFSTR("DeviceURI")).value_or(""), "%20", " ");
+  size_t scheme = uri.find("usb://");
+  size_t slash = scheme == std::string::npos ? std::string::npos : uri.find('/', scheme + 6);
+  if (slash != std::string::npos) {
+    manufacturer_ = uri.substr(scheme + 6, slash - scheme - 6);
+    std::string rest = uri.substr(slash + 1);
+    size_t serial = rest.find("serial=");
+    if (serial != std::string::npos) {
+      // The model ends before the query's "?".
+      model_ = rest.substr(0, serial > 0 ? serial - 1 : 0);
+      name_ = model_;
+      serial_ = rest.substr(serial + 7);
+    }
+  }
+  UpdatePrinterInfo(printerDict);
+}
+
+void USBPrinterAddress::UpdatePrinterInfo(CFDictionaryRef printerDict) {
+  CFDictionaryRef params = DictDictionary(printerDict, CFSTR("Params"));
+  if (params == nullptr) return;
+  vendorID_ = static_cast<std::uint16_t>(DictInteger(params, CFSTR("vendorID")));
+  productID_ = static_cast<std::uint16_t>(DictInteger(params, CFSTR("productID")));
+  locationID_ = static_cast<std::uint32_t>(DictInteger(params, CFSTR("addressLocationID")));
+}
 
 std::string USBPrinterAddress::GetPrinterAddressAsString() {
   std::string out = "USB;";

@@ -1,7 +1,11 @@
 #include <Tolvast/ATPrinterAddress.h>
 #include <Tolvast/BluetoothAddress.h>
 #include <Tolvast/RendezvousPrinterAddress.h>
+#include <Tolvast/TCPIPPrinterAddress.h>
 #include <Tolvast/USBPrinterAddress.h>
+
+#include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFPropertyList.h>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +172,85 @@ TEST(PrinterAddressConstructors, EntityTextsAndDeviceURI) {
 
   USBPrinterAddress usb(std::string("Maker"), std::string("Model 3"), std::string("XY12"), 1, 2, 3);
   EXPECT_EQ(usb.GetDeviceURI(), "usb://Maker/Model 3?serial=XY12");
+}
+
+// A printer dictionary from the body of an XML property list's <dict>.
+struct Dict {
+  CFDictionaryRef d = nullptr;
+  explicit Dict(const std::string& body) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + body +
+                      "</dict></plist>";
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()));
+    d = static_cast<CFDictionaryRef>(CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr));
+    CFRelease(data);
+  }
+  ~Dict() {
+    if (d) CFRelease(d);
+  }
+};
+
+std::string Text(const OptString& s) { return s ? *s : "(unset)"; }
+
+TEST(PrinterAddressConstructors, USBFromPrinterDictionaries) {
+  const std::string params =
+      "<key>Params</key><dict><key>vendorID</key><integer>1234</integer><key>productID</key>"
+      "<integer>5678</integer><key>addressLocationID</key><integer>4194304</integer></dict>";
+  struct Row {
+    std::string body;
+    const char* fields;  // manufacturer|model|name|serial|vid|pid|lid
+  } rows[] = {
+      {"<key>DeviceURI</key><string>usb://Maker/Model%203?serial=XY12</string>" + params,
+       "Maker|Model 3|Model 3|XY12|1234|5678|4194304"},
+      // Without "Params" the IDs stay 0.
+      {"<key>DeviceURI</key><string>usb://Maker/Model%203?serial=XY12</string>", "Maker|Model 3|Model 3|XY12|0|0|0"},
+      {"<key>DeviceURI</key><string>usb://Maker/Model</string>", "Maker|(unset)|(unset)|(unset)|0|0|0"},
+      // "serial=" first: an empty model, nothing read before the text.
+      {"<key>DeviceURI</key><string>usb://Maker/serial=1</string>", "Maker|||1|0|0|0"},
+      {"<key>DeviceURI</key><string>usb://Maker</string>", "(unset)|(unset)|(unset)|(unset)|0|0|0"},
+      {"<key>DeviceURI</key><string>mdns://x/?serial=1</string>" + params,
+       "(unset)|(unset)|(unset)|(unset)|1234|5678|4194304"},
+      {"<key>DeviceURI</key><integer>7</integer>", "(unset)|(unset)|(unset)|(unset)|0|0|0"},
+  };
+  for (const Row& row : rows) {
+    Dict dict(row.body);
+    ASSERT_NE(dict.d, nullptr) << row.body;
+    USBPrinterAddress a(dict.d);
+    std::string got = Text(a.GetPrinterManufacturer()) + "|" + Text(a.GetPrinterModel()) + "|" +
+                      Text(a.GetPrinterName()) + "|" + Text(a.GetPrinterSerialNumber()) + "|" +
+                      std::to_string(a.vendorID()) + "|" + std::to_string(a.productID()) + "|" +
+                      std::to_string(a.locationID());
+    EXPECT_EQ(got, row.fields) << row.body;
+  }
+  Dict first("<key>DeviceURI</key><string>usb://Maker/Model%203?serial=XY12</string>");
+  USBPrinterAddress a(first.d);
+  EXPECT_EQ(a.GetDeviceURI(), "usb://Maker/Model 3?serial=XY12");
+  Dict later(params);
+  a.UpdatePrinterInfo(later.d);
+  EXPECT_EQ(a.vendorID(), 1234);
+  EXPECT_EQ(a.locationID(), 4194304u);
+}
+
+TEST(PrinterAddressConstructors, NetworkFromPrinterDictionaries) {
+  Dict found("<key>DeviceURI</key><string>mdns://Printer%20One._pdl-datastream._tcp.local./</string>"
+             "<key>Model</key><string>M 3</string>");
+  RendezvousPrinterAddress zcf(found.d);
+  EXPECT_EQ(Text(zcf.GetPrinterRendezvousNameString()), "Printer One");
+  EXPECT_EQ(Text(zcf.GetPrinterName()), "Printer One");
+  EXPECT_EQ(Text(zcf.GetPrinterDomainNameString()), "local.");
+  EXPECT_EQ(Text(zcf.GetPrinterModel()), "M 3");
+  EXPECT_EQ(Text(zcf.GetPrinterURI()), "mdns://Printer%20One._pdl-datastream._tcp.local./");
+  EXPECT_EQ(Text(zcf.GetPrinterIPString()), "(unset)");
+
+  Dict other("<key>DeviceURI</key><string>mdns://Printer%20One/</string>");
+  EXPECT_EQ(Text(RendezvousPrinterAddress(other.d).GetPrinterRendezvousNameString()), "(unset)");
+
+  Dict bonjour("<key>UserFriendlyName</key><string>Desk%20Printer%20</string><key>Params</key><dict>"
+               "<key>ty</key><string>M 3</string><key>adminurl</key><string>192.0.2.4</string></dict>");
+  TCPIPPrinterAddress tcp(bonjour.d);
+  EXPECT_EQ(Text(tcp.GetPrinterName()), "Desk Printer ");
+  EXPECT_EQ(Text(tcp.GetPrinterModel()), "M 3");
+  EXPECT_EQ(Text(tcp.GetPrinterIPString()), "192.0.2.4");
+  EXPECT_EQ(Text(tcp.IPv6Address()), "(unset)");
 }
 
 TEST(PrinterAddressSnmp, RefusedBeforeAnythingIsSent) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <testsupport/TreePaths.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 using namespace tolvast;
 
@@ -98,6 +100,37 @@ TEST(PrinterModelDB, AnswersPerPrinterAndDiscoveryLists) {
   PrinterModelDBIterator at(&db);
   std::string lookup, reverse;
   EXPECT_FALSE(at.GetNextATInfo(&lookup, &reverse));
+}
+
+// Lookup type -> value of every entry, in key order.
+std::map<std::string, std::string> Entries(CFDictionaryRef d) {
+  std::map<std::string, std::string> out;
+  CFIndex n = CFDictionaryGetCount(d);
+  std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
+  CFDictionaryGetKeysAndValues(d, keys.data(), values.data());
+  char k[256], v[256];
+  for (size_t i = 0; i < keys.size(); ++i) {
+    CFStringGetCString(static_cast<CFStringRef>(keys[i]), k, sizeof k, kCFStringEncodingUTF8);
+    CFStringGetCString(static_cast<CFStringRef>(values[i]), v, sizeof v, kCFStringEncodingUTF8);
+    out[k] = v;
+  }
+  return out;
+}
+
+TEST(PrinterModelDB, FillsTheAppleTalkLookupTypes) {
+  EXPECT_EQ(GetATModelDictionary(), nullptr);
+  PrinterModelDB db(Models("at"));
+  ASSERT_EQ(db.LoadPrinterModelDB(), 0);
+  PopulateATModelDictionary(&db);
+  ASSERT_NE(GetATModelDictionary(), nullptr);
+  // Two models share a type; one without a type adds nothing; one whose
+  // AppleTalk discovery is off is left out.
+  using Map = std::map<std::string, std::string>;
+  EXPECT_EQ(Entries(GetATModelDictionary()), (Map{{"DiscWriter", "1"}, {"LaserWriter", "1"}}));
+  // A second fill keeps the entries there are.
+  CFDictionarySetValue(GetATModelDictionary(), CFSTR("DiscWriter"), CFSTR("seen"));
+  PopulateATModelDictionary(&db);
+  EXPECT_EQ(Entries(GetATModelDictionary()), (Map{{"DiscWriter", "seen"}, {"LaserWriter", "1"}}));
 }
 
 TEST(PrinterModelDB, AMissingFolderIsReported) {

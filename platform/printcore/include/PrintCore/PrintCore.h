@@ -9,6 +9,11 @@
  * and answers a file URL of a local copy; the copy belongs to the printer
  * object, stays while the object lives and is removed with its last
  * PMRelease. Repeated calls answer the same copy.
+ *
+ * A printing session lists the scheduler's queues: PMSessionCreatePrinterList
+ * answers their names in the scheduler's order and the index of the default
+ * one (-1 without a default). Sessions and printers are released with
+ * PMRelease.
  */
 #ifndef TRV_PRINTCORE_PRINTCORE_H
 #define TRV_PRINTCORE_PRINTCORE_H
@@ -20,6 +25,7 @@
 CF_EXTERN_C_BEGIN
 
 typedef struct OpaquePMPrinter* PMPrinter;
+typedef struct OpaquePMPrintSession* PMPrintSession;
 typedef const void* PMObject;
 
 enum {
@@ -37,6 +43,13 @@ CF_EXPORT PMPrinter PMPrinterCreateFromPrinterID(CFStringRef printerID);
  * kPMNoSuchEntry when the scheduler has no PPD for the queue (or cannot be
  * reached); *fileURL is NULL then. The caller releases the URL. */
 CF_EXPORT OSStatus PMPrinterCopyDescriptionURL(PMPrinter printer, CFStringRef descriptionType, CFURLRef* fileURL);
+CF_EXPORT OSStatus PMCreateSession(PMPrintSession* printSession);
+/* kPMInvalidParameter for a NULL session or list; kPMGeneralError when the
+ * scheduler cannot be asked (*printerList is NULL then). The caller releases
+ * the list; currentIndex and currentPrinter may be NULL; *currentPrinter,
+ * the default queue's printer or NULL, belongs to the session. */
+CF_EXPORT OSStatus PMSessionCreatePrinterList(PMPrintSession printSession, CFArrayRef* printerList,
+                                              CFIndex* currentIndex, PMPrinter* currentPrinter);
 CF_EXPORT OSStatus PMRelease(PMObject object);
 
 CF_EXTERN_C_END

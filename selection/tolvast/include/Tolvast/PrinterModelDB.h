@@ -90,6 +90,15 @@ class PrinterModelDBIterator {
   long index_;
 };
 
+// The AppleTalk lookup types of the models, each a key whose value is "1";
+// null before the first fill. The selector fills it once at start.
+extern CFMutableDictionaryRef gATModelDictionary;
+// Adds the "AT Lookup Type" of every model that lists AppleTalk discovery,
+// from the first model on; a key already present keeps its entry. Without
+// a database, the process-wide one.
+void PopulateATModelDictionary(PrinterModelDB* db = nullptr);
+CFMutableDictionaryRef GetATModelDictionary();
+
 }  // namespace tolvast
 
 #endif

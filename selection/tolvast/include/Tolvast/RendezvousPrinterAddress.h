@@ -12,6 +12,12 @@ class RendezvousPrinterAddress : public TCPIPPrinterAddress {
   RendezvousPrinterAddress() = default;
   // From an address string; its name is the service name.
   RendezvousPrinterAddress(std::string_view addressString, const char* printerURI);
+  // From a printer dictionary of the printer-browser framework: the printer
+  // URI its "DeviceURI"; the service name (also the name) what stands
+  // between "mdns://" and "._pdl-datastream._tcp.local." once the URI's
+  // escapes are decoded; domain "local."; model its "Model"; no IPv4
+  // address until the service is resolved.
+  explicit RendezvousPrinterAddress(CFDictionaryRef printerDict);
 
   OptString GetPrinterNameDisplayString() override { return name_; }
   std::string GetPrinterAddressAsString() override;

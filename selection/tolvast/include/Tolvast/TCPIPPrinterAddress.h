@@ -6,6 +6,8 @@
 
 #include <Tolvast/PrinterAddress.h>
 
+#include <CoreFoundation/CFDictionary.h>
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,10 @@ class TCPIPPrinterAddress : public PrinterAddress {
   explicit TCPIPPrinterAddress(std::string_view addressString);
   // A printer found by a device-ID query at `ipv4Address`.
   TCPIPPrinterAddress(const std::string& ipv4Address, std::string_view deviceID);
+  // From the printer dictionary of a Bonjour lookup: name its
+  // "UserFriendlyName" ("%20" read as a blank), model and IPv4 address the
+  // "ty" and "adminurl" entries of its "Params".
+  explicit TCPIPPrinterAddress(CFDictionaryRef bonjourDict);
 
   OptString GetPrinterModel() override { return model_; }
   OptString GetPrinterNameDisplayString() override { return name_; }

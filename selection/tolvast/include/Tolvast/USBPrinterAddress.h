@@ -4,6 +4,8 @@
 
 #include <Tolvast/PrinterAddress.h>
 
+#include <CoreFoundation/CFDictionary.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +18,15 @@ class USBPrinterAddress : public PrinterAddress {
   USBPrinterAddress(OptString name, OptString manufacturer, OptString model, OptString serialNumber);
   USBPrinterAddress(OptString manufacturer, OptString model, OptString serialNumber, std::uint16_t vendorID,
                     std::uint16_t productID, std::uint32_t locationID);
+  // From a printer dictionary of the printer-browser framework: manufacturer,
+  // model (also the name) and serial number from its "DeviceURI"
+  // (usb://MANUFACTURER/MODEL?serial=SERIAL, "%20" read as a blank), the
+  // IDs from its "Params".
+  explicit USBPrinterAddress(CFDictionaryRef printerDict);
+  // Vendor, product and location IDs from the dictionary's "Params"
+  // ("vendorID", "productID", "addressLocationID"; a missing one reads 0);
+  // nothing changes without "Params".
+  void UpdatePrinterInfo(CFDictionaryRef printerDict);
 
   OptString GetPrinterModel() override { return model_; }
   OptString GetPrinterNameDisplayString() override { return name_; }

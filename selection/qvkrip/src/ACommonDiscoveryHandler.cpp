@@ -1,0 +1,78 @@
+#include <qvkrip/PrinterDiscoveryHandler.h>
+
+#include <qvkrip/Multicast.h>
+#include <qvkrip/ResourceMgr.h>
+#include <qvkrip/SlpSupport.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace QV::SNMP_Printing {
+
+namespace {
+
+constexpr char kStockDiscoveryAddress[] = "224.0.1.60";
+constexpr unsigned kSlpPort = 427;
+constexpr int kTimeToLive = 1;
+constexpr char kSlpServiceType[] = "x-qvnp-discover";
+constexpr unsigned kBufferSize = 4096;
+constexpr unsigned kDiscoveryTime = 1500;  // ms
+constexpr unsigned kAttempts = 3;
+constexpr unsigned kLongestWait = 500;  // ms
+
+}  // namespace
+
+std::uint16_t ACommonDiscoveryHandler::getRequestId() {
+  static MutexRsrcMgr lock;
+  static unsigned counter = 0;
+  static bool started = false;
+  MutexLock hold(&lock);
+  if (!started) {
+    counter = 32768 + static_cast<unsigned>(std::time(nullptr) % 32768);
+    started = true;
+  }
+  ++counter;
+  if (counter > 65535 || counter <= 32767) counter = 32768;
+  return static_cast<std::uint16_t>(counter);
+}
+
+bool ACommonDiscoveryHandler::BeginDiscovery() {
+  const unsigned silenceLimit = static_cast<unsigned>(static_cast<double>(kDiscoveryTime) / kAttempts + 0.5);
+  const unsigned wait = silenceLimit < kLongestWait ? silenceLimit : kLongestWait;
+  OnStartDiscovery();
+  try {
+    BSDMulticast transport(local_, wait);
+    transport.open(kStockDiscoveryAddress, kSlpPort, kTimeToLive);
+    SlpV1Support codec;
+    std::vector<std::uint8_t> request(kBufferSize), received(kBufferSize, 0);
+    bool goOn = true;
+    while (goOn) {
+      unsigned length = 0;
+      codec.encodeAttribRequest(kSlpServiceType, getRequestId(), request.data(), kBufferSize, length);
+      transport.send(request.data(), length);
+      unsigned silence = 0;
+      while (goOn && silence < silenceLimit) {
+        if (!transport.hasData()) {
+          silence += wait;
+          goOn = shouldDiscoveryContinue();
+          continue;
+        }
+        silence = 0;
+        unsigned count = 0;
+        std::string sender;
+        std::uint16_t port = 0;
+        transport.receive(received.data(), kBufferSize, count, sender, port);
+        if (count == 0) continue;
+        goOn = foundPrinter(PrinterDiscoveryPacket{sender, std::string()});
+      }
+    }
+  } catch (...) {
+    OnEndDiscovery();
+    throw;
+  }
+  OnEndDiscovery();
+  return true;
+}
+
+}  // namespace QV::SNMP_Printing

@@ -1,0 +1,194 @@
+// SNMP requests through net-snmp, one session per request bound to the
+// object's local interface; messages alone through the library's own codec.
+#include <qvkrip/SnmpSupport.h>
+
+#include <qvkrip/ThreadSafeException.h>
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+#include "SnmpMessage.h"
+
+namespace QV::SNMP_Printing {
+
+namespace {
+
+constexpr unsigned kScratchSize = 4096;
+
+void InitLibraryOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Numeric identifiers only: no MIB or configuration files, no log.
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
+    netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_WARNINGS, 0);
+    snmp_disable_log();
+    netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_EMERG);
+    netsnmp_set_mib_directory("/nonexistent");
+    netsnmp_init_mib_internals();
+    init_snmp("qvkrip");
+  });
+}
+
+long WireVersion(SnmpVersion version) { return version == kSnmpVersion2c ? SNMP_VERSION_2c : SNMP_VERSION_1; }
+
+// One request on a session of its own; the response (owned) of a GET, null
+// after a SET.
+struct Request {
+  netsnmp_pdu* response = nullptr;
+  ~Request() {
+    if (response != nullptr) snmp_free_pdu(response);
+  }
+};
+
+void Run(SnmpVersion version, const std::string& community, const IPAddress& local, const std::string& address,
+         unsigned port, netsnmp_pdu* pdu, Request* request) {
+  InitLibraryOnce();
+  std::string localName = getPrintableAddress(local.address) + ":0";
+  std::string peer = "udp:" + address + ":" + std::to_string(port);
+  std::string communityCopy = community;
+  netsnmp_session settings;
+  snmp_sess_init(&settings);
+  settings.version = WireVersion(version);
+  settings.peername = peer.data();
+  settings.localname = localName.data();
+  settings.community = reinterpret_cast<u_char*>(communityCopy.data());
+  settings.community_len = communityCopy.size();
+  void* session = snmp_sess_open(&settings);
+  if (session == nullptr) {
+    snmp_free_pdu(pdu);
+    throw ThreadSafeException("Can't create SNMP session");
+  }
+  // The library frees the request whether it is sent or not.
+  int status = snmp_sess_synch_response(session, pdu, &request->response);
+  if (status != STAT_SUCCESS) {
+    char* text = nullptr;
+    int libraryError = 0, systemError = 0;
+    snmp_sess_error(session, &libraryError, &systemError, &text);
+    std::string message = text != nullptr && *text != '\0' ? text : "<unknown error>";
+    std::free(text);
+    snmp_sess_close(session);
+    throw ThreadSafeException(message);
+  }
+  snmp_sess_close(session);
+  if (request->response != nullptr && request->response->errstat != SNMP_ERR_NOERROR) {
+    const char* text = snmp_errstring(static_cast<int>(request->response->errstat));
+    throw ThreadSafeException(text != nullptr ? text : "<unknown error>");
+  }
+}
+
+netsnmp_pdu* NewPdu(int type, const std::string& oidText, oid* name, size_t* nameLength) {
+  std::vector<std::uint32_t> arcs;
+  if (!ParseOid(oidText, &arcs) || arcs.size() > MAX_OID_LEN) throw ThreadSafeException("Invalid OID");
+  for (size_t i = 0; i < arcs.size(); ++i) name[i] = arcs[i];
+  *nameLength = arcs.size();
+  netsnmp_pdu* pdu = snmp_pdu_create(type);
+  if (pdu == nullptr) throw ThreadSafeException("Problem with SNMP message preparation");
+  return pdu;
+}
+
+const netsnmp_variable_list& FirstBinding(const Request& request) {
+  if (request.response == nullptr || request.response->variables == nullptr)
+    throw ThreadSafeException("Error getting value from SNMP agent");
+  return *request.response->variables;
+}
+
+// One GET; the answer's first binding (it lives as long as `request`).
+const netsnmp_variable_list& Get(SnmpVersion version, const std::string& community, const IPAddress& local,
+                                 const std::string& oidText, const std::string& address, unsigned port,
+                                 Request* request) {
+  oid name[MAX_OID_LEN];
+  size_t length = 0;
+  netsnmp_pdu* pdu = NewPdu(SNMP_MSG_GET, oidText, name, &length);
+  snmp_add_null_var(pdu, name, length);
+  Run(version, community, local, address, port, pdu, request);
+  return FirstBinding(*request);
+}
+
+}  // namespace
+
+std::string getPrintableAddress(std::uint32_t address) {
+  std::ostringstream out;
+  out << IPAddress{address, 1};
+  return out.str();
+}
+
+void SnmpPlusPlus::getOidValue(const std::string& oidText, std::string& value, const std::string& address,
+                               unsigned port) const {
+  Request request;
+  const netsnmp_variable_list& v = Get(version_, community_, local_, oidText, address, port, &request);
+  switch (v.type) {
+    case ASN_OCTET_STR:
+      value.assign(reinterpret_cast<const char*>(v.val.string), v.val_len);
+      break;
+    case ASN_INTEGER:
+      value = std::to_string(*v.val.integer);
+      break;
+    case ASN_COUNTER:
+    case ASN_GAUGE:
+    case ASN_TIMETICKS:
+      value = std::to_string(static_cast<unsigned long>(*v.val.integer) & 0xFFFFFFFFul);
+      break;
+    default:
+      throw ThreadSafeException("Error getting value from SNMP agent");
+  }
+}
+
+void SnmpPlusPlus::getOidValue(const std::string& oidText, std::uint8_t* buffer, unsigned size, unsigned& length,
+                               const std::string& address, unsigned port) const {
+  Request request;
+  const netsnmp_variable_list& v = Get(version_, community_, local_, oidText, address, port, &request);
+  if (v.type != ASN_OCTET_STR || (buffer == nullptr && size > 0)) throw ThreadSafeException("Error retrieving OID value!");
+  length = static_cast<unsigned>(std::min<size_t>(v.val_len, size));
+  if (length > 0) std::memcpy(buffer, v.val.string, length);
+}
+
+void SnmpPlusPlus::setOidValue(const std::string& oidText, const std::string& value, const std::string& address,
+                               unsigned port) const {
+  oid name[MAX_OID_LEN];
+  size_t length = 0;
+  netsnmp_pdu* pdu = NewPdu(SNMP_MSG_SET, oidText, name, &length);
+  snmp_pdu_add_variable(pdu, name, length, ASN_OCTET_STR, value.data(), value.size());
+  Request request;
+  Run(version_, community_, local_, address, port, pdu, &request);
+}
+
+void SnmpPlusPlus::setOidValue(const std::string& oidText, long value, const std::string& address,
+                               unsigned port) const {
+  oid name[MAX_OID_LEN];
+  size_t length = 0;
+  netsnmp_pdu* pdu = NewPdu(SNMP_MSG_SET, oidText, name, &length);
+  snmp_pdu_add_variable(pdu, name, length, ASN_INTEGER, &value, sizeof value);
+  Request request;
+  Run(version_, community_, local_, address, port, pdu, &request);
+}
+
+void SnmpPlusPlus::formatOidRequest(const std::string& oidText, long requestId, std::uint8_t* buffer, unsigned size,
+                                    unsigned& length) const {
+  std::vector<std::uint32_t> arcs;
+  if (!ParseOid(oidText, &arcs)) throw ThreadSafeException("Problem with SNMP message preparation");
+  std::vector<std::uint8_t> message = EncodeGetRequest(WireVersion(version_), community_, requestId, arcs);
+  if (message.size() > kScratchSize) throw ThreadSafeException("Problem creating SNMP message");
+  length = static_cast<unsigned>(message.size());
+  if (length > size || buffer == nullptr) throw ThreadSafeException("Can't store SNMP message in buffer provided!");
+  std::memcpy(buffer, message.data(), message.size());
+}
+
+void SnmpPlusPlus::decodeOidResponse(const std::string&, const std::uint8_t* bytes, unsigned messageLength,
+                                     std::uint8_t* value, unsigned size, unsigned& length) const {
+  SnmpMessage message;
+  if (!DecodeMessage(bytes, messageLength, &message)) throw ThreadSafeException("Can't extract SNMP message!");
+  if (message.wireVersion != WireVersion(version_)) throw ThreadSafeException("Unsupported SNMP version!!");
+  if (!message.hasBinding) throw ThreadSafeException("Can't extract variable binding data!");
+  if (message.valueType != 0x04 || (value == nullptr && size > 0)) throw ThreadSafeException("Can't extract OID value!");
+  length = static_cast<unsigned>(std::min<size_t>(message.value.size(), size));
+  if (length > 0) std::memcpy(value, message.value.data(), length);
+}
+
+}  // namespace QV::SNMP_Printing
