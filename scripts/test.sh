@@ -162,6 +162,9 @@ begin "gcc release build (tests, bench)"
 cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" \
   -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON "${timeout_args[@]}"
 check compiled_paths "$release_build"
+# The main job configures the same without tests: a target that only
+# exists with the tests must not break it.
+check cmake -S "$root" -B "$release_build-main" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$release_build" -j "$jobs"
 end
 begin "gcc release tests"
