@@ -19,6 +19,13 @@ if(TRV_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# gcc takes each source of a unity batch for a header and warns of a type in
+# an unnamed namespace used by another type of the file (-Wsubobject-linkage),
+# which is only a fault in a header that several sources include; each source
+# sits in one batch.
+if(CMAKE_UNITY_BUILD)
+  add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+endif()
 # With the fuzz targets, every library carries coverage instrumentation, so a
 # fuzzer is guided by the code under test and not only by its own target.
 if(TRV_BUILD_FUZZ)
@@ -45,9 +52,7 @@ function(trv_test_program name)
     # A batch includes its sources by absolute path: __FILE__ (every
     # assertion's) is made relative to the checkout, or the batch would
     # differ in every clone and never come from the compiler cache.
-    # gcc takes a batch's sources for headers and warns of a test fixture in
-    # an unnamed namespace (-Wsubobject-linkage), which is only a fault in a
-    # header that several sources include; each source is in one batch.
+    # -Wsubobject-linkage: as for the unity builds above.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TRV_TEST_UNITY_BATCH})
     target_compile_options(${name} PRIVATE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
                            $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
@@ -84,7 +89,12 @@ function(trv_add_bench name)
 endfunction()
 
 # trv_add_fuzz(NAME SOURCES ... LIBS ... [CORPUS dir...])
-# A libFuzzer target; with TRV_BUILD_FUZZ it also gets a short bounded ctest run.
+# A libFuzzer target; with TRV_BUILD_FUZZ it also gets a short bounded ctest run
+# (label fuzz): every seed of the corpus is run first, whatever the time, then
+# new inputs for the rest of TRV_FUZZ_SECONDS. The seeds are the check; the
+# few seconds after them only try the latest change's nearest neighbours.
+# Long runs, to find new faults, are started by hand (-max_total_time=...).
+set(TRV_FUZZ_SECONDS 4 CACHE STRING "Seconds of each fuzz target's ctest run, its seeds included")
 function(trv_add_fuzz name)
   if(NOT TRV_BUILD_FUZZ)
     return()
@@ -97,7 +107,7 @@ function(trv_add_fuzz name)
   # New inputs go to a folder of the build tree; the seed corpus stays read-only.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   file(MAKE_DIRECTORY ${work})
-  set(args -max_total_time=20 -rss_limit_mb=2048 ${work})
+  set(args -max_total_time=${TRV_FUZZ_SECONDS} -rss_limit_mb=2048 ${work})
   if(F_CORPUS)
     list(APPEND args ${F_CORPUS})
   endif()

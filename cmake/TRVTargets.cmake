@@ -94,10 +94,12 @@ set(TRV_SCHEDULER_TEST_TIMEOUT_FACTOR 1 CACHE STRING "Multiplier of the schedule
 #                    COMMAND command arg...)
 # A test that runs COMMAND beside a private scheduler on the test's port of
 # the table above, serving one queue with the PPD whose filters are
-# FILTERS. It takes the resource lock private_cupsd (and LOCKS). With
-# MOUNT_NAMESPACE it runs in a mount namespace of its own (the installed
-# driver is mounted over /opt there). TIMEOUT: 120 s by default, times
-# TRV_SCHEDULER_TEST_TIMEOUT_FACTOR.
+# FILTERS. Each scheduler has a port, a ServerRoot, spool, log and filter
+# folder of its own (a new temporary folder), so such tests run beside each
+# other; LOCKS names what a few of them must not share (the label prints take
+# turns: several pages at once each). With MOUNT_NAMESPACE it runs in a mount
+# namespace of its own (the installed driver is mounted over /opt there).
+# TIMEOUT: 120 s by default, times TRV_SCHEDULER_TEST_TIMEOUT_FACTOR.
 function(trv_add_cupsd_test name)
   if(NOT TRV_BUILD_TESTS)
     return()
@@ -132,8 +134,10 @@ function(trv_add_cupsd_test name)
     set(C_TIMEOUT 120)
   endif()
   math(EXPR C_TIMEOUT "${C_TIMEOUT} * ${TRV_SCHEDULER_TEST_TIMEOUT_FACTOR}")
-  set(locks private_cupsd ${C_LOCKS})
-  set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}" TIMEOUT ${C_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${C_TIMEOUT})
+  if(C_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${C_LOCKS}")
+  endif()
   if(C_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${C_LABELS}")
   endif()

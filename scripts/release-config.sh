@@ -1,12 +1,21 @@
 # The configuration the main job ships: gcc, RelWithDebInfo (-O2 -g), with
-# ccache, linked with lld. Sourced by main.sh and by test.sh, which builds and
-# tests the same configuration, so the two cannot drift apart.
+# ccache, linked with lld, each target compiled in unity batches of 8 (the
+# sources that cannot share a batch are listed in cmake/TRVUnity.cmake).
+# Sourced by main.sh and by test.sh, which builds and tests the same
+# configuration, so the two cannot drift apart.
+#
+# A batch includes its sources by absolute path; __FILE__ is made relative to
+# the checkout, so that the objects are alike in every clone (and come from
+# the compiler cache in a fresh one).
+trv_checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 release_cmake_args=(
   -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  "-DCMAKE_C_FLAGS=-fmacro-prefix-map=$trv_checkout/=" "-DCMAKE_CXX_FLAGS=-fmacro-prefix-map=$trv_checkout/="
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
   -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
   -DTRV_WERROR=ON
 )
 # The tests' build of it: the same, with line tables only for debug

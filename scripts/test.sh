@@ -129,7 +129,8 @@ clang_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
 
 begin "ASan+UBSan build (tests, fuzz, bench)"
 cmake -S "$root" -B "$build" "${clang_args[@]}" \
-  -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=ON
+  -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=ON \
+  -DTRV_FUZZ_SECONDS="${TRV_FUZZ_SECONDS:-4}"
 check compiled_paths "$build"
 cmake --build "$build" -j "$jobs"
 end
@@ -147,22 +148,23 @@ begin "ASan+UBSan tests"
 costs "$build"
 check ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE fuzz
 end
-begin "fuzz runs (20 s each, with their seeds)"
+begin "fuzz runs (seeds, then up to ${TRV_FUZZ_SECONDS:-4} s each)"
 check ctest --test-dir "$build" --output-on-failure -j "$jobs" -L fuzz
 end
 
 # The shipped configuration (the main job's compiler and flags), with the
 # tests and the benchmark programs: what the optimizer does to the code is
-# tested as it ships, not only as the sanitizers see it. Every library and
-# program compiles one source at a time exactly as the main job compiles
-# it; only the test and benchmark programs' own sources compile in unity
-# batches (TRV_TEST_UNITY_BATCH, cmake/TRVHelpers.cmake).
+# tested as it ships, not only as the sanitizers see it: every library and
+# program compiles in the main job's unity batches with its command line.
 release_build=${TRV_RELEASE_TEST_BUILD_DIR:-$root/build/gcc-release}
 source "$root/scripts/release-config.sh"
 begin "gcc release build (tests, bench)"
-cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" -DTRV_TEST_UNITY_BATCH="$unity_batch" \
+cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" \
   -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON "${timeout_args[@]}"
 check compiled_paths "$release_build"
+# The main job configures the same without tests: a target that only
+# exists with the tests must not break it.
+check cmake -S "$root" -B "$release_build-main" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$release_build" -j "$jobs"
 end
 begin "gcc release tests"

@@ -23,8 +23,9 @@
 #   TRV_CUPSD_ERROR_LOG          the scheduler's error_log (LogLevel debug)
 #   TRV_CUPSD_DEVICE             the file the queue's device writes
 # The exit status is COMMAND's (or non-zero when the scheduler cannot start).
-# Needs root (cupsd drops to User lp for filters). Tests that use it must
-# not run in parallel: the port is fixed (CTest: RESOURCE_LOCK private_cupsd).
+# Needs root (cupsd drops to User lp for filters). Everything the scheduler
+# writes is in its own temporary folder, so tests on different ports run in
+# parallel (cmake/TRVTargets.cmake gives each test its port).
 set -euo pipefail
 
 filters=()
