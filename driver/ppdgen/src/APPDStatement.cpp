@@ -181,9 +181,15 @@ bool APPDStatement::Check() const
         fail(Quoted("Translation string is longer then the maximum allowed (80 characters):", optionTranslation_));
     if (!CheckCharacters(optionTranslation_, 32, 255, "\n\r:"))
         fail(Quoted("Translation keyword contains invalid characters:", optionTranslation_));
-    if (valueKind_ == kStringValue && !value_.IsEmpty() && (value_[0] == '^' || value_[0] == '"')) {
-        std::string first = UTF8Text(value_).substr(0, 1);
-        fail("String value:\"" + UTF8Text(value_) + "\" begins with invalid character:'" + first + "'\n");
+    // libcups skips the blanks after the colon before it looks at the value's
+    // first character: a quote or caret after leading blanks begins a quoted
+    // or symbol value as surely as one at the start.
+    std::string const valueText = UTF8Text(value_);
+    std::size_t const valueStart = valueText.find_first_not_of(" \t");
+    if (valueKind_ == kStringValue && valueStart != std::string::npos &&
+        (valueText[valueStart] == '^' || valueText[valueStart] == '"')) {
+        std::string first = valueText.substr(valueStart, 1);
+        fail("String value:\"" + valueText + "\" begins with invalid character:'" + first + "'\n");
     }
     ValueRule rule = RuleForKind(valueKind_);
     if (!CheckCharacters(value_, 32, rule.maximum, rule.forbidden) || !ReadsBackUnquoted(value_, valueKind_))

@@ -118,6 +118,10 @@ std::vector<Case> const kCases = {
     {"string value beginning with a quote", "K", "", "", "\"x", kStringValue, "", "",
      "String value:\"\"x\" begins with invalid character:'\"'\n"
      "Value contains invalid characters:\"\"x\"\n"},
+    // libcups skips the blanks before the value, so the quote after them
+    // opens a quoted value: read back, the text would lose its quotes.
+    {"string value with a quote after blanks", "K", "", "", " \"e: \" ", kStringValue, "", "",
+     "String value:\" \"e: \" \" begins with invalid character:'\"'\n"},
 };
 
 class StatementTest : public testing::TestWithParam<Case> {};
