@@ -1,0 +1,149 @@
+#include "legacyrender/AQLMRenderer.h"
+
+#include <render/AQLMPDLGenerator.h>
+
+#include <printerdb/IJobSettingsServer.h>
+
+#include <trvutils/AQVException.h>
+
+#include <string_view>
+
+using trvutils::AQVString;
+
+namespace classic {
+
+AQLMRenderer::AQLMRenderer() = default;
+AQLMRenderer::~AQLMRenderer() = default;
+
+void AQLMRenderer::StartJob()
+{
+    generator_.reset();
+    generator_ = std::make_unique<AQLMPDLGenerator>(static_cast<IPDLCommandProvider*>(this));
+    SendCommands(GetInitialResetCommands());
+    SendPJLJobHeader();
+    SendCommands(GetPCLJobHeaderCommands());
+}
+
+void AQLMRenderer::EndJob()
+{
+    generator_.reset();
+    AFeltroonRenderer::EndJob();
+}
+
+void AQLMRenderer::StartPage()
+{
+    Generator().StartPage();
+    AFeltroonRenderer::StartPage();
+}
+
+void AQLMRenderer::EndPage()
+{
+    if (Cancelled())
+        SendBlankData();
+    ABucket parameters;
+    FlushSkipRows(parameters);
+    AFeltroonRenderer::EndPage();
+}
+
+CommandKeys AQLMRenderer::GetInitialResetCommands()
+{
+    return {AQVString("pdl-flush-raster"), AQVString("pdl-reset"), AQVString("pdl-end-job")};
+}
+
+CommandKeys AQLMRenderer::GetPCLJobHeaderCommands()
+{
+    CommandKeys keys;
+    for (char const* key :
+         {"pdl-language-version", "pdl-reset", "pdl-pcl-born-on-date", "pdl-media-source", "pdl-ink-dry-time",
+          "pdl-duplex-mode", "pdl-media-size", "pdl-media-type", "pdl-media-type-sub-type", "pdl-sliders-faltrine",
+          "pdl-print-quality", "pdl-page-count", "pdl-resolution", "pdl-paper-width-height", "pdl-color-mode",
+          "pdl-flip-vertical", "pdl-color-saturation", "pdl-color-brightness", "pdl-color-tone", "pdl-ink-density",
+          "pdl-color-space-mode", "pdl-media-sensor-on"})
+        keys.emplace_back(key);
+    return keys;
+}
+
+CommandKeys AQLMRenderer::GetBeginPageCommands()
+{
+    CommandKeys keys;
+    for (char const* key : {"pdl-media-source-preload", "pdl-color-on-page", "pdl-max-raster-width",
+                            "pdl-full-bleed-oversprays", "pdl-raster-data-format-krgb", "pdl-raster-cmd-start"})
+        keys.emplace_back(key);
+    return keys;
+}
+
+CommandKeys AQLMRenderer::GetEndPageCommands()
+{
+    return {AQVString("pdl-raster-cmd-skip"), AQVString("pdl-raster-cmd-end"), AQVString("pdl-form-feed")};
+}
+
+CommandKeys AQLMRenderer::GetEndJobCommands()
+{
+    CommandKeys keys;
+    if (GetPageNumber() % 2 == 1 && jobSettings_->GetDuplexSetting()) {
+        AQVString const feedSetting = jobSettings_->GetDuplexFeedSetting();
+        char const* feed = feedSetting.GetUTF8String();
+        if (feed != nullptr && std::string_view(feed) == "automatic") {
+            keys.emplace_back("pdl-media-source-preload");
+            keys.emplace_back("pdl-color-on-page");
+            keys.emplace_back("pdl-form-feed");
+        }
+    }
+    keys.emplace_back("pdl-form-feed-banner");
+    keys.emplace_back("pdl-reset");
+    keys.emplace_back("pdl-end-job");
+    return keys;
+}
+
+void AQLMRenderer::RenderBand(ARasterBandRef const& band, ABucket const&)
+{
+    std::uint8_t const* colour = band.bytes.data();
+    std::uint64_t const colourStride = colour != nullptr ? band.rowBytes : 0;
+    std::uint8_t const* black = band.secondaryBytes.data();
+    std::uint64_t const blackStride = black != nullptr ? band.secondaryRowBytes : 0;
+    // A record whose rows would reach past its plane data is refused before
+    // anything of it is sent.
+    if ((colour != nullptr && band.rows != 0 && colourStride > band.bytes.size() / band.rows) ||
+        (black != nullptr && band.rows != 0 && blackStride > band.secondaryBytes.size() / band.rows))
+        throw trvutils::AQVBadParameterException("AQLMRenderer::RenderBand - rows exceed the plane data");
+    for (std::uint64_t i = 0; i < band.rows; ++i) {
+        RenderRow(black, blackStride, colour, colourStride);
+        if (black != nullptr)
+            black += blackStride;
+        if (colour != nullptr)
+            colour += colourStride;
+        if (Cancelled())
+            break;
+    }
+}
+
+void AQLMRenderer::SendSkipRows(ABucket const& parameters) { Generator().SkipRows(parameters); }
+
+void AQLMRenderer::RenderRow(std::uint8_t const* blackRow, std::uint64_t blackLength, std::uint8_t const* colourRow,
+                             std::uint64_t colourLength)
+{
+    SendBlackRow(blackRow, blackLength);
+    SendColorRow(colourRow, colourLength);
+}
+
+// The generator sizes its output from the row's own length, so a page one
+// to eight pixels wide, whose worst row compresses to more bytes than the
+// row has, still fits.
+void AQLMRenderer::SendBlackRow(std::uint8_t const* row, std::uint64_t length)
+{
+    Generator().EncodeBlackRow(row, length);
+}
+
+void AQLMRenderer::SendColorRow(std::uint8_t const* row, std::uint64_t length)
+{
+    Generator().EncodeColourRow(row, length);
+}
+
+AQLMPDLGenerator& AQLMRenderer::Generator()
+{
+    if (!generator_)
+        generator_ = std::make_unique<AQLMPDLGenerator>(static_cast<IPDLCommandProvider*>(this));
+    return *generator_;
+}
+
+}  // namespace classic
