@@ -4,7 +4,10 @@
 // announcements of a job with and without a black plane, the rows sent, the
 // blank page after an odd automatic-duplex job, a cancelled page, and black
 // rows of pages too narrow for a plain row buffer read back.
+#include "PDLTestSupport.h"
 #include "RendererTestSupport.h"
+
+#include <pdl/PDLClock.h>
 
 #include <legacyrender/AQLMTernorMLKRenderer.h>
 #include <legacyrender/ClassicRenderers.h>
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -254,6 +259,55 @@ TEST(ClassicRenderers, BlackRowsOfNarrowPagesReadBack)
         }
         EXPECT_EQ(row, black.size());
     }
+}
+
+// The Gorvin job header through the QLM PDL server of the PDL tests'
+// printers: the PJL born-on date comes before the PCL header, whose third
+// command is the local born-on date at the fixed clock; a model without
+// born-on dates sends no bytes for it.
+TEST(ClassicRenderers, GorvinStampsTheLocalBornOnDate)
+{
+    setenv("TZ", "XST-2", 1);
+    tzset();
+    SetPDLClock(1704200640 - 2 * 3600);  // 2024-01-02 13:04 in a zone two hours east of UTC
+    ASharedObjectPtr<IAttributeMgr> manager = pdl_test::LoadTestDatabase();
+    struct Case {
+        char const* model;
+        std::string third;
+    };
+    for (Case const& c : {Case{"PDL_Test_Printer", "born-on-date-local[202401021304]"}, Case{"PDL_Plain_Printer", ""}}) {
+        SCOPED_TRACE(c.model);
+        ASharedObjectPtr<FormatPrinterInformation> info{ASharedObject<FormatPrinterInformation>::Create(), false};
+        info->Init(trvutils::AQVString(c.model), manager.Get());
+        info->renderer = "AQLMGorvinTavnikRenderer";
+        FakeJobSettings job;
+        job.Set("GetPhysicalMediaSizeCodeName", "letter")
+            .Set("GetMediaTypeCodeName", "plain")
+            .Set("GetPrintQuality", "normal")
+            .Set("GetAdjustedPrintQuality", "normal")
+            .Set("GetPenConfig", "kcmy")
+            .Set("GetPhysicalPageRect", PMRect{0, 0, 792, 612})
+            .Set("GetPhysicalPaperRect", PMRect{0, 0, 792, 612})
+            .Set("IsColorColorMode", true);
+        FakePrinterStatus status;
+        RecordingSender sender;
+        ASSERT_TRUE(classic::RegisterClassicRenderers());
+        IRenderer* renderer = IRenderer::Create(&job, &sender, info.Get(), &status, trvutils::ABundle());
+        ASSERT_NE(renderer, nullptr);
+        renderer->StartJob();
+        renderer->Release();
+        std::vector<std::string> const& sent = sender.commands;
+        ASSERT_GE(sent.size(), 7u);
+        EXPECT_EQ(sent[3].rfind("pjl-born-on-date[", 0), 0u) << sent[3];
+        EXPECT_EQ(sent[4].rfind("<language-version", 0), 0u) << sent[4];
+        std::size_t const third = c.third.empty() ? 5 : 6;
+        if (!c.third.empty())
+            EXPECT_EQ(sent[6], c.third);
+        EXPECT_EQ(sent[third + 1].rfind("media-source[", 0), 0u) << sent[third + 1];
+    }
+    SetPDLClock(std::nullopt);
+    unsetenv("TZ");
+    tzset();
 }
 
 TEST(ClassicRenderers, AreMadeByNameOnce)
