@@ -1,6 +1,9 @@
 #include <legacystatus/ARasterPageJobParameters.h>
 
 #include <frontend/ACupsOptions.h>
+#include <frontend/AJob.h>
+#include <printerdb/IJobSettingsServer.h>
+#include <printerinfo/IPrinterInformation.h>
 
 #include <cmath>
 
@@ -33,6 +36,16 @@ void ARasterPageJobParameters::SetJobParameters(ACupsOptions const& options, lon
     } catch (...) {
         // No option (or one that cannot be read): the tolerance is computed.
     }
+}
+
+void ARasterPageJobParameters::SetJobParameters(AJob const& job, IJobSettingsServer& settings,
+                                                IPrinterInformation& info)
+{
+    auto const quality = static_cast<std::int32_t>(info.GetQualityMode(settings.GetPrintQuality()));
+    PMResolution const converter = info.GetInputResolution(&settings);
+    PMResolution const colour = info.GetInputRGBResolution(&settings);
+    SetJobParameters(job.GetOptions(), job.GetJobId(), quality, {converter.hRes, converter.vRes},
+                     {colour.hRes, colour.vRes});
 }
 
 std::int32_t ARasterPageJobParameters::GetOsselTolerance() const

@@ -1,6 +1,9 @@
 #include <legacystatus/ARasterPageJobParameters.h>
 
 #include <frontend/ACupsOptions.h>
+#include <frontend/AJob.h>
+#include <modeljob/ModelJob.h>
+#include <testsupport/TreePaths.h>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -54,6 +57,39 @@ TEST(OsselTolerance, ByQualityResolutionAndOption)
     page.CountPage();
     page.CountPage();
     EXPECT_EQ(page.GetPageNumber(), 2u);
+}
+
+// A job of the shipped model: the quality mode of its print quality and its
+// converter and colour resolutions decide the computed tolerance; the
+// job's own option fixes it. Its colour renderer takes 600 dpi at normal quality, 1200 at best.
+TEST(OsselTolerance, FromAJobOfTheShippedModel)
+{
+    struct Case {
+        char const* quality;
+        char const* options;
+        std::int32_t expected;
+    } const cases[] = {
+        {"normal", "", 127},
+        {"best", "", 255},
+        {"normal", "TRVD_FixOssel=true", 10},
+        {"best", "TRVD_FixOssel=True", 255},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.quality) + " '" + c.options + "'");
+        std::string problem;
+        ModelJob const model = LoadModelJob(testsupport::BuildPath("Platterline.bundle"), "Varnholt Quenby",
+                                            {{"QVPrintQuality", c.quality}}, problem);
+        ASSERT_EQ(problem, "");
+        AJob job;
+        job.SetJobId(42);
+        job.SetOptions(Parsed(c.options));
+        classic::ARasterPageJobParameters page;
+        page.CountPage();
+        page.SetJobParameters(job, *model.settings.Get(), *model.info.Get());
+        EXPECT_EQ(page.GetJobID(), 42);
+        EXPECT_EQ(page.GetPageNumber(), 0u);
+        EXPECT_EQ(page.GetOsselTolerance(), c.expected);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <cstdint>
 
 class ACupsOptions;
+class AJob;
+class IJobSettingsServer;
+class IPrinterInformation;
 
 namespace classic {
 
@@ -17,6 +20,11 @@ public:
     // The page number starts again at 0; resolutions are dots per inch.
     void SetJobParameters(ACupsOptions const& options, long jobID, std::int32_t printQuality,
                           std::array<double, 2> converterResolution, std::array<double, 2> colorRendererResolution);
+    // The same from a job: its ID and options, the quality mode of its print
+    // quality, the converter resolution and the colour renderer's input
+    // resolution of its settings. Raises what the printer information raises
+    // for them; the option alone may be missing or unreadable.
+    void SetJobParameters(AJob const& job, IJobSettingsServer& settings, IPrinterInformation& info);
     // Called for every page header read.
     void CountPage() { ++pageNumber_; }
 
