@@ -4,8 +4,6 @@
 
 #include <printerdb/IJobSettingsServer.h>
 
-#include <trvutils/AQVException.h>
-
 #include <string_view>
 
 using trvutils::AQVString;
@@ -95,49 +93,14 @@ CommandKeys AQLMRenderer::GetEndJobCommands()
     return keys;
 }
 
-void AQLMRenderer::RenderBand(ARasterBandRef const& band, ABucket const&)
+void AQLMRenderer::RenderBand(ARasterBandRef const& band, ABucket const& parameters)
 {
-    std::uint8_t const* colour = band.bytes.data();
-    std::uint64_t const colourStride = colour != nullptr ? band.rowBytes : 0;
-    std::uint8_t const* black = band.secondaryBytes.data();
-    std::uint64_t const blackStride = black != nullptr ? band.secondaryRowBytes : 0;
-    // A record whose rows would reach past its plane data is refused before
-    // anything of it is sent.
-    if ((colour != nullptr && band.rows != 0 && colourStride > band.bytes.size() / band.rows) ||
-        (black != nullptr && band.rows != 0 && blackStride > band.secondaryBytes.size() / band.rows))
-        throw trvutils::AQVBadParameterException("AQLMRenderer::RenderBand - rows exceed the plane data");
-    for (std::uint64_t i = 0; i < band.rows; ++i) {
-        RenderRow(black, blackStride, colour, colourStride);
-        if (black != nullptr)
-            black += blackStride;
-        if (colour != nullptr)
-            colour += colourStride;
-        if (Cancelled())
-            break;
-    }
+    AQLMPDLGenerator& generator = Generator();
+    generator.SetBlackPlaneEnabled(SendsBlackPlane());
+    generator.ConsumeBand(band, parameters);
 }
 
 void AQLMRenderer::SendSkipRows(ABucket const& parameters) { Generator().SkipRows(parameters); }
-
-void AQLMRenderer::RenderRow(std::uint8_t const* blackRow, std::uint64_t blackLength, std::uint8_t const* colourRow,
-                             std::uint64_t colourLength)
-{
-    SendBlackRow(blackRow, blackLength);
-    SendColorRow(colourRow, colourLength);
-}
-
-// The generator sizes its output from the row's own length, so a page one
-// to eight pixels wide, whose worst row compresses to more bytes than the
-// row has, still fits.
-void AQLMRenderer::SendBlackRow(std::uint8_t const* row, std::uint64_t length)
-{
-    Generator().EncodeBlackRow(row, length);
-}
-
-void AQLMRenderer::SendColorRow(std::uint8_t const* row, std::uint64_t length)
-{
-    Generator().EncodeColourRow(row, length);
-}
 
 AQLMPDLGenerator& AQLMRenderer::Generator()
 {

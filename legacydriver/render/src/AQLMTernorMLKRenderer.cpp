@@ -29,12 +29,4 @@ CommandKeys AQLMTernorMLKRenderer::GetBeginPageCommands()
     return keys;
 }
 
-void AQLMTernorMLKRenderer::RenderRow(std::uint8_t const* blackRow, std::uint64_t blackLength,
-                                      std::uint8_t const* colourRow, std::uint64_t colourLength)
-{
-    if (blackPlane_)
-        SendBlackRow(blackRow, blackLength);
-    SendColorRow(colourRow, colourLength);
-}
-
 }  // namespace classic

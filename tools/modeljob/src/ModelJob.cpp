@@ -44,9 +44,16 @@ std::string Choose(trvutils::IJobSettings& job, const std::string& setting, cons
 ModelJob LoadModelJob(const std::string& bundle, const char* model,
                       const std::vector<std::pair<std::string, std::string>>& choices, std::string& error)
 {
+    return LoadRepositoryModelJob((std::filesystem::path(bundle) / "Contents/Resources/XMLData").string(), model,
+                                  choices, error);
+}
+
+ModelJob LoadRepositoryModelJob(const std::string& repository, const char* model,
+                                const std::vector<std::pair<std::string, std::string>>& choices, std::string& error)
+{
     ModelJob m;
     error.clear();
-    const std::filesystem::path xmldata = std::filesystem::path(bundle) / "Contents/Resources/XMLData";
+    const std::filesystem::path xmldata(repository);
     if (!std::filesystem::is_directory(xmldata / "Printers")) {
         error = "no printer descriptions in " + (xmldata / "Printers").string();
         return m;

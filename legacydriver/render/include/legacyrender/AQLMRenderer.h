@@ -1,13 +1,13 @@
 // The older build's QLM renderer: fixed command lists for the job start, the
 // page start, the page end and the job end, and per raster row one black-plane
-// row (method 9) and one colour row, sent through the QLM raster generator.
-// Only its derived renderers are registered.
+// row (method 9) and one colour row (method 10), sent through the QLM raster
+// generator, whose row buffers are sized from each row's own length. Only its
+// derived renderers are registered.
 #ifndef LEGACYRENDER_AQLMRENDERER_H
 #define LEGACYRENDER_AQLMRENDERER_H
 
 #include <render/AFeltroonRenderer.h>
 
-#include <cstdint>
 #include <memory>
 
 class AQLMPDLGenerator;
@@ -43,15 +43,13 @@ protected:
     // "pdl-end-job".
     CommandKeys GetEndJobCommands() override;
 
-    // Each row of the record, until the job is cancelled.
+    // The rows of the record through the raster generator, each a black-plane
+    // row (when the renderer sends that plane) and a colour row, until the
+    // job is cancelled. A row without black data sends an empty black row.
     void RenderBand(ARasterBandRef const& band, ABucket const& parameters) override;
     void SendSkipRows(ABucket const& parameters) override;
-    // A black-plane row, then a colour row.
-    virtual void RenderRow(std::uint8_t const* blackRow, std::uint64_t blackLength, std::uint8_t const* colourRow,
-                           std::uint64_t colourLength);
-    // A null or empty row sends an empty row command and keeps the seed.
-    void SendBlackRow(std::uint8_t const* row, std::uint64_t length);
-    void SendColorRow(std::uint8_t const* row, std::uint64_t length);
+    // Whether rows carry a black-plane row; here always.
+    virtual bool SendsBlackPlane() const { return true; }
 
 private:
     AQLMPDLGenerator& Generator();

@@ -17,12 +17,10 @@ public:
     void Init(IJobSettingsServer* jobSettings, ICommandSender* sender, IPrinterInformation* printerInfo,
               IPrinterStatus* printerStatus, trvutils::ABundle const& bundle) override;
 
-    bool SendsBlackPlane() const noexcept { return blackPlane_; }
+    bool SendsBlackPlane() const override { return blackPlane_; }
 
 protected:
     CommandKeys GetBeginPageCommands() override;
-    void RenderRow(std::uint8_t const* blackRow, std::uint64_t blackLength, std::uint8_t const* colourRow,
-                   std::uint64_t colourLength) override;
 
 private:
     bool blackPlane_ = false;

@@ -29,6 +29,11 @@ struct ModelJob {
 ModelJob LoadModelJob(const std::string& bundle, const char* model,
                       const std::vector<std::pair<std::string, std::string>>& choices, std::string& error);
 
+// The same from a repository: an XMLData folder (its descriptions in
+// `xmldata`/Printers).
+ModelJob LoadRepositoryModelJob(const std::string& xmldata, const char* model,
+                                const std::vector<std::pair<std::string, std::string>>& choices, std::string& error);
+
 // The driver bundle of the build tree the running tool sits in.
 std::string BuildTreeBundle();
 
