@@ -78,6 +78,14 @@ std::uint32_t AMode9Compression::Compress(const std::uint8_t* row, std::uint32_t
     if (outputCapacity < MaxCompressedSize(length))
         throw trvutils::AQVBadParameterException("AMode9Compression::Compress - output buffer is too small");
 
+    // An unchanged row, the common black row, needs no command: with the
+    // vector scan it costs one library compare, not the scan's setup, head,
+    // blocks and tail. A changed row pays the compare up to its first
+    // difference, where the scan starts anyway.
+    if (scan_ == Scan::kBlocks && length != 0 && std::memcmp(row, seed, length) == 0) {
+        count = 0;
+        return 0;
+    }
     std::uint8_t* out = output;
     std::size_t pos = 0;
     const std::size_t n = length;
