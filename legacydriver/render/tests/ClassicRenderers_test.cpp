@@ -301,8 +301,9 @@ TEST(ClassicRenderers, GorvinStampsTheLocalBornOnDate)
         EXPECT_EQ(sent[3].rfind("pjl-born-on-date[", 0), 0u) << sent[3];
         EXPECT_EQ(sent[4].rfind("<language-version", 0), 0u) << sent[4];
         std::size_t const third = c.third.empty() ? 5 : 6;
-        if (!c.third.empty())
+        if (!c.third.empty()) {
             EXPECT_EQ(sent[6], c.third);
+        }
         EXPECT_EQ(sent[third + 1].rfind("media-source[", 0), 0u) << sent[third + 1];
     }
     SetPDLClock(std::nullopt);
