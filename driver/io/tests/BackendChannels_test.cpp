@@ -17,8 +17,14 @@
 #include "support/IOTestSupport.h"
 
 #include <testsupport/PlugInScenario.h>
+#include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
 
+#include <cups/backend.h>
+
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -254,6 +260,71 @@ TEST(BackendChannels, WithoutCUPSDescriptorsThePlugInLeavesThemAlone)
             ::close(saved);
         } else {
             ::close(fd);
+        }
+    }
+}
+
+// The test backend answers device-ID requests from a file of IDs, one a
+// line, the last repeating; a file it cannot take ends it before it prints.
+TEST(BackendChannels, TestBackendAnswersDeviceIDsFromAFile)
+{
+    testsupport::TempFolder folder;
+    std::string const ids = folder / "ids", longLine = folder / "long";
+    {
+        std::ofstream(ids) << "MFG:Varnholt;MDL:Quenby;S:idle;\nMFG:Varnholt;MDL:Quenby;S:lid;\n";
+        std::ofstream(longLine) << std::string(1024, 'A') << "\n";
+    }
+    struct Case {
+        std::string file;
+        int exitCode;
+        std::vector<std::string> answers;
+    } const cases[] = {
+        {ids, 0, {"MFG:Varnholt;MDL:Quenby;S:idle;", "MFG:Varnholt;MDL:Quenby;S:lid;", "MFG:Varnholt;MDL:Quenby;S:lid;"}},
+        {folder / "missing", CUPS_BACKEND_FAILED, {}},
+        {longLine, CUPS_BACKEND_FAILED, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file);
+        int const saved4 = ::fcntl(CUPS_SC_FD, F_DUPFD_CLOEXEC, 10);
+        int side[2], input[2];
+        ASSERT_EQ(::socketpair(AF_LOCAL, SOCK_STREAM | SOCK_CLOEXEC, 0, side), 0);
+        ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+        for (int* fd : {&side[0], &side[1], &input[0], &input[1]}) {
+            int const moved = ::fcntl(*fd, F_DUPFD_CLOEXEC, 10);
+            ::close(*fd);
+            *fd = moved;
+        }
+        std::string const uri = "DEVICE_URI=trvtest:" + (folder / "record") + "?device-ids=" + c.file;
+        std::string const backend = testsupport::BuildPath(TRV_IO_TEST_BACKEND);
+        pid_t const child = ::fork();
+        if (child == 0) {
+            ::dup2(input[0], 0);
+            ::dup2(side[1], CUPS_SC_FD);
+            int const null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            char* const env[] = {const_cast<char*>(uri.c_str()), nullptr};
+            ::execle(backend.c_str(), "trv-io-test-backend", "1", "user", "title", "1", "", nullptr, env);
+            _exit(127);
+        }
+        ::close(input[0]);
+        ::close(side[1]);
+        ::dup2(side[0], CUPS_SC_FD);
+        ::close(side[0]);
+        for (std::string const& expected : c.answers) {
+            char data[2048];
+            int length = sizeof data;
+            EXPECT_EQ(cupsSideChannelDoRequest(CUPS_SC_CMD_GET_DEVICE_ID, data, &length, 10.0), CUPS_SC_STATUS_OK);
+            EXPECT_EQ(std::string(data, static_cast<std::size_t>(std::max(length, 0))), expected);
+        }
+        ::close(input[1]);
+        ::close(CUPS_SC_FD);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        if (saved4 != -1) {
+            ::dup2(saved4, CUPS_SC_FD);
+            ::close(saved4);
         }
     }
 }

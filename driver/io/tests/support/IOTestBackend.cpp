@@ -13,6 +13,9 @@
 //                     cancel (SIGTERM) the rest goes at once, to keep tests short
 //     die-after=N     dies (crashes on SIGABRT, no core file) once it has
 //                     recorded N bytes
+//     device-ids=PATH a file of device IDs, one a line: each device-ID
+//                     request of the side channel takes the next, the last
+//                     repeats (at most 64 lines of at most 1023 bytes)
 //
 // The job option "trv-backend=stall" makes it stop reading after 4096
 // bytes, a printer that stops taking data, until the job is cancelled.
@@ -28,7 +31,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -51,7 +57,46 @@ struct Device {
     std::string serial = "Drell0001";
     long long rate = 0;       // bytes a second; 0: as fast as they come
     long long dieAfter = -1;  // bytes; -1: never
+    std::string deviceIDs;    // file of device IDs; empty: the fixed one
 };
+
+constexpr std::size_t kMaxDeviceIDs = 64;
+constexpr std::size_t kMaxDeviceIDLength = 1023;
+
+// The device IDs of the file, in order; none when it cannot be read, is
+// empty or holds more or longer lines than the side channel takes.
+std::optional<std::vector<std::string>> ReadDeviceIDs(std::string const& path, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the device IDs \"" + path + "\"";
+        return std::nullopt;
+    }
+    std::vector<std::string> ids;
+    std::string line;
+    // Lines are read up to one byte past the longest allowed, so a long line
+    // costs no more than that.
+    while (ids.size() <= kMaxDeviceIDs) {
+        line.clear();
+        char c = 0;
+        while (line.size() <= kMaxDeviceIDLength && in.get(c) && c != '\n')
+            line.push_back(c);
+        if (line.empty() && !in)
+            break;
+        if (line.size() > kMaxDeviceIDLength) {
+            error = "a device ID of \"" + path + "\" is too long";
+            return std::nullopt;
+        }
+        ids.push_back(line);
+        if (!in)
+            break;
+    }
+    if (ids.empty() || ids.size() > kMaxDeviceIDs) {
+        error = "\"" + path + "\" holds no device IDs or too many";
+        return std::nullopt;
+    }
+    return ids;
+}
 
 // A whole decimal number in 1 .. 10^12, or nothing.
 std::optional<long long> Number(std::string const& text)
@@ -90,6 +135,8 @@ std::optional<Device> ParseDeviceURI(char const* uri, std::string& error)
             device.rate = *Number(value);
         } else if (name == "die-after" && Number(value)) {
             device.dieAfter = *Number(value);
+        } else if (name == "device-ids" && !value.empty()) {
+            device.deviceIDs = value;
         } else {
             error = "bad option \"" + option + "\"";
             return std::nullopt;
@@ -98,8 +145,9 @@ std::optional<Device> ParseDeviceURI(char const* uri, std::string& error)
     return device;
 }
 
-// Answers one side-channel request; false when the channel is gone.
-bool AnswerSideChannel(std::string const& deviceID)
+// Answers one side-channel request; false when the channel is gone. Each
+// device-ID request takes the next of the IDs; the last repeats.
+bool AnswerSideChannel(std::vector<std::string> const& deviceIDs, std::size_t& next)
 {
     cups_sc_command_t command;
     cups_sc_status_t status;
@@ -109,9 +157,13 @@ bool AnswerSideChannel(std::string const& deviceID)
         return false;
     std::fprintf(stderr, "DEBUG: trv-io-test-backend side-channel command %d\n", static_cast<int>(command));
     switch (command) {
-    case CUPS_SC_CMD_GET_DEVICE_ID:
+    case CUPS_SC_CMD_GET_DEVICE_ID: {
+        std::string const& deviceID = deviceIDs[std::min(next, deviceIDs.size() - 1)];
+        if (next < deviceIDs.size())
+            ++next;
         cupsSideChannelWrite(command, CUPS_SC_STATUS_OK, deviceID.data(), static_cast<int>(deviceID.size()), 1.0);
         break;
+    }
     case CUPS_SC_CMD_GET_BIDI:
         data[0] = CUPS_SC_BIDI_SUPPORTED;
         cupsSideChannelWrite(command, CUPS_SC_STATUS_OK, data, 1, 1.0);
@@ -152,7 +204,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ERROR: trv-io-test-backend cannot record to \"%s\"\n", device->record.c_str());
         return CUPS_BACKEND_FAILED;
     }
-    std::string const deviceID = "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SERN:" + device->serial + ";";
+    std::vector<std::string> deviceIDs{"MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SERN:" + device->serial + ";"};
+    if (!device->deviceIDs.empty()) {
+        std::optional<std::vector<std::string>> ids = ReadDeviceIDs(device->deviceIDs, error);
+        if (!ids) {
+            std::fprintf(stderr, "ERROR: trv-io-test-backend: %s\n", error.c_str());
+            ::close(record);
+            return CUPS_BACKEND_FAILED;
+        }
+        deviceIDs = std::move(*ids);
+    }
+    std::size_t nextDeviceID = 0;
     cups_option_t* options = nullptr;
     int const count = cupsParseOptions(argv[5], 0, &options);
     char const* mode = cupsGetOption("trv-backend", count, options);
@@ -191,7 +253,7 @@ int main(int argc, char** argv)
             break;
         }
         if (fds[1].revents != 0)
-            side = AnswerSideChannel(deviceID);
+            side = AnswerSideChannel(deviceIDs, nextDeviceID);
         if (fds[0].revents == 0)
             continue;
         char buffer[kChunk];
