@@ -26,8 +26,11 @@ job_state() {
   ipptool -c -d job="$1" "$TRV_CUPSD_URI" "$job_state_test" 2>/dev/null | tail -n 1
 }
 
-wait_state() {  # job, state words (regex); up to 15 s
-  local state="" end=$((SECONDS + 15))
+# wait_state JOB REGEX: waits until the job's state matches, up to 45 s (a
+# job waits for the one before it to end; on a loaded machine under the
+# sanitizers that takes a while); prints the last state seen.
+wait_state() {
+  local state="" end=$((SECONDS + 45))
   while :; do
     state=$(job_state "$1")
     if [[ $state =~ $2 ]]; then echo "$state"; return 0; fi
