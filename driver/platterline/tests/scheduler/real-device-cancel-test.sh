@@ -43,14 +43,17 @@ whole_job() {
 }
 
 # Waits (at most 60 s) until the stream has `bytes` bytes, or the listing
-# of what it holds matches `pattern`.
+# of what it holds matches `pattern` (read again only once it has grown).
 wait_stream() {  # bytes pattern
+  local size listed=0
   for _ in $(seq 600); do
-    if [ "$1" -gt 0 ] && [ "$(stat -c %s "$record" 2>/dev/null || echo 0)" -ge "$1" ]; then
+    size=$(stat -c %s "$record" 2>/dev/null || echo 0)
+    if [ "$1" -gt 0 ] && [ "$size" -ge "$1" ]; then
       return 0
     fi
-    if [ -n "$2" ] && [ -s "$record" ] && { listing "$record" || true; } | grep -q "$2"; then
-      return 0
+    if [ -n "$2" ] && [ "$size" -gt "$listed" ]; then
+      listed=$size
+      { listing "$record" || true; } | grep -q "$2" && return 0
     fi
     sleep 0.1
   done
