@@ -72,7 +72,10 @@ set(TRV_CUPSD_TEST_PORTS
     platterline_bad_documents 8691
     testsupport_job_helpers 8692
     hostile_files_cancel 8700
-    platterline_options 8680)
+    platterline_options_sizes 8680
+    platterline_options_copies 8681
+    platterline_options_diameters 8682
+    platterline_options_profiles 8683)
 
 # The files the scheduler tests of several folders share: the test queue's
 # PPD and the ipptool requests for a job's and a printer's state (the front

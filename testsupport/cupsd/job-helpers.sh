@@ -26,12 +26,16 @@ job_state() {
   ipptool -c -d job="$1" "$TRV_CUPSD_URI" "$job_state_test" 2>/dev/null | tail -n 1
 }
 
-wait_state() {  # job, state words (regex); up to 15 s
-  local state=""
-  for _ in $(seq 150); do
+# wait_state JOB REGEX: waits until the job's state matches, up to 45 s (a
+# job waits for the one before it to end; on a loaded machine under the
+# sanitizers that takes a while); prints the last state seen.
+wait_state() {
+  local state="" end=$((SECONDS + 45))
+  while :; do
     state=$(job_state "$1")
     if [[ $state =~ $2 ]]; then echo "$state"; return 0; fi
-    sleep 0.1
+    [ "$SECONDS" -lt "$end" ] || break
+    wait_job_event 1
   done
   echo "$state"
   return 1
@@ -43,4 +47,28 @@ wait_log() {  # fixed text; up to 15 s
     sleep 0.1
   done
   return 1
+}
+
+# wait_job_event SECONDS: waits until the scheduler logs news of a job (an
+# "I" line of a job: started, completed, stopped, cancelled...), or until
+# SECONDS have passed; what else it logged by then is read too. A job's state
+# is then asked for once, rather than every fraction of a second. The log
+# is followed from the first call on (by inotify, through tail -F, which
+# ends with the calling shell, a subshell too). A shell that calls it waits
+# for its background jobs by their ids: a plain `wait` would wait for the
+# follower too.
+wait_job_event() {
+  if [ -z "${job_events:-}" ]; then
+    local shell=$BASHPID
+    exec {job_events}< <(exec 2>/dev/null
+                         tail -n 0 --pid="$shell" -F "$log" | grep --line-buffered -a '^I \[[^]]*\] \[Job [0-9]*\] ')
+  fi
+  local line rc
+  read -r -t "$1" -u "$job_events" line
+  rc=$?
+  if [ "$rc" -ne 0 ] && [ "$rc" -le 128 ]; then
+    sleep 0.2  # the follower has ended: a plain wait
+    return
+  fi
+  while read -r -t 0 -u "$job_events" && read -r -u "$job_events" line; do :; done
 }

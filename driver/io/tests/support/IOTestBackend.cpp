@@ -11,6 +11,8 @@
 //     rate=N          a slow printer: reads at most N bytes a second through
 //                     a pipe of one page, so the driver waits for it; after a
 //                     cancel (SIGTERM) the rest goes at once, to keep tests short
+//     hold=N          a printer that takes N bytes, then no more until the job
+//                     is cancelled (SIGTERM); then the rest goes at once
 //     die-after=N     dies (crashes on SIGABRT, no core file) once it has
 //                     recorded N bytes
 //     device-ids=PATH a file of device IDs, one a line: each device-ID
@@ -56,6 +58,7 @@ struct Device {
     std::string record;
     std::string serial = "Drell0001";
     long long rate = 0;       // bytes a second; 0: as fast as they come
+    long long hold = -1;      // bytes taken before the cancel; -1: all
     long long dieAfter = -1;  // bytes; -1: never
     std::string deviceIDs;    // file of device IDs; empty: the fixed one
 };
@@ -133,6 +136,8 @@ std::optional<Device> ParseDeviceURI(char const* uri, std::string& error)
             device.serial = value;
         } else if (name == "rate" && Number(value)) {
             device.rate = *Number(value);
+        } else if (name == "hold" && Number(value)) {
+            device.hold = *Number(value);
         } else if (name == "die-after" && Number(value)) {
             device.dieAfter = *Number(value);
         } else if (name == "device-ids" && !value.empty()) {
@@ -228,23 +233,27 @@ int main(int argc, char** argv)
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGTERM, &action, nullptr);
     }
-    if (device->rate > 0)
+    if (device->rate > 0 || device->hold >= 0)
         ::fcntl(in, F_SETPIPE_SZ, static_cast<int>(kChunk));
 
     long long total = 0;
     bool reading = true;
     bool side = true;
-    Clock::time_point const start = Clock::now();
+    // At the rate asked for, each read's bytes have their time after it: a
+    // driver slow to send its first bytes earns no burst later.
+    Clock::time_point due = Clock::now();
     while (reading || (stall && side)) {
-        // At the rate asked for, the next read waits until the bytes so far
-        // have had their time.
         int wait = -1;
         if (reading && device->rate > 0 && !cancelled) {
-            auto const due = start + std::chrono::microseconds(total * 1000000 / device->rate);
             auto const now = Clock::now();
             if (due > now)
                 wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
         }
+        // Held, it looks for the cancel now and then (a signal just before
+        // the poll would not wake it).
+        bool const held = device->hold >= 0 && total >= device->hold && !cancelled;
+        if (reading && held)
+            wait = 100;
         bool const readNow = reading && wait < 0;
         pollfd fds[2] = {{readNow ? in : -1, POLLIN, 0}, {side ? CUPS_SC_FD : -1, POLLIN, 0}};
         if (::poll(fds, 2, wait) < 0) {
@@ -260,11 +269,15 @@ int main(int argc, char** argv)
         std::size_t want = sizeof buffer;
         if (device->dieAfter >= 0)
             want = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(want), device->dieAfter - total));
+        if (device->hold >= 0 && !cancelled)
+            want = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(want), device->hold - total));
         ssize_t const n = ::read(in, buffer, want);
         if (n <= 0) {
             reading = false;
             break;
         }
+        if (device->rate > 0)
+            due = std::max(due, Clock::now()) + std::chrono::microseconds(n * 1000000 / device->rate);
         if (::write(record, buffer, static_cast<std::size_t>(n)) != n) {
             std::fprintf(stderr, "ERROR: trv-io-test-backend cannot write \"%s\"\n", device->record.c_str());
             return CUPS_BACKEND_FAILED;

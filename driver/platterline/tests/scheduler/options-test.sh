@@ -6,11 +6,15 @@
 # trv-pcl and probed (probe-disc.py): the disc's page, no ink outside its
 # ring or in its hole, the pages, copies and colours asked for; its log must
 # hold no error, and the messages the case expects.
-#   options-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST PROFILE_PATCH
+#   options-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST PROFILE_PATCH GROUP
 # PROFILE_PATCH is trv-test-profile-patch: what a profile makes of a colour.
+# GROUP names the cases this run prints (the groups below): the table runs
+# as a few tests, a group each, so that they share the machine's cores.
 set -uo pipefail
 here=$(dirname "$0")
-profile_patch=${6:?"usage: options-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST PROFILE_PATCH"}
+usage="usage: options-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST PROFILE_PATCH GROUP"
+profile_patch=${6:?$usage}
+group=${7:?$usage}
 # shellcheck source=disc-queue.sh
 source "$here/disc-queue.sh"
 
@@ -62,6 +66,30 @@ cases=(
   "patch-glossy||lp -o TRVICCProfileId2=c|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
   "custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal"
 )
+
+# The groups, by case name; "profiles" is every case no other group names,
+# so that a new row always runs.
+declare -A groups=(
+  [sizes]='^(pagesize-|media-|default-|gray-|page-ranges$|fit-to-page$)'
+  [copies]='^copies-'
+  [diameters]='^custom-'
+)
+in_group() {  # case name
+  local g
+  if [ "$group" = profiles ]; then
+    for g in "${groups[@]}"; do
+      [[ $1 =~ $g ]] && return 1
+    done
+    return 0
+  fi
+  [ -n "${groups[$group]:-}" ] && [[ $1 =~ ${groups[$group]} ]]
+}
+[ "$group" = profiles ] || [ -n "${groups[$group]:-}" ] || { echo "FAIL: no group \"$group\""; exit 1; }
+selected=()
+for i in "${!cases[@]}"; do
+  in_group "${cases[$i]%%|*}" && selected+=("$i")
+done
+[ ${#selected[@]} -gt 0 ] || { echo "FAIL: no case in the group \"$group\""; exit 1; }
 
 submit() {  # queue, how, file: prints the job id
   local queue=$1 how=$2 file=$out/$3
@@ -117,8 +145,9 @@ check() {  # case index, job id
 # into one file); each finished job's record is kept under the case's name
 # and probed while the next jobs print. A job gets 240 s.
 declare -A busy  # queue -> "index:id:started"
+probes=()
 declare -A job
-pending=("${!cases[@]}")
+pending=("${selected[@]}")
 while [ ${#pending[@]} -gt 0 ] || [ ${#busy[@]} -gt 0 ]; do
   rest=()
   for i in ${pending[@]+"${pending[@]}"}; do
@@ -155,17 +184,18 @@ while [ ${#pending[@]} -gt 0 ] || [ ${#busy[@]} -gt 0 ]; do
       fi
       mv "$out/$queue.prn" "$out/$name.prn" 2>/dev/null || { fail "$name: nothing recorded"; continue; }
       { check "$i" "$id"; echo "probe ended $?"; } >"$out/probe-$i.txt" 2>&1 &
+      probes+=("$!")
     elif [ $((SECONDS - started)) -gt 240 ]; then
       unset "busy[$queue]"
       fail "$name: job $id not ended ($s)"
       cancel "$id" 2>/dev/null
     fi
   done
-  sleep 0.2
+  wait_job_event 2
 done
-wait
+wait ${probes[@]+"${probes[@]}"}
 
-for i in "${!cases[@]}"; do
+for i in "${selected[@]}"; do
   [ -e "$out/probe-$i.txt" ] || continue
   if ! grep -qx "probe ended 0" "$out/probe-$i.txt"; then
     grep -v "^probe ended" "$out/probe-$i.txt"
@@ -175,7 +205,7 @@ done
 
 # What a CUPS user sees of the jobs: each job's completed impressions are its
 # pages.
-for i in "${!cases[@]}"; do
+for i in "${selected[@]}"; do
   IFS='|' read -r name _ _ _ pages _ <<<"${cases[$i]}"
   id=${job[$name]:-}
   [ -n "$id" ] || continue
@@ -190,8 +220,11 @@ done
 mode() {
   python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); i = d.find(b"\x1b*o3W\x0b\x01"); print(d[i + 7] if i >= 0 else "")' "$out/$1.prn"
 }
-[ "$(mode pagesize-120)" = 0 ] || fail "pagesize-120: colour mode \"$(mode pagesize-120)\", not colour (0)"
+if in_group pagesize-120; then
+  [ "$(mode pagesize-120)" = 0 ] || fail "pagesize-120: colour mode \"$(mode pagesize-120)\", not colour (0)"
+fi
 for name in gray-normal gray-best; do
+  in_group "$name" || continue
   m=$(mode "$name")
   [ -n "$m" ] && [ "$m" != 0 ] || fail "$name: colour mode \"$m\", not grey"
 done
@@ -244,7 +277,9 @@ check_profiles() {  # two case names
   done
   echo "patch $patch_rgb: $1 ${p1##*/} decoded $got1 (predicted $want1); $2 ${p2##*/} decoded $got2 (predicted $want2)"
 }
-check_profiles patch-matte patch-glossy
+if in_group patch-matte || in_group patch-glossy; then
+  check_profiles patch-matte patch-glossy
+fi
 
-[ "$failures" -eq 0 ] && echo "all passed: ${#cases[@]} cases"
+[ "$failures" -eq 0 ] && echo "all passed: ${#selected[@]} cases of the group $group"
 exit "$failures"

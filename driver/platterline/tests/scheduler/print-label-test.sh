@@ -19,7 +19,7 @@ export TRV_CUPSD_URI=ipp://127.0.0.1:${CUPS_SERVER##*:}/printers/disc
 
 id=$(lp -d disc "$root/out/label.pdf" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
-# A label takes a few seconds; 15 s bounds the wait.
+# A label takes a few seconds; wait_state bounds the wait.
 state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
 [ "$state" = completed ] || fail "job $id ended $state"
 if job_errors "$id" >/dev/null; then

@@ -90,6 +90,7 @@ probe() {  # case index
 # sanitizers on a loaded machine takes about a minute). A finished job's
 # stream is decoded and probed while the next ones print.
 declare -A job state
+probes=()
 running=()
 next=0
 while [ "$next" -lt ${#cases[@]} ] || [ ${#running[@]} -gt 0 ]; do
@@ -112,6 +113,7 @@ while [ "$next" -lt ${#cases[@]} ] || [ ${#running[@]} -gt 0 ]; do
       state[${cases[$i]}]=$s
       if [ "$s" = completed ] && [ -s "$out/${cases[$i]}.prn" ]; then
         { probe "$i"; echo "probe ended $?"; } >"$out/probe-$i.txt" 2>&1 &
+        probes+=("$!")
       fi
     elif [ $((SECONDS - started)) -gt 240 ]; then
       state[${cases[$i]}]="not ended ($s)"
@@ -121,9 +123,9 @@ while [ "$next" -lt ${#cases[@]} ] || [ ${#running[@]} -gt 0 ]; do
     fi
   done
   running=(${still[@]+"${still[@]}"})
-  sleep 0.2
+  wait_job_event 2
 done
-wait
+wait ${probes[@]+"${probes[@]}"}
 
 declare -A quality resolution medium
 for i in "${!cases[@]}"; do

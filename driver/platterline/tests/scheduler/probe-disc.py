@@ -26,6 +26,63 @@ spec.loader.exec_module(probe_label)
 EDGE_MM = 1.0  # beyond the edge's anti-aliasing and the compression's loss
 
 
+def first(lo, hi, holds):
+    """The least j in [lo, hi) where `holds` is true, or hi; `holds` is false
+    up to some j and true from there on."""
+    while lo < hi:
+        j = (lo + hi) // 2
+        if holds(j):
+            hi = j
+        else:
+            lo = j + 1
+    return lo
+
+
+COLOUR_INK = bytes(1 if v < 245 else 0 for v in range(256))
+BLACK_INK = bytes(1 if v < 128 else 0 for v in range(256))
+
+
+def ink_flags(rgb, black, y, x0, x1, step):
+    """A byte for every step-th pixel of row y from x0 to x1 (excluded): 1
+    where it has ink (a black-plane dot, or a colour component below 245),
+    else 0. Past a plane's width the plane has no ink."""
+    count = len(range(x0, x1, step))
+    flags = 0
+    end = min(x1, rgb.width)
+    if x0 < end:
+        row = y * rgb.width * 3
+        for c in range(3):
+            part = rgb.pixels[row + x0 * 3 + c:row + end * 3:3 * step].translate(COLOUR_INK)
+            flags |= int.from_bytes(part.ljust(count, b"\0"), "big")
+    if black:
+        k = black[0]
+        end = min(x1, k.width)
+        if x0 < end:
+            row = y * k.width
+            part = k.pixels[row + x0:row + end:step].translate(BLACK_INK)
+            flags |= int.from_bytes(part.ljust(count, b"\0"), "big")
+    return flags.to_bytes(count, "big")
+
+
+# Levels halved, rounded down and up: two levels at most one apart are equal
+# halved one way or the other (2k and 2k+1 down, 2k+1 and 2k+2 up).
+HALF_DOWN = bytes(v >> 1 for v in range(256))
+HALF_UP = bytes((v + 1) >> 1 for v in range(256))
+NONZERO = bytes([0] + [1] * 255)
+
+
+def off_grey(reds, greens, blues):
+    """The index of the first pixel whose components lie more than one level
+    apart, or -1; the components are bytes of equal length."""
+    n = len(reds)
+
+    def unequal(halve):  # a byte a pixel: 1 where its halved components differ
+        r, g, b = (int.from_bytes(c.translate(halve), "big") for c in (reds, greens, blues))
+        return int.from_bytes(((r ^ g) | (r ^ b)).to_bytes(n, "big").translate(NONZERO), "big")
+
+    return (unequal(HALF_DOWN) & unequal(HALF_UP)).to_bytes(n, "big").find(1)
+
+
 def main(argv):
     disc = dpi = None
     ring = None
@@ -66,34 +123,44 @@ def main(argv):
     px = rgb.height / disc  # pixels per millimetre
     centre = rgb.height / 2
 
-    def ink(x, y):
-        if black:
-            k = black[0]
-            if x < k.width:
-                i = y * k.width + x
-                if k.pixels[i] < 128:
-                    return True
-        if x >= rgb.width:
-            return False
-        i = (y * rgb.width + x) * 3
-        return min(rgb.pixels[i:i + 3]) < 245
-
     # Every third pixel of the page: none inked outside the ring or in its
-    # hole; some inked inside it.
+    # hole; some inked inside it. Along a row the distance to the centre
+    # falls, then rises, so each region of a row is one or two runs of
+    # pixels, found by bisection; each run is read a plane at a time.
     stray = []
     inside = 0
     r_in, r_out = inner / 2 * px, outer / 2 * px
     margin = EDGE_MM * px
     step = 3
+    n = len(range(0, rgb.height, step))
+    mid = first(0, n, lambda j: j * step + 0.5 - centre >= 0)
     for y in range(0, rgb.height, step):
         dy = y + 0.5 - centre
-        for x in range(0, rgb.height, step):
-            r = math.hypot(x + 0.5 - centre, dy)
-            if r > r_out + margin or r < r_in - margin:
-                if len(stray) < 5 and ink(x, y):
-                    stray.append((x / px, y / px, r / px * 2))
-            elif r_in + margin < r < r_out - margin and inside == 0 and ink(x, y):
-                inside += 1
+
+        def r(j):
+            return math.hypot(j * step + 0.5 - centre, dy)
+
+        # Falling on [0, mid), rising on [mid, n).
+        rim_l = first(0, mid, lambda j: not r(j) > r_out + margin)
+        hole_l = max(rim_l, first(0, mid, lambda j: r(j) < r_in - margin))
+        hole_r = first(mid, n, lambda j: not r(j) < r_in - margin)
+        rim_r = first(mid, n, lambda j: r(j) > r_out + margin)
+        for j0, j1 in ((0, rim_l), (hole_l, mid), (mid, min(hole_r, rim_r)), (rim_r, n)):
+            j = j0
+            while j < j1 and len(stray) < 5:
+                found = ink_flags(rgb, black, y, j * step, j1 * step, step).find(1)
+                if found < 0:
+                    break
+                j += found
+                stray.append((j * step / px, y / px, r(j) / px * 2))
+                j += 1
+        if inside == 0:
+            ring_l = (first(0, mid, lambda j: r(j) < r_out - margin), first(0, mid, lambda j: not r(j) > r_in + margin))
+            ring_r = (first(mid, n, lambda j: r(j) > r_in + margin), first(mid, n, lambda j: not r(j) < r_out - margin))
+            for j0, j1 in (ring_l, ring_r):
+                if j0 < j1 and ink_flags(rgb, black, y, j0 * step, j1 * step, step).find(1) >= 0:
+                    inside += 1
+                    break
     for x_mm, y_mm, d in stray:
         failures.append(f"ink at {x_mm:.1f},{y_mm:.1f} mm ({d:.1f} mm across), outside the ring {inner:g}-{outer:g} mm")
     if inside == 0:
@@ -105,12 +172,12 @@ def main(argv):
         if seen is None or not probe_label.matches(name, *seen):
             failures.append(f"{x_mm:g},{y_mm:g} mm is {seen}, not {name}")
     if gray:
+        # Every seventh pixel.
         data = rgb.pixels
-        for i in range(0, len(data), 3 * 7):
-            if max(data[i:i + 3]) - min(data[i:i + 3]) > 1:
-                p = i // 3
-                failures.append(f"colour {tuple(data[i:i + 3])} at pixel {p % rgb.width},{p // rgb.width}")
-                break
+        pixel = off_grey(data[0::21], data[1::21], data[2::21])
+        if pixel >= 0:
+            p = pixel * 7
+            failures.append(f"colour {tuple(data[p * 3:p * 3 + 3])} at pixel {p % rgb.width},{p // rgb.width}")
     for f in failures:
         print("FAIL: " + f)
     return 1 if failures else 0

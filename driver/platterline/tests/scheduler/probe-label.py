@@ -96,11 +96,14 @@ class Plane:
         self.channels = 1 if self.is_black else 3
         image.format = PNG_FORMAT_GRAY if self.is_black else PNG_FORMAT_RGB
         self.width, self.height = image.width, image.height
-        buffer = ctypes.create_string_buffer(self.width * self.height * self.channels)
+        # Read straight into the plane's own buffer (no copy of a page).
+        pixels = bytearray(self.width * self.height * self.channels)
+        buffer = (ctypes.c_char * len(pixels)).from_buffer(pixels)
         if not png.png_image_finish_read(ctypes.byref(image), None, buffer, 0, None):
             png.png_image_free(ctypes.byref(image))
             raise ValueError(f"{path}: {image.message.decode(errors='replace')}")
-        self.pixels = buffer.raw
+        del buffer
+        self.pixels = pixels
 
     def at(self, x_mm, y_mm):
         """The pixel at a point, or None past the plane's width (a plane

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs inside private-cupsd.sh under unshare -m: jobs cancelled at several
-# moments while they go to a slow printer (the backend reads at a few
-# kilobytes a second, no simulator): before anything reached the printer,
-# at its first bytes, inside the first page at an odd byte (mid-row), and
-# once the first of two pages has ended. Each job must end "canceled", with
-# no filter or backend of the job left and no temporary file, and its
-# stream must be a whole job as trv-pcl reads it: nothing at all, or the
-# job's start ... its end, with no page end whose page did not start.
+# moments while they go to a slow printer (no simulator): before anything
+# reached the printer, at its first bytes, inside the first page at an odd
+# byte (mid-row), and once the first of two pages has ended. A cancel at a
+# byte count goes to a printer that takes that many bytes and no more until
+# the cancel, so the job cannot end first however slow the machine; the
+# others go to one that reads a few kilobytes a second. Each job must end
+# "canceled", with no filter or backend of the job left and no temporary
+# file, and its stream must be a whole job as trv-pcl reads it: nothing at
+# all, or the job's start ... its end, with no page end whose page did not
+# start.
 #   real-device-cancel-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
 build=$1
@@ -40,14 +43,17 @@ whole_job() {
 }
 
 # Waits (at most 60 s) until the stream has `bytes` bytes, or the listing
-# of what it holds matches `pattern`.
+# of what it holds matches `pattern` (read again only once it has grown).
 wait_stream() {  # bytes pattern
+  local size listed=0
   for _ in $(seq 600); do
-    if [ "$1" -gt 0 ] && [ "$(stat -c %s "$record" 2>/dev/null || echo 0)" -ge "$1" ]; then
+    size=$(stat -c %s "$record" 2>/dev/null || echo 0)
+    if [ "$1" -gt 0 ] && [ "$size" -ge "$1" ]; then
       return 0
     fi
-    if [ -n "$2" ] && [ -s "$record" ] && { listing "$record" || true; } | grep -q "$2"; then
-      return 0
+    if [ -n "$2" ] && [ "$size" -gt "$listed" ]; then
+      listed=$size
+      { listing "$record" || true; } | grep -q "$2" && return 0
     fi
     sleep 0.1
   done
@@ -67,7 +73,7 @@ for c in "${cases[@]}"; do
   IFS='|' read -r name bytes pattern copies <<<"$c"
   n=$((n + 1))
   record=$root/out/cancel-$n.prn
-  use_device "rate=8192"
+  if [ "$bytes" -gt 0 ]; then use_device "hold=$bytes"; else use_device "rate=8192"; fi
   id=$(lp -d disc -n "$copies" "$input" | job_id)
   [ -n "$id" ] || { fail "$name: lp gave no job id"; continue; }
   if [ "$bytes" -gt 0 ] || [ -n "$pattern" ]; then

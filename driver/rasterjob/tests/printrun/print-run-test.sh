@@ -87,6 +87,22 @@ ends_with_end_of_job() {  # name: the last bytes are the printer's end of job
 idle=$(scenario kIdleState)
 real=/usr/lib/cups
 
+# The numbered parts below are independent (each job has its own files): each
+# runs in a subshell, a few at once, and counts its failures in its exit
+# status.
+lanes=3
+parts=()
+part_done() {  # waits for the oldest parts until fewer than `lanes` run
+  while [ ${#parts[@]} -gt 0 ] && [ ${#parts[@]} -ge "$lanes" ]; do
+    wait "${parts[0]}"
+    failures=$((failures + $?))
+    parts=("${parts[@]:1}")
+  done
+}
+
+part_done
+(
+failures=0
 # 1. The PDF on standard input and as a file, in both qualities.
 for input in stdin file; do
   for quality in normal best; do
@@ -115,6 +131,18 @@ awk '/^STATE: -/ { if (!started) before = 1; if (paged) after = 1 }
      END { exit !(before && after) }' "$work/print-stdin-normal.log" ||
   fail "print-stdin-normal: the reasons were not cleared at the start and the end"
 
+# Each page is reported in the debug lines.
+for line in "DEBUG: Page Number: 1" "DEBUG: cupsWidth:        " "DEBUG: Clipping Rect: top= " \
+            "DEBUG: Padding Sizes: top= "; do
+  grep -qF -- "$line" "$work/print-stdin-normal.log" || fail "print-stdin-normal: no line \"$line\""
+done
+exit "$failures"
+) &
+parts+=("$!")
+
+part_done
+(
+failures=0
 # 2. Rasters the page refuses: the job fails, the device still gets the end of the job.
 cut=$(standin cut "$real/filter/pdftoraster \"\$@\" | head -c 3000000")
 start_job cut "$cut" "$idle" "" stdin
@@ -139,7 +167,13 @@ TRV_CUPSD_QUEUE=$queue_saved
 finish_job nobegin 1
 grep -q '^ERROR: Unable to begin the job' "$work/nobegin.log" || fail "nobegin: no ERROR line"
 [ ! -s "$work/nobegin.stream" ] || fail "nobegin: the device got data"
+exit "$failures"
+) &
+parts+=("$!")
 
+part_done
+(
+failures=0
 # 3. A pre-filter that fails gives its status; a malformed PDF gives no raster.
 exit3=$(standin exit3 'cat > /dev/null; exit 3')
 start_job exit3 "$exit3" "$idle" "" stdin
@@ -150,7 +184,13 @@ start_job malformed "$real" "$idle" "" stdin
 finish_job malformed 1
 pdf=$pdf_saved
 grep -qF 'Unable to open CUPS raster for reading' "$work/malformed.log" || fail "malformed: no raster message"
+exit "$failures"
+) &
+parts+=("$!")
 
+part_done
+(
+failures=0
 # 4. Cancel during the pre-filters and in the middle of a page; later signals change nothing.
 slow=$(standin slow "sleep 3; exec $real/filter/pdftoraster \"\$@\"")
 start_job cancel-prefilter "$slow" "$idle" "" stdin
@@ -177,14 +217,26 @@ wait_text "$work/cancel-hung.log" "Started filter" || fail "cancel-hung: the pre
 sleep 0.5
 kill -TERM "$pid"
 finish_job cancel-hung 0
+exit "$failures"
+) &
+parts+=("$!")
 
+part_done
+(
+failures=0
 # 5. A fatal error of the printer: reported, then CUPS's SIGTERM ends the hand-shake; exit 1.
 start_job fatal "$real" "$(scenario kHardErrorState)" "" stdin
 wait_text "$work/fatal.log" "hardware error" || fail "fatal: the error was not reported"
 sleep 0.5
 kill -TERM "$pid" 2>/dev/null
 finish_job fatal 1
+exit "$failures"
+) &
+parts+=("$!")
 
+part_done
+(
+failures=0
 # 6. The waits end at their limits (shortened for the test) and the job goes
 # on: a printer never ready for the job that asks to go on reporting after
 # it; a slow pre-filter lets the keep-alive interval pass.
@@ -199,7 +251,13 @@ grep -qF 'The printer kept the job waiting for 2 s; going on' "$work/waits.log" 
 grep -qi 'keep-alive' "$work/waits.log" || fail "waits: no keep-alive after the interval"
 grep -q '^PAGE: 1 1' "$work/waits.log" || fail "waits: no page printed"
 ends_with_end_of_job waits || fail "waits: the stream does not end with the end of job"
+exit "$failures"
+) &
+parts+=("$!")
 
+part_done
+(
+failures=0
 # 7. A printer holding only the tri-color cartridge: the job prints with the
 # pen configuration it has.
 coloronly=$(scenario kIdleState coloronly '<key>supplies-configuration</key><array><dict><key>color</key><string>kPenColorCMY</string></dict></array>')
@@ -207,7 +265,13 @@ start_job pens "$real" "$coloronly" "" stdin
 finish_job pens 0
 grep -qF 'Pen configuration of the printer: color-only' "$work/pens.log" || fail "pens: the job kept its pen configuration"
 grep -q '^PAGE: 1 1' "$work/pens.log" || fail "pens: no page printed"
+exit "$failures"
+) &
+parts+=("$!")
 
+part_done
+(
+failures=0
 # 8. A printer that stays in a recoverable error keeps the job waiting before
 # its first page until CUPS cancels it (a cancel while the printer is in
 # error ends the job with 1).
@@ -219,16 +283,18 @@ grep -qF 'Printing page' "$work/nodisc.log" && fail "nodisc: a page was started 
 kill -TERM "$pid" 2>/dev/null
 finish_job nodisc 1
 [ "$(grep -cF 'Canceling job' "$work/nodisc.log")" -eq 1 ] || fail "nodisc: not one Canceling job line"
+exit "$failures"
+) &
+parts+=("$!")
 
-# 9. Each page is reported in the debug lines. Job options never switch the
-# dumps on (finish_job finds the job's TMPDIR empty). The marker that only
+part_done
+(
+failures=0
+# 9. Job options never switch the dumps on (finish_job finds the job's
+# TMPDIR empty). The marker that only
 # root can place, here in a private /var/lib, asks for a copy of the printer
 # data in the job user's private dump folder, for one job; with
 # "QVDontSendPCL" the device gets nothing and the copy is the whole job.
-for line in "DEBUG: Page Number: 1" "DEBUG: cupsWidth:        " "DEBUG: Clipping Rect: top= " \
-            "DEBUG: Padding Sizes: top= "; do
-  grep -qF -- "$line" "$work/print-stdin-normal.log" || fail "print-stdin-normal: no line \"$line\""
-done
 start_job optdumps "$real" "$idle" "QVDumpRawImage=true QVPrintToDisk=true" stdin
 finish_job optdumps 0
 wrap=(unshare -m --propagation private -- sh -c 'mount -t tmpfs -o mode=0755 tmpfs /var/lib &&
@@ -245,6 +311,11 @@ grep -q "@PJL EOJ" "$work/tee.listing" || fail "tee: the copy has no end of job"
 grep -q '^PAGE: 1 1' "$work/tee.log" || fail "tee: no page reported"
 [ -e "$work/tee.marker" ] && fail "tee: the marker was not removed"
 rm -rf "$work/tee.tmp/qvpcldump"
+exit "$failures"
+) &
+parts+=("$!")
+
+lanes=0 part_done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s); files in $work" >&2
