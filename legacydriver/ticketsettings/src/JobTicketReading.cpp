@@ -4,6 +4,8 @@
 #include <legacyutility/SetSettingByCodeString.h>
 #include <legacyutility/SettingCodeNames.h>
 
+#include "TicketNumber.h"
+
 #include <PrintCore/PMTicket.h>
 
 #include <cstdint>
@@ -13,23 +15,6 @@ namespace classic {
 namespace {
 
 AQVString CodeName(std::size_t code) { return AQVString(kSettingCodeNames[code]); }
-
-// A number item of the ticket's top level.
-template <class T>
-T GetTicketNumber(ATamselTicketUnique const& ticket, char const* key)
-{
-    if (ticket.GetTicket() == nullptr)
-        throw AQVNotReadyException("No ticket in ATicketImpl::Get<T>", 0, nullptr);
-    T value = 0;
-    OSStatus status;
-    if constexpr (std::is_signed_v<T>)
-        status = PMTicketGetSInt32(ticket.GetTicket(), kPMTopLevel, kPMTopLevel, AQVString(key).GetCFString(), &value);
-    else
-        status = PMTicketGetUInt32(ticket.GetTicket(), kPMTopLevel, kPMTopLevel, AQVString(key).GetCFString(), &value);
-    if (status != 0)
-        throw AQVException(TamselError(status), "PMTicketGet failed in ATicketImpl::Get<T>", 0, nullptr);
-    return value;
-}
 
 // One key's handling: whatever fails leaves its setting as it was.
 template <class F>
