@@ -331,3 +331,31 @@ TEST_F(TessikSettingsContainer, AJobsSettingsReadThroughTheContainer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TessikSettingsContainer, ACustomSizeFromMediaIsCheckedAgainstItsSource)
+{
+    // Third_Source_Custom lists the custom size; "manual" takes 120-600
+    // points high and 180-540 wide, "sheet" takes no custom sizes.
+    struct Row {
+        char const* options;
+        std::int32_t state;
+    } const rows[] = {
+        {"media=Custom.180x600 TRVPaperSource=manual", 0},
+        {"media=Custom.7.5x1.6667in TRVPaperSource=manual", 0},
+        {"media=Custom.180x601 TRVPaperSource=manual", 6},
+        {"media=Custom.179x600 TRVPaperSource=manual", 6},
+        {"media=Custom.300x300 TRVPaperSource=sheet", 5},
+        {"media=a5 TRVPaperSource=sheet", 0},
+    };
+    info_.Reset(ACRPrinterInformation::Create(AQVString("Third_Source_Custom"), database_->Get(), nullptr), false);
+    for (Row const& row : rows) {
+        settings_ = APDEManager().CreateJobSettings(*info_);
+        RecordedJobState status;
+        APDEManager().ReadJobTicket(settings_.get(), ticket_, Over(row.options), info_.Get(), &status, false);
+        EXPECT_EQ(status.GetJobState(), row.state) << row.options;
+    }
+}
+
+}  // namespace

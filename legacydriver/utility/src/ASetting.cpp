@@ -146,7 +146,11 @@ ISettingValue* ASetting::CreateEngineValue(ASettingValue const& value) const
 {
     if (value.empty())
         return nullptr;
-    for (ISettingValue* candidate : AllValues()) {
+    // A custom size keeps its own dimensions: it equals the list's custom
+    // size but is not it.
+    bool const ownSize = value.get()->getType() == TypeInfoOf<APaperSizeUnique>() &&
+                         variant_cast<APaperSizeUnique>(value).HasOwnRects();
+    for (ISettingValue* candidate : ownSize ? std::vector<ISettingValue*>() : AllValues()) {
         ASettingValue const held = Convert(candidate);
         if (!held.empty() && held.get()->getType() == value.get()->getType() && held.get()->isEqual(*value.get())) {
             candidate->Retain();
@@ -192,7 +196,13 @@ ISettingValue* ASetting::CreateEngineValue(ASettingValue const& value) const
             PMRect const paper = size.GetPaperRect();
             char text[96];
             std::snprintf(text, sizeof text, "Custom.%.17gx%.17g", paper.right - paper.left, paper.bottom - paper.top);
-            return SettingValueFactory::CreateFromStringRepresentation(AQVString(text), setting_, true);
+            // Only a model that lists the custom size takes one.
+            ASharedObjectPtr<ISettingValue> made(
+                SettingValueFactory::CreateFromStringRepresentation(AQVString(text), setting_, true), false);
+            if (!made || made->GetCodeName().Compare(kCustomPaperSize.GetCodeName(), 0) != kCFCompareEqualTo)
+                return nullptr;
+            made->Retain();
+            return made.Get();
         }
     }
     return nullptr;
