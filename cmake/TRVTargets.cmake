@@ -72,7 +72,8 @@ set(TRV_CUPSD_TEST_PORTS
     platterline_bad_documents 8691
     testsupport_job_helpers 8692
     hostile_files_cancel 8700
-    platterline_options 8680)
+    platterline_options 8680
+    legacydriver_ticket_scheduler 8715)
 
 # The files the scheduler tests of several folders share: the test queue's
 # PPD and the ipptool requests for a job's and a printer's state (the front
