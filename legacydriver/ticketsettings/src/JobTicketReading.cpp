@@ -1,5 +1,6 @@
 // A job's settings filled from its print ticket.
 #include <ticketsettings/APDEManager.h>
+#include <ticketsettings/ATicketSettingsContainer.h>
 
 #include <legacyutility/SetSettingByCodeString.h>
 #include <legacyutility/SettingCodeNames.h>
@@ -62,6 +63,18 @@ void APDEManager::ReadJobTicket(AJobSettings* settings, ATamselTicketUnique cons
     ReadTicketPrintSettings(jobTicket, settings, info);
     if (makeValid)
         settings->MakeValid(false, false);
+}
+
+std::unique_ptr<AJobSettings> APDEManager::ReadJobTicket(ATamselTicketUnique const& jobTicket,
+                                                         IPrinterInformation* info, IStatusInterpreter* status)
+{
+    if (info == nullptr || status == nullptr)
+        throw AQVBadParameterException("Bad parameter in APDEManager::ReadJobTicket", 0, nullptr);
+    std::unique_ptr<AJobSettings> settings = ReadJobSettings(info);
+    ATamselTicketUnique const printSettings = jobTicket.GetPrintSettingsTicket();
+    ATicketSettingsContainer container(printSettings);
+    ReadJobTicket(settings.get(), jobTicket, container, info, status, true);
+    return settings;
 }
 
 void APDEManager::ReadTicketPrintSettings(ATamselTicketUnique const& jobTicket, AJobSettings* settings,
