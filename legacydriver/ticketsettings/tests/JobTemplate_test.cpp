@@ -2,7 +2,7 @@
 // with their types, constraints and defaults, and a failure's null template.
 #include <ticketsettings/APDEManager.h>
 
-#include <testsupport/TestDatabase.h>
+#include "FixtureDatabase.h"
 
 #include <PrintCore/PMTemplate.h>
 
@@ -17,27 +17,8 @@ using namespace classic;
 
 namespace {
 
-class JobTemplate : public testing::Test {
+class JobTemplate : public FixtureDatabase {
 protected:
-    static void SetUpTestSuite()
-    {
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder =
-            std::string(source != nullptr ? source : ".") + "/legacydriver/ticketsettings/tests/data";
-        database_ = new ASharedObjectPtr<IAttributeMgr>(testsupport::LoadDatabase(AQVString(folder.c_str())));
-    }
-    static void TearDownTestSuite()
-    {
-        delete database_;
-        database_ = nullptr;
-    }
-
-    static ASharedObjectPtr<classic::IPrinterInformation> Info(char const* model)
-    {
-        return ASharedObjectPtr<classic::IPrinterInformation>(
-            ACRPrinterInformation::Create(AQVString(model), database_->Get(), nullptr), false);
-    }
-
     // "type/constraint default [list or range]" of one entry; "-" when absent.
     static std::string Entry(PMTemplateRef t, char const* name)
     {
@@ -84,7 +65,6 @@ protected:
         return text;
     }
 
-    static inline ASharedObjectPtr<IAttributeMgr>* database_ = nullptr;
 };
 
 TEST_F(JobTemplate, NineEntriesAfterTheSettingsOwn)

@@ -6,7 +6,7 @@
 
 #include <legacyutility/SettingCodeNames.h>
 
-#include <testsupport/TestDatabase.h>
+#include "FixtureDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +18,11 @@ using namespace classic;
 
 namespace {
 
-class TessikSettingsContainer : public testing::Test {
+class TessikSettingsContainer : public FixtureDatabase {
 protected:
-    static void SetUpTestSuite()
-    {
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder =
-            std::string(source != nullptr ? source : ".") + "/legacydriver/ticketsettings/tests/data";
-        database_ = new ASharedObjectPtr<IAttributeMgr>(testsupport::LoadDatabase(AQVString(folder.c_str())));
-    }
-    static void TearDownTestSuite()
-    {
-        delete database_;
-        database_ = nullptr;
-    }
-
     void SetUp() override
     {
-        info_.Reset(ACRPrinterInformation::Create(AQVString("Ticket_Fixture"), database_->Get(), nullptr), false);
+        info_ = Info("Ticket_Fixture");
         settings_ = APDEManager().CreateJobSettings(*info_);
     }
 
@@ -63,7 +50,6 @@ protected:
         return value.empty() ? "-" : ToCodeString(value).GetUTF8String();
     }
 
-    static inline ASharedObjectPtr<IAttributeMgr>* database_ = nullptr;
     ASharedObjectPtr<classic::IPrinterInformation> info_;
     std::unique_ptr<AJobSettings> settings_;
     ATamselTicketUnique ticket_;
@@ -349,7 +335,7 @@ TEST_F(TessikSettingsContainer, ACustomSizeFromMediaIsCheckedAgainstItsSource)
         {"media=Custom.300x300 TRVPaperSource=sheet", 5},
         {"media=a5 TRVPaperSource=sheet", 0},
     };
-    info_.Reset(ACRPrinterInformation::Create(AQVString("Third_Source_Custom"), database_->Get(), nullptr), false);
+    info_ = Info("Third_Source_Custom");
     for (Row const& row : rows) {
         settings_ = APDEManager().CreateJobSettings(*info_);
         RecordedJobState status;
