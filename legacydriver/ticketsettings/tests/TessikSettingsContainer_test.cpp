@@ -239,8 +239,9 @@ TEST_F(TessikSettingsContainer, OrientationDuplexAndFlagReaders)
         // A flag without a matching number keeps the number it had.
         bool const read = container.ReadTicketNumberAfterFlag(Setting(75), number);
         EXPECT_EQ(read ? std::string(ToCodeString(number).GetUTF8String()) : "-", row.flaggedNumber) << row.options;
-        if (!read)
+        if (!read) {
             EXPECT_EQ(variant_cast<long>(number), 100) << row.options;
+        }
     }
 }
 
