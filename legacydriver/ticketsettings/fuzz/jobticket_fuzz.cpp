@@ -1,11 +1,22 @@
 // Random CUPS option text into a job ticket: it never fails as a whole, and
 // every plain option (no typed name) lands under its own name with its own
-// value; the print settings hold no key that no option named.
+// value; the print settings hold no key that no option named. The ticket is
+// then read into one of two fixture models' job settings through the settings
+// container: a clear error or settings with a job-state code of 0, 5 or 6.
+#include <ticketsettings/APDEManager.h>
+#include <ticketsettings/ATessikSettingsContainer.h>
 #include <ticketsettings/JobTicketFromOptions.h>
+
+#include <printerdb/AAttribLoadPolicy.h>
+#include <printerdb/AAttributeMgr.h>
+#include <printerdb/IAttributeMgr.h>
+
+#include <trvutils/SystemVersion.h>
 
 #include <cups/cups.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -20,6 +31,57 @@ std::string Utf8(CFStringRef text)
 {
     char const* const bytes = AQVString(text).GetUTF8String();
     return bytes != nullptr ? bytes : std::string();
+}
+
+class JobState : public IStatusInterpreter {
+public:
+    void SetJobState(std::int32_t state) override { state_ = state; }
+    std::int32_t GetJobState() const override { return state_; }
+
+private:
+    std::int32_t state_ = 0;
+};
+
+struct Models {
+    Models()
+    {
+        // The source tree, given by ctest (or by hand for longer runs).
+        char const* source = std::getenv("TRV_SOURCE_DIR");
+        if (source == nullptr) {
+            std::fputs("job ticket fuzz: set TRV_SOURCE_DIR to the source tree\n", stderr);
+            std::abort();
+        }
+        std::string const folder = std::string(source) + "/legacydriver/ticketsettings/tests/data";
+        trvutils::SetSystemVersion(AQVString("10.6.8"));
+        manager.Reset(AAttributeMgr::Create(), false);
+        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+        manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+    }
+    ASharedObjectPtr<IAttributeMgr> manager;
+};
+
+// One of the two models, by the input's size.
+void ReadSettings(ATamselTicketUnique& ticket, std::size_t size)
+{
+    static Models models;
+    APDEManager pde;
+    // The model's printer information is made anew: the description's
+    // printer root follows the last one made.
+    for (char const* model : {size % 2 == 0 ? "Ticket_Fixture" : "Third_Source_Custom"}) {
+        ASharedObjectPtr<classic::IPrinterInformation> const info(
+            ACRPrinterInformation::Create(AQVString(model), models.manager.Get(), nullptr), false);
+        std::unique_ptr<AJobSettings> const settings = pde.CreateJobSettings(*info);
+        JobState state;
+        try {
+            ATessikSettingsContainer container(ticket);
+            pde.ReadJobTicket(settings.get(), ticket, container, info.Get(), &state, false);
+        } catch (AQVException const&) {
+            continue;  // a clear error: an item of the wrong type
+        }
+        std::int32_t const code = state.GetJobState();
+        if (code != 0 && code != 5 && code != 6)
+            std::abort();
+    }
 }
 
 }  // namespace
@@ -68,5 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                 std::abort();  // a key no option named
         CFRelease(dictionary);
     }
+    ReadSettings(ticket, size);
     return 0;
 }

@@ -1,8 +1,11 @@
 // A job's settings filled from its print ticket.
 #include <ticketsettings/APDEManager.h>
+#include <ticketsettings/ATicketSettingsContainer.h>
 
 #include <legacyutility/SetSettingByCodeString.h>
 #include <legacyutility/SettingCodeNames.h>
+
+#include "TicketNumber.h"
 
 #include <PrintCore/PMTicket.h>
 
@@ -13,23 +16,6 @@ namespace classic {
 namespace {
 
 AQVString CodeName(std::size_t code) { return AQVString(kSettingCodeNames[code]); }
-
-// A number item of the ticket's top level.
-template <class T>
-T GetTicketNumber(ATamselTicketUnique const& ticket, char const* key)
-{
-    if (ticket.GetTicket() == nullptr)
-        throw AQVNotReadyException("No ticket in ATicketImpl::Get<T>", 0, nullptr);
-    T value = 0;
-    OSStatus status;
-    if constexpr (std::is_signed_v<T>)
-        status = PMTicketGetSInt32(ticket.GetTicket(), kPMTopLevel, kPMTopLevel, AQVString(key).GetCFString(), &value);
-    else
-        status = PMTicketGetUInt32(ticket.GetTicket(), kPMTopLevel, kPMTopLevel, AQVString(key).GetCFString(), &value);
-    if (status != 0)
-        throw AQVException(TamselError(status), "PMTicketGet failed in ATicketImpl::Get<T>", 0, nullptr);
-    return value;
-}
 
 // One key's handling: whatever fails leaves its setting as it was.
 template <class F>
@@ -77,6 +63,18 @@ void APDEManager::ReadJobTicket(AJobSettings* settings, ATamselTicketUnique cons
     ReadTicketPrintSettings(jobTicket, settings, info);
     if (makeValid)
         settings->MakeValid(false, false);
+}
+
+std::unique_ptr<AJobSettings> APDEManager::ReadJobTicket(ATamselTicketUnique const& jobTicket,
+                                                         IPrinterInformation* info, IStatusInterpreter* status)
+{
+    if (info == nullptr || status == nullptr)
+        throw AQVBadParameterException("Bad parameter in APDEManager::ReadJobTicket", 0, nullptr);
+    std::unique_ptr<AJobSettings> settings = ReadJobSettings(info);
+    ATamselTicketUnique const printSettings = jobTicket.GetPrintSettingsTicket();
+    ATicketSettingsContainer container(printSettings);
+    ReadJobTicket(settings.get(), jobTicket, container, info, status, true);
+    return settings;
 }
 
 void APDEManager::ReadTicketPrintSettings(ATamselTicketUnique const& jobTicket, AJobSettings* settings,

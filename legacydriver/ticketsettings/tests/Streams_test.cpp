@@ -1,7 +1,9 @@
-// Byte streams over Core Foundation data: counts and the final close, the
-// allocation failure, reading in pieces, appending, and each misuse's error.
+// Byte streams over Core Foundation data and the ticket entities: counts and
+// the final close, the allocation failure, reading in pieces, appending, and
+// each misuse's error.
 #include <ticketsettings/ACFDataReadStream.h>
 #include <ticketsettings/ACFDataWriteStream.h>
+#include <ticketsettings/AOptionJobTicket.h>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,25 @@ TEST(Streams, NoMemoryForTheObjectIsCRAllocFailed)
     EXPECT_EQ(MessageOf([&] { ACFDataReadStream::Create(data.Get()); }), "CRAlloc failed (code -30870)");
     EXPECT_EQ(MessageOf([&] { ACFDataWriteStream::Create(nullptr); }), "CRAlloc failed (code -30870)");
     EXPECT_EQ(CFGetRetainCount(data.Get()), 1);
+}
+
+TEST(Streams, TicketEntitiesComeFromTheOlderAllocator)
+{
+    WatchedAllocations watch;
+    AOptionJobTicket* const job = AOptionJobTicket::Create("a=1");
+    AOptionTicket* const ticket = AOptionTicket::Create(nullptr, CFSTR("com.apple.print.PrintSettingsTicket"), nullptr, false);
+    for (AOption* const entity : std::initializer_list<AOption*>{job, ticket}) {
+        EXPECT_EQ(entity->Retain(), 2);
+        EXPECT_EQ(entity->Release(), 1);
+        EXPECT_EQ(watch.freed, entity == job ? 0 : 1);
+        EXPECT_EQ(entity->Release(), 0);
+    }
+    EXPECT_EQ(watch.freed, 2);
+
+    watch.refuse = true;
+    EXPECT_EQ(MessageOf([&] { AOptionJobTicket::Create("a=1"); }), "CRAlloc failed (code -30870)");
+    EXPECT_EQ(MessageOf([&] { AOptionTicket::Create(nullptr, CFSTR("com.apple.print.JobTicket"), nullptr, false); }),
+              "CRAlloc failed (code -30870)");
 }
 
 TEST(Streams, TenBytesReadThreeAtATime)

@@ -10,6 +10,7 @@
 #include <trvutils/ASharedObject.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace classic {
 
@@ -18,7 +19,10 @@ using trvutils::SettingValueFactory;
 namespace {
 
 // How the values of a setting travel, by its place in kSettingCodeNames.
-enum class Kind { ByClass, PrintQuality, ColorOption, Pens, Duplex, Binding, Orientation, Short, ULong };
+enum class Kind {
+    ByClass, PrintQuality, ColorOption, Pens, Duplex, Binding, Orientation, Short, ULong,
+    Optimization, InkDensity, Int, UShort, Long,
+};
 
 Kind KindOf(AQVString const& codeName)
 {
@@ -33,7 +37,11 @@ Kind KindOf(AQVString const& codeName)
         {kSettingBrightness, Kind::Short},          {kSettingColorTone, Kind::Short},
         {37, Kind::Short},                          {38, Kind::Short},
         {39, Kind::Short},                          {40, Kind::Short},
-        {kSettingVersionStamp, Kind::ULong},
+        {kSettingVersionStamp, Kind::ULong},        {11, Kind::Short},
+        {12, Kind::Int},                            {28, Kind::InkDensity},
+        {kSettingOptimization, Kind::Optimization}, {75, Kind::Long},
+        {103, Kind::UShort},                        {104, Kind::UShort},
+        {106, Kind::UShort},                        {107, Kind::UShort},
     };
     for (Row const& row : kRows)
         if (codeName.Compare(AQVString(kSettingCodeNames[row.code]), 0) == kCFCompareEqualTo)
@@ -92,6 +100,16 @@ ASettingValue ASetting::Convert(ISettingValue* value) const
         return ASettingValue(static_cast<short>(Number(value)));
     case Kind::ULong:
         return ASettingValue(static_cast<QVULong>(Number(value)));
+    case Kind::Optimization:
+        return ASettingValue(static_cast<OptimizationOptions>(Number(value)));
+    case Kind::InkDensity:
+        return ASettingValue(static_cast<InkDensityLevel>(Number(value)));
+    case Kind::Int:
+        return ASettingValue(static_cast<int>(Number(value)));
+    case Kind::UShort:
+        return ASettingValue(static_cast<unsigned short>(Number(value)));
+    case Kind::Long:
+        return ASettingValue(static_cast<long>(static_cast<std::int32_t>(Number(value))));
     case Kind::ByClass:
         break;
     }
@@ -124,31 +142,77 @@ std::map<std::uint32_t, ASettingValue> ASetting::GetAllValidValues() const
     return out;
 }
 
+ISettingValue* ASetting::CreateEngineValue(ASettingValue const& value) const
+{
+    if (value.empty())
+        return nullptr;
+    // A custom size keeps its own dimensions: it equals the list's custom
+    // size but is not it.
+    bool const ownSize = value.get()->getType() == TypeInfoOf<APaperSizeUnique>() &&
+                         variant_cast<APaperSizeUnique>(value).HasOwnRects();
+    for (ISettingValue* candidate : ownSize ? std::vector<ISettingValue*>() : AllValues()) {
+        ASettingValue const held = Convert(candidate);
+        if (!held.empty() && held.get()->getType() == value.get()->getType() && held.get()->isEqual(*value.get())) {
+            candidate->Retain();
+            return candidate;
+        }
+    }
+    // A value the list lacks: numbers, booleans and texts become new engine
+    // values; a description value brings its own, and a custom paper size
+    // with its own rectangles becomes the engine's custom size of them.
+    ATypeInfo const type = value.get()->getType();
+    auto const integer = [](long long number) { return SettingValueFactory::CreateInteger(number); };
+    if (type == TypeInfoOf<QVULong>())
+        return integer(variant_cast<QVULong>(value));
+    if (type == TypeInfoOf<short>())
+        return integer(variant_cast<short>(value));
+    if (type == TypeInfoOf<unsigned short>())
+        return integer(variant_cast<unsigned short>(value));
+    if (type == TypeInfoOf<int>())
+        return integer(variant_cast<int>(value));
+    if (type == TypeInfoOf<long>())
+        return integer(variant_cast<long>(value));
+    if (type == TypeInfoOf<OptimizationOptions>())
+        return integer(variant_cast<OptimizationOptions>(value));
+    if (type == TypeInfoOf<InkDensityLevel>())
+        return integer(variant_cast<InkDensityLevel>(value));
+    if (type == TypeInfoOf<DuplexMode>())
+        return integer(variant_cast<DuplexMode>(value));
+    if (type == TypeInfoOf<BindingType>())
+        return integer(variant_cast<BindingType>(value));
+    if (type == TypeInfoOf<TRVOrientation>())
+        return integer(variant_cast<TRVOrientation>(value));
+    if (type == TypeInfoOf<bool>())
+        return SettingValueFactory::CreateBoolean(variant_cast<bool>(value));
+    if (type == TypeInfoOf<AQVString>())
+        return SettingValueFactory::CreateString(variant_cast<AQVString>(value));
+    if (type == TypeInfoOf<APaperSizeUnique>()) {
+        APaperSizeUnique const& size = variant_cast<APaperSizeUnique>(value);
+        if (size.GetValue() != nullptr) {
+            size.GetValue()->Retain();
+            return size.GetValue();
+        }
+        if (size.HasOwnRects()) {
+            PMRect const paper = size.GetPaperRect();
+            char text[96];
+            std::snprintf(text, sizeof text, "Custom.%.17gx%.17g", paper.right - paper.left, paper.bottom - paper.top);
+            // Only a model that lists the custom size takes one.
+            ASharedObjectPtr<ISettingValue> made(
+                SettingValueFactory::CreateFromStringRepresentation(AQVString(text), setting_, true), false);
+            if (!made || made->GetCodeName().Compare(kCustomPaperSize.GetCodeName(), 0) != kCFCompareEqualTo)
+                return nullptr;
+            made->Retain();
+            return made.Get();
+        }
+    }
+    return nullptr;
+}
+
 void ASetting::SetValue(ASettingValue value, bool runSetValueHeuristics, bool onlyIfChanged)
 {
     if (value.empty())
         throw AQVBadParameterException("Empty value passed to ASetting::SetValue", 0, nullptr);
-    for (ISettingValue* candidate : AllValues()) {
-        ASettingValue const held = Convert(candidate);
-        if (!held.empty() && held.get()->getType() == value.get()->getType() && held.get()->isEqual(*value.get())) {
-            setting_->SetValue(candidate, runSetValueHeuristics, onlyIfChanged);
-            return;
-        }
-    }
-    // A value the list lacks: numbers, booleans and texts become new engine
-    // values; a description value brings its own.
-    ASharedObjectPtr<ISettingValue> made;
-    ATypeInfo const type = value.get()->getType();
-    if (type == TypeInfoOf<QVULong>())
-        made.Reset(SettingValueFactory::CreateInteger(variant_cast<QVULong>(value)), false);
-    else if (type == TypeInfoOf<short>())
-        made.Reset(SettingValueFactory::CreateInteger(variant_cast<short>(value)), false);
-    else if (type == TypeInfoOf<bool>())
-        made.Reset(SettingValueFactory::CreateBoolean(variant_cast<bool>(value)), false);
-    else if (type == TypeInfoOf<AQVString>())
-        made.Reset(SettingValueFactory::CreateString(variant_cast<AQVString>(value)), false);
-    else if (type == TypeInfoOf<APaperSizeUnique>())
-        made.Reset(variant_cast<APaperSizeUnique>(value).GetValue(), true);
+    ASharedObjectPtr<ISettingValue> const made(CreateEngineValue(value), false);
     if (!made)
         throw AQVBadParameterException("Value not valid for the setting in ASetting::SetValue", 0, nullptr);
     setting_->SetValue(made.Get(), runSetValueHeuristics, onlyIfChanged);

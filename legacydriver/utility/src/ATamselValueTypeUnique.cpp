@@ -124,13 +124,14 @@ APaperSizeUnique APaperSizeUnique::Named(AQVString const& codeName)
     return APaperSizeUnique(static_cast<ISettingValue*>(nullptr), codeName);
 }
 
-APaperSizeUnique const kCustomPaperSize = APaperSizeUnique::Named(AQVString("Custom"));
+APaperSizeUnique const kCustomPaperSize = APaperSizeUnique::Named(AQVString("custom"));
 
 bool operator==(APaperSizeUnique const& a, APaperSizeUnique const& b)
 {
     if (!SameNames(a.GetCodeName(), b.GetCodeName()))
         return false;
-    if (a.HasOwnRects() || b.HasOwnRects())
+    // Custom sizes of any dimensions are one size.
+    if (a.HasOwnRects() || b.HasOwnRects() || SameNames(a.GetCodeName(), kCustomPaperSize.GetCodeName()))
         return true;
     PMRect const pa = a.GetPaperRect();
     PMRect const pb = b.GetPaperRect();

@@ -203,6 +203,43 @@ bool SettingValueTraits<QVULong>::FromAttribute(QVULong& value, AAttribute& node
     return true;
 }
 
+// Plain numbers and numbered enumerators: their text is the decimal figure.
+#define CLASSIC_NUMBER_TRAITS(T, WIDE)                                                                             \
+    bool SettingValueTraits<T>::Equal(T const& a, T const& b) { return a == b; }                                  \
+    bool SettingValueTraits<T>::Less(T const& a, T const& b) { return a < b; }                                    \
+    bool SettingValueTraits<T>::LessCustom(T const& a, T const& b) { return a < b; }                              \
+    bool SettingValueTraits<T>::FromCF(T& value, CFTypeRef object)                                                \
+    {                                                                                                             \
+        WIDE number = 0;                                                                                          \
+        bool const exact = trvutils::FromCFType(object, &number);                                                 \
+        value = static_cast<T>(number);                                                                           \
+        return exact;                                                                                             \
+    }                                                                                                             \
+    ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                 \
+    {                                                                                                             \
+        return trvutils::ToCFType(static_cast<WIDE>(value));                                                      \
+    }                                                                                                             \
+    AQVString SettingValueTraits<T>::ToUser(T const& value)                                                       \
+    {                                                                                                             \
+        char text[24];                                                                                            \
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));                                  \
+        return AQVString(text);                                                                                   \
+    }                                                                                                             \
+    AQVString SettingValueTraits<T>::ToCode(T const& value) { return ToUser(value); }                             \
+    bool SettingValueTraits<T>::FromAttribute(T& value, AAttribute& node, std::uint32_t)                          \
+    {                                                                                                             \
+        value = static_cast<T>(static_cast<WIDE>(NodeInt32(node)));                                              \
+        return true;                                                                                              \
+    }
+
+CLASSIC_NUMBER_TRAITS(OptimizationOptions, int)
+CLASSIC_NUMBER_TRAITS(InkDensityLevel, int)
+CLASSIC_NUMBER_TRAITS(int, int)
+CLASSIC_NUMBER_TRAITS(unsigned short, unsigned short)
+CLASSIC_NUMBER_TRAITS(long, long)
+
+#undef CLASSIC_NUMBER_TRAITS
+
 namespace enumerated {
 
 namespace {

@@ -5,8 +5,12 @@
 #define TICKETSETTINGS_AOPTIONTICKET_H
 
 #include <frontend/AOption.h>
+#include <legacyutility/QVGlobalAlloc.h>
 
 #include <PrintCore/PMTicket.h>
+
+#include <cstddef>
+#include <new>
 
 namespace classic {
 
@@ -21,6 +25,12 @@ public:
     // parent's at index 0. Raises AQVException with the print system's
     // status ("'PMTicketCreate()' failure", "'PMTicketSetTicket()' failure").
     static AOptionTicket* Create(AOptionTicket* parent, CFStringRef ticketType, PMTicketRef ticket, bool retain);
+
+    // Ticket entities live in blocks of the older library's allocator; a
+    // refused block makes Create raise "CRAlloc failed".
+    static void* operator new(std::size_t size, std::nothrow_t const&) noexcept { return QVGlobalAlloc(size); }
+    static void operator delete(void* block) noexcept { QVGlobalFree(block); }
+    static void operator delete(void* block, std::nothrow_t const&) noexcept { QVGlobalFree(block); }
 
     // The ticket type a sub-ticket name stands for ("com.apple.print.
     // subTicket.page_format_ticket", "...paper_info_ticket",

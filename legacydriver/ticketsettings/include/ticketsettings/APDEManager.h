@@ -72,6 +72,23 @@ public:
     void ValidateCustomPaperSize(IPrinterInformation* info, IStatusInterpreter* status, AJobSettings* settings);
     void ValidateCustomPaperSize(APaperSizeUnique const& paperSize, IPrinterInformation* info,
                                  IStatusInterpreter* status, AJobSettings* settings);
+    // The three-argument form: the model's job settings (ReadJobSettings)
+    // filled from the job ticket through a container over its print
+    // settings, then made valid; the caller owns them.
+    std::unique_ptr<AJobSettings> ReadJobTicket(ATamselTicketUnique const& jobTicket, IPrinterInformation* info,
+                                                IStatusInterpreter* status);
+
+    // The print dialog's job template of the model, which the caller owns
+    // (null after any failure; untouched when `info` is null, which raises):
+    // the job settings' own entries (written to the cache file on the way,
+    // failures ignored), the custom paper width and height ranges and
+    // margins, the two-sided entries while the auto-duplexer setting is
+    // true, the colour space, the colour profile identifiers and the
+    // reverse output order.
+    void CreateJobTemplate(IPrinterInformation* info, PMTemplateRef* jobTemplate);
+    // The same; the second and fourth arguments are not used.
+    void CreateDialogTemplate(IPrinterInformation* info, void* unused, PMTemplateRef* jobTemplate, void* untouched);
+
     // The custom paper range over every paper source that takes custom sizes
     // (smallest minimum, largest maximum; top and bottom heights, left and
     // right widths) and, edge by edge, the smallest margins those sources

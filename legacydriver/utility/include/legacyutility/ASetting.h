@@ -40,7 +40,13 @@ public:
     // set-value heuristics, change only when different.
     void SetValue(ASettingValue value, bool runSetValueHeuristics, bool onlyIfChanged);
 
-    // The engine's value of a setting value, and its reference (0 for none).
+    // The setting value of one of the engine's values (empty for null), and
+    // the engine's value of a setting value: the equal one of the setting's
+    // list, else a new number, boolean, text or custom paper size; a new
+    // reference, or null when the setting can take no such value.
+    ASettingValue FromEngineValue(ISettingValue* value) const { return Convert(value); }
+    ISettingValue* CreateEngineValue(ASettingValue const& value) const;
+    // The reference of an engine value (0 for none).
     std::uint32_t GetValueRef(ISettingValue* value) const;
     ISetting* GetEngineSetting() const noexcept { return setting_; }
 

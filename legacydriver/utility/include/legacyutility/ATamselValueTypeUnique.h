@@ -73,11 +73,13 @@ private:
     PMRect paperRect_ = {0, 0, 0, 0};
     PMRect pageRect_ = {0, 0, 0, 0};
 };
-// Same names and paper rectangles; a size with rectangles of its own (a
-// custom size) equals every size of its names, whatever its dimensions.
+// Same names and paper rectangles; a custom size (one with rectangles of
+// its own, or the model's custom size) equals every size of its names,
+// whatever its dimensions.
 bool operator==(APaperSizeUnique const& a, APaperSizeUnique const& b);
 
-// The custom paper size, without dimensions: code name "Custom".
+// The custom paper size, without dimensions: code name "custom", the name
+// of the custom size in a model's paper list.
 extern APaperSizeUnique const kCustomPaperSize;
 
 class APaperSourceUnique : public ATamselValueTypeUnique {

@@ -26,6 +26,11 @@ enum BindingType : std::int32_t {
     kBindingTopEdge = 1,
 };
 
+// Numbered settings whose numbers keep a type of their own: a value of one
+// never equals a plain number of the same figure.
+enum OptimizationOptions : std::int32_t {};
+enum InkDensityLevel : std::int32_t {};
+
 // One record per enumerator, indexed by it.
 struct EnumStringRecord {
     char const* text;

@@ -1,0 +1,56 @@
+#include <ticketsettings/ATicketSettingsContainer.h>
+
+#include <printerdb/AJobDictionarySettingsContainer.h>
+
+#include <CoreFoundation/CFDictionary.h>
+
+namespace classic {
+
+namespace {
+
+// A mutable copy of the ticket's items; an empty dictionary for a ticket
+// without items.
+ACFRef<CFMutableDictionaryRef> CopyItems(ATamselTicketUnique const& ticket)
+{
+    CFDictionaryRef whole = nullptr;
+    ACFRef<CFDictionaryRef> owned;
+    if (ticket.GetTicket() != nullptr && PMTicketCreateDictionary(ticket.GetTicket(), &whole) == 0)
+        owned.Reset(whole);
+    CFTypeRef const items = owned ? CFDictionaryGetValue(owned.Get(), CFSTR("Items")) : nullptr;
+    if (items != nullptr && CFGetTypeID(items) == CFDictionaryGetTypeID())
+        return ACFRef<CFMutableDictionaryRef>(
+            CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(items)));
+    return ACFRef<CFMutableDictionaryRef>(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+}
+
+}  // namespace
+
+ATicketSettingsContainer::ATicketSettingsContainer(ATamselTicketUnique const& ticket)
+{
+    ACFRef<CFMutableDictionaryRef> const items = CopyItems(ticket);
+    container_ = items ? AJobDictionarySettingsContainer::Create(items.Get()) : nullptr;
+    if (container_ == nullptr)
+        throw AQVInternalException("No settings container over the ticket", 0, nullptr);
+}
+
+ATicketSettingsContainer::~ATicketSettingsContainer() { container_->Release(); }
+
+bool ATicketSettingsContainer::Contains(CFStringRef key) const { return container_->Contains(key); }
+CFTypeRef ATicketSettingsContainer::GetValue(CFStringRef key) const { return container_->GetValue(key); }
+bool ATicketSettingsContainer::SetValue(CFStringRef key, CFTypeRef value) { return container_->SetValue(key, value); }
+bool ATicketSettingsContainer::RemoveValue(CFStringRef key) { return container_->RemoveValue(key); }
+bool ATicketSettingsContainer::ContainsSetting(trvutils::ISetting const& setting) const
+{
+    return container_->ContainsSetting(setting);
+}
+trvutils::ISettingValue* ATicketSettingsContainer::GetSettingValue(trvutils::ISetting const& setting) const
+{
+    return container_->GetSettingValue(setting);
+}
+bool ATicketSettingsContainer::SetSettingValue(trvutils::ISetting const& setting, trvutils::ISettingValue const* value)
+{
+    return container_->SetSettingValue(setting, value);
+}
+
+}  // namespace classic
