@@ -1,0 +1,324 @@
+// Duplex data channels of the test plug-in against a TCP listener on the
+// loopback address that answers the device-ID query of its first
+// connection, then echoes, stalls, closes after some bytes or never
+// answers, as each case asks.
+#include <Core/DMDuplexDataChannel.h>
+#include <Core/DMPlugInManager.h>
+#include <Core/DMServiceInfo.h>
+#include <Core/DMServiceResolver.h>
+#include <Core/DMServiceURI.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace channel_test {
+namespace {
+
+enum class Peer { kEcho, kStall, kCloseAfter3, kSilent };
+
+class Listener {
+ public:
+  explicit Listener(Peer peer) : peer_(peer) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no listener on the loopback address";
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~Listener() {
+    done_ = true;
+    thread_.join();
+    close(fd_);
+  }
+  int port() const { return port_; }
+  std::string received() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return received_;
+  }
+
+ private:
+  void Serve() {
+    int connections = 0;
+    std::vector<int> peers;
+    while (!done_) {
+      std::vector<pollfd> ready = {{fd_, POLLIN, 0}};
+      for (int peer : peers) ready.push_back({peer, static_cast<short>(peer_ == Peer::kEcho ? POLLIN : 0), 0});
+      if (poll(ready.data(), ready.size(), 10) <= 0) continue;
+      if (ready[0].revents) {
+        const int peer = accept(fd_, nullptr, nullptr);
+        if (peer < 0) continue;
+        if (++connections == 1) {  // the device asks for its ID
+          const std::string id = "MFG:Varnholt;MDL:Quenby;SN:C-1;";
+          if (write(peer, id.data(), id.size()) < 0) ADD_FAILURE();
+          close(peer);
+          continue;
+        }
+        if (peer_ == Peer::kCloseAfter3) {
+          if (write(peer, "abc", 3) < 0) ADD_FAILURE();
+          close(peer);
+          continue;
+        }
+        peers.push_back(peer);
+      }
+      for (std::size_t i = 1; i < ready.size(); ++i) {
+        if (!(ready[i].revents & POLLIN)) continue;
+        char buffer[65536];
+        const ssize_t got = read(ready[i].fd, buffer, sizeof buffer);
+        if (got <= 0) continue;
+        {
+          std::lock_guard<std::mutex> guard(lock_);
+          received_.append(buffer, static_cast<std::size_t>(got));
+        }
+        for (ssize_t sent = 0; sent < got;) {
+          const ssize_t n = write(ready[i].fd, buffer + sent, static_cast<std::size_t>(got - sent));
+          if (n <= 0) break;
+          sent += n;
+        }
+      }
+    }
+    for (int peer : peers) close(peer);
+  }
+  Peer peer_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> done_{false};
+  std::mutex lock_;
+  std::string received_;
+  std::thread thread_;
+};
+
+ADMServiceInfoImp* ServiceAt(int port) {
+  CFStringRef portText = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), port);
+  const void* paramKeys[] = {kIPAddressParam, kIPPortParam};
+  const void* paramValues[] = {CFSTR("127.0.0.1"), portText};
+  CFDictionaryRef params = CFDictionaryCreate(nullptr, paramKeys, paramValues, 2, &kCFTypeDictionaryKeyCallBacks,
+                                              &kCFTypeDictionaryValueCallBacks);
+  const void* keys[] = {kConnectionTypeProp, kServiceNameProp, kParamsProp};
+  const void* values[] = {kSocketConnectionType, CFSTR("PRINT"), params};
+  CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
+                                            &kCFTypeDictionaryValueCallBacks);
+  ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
+  CFRelease(spec);
+  CFRelease(params);
+  CFRelease(portText);
+  return info;
+}
+
+// The plug-in's channel class for connection type "IP", opened.
+ADMDuplexDataChannelBase* OpenChannel(int port) {
+  static const objc::Protocol* protocol = objc::objc_registerProtocol("ADMDuplexDataChannel", {});
+  const void* key = kDMServiceConnectionType;
+  const void* value = kSocketConnectionType;
+  CFDictionaryRef matching =
+      CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  objc::Class cls = ADMPlugInManager::sharedManager()->implementorForProtocol(protocol, matching);
+  CFRelease(matching);
+  objc::Object* made = cls ? objc::class_createInstance(cls) : nullptr;
+  auto* channel = dynamic_cast<ADMDuplexDataChannelBase*>(made);
+  EXPECT_NE(channel, nullptr) << "the plug-in names a duplex channel class";
+  if (!channel) return nullptr;
+  ADMServiceInfoImp* info = ServiceAt(port);
+  EXPECT_TRUE(channel->initWithServiceInfo(info, CFSTR("PRINT")));
+  info->release();
+  EXPECT_TRUE(channel->open());
+  return channel;
+}
+
+int Code(CFDictionaryRef error, CFStringRef key) {
+  CFTypeRef value = error ? CFDictionaryGetValue(error, key) : nullptr;
+  long long n = -99;
+  if (value) CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberLongLongType, &n);
+  return static_cast<int>(n);
+}
+
+std::string Bytes(CFDataRef data) {
+  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<std::size_t>(CFDataGetLength(data)));
+}
+
+class Recorder : public ADMDataChannelDelegate {
+ public:
+  void dataChannelDidReadDataBlock(objc::Object*, CFDataRef data) override { Add("read " + Bytes(data)); }
+  void dataChannelDidWriteDataBlockOfLength(objc::Object*, uint32_t n) override { Add("wrote " + std::to_string(n)); }
+  void dataChannelDidFinishReadData(objc::Object*) override { Add("read done"); }
+  void dataChannelDidFinishWriteData(objc::Object*) override { Add("write done"); }
+  void dataChannelDidFailWithError(objc::Object*, CFDictionaryRef error) override {
+    Add("failed " + std::to_string(Code(error, kDMErrorCode)) + " state " +
+        std::to_string(Code(error, kDMDataChannelState)));
+  }
+  std::vector<std::string> events() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return events_;
+  }
+  bool onClientThread() const { return offThread_ == 0; }
+
+ private:
+  void Add(std::string event) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (std::this_thread::get_id() != client_) ++offThread_;
+    events_.push_back(std::move(event));
+  }
+  std::thread::id client_ = std::this_thread::get_id();
+  int offThread_ = 0;
+  std::mutex lock_;
+  std::vector<std::string> events_;
+};
+
+// Runs this thread's loop until the last event starts with `last`, for at most 5 s.
+void RunUntil(Recorder& recorder, const std::string& last) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < end) {
+    std::vector<std::string> events = recorder.events();
+    if (!events.empty() && events.back().rfind(last, 0) == 0) return;
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, true);
+  }
+}
+
+TEST(DataChannel, TimeOutsReachTheProviderInMicroseconds) {
+  const struct {
+    double seconds;
+    int32_t micro;
+  } rows[] = {{0.5, 500000}, {0, 0}, {1799.9999995, 1799999999}, {1800, -1}, {1e9, -1}, {NAN, -1}};
+  for (const auto& row : rows) EXPECT_EQ(DMDataChannelMicroseconds(row.seconds), row.micro) << row.seconds;
+  EXPECT_EQ(ADMDuplexDataChannelBase::translateError(-1), kDMDataChannelIOError);
+  EXPECT_EQ(ADMDuplexDataChannelBase::translateError(-52), kDMDataChannelBusy);
+}
+
+TEST(DataChannel, BlockingTransfersAndTheirErrors) {
+  Listener echo(Peer::kEcho);
+  ADMDuplexDataChannelBase* channel = OpenChannel(echo.port());
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(channel->isOpened());
+  CFDataRef abc = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("abc"), 3);
+  CFDictionaryRef error = nullptr;
+  EXPECT_TRUE(channel->writeData(abc, 1, &error));
+  // Up to 10 bytes: the 3 echoed come, then the time-out.
+  CFMutableDataRef got = CFDataCreateMutable(nullptr, 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(channel->readDataUpToLength(got, 10, 0.3, &error));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_EQ(Bytes(got), "abc");
+  // Nothing more: false with {1, processed 0, read}.
+  EXPECT_FALSE(channel->readDataUpToLength(got, 10, 0.1, &error));
+  EXPECT_EQ(Code(error, kDMErrorCode), 1);
+  EXPECT_EQ(Code(error, kDMDataChannelProcessedDataLength), 0);
+  EXPECT_EQ(Code(error, kDMDataChannelState), 1);
+  CFRelease(error);
+  // Bad arguments and a closed channel.
+  CFDataRef empty = CFDataCreate(nullptr, nullptr, 0);
+  EXPECT_FALSE(channel->writeData(empty, 1, &error));
+  EXPECT_EQ(Code(error, kDMErrorCode), 2);
+  EXPECT_EQ(Code(error, kDMDataChannelState), 2);
+  CFRelease(error);
+  channel->close();
+  EXPECT_FALSE(channel->isOpened());
+  EXPECT_FALSE(channel->writeData(abc, 1, &error));
+  EXPECT_EQ(Code(error, kDMErrorCode), 3);
+  CFRelease(error);
+  EXPECT_TRUE(channel->open()) << "open after close reopens the same provider";
+  EXPECT_TRUE(channel->isOpened());
+  CFRelease(empty);
+  CFRelease(got);
+  CFRelease(abc);
+  channel->release();
+}
+
+// Scheduled transfers report on the client's run loop; a second one in a
+// busy direction is refused at once with code 4; close cancels one in progress.
+TEST(DataChannel, ScheduledTransfersBusyDirectionsAndClose) {
+  Listener echo(Peer::kEcho);
+  ADMDuplexDataChannelBase* channel = OpenChannel(echo.port());
+  ASSERT_NE(channel, nullptr);
+  Recorder recorder;
+  channel->setDelegate(&recorder);
+  channel->scheduleInRunLoop(CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
+  EXPECT_TRUE(channel->scheduleReadDataOfLength(6, 5));
+  EXPECT_FALSE(channel->scheduleReadDataOfLength(6, 5));
+  EXPECT_EQ(recorder.events(), std::vector<std::string>{"failed 4 state 1"}) << "refused at once, on this thread";
+  CFMutableDataRef blocked = CFDataCreateMutable(nullptr, 0);
+  CFDictionaryRef error = nullptr;
+  EXPECT_FALSE(channel->readDataOfLength(blocked, 6, 1, &error));
+  EXPECT_EQ(Code(error, kDMErrorCode), 4);
+  CFRelease(error);
+  CFRelease(blocked);
+  CFDataRef six = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("abcdef"), 6);
+  EXPECT_TRUE(channel->scheduleWriteData(six, 5));
+  RunUntil(recorder, "read done");
+  std::string read;
+  bool wrote = false;
+  for (const std::string& e : recorder.events()) {
+    if (e.rfind("read ", 0) == 0 && e != "read done") read += e.substr(5);
+    wrote = wrote || e == "write done";
+  }
+  EXPECT_EQ(read, "abcdef");
+  EXPECT_TRUE(wrote);
+  EXPECT_TRUE(recorder.onClientThread());
+  // A packet read in progress ends when the channel closes.
+  EXPECT_TRUE(channel->scheduleReadDataWithTimeout(30));
+  channel->close();
+  RunUntil(recorder, "failed");
+  EXPECT_EQ(recorder.events().back(), "failed 5 state 1");
+  channel->setDelegate(nullptr);
+  CFRelease(six);
+  channel->release();
+}
+
+// Each misbehaving listener ends the transfer with its code within the time-out.
+TEST(DataChannel, PeersThatCloseStallOrNeverAnswer) {
+  const struct {
+    const char* name;
+    Peer peer;
+    bool write;
+    int code;
+  } rows[] = {
+      {"closes after 3 bytes", Peer::kCloseAfter3, false, 6},
+      {"never answers", Peer::kSilent, false, 1},
+      {"stalls a large write", Peer::kStall, true, 1},
+  };
+  std::vector<UInt8> large(64 << 20, 'x');
+  for (const auto& row : rows) {
+    Listener listener(row.peer);
+    ADMDuplexDataChannelBase* channel = OpenChannel(listener.port());
+    ASSERT_NE(channel, nullptr) << row.name;
+    CFDictionaryRef error = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = true;
+    if (row.write) {
+      CFDataRef data = CFDataCreateWithBytesNoCopy(nullptr, large.data(), static_cast<CFIndex>(large.size()),
+                                                   kCFAllocatorNull);
+      ok = channel->writeData(data, 0.5, &error);
+      CFRelease(data);
+    } else {
+      CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
+      ok = channel->readDataOfLength(data, 10, 0.5, &error);
+      CFRelease(data);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(ok) << row.name;
+    EXPECT_EQ(Code(error, kDMErrorCode), row.code) << row.name;
+    EXPECT_LT(seconds, 3.0) << row.name;
+    if (error) CFRelease(error);
+    channel->release();
+  }
+}
+
+}  // namespace
+}  // namespace channel_test
