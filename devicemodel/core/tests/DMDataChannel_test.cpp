@@ -1,7 +1,9 @@
-// Duplex data channels of the test plug-in against a TCP listener on the
+// Duplex and generic data channels of the test plug-in against a TCP listener on the
 // loopback address that answers the device-ID query of its first
 // connection, then echoes, stalls, closes after some bytes or never
 // answers, as each case asks.
+#include <Core/DMDataChannel.h>
+#include <Core/DMDataChannelFactory.h>
 #include <Core/DMDuplexDataChannel.h>
 #include <Core/DMPlugInManager.h>
 #include <Core/DMServiceInfo.h>
@@ -9,6 +11,7 @@
 #include <Core/DMServiceURI.h>
 
 #include <gtest/gtest.h>
+#include <objcruntime/AutoreleasePool.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -322,3 +325,161 @@ TEST(DataChannel, PeersThatCloseStallOrNeverAnswer) {
 
 }  // namespace
 }  // namespace channel_test
+
+namespace generic_test {
+namespace {
+
+using channel_test::Listener;
+using channel_test::Peer;
+using channel_test::ServiceAt;
+
+std::string Text(CFDataRef data) {
+  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<std::size_t>(CFDataGetLength(data)));
+}
+
+int ErrorCode(CFDictionaryRef error) {
+  CFTypeRef value = error ? CFDictionaryGetValue(error, kDMErrorCode) : nullptr;
+  int n = -99;
+  if (value) CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberIntType, &n);
+  return n;
+}
+
+class Events : public ADMDataChannelClientDelegate {
+ public:
+  void dataChannelDidReadDataBlock(ADMDataChannel*, CFDataRef block) override { Add("block " + Text(block)); }
+  void dataChannelDidWriteDataBlock(ADMDataChannel*, CFDataRef block) override { Add("wrote " + Text(block)); }
+  void dataChannelDidFinishReadData(ADMDataChannel*, CFDataRef all) override { Add("read " + Text(all)); }
+  void dataChannelDidFinishWriteData(ADMDataChannel*, CFDataRef all) override { Add("written " + Text(all)); }
+  void dataChannelDidReceiveError(ADMDataChannel*, CFDictionaryRef error) override {
+    Add("error " + std::to_string(ErrorCode(error)));
+  }
+  std::vector<std::string> list() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return list_;
+  }
+
+ private:
+  void Add(std::string event) {
+    std::lock_guard<std::mutex> guard(lock_);
+    list_.push_back(std::move(event));
+  }
+  std::mutex lock_;
+  std::vector<std::string> list_;
+};
+
+void RunUntilIdle(ADMGenericDataChannel* channel) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (channel->state() != kDMDataChannelIdle && std::chrono::steady_clock::now() < end) {
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, true);
+  }
+  for (int i = 0; i < 5; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+}
+
+class AClientChannel : public ADMGenericDataChannel {};
+OBJC_REGISTER_CLASS(kClientChannel, {"AClientChannel", "ADMGenericDataChannel",
+                                     []() -> objc::Object* { return new AClientChannel(); }, {}, {}});
+
+ADMGenericDataChannel* MakeChannel(int port, CFStringRef name) {
+  ADMServiceInfoImp* info = ServiceAt(port);
+  auto* channel = new ADMGenericDataChannel();
+  EXPECT_TRUE(channel->initWithServiceInfo(info, name));
+  info->release();
+  return channel;
+}
+
+TEST(GenericDataChannel, ScheduledBlocksOfThePacketSize) {
+  setenv("TRV_TEST_IP_PACKET_SIZE", "4", 1);
+  Listener echo(Peer::kEcho);
+  ADMGenericDataChannel* channel = MakeChannel(echo.port(), nullptr);
+  EXPECT_EQ(channel->name(), kDMPrintChannelName);
+  Events events;
+  channel->setDelegate(&events);
+  channel->scheduleInRunLoop(CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
+  CFDataRef ten = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("0123456789"), 10);
+  channel->scheduleWriteData(ten, 5);
+  RunUntilIdle(channel);
+  CFMutableDataRef target = CFDataCreateMutable(nullptr, 0);
+  channel->scheduleReadDataBytesToRead(target, 10, 5);
+  RunUntilIdle(channel);
+  EXPECT_EQ(events.list(), (std::vector<std::string>{"wrote 0123", "wrote 4567", "wrote 89", "written 0123456789",
+                                                      "block 0123", "block 4567", "block 89", "read 0123456789"}));
+  EXPECT_EQ(echo.received(), "0123456789");
+  EXPECT_EQ(channel->maxReadPacketSize(), 4);
+  CFRelease(target);
+  CFRelease(ten);
+  channel->setDelegate(nullptr);
+  channel->release();
+  unsetenv("TRV_TEST_IP_PACKET_SIZE");
+}
+
+// Packet sizes past 16 bits are clamped: cut to 16 bits, 65536 would be 0.
+TEST(GenericDataChannel, PacketSizesAreClamped) {
+  setenv("TRV_TEST_IP_PACKET_SIZE", "65536", 1);
+  Listener echo(Peer::kEcho);
+  ADMGenericDataChannel* channel = MakeChannel(echo.port(), CFSTR("PRINT"));
+  EXPECT_TRUE(channel->open());
+  EXPECT_EQ(channel->maxReadPacketSize(), 65535);
+  EXPECT_EQ(channel->maxWritePacketSize(), 65535);
+  channel->release();
+  unsetenv("TRV_TEST_IP_PACKET_SIZE");
+}
+
+// A blocking read while a scheduled one runs is refused with code 1 and
+// answers busy (-52); a blocking read of more than one 64 KiB block
+// answers the count of all its reads.
+TEST(GenericDataChannel, BlockingReadsCountAllAndRefuseWhenBusy) {
+  Listener echo(Peer::kEcho);
+  ADMGenericDataChannel* channel = MakeChannel(echo.port(), CFSTR("PRINT"));
+  Events events;
+  channel->setDelegate(&events);
+  CFMutableDataRef pending = CFDataCreateMutable(nullptr, 0);
+  channel->scheduleReadData(pending, 0.3);
+  CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
+  EXPECT_EQ(channel->readData(data, 0.1), -52);
+  EXPECT_EQ(ErrorCode(channel->lastError()), 1);
+  RunUntilIdle(channel);
+  std::vector<UInt8> bytes(100000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<UInt8>(i * 7);
+  CFDataRef large = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
+  EXPECT_EQ(channel->writeData(large), 100000);
+  EXPECT_EQ(channel->readData(data, 1.0), 100000);
+  EXPECT_TRUE(CFEqual(data, large));
+  // Nothing more comes: the time-out's status, also kept as the last error.
+  CFMutableDataRef none = CFDataCreateMutable(nullptr, 0);
+  EXPECT_EQ(channel->readData(none, 0.1), -14);
+  EXPECT_EQ(ErrorCode(channel->lastError()), -14);
+  CFRelease(none);
+  CFRelease(large);
+  CFRelease(data);
+  CFRelease(pending);
+  channel->setDelegate(nullptr);
+  channel->release();
+}
+
+TEST(GenericDataChannel, TheFactoryMakesChannelsByTypeAndRegisteredClass) {
+  objc::AutoreleasePool pool;
+  ADMServiceInfoImp* info = ServiceAt(9);
+  auto* factory = new ADMDataChannelFactory();
+  ADMDuplexDataChannelBase* duplex = factory->newDuplexDataChannelWithServiceInfo(info, CFSTR("PRINT"));
+  ASSERT_NE(duplex, nullptr);
+  EXPECT_STREQ(objc::class_getName(duplex->getClass()), "ATestIPDuplexChannel");
+  duplex->release();
+  EXPECT_NE(dynamic_cast<ADMGenericDataChannel*>(factory->dataChannelWithServiceInfo(info, nullptr)), nullptr);
+  ADMDataChannelFactory::registerChannelClass(objc::objc_getClass("AClientChannel"));
+  EXPECT_NE(dynamic_cast<AClientChannel*>(factory->dataChannelWithServiceInfo(info, nullptr)), nullptr);
+  // A connection type no plug-in serves.
+  const void* keys[] = {kConnectionTypeProp, kServiceNameProp};
+  const void* values[] = {CFSTR("Bluetooth"), CFSTR("PRINT")};
+  CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
+                                            &kCFTypeDictionaryValueCallBacks);
+  ADMServiceInfoImp* usb = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
+  CFRelease(spec);
+  ASSERT_NE(usb, nullptr);
+  EXPECT_EQ(factory->newDuplexDataChannelWithServiceInfo(usb, CFSTR("PRINT")), nullptr);
+  usb->release();
+  factory->release();
+  info->release();
+}
+
+}  // namespace
+}  // namespace generic_test

@@ -2,7 +2,8 @@
 // connection to the service's port on the loopback address. Transfers go
 // in slices of at most 20 ms, so that time-outs, cancellation and a stop
 // are seen within that; the worker serves the read and the write ticket in
-// turn, so that a scheduled read does not hold up a write.
+// turn, so that a scheduled read does not hold up a write. Its packet size
+// is TRV_TEST_IP_PACKET_SIZE bytes, 4096 when not set.
 #include <Core/DMDuplexDataChannel.h>
 #include <Core/DMServiceInfo.h>
 #include <Core/DMServiceURI.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -54,7 +56,11 @@ class ATestIPConnectionProvider : public ADMConnectionProvider {
       return kDMProviderIOError;
     }
     fd_ = fd;
-    _maxReadPacketSize = _maxWritePacketSize = kPacketSize;
+    uint32_t size = kPacketSize;
+    if (const char* setting = std::getenv("TRV_TEST_IP_PACKET_SIZE")) {
+      size = static_cast<uint32_t>(std::strtoul(setting, nullptr, 10));
+    }
+    _maxReadPacketSize = _maxWritePacketSize = size > 0 ? size : kPacketSize;
     return 0;
   }
 
