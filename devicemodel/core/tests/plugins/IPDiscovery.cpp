@@ -92,7 +92,7 @@ class ATestIPDiscoveryProvider : public ADMDiscoveryProvider {
     CFDictionaryRef params = CFDictionaryCreate(nullptr, paramKeys, paramValues, 2, &kCFTypeDictionaryKeyCallBacks,
                                                 &kCFTypeDictionaryValueCallBacks);
     // The port is part of the URI, so that listeners of one address differ.
-    CFStringRef uri = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d"), port);
+    CFStringRef uri = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/"), port);
     const void* keys[] = {kConnectionTypeProp, kServiceNameProp, kParamsProp, kURIProp};
     const void* values[] = {kSocketConnectionType, service(), params, uri};
     CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 4, &kCFTypeDictionaryKeyCallBacks,
