@@ -44,6 +44,71 @@ const objc::Protocol* DuplexProtocol() {
 
 }  // namespace
 
+ADMDataChannelFactory::~ADMDataChannelFactory() {
+  if (_channelNames) CFRelease(_channelNames);
+}
+
+CFSetRef ADMDataChannelFactory::channelNames() {
+  std::lock_guard<ADMDiscoveringFactory> guard(*this);
+  if (!_channelNames) {
+    CFArrayRef names = copySupportedChannelNames();
+    std::vector<const void*> values(static_cast<std::size_t>(CFArrayGetCount(names)));
+    CFArrayGetValues(names, CFRangeMake(0, CFArrayGetCount(names)), values.data());
+    _channelNames = CFSetCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeSetCallBacks);
+    CFRelease(names);
+  }
+  return _channelNames;
+}
+
+void ADMDataChannelFactory::setChannelNames(CFSetRef names) {
+  std::lock_guard<ADMDiscoveringFactory> guard(*this);
+  CFSetRef copy = names ? CFSetCreateCopy(nullptr, names) : nullptr;
+  if (_channelNames) CFRelease(_channelNames);
+  _channelNames = copy;
+}
+
+CFArrayRef ADMDataChannelFactory::copyChannelNamesToDiscover() {
+  std::lock_guard<ADMDiscoveringFactory> guard(*this);
+  CFSetRef names = channelNames();
+  std::vector<const void*> values(static_cast<std::size_t>(CFSetGetCount(names)));
+  CFSetGetValues(names, values.data());
+  return CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks);
+}
+
+void ADMDataChannelFactory::resetChannelNamesToDiscover(CFArrayRef names) {
+  std::lock_guard<ADMDiscoveringFactory> guard(*this);
+  std::vector<const void*> values(names ? static_cast<std::size_t>(CFArrayGetCount(names)) : 0);
+  if (names) CFArrayGetValues(names, CFRangeMake(0, CFArrayGetCount(names)), values.data());
+  CFSetRef chosen = CFSetCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeSetCallBacks);
+  if (!CFEqual(chosen, channelNames())) {
+    // None: the default names again, on the next use.
+    setChannelNames(CFSetGetCount(chosen) > 0 ? chosen : nullptr);
+    ADMDiscoveringFactory::resetChannelNamesToDiscover(names);
+  }
+  CFRelease(chosen);
+}
+
+void ADMDataChannelFactory::scheduleDiscoveryForConnectionTypesServiceNames(CFArrayRef types, CFArrayRef names) {
+  resetChannelNamesToDiscover(names);
+  scheduleDiscoveryForConnectionTypes(types);
+}
+
+void ADMDataChannelFactory::scheduleDiscoveryForServiceNames(CFArrayRef names) {
+  resetChannelNamesToDiscover(names);
+  scheduleDiscovery();
+}
+
+CFArrayRef ADMDataChannelFactory::performDiscoveryForConnectionTypesServiceNames(CFArrayRef types, double seconds,
+                                                                                CFArrayRef names) {
+  resetChannelNamesToDiscover(names);
+  return performDiscoveryForConnectionTypes(types, seconds);
+}
+
+CFArrayRef ADMDataChannelFactory::performDiscoveryWithTimeoutServiceNames(double seconds, CFArrayRef names) {
+  resetChannelNamesToDiscover(names);
+  return performDiscoveryWithTimeout(seconds);
+}
+
 CFStringRef ADMDataChannelFactory::interfaceID() { return CFSTR("DATA_CHANNEL"); }
 
 void ADMDataChannelFactory::registerChannelClass(objc::Class cls) {

@@ -1,11 +1,13 @@
 // The discovery engine against the test plug-in of connection type "IP",
 // whose sessions announce the listeners TRV_TEST_IP_LISTENERS names, from
 // the shared discovery thread, at the times it gives.
+#include <Core/DMDataChannelFactory.h>
 #include <Core/DMDiscovery.h>
 #include <Core/DMServiceInfo.h>
 #include <Core/DMServiceResolver.h>
 #include <Core/DMServiceURI.h>
 
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -185,6 +187,89 @@ TEST_F(Discovery, StopRightAfterStartWaitsForTheStartThread) {
     discovery->release();
   }
   unsetenv("TRV_TEST_IP_START_DELAY_MS");
+}
+
+// What the local notification center posts: name, object, and the port
+// of a service info in the user information.
+struct Posted {
+  static void Observe(CFNotificationCenterRef, void* self, CFStringRef name, const void* object,
+                      CFDictionaryRef info) {
+    auto* posted = static_cast<Posted*>(self);
+    std::string what = Text(name);
+    const void* service = info ? CFDictionaryGetValue(info, kDMServiceInfoKey) : nullptr;
+    if (service) {
+      CFDictionaryRef params = static_cast<ADMServiceInfoImp*>(const_cast<void*>(service))->connectionParams();
+      what += " " + Text(params ? CFDictionaryGetValue(params, kIPPortParam) : nullptr);
+    }
+    std::lock_guard<std::mutex> guard(posted->lock);
+    posted->names.push_back(what);
+    posted->objects.push_back(object);
+  }
+  std::mutex lock;
+  std::vector<std::string> names;
+  std::vector<const void*> objects;
+};
+
+class NoScanner : public ADMDiscoveryFilter {
+ public:
+  bool isAcceptedService(ADMServiceInfoImp*) override { return true; }
+};
+
+// The factory reports as itself; choosing other names replaces the engine,
+// which keeps the scheduling, filter and parameters and stops the old one
+// without an event; the names in use keep the engine.
+TEST(DiscoveringFactory, ReportsAsItselfAndKeepsSettingsOverNewNames) {
+  setenv("TRV_TEST_IP_LISTENERS", "40201@20", 1);
+  Posted posted;
+  CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &posted, Posted::Observe, nullptr, nullptr,
+                                  CFNotificationSuspensionBehaviorDeliverImmediately);
+  auto* factory = new ADMDataChannelFactory();
+  Recorder recorder;
+  factory->setDelegate(&recorder);
+  EXPECT_EQ(CFSetGetCount(factory->channelNames()), 6);
+  EXPECT_FALSE(CFSetContainsValue(factory->channelNames(), kDMTMLChannelName));
+  factory->scheduleInRunLoop(CFRunLoopGetCurrent(), CFSTR("TestMode"));
+  auto* filter = new NoScanner();
+  factory->setFilter(filter);
+  CFArrayRef none = CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks);
+  factory->setParametersToResolve(none, kSocketConnectionType);
+  CFArrayRef print = Strings({kDMPrintChannelName});
+  CFArrayRef ip = Strings({kSocketConnectionType});
+  factory->scheduleDiscoveryForConnectionTypesServiceNames(ip, print);
+  ADMBaseDiscovery* engine = factory->discoveryModel();
+  RunUntil(recorder, CFSTR("TestMode"), 2);
+  factory->resetChannelNamesToDiscover(print);
+  EXPECT_EQ(factory->discoveryModel(), engine) << "the names in use keep the engine";
+  CFArrayRef scan = Strings({kDMScanChannelName});
+  factory->resetChannelNamesToDiscover(scan);
+  ADMBaseDiscovery* renewed = factory->discoveryModel();
+  EXPECT_NE(renewed, engine);
+  EXPECT_FALSE(renewed->isStarted()) << "starts only when asked";
+  EXPECT_EQ(renewed->runLoop(), CFRunLoopGetCurrent());
+  EXPECT_TRUE(CFSetContainsValue(renewed->runLoopModes(), CFSTR("TestMode")));
+  EXPECT_EQ(renewed->filter(), filter);
+  CFDictionaryRef table = renewed->connectionsParametersToResolve();
+  EXPECT_TRUE(CFEqual(CFDictionaryGetValue(table, kSocketConnectionType), none));
+  CFRelease(table);
+  CFRunLoopRunInMode(CFSTR("TestMode"), 0.1, false);
+  EXPECT_EQ(recorder.names(), (std::vector<std::string>{"start", "find 40201"})) << "no stop from the old engine";
+  for (const Recorder::Event& e : recorder.events()) EXPECT_EQ(e.discovery, factory) << e.what;
+  {
+    std::lock_guard<std::mutex> guard(posted.lock);
+    // The first engine's filter change was pending when the chosen names
+    // replaced it: a replaced engine reports nothing more.
+    EXPECT_EQ(posted.names, (std::vector<std::string>{"DMDiscoveryWillStartNotification",
+                                                      "DMDiscoveryDidFindServiceNotification 40201"}));
+    for (const void* object : posted.objects) EXPECT_EQ(object, static_cast<objc::Object*>(factory));
+  }
+  CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &posted);
+  factory->setDelegate(nullptr);
+  factory->release();
+  filter->release();
+  CFRelease(scan);
+  CFRelease(ip);
+  CFRelease(print);
+  CFRelease(none);
 }
 
 TEST(DiscoveryTables, DefaultsAndTheProtocolMap) {
