@@ -131,7 +131,8 @@ class ATestIPConnectionProvider : public ADMConnectionProvider {
     const uint32_t room = ticket.size - ticket.offset;
     const ssize_t moved = write ? send(fd_, at, room, MSG_NOSIGNAL) : recv(fd_, at, room, 0);
     if (moved < 0) {
-      return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kInProgress : kDMProviderIOError;
+      return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kInProgress
+                                                                       : static_cast<int16_t>(kDMProviderIOError);
     }
     if (moved == 0) return kDMProviderIOError;  // the peer closed
     ticket.offset += static_cast<uint32_t>(moved);
