@@ -335,7 +335,9 @@ ADMModelInfoHandler* ADMPrivateModelInfoManager::modelInfoHandlerForFile(CFStrin
       return nullptr;
     }
     if (stored.empty()) return nullptr;
-    CFDataRef secret = dmcore::NewData(stored);
+    // The stored bytes are only read through while deciphered: borrowed, not copied.
+    CFDataRef secret = CFDataCreateWithBytesNoCopy(nullptr, reinterpret_cast<const UInt8*>(stored.data()),
+                                                   static_cast<CFIndex>(stored.size()), kCFAllocatorNull);
     CFDataRef clear = _secureData->decryptData(secret, ADMSecureData::kContentsCipher);
     CFRelease(secret);
     ADMModelInfoHandler* made = ADMModelInfoHandlerFactory::newHandlerForData(clear, table);

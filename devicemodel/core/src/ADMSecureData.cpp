@@ -38,11 +38,16 @@ bool BytesEntry(CFDictionaryRef dict, CFStringRef key, unsigned char* out, std::
   return true;
 }
 
-// Contents: RC4 over the whole input, as one stream.
-std::string ProcessRC4(const DMCipherKey& key, const std::string& input) {
-  std::string output = input;
+// Contents: RC4 over the whole input, as one stream, deciphered straight
+// into the data handed out (the one copy of the file's bytes).
+CFDataRef ProcessRC4(const DMCipherKey& key, CFDataRef input) {
+  const CFIndex size = CFDataGetLength(input);
+  if (size <= 0) return nullptr;
+  CFMutableDataRef output = CFDataCreateMutable(nullptr, size);
+  if (!output) return nullptr;
+  CFDataSetLength(output, size);
   dmcore::RC4 rc4(key.key.data(), key.key.size());
-  rc4.Process(reinterpret_cast<unsigned char*>(output.data()), output.size());
+  rc4.Process(CFDataGetBytePtr(input), CFDataGetMutableBytePtr(output), static_cast<std::size_t>(size));
   return output;
 }
 
@@ -119,14 +124,9 @@ CFDataRef ADMSecureData::decryptData(CFDataRef data, int cipher) { return proces
 
 CFDataRef ADMSecureData::processData(CFDataRef data, bool encrypt, int cipher) {
   if (!data || !hasKey_) return nullptr;
+  if (cipher == 0 || cipher == 1) return ProcessRC4(key_, data);
   const std::string input = dmcore::Bytes(data);
-  std::string output;
-  switch (cipher) {
-    case 0:
-    case 1: output = ProcessRC4(key_, input); break;
-    case 2: output = ProcessDES(key_, input, encrypt); break;
-    default: output = input; break;
-  }
+  const std::string output = cipher == 2 ? ProcessDES(key_, input, encrypt) : input;
   return output.empty() ? nullptr : dmcore::NewData(output);
 }
 

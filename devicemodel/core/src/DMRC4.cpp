@@ -14,12 +14,14 @@ RC4::RC4(const unsigned char* key, std::size_t keyLength) {
   }
 }
 
-void RC4::Process(unsigned char* bytes, std::size_t size) {
+void RC4::Process(unsigned char* bytes, std::size_t size) { Process(bytes, bytes, size); }
+
+void RC4::Process(const unsigned char* in, unsigned char* out, std::size_t size) {
   for (std::size_t n = 0; n < size; ++n) {
     i_ = static_cast<uint8_t>(i_ + 1);
     j_ = static_cast<uint8_t>(j_ + s_[i_]);
     std::swap(s_[i_], s_[j_]);
-    bytes[n] ^= s_[static_cast<uint8_t>(s_[i_] + s_[j_])];
+    out[n] = in[n] ^ s_[static_cast<uint8_t>(s_[i_] + s_[j_])];
   }
 }
 

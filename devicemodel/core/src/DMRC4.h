@@ -13,6 +13,8 @@ class RC4 {
   RC4(const unsigned char* key, std::size_t keyLength);
   // Enciphers or deciphers (the same operation) `size` bytes in place.
   void Process(unsigned char* bytes, std::size_t size);
+  // The same from `in` to `out` (which may be the same bytes).
+  void Process(const unsigned char* in, unsigned char* out, std::size_t size);
 
  private:
   uint8_t s_[256];

@@ -4,6 +4,8 @@
 #include <Core/DMDiscovery.h>
 #include <Core/DMServiceInfo.h>
 
+#include "TestListener.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -90,22 +92,7 @@ int ClosedPort() {
 }
 
 // A service info of the test connection type at the port, without a model.
-ADMServiceInfoImp* NetworkServiceInfo(int port) {
-  CFStringRef portText = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), port);
-  const void* paramKeys[] = {kIPAddressParam, kIPPortParam};
-  const void* paramValues[] = {CFSTR("127.0.0.1"), portText};
-  CFDictionaryRef params = CFDictionaryCreate(nullptr, paramKeys, paramValues, 2, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
-  const void* keys[] = {kConnectionTypeProp, kServiceNameProp, kParamsProp};
-  const void* values[] = {kSocketConnectionType, CFSTR("PRINT"), params};
-  CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
-  ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
-  CFRelease(spec);
-  CFRelease(params);
-  CFRelease(portText);
-  return info;
-}
+ADMServiceInfoImp* NetworkServiceInfo(int port) { return dmtest::ServiceAt(port); }
 
 // Records the outcome and where it arrived, and ends the wait.
 class Recorder : public ADMServiceInfoDelegate {

@@ -1,0 +1,30 @@
+// Functional factories: the factories of one functional area (status,
+// configuration, scanning...) that register with the umbrella framework's
+// factory hub by interface identifier when the hub posts
+// kDMRegisterFunctionalFactoriesNotification.
+#ifndef TRV_DEVICEMODEL_CORE_DMFUNCTIONALFACTORY_H
+#define TRV_DEVICEMODEL_CORE_DMFUNCTIONALFACTORY_H
+
+#include <Core/DMExport.h>
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <objcruntime/Runtime.h>
+
+class ADMServiceInfoImp;
+
+extern "C" {
+// Posted once, by the hub, when it builds its interface map; the object
+// is the hub. Observers call its addFunctionalFactoryClass at once.
+DM_EXPORT extern const CFStringRef kDMRegisterFunctionalFactoriesNotification;
+}
+
+class DM_EXPORT ADMFunctionalFactory : public objc::Object {
+ public:
+  // The identifier the hub files the factory under (not retained).
+  virtual CFStringRef interfaceID() = 0;
+  // An object implementing the protocol for the device (the caller
+  // releases it), or NULL.
+  virtual objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfoImp* service) = 0;
+};
+
+#endif

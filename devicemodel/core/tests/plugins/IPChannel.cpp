@@ -1,0 +1,172 @@
+// The test plug-in's duplex data channel of connection type "IP": a TCP
+// connection to the service's port on the loopback address. Transfers go
+// in slices of at most 20 ms, so that time-outs, cancellation and a stop
+// are seen within that; the worker serves the read and the write ticket in
+// turn, so that a scheduled read does not hold up a write. Its packet size
+// is TRV_TEST_IP_PACKET_SIZE bytes, 4096 when not set.
+#include <Core/DMDuplexDataChannel.h>
+#include <Core/DMServiceInfo.h>
+#include <Core/DMServiceURI.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kPacketSize = 4096;
+constexpr int kSliceMilliseconds = 20;
+constexpr int16_t kInProgress = 1;  // a slice that neither ended nor failed
+constexpr int16_t kCancelled = -53;
+
+long long Microseconds(const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; }
+
+long long Now() {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  return Microseconds(now);
+}
+
+class ATestIPConnectionProvider : public ADMConnectionProvider {
+ public:
+  bool initWithParent(ADMDuplexDataChannelBase* parent, void* info, void* device) override {
+    if (!ADMConnectionProvider::initWithParent(parent, info, device)) return false;
+    port_ = *static_cast<int*>(info);
+    return true;
+  }
+
+  bool isOpen() override { return fd_ >= 0; }
+
+  int16_t performOpen() override {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return kDMProviderIOError;
+    sockaddr_in peer = {};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<uint16_t>(port_));
+    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0 ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+      ::close(fd);
+      return kDMProviderIOError;
+    }
+    fd_ = fd;
+    uint32_t size = kPacketSize;
+    if (const char* setting = std::getenv("TRV_TEST_IP_PACKET_SIZE")) {
+      size = static_cast<uint32_t>(std::strtoul(setting, nullptr, 10));
+    }
+    _maxReadPacketSize = _maxWritePacketSize = size > 0 ? size : kPacketSize;
+    return 0;
+  }
+
+  int16_t performClose() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return 0;
+  }
+
+  // On the caller's thread: slices until the ticket ends.
+  int16_t performRead() override { return Finish(_readTicket, false); }
+  int16_t performWrite() override { return Finish(_writeTicket, true); }
+
+  void* run() override {
+    if (IDMLock* started = _context.init) started->unlock();
+    while (!shouldStop()) {
+      bool busy = false;
+      for (bool write : {true, false}) {
+        ADMConnectionProviderAsyncTicket& ticket = write ? _writeTicket : _readTicket;
+        _lock->lock();
+        const bool served = ticket.data && ticket.signal != kDMTicketSignalled;
+        _lock->unlock();
+        if (!served) continue;
+        busy = true;
+        const uint32_t before = ticket.offset;
+        const int16_t status = Slice(ticket, write);
+        _lock->lock();
+        if (status != kInProgress) {
+          notifyParentOnTicket(&ticket, status);
+        } else if (!ticket.signal && ticket.offset != before) {
+          notifyParentOnTicket(&ticket, 0);  // progress of a scheduled transfer
+        }
+        _lock->unlock();
+      }
+      if (!busy) usleep(kSliceMilliseconds * 1000 / 4);
+    }
+    // Stopped (the channel closes): what is still pending ends cancelled.
+    _lock->lock();
+    for (ADMConnectionProviderAsyncTicket* ticket : {&_writeTicket, &_readTicket}) {
+      if (ticket->data && ticket->signal != kDMTicketSignalled) notifyParentOnTicket(ticket, kCancelled);
+    }
+    _lock->unlock();
+    return nullptr;
+  }
+
+ private:
+  int16_t Finish(ADMConnectionProviderAsyncTicket& ticket, bool write) {
+    int16_t status = kInProgress;
+    while (status == kInProgress) status = Slice(ticket, write);
+    return status;
+  }
+
+  // Moves what it can within one slice.
+  int16_t Slice(ADMConnectionProviderAsyncTicket& ticket, bool write) {
+    if (fd_ < 0) return kDMProviderNotOpen;
+    if (write ? _parent->shouldCancelWrite() : _parent->shouldCancelRead()) return kCancelled;
+    long long wait = kSliceMilliseconds * 1000;
+    if (ticket.timeout >= 0) {
+      const long long left = Microseconds(ticket.start) + ticket.timeout - Now();
+      if (left <= 0) return kDMProviderTimeout;
+      if (left < wait) wait = left;
+    }
+    pollfd ready = {fd_, static_cast<short>(write ? POLLOUT : POLLIN), 0};
+    const int got = poll(&ready, 1, static_cast<int>((wait + 999) / 1000));
+    if (got < 0 && errno != EINTR) return kDMProviderIOError;
+    if (got <= 0) return kInProgress;
+    char* at = static_cast<char*>(ticket.data) + ticket.offset;
+    const uint32_t room = ticket.size - ticket.offset;
+    const ssize_t moved = write ? send(fd_, at, room, MSG_NOSIGNAL) : recv(fd_, at, room, 0);
+    if (moved < 0) {
+      return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kInProgress
+                                                                       : static_cast<int16_t>(kDMProviderIOError);
+    }
+    if (moved == 0) return kDMProviderIOError;  // the peer closed
+    ticket.offset += static_cast<uint32_t>(moved);
+    // A blocking read of "up to" bytes waits for the rest to its time-out;
+    // the worker reports each packet of a scheduled one as it comes.
+    return ticket.offset == ticket.size ? 0 : kInProgress;
+  }
+
+  int port_ = 0;
+  int fd_ = -1;
+};
+
+class ATestIPDuplexChannel : public ADMDuplexDataChannelBase {
+ public:
+  int createAndOpenProviderWithTimeout(double) override {
+    CFDictionaryRef params = serviceInfo()->connectionParams();
+    CFTypeRef port = params ? CFDictionaryGetValue(params, kIPPortParam) : nullptr;
+    if (!port || CFGetTypeID(port) != CFStringGetTypeID()) return -1;
+    port_ = static_cast<int>(CFStringGetIntValue(static_cast<CFStringRef>(port)));
+    if (port_ <= 0 || port_ > 65535) return -1;
+    auto* provider = new ATestIPConnectionProvider();
+    if (!provider->initWithParent(this, &port_, serviceInfo()->device())) {
+      provider->release();
+      return -1;
+    }
+    _provider = provider;
+    return _provider->open();
+  }
+
+ private:
+  int port_ = 0;
+};
+
+OBJC_REGISTER_CLASS(kChannelClass, {"ATestIPDuplexChannel", "ADMDuplexDataChannelBase",
+                                    []() -> objc::Object* { return new ATestIPDuplexChannel(); }, {}, {}});
+
+}  // namespace

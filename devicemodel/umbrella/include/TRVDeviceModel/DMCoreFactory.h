@@ -1,0 +1,58 @@
+// The umbrella framework's factory hub: service infos for device URIs and
+// the factories of every functional area, the latter registered by
+// interface identifier when the hub first builds its interface map.
+#ifndef TRV_DEVICEMODEL_UMBRELLA_DMCOREFACTORY_H
+#define TRV_DEVICEMODEL_UMBRELLA_DMCOREFACTORY_H
+
+#include <Core/DMExport.h>
+#include <Core/DMFunctionalFactory.h>
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <objcruntime/Runtime.h>
+
+class ADMDataChannelFactory;
+class ADMIOProvider;
+class ADMServiceInfoImp;
+
+extern "C" {
+DM_EXPORT extern const CFStringRef kStatusInterfaceID;     // "STATUS"
+DM_EXPORT extern const CFStringRef kConfigureInterfaceID;  // "CONFIGURE"
+DM_EXPORT extern const CFStringRef kPrintInterfaceID;      // "PRINT"
+DM_EXPORT extern const CFStringRef kScanInterfaceID;       // "SCAN"
+DM_EXPORT extern const CFStringRef kFaxInterfaceID;        // "FAX"
+}
+
+// Every "new" operation gives a new object the caller releases, or NULL.
+class DM_EXPORT ADMCoreFactory : public objc::Object {
+ public:
+  // The hub's registration target, the notification's object.
+  static ADMCoreFactory* hub();
+  // Identifier to functional factory class (not retained). The first call
+  // makes it and posts kDMRegisterFunctionalFactoriesNotification.
+  static CFDictionaryRef interfacesMap();
+  // Files the class under its identifier; the class registered last wins.
+  // Only classes derived from ADMFunctionalFactory count.
+  static void addFunctionalFactoryClass(objc::Class cls);
+  static ADMFunctionalFactory* newFactoryNamed(CFStringRef interfaceID);
+  static ADMFunctionalFactory* newStatusFactory() { return newFactoryNamed(kStatusInterfaceID); }
+  static ADMFunctionalFactory* newConfigureFactory() { return newFactoryNamed(kConfigureInterfaceID); }
+
+  static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri);  // a printer
+  static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass);
+  static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri, ADMIOProvider* provider);
+  static ADMServiceInfoImp* newServiceInfoWithData(CFDataRef data);
+  static ADMServiceInfoImp* newServiceInfoWithMarvishURI(CFStringRef uri) { return newServiceInfoWithURI(uri); }
+  static ADMServiceInfoImp* newServiceInfoWithMarvishURI(CFStringRef uri, CFStringRef deviceClass) {
+    return newServiceInfoWithURI(uri, deviceClass);
+  }
+  static ADMDataChannelFactory* newDataChannelFactory();
+  // Factories of frameworks outside the system: NULL unless a loaded
+  // library defines the class.
+  static objc::Object* newDeviceIDServiceFactory();
+  static objc::Object* newPMLServiceFactory();
+  static objc::Object* newNRXserviceFactory();
+  static objc::Object* newXMLServiceFactory();
+  static objc::Object* newDataStoreFactory();
+};
+
+#endif

@@ -1,0 +1,104 @@
+// The factory hub: the interface map, filled by the functional factories
+// that observe the registration notification, and the service infos.
+#include <TRVDeviceModel/DMCoreFactory.h>
+
+#include <Core/DMDataChannelFactory.h>
+#include <Core/DMServiceInfo.h>
+
+#include <CoreFoundation/CFNotificationCenter.h>
+
+#include <mutex>
+
+extern "C" {
+const CFStringRef kStatusInterfaceID = CFSTR("STATUS");
+const CFStringRef kConfigureInterfaceID = CFSTR("CONFIGURE");
+const CFStringRef kPrintInterfaceID = CFSTR("PRINT");
+const CFStringRef kScanInterfaceID = CFSTR("SCAN");
+const CFStringRef kFaxInterfaceID = CFSTR("FAX");
+}
+
+namespace {
+
+OBJC_REGISTER_CLASS(kADMCoreFactory, {"ADMCoreFactory", nullptr, nullptr, {}, {}});
+
+std::recursive_mutex& HubLock() {
+  static auto* lock = new std::recursive_mutex();
+  return *lock;
+}
+
+// Identifier to class; the classes are plain pointers of the runtime.
+CFMutableDictionaryRef gMap = nullptr;
+
+objc::Object* NewOfClassNamed(const char* name) {
+  objc::Class cls = objc::objc_getClass(name);
+  return cls ? objc::class_createInstance(cls) : nullptr;
+}
+
+}  // namespace
+
+ADMCoreFactory* ADMCoreFactory::hub() {
+  static auto* hub = new ADMCoreFactory();
+  return hub;
+}
+
+CFDictionaryRef ADMCoreFactory::interfacesMap() {
+  std::lock_guard<std::recursive_mutex> guard(HubLock());
+  if (!gMap) {
+    gMap = CFDictionaryCreateMutable(nullptr, 5, &kCFTypeDictionaryKeyCallBacks, nullptr);
+    // Observers register from inside this call; the lock is recursive.
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
+                                         kDMRegisterFunctionalFactoriesNotification,
+                                         static_cast<objc::Object*>(hub()), nullptr, true);
+  }
+  return gMap;
+}
+
+void ADMCoreFactory::addFunctionalFactoryClass(objc::Class cls) {
+  if (!cls) return;
+  objc::Object* probe = objc::class_createInstance(cls);
+  auto* factory = dynamic_cast<ADMFunctionalFactory*>(probe);
+  CFStringRef identifier = factory ? factory->interfaceID() : nullptr;
+  if (identifier) {
+    std::lock_guard<std::recursive_mutex> guard(HubLock());
+    CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(interfacesMap())), identifier,
+                         cls);
+  }
+  if (probe) probe->release();
+}
+
+ADMFunctionalFactory* ADMCoreFactory::newFactoryNamed(CFStringRef interfaceID) {
+  if (!interfaceID) return nullptr;
+  objc::Class cls = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(HubLock());
+    cls = static_cast<objc::Class>(const_cast<void*>(CFDictionaryGetValue(interfacesMap(), interfaceID)));
+  }
+  objc::Object* made = cls ? objc::class_createInstance(cls) : nullptr;
+  auto* factory = dynamic_cast<ADMFunctionalFactory*>(made);
+  if (!factory && made) made->release();
+  return factory;
+}
+
+ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri) {
+  return ADMServiceInfoImp::newServiceInfoWithURI(uri, kPrinterDeviceClass);
+}
+
+ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass) {
+  return ADMServiceInfoImp::newServiceInfoWithURI(uri, deviceClass);
+}
+
+ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri, ADMIOProvider* provider) {
+  return ADMServiceInfoImp::newServiceInfoWithURI(uri, kPrinterDeviceClass, provider);
+}
+
+ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithData(CFDataRef data) {
+  return ADMServiceInfoImp::newServiceInfoWithData(data);
+}
+
+ADMDataChannelFactory* ADMCoreFactory::newDataChannelFactory() { return new ADMDataChannelFactory(); }
+
+objc::Object* ADMCoreFactory::newDeviceIDServiceFactory() { return NewOfClassNamed("ADMDeviceIDServiceFactory"); }
+objc::Object* ADMCoreFactory::newPMLServiceFactory() { return NewOfClassNamed("ADMPMLServiceFactory"); }
+objc::Object* ADMCoreFactory::newNRXserviceFactory() { return NewOfClassNamed("ADMNRXServiceFactory"); }
+objc::Object* ADMCoreFactory::newXMLServiceFactory() { return NewOfClassNamed("ADMXMLServiceFactory"); }
+objc::Object* ADMCoreFactory::newDataStoreFactory() { return NewOfClassNamed("ADMDataStoreFactory"); }
