@@ -6,6 +6,7 @@
 #ifndef TRV_DOT4D_IPCSERVER_H
 #define TRV_DOT4D_IPCSERVER_H
 
+#include "ClientRequest.h"
 #include "IPCChannel.h"
 #include "SharedContext.h"
 
@@ -16,8 +17,6 @@
 #include <string>
 
 namespace dot4 {
-
-inline constexpr std::size_t kRequestSize = 102;
 
 class ADMIPCEngine;
 

@@ -5,6 +5,16 @@
 // comma-separated INIT-RESULTS in turn (the last one repeats; default 0),
 // names socket 2 "PRINT" and socket 3 "QV-MESSAGE", grants credit, echoes
 // data, and answers each message request with a reply of the same body.
+//
+// It misbehaves on cue: a data block whose first line starts with "!"
+// names what to do; the rest of the block, after the newline, is echoed:
+//   !short       send a 5-byte packet (a header too short to be one)
+//   !error N     send Error with code N on the transaction channel
+//   !exit        send Exit
+//   !stall       answer nothing from now on
+//   !unplug      go away for good (the connection closes, the process ends)
+// Each Error the host sends is reported as "E<code>" on the channel of the
+// last cue.
 #include "Packets.h"
 #include "SocketPipe.h"
 
@@ -13,6 +23,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +61,9 @@ class Peripheral {
       ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
+      if (stalled_) continue;
       in_.insert(in_.end(), chunk, chunk + n);
-      while (Step()) {
+      while (!stalled_ && Step()) {
       }
     }
   }
@@ -154,14 +166,48 @@ class Peripheral {
       case kCreditRequest:
         Reply({kReply | kCreditRequest, 0, a, b, 0, 8});
         break;
+      case kError:
+        if (cueChannel_ && p.size() > 9) {
+          const std::string report = "E" + std::to_string(p[9]);
+          queued_[cueChannel_].push_back(BuildPacket(cueChannel_, cuePeer_, 1,
+                                                     reinterpret_cast<const std::uint8_t*>(report.data()),
+                                                     report.size()));
+          Flush(cueChannel_);
+        }
+        break;
       default:
-        break;  // replies and errors from the host need nothing
+        break;  // other replies from the host need nothing
+    }
+  }
+
+  // Acts on the cue of a block's first line and leaves the rest in `body`.
+  void Cue(std::uint8_t psid, std::uint8_t ssid, Packet& body) {
+    if (body.empty() || body[0] != '!') return;
+    auto end = std::find(body.begin(), body.end(), '\n');
+    const std::string text(body.begin(), end);
+    body.erase(body.begin(), end == body.end() ? end : end + 1);
+    cueChannel_ = psid;
+    cuePeer_ = ssid;
+    if (text == "!short") {
+      Out(Packet{0, 0, 0, 5, 0});
+    } else if (text.rfind("!error ", 0) == 0) {
+      Out(TransactionPacket(0, {kError, psid, ssid, std::uint8_t(std::atoi(text.c_str() + 7))}));
+    } else if (text == "!exit") {
+      Out(TransactionPacket(1, {kExit}));
+    } else if (text == "!stall") {
+      stalled_ = true;
+    } else if (text == "!unplug") {
+      std::_Exit(0);
     }
   }
 
   void Data(const Packet& p) {
     const std::uint8_t psid = p[0], ssid = p[1];
     Packet body(p.begin() + kHeaderSize, p.end());
+    if (ssid != 3) {
+      Cue(psid, ssid, body);
+      if (body.empty() || stalled_) return;
+    }
     if (ssid == 3 && !body.empty() && body[0] < 0x80) {
       Packet reply = {std::uint8_t(body[0] | 0x80), 0};
       reply.insert(reply.end(), body.begin() + 1, body.end());
@@ -185,6 +231,8 @@ class Peripheral {
   std::string deviceID_;
   std::vector<int> inits_;
   std::size_t initCount_ = 0;
+  bool stalled_ = false;
+  std::uint8_t cueChannel_ = 0, cuePeer_ = 0;
   std::vector<std::uint8_t> in_;
   std::map<std::uint8_t, std::uint8_t> peer_;
   std::map<std::uint8_t, int> credit_;
