@@ -81,7 +81,7 @@ void ADMIPCClient::ProcessClientRequest() {
     bool wait = block->refCount > 1;  // the previous block is not yet written to the printer
     if (wait) {
       Dot4SharedContextUnlock(block);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      WaitForWrite();
       continue;
     }
     std::size_t length = block->capacity;
@@ -93,9 +93,25 @@ void ADMIPCClient::ProcessClientRequest() {
     block->length = static_cast<std::uint32_t>(length);
     Dot4SharedContextUnlock(block);
     if (read == -21 || read == -25 || read == -12) break;
-    if (read == 0 && Dot4EngineWrite(dot4Channel_, block) != 0) break;
+    if (read == 0) {
+      {
+        std::lock_guard<std::mutex> hold(writtenLock_);
+        ++handed_;
+      }
+      if (Dot4EngineWrite(dot4Channel_, block) != 0) break;
+    }
   }
   Dot4EngineClose(dot4Channel_);
+}
+
+// Waits up to 10 ms for the engine to be done with the last block handed
+// to it; once it has told so, only for it to let go of the block.
+void ADMIPCClient::WaitForWrite() {
+  std::unique_lock<std::mutex> hold(writtenLock_);
+  if (writtenSignal_.wait_for(hold, std::chrono::milliseconds(10), [this] { return written_ >= handed_; })) {
+    hold.unlock();
+    std::this_thread::yield();
+  }
 }
 
 void ADMIPCClient::PerformOpen(Dot4SharedContext* openReply) {
@@ -227,7 +243,13 @@ std::uintptr_t ADMIPCClient::OnRead(Dot4SharedContext* context, std::uint32_t st
 
 std::uintptr_t ADMIPCClient::OnWrite(Dot4SharedContext* context, std::uint32_t status, std::uintptr_t,
                                      std::uintptr_t, std::uintptr_t) {
-  if (status != 0) Owner(context)->shouldStop_ = true;
+  ADMIPCClient* self = Owner(context);
+  if (status != 0) self->shouldStop_ = true;
+  {
+    std::lock_guard<std::mutex> hold(self->writtenLock_);
+    ++self->written_;
+  }
+  self->writtenSignal_.notify_all();
   return 0;
 }
 
