@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +252,44 @@ TEST_F(Daemon, SigtermAnswersAPendingOpenWith5) {
   EXPECT_EQ(WaitFor(daemon_, 30), 0);
   EXPECT_FALSE(Exists(SocketOf(daemon_)));
   for (auto* c : {&print, &pending}) si::LocalSocketChannel::Close(c);
+}
+
+// On the USB transport (the simulated bus): the printer named by its
+// device ID, Init written to its out pipe, and the daemon's end when the
+// printer is unplugged.
+TEST_F(Daemon, RunsOnAUSBInterfaceUntilUnplugged) {
+  const std::string scenario = folder_ + "/bus.plist", written = folder_ + "/written";
+  std::ofstream(scenario) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Devices</key><array><dict>
+<key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>5</integer>
+<key>LocationID</key><integer>18874368</integer>
+<key>DeviceID</key><string>MFG:Acme;MDL:USB;SN:)" << serial_ << R"(;</string>
+<key>WriteRecord</key><string>)" << written << R"(</string>
+<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer>
+ <key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>
+ <key>Endpoints</key><array><dict><key>Address</key><integer>1</integer></dict>
+  <dict><key>Address</key><integer>130</integer></dict></array></dict></array>
+<key>Reads</key><array><dict><key>Timeout</key><true/></dict><dict><key>Unplug</key><true/></dict></array>
+</dict></array></dict></plist>
+)";
+  const char* before = std::getenv("TRV_USB_SCENARIO");
+  const std::string kept = before ? before : "";
+  setenv("TRV_USB_SCENARIO", scenario.c_str(), 1);
+  daemon_ = Start({Binary("trvdot4d"), "1234", "5", "0x1200000", "7", "1", "2"}, "");
+  if (before) {
+    setenv("TRV_USB_SCENARIO", kept.c_str(), 1);
+  } else {
+    unsetenv("TRV_USB_SCENARIO");
+  }
+  const std::string socket = "/tmp/Acme_USB_" + serial_ + "_QV-COMMAND_" + std::to_string(daemon_);
+  EXPECT_TRUE(WaitForSocket(socket));
+  EXPECT_EQ(WaitFor(daemon_, 30), 0);
+  EXPECT_FALSE(Exists(socket));
+  std::ifstream record(written, std::ios::binary);
+  const Bytes init(std::istreambuf_iterator<char>(record), {});
+  ASSERT_GE(init.size(), 8u);  // Init (command 0, revision 0x20) on the transaction channel
+  EXPECT_EQ(Bytes(init.begin(), init.begin() + 4), (Bytes{0, 0, 0, 8}));
+  EXPECT_EQ(Bytes(init.begin() + 6, init.begin() + 8), (Bytes{0, 0x20}));
 }
 
 TEST_F(Daemon, WithGEndsAbout20SecondsAfterItsLastClient) {
