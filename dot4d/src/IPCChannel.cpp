@@ -1,5 +1,6 @@
 #include "IPCChannel.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,13 +8,21 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace dot4 {
 namespace {
@@ -28,31 +37,64 @@ bool WaitReadable(int fd, double seconds) {
 
 }  // namespace
 
-std::unique_ptr<ADMIPCChannel> ADMIPCChannel::InitServerChannel(const std::string& path) {
-  if (path.empty() || path.size() > kMaxPath) return nullptr;
+bool ADMIPCChannel::CreateChannel(const std::string& path, bool server) {
+  if (path.empty() || path.size() > kMaxPath) return false;
   struct stat info;
   if (lstat(path.c_str(), &info) == 0) {
-    if (S_ISSOCK(info.st_mode)) return nullptr;
+    if (S_ISSOCK(info.st_mode)) return false;
     unlink(path.c_str());
   }
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.data(), path.size());
-  std::unique_ptr<ADMIPCChannel> channel(new ADMIPCChannel);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return false;
   mode_t mask = umask(0111);  // readable and writable by everyone
   int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), static_cast<socklen_t>(path.size() + 2));
   umask(mask);
   if (bound != 0) {
     close(fd);
-    return nullptr;
+    return false;
   }
-  channel->fd_ = fd;
-  channel->name_ = path;
-  channel->server_ = true;
-  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0 || listen(fd, 10) != 0) return nullptr;
+  fd_ = fd;
+  name_ = path;
+  server_ = server;
+  if (!server) return true;
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0 || listen(fd, 10) != 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<ADMIPCChannel> ADMIPCChannel::InitServerChannel(const std::string& path) {
+  std::unique_ptr<ADMIPCChannel> channel(new ADMIPCChannel);
+  if (!channel->CreateChannel(path, true)) return nullptr;
   return channel;
+}
+
+std::unique_ptr<ADMIPCChannel> ADMIPCChannel::InitClientWithChannelName(const std::string& path) {
+  std::unique_ptr<ADMIPCChannel> channel(new ADMIPCChannel);
+  if (!channel->CreateChannel(path, false)) return nullptr;
+  return channel;
+}
+
+bool ADMIPCChannel::LinkToServerChannel(const std::string& serverPath, double seconds) {
+  if (fd_ < 0 || seconds < 0 || server_ || linked_ || serverPath.empty() || serverPath.size() > kMaxPath) {
+    return false;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, serverPath.data(), serverPath.size());
+  const auto length = static_cast<socklen_t>(serverPath.size() + 2);
+  const auto start = std::chrono::steady_clock::now();
+  while (connect(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    if (!(seconds > static_cast<double>(whole.count()))) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  linked_ = true;
+  return true;
 }
 
 std::unique_ptr<ADMIPCChannel> ADMIPCChannel::InitWithFileDescriptor(int fd) {
@@ -153,6 +195,71 @@ bool ADMIPCChannel::IsRunningProcess(const char* name, pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string command;
   return std::getline(comm, command) && command == name;
+}
+
+std::unique_ptr<ADMIPCChannel> ADMIPCChannel::NewLinkedChannelToDaemon(const char* serverPath, const char* directory,
+                                                                        const char* suffix) {
+  if (!serverPath || !directory) return nullptr;
+  const std::string base = std::string(directory) + "/" + std::to_string(static_cast<unsigned long>(getpid())) + "_" +
+                           (suffix ? suffix : "GENERIC");
+  std::string path = base;
+  struct stat info;
+  for (unsigned n = 1; lstat(path.c_str(), &info) == 0; ++n) path = base + "_" + std::to_string(n);
+  if (path.size() > kMaxPath) return nullptr;
+  std::unique_ptr<ADMIPCChannel> channel = InitClientWithChannelName(path);
+  if (!channel || !channel->LinkToServerChannel(serverPath, 5.0)) return nullptr;
+  return channel;
+}
+
+std::optional<std::string> ADMIPCChannel::FindDaemon(const char* processName, const char* directory,
+                                                     const char* format, ...) {
+  if (!processName || !directory || !format) return std::nullopt;
+  char filled[kMaxPath + 1];
+  va_list values;
+  va_start(values, format);
+  const int size = std::vsnprintf(filled, sizeof filled, format, values);
+  va_end(values);
+  if (size < 0) return std::nullopt;
+  std::string prefix(filled);
+  std::replace(prefix.begin(), prefix.end(), '/', '-');
+  DIR* folder = opendir(directory);
+  if (!folder) return std::nullopt;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(folder)) names.emplace_back(entry->d_name);
+  closedir(folder);
+  std::sort(names.begin(), names.end());  // the same answer on every file system
+  for (const std::string& name : names) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::size_t underscore = name.rfind('_');
+    if (underscore == std::string::npos) continue;
+    const char* digits = name.c_str() + underscore + 1;
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(digits, &end, 10);
+    if (errno != 0 || end == digits || *end != '\0' || pid <= 0) continue;
+    if (IsRunningProcess(processName, static_cast<pid_t>(pid))) return std::string(directory) + "/" + name;
+  }
+  return std::nullopt;
+}
+
+int ADMIPCChannel::LaunchDaemon(const char* path, char* const arguments[]) {
+  if (!path) return -1;
+  const pid_t child = fork();
+  if (child < 0) return 0;
+  if (child > 0) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return 0;
+  }
+  // The child: only calls that are safe after fork in a threaded process.
+  const itimerval off{};
+  for (int timer : {ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF}) setitimer(timer, &off, nullptr);
+  for (int fd = 0; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (fork() != 0) _exit(0);
+  setsid();
+  char* const empty[] = {nullptr};
+  execve(path, arguments, empty);
+  _exit(1);
 }
 
 void ADMIPCChannel::Daemonize() {

@@ -3,8 +3,6 @@
 #include "Engine.h"
 #include "SocketName.h"
 
-#include <CoreFoundation/CoreFoundation.h>
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,14 +21,6 @@ constexpr double kTurn = 0.1;
 void Put16(std::uint8_t* out, std::uint16_t v) {
   out[0] = static_cast<std::uint8_t>(v >> 8);
   out[1] = static_cast<std::uint8_t>(v);
-}
-
-bool ValidUTF8(const std::string& text) {
-  CFStringRef decoded = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                                static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false);
-  if (!decoded) return false;
-  CFRelease(decoded);
-  return true;
 }
 
 ADMIPCClient* Owner(Dot4SharedContext* context) { return static_cast<ADMIPCClient*>(context->owner); }
@@ -91,7 +81,7 @@ void ADMIPCClient::ProcessClientRequest() {
     bool wait = block->refCount > 1;  // the previous block is not yet written to the printer
     if (wait) {
       Dot4SharedContextUnlock(block);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      WaitForWrite();
       continue;
     }
     std::size_t length = block->capacity;
@@ -103,9 +93,25 @@ void ADMIPCClient::ProcessClientRequest() {
     block->length = static_cast<std::uint32_t>(length);
     Dot4SharedContextUnlock(block);
     if (read == -21 || read == -25 || read == -12) break;
-    if (read == 0 && Dot4EngineWrite(dot4Channel_, block) != 0) break;
+    if (read == 0) {
+      {
+        std::lock_guard<std::mutex> hold(writtenLock_);
+        ++handed_;
+      }
+      if (Dot4EngineWrite(dot4Channel_, block) != 0) break;
+    }
   }
   Dot4EngineClose(dot4Channel_);
+}
+
+// Waits up to 10 ms for the engine to be done with the last block handed
+// to it; once it has told so, only for it to let go of the block.
+void ADMIPCClient::WaitForWrite() {
+  std::unique_lock<std::mutex> hold(writtenLock_);
+  if (writtenSignal_.wait_for(hold, std::chrono::milliseconds(10), [this] { return written_ >= handed_; })) {
+    hold.unlock();
+    std::this_thread::yield();
+  }
 }
 
 void ADMIPCClient::PerformOpen(Dot4SharedContext* openReply) {
@@ -115,25 +121,23 @@ void ADMIPCClient::PerformOpen(Dot4SharedContext* openReply) {
     shouldStop_ = true;
     return;
   }
-  std::uint16_t socket = static_cast<std::uint16_t>(request[100] << 8 | request[101]);
-  if (socket == 0xFFFF) {
-    request[99] = 0;
-    std::string name(reinterpret_cast<const char*>(request));
-    if (!name.empty()) {
-      if (!ValidUTF8(name)) {
-        shouldStop_ = true;
-        return;
-      }
-      service_ = name;
-      std::uint8_t found = 0;
-      int result = Dot4EngineLookupService(name.c_str(), &found);
+  const Dot4ClientRequest read = Dot4ReadClientRequest(request);
+  std::uint8_t peer = read.socket;
+  switch (read.kind) {
+    case Dot4ClientRequest::Kind::invalid:
+      shouldStop_ = true;
+      return;
+    case Dot4ClientRequest::Kind::service: {
+      service_ = read.service;
+      int result = Dot4EngineLookupService(service_.c_str(), &peer);
       if (result != 0) {
         SendResponse(static_cast<std::uint8_t>(result), 0, 0, 0);
         shouldStop_ = true;
         return;
       }
-      socket = found;
-    } else {
+      break;
+    }
+    case Dot4ClientRequest::Kind::list: {
       Dot4SharedContext* map = nullptr;
       int result = 27;
       for (int attempt = 0; attempt < 10000 && !Stopping(); ++attempt) {
@@ -146,8 +150,9 @@ void ADMIPCClient::PerformOpen(Dot4SharedContext* openReply) {
       shouldStop_ = true;
       return;
     }
+    case Dot4ClientRequest::Kind::socket:
+      break;
   }
-  const auto peer = static_cast<std::uint8_t>(socket & 0xFF);
   int result = Dot4EngineOpen(peer, "rw", openReply);
   if (result != 0) {
     SendResponse(static_cast<std::uint8_t>(result), peer, 0, 0);
@@ -238,7 +243,13 @@ std::uintptr_t ADMIPCClient::OnRead(Dot4SharedContext* context, std::uint32_t st
 
 std::uintptr_t ADMIPCClient::OnWrite(Dot4SharedContext* context, std::uint32_t status, std::uintptr_t,
                                      std::uintptr_t, std::uintptr_t) {
-  if (status != 0) Owner(context)->shouldStop_ = true;
+  ADMIPCClient* self = Owner(context);
+  if (status != 0) self->shouldStop_ = true;
+  {
+    std::lock_guard<std::mutex> hold(self->writtenLock_);
+    ++self->written_;
+  }
+  self->writtenSignal_.notify_all();
   return 0;
 }
 

@@ -6,18 +6,18 @@
 #ifndef TRV_DOT4D_IPCSERVER_H
 #define TRV_DOT4D_IPCSERVER_H
 
+#include "ClientRequest.h"
 #include "IPCChannel.h"
 #include "SharedContext.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
 namespace dot4 {
-
-inline constexpr std::size_t kRequestSize = 102;
 
 class ADMIPCEngine;
 
@@ -36,6 +36,7 @@ class ADMIPCClient : public std::enable_shared_from_this<ADMIPCClient> {
   Dot4SharedContext* ConfigureChannel(std::uint16_t channelId, std::uint32_t maxRead, std::uint32_t maxWrite);
   std::uint16_t CalculateReadCredits();
   bool Stopping() const;
+  void WaitForWrite();
   bool PeerGone() const;
 
   static std::uintptr_t OnOpenReply(Dot4SharedContext*, std::uint32_t, std::uintptr_t, std::uintptr_t,
@@ -53,6 +54,10 @@ class ADMIPCClient : public std::enable_shared_from_this<ADMIPCClient> {
   Dot4SharedContext* writeContext_ = nullptr;
   std::atomic<bool> shouldStop_{false};
   std::atomic<bool> channelOpen_{false};
+  // Blocks handed to the engine, and those it has told done with.
+  std::mutex writtenLock_;
+  std::condition_variable writtenSignal_;
+  std::uint64_t handed_ = 0, written_ = 0;
 };
 
 class ADMIPCEngine {

@@ -1,6 +1,7 @@
 #include "Transport.h"
 
 #include "EngineLock.h"
+#include "USBPipe.h"
 
 #include <unistd.h>
 
@@ -11,7 +12,7 @@ namespace dot4 {
 namespace {
 
 Dot4Transport* gTransport = nullptr;  // the process's one transport
-Dot4PipeOpener gOpener = nullptr;
+Dot4PipeOpener gOpener = Dot4OpenUSBPipe;
 
 constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
@@ -66,7 +67,7 @@ void StartNextWrite(Dot4Transport* t) {
 
 }  // namespace
 
-void Dot4SetPipeOpener(Dot4PipeOpener opener) { gOpener = opener; }
+void Dot4SetPipeOpener(Dot4PipeOpener opener) { gOpener = opener ? opener : Dot4OpenUSBPipe; }
 
 int Dot4TransportOpen(const Dot4DeviceMatch* match, Dot4Transport** out, void* reference, Dot4ReadCallback onRead,
                       Dot4WriteCallback onWriteDone, Dot4GoneCallback onGone) {

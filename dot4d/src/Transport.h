@@ -65,7 +65,8 @@ class Dot4Pipe {
 // `code` when it cannot.
 using Dot4PipeOpener = std::unique_ptr<Dot4Pipe> (*)(const Dot4DeviceMatch& match, Dot4Transport* transport,
                                                      int* code);
-// The USB opener is the default; tests put the pipes elsewhere.
+// The USB opener is the default (also for a null opener); tests put the
+// pipes elsewhere.
 void Dot4SetPipeOpener(Dot4PipeOpener opener);
 
 using Dot4ReadCallback = void (*)(void* reference, int status, std::size_t count);

@@ -1,6 +1,7 @@
 // trvdot4d as a process against the stand-in printer: its socket in /tmp,
 // services by name, the list of names, SIGTERM, a second daemon for the
-// same printer, a dead daemon's leftover socket, and the idle end.
+// same printer, a dead daemon's leftover socket, the idle end, and the
+// printer misbehaving on cue.
 #include "LocalSocketChannel.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +165,131 @@ TEST_F(Daemon, ServesClientsAndEndsOnSigterm) {
   EXPECT_EQ(WaitFor(daemon_, 30), 0);
   EXPECT_FALSE(Exists(SocketOf(daemon_)));
   for (auto* c : {&print, &list, &unknown}) si::LocalSocketChannel::Close(c);
+}
+
+// Waits for the daemon to end a connection: Receive gives -21 or -25.
+int Ended(si::LocalSocketChannel* client) {
+  std::uint8_t byte;
+  int result = 0;
+  for (int i = 0; i < 100 && result != -21 && result != -25; ++i) {
+    std::size_t length = 1;
+    result = si::LocalSocketChannel::Receive(client, &byte, &length, 100000);
+  }
+  return result;
+}
+
+// The printer ends the conversation: Exit, or it is unplugged. Every
+// connection ends, then the daemon, and its socket goes.
+TEST_F(Daemon, EndsWhenThePrinterEndsTheConversation) {
+  for (const char* cue : {"!exit", "!unplug"}) {
+    SCOPED_TRACE(cue);
+    if (peripheral_ > 0 && WaitFor(peripheral_, 0) != -1) {  // unplugged before: plug it in again
+      peripheral_ = Start({Binary("trv-dot4-peripheral"), peripheralSocket_, "MFG:Acme;MDL:a/b;SN:" + serial_ + ";"}, "");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    daemon_ = StartDaemon(nullptr);
+    ASSERT_TRUE(WaitForSocket(SocketOf(daemon_)));
+    si::LocalSocketChannel print, other;
+    ASSERT_EQ(Ask(&print, "PRINT", 8).at(1), 0);
+    ASSERT_EQ(Ask(&other, "QV-MESSAGE", 8).size(), 8u);
+    ASSERT_EQ(si::LocalSocketChannel::Send(&print, cue, std::strlen(cue)), 0);
+    EXPECT_EQ(Ended(&print), -21);
+    EXPECT_EQ(Ended(&other), -21);
+    const int status = WaitFor(daemon_, 30);
+    EXPECT_EQ(status, 0);
+    if (status == -1) {
+      kill(daemon_, SIGKILL);
+      waitpid(daemon_, nullptr, 0);
+    }
+    EXPECT_FALSE(Exists(SocketOf(daemon_)));
+    for (auto* c : {&print, &other}) si::LocalSocketChannel::Close(c);
+  }
+}
+
+// Errors the printer reports are taken quietly; a packet too short for
+// its header is answered with Error 128 and dropped with what came after
+// it. The link stays up either way.
+TEST_F(Daemon, OutlivesErrorsAndShortPackets) {
+  daemon_ = StartDaemon(nullptr);
+  ASSERT_TRUE(WaitForSocket(SocketOf(daemon_)));
+  si::LocalSocketChannel print;
+  ASSERT_EQ(Ask(&print, "PRINT", 8).size(), 8u);
+  ASSERT_EQ(si::LocalSocketChannel::Send(&print, "!error 133\nping", 15), 0);
+  EXPECT_EQ(Read(&print, 4), (Bytes{'p', 'i', 'n', 'g'}));
+  ASSERT_EQ(si::LocalSocketChannel::Send(&print, "!short\nlost", 11), 0);  // the echo follows the short packet
+  EXPECT_EQ(Read(&print, 4), (Bytes{'E', '1', '2', '8'}));
+  ASSERT_EQ(si::LocalSocketChannel::Send(&print, "pong", 4), 0);
+  EXPECT_EQ(Read(&print, 4), (Bytes{'p', 'o', 'n', 'g'}));
+  EXPECT_EQ(WaitFor(daemon_, 0), -1);
+  si::LocalSocketChannel::Close(&print);
+}
+
+// SIGTERM while an open waits for a printer that has stopped answering:
+// the open is answered with 5, the open channel's connection ends, and
+// so does the process.
+TEST_F(Daemon, SigtermAnswersAPendingOpenWith5) {
+  daemon_ = StartDaemon(nullptr);
+  ASSERT_TRUE(WaitForSocket(SocketOf(daemon_)));
+  si::LocalSocketChannel print, pending;
+  ASSERT_EQ(Ask(&print, "PRINT", 8).size(), 8u);
+  ASSERT_EQ(si::LocalSocketChannel::Send(&print, "!stall", 6), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Bytes request(102, 0);
+  std::memcpy(request.data(), "QV-MESSAGE", 10);
+  request[100] = request[101] = 0xFF;
+  ASSERT_EQ(si::LocalSocketChannel::LinkToServer(folder_.c_str(), SocketOf(daemon_).c_str(), "pending", &pending), 0);
+  ASSERT_EQ(si::LocalSocketChannel::Send(&pending, request.data(), request.size()), 0);
+  std::uint8_t byte;
+  std::size_t length = 1;
+  EXPECT_EQ(si::LocalSocketChannel::Receive(&pending, &byte, &length, 500000), -14);  // no answer yet
+
+  ASSERT_EQ(kill(daemon_, SIGTERM), 0);
+  Bytes answer = Read(&pending, 8);
+  ASSERT_EQ(answer.size(), 8u);
+  EXPECT_EQ(answer[0], 0);
+  EXPECT_EQ(answer[1], 5);
+  EXPECT_EQ(Ended(&print), -21);
+  EXPECT_EQ(WaitFor(daemon_, 30), 0);
+  EXPECT_FALSE(Exists(SocketOf(daemon_)));
+  for (auto* c : {&print, &pending}) si::LocalSocketChannel::Close(c);
+}
+
+// On the USB transport (the simulated bus): the printer named by its
+// device ID, Init written to its out pipe, and the daemon's end when the
+// printer is unplugged.
+TEST_F(Daemon, RunsOnAUSBInterfaceUntilUnplugged) {
+  const std::string scenario = folder_ + "/bus.plist", written = folder_ + "/written";
+  std::ofstream(scenario) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Devices</key><array><dict>
+<key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>5</integer>
+<key>LocationID</key><integer>18874368</integer>
+<key>DeviceID</key><string>MFG:Acme;MDL:USB;SN:)" << serial_ << R"(;</string>
+<key>WriteRecord</key><string>)" << written << R"(</string>
+<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer>
+ <key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>
+ <key>Endpoints</key><array><dict><key>Address</key><integer>1</integer></dict>
+  <dict><key>Address</key><integer>130</integer></dict></array></dict></array>
+<key>Reads</key><array><dict><key>Timeout</key><true/></dict><dict><key>Unplug</key><true/></dict></array>
+</dict></array></dict></plist>
+)";
+  const char* before = std::getenv("TRV_USB_SCENARIO");
+  const std::string kept = before ? before : "";
+  setenv("TRV_USB_SCENARIO", scenario.c_str(), 1);
+  daemon_ = Start({Binary("trvdot4d"), "1234", "5", "0x1200000", "7", "1", "2"}, "");
+  if (before) {
+    setenv("TRV_USB_SCENARIO", kept.c_str(), 1);
+  } else {
+    unsetenv("TRV_USB_SCENARIO");
+  }
+  const std::string socket = "/tmp/Acme_USB_" + serial_ + "_QV-COMMAND_" + std::to_string(daemon_);
+  EXPECT_TRUE(WaitForSocket(socket));
+  EXPECT_EQ(WaitFor(daemon_, 30), 0);
+  EXPECT_FALSE(Exists(socket));
+  std::ifstream record(written, std::ios::binary);
+  const Bytes init(std::istreambuf_iterator<char>(record), {});
+  ASSERT_GE(init.size(), 8u);  // Init (command 0, revision 0x20) on the transaction channel
+  EXPECT_EQ(Bytes(init.begin(), init.begin() + 4), (Bytes{0, 0, 0, 8}));
+  EXPECT_EQ(Bytes(init.begin() + 6, init.begin() + 8), (Bytes{0, 0x20}));
 }
 
 TEST_F(Daemon, WithGEndsAbout20SecondsAfterItsLastClient) {

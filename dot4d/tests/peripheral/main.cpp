@@ -1,10 +1,21 @@
-// trv-dot4-peripheral SOCKET DEVICE-ID [INIT-RESULTS]
+// trv-dot4-peripheral SOCKET DEVICE-ID [INIT-RESULTS [PACKET-SIZE]]
 // The printer's side of an IEEE 1284.4 interface for the daemon's tests:
 // it listens on SOCKET (the daemon's test transport connects there),
 // answers the device-ID request with DEVICE-ID, answers Init with the
 // comma-separated INIT-RESULTS in turn (the last one repeats; default 0),
+// offers packets of PACKET-SIZE bytes both ways (default 1024),
 // names socket 2 "PRINT" and socket 3 "QV-MESSAGE", grants credit, echoes
 // data, and answers each message request with a reply of the same body.
+//
+// It misbehaves on cue: a data block whose first line starts with "!"
+// names what to do; the rest of the block, after the newline, is echoed:
+//   !short       send a 5-byte packet (a header too short to be one)
+//   !error N     send Error with code N on the transaction channel
+//   !exit        send Exit
+//   !stall       answer nothing from now on
+//   !unplug      go away for good (the connection closes, the process ends)
+// Each Error the host sends is reported as "E<code>" on the channel of the
+// last cue.
 #include "Packets.h"
 #include "SocketPipe.h"
 
@@ -13,6 +24,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +41,13 @@ using namespace dot4;
 
 class Peripheral {
  public:
-  Peripheral(int fd, int server, std::string deviceID, std::vector<int> inits)
-      : fd_(fd), server_(server), deviceID_(std::move(deviceID)), inits_(std::move(inits)) {}
+  Peripheral(int fd, int server, std::string deviceID, std::vector<int> inits, std::uint16_t packetSize)
+      : fd_(fd), server_(server), deviceID_(std::move(deviceID)), inits_(std::move(inits)), packetSize_(packetSize) {}
 
   // Serves until the daemon closes its end. The interface is held
   // exclusively: another daemon connecting meanwhile is turned away.
   void Serve() {
-    std::uint8_t chunk[4096];
+    std::vector<std::uint8_t> chunk(kMaxPacket);
     for (;;) {
       pollfd wait[2] = {{fd_, POLLIN, 0}, {server_, POLLIN, 0}};
       if (poll(wait, 2, -1) < 0) {
@@ -47,12 +59,15 @@ class Peripheral {
         if (other >= 0) close(other);
       }
       if (!(wait[0].revents & (POLLIN | POLLHUP))) continue;
-      ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+      ssize_t n = recv(fd_, chunk.data(), chunk.size(), 0);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
-      in_.insert(in_.end(), chunk, chunk + n);
-      while (Step()) {
+      if (stalled_) continue;
+      in_.insert(in_.end(), chunk.begin(), chunk.begin() + n);
+      while (!stalled_ && Step()) {
       }
+      in_.erase(in_.begin(), in_.begin() + static_cast<long>(used_));
+      used_ = 0;
     }
   }
 
@@ -71,22 +86,24 @@ class Peripheral {
 
   // Handles one complete frame at the front of the input.
   bool Step() {
-    if (in_.empty()) return false;
-    if (in_[0] == kControlMarker) {
-      if (in_.size() < 9) return false;
-      Control(in_[1], static_cast<std::uint16_t>(in_[3] << 8 | in_[4]), static_cast<std::uint16_t>(in_[7] << 8 | in_[8]));
-      in_.erase(in_.begin(), in_.begin() + 9);
+    const std::uint8_t* at = in_.data() + used_;
+    const std::size_t left = in_.size() - used_;
+    if (left == 0) return false;
+    if (at[0] == kControlMarker) {
+      if (left < 9) return false;
+      Control(at[1], static_cast<std::uint16_t>(at[3] << 8 | at[4]), static_cast<std::uint16_t>(at[7] << 8 | at[8]));
+      used_ += 9;
       return true;
     }
-    if (in_.size() < kHeaderSize) return false;
-    const std::size_t length = static_cast<std::size_t>(in_[2] << 8 | in_[3]);
+    if (left < kHeaderSize) return false;
+    const std::size_t length = PacketLength(at);
     if (length < kHeaderSize) {  // nothing sane follows: start over
-      in_.clear();
+      used_ = in_.size();
       return false;
     }
-    if (in_.size() < length) return false;
-    Packet packet(in_.begin(), in_.begin() + static_cast<long>(length));
-    in_.erase(in_.begin(), in_.begin() + static_cast<long>(length));
+    if (left < length) return false;
+    Packet packet(at, at + length);
+    used_ += length;
     if (packet[0] == 0) {
       Command(packet);
     } else {
@@ -99,8 +116,10 @@ class Peripheral {
     std::vector<std::uint8_t> reply;
     if (type == 0xA1) {
       const std::size_t size = deviceID_.size() + 2;
-      reply = {std::uint8_t(size >> 8), std::uint8_t(size)};
-      reply.insert(reply.end(), deviceID_.begin(), deviceID_.end());
+      reply.resize(size);
+      reply[0] = std::uint8_t(size >> 8);
+      reply[1] = std::uint8_t(size);
+      std::copy(deviceID_.begin(), deviceID_.end(), reply.begin() + 2);
     } else if (type == 0x80 && value == 0x0100) {
       reply.assign(18, 0);
       reply[0] = 18;
@@ -111,8 +130,10 @@ class Peripheral {
       return;
     }
     if (reply.size() > length) reply.resize(length);
-    std::vector<std::uint8_t> frame = {std::uint8_t(reply.size() >> 8), std::uint8_t(reply.size())};
-    frame.insert(frame.end(), reply.begin(), reply.end());
+    std::vector<std::uint8_t> frame(reply.size() + 2);
+    frame[0] = std::uint8_t(reply.size() >> 8);
+    frame[1] = std::uint8_t(reply.size());
+    std::copy(reply.begin(), reply.end(), frame.begin() + 2);
     send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
   }
 
@@ -140,7 +161,8 @@ class Peripheral {
       case kOpenChannel:
         peer_[a] = b;
         credit_[a] = 0;
-        Reply({kReply | kOpenChannel, 0, a, b, 0x04, 0x00, 0x04, 0x00, 0, 8, 0, 8});
+        Reply({kReply | kOpenChannel, 0, a, b, Hi(packetSize_), Lo(packetSize_), Hi(packetSize_), Lo(packetSize_), 0,
+               8, 0, 8});
         break;
       case kCloseChannel:
         Reply({kReply | kCloseChannel, 0, a, b});
@@ -154,14 +176,53 @@ class Peripheral {
       case kCreditRequest:
         Reply({kReply | kCreditRequest, 0, a, b, 0, 8});
         break;
+      case kError:
+        if (cueChannel_ && p.size() > 9) {
+          const std::string report = "E" + std::to_string(p[9]);
+          queued_[cueChannel_].push_back(BuildPacket(cueChannel_, cuePeer_, 1,
+                                                     reinterpret_cast<const std::uint8_t*>(report.data()),
+                                                     report.size()));
+          Flush(cueChannel_);
+        }
+        break;
       default:
-        break;  // replies and errors from the host need nothing
+        break;  // other replies from the host need nothing
     }
+  }
+
+  // Acts on the cue of a block's first line and leaves the rest in `body`;
+  // a block whose first line is no cue is left whole.
+  void Cue(std::uint8_t psid, std::uint8_t ssid, Packet& body) {
+    if (body.empty() || body[0] != '!') return;
+    auto end = std::find(body.begin(), body.end(), '\n');
+    const std::string text(body.begin(), end);
+    int code = 0;
+    char tail = 0;
+    if (text == "!short") {
+      Out(Packet{0, 0, 0, 5, 0});
+    } else if (std::sscanf(text.c_str(), "!error %d%c", &code, &tail) == 1 && code >= 0 && code <= 255) {
+      Out(TransactionPacket(0, {kError, psid, ssid, std::uint8_t(code)}));
+    } else if (text == "!exit") {
+      Out(TransactionPacket(1, {kExit}));
+    } else if (text == "!stall") {
+      stalled_ = true;
+    } else if (text == "!unplug") {
+      std::_Exit(0);
+    } else {
+      return;
+    }
+    cueChannel_ = psid;
+    cuePeer_ = ssid;
+    body.erase(body.begin(), end == body.end() ? end : end + 1);
   }
 
   void Data(const Packet& p) {
     const std::uint8_t psid = p[0], ssid = p[1];
     Packet body(p.begin() + kHeaderSize, p.end());
+    if (ssid != 3) {
+      Cue(psid, ssid, body);
+      if (body.empty() || stalled_) return;
+    }
     if (ssid == 3 && !body.empty() && body[0] < 0x80) {
       Packet reply = {std::uint8_t(body[0] | 0x80), 0};
       reply.insert(reply.end(), body.begin() + 1, body.end());
@@ -184,8 +245,12 @@ class Peripheral {
   int server_;
   std::string deviceID_;
   std::vector<int> inits_;
+  std::uint16_t packetSize_;
   std::size_t initCount_ = 0;
+  bool stalled_ = false;
+  std::uint8_t cueChannel_ = 0, cuePeer_ = 0;
   std::vector<std::uint8_t> in_;
+  std::size_t used_ = 0;  // bytes of in_ handled
   std::map<std::uint8_t, std::uint8_t> peer_;
   std::map<std::uint8_t, int> credit_;
   std::map<std::uint8_t, std::deque<Packet>> queued_;
@@ -195,7 +260,7 @@ class Peripheral {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: trv-dot4-peripheral SOCKET DEVICE-ID [INIT-RESULTS]\n");
+    std::fprintf(stderr, "usage: trv-dot4-peripheral SOCKET DEVICE-ID [INIT-RESULTS [PACKET-SIZE]]\n");
     return 2;
   }
   std::vector<int> inits;
@@ -203,6 +268,8 @@ int main(int argc, char** argv) {
     std::stringstream list(argv[3]);
     for (std::string item; std::getline(list, item, ',');) inits.push_back(std::atoi(item.c_str()));
   }
+  const long packetSize = argc > 4 ? std::atol(argv[4]) : 1024;
+  if (packetSize < 7 || packetSize > 65535) return 2;
   int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -220,7 +287,7 @@ int main(int argc, char** argv) {
       if (errno == EINTR) continue;
       return 1;
     }
-    Peripheral(fd, server, argv[2], inits).Serve();
+    Peripheral(fd, server, argv[2], inits, static_cast<std::uint16_t>(packetSize)).Serve();
     close(fd);
   }
 }

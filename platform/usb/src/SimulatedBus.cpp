@@ -7,14 +7,18 @@
 #include "SimulatedBus.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace trvusb {
 namespace {
@@ -42,10 +46,56 @@ struct SimState {
 
 class SimInterface final : public USBInterface {
  public:
-  SimInterface(std::shared_ptr<SimState> state, std::uint8_t number) : state_(std::move(state)), number_(number) {}
+  SimInterface(std::shared_ptr<SimState> state, std::uint8_t number)
+      : state_(std::move(state)), number_(number), events_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
   ~SimInterface() override {
+    closing_ = true;
+    for (auto& [endpoint, worker] : workers_) {
+      if (worker.joinable()) worker.join();
+    }
+    if (events_ >= 0) ::close(events_);
     std::lock_guard<std::mutex> hold(state_->mutex);
     state_->claimed[number_] = false;
+  }
+
+  // Each transfer runs the synchronous one on a thread of its own; its end
+  // waits in a queue that the event descriptor announces.
+  Result StartBulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length, TransferDone done,
+                   void* context) override {
+    const bool in = (endpoint & 0x80) != 0;
+    if (events_ < 0 || !done || !HasEndpoint(endpoint, in)) return Result::invalid;
+    {
+      std::lock_guard<std::mutex> hold(state_->mutex);
+      if (!state_->Present()) return Result::noDevice;
+    }
+    std::thread& worker = workers_[endpoint];
+    if (worker.joinable()) worker.join();  // its transfer has ended: only one per endpoint is in flight
+    worker = std::thread([this, endpoint, data, length, done, context, in] {
+      std::size_t transferred = 0;
+      Result result = in ? BulkRead(endpoint, data, length, 0, transferred)
+                         : BulkWrite(endpoint, data, length, 0, transferred);
+      if (closing_) return;
+      {
+        std::lock_guard<std::mutex> hold(finishedMutex_);
+        finished_.push_back({done, context, result, transferred});
+      }
+      const std::uint64_t one = 1;
+      ssize_t written = ::write(events_, &one, sizeof one);
+      (void)written;
+    });
+    return Result::ok;
+  }
+  std::vector<int> EventDescriptors() override { return {events_}; }
+  void HandleEvents() override {
+    std::uint64_t count = 0;
+    ssize_t read = ::read(events_, &count, sizeof count);
+    (void)read;
+    std::vector<Finished> ready;
+    {
+      std::lock_guard<std::mutex> hold(finishedMutex_);
+      ready.swap(finished_);
+    }
+    for (const Finished& f : ready) f.done(f.context, f.result, f.transferred);
   }
 
   Result CurrentAlternate(std::uint8_t& alternate) override {
@@ -75,6 +125,7 @@ class SimInterface final : public USBInterface {
     unsigned limit = timeoutMs == 0 ? kIdleLimitMs : timeoutMs;
     bool timingOut = false;  // a scripted time-out: nothing comes this time
     for (;;) {
+      if (closing_) return Result::io;
       {
         std::lock_guard<std::mutex> hold(state_->mutex);
         SimState& s = *state_;
@@ -158,8 +209,20 @@ class SimInterface final : public USBInterface {
     return false;
   }
 
+  struct Finished {
+    TransferDone done;
+    void* context;
+    Result result;
+    std::size_t transferred;
+  };
+
   std::shared_ptr<SimState> state_;
   std::uint8_t number_;
+  int events_;
+  std::atomic<bool> closing_{false};
+  std::map<std::uint8_t, std::thread> workers_;
+  std::mutex finishedMutex_;
+  std::vector<Finished> finished_;
 };
 
 class SimDevice final : public USBDeviceHandle {

@@ -7,7 +7,9 @@
 #include <libusb.h>
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
+#include <vector>
 
 namespace trvusb {
 namespace {
@@ -26,11 +28,33 @@ Result FromLibusb(int code) {
   }
 }
 
+Result FromTransfer(libusb_transfer_status status) {
+  switch (status) {
+    case LIBUSB_TRANSFER_COMPLETED: return Result::ok;
+    case LIBUSB_TRANSFER_TIMED_OUT: return Result::timeout;
+    case LIBUSB_TRANSFER_STALL: return Result::stall;
+    case LIBUSB_TRANSFER_NO_DEVICE: return Result::noDevice;
+    default: return Result::io;
+  }
+}
+
 class SystemInterface final : public USBInterface {
  public:
-  SystemInterface(libusb_device_handle* handle, std::uint8_t number, bool reattach)
-      : handle_(handle), number_(number), reattach_(reattach) {}
+  SystemInterface(libusb_context* context, libusb_device_handle* handle, std::uint8_t number, bool reattach)
+      : context_(context), handle_(handle), number_(number), reattach_(reattach) {}
   ~SystemInterface() override {
+    // Transfers in flight are cancelled and waited for, without their calls.
+    {
+      std::lock_guard<std::mutex> hold(inFlightLock_);
+      for (Job* job : inFlight_) {
+        job->silent = true;
+        libusb_cancel_transfer(job->transfer);
+      }
+    }
+    for (int turns = 0; InFlight() && turns < 100; ++turns) {
+      timeval wait{0, 10000};
+      libusb_handle_events_timeout_completed(context_, &wait, nullptr);
+    }
     libusb_release_interface(handle_, number_);
     if (reattach_) libusb_attach_kernel_driver(handle_, number_);
     libusb_close(handle_);
@@ -54,8 +78,50 @@ class SystemInterface final : public USBInterface {
     return Bulk(endpoint, const_cast<std::uint8_t*>(data), length, timeoutMs, transferred);
   }
   Result ClearStall(std::uint8_t endpoint) override { return FromLibusb(libusb_clear_halt(handle_, endpoint)); }
-  // Synchronous transfers end before the call returns: nothing is in flight.
-  Result Abort(std::uint8_t) override { return Result::ok; }
+  Result Abort(std::uint8_t endpoint) override {
+    std::lock_guard<std::mutex> hold(inFlightLock_);
+    for (Job* job : inFlight_) {
+      if (job->transfer->endpoint == endpoint) libusb_cancel_transfer(job->transfer);
+    }
+    return Result::ok;
+  }
+
+  Result StartBulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length, TransferDone done,
+                   void* context) override {
+    if (!done || length > static_cast<std::size_t>(INT_MAX)) return Result::invalid;
+    libusb_transfer* transfer = libusb_alloc_transfer(0);
+    if (!transfer) return Result::io;
+    auto* job = new Job{this, transfer, done, context, false};
+    libusb_fill_bulk_transfer(transfer, handle_, endpoint, data, static_cast<int>(length), Finished, job, 0);
+    {
+      std::lock_guard<std::mutex> hold(inFlightLock_);
+      inFlight_.push_back(job);
+    }
+    Result r = FromLibusb(libusb_submit_transfer(transfer));
+    if (r != Result::ok) {
+      {
+        std::lock_guard<std::mutex> hold(inFlightLock_);
+        inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), job), inFlight_.end());
+      }
+      libusb_free_transfer(transfer);
+      delete job;
+    }
+    return r;
+  }
+  // The library's own descriptors: its event and timer descriptors and the
+  // device's.
+  std::vector<int> EventDescriptors() override {
+    std::vector<int> out;
+    if (const libusb_pollfd** fds = libusb_get_pollfds(context_)) {
+      for (const libusb_pollfd** f = fds; *f; ++f) out.push_back((*f)->fd);
+      libusb_free_pollfds(fds);
+    }
+    return out;
+  }
+  void HandleEvents() override {
+    timeval none{0, 0};
+    libusb_handle_events_timeout_completed(context_, &none, nullptr);
+  }
 
  private:
   Result Bulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length, unsigned timeoutMs,
@@ -75,15 +141,46 @@ class SystemInterface final : public USBInterface {
     return r;
   }
 
+  struct Job {
+    SystemInterface* owner = nullptr;
+    libusb_transfer* transfer = nullptr;
+    TransferDone done = nullptr;
+    void* context = nullptr;
+    bool silent = false;
+  };
+  static void LIBUSB_CALL Finished(libusb_transfer* transfer) {
+    auto* job = static_cast<Job*>(transfer->user_data);
+    Job ended;
+    {
+      std::lock_guard<std::mutex> hold(job->owner->inFlightLock_);
+      auto& inFlight = job->owner->inFlight_;
+      inFlight.erase(std::remove(inFlight.begin(), inFlight.end(), job), inFlight.end());
+      ended = *job;
+    }
+    const Result result = FromTransfer(transfer->status);
+    const auto transferred = static_cast<std::size_t>(std::max(transfer->actual_length, 0));
+    libusb_free_transfer(transfer);
+    delete job;
+    if (!ended.silent) ended.done(ended.context, result, transferred);
+  }
+
+  libusb_context* context_;
   libusb_device_handle* handle_;
   std::uint8_t number_;
   bool reattach_;
   std::uint8_t alternate_ = 0;
+  bool InFlight() {
+    std::lock_guard<std::mutex> hold(inFlightLock_);
+    return !inFlight_.empty();
+  }
+
+  std::mutex inFlightLock_;  // starts come from any thread, ends on the events' thread
+  std::vector<Job*> inFlight_;  // in start order
 };
 
 class SystemDevice final : public USBDeviceHandle {
  public:
-  explicit SystemDevice(libusb_device* device) : device_(libusb_ref_device(device)) {
+  SystemDevice(libusb_context* context, libusb_device* device) : context_(context), device_(libusb_ref_device(device)) {
     libusb_device_descriptor d{};
     if (libusb_get_device_descriptor(device_, &d) == 0) {
       descriptor_.vendorID = d.idVendor;
@@ -154,10 +251,11 @@ class SystemDevice final : public USBDeviceHandle {
       libusb_close(handle);
       return nullptr;
     }
-    return std::make_unique<SystemInterface>(handle, interfaceNumber, reattach);
+    return std::make_unique<SystemInterface>(context_, handle, interfaceNumber, reattach);
   }
 
  private:
+  libusb_context* context_;
   libusb_device* device_;
   DeviceDescriptor descriptor_;
   std::uint32_t location_ = 0;
@@ -183,7 +281,7 @@ class SystemBus final : public USBBus {
     if (!context_) return out;
     libusb_device** list = nullptr;
     ssize_t count = libusb_get_device_list(context_, &list);
-    for (ssize_t i = 0; i < count; ++i) out.push_back(std::make_shared<SystemDevice>(list[i]));
+    for (ssize_t i = 0; i < count; ++i) out.push_back(std::make_shared<SystemDevice>(context_, list[i]));
     if (list) libusb_free_device_list(list, 1);
     return out;
   }

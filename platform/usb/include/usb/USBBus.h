@@ -59,6 +59,17 @@ class USBInterface {
                            std::size_t& transferred) = 0;
   virtual Result ClearStall(std::uint8_t endpoint) = 0;
   virtual Result Abort(std::uint8_t endpoint) = 0;
+
+  // Asynchronous bulk transfers, at most one per endpoint in flight, each
+  // without time-out; `data` stays the caller's until the end. A started
+  // transfer ends with one call of `done`, made by HandleEvents on the
+  // thread that watches EventDescriptors() for readability. Transfers still
+  // in flight when the interface goes end without a call.
+  using TransferDone = void (*)(void* context, Result result, std::size_t transferred);
+  virtual Result StartBulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length, TransferDone done,
+                           void* context) = 0;
+  virtual std::vector<int> EventDescriptors() = 0;
+  virtual void HandleEvents() = 0;
 };
 
 class USBDeviceHandle {
