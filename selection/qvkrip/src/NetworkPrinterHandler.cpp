@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFURL.h>
 
@@ -30,13 +31,28 @@ constexpr char kXMLConfigFilePathRef[] = "/Library/Printers/qv/IO/QVKRIP_PBM.plu
 constexpr CFTimeInterval kSendTimeout = 30, kReceiveTimeout = 10;
 
 std::mutex gCommunityLock;
-std::string gCommunity = "public";
+std::string gCommunity;
+bool gCommunitySet = false;
 
 // The browser framework's discovery port of this process (the plug-in
 // carries its own copy of the name).
 CFStringRef CreateDiscoveryPortName() {
   return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@-%d"), CFSTR("com.trv.qvpdm.printer.discovery"),
                                   static_cast<int>(::getpid()));
+}
+
+// The application's "SNMPCommunity" preference, the printer selection
+// framework's setting; "public" when it is not a non-empty string.
+std::string CommunityPreference() {
+  std::string community = "public";
+  CFPropertyListRef value = CFPreferencesCopyAppValue(CFSTR("SNMPCommunity"), kCFPreferencesCurrentApplication);
+  if (value == nullptr) return community;
+  char text[256];
+  if (CFGetTypeID(value) == CFStringGetTypeID() &&
+      CFStringGetCString(static_cast<CFStringRef>(value), text, sizeof text, kCFStringEncodingUTF8) && text[0] != 0)
+    community = text;
+  CFRelease(value);
+  return community;
 }
 
 CFStringRef MacRoman(const std::string& bytes) {
@@ -80,11 +96,15 @@ ANetworkPrinterHandler::~ANetworkPrinterHandler() {
 void ANetworkPrinterHandler::SetSnmpCommunity(std::string community) {
   std::lock_guard<std::mutex> hold(gCommunityLock);
   gCommunity = std::move(community);
+  gCommunitySet = true;
 }
 
 std::string ANetworkPrinterHandler::SnmpCommunity() {
-  std::lock_guard<std::mutex> hold(gCommunityLock);
-  return gCommunity;
+  {
+    std::lock_guard<std::mutex> hold(gCommunityLock);
+    if (gCommunitySet) return gCommunity;
+  }
+  return CommunityPreference();
 }
 
 void ANetworkPrinterHandler::OnStartDiscovery() {
