@@ -41,6 +41,15 @@ bool WriteGathered(int socket, iovec* pieces, int count) {
   return true;
 }
 
+// The time `interval` microseconds after `start`.
+timespec After(const timeval& start, long long interval) {
+  long long micro = static_cast<long long>(start.tv_usec) + interval;
+  timespec deadline{};
+  deadline.tv_sec = start.tv_sec + static_cast<time_t>(micro / 1000000);
+  deadline.tv_nsec = static_cast<long>(micro % 1000000) * 1000;
+  return deadline;
+}
+
 }  // namespace
 
 WendrelConnection::WendrelConnection(long long idleIntervalMicroseconds) : idleInterval_(idleIntervalMicroseconds) {}
@@ -102,7 +111,10 @@ void WendrelConnection::send(const void* data, int length) {
   std::memcpy(buffer_, tail, static_cast<size_t>(tailLength));
   count_ = tailLength;
   sendPosition_ = 0;
-  condition_.Signal();
+  // Restarts the keeper's idle interval; the keeper looks at it when its
+  // wait ends, so that a stream of writes does not wake it each time.
+  ++activity_;
+  ::gettimeofday(&lastActivity_, nullptr);
 }
 
 void WendrelConnection::flush() {
@@ -158,22 +170,34 @@ void* WendrelConnection::connectionKeeperThreadRunner(void* connection) {
 
 void WendrelConnection::connectionKeeperProc() {
   MutexLock hold(&mutex_);
+  unsigned long seen = activity_;
+  timeval now{};
+  ::gettimeofday(&now, nullptr);
+  timespec deadline = After(now, idleInterval_);
   while (!closing_) {
-    timeval now{};
-    ::gettimeofday(&now, nullptr);
-    long long micro = static_cast<long long>(now.tv_usec) + idleInterval_;
-    timespec deadline{};
-    deadline.tv_sec = now.tv_sec + static_cast<time_t>(micro / 1000000);
-    deadline.tv_nsec = static_cast<long>(micro % 1000000) * 1000;
     int result = pthread_cond_timedwait(&condition_.getResource(), &mutex_.getResource(), &deadline);
-    if (result == 0) continue;
+    if (result == 0) {
+      // Signalled: a new idle interval.
+      seen = activity_;
+      ::gettimeofday(&now, nullptr);
+      deadline = After(now, idleInterval_);
+      continue;
+    }
     if (result != ETIMEDOUT) throw ThreadSafeException("Error during timedwait condition!");
     if (closing_) break;
+    if (activity_ != seen) {
+      // Written to since the interval began: it runs from the last write.
+      seen = activity_;
+      deadline = After(lastActivity_, idleInterval_);
+      continue;
+    }
     if (sendPosition_ < count_) {
       if (!SendAll(socket_, buffer_ + sendPosition_, 1))
         throw ThreadSafeException("Error detected while trying to send _ data!");
       ++sendPosition_;
     }
+    ::gettimeofday(&now, nullptr);
+    deadline = After(now, idleInterval_);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <qvkrip/TCPConnection.h>
 
 #include <pthread.h>
+#include <sys/time.h>
 
 #include <atomic>
 #include <cstdint>
@@ -51,6 +52,8 @@ class WendrelConnection : public TCPConnection {
   ConditionRsrcMgr condition_;
   MutexRsrcMgr mutex_;
   std::atomic<bool> closing_{false};
+  unsigned long activity_ = 0;  // overflows so far
+  timeval lastActivity_{};      // time of the last one
   long long idleInterval_;
 };
 
