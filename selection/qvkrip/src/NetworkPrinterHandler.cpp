@@ -15,15 +15,13 @@
 #include <cstdio>
 #include <mutex>
 
+#include "SnmpObjects.h"
+
 namespace QV::SNMP_Printing {
 
 namespace {
 
 constexpr char kStockStatusOID[] = "1.3.6.1.4.1.11.2.3.9.1.1.7.0";
-constexpr char kSystemNameOID[] = "1.3.6.1.2.1.1.5.0";
-constexpr char kInterfaceIndexPrefix[] = "1.3.6.1.2.1.4.20.1.2.";
-constexpr char kPhysicalAddressPrefix[] = "1.3.6.1.2.1.2.2.1.6.";
-constexpr unsigned MAC_ADDR_BYTES = 6;
 constexpr unsigned kSnmpPort = 161;
 constexpr const char* kTargetPrefixes[] = {"MODEL:", "MDL:"};
 constexpr char kFieldTerminator = ';';
@@ -185,11 +183,9 @@ void ANetworkPrinterHandler::LookupThread() {
 
 std::string ANetworkPrinterHandler::getMacAddressParams(const SnmpSupport& snmp, const std::string& address,
                                                         unsigned port) {
-  std::string index = snmp.getOidString(kInterfaceIndexPrefix + address, address, port);
+  std::string index;
   std::uint8_t mac[MAC_ADDR_BYTES] = {};
-  unsigned length = 0;
-  snmp.getOidValue(kPhysicalAddressPrefix + index, mac, MAC_ADDR_BYTES, length, address, port);
-  if (length != MAC_ADDR_BYTES) throw ThreadSafeException("SnmpTcpPrinter::getMacAddressParams() Error retrieving MAC address!");
+  if (!ReadInterfaceAddress(snmp, address, port, index, mac)) throw ThreadSafeException("SnmpTcpPrinter::getMacAddressParams() Error retrieving MAC address!");
   std::string params = index + ":";
   for (unsigned i = 0; i < MAC_ADDR_BYTES; ++i) {
     char hex[4];

@@ -14,16 +14,13 @@
 #include <typeinfo>
 
 #include "RequestId.h"
+#include "SnmpObjects.h"
 
 namespace QV::SNMP_Printing {
 
 namespace {
 
-constexpr char kSystemNameOID[] = "1.3.6.1.2.1.1.5.0";
-constexpr char kIPAddrEntIntfcIdxOID[] = "1.3.6.1.2.1.4.20.1.2.";
-constexpr char kIFPhysAddressOID[] = "1.3.6.1.2.1.2.2.1.6.";
 constexpr char kQVStatusOIDName[] = "status";
-constexpr unsigned MAC_ADDR_BYTES = 6;
 
 MutexRsrcMgr sRequestIDMutex;
 
@@ -112,12 +109,9 @@ bool SnmpTcpPrinter::confirmPrinterModel(const std::string& model) {
 
 std::string SnmpTcpPrinter::getMacAddress() {
   if (!snmp_) throw ThreadSafeException("SnmpTcpPrinter::getMacAddress() Can't access SNMP support!");
-  auto port = static_cast<unsigned>(port_);
-  std::string index = snmp_->getOidString(kIPAddrEntIntfcIdxOID + ipAddress_, ipAddress_, port);
+  std::string index;
   std::uint8_t mac[MAC_ADDR_BYTES] = {};
-  unsigned length = 0;
-  snmp_->getOidValue(kIFPhysAddressOID + index, mac, MAC_ADDR_BYTES, length, ipAddress_, port);
-  if (length != MAC_ADDR_BYTES) throw ThreadSafeException("SnmpTcpPrinter::getMacAddress() Error retrieving MAC address!");
+  if (!ReadInterfaceAddress(*snmp_, ipAddress_, static_cast<unsigned>(port_), index, mac)) throw ThreadSafeException("SnmpTcpPrinter::getMacAddress() Error retrieving MAC address!");
   std::string text;
   for (unsigned i = 0; i < MAC_ADDR_BYTES; ++i) {
     char hex[4];
