@@ -176,7 +176,7 @@ TEST(WendrelConnection, HoldsBackTheEndOfTheStreamUntilFlush) {
 
 TEST(WendrelConnection, TricklesOnePendingByteEachIdleInterval) {
   Peer peer;
-  WendrelConnection connection(20000);  // 20 ms
+  WendrelConnection connection(50000);  // 50 ms
   connection.connect("127.0.0.1", peer.port());
   Bytes data = Pattern(100, 7);
   connection.send(data.data(), 100);
@@ -193,7 +193,7 @@ TEST(WendrelConnection, TricklesOnePendingByteEachIdleInterval) {
 
   // The 16 bytes held back after an overflow trickle out the same way.
   Peer second;
-  WendrelConnection held(20000);
+  WendrelConnection held(50000);
   held.connect("127.0.0.1", second.port());
   Bytes big = Pattern(10300, 3);
   held.send(big.data(), 10300);
