@@ -256,7 +256,10 @@ TEST(WendrelConnection, APeerThatClosesGivesAWriteError) {
   // A write to a closed peer is an error, not a signal that ends the
   // process.
   EXPECT_EQ(error, "Error detected while trying to writev data!");
+  // Its flush fails too; close() still wakes the keeper and returns at once
+  // instead of at the end of the keeper's idle interval.
   connection.close();
+  EXPECT_FALSE(connection.isConnected());
 }
 
 TEST(SocketConnectionAsync, SendsInTheBackground) {
