@@ -105,6 +105,14 @@ template <class Send>
 void Measure(benchmark::State& state, Send send) {
   Sink& sink = TheSink();
   Data();  // made before the first round
+  // Two rounds before the measured ones: the asynchronous connection's
+  // queue and transfer buffers are then allocated and touched, as they are
+  // through a print job (a fresh 10 MB buffer costs its page faults once).
+  for (int warm = 0; warm < 2; ++warm) {
+    size_t before = sink.received();
+    send();
+    sink.waitFor(before + kTotal);
+  }
   double cpu = 0;
   for (auto _ : state) {
     size_t before = sink.received();
