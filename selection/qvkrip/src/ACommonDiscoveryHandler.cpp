@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "RequestId.h"
+
 namespace QV::SNMP_Printing {
 
 namespace {
@@ -25,16 +27,9 @@ constexpr unsigned kLongestWait = 500;  // ms
 
 std::uint16_t ACommonDiscoveryHandler::getRequestId() {
   static MutexRsrcMgr lock;
-  static unsigned counter = 0;
-  static bool started = false;
+  static RequestIdCounter counter;
   MutexLock hold(&lock);
-  if (!started) {
-    counter = 32768 + static_cast<unsigned>(std::time(nullptr) % 32768);
-    started = true;
-  }
-  ++counter;
-  if (counter > 65535 || counter <= 32767) counter = 32768;
-  return static_cast<std::uint16_t>(counter);
+  return static_cast<std::uint16_t>(counter.next(std::time(nullptr)));
 }
 
 bool ACommonDiscoveryHandler::BeginDiscovery() {

@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFURL.h>
 
@@ -14,15 +15,13 @@
 #include <cstdio>
 #include <mutex>
 
+#include "SnmpObjects.h"
+
 namespace QV::SNMP_Printing {
 
 namespace {
 
 constexpr char kStockStatusOID[] = "1.3.6.1.4.1.11.2.3.9.1.1.7.0";
-constexpr char kSystemNameOID[] = "1.3.6.1.2.1.1.5.0";
-constexpr char kInterfaceIndexPrefix[] = "1.3.6.1.2.1.4.20.1.2.";
-constexpr char kPhysicalAddressPrefix[] = "1.3.6.1.2.1.2.2.1.6.";
-constexpr unsigned MAC_ADDR_BYTES = 6;
 constexpr unsigned kSnmpPort = 161;
 constexpr const char* kTargetPrefixes[] = {"MODEL:", "MDL:"};
 constexpr char kFieldTerminator = ';';
@@ -30,13 +29,28 @@ constexpr char kXMLConfigFilePathRef[] = "/Library/Printers/qv/IO/QVKRIP_PBM.plu
 constexpr CFTimeInterval kSendTimeout = 30, kReceiveTimeout = 10;
 
 std::mutex gCommunityLock;
-std::string gCommunity = "public";
+std::string gCommunity;
+bool gCommunitySet = false;
 
 // The browser framework's discovery port of this process (the plug-in
 // carries its own copy of the name).
 CFStringRef CreateDiscoveryPortName() {
   return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@-%d"), CFSTR("com.trv.qvpdm.printer.discovery"),
                                   static_cast<int>(::getpid()));
+}
+
+// The application's "SNMPCommunity" preference, the printer selection
+// framework's setting; "public" when it is not a non-empty string.
+std::string CommunityPreference() {
+  std::string community = "public";
+  CFPropertyListRef value = CFPreferencesCopyAppValue(CFSTR("SNMPCommunity"), kCFPreferencesCurrentApplication);
+  if (value == nullptr) return community;
+  char text[256];
+  if (CFGetTypeID(value) == CFStringGetTypeID() &&
+      CFStringGetCString(static_cast<CFStringRef>(value), text, sizeof text, kCFStringEncodingUTF8) && text[0] != 0)
+    community = text;
+  CFRelease(value);
+  return community;
 }
 
 CFStringRef MacRoman(const std::string& bytes) {
@@ -80,11 +94,15 @@ ANetworkPrinterHandler::~ANetworkPrinterHandler() {
 void ANetworkPrinterHandler::SetSnmpCommunity(std::string community) {
   std::lock_guard<std::mutex> hold(gCommunityLock);
   gCommunity = std::move(community);
+  gCommunitySet = true;
 }
 
 std::string ANetworkPrinterHandler::SnmpCommunity() {
-  std::lock_guard<std::mutex> hold(gCommunityLock);
-  return gCommunity;
+  {
+    std::lock_guard<std::mutex> hold(gCommunityLock);
+    if (gCommunitySet) return gCommunity;
+  }
+  return CommunityPreference();
 }
 
 void ANetworkPrinterHandler::OnStartDiscovery() {
@@ -165,11 +183,9 @@ void ANetworkPrinterHandler::LookupThread() {
 
 std::string ANetworkPrinterHandler::getMacAddressParams(const SnmpSupport& snmp, const std::string& address,
                                                         unsigned port) {
-  std::string index = snmp.getOidString(kInterfaceIndexPrefix + address, address, port);
+  std::string index;
   std::uint8_t mac[MAC_ADDR_BYTES] = {};
-  unsigned length = 0;
-  snmp.getOidValue(kPhysicalAddressPrefix + index, mac, MAC_ADDR_BYTES, length, address, port);
-  if (length != MAC_ADDR_BYTES) throw ThreadSafeException("SnmpTcpPrinter::getMacAddressParams() Error retrieving MAC address!");
+  if (!ReadInterfaceAddress(snmp, address, port, index, mac)) throw ThreadSafeException("SnmpTcpPrinter::getMacAddressParams() Error retrieving MAC address!");
   std::string params = index + ":";
   for (unsigned i = 0; i < MAC_ADDR_BYTES; ++i) {
     char hex[4];

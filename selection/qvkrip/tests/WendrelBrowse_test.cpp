@@ -2,9 +2,13 @@
 // printer in another network namespace (tests/wendrel-browse.sh): snmpd and
 // this program's SLP responder behind a veth pair. WENDREL_EXPECT_URI is the
 // device URI the printer must get, WENDREL_SYSNAME its system name,
-// WENDREL_REQUESTS the file where the responder logs each request's length.
+// WENDREL_REQUESTS the file where the responder logs each request's length,
+// WENDREL_MAC and WENDREL_PARAMS the printer's physical address and params.
+// The SNMP community is the process's setting (not "public").
 //
 //   qvkrip_browse_e2e --responder ADDRESS LOG   answers SLP requests on ADDRESS
+#include <qvkrip/NetworkPrinterHandler.h>
+#include <qvkrip/SnmpTcpPrinter.h>
 #include <qvpdm/PrinterBrowser.h>
 
 #include <gtest/gtest.h>
@@ -104,6 +108,35 @@ TEST(WendrelBrowse, ReportsThePrinterWithItsDeviceURI) {
     EXPECT_EQ(line, "44 0106002c");
   }
   EXPECT_GE(requests, 2);
+}
+
+// The printer object against the agent of the printer's namespace, asked
+// from this side of the veth pair with the process's community.
+TEST(WendrelPrinter, AnswersFromThePrinterInTheOtherNamespace) {
+  if (std::getenv("WENDREL_MAC") == nullptr) GTEST_SKIP() << "runs inside tests/wendrel-browse.sh";
+  using namespace QV::SNMP_Printing;
+  const std::string community = ANetworkPrinterHandler::SnmpCommunity();
+  EXPECT_EQ(community, "sesame");
+  const IPAddress home{0x0A4E0001, 1};  // 10.78.0.1
+  const char* status = "1.3.6.1.4.1.11.2.3.9.1.1.7.0";
+  SnmpTcpPrinter printer(home, "10.78.0.2", 161, 9100, 1, community, status, Env("WENDREL_PARAMS"));
+  EXPECT_EQ(printer.getMacAddress(), Env("WENDREL_MAC"));
+  EXPECT_EQ(printer.getParameters(), Env("WENDREL_PARAMS"));
+  EXPECT_EQ(printer.getModelName(), "Disc Printer");
+  EXPECT_EQ(printer.getName(), Env("WENDREL_SYSNAME"));
+  EXPECT_EQ(printer.getStatus(), "MFG:QV;MDL:Disc Printer;CMD:PCL;");
+  EXPECT_TRUE(printer.confirmPrinterModel("DISC PRINTER"));
+  EXPECT_FALSE(printer.confirmPrinterModel("Disc"));
+  EXPECT_EQ(SnmpTcpPrinter::determineModel({}, "10.78.0.2", 161, 1, community, status, 0, home), "Disc Printer");
+  // A SET carries the community too.
+  printer.setOID("1.3.6.1.2.1.1.6.0", "Shelf 3");
+  EXPECT_EQ(printer.getOIDText("1.3.6.1.2.1.1.6.0"), "Shelf 3");
+  try {
+    SnmpTcpPrinter other(home, "10.78.0.2", 161, 9100, 1, community, status, "1:0.0.0.0.0.0");
+    ADD_FAILURE() << "another printer's params accepted";
+  } catch (const ThreadSafeException& e) {
+    EXPECT_STREQ(e.what(), "SnmpTcpPrinter::SnmpTcpPrinter() 2 Parameters specified don't match current printer data!");
+  }
 }
 
 // Answers every SLP request on `address` with an attribute reply; logs each

@@ -37,8 +37,10 @@ in_printer ip addr add 10.78.0.2/24 dev wbr1
 in_printer ip link set wbr1 up
 in_printer ip route add 224.0.0.0/4 dev wbr1
 
+# The SNMP community is not "public": the browser's process has it as its
+# setting (its preferences file), and a request with "public" gets no answer.
 cat > "$work/snmpd.conf" <<CONF
-rocommunity public 10.78.0.0/24
+rwcommunity sesame 10.78.0.0/24
 sysName DiscPrinter
 override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "MFG:QV;MDL:Disc Printer;CMD:PCL;"
 CONF
@@ -57,8 +59,15 @@ done
 # The agent comes up only after the first lookup has failed (its queries
 # wait out the SNMP library's time-outs, about 6 s): the printer must be
 # looked up again at a later SLP answer.
-WENDREL_EXPECT_URI="wendrel://10.78.0.2:Disc%20Printer/$params" WENDREL_SYSNAME=DiscPrinter \
-  WENDREL_REQUESTS="$work/requests" "$program" &
+mkdir -p "$work/config"
+cat > "$work/config/$(basename "$program").plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>SNMPCommunity</key><string>sesame</string></dict></plist>
+PLIST
+XDG_CONFIG_HOME="$work/config" WENDREL_EXPECT_URI="wendrel://10.78.0.2:Disc%20Printer/$params" \
+  WENDREL_SYSNAME=DiscPrinter WENDREL_REQUESTS="$work/requests" WENDREL_PARAMS="$params" \
+  WENDREL_MAC="$(echo "$mac" | tr : .)" "$program" &
 browser=$!
 sleep 8
 nsenter -t "$printer_ns" -n /usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" \

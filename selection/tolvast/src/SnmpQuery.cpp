@@ -2,6 +2,8 @@
 // on several threads at once.
 #include <Tolvast/TCPIPPrinterAddress.h>
 
+#include <CoreFoundation/CFPreferences.h>
+
 #include <arpa/inet.h>
 
 #include <mutex>
@@ -13,7 +15,22 @@ namespace tolvast {
 namespace {
 
 std::mutex gCommunityLock;
-std::string gCommunity = "public";
+std::string gCommunity;
+bool gCommunitySet = false;
+
+// The application's "SNMPCommunity" preference; "public" when it is not a
+// non-empty string.
+std::string CommunityPreference() {
+  std::string community = "public";
+  CFPropertyListRef value = CFPreferencesCopyAppValue(CFSTR("SNMPCommunity"), kCFPreferencesCurrentApplication);
+  if (value == nullptr) return community;
+  char text[256];
+  if (CFGetTypeID(value) == CFStringGetTypeID() &&
+      CFStringGetCString(static_cast<CFStringRef>(value), text, sizeof text, kCFStringEncodingUTF8) && text[0] != 0)
+    community = text;
+  CFRelease(value);
+  return community;
+}
 
 void InitLibraryOnce() {
   static std::once_flag once;
@@ -126,11 +143,15 @@ SnmpAnswer AnswerOf(const netsnmp_pdu* response) {
 void TCPIPPrinterAddress::SetSnmpCommunity(std::string community) {
   std::lock_guard<std::mutex> hold(gCommunityLock);
   gCommunity = std::move(community);
+  gCommunitySet = true;
 }
 
 std::string TCPIPPrinterAddress::SnmpCommunity() {
-  std::lock_guard<std::mutex> hold(gCommunityLock);
-  return gCommunity;
+  {
+    std::lock_guard<std::mutex> hold(gCommunityLock);
+    if (gCommunitySet) return gCommunity;
+  }
+  return CommunityPreference();
 }
 
 OptString TCPIPPrinterAddress::SnmpGet(const char* host, const char* object, int timeout) {

@@ -36,7 +36,14 @@ fail=0
 expect() {  # what got expected
   if [ "$2" = "$3" ]; then echo "ok   $1: $2"; else echo "FAIL $1: got '$2', expected '$3'"; fail=1; fi
 }
-export SNMP_COMMUNITY=sesame
+# The community is the application's setting (its preferences file).
+mkdir -p "$work/config"
+cat > "$work/config/tolvast_snmp_probe.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>SNMPCommunity</key><string>sesame</string></dict></plist>
+PLIST
+export XDG_CONFIG_HOME="$work/config"
 # The agent is up once it answers its name.
 i=0
 while [ "$("$probe" get 10.77.0.1 1.3.6.1.2.1.1.5.0 20)" != DiscPrinter ]; do

@@ -49,7 +49,8 @@ class ANetworkPrinterHandler : public ACommonDiscoveryHandler {
   // The XML text of the address dictionary; owned, or null.
   static CFStringRef CreateMarvishAddress(CFStringRef address, CFStringRef model, CFStringRef params);
 
-  // The SNMP community of the lookups; "public" unless set.
+  // The SNMP community of the lookups: the one set here, else the
+  // application's "SNMPCommunity" preference, else "public".
   static void SetSnmpCommunity(std::string community);
   static std::string SnmpCommunity();
 

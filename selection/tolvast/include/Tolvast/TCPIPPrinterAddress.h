@@ -60,7 +60,8 @@ class TCPIPPrinterAddress : public PrinterAddress {
   static OptString SnmpGet(const char* host, const char* object, int timeout);
   // The value's bytes when it is an octet string.
   static std::optional<std::vector<std::uint8_t>> SnmpGetData(const char* host, const char* object, int timeout);
-  // The read community of these queries; "public" unless set.
+  // The read community of these queries: the one set here, else the
+  // application's "SNMPCommunity" preference, else "public".
   static void SetSnmpCommunity(std::string community);
   static std::string SnmpCommunity();
 
