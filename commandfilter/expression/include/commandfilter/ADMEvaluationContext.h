@@ -1,0 +1,60 @@
+// What an expression evaluates against: the evaluation context receives the
+// errors of the lexer, the compiler and the operators, and answers
+// selectors, feature paths and procedure calls.
+#ifndef TRV_COMMANDFILTER_ADMEVALUATIONCONTEXT_H
+#define TRV_COMMANDFILTER_ADMEVALUATIONCONTEXT_H
+
+#include <commandfilter/ADMEvaluationError.h>
+#include <commandfilter/ADMValue.h>
+
+#include <CoreFoundation/CoreFoundation.h>
+
+class ADMItemsList;
+
+// The template's constants ($Name).
+class ADMGlobalConstantsSource {
+ public:
+  virtual ~ADMGlobalConstantsSource() = default;
+  virtual ADMValue valueOfConstant(CFStringRef name) = 0;
+};
+
+// The template's own values ([Name]).
+class ADMTemplateValueSource {
+ public:
+  virtual ~ADMTemplateValueSource() = default;
+  virtual ADMValue valueForKey(CFStringRef key) = 0;
+};
+
+// The entries of the template's global configuration that expressions read;
+// a missing entry is null.
+struct ADMGlobalConfiguration {
+  ADMGlobalConstantsSource* templateConstants = nullptr;        // "TemplateConstants"
+  ADMTemplateValueSource* entireTemplateProcessor = nullptr;   // "EntireTemplateProcessor"
+};
+
+class ADMEvaluationContext {
+ public:
+  virtual ~ADMEvaluationContext() = default;
+
+  virtual void clearErrors() = 0;
+  // Replaces the kept error (null drops it).
+  virtual void setLastError(ADMEvaluationErrorRef error) = 0;
+  virtual ADMEvaluationErrorRef lastError() const = 0;
+  // Reports a run-time error with `text` as its description, "Unknown
+  // error" when `text` is null.
+  virtual void setRuntimeError(CFStringRef text);
+
+  virtual ADMValue valueForFeaturePathComponents(CFArrayRef components) = 0;
+  // `arguments` is null for a call without an argument list.
+  virtual ADMValue executeProcedure(CFStringRef name, const ADMItemsList* arguments) = 0;
+  virtual ADMValue processSelector(CFStringRef name) = 0;
+  virtual void resetEvaluations() = 0;
+  virtual CFTypeRef statusService() = 0;
+  // Null when the context has no configuration.
+  virtual const ADMGlobalConfiguration* globalConfiguration() = 0;
+
+  // Reports an error of `category` made from `format` and its values.
+  void report(int32_t category, CFStringRef format, ...);
+};
+
+#endif

@@ -1,0 +1,61 @@
+// A value of the expression language: nil, a Core Foundation object (texts,
+// numbers, booleans, arrays, dictionaries, the null marker, services) or an
+// items list. Copies share the object (retained once per copy).
+#ifndef TRV_COMMANDFILTER_ADMVALUE_H
+#define TRV_COMMANDFILTER_ADMVALUE_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <memory>
+#include <utility>
+
+class ADMItemsList;
+
+class ADMValue {
+ public:
+  ADMValue() = default;  // nil
+  // Retains `object` (null gives nil).
+  static ADMValue retained(CFTypeRef object);
+  // Takes over the caller's reference to `object` (null gives nil).
+  static ADMValue adopted(CFTypeRef object);
+  explicit ADMValue(std::shared_ptr<const ADMItemsList> list) : list_(std::move(list)) {}
+
+  ADMValue(const ADMValue& other);
+  ADMValue& operator=(const ADMValue& other);
+  ADMValue(ADMValue&& other) noexcept
+      : object_(std::exchange(other.object_, nullptr)), list_(std::move(other.list_)) {}
+  ADMValue& operator=(ADMValue&& other) noexcept;
+  ~ADMValue();
+
+  bool isNil() const { return object_ == nullptr && list_ == nullptr; }
+  // The CF object, or null for nil and items lists.
+  CFTypeRef object() const { return object_; }
+  // The items list, or null.
+  const ADMItemsList* itemsList() const { return list_.get(); }
+
+  bool isBoolean() const;
+  // The boolean false (a boolean whose value is false).
+  bool isFalse() const;
+  // A number that is not a boolean.
+  bool isNumber() const;
+  bool isString() const;
+  bool isArray() const;
+  bool isDictionary() const;
+
+  // The value as a signed 32-bit integer (fractions cut toward zero,
+  // saturated); 0 for anything but a number.
+  int32_t intValue() const;
+  // Value equality: texts by characters, numbers by value, collections by
+  // elements, items lists and other objects by identity. Booleans are never
+  // equal to numbers.
+  bool isEqual(const ADMValue& other) const;
+  // The text form (owned by the caller): a text itself, a number in decimal,
+  // a boolean as 1 or 0, other objects by their description; nil gives "".
+  CFStringRef copyTextForm() const;
+
+ private:
+  CFTypeRef object_ = nullptr;
+  std::shared_ptr<const ADMItemsList> list_;
+};
+
+#endif

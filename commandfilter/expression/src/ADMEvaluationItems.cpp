@@ -1,0 +1,146 @@
+// Item construction and the S-expression form of a tree.
+#include <commandfilter/ADMEvaluationItems.h>
+
+#include "ADMTextUTF8.h"
+
+void ADMAppendUTF8(std::string& out, CFStringRef text) {
+  if (text == nullptr) return;
+  CFIndex length = CFStringGetLength(text);
+  CFIndex needed = 0;
+  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &needed);
+  size_t start = out.size();
+  out.resize(start + static_cast<size_t>(needed));
+  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
+                   reinterpret_cast<UInt8*>(out.data() + start), needed, nullptr);
+}
+
+namespace {
+
+const char* OperatorName(int32_t type) {
+  switch (type) {
+    case kADMItemList: return ",";
+    case kADMItemOr: return "|";
+    case kADMItemAnd: return "&";
+    case kADMItemEqual: return "=";
+    case kADMItemNotEqual: return "!=";
+    case kADMItemLess: return "lt";
+    case kADMItemLessOrEqual: return "le";
+    case kADMItemGreater: return "gt";
+    case kADMItemGreaterOrEqual: return "ge";
+    case kADMItemConcat: return "+";
+    case kADMItemConcatIfNotNil: return "~";
+    case kADMItemBitAnd: return "bitand";
+    case kADMItemBitOr: return "bitor";
+    case kADMItemBitXor: return "bitxor";
+    case kADMItemNot: return "not";
+    default: return "?";
+  }
+}
+
+void AppendOperand(std::string& out, const ADMEvaluationItemBase* item) {
+  out += ' ';
+  if (item)
+    item->appendDescription(out);
+  else
+    out += "?";
+}
+
+}  // namespace
+
+std::string ADMEvaluationItemBase::description() const {
+  std::string out;
+  appendDescription(out);
+  return out;
+}
+
+ADMEvaluationNamed::ADMEvaluationNamed(CFStringRef name)
+    : name_(name ? static_cast<CFStringRef>(CFRetain(name)) : CFSTR("")) {}
+ADMEvaluationNamed::~ADMEvaluationNamed() { CFRelease(name_); }
+
+ADMEvaluationString::ADMEvaluationString(CFStringRef string)
+    : ADMEvaluationItemBase(kADMItemString), string_(string ? static_cast<CFStringRef>(CFRetain(string)) : nullptr) {}
+ADMEvaluationString::~ADMEvaluationString() {
+  if (string_) CFRelease(string_);
+}
+void ADMEvaluationString::appendDescription(std::string& out) const {
+  if (!string_) {
+    out += "nil";
+    return;
+  }
+  out += '"';
+  ADMAppendUTF8(out, string_);
+  out += '"';
+}
+
+ADMEvaluationNumber::ADMEvaluationNumber(CFNumberRef number)
+    : ADMEvaluationItemBase(kADMItemNumber), number_(static_cast<CFNumberRef>(CFRetain(number))) {}
+ADMEvaluationNumber::~ADMEvaluationNumber() { CFRelease(number_); }
+void ADMEvaluationNumber::appendDescription(std::string& out) const {
+  CFStringRef text = CFCopyDescription(number_);
+  ADMAppendUTF8(out, text);
+  if (text) CFRelease(text);
+}
+
+void ADMEvaluationGlobalConstant::appendDescription(std::string& out) const {
+  out += '$';
+  ADMAppendUTF8(out, name());
+}
+
+void ADMEvaluationGlobalValue::appendDescription(std::string& out) const {
+  out += '[';
+  ADMAppendUTF8(out, name());
+  out += ']';
+}
+
+void ADMEvaluationSelector::appendDescription(std::string& out) const {
+  out += '@';
+  ADMAppendUTF8(out, name());
+}
+
+ADMEvaluationFeaturePath::ADMEvaluationFeaturePath(CFArrayRef components)
+    : ADMEvaluationItemBase(kADMItemFeaturePath), components_(static_cast<CFArrayRef>(CFRetain(components))) {}
+ADMEvaluationFeaturePath::~ADMEvaluationFeaturePath() { CFRelease(components_); }
+void ADMEvaluationFeaturePath::appendDescription(std::string& out) const {
+  out += '{';
+  for (CFIndex i = 0; i < CFArrayGetCount(components_); ++i) {
+    if (i) out += ' ';
+    out += '"';
+    ADMAppendUTF8(out, static_cast<CFStringRef>(CFArrayGetValueAtIndex(components_, i)));
+    out += '"';
+  }
+  out += '}';
+}
+
+void ADMEvaluationNonExecutable::appendDescription(std::string& out) const {
+  out += type() == kADMItemOpenBracket ? "(" : type() == kADMItemCloseBracket ? ")" : "()";
+}
+
+void ADMEvaluationUnaryOperation::appendDescription(std::string& out) const {
+  out += '(';
+  out += OperatorName(type());
+  AppendOperand(out, operand());
+  out += ')';
+}
+
+void ADMEvaluationProcedure::appendDescription(std::string& out) const {
+  out += "(_";
+  ADMAppendUTF8(out, procedureName());
+  AppendOperand(out, operand());
+  out += ')';
+}
+
+void ADMEvaluationBinaryOperation::appendDescription(std::string& out) const {
+  out += '(';
+  out += OperatorName(type());
+  AppendOperand(out, leftOperand());
+  AppendOperand(out, rightOperand());
+  out += ')';
+}
+
+void ADMEvaluationOperatorProcedure::appendDescription(std::string& out) const {
+  out += "(_";
+  ADMAppendUTF8(out, procedureName());
+  AppendOperand(out, leftOperand());
+  AppendOperand(out, rightOperand());
+  out += ')';
+}
