@@ -148,6 +148,18 @@ void ARasterFilter::RunPreFilters()
         ASharedObjectPtr<IRasterFormat> deviceFormat;  // borrowed by the setup until Init
         ARasterPageSetup setup = ModelPageSetup(*information_, *server_, deviceFormat);
         setup.jobId = GetJob().GetJobId();
+        // The rasterizer leaves an RGB raster's colours as they are: the
+        // page converts them through the profile it was told of.
+        std::unique_lock<std::recursive_mutex> chainHold(jobLock_);
+        for (AFilter* filter : chain_->GetFilters()) {
+            auto* const rasterizer = dynamic_cast<ARasterizer*>(filter);
+            if (rasterizer != nullptr && !rasterizer->GetColorProfile().empty()) {
+                setup.colorProfile = rasterizer->GetColorProfile();
+                ACUPSLogStream(lkDebug) << "Colours through the profile \"" << setup.colorProfile << "\""
+                                        << std::endl;
+            }
+        }
+        chainHold.unlock();
         setup.stopRequested = [this] { return IsStopping(false); };
         setup.pageReport = [](std::string const& report) { ACUPSLogStream(lkDebug) << report << std::flush; };
         // Raw page dumps only when the job's settings ask for them (never a
