@@ -4,7 +4,9 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -93,14 +95,37 @@ ColorProfileTransform::~ColorProfileTransform()
 void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std::uint64_t rows,
                                   std::uint64_t stride) const
 {
-    // One call for the whole batch of rows. lcms2 counts in 32 bits; a
-    // page's rows and bands stay far below that.
-    constexpr std::uint64_t kMax = 0xFFFFFFFFU;
-    if (pixels == 0 || rows == 0)
-        return;
-    if (pixels > kMax || rows > kMax || stride > kMax)
-        throw trvutils::AQVBadParameterException("rows too large for the colour profile's conversion");
-    cmsDoTransformLineStride(static_cast<cmsHTRANSFORM>(transform_), first, first, static_cast<cmsUInt32Number>(pixels),
-                             static_cast<cmsUInt32Number>(rows), static_cast<cmsUInt32Number>(stride),
-                             static_cast<cmsUInt32Number>(stride), 0, 0);
+    // A label is mostly long runs of one colour (white above all): a run is
+    // converted once and copied; the pixels between runs go to lcms2 in one
+    // call. Every pixel gets the value lcms2 gives it.
+    constexpr std::uint64_t kRun = 16;
+    auto* const transform = static_cast<cmsHTRANSFORM>(transform_);
+    auto const convert = [transform](std::uint8_t* at, std::uint64_t count) {
+        // A row of a page is far shorter than lcms2's 32-bit count.
+        while (count != 0) {
+            auto const n = static_cast<cmsUInt32Number>(std::min<std::uint64_t>(count, 1U << 30));
+            cmsDoTransform(transform, at, at, n);
+            at += std::uint64_t{n} * 3;
+            count -= n;
+        }
+    };
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        std::uint8_t* const line = first + row * stride;
+        std::uint64_t mixed = 0;  // first pixel not yet converted
+        for (std::uint64_t x = 0; x < pixels;) {
+            std::uint8_t const* const p = line + x * 3;
+            std::uint64_t end = x + 1;
+            while (end < pixels && std::memcmp(line + end * 3, p, 3) == 0)
+                ++end;
+            if (end - x >= kRun) {
+                convert(line + mixed * 3, x - mixed);
+                convert(line + x * 3, 1);
+                for (std::uint64_t y = x + 1; y < end; ++y)
+                    std::memcpy(line + y * 3, line + x * 3, 3);
+                mixed = end;
+            }
+            x = end;
+        }
+        convert(line + mixed * 3, pixels - mixed);
+    }
 }

@@ -3,6 +3,7 @@
 #include <raster/ARasterPage.h>
 
 #include <raster/ARasterFormatFactory.h>
+#include <raster/ColorProfileTransform.h>
 
 #include <testsupport/RasterStream.h>
 #include <testsupport/TempFolder.h>
@@ -305,6 +306,45 @@ TEST(RasterPage, AddsTheWhiteChannelToRGBPages)
         EXPECT_EQ(rows, height);
         EXPECT_FALSE(page.ReadNextPage());
     }
+}
+
+// Runs of one colour are converted once and copied: every pixel as lcms2
+// converts it on its own, whatever the runs, and only the rows' pixels are
+// written (not the bytes between rows).
+TEST(RasterPage, ProfileConversionOfRunsAndMixedPixels)
+{
+    const testsupport::TempFolder folder;
+    const std::string path = Gamma18Profile(folder);
+    // Rows of 40 pixels, 130 bytes apart: a run of 20, 15 alike (too short
+    // to count as a run), mixed pixels, a run of white to the row's end.
+    const std::size_t pixels = 40, stride = 130, rows = 3;
+    std::vector<std::uint8_t> page(rows * stride, 0x5A);
+    for (std::size_t y = 0; y < rows; ++y)
+        for (std::size_t x = 0; x < pixels; ++x) {
+            std::uint8_t* p = &page[y * stride + x * 3];
+            const std::uint8_t rgb[3] = {
+                std::uint8_t(x < 20 ? 51 : x < 35 ? 200 : x < 38 ? x * 7 + y : 255),
+                std::uint8_t(x < 20 ? 153 : x < 35 ? 10 : x < 38 ? 99 : 255),
+                std::uint8_t(x < 20 ? 102 : x < 35 ? 30 : x < 38 ? 3 * y : 255)};
+            std::memcpy(p, rgb, 3);
+        }
+    std::vector<std::uint8_t> want = page;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE profile = cmsOpenProfileFromFile(path.c_str(), "r");
+    cmsHTRANSFORM reference = cmsCreateTransform(srgb, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    for (std::size_t y = 0; y < rows; ++y)
+        for (std::size_t x = 0; x < pixels; ++x)
+            cmsDoTransform(reference, &want[y * stride + x * 3], &want[y * stride + x * 3], 1);
+    cmsDeleteTransform(reference);
+    cmsCloseProfile(profile);
+    cmsCloseProfile(srgb);
+    ASSERT_EQ(want[0], 38) << "the patch's red through gamma 1.8";
+
+    const auto transform = ColorProfileTransform::ForProfile(path);
+    EXPECT_EQ(ColorProfileTransform::ForProfile(path), transform) << "made once per profile";
+    transform->Apply(page.data(), pixels, rows, stride);
+    for (std::size_t i = 0; i < page.size(); ++i)
+        ASSERT_EQ(page[i], want[i]) << "row " << i / stride << " byte " << i % stride;
 }
 
 // A profile that cannot be used fails the job before its first page, with

@@ -155,8 +155,7 @@ void ARasterFilter::RunPreFilters()
             auto* const rasterizer = dynamic_cast<ARasterizer*>(filter);
             if (rasterizer != nullptr && !rasterizer->GetColorProfile().empty()) {
                 setup.colorProfile = rasterizer->GetColorProfile();
-                ACUPSLogStream(lkDebug) << "Colours through the profile \"" << setup.colorProfile << "\""
-                                        << std::endl;
+                ACUPSLogStream(lkDebug) << "Colours through the profile " << setup.colorProfile << std::endl;
             }
         }
         chainHold.unlock();
