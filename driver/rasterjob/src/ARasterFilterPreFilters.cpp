@@ -18,6 +18,7 @@
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ARasterPage.h>
+#include <raster/ColorProfileTransform.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -153,9 +154,16 @@ void ARasterFilter::RunPreFilters()
         std::unique_lock<std::recursive_mutex> chainHold(jobLock_);
         for (AFilter* filter : chain_->GetFilters()) {
             auto* const rasterizer = dynamic_cast<ARasterizer*>(filter);
-            if (rasterizer != nullptr && !rasterizer->GetColorProfile().empty()) {
+            if (rasterizer == nullptr || rasterizer->GetColorProfile().empty())
+                continue;
+            // A profile that cannot be used leaves the colours as they are,
+            // as the rasterizer does with it, and says so.
+            try {
+                (void)ColorProfileTransform::ForProfile(rasterizer->GetColorProfile());
                 setup.colorProfile = rasterizer->GetColorProfile();
                 ACUPSLogStream(lkDebug) << "Colours through the profile " << setup.colorProfile << std::endl;
+            } catch (trvutils::AQVBadParameterException const& e) {
+                ACUPSLogStream(lkWarning) << "Colours as the document has them: " << e.what() << std::endl;
             }
         }
         chainHold.unlock();
