@@ -51,7 +51,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${trv_installed_frameworks})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-filters-core-drivers | cups-filters")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-filters-core-drivers | cups-filters, liblcms2-2")
 # The install rules name absolute folders: staged through DESTDIR.
 set(CPACK_SET_DESTDIR ON)
 # The project prefix is not made in the package: every rule names its folder.

@@ -26,8 +26,8 @@ packages=(
   # pdfunite: the whole-job benchmark's document of many pages
   # (bench/rasterjob/print-job.sh).
   poppler-utils
-  # The colour-profile check of the options test: what two profiles predict
-  # for a test patch (driver/platterline/tests/scheduler).
+  # The driver converts a page's RGB rows through the job's colour profile
+  # (driver/raster); the options test checks what two profiles predict.
   liblcms2-dev
   cppcheck
   # The selection framework: SNMP queries of network printers, Bonjour

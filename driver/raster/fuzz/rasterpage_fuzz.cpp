@@ -1,5 +1,6 @@
 // Feeds a raster stream through the raster page and the disc mask: every
-// page header, every band (RGB ones given a W channel in half the runs),
+// page header, every band (RGB ones given a W channel in half the runs, and
+// converted through a colour profile in every other run of each half),
 // the ring painted on every band; the rows above
 // the clip dropped on every other page. Headers with any
 // sizes come through: the page refuses them before libcups sizes anything.
@@ -8,6 +9,7 @@
 #include <raster/ADiscMask.h>
 #include <trvutils/AQVException.h>
 
+#include <lcms2.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,7 +17,41 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+namespace {
+
+char profileName[] = "/tmp/rasterpage-fuzz-XXXXXX";
+
+// An RGB profile of gamma 1.8, written once into a temporary file that is
+// removed at exit.
+std::string const& Profile()
+{
+    static std::string const path = [] {
+        char* const name = profileName;
+        int const fd = mkstemp(name);
+        if (fd < 0)
+            std::abort();
+        close(fd);
+        std::atexit([] { unlink(profileName); });
+        cmsCIExyY white;
+        cmsWhitePointFromTemp(&white, 6504);
+        cmsCIExyYTRIPLE const primaries{{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+        cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+        cmsToneCurve* curves[3] = {curve, curve, curve};
+        cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+        if (profile == nullptr || !cmsSaveProfileToFile(profile, name))
+            std::abort();
+        cmsCloseProfile(profile);
+        cmsFreeToneCurve(curve);
+        return std::string(name);
+    }();
+    return path;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -38,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Half of them as a job that asked the rasterizer for RGB in place
         // of RGBW: RGB pages get their W channel.
         setup.addsWhiteChannel = size % 4 >= 2;
+        if (size % 8 >= 4)
+            setup.colorProfile = Profile();
         page.Init(setup, fd);
         // A small input can describe a huge page: bound the pixels read.
         std::uint64_t budget = 4ULL << 20;

@@ -5,6 +5,7 @@
 #include "RasterStreamGuard.h"
 
 #include <raster/ARasterFormatFactory.h>
+#include <raster/ColorProfileTransform.h>
 #include <raster/WhiteChannel.h>
 #include <trvutils/AQVException.h>
 
@@ -105,6 +106,10 @@ void ARasterPage::Init(const ARasterPageSetup& setup, int inputDescriptor)
         deviceFormat_ = ARasterFormatFactory::Instance().CreateRasterFormat(setup_.deviceFormatCode);
     }
     setup_.deviceFormat = nullptr;  // not kept: the page holds its own reference
+    profile_.reset();
+    convertsColors_ = false;
+    if (!setup_.colorProfile.empty())
+        profile_ = ColorProfileTransform::ForProfile(setup_.colorProfile);
 }
 
 bool ARasterPage::OpenRaster()
@@ -155,6 +160,7 @@ bool ARasterPage::ReadNextPage()
     CheckRasterHeader(header_, pageNumber_ + 1);
     ++pageNumber_;
     layoutCode_ = LayoutCode(header_);
+    convertsColors_ = profile_ != nullptr && layoutCode_ == kDataFormatRGB24;
     addsWhite_ = setup_.addsWhiteChannel && layoutCode_ == kDataFormatRGB24;
     if (addsWhite_)
         layoutCode_ = kDataFormatRGBW32;
@@ -422,10 +428,12 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     const std::uint64_t rowsRead = got / rowBytes;
     remainingLines_ -= rowsRead;
     const std::uint32_t bpc = header_.cupsBitsPerColor;
+    // Only the used columns were decoded; the rest stays unwritten.
+    const std::array<std::uint64_t, 2> columns = GetUsedColumns();
+    if (convertsColors_)
+        profile_->Apply(buffer_.data() + columns[0] * 3, columns[1] - columns[0], rowsRead, rowBytes);
     if (addsWhite_) {
-        // Only the used columns were decoded; the rest stays unwritten.
         const std::uint64_t width = header_.cupsWidth;
-        const std::array<std::uint64_t, 2> columns = GetUsedColumns();
         if (whiteBuffer_.size() < (rows + 1) * width * 4)
             whiteBuffer_.resize((rows + 1) * width * 4);
         for (std::uint64_t row = 0; row < rowsRead; ++row)

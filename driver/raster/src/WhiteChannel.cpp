@@ -1,18 +1,41 @@
 #include <raster/WhiteChannel.h>
 
 #include <algorithm>
+#include <array>
+
+namespace {
+
+// k^3 / most^2 for every least complement k and greatest complement most,
+// k where most is no greater (all three equal): one look-up a pixel in place
+// of a division.
+using BlackTable = std::array<std::array<std::uint8_t, 256>, 256>;
+
+BlackTable MakeBlackTable()
+{
+    BlackTable table{};
+    for (int k = 0; k < 256; ++k)
+        for (int most = 0; most < 256; ++most)
+            table[k][most] = static_cast<std::uint8_t>(most > k ? k * k * k / (most * most) : k);
+    return table;
+}
+
+BlackTable const& Black()
+{
+    static BlackTable const table = MakeBlackTable();
+    return table;
+}
+
+}  // namespace
 
 void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels)
 {
+    BlackTable const& black = Black();
     for (std::uint64_t i = 0; i < pixels; ++i, rgb += 3, rgbw += 4) {
         int const r = rgb[0];
         int const g = rgb[1];
         int const b = rgb[2];
         // The least and the most of the complements C, M, Y.
-        int k = 255 - std::max({r, g, b});
-        int const most = 255 - std::min({r, g, b});
-        if (most > k)
-            k = k * k * k / (most * most);
+        int const k = black[255 - std::max({r, g, b})][255 - std::min({r, g, b})];
         rgbw[0] = static_cast<std::uint8_t>(r + k);
         rgbw[1] = static_cast<std::uint8_t>(g + k);
         rgbw[2] = static_cast<std::uint8_t>(b + k);

@@ -3,11 +3,14 @@
 #include <raster/ARasterPage.h>
 
 #include <raster/ARasterFormatFactory.h>
+#include <raster/ColorProfileTransform.h>
 
 #include <testsupport/RasterStream.h>
+#include <testsupport/TempFolder.h>
 #include <trvutils/AQVException.h>
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +43,23 @@ public:
     {
     }
 };
+
+// An RGB output profile unlike sRGB: its primaries, D65 white, gamma 1.8.
+// sRGB 51 153 102 becomes 38 135 83 in it (lcms2, perceptual).
+std::string Gamma18Profile(const testsupport::TempFolder& folder)
+{
+    const std::string path = folder / "gamma-1.8.icc";
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    EXPECT_TRUE(profile != nullptr && cmsSaveProfileToFile(profile, path.c_str()));
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(curve);
+    return path;
+}
 
 ARasterPageSetup PageSetup(double width, double height, double resolution)
 {
@@ -209,7 +229,8 @@ TEST(RasterPage, BandsCoverThePage)
 // A job that asked the rasterizer for RGB where the device takes RGBW: the
 // rows of an 8-bit RGB page come out as RGBW with the W channel added, in
 // bands no larger than the bound; a page already RGBW, and any page of a job
-// that did not ask, come out as the stream has them.
+// that did not ask, come out as the stream has them. With a colour profile
+// an 8-bit RGB page's colours go through it first; other pages keep theirs.
 TEST(RasterPage, AddsTheWhiteChannelToRGBPages)
 {
     // Row y, pixel x: (51, 153, 102) on even pixels, white on odd ones,
@@ -227,26 +248,37 @@ TEST(RasterPage, AddsTheWhiteChannelToRGBPages)
         unsigned bpc, bpp;
         bool asked;
         bool clipColumns;
+        bool profile;
         std::uint32_t code;
         unsigned components;
         std::array<std::uint8_t, 4> even;  // pixel 0 of a row
         std::array<std::uint8_t, 4> last;  // the last pixel
     } const cases[] = {
-        {CUPS_CSPACE_RGB, 8, 24, true, false, kDataFormatRGBW32, 4, {76, 178, 127, 230}, {255, 255, 255, 0}},
-        {CUPS_CSPACE_RGB, 8, 24, true, true, kDataFormatRGBW32, 4, {76, 178, 127, 230}, {255, 255, 255, 0}},
-        {CUPS_CSPACE_RGB, 8, 24, false, false, kDataFormatRGB24, 3, {51, 153, 102, 255}, {0, 0, 0, 0}},
-        {CUPS_CSPACE_RGBW, 8, 32, true, false, kDataFormatRGBW32, 4, {51, 153, 102, 7}, {0, 0, 0, 0}},
-        {CUPS_CSPACE_RGB, 16, 48, true, false, kDataFormatRGB48, 3, {51, 153, 102, 7}, {0, 0, 0, 0}},
+        {CUPS_CSPACE_RGB, 8, 24, true, false, false, kDataFormatRGBW32, 4, {76, 178, 127, 230}, {255, 255, 255, 0}},
+        {CUPS_CSPACE_RGB, 8, 24, true, true, false, kDataFormatRGBW32, 4, {76, 178, 127, 230}, {255, 255, 255, 0}},
+        {CUPS_CSPACE_RGB, 8, 24, false, false, false, kDataFormatRGB24, 3, {51, 153, 102, 255}, {0, 0, 0, 0}},
+        {CUPS_CSPACE_RGBW, 8, 32, true, false, false, kDataFormatRGBW32, 4, {51, 153, 102, 7}, {0, 0, 0, 0}},
+        {CUPS_CSPACE_RGB, 16, 48, true, false, false, kDataFormatRGB48, 3, {51, 153, 102, 7}, {0, 0, 0, 0}},
+        // 38 135 83 through the profile, then W: 120^3 / 217^2 = 36.7.
+        {CUPS_CSPACE_RGB, 8, 24, true, false, true, kDataFormatRGBW32, 4, {74, 171, 119, 219}, {255, 255, 255, 0}},
+        {CUPS_CSPACE_RGB, 8, 24, true, true, true, kDataFormatRGBW32, 4, {74, 171, 119, 219}, {255, 255, 255, 0}},
+        {CUPS_CSPACE_RGB, 8, 24, false, true, true, kDataFormatRGB24, 3, {38, 135, 83, 255}, {0, 0, 0, 0}},
+        {CUPS_CSPACE_RGBW, 8, 32, true, false, true, kDataFormatRGBW32, 4, {51, 153, 102, 7}, {0, 0, 0, 0}},
+        {CUPS_CSPACE_RGB, 16, 48, true, false, true, kDataFormatRGB48, 3, {51, 153, 102, 7}, {0, 0, 0, 0}},
     };
+    const testsupport::TempFolder folder;
+    const std::string profile = Gamma18Profile(folder);
     const unsigned width = 9;
     const unsigned height = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.space << " " << c.bpp << (c.asked ? " asked" : "")
-                                        << (c.clipColumns ? " clip columns" : ""));
+                                        << (c.clipColumns ? " clip columns" : "") << (c.profile ? " profile" : ""));
         testsupport::RasterFile file({Header(width, height, c.space, c.bpc, c.bpp)}, fill);
         ARasterPageSetup s = PageSetup(width * 72.0 / 600, height * 72.0 / 600, 600);
         s.addsWhiteChannel = c.asked;
         s.clipColumnsOnly = c.clipColumns;
+        if (c.profile)
+            s.colorProfile = profile;
         ARasterPage page;
         page.Init(s, file.Descriptor());
         ASSERT_TRUE(page.OpenRaster());
@@ -266,12 +298,88 @@ TEST(RasterPage, AddsTheWhiteChannelToRGBPages)
                 for (std::size_t i = 0; i < std::min<std::size_t>(n, 4); ++i) {
                     ASSERT_EQ(row[i], c.even[i]) << "row " << rows + y << " component " << i;
                     ASSERT_EQ(row[(width - 1) * n + i], c.last[i]) << "row " << rows + y << " component " << i;
+                    ASSERT_EQ(row[n + i], 255) << "white stays white, row " << rows + y << " component " << i;
                 }
             }
             rows += band.GetHeight();
         }
         EXPECT_EQ(rows, height);
         EXPECT_FALSE(page.ReadNextPage());
+    }
+}
+
+// Runs of one colour are converted once and copied: every pixel as lcms2
+// converts it on its own, whatever the runs, and only the rows' pixels are
+// written (not the bytes between rows).
+TEST(RasterPage, ProfileConversionOfRunsAndMixedPixels)
+{
+    const testsupport::TempFolder folder;
+    const std::string path = Gamma18Profile(folder);
+    // Rows of 40 pixels, 130 bytes apart: a run of 20, 15 alike (too short
+    // to count as a run), mixed pixels, a run of white to the row's end.
+    const std::size_t pixels = 40, stride = 130, rows = 3;
+    std::vector<std::uint8_t> page(rows * stride, 0x5A);
+    for (std::size_t y = 0; y < rows; ++y)
+        for (std::size_t x = 0; x < pixels; ++x) {
+            std::uint8_t* p = &page[y * stride + x * 3];
+            const std::uint8_t rgb[3] = {
+                std::uint8_t(x < 20 ? 51 : x < 35 ? 200 : x < 38 ? x * 7 + y : 255),
+                std::uint8_t(x < 20 ? 153 : x < 35 ? 10 : x < 38 ? 99 : 255),
+                std::uint8_t(x < 20 ? 102 : x < 35 ? 30 : x < 38 ? 3 * y : 255)};
+            std::memcpy(p, rgb, 3);
+        }
+    std::vector<std::uint8_t> want = page;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE profile = cmsOpenProfileFromFile(path.c_str(), "r");
+    cmsHTRANSFORM reference = cmsCreateTransform(srgb, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    for (std::size_t y = 0; y < rows; ++y)
+        for (std::size_t x = 0; x < pixels; ++x)
+            cmsDoTransform(reference, &want[y * stride + x * 3], &want[y * stride + x * 3], 1);
+    cmsDeleteTransform(reference);
+    cmsCloseProfile(profile);
+    cmsCloseProfile(srgb);
+    ASSERT_EQ(want[0], 38) << "the patch's red through gamma 1.8";
+
+    const auto transform = ColorProfileTransform::ForProfile(path);
+    EXPECT_EQ(ColorProfileTransform::ForProfile(path), transform) << "made once per profile";
+    transform->Apply(page.data(), pixels, rows, stride);
+    for (std::size_t i = 0; i < page.size(); ++i)
+        ASSERT_EQ(page[i], want[i]) << "row " << i / stride << " byte " << i % stride;
+}
+
+// A profile that cannot be used fails the job before its first page, with
+// the file's name.
+TEST(RasterPage, RefusesProfilesItCannotUse)
+{
+    const testsupport::TempFolder folder;
+    testsupport::WriteFile(folder / "text.icc", "not a profile\n");
+    testsupport::WriteFile(folder / "empty.icc", "");
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE gray = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    ASSERT_TRUE(cmsSaveProfileToFile(gray, (folder / "gray.icc").c_str()));
+    cmsCloseProfile(gray);
+    cmsFreeToneCurve(curve);
+    struct Case {
+        const char* name;
+        const char* says;
+    } const cases[] = {
+        {"missing.icc", "cannot be opened"},
+        {"text.icc", "is no colour profile"},
+        {"empty.icc", "is no colour profile"},
+        {"gray.icc", "is no RGB colour profile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ARasterPageSetup s = PageSetup(10, 10, 72);
+        s.colorProfile = folder / c.name;
+        ARasterPage page;
+        try {
+            page.Init(s, -1);
+            ADD_FAILURE() << "accepted";
+        } catch (const trvutils::AQVBadParameterException& e) {
+            const std::string said = "colour profile \"" + s.colorProfile + "\" " + c.says;
+            EXPECT_EQ(std::string(e.what()).substr(0, said.size()), said);
+        }
     }
 }
 

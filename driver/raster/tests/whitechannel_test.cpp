@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 TEST(WhiteChannel, AsTheRasterizerMakesIt)
 {
@@ -41,4 +43,24 @@ TEST(WhiteChannel, AsTheRasterizerMakesIt)
                                       << int(cases[i].rgb[2]);
     }
     EXPECT_EQ(out.back(), 0xA5) << "written past the last pixel";
+}
+
+// Every pair of least and greatest complement, against the black generation's
+// own arithmetic: R = G = r and B = b give the pair (255 - max, 255 - min).
+TEST(WhiteChannel, EveryPairOfComplements)
+{
+    std::vector<std::uint8_t> rgb;
+    for (int r = 0; r < 256; ++r)
+        for (int b = 0; b < 256; ++b)
+            rgb.insert(rgb.end(), {std::uint8_t(r), std::uint8_t(r), std::uint8_t(b)});
+    std::vector<std::uint8_t> rgbw(rgb.size() / 3 * 4);
+    AddWhiteChannel(rgb.data(), rgbw.data(), rgb.size() / 3);
+    for (std::size_t i = 0; i < rgb.size() / 3; ++i) {
+        int const least = 255 - std::max(rgb[3 * i], rgb[3 * i + 2]);
+        int const most = 255 - std::min(rgb[3 * i], rgb[3 * i + 2]);
+        int const k = most > least ? least * least * least / (most * most) : least;
+        ASSERT_EQ(rgbw[4 * i + 3], 255 - k) << "RGB " << int(rgb[3 * i]) << "," << int(rgb[3 * i]) << ","
+                                            << int(rgb[3 * i + 2]);
+        ASSERT_EQ(rgbw[4 * i + 2], rgb[3 * i + 2] + k);
+    }
 }

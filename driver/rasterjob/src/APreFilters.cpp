@@ -217,4 +217,5 @@ void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text
     }
     GetEnvironment().SetMasterPPDPath(AQVString(name));
     ACUPSLogStream(lkDebug) << "The rasterizer reads the job's copy of the PPD \"" << jobPPDPath_ << "\"" << std::endl;
+    colorProfile_ = JobProfilePath(copy);
 }

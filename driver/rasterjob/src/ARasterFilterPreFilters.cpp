@@ -18,6 +18,7 @@
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ARasterPage.h>
+#include <raster/ColorProfileTransform.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -148,6 +149,24 @@ void ARasterFilter::RunPreFilters()
         ASharedObjectPtr<IRasterFormat> deviceFormat;  // borrowed by the setup until Init
         ARasterPageSetup setup = ModelPageSetup(*information_, *server_, deviceFormat);
         setup.jobId = GetJob().GetJobId();
+        // The rasterizer leaves an RGB raster's colours as they are: the
+        // page converts them through the profile it was told of.
+        std::unique_lock<std::recursive_mutex> chainHold(jobLock_);
+        for (AFilter* filter : chain_->GetFilters()) {
+            auto* const rasterizer = dynamic_cast<ARasterizer*>(filter);
+            if (rasterizer == nullptr || rasterizer->GetColorProfile().empty())
+                continue;
+            // A profile that cannot be used leaves the colours as they are,
+            // as the rasterizer does with it, and says so.
+            try {
+                (void)ColorProfileTransform::ForProfile(rasterizer->GetColorProfile());
+                setup.colorProfile = rasterizer->GetColorProfile();
+                ACUPSLogStream(lkDebug) << "Colours through the profile " << setup.colorProfile << std::endl;
+            } catch (trvutils::AQVBadParameterException const& e) {
+                ACUPSLogStream(lkWarning) << "Colours as the document has them: " << e.what() << std::endl;
+            }
+        }
+        chainHold.unlock();
         setup.stopRequested = [this] { return IsStopping(false); };
         setup.pageReport = [](std::string const& report) { ACUPSLogStream(lkDebug) << report << std::flush; };
         // Raw page dumps only when the job's settings ask for them (never a

@@ -73,12 +73,11 @@ bool IsRGBModel(std::string const& ppd, std::string const& keyword, std::string 
     return false;
 }
 
-}  // namespace
-
-std::string JobPPDText(std::string const& ppd, std::function<std::string(std::string const&)> const& choice)
+// The option keywords of the three profile qualifiers: the PPD's
+// "cupsICCQualifierN" statements, else colour model, media type, resolution.
+std::array<std::string, 3> QualifierKeywords(std::string const& ppd)
 {
     std::array<std::string, 3> keywords {"ColorModel", "MediaType", "Resolution"};
-    std::array<std::string, 3> values;
     std::istringstream first(ppd);
     std::string line;
     while (std::getline(first, line)) {
@@ -88,6 +87,16 @@ std::string JobPPDText(std::string const& ppd, std::function<std::string(std::st
                 keywords[i] = value;
         }
     }
+    return keywords;
+}
+
+}  // namespace
+
+std::string JobPPDText(std::string const& ppd, std::function<std::string(std::string const&)> const& choice)
+{
+    std::array<std::string, 3> const keywords = QualifierKeywords(ppd);
+    std::array<std::string, 3> values;
+    std::string line;
     for (std::size_t i = 0; i < keywords.size(); ++i) {
         std::string const asked = choice(keywords[i]);
         if (IsKeyword(asked))
@@ -125,4 +134,33 @@ std::string JobPPDText(std::string const& ppd, std::function<std::string(std::st
             out += line + "\n";
     }
     return out;
+}
+
+std::string JobProfilePath(std::string const& ppd)
+{
+    std::array<std::string, 3> const keywords = QualifierKeywords(ppd);
+    std::array<std::string, 3> values;
+    std::istringstream defaults(ppd);
+    std::string line;
+    while (std::getline(defaults, line)) {
+        for (std::size_t i = 0; i < keywords.size(); ++i) {
+            std::string value;
+            if (values[i].empty() && StatementValue(line, "Default" + keywords[i], value))
+                values[i] = value;
+        }
+    }
+    std::string const prefix = "*cupsICCProfile " + values[0] + "." + values[1] + "." + values[2];
+    std::istringstream profiles(ppd);
+    while (std::getline(profiles, line)) {
+        if (!StartsWith(line, prefix) || line.size() == prefix.size() ||
+            (line[prefix.size()] != '/' && line[prefix.size()] != ':'))
+            continue;
+        // *cupsICCProfile Q1.Q2.Q3/Text: "path"
+        std::size_t const colon = line.find(':', prefix.size());
+        std::string const value = colon == std::string::npos ? "" : Trimmed(line.substr(colon + 1));
+        if (value.size() < 3 || value.front() != '"' || value.back() != '"')
+            return {};
+        return value.substr(1, value.size() - 2);
+    }
+    return {};
 }

@@ -93,4 +93,33 @@ TEST(JobPPD, OtherQualifierKeywordsAndPPDsWithoutProfiles)
     EXPECT_EQ(Copy({{"ColorModel", "RGB"}}, plain), "*PPD-Adobe: \"4.3\"\n*DefaultColorModel: RGB\n");
 }
 
+// The driver converts the page's colours through the profile the rasterizer
+// is told of: the one the copy's defaults qualify, all three qualifiers.
+TEST(JobPPD, TheProfileOfTheJobsCopy)
+{
+    struct Case {
+        char const* name;
+        std::map<std::string, std::string> choices;
+        std::string path;
+    } const cases[] = {
+        {"the media type's profile", {{"TRVICCProfileId2", "b"}}, "/icc/Matte.icc"},
+        {"another media type, the profile chosen", {{"MediaType", "disc-glossy"}, {"TRVICCProfileId2", "c"}},
+         "/icc/Glossy.icc"},
+        {"no profile chosen", {}, ""},
+        {"a four-component colour model", {{"ColorModel", "RGBW"}, {"TRVICCProfileId2", "b"}}, ""},
+        {"a profile the PPD does not name", {{"TRVICCProfileId2", "d"}}, ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JobProfilePath(Copy(c.choices)), c.path);
+    }
+    // A qualifier that only starts like the job's, or a value not quoted.
+    EXPECT_EQ(JobProfilePath("*DefaultColorModel: RGB\n*DefaultMediaType: m\n*DefaultResolution: r\n"
+                             "*cupsICCProfile RGB.m.rr/X: \"/x.icc\"\n*cupsICCProfile RGB.m.r/Y: /y.icc\n"),
+              "");
+    EXPECT_EQ(JobProfilePath("*DefaultColorModel: RGB\n*DefaultMediaType: m\n*DefaultResolution: r\n"
+                             "*cupsICCProfile RGB.m.rr/X: \"/x.icc\"\n*cupsICCProfile RGB.m.r: \"/r.icc\"\n"),
+              "/r.icc");
+}
+
 }  // namespace

@@ -1,9 +1,10 @@
 // The page loop from raster file to command stream: trv-raster --render
-// renders the sample label's normal (RGB, 600 dpi) and best (RGBW, 1200 dpi)
-// pages onto /dev/null, each in a child that loads the model and the job
-// settings from the bundle. Beside it, as the peer, cups-filters'
-// rastertoescpx renders pdftoraster's 8-bit CMYK page of the same label at
-// the same two resolutions through a minimal PPD of ours. Each round runs
+// renders the sample label's normal (600 dpi) and best (1200 dpi) pages onto
+// /dev/null, each in a child that loads the model and the job settings from
+// the bundle. Both pages are asked of pdftoraster as RGB, as the job asks:
+// the best page gets its W channel in the driver. Beside it, as the peer,
+// cups-filters' rastertoescpx renders pdftoraster's 8-bit CMYK page of the
+// same label at the same two resolutions through a minimal PPD of ours. Each round runs
 // every side once in turn (paired runs) and the counters are medians of
 // TRV_BENCH_ROUNDS rounds (default 5): the CPU seconds (user and system) of
 // each side, which a loaded machine disturbs far less than wall time, our
@@ -79,7 +80,7 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
     std::vector<Page> pages{
         {"normal", Raster(work, "normal.ras", ours, "Resolution=600dpi ColorModel=RGB"),
          Raster(work, "peer600.ras", peer, "Resolution=600dpi ColorModel=CMYK")},
-        {"best", Raster(work, "best.ras", ours, "Resolution=1200dpi ColorModel=RGBW"),
+        {"best", Raster(work, "best.ras", ours, "Resolution=1200dpi ColorModel=RGB"),
          Raster(work, "peer1200.ras", peer, "Resolution=1200dpi ColorModel=CMYK")},
     };
     // Per quality and side: the figures of every round.

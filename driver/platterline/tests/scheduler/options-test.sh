@@ -26,6 +26,12 @@ for q in "${lanes[@]}"; do
 done
 add_disc_queue opt80 "$out/opt80.prn"
 lpadmin -p opt80 -o PageSize=Disc80mm || fail "lpadmin -o PageSize=Disc80mm"
+# A queue whose glossy profile is a test profile of gamma 1.8: the shipped
+# two have the same colours, so the patch cases need one that differs.
+"$profile_patch" --gamma 1.8 "$out/gamma18.icc" && chmod 0644 "$out/gamma18.icc" || fail "cannot write a test profile"
+sed "s|\"[^\"]*/QuenbyDiscGlossy.icc\"|\"$out/gamma18.icc\"|" "$root/etc/ppd/optA.ppd" >"$out/optg18.ppd"
+grep -q "gamma18.icc" "$out/optg18.ppd" || fail "no glossy profile in the queue's PPD"
+add_disc_queue optg18 "$out/optg18.prn" "$out/optg18.ppd"
 port=${CUPS_SERVER##*:}
 export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
 
@@ -65,6 +71,9 @@ cases=(
   "patch-matte||lp -o MediaType=disc-matte|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "patch-glossy||lp -o TRVICCProfileId2=c|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
   "custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal"
+  "patch-gamma18-normal|optg18|lp -o TRVICCProfileId2=c|patch.pdf|--disc 120|Colours through the profile $out/gamma18.icc"
+  "patch-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|patch.pdf|--disc 120|Colours through the profile $icc/QuenbyDiscMatte.icc"
+  "patch-gamma18-best|optg18|lp -o TRVICCProfileId2=c -o OutputMode=best|patch.pdf|--disc 120|Colours through the profile $out/gamma18.icc"
 )
 
 # The groups, by case name; "profiles" is every case no other group names,
@@ -277,8 +286,10 @@ check_profiles() {  # two case names
   done
   echo "patch $patch_rgb: $1 ${p1##*/} decoded $got1 (predicted $want1); $2 ${p2##*/} decoded $got2 (predicted $want2)"
 }
-if in_group patch-matte || in_group patch-glossy; then
+if in_group patch-matte; then
   check_profiles patch-matte patch-glossy
+  check_profiles patch-matte patch-gamma18-normal
+  check_profiles patch-matte-best patch-gamma18-best
 fi
 
 [ "$failures" -eq 0 ] && echo "all passed: ${#selected[@]} cases of the group $group"

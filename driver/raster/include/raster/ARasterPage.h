@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class ColorProfileTransform;
 class RasterStreamGuard;
 
 // A rectangle as top, left, bottom, right.
@@ -74,6 +75,10 @@ struct ARasterPageSetup {
     // other layout, and the header, the page report and raw dumps, stay as
     // the stream has them.
     bool addsWhiteChannel = false;
+    // The job's colour profile: the rows of a page of 8-bit RGB are
+    // converted from sRGB into it (raster/ColorProfileTransform.h), before
+    // the W channel is added. Empty: the rows keep the stream's colours.
+    std::string colorProfile;
 };
 
 class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
@@ -188,6 +193,10 @@ private:
     // this buffer.
     bool addsWhite_ = false;
     std::vector<std::uint8_t> whiteBuffer_;
+    // The job's colour profile's conversion (colorProfile), made at Init;
+    // the current page's rows go through it when they are 8-bit RGB.
+    std::shared_ptr<ColorProfileTransform const> profile_;
+    bool convertsColors_ = false;
 };
 
 #endif

@@ -29,6 +29,9 @@ public:
     // the job's temporary folder as the program's PPD; the queue's PPD when
     // no copy can be written.
     bool PrepareOptions(IJobSettingsServer* server, IPrinterInformation* information) override;
+    // The colour profile the program is told of in the job's copy of the PPD
+    // (JobProfilePath); empty when none, or when it reads the queue's PPD.
+    std::string const& GetColorProfile() const { return colorProfile_; }
 
 private:
     // A custom inner diameter below the PPD's range is raised to its least.
@@ -37,6 +40,7 @@ private:
     void WriteJobPPD(std::string const& master, std::string const& text);
 
     std::string jobPPDPath_;
+    std::string colorProfile_;
 };
 
 // $CUPS_SERVERBIN/filter/pdftoraster.

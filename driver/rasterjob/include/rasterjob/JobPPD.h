@@ -15,4 +15,9 @@
 // PPD keyword is ignored.
 std::string JobPPDText(std::string const& ppd, std::function<std::string(std::string const&)> const& choice);
 
+// The profile file the rasterizer picks from the job's copy `ppd`: the
+// "*cupsICCProfile" qualified by the copy's defaults of the three qualifier
+// options, all three exactly. Empty when the copy names none.
+std::string JobProfilePath(std::string const& ppd);
+
 #endif

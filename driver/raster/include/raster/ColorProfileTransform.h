@@ -1,0 +1,33 @@
+// The conversion of a page's 8-bit RGB rows into the colours of a printer's
+// RGB profile: from sRGB, perceptual intent. The rasterizer names the job's
+// profile but leaves an RGB raster as the document has it; the page's rows
+// go through the profile here instead.
+#ifndef RASTER_COLORPROFILETRANSFORM_H
+#define RASTER_COLORPROFILETRANSFORM_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ColorProfileTransform {
+public:
+    // The conversion into the profile file at `path`, made once per file and
+    // shared. Raises AQVBadParameterException naming the file when it cannot
+    // be read, is larger than a profile can be, or is no RGB profile.
+    static std::shared_ptr<ColorProfileTransform const> ForProfile(std::string const& path);
+
+    ~ColorProfileTransform();
+    ColorProfileTransform(ColorProfileTransform const&) = delete;
+    ColorProfileTransform& operator=(ColorProfileTransform const&) = delete;
+
+    // Converts, in place, `rows` rows of `pixels` pixels of 3 bytes each at
+    // `first`, one row starting `stride` bytes after the other.
+    void Apply(std::uint8_t* first, std::uint64_t pixels, std::uint64_t rows, std::uint64_t stride) const;
+
+private:
+    explicit ColorProfileTransform(void* transform) : transform_(transform) {}
+
+    void* transform_;
+};
+
+#endif
