@@ -32,9 +32,6 @@
 
 namespace {
 
-// How long a page that ended early waits for a cancel that may have cut it.
-constexpr std::uint64_t kCutPageStopWaitMicroseconds = 2 * 1000 * 1000;
-
 // The band provider of the data source: the disc clipper over the page,
 // made on the first band request, once the first page header has been read
 // (the clipper takes the disc diameters from it). A grey job's bands are
@@ -154,12 +151,8 @@ bool ARasterFilter::PrintPages()
     // A failed part is reported and fails the job, unless the job is being
     // stopped, when parts fail by design.
     hooks.phaseFailed = [this](RenderPhase phase, std::exception const& error) {
-        // CUPS cancels a job by signalling its filters together: the
-        // pre-filters' raster may be cut before the signal reaches this
-        // process. A cut page fails the job only when no stop follows soon.
-        if (phase == RenderPhase::kPages)
-            monitor_.TimedWaitForStopLevel(1, kCutPageStopWaitMicroseconds);
-        if (IsStopping(false))
+        // A cut page fails the job only when no stop follows soon.
+        if (phase == RenderPhase::kPages ? StopFollowsSoon() : IsStopping(false))
             return;
         ACUPSLogStream(lkError) << PartName(phase) << ": " << error.what() << std::endl;
         failed_ = true;

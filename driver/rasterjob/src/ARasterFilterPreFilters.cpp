@@ -115,6 +115,8 @@ void ARasterFilter::RunPreFilters()
         // document had no pages to print.
         std::string const reason =
             WaitForArrangerReason([this] { return GetJob().GetPrinterStateMessage(); }, kArrangerWaitMilliseconds);
+        if (StopFollowsSoon())
+            return;
         FailUnreadableDocument(reason.empty() ? "has no pages to print" : "cannot be read (pdftopdf: " + reason + ")");
     }
     bool skip = !information_->IsDigitalPhoto();
@@ -188,8 +190,10 @@ void ARasterFilter::RunPreFilters()
         ACUPSLogStream(lkDebug) << "Skipping pre-filter for job" << std::endl;
         skip = true;
     }
-    // The rasterizer has ended or ends now: what it said is passed on
-    // before the one error line that tells the user why.
+    // The rasterizer has ended or ends now: unless a cancel ended it, what
+    // it said is passed on before the one error line that tells the user why.
+    if (StopFollowsSoon())
+        return;
     std::string reason;
     if (relay_) {
         relay_->Drain(2000);

@@ -20,6 +20,7 @@
 #include <render/ACommandSender.h>
 #include <render/IRenderer.h>
 
+#include <cstdint>
 #include <mutex>
 #include <signal.h>
 #include <unistd.h>
@@ -166,6 +167,15 @@ bool ARasterFilter::IsStopping(bool waitOnError)
         }
     }
     return monitor_.GetStopLevel() != 0;
+}
+
+bool ARasterFilter::StopFollowsSoon()
+{
+    // CUPS signals the filters one after another, at once: two seconds
+    // cover a loaded machine.
+    constexpr std::uint64_t kStopWaitMicroseconds = 2 * 1000 * 1000;
+    monitor_.TimedWaitForStopLevel(1, kStopWaitMicroseconds);
+    return IsStopping(false);
 }
 
 void ARasterFilter::OnSignal(int signal)

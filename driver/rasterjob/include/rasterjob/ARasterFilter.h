@@ -73,6 +73,10 @@ public:
     // 0 CUPS (SIGTERM), 1 the printer cancels, 2 a printer error.
     void Cancel(int origin);
     bool IsStopping(bool waitOnError);
+    // Whether a stop comes soon after a pre-filter ended early: CUPS cancels
+    // a job by signalling its filters together, so a pre-filter may end, or
+    // cut its output, before the signal reaches this process.
+    bool StopFollowsSoon();
     int GetStopLevel() { return monitor_.GetStopLevel(); }
     int GetJobState() { return monitor_.GetJobState(); }
 

@@ -9,6 +9,7 @@
 #     once, without a retry, when there is no raster.
 #  3. Standard input that fails in the middle of the data: the job fails and
 #     its partial copy is removed.
+#  4. A cancel just after the rasterizer failed is a cancel, not a failure.
 # Arguments: the job program, the driver bundle it reads, the sample PDF.
 set -uo pipefail
 job=$1
@@ -87,6 +88,27 @@ run_job cutstdin "$job" "" /dev/null python3 "$here/failing-stdin.py" "$pdf" "$w
 grep -qxF 'ERROR: Cannot save stdin data to temporary file ""' "$work/cutstdin.log" ||
   fail "cutstdin: no ERROR line: $(grep -E '^(ERROR|DEBUG: copying)' "$work/cutstdin.log")"
 ! grep -qF 'copying stdin data' "$work/cutstdin.log" || fail "cutstdin: the cut copy was taken as the print file"
+
+# 4. A cancel that reaches the job just after the rasterizer failed (CUPS
+#    signals a job's filters together): the job ends as cancelled, without
+#    the unreadable document's error line.
+cat > "$work/cancel-after-rasterizer" <<'WRAPPER'
+#!/bin/bash
+log=$1
+shift
+"$@" <&0 &
+pid=$!
+for _ in $(seq 1 3000); do
+  grep -q '^DEBUG: PID [0-9]* (.*pdftoraster) *exited' "$log" 2>/dev/null && break
+  sleep 0.01
+done
+kill -TERM "$pid"
+wait "$pid"
+WRAPPER
+chmod 0755 "$work/cancel-after-rasterizer"
+run_job cancelled "$job" "" "$work/malformed.pdf" "$work/cancel-after-rasterizer" "$work/cancelled.log"
+[ "$rc" -eq 0 ] || fail "cancelled: exit status $rc, not 0"
+! grep -q '^ERROR:' "$work/cancelled.log" || fail "cancelled: $(grep '^ERROR:' "$work/cancelled.log")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s); files in $work" >&2
