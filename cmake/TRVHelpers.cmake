@@ -59,6 +59,43 @@ function(trv_test_program name)
   endif()
 endfunction()
 
+# GoogleTest's and gmock's headers are most of what a test source reads and
+# instantiates. With TRV_TEST_PCH they are precompiled once per build, by the
+# small program trv_test_pch, and every test program reuses that header: it
+# compiles with the same options (trv_test_program) and links the same
+# GoogleTest targets, so the compiler accepts it. Definitions of a test
+# program's own (its data folders) are not in the header, which they do not
+# touch. With ccache, the header and its users are cached only with
+# CCACHE_SLOPPINESS=pch_defines,time_macros (set for these targets below);
+# clang then also needs -fno-pch-timestamp, or the header would differ at
+# every build.
+option(TRV_TEST_PCH "One precompiled GoogleTest/gmock header for every test program" OFF)
+if(TRV_BUILD_TESTS AND TRV_TEST_PCH)
+  add_executable(trv_test_pch ${PROJECT_SOURCE_DIR}/testsupport/pch/main.cpp)
+  target_link_libraries(trv_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(trv_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  set_target_properties(trv_test_pch PROPERTIES UNITY_BUILD OFF)
+endif()
+function(trv_test_pch_options name)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+function(trv_test_pch_user name)
+  if(TARGET trv_test_pch)
+    target_precompile_headers(${name} REUSE_FROM trv_test_pch)
+    trv_test_pch_options(${name})
+  endif()
+endfunction()
+if(TARGET trv_test_pch)
+  trv_test_program(trv_test_pch)
+  trv_test_pch_options(trv_test_pch)
+endif()
+
 # trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x])
 # One GoogleTest executable, registered with ctest as one test per binary.
 function(trv_add_test name)
@@ -68,6 +105,7 @@ function(trv_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   trv_test_program(${name})
+  trv_test_pch_user(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} trv_testsupport_files GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
