@@ -60,26 +60,35 @@ function(trv_test_program name)
 endfunction()
 
 # GoogleTest's and gmock's headers are most of what a test source reads and
-# instantiates. With TRV_TEST_PCH they are precompiled once per build, by the
-# small program trv_test_pch, and every test program reuses that header: it
-# compiles with the same options (trv_test_program) and links the same
-# GoogleTest targets, so the compiler accepts it. Definitions of a test
-# program's own (its data folders) are not in the header, which they do not
-# touch. With ccache, the header and its users are cached only with
-# CCACHE_SLOPPINESS=pch_defines,time_macros (set for these targets below);
-# clang then also needs -fno-pch-timestamp, or the header would differ at
-# every build.
-option(TRV_TEST_PCH "One precompiled GoogleTest/gmock header for every test program" OFF)
-if(TRV_BUILD_TESTS AND TRV_TEST_PCH)
-  add_executable(trv_test_pch ${PROJECT_SOURCE_DIR}/testsupport/pch/main.cpp)
+# instantiates. With TRV_TEST_PCH (clang) gmock.h, which includes gtest.h, is
+# precompiled once per build by the object library trv_test_pch, and every
+# test program's sources read that header (-include-pch): they compile with
+# the same options (trv_test_program) and the same GoogleTest definitions, so
+# clang accepts it. A test program's own definitions (its data folders) are
+# not in the header, which does not use them.
+#
+# The header is compiled from its installed path, not from a file of the
+# build tree, so that it names no checkout: ccache hashes the header's bytes
+# into each user's result, and a header that named the clone would make every
+# test source miss the cache in a fresh clone. ccache caches the header and
+# its users only with CCACHE_SLOPPINESS=pch_defines,time_macros (set for these
+# targets below), and clang's header only with -fno-pch-timestamp.
+option(TRV_TEST_PCH "One precompiled GoogleTest/gmock header for every test program (clang)" OFF)
+if(TRV_BUILD_TESTS AND TRV_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_file(TRV_GMOCK_HEADER gmock/gmock.h REQUIRED)
+  add_library(trv_test_pch OBJECT ${TRV_GMOCK_HEADER})
+  set_source_files_properties(${TRV_GMOCK_HEADER} TARGET_DIRECTORY trv_test_pch PROPERTIES LANGUAGE CXX)
+  # Position-independent as the test programs are (-fPIE, not a library's
+  # -fPIC): clang refuses a header built otherwise.
+  set_target_properties(trv_test_pch PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(trv_test_pch PRIVATE -fPIE -x c++-header -fpch-instantiate-templates)
   target_link_libraries(trv_test_pch PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(trv_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  set_target_properties(trv_test_pch PROPERTIES UNITY_BUILD OFF)
+  # A target's sources wait for the targets it depends on to be generated,
+  # not for an object library's objects: the header is made such a target.
+  add_custom_target(trv_test_pch_file DEPENDS $<TARGET_OBJECTS:trv_test_pch>)
 endif()
 function(trv_test_pch_options name)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-  endif()
+  target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
       "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
@@ -87,7 +96,8 @@ function(trv_test_pch_options name)
 endfunction()
 function(trv_test_pch_user name)
   if(TARGET trv_test_pch)
-    target_precompile_headers(${name} REUSE_FROM trv_test_pch)
+    add_dependencies(${name} trv_test_pch_file)
+    target_compile_options(${name} PRIVATE "SHELL:-include-pch $<TARGET_OBJECTS:trv_test_pch>")
     trv_test_pch_options(${name})
   endif()
 endfunction()
