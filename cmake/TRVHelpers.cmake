@@ -59,6 +59,53 @@ function(trv_test_program name)
   endif()
 endfunction()
 
+# GoogleTest's and gmock's headers are most of what a test source reads and
+# instantiates. With TRV_TEST_PCH (clang) gmock.h, which includes gtest.h, is
+# precompiled once per build by the object library trv_test_pch, and every
+# test program's sources read that header (-include-pch): they compile with
+# the same options (trv_test_program) and the same GoogleTest definitions, so
+# clang accepts it. A test program's own definitions (its data folders) are
+# not in the header, which does not use them.
+#
+# The header is compiled from its installed path, not from a file of the
+# build tree, so that it names no checkout: ccache hashes the header's bytes
+# into each user's result, and a header that named the clone would make every
+# test source miss the cache in a fresh clone. ccache caches the header and
+# its users only with CCACHE_SLOPPINESS=pch_defines,time_macros (set for these
+# targets below), and clang's header only with -fno-pch-timestamp.
+option(TRV_TEST_PCH "One precompiled GoogleTest/gmock header for every test program (clang)" OFF)
+if(TRV_BUILD_TESTS AND TRV_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_file(TRV_GMOCK_HEADER gmock/gmock.h REQUIRED)
+  add_library(trv_test_pch OBJECT ${TRV_GMOCK_HEADER})
+  set_source_files_properties(${TRV_GMOCK_HEADER} TARGET_DIRECTORY trv_test_pch PROPERTIES LANGUAGE CXX)
+  # Position-independent as the test programs are (-fPIE, not a library's
+  # -fPIC): clang refuses a header built otherwise.
+  set_target_properties(trv_test_pch PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(trv_test_pch PRIVATE -fPIE -x c++-header -fpch-instantiate-templates)
+  target_link_libraries(trv_test_pch PRIVATE GTest::gtest GTest::gmock)
+  # A target's sources wait for the targets it depends on to be generated,
+  # not for an object library's objects: the header is made such a target.
+  add_custom_target(trv_test_pch_file DEPENDS $<TARGET_OBJECTS:trv_test_pch>)
+endif()
+function(trv_test_pch_options name)
+  target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+function(trv_test_pch_user name)
+  if(TARGET trv_test_pch)
+    add_dependencies(${name} trv_test_pch_file)
+    target_compile_options(${name} PRIVATE "SHELL:-include-pch $<TARGET_OBJECTS:trv_test_pch>")
+    trv_test_pch_options(${name})
+  endif()
+endfunction()
+if(TARGET trv_test_pch)
+  trv_test_program(trv_test_pch)
+  trv_test_pch_options(trv_test_pch)
+endif()
+
 # trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x])
 # One GoogleTest executable, registered with ctest as one test per binary.
 function(trv_add_test name)
@@ -68,6 +115,7 @@ function(trv_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   trv_test_program(${name})
+  trv_test_pch_user(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} trv_testsupport_files GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

@@ -124,7 +124,7 @@ clang_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
             "-DCMAKE_C_FLAGS=-O1 -fmacro-prefix-map=$root/=" "-DCMAKE_CXX_FLAGS=-O1 -fmacro-prefix-map=$root/="
             -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
             -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
-            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld -DTRV_WERROR=ON
+            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld -DTRV_WERROR=ON -DTRV_TEST_PCH=ON
             "${unity_args[@]}" "${timeout_args[@]}")
 
 begin "ASan+UBSan build (tests, fuzz, bench)"
