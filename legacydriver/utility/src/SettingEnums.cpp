@@ -14,7 +14,6 @@ EnumStringRecord const kDuplexModeStrings[] = {
 std::size_t const kDuplexModeStringCount = std::size(kDuplexModeStrings);
 
 EnumStringRecord const kTRVOrientationStrings[] = {
-    {"Unknown", 0},
     {"Portrait", kTRVPortrait},
     {"Landscape", kTRVLandscape},
     {"ReversePortrait", kTRVReversePortrait},

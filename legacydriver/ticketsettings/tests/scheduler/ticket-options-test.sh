@@ -48,7 +48,7 @@ expected='settings that differ from their defaults:
   TRVDuplex: None -> DuplexNoTumble
   QVTumbleMode: 0 -> 2
   QVSaturation: -1 -> 3
-  QVPageOrientation: Unknown -> Portrait
+  QVPageOrientation: Portrait -> Landscape
   QVCutMedia: False -> True
   QVMirrorFlip: False -> True
 job-state: 5'

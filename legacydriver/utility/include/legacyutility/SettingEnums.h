@@ -14,11 +14,12 @@ enum DuplexMode : std::int32_t {
     kDuplexTumble = 3,
 };
 
+// A ticket's orientation (1 to 4) minus 1, as the settings containers read it.
 enum TRVOrientation : std::int32_t {
-    kTRVPortrait = 1,
-    kTRVLandscape = 2,
-    kTRVReversePortrait = 3,
-    kTRVReverseLandscape = 4,
+    kTRVPortrait = 0,
+    kTRVLandscape = 1,
+    kTRVReversePortrait = 2,
+    kTRVReverseLandscape = 3,
 };
 
 enum BindingType : std::int32_t {
