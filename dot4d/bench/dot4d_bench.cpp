@@ -6,6 +6,7 @@
 #include "LocalSocketChannel.h"
 
 #include <benchmark/benchmark.h>
+#include <testsupport/TreePaths.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -84,11 +85,11 @@ class Daemon {
     folder_ = dir;
     const std::string serial = "B" + std::to_string(getpid());
     const std::string printer = folder_ + "/printer";
-    peripheral_ = Start({TRV_DOT4_PERIPHERAL_PATH, printer, "MFG:Acme;MDL:Bench;SN:" + serial + ";", "0",
+    peripheral_ = Start({testsupport::BuildPath(TRV_DOT4_PERIPHERAL_PATH), printer, "MFG:Acme;MDL:Bench;SN:" + serial + ";", "0",
                          std::to_string(packetSize)},
                         nullptr);
     if (!WaitForPath(printer)) return;
-    daemon_ = Start({TRV_DOT4D_PATH, "0x4d2", "5", "0x1200000", "255", "2", "1"}, printer.c_str());
+    daemon_ = Start({testsupport::BuildPath(TRV_DOT4D_PATH), "0x4d2", "5", "0x1200000", "255", "2", "1"}, printer.c_str());
     const std::string socket = "/tmp/Acme_Bench_" + serial + "_QV-COMMAND_" + std::to_string(daemon_);
     if (!WaitForPath(socket)) return;
     std::uint8_t request[102] = {'P', 'R', 'I', 'N', 'T'};

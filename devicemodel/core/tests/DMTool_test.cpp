@@ -3,6 +3,7 @@
 #include "TestListener.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/TreePaths.h>
 
 #include <sys/wait.h>
 
@@ -23,7 +24,7 @@ struct ToolRun {
 // the output.
 ToolRun Tool(const std::string& arguments) {
   ToolRun run;
-  FILE* pipe = popen((std::string(TRV_DM_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
+  FILE* pipe = popen((testsupport::BuildPath(TRV_DM_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
   std::size_t got;
