@@ -23,7 +23,9 @@ fs::path BuildTreeAboveProgram()
     std::error_code error;
     fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
     while (!error && folder.has_relative_path()) {
-        if (fs::is_regular_file(folder / "CMakeCache.txt", error))
+        // A folder without the cache file is no error: look further up.
+        std::error_code missing;
+        if (fs::is_regular_file(folder / "CMakeCache.txt", missing))
             return folder;
         folder = folder.parent_path();
     }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -22,6 +25,23 @@ CFBundleRef TestBundle() {
   CFBundleRef bundle = CFBundleCreate(nullptr, url);
   CFRelease(url);
   return bundle;
+}
+
+// A test program started by hand, not by ctest, finds the build tree above
+// the folder it sits in (this one sits two folders below it).
+TEST(TreePaths, TheBuildTreeAboveAProgramStartedByHand) {
+  char const* given = std::getenv("TRV_BINARY_DIR");
+  ASSERT_NE(given, nullptr) << "run through ctest";
+  std::string const saved = given;
+  unsetenv("TRV_BINARY_DIR");
+  std::string found;
+  try {
+    found = testsupport::BuildTree();
+  } catch (std::exception const& error) {
+    found = error.what();
+  }
+  setenv("TRV_BINARY_DIR", saved.c_str(), 1);
+  EXPECT_EQ(std::filesystem::weakly_canonical(found), std::filesystem::weakly_canonical(saved));
 }
 
 TEST(Runtime, ALoadedPlugInAddsItsClassesAndTheirBundleIsKnown) {
