@@ -43,6 +43,12 @@ for _ in 1 2 3 4; do  # 60 s
   state=$(wait_state "$id" "$job_ended") && break
 done
 [ "$state" = completed ] || fail "job $id ended ${state:-no state}"
+# The scheduler may show the job completed a moment before it has taken the
+# printer's last state lines in: the alert must be gone within seconds.
+for _ in $(seq 50); do  # 10 s
+  alerted || break
+  sleep 0.2
+done
 alerted && fail "the alert stayed after the job: $(lpstat -l -p disc 2>&1)"
 grep -q "\[Job $id\] STATE: - media-empty" "$log" || fail "job $id did not clear media-empty"
 if job_errors "$id" >/dev/null; then
