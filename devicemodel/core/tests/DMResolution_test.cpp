@@ -36,16 +36,7 @@ std::string Text(CFTypeRef s) {
 class DeviceIDListener {
  public:
   DeviceIDListener(std::string answer, int silent) : answer_(std::move(answer)), silent_(silent) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 8) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "no listener on the loopback address";
-    }
-    port_ = ntohs(address.sin_port);
+    fd_ = dmtest::ListenOnLoopback(port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~DeviceIDListener() {
