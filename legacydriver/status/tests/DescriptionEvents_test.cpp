@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,47 @@ TEST(DescriptionEvents, EveryStateAndInternalErrorOfTheShippedModel)
     }
     EXPECT_EQ(information.GetCartridgeEvent({3, 11}, {0}).GetErrorCode(),
               TagNameToStatusError(trvutils::AQVString("kInkOutError")));
+    // The print-head (2) and ink-supply (1) groups of the Tavnik interpreter,
+    // each with the condition whose event it reports.
+    struct TavnikGroup {
+        std::int32_t type;
+        std::int32_t state;
+        char const* error;
+        std::int32_t severity;
+    };
+    for (TavnikGroup const g : {TavnikGroup{2, 1, "kBadPenError", 3}, TavnikGroup{2, 2, "kMissingPenError", 3},
+                                TavnikGroup{1, 1, "kBadPenError", 3}, TavnikGroup{1, 2, "kMissingPenError", 3},
+                                TavnikGroup{1, 4, "kCartridgeNotSupportedError", 3},
+                                TavnikGroup{1, 5, "kInkLowError", 1}, TavnikGroup{1, 6, "kBadPenError", 3},
+                                TavnikGroup{1, 10, "kInkLowError", 1}, TavnikGroup{1, 11, "kInkOutError", 3}}) {
+        classic::CartridgeKey const key{g.type, g.state};
+        // Every ink of the four-ink printer, as the Tavnik interpreter passes them.
+        APrinterStatusInfo const event = information.GetCartridgeEvent(key, {0, 1, 2, 3});
+        EXPECT_EQ(event.GetErrorCode(), TagNameToStatusError(trvutils::AQVString(g.error)))
+            << "type " << g.type << " state " << g.state;
+        EXPECT_FALSE(event.GetIPPReasonList().empty()) << "type " << g.type << " state " << g.state;
+        EXPECT_EQ(information.GetCartridgeEventSeverity(key), g.severity) << "type " << g.type << " state " << g.state;
+    }
+    // An empty ink supply raises the reason the description gives the
+    // empty combo pen, which lpstat shows as the marker's state.
+    auto const reasons = [&](classic::CartridgeKey key, std::vector<std::int32_t> const& colours) {
+        APrinterStatusInfo const event = information.GetCartridgeEvent(key, colours);
+        std::string keywords;
+        for (IIPPReason* reason : event.GetIPPReasonList())
+            keywords += std::string(reason->GetKeyword().GetUTF8String()) + " " +
+                        reason->GetMessageText().GetUTF8String() + ";";
+        return keywords;
+    };
+    std::string const empty = reasons({1, 11}, {2});
+    EXPECT_NE(empty.find("marker-supply-empty"), std::string::npos) << empty;
+    // The inks are named as the description's cartridges, each once.
+    std::string const low = reasons({1, 10}, {3, 0, 1});
+    EXPECT_NE(low.find("Tri-color"), std::string::npos) << low;
+    EXPECT_NE(low.find("Black"), std::string::npos) << low;
+    EXPECT_EQ(low.find("Tri-color"), low.rfind("Tri-color")) << low;
+    // Cartridge types the older printers do not report have no event.
+    EXPECT_EQ(information.GetCartridgeEvent({4, 11}, {1}).GetErrorCode(), 0);
+    EXPECT_EQ(information.GetCartridgeEvent({2, 11}, {1}).GetErrorCode(), 0);
     // A state the older numbering does not name has no event.
     EXPECT_EQ(information.GetCartridgeEvent({3, 14}, {0}).GetErrorCode(), 0);
     // The shipped description has no interval nodes: the interpreter then

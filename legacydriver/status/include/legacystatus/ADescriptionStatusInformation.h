@@ -10,7 +10,12 @@
 //   numbered 19 takes the newer reserve-mode number, which the older
 //   numbering leaves free; every other code is numbered alike.
 // Printer states, internal errors, cartridge types and colours are numbered
-// alike in both builds.
+// alike in both builds. The description holds cartridge events for combo
+// pens only: the print-head and ink-supply groups of the older build's
+// printers report the combo pens' event of the same condition (a table of
+// this build's own), so they raise no reason the description lacks; their
+// black ink is the description's black cartridge, their cyan, magenta and
+// yellow inks its three-colour cartridge.
 #ifndef LEGACYSTATUS_ADESCRIPTIONSTATUSINFORMATION_H
 #define LEGACYSTATUS_ADESCRIPTIONSTATUSINFORMATION_H
 
