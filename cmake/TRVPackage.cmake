@@ -1,6 +1,6 @@
 # The installed driver stands alone: the program, the device plug-in and the
 # project's shared libraries they load all lie inside the installed bundle,
-#   <bundle>/Contents/MacOS/Platterline
+#   <bundle>/Contents/MacOS/Platterline, platterline-classic
 #   <bundle>/Contents/Frameworks/lib*.so
 #   <bundle>/Contents/PlugIns/DMFInfo.bundle/Contents/MacOS/DMFInfo
 # and each finds the libraries through a search path relative to its own
@@ -29,6 +29,10 @@ install(TARGETS ${TRV_PACKAGED_LIBRARIES}
         LIBRARY DESTINATION ${trv_installed_frameworks} PERMISSIONS ${trv_library_permissions}
         COMPONENT platterline-driver NAMELINK_SKIP)
 install(TARGETS Platterline
+        RUNTIME DESTINATION ${TRV_INSTALLED_BUNDLE}/Contents/MacOS PERMISSIONS ${trv_program_permissions}
+        COMPONENT platterline-driver)
+set_target_properties(platterline-classic PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks")
+install(TARGETS platterline-classic
         RUNTIME DESTINATION ${TRV_INSTALLED_BUNDLE}/Contents/MacOS PERMISSIONS ${trv_program_permissions}
         COMPONENT platterline-driver)
 install(TARGETS DMFInfo

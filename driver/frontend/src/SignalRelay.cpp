@@ -131,7 +131,9 @@ sigset_t GetUnblockedSignalMask()
     return mask;
 }
 
-void InstallSignalRelay()
+namespace {
+
+void StartRelay(bool alarmHandler)
 {
     BlockRelayedSignals();
     if (relayWrite < 0) {
@@ -146,13 +148,32 @@ void InstallSignalRelay()
             Install(SIGCHLD, OnChildSignal, {SIGTERM, SIGUSR1});
             Install(SIGTERM, OnOwnSignal, {SIGCHLD, SIGUSR1});
             Install(SIGUSR1, OnOwnSignal, {SIGTERM, SIGCHLD});
-            struct sigaction alarm {};
-            alarm.sa_handler = OnAlarm;
-            sigemptyset(&alarm.sa_mask);
-            ::sigaction(SIGALRM, &alarm, nullptr);
+            if (alarmHandler) {
+                struct sigaction alarm {};
+                alarm.sa_handler = OnAlarm;
+                sigemptyset(&alarm.sa_mask);
+                ::sigaction(SIGALRM, &alarm, nullptr);
+            }
         }
     }
     UnblockRelayedSignals(false);
+}
+
+}  // namespace
+
+void InstallSignalRelay()
+{
+    StartRelay(true);
+}
+
+void StartSignalRelay()
+{
+    StartRelay(false);
+}
+
+void StopSignalRelay(bool full)
+{
+    UninstallSignalRelay(full);
 }
 
 void UninstallSignalRelay(bool full)

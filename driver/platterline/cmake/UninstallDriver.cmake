@@ -1,13 +1,17 @@
 # Removes what `cmake --install <build> --component platterline-driver` put
-# in place (DESTDIR as for the install): the two links CUPS runs the driver
+# in place (DESTDIR as for the install): the links CUPS runs the drivers
 # by, when they still name the installed program, and the driver bundle,
 # with the vendor folders above it once they are empty.
 #   cmake -DBUNDLE=<installed bundle> -DSERVERBIN=<CUPS ServerBin> -P UninstallDriver.cmake
 if(NOT BUNDLE OR NOT SERVERBIN)
   message(FATAL_ERROR "UninstallDriver.cmake needs -DBUNDLE=... and -DSERVERBIN=...")
 endif()
-set(program "${BUNDLE}/Contents/MacOS/Platterline")
-foreach(link driver/QVPlatterline filter/Platterline)
+foreach(pair driver/QVPlatterline=Platterline filter/Platterline=Platterline
+             filter/platterline-classic=platterline-classic)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 link)
+  list(GET pair 1 program)
+  set(program "${BUNDLE}/Contents/MacOS/${program}")
   set(path "$ENV{DESTDIR}${SERVERBIN}/${link}")
   if(IS_SYMLINK "${path}")
     file(READ_SYMLINK "${path}" target)

@@ -21,6 +21,10 @@ program=$bundle/Contents/MacOS/Platterline
 for link in driver/QVPlatterline filter/Platterline; do
   [ "$(readlink "$stage$serverbin/$link")" = "$program" ] || fail "$serverbin/$link does not name $program"
 done
+classic=$bundle/Contents/MacOS/platterline-classic
+[ "$(stat -c %a "$stage$classic" 2>/dev/null)" = 755 ] || fail "no program 0755 at $classic"
+[ "$(readlink "$stage$serverbin/filter/platterline-classic")" = "$classic" ] ||
+  fail "$serverbin/filter/platterline-classic does not name $classic"
 # No file a scheduler's user could change: nothing writable by group or others.
 writable=$(find "$stage" -perm /022 ! -type l | head -3)
 [ -z "$writable" ] || fail "writable by others: $writable"

@@ -29,6 +29,9 @@ void InstallSignalRelay();
 // Puts the relayed signals back to their default action; `full` also ends
 // the relay thread and closes the pipe.
 void UninstallSignalRelay(bool full);
+// The relay as the older driver's entry runs it: no SIGALRM handler.
+void StartSignalRelay();
+void StopSignalRelay(bool full);
 
 // A nesting guard per thread: the first level blocks SIGTERM, SIGCHLD and
 // SIGUSR1 for the calling thread and saves its mask; the last level (or
