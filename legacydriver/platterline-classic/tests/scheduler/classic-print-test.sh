@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Runs inside private-cupsd.sh under unshare -m: the older driver's program,
 # installed beside Platterline in the driver bundle and run by the scheduler
-# through its ServerBin link filter/platterline-classic, prints the sample
-# label with chosen options to trv-io-test-backend. The job must complete
-# without an error line, and the recorded stream, decoded by trv-pcl, must
-# show the label inside the printable ring.
+# through its ServerBin link filter/platterline-classic, with
+# trv-io-test-backend as the printer. One scheduler, in turn:
+# - the sample label with chosen options completes without an error line,
+#   and the recorded stream, decoded by trv-pcl, shows the label inside the
+#   printable ring;
+# - a PDF cut short ends the program with status 1 and the reason;
+# - a cancel while the printer takes the stream slowly ends the job
+#   "canceled" with a whole stream, no process and no temporary file left;
+# - a printer that dies mid-job stops the job with status 1, nothing hangs.
 #   classic-print-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
 build=$1
@@ -39,4 +44,61 @@ ends_with_end_of_job "$record" || fail "the stream does not end with the end of 
 "$trv_pcl" --png "$root/out/disc" "$record" >"$root/out/listing.txt" 2>&1 || { echo "FAIL: trv-pcl: $(tail -3 "$root/out/listing.txt")"; exit 1; }
 [ -e "$root/out/disc-page1-plane0.png" ] || { echo "FAIL: no picture of the disc"; exit 1; }
 python3 "$here/probe-label.py" "$root"/out/disc-page1-plane*.png || failures=$((failures + 1))
+[ "$failures" -eq 0 ] || finish "$id"
+
+ended_with() {  # job id, status: the program's end as the scheduler logs it
+  local end="stopped with status $2\."
+  [ "$2" = 0 ] && end="exited with no errors\."
+  grep -qE "\[Job $1\] PID [0-9]* \(.*/platterline-classic\) $end" "$log"
+}
+ended_with "$id" 0 || fail "job $id: platterline-classic did not end with status 0"
+
+# A PDF cut short: no raster, status 1 and the reason in the log.
+head -c $(($(stat -c %s "$label") / 2)) "$label" >"$root/out/cut.pdf"
+chmod 0644 "$root/out/cut.pdf"
+id=$(lp -d disc "$root/out/cut.pdf" | job_id)
+[ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
+state=$(wait_state "$id" "$job_ended") || fail "cut PDF: job $id did not end: $state"
+grep -q "\[Job $id\] .*Unable to open CUPS raster for reading" "$log" || fail "cut PDF: no reason in the log"
+ended_with "$id" 1 || fail "cut PDF: platterline-classic did not end with status 1"
+cupsenable disc
+[ "$failures" -eq 0 ] || finish "$id"
+
+# A cancel once the slow printer has the first bytes.
+temporary=$root/spool/tmp
+before=$(ls -A "$temporary")
+record=$root/out/cancel.prn
+use_device "rate=8192"
+id=$(lp -d disc "$input" | job_id)
+[ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
+for _ in $(seq 600); do
+  [ -s "$record" ] && break
+  sleep 0.1
+done
+[ -s "$record" ] || fail "cancel: nothing reached the printer within 60 s"
+cancel "$id"
+state=$(wait_state "$id" "$job_ended") || fail "cancel: job $id did not end: $state"
+[ "$state" = canceled ] || fail "cancel: job $id ended $state"
+wait_no_job_processes || fail "cancel: processes of the job remain: $(job_processes | tr '\n' ' ')"
+ends_with_end_of_job "$record" || fail "cancel: the stream does not end with the end of job"
+after=$(ls -A "$temporary")
+[ "$after" = "$before" ] || fail "cancel: temporary files left: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+[ "$failures" -eq 0 ] || finish "$id"
+
+# A printer that dies mid-job.
+record=$root/out/dies.prn
+use_device "die-after=20000"
+id=$(lp -d disc "$input" | job_id)
+[ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
+wait_log "[Job $id] trv-io-test-backend dies after 20000 bytes" || fail "dies: the backend did not die"
+deadline=$((SECONDS + 15))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  state=$(job_state "$id")
+  [ "$state" != processing ] && break
+  sleep 0.2
+done
+[ "$state" = completed ] && fail "dies: job $id completed though its printer died"
+[ "$state" = processing ] && fail "dies: job $id is still processing"
+wait_no_job_processes || fail "dies: processes of the job remain: $(job_processes | tr '\n' ' ')"
+ended_with "$id" 1 || fail "dies: platterline-classic did not end with status 1"
 finish "$id"
