@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,11 @@ struct Script {
     bool ran = false;
     bool relayRunning = false;
     bool alarmDefault = false;
+    // A descriptor open before the entry ran, and whether the job still
+    // found that file behind its number (a closed number is soon reused).
+    int inherited = -1;
+    ino_t inheritedFile = 0;
+    bool inheritedOpen = false;
     std::string title;
 };
 Script script;
@@ -79,6 +86,8 @@ protected:
         script.title = title_;
         script.relayRunning = !HasDefaultAction(SIGTERM) && !HasDefaultAction(SIGCHLD);
         script.alarmDefault = HasDefaultAction(SIGALRM);
+        struct stat file {};
+        script.inheritedOpen = ::fstat(script.inherited, &file) == 0 && file.st_ino == script.inheritedFile;
         if (script.ending == Script::kRaise)
             throw trvutils::AQVInternalException("the job failed");
         if (script.ending == Script::kStayRunning)
@@ -137,6 +146,18 @@ TEST(ClassicEntry, CommandLinesThatRunTheFilterJob)
         EXPECT_EQ(output, c.output) << line;
     }
     EXPECT_EQ(script.title, "title");
+
+    // A descriptor the scheduler left open stays open for the job.
+    script = Script{};
+    std::FILE* const file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    script.inherited = ::fileno(file);
+    struct stat opened {};
+    ASSERT_EQ(::fstat(script.inherited, &opened), 0);
+    script.inheritedFile = opened.st_ino;
+    EXPECT_EQ(RunFilter(kJobWords), 0);
+    EXPECT_TRUE(script.inheritedOpen);
+    std::fclose(file);
 }
 
 TEST(ClassicEntry, ExitCodeOfTheJobsStatusAndTheRelayOnEveryPath)
