@@ -2,6 +2,8 @@
 
 #include <printerdb/AJobDictionarySettingsContainer.h>
 
+#include <jobsettings/SettingCodeNames.h>
+
 #include <CoreFoundation/CFDictionary.h>
 
 namespace classic {
@@ -9,7 +11,8 @@ namespace classic {
 namespace {
 
 // A mutable copy of the ticket's items; an empty dictionary for a ticket
-// without items.
+// without items. The debug dumps are never read from a ticket: its items
+// come from the job's options, which any user who prints may set.
 ACFRef<CFMutableDictionaryRef> CopyItems(ATamselTicketUnique const& ticket)
 {
     CFDictionaryRef whole = nullptr;
@@ -17,11 +20,15 @@ ACFRef<CFMutableDictionaryRef> CopyItems(ATamselTicketUnique const& ticket)
     if (ticket.GetTicket() != nullptr && PMTicketCreateDictionary(ticket.GetTicket(), &whole) == 0)
         owned.Reset(whole);
     CFTypeRef const items = owned ? CFDictionaryGetValue(owned.Get(), CFSTR("Items")) : nullptr;
-    if (items != nullptr && CFGetTypeID(items) == CFDictionaryGetTypeID())
-        return ACFRef<CFMutableDictionaryRef>(
-            CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(items)));
-    return ACFRef<CFMutableDictionaryRef>(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    ACFRef<CFMutableDictionaryRef> copy(
+        items != nullptr && CFGetTypeID(items) == CFDictionaryGetTypeID()
+            ? CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(items))
+            : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    if (copy) {
+        for (char const* dump : {trvutils::codenames::kQVDumpRawImage, trvutils::codenames::kQVPrintToDisk})
+            CFDictionaryRemoveValue(copy.Get(), AQVString(dump).GetCFString());
+    }
+    return copy;
 }
 
 }  // namespace

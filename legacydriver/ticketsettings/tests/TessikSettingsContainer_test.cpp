@@ -2,6 +2,7 @@
 // kind of reader, and a job's settings read through it.
 #include <ticketsettings/APDEManager.h>
 #include <ticketsettings/ATessikSettingsContainer.h>
+#include <ticketsettings/ATicketSettingsContainer.h>
 #include <ticketsettings/JobTicketFromOptions.h>
 
 #include <legacyutility/SettingCodeNames.h>
@@ -342,6 +343,23 @@ TEST_F(TessikSettingsContainer, ACustomSizeFromMediaIsCheckedAgainstItsSource)
         RecordedJobState status;
         APDEManager().ReadJobTicket(settings_.get(), ticket_, Over(row.options), info_.Get(), &status, false);
         EXPECT_EQ(status.GetJobState(), row.state) << row.options;
+    }
+}
+
+// Job options never switch a debug dump on: neither container over the ticket
+// holds one, whatever the options' spelling of the value.
+TEST_F(TessikSettingsContainer, NoOptionReachesTheDumpSettings)
+{
+    for (char const* options : {"QVDumpRawImage=true QVPrintToDisk=true OutputMode=best",
+                                "QVDumpRawImage..b.=true QVPrintToDisk..b.=true OutputMode=best"}) {
+        ATessikSettingsContainer& tessik = Over(options);
+        ATicketSettingsContainer const items(ticket_.GetPrintSettingsTicket());
+        for (CFStringRef dump : {CFSTR("QVDumpRawImage"), CFSTR("QVPrintToDisk")}) {
+            EXPECT_FALSE(items.Contains(dump)) << options;
+            EXPECT_EQ(items.GetValue(dump), nullptr) << options;
+            EXPECT_FALSE(tessik.Contains(dump)) << options;
+        }
+        EXPECT_TRUE(items.Contains(CFSTR("OutputMode"))) << options;
     }
 }
 

@@ -1,7 +1,9 @@
 // The older library's settings container over a print-settings ticket: the
 // ticket's items read as a job's options dictionary, each setting under its
 // code name (the job-dictionary container's rules). It only reads; writes to
-// it change a copy of the items, never the ticket.
+// it change a copy of the items, never the ticket. It holds no debug-dump
+// setting ("QVDumpRawImage", "QVPrintToDisk"): a job's options never switch
+// a dump on.
 #ifndef TICKETSETTINGS_ATICKETSETTINGSCONTAINER_H
 #define TICKETSETTINGS_ATICKETSETTINGSCONTAINER_H
 
