@@ -9,6 +9,7 @@
 
 #include <string>
 
+namespace functional_test {
 namespace {
 
 std::string Str(CFTypeRef s) {
@@ -113,3 +114,4 @@ TEST(FunctionalInfo, TheDiscPrintersOwnModel) {
 }
 
 }  // namespace
+}  // namespace functional_test
