@@ -322,6 +322,28 @@ TEST(GenericDataChannel, ScheduledBlocksOfThePacketSize) {
   unsetenv("TRV_TEST_IP_PACKET_SIZE");
 }
 
+// A scheduled write whose deadline passes between two blocks fails with
+// code 5 after the blocks written, and never reports a finish.
+TEST(GenericDataChannel, AScheduledWriteCutByItsDeadlineFails) {
+  setenv("TRV_TEST_IP_PACKET_SIZE", "4", 1);
+  setenv("TRV_TEST_IP_WRITE_ACK_MS", "600", 1);  // the first block ends past the deadline
+  Listener echo(Peer::kEcho);
+  ADMGenericDataChannel* channel = MakeChannel(echo.port(), nullptr);
+  Events events;
+  channel->setDelegate(&events);
+  channel->scheduleInRunLoop(CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
+  CFDataRef ten = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("0123456789"), 10);
+  channel->scheduleWriteData(ten, 0.3);
+  RunUntilIdle(channel);
+  EXPECT_EQ(events.list(), (std::vector<std::string>{"wrote 0123", "error 5"}));
+  EXPECT_EQ(ErrorCode(channel->lastError()), 5);
+  CFRelease(ten);
+  channel->setDelegate(nullptr);
+  channel->release();
+  unsetenv("TRV_TEST_IP_WRITE_ACK_MS");
+  unsetenv("TRV_TEST_IP_PACKET_SIZE");
+}
+
 // Packet sizes past 16 bits are clamped: cut to 16 bits, 65536 would be 0.
 TEST(GenericDataChannel, PacketSizesAreClamped) {
   setenv("TRV_TEST_IP_PACKET_SIZE", "65536", 1);
