@@ -2,6 +2,7 @@
 // services, per-protocol lists) and over the framework's own table.
 #include <Core/DMFunctionalInfo.h>
 #include <Core/DMModelInfo.h>
+#include <Core/DMTransportInfo.h>
 #include <Core/DMXML.h>
 #include <Core/DMXMLInfo.h>
 
@@ -111,6 +112,74 @@ TEST(FunctionalInfo, TheDiscPrintersOwnModel) {
   CFRelease(services);
   EXPECT_EQ(Str(info->valueForInfoPathInTable(CFSTR("Information/VendorName"), kDMFTableName)), "Varnholt");
   info->release();
+}
+
+TEST(TransportInfo, ChannelsAndTheirAttributes) {
+  const char* kTransport =
+      "<Transport><Dot4Locations><Location>1</Location><Location>2</Location></Dot4Locations>\n"
+      " <IOChannel name=\"Print\">\n"
+      "  <USB class=\"7\" subclass=\"1\" protocol=\"2\" alternate=\"0\"/>\n"
+      "  <Network port=\"9100\" protocol=\"raw\" channel=\"PRINT-DATA\" profile=\"4\">"
+      "<IANAService>pdl-datastream</IANAService><DNS-SD>_pdl-datastream._tcp</DNS-SD></Network>\n"
+      " </IOChannel>\n"
+      " <IOChannel name=\"Scan\"><USB class=\"255\"/></IOChannel>\n"
+      "</Transport>\n";
+  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
+  ASSERT_NE(parser, nullptr);
+  CFStringRef text = CFStringCreateWithCString(nullptr, kTransport, kCFStringEncodingUTF8);
+  ADMXMLElementImp* root = parser->newRootFromString(text, nullptr);
+  CFRelease(text);
+  parser->release();
+  ASSERT_NE(root, nullptr);
+  auto* node = new ADMXMLElementInfo(root);
+  root->release();
+  EXPECT_EQ(ADMTransportInfo::newWithInfo(nullptr), nullptr);
+  ADMTransportInfo* transport = ADMTransportInfo::newWithInfo(node);
+  node->release();
+
+  std::vector<ADMInfo*> locations = transport->copyDot4Locations();
+  EXPECT_EQ(locations.size(), 2u);
+  for (ADMInfo* location : locations) location->release();
+  EXPECT_TRUE(transport->copyIOChannelInfos(CFSTR("Fax")).empty()) << "a channel the model does not list";
+  std::vector<ADMInfo*> print = transport->copyIOChannelInfos(CFSTR("Print"));
+  std::vector<ADMInfo*> scan = transport->copyIOChannelInfos(CFSTR("Scan"));
+  ASSERT_EQ(print.size(), 2u);
+  ASSERT_EQ(scan.size(), 1u);
+  ADMInfo* usb = print[0];
+  ADMInfo* network = print[1];
+  struct Row {
+    const char* what;
+    int got, want;
+  };
+  const Row rows[] = {
+      {"usbClass", ADMTransportInfo::usbClass(usb), 7},
+      {"usbSubclass", ADMTransportInfo::usbSubclass(usb), 1},
+      {"usbProtocol", ADMTransportInfo::usbProtocol(usb), 2},
+      {"usbAlternate", ADMTransportInfo::usbAlternate(usb), 0},
+      {"usbAlternate absent", ADMTransportInfo::usbAlternate(scan[0]), -1},
+      {"usbSubclass absent", ADMTransportInfo::usbSubclass(scan[0]), 0},
+      {"port", ADMTransportInfo::port(network), 9100},
+      {"port absent", ADMTransportInfo::port(usb), 0},
+      {"profileUUID", ADMTransportInfo::profileUUID(network), 4},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
+  EXPECT_EQ(Str(ADMTransportInfo::protocol(network)), "raw");
+  EXPECT_EQ(Str(ADMTransportInfo::channel(network)), "PRINT-DATA");
+  EXPECT_EQ(ADMTransportInfo::channel(usb), nullptr);
+  CFStringRef iana = ADMTransportInfo::copyIANAService(network);
+  CFStringRef dnssd = ADMTransportInfo::copyDNSSDService(network);
+  EXPECT_EQ(Str(iana), "pdl-datastream");
+  EXPECT_EQ(Str(dnssd), "_pdl-datastream._tcp");
+  EXPECT_EQ(ADMTransportInfo::copyIANAService(usb), nullptr);
+  CFRelease(iana);
+  CFRelease(dnssd);
+  for (ADMInfo* channel : print) channel->release();
+  scan[0]->release();
+  transport->release();
+
+  ADMModelInfoImp* model = ADMModelInfoManager::newModelInfoWithModelName(CFSTR("Varnholt Quenby"));
+  EXPECT_EQ(model->newTransportInfo(), nullptr) << "the shipped table describes no transport";
+  model->release();
 }
 
 }  // namespace
