@@ -1,7 +1,7 @@
 // The discovery engine against the test plug-in of connection type "IP",
 // whose sessions announce the listeners TRV_TEST_IP_LISTENERS names, from
 // the shared discovery thread, at the times it gives.
-#include <Core/DMDataChannelFactory.h>
+#include <Core/DMChannelFactoryImp.h>
 #include <Core/DMDiscovery.h>
 #include <Core/DMServiceInfo.h>
 #include <Core/DMServiceResolver.h>
@@ -223,7 +223,7 @@ TEST(DiscoveringFactory, ReportsAsItselfAndKeepsSettingsOverNewNames) {
   Posted posted;
   CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &posted, Posted::Observe, nullptr, nullptr,
                                   CFNotificationSuspensionBehaviorDeliverImmediately);
-  auto* factory = new ADMDataChannelFactory();
+  auto* factory = static_cast<ADMChannelFactoryImp*>(ADMDataChannelFactory::newDataChannelFactory());
   Recorder recorder;
   factory->setDelegate(&recorder);
   EXPECT_EQ(CFSetGetCount(factory->channelNames()), 6);

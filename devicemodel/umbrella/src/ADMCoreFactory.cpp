@@ -95,7 +95,7 @@ ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithData(CFDataRef data) {
   return ADMServiceInfoImp::newServiceInfoWithData(data);
 }
 
-ADMDataChannelFactory* ADMCoreFactory::newDataChannelFactory() { return new ADMDataChannelFactory(); }
+ADMDataChannelFactory* ADMCoreFactory::newDataChannelFactory() { return ADMDataChannelFactory::newDataChannelFactory(); }
 
 objc::Object* ADMCoreFactory::newDeviceIDServiceFactory() { return NewOfClassNamed("ADMDeviceIDServiceFactory"); }
 objc::Object* ADMCoreFactory::newPMLServiceFactory() { return NewOfClassNamed("ADMPMLServiceFactory"); }
