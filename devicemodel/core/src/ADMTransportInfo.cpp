@@ -11,9 +11,13 @@ int IntegerProperty(ADMInfo* channel, CFStringRef key, int absent) {
   CFDictionaryRef properties = channel ? channel->properties() : nullptr;
   CFTypeRef value = properties ? CFDictionaryGetValue(properties, key) : nullptr;
   if (!value) return absent;
-  if (CFGetTypeID(value) == CFStringGetTypeID()) return static_cast<int>(CFStringGetIntValue(static_cast<CFStringRef>(value)));
+  if (CFGetTypeID(value) == CFStringGetTypeID()) {
+    return static_cast<int>(CFStringGetIntValue(static_cast<CFStringRef>(value)));
+  }
   int number = absent;
-  if (CFGetTypeID(value) == CFNumberGetTypeID()) CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberIntType, &number);
+  if (CFGetTypeID(value) == CFNumberGetTypeID()) {
+    CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberIntType, &number);
+  }
   return number;
 }
 

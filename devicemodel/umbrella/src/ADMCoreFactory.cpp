@@ -107,7 +107,9 @@ ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithData(CFDataRef data) {
   return ADMServiceInfoImp::newServiceInfoWithData(data);
 }
 
-ADMDataChannelFactory* ADMCoreFactory::newDataChannelFactory() { return ADMDataChannelFactory::newDataChannelFactory(); }
+ADMDataChannelFactory* ADMCoreFactory::newDataChannelFactory() {
+  return ADMDataChannelFactory::newDataChannelFactory();
+}
 
 objc::Object* ADMCoreFactory::newDeviceIDServiceFactory() { return NewOfClassNamed("ADMDeviceIDServiceFactory"); }
 objc::Object* ADMCoreFactory::newPMLServiceFactory() { return NewOfClassNamed("ADMPMLServiceFactory"); }

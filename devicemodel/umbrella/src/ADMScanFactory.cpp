@@ -4,14 +4,10 @@
 
 #include <CoreFoundation/CFNotificationCenter.h>
 
-#include <string>
+#include "DMUnrecognized.h"
 
 namespace {
 
-[[noreturn]] void Unrecognized(const char* operation) {
-  throw objc::NSException(objc::NSInvalidArgumentException,
-                          std::string("ADMScanFactory: unrecognized operation ") + operation);
-}
 
 // A new object of the front's class is the concrete factory.
 OBJC_REGISTER_CLASS(kADMScanFactory, {"ADMScanFactory", "ADMDiscoveringFactory",
@@ -41,11 +37,17 @@ const bool kObserving = [] {
 CFStringRef ADMScanFactory::interfaceID() { return CFSTR("SCAN"); }
 
 objc::Object* ADMScanFactory::newInterfaceForProtocol(const objc::Protocol*, ADMServiceInfoImp*) {
-  Unrecognized("interfaceForProtocol:serviceInfo:");
+  dmumbrella::RaiseUnrecognized("ADMScanFactory", "interfaceForProtocol:serviceInfo:");
 }
 
-CFArrayRef ADMScanFactory::copyChannelNamesToDiscover() { Unrecognized("channelNamesToDiscover"); }
+CFArrayRef ADMScanFactory::copyChannelNamesToDiscover() {
+  dmumbrella::RaiseUnrecognized("ADMScanFactory", "channelNamesToDiscover");
+}
 
-void ADMScanFactory::setSupportedDeviceTypes(CFArrayRef) { Unrecognized("setSupportedDeviceTypes:"); }
+void ADMScanFactory::setSupportedDeviceTypes(CFArrayRef) {
+  dmumbrella::RaiseUnrecognized("ADMScanFactory", "setSupportedDeviceTypes:");
+}
 
-CFArrayRef ADMScanFactory::copySupportedDeviceTypes() { Unrecognized("supportedDeviceTypes"); }
+CFArrayRef ADMScanFactory::copySupportedDeviceTypes() {
+  dmumbrella::RaiseUnrecognized("ADMScanFactory", "supportedDeviceTypes");
+}

@@ -1,8 +1,14 @@
 // The factory hub: functional factories register through its notification
 // (posted once), the class registered last for an identifier wins, and
 // service infos from URIs.
+#include <TRVDeviceModel/DMCapabilitiesInfoProviderImp.h>
 #include <TRVDeviceModel/DMScanFactoryImp.h>
+#include <TRVDeviceModel/DMStatusServices.h>
 #include <TRVDeviceModel/TRVDeviceModel.h>
+
+#include <Core/DMServiceResolver.h>
+#include <Core/DMXML.h>
+#include <Core/DMXMLInfo.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,6 +190,233 @@ TEST(ScanFactory, ADeviceFoundOnTwoChannelsIsReportedOnce) {
   onScan->release();
   onKestrune->release();
   factory->release();
+}
+
+// The capabilities provider, over model fixtures and a status factory that
+// answers from the fixture below; it comes after the hub's tests, which
+// see the hub before any registration.
+struct Device {
+  CFTypeRef region = nullptr;  // what the printer gives, or none
+  std::vector<std::string> identifiers;
+  std::map<std::string, std::string> selectability;
+  int regionAsked = 0, suppliesAsked = 0;
+} gDevice;
+
+class AFixtureDeviceStatus : public objc::Object, public ADMDeviceStatus {
+ public:
+  CFTypeRef copyRegionCode() override {
+    ++gDevice.regionAsked;
+    return gDevice.region ? CFRetain(gDevice.region) : nullptr;
+  }
+};
+
+class AFixtureSuppliesStatus : public objc::Object, public ADMSuppliesStatus {
+ public:
+  CFArrayRef copySuppliesIdentifiers() override {
+    ++gDevice.suppliesAsked;
+    if (gDevice.identifiers.empty()) return nullptr;
+    CFMutableArrayRef ids = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (const std::string& id : gDevice.identifiers) {
+      CFStringRef text = CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8);
+      CFArrayAppendValue(ids, text);
+      CFRelease(text);
+    }
+    return ids;
+  }
+  CFStringRef copySupplySelectabilityForIdentifier(CFTypeRef identifier) override {
+    auto found = gDevice.selectability.find(Text(identifier));
+    if (found == gDevice.selectability.end()) return nullptr;
+    return CFStringCreateWithCString(nullptr, found->second.c_str(), kCFStringEncodingUTF8);
+  }
+};
+
+class AFixtureStatusFactory : public ADMFunctionalFactory {
+ public:
+  CFStringRef interfaceID() override { return kStatusInterfaceID; }
+  objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfoImp* service) override {
+    EXPECT_NE(service, nullptr);
+    if (protocol == ADMDeviceStatus::protocol()) return new AFixtureDeviceStatus();
+    if (protocol == ADMSuppliesStatus::protocol()) return new AFixtureSuppliesStatus();
+    return nullptr;
+  }
+};
+OBJC_REGISTER_CLASS(kFixtureStatus, {"AFixtureStatusFactory", "ADMFunctionalFactory",
+                                     []() -> objc::Object* { return new AFixtureStatusFactory(); }, {}, {}});
+
+ADMInfo* NewNode(const char* xml) {
+  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
+  CFStringRef text = CFStringCreateWithCString(nullptr, xml, kCFStringEncodingUTF8);
+  ADMXMLElementImp* root = parser ? parser->newRootFromString(text, nullptr) : nullptr;
+  CFRelease(text);
+  if (parser) parser->release();
+  if (!root) return nullptr;
+  auto* node = new ADMXMLElementInfo(root);
+  root->release();
+  return node;
+}
+
+const char* kRegionalized =
+    "<Capabilities><SupplyInfo><Regions regionalized=\"true\" default=\"1\">"
+    "<Region code=\"1\"><Supply name=\"Cyan\" selectabilityNumber=\"11\"/>"
+    "<Supply name=\"Black\" selectabilityNumber=\" 12 \"/></Region>"
+    "<Region code=\"2\"><Supply name=\"Nameless\"/></Region>"
+    "<Region code=\"3\"><Supply name=\"Magenta\" selectabilityNumber=\"31\"/></Region>"
+    "</Regions></SupplyInfo></Capabilities>";
+const char* kOneRegion =
+    "<Capabilities><SupplyInfo><Regions default=\"5\"><Region code=\"5\">"
+    "<Supply name=\"Yellow\" selectabilityNumber=\"51\"/></Region></Regions></SupplyInfo></Capabilities>";
+const char* kNoSupplies = "<Capabilities><Other/></Capabilities>";
+const char* kStatusInterface =
+    "<FunctionalInterface name=\"status\"><SpecificInfo><SupplyPlatformMap>"
+    "<SupplySelectability number=\"12\">7</SupplySelectability>"
+    "<SupplySelectability number=\"31\">9</SupplySelectability>"
+    "</SupplyPlatformMap></SpecificInfo></FunctionalInterface>";
+
+// A provider whose model information is a fixture.
+class AFixtureProvider : public ADMCapabilitiesInfoProviderImp {
+ public:
+  AFixtureProvider(ADMServiceInfoImp* service, const char* capabilities)
+      : ADMCapabilitiesInfoProviderImp(service), capabilities_(NewNode(capabilities)) {
+    ADMInfo* status = NewNode(kStatusInterface);
+    status_ = ADMFunctionalInfo::newWithInfo(status, CFSTR("IP"));
+    status->release();
+  }
+  ~AFixtureProvider() override {
+    capabilities_->release();
+    status_->release();
+  }
+  ADMInfo* capabilitiesInfo() override { return capabilities_; }
+  ADMFunctionalInfo* functionalInfo() override { return status_; }
+
+ private:
+  ADMInfo* capabilities_;
+  ADMFunctionalInfo* status_;
+};
+
+int LastError(ADMCapabilitiesInfoProvider* provider) {
+  CFDictionaryRef error = provider->copyLastError();
+  int code = -99;
+  CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(error, kDMErrorCode)), kCFNumberIntType, &code);
+  CFRelease(error);
+  return code;
+}
+
+std::vector<std::string> Names(std::vector<ADMSupplyInfoItem*> items) {
+  std::vector<std::string> names;
+  for (ADMSupplyInfoItem* item : items) {
+    names.push_back(Text(item->localizedMarketingName()) + "/" + Text(item->selectabilityNumber()));
+    item->release();
+  }
+  return names;
+}
+
+class CapabilitiesProvider : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ADMCoreFactory::addFunctionalFactoryClass(objc::objc_getClass("AFixtureStatusFactory"));
+    service_ = ADMCoreFactory::newServiceInfoWithURI(CFSTR("socket://10.0.0.7:9100/"));
+    ASSERT_NE(service_, nullptr);
+    gDevice = Device();
+  }
+  void TearDown() override {
+    if (gDevice.region) CFRelease(gDevice.region);
+    service_->release();
+  }
+  ADMServiceInfoImp* service_ = nullptr;
+};
+
+TEST_F(CapabilitiesProvider, SuppliesByRegionAndTheirErrors) {
+  struct Case {
+    const char* what;
+    const char* capabilities;
+    CFTypeRef region;
+    std::vector<std::string> supplies;
+    int error, regionAsked;
+  };
+  const Case cases[] = {
+      {"the device's region", kRegionalized, CFSTR("3"), {"Magenta/31"}, 0, 1},
+      {"a region without an entry takes the default", kRegionalized, CFSTR("9"), {"Cyan/11", "Black/ 12 "}, 0, 1},
+      {"a region whose supplies are all left out", kRegionalized, CFSTR("2"), {}, 1, 1},
+      {"no region from the device", kRegionalized, nullptr, {}, 2, 1},
+      {"not regionalized: region 0, else the default, never the device", kOneRegion, CFSTR("3"), {"Yellow/51"}, 0, 0},
+      {"no supplies section", kNoSupplies, CFSTR("3"), {}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    gDevice = Device();
+    gDevice.region = c.region ? CFRetain(c.region) : nullptr;
+    auto* provider = new AFixtureProvider(service_, c.capabilities);
+    EXPECT_EQ(LastError(provider), 0) << "before any request";
+    EXPECT_EQ(Names(provider->copySupportedSupplies()), c.supplies) << c.what;
+    EXPECT_EQ(LastError(provider), c.error) << c.what;
+    EXPECT_EQ(Names(provider->copySupportedSupplies()), c.supplies) << c.what;
+    EXPECT_EQ(gDevice.regionAsked, c.regionAsked) << c.what << ": a region given, or none, is held";
+    provider->release();
+    if (gDevice.region) CFRelease(gDevice.region);
+    gDevice.region = nullptr;
+  }
+}
+
+TEST_F(CapabilitiesProvider, PlatformCodeFromTheLastSupplyTheDeviceReports) {
+  gDevice.region = CFRetain(CFSTR("3"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> identifiers;
+    std::map<std::string, std::string> selectability;
+    int code;  // -1: none
+  };
+  const Case cases[] = {
+      {"the last identifier's selectability, trimmed", {"a", "b"}, {{"a", "31"}, {"b", " 12\n"}}, 7},
+      {"nothing from the device: the model's last supply", {}, {}, 9},
+      {"a selectability the map does not hold", {"a"}, {{"a", "99"}}, -1},
+  };
+  for (const Case& c : cases) {
+    gDevice.identifiers = c.identifiers;
+    gDevice.selectability = c.selectability;
+    gDevice.suppliesAsked = 0;
+    auto* provider = new AFixtureProvider(service_, kRegionalized);
+    CFNumberRef code = provider->copySuppliesPlatformCode();
+    if (c.code < 0) {
+      EXPECT_EQ(code, nullptr) << c.what;
+      EXPECT_EQ(LastError(provider), 1) << c.what;
+    } else {
+      ASSERT_NE(code, nullptr) << c.what;
+      int value = 0;
+      CFNumberGetValue(code, kCFNumberIntType, &value);
+      EXPECT_EQ(value, c.code) << c.what;
+      EXPECT_EQ(LastError(provider), 0) << c.what;
+      CFRelease(code);
+      code = provider->copySuppliesPlatformCode();
+      EXPECT_EQ(gDevice.suppliesAsked, 1) << c.what << ": the code found is held";
+      CFRelease(code);
+    }
+    provider->release();
+  }
+  // A success after a failure sets the error back to 0.
+  auto* provider = new AFixtureProvider(service_, kNoSupplies);
+  EXPECT_TRUE(Names(provider->copySupportedSupplies()).empty());
+  EXPECT_EQ(LastError(provider), 1);
+  gDevice.identifiers = {"a"};
+  gDevice.selectability = {{"a", "31"}};
+  CFNumberRef code = provider->copySuppliesPlatformCode();
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(LastError(provider), 0);
+  CFRelease(code);
+  provider->release();
+}
+
+// Over the shipped database: no capabilities section for the disc
+// printer; the front gives the concrete provider and none without a
+// service.
+TEST_F(CapabilitiesProvider, TheShippedModelHasNoCapabilities) {
+  EXPECT_EQ(ADMCapabilitiesInfoProvider::newWithServiceInfo(nullptr), nullptr);
+  ADMCapabilitiesInfoProvider* provider = ADMCapabilitiesInfoProvider::newWithServiceInfo(service_);
+  ASSERT_NE(provider, nullptr);
+  EXPECT_NE(dynamic_cast<ADMCapabilitiesInfoProviderImp*>(provider), nullptr);
+  EXPECT_EQ(provider->serviceInfo(), service_);
+  EXPECT_FALSE(provider->isAvailable());
+  EXPECT_TRUE(Names(provider->copySupportedSupplies()).empty());
+  EXPECT_EQ(LastError(provider), 1);
+  provider->release();
 }
 
 }  // namespace
