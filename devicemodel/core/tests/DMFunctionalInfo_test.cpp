@@ -30,6 +30,20 @@ std::string Names(const std::vector<ADMCommunicationInfo*>& infos) {
   return out;
 }
 
+// The info-tree node of an XML text (new), or NULL.
+ADMInfo* NewNode(const char* xml) {
+  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
+  if (!parser) return nullptr;
+  CFStringRef text = CFStringCreateWithCString(nullptr, xml, kCFStringEncodingUTF8);
+  ADMXMLElementImp* root = parser->newRootFromString(text, nullptr);
+  CFRelease(text);
+  parser->release();
+  if (!root) return nullptr;
+  auto* node = new ADMXMLElementInfo(root);
+  root->release();
+  return node;
+}
+
 const char* kInterface =
     "<FunctionalInterface name=\"print\">\n"
     " <ServiceList>\n"
@@ -47,15 +61,8 @@ const char* kInterface =
     "</FunctionalInterface>\n";
 
 TEST(FunctionalInfo, ServicesProtocolsAndFeatures) {
-  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
-  ASSERT_NE(parser, nullptr);
-  CFStringRef text = CFStringCreateWithCString(nullptr, kInterface, kCFStringEncodingUTF8);
-  ADMXMLElementImp* root = parser->newRootFromString(text, nullptr);
-  CFRelease(text);
-  parser->release();
-  ASSERT_NE(root, nullptr);
-  auto* node = new ADMXMLElementInfo(root);
-  root->release();
+  ADMInfo* node = NewNode(kInterface);
+  ASSERT_NE(node, nullptr);
 
   EXPECT_EQ(ADMFunctionalInfo::newWithInfo(node, nullptr), nullptr);
   ADMFunctionalInfo* usb = ADMFunctionalInfo::newWithInfo(node, CFSTR("USB"));
@@ -124,15 +131,8 @@ TEST(TransportInfo, ChannelsAndTheirAttributes) {
       " </IOChannel>\n"
       " <IOChannel name=\"Scan\"><USB class=\"255\"/></IOChannel>\n"
       "</Transport>\n";
-  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
-  ASSERT_NE(parser, nullptr);
-  CFStringRef text = CFStringCreateWithCString(nullptr, kTransport, kCFStringEncodingUTF8);
-  ADMXMLElementImp* root = parser->newRootFromString(text, nullptr);
-  CFRelease(text);
-  parser->release();
-  ASSERT_NE(root, nullptr);
-  auto* node = new ADMXMLElementInfo(root);
-  root->release();
+  ADMInfo* node = NewNode(kTransport);
+  ASSERT_NE(node, nullptr);
   EXPECT_EQ(ADMTransportInfo::newWithInfo(nullptr), nullptr);
   ADMTransportInfo* transport = ADMTransportInfo::newWithInfo(node);
   node->release();
