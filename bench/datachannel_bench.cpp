@@ -3,14 +3,12 @@
 // reads, beside plain socket writes of the same blocks to the same
 // listener, in the same round; each reports MB/s, and the channel's share
 // of the plain rate is a counter.
+#include "../devicemodel/core/tests/LoopbackService.h"
+
 #include <Core/DMDataChannel.h>
-#include <Core/DMServiceInfo.h>
-#include <Core/DMServiceURI.h>
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,15 +28,7 @@ constexpr int kBlocksPerRound = 256;  // 16 MiB
 class Sink {
  public:
   Sink() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-    listen(fd_, 8);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    fd_ = dmtest::ListenOnLoopback(port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~Sink() {
@@ -81,23 +71,6 @@ class Sink {
   std::thread thread_;
 };
 
-ADMServiceInfoImp* ServiceAt(int port) {
-  CFStringRef portText = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), port);
-  const void* paramKeys[] = {kIPAddressParam, kIPPortParam};
-  const void* paramValues[] = {CFSTR("127.0.0.1"), portText};
-  CFDictionaryRef params = CFDictionaryCreate(nullptr, paramKeys, paramValues, 2, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
-  const void* keys[] = {kConnectionTypeProp, kServiceNameProp, kParamsProp};
-  const void* values[] = {kSocketConnectionType, CFSTR("Print"), params};
-  CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
-  ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
-  CFRelease(spec);
-  CFRelease(params);
-  CFRelease(portText);
-  return info;
-}
-
 int Connect(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in peer = {};
@@ -113,7 +86,11 @@ int Connect(int port) {
 
 void BM_BlockingWrites64KiB(benchmark::State& state) {
   Sink sink;
-  ADMServiceInfoImp* info = ServiceAt(sink.port());
+  if (sink.port() == 0) {
+    state.SkipWithError("no listener on the loopback address");
+    return;
+  }
+  ADMServiceInfoImp* info = dmtest::ServiceAt(sink.port(), CFSTR("Print"));
   auto* channel = new ADMGenericDataChannel();
   channel->initWithServiceInfo(info, nullptr);
   info->release();

@@ -84,7 +84,9 @@ int Discover(int argc, char** argv) {
       return Fail(std::string("not a time-out in seconds: ") + value);
     }
   }
-  CFArrayRef channels = ADMDataChannelFactory::copySupportedChannelNames();
+  ADMDataChannelFactory* factory = ADMDataChannelFactory::newDataChannelFactory();
+  CFArrayRef channels = factory->copySupportedChannelNames();
+  factory->release();
   ADMBaseDiscovery* discovery = ADMBaseDiscovery::newDiscoveryWithChannelNames(channels);
   CFRelease(channels);
   CFArrayRef found =
@@ -150,7 +152,7 @@ int Send(const char* uri, const char* file) {
   ADMServiceInfoImp* info = ServiceFor(uri);
   if (!info) return Fail(std::string("not a service URI of the disc printer: ") + uri);
   objc::AutoreleasePool pool;
-  auto* factory = new ADMDataChannelFactory();
+  auto* factory = ADMDataChannelFactory::newDataChannelFactory();
   auto* channel = dynamic_cast<ADMGenericDataChannel*>(factory->dataChannelWithServiceInfo(info, nullptr));
   factory->release();
   info->release();

@@ -538,8 +538,7 @@ void ADMBaseDiscovery::serviceDiscoveryDidDisappearService(IDMServiceDiscovery*,
   removeService(service);
 }
 
-void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
-  if (!service) return;
+bool ADMBaseDiscovery::isAcceptedByFilter(ADMServiceInfoImp* service) {
   ADMDiscoveryFilter* accepting = nullptr;
   {
     std::lock_guard<std::mutex> guard(_deliveryGuard);
@@ -548,7 +547,12 @@ void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
   }
   const bool accepted = !accepting || accepting->isAcceptedService(service);
   if (accepting) accepting->release();
-  if (!accepted) return;
+  return accepted;
+}
+
+void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
+  if (!service) return;
+  if (!isAcceptedByFilter(service)) return;
   service->setServiceState(kDMServiceStateAccepted);
   {
     std::lock_guard<std::mutex> guard(_serviceLock);
@@ -568,15 +572,7 @@ void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
 
 void ADMBaseDiscovery::removeService(ADMServiceInfoImp* service) {
   if (!service) return;
-  ADMDiscoveryFilter* accepting = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(_deliveryGuard);
-    accepting = _filter;
-    if (accepting) accepting->retain();
-  }
-  const bool accepted = !accepting || accepting->isAcceptedService(service);
-  if (accepting) accepting->release();
-  if (!accepted) return;
+  if (!isAcceptedByFilter(service)) return;
   service->setServiceState(kDMServiceStateRejected);
   {
     std::lock_guard<std::mutex> guard(_serviceLock);

@@ -245,7 +245,7 @@ bool ADMGenericDataChannel::connectToDevice() {
   setLastError(nullptr);
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (_connection) return true;
-  auto* factory = new ADMDataChannelFactory();
+  auto* factory = ADMDataChannelFactory::newDataChannelFactory();
   _connection = factory->newDuplexDataChannelWithServiceInfo(_serviceInfo, name());
   factory->release();
   if (_connection) return true;

@@ -2,6 +2,7 @@
 // loopback address that answers the device-ID query of its first
 // connection, then echoes, stalls, closes after some bytes or never
 // answers, as each case asks.
+#include <Core/DMChannelFactoryImp.h>
 #include <Core/DMDataChannel.h>
 #include <Core/DMDataChannelFactory.h>
 #include <Core/DMDuplexDataChannel.h>
@@ -21,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -322,6 +324,28 @@ TEST(GenericDataChannel, ScheduledBlocksOfThePacketSize) {
   unsetenv("TRV_TEST_IP_PACKET_SIZE");
 }
 
+// A scheduled write whose deadline passes between two blocks fails with
+// code 5 after the blocks written, and never reports a finish.
+TEST(GenericDataChannel, AScheduledWriteCutByItsDeadlineFails) {
+  setenv("TRV_TEST_IP_PACKET_SIZE", "4", 1);
+  setenv("TRV_TEST_IP_WRITE_ACK_MS", "600", 1);  // the first block ends past the deadline
+  Listener echo(Peer::kEcho);
+  ADMGenericDataChannel* channel = MakeChannel(echo.port(), nullptr);
+  Events events;
+  channel->setDelegate(&events);
+  channel->scheduleInRunLoop(CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
+  CFDataRef ten = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("0123456789"), 10);
+  channel->scheduleWriteData(ten, 0.3);
+  RunUntilIdle(channel);
+  EXPECT_EQ(events.list(), (std::vector<std::string>{"wrote 0123", "error 5"}));
+  EXPECT_EQ(ErrorCode(channel->lastError()), 5);
+  CFRelease(ten);
+  channel->setDelegate(nullptr);
+  channel->release();
+  unsetenv("TRV_TEST_IP_WRITE_ACK_MS");
+  unsetenv("TRV_TEST_IP_PACKET_SIZE");
+}
+
 // Packet sizes past 16 bits are clamped: cut to 16 bits, 65536 would be 0.
 TEST(GenericDataChannel, PacketSizesAreClamped) {
   setenv("TRV_TEST_IP_PACKET_SIZE", "65536", 1);
@@ -369,7 +393,7 @@ TEST(GenericDataChannel, BlockingReadsCountAllAndRefuseWhenBusy) {
 TEST(GenericDataChannel, TheFactoryMakesChannelsByTypeAndRegisteredClass) {
   objc::AutoreleasePool pool;
   ADMServiceInfoImp* info = ServiceAt(9);
-  auto* factory = new ADMDataChannelFactory();
+  auto* factory = ADMDataChannelFactory::newDataChannelFactory();
   ADMDuplexDataChannelBase* duplex = factory->newDuplexDataChannelWithServiceInfo(info, CFSTR("PRINT"));
   ASSERT_NE(duplex, nullptr);
   EXPECT_STREQ(objc::class_getName(duplex->getClass()), "ATestIPDuplexChannel");
@@ -389,6 +413,63 @@ TEST(GenericDataChannel, TheFactoryMakesChannelsByTypeAndRegisteredClass) {
   usb->release();
   factory->release();
   info->release();
+}
+
+class AFrontOnly : public ADMDataChannelFactory {};
+
+// Creating the front gives the concrete factory, which keeps the run loop
+// last scheduled in with its modes; a subclass of the front that overrides
+// nothing has no channel names, no engine and no channels.
+TEST(DataChannelFactory, TheFrontGivesTheConcreteFactoryWhichKeepsItsRunLoop) {
+  objc::Object* made = objc::class_createInstance(objc::objc_getClass("ADMDataChannelFactory"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(objc::class_getName(made->getClass()), "ADMChannelFactoryImp");
+  auto* factory = dynamic_cast<ADMChannelFactoryImp*>(made);
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(factory->runLoop(), nullptr);
+
+  CFRunLoopRef here = CFRunLoopGetCurrent();
+  CFRunLoopRef other = nullptr;
+  std::thread([&other] { other = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(CFRunLoopGetCurrent()))); })
+      .join();
+  auto modes = [factory] {
+    std::vector<std::string> names;
+    CFSetRef set = factory->runLoopModes();
+    std::vector<const void*> values(set ? static_cast<std::size_t>(CFSetGetCount(set)) : 0);
+    if (set) CFSetGetValues(set, values.data());
+    for (const void* v : values) {
+      char name[64] = "";
+      CFStringGetCString(static_cast<CFStringRef>(v), name, sizeof name, kCFStringEncodingUTF8);
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  factory->scheduleInRunLoop(here, CFSTR("A"));
+  factory->scheduleInRunLoop(here, CFSTR("B"));
+  EXPECT_EQ(factory->runLoop(), here);
+  EXPECT_EQ(modes(), (std::vector<std::string>{"A", "B"}));
+  factory->removeFromRunLoop(other, CFSTR("A"));
+  EXPECT_EQ(modes(), (std::vector<std::string>{"A", "B"})) << "another run loop's removal";
+  factory->removeFromRunLoop(here, CFSTR("A"));
+  EXPECT_EQ(modes(), (std::vector<std::string>{"B"}));
+  factory->scheduleInRunLoop(other, CFSTR("C"));
+  EXPECT_EQ(factory->runLoop(), other);
+  EXPECT_EQ(modes(), (std::vector<std::string>{"C"})) << "a new run loop starts a new set";
+  factory->removeFromRunLoop(other, CFSTR("C"));
+  factory->release();
+  CFRelease(other);
+
+  objc::AutoreleasePool pool;
+  auto* front = new AFrontOnly();
+  ADMServiceInfoImp* info = ServiceAt(9);
+  EXPECT_EQ(front->copyChannelNamesToDiscover(), nullptr);
+  EXPECT_EQ(front->discoveryModel(), nullptr);
+  EXPECT_EQ(front->dataChannelWithServiceInfo(info, nullptr), nullptr);
+  EXPECT_EQ(front->newDuplexDataChannelWithServiceInfo(info, CFSTR("PRINT")), nullptr);
+  EXPECT_EQ(front->performDiscoveryWithTimeout(0.1), nullptr);
+  info->release();
+  front->release();
 }
 
 }  // namespace

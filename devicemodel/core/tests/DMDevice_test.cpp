@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace device_test {
 namespace {
 
 std::string Text(CFStringRef s) {
@@ -55,3 +56,4 @@ TEST(Device, FieldsFromTheDeviceIDAndTheVendorTest) {
 }
 
 }  // namespace
+}  // namespace device_test

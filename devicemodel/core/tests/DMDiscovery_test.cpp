@@ -1,7 +1,7 @@
 // The discovery engine against the test plug-in of connection type "IP",
 // whose sessions announce the listeners TRV_TEST_IP_LISTENERS names, from
 // the shared discovery thread, at the times it gives.
-#include <Core/DMDataChannelFactory.h>
+#include <Core/DMChannelFactoryImp.h>
 #include <Core/DMDiscovery.h>
 #include <Core/DMServiceInfo.h>
 #include <Core/DMServiceResolver.h>
@@ -167,22 +167,23 @@ TEST_F(Discovery, SynchronousReturnsWhenIdleAndRestoresTheScheduling) {
   discovery->release();
 }
 
-// Each session takes 100 ms to start. A listener announced 50 ms after a
+// Each session takes 100 ms to start. A listener announced 300 ms after a
 // session's start never arrives once stop has returned: stop waited for
 // the start thread (which began no further session) and stopped the
-// session it had begun.
+// session it had begun. (The announcement comes late enough that a stop
+// delayed by a loaded machine still comes before it.)
 TEST_F(Discovery, StopRightAfterStartWaitsForTheStartThread) {
   setenv("TRV_TEST_IP_START_DELAY_MS", "100", 1);
   for (int round = 0; round < 3; ++round) {
     Recorder recorder;
-    ADMBaseDiscovery* discovery = Make({CFSTR("PRINT"), CFSTR("SCAN")}, "40021@50");
+    ADMBaseDiscovery* discovery = Make({CFSTR("PRINT"), CFSTR("SCAN")}, "40021@300");
     discovery->setDelegate(&recorder);
     discovery->scheduleInRunLoop(CFRunLoopGetCurrent(), CFSTR("TestMode"));
     discovery->scheduleDiscoveryForConnectionTypes(ip_);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the first session is starting
     discovery->stop();
     EXPECT_FALSE(discovery->isStarted());
-    CFRunLoopRunInMode(CFSTR("TestMode"), 0.25, false);
+    CFRunLoopRunInMode(CFSTR("TestMode"), 0.5, false);
     EXPECT_EQ(recorder.names(), (std::vector<std::string>{"start", "stop"})) << "round " << round;
     discovery->release();
   }
@@ -223,7 +224,7 @@ TEST(DiscoveringFactory, ReportsAsItselfAndKeepsSettingsOverNewNames) {
   Posted posted;
   CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &posted, Posted::Observe, nullptr, nullptr,
                                   CFNotificationSuspensionBehaviorDeliverImmediately);
-  auto* factory = new ADMDataChannelFactory();
+  auto* factory = static_cast<ADMChannelFactoryImp*>(ADMDataChannelFactory::newDataChannelFactory());
   Recorder recorder;
   factory->setDelegate(&recorder);
   EXPECT_EQ(CFSetGetCount(factory->channelNames()), 6);

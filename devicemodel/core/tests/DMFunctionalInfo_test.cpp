@@ -2,6 +2,7 @@
 // services, per-protocol lists) and over the framework's own table.
 #include <Core/DMFunctionalInfo.h>
 #include <Core/DMModelInfo.h>
+#include <Core/DMTransportInfo.h>
 #include <Core/DMXML.h>
 #include <Core/DMXMLInfo.h>
 
@@ -9,6 +10,7 @@
 
 #include <string>
 
+namespace functional_test {
 namespace {
 
 std::string Str(CFTypeRef s) {
@@ -28,6 +30,20 @@ std::string Names(const std::vector<ADMCommunicationInfo*>& infos) {
   return out;
 }
 
+// The info-tree node of an XML text (new), or NULL.
+ADMInfo* NewNode(const char* xml) {
+  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
+  if (!parser) return nullptr;
+  CFStringRef text = CFStringCreateWithCString(nullptr, xml, kCFStringEncodingUTF8);
+  ADMXMLElementImp* root = parser->newRootFromString(text, nullptr);
+  CFRelease(text);
+  parser->release();
+  if (!root) return nullptr;
+  auto* node = new ADMXMLElementInfo(root);
+  root->release();
+  return node;
+}
+
 const char* kInterface =
     "<FunctionalInterface name=\"print\">\n"
     " <ServiceList>\n"
@@ -45,15 +61,8 @@ const char* kInterface =
     "</FunctionalInterface>\n";
 
 TEST(FunctionalInfo, ServicesProtocolsAndFeatures) {
-  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
-  ASSERT_NE(parser, nullptr);
-  CFStringRef text = CFStringCreateWithCString(nullptr, kInterface, kCFStringEncodingUTF8);
-  ADMXMLElementImp* root = parser->newRootFromString(text, nullptr);
-  CFRelease(text);
-  parser->release();
-  ASSERT_NE(root, nullptr);
-  auto* node = new ADMXMLElementInfo(root);
-  root->release();
+  ADMInfo* node = NewNode(kInterface);
+  ASSERT_NE(node, nullptr);
 
   EXPECT_EQ(ADMFunctionalInfo::newWithInfo(node, nullptr), nullptr);
   ADMFunctionalInfo* usb = ADMFunctionalInfo::newWithInfo(node, CFSTR("USB"));
@@ -112,4 +121,66 @@ TEST(FunctionalInfo, TheDiscPrintersOwnModel) {
   info->release();
 }
 
+TEST(TransportInfo, ChannelsAndTheirAttributes) {
+  const char* kTransport =
+      "<Transport><Dot4Locations><Location>1</Location><Location>2</Location></Dot4Locations>\n"
+      " <IOChannel name=\"Print\">\n"
+      "  <USB class=\"7\" subclass=\"1\" protocol=\"2\" alternate=\"0\"/>\n"
+      "  <Network port=\"9100\" protocol=\"raw\" channel=\"PRINT-DATA\" profile=\"4\">"
+      "<IANAService>pdl-datastream</IANAService><DNS-SD>_pdl-datastream._tcp</DNS-SD></Network>\n"
+      " </IOChannel>\n"
+      " <IOChannel name=\"Scan\"><USB class=\"255\"/></IOChannel>\n"
+      "</Transport>\n";
+  ADMInfo* node = NewNode(kTransport);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(ADMTransportInfo::newWithInfo(nullptr), nullptr);
+  ADMTransportInfo* transport = ADMTransportInfo::newWithInfo(node);
+  node->release();
+
+  std::vector<ADMInfo*> locations = transport->copyDot4Locations();
+  EXPECT_EQ(locations.size(), 2u);
+  for (ADMInfo* location : locations) location->release();
+  EXPECT_TRUE(transport->copyIOChannelInfos(CFSTR("Fax")).empty()) << "a channel the model does not list";
+  std::vector<ADMInfo*> print = transport->copyIOChannelInfos(CFSTR("Print"));
+  std::vector<ADMInfo*> scan = transport->copyIOChannelInfos(CFSTR("Scan"));
+  ASSERT_EQ(print.size(), 2u);
+  ASSERT_EQ(scan.size(), 1u);
+  ADMInfo* usb = print[0];
+  ADMInfo* network = print[1];
+  struct Row {
+    const char* what;
+    int got, want;
+  };
+  const Row rows[] = {
+      {"usbClass", ADMTransportInfo::usbClass(usb), 7},
+      {"usbSubclass", ADMTransportInfo::usbSubclass(usb), 1},
+      {"usbProtocol", ADMTransportInfo::usbProtocol(usb), 2},
+      {"usbAlternate", ADMTransportInfo::usbAlternate(usb), 0},
+      {"usbAlternate absent", ADMTransportInfo::usbAlternate(scan[0]), -1},
+      {"usbSubclass absent", ADMTransportInfo::usbSubclass(scan[0]), 0},
+      {"port", ADMTransportInfo::port(network), 9100},
+      {"port absent", ADMTransportInfo::port(usb), 0},
+      {"profileUUID", ADMTransportInfo::profileUUID(network), 4},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
+  EXPECT_EQ(Str(ADMTransportInfo::protocol(network)), "raw");
+  EXPECT_EQ(Str(ADMTransportInfo::channel(network)), "PRINT-DATA");
+  EXPECT_EQ(ADMTransportInfo::channel(usb), nullptr);
+  CFStringRef iana = ADMTransportInfo::copyIANAService(network);
+  CFStringRef dnssd = ADMTransportInfo::copyDNSSDService(network);
+  EXPECT_EQ(Str(iana), "pdl-datastream");
+  EXPECT_EQ(Str(dnssd), "_pdl-datastream._tcp");
+  EXPECT_EQ(ADMTransportInfo::copyIANAService(usb), nullptr);
+  CFRelease(iana);
+  CFRelease(dnssd);
+  for (ADMInfo* channel : print) channel->release();
+  scan[0]->release();
+  transport->release();
+
+  ADMModelInfoImp* model = ADMModelInfoManager::newModelInfoWithModelName(CFSTR("Varnholt Quenby"));
+  EXPECT_EQ(model->newTransportInfo(), nullptr) << "the shipped table describes no transport";
+  model->release();
+}
+
 }  // namespace
+}  // namespace functional_test

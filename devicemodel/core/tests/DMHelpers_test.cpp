@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace helpers_test {
 namespace {
 
 // Owned CF results as plain values: nullopt for NULL.
@@ -197,3 +198,4 @@ TEST(Helpers, SystemLocaleColourNamesAndVersion) {
 }
 
 }  // namespace
+}  // namespace helpers_test

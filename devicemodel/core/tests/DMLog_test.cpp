@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+namespace log_test {
 namespace {
 
 using testsupport::ReadFile;
@@ -238,3 +239,4 @@ TEST(Log, AnObjectCacheHandedOutLivesUntilItsPoolDrainsAndKeepsItsDelegateUnowne
 }
 
 }  // namespace
+}  // namespace log_test

@@ -20,6 +20,7 @@
 
 #include <string>
 
+namespace plugins_test {
 namespace {
 
 std::string PlugInsFolder() { return testsupport::BuildPath(TEST_PLUGINS); }
@@ -192,3 +193,4 @@ TEST(PlugInManager, AMissIsLookedForAgainAndAFindIsKept) {
 }
 
 }  // namespace
+}  // namespace plugins_test

@@ -37,6 +37,7 @@ class DeviceIDListener {
  public:
   DeviceIDListener(std::string answer, int silent) : answer_(std::move(answer)), silent_(silent) {
     fd_ = dmtest::ListenOnLoopback(port_);
+    if (fd_ < 0) ADD_FAILURE() << "no listener on the loopback address";
     thread_ = std::thread([this] { Serve(); });
   }
   ~DeviceIDListener() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+namespace serviceuri_test {
 namespace {
 
 CFStringRef Str(const std::string& s) { return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8); }
@@ -223,3 +224,4 @@ TEST(ServiceURI, GeneratingThenParsingGivesThePropertiesBack) {
 }
 
 }  // namespace
+}  // namespace serviceuri_test

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+namespace threads_test {
 namespace {
 
 class Sleeper : public ADMWorkerThread {
@@ -171,3 +172,4 @@ TEST(Protocols, SelectorsAndNames) {
 }
 
 }  // namespace
+}  // namespace threads_test

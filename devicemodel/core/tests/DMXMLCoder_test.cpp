@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+namespace xmlcoder_test {
 namespace {
 
 std::string LabelText(CFTypeRef s) {
@@ -131,3 +132,4 @@ TEST(XMLCoder, ElementsAlwaysHaveEndTags) {
 }
 
 }  // namespace
+}  // namespace xmlcoder_test

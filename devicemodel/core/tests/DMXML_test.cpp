@@ -8,6 +8,7 @@
 
 #include <string>
 
+namespace xml_test {
 namespace {
 
 std::string Text(CFTypeRef s) {
@@ -234,3 +235,4 @@ TEST(XMLParserFactory, UnknownParserIsNone) {
 }
 
 }  // namespace
+}  // namespace xml_test

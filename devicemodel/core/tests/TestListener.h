@@ -4,8 +4,7 @@
 #ifndef TRV_DEVICEMODEL_CORE_TESTS_TESTLISTENER_H
 #define TRV_DEVICEMODEL_CORE_TESTS_TESTLISTENER_H
 
-#include <Core/DMServiceInfo.h>
-#include <Core/DMServiceURI.h>
+#include "LoopbackService.h"
 
 #include <gtest/gtest.h>
 
@@ -28,26 +27,11 @@ namespace dmtest {
 // with the device ID.
 enum class Peer { kEcho, kStall, kCloseAfter3, kSilent, kDeviceID };
 
-// A listening TCP socket on a free port of the loopback address; its port
-// in `port`.
-inline int ListenOnLoopback(int& port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ADD_FAILURE() << "no listener on the loopback address";
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
 class Listener {
  public:
   explicit Listener(Peer peer) : peer_(peer) {
     fd_ = ListenOnLoopback(port_);
+    if (fd_ < 0) ADD_FAILURE() << "no listener on the loopback address";
     thread_ = std::thread([this] { Serve(); });
   }
   ~Listener() {
@@ -111,24 +95,6 @@ class Listener {
   std::string received_;
   std::thread thread_;
 };
-
-// A service info of connection type "IP" at the port of the loopback address.
-inline ADMServiceInfoImp* ServiceAt(int port) {
-  CFStringRef portText = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), port);
-  const void* paramKeys[] = {kIPAddressParam, kIPPortParam};
-  const void* paramValues[] = {CFSTR("127.0.0.1"), portText};
-  CFDictionaryRef params = CFDictionaryCreate(nullptr, paramKeys, paramValues, 2, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
-  const void* keys[] = {kConnectionTypeProp, kServiceNameProp, kParamsProp};
-  const void* values[] = {kSocketConnectionType, CFSTR("PRINT"), params};
-  CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
-  ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
-  CFRelease(spec);
-  CFRelease(params);
-  CFRelease(portText);
-  return info;
-}
 
 }  // namespace dmtest
 

@@ -4,6 +4,7 @@
 
 #include <Core/DMDataChannelFactory.h>
 #include <Core/DMServiceInfo.h>
+#include <TRVDeviceModel/DMScanFactory.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
 
@@ -56,7 +57,7 @@ CFDictionaryRef ADMCoreFactory::interfacesMap() {
 void ADMCoreFactory::addFunctionalFactoryClass(objc::Class cls) {
   if (!cls) return;
   objc::Object* probe = objc::class_createInstance(cls);
-  auto* factory = dynamic_cast<ADMFunctionalFactory*>(probe);
+  auto* factory = dynamic_cast<IDMFunctionalFactory*>(probe);
   CFStringRef identifier = factory ? factory->interfaceID() : nullptr;
   if (identifier) {
     std::lock_guard<std::recursive_mutex> guard(HubLock());
@@ -66,15 +67,26 @@ void ADMCoreFactory::addFunctionalFactoryClass(objc::Class cls) {
   if (probe) probe->release();
 }
 
-ADMFunctionalFactory* ADMCoreFactory::newFactoryNamed(CFStringRef interfaceID) {
+objc::Object* ADMCoreFactory::newFactoryNamed(CFStringRef interfaceID) {
   if (!interfaceID) return nullptr;
   objc::Class cls = nullptr;
   {
     std::lock_guard<std::recursive_mutex> guard(HubLock());
     cls = static_cast<objc::Class>(const_cast<void*>(CFDictionaryGetValue(interfacesMap(), interfaceID)));
   }
-  objc::Object* made = cls ? objc::class_createInstance(cls) : nullptr;
+  return cls ? objc::class_createInstance(cls) : nullptr;
+}
+
+ADMFunctionalFactory* ADMCoreFactory::newPlainFactoryNamed(CFStringRef interfaceID) {
+  objc::Object* made = newFactoryNamed(interfaceID);
   auto* factory = dynamic_cast<ADMFunctionalFactory*>(made);
+  if (!factory && made) made->release();
+  return factory;
+}
+
+ADMScanFactory* ADMCoreFactory::newScanFactory() {
+  objc::Object* made = NewOfClassNamed("ADMScanFactory");
+  auto* factory = dynamic_cast<ADMScanFactory*>(made);
   if (!factory && made) made->release();
   return factory;
 }
@@ -95,7 +107,9 @@ ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithData(CFDataRef data) {
   return ADMServiceInfoImp::newServiceInfoWithData(data);
 }
 
-ADMDataChannelFactory* ADMCoreFactory::newDataChannelFactory() { return new ADMDataChannelFactory(); }
+ADMDataChannelFactory* ADMCoreFactory::newDataChannelFactory() {
+  return ADMDataChannelFactory::newDataChannelFactory();
+}
 
 objc::Object* ADMCoreFactory::newDeviceIDServiceFactory() { return NewOfClassNamed("ADMDeviceIDServiceFactory"); }
 objc::Object* ADMCoreFactory::newPMLServiceFactory() { return NewOfClassNamed("ADMPMLServiceFactory"); }

@@ -110,7 +110,9 @@ IMP class_getMethodImplementation(Class cls, SEL sel) {
 Object* class_createInstance(Class cls) {
   if (!cls || !cls->create) return nullptr;
   Object* o = cls->create();
-  if (o) o->isa_ = cls;
+  // A class whose creation answers an object of another class (a front
+  // for its concrete class) leaves that object's class as it is.
+  if (o && !o->isa_) o->isa_ = cls;
   return o;
 }
 

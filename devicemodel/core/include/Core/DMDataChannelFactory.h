@@ -25,40 +25,38 @@ DM_EXPORT extern const CFStringRef kDMEWSChannelName;             // "Embedded W
 DM_EXPORT extern const CFStringRef kDMTMLChannelName;             // "TML"
 }
 
+// The front: a new factory is an ADMChannelFactoryImp (DMChannelFactoryImp.h),
+// which implements every operation below. The front itself has none of its
+// own: on an object of another subclass that does not override them, they
+// log that the object does not implement them and answer none.
 class DM_EXPORT ADMDataChannelFactory : public ADMDiscoveringFactory {
  public:
-  ADMDataChannelFactory() = default;
-  ~ADMDataChannelFactory() override;
+  // A new factory (the caller releases it): an ADMChannelFactoryImp.
+  static ADMDataChannelFactory* newDataChannelFactory();
   // The key under which a factory hub files this factory: "DATA_CHANNEL".
   static CFStringRef interfaceID();
-  // Appended to the channel classes; a class may come more than once. Only
-  // classes derived from ADMDataChannel are ever made.
+  // Passed to ADMChannelFactoryImp.
   static void registerChannelClass(objc::Class cls);
-  // A new array of the six default channel names, in order.
-  static CFArrayRef copySupportedChannelNames();
 
-  // The names discovered: the six defaults until others are chosen.
-  CFSetRef channelNames();  // not retained
-  void setChannelNames(CFSetRef names);
   CFArrayRef copyChannelNamesToDiscover() override;
-  // Other names replace the engine (keeping its scheduling, filter and
-  // parameters); the names in use keep it.
-  void resetChannelNamesToDiscover(CFArrayRef names) override;
-  void setServiceNamesToDiscover(CFArrayRef names) { resetChannelNamesToDiscover(names); }
-  void scheduleDiscoveryForConnectionTypesServiceNames(CFArrayRef types, CFArrayRef names);
-  void scheduleDiscoveryForServiceNames(CFArrayRef names);
-  CFArrayRef performDiscoveryForConnectionTypesServiceNames(CFArrayRef types, double seconds, CFArrayRef names);
-  CFArrayRef performDiscoveryWithTimeoutServiceNames(double seconds, CFArrayRef names);
-
+  // A new array of the six default channel names, in order.
+  virtual CFArrayRef copySupportedChannelNames();
+  virtual void setServiceNamesToDiscover(CFArrayRef names);
+  virtual void scheduleDiscoveryForConnectionTypesServiceNames(CFArrayRef types, CFArrayRef names);
+  virtual void scheduleDiscoveryForServiceNames(CFArrayRef names);
+  virtual CFArrayRef performDiscoveryForConnectionTypesServiceNames(CFArrayRef types, double seconds,
+                                                                    CFArrayRef names);
+  virtual CFArrayRef performDiscoveryWithTimeoutServiceNames(double seconds, CFArrayRef names);
   // A new duplex channel of the service's IO provider, or of the plug-in of
   // its connection type; NULL when no class serves it.
-  ADMDuplexDataChannelBase* newDuplexDataChannelWithServiceInfo(ADMServiceInfoImp* info, CFStringRef channelName);
+  virtual ADMDuplexDataChannelBase* newDuplexDataChannelWithServiceInfo(ADMServiceInfoImp* info,
+                                                                        CFStringRef channelName);
   // A data channel of the class registered last, added to the calling
   // thread's release pool; NULL when it cannot be made.
-  ADMDataChannel* dataChannelWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name);
+  virtual ADMDataChannel* dataChannelWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name);
 
- private:
-  CFSetRef _channelNames = nullptr;
+ protected:
+  ADMDataChannelFactory() = default;
 };
 
 #endif

@@ -138,6 +138,8 @@ class DM_EXPORT ADMBaseDiscovery : public objc::Object, public ADMDiscovery, pub
   void setCondition(int value);
   void waitForCondition(int value);
   void refuse(CFStringRef description);
+  // True when there is no filter or the filter accepts the service.
+  bool isAcceptedByFilter(ADMServiceInfoImp* service);
 
   std::atomic<bool> _isStarted{false};
   CFMutableSetRef _runLoopModes = nullptr;

@@ -18,13 +18,18 @@ extern "C" {
 DM_EXPORT extern const CFStringRef kDMRegisterFunctionalFactoriesNotification;
 }
 
-class DM_EXPORT ADMFunctionalFactory : public objc::Object {
+// What the hub asks of a functional factory, whatever object it is.
+class DM_EXPORT IDMFunctionalFactory {
  public:
+  virtual ~IDMFunctionalFactory() = default;
   // The identifier the hub files the factory under (not retained).
   virtual CFStringRef interfaceID() = 0;
   // An object implementing the protocol for the device (the caller
   // releases it), or NULL.
   virtual objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfoImp* service) = 0;
 };
+
+// The plain functional factory: an object of the runtime and nothing more.
+class DM_EXPORT ADMFunctionalFactory : public objc::Object, public IDMFunctionalFactory {};
 
 #endif

@@ -28,6 +28,8 @@ DM_EXPORT extern const CFStringRef kDMFamilyKey;           // "Family"
 DM_EXPORT extern const CFStringRef kDMVendorNameKey;       // "VendorName"
 }
 
+class ADMTransportInfo;
+
 class DM_EXPORT ADMModelInfoImp : public objc::Object {
  public:
   explicit ADMModelInfoImp(CFStringRef modelName);  // kept as given
@@ -59,6 +61,9 @@ class DM_EXPORT ADMModelInfoImp : public objc::Object {
   CFArrayRef copyAvailableFunctionalInterfacesForServiceName(CFStringRef deviceClass);
   // The service names of the interface in every device class; new, or NULL when none.
   CFArrayRef copyAvailableProtocolsForFunctionalInterface(CFStringRef interface);
+
+  // The transport description of the framework's own table (new), or NULL.
+  ADMTransportInfo* newTransportInfo();
 
   // Drops the kept tree of a table whose location changed.
   void tableLocationDidChange(CFStringRef table);

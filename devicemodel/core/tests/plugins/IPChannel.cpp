@@ -3,7 +3,10 @@
 // in slices of at most 20 ms, so that time-outs, cancellation and a stop
 // are seen within that; the worker serves the read and the write ticket in
 // turn, so that a scheduled read does not hold up a write. Its packet size
-// is TRV_TEST_IP_PACKET_SIZE bytes, 4096 when not set.
+// is TRV_TEST_IP_PACKET_SIZE bytes, 4096 when not set. With
+// TRV_TEST_IP_WRITE_ACK_MS set, a write ends that many milliseconds after
+// its last byte went out, whatever its time-out (a device slow to take a
+// packet it has received).
 #include <Core/DMDuplexDataChannel.h>
 #include <Core/DMServiceInfo.h>
 #include <Core/DMServiceURI.h>
@@ -61,6 +64,9 @@ class ATestIPConnectionProvider : public ADMConnectionProvider {
       size = static_cast<uint32_t>(std::strtoul(setting, nullptr, 10));
     }
     _maxReadPacketSize = _maxWritePacketSize = size > 0 ? size : kPacketSize;
+    if (const char* setting = std::getenv("TRV_TEST_IP_WRITE_ACK_MS")) {
+      writeAckMicroseconds_ = static_cast<useconds_t>(std::strtoul(setting, nullptr, 10) * 1000);
+    }
     return 0;
   }
 
@@ -136,6 +142,7 @@ class ATestIPConnectionProvider : public ADMConnectionProvider {
     }
     if (moved == 0) return kDMProviderIOError;  // the peer closed
     ticket.offset += static_cast<uint32_t>(moved);
+    if (write && ticket.offset == ticket.size && writeAckMicroseconds_ > 0) usleep(writeAckMicroseconds_);
     // A blocking read of "up to" bytes waits for the rest to its time-out;
     // the worker reports each packet of a scheduled one as it comes.
     return ticket.offset == ticket.size ? 0 : kInProgress;
@@ -143,6 +150,7 @@ class ATestIPConnectionProvider : public ADMConnectionProvider {
 
   int port_ = 0;
   int fd_ = -1;
+  useconds_t writeAckMicroseconds_ = 0;
 };
 
 class ATestIPDuplexChannel : public ADMDuplexDataChannelBase {

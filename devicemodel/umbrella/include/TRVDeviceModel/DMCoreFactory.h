@@ -12,6 +12,7 @@
 
 class ADMDataChannelFactory;
 class ADMIOProvider;
+class ADMScanFactory;
 class ADMServiceInfoImp;
 
 extern "C" {
@@ -31,11 +32,14 @@ class DM_EXPORT ADMCoreFactory : public objc::Object {
   // makes it and posts kDMRegisterFunctionalFactoriesNotification.
   static CFDictionaryRef interfacesMap();
   // Files the class under its identifier; the class registered last wins.
-  // Only classes derived from ADMFunctionalFactory count.
+  // Only classes whose objects are functional factories (IDMFunctionalFactory) count.
   static void addFunctionalFactoryClass(objc::Class cls);
-  static ADMFunctionalFactory* newFactoryNamed(CFStringRef interfaceID);
-  static ADMFunctionalFactory* newStatusFactory() { return newFactoryNamed(kStatusInterfaceID); }
-  static ADMFunctionalFactory* newConfigureFactory() { return newFactoryNamed(kConfigureInterfaceID); }
+  // A new object of the class filed under the identifier.
+  static objc::Object* newFactoryNamed(CFStringRef interfaceID);
+  static ADMFunctionalFactory* newStatusFactory() { return newPlainFactoryNamed(kStatusInterfaceID); }
+  static ADMFunctionalFactory* newConfigureFactory() { return newPlainFactoryNamed(kConfigureInterfaceID); }
+  // The scan discovery factory, its device types set.
+  static ADMScanFactory* newScanFactory();
 
   static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri);  // a printer
   static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass);
@@ -53,6 +57,9 @@ class DM_EXPORT ADMCoreFactory : public objc::Object {
   static objc::Object* newNRXserviceFactory();
   static objc::Object* newXMLServiceFactory();
   static objc::Object* newDataStoreFactory();
+
+ private:
+  static ADMFunctionalFactory* newPlainFactoryNamed(CFStringRef interfaceID);
 };
 
 #endif

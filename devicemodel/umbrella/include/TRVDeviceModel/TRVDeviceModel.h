@@ -12,5 +12,6 @@
 #include <Core/DMModelInfo.h>
 #include <Core/DMServiceInfo.h>
 #include <TRVDeviceModel/DMCoreFactory.h>
+#include <TRVDeviceModel/DMScanFactory.h>
 
 #endif

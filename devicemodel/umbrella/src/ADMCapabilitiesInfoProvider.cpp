@@ -1,0 +1,82 @@
+// The capabilities provider's front, the status services' protocols and
+// the supply items.
+#include <TRVDeviceModel/DMCapabilitiesInfoProviderImp.h>
+#include <TRVDeviceModel/DMStatusServices.h>
+
+#include "DMUnrecognized.h"
+
+namespace {
+
+OBJC_REGISTER_CLASS(kADMCapabilitiesInfoProvider, {"ADMCapabilitiesInfoProvider", nullptr, nullptr, {}, {}});
+
+CFStringRef CopyProperty(ADMInfo* node, CFStringRef key) {
+  CFDictionaryRef properties = node ? node->properties() : nullptr;
+  CFTypeRef value = properties ? CFDictionaryGetValue(properties, key) : nullptr;
+  if (!value || CFGetTypeID(value) != CFStringGetTypeID()) return nullptr;
+  return CFStringCreateCopy(nullptr, static_cast<CFStringRef>(value));
+}
+
+}  // namespace
+
+objc::Protocol const* ADMDeviceStatus::protocol() {
+  static objc::Protocol const* protocol = objc::objc_registerProtocol("ADMDeviceStatus", {});
+  return protocol;
+}
+
+objc::Protocol const* ADMSuppliesStatus::protocol() {
+  static objc::Protocol const* protocol = objc::objc_registerProtocol("ADMSuppliesStatus", {});
+  return protocol;
+}
+
+ADMCapabilitiesInfoProvider* ADMCapabilitiesInfoProvider::newWithServiceInfo(ADMServiceInfoImp* service) {
+  return service ? new ADMCapabilitiesInfoProviderImp(service) : nullptr;
+}
+
+std::vector<ADMSupplyInfoItem*> ADMCapabilitiesInfoProvider::copySupportedSupplies() {
+  dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "supportedSupplies");
+}
+CFNumberRef ADMCapabilitiesInfoProvider::copySuppliesPlatformCode() {
+  dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "suppliesPlatformCode");
+}
+ADMServiceInfoImp* ADMCapabilitiesInfoProvider::serviceInfo() {
+  dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "serviceInfo");
+}
+CFDictionaryRef ADMCapabilitiesInfoProvider::parameters() {
+  dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "parameters");
+}
+void ADMCapabilitiesInfoProvider::setParameters(CFDictionaryRef) {
+  dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "setParameters:");
+}
+bool ADMCapabilitiesInfoProvider::isAvailable() {
+  dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "isAvailable");
+}
+CFDictionaryRef ADMCapabilitiesInfoProvider::copyLastError() {
+  dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "lastError");
+}
+
+ADMSupplyInfoItemImp::ADMSupplyInfoItemImp(CFStringRef name, CFStringRef selectability)
+    : _localizedName(name), _selectabilityNumber(selectability) {}
+
+ADMSupplyInfoItemImp::~ADMSupplyInfoItemImp() {
+  CFRelease(_localizedName);
+  CFRelease(_selectabilityNumber);
+}
+
+ADMSupplyInfoItemImp* ADMSupplyInfoItemImp::newWithInfo(ADMInfo* supply) {
+  CFStringRef name = CopyProperty(supply, CFSTR("name"));
+  CFStringRef selectability = CopyProperty(supply, CFSTR("selectabilityNumber"));
+  if (!name || !selectability) {
+    if (name) CFRelease(name);
+    if (selectability) CFRelease(selectability);
+    return nullptr;
+  }
+  // An empty default: a name the strings do not translate stays itself.
+  CFBundleRef framework = objc::objc_bundleForClass(objc::objc_getClass("ADMCapabilitiesInfoProvider"));
+  CFStringRef shown = CFBundleCopyLocalizedString(framework, name, CFSTR(""), CFSTR("Capabilities"));
+  CFRelease(name);
+  if (!shown) {
+    CFRelease(selectability);
+    return nullptr;
+  }
+  return new ADMSupplyInfoItemImp(shown, selectability);
+}

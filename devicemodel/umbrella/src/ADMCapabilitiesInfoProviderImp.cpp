@@ -1,0 +1,243 @@
+// The capabilities provider: supplies by region from the model database,
+// the region and the installed supplies from the printer.
+#include <Core/DMModelInfo.h>
+#include <Core/DMServiceInfo.h>
+#include <Core/DMServiceResolver.h>
+#include <TRVDeviceModel/DMCapabilitiesInfoProviderImp.h>
+#include <TRVDeviceModel/DMCoreFactory.h>
+#include <TRVDeviceModel/DMStatusServices.h>
+
+namespace {
+
+// The first child named `name` whose `property` is `value` (new), or NULL.
+ADMInfo* NewChild(ADMInfo* node, CFStringRef name, CFStringRef value, CFStringRef property) {
+  return node && value ? node->newInfoNamedWithPropertyValue(name, value, property) : nullptr;
+}
+
+ADMInfo* NewChild(ADMInfo* node, CFStringRef name) { return node ? node->newInfoNamed(name) : nullptr; }
+
+CFTypeRef Property(ADMInfo* node, CFStringRef key) {
+  CFDictionaryRef properties = node ? node->properties() : nullptr;
+  return properties ? CFDictionaryGetValue(properties, key) : nullptr;
+}
+
+bool IsText(CFTypeRef value, CFStringRef text) {
+  return value && CFGetTypeID(value) == CFStringGetTypeID() && CFEqual(value, text);
+}
+
+// The status service of the device for a protocol, from the hub's status
+// factory (a new object), or NULL.
+objc::Object* NewStatusService(objc::Protocol const* protocol, ADMServiceInfoImp* service) {
+  ADMFunctionalFactory* factory = ADMCoreFactory::newStatusFactory();
+  if (!factory) return nullptr;
+  objc::Object* made = factory->newInterfaceForProtocol(protocol, service);
+  factory->release();
+  return made;
+}
+
+int IntegerOf(CFTypeRef value, int none) {
+  if (!value) return none;
+  if (CFGetTypeID(value) == CFStringGetTypeID())
+    return static_cast<int>(CFStringGetIntValue(static_cast<CFStringRef>(value)));
+  int number = none;
+  if (CFGetTypeID(value) != CFNumberGetTypeID() ||
+      !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberIntType, &number)) {
+    return none;
+  }
+  return number;
+}
+
+void ReleaseAll(std::vector<ADMSupplyInfoItem*>& items) {
+  for (ADMSupplyInfoItem* item : items) item->release();
+  items.clear();
+}
+
+}  // namespace
+
+ADMCapabilitiesInfoProviderImp::ADMCapabilitiesInfoProviderImp(ADMServiceInfoImp* service) : _serviceInfo(service) {
+  _serviceInfo->retain();
+}
+
+ADMCapabilitiesInfoProviderImp::~ADMCapabilitiesInfoProviderImp() {
+  if (_supplyPlatform) CFRelease(_supplyPlatform);
+  if (_functionalInfo) _functionalInfo->release();
+  if (_parameters) CFRelease(_parameters);
+  if (_capabilitiesInfo) _capabilitiesInfo->release();
+  _serviceInfo->release();
+}
+
+CFDictionaryRef ADMCapabilitiesInfoProviderImp::parameters() {
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  return _parameters;
+}
+
+void ADMCapabilitiesInfoProviderImp::setParameters(CFDictionaryRef parameters) {
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  if (parameters == _parameters || (parameters && _parameters && CFEqual(parameters, _parameters))) return;
+  CFDictionaryRef copy = parameters ? CFDictionaryCreateCopy(nullptr, parameters) : nullptr;
+  if (_parameters) CFRelease(_parameters);
+  _parameters = copy;
+}
+
+CFDictionaryRef ADMCapabilitiesInfoProviderImp::copyLastError() {
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  CFNumberRef code = CFNumberCreate(nullptr, kCFNumberIntType, &_lastError);
+  void const* keys[] = {kDMErrorCode};
+  void const* values[] = {code};
+  CFDictionaryRef error =
+      CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFRelease(code);
+  return error;
+}
+
+void ADMCapabilitiesInfoProviderImp::setLastError(int code) {
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  _lastError = code;
+}
+
+ADMInfo* ADMCapabilitiesInfoProviderImp::capabilitiesInfo() {
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  if (!_capabilitiesSought) {
+    _capabilitiesSought = true;
+    ADMModelInfoImp* model = _serviceInfo->modelInfo();
+    ADMInfo* root = model ? model->newInfoFromTable(kDMFTableName) : nullptr;
+    ADMInfo* information = NewChild(root, kDMInformationKey);
+    _capabilitiesInfo = NewChild(information, CFSTR("Capabilities"));
+    if (information) information->release();
+    if (root) root->release();
+  }
+  return _capabilitiesInfo;
+}
+
+ADMFunctionalInfo* ADMCapabilitiesInfoProviderImp::functionalInfo() {
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  if (!_functionalInfoSought) {
+    _functionalInfoSought = true;
+    ADMModelInfoImp* model = _serviceInfo->modelInfo();
+    CFStringRef deviceClass = _serviceInfo->deviceClass();
+    CFStringRef status =
+        deviceClass ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.status"), deviceClass) : nullptr;
+    _functionalInfo = model && status ? model->functionalInfo(status, _serviceInfo->connectionType()) : nullptr;
+    if (_functionalInfo) _functionalInfo->retain();
+    if (status) CFRelease(status);
+  }
+  return _functionalInfo;
+}
+
+int ADMCapabilitiesInfoProviderImp::deviceRegionCode() {
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  if (_regionCode == 0) {
+    objc::Object* made = NewStatusService(ADMDeviceStatus::protocol(), _serviceInfo);
+    auto* status = dynamic_cast<ADMDeviceStatus*>(made);
+    CFTypeRef code = status ? status->copyRegionCode() : nullptr;
+    _regionCode = IntegerOf(code, -1);
+    if (code) CFRelease(code);
+    if (made) made->release();
+  }
+  return _regionCode;
+}
+
+ADMInfo* ADMCapabilitiesInfoProviderImp::newRegionsInfo() {
+  ADMInfo* supplies = NewChild(capabilitiesInfo(), CFSTR("SupplyInfo"));
+  ADMInfo* regions = NewChild(supplies, CFSTR("Regions"));
+  if (supplies) supplies->release();
+  return regions;
+}
+
+std::vector<ADMSupplyInfoItem*> ADMCapabilitiesInfoProviderImp::copySupplyInfoForRegion(int region) {
+  ADMInfo* regions = newRegionsInfo();
+  if (!regions) return {};
+  CFStringRef code = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), region);
+  ADMInfo* found = NewChild(regions, CFSTR("Region"), code, CFSTR("code"));
+  CFRelease(code);
+  if (!found) {
+    CFTypeRef fallback = Property(regions, CFSTR("default"));
+    if (fallback && CFGetTypeID(fallback) == CFStringGetTypeID()) {
+      found = NewChild(regions, CFSTR("Region"), static_cast<CFStringRef>(fallback), CFSTR("code"));
+    }
+  }
+  regions->release();
+  std::vector<ADMSupplyInfoItem*> items;
+  if (!found) return items;
+  for (ADMInfo* supply : found->copyAllInfos()) {
+    if (ADMSupplyInfoItemImp* item = ADMSupplyInfoItemImp::newWithInfo(supply)) items.push_back(item);
+    supply->release();
+  }
+  found->release();
+  return items;
+}
+
+std::vector<ADMSupplyInfoItem*> ADMCapabilitiesInfoProviderImp::copySupportedSupplies() {
+  setLastError(0);
+  ADMInfo* supplies = NewChild(capabilitiesInfo(), CFSTR("SupplyInfo"));
+  if (!supplies) {
+    setLastError(1);
+    return {};
+  }
+  supplies->release();
+  int region = 0;
+  ADMInfo* regions = newRegionsInfo();
+  const bool regionalized = IsText(Property(regions, CFSTR("regionalized")), CFSTR("true"));
+  if (regions) regions->release();
+  if (regionalized) {
+    region = deviceRegionCode();
+    if (region < 0) {
+      setLastError(2);
+      return {};
+    }
+  }
+  std::vector<ADMSupplyInfoItem*> items = copySupplyInfoForRegion(region);
+  if (items.empty()) setLastError(1);
+  return items;
+}
+
+CFNumberRef ADMCapabilitiesInfoProviderImp::copySuppliesPlatformCode() {
+  {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
+    _lastError = 0;
+    if (_supplyPlatform) return static_cast<CFNumberRef>(CFRetain(_supplyPlatform));
+  }
+  // The printer is asked outside the lock.
+  CFStringRef selectability = nullptr;
+  objc::Object* made = NewStatusService(ADMSuppliesStatus::protocol(), _serviceInfo);
+  if (auto* status = dynamic_cast<ADMSuppliesStatus*>(made)) {
+    CFArrayRef identifiers = status->copySuppliesIdentifiers();
+    if (identifiers && CFArrayGetCount(identifiers) > 0) {
+      selectability = status->copySupplySelectabilityForIdentifier(
+          CFArrayGetValueAtIndex(identifiers, CFArrayGetCount(identifiers) - 1));
+    }
+    if (identifiers) CFRelease(identifiers);
+  }
+  if (made) made->release();
+  if (!selectability) {
+    // The device told nothing: the last supply of the model's list.
+    std::vector<ADMSupplyInfoItem*> supplies = copySupportedSupplies();
+    if (!supplies.empty()) {
+      selectability = static_cast<CFStringRef>(CFRetain(supplies.back()->selectabilityNumber()));
+    }
+    ReleaseAll(supplies);
+  }
+  CFNumberRef code = nullptr;
+  if (selectability) {
+    CFMutableStringRef trimmed = CFStringCreateMutableCopy(nullptr, 0, selectability);
+    CFStringTrimWhitespace(trimmed);
+    ADMFunctionalInfo* status = functionalInfo();
+    ADMInfo* specific = status ? status->newSpecificInfo() : nullptr;
+    ADMInfo* map = NewChild(specific, CFSTR("SupplyPlatformMap"));
+    ADMInfo* entry = NewChild(map, CFSTR("SupplySelectability"), trimmed, CFSTR("number"));
+    code = entry ? entry->copyNumberValue() : nullptr;
+    if (entry) entry->release();
+    if (map) map->release();
+    if (specific) specific->release();
+    CFRelease(trimmed);
+    CFRelease(selectability);
+  }
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  if (!code) {
+    _lastError = 1;
+    return nullptr;
+  }
+  if (!_supplyPlatform) _supplyPlatform = static_cast<CFNumberRef>(CFRetain(code));
+  _lastError = 0;
+  return code;
+}
