@@ -25,11 +25,22 @@ class ADMTemplateValueSource {
   virtual ADMValue valueForKey(CFStringRef key) = 0;
 };
 
+// Makes the stand-ins of status services named by expressions (_Service).
+class ADMStatusServiceCreator {
+ public:
+  virtual ~ADMStatusServiceCreator() = default;
+  // The status service of that name (a proxy in front of it), or nil.
+  virtual ADMValue proxyForServiceName(CFStringRef serviceName) = 0;
+};
+
 // The entries of the template's global configuration that expressions read;
-// a missing entry is null.
+// a missing entry is null. The template owns what they point to.
 struct ADMGlobalConfiguration {
   ADMGlobalConstantsSource* templateConstants = nullptr;        // "TemplateConstants"
+  CFDictionaryRef templateMacroses = nullptr;                   // "TemplateMacroses": name to text
   ADMTemplateValueSource* entireTemplateProcessor = nullptr;   // "EntireTemplateProcessor"
+  CFDictionaryRef inputParameters = nullptr;                    // "InputParameters"
+  ADMStatusServiceCreator* serviceCreator = nullptr;           // "ServiceCreator"
 };
 
 class ADMEvaluationContext {
@@ -49,7 +60,8 @@ class ADMEvaluationContext {
   virtual ADMValue executeProcedure(CFStringRef name, const ADMItemsList* arguments) = 0;
   virtual ADMValue processSelector(CFStringRef name) = 0;
   virtual void resetEvaluations() = 0;
-  virtual CFTypeRef statusService() = 0;
+  // The object answering selectors and feature paths, or null.
+  virtual objc::Object* statusService() = 0;
   // Null when the context has no configuration.
   virtual const ADMGlobalConfiguration* globalConfiguration() = 0;
 
