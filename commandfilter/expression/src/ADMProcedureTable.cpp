@@ -4,6 +4,9 @@
 #include <commandfilter/ADMEvaluationItems.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -39,7 +42,25 @@ constexpr NamedProcedure kProcedures[] = {
     {"Union", ADMExecuteUnionProcedure},
 };
 
+std::mutex gAddedLock;
+
+std::map<std::string, ADMProcedure>& AddedProcedures() {
+  static std::map<std::string, ADMProcedure> added;
+  return added;
+}
+
+ADMProcedure AddedProcedure(const char* name) {
+  std::lock_guard<std::mutex> hold(gAddedLock);
+  auto found = AddedProcedures().find(name);
+  return found == AddedProcedures().end() ? nullptr : found->second;
+}
+
 }  // namespace
+
+void ADMAddProcedure(const char* name, ADMProcedure procedure) {
+  std::lock_guard<std::mutex> hold(gAddedLock);
+  AddedProcedures().emplace(name, procedure);
+}
 
 ADMProcedure ADMBuiltInProcedure(CFStringRef name) {
   char text[32];
@@ -54,7 +75,7 @@ ADMProcedure ADMBuiltInProcedure(CFStringRef name) {
     else
       lo = mid + 1;
   }
-  return nullptr;
+  return AddedProcedure(text);
 }
 
 size_t ADMArgumentCount(const ADMItemsList* arguments) { return arguments ? arguments->items().size() : 0; }

@@ -5,12 +5,11 @@
 
 #include <commandfilter/ADMEvaluationContextBase.h>
 #include <commandfilter/ADMItemsList.h>
+#include <commandfilter/ADMProcedureRegistry.h>
 
 #include <vector>
 
-using ADMProcedure = ADMValue (*)(ADMEvaluationContextBase& context, const ADMItemsList* arguments);
-
-// The built-in procedure of that exact name, or null.
+// The built-in or added procedure of that exact name, or null.
 ADMProcedure ADMBuiltInProcedure(CFStringRef name);
 
 // Iteration.

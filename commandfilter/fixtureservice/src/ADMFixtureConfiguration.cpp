@@ -84,6 +84,10 @@ ADMFixtureConfiguration::~ADMFixtureConfiguration() {
 }
 
 ADMValue ADMFixtureConfiguration::proxyForServiceName(CFStringRef serviceName) {
+  char name[256];
+  if (!CFStringGetCString(serviceName, name, sizeof name, kCFStringEncodingUTF8)) return {};
+  auto made = services_.find(name);
+  if (made != services_.end()) return made->second;
   CFDictionaryRef services = DictionaryEntry(fixture_, CFSTR("Services"));
   CFDictionaryRef named = DictionaryEntry(services, serviceName);
   if (named == nullptr) return {};
@@ -95,7 +99,23 @@ ADMValue ADMFixtureConfiguration::proxyForServiceName(CFStringRef serviceName) {
   CFRelease(wrapped);
   ADMValue result = ADMValue::retainedInstance(service);
   service->release();
+  services_[name] = result;
   return result;
+}
+
+void ADMFixtureConfiguration::reinitializeServices() {
+  ++reinitializations;
+  services_.clear();
+}
+
+ADMFixtureStatusService* ADMFixtureConfiguration::service(const char* name) const {
+  auto made = services_.find(name);
+  return made == services_.end() ? nullptr : static_cast<ADMFixtureStatusService*>(made->second.instance());
+}
+
+bool ADMFixtureConfiguration::servicesAvailable() {
+  CFTypeRef available = fixture_ ? CFDictionaryGetValue(fixture_, CFSTR("ServicesAvailable")) : nullptr;
+  return available != kCFBooleanFalse;
 }
 
 CFDictionaryRef ADMCopyFixture(const char* path, std::string& error) {

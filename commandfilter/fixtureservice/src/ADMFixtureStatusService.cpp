@@ -14,7 +14,8 @@ OBJC_REGISTER_CLASS(kFixtureStatusService,
                       objc::Method<&ADMFixtureStatusService::supplyLevelForIdentifier>("supplyLevelForIdentifier:"),
                       objc::Method<&ADMFixtureStatusService::supplyCount>("supplyCount"),
                       objc::Method<&ADMFixtureStatusService::isReady>("isReady"),
-                      objc::Method<&ADMFixtureStatusService::reset>("reset")}});
+                      objc::Method<&ADMFixtureStatusService::reset>("reset"),
+                      objc::Method<&ADMFixtureStatusService::raise>("raise")}});
 
 std::string ModelText(CFStringRef text) {
   char buffer[1024];
@@ -116,3 +117,8 @@ bool ADMFixtureStatusService::isReady() {
 }
 
 void ADMFixtureStatusService::reset() { ++calls["reset"]; }
+
+objc::Object* ADMFixtureStatusService::raise() {
+  ++calls["raise"];
+  throw objc::NSException(objc::NSInvalidArgumentException, "raised on request");
+}

@@ -25,12 +25,17 @@ class ADMTemplateValueSource {
   virtual ADMValue valueForKey(CFStringRef key) = 0;
 };
 
-// Makes the stand-ins of status services named by expressions (_Service).
+// Makes the status services of a template by name, for the printer the
+// template is evaluated for.
 class ADMStatusServiceCreator {
  public:
   virtual ~ADMStatusServiceCreator() = default;
-  // The status service of that name (a proxy in front of it), or nil.
+  // The stand-in (proxy) of the status service of that name, or nil.
   virtual ADMValue proxyForServiceName(CFStringRef serviceName) = 0;
+  // False when no service can be made (the printer was not resolved).
+  virtual bool servicesAvailable() = 0;
+  // Drops every service and every cached answer.
+  virtual void reinitializeServices() = 0;
 };
 
 // The entries of the template's global configuration that expressions read;

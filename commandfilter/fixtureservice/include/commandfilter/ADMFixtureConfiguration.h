@@ -1,7 +1,7 @@
 // The template configuration of a fixture dictionary: "TemplateMacroses",
 // "TemplateConstants" and "InputParameters" entries, and a service creator
 // whose named services are fixture services over "Services"'s entry of that
-// name. External procedures for fixtures: _External("Count") answers how
+// name, one per name until the services are reinitialized. External procedures for fixtures: _External("Count") answers how
 // many times it has been called in the process; _External("Echo", ...) and
 // _External("EchoItems", ...) answer a text naming what they received
 // (values, or the items themselves).
@@ -11,8 +11,11 @@
 #include <commandfilter/ADMEvaluationContext.h>
 #include <commandfilter/ADMGlobalConstantsProcessor.h>
 
+#include <map>
 #include <memory>
 #include <string>
+
+class ADMFixtureStatusService;
 
 class ADMFixtureConfiguration : public ADMStatusServiceCreator {
  public:
@@ -24,10 +27,17 @@ class ADMFixtureConfiguration : public ADMStatusServiceCreator {
 
   const ADMGlobalConfiguration* configuration() const { return &configuration_; }
   ADMValue proxyForServiceName(CFStringRef serviceName) override;
+  // True unless the fixture's "ServicesAvailable" is false.
+  bool servicesAvailable() override;
+  void reinitializeServices() override;
+  // The service made for that name, or null.
+  ADMFixtureStatusService* service(const char* name) const;
+  int reinitializations = 0;
   ADMGlobalConstantsProcessor& constants() { return *constants_; }
 
  private:
   CFDictionaryRef fixture_;
+  std::map<std::string, ADMValue> services_;
   std::unique_ptr<ADMGlobalConstantsProcessor> constants_;
   ADMGlobalConfiguration configuration_;
 };

@@ -3,7 +3,8 @@
 // first component is reported as error information. Its operations:
 // deviceState and modelName ("Service"'s "DeviceState" and "Model"),
 // supplyLevelForIdentifier: (an entry of "SupplyLevels"), supplyCount (their
-// number, unsigned), isReady ("Ready", a boolean) and reset (no result).
+// number, unsigned), isReady ("Ready", a boolean), reset (no result) and
+// raise (raises objc::NSException).
 // Each call is counted.
 #ifndef TRV_COMMANDFILTER_ADMFIXTURESTATUSSERVICE_H
 #define TRV_COMMANDFILTER_ADMFIXTURESTATUSSERVICE_H
@@ -27,6 +28,7 @@ class ADMFixtureStatusService : public ADMStatusService {
   unsigned supplyCount();
   bool isReady();
   void reset();
+  objc::Object* raise();
 
   // Calls by operation name ("valueForFeaturePathComponents" included).
   std::map<std::string, int> calls;
