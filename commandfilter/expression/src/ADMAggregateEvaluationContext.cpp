@@ -1,6 +1,6 @@
 #include <commandfilter/ADMAggregateEvaluationContext.h>
 
-#include "ADMOperationCall.h"
+#include <commandfilter/ADMOperationCall.h>
 
 ADMAggregateEvaluationContext::ADMAggregateEvaluationContext(ADMEvaluationContextBase& parentContext,
                                                              const ADMGlobalConfiguration* globalConfiguration,

@@ -1,6 +1,6 @@
 #include <commandfilter/ADMArrayEvaluationContext.h>
 
-#include "ADMOperationCall.h"
+#include <commandfilter/ADMOperationCall.h>
 #include "ADMProcedures.h"
 
 ADMArrayEvaluationContext::ADMArrayEvaluationContext(objc::Object* statusService,

@@ -1,6 +1,6 @@
 // _CallMethod(target, "operation:", argument...): an operation of a runtime
 // object called by name, values converted by its type codes.
-#include "ADMOperationCall.h"
+#include <commandfilter/ADMOperationCall.h>
 #include "ADMProcedures.h"
 
 ADMValue ADMExecuteCallMethodProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {

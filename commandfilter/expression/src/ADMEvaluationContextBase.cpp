@@ -4,7 +4,7 @@
 #include <commandfilter/ADMMacrosEvaluationContext.h>
 #include <commandfilter/ADMStatusService.h>
 
-#include "ADMOperationCall.h"
+#include <commandfilter/ADMOperationCall.h>
 #include "ADMProcedures.h"
 
 namespace {

@@ -1,6 +1,7 @@
-#include "ADMOperationCall.h"
+#include <commandfilter/ADMOperationCall.h>
 
 #include <commandfilter/ADMBoxedValue.h>
+#include <commandfilter/ADMOperationForwarder.h>
 
 #include "ADMTextUTF8.h"
 
@@ -151,6 +152,27 @@ bool CallReturning(objc::Object* target, objc::SEL selector, objc::IMP imp, cons
   return true;
 }
 
+// Operations whose parameters are all objects take up to three of them.
+template <class R>
+bool CallWithObjects(objc::Object* target, objc::SEL selector, objc::IMP imp, const std::vector<ADMValue>& arguments,
+                     ADMValue& result) {
+  std::vector<objc::Object*> objects;
+  for (const ADMValue& argument : arguments) objects.push_back(ADMBoxedValue::autoreleasedObjectFor(argument));
+  using O = objc::Object*;
+  switch (objects.size()) {
+    case 2: result = Invoke<R, O, O>(target, selector, imp, objects[0], objects[1]); return true;
+    case 3: result = Invoke<R, O, O, O>(target, selector, imp, objects[0], objects[1], objects[2]); return true;
+    default: return false;
+  }
+}
+
+template <class R>
+bool CallAny(objc::Object* target, objc::SEL selector, objc::IMP imp, const std::string* parameter,
+             const std::vector<ADMValue>& arguments, ADMValue& result) {
+  if (arguments.size() > 1) return CallWithObjects<R>(target, selector, imp, arguments, result);
+  return CallReturning<R>(target, selector, imp, parameter, arguments.empty() ? nullptr : &arguments[0], result);
+}
+
 bool KnownParameter(const std::string& code) {
   static const char* const kCodes[] = {"c", "C", "s", "S", "i", "I", "l", "L", "q", "Q", "f", "d", "@", "r*"};
   for (const char* known : kCodes)
@@ -169,36 +191,46 @@ objc::SEL ADMSelectorForName(CFStringRef name) {
 }
 
 bool ADMRespondsToSelector(objc::Object* target, objc::SEL selector) {
-  return target && selector && target->respondsToSelector(selector);
+  if (!target || !selector) return false;
+  if (target->respondsToSelector(selector)) return true;
+  auto* forwarder = dynamic_cast<ADMOperationForwarder*>(target);
+  return forwarder && forwarder->forwardeeRespondsToSelector(selector);
 }
 
 bool ADMCallOperation(objc::Object* target, objc::SEL selector, const std::vector<ADMValue>& arguments,
                       ADMValue& result) {
-  if (!ADMRespondsToSelector(target, selector)) return false;
+  if (!target || !selector) return false;
+  if (!target->respondsToSelector(selector)) {
+    auto* forwarder = dynamic_cast<ADMOperationForwarder*>(target);
+    return forwarder && forwarder->forwardOperation(selector, arguments, result);
+  }
   const char* types = objc::class_getMethodTypes(target->getClass(), selector);
   objc::IMP imp = objc::class_getMethodImplementation(target->getClass(), selector);
   if (types == nullptr || imp == nullptr) return false;
   std::vector<std::string> codes = SplitTypes(types);
   // The result, the receiver and the selector, then one code per parameter.
   if (codes.size() < 3 || codes[1] != "@" || codes[2] != ":") return false;
-  if (codes.size() - 3 != arguments.size() || arguments.size() > 1) return false;
+  if (codes.size() - 3 != arguments.size() || arguments.size() > 3) return false;
   const std::string* parameter = arguments.empty() ? nullptr : &codes[3];
   if (parameter && !KnownParameter(*parameter)) return false;
-  const ADMValue* argument = arguments.empty() ? nullptr : &arguments[0];
+  if (arguments.size() > 1) {
+    for (size_t i = 3; i < codes.size(); ++i)
+      if (codes[i] != "@") return false;
+  }
   const std::string& code = codes[0];
   objc::AutoreleasePool pool;
-  if (code == "v") return CallReturning<void>(target, selector, imp, parameter, argument, result);
-  if (code == "c") return CallReturning<bool>(target, selector, imp, parameter, argument, result);
-  if (code == "C") return CallReturning<unsigned char>(target, selector, imp, parameter, argument, result);
-  if (code == "s") return CallReturning<short>(target, selector, imp, parameter, argument, result);
-  if (code == "S") return CallReturning<unsigned short>(target, selector, imp, parameter, argument, result);
-  if (code == "i" || code == "l") return CallReturning<int>(target, selector, imp, parameter, argument, result);
-  if (code == "I" || code == "L") return CallReturning<unsigned>(target, selector, imp, parameter, argument, result);
-  if (code == "q") return CallReturning<long>(target, selector, imp, parameter, argument, result);
-  if (code == "Q") return CallReturning<unsigned long>(target, selector, imp, parameter, argument, result);
-  if (code == "f") return CallReturning<float>(target, selector, imp, parameter, argument, result);
-  if (code == "d") return CallReturning<double>(target, selector, imp, parameter, argument, result);
-  if (code == "@") return CallReturning<objc::Object*>(target, selector, imp, parameter, argument, result);
-  if (code == "r*") return CallReturning<const char*>(target, selector, imp, parameter, argument, result);
+  if (code == "v") return CallAny<void>(target, selector, imp, parameter, arguments, result);
+  if (code == "c") return CallAny<bool>(target, selector, imp, parameter, arguments, result);
+  if (code == "C") return CallAny<unsigned char>(target, selector, imp, parameter, arguments, result);
+  if (code == "s") return CallAny<short>(target, selector, imp, parameter, arguments, result);
+  if (code == "S") return CallAny<unsigned short>(target, selector, imp, parameter, arguments, result);
+  if (code == "i" || code == "l") return CallAny<int>(target, selector, imp, parameter, arguments, result);
+  if (code == "I" || code == "L") return CallAny<unsigned>(target, selector, imp, parameter, arguments, result);
+  if (code == "q") return CallAny<long>(target, selector, imp, parameter, arguments, result);
+  if (code == "Q") return CallAny<unsigned long>(target, selector, imp, parameter, arguments, result);
+  if (code == "f") return CallAny<float>(target, selector, imp, parameter, arguments, result);
+  if (code == "d") return CallAny<double>(target, selector, imp, parameter, arguments, result);
+  if (code == "@") return CallAny<objc::Object*>(target, selector, imp, parameter, arguments, result);
+  if (code == "r*") return CallAny<const char*>(target, selector, imp, parameter, arguments, result);
   return false;
 }
