@@ -4,6 +4,7 @@
 // evaluates it against a fixture status service with macros, constants and
 // input parameters, in a single-value and an array context.
 #include <commandfilter/ADMEvaluationProcessor.h>
+#include <commandfilter/ADMFixtureConfiguration.h>
 #include <commandfilter/ADMFixtureRun.h>
 
 #include <CFOwner.h>
@@ -35,13 +36,7 @@ const char kFixture[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </dict></plist>)";
 
 CFDictionaryRef Fixture() {
-  static CFDictionaryRef fixture = [] {
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(kFixture), sizeof kFixture - 1);
-    auto list = static_cast<CFDictionaryRef>(
-        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
-    CFRelease(data);
-    return list;
-  }();
+  static CFDictionaryRef fixture = ADMCopyFixtureFromText(kFixture);
   return fixture;
 }
 

@@ -3,7 +3,7 @@
 #include <commandfilter/ADMExternalProcedure.h>
 
 #include "ADMProcedures.h"
-#include "ADMTextUTF8.h"
+#include <commandfilter/ADMTextUTF8.h>
 
 #include <string>
 

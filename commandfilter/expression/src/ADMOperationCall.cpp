@@ -3,7 +3,7 @@
 #include <commandfilter/ADMBoxedValue.h>
 #include <commandfilter/ADMOperationForwarder.h>
 
-#include "ADMTextUTF8.h"
+#include <commandfilter/ADMTextUTF8.h>
 
 #include <objcruntime/AutoreleasePool.h>
 

@@ -162,7 +162,9 @@ TEST(ADMExpressionEdgeCases, Table) {
     __CFOwner<CFStringRef> text(NewText(c.text));
     __CFOwner<CFStringRef> elements(c.elements ? NewText(c.elements) : nullptr);
     ADMFixtureRun run = ADMRunFixtureExpression(text, fixture, elements, c.index);
-    if (c.tree) EXPECT_EQ(run.tree, c.tree) << c.text;
+    if (c.tree) {
+      EXPECT_EQ(run.tree, c.tree) << c.text;
+    }
     EXPECT_EQ(run.value, c.value) << c.text;
     EXPECT_EQ(run.error, c.error) << c.text;
   }

@@ -4,21 +4,13 @@
 
 #include <commandfilter/ADMEvaluationItems.h>
 #include <commandfilter/ADMItemsList.h>
+#include <commandfilter/ADMTextUTF8.h>
 
 #include <CFOwner.h>
 
 #include <vector>
 
-std::string Utf8(CFStringRef text) {
-  if (text == nullptr) return "<null>";
-  CFIndex length = CFStringGetLength(text);
-  CFIndex needed = 0;
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &needed);
-  std::string out(static_cast<size_t>(needed), '\0');
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data()), needed, nullptr);
-  return out;
-}
+std::string Utf8(CFStringRef text) { return text ? ADMUTF8(text) : "<null>"; }
 
 ADMValue MakeText(const char* text) {
   return ADMValue::adopted(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));

@@ -125,13 +125,16 @@ CFDictionaryRef ADMCopyFixture(const char* path, std::string& error) {
     return nullptr;
   }
   std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
+  CFDictionaryRef fixture = ADMCopyFixtureFromText(bytes);
+  if (fixture == nullptr) error = std::string(path) + " is no property-list dictionary";
+  return fixture;
+}
+
+CFDictionaryRef ADMCopyFixtureFromText(const std::string& text) {
+  CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
   CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
   CFRelease(data);
-  if (list == nullptr || CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-    if (list) CFRelease(list);
-    error = std::string(path) + " is no property-list dictionary";
-    return nullptr;
-  }
-  return static_cast<CFDictionaryRef>(list);
+  if (list && CFGetTypeID(list) == CFDictionaryGetTypeID()) return static_cast<CFDictionaryRef>(list);
+  if (list) CFRelease(list);
+  return nullptr;
 }

@@ -1,6 +1,7 @@
 #include <commandfilter/ADMFixtureConfiguration.h>
 
 #include <commandfilter/ADMItemsList.h>
+#include <commandfilter/ADMTextUTF8.h>
 
 #include <CFOwner.h>
 
@@ -8,18 +9,8 @@
 
 namespace {
 
-std::string Utf8(CFStringRef text) {
-  CFIndex length = CFStringGetLength(text);
-  CFIndex needed = 0;
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &needed);
-  std::string out(static_cast<size_t>(needed), '\0');
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data()), needed, nullptr);
-  return out;
-}
-
 std::string ShowObject(CFTypeRef object) {
-  if (CFGetTypeID(object) == CFStringGetTypeID()) return "\"" + Utf8(static_cast<CFStringRef>(object)) + "\"";
+  if (CFGetTypeID(object) == CFStringGetTypeID()) return "\"" + ADMUTF8(static_cast<CFStringRef>(object)) + "\"";
   if (CFGetTypeID(object) == CFBooleanGetTypeID())
     return CFBooleanGetValue(static_cast<CFBooleanRef>(object)) ? "true" : "false";
   if (object == kCFNull) return "null";
@@ -41,7 +32,7 @@ std::string ShowObject(CFTypeRef object) {
     return out + "}";
   }
   __CFOwner<CFStringRef> description(CFCopyDescription(object));
-  return description ? Utf8(description) : "?";
+  return description ? ADMUTF8(description) : "?";
 }
 
 }  // namespace
@@ -51,7 +42,7 @@ std::string ADMShowValue(const ADMValue& value) {
   if (value.itemsList()) return "list" + value.itemsList()->description();
   if (value.instance()) {
     __CFOwner<CFStringRef> text(value.copyTextForm());
-    return Utf8(text);
+    return ADMUTF8(text);
   }
   return ShowObject(value.object());
 }
@@ -59,5 +50,5 @@ std::string ADMShowValue(const ADMValue& value) {
 std::string ADMShowLastError(const ADMEvaluationContext& context) {
   ADMEvaluationErrorRef error = context.lastError();
   if (!error) return "";
-  return std::to_string(error->errorCategory()) + ": " + Utf8(error->errorDescription());
+  return std::to_string(error->errorCategory()) + ": " + ADMUTF8(error->errorDescription());
 }

@@ -3,20 +3,11 @@
 #include <commandfilter/ADMBoxedValue.h>
 #include <commandfilter/ADMOperationCall.h>
 #include <commandfilter/ADMStatusServiceProxy.h>
+#include <commandfilter/ADMTextUTF8.h>
 
 #include <objcruntime/AutoreleasePool.h>
 
 namespace {
-
-std::string Utf8(CFStringRef text) {
-  CFIndex length = CFStringGetLength(text);
-  CFIndex needed = 0;
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &needed);
-  std::string out(static_cast<size_t>(needed), '\0');
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data()), needed, nullptr);
-  return out;
-}
 
 bool NonEmpty(CFStringRef text) { return text && CFStringGetLength(text) > 0; }
 
@@ -32,7 +23,7 @@ ADMStatusServiceCreatorBase::~ADMStatusServiceCreatorBase() {
 
 objc::Object* ADMStatusServiceCreatorBase::statusServiceForName(CFStringRef serviceName) {
   if (!NonEmpty(serviceName) || !servicesAvailable()) return nullptr;
-  std::string name = Utf8(serviceName);
+  std::string name = ADMUTF8(serviceName);
   auto known = statusServices_.find(name);
   if (known != statusServices_.end()) return known->second.instance();
   ADMValue service;
@@ -54,7 +45,7 @@ objc::Object* ADMStatusServiceCreatorBase::statusServiceForName(CFStringRef serv
 
 CFMutableDictionaryRef ADMStatusServiceCreatorBase::userInfoForServiceName(CFStringRef serviceName) {
   if (serviceName == nullptr) return nullptr;
-  CFMutableDictionaryRef& cache = userInfos_[Utf8(serviceName)];
+  CFMutableDictionaryRef& cache = userInfos_[ADMUTF8(serviceName)];
   if (cache == nullptr)
     cache = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   return cache;

@@ -19,14 +19,8 @@ const char kPrinter[] = R"(<?xml version="1.0" encoding="UTF-8"?><plist version=
 </dict></dict></dict></plist>)";
 
 CFDictionaryRef Printer() {
-  static CFDictionaryRef printer = [] {
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(kPrinter), sizeof kPrinter - 1);
-    auto list = static_cast<CFDictionaryRef>(
-        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
-    CFRelease(data);
-    return list;
-  }();
-  return printer;
+  static CFDictionaryRef fixture = ADMCopyFixtureFromText(kPrinter);
+  return fixture;
 }
 
 }  // namespace

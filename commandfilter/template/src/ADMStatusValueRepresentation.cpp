@@ -2,7 +2,7 @@
 
 #include <commandfilter/ADMArrayEvaluationContext.h>
 
-#include "ADMTemplateKey.h"
+#include <commandfilter/ADMTextUTF8.h>
 
 namespace {
 
@@ -55,7 +55,7 @@ ADMStatusValueRepresentation::~ADMStatusValueRepresentation() {
 
 ADMEvaluationProcessor* ADMStatusValueRepresentation::processorForExpression(CFStringRef text) {
   if (!NonEmpty(text)) return nullptr;
-  std::string key = ADMTemplateKey(text);
+  std::string key = ADMUTF8(text);
   auto found = evaluationProcessorsCache_.find(key);
   if (found != evaluationProcessorsCache_.end()) return found->second.get();
   auto processor = std::make_unique<ADMEvaluationProcessor>(text, *context_);

@@ -1,7 +1,7 @@
 #include <commandfilter/ADMTemplateProcessor.h>
 
 #include "ADMStringProcedures.h"
-#include "ADMTemplateKey.h"
+#include <commandfilter/ADMTextUTF8.h>
 
 #include <vector>
 
@@ -83,7 +83,7 @@ const ADMGlobalConfiguration* ADMTemplateProcessor::globalConfiguration() {
 
 ADMStatusValueRepresentation* ADMTemplateProcessor::valueRepresentationForKey(CFStringRef key) {
   if (key == nullptr || CFStringGetLength(key) == 0) return nullptr;
-  std::string name = ADMTemplateKey(key);
+  std::string name = ADMUTF8(key);
   auto found = valueRepresentations_.find(name);
   if (found != valueRepresentations_.end()) return found->second.get();
   CFDictionaryRef info = DictionaryEntry(valuesTemplate_, key);
@@ -94,7 +94,7 @@ ADMStatusValueRepresentation* ADMTemplateProcessor::valueRepresentationForKey(CF
 
 ADMValue ADMTemplateProcessor::valueForKey(CFStringRef key) {
   if (key == nullptr || CFStringGetLength(key) == 0 || !servicesAvailable()) return {};
-  std::string name = ADMTemplateKey(key);
+  std::string name = ADMUTF8(key);
   auto cached = templateValuesCache_.find(name);
   if (cached != templateValuesCache_.end()) return cached->second;
   // A value that asks for itself, directly or through others, gets nil
@@ -131,7 +131,7 @@ CFDictionaryRef ADMTemplateProcessor::copyErrorInfo() {
   CFMutableDictionaryRef errors =
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   for (CFStringRef key : TextKeys(valuesTemplate_)) {
-    auto found = valueRepresentations_.find(ADMTemplateKey(key));
+    auto found = valueRepresentations_.find(ADMUTF8(key));
     if (found == valueRepresentations_.end()) continue;
     CFDictionaryRef entry = nullptr;
     if (!found->second) {

@@ -15,12 +15,7 @@
 namespace {
 
 CFDictionaryRef Plist(const std::string& body) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + body + "</plist>";
-  CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()));
-  auto list = static_cast<CFDictionaryRef>(
-      CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
-  CFRelease(data);
-  return list;
+  return ADMCopyFixtureFromText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + body + "</plist>");
 }
 
 const char kPrinter[] = R"(<dict><key>Services</key><dict><key>Printer</key><dict>

@@ -45,6 +45,8 @@ class ADMFixtureConfiguration : public ADMStatusServiceCreator {
 // The fixture property list at `path`; null (and `error` set) when it cannot
 // be read or is no dictionary.
 CFDictionaryRef ADMCopyFixture(const char* path, std::string& error);
+// The same from the text of a property list; null when it is no dictionary.
+CFDictionaryRef ADMCopyFixtureFromText(const std::string& text);
 
 // "nil", or the value: texts in quotes, numbers and booleans as they read,
 // arrays and dictionaries by their elements, runtime objects by class.
