@@ -1,7 +1,7 @@
 // Item construction and the S-expression form of a tree.
 #include <commandfilter/ADMEvaluationItems.h>
 
-#include "ADMTextUTF8.h"
+#include <commandfilter/ADMTextUTF8.h>
 
 void ADMAppendUTF8(std::string& out, CFStringRef text) {
   if (text == nullptr) return;

@@ -1,67 +1,24 @@
 #include "FakeEvaluationContext.h"
 
+#include <commandfilter/ADMFixtureConfiguration.h>
+
 #include <commandfilter/ADMEvaluationItems.h>
 #include <commandfilter/ADMItemsList.h>
+#include <commandfilter/ADMTextUTF8.h>
 
 #include <CFOwner.h>
 
 #include <vector>
 
-std::string Utf8(CFStringRef text) {
-  if (text == nullptr) return "<null>";
-  CFIndex length = CFStringGetLength(text);
-  CFIndex needed = 0;
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &needed);
-  std::string out(static_cast<size_t>(needed), '\0');
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data()), needed, nullptr);
-  return out;
-}
+std::string Utf8(CFStringRef text) { return text ? ADMUTF8(text) : "<null>"; }
 
 ADMValue MakeText(const char* text) {
   return ADMValue::adopted(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
 }
 
-namespace {
+std::string Show(const ADMValue& value) { return ADMShowValue(value); }
 
-std::string ShowObject(CFTypeRef object) {
-  if (CFGetTypeID(object) == CFStringGetTypeID()) return "\"" + Utf8(static_cast<CFStringRef>(object)) + "\"";
-  if (CFGetTypeID(object) == CFBooleanGetTypeID())
-    return CFBooleanGetValue(static_cast<CFBooleanRef>(object)) ? "true" : "false";
-  if (CFGetTypeID(object) == CFArrayGetTypeID()) {
-    auto array = static_cast<CFArrayRef>(object);
-    std::string out = "[";
-    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i)
-      out += (i ? " " : "") + ShowObject(CFArrayGetValueAtIndex(array, i));
-    return out + "]";
-  }
-  if (CFGetTypeID(object) == CFDictionaryGetTypeID()) {
-    auto dictionary = static_cast<CFDictionaryRef>(object);
-    CFIndex count = CFDictionaryGetCount(dictionary);
-    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
-    CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
-    std::string out = "{";
-    for (size_t i = 0; i < keys.size(); ++i)
-      out += (i ? " " : "") + ShowObject(keys[i]) + ":" + ShowObject(values[i]);
-    return out + "}";
-  }
-  __CFOwner<CFStringRef> description(CFCopyDescription(object));
-  return Utf8(description);
-}
-
-}  // namespace
-
-std::string Show(const ADMValue& value) {
-  if (value.isNil()) return "nil";
-  if (value.itemsList()) return "list" + value.itemsList()->description();
-  return ShowObject(value.object());
-}
-
-std::string LastError(const ADMEvaluationContext& context) {
-  ADMEvaluationErrorRef error = context.lastError();
-  if (!error) return "";
-  return std::to_string(error->errorCategory()) + ": " + Utf8(error->errorDescription());
-}
+std::string LastError(const ADMEvaluationContext& context) { return ADMShowLastError(context); }
 
 ADMValue FakeEvaluationContext::valueForFeaturePathComponents(CFArrayRef components) {
   std::string path;

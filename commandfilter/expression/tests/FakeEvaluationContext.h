@@ -20,7 +20,7 @@ class FakeEvaluationContext : public ADMEvaluationContext {
   ADMValue executeProcedure(CFStringRef name, const ADMItemsList* arguments) override;
   ADMValue processSelector(CFStringRef name) override;
   void resetEvaluations() override {}
-  CFTypeRef statusService() override { return nullptr; }
+  objc::Object* statusService() override { return nullptr; }
   const ADMGlobalConfiguration* globalConfiguration() override { return nullptr; }
 
   std::map<std::string, ADMValue> selectors;

@@ -25,11 +25,27 @@ class ADMTemplateValueSource {
   virtual ADMValue valueForKey(CFStringRef key) = 0;
 };
 
+// Makes the status services of a template by name, for the printer the
+// template is evaluated for.
+class ADMStatusServiceCreator {
+ public:
+  virtual ~ADMStatusServiceCreator() = default;
+  // The stand-in (proxy) of the status service of that name, or nil.
+  virtual ADMValue proxyForServiceName(CFStringRef serviceName) = 0;
+  // False when no service can be made (the printer was not resolved).
+  virtual bool servicesAvailable() = 0;
+  // Drops every service and every cached answer.
+  virtual void reinitializeServices() = 0;
+};
+
 // The entries of the template's global configuration that expressions read;
-// a missing entry is null.
+// a missing entry is null. The template owns what they point to.
 struct ADMGlobalConfiguration {
   ADMGlobalConstantsSource* templateConstants = nullptr;        // "TemplateConstants"
+  CFDictionaryRef templateMacroses = nullptr;                   // "TemplateMacroses": name to text
   ADMTemplateValueSource* entireTemplateProcessor = nullptr;   // "EntireTemplateProcessor"
+  CFDictionaryRef inputParameters = nullptr;                    // "InputParameters"
+  ADMStatusServiceCreator* serviceCreator = nullptr;           // "ServiceCreator"
 };
 
 class ADMEvaluationContext {
@@ -49,7 +65,8 @@ class ADMEvaluationContext {
   virtual ADMValue executeProcedure(CFStringRef name, const ADMItemsList* arguments) = 0;
   virtual ADMValue processSelector(CFStringRef name) = 0;
   virtual void resetEvaluations() = 0;
-  virtual CFTypeRef statusService() = 0;
+  // The object answering selectors and feature paths, or null.
+  virtual objc::Object* statusService() = 0;
   // Null when the context has no configuration.
   virtual const ADMGlobalConfiguration* globalConfiguration() = 0;
 

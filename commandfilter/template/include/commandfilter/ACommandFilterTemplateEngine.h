@@ -1,0 +1,29 @@
+// What an executor asks for printer values: the template engine over one
+// template, for the printer its status services are made for.
+#ifndef TRV_COMMANDFILTER_ACOMMANDFILTERTEMPLATEENGINE_H
+#define TRV_COMMANDFILTER_ACOMMANDFILTERTEMPLATEENGINE_H
+
+#include <commandfilter/ADMTemplateProcessor.h>
+
+#include <memory>
+
+class ACommandFilterTemplateEngine {
+ public:
+  // Without a creator or a template the engine answers nil to everything.
+  ACommandFilterTemplateEngine(std::unique_ptr<ADMStatusServiceCreator> serviceCreator,
+                               CFDictionaryRef configurationTemplate, CFDictionaryRef inputParameters);
+  ~ACommandFilterTemplateEngine();
+
+  // The key's value; nil also when computing it raised an exception (the
+  // value is then computed again at the next request).
+  ADMValue templateValueForKey(CFStringRef key);
+  // See ADMTemplateProcessor::copyErrorInfo.
+  CFDictionaryRef copyErrorInfo();
+  ADMTemplateProcessor* templateProcessor() { return templateProcessor_.get(); }
+
+ private:
+  std::unique_ptr<ADMStatusServiceCreator> serviceCreator_;
+  std::unique_ptr<ADMTemplateProcessor> templateProcessor_;
+};
+
+#endif

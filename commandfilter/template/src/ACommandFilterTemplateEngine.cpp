@@ -1,0 +1,22 @@
+#include <commandfilter/ACommandFilterTemplateEngine.h>
+
+ACommandFilterTemplateEngine::ACommandFilterTemplateEngine(std::unique_ptr<ADMStatusServiceCreator> serviceCreator,
+                                                           CFDictionaryRef configurationTemplate,
+                                                           CFDictionaryRef inputParameters)
+    : serviceCreator_(std::move(serviceCreator)),
+      templateProcessor_(ADMTemplateProcessor::create(serviceCreator_.get(), configurationTemplate, inputParameters)) {}
+
+ACommandFilterTemplateEngine::~ACommandFilterTemplateEngine() { templateProcessor_.reset(); }
+
+ADMValue ACommandFilterTemplateEngine::templateValueForKey(CFStringRef key) {
+  if (!templateProcessor_) return {};
+  try {
+    return templateProcessor_->valueForKey(key);
+  } catch (...) {
+    return {};
+  }
+}
+
+CFDictionaryRef ACommandFilterTemplateEngine::copyErrorInfo() {
+  return templateProcessor_ ? templateProcessor_->copyErrorInfo() : nullptr;
+}
