@@ -50,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> SortedAttributes(CFDictionaryRe
 
 }  // namespace
 
-ADMXMLElementImp::ADMXMLElementImp(CFStringRef name) : ADMXMLNodeImp(name) { _elementCache.reserve(10); }
+ADMXMLElementImp::ADMXMLElementImp(CFStringRef name) : ADMXMLNodeImp(name) {}
 
 ADMXMLElementImp::~ADMXMLElementImp() {
   if (_attributes) CFRelease(_attributes);
