@@ -298,9 +298,10 @@ BENCHMARK_CAPTURE(BM_CachedLookup, xml, true);
 // Cold runs: this program started again with TRV_MODELDB_COLD set does one
 // thing before its benchmarks would start and prints its figures:
 // "lookup xml|plist FOLDER TABLE" looks the model up in the stored table
-// once; "parse xml|plist" parses the clear files twice. Both first load
-// the database manager and the XML parser, so that only the lookup or the
-// parse is timed.
+// once, after the database manager, the table and the XML parser are set
+// up; "parse xml|plist" parses the clear files twice, the first the first
+// parse of the process (XML: once the parser is loaded, whose bundle's
+// property list is read as it loads).
 constexpr const char* kColdVariable = "TRV_MODELDB_COLD";
 
 void RunCold(const std::string& request) {
@@ -308,9 +309,9 @@ void RunCold(const std::string& request) {
   std::string what, kind, folder, table;
   in >> what >> kind >> folder >> table;
   const bool xml = kind == "xml";
-  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
-  ADMPrivateModelInfoManager::sharedManager();
+  ADMXMLParser* parser = xml || what == "lookup" ? ADMXMLParserFactory::defaultFactory()->newDefaultParser() : nullptr;
   if (what == "lookup") {
+    ADMPrivateModelInfoManager::sharedManager();
     CFStringRef f = Str(folder), t = Str(table);
     ADMModelInfoManager::registerTable(t, f);
     ADMModelInfoImp* info = ADMModelInfoManager::newModelInfoWithModelName(CFSTR("Bench"));
@@ -325,7 +326,7 @@ void RunCold(const std::string& request) {
     double seconds[2], faulted[2];
     for (int k = 0; k < 2; ++k) {
       const double start = ThreadSeconds(), faults = ThreadFaults();
-      ParseAll(data, xml ? parser : nullptr);
+      ParseAll(data, parser);
       seconds[k] = ThreadSeconds() - start;
       faulted[k] = ThreadFaults() - faults;
     }

@@ -10,6 +10,7 @@
 #include "raster/ARasterInfo.h"
 #include "raster/Mode10Encoder.h"
 #include "raster/PixelRuns.h"
+#include "raster/WhiteChannel.h"
 
 #include <trvutils/ASharedObject.h>
 
@@ -207,6 +208,64 @@ void BM_ExtractRGBWToXRGB32K1(benchmark::State& state)
         kRows);
 }
 
+// The W channel of an RGB page at 1200 dpi and the extraction into the
+// output planes, a band of 128 photo rows per iteration, extracted 8 rows
+// at a time: the W pass over the whole band first, as the page reader does
+// it (fold 0), or over each 8 rows just before they are extracted, while
+// they are in the cache (fold 1). The difference is what folding the W
+// pass into the strip pass could gain.
+void BM_WhiteChannelBandOrStrip(benchmark::State& state)
+{
+    const bool fold = state.range(0) != 0;
+    constexpr std::size_t kPixels = 5670;
+    constexpr std::size_t kBandRows = 128;
+    constexpr std::size_t kStripRows = 8;
+    std::vector<Bytes> rgb;
+    for (std::size_t y = 0; y < kBandRows; ++y)
+        rgb.push_back(ColourRow(kPhoto, kPixels, static_cast<int>(y)));
+    ASharedObjectPtr<IRasterFormat> format(ARasterFormatFactory::Instance().CreateRasterFormat(0x40), false);
+    const std::size_t rgbwBytes = 4 * kPixels;
+    Bytes rgbw(((fold ? kStripRows : kBandRows) + 1) * rgbwBytes);
+
+    ARasterBand bands[2];
+    bands[kBlackPlane].Setup(kPixels, kStripRows, 1, 1, 0);
+    bands[kColorPlane].Setup(kPixels, kStripRows, 4, 8, 0);
+    Bytes blackStorage(bands[kBlackPlane].GetStorageSize());
+    Bytes colourStorage(bands[kColorPlane].GetStorageSize());
+    Bytes blackWhites(kStripRows);
+    Bytes colourWhites(kStripRows);
+    bands[kBlackPlane].AttachStorage(blackStorage.data(), 0);
+    bands[kColorPlane].AttachStorage(colourStorage.data(), 0xFF);
+    bands[kBlackPlane].SetWhiteInfoStorage(blackWhites.data());
+    bands[kColorPlane].SetWhiteInfoStorage(colourWhites.data());
+    ARasterInfo infos[2];
+    for (ARasterInfo& info : infos)
+        info.horizontalFactor = info.verticalFactor = 1;
+
+    const auto extract = [&](std::uint8_t* rows) {
+        ARasterBand source;
+        source.Setup(kPixels, kStripRows, 4, 8, 0);
+        source.AttachStorage(rows, 0);
+        ARasterBand windows[2] = {bands[0], bands[1]};
+        benchmark::DoNotOptimize(format->Extract(format.Get(), source, windows, bands, infos));
+    };
+    Measure(
+        state, 3 * kPixels, kPixels,
+        [&] {
+            if (!fold)
+                for (std::size_t y = 0; y < kBandRows; ++y)
+                    AddWhiteChannel(rgb[y].data(), rgbw.data() + y * rgbwBytes, kPixels);
+            for (std::size_t first = 0; first < kBandRows; first += kStripRows) {
+                if (fold)
+                    for (std::size_t y = 0; y < kStripRows; ++y)
+                        AddWhiteChannel(rgb[first + y].data(), rgbw.data() + y * rgbwBytes, kPixels);
+                extract(rgbw.data() + (fold ? 0 : first * rgbwBytes));
+            }
+            benchmark::ClobberMemory();
+        },
+        kBandRows);
+}
+
 void RowArguments(benchmark::internal::Benchmark* b)
 {
     for (int kind : {kPhoto, kText, kWorst})
@@ -220,6 +279,7 @@ void RowArguments(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_EncodeMode10)->Apply(RowArguments);
 BENCHMARK(BM_EncodeMode9)->Apply(RowArguments);
 BENCHMARK(BM_ExtractRGBWToXRGB32K1)->Apply(RowArguments);
+BENCHMARK(BM_WhiteChannelBandOrStrip)->ArgName("fold")->Arg(0)->Arg(1);
 
 namespace {
 
