@@ -159,6 +159,30 @@ void BM_EncodeMode9(benchmark::State& state)
     state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(row.size());
 }
 
+// The disc printer's output planes for `rows` rows: XRGB32 colour and
+// one-bit black, with their white information, not subsampled.
+struct OutputPlanes {
+    OutputPlanes(std::size_t pixels, std::size_t rows) : blackWhites(rows), colourWhites(rows)
+    {
+        bands[kBlackPlane].Setup(pixels, rows, 1, 1, 0);
+        bands[kColorPlane].Setup(pixels, rows, 4, 8, 0);
+        blackStorage.resize(bands[kBlackPlane].GetStorageSize());
+        colourStorage.resize(bands[kColorPlane].GetStorageSize());
+        bands[kBlackPlane].AttachStorage(blackStorage.data(), 0);
+        bands[kColorPlane].AttachStorage(colourStorage.data(), 0xFF);
+        bands[kBlackPlane].SetWhiteInfoStorage(blackWhites.data());
+        bands[kColorPlane].SetWhiteInfoStorage(colourWhites.data());
+        for (ARasterInfo& info : infos)
+            info.horizontalFactor = info.verticalFactor = 1;
+    }
+    OutputPlanes(const OutputPlanes&) = delete;
+    OutputPlanes& operator=(const OutputPlanes&) = delete;
+
+    ARasterBand bands[2];
+    Bytes blackStorage, colourStorage, blackWhites, colourWhites;
+    ARasterInfo infos[2];
+};
+
 // RGBW page rows into the XRGB32 colour plane and the one-bit black plane
 // (the disc printer's output format), a band of 64 rows per iteration: the
 // algorithm objects are made once per band and plane.
@@ -183,26 +207,12 @@ void BM_ExtractRGBWToXRGB32K1(benchmark::State& state)
         std::memcpy(sourceStorage.data() + r * source.GetRowBytes(), page.data(), page.size());
     source.AttachStorage(sourceStorage.data(), 0);
 
-    ARasterBand bands[2];
-    bands[kBlackPlane].Setup(pixels, kRows, 1, 1, 0);
-    bands[kColorPlane].Setup(pixels, kRows, 4, 8, 0);
-    Bytes blackStorage(bands[kBlackPlane].GetStorageSize());
-    Bytes colourStorage(bands[kColorPlane].GetStorageSize());
-    Bytes blackWhites(kRows);
-    Bytes colourWhites(kRows);
-    bands[kBlackPlane].AttachStorage(blackStorage.data(), 0);
-    bands[kColorPlane].AttachStorage(colourStorage.data(), 0xFF);
-    bands[kBlackPlane].SetWhiteInfoStorage(blackWhites.data());
-    bands[kColorPlane].SetWhiteInfoStorage(colourWhites.data());
-    ARasterInfo infos[2];
-    for (ARasterInfo& info : infos)
-        info.horizontalFactor = info.verticalFactor = 1;
-
+    OutputPlanes planes(pixels, kRows);
     Measure(
         state, page.size(), pixels,
         [&] {
-            ARasterBand windows[2] = {bands[0], bands[1]};
-            benchmark::DoNotOptimize(format->Extract(format.Get(), source, windows, bands, infos));
+            ARasterBand windows[2] = {planes.bands[0], planes.bands[1]};
+            benchmark::DoNotOptimize(format->Extract(format.Get(), source, windows, planes.bands, planes.infos));
             benchmark::ClobberMemory();
         },
         kRows);
@@ -227,27 +237,13 @@ void BM_WhiteChannelBandOrStrip(benchmark::State& state)
     const std::size_t rgbwBytes = 4 * kPixels;
     Bytes rgbw(((fold ? kStripRows : kBandRows) + 1) * rgbwBytes);
 
-    ARasterBand bands[2];
-    bands[kBlackPlane].Setup(kPixels, kStripRows, 1, 1, 0);
-    bands[kColorPlane].Setup(kPixels, kStripRows, 4, 8, 0);
-    Bytes blackStorage(bands[kBlackPlane].GetStorageSize());
-    Bytes colourStorage(bands[kColorPlane].GetStorageSize());
-    Bytes blackWhites(kStripRows);
-    Bytes colourWhites(kStripRows);
-    bands[kBlackPlane].AttachStorage(blackStorage.data(), 0);
-    bands[kColorPlane].AttachStorage(colourStorage.data(), 0xFF);
-    bands[kBlackPlane].SetWhiteInfoStorage(blackWhites.data());
-    bands[kColorPlane].SetWhiteInfoStorage(colourWhites.data());
-    ARasterInfo infos[2];
-    for (ARasterInfo& info : infos)
-        info.horizontalFactor = info.verticalFactor = 1;
-
+    OutputPlanes planes(kPixels, kStripRows);
     const auto extract = [&](std::uint8_t* rows) {
         ARasterBand source;
         source.Setup(kPixels, kStripRows, 4, 8, 0);
         source.AttachStorage(rows, 0);
-        ARasterBand windows[2] = {bands[0], bands[1]};
-        benchmark::DoNotOptimize(format->Extract(format.Get(), source, windows, bands, infos));
+        ARasterBand windows[2] = {planes.bands[0], planes.bands[1]};
+        benchmark::DoNotOptimize(format->Extract(format.Get(), source, windows, planes.bands, planes.infos));
     };
     Measure(
         state, 3 * kPixels, kPixels,
