@@ -13,6 +13,16 @@
 // - the first lookup and the first parse of a process (cold), each in a
 //   fresh process of this program, in turn, with the second parse of the
 //   parsing process (warm) beside them.
+// The times differ between these designs mostly by the fresh pages each
+// side touches (a first lookup keeps its trees; the warm parse reuses the
+// memory it freed), and a first touch costs tens of microseconds in a
+// virtual machine: the faults counters show it. The work itself, free of
+// the heap's state and of the load, is the count of instructions, e.g.
+//   valgrind --tool=callgrind --toggle-collect='ADMModelInfoImp::newInfoFromTable*' \
+//     bench/modeldb_bench --benchmark_filter=BM_FirstLookup/xml
+// (divided by the 300 lookups) against the same with
+// --toggle-collect='*ParseAll*' on BM_ParseClearFilesAlone/xml with
+// --benchmark_min_time=0.01 (one parse).
 #include <Core/DMModelDatabase.h>
 #include <Core/DMModelInfo.h>
 #include <Core/DMXML.h>
