@@ -18,7 +18,7 @@
 // memory it freed), and a first touch costs tens of microseconds in a
 // virtual machine: the faults counters show it. The work itself, free of
 // the heap's state and of the load, is the count of instructions, e.g.
-//   valgrind --tool=callgrind --toggle-collect='ADMModelInfoImp::newInfoFromTable*' \
+//   valgrind --tool=callgrind --toggle-collect='ADMModelInfoImp::newInfoFromTable*'
 //     bench/modeldb_bench --benchmark_filter=BM_FirstLookup/xml
 // (divided by the 300 lookups) against the same with
 // --toggle-collect='*ParseAll*' on BM_ParseClearFilesAlone/xml with
