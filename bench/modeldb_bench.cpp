@@ -6,8 +6,23 @@
 // - the first lookup and the clear parse paired in each round, so that both
 //   meet the same heap (the process keeps every tree it built, and the
 //   setup of each round frees its buffers in between), with a third peer:
-//   the stored files read and the clear ones parsed. Their medians and the
-//   ratios of the medians are reported as counters.
+//   the stored files read and the clear ones parsed, and the clear parse
+//   once more right after a parse (warm: the same heap and caches as the
+//   loop of the parse alone). Their medians, the ratios of the medians and
+//   the minor page faults each took are reported as counters;
+// - the first lookup and the first parse of a process (cold), each in a
+//   fresh process of this program, in turn, with the second parse of the
+//   parsing process (warm) beside them.
+// The times differ between these designs mostly by the fresh pages each
+// side touches (a first lookup keeps its trees; the warm parse reuses the
+// memory it freed), and a first touch costs tens of microseconds in a
+// virtual machine: the faults counters show it. The work itself, free of
+// the heap's state and of the load, is the count of instructions, e.g.
+//   valgrind --tool=callgrind --toggle-collect='ADMModelInfoImp::newInfoFromTable*'
+//     bench/modeldb_bench --benchmark_filter=BM_FirstLookup/xml
+// (divided by the 300 lookups) against the same with
+// --toggle-collect='*ParseAll*' on BM_ParseClearFilesAlone/xml with
+// --benchmark_min_time=0.01 (one parse).
 #include <Core/DMModelDatabase.h>
 #include <Core/DMModelInfo.h>
 #include <Core/DMXML.h>
@@ -17,11 +32,16 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +202,14 @@ double ThreadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The minor page faults the thread has taken: memory the heap touches for
+// the first time.
+double ThreadFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_minflt);
+}
+
 // Rounds turn which of the three goes first. The iteration's time is the
 // first lookup's.
 void BM_FirstLookupPaired(benchmark::State& state, bool xml) {
@@ -191,7 +219,7 @@ void BM_FirstLookupPaired(benchmark::State& state, bool xml) {
   ADMXMLParser* parser = xml ? ADMXMLParserFactory::defaultFactory()->newDefaultParser() : nullptr;
   CFStringRef folder = Str(root.Path());
   static int n = 0;
-  std::vector<double> lookups, parses, peers;
+  std::vector<double> lookups, parses, peers, warms, lookupFaults, parseFaults, warmFaults;
   for (auto _ : state) {
     const std::string table = (xml ? "PX" : "PP") + std::to_string(n++);
     const std::vector<std::string> paths = StoreTable(root.Path(), table, files);
@@ -200,21 +228,29 @@ void BM_FirstLookupPaired(benchmark::State& state, bool xml) {
     ADMModelInfoImp* info = ADMModelInfoManager::newModelInfoWithModelName(CFSTR("Bench"));
     double lookup = 0, parse = 0, peer = 0;
     for (int turn = 0; turn < 3; ++turn) {
-      const double start = ThreadSeconds();
+      const double start = ThreadSeconds(), faults = ThreadFaults();
       switch ((turn + n) % 3) {
         case 0: {
           ADMInfo* tree = info->newInfoFromTable(t);
           ADMInfo* leaf = tree ? tree->newInfoForPath(CFSTR("Information/Base39")) : nullptr;
           lookup = ThreadSeconds() - start;
+          lookupFaults.push_back(ThreadFaults() - faults);
           if (!leaf) state.SkipWithError("no merged tree");
           if (leaf) leaf->release();
           if (tree) tree->release();
           break;
         }
-        case 1:
+        case 1: {
           ParseAll(data, parser);
           parse = ThreadSeconds() - start;
+          parseFaults.push_back(ThreadFaults() - faults);
+          // The same parse again at once: what the loop of the parse alone sees.
+          const double again = ThreadSeconds(), againFaults = ThreadFaults();
+          ParseAll(data, parser);
+          warms.push_back(ThreadSeconds() - again);
+          warmFaults.push_back(ThreadFaults() - againFaults);
           break;
+        }
         default:
           ReadAll(paths);
           ParseAll(data, parser);
@@ -235,6 +271,12 @@ void BM_FirstLookupPaired(benchmark::State& state, bool xml) {
   state.counters["read_parse_us"] = readParse * 1e6;
   state.counters["ratio"] = alone > 0 ? first / alone : 0;
   state.counters["ratio_read"] = readParse > 0 ? first / readParse : 0;
+  const double warm = Median(warms);
+  state.counters["warm_parse_us"] = warm * 1e6;
+  state.counters["ratio_warm"] = warm > 0 ? first / warm : 0;
+  state.counters["first_faults"] = Median(lookupFaults);
+  state.counters["parse_faults"] = Median(parseFaults);
+  state.counters["warm_faults"] = Median(warmFaults);
   if (parser) parser->release();
   for (CFDataRef bytes : data) CFRelease(bytes);
   CFRelease(folder);
@@ -262,5 +304,129 @@ void BM_CachedLookup(benchmark::State& state, bool xml) {
 }
 BENCHMARK_CAPTURE(BM_CachedLookup, plist, false);
 BENCHMARK_CAPTURE(BM_CachedLookup, xml, true);
+
+// Cold runs: this program started again with TRV_MODELDB_COLD set does one
+// thing before its benchmarks would start and prints its figures:
+// "lookup xml|plist FOLDER TABLE" looks the model up in the stored table
+// once, after the database manager, the table and the XML parser are set
+// up; "parse xml|plist" parses the clear files twice, the first the first
+// parse of the process (XML: once the parser is loaded, whose bundle's
+// property list is read as it loads).
+constexpr const char* kColdVariable = "TRV_MODELDB_COLD";
+
+void RunCold(const std::string& request) {
+  std::istringstream in(request);
+  std::string what, kind, folder, table;
+  in >> what >> kind >> folder >> table;
+  const bool xml = kind == "xml";
+  ADMXMLParser* parser = xml || what == "lookup" ? ADMXMLParserFactory::defaultFactory()->newDefaultParser() : nullptr;
+  if (what == "lookup") {
+    ADMPrivateModelInfoManager::sharedManager();
+    CFStringRef f = Str(folder), t = Str(table);
+    ADMModelInfoManager::registerTable(t, f);
+    ADMModelInfoImp* info = ADMModelInfoManager::newModelInfoWithModelName(CFSTR("Bench"));
+    const double start = ThreadSeconds(), faults = ThreadFaults();
+    ADMInfo* tree = info->newInfoFromTable(t);
+    ADMInfo* leaf = tree ? tree->newInfoForPath(CFSTR("Information/Base39")) : nullptr;
+    const double seconds = ThreadSeconds() - start, faulted = ThreadFaults() - faults;
+    if (!leaf) _exit(1);
+    std::printf("%.9f %.0f\n", seconds, faulted);
+  } else {
+    const std::vector<CFDataRef> data = ClearData(Chain(xml));
+    double seconds[2], faulted[2];
+    for (int k = 0; k < 2; ++k) {
+      const double start = ThreadSeconds(), faults = ThreadFaults();
+      ParseAll(data, parser);
+      seconds[k] = ThreadSeconds() - start;
+      faulted[k] = ThreadFaults() - faults;
+    }
+    std::printf("%.9f %.0f %.9f %.0f\n", seconds[0], faulted[0], seconds[1], faulted[1]);
+  }
+  std::fflush(stdout);
+  _exit(0);
+}
+
+[[maybe_unused]] const bool kColdRun = [] {
+  const char* request = std::getenv(kColdVariable);
+  if (request != nullptr) RunCold(request);
+  return false;
+}();
+
+// Starts this program for one cold run; its figures, empty if it failed.
+std::vector<double> ColdRun(const std::string& request) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return {};
+  self[length] = '\0';
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    setenv(kColdVariable, request.c_str(), 1);
+    execl(self, self, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  close(out[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::istringstream in(text);
+  std::vector<double> figures;
+  for (double v; in >> v;) figures.push_back(v);
+  return figures;
+}
+
+int ColdRounds() {
+  const char* text = std::getenv("TRV_BENCH_ROUNDS");
+  return std::clamp(text != nullptr ? std::atoi(text) : 21, 1, 1000);
+}
+
+// Each round stores a table of its own and runs a looking and a parsing
+// process, in turn first.
+void BM_ColdFirst(benchmark::State& state, bool xml) {
+  testsupport::TempFolder root;
+  const std::vector<File> files = Chain(xml);
+  const std::string kind = xml ? "xml" : "plist";
+  std::vector<double> lookups, parses, warms, lookupFaults, parseFaults, warmFaults;
+  for (auto _ : state) {
+    for (int round = 0; round < ColdRounds(); ++round) {
+      const std::string table = "C" + kind + std::to_string(round);
+      StoreTable(root.Path(), table, files);
+      std::vector<double> lookup, parse;
+      for (int turn = 0; turn < 2; ++turn) {
+        if ((turn + round) % 2 == 0) lookup = ColdRun("lookup " + kind + " " + root.Path() + " " + table);
+        else parse = ColdRun("parse " + kind);
+      }
+      if (lookup.size() != 2 || parse.size() != 4) {
+        state.SkipWithError("a cold run failed");
+        return;
+      }
+      lookups.push_back(lookup[0]);
+      lookupFaults.push_back(lookup[1]);
+      parses.push_back(parse[0]);
+      parseFaults.push_back(parse[1]);
+      warms.push_back(parse[2]);
+      warmFaults.push_back(parse[3]);
+    }
+  }
+  const double first = Median(lookups), cold = Median(parses), warm = Median(warms);
+  state.counters["first_us"] = first * 1e6;
+  state.counters["cold_parse_us"] = cold * 1e6;
+  state.counters["warm_parse_us"] = warm * 1e6;
+  state.counters["ratio_cold"] = cold > 0 ? first / cold : 0;
+  state.counters["ratio_warm"] = warm > 0 ? first / warm : 0;
+  state.counters["first_faults"] = Median(lookupFaults);
+  state.counters["cold_faults"] = Median(parseFaults);
+  state.counters["warm_faults"] = Median(warmFaults);
+}
+BENCHMARK_CAPTURE(BM_ColdFirst, plist, false)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ColdFirst, xml, true)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "raster/ARasterInfo.h"
 #include "raster/Mode10Encoder.h"
 #include "raster/PixelRuns.h"
+#include "raster/WhiteChannel.h"
 
 #include <trvutils/ASharedObject.h>
 
@@ -158,6 +159,30 @@ void BM_EncodeMode9(benchmark::State& state)
     state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(row.size());
 }
 
+// The disc printer's output planes for `rows` rows: XRGB32 colour and
+// one-bit black, with their white information, not subsampled.
+struct OutputPlanes {
+    OutputPlanes(std::size_t pixels, std::size_t rows) : blackWhites(rows), colourWhites(rows)
+    {
+        bands[kBlackPlane].Setup(pixels, rows, 1, 1, 0);
+        bands[kColorPlane].Setup(pixels, rows, 4, 8, 0);
+        blackStorage.resize(bands[kBlackPlane].GetStorageSize());
+        colourStorage.resize(bands[kColorPlane].GetStorageSize());
+        bands[kBlackPlane].AttachStorage(blackStorage.data(), 0);
+        bands[kColorPlane].AttachStorage(colourStorage.data(), 0xFF);
+        bands[kBlackPlane].SetWhiteInfoStorage(blackWhites.data());
+        bands[kColorPlane].SetWhiteInfoStorage(colourWhites.data());
+        for (ARasterInfo& info : infos)
+            info.horizontalFactor = info.verticalFactor = 1;
+    }
+    OutputPlanes(const OutputPlanes&) = delete;
+    OutputPlanes& operator=(const OutputPlanes&) = delete;
+
+    ARasterBand bands[2];
+    Bytes blackStorage, colourStorage, blackWhites, colourWhites;
+    ARasterInfo infos[2];
+};
+
 // RGBW page rows into the XRGB32 colour plane and the one-bit black plane
 // (the disc printer's output format), a band of 64 rows per iteration: the
 // algorithm objects are made once per band and plane.
@@ -182,29 +207,59 @@ void BM_ExtractRGBWToXRGB32K1(benchmark::State& state)
         std::memcpy(sourceStorage.data() + r * source.GetRowBytes(), page.data(), page.size());
     source.AttachStorage(sourceStorage.data(), 0);
 
-    ARasterBand bands[2];
-    bands[kBlackPlane].Setup(pixels, kRows, 1, 1, 0);
-    bands[kColorPlane].Setup(pixels, kRows, 4, 8, 0);
-    Bytes blackStorage(bands[kBlackPlane].GetStorageSize());
-    Bytes colourStorage(bands[kColorPlane].GetStorageSize());
-    Bytes blackWhites(kRows);
-    Bytes colourWhites(kRows);
-    bands[kBlackPlane].AttachStorage(blackStorage.data(), 0);
-    bands[kColorPlane].AttachStorage(colourStorage.data(), 0xFF);
-    bands[kBlackPlane].SetWhiteInfoStorage(blackWhites.data());
-    bands[kColorPlane].SetWhiteInfoStorage(colourWhites.data());
-    ARasterInfo infos[2];
-    for (ARasterInfo& info : infos)
-        info.horizontalFactor = info.verticalFactor = 1;
-
+    OutputPlanes planes(pixels, kRows);
     Measure(
         state, page.size(), pixels,
         [&] {
-            ARasterBand windows[2] = {bands[0], bands[1]};
-            benchmark::DoNotOptimize(format->Extract(format.Get(), source, windows, bands, infos));
+            ARasterBand windows[2] = {planes.bands[0], planes.bands[1]};
+            benchmark::DoNotOptimize(format->Extract(format.Get(), source, windows, planes.bands, planes.infos));
             benchmark::ClobberMemory();
         },
         kRows);
+}
+
+// The W channel of an RGB page at 1200 dpi and the extraction into the
+// output planes, a band of 128 photo rows per iteration, extracted 8 rows
+// at a time: the W pass over the whole band first, as the page reader does
+// it (fold 0), or over each 8 rows just before they are extracted, while
+// they are in the cache (fold 1). The difference is what folding the W
+// pass into the strip pass could gain.
+void BM_WhiteChannelBandOrStrip(benchmark::State& state)
+{
+    const bool fold = state.range(0) != 0;
+    constexpr std::size_t kPixels = 5670;
+    constexpr std::size_t kBandRows = 128;
+    constexpr std::size_t kStripRows = 8;
+    std::vector<Bytes> rgb;
+    for (std::size_t y = 0; y < kBandRows; ++y)
+        rgb.push_back(ColourRow(kPhoto, kPixels, static_cast<int>(y)));
+    ASharedObjectPtr<IRasterFormat> format(ARasterFormatFactory::Instance().CreateRasterFormat(0x40), false);
+    const std::size_t rgbwBytes = 4 * kPixels;
+    Bytes rgbw(((fold ? kStripRows : kBandRows) + 1) * rgbwBytes);
+
+    OutputPlanes planes(kPixels, kStripRows);
+    const auto extract = [&](std::uint8_t* rows) {
+        ARasterBand source;
+        source.Setup(kPixels, kStripRows, 4, 8, 0);
+        source.AttachStorage(rows, 0);
+        ARasterBand windows[2] = {planes.bands[0], planes.bands[1]};
+        benchmark::DoNotOptimize(format->Extract(format.Get(), source, windows, planes.bands, planes.infos));
+    };
+    Measure(
+        state, 3 * kPixels, kPixels,
+        [&] {
+            if (!fold)
+                for (std::size_t y = 0; y < kBandRows; ++y)
+                    AddWhiteChannel(rgb[y].data(), rgbw.data() + y * rgbwBytes, kPixels);
+            for (std::size_t first = 0; first < kBandRows; first += kStripRows) {
+                if (fold)
+                    for (std::size_t y = 0; y < kStripRows; ++y)
+                        AddWhiteChannel(rgb[first + y].data(), rgbw.data() + y * rgbwBytes, kPixels);
+                extract(rgbw.data() + (fold ? 0 : first * rgbwBytes));
+            }
+            benchmark::ClobberMemory();
+        },
+        kBandRows);
 }
 
 void RowArguments(benchmark::internal::Benchmark* b)
@@ -220,6 +275,7 @@ void RowArguments(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_EncodeMode10)->Apply(RowArguments);
 BENCHMARK(BM_EncodeMode9)->Apply(RowArguments);
 BENCHMARK(BM_ExtractRGBWToXRGB32K1)->Apply(RowArguments);
+BENCHMARK(BM_WhiteChannelBandOrStrip)->ArgName("fold")->Arg(0)->Arg(1);
 
 namespace {
 

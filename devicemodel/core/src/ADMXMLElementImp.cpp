@@ -50,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> SortedAttributes(CFDictionaryRe
 
 }  // namespace
 
-ADMXMLElementImp::ADMXMLElementImp(CFStringRef name) : ADMXMLNodeImp(name) { _elementCache.reserve(10); }
+ADMXMLElementImp::ADMXMLElementImp(CFStringRef name) : ADMXMLNodeImp(name) {}
 
 ADMXMLElementImp::~ADMXMLElementImp() {
   if (_attributes) CFRelease(_attributes);
@@ -140,9 +140,11 @@ ADMXMLElementImp* ADMXMLElementImp::elementNamedWithAttributeValue(CFStringRef n
 ADMXMLElementImp* ADMXMLElementImp::elementNamedWithAttributes(CFStringRef name, CFDictionaryRef attributes) const {
   auto cached = _elementCache.find(identifierNamed(name, attributes));
   if (cached != _elementCache.end()) return cached->second;
+  // Names first: most children differ in name, and the kind test costs more.
   for (ADMXMLNodeImp* child : children()) {
+    if (!SameName(child, name)) continue;
     ADMXMLElementImp* element = ADMXMLElementImp::elementOf(child);
-    if (!element || !SameName(element, name)) continue;
+    if (!element) continue;
     const CFIndex wanted = attributes ? CFDictionaryGetCount(attributes) : 0;
     if (wanted == 0) return element;
     if (!element->_attributes) continue;

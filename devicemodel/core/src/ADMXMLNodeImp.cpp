@@ -11,9 +11,9 @@ using dmcore::Replace;
 using dmcore::SameValueOrBothMissing;
 }  // namespace
 
-ADMXMLNodeImp::ADMXMLNodeImp(CFStringRef name) : _name(name ? static_cast<CFStringRef>(CFRetain(name)) : nullptr) {
-  _children.reserve(10);
-}
+// Children and the element lookup grow as they are added: most nodes of a
+// model file are leaves or text, and a model's tree is kept for the process.
+ADMXMLNodeImp::ADMXMLNodeImp(CFStringRef name) : _name(name ? static_cast<CFStringRef>(CFRetain(name)) : nullptr) {}
 
 ADMXMLNodeImp::~ADMXMLNodeImp() {
   for (ADMXMLNodeImp* child : _children) child->release();
@@ -40,7 +40,6 @@ void ADMXMLNodeImp::removeChildAtIndex(CFIndex index) {
 void ADMXMLNodeImp::removeChildren() {
   for (ADMXMLNodeImp* child : _children) child->release();
   _children.clear();
-  _children.reserve(10);
   if (_kind == kElement) setContent(nullptr);
 }
 
