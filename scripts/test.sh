@@ -172,9 +172,14 @@ check compiled_paths "$release_build"
 check cmake -S "$root" -B "$release_build-main" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$release_build" -j "$jobs"
 end
+# Every test but the label prints (label e2e), which run under the
+# sanitizers above: here they cost more than all the unit tests together
+# (measured: 7.4 CPU minutes against 5.2). The optimised job program still
+# prints the label through the rasterizer here (driver_rasterjob_print_runs),
+# and the other scheduler tests still run.
 begin "gcc release tests"
 costs "$release_build"
-check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs"
+check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs" -LE e2e
 end
 
 # The threaded tests once more under ThreadSanitizer: a second, small build
