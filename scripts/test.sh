@@ -127,10 +127,15 @@ clang_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
             -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld -DTRV_WERROR=ON -DTRV_TEST_PCH=ON
             "${unity_args[@]}" "${timeout_args[@]}")
 
+# Each fuzz target's run replays all its seeds (the check: every fault a
+# long run found is a seed), then tries new inputs for the rest of
+# TRV_FUZZ_SECONDS: one second still runs each target's mutation loop;
+# finding new faults is the long runs' work, by hand.
+fuzz_seconds=${TRV_FUZZ_SECONDS:-1}
 begin "ASan+UBSan build (tests, fuzz, bench)"
 cmake -S "$root" -B "$build" "${clang_args[@]}" \
   -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=ON \
-  -DTRV_FUZZ_SECONDS="${TRV_FUZZ_SECONDS:-4}"
+  -DTRV_FUZZ_SECONDS="$fuzz_seconds"
 check compiled_paths "$build"
 cmake --build "$build" -j "$jobs"
 end
@@ -148,7 +153,7 @@ begin "ASan+UBSan tests"
 costs "$build"
 check ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE fuzz
 end
-begin "fuzz runs (seeds, then up to ${TRV_FUZZ_SECONDS:-4} s each)"
+begin "fuzz runs (seeds, then up to $fuzz_seconds s each)"
 check ctest --test-dir "$build" --output-on-failure -j "$jobs" -L fuzz
 end
 
@@ -167,9 +172,14 @@ check compiled_paths "$release_build"
 check cmake -S "$root" -B "$release_build-main" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$release_build" -j "$jobs"
 end
+# Every test but the label prints (label e2e), which run under the
+# sanitizers above: here they cost more than all the unit tests together
+# (measured: 7.4 CPU minutes against 5.2). The optimised job program still
+# prints the label through the rasterizer here (driver_rasterjob_print_runs),
+# and the other scheduler tests still run.
 begin "gcc release tests"
 costs "$release_build"
-check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs"
+check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs" -LE e2e
 end
 
 # The threaded tests once more under ThreadSanitizer: a second, small build

@@ -80,7 +80,15 @@ stop() {
 trap stop EXIT
 trap 'exit 130' INT TERM
 
-mkdir -p "$root"/{etc/ppd,lib/filter,lib/backend,lib/daemon,cache,state,spool/tmp,log,out}
+mkdir -p "$root"/{etc/ppd,lib/filter,lib/backend,lib/daemon,cache,state,spool/tmp,log,out,bin}
+# The tests' probes start python3 many times: the interpreter that python3
+# names here is found once and linked first on PATH, so that a version
+# manager's shim (a few shell programs, about a second of CPU a call on a
+# loaded machine) does not run for every probe. Same interpreter either way.
+if interpreter=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && [ -x "$interpreter" ]; then
+  ln -s "$interpreter" "$root/bin/python3"
+  export PATH="$root/bin:$PATH"
+fi
 chmod 0755 "$root"/lib "$root"/lib/*
 chmod 1777 "$root/out"
 for f in "${filters[@]}"; do

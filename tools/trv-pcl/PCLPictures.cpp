@@ -53,6 +53,37 @@ public:
     std::size_t width = 0;
 };
 
+// The first pass given to two visitors: the measure and a listing.
+class Both : public IPCLStreamVisitor {
+public:
+    Both(IPCLStreamVisitor& first, IPCLStreamVisitor& second) : first_(first), second_(second) {}
+    void Command(std::size_t offset, std::string const& text, std::size_t dataBytes) override
+    {
+        first_.Command(offset, text, dataBytes);
+        second_.Command(offset, text, dataBytes);
+    }
+    void PlaneRow(std::size_t page, std::size_t row, std::size_t plane, int method,
+                  std::vector<std::uint8_t> const& bytes) override
+    {
+        first_.PlaneRow(page, row, plane, method, bytes);
+        second_.PlaneRow(page, row, plane, method, bytes);
+    }
+    void RowEnd(std::size_t page, std::size_t row) override
+    {
+        first_.RowEnd(page, row);
+        second_.RowEnd(page, row);
+    }
+    void PageEnd(std::size_t page, std::size_t rows) override
+    {
+        first_.PageEnd(page, rows);
+        second_.PageEnd(page, rows);
+    }
+
+private:
+    IPCLStreamVisitor& first_;
+    IPCLStreamVisitor& second_;
+};
+
 // One PNG being written. libpng reports errors by a long jump back into the
 // function that called it; those functions hold no objects with destructors.
 class Picture {
@@ -220,26 +251,41 @@ private:
 
 }  // namespace
 
-bool WritePCLPictures(std::uint8_t const* data, std::size_t length, std::string const& prefix, std::string& error)
+bool WritePCLPictures(std::uint8_t const* data, std::size_t length, std::string const& prefix, std::string& error,
+                      IPCLStreamVisitor* listing)
 {
     // A stream that is cut or malformed is drawn up to the fault, which is
     // then the error.
     Measure measure;
     std::string fault;
-    bool const whole = ReadPCLStream(data, length, measure, fault);
+    bool whole;
+    if (listing != nullptr) {
+        Both both(measure, *listing);
+        whole = ReadPCLStream(data, length, both, fault);
+    } else {
+        whole = ReadPCLStream(data, length, measure, fault);
+    }
+    // With a listing, a malformed stream's fault is the reason before any
+    // other, as the listing met it first.
+    bool const faultFirst = listing != nullptr && !whole;
+    if (faultFirst)
+        error = fault;
     // Skipped rows cost nothing in the stream but a row each in a picture.
     std::uint64_t bytes = 0;
     for (auto const& [key, shape] : measure.shapes)
         bytes += std::uint64_t{std::max<std::size_t>(shape.rowBytes, 1)} *
                  std::max<std::size_t>(measure.heights.at(key.first), 1);
     if (bytes > PCLWorkLimit(length)) {
-        error = "pictures of " + std::to_string(bytes) + " bytes for a stream of " + std::to_string(length) +
-                " bytes: more than " + std::to_string(PCLWorkLimit(length));
+        if (!faultFirst)
+            error = "pictures of " + std::to_string(bytes) + " bytes for a stream of " + std::to_string(length) +
+                    " bytes: more than " + std::to_string(PCLWorkLimit(length));
         return false;
     }
     Writer writer(prefix, measure);
     std::string ignored;
     ReadPCLStream(data, length, writer, ignored);
+    if (faultFirst)
+        return false;
     if (!writer.error.empty()) {
         error = writer.error;
         return false;

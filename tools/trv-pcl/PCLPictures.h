@@ -15,8 +15,13 @@
 #include <cstdint>
 #include <string>
 
+class IPCLStreamVisitor;
+
 // False with a one-line reason when the stream is malformed or a picture
-// cannot be written.
-bool WritePCLPictures(std::uint8_t const* data, std::size_t length, std::string const& prefix, std::string& error);
+// cannot be written. With `listing`, the first pass gives it the stream's
+// commands and rows as ReadPCLStream would (the stream is decoded once for
+// both), and a malformed stream's fault is the reason before any other.
+bool WritePCLPictures(std::uint8_t const* data, std::size_t length, std::string const& prefix, std::string& error,
+                      IPCLStreamVisitor* listing = nullptr);
 
 #endif

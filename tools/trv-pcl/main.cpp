@@ -57,12 +57,9 @@ int main(int argc, char** argv)
 
     PCLListing listing(std::cout);
     std::string error;
-    bool ok = ReadPCLStream(data.data(), data.size(), listing, error);
-    std::string pictureError;
-    if (!prefix.empty() && !WritePCLPictures(data.data(), data.size(), prefix, pictureError) && ok) {
-        ok = false;
-        error = pictureError;
-    }
+    // With pictures, the listing is made by their first pass.
+    bool const ok = prefix.empty() ? ReadPCLStream(data.data(), data.size(), listing, error)
+                                   : WritePCLPictures(data.data(), data.size(), prefix, error, &listing);
     std::cout.flush();
     if (!ok) {
         // The stream ends inside a command: a cut stream (a job that was

@@ -376,4 +376,40 @@ TEST(PCLPictures, CutStreamsAndBlankPages)
     EXPECT_EQ(white.rows, std::vector<Bytes>(3, Bytes(16, 255)));
 }
 
+// With pictures, the listing comes from their first pass: the same lines
+// and the same fault as the reader alone gives, and a malformed stream's
+// fault before the pictures' own reason (a cut stream whose rows would also
+// be too many for pictures).
+TEST(PCLPictures, ListingFromTheFirstPass)
+{
+    Bytes tallCut;
+    Append(tallCut, S("\x1b*b65000Y\x1b*b2m1024W"));
+    for (int i = 0; i < 512; ++i)
+        Append(tallCut, S("\x81\x00"));
+    Append(tallCut, S("\x1b*b2m4W\x01"));
+    struct Case {
+        char const* name;
+        std::string stream;
+    } const cases[] = {
+        {"rows", S("\x1b" "E\x1b*r16S\x1b*r1A\x1b*b0m2W\x80\x01\x1b*b2Y\x1b*b0m2W\x01\x02\x1b*rC\x0c")},
+        {"cut", S("\x1b" "E\x1b*r16S\x1b*r1A\x1b*b0m2W\x80\x01\x1b*b0m2W\x01")},
+        {"blank", S("\x1b" "E\x1b*r16S\x1b*r1A\x1b*b3Y\x1b*rC\x0c\x1b" "E")},
+        {"cut and too tall", std::string(tallCut.begin(), tallCut.end())},
+    };
+    testsupport::TempFolder folder;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string alone, aloneError;
+        bool const whole = List(c.stream, alone, aloneError);
+        std::ostringstream text;
+        PCLListing listing(text);
+        std::string error;
+        bool const drawn = WritePCLPictures(reinterpret_cast<std::uint8_t const*>(c.stream.data()), c.stream.size(),
+                                            folder / c.name, error, &listing);
+        EXPECT_EQ(drawn, whole);
+        EXPECT_EQ(text.str(), alone);
+        EXPECT_EQ(error, whole ? "" : aloneError);
+    }
+}
+
 }  // namespace
