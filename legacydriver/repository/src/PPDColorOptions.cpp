@@ -69,7 +69,7 @@ void AGenerator::AddJobSettingOption(AGroup& group, AAttribute& description, cha
     AQVString const defaultName =
         FirstWord(description.GetNamedChild(AQVString("default-value"), true)->GetValueText(true));
     std::vector<AAttribute*> values;
-    possible.GetChildren(values);
+    possible.GetChildrenByOrder(values);
     std::size_t at = 0;
     while (at < values.size() && !(values[at]->GetName() == defaultName))
         ++at;
@@ -116,7 +116,7 @@ void AGenerator::AddPenConfigOption(AGroup& group) const
     path.AddPathComponent(AQVString("TRVPenConfigOptions"));
     if (AAttribute* const node = fPrinterInformation->GetModelAttribute()->GetRelativeChildNoThrow(path, true)) {
         std::vector<AAttribute*> children;
-        node->GetChildren(children);
+        node->GetChildrenByOrder(children);
         bool hasDefault = false;
         std::vector<AQVString> seen;
         for (AAttribute* child : children) {

@@ -183,10 +183,10 @@ void AGenerator::AddResolutionOption(AGroup& group) const
         if (list == nullptr)
             continue;
         std::vector<AAttribute*> outer;
-        list->GetChildren(outer);
+        list->GetChildrenByOrder(outer);
         for (AAttribute* child : outer) {
             std::vector<AAttribute*> entries;
-            child->GetChildren(entries);
+            child->GetChildrenByOrder(entries);
             for (AAttribute* entry : entries) {
                 auto const number = [entry](char const* key) {
                     AAttributePath value(PrinterInfoDefs::kToRendererAttr);
