@@ -3,9 +3,12 @@
 # French, with and without -full), the fixture's full PPD and keyword file,
 # each equal to its golden file and passed by cupstestppd; then the edge
 # cases, whose reply lines and PPD lines must equal the golden transcript.
-# usage: getppd.sh PROGRAM DATA-FOLDER XMLDATA-FOLDER STRINGS-FOLDER WORK-FOLDER GOLDEN-FOLDER
+# Every choice of the disc printer's options, as a job's option text, goes
+# through the job ticket into the job settings: the golden list says which
+# setting each one changes.
+# usage: getppd.sh PROGRAM TICKET-TOOL DATA-FOLDER XMLDATA-FOLDER STRINGS-FOLDER WORK-FOLDER GOLDEN-FOLDER
 set -u
-program=$1 data=$2 xmldata=$3 strings=$4 work=$5 golden=$6
+program=$1 ticket=$2 data=$3 xmldata=$4 strings=$5 work=$6 golden=$7
 fixture=$data/ppd
 
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
@@ -42,6 +45,21 @@ for ppd in *.ppd; do
     failed=1
   fi
 done
+
+# Each choice through the ticket path; the settings it changes, the lock
+# flag every ticket sets left out.
+for keyword in $(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' quenby-en.ppd); do
+  for choice in $(sed -n "s/^\*$keyword \([^/:]*\)[/:].*/\1/p" quenby-en.ppd); do
+    echo "$keyword=$choice:"
+    ASAN_OPTIONS=detect_leaks=0 "$ticket" --model "$xmldata" Varnholt_Quenby "$keyword=$choice" 2>&1 |
+      sed -n '/^settings that differ/,$p' | grep -v -e '^settings that differ' -e 'QVApplicationSettingsLocked'
+  done
+done >choices.txt
+if ! cmp -s choices.txt "$golden/choices.txt"; then
+  diff -u "$golden/choices.txt" choices.txt | head -40
+  echo "choices.txt differs from $golden/choices.txt"
+  failed=1
+fi
 
 # The edge cases: what each command answers and the PPD lines that show it.
 edge() {
