@@ -91,11 +91,14 @@ void AGenerator::AddColorModelOption(AGroup& group) const
     AInvocationValue const rgb("<</cupsColorOrder 0/cupsColorSpace 1/cupsBitsPerColor 8>>setpagedevice");
     AInvocationValue const rgbw("<</cupsColorOrder 0/cupsColorSpace 17/cupsBitsPerColor 8>>setpagedevice");
     AUI& block = *group.AddUI(AWord("ColorModel", Translate("Color Model")), AUI::kAutomatic);
-    block.AddDefaultChoice(rgb, AWord("None", Translate("Automatic")), true);
-    block.AddDefaultChoice(rgb, AWord("RGB", Translate("Color")), false);
+    // The default is "RGB", the colour space "None" sets too: the scheduler
+    // reads no colour from "None" and would make a colour queue's jobs gray.
+    block.AddDefaultChoice(rgb, AWord("None", Translate("Automatic")), false);
+    block.AddDefaultChoice(rgb, AWord("RGB", Translate("Color")), true);
     block.AddDefaultChoice(rgbw, AWord("RGBW", Translate("Color + W")), false);
     block.AddDefaultChoice(gray, AWord("Gray", Translate("Gray")), false);
-    group.AddConstraint(AQVString("ColorModel"), AQVString("ColorModel"), AQVString(), AQVString(), false);
+    // No constraint of the option against itself: with a default libcups
+    // reads, it would make the defaults conflict.
 }
 
 void AGenerator::AddPaperSourceOption(AGroup& group) const
