@@ -67,10 +67,11 @@ void AGenerator::AddMediaTypeOption(AGroup& group) const
 
 void AGenerator::AddQualityOption(AGroup& group) const
 {
+    // A model without qualities gets no quality option.
+    if (fPrintQualities.empty())
+        return;
     AUI& block = *group.AddUI(AWord("OutputMode", Translate("Quality")), AUI::kAutomatic);
-    // A model without qualities gets no default word.
-    if (!fPrintQualities.empty())
-        block.SetDefaultChoice(AWord(fPrintQualities.front().GetCodeName(), AQVString()));
+    block.SetDefaultChoice(AWord(fPrintQualities.front().GetCodeName(), AQVString()));
     AddChoices(*this, block, fPrintQualities, [](AQVString const& code) {
         std::ostringstream text;
         text << "<</OutputMode(" << code << ")>>setpagedevice";
