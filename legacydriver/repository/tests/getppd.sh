@@ -14,6 +14,16 @@ fixture=$data/ppd
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
 failed=0
 
+# settings_of TEXT...: the ticket tool's report on several option texts,
+# each text's settings (up to its job-state line) under "TEXT:".
+settings_of() {
+  awk -v texts="$*" 'BEGIN { n = split(texts, text, " ") }
+    /^settings that differ/ { print text[++i] ":"; on = 1; next }
+    on && !/QVApplicationSettingsLocked/ || /^trv-classic-ticket: |Sanitizer/ { print }
+    /^job-state:/ { on = 0 }
+    END { if (i != n) print "reports for " i " of " n " option texts" }'
+}
+
 server() {
   "$program" server -manufacturer "$1" -localization-root "$strings" "$2" 2>&1
 }
@@ -46,15 +56,15 @@ for ppd in *.ppd; do
   fi
 done
 
-# Each choice through the ticket path; the settings it changes, the lock
-# flag every ticket sets left out.
-for keyword in $(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' quenby-en.ppd); do
-  for choice in $(sed -n "s/^\*$keyword \([^/:]*\)[/:].*/\1/p" quenby-en.ppd); do
-    echo "$keyword=$choice:"
-    ASAN_OPTIONS=detect_leaks=0 "$ticket" --model "$xmldata" Varnholt_Quenby "$keyword=$choice" 2>&1 |
-      sed -n '/^settings that differ/,$p' | grep -v -e '^settings that differ' -e 'QVApplicationSettingsLocked'
-  done
-done >choices.txt
+# Each choice through the ticket path, all in one run of the ticket tool (the
+# model loaded once; each option text read as a job of its own); the settings
+# each changes, the lock flag every ticket sets left out.
+choices=$(for keyword in $(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' quenby-en.ppd); do
+            sed -n "s/^\*$keyword \([^/:]*\)[/:].*/$keyword=\1/p" quenby-en.ppd
+          done)
+# shellcheck disable=SC2086 # one word per choice
+ASAN_OPTIONS=detect_leaks=0 "$ticket" --model "$xmldata" Varnholt_Quenby $choices 2>&1 |
+  settings_of $choices >choices.txt
 if ! cmp -s choices.txt "$golden/choices.txt"; then
   diff -u "$golden/choices.txt" choices.txt | head -40
   echo "choices.txt differs from $golden/choices.txt"

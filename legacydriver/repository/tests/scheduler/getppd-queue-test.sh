@@ -39,21 +39,35 @@ for keyword in $(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' quenby.ppd | grep -vx 
 done >expected.txt
 cmp -s listed.txt expected.txt || fail "lpoptions -l lists: $(diff expected.txt listed.txt)"
 
+# Every choice's job is submitted at once and then waited for; the argv[5]
+# texts then go through the job ticket in one run of the ticket tool (the
+# model loaded once, each text read as a job of its own).
 pdf=/usr/share/cups/data/default-testpage.pdf
+choices=() ids=() texts=()
 for keyword in $(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' quenby.ppd); do
   for choice in $(sed -n "s/^\*$keyword \([^/:]*\)[/:].*/\1/p" quenby.ppd); do
     id=$(lp -d "$queue" -o trv-test=options -o "$keyword=$choice" "$pdf" | job_id)
     [ -n "$id" ] || { fail "lp gave no job id for $keyword=$choice"; continue; }
-    state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
-    line=$(grep -aF "[Job $id] argv[5]=\"" "$log" | head -n 1)
-    text=${line#*argv\[5\]=\"}
-    text=$(sed -e 's/\\\(.\)/\1/g' <<<"${text%\"}")
-    grep -qF -- "$keyword=$choice" <<<"$text" || fail "argv[5] of $keyword=$choice: $text"
-    echo "$keyword=$choice:"
-    ASAN_OPTIONS=detect_leaks=0 "$ticket" --model "$xmldata" Varnholt_Quenby "$text" 2>&1 |
-      sed -n '/^settings that differ/,$p' | grep -v -e '^settings that differ' -e 'QVApplicationSettingsLocked'
+    choices+=("$keyword=$choice") ids+=("$id")
   done
-done >choices.txt
+done
+for index in "${!ids[@]}"; do
+  id=${ids[index]} option=${choices[index]}
+  state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
+  line=$(grep -aF "[Job $id] argv[5]=\"" "$log" | head -n 1)
+  text=${line#*argv\[5\]=\"}
+  text=$(sed -e 's/\\\(.\)/\1/g' <<<"${text%\"}")
+  grep -qF -- "$option" <<<"$text" || fail "argv[5] of $option: $text"
+  texts+=("$text")
+done
+# The tool's report: each text's settings (up to its job-state line) under
+# its choice; the lock flag every ticket sets left out.
+ASAN_OPTIONS=detect_leaks=0 "$ticket" --model "$xmldata" Varnholt_Quenby "${texts[@]}" 2>&1 |
+  awk -v choices="${choices[*]}" 'BEGIN { n = split(choices, choice, " ") }
+    /^settings that differ/ { print choice[++i] ":"; on = 1; next }
+    on && !/QVApplicationSettingsLocked/ || /^trv-classic-ticket: |Sanitizer/ { print }
+    /^job-state:/ { on = 0 }
+    END { if (i != n) print "reports for " i " of " n " option texts" }' >choices.txt
 cmp -s choices.txt "$golden/choices.txt" || fail "the settings differ: $(diff "$golden/choices.txt" choices.txt)"
 
 if [ "$failures" -ne 0 ]; then
