@@ -51,9 +51,14 @@ for keyword in $(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' quenby.ppd); do
     choices+=("$keyword=$choice") ids+=("$id")
   done
 done
+# The queue runs its jobs in turn: once the last has ended, one Get-Jobs gives
+# every job's state, each of which must be an end state.
+[ "${#ids[@]}" -eq 0 ] || state=$(wait_state "${ids[-1]}" "$job_ended") || fail "job ${ids[-1]} did not end: $state"
+states=$(ipptool -c "${TRV_CUPSD_URI%/printers/*}/printers/$queue" "$(dirname "$0")/jobs-state.test" 2>&1)
 for index in "${!ids[@]}"; do
   id=${ids[index]} option=${choices[index]}
-  state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
+  state=$(sed -n "s/^$id,//p" <<<"$states")
+  [[ $state =~ $job_ended ]] || fail "job $id did not end: $state"
   line=$(grep -aF "[Job $id] argv[5]=\"" "$log" | head -n 1)
   text=${line#*argv\[5\]=\"}
   text=$(sed -e 's/\\\(.\)/\1/g' <<<"${text%\"}")
