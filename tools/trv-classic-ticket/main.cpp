@@ -1,8 +1,10 @@
-// trv-classic-ticket [--model REPOSITORY MODEL] 'OPTIONS': the job ticket the
-// older driver makes of a job's CUPS options, as an XML property list on
+// trv-classic-ticket [--model REPOSITORY MODEL] 'OPTIONS'...: the job ticket
+// the older driver makes of a job's CUPS options, as an XML property list on
 // standard output. With a model, the job's settings are then read from that
 // ticket as the older driver's raster filter reads them, and the settings
 // that differ from the model's defaults follow, with the job-state code.
+// With a model, several option texts may follow: the model is loaded once,
+// and each text gets its ticket and settings in turn, as a job of its own.
 #include <ticketsettings/APDEManager.h>
 #include <ticketsettings/ATessikSettingsContainer.h>
 #include <ticketsettings/JobTicketFromOptions.h>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using classic::AQVString;
@@ -29,7 +32,8 @@ using classic::AQVString;
 namespace {
 
 char const kUsage[] =
-    "usage: trv-classic-ticket [--model REPOSITORY MODEL] 'OPTIONS'\n"
+    "usage: trv-classic-ticket 'OPTIONS'\n"
+    "       trv-classic-ticket --model REPOSITORY MODEL 'OPTIONS'...\n"
     "  REPOSITORY  an XMLData folder (its description files in REPOSITORY/Printers)\n"
     "  MODEL       the model (its node name below \"tamsel printers\" or its name)\n";
 
@@ -70,28 +74,42 @@ std::string ValueText(classic::ASetting const& setting)
     }
 }
 
-void PrintSettings(char const* repository, char const* model, classic::ATamselTicketUnique& ticket)
-{
-    std::filesystem::path const folder = repository;
-    if (!std::filesystem::is_directory(folder / "Printers"))
-        throw classic::AQVBadParameterException(("no description folder " + (folder / "Printers").string()).c_str(),
-                                                0, nullptr);
-    trvutils::SetSystemVersion(AQVString("10.6.8"));
-    ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-    if (!manager)
-        throw classic::AQVInternalException("out of memory", 0, nullptr);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
-    ASharedObjectPtr<classic::IPrinterInformation> info(
-        classic::ACRPrinterInformation::Create(AQVString(model), manager.Get(), nullptr), false);
+// The model's printer information, loaded once for every option text.
+class Model {
+public:
+    Model(char const* repository, char const* model)
+    {
+        std::filesystem::path const folder = repository;
+        if (!std::filesystem::is_directory(folder / "Printers"))
+            throw classic::AQVBadParameterException(
+                ("no description folder " + (folder / "Printers").string()).c_str(), 0, nullptr);
+        trvutils::SetSystemVersion(AQVString("10.6.8"));
+        manager_ = ASharedObjectPtr<IAttributeMgr>(AAttributeMgr::Create(), false);
+        if (!manager_)
+            throw classic::AQVInternalException("out of memory", 0, nullptr);
+        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
+        manager_->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+        info_ = ASharedObjectPtr<classic::IPrinterInformation>(
+            classic::ACRPrinterInformation::Create(AQVString(model), manager_.Get(), nullptr), false);
+    }
 
+    classic::IPrinterInformation* Info() const { return info_.Get(); }
+
+private:
+    ASharedObjectPtr<IAttributeMgr> manager_;
+    ASharedObjectPtr<classic::IPrinterInformation> info_;
+};
+
+void PrintSettings(Model const& model, classic::ATamselTicketUnique& ticket)
+{
+    classic::IPrinterInformation* const info = model.Info();
     classic::APDEManager pde;
     std::unique_ptr<classic::AJobSettings> const defaults = pde.CreateJobSettings(*info);
     std::unique_ptr<classic::AJobSettings> const settings = pde.CreateJobSettings(*info);
     JobState state;
     {
         classic::ATessikSettingsContainer container(ticket);
-        pde.ReadJobTicket(settings.get(), ticket, container, info.Get(), &state, false);
+        pde.ReadJobTicket(settings.get(), ticket, container, info, &state, false);
     }
     std::printf("settings that differ from their defaults:\n");
     for (CFStringRef const name : classic::kSettingCodeNames) {
@@ -114,18 +132,21 @@ void PrintSettings(char const* repository, char const* model, classic::ATamselTi
 
 int main(int argc, char** argv)
 {
-    bool const withModel = argc == 5 && std::strcmp(argv[1], "--model") == 0;
+    bool const withModel = argc >= 5 && std::strcmp(argv[1], "--model") == 0;
     if (argc != 2 && !withModel) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     try {
-        ACupsOptions const options{AQVString(argv[argc - 1])};
-        classic::ATamselTicketUnique ticket;
-        classic::GetJobTicket(options, ticket);
-        PrintTicket(ticket);
-        if (withModel)
-            PrintSettings(argv[2], argv[3], ticket);
+        std::unique_ptr<Model const> const model = withModel ? std::make_unique<Model>(argv[2], argv[3]) : nullptr;
+        for (int arg = withModel ? 4 : 1; arg < argc; ++arg) {
+            ACupsOptions const options{AQVString(argv[arg])};
+            classic::ATamselTicketUnique ticket;
+            classic::GetJobTicket(options, ticket);
+            PrintTicket(ticket);
+            if (model)
+                PrintSettings(*model, ticket);
+        }
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (std::exception const& error) {
         std::fflush(stdout);

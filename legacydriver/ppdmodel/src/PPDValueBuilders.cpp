@@ -17,7 +17,13 @@ AQVString Whole(long number)
     return AQVString(text.str().c_str());
 }
 
-// Fixed notation with two decimals, to the nearest hundredth.
+AQVString SetPageDeviceText(AQVString const& key, AQVString const& value)
+{
+    return AQVString("<</") + key + "(" + value + ")>>setpagedevice";
+}
+
+}  // namespace
+
 AQVString TwoDecimals(double number)
 {
     std::ostringstream text;
@@ -25,13 +31,6 @@ AQVString TwoDecimals(double number)
     text << std::fixed << std::setprecision(2) << number;
     return AQVString(text.str().c_str());
 }
-
-AQVString SetPageDeviceText(AQVString const& key, AQVString const& value)
-{
-    return AQVString("<</") + key + "(" + value + ")>>setpagedevice";
-}
-
-}  // namespace
 
 AInvocationHelper::AInvocationHelper(AQVString const& key, AQVString const& value)
     : AInvocationValue(SetPageDeviceText(key, value))

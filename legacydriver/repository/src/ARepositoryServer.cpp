@@ -1,5 +1,6 @@
 #include <repository/ARepositoryServer.h>
 
+#include <repository/AGenerator.h>
 #include <repository/CommandArguments.h>
 #include <repository/JobSettingsPPD.h>
 #include <repository/ModelNames.h>
@@ -86,6 +87,8 @@ void Finish(char const* command)
 
 }  // namespace
 
+void RedirectCommandOutput(std::string const& path) { RedirectOutput(path); }
+
 std::vector<AQVString> GetPossibleRegionNames()
 {
     // The older library lists "Europe-other" before "Brazil-Portugus"; the
@@ -146,6 +149,7 @@ ARepositoryServer::ARepositoryServer(int argc, char const* const* argv)
 
     fCommands["RESTART"] = &ARepositoryServer::HandleRestart;
     fCommands["LIST"] = &ARepositoryServer::HandleList;
+    fCommands["GETPPD"] = &ARepositoryServer::HandleGetPPD;
     fCommands["GETJS"] = &ARepositoryServer::HandleGetJS;
     fCommands["GETDPN"] = &ARepositoryServer::HandleGetDPN;
     fCommands["DEBUG"] = &ARepositoryServer::HandleDebug;
@@ -438,6 +442,12 @@ std::int32_t ARepositoryServer::HandleGetJS(std::istream& in)
     }
     Finish("GETJS");
     return 0;
+}
+
+std::int32_t ARepositoryServer::HandleGetPPD(std::istream& in)
+{
+    PPD::AGenerator generator(in, *this);
+    return generator.Generate();
 }
 
 std::int32_t ARepositoryServer::HandleDebug(std::istream&)

@@ -93,6 +93,11 @@ TEST_F(JobTemplate, NineEntriesAfterTheSettingsOwn)
         {"Ticket_Duplex_Fixture",
          {"8/1 180-540", "8/1 120-600", "10/3 0 0 0 0", "1/2 true", "4/2 1 [1 3]", "1/2 true", "4/2 1 [1]",
           "4/2 20 [20 21]", "1/2 true"}},
+        // Its one profile is the custom slot, which the model's profile set
+        // leaves out: entry 8 is there with an empty list and the setting's
+        // default.
+        {"Ticket_NoProfiles_Fixture",
+         {"8/1 180-540", "8/1 120-600", "10/3 0 0 0 0", "-", "-", "-", "4/2 2 [2 1]", "4/2 30 []", "1/2 false"}},
     };
     for (Row const& row : rows) {
         PMTemplateRef made = nullptr;

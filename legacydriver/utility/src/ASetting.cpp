@@ -60,6 +60,8 @@ long long Number(ISettingValue* value)
 
 AQVString ASetting::GetCodeName() const { return setting_->GetCodeName(); }
 
+AQVString ASetting::GetUserName() const { return setting_->GetUserName(); }
+
 std::uint32_t ASetting::GetEnabledState() const { return static_cast<std::uint32_t>(setting_->GetEnabledState()); }
 
 std::vector<ISettingValue*> const& ASetting::AllValues() const { return setting_->GetAllValues(false).values; }

@@ -147,6 +147,40 @@ bool APaperSourceUnique::operator==(APaperSourceUnique const& other) const
 
 bool APaperSourceUnique::SupportsCustomPaperSizes() const { return GetFlag("SupportCustomSizes"); }
 
+namespace {
+
+std::vector<AQVString> StringList(ISettingValue const* value, char const* key)
+{
+    std::vector<AQVString> list;
+    if (value == nullptr)
+        return list;
+    ADictionary attributes;
+    value->WriteAttributes(attributes);
+    AQVString const name(key);
+    if (!attributes.ContainsKey(name))
+        return list;
+    void const* item = nullptr;
+    attributes.GetDataAsCFType(name, &item);
+    if (item == nullptr || CFGetTypeID(item) != CFArrayGetTypeID())
+        return list;
+    auto const array = static_cast<CFArrayRef>(item);
+    for (CFIndex i = 0, n = CFArrayGetCount(array); i < n; ++i) {
+        void const* element = CFArrayGetValueAtIndex(array, i);
+        if (element != nullptr && CFGetTypeID(element) == CFStringGetTypeID())
+            list.emplace_back(static_cast<CFStringRef>(element));
+    }
+    return list;
+}
+
+}  // namespace
+
+std::vector<AQVString> APaperSourceUnique::GetAllowedMediaTypes() const { return StringList(GetValue(), "AllowedTypes"); }
+
+std::vector<AQVString> APaperSourceUnique::GetDisallowedMediaTypes() const
+{
+    return StringList(GetValue(), "DisallowedTypes");
+}
+
 APaperTypeUnique::~APaperTypeUnique() = default;
 
 bool APaperTypeUnique::IsLessThan(APaperTypeUnique const& other) const

@@ -11,6 +11,9 @@
 
 namespace PPD {
 
+// Fixed notation with two decimals, to the nearest hundredth.
+AQVString TwoDecimals(double number);
+
 // "<</" key "(" value ")>>setpagedevice"
 class AInvocationHelper : public AInvocationValue {
 public:

@@ -68,6 +68,7 @@ public:
     AJobSettings* GetJobSettings();
 
     std::int32_t HandleList(std::istream& in);
+    std::int32_t HandleGetPPD(std::istream& in);
     std::int32_t HandleGetDPN(std::istream& in);
     std::int32_t HandleGetJS(std::istream& in);
     std::int32_t HandleDebug(std::istream& in);
@@ -92,6 +93,12 @@ private:
     std::unique_ptr<AJobSettings> fJobSettings;
     ASharedObjectPtr<IAttributeMgr> fAttributeMgr;
 };
+
+// Points standard output at the file of a command's "-o", or back at the
+// process's own without one. A file that does not open leaves standard
+// output the process's own and raises AQVException with the path and the
+// system's reason.
+void RedirectCommandOutput(std::string const& path);
 
 // The region names of the older library, in the order of their region codes.
 std::vector<AQVString> GetPossibleRegionNames();

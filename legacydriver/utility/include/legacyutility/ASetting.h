@@ -28,6 +28,7 @@ public:
     explicit ASetting(ISetting* setting) noexcept : setting_(setting) {}
 
     AQVString GetCodeName() const;
+    AQVString GetUserName() const;
     std::uint32_t GetEnabledState() const;
     // Empty when the setting has no such value.
     ASettingValue GetValue() const;

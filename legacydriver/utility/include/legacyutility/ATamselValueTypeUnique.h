@@ -14,6 +14,8 @@
 
 #include <PrintCore/PMDefinitions.h>
 
+#include <vector>
+
 namespace classic {
 
 using trvutils::ISettingValue;
@@ -88,6 +90,10 @@ public:
     ~APaperSourceUnique() override;
     bool operator==(APaperSourceUnique const& other) const;
     bool SupportsCustomPaperSizes() const;
+    // The code names of the media types the source takes or refuses, in
+    // description order; empty when the description lists none.
+    std::vector<AQVString> GetAllowedMediaTypes() const;
+    std::vector<AQVString> GetDisallowedMediaTypes() const;
 };
 
 class APaperTypeUnique : public ATamselValueTypeUnique {

@@ -1,0 +1,91 @@
+// What libcups makes of the PPDs GETPPD writes (the golden copies the GETPPD
+// script compares the server's output with): the custom size's margins and
+// bounds, the resolution, and the media types each source and size refuses.
+#include <cups/ppd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Golden(char const* name)
+{
+    char const* source = std::getenv("TRV_SOURCE_DIR");
+    return std::string(source != nullptr ? source : ".") + "/legacydriver/repository/tests/getppd.golden/" + name;
+}
+
+class GetPPDReading : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ppd_ = ppdOpenFile(Golden("fixture-full.ppd").c_str());
+        ASSERT_NE(ppd_, nullptr);
+        ppdMarkDefaults(ppd_);
+    }
+    void TearDown() override { ppdClose(ppd_); }
+
+    ppd_file_t* ppd_ = nullptr;
+};
+
+TEST_F(GetPPDReading, CustomSizeAndResolution)
+{
+    // HWMargins 18.00 27.00 36.00 9.00: left, bottom, right, top.
+    ppd_size_t const* const size = ppdPageSize(ppd_, "Custom.100x200");
+    ASSERT_NE(size, nullptr);
+    EXPECT_DOUBLE_EQ(size->width, 100);
+    EXPECT_DOUBLE_EQ(size->length, 200);
+    EXPECT_DOUBLE_EQ(size->left, 18);
+    EXPECT_DOUBLE_EQ(size->bottom, 27);
+    EXPECT_DOUBLE_EQ(size->right, 100 - 36);
+    EXPECT_DOUBLE_EQ(size->top, 200 - 9);
+
+    ppd_coption_t* const custom = ppdFindCustomOption(ppd_, "PageSize");
+    ASSERT_NE(custom, nullptr);
+    ppd_cparam_t const* const width = ppdFindCustomParam(custom, "Width");
+    ppd_cparam_t const* const height = ppdFindCustomParam(custom, "Height");
+    ASSERT_NE(width, nullptr);
+    ASSERT_NE(height, nullptr);
+    EXPECT_FLOAT_EQ(width->minimum.custom_points, 36);
+    EXPECT_FLOAT_EQ(width->maximum.custom_points, 612);
+    EXPECT_FLOAT_EQ(height->minimum.custom_points, 36);
+    EXPECT_FLOAT_EQ(height->maximum.custom_points, 792);
+
+    // The defaults agree with each other, and the automatic resolution is
+    // one libcups reads.
+    EXPECT_EQ(ppdConflicts(ppd_), 0);
+    ppd_choice_t const* const resolution = ppdFindMarkedChoice(ppd_, "Resolution");
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_STREQ(resolution->choice, "300dpi");
+}
+
+TEST_F(GetPPDReading, ConflictsExactlyForRefusedMediaTypes)
+{
+    // tray-1 takes plain and matte; rear refuses photo-glossy; letter
+    // refuses photo-glossy.
+    struct Row {
+        char const* source;
+        char const* size;
+        char const* media;
+        bool conflict;
+    } const rows[] = {
+        {"tray-1", "photo-4x6-borderless", "plain", false},
+        {"tray-1", "photo-4x6-borderless", "matte", false},
+        {"tray-1", "photo-4x6-borderless", "photo-glossy", true},
+        {"rear", "photo-4x6-borderless", "photo-glossy", true},
+        {"rear", "photo-4x6-borderless", "matte", false},
+        {"rear", "letter", "plain", false},
+        {"rear", "letter", "photo-glossy", true},
+        {"rear", "label-borderless", "plain", false},
+    };
+    for (Row const& row : rows) {
+        ppdMarkDefaults(ppd_);
+        ppdMarkOption(ppd_, "TRVPaperSource", row.source);
+        ppdMarkOption(ppd_, "PageSize", row.size);
+        ppdMarkOption(ppd_, "MediaType", row.media);
+        EXPECT_EQ(ppdConflicts(ppd_) != 0, row.conflict) << row.source << " " << row.size << " " << row.media;
+    }
+}
+
+}  // namespace
