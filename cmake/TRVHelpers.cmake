@@ -28,8 +28,23 @@ if(CMAKE_UNITY_BUILD)
 endif()
 # With the fuzz targets, every library carries coverage instrumentation, so a
 # fuzzer is guided by the code under test and not only by its own target.
+# Programs (tests, benchmarks, tools; a fuzz target instruments itself) and
+# the test programs' shared sources are never linked into a fuzzer: they
+# compile without it. TRV_FUZZ_COVERAGE picks the libraries' instrumentation:
+# "full", libFuzzer's own (with its comparison tracing, which long runs need
+# to get past magic numbers and checksums), or "counters" (edge counters
+# only), which compiles and runs faster and is what the short seed replays
+# need.
+set(TRV_FUZZ_COVERAGE full CACHE STRING "Coverage of the libraries in a fuzz build: full or counters")
 if(TRV_BUILD_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  if(TRV_FUZZ_COVERAGE STREQUAL "full")
+    set(trv_coverage -fsanitize=fuzzer-no-link)
+  elseif(TRV_FUZZ_COVERAGE STREQUAL "counters")
+    set(trv_coverage -fsanitize-coverage=inline-8bit-counters,pc-table)
+  else()
+    message(FATAL_ERROR "TRV_FUZZ_COVERAGE is full or counters, not ${TRV_FUZZ_COVERAGE}")
+  endif()
+  add_compile_options("$<$<NOT:$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<BOOL:$<TARGET_PROPERTY:TRV_TEST_PROGRAM>>>>:${trv_coverage}>")
 endif()
 
 # The test and benchmark programs' own sources (the tests, not the code under
@@ -47,6 +62,7 @@ endif()
 
 # What every test and benchmark program's own sources get.
 function(trv_test_program name)
+  set_target_properties(${name} PROPERTIES TRV_TEST_PROGRAM ON)
   target_compile_options(${name} PRIVATE ${TRV_WARNINGS} ${TRV_TEST_SOURCE_OPTIONS})
   if(TRV_TEST_UNITY_BATCH GREATER 0)
     # A batch includes its sources by absolute path: __FILE__ (every

@@ -38,6 +38,7 @@ trv_unity_alone(trvutils_jobsettings jobsettings/src/heuristics/AJSBorderlessHeu
                 jobsettings/src/values/APaperSize.cpp jobsettings/src/values/APaperSource.cpp
                 jobsettings/src/values/APaperType.cpp jobsettings/src/values/AResolutionValue.cpp
                 jobsettings/src/values/ASettingValue.cpp jobsettings/src/values/AStringValue.cpp)
+trv_unity_alone(jobsettings_tests jobsettings/tests/cachefile_test.cpp jobsettings/tests/readfromcontainerheuristics_test.cpp)
 trv_unity_alone(driver_raster driver/raster/src/Mode10Encoder.cpp driver/raster/src/PixelRuns.cpp)
 trv_unity_alone(driver_raster_tests driver/raster/tests/RasterPage_test.cpp driver/raster/tests/RasterStream_test.cpp)
 trv_unity_alone(driver_io_tests driver/io/tests/ConnectionInfo_test.cpp driver/io/tests/IOConnection_test.cpp)

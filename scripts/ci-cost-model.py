@@ -84,22 +84,59 @@ def test_programs(build):
             if t.get("command") and t["command"][0].startswith(build + "/")}
 
 
-def test_seconds(build):
-    """Seconds of every test of the last ctest run, fuzz runs apart."""
+def cost_lines(path):
+    """The test lines of a ctest cost file (test, runs, seconds)."""
+    lines = set()
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                if line.startswith("---"):
+                    break
+                lines.add(line.strip())
+    return lines
+
+
+def test_seconds(build, clone):
+    """Seconds of every test the run ran in the build, fuzz runs apart. The
+    run starts each build's cost file from .ci/test-costs.txt: a line that
+    is still the same as there is a test this build did not run (the
+    ThreadSanitizer build runs only its label)."""
     costs = os.path.join(build, "Testing", "Temporary", "CTestCostData.txt")
     if not os.path.exists(costs):
         return 0.0, 0.0
+    seeded = cost_lines(os.path.join(clone, ".ci", "test-costs.txt"))
     tests = fuzzing = 0.0
-    with open(costs) as f:
-        for line in f:
-            if line.startswith("---"):
-                break
-            name, _, cost = line.split()
-            if name.endswith("_fuzz"):
-                fuzzing += float(cost)
-            else:
-                tests += float(cost)
+    for line in cost_lines(costs):
+        if line in seeded:
+            continue
+        name, _, cost = line.split()
+        if name.endswith("_fuzz"):
+            fuzzing += float(cost)
+        else:
+            tests += float(cost)
     return tests, fuzzing
+
+
+def pass_minutes(clone):
+    """Minutes of the test passes and of the fuzz runs in the run's closing
+    table (CLONE.log, as scripts/ci-measure.sh writes it), or None. Two
+    tests at once mostly wait for their schedulers: the passes take less
+    than the sum of their tests' seconds over two."""
+    log = clone + ".log"
+    if not os.path.exists(log):
+        return None
+    tests = fuzzing = None
+    with open(log) as f:
+        for line in f:
+            match = re.match(r"(.*?)\s+(\d+\.\d)\s+(\d+\.\d)$", line.rstrip())
+            if not match:
+                continue
+            step, minutes = match.group(1), float(match.group(2))
+            if step.startswith("fuzz runs"):
+                fuzzing = (fuzzing or 0) + minutes
+            elif re.search(r"\btests$", step.replace(" (FAILED)", "")):
+                tests = (tests or 0) + minutes
+    return None if tests is None else (tests, fuzzing or 0.0)
 
 
 def main():
@@ -114,9 +151,13 @@ def main():
             continue
         l, t, r = classify(build, ninja_steps(build))
         library, test, rest = library + l, test + t, rest + r
-        s, f = test_seconds(build)
+        s, f = test_seconds(build, clone)
         tests, fuzzing = tests + s, fuzzing + f
         programs |= {p for p in test_programs(build) if not p.endswith("_fuzz")}
+    measured = pass_minutes(clone)
+    if measured:
+        # The passes' own minutes, as the closing table has them.
+        tests, fuzzing = measured[0] * 60 * jobs, measured[1] * 60 * jobs
     per_kline = library / jobs / (lines / 1000.0)
     per_program = (test + tests) / jobs / max(len(programs), 1)
     print(f"library code: {lines} lines, {library / jobs / 60:.1f} min of building ({per_kline:.1f} s per 1000 lines)")

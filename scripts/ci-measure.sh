@@ -6,7 +6,9 @@
 # (cold.log, warm.log). Packages must be installed already.
 #
 #   scripts/ci-measure.sh [WORK_FOLDER]
-#   TRV_CI_CPUS=0,1 (the cores the runs may use), TRV_JOBS=2
+#   TRV_CI_CPUS=0,1 (the cores the runs may use), TRV_JOBS=2,
+#   TRV_CI_RUNS="cold warm" (the runs to make, in order: "cold" alone
+#   measures the empty cache only)
 #
 # As root, each run gets a private network namespace (the scheduler tests'
 # fixed ports then meet no other build's); otherwise it runs as CI does.
@@ -25,7 +27,7 @@ if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
   isolated=(unshare -n -- sh -c 'ip link set lo up && exec "$@"' sh)
 fi
 
-for run in cold warm; do
+for run in ${TRV_CI_RUNS:-cold warm}; do
   rm -rf "${work:?}/$run"
   git clone -q "$root" "$work/$run"
   git -C "$work/$run" checkout -q "$commit"

@@ -21,14 +21,14 @@ release_cmake_args=(
 # The tests' build of it (CI): the same, with line tables only for debug
 # information (-g1), which nobody reads there. gcc's generated code does not
 # depend on the debug level; only the size of the debug sections does. The
-# test and benchmark programs' own sources compile at -O1 without debug
-# information: a third less CPU time, while every library and program
-# compiles with the main job's command line. (An inline function of a
-# library header that a test source also compiles may be linked from the
-# test's copy; the libraries' own sources are compiled as shipped.) Time
-# benchmarks in a build of release_cmake_args, not of this.
+# test and benchmark programs' own sources compile at -O0 without debug
+# information: less than two thirds of the CPU time of -O1, while every
+# library and program compiles with the main job's command line. (An inline
+# function of a library header that a test source also compiles may be
+# linked from the test's copy; the libraries' own sources are compiled as
+# shipped.) Time benchmarks in a build of release_cmake_args, not of this.
 release_test_cmake_args=(
   "${release_cmake_args[@]}"
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-  "-DTRV_TEST_SOURCE_OPTIONS=-O1;-g0"
+  "-DTRV_TEST_SOURCE_OPTIONS=-O0;-g0"
 )

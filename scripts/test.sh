@@ -132,10 +132,13 @@ clang_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
 # TRV_FUZZ_SECONDS: one second still runs each target's mutation loop;
 # finding new faults is the long runs' work, by hand.
 fuzz_seconds=${TRV_FUZZ_SECONDS:-1}
-begin "ASan+UBSan build (tests, fuzz, bench)"
+# The benchmarks build in the gcc build only, where they are meant to run;
+# no test runs them. The libraries carry the fuzzers' edge counters only
+# (TRV_FUZZ_COVERAGE, docs/ci-cost.md): the short runs replay their seeds.
+begin "ASan+UBSan build (tests, fuzz)"
 cmake -S "$root" -B "$build" "${clang_args[@]}" \
-  -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=ON \
-  -DTRV_FUZZ_SECONDS="$fuzz_seconds"
+  -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=OFF \
+  -DTRV_FUZZ_COVERAGE="${TRV_FUZZ_COVERAGE:-counters}" -DTRV_FUZZ_SECONDS="$fuzz_seconds"
 check compiled_paths "$build"
 cmake --build "$build" -j "$jobs"
 end

@@ -21,7 +21,7 @@ char const kWorker[] = "worker";
 char const kWorkerAgain[] = "worker";
 char const kUnknown[] = "unknown";
 
-void UntilCancelled()
+void RunUntilCancelled()
 {
     while (!AThread::IsCancelled())
         AThread::Sleep(60ULL * 1000 * 1000);
@@ -63,7 +63,7 @@ TEST_F(AThreadControllerTest, RunsCancelsAndJoinsByName)
     std::atomic<int> runs{0};
     controller.CreateThread(kWorker, [&] {
         ++runs;
-        UntilCancelled();
+        RunUntilCancelled();
     });
     EXPECT_EQ(controller.Start(kWorker), 0);
     EXPECT_TRUE(controller.IsRunning(kWorker));
@@ -82,7 +82,7 @@ TEST_F(AThreadControllerTest, DestroyStopsThreadsThatStillRun)
 {
     auto finished = std::make_shared<std::atomic<bool>>(false);
     AThreadController::Instance().CreateThread(kWorker, [finished] {
-        UntilCancelled();
+        RunUntilCancelled();
         *finished = true;
     });
     AThreadController::Instance().Start(kWorker);

@@ -15,7 +15,7 @@ using trv::AQVString;
 namespace {
 
 // Reports "Auto" as "Resolved", a value the setting does not hold.
-class ResolveAutoHeuristic : public trv::AJSGetValueHeuristic {
+class AutoResolvingHeuristic : public trv::AJSGetValueHeuristic {
 public:
     void GetValue(Ptr<trv::ISettingValue>& value) override
     {
@@ -26,7 +26,7 @@ public:
     static inline Ptr<trv::ISettingValue> resolved;
 };
 
-trv::HeuristicRegistrar<ResolveAutoHeuristic, trv::IJSGVHeuristic> const registrar("SettingTestResolveAuto");
+trv::HeuristicRegistrar<AutoResolvingHeuristic, trv::IJSGVHeuristic> const registrar("SettingTestResolveAuto");
 
 std::map<unsigned int, std::string> Table(trv::ISetting* setting)
 {
@@ -214,7 +214,7 @@ TEST(Setting, SetValueAndResolveGivesBackTheHeldValueOnFailure)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         Model m;
-        ResolveAutoHeuristic::resolved.Reset(m.V("Resolved"), true);
+        AutoResolvingHeuristic::resolved.Reset(m.V("Resolved"), true);
         trv::ISetting* paper = m.Add("Paper", {"Auto", "A4", "Letter"}, "Auto");
         trv::ADictionary data;
         data.SetData(AQVString("HeuristicName"), AQVString("SettingTestResolveAuto"));
@@ -226,7 +226,7 @@ TEST(Setting, SetValueAndResolveGivesBackTheHeldValueOnFailure)
         EXPECT_EQ(paper->SetValueAndResolve(m.V(c.value), &observer, true, true), c.result);
         EXPECT_EQ(m.Get("Paper"), c.after);
         EXPECT_EQ(paper->GetWeight(), c.result ? 20u : 3u);
-        ResolveAutoHeuristic::resolved.Reset();
+        AutoResolvingHeuristic::resolved.Reset();
     }
 }
 

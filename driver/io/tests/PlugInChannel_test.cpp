@@ -55,7 +55,7 @@ struct OutputPipe {
     }
 };
 
-ABucket Parameters(int fd, EIOTypeValue type)
+ABucket PlugInParameters(int fd, EIOTypeValue type)
 {
     ABucket parameters;
     parameters.Set(kIODeviceURIKey, AQVString("usb://Varnholt/Quenby"));
@@ -72,7 +72,7 @@ TEST(PlugInChannel, TheDeviceIDIsGoneAfterACancelUntilTheNextOpen)
                                                                   AQVString("usb://Varnholt/Quenby"), {},
                                                                   BuiltBundle());
     connection->CreateIOInterface(ABucket(), AQVString("AIOThreadedUSBInterfaceFactory"), nullptr);
-    ABucket parameters = Parameters(out.write, kIOTypeUniCUPS);
+    ABucket parameters = PlugInParameters(out.write, kIOTypeUniCUPS);
     connection->Open(parameters);
     IIOInterface* io = connection->GetIOInterface();
     AQVString id;
@@ -83,7 +83,7 @@ TEST(PlugInChannel, TheDeviceIDIsGoneAfterACancelUntilTheNextOpen)
     for (int read = 0; read < 2; ++read)
         EXPECT_EQ(CodeOf([&] { io->ReadDeviceStatus(id); }), io::kIONoDeviceIDErr);
     connection->Close();
-    ABucket again = Parameters(out.write, kIOTypeUniCUPS);
+    ABucket again = PlugInParameters(out.write, kIOTypeUniCUPS);
     connection->Open(again);
     io->ReadDeviceStatus(id);
     EXPECT_EQ(UTF8Text(id), "MFG:Varnholt;MDL:Quenby;");
@@ -96,7 +96,7 @@ TEST(PlugInChannel, APrinterWithoutDeviceIDIsAnError)
     PlugInScenario scenario("");
     OutputPipe out;
     ABasicIOImpl io{BuiltBundle()};
-    ABucket parameters = Parameters(out.write, kIOTypeUniCUPS);
+    ABucket parameters = PlugInParameters(out.write, kIOTypeUniCUPS);
     io.Open(parameters);
     AQVString id;
     try {
@@ -116,7 +116,7 @@ TEST(PlugInChannel, TheWaitForAChannelThatNeverOpensEndsAtTheTimeOutOrACancel)
     {
         OutputPipe out(true);
         ABasicIOImpl io{BuiltBundle()};
-        ABucket parameters = Parameters(out.write, kIOTypeBiDi);
+        ABucket parameters = PlugInParameters(out.write, kIOTypeBiDi);
         parameters.Set<unsigned long long>(kIOTimeoutKey, 300000);
         auto const start = Clock::now();
         EXPECT_EQ(CodeOf([&] { io.Open(parameters); }), io::kIONotOpenErr);
@@ -127,7 +127,7 @@ TEST(PlugInChannel, TheWaitForAChannelThatNeverOpensEndsAtTheTimeOutOrACancel)
     {
         OutputPipe out(true);
         ABasicIOImpl io{BuiltBundle()};
-        ABucket parameters = Parameters(out.write, kIOTypeBiDi);  // no time-out: only the cancel ends it
+        ABucket parameters = PlugInParameters(out.write, kIOTypeBiDi);  // no time-out: only the cancel ends it
         std::thread canceller([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             io.DeliverCancelSignal(true);
@@ -151,7 +151,7 @@ TEST(PlugInChannel, ThePlugInChannelCarriesTheDataOrReportsAShortCount)
                                 "</string></dict>");
         OutputPipe out(true);
         ABasicIOImpl io{BuiltBundle()};
-        ABucket parameters = Parameters(out.write, kIOTypeBiDi);
+        ABucket parameters = PlugInParameters(out.write, kIOTypeBiDi);
         io.Open(parameters);
         for (std::size_t at = 0; at < data.size(); at += 70001)
             io.WriteToDevice(data.data() + at, std::min<std::size_t>(70001, data.size() - at));
@@ -173,7 +173,7 @@ TEST(PlugInChannel, ThePlugInChannelCarriesTheDataOrReportsAShortCount)
         PlugInScenario scenario(std::string("<key>data-channel</key><dict>") + channel + "</dict>");
         OutputPipe out(true);
         ABasicIOImpl io{BuiltBundle()};
-        ABucket parameters = Parameters(out.write, kIOTypeBiDi);
+        ABucket parameters = PlugInParameters(out.write, kIOTypeBiDi);
         io.Open(parameters);
         std::int32_t code = 0;
         Clock::time_point ended;
@@ -205,7 +205,7 @@ TEST(PlugInChannel, AStalledReaderThatResumesLosesNothingAndOneGoneIsAnError)
                             "</string><key>write-timeout</key><integer>20</integer></dict>");
     OutputPipe out(true);
     ABasicIOImpl io{BuiltBundle()};
-    ABucket parameters = Parameters(out.write, kIOTypeBiDi);
+    ABucket parameters = PlugInParameters(out.write, kIOTypeBiDi);
     io.Open(parameters);
     std::string const data(1 << 20, 'q');
     std::string got;

@@ -16,7 +16,7 @@ using namespace tolvast;
 
 namespace {
 
-std::string Text(CFTypeRef s) {
+std::string TextOf(CFTypeRef s) {
   if (s == nullptr) return "(nil)";
   char buffer[256];
   CFStringGetCString(static_cast<CFStringRef>(s), buffer, sizeof buffer, kCFStringEncodingUTF8);
@@ -26,7 +26,7 @@ std::string Text(CFTypeRef s) {
 std::string Join(CFArrayRef list) {
   if (list == nullptr) return "(nil)";
   std::string out;
-  for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) out += (i ? "," : "") + Text(CFArrayGetValueAtIndex(list, i));
+  for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) out += (i ? "," : "") + TextOf(CFArrayGetValueAtIndex(list, i));
   return out;
 }
 
@@ -66,7 +66,7 @@ TEST(RKNetService, TimeoutsAndStateBeforeResolving) {
   EXPECT_EQ(service.synchronousResolveIpAddress(), nullptr);  // time-out 0: at once
   EXPECT_EQ(service.getIPv4Addresses(), nullptr);
   CFStringRef name = service.name();
-  EXPECT_EQ(Text(name), "Nobody");
+  EXPECT_EQ(TextOf(name), "Nobody");
   CFRelease(name);
 }
 

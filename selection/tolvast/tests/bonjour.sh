@@ -2,7 +2,7 @@
 # Bonjour resolution against a private avahi-daemon: a mount and network
 # namespace of this test, a veth pair with an address (the daemon ignores
 # loopback), a private system bus, and a printer service published on it.
-#   bonjour.sh PROGRAM
+#   bonjour.sh PROGRAM [ARGUMENT...]
 set -eu
 program=$1
 if [ -z "${BONJOUR_INSIDE:-}" ]; then
@@ -77,4 +77,5 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 grep -q Established "$work/publish.log" || { echo "FAIL: the service was not published"; cat "$work"/*.log; exit 1; }
-BONJOUR_SERVICE="Disc Printer" BONJOUR_ADDRESS=10.79.0.1 "$program"
+shift
+BONJOUR_SERVICE="Disc Printer" BONJOUR_ADDRESS=10.79.0.1 "$program" "$@"
