@@ -61,7 +61,11 @@ finish_job() {  # name, expected exit status; checks nothing is left behind
   local name=$1 expected=$2 rc
   wait "$pid"
   rc=$?
-  [ "$rc" -eq "$expected" ] || fail "$name: exit status $rc, not $expected"
+  if [ "$rc" -ne "$expected" ]; then
+    fail "$name: exit status $rc, not $expected"
+    # What the job said last: the scheduler's test keeps no folder behind.
+    tail -n 15 "$work/$name.log" | sed "s/^/  $name: /" >&2
+  fi
   [ -z "$(ls -A "$work/$name.tmp")" ] || fail "$name: left $(ls "$work/$name.tmp")"
   if pgrep -f "$work/$name" > /dev/null; then
     fail "$name: a child program is left"
