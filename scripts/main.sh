@@ -36,7 +36,7 @@ fi
 # release build (without tests) leaves it out; it needs only libcups.
 backend=$out/trvtest
 read -ra cups_libs <<< "$(cups-config --libs)"
-c++ -O2 -o "$backend" "$root/driver/io/tests/support/IOTestBackend.cpp" "${cups_libs[@]}"
+c++ -O2 -o "$backend" "$root/testsupport/backend/IOTestBackend.cpp" "${cups_libs[@]}"
 
 # What the bundle holds, for a closer look: its keys, the disc printer's
 # information and job settings (from the cache file the build generated) and

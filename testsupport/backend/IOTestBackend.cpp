@@ -4,10 +4,13 @@
 // of a disc printer does: the device ID "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;
 // SERN:<serial>;", bidi, online, drain output. Like a real backend printing
 // from a driver, it does not end at SIGTERM, so that the driver can send the
-// end of a cancelled job.
+// end of a cancelled job. Installed as the backend of the scheme "trvtest"
+// or of "riousbprint" (the command filter's queues), it takes either.
 //
 //   trvtest:/path/of/record[?option=value[&option=value...]]
+//   riousbprint:///path/of/record[?option=value[&option=value...]]
 //     serial=TEXT     the serial number in the device ID (default Drell0001)
+//     cmd=LIST        the device ID's command languages (default PCL,PJL)
 //     rate=N          a slow printer: reads at most N bytes a second through
 //                     a pipe of one page, so the driver waits for it; after a
 //                     cancel (SIGTERM) the rest goes at once, to keep tests short
@@ -57,6 +60,7 @@ void Cancel(int) { cancelled = 1; }
 struct Device {
     std::string record;
     std::string serial = "Drell0001";
+    std::string languages = "PCL,PJL";
     long long rate = 0;       // bytes a second; 0: as fast as they come
     long long hold = -1;      // bytes taken before the cancel; -1: all
     long long dieAfter = -1;  // bytes; -1: never
@@ -110,14 +114,19 @@ std::optional<long long> Number(std::string const& text)
     return n > 0 ? std::optional<long long>(n) : std::nullopt;
 }
 
-// The device URI "trvtest:/path?options"; nothing when it is not one.
+// The device URI "trvtest:/path?options" or "riousbprint:///path?options";
+// nothing when it is neither.
 std::optional<Device> ParseDeviceURI(char const* uri, std::string& error)
 {
-    if (uri == nullptr || std::strncmp(uri, "trvtest:", 8) != 0) {
-        error = "not a trvtest: device URI";
+    std::size_t scheme = 0;
+    for (char const* known : {"trvtest:", "riousbprint:"})
+        if (uri != nullptr && std::strncmp(uri, known, std::strlen(known)) == 0)
+            scheme = std::strlen(known);
+    if (scheme == 0) {
+        error = "not a trvtest: or riousbprint: device URI";
         return std::nullopt;
     }
-    std::string const rest = uri + 8;
+    std::string const rest = uri + scheme;
     Device device;
     device.record = rest.substr(0, rest.find('?'));
     while (device.record.rfind("//", 0) == 0)
@@ -134,6 +143,8 @@ std::optional<Device> ParseDeviceURI(char const* uri, std::string& error)
         std::string const value = option.find('=') == std::string::npos ? "" : option.substr(option.find('=') + 1);
         if (name == "serial" && !value.empty() && value.find(';') == std::string::npos) {
             device.serial = value;
+        } else if (name == "cmd" && value.find(';') == std::string::npos) {
+            device.languages = value;
         } else if (name == "rate" && Number(value)) {
             device.rate = *Number(value);
         } else if (name == "hold" && Number(value)) {
@@ -209,7 +220,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ERROR: trv-io-test-backend cannot record to \"%s\"\n", device->record.c_str());
         return CUPS_BACKEND_FAILED;
     }
-    std::vector<std::string> deviceIDs{"MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SERN:" + device->serial + ";"};
+    std::vector<std::string> deviceIDs{"MFG:Varnholt;MDL:Quenby;CMD:" + device->languages + ";SERN:" + device->serial + ";"};
     if (!device->deviceIDs.empty()) {
         std::optional<std::vector<std::string>> ids = ReadDeviceIDs(device->deviceIDs, error);
         if (!ids) {

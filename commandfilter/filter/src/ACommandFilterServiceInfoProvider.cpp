@@ -1,0 +1,85 @@
+#include <commandfilter/ACommandFilterServiceInfoProvider.h>
+
+#include <commandfilter/ADMCUPSSideChannelIOProvider.h>
+
+#include <TRVDeviceModel/DMCoreFactory.h>
+
+#include <CoreFoundation/CFRunLoop.h>
+
+namespace {
+
+const CFStringRef kResolveMode = CFSTR("RESOLVE_MODE");
+constexpr double kResolveTimeout = 30.0;
+constexpr double kRunSlice = 0.4;
+constexpr double kWaitMargin = 5.0;
+
+// Services reach the printer by calling "serviceInfo" by name.
+objc::Object* ServiceInfoByName(objc::Object* self, objc::SEL) {
+  return static_cast<ACommandFilterServiceInfoProvider*>(self)->serviceInfo();
+}
+
+OBJC_REGISTER_CLASS(kACommandFilterServiceInfoProvider,
+                    {"ACommandFilterServiceInfoProvider", nullptr,
+                     []() -> objc::Object* { return new ACommandFilterServiceInfoProvider(); }, {"ICommandFilterServiceInfoProvider"},
+                     {{"serviceInfo", "@@:", reinterpret_cast<objc::IMP>(&ServiceInfoByName)}}});
+
+}  // namespace
+
+ACommandFilterServiceInfoProvider* ACommandFilterServiceInfoProvider::newWithPrinterURI(CFStringRef printerURI) {
+  if (!printerURI) return nullptr;
+  auto* provider = static_cast<ACommandFilterServiceInfoProvider*>(
+      objc::class_createInstance(kACommandFilterServiceInfoProvider));
+  provider->printerURI_ = static_cast<CFStringRef>(CFRetain(printerURI));
+  return provider;
+}
+
+ACommandFilterServiceInfoProvider::~ACommandFilterServiceInfoProvider() {
+  if (serviceInfo_) {
+    serviceInfo_->setDelegate(nullptr);
+    serviceInfo_->release();
+  }
+  if (printerURI_) CFRelease(printerURI_);
+}
+
+ADMServiceInfoImp* ACommandFilterServiceInfoProvider::serviceInfo() {
+  if (serviceInfo_ || serviceInfoInitialized_) return serviceInfo_;
+  serviceInfoInitialized_ = true;
+  ADMServiceInfoImp* info = nullptr;
+  if (ADMIOProvider* provider = ADMNewIOProviderForDeviceURI(printerURI_)) {
+    info = ADMCoreFactory::newServiceInfoWithURI(printerURI_, provider);
+    provider->release();
+  } else {
+    info = ADMCoreFactory::newServiceInfoWithURI(printerURI_, kPrinterDeviceClass);
+  }
+  if (!info) return nullptr;
+  info->setDelegate(this);
+  info->scheduleInRunLoop(CFRunLoopGetCurrent(), kResolveMode);
+  info->resolveWithTimeout(kResolveTimeout);
+  // Each callback takes the service info out of the mode, so the next run
+  // finds the mode empty; the device model's own time-out bounds the wait.
+  // A resolution that never started leaves the mode scheduled: the same
+  // time-out, with a margin, ends that wait too.
+  const CFAbsoluteTime giveUp = CFAbsoluteTimeGetCurrent() + kResolveTimeout + kWaitMargin;
+  while (CFRunLoopRunInMode(kResolveMode, kRunSlice, false) != kCFRunLoopRunFinished &&
+         CFAbsoluteTimeGetCurrent() < giveUp) {
+  }
+  info->setDelegate(nullptr);
+  info->stop();
+  info->removeFromRunLoop(CFRunLoopGetCurrent(), kResolveMode);
+  if (info->serviceState() != kDMServiceStateAccepted) {
+    info->release();
+    return nullptr;
+  }
+  serviceInfo_ = info;
+  return serviceInfo_;
+}
+
+void ACommandFilterServiceInfoProvider::EndWait(ADMServiceInfoImp* info) {
+  if (info) info->removeFromRunLoop(CFRunLoopGetCurrent(), kResolveMode);
+}
+
+void ACommandFilterServiceInfoProvider::serviceInfoDidResolve(ADMServiceInfoImp* info) { EndWait(info); }
+
+void ACommandFilterServiceInfoProvider::serviceInfoDidNotResolve(ADMServiceInfoImp* info, CFDictionaryRef) {
+  EndWait(info);
+}

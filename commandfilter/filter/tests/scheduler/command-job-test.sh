@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs inside testsupport/cupsd/private-cupsd.sh: the queue's filter for
+# command jobs is trvcommandfilter, linked into the scheduler's filter folder
+# as an installed one is (the bundle beside it is the build tree's, with the
+# test executor plug-ins), and its device is trv-io-test-backend as the
+# backend of "riousbprint". A command file's job completes with one result
+# line per command in the log, the supply levels from the test plug-in's
+# fixture, and the closing packet recorded when the device ID lists NVL;
+# nothing when it does not. Arguments: the trvcommandfilter program, the
+# trv-io-test-backend program, the ipptool file that asks for a job's state.
+set -uo pipefail
+program=$1
+backend=$2
+job_state_test=$3
+log=$TRV_CUPSD_ERROR_LOG
+queue=$TRV_CUPSD_QUEUE
+failures=0
+
+# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
+source "$(dirname "$0")/../../../../testsupport/cupsd/job-helpers.sh"
+
+ln -sf "$program" "$TRV_CUPSD_ROOT/lib/filter/trvcommandfilter"
+install -o root -g root -m 0755 "$backend" "$TRV_CUPSD_ROOT/lib/backend/riousbprint"
+commands=$TRV_CUPSD_ROOT/out/cmds
+printf '#CUPS-COMMAND\nClean all\nReportLevels\n' > "$commands"
+chmod 0644 "$commands"
+packet='24 00 10 00 00 07 00 01 00 00 00 ff ff ff ff 24'
+
+# run LANGUAGES: prints the job's recorded bytes in hexadecimal.
+run() {
+  local record=$TRV_CUPSD_ROOT/out/record-$1 id state
+  lpadmin -p "$queue" -v "riousbprint://$record?cmd=$1" || fail "lpadmin refused the riousbprint: device"
+  id=$(lp -d "$queue" "$commands" | job_id)
+  [ -n "$id" ] || { fail "lp gave no job id"; return; }
+  state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
+  [ "$state" = completed ] || fail "job $id ended $state"
+  wait_log "[Job $id] Clean all done (Clean all, service none)" || fail "job $id: no line of Clean all"
+  wait_log "[Job $id] ReportLevels [\"C=75%\", \"K=40%\", \"M=12%\"]" || fail "job $id: no levels"
+  [ "$(grep -acF "[Job $id] Clean all done" "$log")" -eq 1 ] || fail "job $id: Clean all reported more than once"
+  [ "$(grep -acF "[Job $id] ReportLevels [" "$log")" -eq 1 ] || fail "job $id: ReportLevels reported more than once"
+  job_errors "$id" >&2 && fail "job $id logged errors"
+  [ -f "$record" ] || fail "job $id: the backend recorded nothing at all"
+  recorded=$(od -An -tx1 -v "$record" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+}
+
+run NVL,PJL
+[ "$recorded" = "$packet" ] || fail "recorded '$recorded', not the closing packet"
+run PCL,PJL
+[ -z "$recorded" ] || fail "a printer without NVL got '$recorded'"
+
+if [ "$failures" -ne 0 ]; then
+  echo "---- error_log ----" >&2
+  tail -n 200 "$log" >&2
+  exit 1
+fi
+echo "Command job scheduler test passed"
