@@ -35,7 +35,8 @@ run() {
   state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
   [ "$state" = completed ] || fail "job $id ended $state"
   wait_log "[Job $id] Clean all done (Clean all, service none)" || fail "job $id: no line of Clean all"
-  wait_log "[Job $id] ReportLevels [\"C=75%\", \"K=40%\", \"M=12%\"]" || fail "job $id: no levels"
+  # The scheduler's log escapes the quotes of a filter's line.
+  wait_log "[Job $id] ReportLevels [\\\"K=40%\\\" \\\"C=75%\\\" \\\"M=12%\\\"]" || fail "job $id: no levels"
   [ "$(grep -acF "[Job $id] Clean all done" "$log")" -eq 1 ] || fail "job $id: Clean all reported more than once"
   [ "$(grep -acF "[Job $id] ReportLevels [" "$log")" -eq 1 ] || fail "job $id: ReportLevels reported more than once"
   job_errors "$id" >&2 && fail "job $id logged errors"
