@@ -306,6 +306,7 @@ TEST(CommandFilterProgram, CommandFiles) {
       {"Unicode separators and spaces", "#CUPS-COMMAND\xE2\x80\xA8\xC2\xA0""Clean all\xE3\x80\x80\xC2\x85", clean, false},
       {"bytes that are not UTF-8", "#CUPS-COMMAND\nClean all\n\xC0\xAF\n", "", false},
       {"commands without an executor", "#CUPS-COMMAND\nFly away\nClean all\nClean\n", clean, false},
+      {"a result of two lines", "#CUPS-COMMAND\nTwo lines\n", "first line\nsecond line\n", false},
       {"the file argument before standard input", "#CUPS-COMMAND\nClean all\n", clean, true},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
-// A test executor plug-in: "Clean all" (and "Nozzle check #CUPS-COMMAND") answers a line naming the command
-// as it was given and whether the context makes an unknown service.
+// A test executor plug-in: "Clean all" (and "Nozzle check #CUPS-COMMAND")
+// answers a line naming the command as it was given and whether the context
+// makes an unknown service; "Two lines" answers a text of two lines.
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
@@ -16,6 +17,8 @@ objc::Object* InitWithFilterContext(objc::Object* self, objc::SEL, objc::Object*
 }
 
 void* ExecuteCommand(objc::Object* self, objc::SEL, void* command) {
+  if (CFStringCompare(static_cast<CFStringRef>(command), CFSTR("two lines"), kCFCompareCaseInsensitive) == 0)
+    return const_cast<void*>(static_cast<const void*>(CFStringCreateCopy(nullptr, CFSTR("first line\nsecond line"))));
   objc::Object* context = static_cast<ATestCleanExecutor*>(self)->context;
   objc::Object* service =
       objc::Send<objc::Object*>(context, objc::sel_registerName("serviceWithName:"),
