@@ -1,6 +1,6 @@
 // Executor plug-ins run inside the filter, which CUPS starts only when its
-// own program is root's and writable by no one else: a plug-in's code gets
-// the same check before it is loaded.
+// own program is root's and writable by no one else: a plug-in bundle gets
+// the same check, on every file and folder in it, before its code is loaded.
 #include <commandfilter/ACommandFilterPlugInManager.h>
 
 #include <filesystem>
@@ -11,13 +11,13 @@
 
 namespace {
 
-// More entries in a bundle's MacOS folder than a plug-in has: not checked
-// one by one, refused.
-constexpr int kLargestExecutableFolder = 64;
+// A bundle holding more than this, or deeper folders, is not walked: refused.
+constexpr int kLargestBundle = 1024;
+constexpr int kDeepestFolder = 8;
 
-bool SafelyOwned(const std::string& path, bool mustExist) {
+bool SafelyOwned(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return !mustExist;
+  if (::stat(path.c_str(), &info) != 0) return false;
   if (info.st_uid != 0 && info.st_uid != ::geteuid()) return false;
   return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
@@ -25,14 +25,13 @@ bool SafelyOwned(const std::string& path, bool mustExist) {
 }  // namespace
 
 bool ACommandFilterPlugInIsTrusted(const std::string& bundlePath) {
-  const std::string macOS = bundlePath + "/Contents/MacOS";
-  if (!SafelyOwned(bundlePath, true) || !SafelyOwned(bundlePath + "/Contents", false) ||
-      !SafelyOwned(bundlePath + "/Contents/Info.plist", false) || !SafelyOwned(macOS, false))
-    return false;
+  if (!SafelyOwned(bundlePath)) return false;
+  namespace fs = std::filesystem;
   std::error_code error;
   int seen = 0;
-  for (std::filesystem::directory_iterator it(macOS, error), end; !error && it != end; it.increment(error)) {
-    if (++seen > kLargestExecutableFolder || !SafelyOwned(it->path().string(), true)) return false;
+  fs::recursive_directory_iterator it(bundlePath, fs::directory_options::follow_directory_symlink, error), end;
+  for (; !error && it != end; it.increment(error)) {
+    if (++seen > kLargestBundle || it.depth() > kDeepestFolder || !SafelyOwned(it->path().string())) return false;
   }
-  return true;
+  return !error;
 }

@@ -179,7 +179,8 @@ std::string ClassName(objc::Class cls) { return cls ? objc::class_getName(cls) :
 
 // A bundle of the test's own whose plug-in folders link to the built test
 // executors: "PlugInLocations" first, then the built-in folder, each in name
-// order; a bundle writable by others is refused until it is not.
+// order; a bundle with a folder or file others may write is refused until
+// it has none.
 TEST(CommandFilterPlugInManager, FolderOrderFirstDeclarationAndTrust) {
   testsupport::TempFolder temp;
   const std::string bundle = temp / "Filter.bundle";
@@ -204,6 +205,8 @@ TEST(CommandFilterPlugInManager, FolderOrderFirstDeclarationAndTrust) {
   std::filesystem::create_symlink(built + "CleanExecutor.bundle/Contents/MacOS/CleanExecutor",
                                   loose + "/Contents/MacOS/CleanExecutor");
   ASSERT_EQ(::chmod(loose.c_str(), 0775), 0);
+  testsupport::WriteFile(loose + "/Contents/Resources/note", "text");
+  ASSERT_EQ(::chmod((loose + "/Contents/Resources/note").c_str(), 0666), 0);
 
   __CFOwner<CFBundleRef> filter(BundleAt(bundle));
   ASSERT_NE(filter.get(), nullptr);
@@ -217,6 +220,9 @@ TEST(CommandFilterPlugInManager, FolderOrderFirstDeclarationAndTrust) {
     EXPECT_EQ(ClassName(manager.executorClassForCommand(CFSTR("Clean"))), "(none)") << "the whole line is the key";
   }
   ASSERT_EQ(::chmod(loose.c_str(), 0755), 0);
+  EXPECT_EQ(ClassName(ACommandFilterPlugInManager(filter).executorClassForCommand(CFSTR("Loose"))), "(none)")
+      << "a file inside that others may write";
+  ASSERT_EQ(::chmod((loose + "/Contents/Resources/note").c_str(), 0644), 0);
   ACommandFilterPlugInManager manager(filter);
   EXPECT_EQ(ClassName(manager.executorClassForCommand(CFSTR("Loose"))), "ATestCleanExecutor");
   EXPECT_EQ(manager.examinedPlugins(), 2u) << "examined only until found: B-not-a-bundle, C.bundle";

@@ -23,8 +23,8 @@
 const objc::Protocol* ACommandFilterExecutorProtocol();
 
 // Whether the code of the bundle at `path` may be loaded: the bundle
-// folder, its Contents, MacOS and Info.plist and its executable are owned
-// by root or by the user the filter runs as, and writable by no one else.
+// folder and everything in it (links followed) are owned by root or by the
+// user the filter runs as, and writable by no one else.
 bool ACommandFilterPlugInIsTrusted(const std::string& bundlePath);
 
 class ACommandFilterPlugInManager {
