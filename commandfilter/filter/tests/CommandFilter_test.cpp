@@ -143,6 +143,28 @@ TEST(CUPSSideChannelIOProvider, URIsItServes) {
   }
 }
 
+// The printer's service info: resolved through the side-channel device on
+// the first request and kept; a URI the device model cannot make a service
+// info of gives none, at every request.
+TEST(CommandFilterServiceInfoProvider, ResolvedOnceOrNotAtAll) {
+  EXPECT_EQ(ACommandFilterServiceInfoProvider::newWithPrinterURI(nullptr), nullptr);
+  {
+    SideChannelBackend backend(Answer::kDeviceID, kNVLDeviceID);
+    ACommandFilterServiceInfoProvider* provider =
+        ACommandFilterServiceInfoProvider::newWithPrinterURI(CFSTR("riousbprint://Varnholt/Quenby"));
+    ADMServiceInfoImp* info = provider->serviceInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->serviceState(), kDMServiceStateAccepted);
+    EXPECT_EQ(Text(info->vendorName()), "Varnholt");
+    EXPECT_EQ(provider->serviceInfo(), info);
+    provider->release();
+  }
+  ACommandFilterServiceInfoProvider* provider = ACommandFilterServiceInfoProvider::newWithPrinterURI(CFSTR("gopher:x"));
+  EXPECT_EQ(provider->serviceInfo(), nullptr);
+  EXPECT_EQ(provider->serviceInfo(), nullptr);
+  provider->release();
+}
+
 // A late class: the context must not look the name up a second time.
 class ACommandFilterLateService : public objc::Object {};
 objc::Object* InitLate(objc::Object* self, objc::SEL, objc::Object*) { return self; }
