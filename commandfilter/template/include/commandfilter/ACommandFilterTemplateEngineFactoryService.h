@@ -1,0 +1,28 @@
+// The context's service "TemplateEngineFactory": template engines for the
+// printer of the run, whose service info it asks the context's provider for
+// when an engine is made.
+#ifndef TRV_COMMANDFILTER_ACOMMANDFILTERTEMPLATEENGINEFACTORYSERVICE_H
+#define TRV_COMMANDFILTER_ACOMMANDFILTERTEMPLATEENGINEFACTORYSERVICE_H
+
+#include <commandfilter/ICommandFilterTemplateEngineFactory.h>
+
+class ACommandFilterTemplateEngineFactoryService : public ICommandFilterTemplateEngineFactory {
+ public:
+  // True when the device model's factory hub is in the process.
+  static bool serviceCanBeLoaded();
+  // Holds the provider (retained) and answers this service; nil when the
+  // service cannot be loaded or the object is no service-info provider.
+  objc::Object* initWithServiceInfoProvider(objc::Object* provider);
+  ~ACommandFilterTemplateEngineFactoryService() override;
+
+  ICommandFilterTemplateEngine* templateEngineForTemplate(CFDictionaryRef configurationTemplate,
+                                                          CFDictionaryRef inputParameters) override;
+  ICommandFilterTemplateEngine* templateEngineForDatabaseName(CFStringRef databaseName, CFStringRef databaseLocation,
+                                                              CFDictionaryRef inputParameters) override;
+
+ private:
+  objc::Object* providerObject_ = nullptr;
+  ICommandFilterServiceInfoProvider* serviceInfoProvider_ = nullptr;
+};
+
+#endif
