@@ -6,6 +6,8 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <cstring>
+
 namespace {
 
 OBJC_REGISTER_CLASS(kFactoryServiceClass,
@@ -21,32 +23,38 @@ bool ACommandFilterTemplateEngineFactoryService::serviceCanBeLoaded() {
 }
 
 objc::Object* ACommandFilterTemplateEngineFactoryService::initWithServiceInfoProvider(objc::Object* provider) {
-  auto* serviceInfoProvider = dynamic_cast<ICommandFilterServiceInfoProvider*>(provider);
-  if (!serviceCanBeLoaded() || serviceInfoProvider == nullptr || providerObject_ != nullptr) return nullptr;
-  providerObject_ = provider->retain();
-  serviceInfoProvider_ = serviceInfoProvider;
+  if (!serviceCanBeLoaded() || provider == nullptr || serviceInfoProvider_ != nullptr) return nullptr;
+  const char* types = objc::class_getMethodTypes(provider->getClass(), objc::sel_registerName("serviceInfo"));
+  if (types == nullptr || std::strcmp(types, "@@:") != 0) return nullptr;
+  serviceInfoProvider_ = provider->retain();
   return this;
 }
 
 ACommandFilterTemplateEngineFactoryService::~ACommandFilterTemplateEngineFactoryService() {
-  if (providerObject_) providerObject_->release();
+  if (serviceInfoProvider_) serviceInfoProvider_->release();
+}
+
+ADMServiceInfoImp* ACommandFilterTemplateEngineFactoryService::serviceInfo() {
+  if (serviceInfoProvider_ == nullptr) return nullptr;
+  return dynamic_cast<ADMServiceInfoImp*>(
+      objc::Send<objc::Object*>(serviceInfoProvider_, objc::sel_registerName("serviceInfo")));
 }
 
 ICommandFilterTemplateEngine* ACommandFilterTemplateEngineFactoryService::templateEngineForTemplate(
     CFDictionaryRef configurationTemplate, CFDictionaryRef inputParameters) {
   if (configurationTemplate == nullptr) return nullptr;
   // The printer is resolved on the first request of the run.
-  ADMServiceInfoImp* serviceInfo = serviceInfoProvider_ ? serviceInfoProvider_->serviceInfo() : nullptr;
+  ADMServiceInfoImp* printer = serviceInfo();
   return static_cast<ICommandFilterTemplateEngine*>(objc::Autorelease(
-      ACommandFilterTemplateEngine::newWithServiceInfo(serviceInfo, configurationTemplate, inputParameters)));
+      ACommandFilterTemplateEngine::newWithServiceInfo(printer, configurationTemplate, inputParameters)));
 }
 
 ICommandFilterTemplateEngine* ACommandFilterTemplateEngineFactoryService::templateEngineForDatabaseName(
     CFStringRef databaseName, CFStringRef databaseLocation, CFDictionaryRef inputParameters) {
   if (databaseName == nullptr || databaseLocation == nullptr) return nullptr;
   if (!ADMModelInfoManager::registerTable(databaseName, databaseLocation)) return nullptr;
-  ADMServiceInfoImp* serviceInfo = serviceInfoProvider_ ? serviceInfoProvider_->serviceInfo() : nullptr;
-  ADMModelInfoImp* modelInfo = serviceInfo ? serviceInfo->modelInfo() : nullptr;
+  ADMServiceInfoImp* printer = serviceInfo();
+  ADMModelInfoImp* modelInfo = printer ? printer->modelInfo() : nullptr;
   CFTypeRef found = modelInfo ? modelInfo->valueForInfoPathInTable(CFSTR("CommandFilterTemplate"), databaseName) : nullptr;
   // Only a dictionary is a template.
   CFDictionaryRef configurationTemplate = found && CFGetTypeID(found) == CFDictionaryGetTypeID()

@@ -184,15 +184,18 @@ TEST(ADMTemplateEngine, StringProcedures) {
 
 // The context's engine factory, made by class name as the context makes
 // its services, over a provider of the run's printer.
-class ATestServiceInfoProvider : public objc::Object, public ICommandFilterServiceInfoProvider {
+class ATestServiceInfoProvider : public objc::Object {
  public:
-  ADMServiceInfoImp* serviceInfo() override {
+  objc::Object* serviceInfo() {
     ++asked;
     return info;
   }
   ADMServiceInfoImp* info = nullptr;
   int asked = 0;
 };
+OBJC_REGISTER_CLASS(kProvider, {"ATestServiceInfoProvider", nullptr,
+                                []() -> objc::Object* { return new ATestServiceInfoProvider(); }, {},
+                                {objc::Method<&ATestServiceInfoProvider::serviceInfo>("serviceInfo")}});
 
 ADMServiceInfoImp* NewPrinter(const char* model, unsigned state) {
   ADMServiceInfoImp* info = ADMCoreFactory::newServiceInfoWithURI(CFSTR("socket://10.0.0.7:9100/"));
@@ -215,6 +218,7 @@ struct Factory {
   ~Factory() {
     made->release();
     if (provider.info) provider.info->release();
+    provider.release();
   }
   std::string value(ICommandFilterTemplateEngine* engine, const char* key) {
     if (engine == nullptr) return "no engine";
@@ -222,7 +226,7 @@ struct Factory {
     return ADMShowValue(engine->templateValueForKey(name));
   }
   objc::AutoreleasePool pool;
-  ATestServiceInfoProvider provider;
+  ATestServiceInfoProvider& provider = *static_cast<ATestServiceInfoProvider*>(objc::class_createInstance(kProvider));
   objc::Object* made = nullptr;
   ICommandFilterTemplateEngineFactory* service = nullptr;
 };
@@ -255,7 +259,7 @@ TEST(ATemplateEngineFactory, EnginesForTheRunsPrinter) {
     EXPECT_EQ(f.value(engine, "Supplies"), c.supplies) << c.what << ": the model's capabilities service";
     EXPECT_EQ(f.provider.asked, 1) << c.what;
   }
-  // Only a service-info provider makes the service.
+  // Only an object that answers "serviceInfo" makes the service.
   objc::Object* made = objc::class_createInstance(objc::objc_getClass("ACommandFilterTemplateEngineFactoryService"));
   objc::Object* other = objc::class_createInstance(objc::objc_getClass("ACommandFilterTemplateEngineFactoryService"));
   EXPECT_EQ(objc::Send<objc::Object*>(made, objc::sel_registerName("initWithServiceInfoProvider:"), other), nullptr);
@@ -310,7 +314,8 @@ TEST(ATemplateEngineFactory, TemplatesFromAModelDatabase) {
       {"Disc Jet 4", CFSTR("CommandFilterTemplates"), folder, "no engine"},  // no entry
       {"Disc Jet 2", nullptr, folder, "no engine"},
       {"Disc Jet 2", CFSTR("CommandFilterTemplates"), nullptr, "no engine"},
-      {"Disc Jet 2", CFSTR("CommandFilterFile"), file, "no engine"},         // cannot be registered
+      // A file cannot be registered: no engine, though the table stands.
+      {"Disc Jet 2", CFSTR("CommandFilterTemplates"), file, "no engine"},
       {"Disc Jet 2", CFSTR("DMF"), folder, "no engine"},                     // the reserved name
   };
   for (const auto& c : cases) {

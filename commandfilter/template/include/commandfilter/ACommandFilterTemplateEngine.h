@@ -6,6 +6,8 @@
 #include <commandfilter/ADMTemplateProcessor.h>
 #include <commandfilter/ICommandFilterTemplateEngineFactory.h>
 
+#include <Core/DMServiceInfo.h>
+
 #include <memory>
 
 class ACommandFilterTemplateEngine : public ICommandFilterTemplateEngine {

@@ -6,12 +6,14 @@
 
 #include <commandfilter/ICommandFilterTemplateEngineFactory.h>
 
+#include <Core/DMServiceInfo.h>
+
 class ACommandFilterTemplateEngineFactoryService : public ICommandFilterTemplateEngineFactory {
  public:
   // True when the device model's factory hub is in the process.
   static bool serviceCanBeLoaded();
   // Holds the provider (retained) and answers this service; nil when the
-  // service cannot be loaded or the object is no service-info provider.
+  // service cannot be loaded or the object does not answer "serviceInfo".
   objc::Object* initWithServiceInfoProvider(objc::Object* provider);
   ~ACommandFilterTemplateEngineFactoryService() override;
 
@@ -21,8 +23,9 @@ class ACommandFilterTemplateEngineFactoryService : public ICommandFilterTemplate
                                                               CFDictionaryRef inputParameters) override;
 
  private:
-  objc::Object* providerObject_ = nullptr;
-  ICommandFilterServiceInfoProvider* serviceInfoProvider_ = nullptr;
+  // The printer's service info, asked of the provider (not retained).
+  ADMServiceInfoImp* serviceInfo();
+  objc::Object* serviceInfoProvider_ = nullptr;
 };
 
 #endif

@@ -1,23 +1,13 @@
-// What the filter context makes services by name with: a service of the
-// context is a runtime object of the class "ACommandFilter<Name>Service"
-// whose initWithServiceInfoProvider: (an object that is also an
-// ICommandFilterServiceInfoProvider) answers the service or nil.
+// The mark of a filter context's service. The context makes the service
+// "Name" as an object of the class "ACommandFilterNameService" whose
+// initWithServiceInfoProvider: answers the service or nil; the provider
+// answers the operation "serviceInfo" by name with the printer's service
+// info, made and resolved on the first request, or nil.
 #ifndef TRV_COMMANDFILTER_ICOMMANDFILTERSERVICE_H
 #define TRV_COMMANDFILTER_ICOMMANDFILTERSERVICE_H
 
-#include <Core/DMServiceInfo.h>
-
 #include <objcruntime/Runtime.h>
 
-// The printer of the run: its service info, made and resolved on the first
-// request (which may wait for the resolution), or null when it could not be.
-class ICommandFilterServiceInfoProvider {
- public:
-  virtual ~ICommandFilterServiceInfoProvider() = default;
-  virtual ADMServiceInfoImp* serviceInfo() = 0;  // not retained
-};
-
-// The mark of a context service; it has no operations of its own.
 class ICommandFilterService : public objc::Object {};
 
 #endif
