@@ -5,7 +5,6 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 
