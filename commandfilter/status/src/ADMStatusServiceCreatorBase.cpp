@@ -51,6 +51,12 @@ CFMutableDictionaryRef ADMStatusServiceCreatorBase::userInfoForServiceName(CFStr
   return cache;
 }
 
+void ADMStatusServiceCreatorBase::holdServiceInfo(objc::Object* serviceInfo) {
+  if (serviceInfo) serviceInfo->retain();
+  if (serviceInfo_) serviceInfo_->release();
+  serviceInfo_ = serviceInfo;
+}
+
 void ADMStatusServiceCreatorBase::reinitializeServices() {
   statusServices_.clear();
   for (auto& entry : userInfos_) CFRelease(entry.second);

@@ -1,5 +1,14 @@
 #include <commandfilter/ACommandFilterTemplateEngine.h>
 
+#include <commandfilter/ADMDMFStatusServiceCreator.h>
+
+ACommandFilterTemplateEngine* ACommandFilterTemplateEngine::newWithServiceInfo(ADMServiceInfoImp* serviceInfo,
+                                                                               CFDictionaryRef configurationTemplate,
+                                                                               CFDictionaryRef inputParameters) {
+  return new ACommandFilterTemplateEngine(ADMDMFStatusServiceCreator::create(serviceInfo), configurationTemplate,
+                                          inputParameters);
+}
+
 ACommandFilterTemplateEngine::ACommandFilterTemplateEngine(std::unique_ptr<ADMStatusServiceCreator> serviceCreator,
                                                            CFDictionaryRef configurationTemplate,
                                                            CFDictionaryRef inputParameters)

@@ -2,9 +2,18 @@
 // their errors, caching across requests and sessions, and the string
 // procedures it adds.
 #include <commandfilter/ACommandFilterTemplateEngine.h>
+#include <commandfilter/ACommandFilterTemplateEngineFactoryService.h>
 #include <commandfilter/ADMFixtureConfiguration.h>
 #include <commandfilter/ADMFixtureRun.h>
 #include <commandfilter/ADMFixtureStatusService.h>
+
+#include <TRVDeviceModel/DMCoreFactory.h>
+
+#include <Core/DMModelDatabase.h>
+
+#include <objcruntime/AutoreleasePool.h>
+
+#include <testsupport/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +179,150 @@ TEST(ADMTemplateEngine, StringProcedures) {
     ADMFixtureRun run = ADMRunFixtureExpression(text, nullptr);
     EXPECT_EQ(run.value, c.value) << c.text;
     EXPECT_EQ(run.error, c.error) << c.text;
+  }
+}
+
+// The context's engine factory, made by class name as the context makes
+// its services, over a provider of the run's printer.
+class ATestServiceInfoProvider : public objc::Object {
+ public:
+  objc::Object* serviceInfo() {
+    ++asked;
+    return info;
+  }
+  ADMServiceInfoImp* info = nullptr;
+  int asked = 0;
+};
+OBJC_REGISTER_CLASS(kProvider, {"ATestServiceInfoProvider", nullptr,
+                                []() -> objc::Object* { return new ATestServiceInfoProvider(); }, {},
+                                {objc::Method<&ATestServiceInfoProvider::serviceInfo>("serviceInfo")}});
+
+ADMServiceInfoImp* NewPrinter(const char* model, unsigned state) {
+  ADMServiceInfoImp* info = ADMCoreFactory::newServiceInfoWithURI(CFSTR("socket://10.0.0.7:9100/"));
+  __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, model, kCFStringEncodingUTF8));
+  info->setModelName(name);
+  info->setServiceState(state);
+  return info;
+}
+
+struct Factory {
+  Factory() {
+    objc::Class cls = objc::objc_getClass("ACommandFilterTemplateEngineFactoryService");
+    EXPECT_TRUE(objc::class_respondsToSelector(cls, objc::sel_registerName("initWithServiceInfoProvider:")));
+    made = objc::class_createInstance(cls);
+    objc::Object* initialized =
+        objc::Send<objc::Object*>(made, objc::sel_registerName("initWithServiceInfoProvider:"),
+                                  static_cast<objc::Object*>(&provider));
+    service = dynamic_cast<ICommandFilterTemplateEngineFactory*>(initialized);
+  }
+  ~Factory() {
+    made->release();
+    if (provider.info) provider.info->release();
+    provider.release();
+  }
+  std::string value(ICommandFilterTemplateEngine* engine, const char* key) {
+    if (engine == nullptr) return "no engine";
+    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    return ADMShowValue(engine->templateValueForKey(name));
+  }
+  objc::AutoreleasePool pool;
+  ATestServiceInfoProvider& provider = *static_cast<ATestServiceInfoProvider*>(objc::class_createInstance(kProvider));
+  objc::Object* made = nullptr;
+  ICommandFilterTemplateEngineFactory* service = nullptr;
+};
+
+const std::string kFactoryTemplate =
+    "<dict><key>TemplateValues</key><dict>" + Entry("Sum", Text("Value", "1 + 2")) +
+    Entry("Supplies", Text("Value", "{supportedSupplies}") + Text("ServiceName", "CapabilitiesInfoProvider")) +
+    Entry("Level", Text("Value", "_InputValue(\"Copies\") + 0")) + "</dict></dict>";
+
+TEST(ATemplateEngineFactory, EnginesForTheRunsPrinter) {
+  const struct {
+    const char* what;
+    unsigned state;  // 9: no service info
+    const char *sum, *supplies;
+  } cases[] = {
+      {"resolved", kDMServiceStateAccepted, "\"12\"", "[]"},
+      {"not resolved", kDMServiceStateUnknown, "nil", "nil"},
+      {"no printer", 9, "nil", "nil"},
+  };
+  __CFOwner<CFDictionaryRef> templ(Plist(kFactoryTemplate));
+  for (const auto& c : cases) {
+    Factory f;
+    ASSERT_NE(f.service, nullptr);
+    if (c.state != 9) f.provider.info = NewPrinter("Disc Jet 2", c.state);
+    EXPECT_EQ(f.service->templateEngineForTemplate(nullptr, nullptr), nullptr) << c.what;
+    EXPECT_EQ(f.provider.asked, 0) << "no template: the printer is not asked for";
+    ICommandFilterTemplateEngine* engine = f.service->templateEngineForTemplate(templ, nullptr);
+    ASSERT_NE(engine, nullptr) << c.what;
+    EXPECT_EQ(f.value(engine, "Sum"), c.sum) << c.what;
+    EXPECT_EQ(f.value(engine, "Supplies"), c.supplies) << c.what << ": the model's capabilities service";
+    EXPECT_EQ(f.provider.asked, 1) << c.what;
+  }
+  // Only an object that answers "serviceInfo" makes the service.
+  objc::Object* made = objc::class_createInstance(objc::objc_getClass("ACommandFilterTemplateEngineFactoryService"));
+  objc::Object* other = objc::class_createInstance(objc::objc_getClass("ACommandFilterTemplateEngineFactoryService"));
+  EXPECT_EQ(objc::Send<objc::Object*>(made, objc::sel_registerName("initWithServiceInfoProvider:"), other), nullptr);
+  EXPECT_EQ(objc::Send<objc::Object*>(made, objc::sel_registerName("initWithServiceInfoProvider:"),
+                                      static_cast<objc::Object*>(nullptr)),
+            nullptr);
+  other->release();
+  made->release();
+}
+
+std::string Text(CFTypeRef s) {
+  char buffer[1024] = "";
+  if (s && CFGetTypeID(s) == CFStringGetTypeID())
+    CFStringGetCString(static_cast<CFStringRef>(s), buffer, sizeof buffer, kCFStringEncodingUTF8);
+  return buffer;
+}
+
+// Writes `clear` as the model-info file `name` of the table folder, enciphered
+// as the model database keeps its files.
+void Store(const std::string& folder, const std::string& name, const std::string& clear) {
+  ADMPrivateModelInfoManager* manager = ADMPrivateModelInfoManager::sharedManager();
+  __CFOwner<CFStringRef> plain(CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8));
+  __CFOwner<CFStringRef> real(manager->infoFileManager()->copyRealFileNameForFile(plain));
+  __CFOwner<CFDataRef> in(
+      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(clear.data()), static_cast<CFIndex>(clear.size())));
+  __CFOwner<CFDataRef> out(manager->secureData()->encryptData(in, ADMSecureData::kContentsCipher));
+  ASSERT_TRUE(real && out);
+  testsupport::WriteFile(folder + "/" + Text(real.get()),
+                         std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(out)),
+                                     static_cast<std::size_t>(CFDataGetLength(out))));
+}
+
+TEST(ATemplateEngineFactory, TemplatesFromAModelDatabase) {
+  testsupport::TempFolder root;
+  // A table is the folder of its name in the location.
+  const std::string table = root / "CommandFilterTemplates";
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+  Store(table, "Disc Jet 2", head + "<key>CommandFilterTemplate</key>" + kFactoryTemplate + "</dict></plist>");
+  Store(table, "Disc Jet 3", head + "<key>CommandFilterTemplate</key><string>1 + 2</string></dict></plist>");
+  Store(table, "Disc Jet 4", head + "<key>Other</key>" + kFactoryTemplate + "</dict></plist>");
+  testsupport::WriteFile(root / "file", "");
+  __CFOwner<CFStringRef> folder(CFStringCreateWithCString(nullptr, root.Path().c_str(), kCFStringEncodingUTF8));
+  __CFOwner<CFStringRef> file(CFStringCreateWithCString(nullptr, (root / "file").c_str(), kCFStringEncodingUTF8));
+  __CFOwner<CFDictionaryRef> inputs(Plist("<dict><key>Copies</key><integer>2</integer></dict>"));
+  const struct {
+    const char* model;
+    CFStringRef name, location;
+    const char* level;
+  } cases[] = {
+      {"Disc Jet 2", CFSTR("CommandFilterTemplates"), folder, "\"20\""},
+      {"Disc Jet 3", CFSTR("CommandFilterTemplates"), folder, "no engine"},  // not a dictionary
+      {"Disc Jet 4", CFSTR("CommandFilterTemplates"), folder, "no engine"},  // no entry
+      {"Disc Jet 2", nullptr, folder, "no engine"},
+      {"Disc Jet 2", CFSTR("CommandFilterTemplates"), nullptr, "no engine"},
+      // A file cannot be registered: no engine, though the table stands.
+      {"Disc Jet 2", CFSTR("CommandFilterTemplates"), file, "no engine"},
+      {"Disc Jet 2", CFSTR("DMF"), folder, "no engine"},                     // the reserved name
+  };
+  for (const auto& c : cases) {
+    Factory f;
+    f.provider.info = NewPrinter(c.model, kDMServiceStateAccepted);
+    EXPECT_EQ(f.value(f.service->templateEngineForDatabaseName(c.name, c.location, inputs), "Level"), c.level)
+        << c.model << " " << Text(c.name);
   }
 }
 

@@ -31,6 +31,11 @@ class ADMStatusServiceCreatorBase : public ADMStatusServiceCreator {
   // A new proxy for the service of that name.
   ADMValue proxyForServiceName(CFStringRef serviceName) override;
 
+ protected:
+  objc::Object* heldServiceInfo() const { return serviceInfo_; }
+  // Holds `serviceInfo` (retained; null for none) in place of the one held.
+  void holdServiceInfo(objc::Object* serviceInfo);
+
  private:
   objc::Object* serviceInfo_;
   // A null entry stands for a name that gave no service.

@@ -4,22 +4,32 @@
 #define TRV_COMMANDFILTER_ACOMMANDFILTERTEMPLATEENGINE_H
 
 #include <commandfilter/ADMTemplateProcessor.h>
+#include <commandfilter/ICommandFilterTemplateEngineFactory.h>
+
+#include <Core/DMServiceInfo.h>
 
 #include <memory>
 
-class ACommandFilterTemplateEngine {
+class ACommandFilterTemplateEngine : public ICommandFilterTemplateEngine {
  public:
+  // A new engine (the caller releases it) whose status services are made
+  // for the printer's service info; without a service info or a template
+  // it answers nil to everything.
+  static ACommandFilterTemplateEngine* newWithServiceInfo(ADMServiceInfoImp* serviceInfo,
+                                                          CFDictionaryRef configurationTemplate,
+                                                          CFDictionaryRef inputParameters);
   // Without a creator or a template the engine answers nil to everything.
   ACommandFilterTemplateEngine(std::unique_ptr<ADMStatusServiceCreator> serviceCreator,
                                CFDictionaryRef configurationTemplate, CFDictionaryRef inputParameters);
-  ~ACommandFilterTemplateEngine();
+  ~ACommandFilterTemplateEngine() override;
 
   // The key's value; nil also when computing it raised an exception (the
   // value is then computed again at the next request).
-  ADMValue templateValueForKey(CFStringRef key);
+  ADMValue templateValueForKey(CFStringRef key) override;
   // See ADMTemplateProcessor::copyErrorInfo.
-  CFDictionaryRef copyErrorInfo();
+  CFDictionaryRef copyErrorInfo() override;
   ADMTemplateProcessor* templateProcessor() { return templateProcessor_.get(); }
+  ADMStatusServiceCreator* serviceCreator() { return serviceCreator_.get(); }
 
  private:
   std::unique_ptr<ADMStatusServiceCreator> serviceCreator_;

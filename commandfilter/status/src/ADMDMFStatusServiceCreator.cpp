@@ -1,0 +1,56 @@
+#include <commandfilter/ADMDMFStatusServiceCreator.h>
+
+#include "ADMDMFServiceFactories.h"
+
+namespace {
+
+// Only a resolved service info gives services.
+objc::Object* Resolved(ADMServiceInfoImp* serviceInfo) {
+  return serviceInfo && serviceInfo->serviceState() == kDMServiceStateAccepted ? serviceInfo : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<ADMDMFStatusServiceCreator> ADMDMFStatusServiceCreator::create(ADMServiceInfoImp* serviceInfo) {
+  if (serviceInfo == nullptr) return nullptr;
+  return std::unique_ptr<ADMDMFStatusServiceCreator>(new ADMDMFStatusServiceCreator(serviceInfo));
+}
+
+ADMDMFStatusServiceCreator::ADMDMFStatusServiceCreator(ADMServiceInfoImp* serviceInfo)
+    : ADMStatusServiceCreatorBase(Resolved(serviceInfo)) {
+  ADMLinkDMFServiceFactories();
+  if (CFStringRef uri = serviceInfo->uri()) printerURI_ = CFStringCreateCopy(nullptr, uri);
+}
+
+ADMDMFStatusServiceCreator::~ADMDMFStatusServiceCreator() {
+  if (printerURI_) CFRelease(printerURI_);
+}
+
+void ADMDMFStatusServiceCreator::setServiceInfo(ADMServiceInfoImp* serviceInfo) {
+  objc::Object* held = Resolved(serviceInfo);
+  if (held == heldServiceInfo()) return;
+  holdServiceInfo(held);
+  reinitializeServices();
+}
+
+CFStringRef ADMDMFStatusServiceCreator::copySocketURIFromServiceInfo(ADMServiceInfoImp* serviceInfo) {
+  if (serviceInfo == nullptr) return nullptr;
+  CFStringRef type = serviceInfo->connectionType();
+  if (type == nullptr || !CFEqual(type, kRendezvousConnectionType)) return nullptr;
+  CFStringRef vendor = serviceInfo->vendorName(), model = serviceInfo->modelName();
+  CFDictionaryRef params = serviceInfo->connectionParams();
+  CFTypeRef address = params ? CFDictionaryGetValue(params, kIPAddressParam) : nullptr;
+  if (!vendor || !model || !address || CFGetTypeID(address) != CFStringGetTypeID()) return nullptr;
+  // Each part escaped on its own, the query's own separators too, so that
+  // a name holding "&" or "=" cannot add a parameter of its own.
+  CFStringRef parts[3] = {static_cast<CFStringRef>(address), vendor, model};
+  for (CFStringRef& part : parts)
+    part = CFURLCreateStringByAddingPercentEscapes(nullptr, part, nullptr, CFSTR("&=?#+;/"), kCFStringEncodingUTF8);
+  CFStringRef uri = nullptr;
+  if (parts[0] && parts[1] && parts[2])
+    uri = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://%@?vendor=%@&product=%@"), parts[0], parts[1],
+                                   parts[2]);
+  for (CFStringRef part : parts)
+    if (part) CFRelease(part);
+  return uri;
+}
