@@ -1,21 +1,28 @@
 // A test executor plug-in: "ReportLevels" answers the printer's supply
-// levels as the template engine computes them from a fixture status
-// service, each followed by what its external procedure "Percent" gives.
-#include <commandfilter/ACommandFilterTemplateEngine.h>
+// levels as the template engine of the filter context's service
+// "TemplateEngineFactory" computes them, from the status service
+// "FixtureLevels" this plug-in's factory makes over a fixture, each followed
+// by what its external procedure "Percent" gives.
+#include <commandfilter/ADMBoxedValue.h>
 #include <commandfilter/ADMExternalProcedure.h>
 #include <commandfilter/ADMFixtureConfiguration.h>
+#include <commandfilter/ADMFixtureStatusService.h>
+#include <commandfilter/ICommandFilterTemplateEngineFactory.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <objcruntime/AutoreleasePool.h>
 #include <objcruntime/Runtime.h>
 
 #include <CFOwner.h>
 
-#include <memory>
 #include <string>
 
 namespace {
 
-class ATestLevelsExecutor : public objc::Object {};
+class ATestLevelsExecutor : public objc::Object {
+ public:
+  objc::Object* context = nullptr;  // not retained: it outlives the executor
+};
 
 class APercentExternalProcedure : public ADMExternalProcedure {
  public:
@@ -29,11 +36,8 @@ OBJC_REGISTER_CLASS(kAPercentExternalProcedure,
                     {"APercentExternalProcedure", nullptr,
                      []() -> objc::Object* { return new APercentExternalProcedure(); }, {}, {}});
 
-objc::Object* InitWithFilterContext(objc::Object* self, objc::SEL, objc::Object* context) {
-  return context ? self : nullptr;
-}
-
-CFDictionaryRef CopyResource(CFBundleRef bundle, const char* name) {
+CFDictionaryRef CopyResource(const char* name) {
+  CFBundleRef bundle = objc::objc_bundleForClass(objc::objc_getClass("ATestLevelsExecutor"));
   __CFOwner<CFURLRef> url(CFBundleCopyBundleURL(bundle));
   __CFOwner<CFStringRef> folder(url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr);
   char path[4096];
@@ -42,12 +46,61 @@ CFDictionaryRef CopyResource(CFBundleRef bundle, const char* name) {
   return ADMCopyFixture((std::string(path) + "/Contents/Resources/" + name).c_str(), error);
 }
 
+// The status service "FixtureLevels": the fixture service, answering the
+// operations the template engine's proxy calls by name.
+class ATestLevelsStatusService : public objc::Object {
+ public:
+  ~ATestLevelsStatusService() override {
+    if (fixture) fixture->release();
+  }
+  objc::Object* valueForFeature(objc::Object* feature) {
+    const void* component = ADMBoxedValue::valueOf(feature).object();
+    __CFOwner<CFArrayRef> path(CFArrayCreate(nullptr, &component, component ? 1 : 0, &kCFTypeArrayCallBacks));
+    CFStringRef error = nullptr;
+    ADMValue value = fixture->valueForFeaturePathComponents(path, &error);
+    if (error) CFRelease(error);
+    return ADMBoxedValue::autoreleasedObjectFor(value);
+  }
+  objc::Object* supplyLevelForIdentifier(objc::Object* identifier) { return fixture->supplyLevelForIdentifier(identifier); }
+  ADMFixtureStatusService* fixture = nullptr;
+};
+
+OBJC_REGISTER_CLASS(kATestLevelsStatusService,
+                    {"ATestLevelsStatusService", nullptr, []() -> objc::Object* { return new ATestLevelsStatusService(); },
+                     {},
+                     {objc::Method<&ATestLevelsStatusService::valueForFeature>("valueForFeature:"),
+                      objc::Method<&ATestLevelsStatusService::supplyLevelForIdentifier>("supplyLevelForIdentifier:")}});
+
+// Its factory: the service for any resolved printer (autoreleased).
+objc::Object* StatusServiceForDMFServiceInfo(objc::Object*, objc::SEL, objc::Object* serviceInfo) {
+  if (!serviceInfo) return nullptr;
+  __CFOwner<CFDictionaryRef> printer(CopyResource("levels-printer.plist"));
+  auto* service = static_cast<ATestLevelsStatusService*>(objc::class_createInstance(kATestLevelsStatusService));
+  service->fixture = ADMFixtureStatusService::newService(printer);
+  return objc::Autorelease(service);
+}
+
+class AFixtureLevelsServiceFactory : public objc::Object {};
+OBJC_REGISTER_CLASS(kADMFixtureLevelsServiceFactory,
+                    {"ADMFixtureLevelsServiceFactory", nullptr,
+                     []() -> objc::Object* { return new AFixtureLevelsServiceFactory(); }, {},
+                     {{"statusServiceForDMFServiceInfo:", "@@:@",
+                       reinterpret_cast<objc::IMP>(&StatusServiceForDMFServiceInfo)}}});
+
+objc::Object* InitWithFilterContext(objc::Object* self, objc::SEL, objc::Object* context) {
+  static_cast<ATestLevelsExecutor*>(self)->context = context;
+  return context ? self : nullptr;
+}
+
 void* ExecuteCommand(objc::Object* self, objc::SEL, void*) {
-  CFBundleRef bundle = objc::objc_bundleForClass(self->getClass());
-  __CFOwner<CFDictionaryRef> printer(CopyResource(bundle, "levels-printer.plist"));
-  __CFOwner<CFDictionaryRef> templ(CopyResource(bundle, "levels-template.plist"));
-  ACommandFilterTemplateEngine engine(std::make_unique<ADMFixtureConfiguration>(printer), templ, nullptr);
-  const std::string levels = ADMShowValue(engine.templateValueForKey(CFSTR("ReportLevels")));
+  objc::Object* context = static_cast<ATestLevelsExecutor*>(self)->context;
+  auto* factory = dynamic_cast<ICommandFilterTemplateEngineFactory*>(
+      objc::Send<objc::Object*>(context, objc::sel_registerName("serviceWithName:"),
+                                const_cast<void*>(static_cast<const void*>(CFSTR("TemplateEngineFactory")))));
+  if (!factory) return const_cast<void*>(static_cast<const void*>(CFStringCreateCopy(nullptr, CFSTR("ReportLevels: no engine"))));
+  __CFOwner<CFDictionaryRef> templ(CopyResource("levels-template.plist"));
+  ICommandFilterTemplateEngine* engine = factory->templateEngineForTemplate(templ, nullptr);
+  const std::string levels = engine ? ADMShowValue(engine->templateValueForKey(CFSTR("ReportLevels"))) : "nil";
   return const_cast<void*>(static_cast<const void*>(
       CFStringCreateWithFormat(nullptr, nullptr, CFSTR("ReportLevels %s"), levels.c_str())));
 }
