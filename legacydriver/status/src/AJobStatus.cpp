@@ -24,10 +24,12 @@ constexpr std::int32_t kJobRasterOpenFailed = 4;
 constexpr std::int32_t kJobRecoverableEvent = 4;
 constexpr std::int32_t kJobFatalEvent = 5;
 
+}  // namespace
+
 // The older interpreter as the reporter sees an interpreter: an update, the
 // current event, the internal error. The older build has no level report,
 // job parameter or readiness of its own.
-class AReportedInterpreter final : public ::IStatusInterpreter {
+class AJobStatus::AReportedInterpreter final : public ::IStatusInterpreter {
 public:
     explicit AReportedInterpreter(classic::IStatusInterpreter& interpreter) : interpreter_(interpreter) {}
 
@@ -48,16 +50,13 @@ private:
     classic::IStatusInterpreter& interpreter_;
 };
 
-}  // namespace
-
 // The reporter thread and the interpreter it polls through.
 class AJobStatus::AReporter {
 public:
-    AReporter(classic::IStatusInterpreter& interpreter, IJobCancellingController& controller,
-              IStatusNotification& notification)
-        : reported_(interpreter)
+    AReporter(classic::IStatusInterpreter& interpreter, ::IStatusInterpreter& reported,
+              IJobCancellingController& controller, IStatusNotification& notification)
     {
-        auto* impl = new AStatusReporterImpl(&controller, &reported_, &notification);
+        auto* impl = new AStatusReporterImpl(&controller, &reported, &notification);
         reporter_ = std::make_unique<AStatusReporter>(impl);
         // The description's intervals; a count or value below 1 would make
         // the thread spin or sleep without end: the reporter's own then.
@@ -70,8 +69,7 @@ public:
     IStatusReporter* Get() { return reporter_.get(); }
 
 private:
-    AReportedInterpreter reported_;
-    std::unique_ptr<AStatusReporter> reporter_;  // stops before reported_ goes
+    std::unique_ptr<AStatusReporter> reporter_;
 };
 
 AJobStatus::AJobStatus(::IPrinterInformation& information)
@@ -91,6 +89,7 @@ void AJobStatus::Create()
     status_ = APrinterStatus::Create(*information_);
     try {
         interpreter_ = IStatusInterpreter::Create(status_, *information_);
+        reported_ = std::make_unique<AReportedInterpreter>(*interpreter_);
         interpreter_->SetJobValue(kJobValue);
     } catch (...) {
         if (interpreter_ != nullptr)
@@ -103,6 +102,7 @@ void AJobStatus::Create()
 AJobStatus::~AJobStatus()
 {
     StopReporter();
+    reported_.reset();
     interpreter_->Release();
     status_->Release();
 }
@@ -158,7 +158,7 @@ std::int32_t AJobStatus::GetPenConfiguration() const
 void AJobStatus::StartReporter(IJobCancellingController& controller, IStatusNotification& notification)
 {
     if (reporter_ == nullptr)
-        reporter_ = std::make_unique<AReporter>(*interpreter_, controller, notification);
+        reporter_ = std::make_unique<AReporter>(*interpreter_, *reported_, controller, notification);
 }
 
 IStatusReporter* AJobStatus::GetReporter()
@@ -194,6 +194,11 @@ IPrinterStatus& AJobStatus::GetPrinterStatus()
 IStatusInterpreter& AJobStatus::GetInterpreter()
 {
     return *interpreter_;
+}
+
+::IStatusInterpreter& AJobStatus::GetReportedInterpreter()
+{
+    return *reported_;
 }
 
 }  // namespace classic

@@ -13,6 +13,7 @@
 #include <modeljob/ModelJob.h>
 #include <printerstatus/IJobCancellingController.h>
 #include <printerstatus/IStatusNotification.h>
+#include <printerstatus/IStatusInterpreter.h>
 #include <printerstatus/IStatusReporter.h>
 #include <testsupport/TreePaths.h>
 
@@ -26,7 +27,7 @@
 #include <vector>
 
 using classic::AJobStatus;
-using classic::IStatusInterpreter;
+
 using classic_test::FakeConnection;
 using classic_test::FakeInformation;
 using classic_test::ScriptedIO;
@@ -50,7 +51,7 @@ class ARecordingInterpreter : public classic::AQLMTavnikStatusInterpreter {
 public:
     void SetJobValue(std::int32_t value) override { jobValues.push_back(value); }
 };
-IStatusInterpreter* MakeRecording(IStatusInterpreter::AConstructParam const& parameter)
+classic::IStatusInterpreter* MakeRecording(classic::IStatusInterpreter::AConstructParam const& parameter)
 {
     auto* object = classic::ACountedObject<ARecordingInterpreter>::Make();
     object->Init(parameter);
@@ -118,15 +119,15 @@ FakeInformation JobInformation()
 
 TEST(ClassicJobStatus, StepsOfTheJobOverAScriptedPrinter)
 {
-    classic::AClassRegistry<IStatusInterpreter, IStatusInterpreter::AConstructParam>::Register("ARecordingInterpreter",
-                                                                                              MakeRecording);
+    using Registry = classic::AClassRegistry<classic::IStatusInterpreter, classic::IStatusInterpreter::AConstructParam>;
+    Registry::Register("ARecordingInterpreter", MakeRecording);
     FakeInformation information = JobInformation();
     ScriptedIO io;
     FakeConnection connection(&io, "usb");
     jobValues.clear();
     AJobStatus status(information);
     EXPECT_EQ(jobValues, std::vector<std::int32_t>{-1});
-    IStatusInterpreter& interpreter = status.GetInterpreter();
+    classic::IStatusInterpreter& interpreter = status.GetInterpreter();
     EXPECT_EQ(interpreter.GetInternalError(), 0);
     EXPECT_EQ(status.GetIOStatus(), static_cast<IIOStatusInterpreter*>(&interpreter));
 
@@ -143,6 +144,13 @@ TEST(ClassicJobStatus, StepsOfTheJobOverAScriptedPrinter)
     status.Opened();
     EXPECT_EQ(interpreter.GetInternalError(), 0);
     EXPECT_EQ(status.GetPrinterCondition(), 0);
+    // The newer job's steps see the same interpreter.
+    ::IStatusInterpreter& reported = status.GetReportedInterpreter();
+    reported.SetInternalError(7);
+    EXPECT_EQ(interpreter.GetInternalError(), 7);
+    EXPECT_EQ(reported.GetStatusInfo().GetErrorCode(), 30);
+    EXPECT_TRUE(reported.IsRecoverableErrorPending() == interpreter.HasRecoverableError());
+    reported.SetInternalError(0);
 
     // The reporter, by the description's intervals: idle, the cover open,
     // an ink out, idle again.

@@ -29,6 +29,7 @@ class IIOStatusInterpreter;
 class IJobCancellingController;
 class IPrinterInformation;
 class IStatusNotification;
+class IStatusInterpreter;
 class IStatusReporter;
 struct PrinterOpening;
 
@@ -100,11 +101,18 @@ public:
     // For the renderer and the tests; owned by this object.
     IPrinterStatus& GetPrinterStatus();
     IStatusInterpreter& GetInterpreter();
+    // The same interpreter as the newer job's reporter, IO chain and steps
+    // take one: its update, current event, recoverable error and internal
+    // error; ready for a job, no level report, job parameters ignored. Its
+    // count is the older interpreter's: Retain what is kept beyond this
+    // object, and Release it before this object goes.
+    ::IStatusInterpreter& GetReportedInterpreter();
 
     // The job value the older printer information gives every job.
     static constexpr std::int32_t kJobValue = -1;
 
 private:
+    class AReportedInterpreter;
     class AReporter;
 
     void Create();
@@ -114,6 +122,7 @@ private:
     IStatusInformation const* information_ = nullptr;
     IPrinterStatus* status_ = nullptr;            // count 1, ours
     IStatusInterpreter* interpreter_ = nullptr;   // count 1, ours
+    std::unique_ptr<AReportedInterpreter> reported_;
     std::unique_ptr<AReporter> reporter_;
 };
 
