@@ -20,17 +20,11 @@ source "$(dirname "$0")/../../../../testsupport/cupsd/job-helpers.sh"
 source "$(dirname "$0")/status-series.sh"
 
 install -o root -g root -m 0755 "$backend" "$TRV_CUPSD_ROOT/lib/backend/trvtest"
-lpadmin -p "$queue" -v "$(series_device_uri "$series" "$TRV_CUPSD_ROOT/out/record")" ||
-  fail "lpadmin refused the trvtest: device"
-
-id=$(lp -d "$queue" /usr/share/cups/data/default-testpage.pdf | job_id)
-[ -n "$id" ] || fail "lp gave no job id"
-
-alerts_in_turn "$queue" cover-open marker-supply-empty
+series_case "$queue" /usr/share/cups/data/default-testpage.pdf "$series" "$TRV_CUPSD_ROOT/out/record" \
+  cover-open marker-supply-empty
+id=$series_job
 # The empty ink's marker reason, as the filter wrote it.
 grep -qE "\[Job $id\] STATE: \+ ?marker-supply-empty" "$log" || fail "no marker-supply-empty state line"
-state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
-[ "$state" = completed ] || fail "job $id ended $state"
 grep -qF "[Job $id] classic status steps done, last event 0/1" "$log" || fail "the filter did not see the printer recover"
 
 if [ "$failures" -ne 0 ]; then

@@ -1,7 +1,26 @@
 # Helpers of the scheduler tests whose printer plays a series of states,
 # sourced by them inside testsupport/cupsd/private-cupsd.sh (after
-# testsupport/cupsd/job-helpers.sh, whose `fail` they use). The backend is
-# trv-io-test-backend installed as "trvtest".
+# testsupport/cupsd/job-helpers.sh, whose `fail`, `job_id`, `wait_state` and
+# `job_ended` they use). The backend is trv-io-test-backend installed as
+# "trvtest".
+
+# series_case QUEUE INPUT SERIES RECORD REASON...: the queue's printer plays
+# SERIES (its device URI changes for good); a job of INPUT completes while
+# the queue's alerts show each REASON in turn and then none. Sets
+# `series_job` to the job's id.
+series_case() {
+  local queue=$1 input=$2 series=$3 record=$4 id state
+  shift 4
+  series_job=
+  lpadmin -p "$queue" -v "$(series_device_uri "$series" "$record")" ||
+    { fail "lpadmin refused the trvtest: device"; return 1; }
+  id=$(lp -d "$queue" "$input" | job_id)
+  [ -n "$id" ] || { fail "lp gave no job id"; return 1; }
+  series_job=$id
+  alerts_in_turn "$queue" "$@"
+  state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
+  [ "$state" = completed ] || fail "job $id ended $state"
+}
 
 # series_device_uri SERIES RECORD: the device URI of a printer that records
 # the print data in RECORD and answers each device-ID request with the next
