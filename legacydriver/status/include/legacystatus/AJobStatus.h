@@ -13,7 +13,10 @@
 //                                                  // CUPS raster for reading"
 //   status.StopReporter();                         // or the destructor
 // The job keeps the connection (count 1 from OpenPrinter) and releases it
-// after this object is gone or its reporter stopped.
+// after this object is gone or its reporter stopped. A job that opens the
+// printer and runs the reporter itself takes GetReportedInterpreter for
+// them and calls BeginOpening, AttachConnection (once the connection has
+// its IO interface) and Opened around its own opening.
 #ifndef LEGACYSTATUS_AJOBSTATUS_H
 #define LEGACYSTATUS_AJOBSTATUS_H
 
