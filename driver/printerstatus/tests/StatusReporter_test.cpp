@@ -230,6 +230,12 @@ TEST(AStatusReporter, WhatIsReportedFromASequenceOfPolls)
     Reporter r({{informational}, {normal}});
     r.RunScript();
     EXPECT_EQ(r.reporter->GetLastStatusInfo(), informational);
+
+    // Polls of a minute (two steps of 30 s): the half hour is 30 polls.
+    Reporter slow(Script(32, {recoverable}));
+    slow.impl->SetPollInterval(2, 30000000);
+    slow.RunScript();
+    EXPECT_EQ(slow.notification.Calls(), (std::vector<std::string>{"event 5/4 Cover open.", "event 5/4 Cover open."}));
 }
 
 TEST(AStatusReporter, AWaitingSenderWakesWhenTheErrorRecovers)
