@@ -38,6 +38,9 @@ for keyword in $(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' quenby.ppd | grep -vx 
   echo "$line"
 done >expected.txt
 cmp -s listed.txt expected.txt || fail "lpoptions -l lists: $(diff expected.txt listed.txt)"
+# The colour profile option's "None" default, held by its constraint on
+# itself, leaves the queue a colour queue.
+grep -qw 'print-color-mode=color' <<<"$(lpoptions -p "$queue")" || fail "the queue is no colour queue: $(lpoptions -p "$queue")"
 
 # Every choice's job is submitted at once and then waited for; the argv[5]
 # texts then go through the job ticket in one run of the ticket tool (the
