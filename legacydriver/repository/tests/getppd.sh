@@ -121,6 +121,7 @@ edge() {
   printf 'GETPPD PPD_Bad_Borderless -o edge.ppd\nEXIT\n' | "$program" server -icc-root "$icc" "$fixture" 2>&1 |
     grep -v '^WAR Localization'
   grep -c 'Constraints: \*TRVColorMode True-Black \*MediaType' edge.ppd
+  sed -n '/OpenGroup: TRVDigitalPhoto/,/CloseGroup: TRVDigitalPhoto/p' edge.ppd | grep '^\*OpenGroup\|^\*OpenUI'
   echo "-- a borderless entry that is text, with -full"
   printf 'GETPPD PPD_Bad_Borderless -full -o edge.ppd\nEXIT\n' | "$program" server -icc-root "$icc" "$fixture" 2>&1 |
     grep -v '^WAR Localization'
