@@ -1,7 +1,9 @@
 // Random lines through the repository server's command loop over the fixture
-// repository: each non-empty line before EXIT gets exactly one closing line
-// ("FIN " or "ERR "), and every file a command writes stays in the work
-// folder (lines that could name another place, with a "/", are left out).
+// repository and the GETPPD fixture models, one line at a time: a command
+// line gets exactly one closing line ("FIN " or "ERR "); a GETPPD line may
+// write "WAR " and "ERR " lines before its closing line, and "FIN " only as
+// that. Every file a command writes stays in the work folder (lines that
+// could name another place, with a "/", are left out).
 #include <repository/ARepositoryServer.h>
 
 #include <ppdmodel/AStdoutRedirector.h>
@@ -13,9 +15,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,8 @@ struct Server {
             if (instance != nullptr) {
                 instance->Clean();
                 ::rmdir(instance->work.c_str());
+                std::error_code ignored;
+                std::filesystem::remove_all(instance->repository, ignored);
             }
         });
         // The payload goes nowhere: standard output is /dev/null before the
@@ -51,7 +57,7 @@ struct Server {
         ::close(null);
         std::string const icc = work + "/icc root";
         std::string const localization = Fixture("localization");
-        std::string const repository = Fixture("repository");
+        std::string const repository = MergedRepository();
         char const* argv[] = {"server",         "-manufacturer",      "Fixture",
                               "-icc-root",      icc.c_str(),          "-localization-root",
                               localization.c_str(), repository.c_str()};
@@ -59,6 +65,20 @@ struct Server {
         // The reports of the fuzzer and the sanitizers keep the real standard
         // error; the status lines are read from the stream.
         AStdoutRedirector::Instance().fStderr.RedirectTo(nullptr, 0, 0);
+    }
+
+    // The server's fixture models and GETPPD's in one repository of their
+    // own, beside the work folder; removed at exit.
+    std::string MergedRepository()
+    {
+        namespace fs = std::filesystem;
+        char pattern[] = "/tmp/trv-commandloop-models-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            std::abort();
+        repository = pattern;
+        for (char const* source : {"repository", "ppd"})
+            fs::copy(Fixture(source), repository, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        return repository;
     }
 
     // Removes what the commands wrote; the folder holds no sub-folders.
@@ -75,6 +95,7 @@ struct Server {
     }
 
     std::string work;
+    std::string repository;
     classic::ARepositoryServer* server = nullptr;
     static Server* instance;
 };
@@ -92,42 +113,38 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (text.find('/') != std::string::npos)
         return 0;
 
-    // The lines that must each get one closing line.
-    std::size_t expected = 0;
-    {
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.empty())
-                continue;
-            std::istringstream words(line);
-            std::string word;
-            words >> word;
-            if (word == "EXIT")
-                break;
-            ++expected;
-        }
-    }
-
-    std::ostringstream status;
-    std::streambuf* const kept = std::cerr.rdbuf(status.rdbuf());
-    std::istringstream input(text);
-    fixture->server->Run(input);
-    std::cerr.rdbuf(kept);
-    std::cout.flush();
-    AStdoutRedirector::Instance().fStdout.RedirectTo(nullptr, 0, 0);
-
-    std::size_t closing = 0;
-    std::istringstream lines(status.str());
+    std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, 4, "FIN ") != 0 && line.compare(0, 4, "ERR ") != 0) {
-            std::fprintf(stderr, "not a status line: %s\n", line.c_str());
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "EXIT")
+            break;
+
+        std::ostringstream status;
+        std::streambuf* const kept = std::cerr.rdbuf(status.rdbuf());
+        std::istringstream input(line);
+        fixture->server->Run(input);
+        std::cerr.rdbuf(kept);
+        std::cout.flush();
+        AStdoutRedirector::Instance().fStdout.RedirectTo(nullptr, 0, 0);
+
+        std::vector<std::string> replies;
+        std::istringstream written(status.str());
+        for (std::string reply; std::getline(written, reply);)
+            replies.push_back(reply);
+        std::size_t const wanted = line.empty() ? 0 : 1;
+        bool const getppd = command == "GETPPD";
+        bool sound = getppd && !line.empty() ? !replies.empty() : replies.size() == wanted;
+        for (std::size_t at = 0; sound && at < replies.size(); ++at) {
+            std::string const kind = replies[at].substr(0, 4);
+            bool const last = at + 1 == replies.size();
+            sound = last ? kind == "FIN " || kind == "ERR " : getppd && (kind == "WAR " || kind == "ERR ");
+        }
+        if (!sound) {
+            std::fprintf(stderr, "the replies to \"%s\":\n%s", line.c_str(), status.str().c_str());
             std::abort();
         }
-        ++closing;
-    }
-    if (closing != expected) {
-        std::fprintf(stderr, "%zu command lines, %zu closing lines\n", expected, closing);
-        std::abort();
     }
     char here[4096];
     if (::getcwd(here, sizeof here) == nullptr || fixture->work != here)

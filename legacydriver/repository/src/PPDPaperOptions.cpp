@@ -37,6 +37,23 @@ void AddChoices(AGenerator const& generator, AUI& block, std::vector<T> const& v
     }
 }
 
+// The English text of a choice. The library holds some settings' values as
+// plain text, their code names (the output bin's): such a value's text is the
+// user name its description gives it, else what the converter makes of it.
+AQVString UserText(ASetting const& setting, std::uint32_t valueRef, ASettingValue const& value,
+                   ValueConverter toUser)
+{
+    if (!value.empty() && value.get()->getType() == TypeInfoOf<AQVString>()) {
+        std::vector<ISettingValue*> const& all = setting.GetEngineSetting()->GetAllValues(false).values;
+        if (valueRef >= 1 && valueRef <= all.size()) {
+            AQVString const name = all[valueRef - 1]->GetUserName();
+            if (!name.IsEmpty())
+                return name;
+        }
+    }
+    return toUser(value);
+}
+
 // Whole dots per inch.
 AQVString Dots(double number)
 {
@@ -138,7 +155,8 @@ void AGenerator::WriteSetPageDeviceOption(AGroup& group, std::uint32_t settingCo
     block.SetDefaultChoice(AWord(toCode(setting->GetDefaultValue()), AQVString()));
     for (auto const& entry : values) {
         AQVString const code = toCode(entry.second);
-        block.AddDefaultChoice(AInvocationHelper(main, code), AWord(code, Translate(toUser(entry.second))), false);
+        block.AddDefaultChoice(AInvocationHelper(main, code),
+                               AWord(code, Translate(UserText(*setting, entry.first, entry.second, toUser))), false);
     }
 }
 

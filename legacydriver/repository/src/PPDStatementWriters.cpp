@@ -15,6 +15,9 @@
 #include <printerdb/AAttribute.h>
 #include <printerdb/AAttributePath.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace PPD {
 
 using namespace classic;
@@ -75,9 +78,17 @@ void AGenerator::WriteModelStatements() const
     WriteStatement(Statement("Manufacturer", AInvocationValue(manufacturer)));
     ModelNameSet names;
     CollectModelNames(model, names);
+    // Two names may make one full name (a connection kind's name without the
+    // maker, another's with it): each product is named once.
     AKeyWordRecorder product("Product");
-    for (AQVString const& name : names)
-        product.AddMainWord(AInvocationValue(AQVString("(") + MakeFullModelName(name, manufacturer) + ")"), kNoWord);
+    std::vector<AQVString> written;
+    for (AQVString const& name : names) {
+        AQVString const full = MakeFullModelName(name, manufacturer);
+        if (std::find(written.begin(), written.end(), full) != written.end())
+            continue;
+        written.push_back(full);
+        product.AddMainWord(AInvocationValue(AQVString("(") + full + ")"), kNoWord);
+    }
     WriteStatement(product);
     WriteStatement(Statement("TRVProductName", AQuotedValue(model.GetName())));
 

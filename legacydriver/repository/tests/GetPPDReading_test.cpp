@@ -89,6 +89,51 @@ TEST_F(GetPPDReading, ConflictsExactlyForRefusedMediaTypes)
     }
 }
 
+// The disc printer's four PPDs (English and French, with and without the
+// colour adjustments): libcups reads each, its disc sizes borderless, no
+// custom size, and its one source and two sizes refuse no media type.
+TEST(GetPPDReadingDiscPrinter, EachPPDReadsWithoutCustomSizeOrRefusedMedia)
+{
+    char const* const files[] = {"quenby-en.ppd", "quenby-en-full.ppd", "quenby-fr.ppd", "quenby-fr-full.ppd"};
+    for (char const* file : files) {
+        SCOPED_TRACE(file);
+        ppd_file_t* const ppd = ppdOpenFile(Golden(file).c_str());
+        ASSERT_NE(ppd, nullptr) << ppdErrorString(ppdLastError(nullptr));
+        ppdMarkDefaults(ppd);
+        EXPECT_EQ(ppdConflicts(ppd), 0);
+
+        ppd_size_t const* const disc = ppdPageSize(ppd, "cd-dvd-120");
+        ASSERT_NE(disc, nullptr);
+        EXPECT_NEAR(disc->width, 340.17, 0.005);
+        EXPECT_NEAR(disc->length, 340.17, 0.005);
+        EXPECT_DOUBLE_EQ(disc->left, 0);
+        EXPECT_DOUBLE_EQ(disc->bottom, 0);
+        EXPECT_DOUBLE_EQ(disc->right, disc->width);
+        EXPECT_DOUBLE_EQ(disc->top, disc->length);
+        EXPECT_EQ(ppdPageSize(ppd, "Custom.100x200"), nullptr);
+        EXPECT_EQ(ppdFindCustomOption(ppd, "PageSize"), nullptr);
+
+        ppd_option_t* const media = ppdFindOption(ppd, "MediaType");
+        ASSERT_NE(media, nullptr);
+        EXPECT_EQ(media->num_choices, 3);
+        for (char const* size : {"cd-dvd-120", "cd-dvd-80"}) {
+            for (int at = 0; at < media->num_choices; ++at) {
+                ppdMarkDefaults(ppd);
+                ppdMarkOption(ppd, "TRVPaperSource", "disc-tray");
+                ppdMarkOption(ppd, "PageSize", size);
+                ppdMarkOption(ppd, "MediaType", media->choices[at].choice);
+                // The best quality, which every disc medium takes.
+                ppdMarkOption(ppd, "OutputMode", "best");
+                EXPECT_EQ(ppdConflicts(ppd), 0) << size << " " << media->choices[at].choice;
+            }
+        }
+        ppd_choice_t const* const resolution = ppdFindMarkedChoice(ppd, "Resolution");
+        ASSERT_NE(resolution, nullptr);
+        EXPECT_STREQ(resolution->choice, "300dpi");
+        ppdClose(ppd);
+    }
+}
+
 // Option pairs of the remaining groups: each row marks its choices over the
 // defaults; the fixture's tray-1 takes plain and matte, Roll every medium.
 TEST_F(GetPPDReading, ConflictsExactlyWhereConstrained)

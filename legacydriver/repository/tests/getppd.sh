@@ -3,9 +3,9 @@
 # French, with and without -full), the fixture's full PPD and keyword file,
 # each equal to its golden file and passed by cupstestppd; then the edge
 # cases, whose reply lines and PPD lines must equal the golden transcript.
-# Every choice of the disc printer's options, as a job's option text, goes
-# through the job ticket into the job settings: the golden list says which
-# setting each one changes.
+# Every choice of the disc printer's and the fixture's options, as a job's
+# option text, goes through the job ticket into the job settings: the golden
+# lists say which setting each one changes.
 # usage: getppd.sh PROGRAM TICKET-TOOL DATA-FOLDER XMLDATA-FOLDER STRINGS-FOLDER WORK-FOLDER GOLDEN-FOLDER
 set -u
 program=$1 ticket=$2 data=$3 xmldata=$4 strings=$5 work=$6 golden=$7
@@ -64,17 +64,22 @@ done
 # Each choice through the ticket path, all in one run of the ticket tool (the
 # model loaded once; each option text read as a job of its own); the settings
 # each changes, the lock flag every ticket sets left out.
-choices=$(for keyword in $(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' quenby-en.ppd); do
-            sed -n "s/^\*$keyword \([^/:]*\)[/:].*/$keyword=\1/p" quenby-en.ppd
-          done)
-# shellcheck disable=SC2086 # one word per choice
-ASAN_OPTIONS=detect_leaks=0 "$ticket" --model "$xmldata" Varnholt_Quenby $choices 2>&1 |
-  settings_of $choices >choices.txt
-if ! cmp -s choices.txt "$golden/choices.txt"; then
-  diff -u "$golden/choices.txt" choices.txt | head -40
-  echo "choices.txt differs from $golden/choices.txt"
-  failed=1
-fi
+# check_choices PPD REPOSITORY MODEL GOLDEN-FILE
+check_choices() {
+  choices=$(for keyword in $(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' "$1"); do
+              sed -n "s/^\*$keyword \([^/:]*\)[/:].*/$keyword=\1/p" "$1"
+            done)
+  # shellcheck disable=SC2086 # one word per choice
+  ASAN_OPTIONS=detect_leaks=0 "$ticket" --model "$2" "$3" $choices 2>&1 |
+    settings_of $choices >"$4"
+  if ! cmp -s "$4" "$golden/$4"; then
+    diff -u "$golden/$4" "$4" | head -40
+    echo "$4 differs from $golden/$4"
+    failed=1
+  fi
+}
+check_choices quenby-en.ppd "$xmldata" Varnholt_Quenby choices.txt
+check_choices fixture-full.ppd "$fixture" PPD_Fixture fixture-choices.txt
 
 # The edge cases: what each command answers and the PPD lines that show it.
 edge() {

@@ -21,4 +21,12 @@ EnumStringRecord const kTRVOrientationStrings[] = {
 };
 std::size_t const kTRVOrientationStringCount = std::size(kTRVOrientationStrings);
 
+// The English names the PPD's optimisation choices show.
+EnumStringRecord const kOptimizationOptionsStrings[] = {
+    {"Automatic", kOptimizeAutomatic},
+    {"Text", kOptimizeText},
+    {"Photo", kOptimizePhoto},
+};
+std::size_t const kOptimizationOptionsStringCount = std::size(kOptimizationOptionsStrings);
+
 }  // namespace classic

@@ -163,14 +163,16 @@ std::vector<std::pair<double, double>>::const_iterator FindResolution(
     std::vector<std::pair<double, double>>::const_iterator begin,
     std::vector<std::pair<double, double>>::const_iterator end, std::pair<double, double> const& wanted);
 
+// The English text of an optimisation value: its name in the library's
+// table, or its decimal number when the table has no row for it.
+AQVString OptimizationToUserString(classic::ASettingValue const& value);
+
 // The output-bin option's choice keyword and English text of a value.
 AQVString OutputBinToCodeString(classic::ASettingValue const& value);
 AQVString OutputBinToUserString(classic::ASettingValue const& value);
 
-// The optimisation option's choice keyword (the enumerator in decimal) and
-// English text of a value.
+// The optimisation option's choice keyword: the enumerator in decimal.
 AQVString OptimizationToCodeString(classic::ASettingValue const& value);
-AQVString OptimizationToUserString(classic::ASettingValue const& value);
 // The grayscale option's choice keyword and English text of a value.
 AQVString GrayscaleQualityToCodeString(classic::ASettingValue const& value);
 AQVString GrayscaleQualityToUserString(classic::ASettingValue const& value);

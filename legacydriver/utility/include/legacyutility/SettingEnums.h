@@ -1,5 +1,5 @@
 // Enumerated setting values held as plain enumerators, with the text tables
-// of the two that have a text form.
+// of those that have a text form.
 #ifndef LEGACYUTILITY_SETTINGENUMS_H
 #define LEGACYUTILITY_SETTINGENUMS_H
 
@@ -28,8 +28,13 @@ enum BindingType : std::int32_t {
 };
 
 // Numbered settings whose numbers keep a type of their own: a value of one
-// never equals a plain number of the same figure.
-enum OptimizationOptions : std::int32_t {};
+// never equals a plain number of the same figure. A description may give
+// optimisation numbers beyond the named ones.
+enum OptimizationOptions : std::int32_t {
+    kOptimizeAutomatic = 0,
+    kOptimizeText = 1,
+    kOptimizePhoto = 2,
+};
 enum InkDensityLevel : std::int32_t {};
 
 // One record per enumerator, indexed by it.
@@ -42,6 +47,9 @@ extern EnumStringRecord const kDuplexModeStrings[];
 extern std::size_t const kDuplexModeStringCount;
 extern EnumStringRecord const kTRVOrientationStrings[];
 extern std::size_t const kTRVOrientationStringCount;
+// Row e holds the English name of optimisation enumerator e.
+extern EnumStringRecord const kOptimizationOptionsStrings[];
+extern std::size_t const kOptimizationOptionsStringCount;
 
 }  // namespace classic
 
