@@ -202,9 +202,10 @@ void BM_GetPPDSynthetic(benchmark::State& state)
 {
     SyntheticModel const model;
     std::string const root = model.Repository();
-    char const* argv[] = {"server", "-manufacturer", "Bench", root.c_str()};
-    Quiet const quiet;
-    classic::ARepositoryServer server(4, argv);
+    // The status lines go nowhere; the PPD's statements go through the
+    // standard output stream to the command's file.
+    char const* argv[] = {"server", "-nostatus", "-manufacturer", "Bench", root.c_str()};
+    classic::ARepositoryServer server(5, argv);
     for (auto _ : state) {
         std::istringstream input("GETPPD Synthetic -full -o /dev/null\n");
         benchmark::DoNotOptimize(server.Run(input));
@@ -217,17 +218,17 @@ void BM_ReadSyntheticPPDWithLibcups(benchmark::State& state)
     SyntheticModel const model;
     std::string const root = model.Repository();
     std::string const ppd = model.PPD();
+    std::int32_t written = -1;
     {
-        char const* argv[] = {"server", "-manufacturer", "Bench", root.c_str()};
-        Quiet const quiet;
-        classic::ARepositoryServer server(4, argv);
+        char const* argv[] = {"server", "-nostatus", "-manufacturer", "Bench", root.c_str()};
+        classic::ARepositoryServer server(5, argv);
         std::istringstream input("GETPPD Synthetic -full -o " + ppd + "\n");
-        server.Run(input);
+        written = server.Run(input);
     }
     for (auto _ : state) {
         ppd_file_t* const file = ppdOpenFile(ppd.c_str());
         if (file == nullptr) {
-            state.SkipWithError("libcups cannot read the PPD");
+            state.SkipWithError(("libcups cannot read the PPD; GETPPD gave " + std::to_string(written)).c_str());
             break;
         }
         ppdClose(file);
