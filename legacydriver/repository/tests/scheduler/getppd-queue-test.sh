@@ -65,18 +65,21 @@ check_model() {
       choices+=("$keyword=$choice") ids+=("$id")
     done
   done
-  # The queue runs its jobs in turn: each is waited for in that order (a
-  # loaded machine may take longer than one wait for all of them), then one
-  # Get-Jobs gives every job's state, each of which must be an end state.
-  for id in "${ids[@]}"; do
-    state=$(wait_state "$id" "$job_ended") || { fail "job $id did not end: $state"; break; }
+  # The queue runs its jobs in turn: every tenth and the last are waited for
+  # in that order (a loaded machine may take longer than one wait for all of
+  # them), then one Get-Jobs gives every job's state, each of which must be an
+  # end state; the filter's option arguments are read from the log once.
+  for index in "${!ids[@]}"; do
+    [ $((index % 10)) -eq 9 ] || [ "$index" -eq $((${#ids[@]} - 1)) ] || continue
+    state=$(wait_state "${ids[index]}" "$job_ended") || { fail "job ${ids[index]} did not end: $state"; break; }
   done
   states=$(ipptool -c "${TRV_CUPSD_URI%/printers/*}/printers/$queue" "$(dirname "$0")/jobs-state.test" 2>&1)
+  grep -aF '] argv[5]="' "$log" >arguments.txt
   for index in "${!ids[@]}"; do
     id=${ids[index]} option=${choices[index]}
     state=$(sed -n "s/^$id,//p" <<<"$states")
     [[ $state =~ $job_ended ]] || fail "job $id did not end: $state"
-    line=$(grep -aF "[Job $id] argv[5]=\"" "$log" | head -n 1)
+    line=$(grep -aF "[Job $id] argv[5]=\"" arguments.txt | head -n 1)
     text=${line#*argv\[5\]=\"}
     text=$(sed -e 's/\\\(.\)/\1/g' <<<"${text%\"}")
     # The scheduler hands a Boolean option on as "Keyword" or "noKeyword".
