@@ -110,7 +110,14 @@ public:
     }
     AValueList<APaperSourceUnique> GetPaperSources() override
     {
-        return Descriptions<APaperSourceUnique>(kMediaSrcAttr);
+        AValueList<APaperSourceUnique> sources = Descriptions<APaperSourceUnique>(kMediaSrcAttr);
+        AAttribute* const node = node_->GetRelativeChild(AAttributePath(kMediaSrcAttr), true);
+        for (APaperSourceUnique& source : sources.values) {
+            AAttribute* const entry = node->GetNamedChildNoThrow(source.GetCodeName(), true);
+            if (entry != nullptr)
+                source.SetInstallation(ChildFlag(*entry, kInstallableAttr), ChildFlag(*entry, kShipsWithAttr));
+        }
+        return sources;
     }
     AValueList<AEnumeratedValueType<PrintQualityMode>> GetPrintQualities() override
     {
@@ -303,6 +310,12 @@ private:
     }
 
     bool Has(char const* path) { return node_->RelativeChildExists(AAttributePath(path), true); }
+
+    static bool ChildFlag(AAttribute& entry, char const* name)
+    {
+        AAttribute* const child = entry.GetNamedChildNoThrow(AQVString(name), true);
+        return child != nullptr && child->GetValue(true).GetBoolean();
+    }
 
     AttributeTable Table(char const* path)
     {

@@ -147,9 +147,11 @@ std::int32_t AGenerator::Generate()
                                 AWord("", AQVString()));
         WriteStatement(colorDevice);
 
-        // The installable accessories' options come with the remaining
-        // option groups; the group stands in its place already.
-        WriteGroup(AGroup(AStringValue("InstallableOptions", "Options Installed")));
+        AGroup installable(AStringValue("InstallableOptions", "Options Installed"));
+        if (fPrinterInformation->SupportsAutoDuplex())
+            WriteDuplexerOption(installable);
+        WriteInstallablePaperSources(installable);
+        WriteGroup(installable);
 
         WritePageSizeOptions();
         if (fHasCustomSize)
@@ -171,17 +173,40 @@ std::int32_t AGenerator::Generate()
         AddColorModelOption(paper);
         AddPaperSourceOption(paper);
         AddOutputBinOption(paper);
+        if (fPrinterInformation->SupportsOptimization())
+            WriteOptimizationOption(paper);
+        if (fPrinterInformation->SupportsAutoCutter())
+            WriteCutMediaOption(paper);
+        WritePaperSourceInstallConstraints(paper);
+        WritePaperSourceSizeConstraints(paper);
         if (fHasSeveralPaperTypes)
             AddMediaTypeConstraints(paper);
+        WritePageSizeQualityConstraints(paper);
+        WriteMediaTypeQualityConstraints(paper);
         AddResolutionOption(paper);
+        WriteSetting71Option(paper);
+        WriteTrueBlackConstraints(paper);
         WriteGroup(paper);
+
+        if (fPrinterInformation->SupportsAutoDuplex()) {
+            WriteTwoSidedPrintingGroup();
+            WriteDuplexStatements();
+        }
+        WriteDigitalPhotoGroup();
+        if (fPrinterInformation->SupportsAutoCutter())
+            WriteCutMediaConstraints();
 
         AGroup color(AStringValue("TRVColorOptions", "Color Options"));
         if (fFull)
             AddColorAdjustmentOptions(color);
+        if (fHasGrayscale)
+            WriteGrayscaleOption(color);
         if (fPrinterInformation->SupportsPenConfigUI())
             AddPenConfigOption(color);
+        WriteICCProfileOptions(color);
         WriteGroup(color);
+        if (fFull && WantsBorderlessGroup())
+            WriteBorderlessGroup();
 
         std::cout.flush();
         if (fKeywordList)

@@ -37,7 +37,8 @@ namespace classic {
 namespace {
 
 char const kPrintersDirectoryKey[] = "Printers";
-char const kPMResourcesSpecialLocationKeyword[] = "$pm-resources$";
+// The descriptions name profile files under "$pm-res$/ICCProfiles".
+char const kPMResourcesSpecialLocationKeyword[] = "$pm-res$";
 char const kDefaultVersion[] = "1.0";
 
 // The Script Manager's region code of each position of the region list.

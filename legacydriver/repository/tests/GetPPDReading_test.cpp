@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,8 @@ TEST(GetPPDReadingDiscPrinter, EachPPDReadsWithoutCustomSizeOrRefusedMedia)
                 ppdMarkOption(ppd, "TRVPaperSource", "disc-tray");
                 ppdMarkOption(ppd, "PageSize", size);
                 ppdMarkOption(ppd, "MediaType", media->choices[at].choice);
+                // The best quality, which every disc medium takes.
+                ppdMarkOption(ppd, "OutputMode", "best");
                 EXPECT_EQ(ppdConflicts(ppd), 0) << size << " " << media->choices[at].choice;
             }
         }
@@ -129,6 +132,96 @@ TEST(GetPPDReadingDiscPrinter, EachPPDReadsWithoutCustomSizeOrRefusedMedia)
         EXPECT_STREQ(resolution->choice, "300dpi");
         ppdClose(ppd);
     }
+}
+
+// Option pairs of the remaining groups: each row marks its choices over the
+// defaults; the fixture's tray-1 takes plain and matte, Roll every medium.
+TEST_F(GetPPDReading, ConflictsExactlyWhereConstrained)
+{
+    struct Mark {
+        char const* option;
+        char const* choice;
+    };
+    struct Row {
+        std::vector<Mark> marks;
+        bool conflict;
+    } const rows[] = {
+        {{{"TRVDuplex", "TRVDuplexNoTumble"}, {"TRVODuplex", "False"}}, true},
+        {{{"TRVDuplex", "TRVDuplexNoTumble"}, {"TRVODuplex", "True"}}, false},
+        {{{"TRVDuplex", "TRVDuplexTumble"}, {"PageSize", "photo-4x6"}, {"TRVODuplex", "True"}}, true},
+        {{{"TRVDuplex", "TRVDuplexTumble"}, {"MediaType", "matte"}, {"TRVODuplex", "True"}}, true},
+        {{{"PageSize", "label-borderless"}, {"OutputMode", "best"}}, true},
+        {{{"PageSize", "label-borderless"}, {"OutputMode", "normal"}}, false},
+        {{{"TRVPaperSource", "Roll"}, {"PageSize", "photo-4x6"}, {"MediaType", "photo-glossy"}, {"OutputMode", "normal"}},
+         true},
+        {{{"TRVPaperSource", "Roll"}, {"PageSize", "photo-4x6"}, {"MediaType", "photo-glossy"}, {"OutputMode", "best"}},
+         false},
+        {{{"TRVPaperSource", "Roll"},
+          {"PageSize", "photo-4x6"},
+          {"MediaType", "photo-glossy"},
+          {"OutputMode", "best"},
+          {"TRVColorMode", "true-black"}},
+         true},
+        {{{"MediaType", "matte"}, {"TRVColorMode", "true-black"}}, false},
+        {{{"TRVPaperSource", "Roll"},
+          {"PageSize", "photo-4x6"},
+          {"MediaType", "photo-glossy"},
+          {"OutputMode", "best"},
+          {"QVGrayscaleMode", "black-only"}},
+         true},
+        {{{"MediaType", "matte"}, {"QVGrayscaleMode", "black-only"}}, false},
+        {{{"TRVBorderlessOverspray", "2"}, {"PageSize", "letter"}}, true},
+        {{{"TRVBorderlessOverspray", "4"}, {"PageSize", "photo-4x6-borderless"}}, true},
+        {{{"TRVBorderlessOverspray", "2"}, {"PageSize", "photo-4x6"}}, false},
+        {{{"TRVPaperSource", "tray-1"}, {"CutMedia", "EndOfJob"}}, true},
+        {{{"TRVPaperSource", "Roll"}, {"CutMedia", "EndOfJob"}}, false},
+        {{{"TRVPaperSource", "Tray2"}, {"TRVOTray2", "False"}}, true},
+        {{{"TRVPaperSource", "Tray2"}, {"TRVOTray2", "True"}}, false},
+        {{{"TRVPaperSource", "Roll"}, {"TRVORoll", "False"}}, true},
+        {{{"TRVPaperSource", "Tray2"}, {"TRVOTray2", "True"}, {"PageSize", "photo-4x6"}}, true},
+        {{{"TRVPaperSource", "Roll"}, {"PageSize", "label-borderless"}}, true},
+        // The profile option is held at "None" by its constraint on itself;
+        // ColorModel has no such constraint.
+        {{{"TRVICCProfileId", "0"}}, true},
+        {{{"TRVICCProfileId", "None"}}, false},
+        {{{"ColorModel", "Gray"}}, false},
+    };
+    for (Row const& row : rows) {
+        ppdMarkDefaults(ppd_);
+        std::string marked;
+        for (Mark const& mark : row.marks) {
+            ASSERT_NE(ppdFindChoice(ppdFindOption(ppd_, mark.option), mark.choice), nullptr)
+                << mark.option << "=" << mark.choice;
+            ppdMarkOption(ppd_, mark.option, mark.choice);
+            marked += std::string(" ") + mark.option + "=" + mark.choice;
+        }
+        EXPECT_EQ(ppdConflicts(ppd_) != 0, row.conflict) << marked;
+    }
+}
+
+TEST(GetPPDReadingDisc, NormalQualityConflictsWithGlossyMedia)
+{
+    ppd_file_t* const ppd = ppdOpenFile(Golden("quenby-en.ppd").c_str());
+    ASSERT_NE(ppd, nullptr);
+    ppdMarkDefaults(ppd);
+    EXPECT_EQ(ppdConflicts(ppd), 0);
+    struct Row {
+        char const* media;
+        char const* quality;
+        bool conflict;
+    } const rows[] = {
+        {"disc-glossy", "normal", true},
+        {"disc-glossy", "best", false},
+        {"disc-matte", "normal", false},
+        {"disc-water-resistant", "best", false},
+    };
+    for (Row const& row : rows) {
+        ppdMarkDefaults(ppd);
+        ppdMarkOption(ppd, "MediaType", row.media);
+        ppdMarkOption(ppd, "OutputMode", row.quality);
+        EXPECT_EQ(ppdConflicts(ppd) != 0, row.conflict) << row.media << " " << row.quality;
+    }
+    ppdClose(ppd);
 }
 
 }  // namespace

@@ -13,6 +13,11 @@ fixture=$data/ppd
 
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
 failed=0
+# The bundle's colour profiles, in a folder whose name has a blank; the
+# fixture's profile file beside them.
+icc="$work/ICC Profiles"
+mkdir "$icc" && cp "$(dirname "$program")"/../Resources/ICCProfiles/*.icc "$icc"/ &&
+  cp "$icc/QuenbyDiscMatte.icc" "$icc/FixturePlain.icc" || exit 2
 
 # settings_of TEXT...: the ticket tool's report on several option texts,
 # each text's settings (up to its job-state line) under "TEXT:".
@@ -25,7 +30,7 @@ settings_of() {
 }
 
 server() {
-  "$program" server -manufacturer "$1" -localization-root "$strings" "$2" 2>&1
+  "$program" server -manufacturer "$1" -localization-root "$strings" -icc-root "$icc" "$2" 2>&1
 }
 
 # The disc printer: four PPDs in one session, the keyword file of all four.
@@ -37,13 +42,13 @@ GETPPD Varnholt_Quenby -filter "application/vnd.cups-raster 50 rastertotrv-class
 EXIT
 EOF
 # The fixture without strings tables: every text is its own key.
-printf 'GETPPD PPD_Fixture -full -k fixture-keywords.txt -icon-root /icons/ -o fixture-full.ppd\nEXIT\n' |
-  "$program" server -manufacturer Fixture "$fixture" >fixture.replies 2>&1
+printf 'GETPPD PPD_Fixture -full -k fixture-keywords.txt -icon-root /icons/ -o fixture-full.ppd\nGETPPD PPD_Fixture -o fixture.ppd\nEXIT\n' |
+  "$program" server -manufacturer Fixture -icc-root "$icc" "$fixture" >fixture.replies 2>&1
 
 for file in quenby-en.ppd quenby-en-full.ppd quenby-fr.ppd quenby-fr-full.ppd quenby-keywords.plist \
-            fixture-full.ppd fixture-keywords.txt quenby.replies fixture.replies; do
-  if ! cmp -s "$file" "$golden/$file"; then
-    diff -u "$golden/$file" "$file" | head -40
+            fixture-full.ppd fixture.ppd fixture-keywords.txt quenby.replies fixture.replies; do
+  if ! sed "s|$work|@WORK@|g" "$file" | cmp -s - "$golden/$file"; then
+    sed "s|$work|@WORK@|g" "$file" | diff -u "$golden/$file" - | head -40
     echo "$file differs from $golden/$file"
     failed=1
   fi
@@ -112,6 +117,21 @@ edge() {
   echo "-- a keyword file that cannot be saved: ERR naming it, no FIN"
   printf 'GETPPD PPD_Fixture -k no-such-folder/keywords.txt -o edge.ppd\nEXIT\n' | "$program" server "$fixture" 2>&1 |
     grep -v '^WAR Localization'
+  echo "-- one medium: no media constraints but the grayscale ones; no borderless group when its entry is false"
+  printf 'GETPPD PPD_One_Medium -full -o edge.ppd\nEXIT\n' | "$program" server -icc-root "$icc" "$fixture" 2>&1 |
+    grep -v '^WAR Localization'
+  grep -c '^\*OpenUI \*MediaType' edge.ppd
+  grep 'Constraints:.*\*MediaType\|TRVBorderless' edge.ppd
+  echo "-- a colour mode True-Black: no true-black constraints; without -full the borderless entry is not read"
+  printf 'GETPPD PPD_Bad_Borderless -o edge.ppd\nEXIT\n' | "$program" server -icc-root "$icc" "$fixture" 2>&1 |
+    grep -v '^WAR Localization'
+  grep -c 'Constraints: \*TRVColorMode True-Black \*MediaType' edge.ppd
+  sed -n '/OpenGroup: TRVDigitalPhoto/,/CloseGroup: TRVDigitalPhoto/p' edge.ppd | grep '^\*OpenGroup\|^\*OpenUI'
+  echo "-- a borderless entry that is text, with -full"
+  printf 'GETPPD PPD_Bad_Borderless -full -o edge.ppd\nEXIT\n' | "$program" server -icc-root "$icc" "$fixture" 2>&1 |
+    grep -v '^WAR Localization'
+  tail -n 1 edge.ppd
+  rm -f edge.ppd
 } >edges.raw 2>&1
 sed "s|$work|@WORK@|g; s|$data|@DATA@|g" edges.raw >edges.txt
 if ! cmp -s edges.txt "$golden/edges.txt"; then

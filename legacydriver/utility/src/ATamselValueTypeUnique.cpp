@@ -181,6 +181,13 @@ std::vector<AQVString> APaperSourceUnique::GetDisallowedMediaTypes() const
     return StringList(GetValue(), "DisallowedTypes");
 }
 
+std::vector<AQVString> APaperSourceUnique::GetAllowedMediaSizes() const { return StringList(GetValue(), "AllowedSizes"); }
+
+std::vector<AQVString> APaperSourceUnique::GetDisallowedMediaSizes() const
+{
+    return StringList(GetValue(), "DisallowedSizes");
+}
+
 APaperTypeUnique::~APaperTypeUnique() = default;
 
 bool APaperTypeUnique::IsLessThan(APaperTypeUnique const& other) const

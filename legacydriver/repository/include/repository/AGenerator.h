@@ -92,6 +92,36 @@ public:
     void WriteSetPageDeviceOption(AGroup& group, std::uint32_t settingCode, AQVString const* translation,
                                   AQVString const* keyword, ValueConverter toCode, ValueConverter toUser) const;
 
+    // The installable accessories, the setting-code and photo options, the
+    // two-sided and borderless groups, the colour profiles and the
+    // constraints between options; each adds to the group it is given or
+    // writes its statements at once.
+    void WriteDuplexerOption(AGroup& group) const;
+    void WriteInstallablePaperSources(AGroup& group) const;
+    void WriteOptimizationOption(AGroup& group) const;
+    void WriteCutMediaOption(AGroup& group) const;
+    void WritePaperSourceInstallConstraints(AGroup& group) const;
+    void WritePaperSourceSizeConstraints(AGroup& group) const;
+    void WritePageSizeQualityConstraints(AGroup& group) const;
+    void WriteMediaTypeQualityConstraints(AGroup& group) const;
+    void WriteSetting71Option(AGroup& group) const;
+    void WriteTrueBlackConstraints(AGroup& group) const;
+    void WriteColorModeBlackInkConstraints(AGroup& group,
+                                           classic::AEnumeratedValueType<classic::ColorOptions> const& option) const;
+    void WriteTwoSidedPrintingGroup() const;
+    void WriteDuplexStatements() const;
+    void WriteDuplexPageSizeConstraints() const;
+    void WriteDuplexMediaTypeConstraints() const;
+    void WriteDigitalPhotoGroup() const;
+    void WriteCutMediaConstraints() const;
+    void WriteGrayscaleOption(AGroup& group) const;
+    void WriteICCProfileOptions(AGroup& group) const;
+    bool WantsBorderlessGroup() const;
+    void WriteBorderlessGroup() const;
+    // One option of a job setting whose choices carry a blank invocation;
+    // nothing when the model lacks the setting or hides it.
+    void WriteJobSettingOption(AGroup& group, std::uint32_t settingCode) const;
+
     bool IsFull() const { return fFull; }
 
 private:
@@ -140,6 +170,12 @@ AQVString OptimizationToUserString(classic::ASettingValue const& value);
 // The output-bin option's choice keyword and English text of a value.
 AQVString OutputBinToCodeString(classic::ASettingValue const& value);
 AQVString OutputBinToUserString(classic::ASettingValue const& value);
+
+// The optimisation option's choice keyword: the enumerator in decimal.
+AQVString OptimizationToCodeString(classic::ASettingValue const& value);
+// The grayscale option's choice keyword and English text of a value.
+AQVString GrayscaleQualityToCodeString(classic::ASettingValue const& value);
+AQVString GrayscaleQualityToUserString(classic::ASettingValue const& value);
 
 }  // namespace PPD
 

@@ -47,6 +47,10 @@ check_model() {
     echo "$line"
   done >expected.txt
   cmp -s listed.txt expected.txt || fail "lpoptions -l lists for $model: $(diff expected.txt listed.txt)"
+  # The colour profile option's "None" default, held by its constraint on
+  # itself, leaves the queue a colour queue.
+  grep -qw 'print-color-mode=color' <<<"$(lpoptions -p "$queue")" ||
+    fail "the queue of $model is no colour queue: $(lpoptions -p "$queue")"
 
   # Every choice's job is submitted at once and then waited for; the argv[5]
   # texts then go through the job ticket in one run of the ticket tool (the
@@ -78,7 +82,12 @@ check_model() {
     line=$(grep -aF "[Job $id] argv[5]=\"" arguments.txt | head -n 1)
     text=${line#*argv\[5\]=\"}
     text=$(sed -e 's/\\\(.\)/\1/g' <<<"${text%\"}")
-    grep -qF -- "$option" <<<"$text" || fail "argv[5] of $option: $text"
+    # The scheduler hands a Boolean option on as "Keyword" or "noKeyword".
+    case $option in
+      *=True) grep -qwF -- "${option%=True}" <<<"$text" || fail "argv[5] of $option: $text" ;;
+      *=False) grep -qwF -- "no${option%=False}" <<<"$text" || fail "argv[5] of $option: $text" ;;
+      *) grep -qF -- "$option" <<<"$text" || fail "argv[5] of $option: $text" ;;
+    esac
     texts+=("$text")
   done
   # The tool's report: each text's settings (up to its job-state line) under

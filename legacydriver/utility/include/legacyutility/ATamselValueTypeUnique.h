@@ -94,6 +94,23 @@ public:
     // description order; empty when the description lists none.
     std::vector<AQVString> GetAllowedMediaTypes() const;
     std::vector<AQVString> GetDisallowedMediaTypes() const;
+    // The code names of the paper sizes the source takes or refuses, in
+    // description order; empty when the description lists none.
+    std::vector<AQVString> GetAllowedMediaSizes() const;
+    std::vector<AQVString> GetDisallowedMediaSizes() const;
+    // An optional accessory, and whether the printer comes with it; the
+    // printer information sets both from the source's description.
+    bool GetIsInstallable() const { return installable_; }
+    bool GetShipsWith() const { return shipsWith_; }
+    void SetInstallation(bool installable, bool shipsWith)
+    {
+        installable_ = installable;
+        shipsWith_ = shipsWith;
+    }
+
+private:
+    bool installable_ = false;
+    bool shipsWith_ = false;
 };
 
 class APaperTypeUnique : public ATamselValueTypeUnique {
@@ -102,6 +119,9 @@ public:
     ~APaperTypeUnique() override;
     // The custom order: the code names, case-sensitive.
     bool IsLessThan(APaperTypeUnique const& other) const;
+    // The medium takes black ink alone; it can be printed on both sides.
+    bool GetBlackInk() const { return GetFlag("BlackInk"); }
+    bool GetAutoDuplex() const { return GetFlag("AutoDuplex"); }
 };
 bool operator==(APaperTypeUnique const& a, APaperTypeUnique const& b);
 
