@@ -93,6 +93,17 @@ class Daemon : public ::testing::Test {
     for (int i = 0; i < 500 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return Exists(path);
   }
+  // The daemon serves: its socket exists and the registry of the printer's
+  // services is built. The socket comes first; a service asked for by name
+  // before the registry is built is unknown (10), while a service-list
+  // request waits for the registry.
+  bool WaitUntilServing() {
+    if (!WaitForSocket(SocketOf(daemon_))) return false;
+    si::LocalSocketChannel list;
+    const Bytes header = Ask(&list, "", 8);
+    si::LocalSocketChannel::Close(&list);
+    return header.size() == 8 && header[1] == 0;
+  }
   // A client with its request sent; the answer's first `size` bytes.
   Bytes Ask(si::LocalSocketChannel* client, const std::string& name, std::size_t size) {
     Bytes request(102, 0);
@@ -132,7 +143,7 @@ TEST_F(Daemon, ServesClientsAndEndsOnSigterm) {
     close(fd);
   }
   daemon_ = StartDaemon("-g");
-  ASSERT_TRUE(WaitForSocket(SocketOf(daemon_)));  // "a/b" named the socket "a-b", in /tmp
+  ASSERT_TRUE(WaitUntilServing());  // "a/b" named the socket "a-b", in /tmp
   EXPECT_FALSE(Exists(leftover));
 
   si::LocalSocketChannel print, list, unknown;
@@ -188,7 +199,7 @@ TEST_F(Daemon, EndsWhenThePrinterEndsTheConversation) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     daemon_ = StartDaemon(nullptr);
-    ASSERT_TRUE(WaitForSocket(SocketOf(daemon_)));
+    ASSERT_TRUE(WaitUntilServing());
     si::LocalSocketChannel print, other;
     ASSERT_EQ(Ask(&print, "PRINT", 8).at(1), 0);
     ASSERT_EQ(Ask(&other, "QV-MESSAGE", 8).size(), 8u);
@@ -211,7 +222,7 @@ TEST_F(Daemon, EndsWhenThePrinterEndsTheConversation) {
 // it. The link stays up either way.
 TEST_F(Daemon, OutlivesErrorsAndShortPackets) {
   daemon_ = StartDaemon(nullptr);
-  ASSERT_TRUE(WaitForSocket(SocketOf(daemon_)));
+  ASSERT_TRUE(WaitUntilServing());
   si::LocalSocketChannel print;
   ASSERT_EQ(Ask(&print, "PRINT", 8).size(), 8u);
   ASSERT_EQ(si::LocalSocketChannel::Send(&print, "!error 133\nping", 15), 0);
@@ -229,7 +240,7 @@ TEST_F(Daemon, OutlivesErrorsAndShortPackets) {
 // so does the process.
 TEST_F(Daemon, SigtermAnswersAPendingOpenWith5) {
   daemon_ = StartDaemon(nullptr);
-  ASSERT_TRUE(WaitForSocket(SocketOf(daemon_)));
+  ASSERT_TRUE(WaitUntilServing());
   si::LocalSocketChannel print, pending;
   ASSERT_EQ(Ask(&print, "PRINT", 8).size(), 8u);
   ASSERT_EQ(si::LocalSocketChannel::Send(&print, "!stall", 6), 0);

@@ -168,11 +168,13 @@ bool DecodeMode10Row(const std::uint8_t* data, std::size_t length, std::vector<s
     if (row.size() % 3 != 0)
         return Fail(error, "row is not whole pixels");
     maxLength -= maxLength % 3;
-    // The seed is the previous row as it was before this row's commands.
-    const std::vector<std::uint8_t> seedRow = row;
-    auto seedAt = [&seedRow](std::size_t px, std::uint8_t* out) {
+    // The row is decoded in place over its seed, the previous row (white
+    // past its end): the seed is read only at or after the pixel being
+    // written, where this row has written nothing yet, so no copy of it is
+    // needed. The row grows with white, as the seed reads there.
+    auto seedAt = [&row](std::size_t px, std::uint8_t* out) {
         for (int k = 0; k < 3; ++k)
-            out[k] = 3 * px + k < seedRow.size() ? seedRow[3 * px + k] : 0xFF;
+            out[k] = 3 * px + k < row.size() ? row[3 * px + k] : 0xFF;
     };
     Reader in(data, length);
     std::uint8_t cache[3] = {0xFF, 0xFF, 0xFE};

@@ -58,13 +58,16 @@ void ARasterFilter::FinishDeviceJob()
 
 void ARasterFilter::Cleanup()
 {
-    ::close(stdIn_);
+    // A stopping job ends its pre-filters before it closes their pipe: one
+    // still writing would otherwise fail on the closed pipe first and fail
+    // the job, which only stopped.
     if (IsStopping(false) && chain_) {
         try {
             chain_->Terminate(SIGTERM);
         } catch (...) {
         }
     }
+    ::close(stdIn_);
     if (chain_) {
         try {
             chain_->Wait();

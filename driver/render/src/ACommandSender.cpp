@@ -121,8 +121,7 @@ void ACommandSender::Enqueue(ACommandSectionList const* list, ABucket const* mar
         // queue must not keep a drain waiting.
         queuedBytes_ += bytes;
         if (list != nullptr) {
-            ++listsQueued_;
-            producerQueue_->push_back(boost::make_shared<ACommandElement>(*list));
+            producerQueue_->push_back(boost::make_shared<ACommandElement>(*list, ++listsQueued_));
         } else {
             producerQueue_->push_back(boost::make_shared<AMarkersElement>(*markers));
         }
@@ -142,8 +141,7 @@ void ACommandSender::WriteNow(ACommandSectionList const* list, ABucket const* ma
     if (list != nullptr) {
         std::vector<unsigned char> buffer(list->GetTotalBytes());
         list->CopyTo(buffer.data());
-        ++listsQueued_;
-        ++listsTaken_;
+        listsTaken_ = ++listsQueued_;
         taken_ = true;
         ioInterface_->ToDevice(buffer.data(), buffer.size(), 0);
         return;
@@ -217,29 +215,63 @@ void ACommandSender::Purge(bool keepInFlight)
         // The write lock is only held while the thread takes elements, so
         // the batch is seen whole, before or after each take.
         writeLock_.Lock();
+        std::uint64_t kept = 0;
         {
             trvutils::AMutex::ALock queue(queueLock_);
-            producerQueue_->clear();
+            kept = DropQueued(keepInFlight);
             bytesSinceWake_ = 0;
-            if (!keepInFlight) {
-                consumerQueue_->clear();
-            } else {
-                auto const kept = static_cast<std::uint64_t>(
-                    std::count_if(consumerQueue_->begin(), consumerQueue_->end(),
-                                  [](ElementPtr const& e) { return e->GetSections() != nullptr; }));
-                if (kept != 0) {
-                    taken_ = true;
-                    listsKept_ = listsTaken_ + kept;
-                }
-            }
             purged_ = true;
         }
         writeLock_.Unlock();
         trvutils::AMutex::ALock space(spaceMutex_);
-        queuedBytes_ = 0;
+        queuedBytes_ = kept;
         NotifySpace();
     }
     purged_ = true;
+}
+
+std::uint64_t ACommandSender::DropQueued(bool keepInFlight)
+{
+    std::uint64_t taken = listsTaken_;
+    if (keepInFlight) {
+        for (ElementPtr const& element : *consumerQueue_)
+            taken = std::max(taken, element->GetNumber());
+        if (taken != listsTaken_) {
+            taken_ = true;
+            listsKept_ = taken;
+        }
+    }
+    // A whole that was begun keeps its rest; the lists after it go.
+    std::uint64_t keepUpTo = taken;
+    for (auto const& whole : wholes_)
+        if (whole.first <= taken && taken < whole.second)
+            keepUpTo = whole.second;
+    wholes_.clear();
+    std::uint64_t bytes = 0;
+    for (Queue* queue : {consumerQueue_, producerQueue_}) {
+        auto end = queue->begin();
+        for (auto it = queue->begin(); it != queue->end(); ++it) {
+            ACommandSectionList* list = (*it)->GetSections();
+            if (list == nullptr)
+                continue;
+            if ((*it)->GetNumber() > keepUpTo)
+                break;
+            bytes += list->GetTotalBytes();
+            end = it + 1;
+        }
+        if (queue == producerQueue_ || !keepInFlight)
+            queue->erase(end, queue->end());
+    }
+    return bytes;
+}
+
+void ACommandSender::KeepListsWhole(std::uint64_t mark)
+{
+    trvutils::AMutex::ALock queue(queueLock_);
+    while (!wholes_.empty() && wholes_.front().second <= listsTaken_)
+        wholes_.pop_front();
+    if (listsQueued_ > mark + 1)
+        wholes_.emplace_back(mark + 1, listsQueued_);
 }
 
 bool ACommandSender::IsIdle()
@@ -371,8 +403,8 @@ void ACommandSender::CoalescingWriter()
             if (used + size <= capacity) {
                 list.CopyTo(buffer.data() + used);
                 used += size;
+                listsTaken_ = element.GetNumber();
                 consumerQueue_->pop_front();
-                ++listsTaken_;
                 taken_ = true;
                 continue;
             }
@@ -411,7 +443,7 @@ void ACommandSender::ElementWriter()
                 consumerQueue_->pop_front();
                 empty = consumerQueue_->empty();
                 if (element->GetSections() != nullptr) {
-                    ++listsTaken_;
+                    listsTaken_ = element->GetNumber();
                     taken_ = true;
                 }
             }

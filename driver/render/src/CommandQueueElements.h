@@ -1,5 +1,6 @@
 // The elements of the command sender's queues: a copy of a command list
-// (its sections shared) or a copy of a marker bucket.
+// (its sections shared) with its number in the order lists were queued, or
+// a copy of a marker bucket.
 #ifndef RENDER_COMMANDQUEUEELEMENTS_H
 #define RENDER_COMMANDQUEUEELEMENTS_H
 
@@ -8,20 +9,27 @@
 
 #include <trvutils/ABucket.h>
 
+#include <cstdint>
+
 class ACommandSender::ICommandQueueElement {
 public:
     virtual ~ICommandQueueElement() = default;
     virtual ACommandSectionList* GetSections() { return nullptr; }
+    virtual std::uint64_t GetNumber() const { return 0; }
     virtual ABucket const* GetMarkers() const { return nullptr; }
 };
 
 class ACommandSender::ACommandElement : public ICommandQueueElement {
 public:
-    explicit ACommandElement(ACommandSectionList const& sections) : sections_(sections) {}
+    ACommandElement(ACommandSectionList const& sections, std::uint64_t number) : sections_(sections), number_(number)
+    {
+    }
     ACommandSectionList* GetSections() override { return &sections_; }
+    std::uint64_t GetNumber() const override { return number_; }
 
 private:
     ACommandSectionList sections_;
+    std::uint64_t const number_;
 };
 
 class ACommandSender::AMarkersElement : public ICommandQueueElement {

@@ -58,9 +58,13 @@ bool RunPart(RenderPagesHooks const& hooks, RenderPhase phase, Part const& part)
 std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRasterDataSourceSetup* pages,
                           ICommandSender& sender, RenderPagesHooks const& hooks)
 {
+    // Where the job's start began among the sender's lists.
+    std::uint64_t jobMark = 0;
     bool const begun = RunPart(hooks, RenderPhase::kBeginJob, [&] {
         StepLock lock(hooks.jobLock);
+        jobMark = sender.GetListMark();
         renderer.StartJob();
+        sender.KeepListsWhole(jobMark);
         Done(hooks, RenderStep::kJobBegun);
     });
     if (!begun)
@@ -78,6 +82,7 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
                 pageMark = sender.GetListMark();
                 pageEnded = false;
                 renderer.StartPage();
+                sender.KeepListsWhole(pageMark);
                 Done(hooks, RenderStep::kPageStarted);
             }
             while (!Asked(hooks.stopping) && !source.IsLastBand()) {
@@ -91,6 +96,7 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
                 if (!cancelled) {
                     endMark = sender.GetListMark();
                     renderer.EndPage();
+                    sender.KeepListsWhole(endMark);
                     pageEnded = true;
                 }
                 source.EndPage(cancelled || Asked(hooks.stopping));
@@ -110,11 +116,13 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
     });
     RunPart(hooks, RenderPhase::kEndJob, [&] {
         StepLock lock(hooks.jobLock);
-        // A purge that came before any byte was taken left the device
-        // nothing: no start of the job, so no end of it either. After a
-        // purge the last page is ended when its start reached the device
+        // A purge that came before any list of the job was taken left the
+        // device nothing of it (bytes sent before the job do not count): no
+        // start of the job, so no end of it either. A start or an end the
+        // device got any of, it gets whole (the sender keeps them so). After
+        // a purge the last page is ended when its start reached the device
         // and its end did not: never an end without its start, nor two.
-        bool const jobOnDevice = !sender.WasPurged() || sender.HasTakenBytes();
+        bool const jobOnDevice = !sender.WasPurged() || sender.HasTakenListsAfter(jobMark);
         bool const startOut = started > 0 && sender.HasTakenListsAfter(pageMark);
         bool const endOut = pageEnded && sender.HasTakenListsAfter(endMark);
         if (jobOnDevice && sender.WasPurged() && startOut && !endOut)

@@ -189,6 +189,7 @@ public:
     bool HasTakenBytes() const override { return taken_; }
     std::uint64_t GetListMark() const override { return lists_; }
     bool HasTakenListsAfter(std::uint64_t mark) const override { return listsTaken_ > mark; }
+    void KeepListsWhole(std::uint64_t) override {}
     void Flush(bool) override
     {
         taken_ = taken_ || waiting_;

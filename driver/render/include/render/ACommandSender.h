@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ABucket;
@@ -61,6 +62,7 @@ public:
     bool HasTakenBytes() const override;
     std::uint64_t GetListMark() const override;
     bool HasTakenListsAfter(std::uint64_t mark) const override;
+    void KeepListsWhole(std::uint64_t mark) override;
     void Flush(bool all) override;
     void SendProgressMarker(std::uint64_t page, float progress) override;
     void SendPageEndMarker(std::uint64_t page) override;
@@ -77,6 +79,8 @@ private:
     using Queue = std::deque<ElementPtr>;
 
     void Enqueue(ACommandSectionList const* list, ABucket const* markers);
+    // Drops the queued work a purge does not keep; returns the bytes kept.
+    std::uint64_t DropQueued(bool keepInFlight);
     // Whether this call set the stop request.
     bool RequestStop(bool cancelThread);
     void WriteNow(ACommandSectionList const* list, ABucket const* markers);
@@ -105,8 +109,9 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> purged_{false};
     std::atomic<bool> taken_{false};
-    // Lists queued, lists taken by the writer, and the lists taken up to
-    // the last of a batch a purge kept.
+    // Lists are numbered from 1 in the order they are queued: the number of
+    // the last list queued, of the last taken by the writer, and of the last
+    // of a batch a purge kept.
     std::atomic<std::uint64_t> listsQueued_{0};
     std::atomic<std::uint64_t> listsTaken_{0};
     std::atomic<std::uint64_t> listsKept_{0};
@@ -129,6 +134,9 @@ private:
     Queue queues_[2];
     Queue* producerQueue_ = &queues_[0];
     Queue* consumerQueue_ = &queues_[1];
+    // The wholes not yet taken entirely, oldest first: the numbers of their
+    // first and last lists.
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> wholes_;
 
     // The thread's own.
     std::uint64_t lastReportedPage_ = 0;

@@ -45,6 +45,10 @@ public:
     // there reached the device.
     virtual std::uint64_t GetListMark() const = 0;
     virtual bool HasTakenListsAfter(std::uint64_t mark) const = 0;
+    // Makes the lists queued after the mark one whole (a job's or a page's
+    // start, a page's end): once any of them is taken, a purge keeps the
+    // rest, so the device gets all of them or none.
+    virtual void KeepListsWhole(std::uint64_t mark) = 0;
     // Waits once for the queue to be written (or Cancel), then flushes the
     // IO interface. Callers repeat it until IsIdle.
     virtual void Flush(bool all) = 0;
