@@ -14,7 +14,9 @@
 #include <cups/ppd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <strings.h>
@@ -94,6 +96,26 @@ QueuePPD ReadQueuePPD(std::string const& path)
     return queue;
 }
 
+// A queue whose PPD names a square resolution "600dpi" rather than
+// "600x600dpi" gets the resolution by its name there: a choice the PPD lacks
+// leaves the rasterizer at its own default resolution.
+void NameResolutionAsQueue(ppd_file_t* ppd, ACupsOptions& options)
+{
+    char const* const asked = options.Get("Resolution");
+    ppd_option_t* const option = ppd != nullptr && asked != nullptr ? ppdFindOption(ppd, "Resolution") : nullptr;
+    if (option == nullptr || ppdFindChoice(option, asked) != nullptr)
+        return;
+    int horizontal = 0;
+    int vertical = 0;
+    char tail[4] = {0};
+    if (std::sscanf(asked, "%dx%d%3s", &horizontal, &vertical, tail) != 3 || horizontal != vertical ||
+        std::strcmp(tail, "dpi") != 0)
+        return;
+    std::string const square = std::to_string(horizontal) + "dpi";
+    if (ppdFindChoice(option, square.c_str()) != nullptr)
+        options.Set("Resolution", square.c_str());
+}
+
 }  // namespace
 
 AQVString RasterizerProgramPath()
@@ -151,6 +173,7 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
     std::string const chosen = ChosenProfile(ppd, options.Get(kProfileOption));
     if (server != nullptr && information != nullptr)
         SetRasterizerOptions(ReadRasterizerInputs(*server, *information), options);
+    NameResolutionAsQueue(ppd, options);
     if (!chosen.empty() && options.Get(kProfileOption) != nullptr)
         options.Set(kProfileOption, chosen.c_str());
     HoldInnerDiameter(ppd);

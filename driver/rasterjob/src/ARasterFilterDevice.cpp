@@ -85,13 +85,13 @@ void ARasterFilter::OpenDevice()
         }
         teeFd_ = OpenDebugTee();
         opening.teeFd = teeFd_;
-        interpreter_->SetInternalError(kOpeningPrinterConnectionInternalError);
+        SetInternalError(kOpeningPrinterConnectionInternalError);
         if (!OpenPrinter(*information_, *printerStatus_, opening, connection_))
             throw trvutils::AQVNotReadyException("Unable to open the printer connection");
-        interpreter_->SetInternalError(kNoQVInternalError);
+        SetInternalError(kNoQVInternalError);
     } catch (std::exception const&) {
         if (interpreter_ != nullptr)
-            interpreter_->SetInternalError(kOpenFailedError);
+            SetInternalError(kOpenFailedError);
         throw;
     }
 }

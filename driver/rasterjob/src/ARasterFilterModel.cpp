@@ -45,7 +45,7 @@ bool ARasterFilter::Begin()
     try {
         SetJobLanguage(ACUPSEnvironment::Instance().GetLanguage());
         LoadModel();
-        interpreter_->SetInternalError(kOpeningPrinterConnectionInternalError);
+        SetInternalError(kOpeningPrinterConnectionInternalError);
         OpenDriverDefaults(stdErr_);
         CheckJobSettings();
         UpdateDefaultsFromDevice();
@@ -101,6 +101,17 @@ void ARasterFilter::LoadJobSettings()
     jobSettings_ = ::LoadJobSettings(cache, bundle_, *information_, *attributes_);
 }
 
+void ARasterFilter::SetJobSettings(js::IJobSettings* settings)
+{
+    rasterfilter::ReleaseRef(jobSettings_);
+    jobSettings_ = settings;
+}
+
+void ARasterFilter::SetInternalError(std::int32_t code)
+{
+    interpreter_->SetInternalError(code);
+}
+
 void ARasterFilter::CheckJobSettings()
 {
     if (jobSettings_ == nullptr)
@@ -127,7 +138,7 @@ void ARasterFilter::ValidatePaperSize()
     // Paper problems do not stop the job: the status interpreter reports them.
     std::int32_t const error = CheckPaperSize(*jobSettings_, *information_);
     if (error != kNoQVInternalError)
-        interpreter_->SetInternalError(error);
+        SetInternalError(error);
 }
 
 void ARasterFilter::UpdateDefaultsFromDevice()
