@@ -14,9 +14,7 @@
 #include <cups/ppd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <strings.h>
@@ -94,26 +92,6 @@ QueuePPD ReadQueuePPD(std::string const& path)
     queue.ppd.reset(ppdOpen2(file));
     cupsFileClose(file);
     return queue;
-}
-
-// A queue whose PPD names a square resolution "600dpi" rather than
-// "600x600dpi" gets the resolution by its name there: a choice the PPD lacks
-// leaves the rasterizer at its own default resolution.
-void NameResolutionAsQueue(ppd_file_t* ppd, ACupsOptions& options)
-{
-    char const* const asked = options.Get("Resolution");
-    ppd_option_t* const option = ppd != nullptr && asked != nullptr ? ppdFindOption(ppd, "Resolution") : nullptr;
-    if (option == nullptr || ppdFindChoice(option, asked) != nullptr)
-        return;
-    int horizontal = 0;
-    int vertical = 0;
-    char tail[4] = {0};
-    if (std::sscanf(asked, "%dx%d%3s", &horizontal, &vertical, tail) != 3 || horizontal != vertical ||
-        std::strcmp(tail, "dpi") != 0)
-        return;
-    std::string const square = std::to_string(horizontal) + "dpi";
-    if (ppdFindChoice(option, square.c_str()) != nullptr)
-        options.Set("Resolution", square.c_str());
 }
 
 }  // namespace
