@@ -78,7 +78,8 @@ set(TRV_CUPSD_TEST_PORTS
     platterline_options_profiles 8683
     legacydriver_ticket_scheduler 8715
     legacydriver_classic_print 8720
-    legacydriver_getppd_scheduler 8716)
+    legacydriver_getppd_scheduler 8716
+    legacydriver_status_scheduler 8723)
 
 # The files the scheduler tests of several folders share: the test queue's
 # PPD and the ipptool requests for a job's and a printer's state (the front

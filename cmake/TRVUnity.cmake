@@ -64,3 +64,4 @@ trv_unity_alone(ppdmodel_tests legacydriver/ppdmodel/tests/golden_test.cpp legac
                 legacydriver/ppdmodel/tests/ownership_test.cpp legacydriver/ppdmodel/tests/validation_test.cpp)
 trv_unity_alone(legacydriver_utility_tests legacydriver/utility/tests/DiscJobSettings_test.cpp
                 legacydriver/utility/tests/Variant_test.cpp)
+trv_unity_alone(legacydriver_status_tests legacydriver/status/tests/JobStatus_test.cpp)

@@ -14,7 +14,6 @@ constexpr int kRecoverable = 4;
 constexpr int kFatal = 5;
 constexpr std::int32_t kCancelingError = 12;
 constexpr std::int64_t kRepeatInterval = 1800000000;  // 30 minutes
-constexpr std::uint64_t kPollStep = 200000;           // ten steps a poll
 constexpr std::uint64_t kSenderGrace = 500000;
 
 bool Cancelled()
@@ -36,6 +35,12 @@ AStatusReporterImpl::AStatusReporterImpl(IJobCancellingController* controller, I
 AStatusReporterImpl::~AStatusReporterImpl()
 {
     Stop();
+}
+
+void AStatusReporterImpl::SetPollInterval(int count, std::uint64_t microseconds)
+{
+    pollCount_ = count;
+    pollStep_ = microseconds;
 }
 
 void AStatusReporterImpl::Start()
@@ -133,9 +138,9 @@ void AStatusReporterImpl::PollLoop()
         } catch (...) {
         }
         ranOnce_ = true;
-        for (int i = 0; i < 10 && !stop_ && !Cancelled(); ++i) {
+        for (int i = 0; i < pollCount_ && !stop_ && !Cancelled(); ++i) {
             trvutils::AMutex::ALock const lock(pollMutex_);
-            clock_->Sleep(kPollStep);
+            clock_->Sleep(pollStep_);
         }
     }
     ranOnce_ = true;

@@ -1,4 +1,5 @@
 #include <legacystatus/ADescriptionStatusInformation.h>
+#include <legacystatus/ClassicRoles.h>
 
 #include <printerinfo/IPrinterInformation.h>
 #include <printerinfo/StatusVocabulary.h>
@@ -113,7 +114,8 @@ std::int32_t ADescriptionStatusInformation::NewerCartridgeState(std::int32_t old
 
 AQVString ADescriptionStatusInformation::GetClassNameForRole(AQVString const& role) const
 {
-    return info_.GetClassName(role);
+    AQVString const own = ClassicClassNameForRole(info_.GetModelNodeName(), role);
+    return own.IsEmpty() ? info_.GetClassName(role) : own;
 }
 
 trvutils::ADictionary ADescriptionStatusInformation::GetStatusDefaults() const

@@ -35,6 +35,9 @@ public:
     AStatusReporterImpl(AStatusReporterImpl const&) = delete;
     AStatusReporterImpl& operator=(AStatusReporterImpl const&) = delete;
 
+    // The sleep after each poll: `count` steps of `microseconds` (10 of
+    // 200000 unless set); set before Start.
+    void SetPollInterval(int count, std::uint64_t microseconds);
     void Start() override;
     void ReleaseBlockedReport() override;
     bool LockOutput() override;
@@ -63,6 +66,8 @@ private:
     std::atomic<bool> outputLocked_{false};
     std::atomic<int> lockers_{0};  // senders inside LockOutput
     std::int64_t repeatDeadline_ = 0;  // the reporter thread's own
+    int pollCount_ = 10;
+    std::uint64_t pollStep_ = 200000;
 
     trvutils::AMutex lastEventMutex_;
     APrinterStatusInfo lastEvent_;

@@ -31,6 +31,8 @@ public:
     explicit ADescriptionStatusInformation(IPrinterInformation& info) : info_(info) {}
     virtual ~ADescriptionStatusInformation() = default;
 
+    // The older build's own class for the model's role (ClassicRoles.h),
+    // else the description's.
     trvutils::AQVString GetClassNameForRole(trvutils::AQVString const& role) const override;
     trvutils::ADictionary GetStatusDefaults() const override;
     // "status-interval-count" and "status-interval-value" of the status

@@ -1,0 +1,60 @@
+# Helpers of the scheduler tests whose printer plays a series of states,
+# sourced by them inside testsupport/cupsd/private-cupsd.sh (after
+# testsupport/cupsd/job-helpers.sh, whose `fail` they use). The backend is
+# trv-io-test-backend installed as "trvtest".
+
+# series_device_uri SERIES RECORD: the device URI of a printer that records
+# the print data in RECORD and answers each device-ID request with the next
+# line of SERIES (the last repeats); the series is copied where the
+# scheduler's users can read it.
+series_device_uri() {
+  local copy
+  copy=$TRV_CUPSD_ROOT/out/$(basename "$1")
+  install -m 0644 "$1" "$copy"
+  echo "trvtest:$2?device-ids=$copy"
+}
+
+# alerts_in_turn QUEUE REASON...: the queue's alerts (lpstat -l -p) show
+# each reason in turn, without the ones before it, and then none of them;
+# up to 30 s for the first, 15 s for each after it.
+alerts_in_turn() {
+  local queue=$1 reason before=() seconds=30
+  shift
+  local all
+  all=$(IFS='|'; echo "$*")
+  for reason in "$@"; do
+    if ! _alerts_wait "$seconds" _alerts_show "$queue" "$reason" "${before[@]}"; then
+      fail "no $reason alert after ${before[*]:-the start}: $(lpstat -l -p "$queue" 2>&1 | tr '\n' ' ')"
+      return 1
+    fi
+    before+=("$reason")
+    seconds=15
+  done
+  _alerts_wait 15 _alerts_none "$queue" "$all" ||
+    { fail "an alert stayed: $(lpstat -l -p "$queue" 2>&1 | tr '\n' ' ')"; return 1; }
+}
+
+_alerts_wait() {  # seconds, command...: until the command succeeds
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+_alerts_line() { lpstat -l -p "$1" 2>/dev/null | grep "Alerts:"; }
+
+_alerts_show() {  # queue, reason, reasons that must be gone
+  local line earlier
+  line=$(_alerts_line "$1")
+  grep -q -- "$2" <<<"$line" || return 1
+  shift 2
+  for earlier in "$@"; do
+    grep -q -- "$earlier" <<<"$line" && return 1
+  done
+  return 0
+}
+
+_alerts_none() { ! _alerts_line "$1" | grep -qE -- "$2"; }
