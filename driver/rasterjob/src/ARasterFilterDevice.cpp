@@ -86,7 +86,7 @@ void ARasterFilter::OpenDevice()
         teeFd_ = OpenDebugTee();
         opening.teeFd = teeFd_;
         SetInternalError(kOpeningPrinterConnectionInternalError);
-        if (!OpenPrinter(*information_, *printerStatus_, opening, connection_))
+        if (!OpenPrinterConnection(opening, connection_))
             throw trvutils::AQVNotReadyException("Unable to open the printer connection");
         SetInternalError(kNoQVInternalError);
     } catch (std::exception const&) {
@@ -94,6 +94,11 @@ void ARasterFilter::OpenDevice()
             SetInternalError(kOpenFailedError);
         throw;
     }
+}
+
+bool ARasterFilter::OpenPrinterConnection(PrinterOpening const& opening, IIOConnection*& connection)
+{
+    return OpenPrinter(*information_, *printerStatus_, opening, connection);
 }
 
 int ARasterFilter::OpenDebugTee()

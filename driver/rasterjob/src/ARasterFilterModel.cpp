@@ -85,7 +85,7 @@ void ARasterFilter::LoadModel()
     printerStatus_ = IPrinterStatus::Create(information_);
     if (server_ == nullptr || printerStatus_ == nullptr)
         throw trvutils::AQVNotReadyException("Unable to create the printer status");
-    interpreter_ = IStatusInterpreter::Create(printerStatus_, information_, server_);
+    interpreter_ = CreateStatusInterpreter();
     if (interpreter_ == nullptr)
         throw trvutils::AQVNotReadyException("Unable to create the status interpreter");
 }
@@ -105,6 +105,17 @@ void ARasterFilter::SetJobSettings(js::IJobSettings* settings)
 {
     rasterfilter::ReleaseRef(jobSettings_);
     jobSettings_ = settings;
+}
+
+IStatusInterpreter* ARasterFilter::CreateStatusInterpreter()
+{
+    return IStatusInterpreter::Create(printerStatus_, information_, server_);
+}
+
+void ARasterFilter::ReleaseStatus()
+{
+    reporter_.reset();
+    rasterfilter::ReleaseRef(interpreter_);
 }
 
 void ARasterFilter::SetInternalError(std::int32_t code)

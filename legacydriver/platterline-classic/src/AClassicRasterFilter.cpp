@@ -5,12 +5,16 @@
 #include <legacyprinterinfo/IPrinterInformation.h>
 #include <legacyrender/ClassicRenderers.h>
 #include <legacyutility/AJobSettings.h>
+#include <legacyutility/AEnumeratedValueType.h>
+#include <legacyutility/SettingCodeNames.h>
+#include <legacyutility/Variant.h>
 #include <ticketsettings/APDEManager.h>
 
 #include <frontend/ACUPSLogStream.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/IStatusInterpreter.h>
+#include <printerstatus/OpenPrinter.h>
 #include <render/IRenderer.h>
 
 #include <trvutils/AQVException.h>
@@ -19,23 +23,13 @@
 
 namespace classic {
 
-namespace {
-
-// Both builds' printer information answer this job value.
-constexpr std::int32_t kJobValue = -1;
-constexpr std::int32_t kRasterUnreadableError = 4;
-
-}  // namespace
-
-void AInterpreterJobStatus::SetInternalError(std::int32_t code)
-{
-    interpreter_.SetInternalError(code);
-}
-
 AClassicRasterFilter::AClassicRasterFilter(AJob const& job) : ARasterFilter(job) {}
 
 AClassicRasterFilter::~AClassicRasterFilter()
 {
+    // The job's interpreter is the status's own.
+    ReleaseStatus();
+    status_.reset();
     if (classicInformation_ != nullptr)
         classicInformation_->Release();
 }
@@ -54,14 +48,39 @@ void AClassicRasterFilter::LoadJobSettings()
     SetJobSettings(engine);
 }
 
+::IStatusInterpreter* AClassicRasterFilter::CreateStatusInterpreter()
+{
+    status_ = std::make_unique<AJobStatus>(*GetInformation());
+    ::IStatusInterpreter& interpreter = status_->GetReportedInterpreter();
+    interpreter.Retain();
+    return &interpreter;
+}
+
 void AClassicRasterFilter::CheckJobSettings()
 {
     // The options were applied and checked with the ticket; what the check
     // found goes to the status now that it exists.
-    status_ = std::make_unique<AInterpreterJobStatus>(*GetInterpreter());
-    status_->SetJobValue(kJobValue);
     if (jobState_.GetJobState() != 0)
         SetInternalError(jobState_.GetJobState());
+}
+
+bool AClassicRasterFilter::OpenPrinterConnection(PrinterOpening const& opening, IIOConnection*& connection)
+{
+    std::int32_t pens = kQVNoPens;
+    try {
+        if (ASetting* const setting = settings_->SettingFromCodeName(AQVString(kSettingCodeNames[kSettingPenConfig])))
+            pens = variant_cast<AEnumeratedValueType<InstalledPensType>>(setting->GetValue()).GetIdentifier();
+    } catch (std::exception const&) {
+        // A setting without a pen configuration: none.
+    }
+    PrinterOpening own = opening;
+    own.ioStatus = status_->GetIOStatus();
+    status_->BeginOpening();
+    if (!ARasterFilter::OpenPrinterConnection(own, connection))
+        return false;
+    status_->AttachConnection(*connection, pens);
+    status_->Opened();
+    return true;
 }
 
 IRenderer* AClassicRasterFilter::CreateRenderer()
@@ -112,17 +131,9 @@ void AClassicRasterFilter::PageRendered()
         processor->EndPage();
 }
 
-void AClassicRasterFilter::SetInternalError(std::int32_t code)
-{
-    if (status_)
-        status_->SetInternalError(code);
-    else
-        ARasterFilter::SetInternalError(code);
-}
-
 void AClassicRasterFilter::RasterUnreadable()
 {
-    SetInternalError(kRasterUnreadableError);
+    status_->ReportRasterOpenFailure();
 }
 
 }  // namespace classic

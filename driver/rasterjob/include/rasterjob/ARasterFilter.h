@@ -23,6 +23,7 @@
 
 class ACommandSender;
 class ARasterBand;
+struct PrinterOpening;
 class ICommandSender;
 class ARasterBandDiskClipper;
 class ARasterPage;
@@ -92,6 +93,15 @@ protected:
     // The steps a job of another build does its own way.
     // Sets the job's settings (SetJobSettings) once the model is loaded.
     virtual void LoadJobSettings();
+    // The job's status interpreter (count 1), once the printer status and
+    // the settings server exist.
+    virtual IStatusInterpreter* CreateStatusInterpreter();
+    // Opens the printer connection described; `connection` receives it
+    // (count 1 for the job) as soon as it is made.
+    virtual bool OpenPrinterConnection(PrinterOpening const& opening, IIOConnection*& connection);
+    // Puts the pen configuration the printer holds into the job's settings,
+    // waiting for it up to the ready limit when `wait`.
+    virtual void CheckPenConfiguration(bool wait);
     // The job's options applied to its settings and checked, once the
     // status interpreter exists.
     virtual void CheckJobSettings();
@@ -112,6 +122,9 @@ protected:
 
     // Takes over the caller's reference.
     void SetJobSettings(com_trv_cups_disc_printer_util_1_0_0::IJobSettings* settings);
+    // Stops the status reporter and releases the interpreter, before what
+    // the interpreter stands on goes.
+    void ReleaseStatus();
     IAttributeMgr* GetAttributes() const { return attributes_; }
     IPrinterInformation* GetInformation() const { return information_; }
     IJobSettingsServer* GetSettingsServer() const { return server_; }
@@ -132,7 +145,6 @@ private:
     void ValidateJobSettings();
     void ValidatePaperSize();
     void UpdateDefaultsFromDevice();
-    void CheckPenConfiguration(bool wait);
     IPensConfig* FindInstalledPenConfiguration();
     void WaitWhilePrinterBusy();
     void WaitForRasterInput();
