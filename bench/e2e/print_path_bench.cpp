@@ -24,7 +24,8 @@
 //   per the chain's (proposed, for one label: CPU at most 0.80 normal and
 //   0.75 best; the job pays the driver's start-up of about 0.15 s CPU that
 //   cannot overlap the rendering, as the rasterizer's options come from the
-//   model and the printer must be ready first).
+//   model and the printer must be ready first);
+// - the older build's job beside the driver's: BM_OlderJobBesideNewer.
 #include <testsupport/TreePaths.h>
 
 #include <benchmark/benchmark.h>
@@ -47,43 +48,74 @@ std::string Quote(const std::string& s)
     return q + "'";
 }
 
-void BM_WholeJobBesidePdftoraster(benchmark::State& state)
+// Runs print-job.sh beside a private cupsd with `environment` (shell
+// assignments) before it; its counters go into the state's. False, with
+// the state skipped, when it cannot run or fails.
+bool RunPrintJob(benchmark::State& state, std::string const& environment)
 {
     if (geteuid() != 0) {
         state.SkipWithError("the whole job runs beside a private cupsd: needs root");
-        return;
+        return false;
     }
     using testsupport::SourcePath;
     const std::string driver = testsupport::BuildPath(TRV_DRIVER_PROGRAM);
-    const std::string command = Quote(SourcePath("testsupport/cupsd/private-cupsd.sh")) + " --port 8705" +
-                                " --filter " + Quote(driver) + " --ppd " +
+    const std::string command = environment + " " + Quote(SourcePath("testsupport/cupsd/private-cupsd.sh")) +
+                                " --port 8705" + " --filter " + Quote(driver) + " --ppd " +
                                 Quote(SourcePath("tools/trv-ppd/varnholt-quenby.ppd")) + " -- " +
                                 Quote(SourcePath("bench/rasterjob/print-job.sh")) + " " +
                                 Quote(driver) + " " + Quote(testsupport::BuildPath(TRV_JOB_METER)) + " " +
                                 Quote(SourcePath("data/samples/disc-label.pdf")) + " 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) {
+        state.SkipWithError("cannot run print-job.sh");
+        return false;
+    }
+    std::string output;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe.get())) {
+        char name[200];
+        double value = 0;
+        if (std::sscanf(line, "counter %199s %lf", name, &value) == 2)
+            state.counters[name] = value;
+        else
+            output += line;
+    }
+    std::fputs(output.c_str(), stdout);
+    if (pclose(pipe.release()) != 0) {
+        state.SkipWithError("print-job.sh failed");
+        return false;
+    }
+    return true;
+}
+
+void BM_WholeJobBesidePdftoraster(benchmark::State& state)
+{
     for (auto _ : state) {
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-        if (!pipe) {
-            state.SkipWithError("cannot run print-job.sh");
+        if (!RunPrintJob(state, ""))
             return;
-        }
-        std::string output;
-        char line[512];
-        while (std::fgets(line, sizeof line, pipe.get())) {
-            char name[200];
-            double value = 0;
-            if (std::sscanf(line, "counter %199s %lf", name, &value) == 2)
-                state.counters[name] = value;
-            else
-                output += line;
-        }
-        std::fputs(output.c_str(), stdout);
-        if (pclose(pipe.release()) != 0) {
-            state.SkipWithError("print-job.sh failed");
-            return;
-        }
     }
 }
 BENCHMARK(BM_WholeJobBesidePdftoraster)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The older build's job (platterline-classic) beside the driver's on the
+// same label and options, each round running both in turn (the driver's
+// readers "fast" and "slow", the older job's "fast0" and "slow0"): its
+// time per the driver's at full speed (target: at most 1.2) and its peak
+// memory (target: at most 32 MiB), at normal and best quality.
+void BM_OlderJobBesideNewer(benchmark::State& state)
+{
+    const std::string older = testsupport::BuildPath(TRV_OLDER_DRIVER_PROGRAM);
+    for (auto _ : state) {
+        if (!RunPrintJob(state, "TRV_BENCH_PAGE_ROUNDS=0 TRV_BENCH_BASELINE=" + Quote(older)))
+            return;
+    }
+    for (char const* quality : {"normal", "best"}) {
+        std::string const key = std::string("label_") + quality;
+        double const newer = state.counters[key + "_fast_job_per_pdftoraster"];
+        if (newer > 0)
+            state.counters[key + "_older_per_newer"] = state.counters[key + "_fast0_job_per_pdftoraster"] / newer;
+    }
+}
+BENCHMARK(BM_OlderJobBesideNewer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -37,7 +37,7 @@ char const kUsage[] =
     "  REPOSITORY  an XMLData folder (its description files in REPOSITORY/Printers)\n"
     "  MODEL       the model (its node name below \"tamsel printers\" or its name)\n";
 
-class JobState : public classic::IStatusInterpreter {
+class JobState : public classic::IJobStateKeeper {
 public:
     void SetJobState(std::int32_t state) override { state_ = state; }
     std::int32_t GetJobState() const override { return state_; }

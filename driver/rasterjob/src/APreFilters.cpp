@@ -151,6 +151,7 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
     std::string const chosen = ChosenProfile(ppd, options.Get(kProfileOption));
     if (server != nullptr && information != nullptr)
         SetRasterizerOptions(ReadRasterizerInputs(*server, *information), options);
+    NameResolutionAsQueue(ppd, options);
     if (!chosen.empty() && options.Get(kProfileOption) != nullptr)
         options.Set(kProfileOption, chosen.c_str());
     HoldInnerDiameter(ppd);

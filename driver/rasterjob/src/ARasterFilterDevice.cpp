@@ -85,15 +85,20 @@ void ARasterFilter::OpenDevice()
         }
         teeFd_ = OpenDebugTee();
         opening.teeFd = teeFd_;
-        interpreter_->SetInternalError(kOpeningPrinterConnectionInternalError);
-        if (!OpenPrinter(*information_, *printerStatus_, opening, connection_))
+        SetInternalError(kOpeningPrinterConnectionInternalError);
+        if (!OpenPrinterConnection(opening, connection_))
             throw trvutils::AQVNotReadyException("Unable to open the printer connection");
-        interpreter_->SetInternalError(kNoQVInternalError);
+        SetInternalError(kNoQVInternalError);
     } catch (std::exception const&) {
         if (interpreter_ != nullptr)
-            interpreter_->SetInternalError(kOpenFailedError);
+            SetInternalError(kOpenFailedError);
         throw;
     }
+}
+
+bool ARasterFilter::OpenPrinterConnection(PrinterOpening const& opening, IIOConnection*& connection)
+{
+    return OpenPrinter(*information_, *printerStatus_, opening, connection);
 }
 
 int ARasterFilter::OpenDebugTee()

@@ -45,7 +45,7 @@ bool ARasterFilter::Begin()
     try {
         SetJobLanguage(ACUPSEnvironment::Instance().GetLanguage());
         LoadModel();
-        interpreter_->SetInternalError(kOpeningPrinterConnectionInternalError);
+        SetInternalError(kOpeningPrinterConnectionInternalError);
         OpenDriverDefaults(stdErr_);
         CheckJobSettings();
         UpdateDefaultsFromDevice();
@@ -85,7 +85,7 @@ void ARasterFilter::LoadModel()
     printerStatus_ = IPrinterStatus::Create(information_);
     if (server_ == nullptr || printerStatus_ == nullptr)
         throw trvutils::AQVNotReadyException("Unable to create the printer status");
-    interpreter_ = IStatusInterpreter::Create(printerStatus_, information_, server_);
+    interpreter_ = CreateStatusInterpreter();
     if (interpreter_ == nullptr)
         throw trvutils::AQVNotReadyException("Unable to create the status interpreter");
 }
@@ -99,6 +99,28 @@ void ARasterFilter::LoadJobSettings()
     } catch (trvutils::AQVNotFoundException const&) {
     }
     jobSettings_ = ::LoadJobSettings(cache, bundle_, *information_, *attributes_);
+}
+
+void ARasterFilter::SetJobSettings(js::IJobSettings* settings)
+{
+    rasterfilter::ReleaseRef(jobSettings_);
+    jobSettings_ = settings;
+}
+
+IStatusInterpreter* ARasterFilter::CreateStatusInterpreter()
+{
+    return IStatusInterpreter::Create(printerStatus_, information_, server_);
+}
+
+void ARasterFilter::ReleaseStatus()
+{
+    reporter_.reset();
+    rasterfilter::ReleaseRef(interpreter_);
+}
+
+void ARasterFilter::SetInternalError(std::int32_t code)
+{
+    interpreter_->SetInternalError(code);
 }
 
 void ARasterFilter::CheckJobSettings()
@@ -127,7 +149,7 @@ void ARasterFilter::ValidatePaperSize()
     // Paper problems do not stop the job: the status interpreter reports them.
     std::int32_t const error = CheckPaperSize(*jobSettings_, *information_);
     if (error != kNoQVInternalError)
-        interpreter_->SetInternalError(error);
+        SetInternalError(error);
 }
 
 void ARasterFilter::UpdateDefaultsFromDevice()

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -39,8 +40,15 @@ namespace {
 class ClipperBands : public IRasterBandProvider {
 public:
     ClipperBands(ARasterPage& page, ACupsOptions const& options, IPrinterInformation* information,
-                 IPrinterStatus* status, trvutils::ABundle const& bundle, bool gray)
-        : page_(page), options_(options), information_(information), status_(status), bundle_(bundle), gray_(gray)
+                 IPrinterStatus* status, trvutils::ABundle const& bundle, bool gray,
+                 std::function<void(ARasterBand const&)> processBand)
+        : page_(page),
+          options_(options),
+          information_(information),
+          status_(status),
+          bundle_(bundle),
+          gray_(gray),
+          processBand_(std::move(processBand))
     {
     }
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override
@@ -50,6 +58,7 @@ public:
         clipper_->FillBand(band, maxRows);
         if (gray_)
             MakeBandGray(band);
+        processBand_(band);
     }
     std::uint64_t SkipRows(std::uint64_t rows) override
     {
@@ -65,6 +74,7 @@ private:
     IPrinterStatus* status_;
     trvutils::ABundle bundle_;
     bool gray_;
+    std::function<void(ARasterBand const&)> processBand_;
     std::unique_ptr<ARasterBandDiskClipper> clipper_;
 };
 
@@ -124,16 +134,26 @@ char const* PartName(RenderPhase phase)
 
 }  // namespace
 
+ICommandSender* ARasterFilter::GetSender() const
+{
+    return sender_.get();
+}
+
+IRenderer* ARasterFilter::CreateRenderer()
+{
+    return IRenderer::Create(server_, sender_.get(), information_, printerStatus_, bundle_);
+}
+
 bool ARasterFilter::PrintPages()
 {
     sender_ = std::make_unique<ACommandSender>(connection_->GetIOInterface(), notification_.get(), reporter_.get());
-    renderer_ = IRenderer::Create(server_, sender_.get(), information_, printerStatus_, bundle_);
+    renderer_ = CreateRenderer();
     if (renderer_ == nullptr) {
         ACUPSLogStream(lkError) << "Unable to create the renderer" << std::endl;
         return false;
     }
     ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_,
-                       server_->IsGrayscaleColorMode());
+                       server_->IsGrayscaleColorMode(), [this](ARasterBand const& band) { ProcessBand(band); });
     ARasterDataSourceImplCUPS source(&bands);
     JobLock lock(jobLock_);
     RenderPagesHooks hooks;
@@ -147,7 +167,10 @@ bool ARasterFilter::PrintPages()
         if (step == RenderStep::kJobBegun)
             Validate();
     };
-    hooks.pageDone = [this] { ReportSupplyLevels(); };
+    hooks.pageDone = [this] {
+        PageRendered();
+        ReportSupplyLevels();
+    };
     // A failed part is reported and fails the job, unless the job is being
     // stopped, when parts fail by design.
     hooks.phaseFailed = [this](RenderPhase phase, std::exception const& error) {

@@ -173,7 +173,7 @@ void ARasterFilter::RunPreFilters()
         setup.pageReport = [](std::string const& report) { ACUPSLogStream(lkDebug) << report << std::flush; };
         // Raw page dumps only when the job's settings ask for them (never a
         // job option): into the filter user's private dump folder.
-        if (server_->GetDumpRawImage())
+        if (server_->GetDumpRawImage() && DumpsRawPages())
             setup.openRawDump = [](std::string const& name) { return DumpUtils::OpenRawDumpFile(AQVString(name.c_str())); };
         page_->Init(setup, stdIn_);
         if (page_->OpenRaster()) {
@@ -206,6 +206,7 @@ void ARasterFilter::FailUnreadableDocument(std::string const& why)
 {
     cancelled_ = true;
     Cancel(2);
+    RasterUnreadable();
     ACUPSLogStream(lkDebug) << "Unable to open CUPS raster for reading" << std::endl;
     std::string const title = UTF8Text(GetJob().GetTitle());
     ACUPSLogStream(lkError) << "The document " << (title.empty() ? std::string() : "\"" + title + "\" ") << why

@@ -12,7 +12,10 @@
 #include <trvutils/UTF8Text.h>
 #include <trvutils/SystemVersion.h>
 
+#include <cups/ppd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 using trvutils::AQVString;
@@ -225,3 +228,21 @@ ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation&
     }
     return in;
 }
+
+void NameResolutionAsQueue(ppd_file_t* ppd, ACupsOptions& options)
+{
+    char const* const asked = options.Get("Resolution");
+    ppd_option_t* const option = ppd != nullptr && asked != nullptr ? ppdFindOption(ppd, "Resolution") : nullptr;
+    if (option == nullptr || ppdFindChoice(option, asked) != nullptr)
+        return;
+    int horizontal = 0;
+    int vertical = 0;
+    char tail[5] = {0};
+    if (std::sscanf(asked, "%dx%d%4s", &horizontal, &vertical, tail) != 3 || horizontal != vertical ||
+        std::strcmp(tail, "dpi") != 0)
+        return;
+    std::string const square = std::to_string(horizontal) + "dpi";
+    if (ppdFindChoice(option, square.c_str()) != nullptr)
+        options.Set("Resolution", square.c_str());
+}
+

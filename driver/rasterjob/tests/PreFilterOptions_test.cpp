@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cups/ppd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 
@@ -190,6 +196,53 @@ TEST(ImagerOptions, OnlyWhenThereIsSomethingToDo)
         if (c.runs) {
             EXPECT_EQ(Read(options), c.expected);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The queue PPD's resolution choices as the rasterizer is told them.
+TEST(PreFilterOptions, ResolutionByTheQueuePPDsOwnName)
+{
+    struct Case {
+        char const* choices;  // the PPD's Resolution choices
+        char const* asked;
+        char const* told;
+    };
+    for (Case const& c : {Case{"300dpi 600dpi 1200dpi", "600x600dpi", "600dpi"},
+                          Case{"600x600dpi 1200x1200dpi", "600x600dpi", "600x600dpi"},
+                          Case{"300dpi 600dpi", "600x1200dpi", "600x1200dpi"},
+                          Case{"300dpi 600dpi", "1200x1200dpi", "1200x1200dpi"},
+                          Case{"300dpi 600dpi", "600x600dpix", "600x600dpix"},
+                          Case{"", "600x600dpi", "600x600dpi"}}) {
+        SCOPED_TRACE(std::string(c.choices) + " / " + c.asked);
+        std::string text = "*PPD-Adobe: \"4.3\"\n";
+        std::string choices = c.choices;
+        if (!choices.empty()) {
+            text += "*OpenUI *Resolution/Resolution: PickOne\n*DefaultResolution: " +
+                    choices.substr(0, choices.find(' ')) + "\n";
+            for (std::size_t at = 0; at < choices.size();) {
+                std::size_t const end = std::min(choices.find(' ', at), choices.size());
+                text += "*Resolution " + choices.substr(at, end - at) + "/R: \"\"\n";
+                at = end + 1;
+            }
+            text += "*CloseUI: *Resolution\n";
+        }
+        char name[] = "/tmp/resolution-ppd-XXXXXX";
+        int const fd = ::mkstemp(name);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+        ppd_file_t* const ppd = ppdOpenFile(name);
+        ::unlink(name);
+        ASSERT_NE(ppd, nullptr);
+        ACupsOptions options;
+        options.Set("Resolution", c.asked);
+        NameResolutionAsQueue(ppd, options);
+        EXPECT_STREQ(options.Get("Resolution"), c.told);
+        ppdClose(ppd);
     }
 }
 

@@ -6,7 +6,7 @@
 namespace classic {
 
 std::unique_ptr<AJobSettings> ReadClassicJobSettings(ACupsOptions const& options, IPrinterInformation& info,
-                                                     IStatusInterpreter& status, APDEManager& manager)
+                                                     IJobStateKeeper& status, APDEManager& manager)
 {
     ATamselTicketUnique ticket;
     GetJobTicket(options, ticket);

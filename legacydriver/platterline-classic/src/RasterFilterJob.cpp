@@ -1,12 +1,12 @@
 #include <classicentry/ClassicEntry.h>
 
-#include <rasterjob/ARasterFilter.h>
+#include <classicentry/AClassicRasterFilter.h>
 
 namespace classic {
 
 std::unique_ptr<AProcess> MakeRasterFilterJob(AJob const& job)
 {
-    return std::make_unique<ARasterFilter>(job);
+    return std::make_unique<AClassicRasterFilter>(job);
 }
 
 }  // namespace classic

@@ -20,7 +20,7 @@ using namespace classic;
 
 namespace {
 
-class JobStateRecord : public classic::IStatusInterpreter {
+class JobStateRecord : public classic::IJobStateKeeper {
 public:
     void SetJobState(std::int32_t state) override { state_ = state; }
     std::int32_t GetJobState() const override { return state_; }

@@ -33,7 +33,7 @@ std::string Utf8(CFStringRef text)
     return bytes != nullptr ? bytes : std::string();
 }
 
-class JobState : public IStatusInterpreter {
+class JobState : public IJobStateKeeper {
 public:
     void SetJobState(std::int32_t state) override { state_ = state; }
     std::int32_t GetJobState() const override { return state_; }

@@ -20,7 +20,7 @@ AQVString CodeName(SettingCode code) { return AQVString(kSettingCodeNames[code])
 
 }  // namespace
 
-void APDEManager::ValidateCustomPaperSize(IPrinterInformation* info, IStatusInterpreter* status,
+void APDEManager::ValidateCustomPaperSize(IPrinterInformation* info, IJobStateKeeper* status,
                                           AJobSettings* settings)
 {
     if (info == nullptr || status == nullptr || settings == nullptr)
@@ -38,7 +38,7 @@ void APDEManager::ValidateCustomPaperSize(IPrinterInformation* info, IStatusInte
 }
 
 void APDEManager::ValidateCustomPaperSize(APaperSizeUnique const& paperSize, IPrinterInformation* info,
-                                          IStatusInterpreter* status, AJobSettings* settings)
+                                          IJobStateKeeper* status, AJobSettings* settings)
 {
     if (info == nullptr || status == nullptr || settings == nullptr)
         BadValidateParameter();

@@ -52,7 +52,7 @@ void ReadMapped(ATamselTicketUnique const& ticket, char const* key, std::size_t 
 
 void APDEManager::ReadJobTicket(AJobSettings* settings, ATamselTicketUnique const& jobTicket,
                                 trvutils::ISettingsContainer& container, IPrinterInformation* info,
-                                IStatusInterpreter* status, bool makeValid)
+                                IJobStateKeeper* status, bool makeValid)
 {
     if (info == nullptr || status == nullptr || settings == nullptr)
         throw AQVBadParameterException("Bad parameter in APDEManager::ReadJobTicket", 0, nullptr);
@@ -66,7 +66,7 @@ void APDEManager::ReadJobTicket(AJobSettings* settings, ATamselTicketUnique cons
 }
 
 std::unique_ptr<AJobSettings> APDEManager::ReadJobTicket(ATamselTicketUnique const& jobTicket,
-                                                         IPrinterInformation* info, IStatusInterpreter* status)
+                                                         IPrinterInformation* info, IJobStateKeeper* status)
 {
     if (info == nullptr || status == nullptr)
         throw AQVBadParameterException("Bad parameter in APDEManager::ReadJobTicket", 0, nullptr);

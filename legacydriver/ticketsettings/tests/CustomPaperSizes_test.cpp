@@ -16,7 +16,7 @@ using namespace classic;
 
 namespace {
 
-class RecordingInterpreter : public IStatusInterpreter {
+class RecordingInterpreter : public IJobStateKeeper {
 public:
     void SetJobState(std::int32_t state) override { state_ = state; }
     std::int32_t GetJobState() const override { return state_; }

@@ -19,7 +19,7 @@ using namespace classic;
 
 namespace {
 
-class NoStatus : public IStatusInterpreter {
+class NoStatus : public IJobStateKeeper {
 public:
     void SetJobState(std::int32_t state) override { state_ = state; }
     std::int32_t GetJobState() const override { return state_; }

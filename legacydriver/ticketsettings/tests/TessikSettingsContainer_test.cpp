@@ -268,7 +268,7 @@ TEST_F(TessikSettingsContainer, CodeNamesOfDisplayTexts)
 
 namespace {
 
-class RecordedJobState : public IStatusInterpreter {
+class RecordedJobState : public IJobStateKeeper {
 public:
     void SetJobState(std::int32_t state) override { state_ = state; }
     std::int32_t GetJobState() const override { return state_; }

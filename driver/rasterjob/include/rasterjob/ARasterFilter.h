@@ -16,11 +16,15 @@
 #include <trvutils/ABundle.h>
 #include <trvutils/AQVString.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
 class ACommandSender;
+class ARasterBand;
+struct PrinterOpening;
+class ICommandSender;
 class ARasterBandDiskClipper;
 class ARasterPage;
 class FirstPageAhead;
@@ -86,20 +90,61 @@ protected:
     void SendSignal(int signal) override;
     void UpdateExitReason() override;
 
+    // The steps a job of another build does its own way.
+    // Sets the job's settings (SetJobSettings) once the model is loaded.
+    virtual void LoadJobSettings();
+    // The job's status interpreter (count 1), once the printer status and
+    // the settings server exist.
+    virtual IStatusInterpreter* CreateStatusInterpreter();
+    // Opens the printer connection described; `connection` receives it
+    // (count 1 for the job) as soon as it is made.
+    virtual bool OpenPrinterConnection(PrinterOpening const& opening, IIOConnection*& connection);
+    // Puts the pen configuration the printer holds into the job's settings,
+    // waiting for it up to the ready limit when `wait`.
+    virtual void CheckPenConfiguration(bool wait);
+    // The job's options applied to its settings and checked, once the
+    // status interpreter exists.
+    virtual void CheckJobSettings();
+    // The renderer of the job's model (count 1), or null.
+    virtual IRenderer* CreateRenderer();
+    virtual bool PrintPages();
+    // Each band once the disc clipper has filled it; after a page's last
+    // band, PageRendered.
+    virtual void ProcessBand(ARasterBand const& /*band*/) {}
+    virtual void PageRendered() {}
+    // Whether the raster page itself dumps its rows when the settings ask
+    // for raw dumps.
+    virtual bool DumpsRawPages() const { return true; }
+    // The driver's internal error for the status report (the interpreter's).
+    virtual void SetInternalError(std::int32_t code);
+    // Just before the job fails on print data that gives no raster.
+    virtual void RasterUnreadable() {}
+
+    // Takes over the caller's reference.
+    void SetJobSettings(com_trv_cups_disc_printer_util_1_0_0::IJobSettings* settings);
+    // Stops the status reporter and releases the interpreter, before what
+    // the interpreter stands on goes.
+    void ReleaseStatus();
+    IAttributeMgr* GetAttributes() const { return attributes_; }
+    IPrinterInformation* GetInformation() const { return information_; }
+    IJobSettingsServer* GetSettingsServer() const { return server_; }
+    IStatusInterpreter* GetInterpreter() const { return interpreter_; }
+    IPrinterStatus* GetPrinterStatus() const { return printerStatus_; }
+    ICommandSender* GetSender() const;
+    trvutils::ABundle const& GetBundle() const { return bundle_; }
+    trvutils::AQVString const& GetModel() const { return model_; }
+    ARasterPage* GetPage() const { return page_.get(); }
+
 private:
     bool Begin();
     bool StartJob();
-    bool PrintPages();
     void FinishDeviceJob();
     void Cleanup();
 
     void LoadModel();
-    void LoadJobSettings();
-    void CheckJobSettings();
     void ValidateJobSettings();
     void ValidatePaperSize();
     void UpdateDefaultsFromDevice();
-    void CheckPenConfiguration(bool wait);
     IPensConfig* FindInstalledPenConfiguration();
     void WaitWhilePrinterBusy();
     void WaitForRasterInput();

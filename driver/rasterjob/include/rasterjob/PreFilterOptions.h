@@ -11,6 +11,7 @@
 class ACupsOptions;
 class IJobSettingsServer;
 class IPrinterInformation;
+typedef struct ppd_file_s ppd_file_t;
 
 // What the PDF-to-raster program is told about the page.
 struct RasterizerInputs {
@@ -64,6 +65,12 @@ bool SetImagerOptions(ImagerInputs const& in, ACupsOptions& options);
 // RGBW one when it does; the raster page adds W to the RGB rows instead
 // (ARasterPageSetup::addsWhiteChannel).
 bool RasterizerMakesRGB(std::uint32_t deviceDataFormat);
+
+// A queue whose PPD names a square resolution "600dpi" rather than
+// "600x600dpi" gets the option "Resolution" by its name there: a choice the
+// PPD lacks leaves the rasterizer at its own default resolution. Any other
+// value stays.
+void NameResolutionAsQueue(ppd_file_t* ppd, ACupsOptions& options);
 
 RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInformation& info);
 ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation& info);

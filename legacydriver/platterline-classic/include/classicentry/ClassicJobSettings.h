@@ -7,7 +7,7 @@
 #include <legacyprinterinfo/IPrinterInformation.h>
 #include <legacyutility/AJobSettings.h>
 #include <ticketsettings/APDEManager.h>
-#include <ticketsettings/IStatusInterpreter.h>
+#include <ticketsettings/IJobStateKeeper.h>
 
 #include <memory>
 
@@ -20,7 +20,7 @@ namespace classic {
 // job settings" when no valid settings can be made; what the ticket and the
 // cache raise passes through.
 std::unique_ptr<AJobSettings> ReadClassicJobSettings(ACupsOptions const& options, IPrinterInformation& info,
-                                                     IStatusInterpreter& status, APDEManager& manager);
+                                                     IJobStateKeeper& status, APDEManager& manager);
 
 }  // namespace classic
 

@@ -3,9 +3,11 @@
 # installed beside Platterline in the driver bundle and run by the scheduler
 # through its ServerBin link filter/platterline-classic, with
 # trv-io-test-backend as the printer. One scheduler, in turn:
-# - the sample label with chosen options completes without an error line,
-#   and the recorded stream, decoded by trv-pcl, shows the label inside the
-#   printable ring;
+# - the queue is made from the PPD the program's own GETPPD writes;
+# - the sample label with chosen options completes without an error line;
+#   the recorded stream, decoded by trv-pcl, shows the label inside the
+#   printable ring and carries the chosen media type's and quality's
+#   commands; an option naming the raw dump setting writes no dump;
 # - a PDF cut short ends the program with status 1 and the reason;
 # - a cancel while the printer takes the stream slowly ends the job
 #   "canceled" with a whole stream, no process and no temporary file left;
@@ -26,10 +28,16 @@ classic=$(dirname "$installed_program")/platterline-classic
 [ -x "$classic" ] || { echo "FAIL: no platterline-classic beside $installed_program"; exit 1; }
 ln -sf "$classic" "$root/lib/filter/platterline-classic"
 ppd=$root/out/classic.ppd
-sed 's|^\*cupsFilter: .*|*cupsFilter: "application/pdf 0 platterline-classic"|' "$root/etc/ppd/disc.ppd" >"$ppd"
+printf 'GETPPD Varnholt_Quenby -filter "application/pdf 0 platterline-classic" -o %s\nEXIT\n' "$ppd" |
+  ASAN_OPTIONS=detect_leaks=0 "$classic" server -nostatus "$bundle/Contents/Resources/XMLData" >/dev/null ||
+  { echo "FAIL: GETPPD"; exit 1; }
+grep -qx '\*cupsFilter: "application/pdf 0 platterline-classic"' "$ppd" || { echo "FAIL: GETPPD wrote no filter line"; exit 1; }
 lpadmin -p disc -P "$ppd" || { echo "FAIL: lpadmin -P"; exit 1; }
 
-id=$(lp -d disc -o MediaType=disc-glossy -o OutputMode=normal -o TRVColorMode=tintevar "$input" | job_id)
+# Glossy discs at the best quality (neither the default), in colour; the
+# raw dump asked for in both spellings a job option may take.
+id=$(lp -d disc -o MediaType=disc-glossy -o OutputMode=best -o TRVColorMode=tintevar -o QVDumpRawImage=true \
+  -o QVDumpRawImage..b.=true "$input" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
 state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
 [ "$state" = completed ] || fail "job $id ended $state"
@@ -44,6 +52,14 @@ ends_with_end_of_job "$record" || fail "the stream does not end with the end of 
 "$trv_pcl" --png "$root/out/disc" "$record" >"$root/out/listing.txt" 2>&1 || { echo "FAIL: trv-pcl: $(tail -3 "$root/out/listing.txt")"; exit 1; }
 [ -e "$root/out/disc-page1-plane0.png" ] || { echo "FAIL: no picture of the disc"; exit 1; }
 python3 "$here/probe-label.py" "$root"/out/disc-page1-plane*.png || failures=$((failures + 1))
+# trv-pcl lists each command with its offset ("  294  ESC&l21M"): the glossy
+# disc's media type is 21, the best quality 1.
+for command in 'ESC&l21M' 'ESC\*o1M'; do
+  grep -q "^ *[0-9]*  $command\$" "$root/out/listing.txt" ||
+    fail "the stream lacks $command: $(grep -E '^ *[0-9]+  ESC(&l[0-9]+M|\*o-?[0-9]+M)$' "$root/out/listing.txt" | head -4 | tr '\n' ' ')"
+done
+dumps=$(find "$root/spool/tmp" -name '*.raw' -o -name qvrawdump)
+[ -z "$dumps" ] || fail "a job option wrote raw dumps: $dumps"
 [ "$failures" -eq 0 ] || finish "$id"
 
 ended_with() {  # job id, status: the program's end as the scheduler logs it

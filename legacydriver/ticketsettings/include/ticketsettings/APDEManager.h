@@ -11,7 +11,7 @@
 #include <legacyutility/ATamselTicketUnique.h>
 #include <legacyutility/ATamselValueTypeUnique.h>
 #include <legacyutility/ClassicTypes.h>
-#include <ticketsettings/IStatusInterpreter.h>
+#include <ticketsettings/IJobStateKeeper.h>
 
 #include <jobsettings/ISettingsContainer.h>
 
@@ -55,7 +55,7 @@ public:
     // made valid. Null printer information or status interpreter raises.
     void ReadJobTicket(AJobSettings* settings, ATamselTicketUnique const& jobTicket,
                        trvutils::ISettingsContainer& container, IPrinterInformation* info,
-                       IStatusInterpreter* status, bool makeValid);
+                       IJobStateKeeper* status, bool makeValid);
     // The print system's colour mode, quality, paper type and paper source
     // through the model's ticket mappings, the colour profile by its number
     // and two-sided printing (only while that setting is not 0), from the
@@ -69,14 +69,14 @@ public:
     // 5 when the source takes no custom sizes. Sizes at a limit pass; a model
     // that switches the check off takes every size. The first form checks
     // the job's paper size when it is the custom one.
-    void ValidateCustomPaperSize(IPrinterInformation* info, IStatusInterpreter* status, AJobSettings* settings);
+    void ValidateCustomPaperSize(IPrinterInformation* info, IJobStateKeeper* status, AJobSettings* settings);
     void ValidateCustomPaperSize(APaperSizeUnique const& paperSize, IPrinterInformation* info,
-                                 IStatusInterpreter* status, AJobSettings* settings);
+                                 IJobStateKeeper* status, AJobSettings* settings);
     // The three-argument form: the model's job settings (ReadJobSettings)
     // filled from the job ticket through a container over its print
     // settings, then made valid; the caller owns them.
     std::unique_ptr<AJobSettings> ReadJobTicket(ATamselTicketUnique const& jobTicket, IPrinterInformation* info,
-                                                IStatusInterpreter* status);
+                                                IJobStateKeeper* status);
 
     // The print dialog's job template of the model, which the caller owns
     // (null after any failure; untouched when `info` is null, which raises):

@@ -1,0 +1,7 @@
+#include <ticketsettings/IJobStateKeeper.h>
+
+namespace classic {
+
+IJobStateKeeper::~IJobStateKeeper() = default;
+
+}  // namespace classic

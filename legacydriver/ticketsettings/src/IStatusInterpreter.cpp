@@ -1,7 +1,0 @@
-#include <ticketsettings/IStatusInterpreter.h>
-
-namespace classic {
-
-IStatusInterpreter::~IStatusInterpreter() = default;
-
-}  // namespace classic
