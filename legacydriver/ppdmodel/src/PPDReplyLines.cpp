@@ -3,15 +3,20 @@
 #include "PPDSyntax.h"
 
 #include <iostream>
+#include <sstream>
 
 namespace PPD {
 
 namespace {
 
+// The standard error stream writes through at every insertion: the line is
+// put together first, so that it leaves in one piece, then flushed.
 void PrintLine(char const* prefix, AQVString const& line)
 {
-    std::cerr << prefix << line;
-    EndLine(std::cerr);
+    std::ostringstream text;
+    text << prefix << line << '\n';
+    std::cerr << text.str();
+    std::cerr.flush();
 }
 
 }  // namespace

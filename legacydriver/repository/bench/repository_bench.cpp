@@ -2,7 +2,9 @@
 // repository of 200 models and 20 languages, beside loading the same
 // database alone; LIST -n over 500 models; GETPPD of a model of 100 sizes,
 // 30 media types, 10 qualities and 5 sources beside libcups reading the PPD
-// it writes.
+// it writes; the same for the shipped disc printer, whose PPD the newer
+// driver's generator also writes (its benchmark is compiled into this program:
+// one run gives both writers against the same reader).
 #include <repository/ARepositoryServer.h>
 
 #include <ppdmodel/AStdoutRedirector.h>
@@ -10,6 +12,8 @@
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
+
+#include <testsupport/TreePaths.h>
 
 #include <benchmark/benchmark.h>
 
@@ -233,7 +237,61 @@ void BM_ReadSyntheticPPDWithLibcups(benchmark::State& state)
         }
         ppdClose(file);
     }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(ppd));
 }
 BENCHMARK(BM_ReadSyntheticPPDWithLibcups)->Unit(benchmark::kMillisecond);
+
+// The shipped disc printer's full PPD, with the strings tables of the
+// installed server.
+class ShippedModel {
+public:
+    ShippedModel()
+        : xmlData_(testsupport::SourcePath(SHIPPED_XMLDATA)), strings_(testsupport::SourcePath(SHIPPED_STRINGS)),
+          ppd_((fs::temp_directory_path() / "trv-getppd-bench-shipped.ppd").string()),
+          argv_{"server", "-nostatus", "-manufacturer", "Varnholt", "-localization-root", strings_.c_str(),
+                xmlData_.c_str()},
+          server_(7, argv_)
+    {
+    }
+    ~ShippedModel() { fs::remove(ppd_); }
+
+    std::int32_t Write(std::string const& output)
+    {
+        std::istringstream input("GETPPD Varnholt_Quenby -full -o " + output + "\n");
+        return server_.Run(input);
+    }
+    std::string const& PPD() const { return ppd_; }
+
+private:
+    std::string xmlData_;
+    std::string strings_;
+    std::string ppd_;
+    char const* argv_[7];
+    classic::ARepositoryServer server_;
+};
+
+void BM_GetPPDShipped(benchmark::State& state)
+{
+    ShippedModel model;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.Write("/dev/null"));
+}
+BENCHMARK(BM_GetPPDShipped)->Unit(benchmark::kMillisecond);
+
+void BM_ReadShippedPPDWithLibcups(benchmark::State& state)
+{
+    ShippedModel model;
+    std::int32_t const written = model.Write(model.PPD());
+    for (auto _ : state) {
+        ppd_file_t* const file = ppdOpenFile(model.PPD().c_str());
+        if (file == nullptr) {
+            state.SkipWithError(("libcups cannot read the PPD; GETPPD gave " + std::to_string(written)).c_str());
+            break;
+        }
+        ppdClose(file);
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(model.PPD()));
+}
+BENCHMARK(BM_ReadShippedPPDWithLibcups)->Unit(benchmark::kMillisecond);
 
 }  // namespace
