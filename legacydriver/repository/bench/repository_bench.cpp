@@ -5,6 +5,12 @@
 // it writes; the same for the shipped disc printer, whose PPD the newer
 // driver's generator also writes (its benchmark is compiled into this program:
 // one run gives both writers against the same reader).
+//
+// Every PPD line is flushed as it is made, one write call each, so GETPPD
+// cannot come near libcups' reading of the whole file; the newer driver's
+// writer, which writes the file at once, takes some 40 times libcups' reading
+// of its own PPD. GETPPD should take at most 20 times libcups' reading of the
+// PPD it wrote, on the synthetic and on the shipped model.
 #include <repository/ARepositoryServer.h>
 
 #include <ppdmodel/AStdoutRedirector.h>
