@@ -8,7 +8,10 @@
 #   the recorded stream, decoded by trv-pcl, shows the label inside the
 #   printable ring and carries the chosen media type's and quality's
 #   commands; an option naming the raw dump setting writes no dump;
-# - a PDF cut short ends the program with status 1 and the reason;
+# - the printer's cover, opened and then closed during a job, shows as the
+#   printer's message in lpstat -l -p, and then no more;
+# - a PDF cut short ends the program with status 1, the reason and the
+#   internal error its status holds;
 # - a cancel while the printer takes the stream slowly ends the job
 #   "canceled" with a whole stream, no process and no temporary file left;
 # - a printer that dies mid-job stops the job with status 1, nothing hangs.
@@ -110,7 +113,7 @@ cupsenable disc
 
 # A cancel once the slow printer has the first bytes.
 temporary=$root/spool/tmp
-before=$(ls -A "$temporary")
+files_before=$(ls -A "$temporary")
 record=$root/out/cancel.prn
 use_device "rate=8192"
 id=$(lp -d disc "$input" | job_id)
@@ -125,8 +128,8 @@ state=$(wait_state "$id" "$job_ended") || fail "cancel: job $id did not end: $st
 [ "$state" = canceled ] || fail "cancel: job $id ended $state"
 wait_no_job_processes || fail "cancel: processes of the job remain: $(job_processes | tr '\n' ' ')"
 ends_with_end_of_job "$record" || fail "cancel: the stream does not end with the end of job"
-after=$(ls -A "$temporary")
-[ "$after" = "$before" ] || fail "cancel: temporary files left: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+files_after=$(ls -A "$temporary")
+[ "$files_after" = "$files_before" ] || fail "cancel: temporary files left: $(comm -13 <(echo "$files_before") <(echo "$files_after") | tr '\n' ' ')"
 [ "$failures" -eq 0 ] || finish "$id"
 
 # A printer that dies mid-job.
