@@ -4,6 +4,7 @@
 
 #include <legacyprinterinfo/IPrinterInformation.h>
 #include <legacyrender/ClassicRenderers.h>
+#include <legacystatus/AStatusInterpreter.h>
 #include <legacyutility/AJobSettings.h>
 #include <legacyutility/AEnumeratedValueType.h>
 #include <legacyutility/SettingCodeNames.h>
@@ -134,6 +135,10 @@ void AClassicRasterFilter::PageRendered()
 void AClassicRasterFilter::RasterUnreadable()
 {
     status_->ReportRasterOpenFailure();
+    // The job ends before the reporter polls again: the debug log says
+    // which internal error the status now holds.
+    ACUPSLogStream(lkDebug) << "Internal error " << status_->GetInterpreter().GetInternalError() << " set"
+                            << std::endl;
 }
 
 }  // namespace classic

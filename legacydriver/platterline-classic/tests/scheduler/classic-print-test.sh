@@ -8,7 +8,10 @@
 #   the recorded stream, decoded by trv-pcl, shows the label inside the
 #   printable ring and carries the chosen media type's and quality's
 #   commands; an option naming the raw dump setting writes no dump;
-# - a PDF cut short ends the program with status 1 and the reason;
+# - the printer's cover, opened and then closed during a job, shows as the
+#   printer's message in lpstat -l -p, and then no more;
+# - a PDF cut short ends the program with status 1, the reason and the
+#   internal error its status holds;
 # - a cancel while the printer takes the stream slowly ends the job
 #   "canceled" with a whole stream, no process and no temporary file left;
 # - a printer that dies mid-job stops the job with status 1, nothing hangs.
@@ -21,6 +24,9 @@ label=$4
 job_state_test=$5
 # shellcheck source=../../../../driver/platterline/tests/scheduler/real-device.sh
 source "$(dirname "$0")/../../../../driver/platterline/tests/scheduler/real-device.sh"
+scheduler_tests=$(dirname "$0")
+# shellcheck source=../../../status/tests/scheduler/status-series.sh
+source "$scheduler_tests/../../../status/tests/scheduler/status-series.sh"
 
 # The scheduler runs the filter by the link's name; the program finds its
 # bundle from its own real path, behind the link.
@@ -69,6 +75,30 @@ ended_with() {  # job id, status: the program's end as the scheduler logs it
 }
 ended_with "$id" 0 || fail "job $id: platterline-classic did not end with status 0"
 
+# The printer's cover opens while it prints, then closes. The queue's PPD is
+# for a scheduler that takes status messages, not reasons: the cover shows
+# as the printer's message in lpstat -l -p, and goes once it is closed. The
+# job's setup and the rasterizer's own messages come first (they would
+# replace the printer's message): the series opens the cover at a later
+# status request and holds it for several; the slow printer keeps the job
+# going until then.
+printer_says() { lpstat -l -p disc 2>/dev/null | grep -qF -- "$1"; }
+cover="The printer cover is open. Close it to continue."
+lpadmin -p disc -v "$(series_device_uri "$scheduler_tests/cover-series.txt" "$root/out/cover.prn")&rate=8192" ||
+  { echo "FAIL: lpadmin -v"; exit 1; }
+id=$(lp -d disc "$input" | job_id)
+[ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
+for _ in $(seq 300); do
+  printer_says "$cover" && break
+  sleep 0.1
+done
+printer_says "$cover" || fail "cover: lpstat -l -p did not show it: $(lpstat -l -p disc 2>&1 | head -2 | tr '\n' ' ')"
+state=$(wait_state "$id" "$job_ended") || fail "cover: job $id did not end: $state"
+[ "$state" = completed ] || fail "cover: job $id ended $state"
+printer_says "$cover" && fail "cover: lpstat -l -p still shows it: $(lpstat -l -p disc 2>&1 | head -2 | tr '\n' ' ')"
+use_device ""
+[ "$failures" -eq 0 ] || finish "$id"
+
 # A PDF cut short: no raster, status 1 and the reason in the log.
 head -c $(($(stat -c %s "$label") / 2)) "$label" >"$root/out/cut.pdf"
 chmod 0644 "$root/out/cut.pdf"
@@ -76,13 +106,14 @@ id=$(lp -d disc "$root/out/cut.pdf" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
 state=$(wait_state "$id" "$job_ended") || fail "cut PDF: job $id did not end: $state"
 grep -q "\[Job $id\] .*Unable to open CUPS raster for reading" "$log" || fail "cut PDF: no reason in the log"
+grep -q "\[Job $id\] Internal error 4 set$" "$log" || fail "cut PDF: internal error 4 not set"
 ended_with "$id" 1 || fail "cut PDF: platterline-classic did not end with status 1"
 cupsenable disc
 [ "$failures" -eq 0 ] || finish "$id"
 
 # A cancel once the slow printer has the first bytes.
 temporary=$root/spool/tmp
-before=$(ls -A "$temporary")
+files_before=$(ls -A "$temporary")
 record=$root/out/cancel.prn
 use_device "rate=8192"
 id=$(lp -d disc "$input" | job_id)
@@ -97,8 +128,8 @@ state=$(wait_state "$id" "$job_ended") || fail "cancel: job $id did not end: $st
 [ "$state" = canceled ] || fail "cancel: job $id ended $state"
 wait_no_job_processes || fail "cancel: processes of the job remain: $(job_processes | tr '\n' ' ')"
 ends_with_end_of_job "$record" || fail "cancel: the stream does not end with the end of job"
-after=$(ls -A "$temporary")
-[ "$after" = "$before" ] || fail "cancel: temporary files left: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+files_after=$(ls -A "$temporary")
+[ "$files_after" = "$files_before" ] || fail "cancel: temporary files left: $(comm -13 <(echo "$files_before") <(echo "$files_after") | tr '\n' ' ')"
 [ "$failures" -eq 0 ] || finish "$id"
 
 # A printer that dies mid-job.
