@@ -118,31 +118,25 @@ def test_seconds(build, clone):
 
 
 def pass_minutes(clone):
-    """Minutes of the test passes, of the fuzz runs and of the builds that
-    ran beside a test pass in the run's closing table (CLONE.log, as
-    scripts/ci-measure.sh writes it), and the whole run's, or None. Two
+    """Minutes of the test passes and of the fuzz runs in the run's closing
+    table (CLONE.log, as scripts/ci-measure.sh writes it), or None. Two
     tests at once mostly wait for their schedulers: the passes take less
     than the sum of their tests' seconds over two."""
     log = clone + ".log"
     if not os.path.exists(log):
         return None
     tests = fuzzing = None
-    steps = total = 0.0
     with open(log) as f:
         for line in f:
             match = re.match(r"(.*?)\s+(\d+\.\d)\s+(\d+\.\d)$", line.rstrip())
             if not match:
                 continue
-            step, minutes = match.group(1).replace(" (FAILED)", ""), float(match.group(2))
-            if step == "total":
-                total = minutes
-                continue
-            steps += minutes
+            step, minutes = match.group(1), float(match.group(2))
             if step.startswith("fuzz runs"):
                 fuzzing = (fuzzing or 0) + minutes
-            elif re.search(r"\btests$", step):
+            elif re.search(r"\btests$", step.replace(" (FAILED)", "")):
                 tests = (tests or 0) + minutes
-    return None if tests is None else (tests, fuzzing or 0.0, total, max(steps - total, 0.0))
+    return None if tests is None else (tests, fuzzing or 0.0)
 
 
 def main():
@@ -161,22 +155,16 @@ def main():
         tests, fuzzing = tests + s, fuzzing + f
         programs |= {p for p in test_programs(build) if not p.endswith("_fuzz")}
     measured = pass_minutes(clone)
-    hidden = 0.0
     if measured:
         # The passes' own minutes, as the closing table has them.
         tests, fuzzing = measured[0] * 60 * jobs, measured[1] * 60 * jobs
-        hidden = measured[3]
     per_kline = library / jobs / (lines / 1000.0)
     per_program = (test + tests) / jobs / max(len(programs), 1)
     print(f"library code: {lines} lines, {library / jobs / 60:.1f} min of building ({per_kline:.1f} s per 1000 lines)")
     print(f"test programs: {len(programs)}, {test / jobs / 60:.1f} min of building and {tests / jobs / 60:.1f} min "
           f"of running ({per_program:.1f} s per program)")
     print(f"fuzz runs: {fuzzing / jobs / 60:.1f} min; tools and data: {rest / jobs / 60:.1f} min")
-    if measured:
-        print(f"the run: {measured[2]:.1f} min, of which {hidden:.1f} min of building went on beside the test passes")
-    # The builds beside the test passes fill what the tests leave idle:
-    # that share stays about the same in a larger tree, so it is not doubled.
-    doubled = (2 * library + 2 * (test + tests) + 2 * fuzzing + rest) / jobs / 60 - hidden
+    doubled = (2 * library + 2 * (test + tests) + 2 * fuzzing + rest) / jobs / 60
     print(f"a tree twice this size: about {doubled:.0f} min of building and testing, plus set-up")
 
 

@@ -43,10 +43,6 @@ begin() { step_started=$(date +%s); cpu_seconds; step_cpu_started=$cpu_now; curr
 failed=()
 check() {
   if ! "$@"; then
-    if [ -n "${in_background:-}" ]; then
-      echo "$background_name" >> "$background_dir/failed"
-      return 0
-    fi
     failed+=("$current_step")
     current_step="$current_step (FAILED)"
   fi
@@ -59,7 +55,7 @@ end() {
   current_step=""
 }
 table() {
-  local status=$1 hits misses i total
+  local status=$? hits misses i total
   cpu_seconds
   rm -f "$times_file"
   read -r hits misses < <(ccache_counts)
@@ -80,7 +76,7 @@ table() {
       "$(minutes $((cpu_now - step_cpu_started)))"
   fi
   total=$(($(date +%s) - run_started))
-  printf '%-44s %8s %12s\n' total "$(minutes "$total")" "$(minutes $((cpu_now + background_cpu)))"
+  printf '%-44s %8s %12s\n' total "$(minutes "$total")" "$(minutes "$cpu_now")"
   if [ ${#failed[@]} -gt 0 ]; then
     printf 'failed: %s\n' "${failed[@]}"
     status=1
@@ -88,70 +84,7 @@ table() {
   exit $status
 }
 minutes() { printf '%d.%d' $(($1 / 60)) $(($1 % 60 * 10 / 60)); }
-
-# A build beside a test pass: a test pass leaves the cores idle while its
-# tests wait (on a scheduler, a device, each other's lock), and the next
-# build has only to be done before its tests start. The build runs at the
-# idle scheduling class (chrt --idle), so it only takes what the tests leave
-# and cannot slow them. It is no child of this shell (a second fork: its CPU
-# time would otherwise land in whichever step was running when it ended);
-# its output, its CPU time, its minutes (from its start to its end) and its
-# status go to files that background_wait reads. A check that fails in it
-# fails the run at its end, as in the foreground.
-background_dir=$(mktemp -d)
-background_cpu=0
-background() {
-  background_name=$1
-  shift
-  rm -f "$background_dir"/*
-  ( (
-    trap - EXIT
-    set +e
-    chrt --idle -p 0 "$BASHPID" > /dev/null
-    in_background=1
-    started=$(date +%s)
-    set -m  # the build in a process group of its own: the run's end stops it
-    (set -e; "$@") > "$background_dir/log" 2>&1 &
-    echo $! > "$background_dir/pid"
-    status=0
-    wait $! || status=$?
-    times > "$background_dir/times"
-    echo "$started $(date +%s)" > "$background_dir/clock"
-    echo "$status" > "$background_dir/status"
-  ) & )
-}
-# Waits for the build beside; its row joins the table, its output the log.
-# A failed build ends the run, as a build in the foreground does.
-background_wait() {
-  local status started ended cpu
-  while [ ! -e "$background_dir/status" ]; do
-    sleep 1
-  done
-  cat "$background_dir/log"
-  read -r started ended < "$background_dir/clock"
-  cpu=$(awk '{ for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] } } END { printf "%d", n }' \
-        "$background_dir/times")
-  status=$(cat "$background_dir/status")
-  background_cpu=$((background_cpu + cpu))
-  step_names+=("$background_name")
-  step_seconds+=($((ended - started)))
-  step_cpu+=("$cpu")
-  if [ -s "$background_dir/failed" ] || [ "$status" -ne 0 ]; then
-    step_names[-1]="$background_name (FAILED)"
-    failed+=("$background_name")
-  fi
-  rm -f "$background_dir"/*
-  [ "$status" -eq 0 ] || exit "$status"
-}
-cleanup() {
-  local status=$?
-  if [ -e "$background_dir/pid" ] && [ ! -e "$background_dir/status" ]; then
-    kill -- "-$(cat "$background_dir/pid")" 2>/dev/null || true
-  fi
-  rm -rf "$background_dir"
-  table "$status"
-}
-trap cleanup EXIT
+trap table EXIT
 trap 'exit 143' TERM INT
 
 # No compile definition may name the checkout: such an object differs in
@@ -210,43 +143,6 @@ check compiled_paths "$build"
 cmake --build "$build" -j "$jobs"
 end
 
-# The shipped configuration (the main job's compiler and flags), with the
-# tests and the benchmark programs: what the optimizer does to the code is
-# tested as it ships, not only as the sanitizers see it: every library and
-# program compiles in the main job's unity batches with its command line.
-release_build=${TRV_RELEASE_TEST_BUILD_DIR:-$root/build/gcc-release}
-source "$root/scripts/release-config.sh"
-gcc_build() {
-  cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" \
-    -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON "${timeout_args[@]}"
-  check compiled_paths "$release_build"
-  # The main job configures the same without tests: a target that only
-  # exists with the tests must not break it.
-  check cmake -S "$root" -B "$release_build-main" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$release_build" -j "$jobs"
-}
-
-# The threaded tests once more under ThreadSanitizer: a second, small build
-# of only the programs of the tests labelled "tsan".
-tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
-tsan_build() {
-  cmake -S "$root" -B "$tsan_build" "${clang_args[@]}" -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON
-  # Each test of the label is a program of its own name (trv_add_test).
-  mapfile -t tsan_targets < <(ctest --test-dir "$tsan_build" -L tsan --show-only=json-v1 |
-    python3 -c 'import json, sys; print("\n".join(t["name"] for t in json.load(sys.stdin)["tests"]))')
-  if [ ${#tsan_targets[@]} -eq 0 ]; then
-    echo "no test carries the label tsan" >&2
-    exit 1
-  fi
-  for target in "${tsan_targets[@]}"; do
-    if ! ninja -C "$tsan_build" -t query "$target" >/dev/null 2>&1; then
-      echo "the test $target of the label tsan is no program of that name" >&2
-      exit 1
-    fi
-  done
-  cmake --build "$tsan_build" -j "$jobs" --target "${tsan_targets[@]}"
-}
-
 # The slow tests start first: ctest orders by the costs in this file (each
 # test's seconds in an earlier run; docs/ci-cost.md says how to refresh them).
 costs() {
@@ -254,30 +150,8 @@ costs() {
   cp "$root/.ci/test-costs.txt" "$1/Testing/Temporary/CTestCostData.txt"
 }
 
-# Each build after the first runs beside the test pass before it
-# (TRV_BUILD_BESIDE=0: one step after the other).
-beside=${TRV_BUILD_BESIDE:-1}
-# build_step NAME PASS FUNCTION: PASS names the test pass it runs beside.
-build_step() {
-  local name=$1 pass=$2
-  shift 2
-  if [ "$beside" = 1 ]; then
-    background "$name, beside $pass" "$@"
-  else
-    begin "$name"
-    "$@"
-    end
-  fi
-}
-build_done() {
-  if [ "$beside" = 1 ]; then
-    background_wait
-  fi
-}
-
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-build_step "gcc release build" "ASan tests" gcc_build
 begin "ASan+UBSan tests"
 costs "$build"
 check ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE fuzz
@@ -285,9 +159,22 @@ end
 begin "fuzz runs (seeds, then up to $fuzz_seconds s each)"
 check ctest --test-dir "$build" --output-on-failure -j "$jobs" -L fuzz
 end
-build_done
 
-build_step "ThreadSanitizer build" "gcc tests" tsan_build
+# The shipped configuration (the main job's compiler and flags), with the
+# tests and the benchmark programs: what the optimizer does to the code is
+# tested as it ships, not only as the sanitizers see it: every library and
+# program compiles in the main job's unity batches with its command line.
+release_build=${TRV_RELEASE_TEST_BUILD_DIR:-$root/build/gcc-release}
+source "$root/scripts/release-config.sh"
+begin "gcc release build (tests, bench)"
+cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" \
+  -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON "${timeout_args[@]}"
+check compiled_paths "$release_build"
+# The main job configures the same without tests: a target that only
+# exists with the tests must not break it.
+check cmake -S "$root" -B "$release_build-main" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF >/dev/null
+cmake --build "$release_build" -j "$jobs"
+end
 # Every test but the label prints (label e2e), which run under the
 # sanitizers above: here they cost more than all the unit tests together
 # (measured: 7.4 CPU minutes against 5.2). The optimised job program still
@@ -297,8 +184,27 @@ begin "gcc release tests"
 costs "$release_build"
 check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs" -LE e2e
 end
-build_done
 
+# The threaded tests once more under ThreadSanitizer: a second, small build
+# of only the programs of the tests labelled "tsan".
+tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
+begin "ThreadSanitizer build (label tsan)"
+cmake -S "$root" -B "$tsan_build" "${clang_args[@]}" -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON
+# Each test of the label is a program of its own name (trv_add_test).
+mapfile -t tsan_targets < <(ctest --test-dir "$tsan_build" -L tsan --show-only=json-v1 |
+  python3 -c 'import json, sys; print("\n".join(t["name"] for t in json.load(sys.stdin)["tests"]))')
+if [ ${#tsan_targets[@]} -eq 0 ]; then
+  echo "no test carries the label tsan" >&2
+  exit 1
+fi
+for target in "${tsan_targets[@]}"; do
+  if ! ninja -C "$tsan_build" -t query "$target" >/dev/null 2>&1; then
+    echo "the test $target of the label tsan is no program of that name" >&2
+    exit 1
+  fi
+done
+cmake --build "$tsan_build" -j "$jobs" --target "${tsan_targets[@]}"
+end
 begin "ThreadSanitizer tests"
 costs "$tsan_build"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
