@@ -120,6 +120,9 @@ endfunction()
 if(TARGET trv_test_pch)
   trv_test_program(trv_test_pch)
   trv_test_pch_options(trv_test_pch)
+  # The header is one source of its own, never a unity batch (which
+  # TRV_TEST_UNITY_BATCH would make of it above).
+  set_target_properties(trv_test_pch PROPERTIES UNITY_BUILD OFF)
 endif()
 
 # trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x])

@@ -32,10 +32,18 @@ for run in ${TRV_CI_RUNS:-cold warm}; do
   git clone -q "$root" "$work/$run"
   git -C "$work/$run" checkout -q "$commit"
   echo "$run run of $commit in $work/$run (cores $cpus), log in $work/$run.log"
+  # The machine's load each minute: work on the other cores slows these
+  # (shared caches and memory), so figures of runs at different loads
+  # compare badly.
+  (while sleep 60; do echo "$(date -u +%H:%M) $(cut -d ' ' -f 1 /proc/loadavg)"; done) > "$work/$run.load" &
+  sampler=$!
   status=0
   (cd "$work/$run" && "${isolated[@]}" taskset -c "$cpus" \
      env TRV_JOBS="${TRV_JOBS:-2}" CCACHE_DIR="$work/ccache" CI=true bash .ci/run) > "$work/$run.log" 2>&1 || status=$?
+  kill "$sampler"
   sed -n '/^compiler cache:/,$p' "$work/$run.log"
+  sort -n -k 2 "$work/$run.load" | awk 'NR == 1 { low = $2 } { high = $2; n++; sum += $2 }
+    END { if (n) printf "load of the machine (1-minute average, each minute): %s to %s, mean %.1f\n", low, high, sum / n }'
   if [ $status -ne 0 ]; then
     echo "$run run failed ($status): see $work/$run.log" >&2
     exit $status
