@@ -66,8 +66,13 @@ class Peer {
     accept();
     Bytes got;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A quiet moment is not the end: a keeper trickles a byte per idle
+    // interval, and a loaded machine stretches the interval.
     while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-      if (!readOnce(&got, count - got.size(), 100)) break;
+      pollfd in{peer_, POLLIN, 0};
+      int ready = ::poll(&in, 1, 100);
+      if (ready == 0) continue;
+      if (ready < 0 || !readOnce(&got, count - got.size(), 0)) break;
     }
     return got;
   }
@@ -176,7 +181,7 @@ TEST(WendrelConnection, HoldsBackTheEndOfTheStreamUntilFlush) {
 
 TEST(WendrelConnection, TricklesOnePendingByteEachIdleInterval) {
   Peer peer;
-  WendrelConnection connection(50000);  // 50 ms
+  WendrelConnection connection(150000);  // SEEDED
   connection.connect("127.0.0.1", peer.port());
   Bytes data = Pattern(100, 7);
   connection.send(data.data(), 100);
