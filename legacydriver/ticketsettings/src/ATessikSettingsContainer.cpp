@@ -110,9 +110,13 @@ ATamselTicketUnique const& ATessikSettingsContainer::PrintSettingsTicket() const
 
 AQVString ATessikSettingsContainer::IndexKey(std::size_t position)
 {
-    // The pen option's PPD keyword differs from the setting's code name.
+    // The pen option's PPD keyword differs from the setting's code name, and
+    // so does the borderless option's, which carries both the borderless flag
+    // and the overspray amount.
     if (position == kSettingPenConfig)
         return AQVString("TRVPenConfig");
+    if (position == 74 || position == 75)
+        return AQVString("TRVBorderlessOverspray");
     return CodeName(position);
 }
 

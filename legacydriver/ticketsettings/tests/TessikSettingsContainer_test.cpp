@@ -225,9 +225,9 @@ TEST_F(TessikSettingsContainer, OrientationDuplexAndFlagReaders)
         char const* flaggedNumber;
     } const flags[] = {
         {"", false, "-", "False", "-"},
-        {"CutMedia=None QVMirrorFlip=true QVPrintBorderless=105", true, "True", "True", "105"},
-        {"CutMedia=Full QVMirrorFlip=yes QVPrintBorderless=7", true, "False", "False", "-"},
-        {"QVMirrorFlip=TRUE QVPrintBorderless=None", false, "-", "True", "-"},
+        {"CutMedia=None QVMirrorFlip=true TRVBorderlessOverspray=105", true, "True", "True", "105"},
+        {"CutMedia=Full QVMirrorFlip=yes TRVBorderlessOverspray=7", true, "False", "False", "-"},
+        {"QVMirrorFlip=TRUE TRVBorderlessOverspray=None", false, "-", "True", "-"},
     };
     for (FlagRow const& row : flags) {
         ATessikSettingsContainer& container = Over(row.options);
@@ -282,7 +282,7 @@ TEST_F(TessikSettingsContainer, AJobsSettingsReadThroughTheContainer)
     RecordedJobState status;
     ATessikSettingsContainer& container =
         Over("MediaType=matte-disc QVMirrorFlip=true landscape number-up=4 sides=two-sided-long-edge "
-             "TRVPaperSource=lower QVSaturation=3 QVPrintBorderless=105 CutMedia=None QVRedAdjustment=65535 "
+             "TRVPaperSource=lower QVSaturation=3 TRVBorderlessOverspray=105 CutMedia=None QVRedAdjustment=65535 "
              "TRVColorMode=grayscale");
     APDEManager().ReadJobTicket(settings_.get(), ticket_, container, info_.Get(), &status, false);
     auto const value = [&](std::size_t position) {
