@@ -181,7 +181,7 @@ TEST(WendrelConnection, HoldsBackTheEndOfTheStreamUntilFlush) {
 
 TEST(WendrelConnection, TricklesOnePendingByteEachIdleInterval) {
   Peer peer;
-  WendrelConnection connection(150000);  // SEEDED
+  WendrelConnection connection(50000);  // 50 ms
   connection.connect("127.0.0.1", peer.port());
   Bytes data = Pattern(100, 7);
   connection.send(data.data(), 100);
