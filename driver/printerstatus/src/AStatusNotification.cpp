@@ -139,12 +139,14 @@ void AStatusNotification::WriteAll(char const* data, std::size_t length)
     }
 }
 
+// The descriptor is the job's status pipe, which the other filters and the
+// backend write too: each line goes in one write, so that no line of
+// theirs lands inside it (the pipe keeps a write of up to PIPE_BUF bytes
+// whole).
 void AStatusNotification::WriteState(char const* sign, IIPPReason* reason)
 {
-    std::string const keyword = OneLine(ToUTF8(reason->GetKeyword()));
-    WriteAll(sign, std::strlen(sign));
-    WriteAll(keyword.data(), keyword.size());
-    WriteAll("\n", 1);
+    std::string const line = sign + OneLine(ToUTF8(reason->GetKeyword())) + "\n";
+    WriteAll(line.data(), line.size());
 }
 
 void AStatusNotification::WriteMessageLine(char const* prefix, std::string const& text)

@@ -13,6 +13,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <functional>
@@ -215,6 +216,43 @@ TEST(AStatusNotification, TheJobsEndWithdrawsEveryRaisedReasonOnce)
     n.notification.WithdrawRaisedReasons();
     EXPECT_EQ(n.capture.Take(), "STATE: + com.trv.s.17-warning\nSTATE: + media-empty\n"
                                 "STATE: - com.trv.s.17-warning\nSTATE: - media-empty\n");
+}
+
+// The job's status pipe is shared with the other filters and the backend:
+// a line written in pieces can have another process's line land inside it
+// (cupsd then reads "STATE: - " with their text, and the reason stays). A
+// packet socket keeps each write apart, so every packet must be whole lines.
+TEST(AStatusNotification, EachLineIsOneWrite)
+{
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    QueuePPD ppd("1.4");
+    Reason const pen = StateReason(17, 3);
+    Reason const empty = StandardReason("media-empty");
+    {
+        AStatusNotification n(fds[1], {0x240, ppd.ppd, CupsLocalizer(), {}});
+        n.ReportEvent(Event(27, 4, "No disc.", {empty}));
+        n.ReportRecovered(27);
+        n.ReportEvent(Event(7, 3, "Pen.", {pen, empty}));
+        n.ClearReasons({pen.Get()});
+        n.WithdrawRaisedReasons();
+        n.ReportProgress(1, 50);
+        n.ReportPage(1, 1);
+    }
+    std::vector<std::string> packets;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(fds[0], buffer, sizeof buffer, 0)) > 0;)
+        packets.emplace_back(buffer, static_cast<std::size_t>(got));
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<std::string> const expected = {
+        "STATE: + media-empty\n", "STATE: - media-empty\n",
+        "STATE: + com.trv.s.17-warning\n", "STATE: + media-empty\n",
+        "STATE: - com.trv.s.17-warning\n",
+        "STATE: - com.trv.s.17-warning\n", "STATE: - media-empty\n",
+        "INFO: Printing page 1, 50% complete...\n", "ATTR: job-media-progress=50\n", "PAGE: 1 1\n"};
+    EXPECT_EQ(packets, expected);
 }
 
 TEST(AStatusNotification, CanReportReasons)
