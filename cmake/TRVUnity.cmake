@@ -21,40 +21,13 @@ if(NOT CMAKE_UNITY_BUILD AND NOT TRV_TEST_UNITY_BATCH GREATER 0)
   return()
 endif()
 
-trv_unity_alone(CoreFoundation platform/corefoundation/src/CFFileDescriptor.cpp
-                platform/corefoundation/src/CFMessagePort.cpp platform/corefoundation/src/CFRunLoopTimer.cpp)
 trv_unity_alone(corefoundation_tests platform/corefoundation/tests/CFCalendarFormat_test.cpp
                 platform/corefoundation/tests/CFLocalePreferences_test.cpp
                 platform/corefoundation/tests/CFURLResource_test.cpp platform/corefoundation/tests/CFURL_test.cpp
                 platform/corefoundation/tests/CFXMLParser_test.cpp)
-trv_unity_alone(objcruntime platform/objcruntime/src/Classes.cpp platform/objcruntime/src/Protocols.cpp
-                platform/objcruntime/src/Selectors.cpp)
-trv_unity_alone(trvutils_jobsettings jobsettings/src/heuristics/AJSBorderlessHeuristics.cpp
-                jobsettings/src/heuristics/AJSReadFromContainerHeuristics.cpp
-                jobsettings/src/heuristics/AJSSetValueHeuristics.cpp
-                jobsettings/src/settings/ASettingConflicts.cpp jobsettings/src/settings/ASettingValidValues.cpp
-                jobsettings/src/values/ABooleanValue.cpp jobsettings/src/values/AColorSyncProfile.cpp
-                jobsettings/src/values/AIntegerValue.cpp jobsettings/src/values/AOrdinalValue.cpp
-                jobsettings/src/values/APaperSize.cpp jobsettings/src/values/APaperSource.cpp
-                jobsettings/src/values/APaperType.cpp jobsettings/src/values/AResolutionValue.cpp
-                jobsettings/src/values/ASettingValue.cpp jobsettings/src/values/AStringValue.cpp)
 trv_unity_alone(jobsettings_tests jobsettings/tests/cachefile_test.cpp jobsettings/tests/readfromcontainerheuristics_test.cpp)
-trv_unity_alone(driver_raster driver/raster/src/Mode10Encoder.cpp driver/raster/src/PixelRuns.cpp)
 trv_unity_alone(driver_raster_tests driver/raster/tests/RasterPage_test.cpp driver/raster/tests/RasterStream_test.cpp)
 trv_unity_alone(driver_io_tests driver/io/tests/ConnectionInfo_test.cpp driver/io/tests/IOConnection_test.cpp)
-trv_unity_alone(driver_pdl driver/pdl/src/APCLServer.cpp driver/pdl/src/AQLMPCLServer.cpp)
-trv_unity_alone(driver_ppdgen_generators driver/ppdgen/generators/src/APPDGenericGenerators.cpp
-                driver/ppdgen/generators/src/APPDSettingValue.cpp
-                driver/ppdgen/generators/src/ClippingDiameterGenerators.cpp
-                driver/ppdgen/generators/src/ConstraintGenerators.cpp
-                driver/ppdgen/generators/src/ICCProfileGenerators.cpp
-                driver/ppdgen/generators/src/IdentityGenerators.cpp
-                driver/ppdgen/generators/src/InstallableOptionsUpdater.cpp
-                driver/ppdgen/generators/src/PageSizeGenerators.cpp
-                driver/ppdgen/generators/src/PaperSourcePresetGenerators.cpp
-                driver/ppdgen/generators/src/PrinterIconUpdater.cpp
-                driver/ppdgen/generators/src/SettingOptionGenerators.cpp
-                driver/ppdgen/generators/src/StatusAttributeGenerators.cpp)
 trv_unity_alone(ppdgen_generators_tests driver/ppdgen/generators/tests/badinput_test.cpp
                 driver/ppdgen/generators/tests/identity_test.cpp driver/ppdgen/generators/tests/statusattributes_test.cpp
                 driver/ppdgen/generators/tests/papersizes_test.cpp driver/ppdgen/generators/tests/template_test.cpp)

@@ -1,5 +1,5 @@
 # The configuration the main job ships: gcc, RelWithDebInfo (-O2 -g), with
-# ccache, linked with lld, each target compiled in unity batches of 8 (the
+# ccache, linked with lld, each target compiled in unity batches of 16 (the
 # sources that cannot share a batch are listed in cmake/TRVUnity.cmake).
 # Sourced by main.sh and by test.sh, which builds and tests the same
 # configuration, so the two cannot drift apart.
@@ -15,7 +15,7 @@ release_cmake_args=(
   "-DCMAKE_C_FLAGS=-fmacro-prefix-map=$trv_checkout/=" "-DCMAKE_CXX_FLAGS=-fmacro-prefix-map=$trv_checkout/="
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
   -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
-  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
   -DTRV_WERROR=ON
 )
 # The tests' build of it (CI): the same, with line tables only for debug
@@ -26,9 +26,10 @@ release_cmake_args=(
 # library and program compiles with the main job's command line. (An inline
 # function of a library header that a test source also compiles may be
 # linked from the test's copy; the libraries' own sources are compiled as
-# shipped.) Time benchmarks in a build of release_cmake_args, not of this.
+# shipped.) Their sources, whose helpers often share names, compile in
+# batches of 8. Time benchmarks in a build of release_cmake_args, not of this.
 release_test_cmake_args=(
-  "${release_cmake_args[@]}"
+  "${release_cmake_args[@]}" -DTRV_TEST_UNITY_BATCH=8
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   "-DTRV_TEST_SOURCE_OPTIONS=-O0;-g0"
 )

@@ -103,11 +103,13 @@ build=${TRV_TEST_BUILD_DIR:-$root/build/asan}
 # The clang builds compile each target's sources in batches of
 # TRV_UNITY_BATCH (unity build; cmake/TRVUnity.cmake lists the sources that
 # compile alone): the headers a batch shares are read and instantiated once.
-# 0 builds every source alone. The gcc build stays as the main job ships it.
-unity_batch=${TRV_UNITY_BATCH:-8}
+# The test programs' sources, whose helpers often share names, in batches of
+# 8. 0 builds every source alone. The gcc build stays as the main job ships
+# it, in the same batches.
+unity_batch=${TRV_UNITY_BATCH:-16}
 unity_args=()
 if [ "$unity_batch" -gt 0 ]; then
-  unity_args=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="$unity_batch")
+  unity_args=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE="$unity_batch" -DTRV_TEST_UNITY_BATCH=8)
 fi
 # The scheduler tests' time limits, made for an idle machine of several
 # cores, times this factor: on 2 cores two of them run beside other tests.

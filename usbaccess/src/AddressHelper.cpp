@@ -8,38 +8,38 @@
 namespace si {
 namespace {
 
-AddressHelper* gShared = nullptr;  // guarded by the network mutex, AddressHelperLock()
+AddressHelper* gSharedAddressHelper = nullptr;  // guarded by the network mutex, AddressHelperLock()
 
 }  // namespace
 
 AddressHelper* AddressHelper::Acquire() {
   LockHolder network(AddressHelperLock());
   if (!network.Held()) return nullptr;
-  if (!gShared) gShared = new (std::nothrow) AddressHelper;
-  if (!gShared) return nullptr;
-  std::lock_guard<std::mutex> hold(gShared->mutex_);
-  if (gShared->references_++ == 0) {
-    gShared->stop_ = false;
+  if (!gSharedAddressHelper) gSharedAddressHelper = new (std::nothrow) AddressHelper;
+  if (!gSharedAddressHelper) return nullptr;
+  std::lock_guard<std::mutex> hold(gSharedAddressHelper->mutex_);
+  if (gSharedAddressHelper->references_++ == 0) {
+    gSharedAddressHelper->stop_ = false;
     try {
-      gShared->thread_ = std::thread([helper = gShared] { helper->Run(); });
+      gSharedAddressHelper->thread_ = std::thread([helper = gSharedAddressHelper] { helper->Run(); });
     } catch (const std::exception&) {
-      --gShared->references_;
+      --gSharedAddressHelper->references_;
       return nullptr;
     }
   }
-  return gShared;
+  return gSharedAddressHelper;
 }
 
 void AddressHelper::Release() {
   LockHolder network(AddressHelperLock());
-  if (!gShared) return;
+  if (!gSharedAddressHelper) return;
   {
-    std::lock_guard<std::mutex> hold(gShared->mutex_);
-    if (gShared->references_ > 0) --gShared->references_;
-    if (gShared->references_ > 0) return;
+    std::lock_guard<std::mutex> hold(gSharedAddressHelper->mutex_);
+    if (gSharedAddressHelper->references_ > 0) --gSharedAddressHelper->references_;
+    if (gSharedAddressHelper->references_ > 0) return;
   }
-  delete gShared;
-  gShared = nullptr;
+  delete gSharedAddressHelper;
+  gSharedAddressHelper = nullptr;
 }
 
 AddressHelper::~AddressHelper() {
@@ -88,12 +88,12 @@ AddressHelper::Job AddressHelper::Lookup(int kind, const char* name, const Socke
   Job job = NewJob(kind, name, address);
   Lock& network = AddressHelperLock();
   if (network.Acquire() != 0) return job;
-  if (!gShared) {
+  if (!gSharedAddressHelper) {
     Answer(job);
     network.Release();
     return job;
   }
-  AddressHelper* helper = gShared;
+  AddressHelper* helper = gSharedAddressHelper;
   std::unique_lock<std::mutex> hold(helper->mutex_);
   if (Job* finished = Find(helper->results_, kind, name, address)) {
     job = *finished;

@@ -185,7 +185,7 @@ void SetParams(CFMutableDictionaryRef components, CFMutableDictionaryRef params)
   CFRelease(params);
 }
 
-void Log(CFStringRef level, CFStringRef format, CFTypeRef a, CFTypeRef b = nullptr) {
+void LogURI(CFStringRef level, CFStringRef format, CFTypeRef a, CFTypeRef b = nullptr) {
   if (DMIsLoggingEnabled()) DMFLog(level, format, a, b);
 }
 
@@ -220,7 +220,7 @@ bool ADMServiceURIParser::parse() {
   auto found = Schemes().find(Lower(scheme));
   if (found == Schemes().end()) {
     CFStringRef shown = dmcore::NewString(scheme);
-    Log(CFSTR("debug"), CFSTR("ServiceInfo: unknown connection type '%@' of '%@' URI, service info is not created."),
+    LogURI(CFSTR("debug"), CFSTR("ServiceInfo: unknown connection type '%@' of '%@' URI, service info is not created."),
         shown, _uri);
     if (shown) CFRelease(shown);
     return false;
@@ -236,7 +236,7 @@ bool ADMServiceURIParser::parse() {
   }
   if (!parsed) {
     CFDictionaryRemoveAllValues(_components);
-    Log(CFSTR("warnings"), CFSTR("ServiceInfo: service info has been created with not valid URI '%@'."), _uri);
+    LogURI(CFSTR("warnings"), CFSTR("ServiceInfo: service info has been created with not valid URI '%@'."), _uri);
     return false;
   }
   CFTypeRef vendor = CFDictionaryGetValue(_components, kVendorNameProp);
@@ -245,7 +245,7 @@ bool ADMServiceURIParser::parse() {
     CFStringLowercase(lowered, nullptr);
     const bool accepted = CFEqual(lowered, CFSTR("varnholt"));
     if (!accepted) {
-      Log(CFSTR("warnings"), CFSTR("ServiceInfo: vendor '%@' is not supported, service info for uri '%@' was not created."),
+      LogURI(CFSTR("warnings"), CFSTR("ServiceInfo: vendor '%@' is not supported, service info for uri '%@' was not created."),
           lowered, _uri);
     }
     CFRelease(lowered);

@@ -20,7 +20,7 @@ using trvutils::AQVString;
 
 namespace {
 
-ABuffer Byte(long long value)
+ABuffer QLMByte(long long value)
 {
     return APDLServer::ToParameter(static_cast<std::uint8_t>(value & 0xFF));
 }
@@ -89,14 +89,14 @@ ABuffer AQLMPCLServer::MediaSensorOnOff(AQVString const& key)
 
 ABuffer AQLMPCLServer::FlipVertical(AQVString const& key)
 {
-    return Expand(key, {Byte(0)});
+    return Expand(key, {QLMByte(0)});
 }
 
 ABuffer AQLMPCLServer::ColorMode(AQVString const& key)
 {
     int const code =
         JobSettings()->IsColorColorMode() ? 0 : GrayscaleModeCode(UTF8Text(JobSettings()->GetGrayscaleMode()));
-    return Expand(key, {Byte(code)});
+    return Expand(key, {QLMByte(code)});
 }
 
 ABuffer AQLMPCLServer::RasterDataFormatKRGB(AQVString const& key)

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kRecoverable = 4;
 constexpr int kFatal = 5;
-constexpr std::int32_t kCancelingError = 12;
+constexpr std::int32_t kCancelingErrorCode = 12;
 constexpr std::int64_t kRepeatInterval = 1800000000;  // 30 minutes
 constexpr std::uint64_t kSenderGrace = 500000;
 
@@ -131,7 +131,7 @@ void AStatusReporterImpl::PollLoop()
                 break;
             APrinterStatusInfo const event = interpreter_->GetStatusInfo();
             Report(event);
-            if (event.GetErrorCode() == kCancelingError && controller_ != nullptr && !controller_->IsJobStopped()) {
+            if (event.GetErrorCode() == kCancelingErrorCode && controller_ != nullptr && !controller_->IsJobStopped()) {
                 controller_->CancelJob();
                 stop_ = true;
             }

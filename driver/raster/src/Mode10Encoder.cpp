@@ -71,7 +71,7 @@ inline bool EightPixelsEqual(const std::uint8_t* a, const std::uint8_t* b)
             ((Load64(a + 16) ^ Load64(b + 16)) & kMask8[2])) == 0;
 }
 
-inline std::uint8_t* PutExtension(std::uint8_t* out, std::size_t value)
+inline std::uint8_t* PutMode10Extension(std::uint8_t* out, std::size_t value)
 {
     while (value >= 255) {
         *out++ = 255;
@@ -318,11 +318,11 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
             const std::size_t countField = count - 2 < 7 ? count - 2 : 7;
             *out++ = static_cast<std::uint8_t>(0x80 | (source << 5) | (offsetField << 3) | countField);
             if (offsetField == 3)
-                out = PutExtension(out, offset - 3);
+                out = PutMode10Extension(out, offset - 3);
             if (source == 0)
                 out = PutPixel(out, current, Key(seed, x));
             if (countField == 7)
-                out = PutExtension(out, count - 9);
+                out = PutMode10Extension(out, count - 9);
             x = end;
             continue;
         }
@@ -369,7 +369,7 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
         const std::size_t countField = count - 1 < 7 ? count - 1 : 7;
         *out++ = static_cast<std::uint8_t>((source << 5) | (offsetField << 3) | countField);
         if (offsetField == 3)
-            out = PutExtension(out, offset - 3);
+            out = PutMode10Extension(out, offset - 3);
         if (source == 0)
             out = PutPixel(out, current, Key(seed, x));
         // Further pixels; with an extended count the extension bytes sit

@@ -26,14 +26,14 @@ using heuristics::Find;
 
 namespace {
 
-HeuristicRegistrar<AJSGetValuePhysicalPaperSizeHeuristic, IJSGVHeuristic> const r1(
+HeuristicRegistrar<AJSGetValuePhysicalPaperSizeHeuristic, IJSGVHeuristic> const gBorderlessRegistrar1(
     "AJSGetValuePhysicalPaperSizeHeuristic");
-HeuristicRegistrar<AJSGetValueBorderlessPaperSizeHeuristic, IJSGVHeuristic> const r2(
+HeuristicRegistrar<AJSGetValueBorderlessPaperSizeHeuristic, IJSGVHeuristic> const gBorderlessRegistrar2(
     "AJSGetValueBorderlessPaperSizeHeuristic");
 
-HeuristicRegistrar<AJSGetManualBorderlessStatusHeuristic, IJSGVHeuristic> const r3(
+HeuristicRegistrar<AJSGetManualBorderlessStatusHeuristic, IJSGVHeuristic> const gBorderlessRegistrar3(
     "AJSGetManualBorderlessStatusHeuristic");
-HeuristicRegistrar<AJSGetValueHasBorderlessAnalogHeuristic, IJSGVHeuristic> const r4(
+HeuristicRegistrar<AJSGetValueHasBorderlessAnalogHeuristic, IJSGVHeuristic> const gBorderlessRegistrar4(
     "AJSGetValueHasBorderlessAnalogHeuristic");
 
 constexpr char const* kSkipKey = "SkipEdgeToEdge";

@@ -26,18 +26,18 @@ using heuristics::Find;
 
 namespace {
 
-HeuristicRegistrar<AJSReadFromContainerPaperSizeHeuristic, IJSRFCHeuristic> const r1(
+HeuristicRegistrar<AJSReadFromContainerPaperSizeHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar1(
     "AJSReadFromContainerPaperSizeHeuristic");
-HeuristicRegistrar<AJSReadFromContainerCustomBorderlessHeuristic, IJSRFCHeuristic> const r2(
+HeuristicRegistrar<AJSReadFromContainerCustomBorderlessHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar2(
     "AJSReadFromContainerCustomBorderlessHeuristic");
-HeuristicRegistrar<AJSReadFromContainerTumbleModeHeuristic, IJSRFCHeuristic> const r3(
+HeuristicRegistrar<AJSReadFromContainerTumbleModeHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar3(
     "AJSReadFromContainerTumbleModeHeuristic");
-HeuristicRegistrar<AJSReadFromContainerPaperTypeHeuristic, IJSRFCHeuristic> const r4(
+HeuristicRegistrar<AJSReadFromContainerPaperTypeHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar4(
     "AJSReadFromContainerPaperTypeHeuristic");
-HeuristicRegistrar<AJSReadFromContainerNASkipHeuristic, IJSRFCHeuristic> const r5("AJSReadFromContainerNASkipHeuristic");
-HeuristicRegistrar<AJSReadFromContainerSizeInfoHeuristic, IJSRFCHeuristic> const r6(
+HeuristicRegistrar<AJSReadFromContainerNASkipHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar5("AJSReadFromContainerNASkipHeuristic");
+HeuristicRegistrar<AJSReadFromContainerSizeInfoHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar6(
     "AJSReadFromContainerSizeInfoHeuristic");
-HeuristicRegistrar<AJSReadFromContainerColorMatchingHeuristic, IJSRFCHeuristic> const r7(
+HeuristicRegistrar<AJSReadFromContainerColorMatchingHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar7(
     "AJSReadFromContainerColorMatchingHeuristic");
 
 constexpr char const* kLockName = kQVSizeInfoReadingLocked;

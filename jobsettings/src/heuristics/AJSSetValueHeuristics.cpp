@@ -18,19 +18,19 @@ using heuristics::Find;
 
 namespace {
 
-HeuristicRegistrar<AJSSetValueSetDefaultHeuristic, IJSSVHeuristic> const r1("AJSSetValueSetDefaultHeuristic");
-HeuristicRegistrar<AJSSetValueSetDefaultRGBHeuristic, IJSSVHeuristic> const r2("AJSSetValueSetDefaultRGBHeuristic");
-HeuristicRegistrar<AJSSetValueSetDefaultNotGrayscaleHeuristic, IJSSVHeuristic> const r3(
+HeuristicRegistrar<AJSSetValueSetDefaultHeuristic, IJSSVHeuristic> const gSetValueRegistrar1("AJSSetValueSetDefaultHeuristic");
+HeuristicRegistrar<AJSSetValueSetDefaultRGBHeuristic, IJSSVHeuristic> const gSetValueRegistrar2("AJSSetValueSetDefaultRGBHeuristic");
+HeuristicRegistrar<AJSSetValueSetDefaultNotGrayscaleHeuristic, IJSSVHeuristic> const gSetValueRegistrar3(
     "AJSSetValueSetDefaultNotGrayscaleHeuristic");
-HeuristicRegistrar<AJSSetValueACMHeuristic, IJSSVHeuristic> const r4("AJSSetValueACMHeuristic");
-HeuristicRegistrar<AJSSetValueSetDefaultIfNotCustomHeuristic, IJSSVHeuristic> const r5(
+HeuristicRegistrar<AJSSetValueACMHeuristic, IJSSVHeuristic> const gSetValueRegistrar4("AJSSetValueACMHeuristic");
+HeuristicRegistrar<AJSSetValueSetDefaultIfNotCustomHeuristic, IJSSVHeuristic> const gSetValueRegistrar5(
     "AJSSetValueSetDefaultIfNotCustomHeuristic");
-HeuristicRegistrar<AJSSetValueSameAsSourceHeuristic, IJSSVHeuristic> const r6("AJSSetValueSameAsSourceHeuristic");
-HeuristicRegistrar<AJSSetValueColorSyncAMCAutomaticHeuristic, IJSSVHeuristic> const r7(
+HeuristicRegistrar<AJSSetValueSameAsSourceHeuristic, IJSSVHeuristic> const gSetValueRegistrar6("AJSSetValueSameAsSourceHeuristic");
+HeuristicRegistrar<AJSSetValueColorSyncAMCAutomaticHeuristic, IJSSVHeuristic> const gSetValueRegistrar7(
     "AJSSetValueColorSyncAMCAutomaticHeuristic");
-HeuristicRegistrar<AJSSetValuePaperSourceAutomaticHeuristic, IJSSVHeuristic> const r8(
+HeuristicRegistrar<AJSSetValuePaperSourceAutomaticHeuristic, IJSSVHeuristic> const gSetValueRegistrar8(
     "AJSSetValuePaperSourceAutomaticHeuristic");
-HeuristicRegistrar<AJSSetValuePaperTypeHagakiHeuristic, IJSSVHeuristic> const r9(
+HeuristicRegistrar<AJSSetValuePaperTypeHagakiHeuristic, IJSSVHeuristic> const gSetValueRegistrar9(
     "AJSSetValuePaperTypeHagakiHeuristic");
 
 thread_local int gDepth = 0;

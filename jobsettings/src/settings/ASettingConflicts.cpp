@@ -12,7 +12,7 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 namespace {
 
-bool Contains(std::vector<unsigned int> const& refs, unsigned int ref)
+bool ConflictRefsContain(std::vector<unsigned int> const& refs, unsigned int ref)
 {
     return std::find(refs.begin(), refs.end(), ref) != refs.end();
 }
@@ -39,14 +39,14 @@ std::map<ISetting*, unsigned int> ASetting::MinimalChanges(unsigned int target, 
                                                            ValuePick<unsigned int> const& pick)
 {
     std::map<ISetting*, unsigned int> best;
-    if (Contains(pick.values, target)) {
+    if (ConflictRefsContain(pick.values, target)) {
         return best;
     }
     std::uint64_t bestSize = std::numeric_limits<std::uint64_t>::max();
 
     // Rule pass: the paths of the rules that make the target valid.
     for (auto const& rule : rules_) {
-        if (!Contains(rule.second.values, target)) {
+        if (!ConflictRefsContain(rule.second.values, target)) {
             continue;
         }
         for (auto it = rule.first.begin(); it != rule.first.end() && bestSize != 1; ++it) {
@@ -69,7 +69,7 @@ std::map<ISetting*, unsigned int> ASetting::MinimalChanges(unsigned int target, 
     }
     // Where no rule holds, only the default valid values apply: the pass can
     // help only a target among them.
-    if (!Contains(defaultValid_.values, target) || (!best.empty() && bestSize == 1)) {
+    if (!ConflictRefsContain(defaultValid_.values, target) || (!best.empty() && bestSize == 1)) {
         return best;
     }
     if (current.empty()) {
@@ -163,7 +163,7 @@ void ASetting::FindConflicts(ISettingValue*& value, std::map<AQVString, ISetting
         }
     } else {
         for (unsigned int ref = 1; ref <= maxValueRef_; ++ref) {
-            if (ref != pick.pick && !Contains(pick.values, ref)) {
+            if (ref != pick.pick && !ConflictRefsContain(pick.values, ref)) {
                 target = ref;
                 value = FindValueByRef(ref);
                 break;
@@ -218,7 +218,7 @@ void ASetting::FindConflicts(ISettingValue*& value, std::map<AQVString, ISetting
         heuristicNames.push_back(heuristic->GetName());
         if (target == 0) {
             for (unsigned int ref : pick.values) {
-                if (!Contains(after, ref)) {
+                if (!ConflictRefsContain(after, ref)) {
                     target = ref;
                     break;
                 }

@@ -41,7 +41,7 @@ void ReleasePick(ValuePick<ISettingValue*>& pick)
     pick.pick = nullptr;
 }
 
-bool Contains(std::vector<unsigned int> const& refs, unsigned int ref)
+bool ValidRefsContain(std::vector<unsigned int> const& refs, unsigned int ref)
 {
     return std::find(refs.begin(), refs.end(), ref) != refs.end();
 }
@@ -202,7 +202,7 @@ bool ASetting::IsValid()
     if (ref == 0) {
         return false;
     }
-    return Contains(ApplicablePick(GetCurrentValues(), true).values, ref);
+    return ValidRefsContain(ApplicablePick(GetCurrentValues(), true).values, ref);
 }
 
 bool ASetting::IsValidValue(ISettingValue* value)
@@ -218,13 +218,13 @@ void ASetting::GetInvalidValues(ValuePick<ISettingValue*>& out)
     ValuePick<unsigned int> valid = ApplicablePick(GetCurrentValues(), true);
     std::vector<unsigned int> collected;
     for (unsigned int ref : defaultValid_.values) {
-        if (!Contains(valid.values, ref)) {
+        if (!ValidRefsContain(valid.values, ref)) {
             collected.push_back(ref);
         }
     }
     for (auto const& rule : rules_) {
         for (unsigned int ref : rule.second.values) {
-            if (!Contains(valid.values, ref) && !Contains(collected, ref)) {
+            if (!ValidRefsContain(valid.values, ref) && !ValidRefsContain(collected, ref)) {
                 collected.push_back(ref);
             }
         }
@@ -384,11 +384,11 @@ void ASetting::AddValueLike(ISettingValue* newValue, ISettingValue* likeValue, I
     if (alternative == 0) {
         return;
     }
-    if (Contains(defaultValid_.values, like)) {
+    if (ValidRefsContain(defaultValid_.values, like)) {
         defaultValid_.values.push_back(added);
     }
     for (auto& rule : rules_) {
-        if (Contains(rule.second.values, like)) {
+        if (ValidRefsContain(rule.second.values, like)) {
             rule.second.values.push_back(added);
         }
     }

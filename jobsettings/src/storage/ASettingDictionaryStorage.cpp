@@ -35,9 +35,9 @@ value_text::FixedKey const kDefaultValidValuesKey("SettingDefaultValidValues");
 value_text::FixedKey const kEnabledStateFlagKey("SettingEnabledStateFlag");
 value_text::FixedKey const kEnabledSettingKey("SettingEnabledSetting");
 value_text::FixedKey const kMaxValueRefKey("SettingMaxValueRef");
-value_text::FixedKey const kUsedByApplicationKey("SettingUsedByApplication");
-value_text::FixedKey const kTypeKey("SettingType");
-value_text::FixedKey const kUITypeKey("SettingUIType");
+value_text::FixedKey const kStoredUsedByApplicationKey("SettingUsedByApplication");
+value_text::FixedKey const kStoredTypeKey("SettingType");
+value_text::FixedKey const kStoredUITypeKey("SettingUIType");
 value_text::FixedKey const kTicketAccessKey("SettingTicketAccess");
 value_text::FixedKey const kTicketWeightKey("SettingTicketWeight");
 
@@ -190,9 +190,9 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
     if (!setting->GetBoolAttribute(kUsedByApplicationAttribute.Get(), used)) {
         used = false;
     }
-    out.SetData(kUsedByApplicationKey.Get(), used);
-    out.SetData(kTypeKey.Get(), static_cast<int>(IntegerAttribute(setting, kTypeAttribute, 0)));
-    out.SetData(kUITypeKey.Get(), static_cast<int>(IntegerAttribute(setting, kUITypeAttribute, 0)));
+    out.SetData(kStoredUsedByApplicationKey.Get(), used);
+    out.SetData(kStoredTypeKey.Get(), static_cast<int>(IntegerAttribute(setting, kTypeAttribute, 0)));
+    out.SetData(kStoredUITypeKey.Get(), static_cast<int>(IntegerAttribute(setting, kUITypeAttribute, 0)));
     out.SetData(kTicketAccessKey.Get(), static_cast<int>(IntegerAttribute(setting, kAccessAttribute, 3)));
     out.SetData(kTicketWeightKey.Get(), static_cast<int>(IntegerAttribute(setting, kWeightAttribute, 20)));
 
@@ -295,12 +295,12 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
 
     gateway->SetMaxValueRef(maxRef);
 
-    setting->SetBoolAttribute(kUsedByApplicationAttribute.Get(), ReadOptional<bool>(in, kUsedByApplicationKey, false));
+    setting->SetBoolAttribute(kUsedByApplicationAttribute.Get(), ReadOptional<bool>(in, kStoredUsedByApplicationKey, false));
     auto bounded = [](int value, unsigned int bound) {
         return static_cast<unsigned int>(value) > bound ? 0u : static_cast<unsigned int>(value);
     };
-    setting->SetIntegerAttribute(kTypeAttribute.Get(), bounded(ReadOptional<int>(in, kTypeKey, 0), 1));
-    setting->SetIntegerAttribute(kUITypeAttribute.Get(), bounded(ReadOptional<int>(in, kUITypeKey, 0), 3));
+    setting->SetIntegerAttribute(kTypeAttribute.Get(), bounded(ReadOptional<int>(in, kStoredTypeKey, 0), 1));
+    setting->SetIntegerAttribute(kUITypeAttribute.Get(), bounded(ReadOptional<int>(in, kStoredUITypeKey, 0), 3));
     bool const isEnabledState = setting->IsEnabledStateSetting();
     setting->SetIntegerAttribute(kAccessAttribute.Get(),
         static_cast<unsigned long>(static_cast<long>(ReadOptional<int>(in, kTicketAccessKey, isEnabledState ? 0 : 3))));

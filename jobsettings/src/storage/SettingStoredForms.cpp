@@ -18,7 +18,7 @@ namespace {
 
 constexpr char const* kPickTag = "ValuePick";
 
-bool IsA(void const* item, CFTypeID type) { return item != nullptr && CFGetTypeID(item) == type; }
+bool IsOfType(void const* item, CFTypeID type) { return item != nullptr && CFGetTypeID(item) == type; }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void const* Lookup(ADictionary const& dictionary, AQVString const& key)
 
 CFArrayRef ArrayItem(void const* item)
 {
-    if (!IsA(item, CFArrayGetTypeID())) {
+    if (!IsOfType(item, CFArrayGetTypeID())) {
         throw AQVBadParameterException();
     }
     return static_cast<CFArrayRef>(item);
@@ -39,7 +39,7 @@ CFArrayRef ArrayItem(void const* item)
 
 AQVString StringItem(void const* item)
 {
-    if (!IsA(item, CFStringGetTypeID())) {
+    if (!IsOfType(item, CFStringGetTypeID())) {
         throw AQVBadParameterException();
     }
     return AQVString(static_cast<CFStringRef>(item));
@@ -47,7 +47,7 @@ AQVString StringItem(void const* item)
 
 ADictionary DictionaryItemToRead(void const* item)
 {
-    if (!IsA(item, CFDictionaryGetTypeID())) {
+    if (!IsOfType(item, CFDictionaryGetTypeID())) {
         throw AQVBadParameterException();
     }
     return ADictionary(static_cast<CFMutableDictionaryRef>(const_cast<void*>(item)));
@@ -63,7 +63,7 @@ void const* ItemList::GetValue(unsigned long long index) const
 
 ADictionary DictionaryItem(void const* item)
 {
-    if (!IsA(item, CFDictionaryGetTypeID())) {
+    if (!IsOfType(item, CFDictionaryGetTypeID())) {
         throw AQVBadParameterException();
     }
     return ADictionary(static_cast<CFDictionaryRef>(item));
@@ -71,7 +71,7 @@ ADictionary DictionaryItem(void const* item)
 
 unsigned int RefItem(void const* item)
 {
-    if (!IsA(item, CFNumberGetTypeID())) {
+    if (!IsOfType(item, CFNumberGetTypeID())) {
         throw AQVBadParameterException();
     }
     long long value = 0;
@@ -130,7 +130,7 @@ ValuePick<unsigned int> PickFromItem(void const* item)
     static value_text::FixedKey const kTag(kPickTag);
     ItemList const array(item);
     void const* tag = array.GetValue(0);
-    if (!IsA(tag, CFStringGetTypeID()) || !(AQVString(static_cast<CFStringRef>(tag)) == kTag.Get())) {
+    if (!IsOfType(tag, CFStringGetTypeID()) || !(AQVString(static_cast<CFStringRef>(tag)) == kTag.Get())) {
         throw AQVBadParameterException();
     }
     ValuePick<unsigned int> pick;

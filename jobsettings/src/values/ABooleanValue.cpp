@@ -13,7 +13,7 @@ using value_text::IsKey;
 
 namespace {
 
-[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<ABooleanValue>("ABooleanValue");
+[[maybe_unused]] bool const gBooleanValueRegistered = RegisterSettingValueClass<ABooleanValue>("ABooleanValue");
 
 AQVString UserNameOf(bool value)
 {

@@ -14,7 +14,7 @@ using value_text::Lower32;
 
 namespace {
 
-[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<AIntegerValue>("AIntegerValue");
+[[maybe_unused]] bool const gIntegerValueRegistered = RegisterSettingValueClass<AIntegerValue>("AIntegerValue");
 
 }  // namespace
 

@@ -14,7 +14,7 @@ using value_text::Lower32;
 
 namespace {
 
-[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<AOrdinalValue>("AOrdinalValue");
+[[maybe_unused]] bool const gOrdinalValueRegistered = RegisterSettingValueClass<AOrdinalValue>("AOrdinalValue");
 
 }  // namespace
 

@@ -16,7 +16,7 @@ using value_text::ToUnitsRounded;
 
 namespace {
 
-[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<APaperSize>("APaperSize");
+[[maybe_unused]] bool const gPaperSizeRegistered = RegisterSettingValueClass<APaperSize>("APaperSize");
 
 enum class Side { Left, Right, Top, Bottom };
 

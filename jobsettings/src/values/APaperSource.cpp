@@ -18,7 +18,7 @@ using value_text::ToUnitsTruncated;
 
 namespace {
 
-[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<APaperSource>("APaperSource");
+[[maybe_unused]] bool const gPaperSourceRegistered = RegisterSettingValueClass<APaperSource>("APaperSource");
 
 // Coded keys of one rect, in the order top, left, bottom, right.
 using RectKeys = char const* const[4];

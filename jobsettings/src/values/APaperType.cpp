@@ -16,7 +16,7 @@ using value_text::ToUnitsTruncated;
 
 namespace {
 
-[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<APaperType>("APaperType");
+[[maybe_unused]] bool const gPaperTypeRegistered = RegisterSettingValueClass<APaperType>("APaperType");
 
 struct MarginKey {
     char const* coded;

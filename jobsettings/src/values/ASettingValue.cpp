@@ -18,7 +18,7 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 namespace {
 
-[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<ASettingValue>("ASettingValue");
+[[maybe_unused]] bool const gSettingValueRegistered = RegisterSettingValueClass<ASettingValue>("ASettingValue");
 
 }  // namespace
 

@@ -13,7 +13,7 @@ using value_text::IsKey;
 
 namespace {
 
-[[maybe_unused]] bool const gRegistered = RegisterSettingValueClass<AStringValue>("AStringValue");
+[[maybe_unused]] bool const gStringValueRegistered = RegisterSettingValueClass<AStringValue>("AStringValue");
 
 }  // namespace
 

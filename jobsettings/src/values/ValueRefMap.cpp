@@ -17,7 +17,7 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 namespace {
 
-bool CodeNameLess(ISetting* a, ISetting* b)
+bool CodeNameOrderLess(ISetting* a, ISetting* b)
 {
     return CFStringCompare(a->GetCodeName().GetCFString(), b->GetCodeName().GetCFString(), 0) == kCFCompareLessThan;
 }
@@ -25,7 +25,7 @@ bool CodeNameLess(ISetting* a, ISetting* b)
 std::vector<ISetting*> SortedDependencies(ISetting* owner)
 {
     std::vector<ISetting*> levels = owner->GetDependencies();
-    std::sort(levels.begin(), levels.end(), CodeNameLess);
+    std::sort(levels.begin(), levels.end(), CodeNameOrderLess);
     return levels;
 }
 

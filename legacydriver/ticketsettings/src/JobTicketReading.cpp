@@ -15,7 +15,7 @@ namespace classic {
 
 namespace {
 
-AQVString CodeName(std::size_t code) { return AQVString(kSettingCodeNames[code]); }
+AQVString TicketCodeName(std::size_t code) { return AQVString(kSettingCodeNames[code]); }
 
 // One key's handling: whatever fails leaves its setting as it was.
 template <class F>
@@ -29,7 +29,7 @@ void Guarded(F const& handle)
 
 ASetting& Setting(AJobSettings* settings, std::size_t code)
 {
-    ASetting* const setting = settings->SettingFromCodeName(CodeName(code));
+    ASetting* const setting = settings->SettingFromCodeName(TicketCodeName(code));
     if (setting == nullptr)
         throw AQVNotFoundException("No such setting in APDEManager::ReadTicketPrintSettings", 0, nullptr);
     return *setting;
@@ -43,7 +43,7 @@ void ReadMapped(ATamselTicketUnique const& ticket, char const* key, std::size_t 
     Guarded([&] {
         Number const number = GetTicketNumber<Number>(ticket, key);
         ASetting& setting = Setting(settings, code);
-        AQVString const mapped = info->GetTicketMapping(static_cast<std::int32_t>(number), CodeName(code));
+        AQVString const mapped = info->GetTicketMapping(static_cast<std::int32_t>(number), TicketCodeName(code));
         SetSettingByCodeString<T>(&setting, mapped);
     });
 }
@@ -56,7 +56,7 @@ void APDEManager::ReadJobTicket(AJobSettings* settings, ATamselTicketUnique cons
 {
     if (info == nullptr || status == nullptr || settings == nullptr)
         throw AQVBadParameterException("Bad parameter in APDEManager::ReadJobTicket", 0, nullptr);
-    if (ASetting* const locked = settings->SettingFromCodeName(CodeName(kSettingApplicationSettingsLocked)))
+    if (ASetting* const locked = settings->SettingFromCodeName(TicketCodeName(kSettingApplicationSettingsLocked)))
         locked->SetValue(ASettingValue(true), false, true);
     settings->ReadFromContainer(&container, true);
     ValidateCustomPaperSize(info, status, settings);

@@ -35,7 +35,7 @@ CFFileDescriptorRef Ref(__CFFileDescriptor* f) {
 
 __CFFileDescriptor* Cast(CFFileDescriptorRef f) { return __CFCast<__CFFileDescriptor>(f, kCFTypeIDFileDescriptor); }
 
-void ForgetSource(__CFRunLoopSource* source) {
+void ForgetDescriptorSource(__CFRunLoopSource* source) {
   std::lock_guard<std::mutex> guard(__CFRunLoopLock());
   if (source->descriptor && source->descriptor->source == source) source->descriptor->source = nullptr;
 }
@@ -146,7 +146,7 @@ CFRunLoopSourceRef CFFileDescriptorCreateRunLoopSource(CFAllocatorRef, CFFileDes
   CFRunLoopSourceContext context{};
   auto* source = new __CFRunLoopSource(order, context);
   source->descriptor = static_cast<__CFFileDescriptor*>(const_cast<void*>(CFRetain(Ref(d))));
-  source->willDeallocate = ForgetSource;
+  source->willDeallocate = ForgetDescriptorSource;
   d->source = source;
   return reinterpret_cast<CFRunLoopSourceRef>(static_cast<__CFObject*>(source));
 }

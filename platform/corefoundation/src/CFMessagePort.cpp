@@ -61,11 +61,11 @@ struct __CFMessagePort : __CFObject {
 
 namespace {
 
-std::mutex& RegistryLock() {
+std::mutex& PortRegistryLock() {
   static auto* lock = new std::mutex();
   return *lock;
 }
-std::map<std::string, __CFMessagePort*>& Registry() {  // local ports by name, not retained
+std::map<std::string, __CFMessagePort*>& PortRegistry() {  // local ports by name, not retained
   static auto* ports = new std::map<std::string, __CFMessagePort*>();
   return *ports;
 }
@@ -76,16 +76,16 @@ __CFMessagePort* Cast(CFMessagePortRef p) { return __CFCast<__CFMessagePort>(p, 
 
 // The local port a remote port speaks to, retained; null when it is gone.
 __CFMessagePort* Target(const __CFMessagePort* remote) {
-  std::lock_guard<std::mutex> guard(RegistryLock());
-  auto found = Registry().find(remote->key);
-  if (found == Registry().end() || found->second->serial != remote->serial) return nullptr;
+  std::lock_guard<std::mutex> guard(PortRegistryLock());
+  auto found = PortRegistry().find(remote->key);
+  if (found == PortRegistry().end() || found->second->serial != remote->serial) return nullptr;
   return __CFTryRetain(found->second) ? found->second : nullptr;
 }
 
 void Unregister(__CFMessagePort* local) {
-  std::lock_guard<std::mutex> guard(RegistryLock());
-  auto found = Registry().find(local->key);
-  if (found != Registry().end() && found->second == local) Registry().erase(found);
+  std::lock_guard<std::mutex> guard(PortRegistryLock());
+  auto found = PortRegistry().find(local->key);
+  if (found != PortRegistry().end() && found->second == local) PortRegistry().erase(found);
 }
 
 // Drops undelivered messages; their waiting senders learn that the port went.
@@ -133,7 +133,7 @@ void Deliver(void* info) {
   }
 }
 
-void ForgetSource(__CFRunLoopSource* source) {
+void ForgetPortSource(__CFRunLoopSource* source) {
   auto* port = static_cast<__CFMessagePort*>(source->context.info);
   std::lock_guard<std::mutex> guard(port->lock);
   if (port->source == source) port->source = nullptr;
@@ -197,10 +197,10 @@ CFMessagePortRef CFMessagePortCreateLocal(CFAllocatorRef, CFStringRef name, CFMe
   port->callout = callout;  // set before any sender can find the port
   bool taken = false;
   {
-    std::lock_guard<std::mutex> guard(RegistryLock());
+    std::lock_guard<std::mutex> guard(PortRegistryLock());
     port->serial = gNextSerial++;
     if (name) {
-      auto inserted = Registry().emplace(port->key, port);
+      auto inserted = PortRegistry().emplace(port->key, port);
       taken = !inserted.second;
     }
   }
@@ -221,9 +221,9 @@ CFMessagePortRef CFMessagePortCreateRemote(CFAllocatorRef, CFStringRef name) {
   if (!name) return nullptr;
   auto* port = new __CFMessagePort(true, name);
   {
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    auto found = Registry().find(port->key);
-    if (found != Registry().end()) {
+    std::lock_guard<std::mutex> guard(PortRegistryLock());
+    auto found = PortRegistry().find(port->key);
+    if (found != PortRegistry().end()) {
       port->serial = found->second->serial;
       return Ref(port);
     }
@@ -376,7 +376,7 @@ CFRunLoopSourceRef CFMessagePortCreateRunLoopSource(CFAllocatorRef, CFMessagePor
   context.release = ReleasePort;
   context.perform = Deliver;
   auto* source = new __CFRunLoopSource(order, context);
-  source->willDeallocate = ForgetSource;
+  source->willDeallocate = ForgetPortSource;
   p->source = source;
   // Messages sent before the source existed wait for its first pass.
   if (!p->queue.empty()) source->signalled = true;

@@ -8,7 +8,7 @@
 
 namespace {
 
-CFRunLoopTimerRef Ref(__CFRunLoopTimer* t) { return reinterpret_cast<CFRunLoopTimerRef>(static_cast<__CFObject*>(t)); }
+CFRunLoopTimerRef TimerRef(__CFRunLoopTimer* t) { return reinterpret_cast<CFRunLoopTimerRef>(static_cast<__CFObject*>(t)); }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate, 
   if (!callout || std::isnan(fireDate) || std::isnan(interval)) return nullptr;
   CFRunLoopTimerContext c{};
   if (context) c = *context;
-  return Ref(new __CFRunLoopTimer(fireDate, interval > 0.0 ? interval : 0.0, order, callout, c));
+  return TimerRef(new __CFRunLoopTimer(fireDate, interval > 0.0 ? interval : 0.0, order, callout, c));
 }
 
 CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer) {

@@ -23,12 +23,12 @@ struct ClassInfo {
 };
 
 namespace {
-std::mutex gLock;
-std::map<std::string, std::unique_ptr<ClassInfo>>& Table() {
+std::mutex gClassLock;
+std::map<std::string, std::unique_ptr<ClassInfo>>& ClassTable() {
   static auto* table = new std::map<std::string, std::unique_ptr<ClassInfo>>();
   return *table;
 }
-std::vector<const ClassInfo*>& Order() {  // in the order of registration
+std::vector<const ClassInfo*>& ClassOrder() {  // in the order of registration
   static auto* order = new std::vector<const ClassInfo*>();
   return *order;
 }
@@ -55,20 +55,20 @@ Class objc_registerClass(const ClassDef& def, const void* anchor) {
   for (const MethodDef& m : def.methods) info->methods[sel_registerName(m.name)] = {m.types ? m.types : "", m.imp};
   Dl_info where{};
   if (anchor && dladdr(anchor, &where) && where.dli_fname) info->image = where.dli_fname;
-  std::lock_guard<std::mutex> guard(gLock);
-  auto& slot = Table()[def.name];
+  std::lock_guard<std::mutex> guard(gClassLock);
+  auto& slot = ClassTable()[def.name];
   if (!slot) {
     slot = std::move(info);
-    Order().push_back(slot.get());
+    ClassOrder().push_back(slot.get());
   }
   return slot.get();
 }
 
 Class objc_getClass(const char* name) {
   if (!name) return nullptr;
-  std::lock_guard<std::mutex> guard(gLock);
-  auto found = Table().find(name);
-  return found == Table().end() ? nullptr : found->second.get();
+  std::lock_guard<std::mutex> guard(gClassLock);
+  auto found = ClassTable().find(name);
+  return found == ClassTable().end() ? nullptr : found->second.get();
 }
 
 const char* class_getName(Class cls) { return cls ? cls->name.c_str() : "nil"; }
@@ -117,8 +117,8 @@ Object* class_createInstance(Class cls) {
 }
 
 Class FirstClassOfImage(const std::string& image) {
-  std::lock_guard<std::mutex> guard(gLock);
-  for (const ClassInfo* c : Order()) {
+  std::lock_guard<std::mutex> guard(gClassLock);
+  for (const ClassInfo* c : ClassOrder()) {
     char* real = c->image.empty() ? nullptr : realpath(c->image.c_str(), nullptr);
     bool same = real && image == real;
     free(real);

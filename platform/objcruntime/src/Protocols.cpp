@@ -15,8 +15,8 @@ struct Protocol {
 };
 
 namespace {
-std::mutex gLock;
-std::map<std::string, std::unique_ptr<Protocol>>& Table() {
+std::mutex gProtocolLock;
+std::map<std::string, std::unique_ptr<Protocol>>& ProtocolTable() {
   static auto* table = new std::map<std::string, std::unique_ptr<Protocol>>();
   return *table;
 }
@@ -25,8 +25,8 @@ std::map<std::string, std::unique_ptr<Protocol>>& Table() {
 Protocol* objc_registerProtocol(const char* name, std::initializer_list<ProtocolMethod> methods,
                                 std::initializer_list<const char*> adopted) {
   if (!name) return nullptr;
-  std::lock_guard<std::mutex> guard(gLock);
-  auto& slot = Table()[name];
+  std::lock_guard<std::mutex> guard(gProtocolLock);
+  auto& slot = ProtocolTable()[name];
   if (slot) return slot.get();
   slot = std::make_unique<Protocol>();
   slot->name = name;
@@ -46,9 +46,9 @@ Protocol* objc_registerProtocol(const char* name, std::initializer_list<Protocol
 
 Protocol* objc_getProtocol(const char* name) {
   if (!name) return nullptr;
-  std::lock_guard<std::mutex> guard(gLock);
-  auto found = Table().find(name);
-  return found == Table().end() ? nullptr : found->second.get();
+  std::lock_guard<std::mutex> guard(gProtocolLock);
+  auto found = ProtocolTable().find(name);
+  return found == ProtocolTable().end() ? nullptr : found->second.get();
 }
 
 const char* protocol_getName(const Protocol* p) { return p ? p->name.c_str() : nullptr; }

@@ -12,8 +12,8 @@ struct Selector {
 };
 
 namespace {
-std::mutex gLock;
-std::map<std::string, std::unique_ptr<Selector>, std::less<>>& Table() {
+std::mutex gSelectorLock;
+std::map<std::string, std::unique_ptr<Selector>, std::less<>>& SelectorTable() {
   static auto* table = new std::map<std::string, std::unique_ptr<Selector>, std::less<>>();
   return *table;
 }
@@ -21,8 +21,8 @@ std::map<std::string, std::unique_ptr<Selector>, std::less<>>& Table() {
 
 SEL sel_registerName(const char* name) {
   if (!name) return nullptr;
-  std::lock_guard<std::mutex> guard(gLock);
-  auto& slot = Table()[name];
+  std::lock_guard<std::mutex> guard(gSelectorLock);
+  auto& slot = SelectorTable()[name];
   if (!slot) slot = std::make_unique<Selector>(Selector{name});
   return slot.get();
 }

@@ -18,7 +18,7 @@ namespace tolvast {
 
 namespace {
 
-constexpr int kFileNotFound = -43;     // fnfErr
+constexpr int kModelFolderNotFound = -43;     // fnfErr
 constexpr int kNoMemory = -128;        // what an unreadable model gives
 constexpr std::streamoff kMaxModelFileSize = 8 << 20;
 
@@ -53,20 +53,20 @@ int PrinterModelDB::LoadPrinterModelDB() {
   if (loaded_) return 0;
   // Every ".plist" file of the folder and its subfolders, in walk order.
   CCatInfo walker(folder_, true, true);
-  int status = walker.ItemIsAFolder() ? 0 : kFileNotFound;
+  int status = walker.ItemIsAFolder() ? 0 : kModelFolderNotFound;
   if (status == 0) {
     auto addModel = [](CCatInfo* at, int message, void* db) {
       if (message == CCatInfo::kWalkFile && at->ItemIsAFile() && EndsWith(at->GetItemName(), ".plist"))
         static_cast<PrinterModelDB*>(db)->AddModel(at->GetCurItemPath());
     };
-    if (walker.WalkDirectory(addModel, this, true) != 0) status = kFileNotFound;
+    if (walker.WalkDirectory(addModel, this, true) != 0) status = kModelFolderNotFound;
   }
   loaded_ = status == 0 && !models_.empty();
   if (!loaded_) {
     ErrorManager* reporter = GetErrorManager();
     reporter->SetOperation(9000, 99);
     reporter->SetResolution(9003, 3);
-    reporter->Report(static_cast<long>(kFileNotFound));
+    reporter->Report(static_cast<long>(kModelFolderNotFound));
   }
   return status;
 }
@@ -74,13 +74,13 @@ int PrinterModelDB::LoadPrinterModelDB() {
 int PrinterModelDB::AddModel(const std::string& path) {
   files_.push_back(path);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return kFileNotFound;
+  if (!in) return kModelFolderNotFound;
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
   if (size < 0 || size > kMaxModelFileSize) return kNoMemory;
   in.seekg(0);
   std::string bytes(static_cast<size_t>(size), '\0');
-  if (!in.read(bytes.data(), size)) return kFileNotFound;
+  if (!in.read(bytes.data(), size)) return kModelFolderNotFound;
   __CFOwner<CFDataRef> data(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
   if (data.get() == nullptr) return kNoMemory;

@@ -438,7 +438,7 @@ bool APPDGenericConstraintsGenerator::WriteConstraint(AQVString const& firstOpti
 
 namespace {
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kAPPDGenericGeneratorsRegistered = [] {
     RegisterGenerator("APPDGenericConstraintsGenerator", &MakeGenerator<APPDGenericConstraintsGenerator>);
     RegisterGenerator("APPDGenericOptionGenerator", &MakeGenerator<APPDGenericOptionGenerator>);
     RegisterGenerator("APPDGenericAttributesGenerator", &MakeGenerator<APPDGenericAttributesGenerator>);

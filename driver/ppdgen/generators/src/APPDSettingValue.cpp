@@ -232,7 +232,7 @@ IPPDSettingValue* CreateValue(trvutils::ISettingValue* value)
     return ASharedObject<T>::Create(value);
 }
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kAPPDSettingValueRegistered = [] {
     RegisterSettingValueCreator(AQVString(kQVPaperInfo), &CreateValue<APPDPaperSizeValue>);
     RegisterSettingValueCreator(AQVString(kTRVPaperSource), &CreateValue<APPDPaperSourceValue>);
     RegisterSettingValueCreator(AQVString(kQVPaperType), &CreateValue<APPDPaperTypeValue>);

@@ -46,7 +46,7 @@ public:
     }
 };
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kClippingDiameterGeneratorsRegistered = [] {
     RegisterGenerator("APPDClippingDiametersOptionGenerator", &MakeGenerator<APPDClippingDiametersOptionGenerator>);
     RegisterGenerator("APPDDefaultDiametersGenerator", &MakeGenerator<APPDDefaultDiametersGenerator>);
     return true;

@@ -381,7 +381,7 @@ public:
     }
 };
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kConstraintGeneratorsRegistered = [] {
     RegisterGenerator("APPDProfileIdConstraintsGenerator", &MakeGenerator<APPDProfileIdConstraintsGenerator>);
     RegisterGenerator(
         "APPDPaperSrcOnPaperSizeConstraintsGenerator", &MakeGenerator<APPDPaperSrcOnPaperSizeConstraintsGenerator>);

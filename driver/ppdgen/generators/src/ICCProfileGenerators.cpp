@@ -166,7 +166,7 @@ public:
     }
 };
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kICCProfileGeneratorsRegistered = [] {
     RegisterGenerator("APPDICCProfilesAttributesGenerator", &MakeGenerator<APPDICCProfilesAttributesGenerator>);
     RegisterGenerator("APPDICCProfileOptionGenerator", &MakeGenerator<APPDICCProfileOptionGenerator>);
     RegisterGenerator("APPDDuplexAttributesGenerator", &MakeGenerator<APPDDuplexAttributesGenerator>);

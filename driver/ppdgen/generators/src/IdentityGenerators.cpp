@@ -155,7 +155,7 @@ public:
     }
 };
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kIdentityGeneratorsRegistered = [] {
     RegisterGenerator("APPDFileVersionGenerator", &MakeGenerator<APPDFileVersionGenerator>);
     RegisterGenerator("APPDProductGenerator", &MakeGenerator<APPDProductGenerator>);
     RegisterGenerator("APPDProductNamesGenerator", &MakeGenerator<APPDProductNamesGenerator>);

@@ -190,7 +190,7 @@ private:
     }
 };
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kInstallableOptionsUpdaterRegistered = [] {
     RegisterUpdater("AInstallableOptionsUpdater", &MakeUpdater<AInstallableOptionsUpdater>);
     return true;
 }();

@@ -274,7 +274,7 @@ public:
     }
 };
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kPageSizeGeneratorsRegistered = [] {
     RegisterGenerator("APPDPageSizesGenerator", &MakeGenerator<APPDPageSizesGenerator>);
     RegisterGenerator("APPDCustomPageSizeGenerator", &MakeGenerator<APPDCustomPageSizeGenerator>);
     RegisterGenerator(

@@ -63,7 +63,7 @@ public:
     }
 };
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kPaperSourcePresetGeneratorsRegistered = [] {
     RegisterGenerator("APPDPaperSourceOptionGenerator", &MakeGenerator<APPDPaperSourceOptionGenerator>);
     RegisterGenerator("APPDInstallableOptionGenerator", &MakeGenerator<APPDInstallableOptionGenerator>);
     RegisterGenerator("APPDPrinterPresetsGenerator", &MakeGenerator<APPDPrinterPresetsGenerator>);

@@ -83,7 +83,7 @@ private:
     }
 };
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kPrinterIconUpdaterRegistered = [] {
     RegisterUpdater("APrinterIconUpdater", &MakeUpdater<APrinterIconUpdater>);
     return true;
 }();

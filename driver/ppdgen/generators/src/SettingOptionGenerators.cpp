@@ -168,7 +168,7 @@ public:
     }
 };
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kSettingOptionGeneratorsRegistered = [] {
     RegisterGenerator("APPDColorModelOptionGenerator", &MakeGenerator<APPDColorModelOptionGenerator>);
     RegisterGenerator("APPDResolutionOptionGenerator", &MakeGenerator<APPDResolutionOptionGenerator>);
     RegisterGenerator("APPDDuplexOptionGenerator", &MakeGenerator<APPDDuplexOptionGenerator>);

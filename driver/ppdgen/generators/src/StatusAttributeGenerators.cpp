@@ -93,7 +93,7 @@ private:
     }
 };
 
-[[maybe_unused]] bool const kRegistered = [] {
+[[maybe_unused]] bool const kStatusAttributeGeneratorsRegistered = [] {
     RegisterGenerator("APPDMarkerAttributesGenerator", &MakeGenerator<APPDMarkerAttributesGenerator>);
     RegisterGenerator("APPDIPPReasonAttributesGenerator", &MakeGenerator<APPDIPPReasonAttributesGenerator>);
     return true;

@@ -13,7 +13,7 @@ using trvutils::AQVString;
 
 namespace {
 
-std::vector<AQVString> Split(AQVString const& text, unsigned short delimiter)
+std::vector<AQVString> SplitCondition(AQVString const& text, unsigned short delimiter)
 {
     std::vector<AQVString> pieces;
     text.ParseDelimitedString(delimiter, pieces);
@@ -29,7 +29,7 @@ bool SameIgnoringCase(AQVString const& a, AQVString const& b)
 unsigned long VersionNumber(AQVString const& version)
 {
     std::string digits;
-    for (AQVString const& piece : Split(version, '.'))
+    for (AQVString const& piece : SplitCondition(version, '.'))
         digits += piece.GetUTF8String();
     while (digits.size() < 4)
         digits += '0';
@@ -45,7 +45,7 @@ unsigned long VersionNumber(AQVString const& version)
 bool ClauseMatches(AQVString const& clause, AQVString const& systemName, unsigned long version,
                    AQVString const& codeBase)
 {
-    std::vector<AQVString> words = Split(clause, ' ');
+    std::vector<AQVString> words = SplitCondition(clause, ' ');
     if (words.empty() || words.size() > 4)
         Illegal("Illegal Platform tag found: ", clause);
     AQVString system(words[0]);
@@ -58,7 +58,7 @@ bool ClauseMatches(AQVString const& clause, AQVString const& systemName, unsigne
         return SameIgnoringCase(words[1], codeBase);
 
     std::vector<unsigned long> versions;
-    for (AQVString const& text : Split(words[2], '-'))
+    for (AQVString const& text : SplitCondition(words[2], '-'))
         versions.push_back(VersionNumber(text));
     unsigned long first = versions.empty() ? 0 : versions[0];
     AQVString const& op = words[1];
@@ -90,7 +90,7 @@ bool ClauseMatches(AQVString const& clause, AQVString const& systemName, unsigne
 bool AAttribute::IsPlatformSupported(AQVString const& platform, AQVString const& systemName,
                                      unsigned long systemVersion, AQVString const& codeBase)
 {
-    for (AQVString const& clause : Split(platform, ',')) {
+    for (AQVString const& clause : SplitCondition(platform, ',')) {
         if (ClauseMatches(clause, systemName, systemVersion, codeBase))
             return true;  // later clauses are not examined
     }
