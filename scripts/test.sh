@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TRV_JOBS:-$(nproc)}
 # Tests at once (TRV_TEST_JOBS): as many as cores, unless set.
-test_jobs=${TRV_TEST_JOBS:-$jobs}
+test_jobs=${TRV_TEST_JOBS:-$((jobs + 1))}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # Paths relative to the checkout, so that every clone of the tree (CI builds
 # a fresh one each time) shares the compiler cache. No compile definition
@@ -192,16 +192,18 @@ end
 tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
 begin "ThreadSanitizer build (label tsan)"
 cmake -S "$root" -B "$tsan_build" "${clang_args[@]}" -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON
-# Each test of the label is a program of its own name (trv_add_test).
+# Each test of the label is a program of its own name (trv_add_test), or
+# PROGRAM.CASE: a slow case of that program run as a test of its own.
 mapfile -t tsan_targets < <(ctest --test-dir "$tsan_build" -L tsan --show-only=json-v1 |
-  python3 -c 'import json, sys; print("\n".join(t["name"] for t in json.load(sys.stdin)["tests"]))')
+  python3 -c 'import json, sys
+print("\n".join(sorted({t["name"].split(".")[0] for t in json.load(sys.stdin)["tests"]})))')
 if [ ${#tsan_targets[@]} -eq 0 ]; then
   echo "no test carries the label tsan" >&2
   exit 1
 fi
 for target in "${tsan_targets[@]}"; do
   if ! ninja -C "$tsan_build" -t query "$target" >/dev/null 2>&1; then
-    echo "the test $target of the label tsan is no program of that name" >&2
+    echo "the program $target of a test of the label tsan is no target of the build" >&2
     exit 1
   fi
 done

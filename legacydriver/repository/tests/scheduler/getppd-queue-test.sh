@@ -52,33 +52,50 @@ check_model() {
   grep -qw 'print-color-mode=color' <<<"$(lpoptions -p "$queue")" ||
     fail "the queue of $model is no colour queue: $(lpoptions -p "$queue")"
 
-  # Every choice's job is submitted at once and then waited for; the argv[5]
-  # texts then go through the job ticket in one run of the ticket tool (the
-  # model loaded once, each text read as a job of its own).
+  # The jobs carry every option at once: job N the Nth choice of each option
+  # that has one, so that a dozen jobs reach every choice. All are submitted,
+  # then waited for; each choice's argv[5] text then goes through the job
+  # ticket in one run of the ticket tool (the model loaded once, each text
+  # read as a job of its own), without the other options of its job: the
+  # text a job of that choice alone gets.
   pdf=/usr/share/cups/data/default-testpage.pdf
-  local keyword choice default line id option text state states index
-  local choices=() ids=() texts=()
-  for keyword in $(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' "$ppd"); do
+  local keyword choice line id option text state states index job token
+  local keywords=() choices=() ids=() texts=() jobof=() arguments=() kept=() options=() words=()
+  mapfile -t keywords < <(sed -n 's/^\*OpenUI \*\([^/:]*\).*/\1/p' "$ppd")
+  for keyword in "${keywords[@]}"; do
+    index=0
     for choice in $(sed -n "s/^\*$keyword \([^/:]*\)[/:].*/\1/p" "$ppd"); do
-      id=$(lp -d "$queue" -o trv-test=options -o "$keyword=$choice" "$pdf" | job_id)
-      [ -n "$id" ] || { fail "lp gave no job id for $keyword=$choice"; continue; }
-      choices+=("$keyword=$choice") ids+=("$id")
+      choices+=("$keyword=$choice") jobof+=("$index")
+      arguments[index]+="$keyword=$choice"$'\n'
+      index=$((index + 1))
     done
   done
-  # The queue runs its jobs in turn: every tenth and the last are waited for
-  # in that order (a loaded machine may take longer than one wait for all of
-  # them), then one Get-Jobs gives every job's state, each of which must be an
-  # end state; the filter's option arguments are read from the log once.
+  for index in "${!arguments[@]}"; do
+    options=()
+    while IFS= read -r option; do
+      [ -z "$option" ] || options+=(-o "$option")
+    done <<<"${arguments[index]}"
+    id=$(lp -d "$queue" -o trv-test=options "${options[@]}" "$pdf" | job_id)
+    [ -n "$id" ] || fail "lp gave no job id for job $index of $model"
+    ids[index]=$id
+  done
+  # The queue runs its jobs in turn: each is waited for in that order (a
+  # loaded machine may take longer than one wait for all of them), then one
+  # Get-Jobs gives every job's state, each of which must be an end state;
+  # the filter's option arguments are read from the log once.
   for index in "${!ids[@]}"; do
-    [ $((index % 10)) -eq 9 ] || [ "$index" -eq $((${#ids[@]} - 1)) ] || continue
     state=$(wait_state "${ids[index]}" "$job_ended") || { fail "job ${ids[index]} did not end: $state"; break; }
   done
   states=$(ipptool -c "${TRV_CUPSD_URI%/printers/*}/printers/$queue" "$(dirname "$0")/jobs-state.test" 2>&1)
   grep -aF '] argv[5]="' "$log" >arguments.txt
   for index in "${!ids[@]}"; do
-    id=${ids[index]} option=${choices[index]}
-    state=$(sed -n "s/^$id,//p" <<<"$states")
-    [[ $state =~ $job_ended ]] || fail "job $id did not end: $state"
+    state=$(sed -n "s/^${ids[index]},//p" <<<"$states")
+    [[ $state =~ $job_ended ]] || fail "job ${ids[index]} did not end: $state"
+  done
+  for index in "${!choices[@]}"; do
+    option=${choices[index]} job=${jobof[index]}
+    id=${ids[job]-}
+    [ -n "$id" ] || continue
     line=$(grep -aF "[Job $id] argv[5]=\"" arguments.txt | head -n 1)
     text=${line#*argv\[5\]=\"}
     text=$(sed -e 's/\\\(.\)/\1/g' <<<"${text%\"}")
@@ -88,7 +105,16 @@ check_model() {
       *=False) grep -qwF -- "no${option%=False}" <<<"$text" || fail "argv[5] of $option: $text" ;;
       *) grep -qF -- "$option" <<<"$text" || fail "argv[5] of $option: $text" ;;
     esac
-    texts+=("$text")
+    kept=()
+    read -ra words <<<"$text"
+    for token in "${words[@]}"; do
+      for keyword in "${keywords[@]}"; do
+        [ "$keyword" != "${option%%=*}" ] || continue
+        case $token in "$keyword" | "no$keyword" | "$keyword="*) continue 2 ;; esac
+      done
+      kept+=("$token")
+    done
+    texts+=("${kept[*]}")
   done
   # The tool's report: each text's settings (up to its job-state line) under
   # its choice; the lock flag every ticket sets left out.
