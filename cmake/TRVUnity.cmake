@@ -2,15 +2,22 @@
 # compile in batches, one translation unit per batch, so that the headers
 # they share are read once a batch. Two sources of a target that define the
 # same name with internal linkage (a helper in an unnamed namespace, a static
-# registrar) cannot share a batch: they compile alone, as listed here.
+# registrar) cannot share a batch. A library's sources give such names their
+# own word and never compile alone; a test program's clashing sources may
+# compile alone, as listed here.
 #
 #   trv_unity_alone(TARGET file...)   files relative to the top of the tree
 #
 # A batch that fails to compile names its sources in the error
-# (build/.../Unity/unity_N_cxx.cxx includes them): add the clashing ones.
+# (build/.../Unity/unity_N_cxx.cxx includes them).
 function(trv_unity_alone target)
   if(NOT TARGET ${target})
     return()
+  endif()
+  get_target_property(test_program ${target} TRV_TEST_PROGRAM)
+  if(NOT test_program)
+    message(FATAL_ERROR "${target}: only a test program's sources may compile alone; "
+                        "give the clashing names of ${ARGN} their source's own word")
   endif()
   get_target_property(folder ${target} SOURCE_DIR)
   list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/)

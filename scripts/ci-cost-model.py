@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """The cost model of CI (docs/ci-cost.md) from a finished run of .ci/run.
 
-    scripts/ci-cost-model.py CLONE [JOBS]
+    scripts/ci-cost-model.py CLONE [JOBS] [FACTOR]
 
 CLONE is the checkout the run built in (its build/asan, build/gcc-release and
 build/tsan hold the ninja logs and ctest's test times); JOBS the cores it had
-(2). Each build step's seconds go to library code (sources outside tests/,
-fuzz/, bench/ and testsupport/), to test code (those, and every link of a
-test, fuzz or benchmark program) or to the rest (tools, generated data). It
+(2); FACTOR the size of a future tree against this one (2). Each build
+step's seconds go to library code (sources outside tests/, fuzz/, bench/ and
+testsupport/), to test code (those, and every link of a test, fuzz or
+benchmark program) or to the rest (tools, generated data). It
 prints seconds per thousand lines of library code and per test program, and
-the minutes of a tree of twice today's size.
+the minutes of a tree FACTOR times today's size.
 """
 import json
 import os
@@ -142,6 +143,7 @@ def pass_minutes(clone):
 def main():
     clone = os.path.abspath(sys.argv[1])
     jobs = int(sys.argv[2]) if len(sys.argv) > 2 else 2
+    factor = float(sys.argv[3]) if len(sys.argv) > 3 else 2.0
     lines = library_lines(clone)
     library = test = rest = tests = fuzzing = 0.0
     programs = set()
@@ -164,8 +166,8 @@ def main():
     print(f"test programs: {len(programs)}, {test / jobs / 60:.1f} min of building and {tests / jobs / 60:.1f} min "
           f"of running ({per_program:.1f} s per program)")
     print(f"fuzz runs: {fuzzing / jobs / 60:.1f} min; tools and data: {rest / jobs / 60:.1f} min")
-    doubled = (2 * library + 2 * (test + tests) + 2 * fuzzing + rest) / jobs / 60
-    print(f"a tree twice this size: about {doubled:.0f} min of building and testing, plus set-up")
+    grown = (factor * (library + test + tests + fuzzing) + rest) / jobs / 60
+    print(f"a tree {factor:g} times this size: about {grown:.0f} min of building and testing, plus set-up")
 
 
 if __name__ == "__main__":
