@@ -8,7 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TRV_JOBS:-$(nproc)}
-# Tests at once (TRV_TEST_JOBS): as many as cores, unless set.
+# Tests at once (TRV_TEST_JOBS): one more than cores, unless set: many of
+# them wait on schedulers and sockets part of the time.
 test_jobs=${TRV_TEST_JOBS:-$((jobs + 1))}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # Paths relative to the checkout, so that every clone of the tree (CI builds
