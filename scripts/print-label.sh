@@ -69,7 +69,8 @@ bytes=$(stat -c %s "$out/disc.prn" 2>/dev/null || echo 0)
 commands=$(grep -c '^ *[0-9]' "$out/listing.txt" 2>/dev/null || echo 0)
 pictures=("$out"/disc-page*-plane*.png)
 [ -e "${pictures[0]}" ] || pictures=()
-errors=$(log=$out/job.log job_errors "$id" | wc -l)
+# grep finds no line in a clean job's log: that is no failure.
+errors=$({ log=$out/job.log job_errors "$id" || true; } | wc -l)
 {
   echo "== The sample label printed through a private cupsd on 127.0.0.1:${CUPS_SERVER##*:}"
   echo "queue:        disc, driver $uri, device the recording backend"
