@@ -1,6 +1,7 @@
 # The configuration the main job ships: gcc, RelWithDebInfo (-O2 -g), with
-# ccache, linked with lld, each target compiled in unity batches of 16 (the
-# sources that cannot share a batch are listed in cmake/TRVUnity.cmake).
+# ccache, linked with lld, each target compiled in unity batches of 16 (a
+# test program's sources that cannot share a batch are listed in
+# cmake/TRVUnity.cmake).
 # Sourced by main.sh and by test.sh, which builds and tests the same
 # configuration, so the two cannot drift apart.
 #

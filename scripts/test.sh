@@ -194,7 +194,7 @@ tsan_build=${TRV_TSAN_BUILD_DIR:-$root/build/tsan}
 begin "ThreadSanitizer build (label tsan)"
 cmake -S "$root" -B "$tsan_build" "${clang_args[@]}" -DTRV_TSAN=ON -DTRV_BUILD_TESTS=ON
 # Each test of the label is a program of its own name (trv_add_test), or
-# PROGRAM.CASE: a slow case of that program run as a test of its own.
+# PROGRAM.Suite.Case: a case of that program run apart (trv_add_test APART).
 mapfile -t tsan_targets < <(ctest --test-dir "$tsan_build" -L tsan --show-only=json-v1 |
   python3 -c 'import json, sys
 print("\n".join(sorted({t["name"].split(".")[0] for t in json.load(sys.stdin)["tests"]})))')

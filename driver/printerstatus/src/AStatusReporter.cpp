@@ -1,5 +1,7 @@
 #include <printerstatus/AStatusReporter.h>
 
+#include <printerinfo/StatusVocabulary.h>
+
 #include <trvutils/AQVException.h>
 
 #include <boost/bind/bind.hpp>
@@ -10,9 +12,6 @@ char const* const AStatusReporterImpl::kThreadName = "StatusReporter";
 
 namespace {
 
-constexpr int kRecoverable = 4;
-constexpr int kFatal = 5;
-constexpr std::int32_t kCancelingErrorCode = 12;
 constexpr std::int64_t kRepeatInterval = 1800000000;  // 30 minutes
 constexpr std::uint64_t kSenderGrace = 500000;
 
@@ -99,9 +98,9 @@ bool AStatusReporterImpl::LockOutput()
     outputMutex_.Lock();
     // Held off while a recoverable error shows, until the reporter reports a
     // change or stops.
-    while (GetLastStatusInfo().GetEventType() == kRecoverable && !stop_ && !Cancelled())
+    while (GetLastStatusInfo().GetEventType() == kRecoverableEventType && !stop_ && !Cancelled())
         outputCondition_.Wait(outputMutex_);
-    bool const locked = !stop_ && GetLastStatusInfo().GetEventType() != kFatal;
+    bool const locked = !stop_ && GetLastStatusInfo().GetEventType() != kFatalEventType;
     outputLocked_ = locked;
     if (!locked)
         outputMutex_.Unlock();
@@ -131,7 +130,7 @@ void AStatusReporterImpl::PollLoop()
                 break;
             APrinterStatusInfo const event = interpreter_->GetStatusInfo();
             Report(event);
-            if (event.GetErrorCode() == kCancelingErrorCode && controller_ != nullptr && !controller_->IsJobStopped()) {
+            if (event.GetErrorCode() == kCancelingError && controller_ != nullptr && !controller_->IsJobStopped()) {
                 controller_->CancelJob();
                 stop_ = true;
             }
@@ -159,16 +158,16 @@ void AStatusReporterImpl::Report(APrinterStatusInfo const& event)
     bool transition = false;
     if (!last.IsNormalOrWarning()) {
         if (event.IsNormalOrWarning()) {
-            if (last.GetEventType() != kRecoverable)
+            if (last.GetEventType() != kRecoverableEventType)
                 return;  // what followed an informational event stays unreported
             transition = true;
-        } else if (type == kFatal) {
+        } else if (type == kFatalEventType) {
             transition = true;
         }
     }
 
     try {
-        bool const fatal = type == kFatal;
+        bool const fatal = type == kFatalEventType;
         if (fatal) {
             // Refuse the sender from now on, wake one that waits, and block
             // until the job releases the report or the reporter stops.
