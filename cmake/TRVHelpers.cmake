@@ -65,13 +65,10 @@ function(trv_test_program name)
   set_target_properties(${name} PROPERTIES TRV_TEST_PROGRAM ON)
   target_compile_options(${name} PRIVATE ${TRV_WARNINGS} ${TRV_TEST_SOURCE_OPTIONS})
   if(TRV_TEST_UNITY_BATCH GREATER 0)
-    # A batch includes its sources by absolute path: __FILE__ (every
-    # assertion's) is made relative to the checkout, or the batch would
-    # differ in every clone and never come from the compiler cache.
-    # -Wsubobject-linkage: as for the unity builds above.
+    # The batches: cmake/TRVUnity.cmake. -Wsubobject-linkage: as for the
+    # unity builds above.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TRV_TEST_UNITY_BATCH})
-    target_compile_options(${name} PRIVATE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
-                           $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 

@@ -5,9 +5,9 @@
 # Sourced by main.sh and by test.sh, which builds and tests the same
 # configuration, so the two cannot drift apart.
 #
-# A batch includes its sources by absolute path; __FILE__ is made relative to
-# the checkout, so that the objects are alike in every clone (and come from
-# the compiler cache in a fresh one).
+# A batch names its sources by their path in the tree (cmake/TRVUnity.cmake)
+# and __FILE__ is made relative to the checkout, so that the objects are
+# alike in every clone (and come from the compiler cache in a fresh one).
 trv_checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 release_cmake_args=(
   -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -118,9 +118,9 @@ timeout_args=(-DTRV_SCHEDULER_TEST_TIMEOUT_FACTOR="${TRV_SCHEDULER_TEST_TIMEOUT_
 # The clang builds link with lld (a third less CPU time than the default
 # linker). Line tables are all the debug information the sanitizers'
 # reports read (file, line and function of every frame). __FILE__ is given
-# relative to the checkout: a unity batch includes its sources by absolute
-# path, so every batch whose code names __FILE__ (each test's assertions)
-# would otherwise differ in every clone and never come from the cache.
+# relative to the checkout (a unity batch names its sources so too,
+# cmake/TRVUnity.cmake): an object whose code names __FILE__ (each test's
+# assertions) would otherwise differ in every clone.
 clang_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
             -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
