@@ -9,7 +9,7 @@
 #   trv_unity_alone(TARGET file...)   files relative to the top of the tree
 #
 # A batch that fails to compile names its sources in the error
-# (build/.../Unity/unity_N_cxx.cxx includes them).
+# (build/.../Unity/TARGET/unity_N_cxx.cxx includes them).
 function(trv_unity_alone target)
   if(NOT TARGET ${target})
     return()
@@ -117,7 +117,7 @@ function(trv_unity_batches target)
       list(APPEND batched_${language} ${path})
     endif()
   endforeach()
-  set(unity_dir ${binary_dir}/CMakeFiles/${target}.dir/Unity)
+  set(unity_dir ${binary_dir}/Unity/${target})
   set(batches)
   foreach(language CXX C)
     if(language STREQUAL "CXX")
