@@ -35,7 +35,11 @@ void ARasterFilter::FinishDeviceJob()
             if (IsPrinterInError()) {
                 if (connection_ != nullptr && connection_->GetIOInterface() != nullptr)
                     connection_->GetIOInterface()->Abort();
-                sender_->Stop();
+                // Nothing more reaches the aborted interface, nor its status:
+                // a sender thread that waits for a recoverable error to clear
+                // before it reports its last page would wait for ever. Its
+                // thread ends now; deleting the sender below waits for it.
+                sender_->Kill();
             } else {
                 sender_->Flush(true);
                 sender_->Stop();

@@ -9,6 +9,8 @@
 #include <io/IOErrors.h>
 #include <io/IOKeys.h>
 #include <trvutils/ABucket.h>
+#include <printerstatus/AStatusReporter.h>
+#include <printerstatus/IStatusInterpreter.h>
 #include <printerstatus/IStatusNotification.h>
 #include <printerstatus/IStatusReporter.h>
 
@@ -20,6 +22,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -521,6 +525,71 @@ TEST(CommandSender, KillEndsTheThreadWithoutWritingTheQueue)
     f.sender.Flush(true);
     f.sender.Stop();
     EXPECT_TRUE(f.record.Sizes().empty());
+}
+
+// A printer that shows a recoverable error for good: its status cannot be
+// read any more once the job has aborted its interface.
+class CoverOpenInterpreter : public IStatusInterpreter {
+public:
+    long Retain() override { return 1; }
+    long Release() override { return 1; }
+    void UpdateStatus() override {}
+    APrinterStatusInfo GetStatusInfo() override
+    {
+        return APrinterStatusInfo(5, 4, trvutils::AQVString("Cover open."), nullptr);
+    }
+    bool IsRecoverableErrorPending() override { return true; }
+    void SetJobParameter(trvutils::AQVString const&) override {}
+    bool IsPrinterReadyForJob() override { return true; }
+    bool ShouldContinueReportStatus() override { return false; }
+    trvutils::AQVString GetReportLevels() override { return trvutils::AQVString(); }
+    void SetInternalError(std::int32_t) override {}
+    std::int32_t GetInternalError() override { return 0; }
+    void Init(IPrinterStatus*, IPrinterInformation*, IJobSettingsServer*) override {}
+};
+
+// The status reporter holds the sender's thread off before it reports a page
+// while a recoverable error shows. A job that ends in such an error aborts
+// its interface and kills the sender: the held thread must then end, or the
+// job waits for it for ever.
+TEST(CommandSender, KillEndsAThreadHeldByARecoverableError)
+{
+    Record record;
+    StandInIO io(record);
+    StandInNotification notification(record);
+    CoverOpenInterpreter interpreter;
+    auto* held = new AStatusReporterImpl(nullptr, &interpreter, &notification);
+    AStatusReporter reporter(held);
+    reporter.Start();
+    auto const deadline = std::chrono::steady_clock::now() + kPatience;
+    while (reporter.GetLastStatusInfo().GetEventType() != 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(reporter.GetLastStatusInfo().GetEventType(), 4);
+
+    std::atomic<bool> ended{false};
+    // A join that never returns cannot fail the test: the watchdog ends the
+    // program instead.
+    std::thread watchdog([&] {
+        auto const limit = std::chrono::steady_clock::now() + kPatience;
+        while (!ended && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(1ms);
+        if (!ended) {
+            std::fprintf(stderr, "the killed sender's thread stayed held by the recoverable error\n");
+            std::_Exit(1);
+        }
+    });
+    {
+        ACommandSender sender(&io, &notification, &reporter);
+        sender.Send(ListOf("last"));
+        sender.SendPageEndMarker(1);
+        while (held->SendersInLockOutput() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(held->SendersInLockOutput(), 1);
+        sender.Kill();
+    }
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(record.Written(), "last");
 }
 
 }  // namespace
