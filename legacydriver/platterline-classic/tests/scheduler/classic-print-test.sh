@@ -81,10 +81,13 @@ ended_with "$id" 0 || fail "job $id: platterline-classic did not end with status
 # job's setup and the rasterizer's own messages come first (they would
 # replace the printer's message): the series opens the cover at a later
 # status request and holds it for several; the slow printer keeps the job
-# going until then.
+# going until well after: the cover shows from the 8th to the 11th request,
+# two seconds apart, while the job's 90 KB take 22 s at 4 KiB/s (at 8 KiB/s
+# the data could end while the cover still showed: the job then ends in the
+# printer's error, with the cover's message left, which is not this case).
 printer_says() { lpstat -l -p disc 2>/dev/null | grep -qF -- "$1"; }
 cover="The printer cover is open. Close it to continue."
-lpadmin -p disc -v "$(series_device_uri "$scheduler_tests/cover-series.txt" "$root/out/cover.prn")&rate=8192" ||
+lpadmin -p disc -v "$(series_device_uri "$scheduler_tests/cover-series.txt" "$root/out/cover.prn")&rate=4096" ||
   { echo "FAIL: lpadmin -v"; exit 1; }
 id=$(lp -d disc "$input" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
