@@ -35,10 +35,8 @@ using trvutils::UTF8Text;
 
 namespace {
 
-// How long the scheduler may take to hold the arranger's reason: on a busy
-// machine it has taken more than 3 s. Only a document of no pages, which
-// has no reason, waits all of it.
-constexpr int kArrangerWaitMilliseconds = 10000;
+// How long the scheduler may take to hold the arranger's reason.
+constexpr int kArrangerWaitMilliseconds = 3000;
 
 }  // namespace
 
