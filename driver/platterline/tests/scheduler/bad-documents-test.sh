@@ -39,6 +39,15 @@ for c in "${cases[@]}"; do
   [ -n "$id" ] || { fail "$name: lp gave no job id"; continue; }
   state=$(wait_state "$id" "$job_ended") || fail "$name: job $id did not end: $state"
   [ "$state" = completed ] && fail "$name: job $id completed"
+  # The driver reads the arranger's reason from the job's printer message.
+  # The scheduler sets that message from the arranger's line only when it
+  # reads the line before it sees the arranger end (its debug line says so);
+  # on a busy machine it may see the end first and drop the line, and the
+  # driver can then only say that nothing came.
+  if [[ $expected == *"(pdftopdf: "* ]] &&
+     ! grep -qF "[Job $id] Set job-printer-state-message to \"loadFilename failed: " "$log"; then
+    expected="The document \"$name\" has no pages to print"
+  fi
   # cupsd adds its own line for the stopped job, and escapes quotes.
   driver_errors=$(job_errors "$id" | grep -v -e "\] Job stopped due to filter errors" -e "\] loadFilename failed: " |
                   sed "s/\\\\\([\"']\)/\\1/g")
