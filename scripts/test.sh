@@ -89,11 +89,11 @@ trap table EXIT
 trap 'exit 143' TERM INT
 
 # No compile definition may name the checkout: such an object differs in
-# every clone and never comes from the cache (the one allowed file is a few
-# lines). Checked on each build's compile commands right after it is
-# configured; a finding fails the run at its end.
+# every clone and never comes from the cache. Checked on each build's
+# compile commands right after it is configured; a finding fails the run at
+# its end.
 compiled_paths() {
-  python3 "$root/scripts/check-compiled-paths.py" "$1" driver/rasterjob/buildtree/BuildTreeBundlePath.cpp
+  python3 "$root/scripts/check-compiled-paths.py" "$1"
 }
 
 begin set-up
