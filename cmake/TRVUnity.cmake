@@ -103,8 +103,9 @@ function(trv_unity_batches target)
       endif()
     endif()
     set(alone OFF)
+    # A generated source compiles alone: its batch would not wait for it.
     foreach(property SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY COMPILE_OPTIONS COMPILE_DEFINITIONS
-                     COMPILE_FLAGS INCLUDE_DIRECTORIES)
+                     COMPILE_FLAGS INCLUDE_DIRECTORIES GENERATED)
       get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
       if(value)
         set(alone ON)
