@@ -2,6 +2,7 @@
 
 #include "raster/PixelRuns.h"
 
+#include "ExtensionBytes.h"
 #include "Mode9Scan.h"
 
 #include <trvutils/AQVException.h>
@@ -10,17 +11,7 @@
 
 namespace {
 
-// Writes an extension value: bytes of 255 while the value is at least 255,
-// then one byte with the rest (0 when nothing is left).
-inline std::uint8_t* PutExtension(std::uint8_t* out, std::size_t value)
-{
-    while (value >= 255) {
-        *out++ = 255;
-        value -= 255;
-    }
-    *out++ = static_cast<std::uint8_t>(value);
-    return out;
-}
+using rasterbytes::PutExtension;
 
 inline std::uint8_t* PutLiteral(std::uint8_t* out, std::size_t offset, const std::uint8_t* bytes, std::size_t count)
 {

@@ -1,5 +1,8 @@
 #include "raster/Mode10Encoder.h"
 
+#include "ExtensionBytes.h"
+#include "UnalignedWords.h"
+
 #include <trvutils/AQVException.h>
 
 #include <array>
@@ -12,26 +15,16 @@
 
 namespace {
 
+using rasterbytes::Load32;
+using rasterbytes::Load64;
+using rasterbytes::PutExtension;
+
 // Pixels are compared as 32-bit keys in the machine's byte order: the
 // three bytes of the pixel with the lowest bit of the third cleared (the
 // bit neither pixel form keeps), the fourth byte zero. A key holds all a
 // written pixel needs, so PutPixel takes keys rather than bytes.
 constexpr bool kLittle = std::endian::native == std::endian::little;
 constexpr std::uint32_t kKeyMask = kLittle ? 0x00FEFFFFu : 0x00FFFFFEu;
-
-inline std::uint32_t Load32(const std::uint8_t* p)
-{
-    std::uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-inline std::uint64_t Load64(const std::uint8_t* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
 
 // Key of the pixel at p, read as the word that ends with it: valid for
 // every pixel but the row's first, and never beyond the row.
@@ -69,16 +62,6 @@ inline bool EightPixelsEqual(const std::uint8_t* a, const std::uint8_t* b)
 {
     return (((Load64(a) ^ Load64(b)) & kMask8[0]) | ((Load64(a + 8) ^ Load64(b + 8)) & kMask8[1]) |
             ((Load64(a + 16) ^ Load64(b + 16)) & kMask8[2])) == 0;
-}
-
-inline std::uint8_t* PutMode10Extension(std::uint8_t* out, std::size_t value)
-{
-    while (value >= 255) {
-        *out++ = 255;
-        value -= 255;
-    }
-    *out++ = static_cast<std::uint8_t>(value);
-    return out;
 }
 
 // A delta of two bytes when the differences from the seed pixel fit, else
@@ -318,11 +301,11 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
             const std::size_t countField = count - 2 < 7 ? count - 2 : 7;
             *out++ = static_cast<std::uint8_t>(0x80 | (source << 5) | (offsetField << 3) | countField);
             if (offsetField == 3)
-                out = PutMode10Extension(out, offset - 3);
+                out = PutExtension(out, offset - 3);
             if (source == 0)
                 out = PutPixel(out, current, Key(seed, x));
             if (countField == 7)
-                out = PutMode10Extension(out, count - 9);
+                out = PutExtension(out, count - 9);
             x = end;
             continue;
         }
@@ -369,7 +352,7 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
         const std::size_t countField = count - 1 < 7 ? count - 1 : 7;
         *out++ = static_cast<std::uint8_t>((source << 5) | (offsetField << 3) | countField);
         if (offsetField == 3)
-            out = PutMode10Extension(out, offset - 3);
+            out = PutExtension(out, offset - 3);
         if (source == 0)
             out = PutPixel(out, current, Key(seed, x));
         // Further pixels; with an extended count the extension bytes sit

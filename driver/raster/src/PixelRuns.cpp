@@ -1,19 +1,14 @@
 #include "raster/PixelRuns.h"
 
 #include "PixelCopy.h"
+#include "UnalignedWords.h"
 
 #include <cstring>
 
 namespace {
 
-inline std::uint32_t LoadRun32(const unsigned char* p)
-{
-    std::uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-inline void Store32(unsigned char* p, std::uint32_t w) { std::memcpy(p, &w, 4); }
+using rasterbytes::Load32;
+using rasterbytes::Store32;
 
 inline bool AtBoundary(const unsigned char* p, std::uintptr_t boundary)
 {
@@ -30,20 +25,20 @@ bool FindIfNotWords(const void* words, std::uint32_t value, std::size_t count)
     const std::uint32_t v = value & Mask;
     if (AtBoundary(p, 4)) {
         while (count > 0 && !AtBoundary(p, 16)) {
-            if ((LoadRun32(p) & Mask) != v)
+            if ((Load32(p) & Mask) != v)
                 return true;
             p += 4;
             --count;
         }
     }
     for (; count >= 4; count -= 4, p += 16) {
-        const std::uint32_t diff = ((LoadRun32(p) ^ v) | (LoadRun32(p + 4) ^ v) | (LoadRun32(p + 8) ^ v) |
-                                    (LoadRun32(p + 12) ^ v)) & Mask;
+        const std::uint32_t diff = ((Load32(p) ^ v) | (Load32(p + 4) ^ v) | (Load32(p + 8) ^ v) |
+                                    (Load32(p + 12) ^ v)) & Mask;
         if (diff != 0)
             return true;
     }
     for (; count > 0; --count, p += 4) {
-        if ((LoadRun32(p) & Mask) != v)
+        if ((Load32(p) & Mask) != v)
             return true;
     }
     return false;
@@ -106,13 +101,13 @@ std::size_t count_while_equal_uint32(const void* a, const void* b, std::size_t c
         for (; i + 4 <= count; i += 4) {
             const unsigned char* qa = pa + i * 4;
             const unsigned char* qb = pb + i * 4;
-            if (((LoadRun32(qa) ^ LoadRun32(qb)) | (LoadRun32(qa + 4) ^ LoadRun32(qb + 4)) |
-                 (LoadRun32(qa + 8) ^ LoadRun32(qb + 8)) | (LoadRun32(qa + 12) ^ LoadRun32(qb + 12))) != 0)
+            if (((Load32(qa) ^ Load32(qb)) | (Load32(qa + 4) ^ Load32(qb + 4)) |
+                 (Load32(qa + 8) ^ Load32(qb + 8)) | (Load32(qa + 12) ^ Load32(qb + 12))) != 0)
                 break;
         }
     }
     for (; i < count; ++i) {
-        if (LoadRun32(pa + i * 4) != LoadRun32(pb + i * 4))
+        if (Load32(pa + i * 4) != Load32(pb + i * 4))
             break;
     }
     return i;
@@ -148,10 +143,10 @@ void ScalarCopyRGBAToRGB(void* dst, const void* src, std::size_t pixels)
     const auto* s = static_cast<const unsigned char*>(src);
     // Four pixels make three words.
     for (; pixels >= 4; pixels -= 4, s += 16, d += 12) {
-        const std::uint32_t p0 = LoadRun32(s);
-        const std::uint32_t p1 = LoadRun32(s + 4);
-        const std::uint32_t p2 = LoadRun32(s + 8);
-        const std::uint32_t p3 = LoadRun32(s + 12);
+        const std::uint32_t p0 = Load32(s);
+        const std::uint32_t p1 = Load32(s + 4);
+        const std::uint32_t p2 = Load32(s + 8);
+        const std::uint32_t p3 = Load32(s + 12);
         unsigned char out[12] = {
             static_cast<unsigned char>(p0), static_cast<unsigned char>(p0 >> 8), static_cast<unsigned char>(p0 >> 16),
             static_cast<unsigned char>(p1), static_cast<unsigned char>(p1 >> 8), static_cast<unsigned char>(p1 >> 16),
@@ -200,14 +195,14 @@ void invert_uint32(void* words, std::size_t count)
 {
     auto* p = static_cast<unsigned char*>(words);
     for (; count > 0; --count, p += 4)
-        Store32(p, ~LoadRun32(p));
+        Store32(p, ~Load32(p));
 }
 
 void invert_uint8(void* bytes, std::size_t count)
 {
     auto* p = static_cast<unsigned char*>(bytes);
     for (; count >= 4; count -= 4, p += 4)
-        Store32(p, ~LoadRun32(p));
+        Store32(p, ~Load32(p));
     for (; count > 0; --count, ++p)
         *p = static_cast<unsigned char>(~*p);
 }
