@@ -4,6 +4,7 @@
 // ID, the end of a device that is unplugged (its failed read, or the
 // bus's removal notice alone), and another holder of the interface waited
 // out for about a second.
+#include "DeviceGoneNotice.h"
 #include "EngineLock.h"
 #include "NoticeLines.h"
 #include "Transport.h"
@@ -183,6 +184,25 @@ TEST(USBPipe, AnUnplugWithoutTransferEndsTheSessionWithItsLine) {
   ASSERT_EQ(lines.Get().size(), 1u);
   EXPECT_EQ(lines.Get()[0], "the printer is gone (sim:2): the session ends");
   Dot4TransportClose(t);
+}
+
+// A bus that announces no removals (libusb without hotplug) gives no
+// device-gone notices, and one line says so.
+TEST(USBPipe, WithoutRemovalNoticesOneLine) {
+  class QuietBus final : public trvusb::USBBus {
+   public:
+    std::vector<std::shared_ptr<trvusb::USBDeviceHandle>> Devices() override { return {}; }
+    std::unique_ptr<trvusb::DeviceWatch> WatchDevices(trvusb::DeviceWatch::Callback, void*) override {
+      return nullptr;
+    }
+    const std::string& Error() const override { return error_; }
+    std::string error_;
+  } bus;
+  NoticeLines lines;
+  Dot4DeviceGoneNotice notice(bus, "usb:1:2", nullptr);
+  EXPECT_FALSE(notice.Watching());
+  ASSERT_EQ(lines.Get().size(), 1u);
+  EXPECT_EQ(lines.Get()[0].rfind("no device-gone notices", 0), 0u) << lines.Get()[0];
 }
 
 TEST(USBPipe, FindsOnlyTheInterfaceAskedForAndWaitsOutItsHolder) {
