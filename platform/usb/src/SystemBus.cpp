@@ -9,6 +9,7 @@
 #include "DeviceChanges.h"
 
 #include <libusb.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -296,11 +297,15 @@ class HotplugWatch final : public DeviceWatch {
     (void)written;
   }
 
-  // Its own descriptor, and libusb's, whose events carry the notices.
+  // Its own descriptor, and libusb's event and timer descriptors, whose
+  // events carry the notices; not the descriptors of devices open now
+  // (watched for writing, and closed with their device).
   std::vector<int> EventDescriptors() override {
     std::vector<int> out{events_};
     if (const libusb_pollfd** fds = libusb_get_pollfds(libusb_)) {
-      for (const libusb_pollfd** f = fds; *f; ++f) out.push_back((*f)->fd);
+      for (const libusb_pollfd** f = fds; *f; ++f) {
+        if (((*f)->events & POLLIN) != 0) out.push_back((*f)->fd);
+      }
       libusb_free_pollfds(fds);
     }
     return out;
