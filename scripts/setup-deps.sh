@@ -21,6 +21,9 @@ packages=(
   libusb-1.0-0-dev
   # umockdev-run: the libusb side enumerates a made-up printer.
   umockdev
+  # The 1284.4 daemon's sleep and wake notices (logind on the system bus);
+  # its tests run a private bus.
+  libdbus-1-dev dbus-daemon
   # trv-pcl writes its pictures as PNG.
   libpng-dev
   # pdfunite: the whole-job benchmark's document of many pages

@@ -178,29 +178,54 @@ void Dot4TransportWriteCompleted(Dot4Transport* t, Dot4Pipe::Status status) {
   if (gTransport == t) StartNextWrite(t);
 }
 
+namespace {
+
+// Under the engine lock; answers the device-gone callback to call after it.
+Dot4GoneCallback StatusLocked(Dot4Transport* t, int status, void** goneReference) {
+  if (status == 1) {
+    t->suspended = true;
+  } else if (status == 0) {
+    t->suspended = false;
+    StartNextWrite(t);
+    if (t->hasDeferred) {
+      t->hasDeferred = false;
+      Dot4Transport::DeferredRead read = t->deferred;
+      if (Dot4TransportRead(t, read.buffer, read.length, read.reference) != kTransportOK && t->onRead) {
+        t->onRead(read.reference, 15, 0);
+      }
+    }
+  } else if (status == 2) {
+    *goneReference = t->goneReference;
+    return t->onGone;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void Dot4TransportStatus(Dot4Transport* t, int status) {
   Dot4GoneCallback gone = nullptr;
   void* goneReference = nullptr;
   {
     std::lock_guard<std::mutex> hold(Dot4EngineLock());
-    if (status == 1) {
-      t->suspended = true;
-    } else if (status == 0) {
-      t->suspended = false;
-      StartNextWrite(t);
-      if (t->hasDeferred) {
-        t->hasDeferred = false;
-        Dot4Transport::DeferredRead read = t->deferred;
-        if (Dot4TransportRead(t, read.buffer, read.length, read.reference) != kTransportOK && t->onRead) {
-          t->onRead(read.reference, 15, 0);
-        }
-      }
-    } else if (status == 2) {
-      gone = t->onGone;
-      goneReference = t->goneReference;
-    }
+    gone = StatusLocked(t, status, &goneReference);
   }
   if (gone) gone(goneReference);
+}
+
+void Dot4TransportNotice(int status) {
+  Dot4GoneCallback gone = nullptr;
+  void* goneReference = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(Dot4EngineLock());
+    if (gTransport) gone = StatusLocked(gTransport, status, &goneReference);
+  }
+  if (gone) gone(goneReference);
+}
+
+bool Dot4TransportSettled() {
+  std::lock_guard<std::mutex> hold(Dot4EngineLock());
+  return !gTransport || !gTransport->writeInFlight;
 }
 
 }  // namespace dot4

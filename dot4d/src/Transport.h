@@ -114,6 +114,10 @@ void Dot4TransportReadCompleted(Dot4Transport* transport, Dot4Pipe::Status statu
 void Dot4TransportWriteCompleted(Dot4Transport* transport, Dot4Pipe::Status status);
 // Power and device notices: 1 going to sleep, 0 awake, 2 device gone.
 void Dot4TransportStatus(Dot4Transport* transport, int status);
+// The same for the process's transport, when there is one; from any thread.
+void Dot4TransportNotice(int status);
+// No write of the process's transport is in flight (or there is none).
+bool Dot4TransportSettled();
 
 }  // namespace dot4
 

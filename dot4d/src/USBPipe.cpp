@@ -1,5 +1,6 @@
 #include "USBPipe.h"
 
+#include "DeviceGoneNotice.h"
 #include "DeviceIdentity.h"
 
 #include <CoreFoundation/CFFileDescriptor.h>
@@ -60,7 +61,12 @@ class USBPipe final : public Dot4Pipe {
     }
     if (in_) interface_->Abort(in_);
     if (out_) interface_->Abort(out_);
+    gone_.reset();
     interface_.reset();  // the claim ends; transfers still in flight end silently
+  }
+
+  void WatchForItsEnd() {
+    gone_ = std::make_unique<Dot4DeviceGoneNotice>(trvusb::USBBus::Shared(), device_->Identity(), transport_);
   }
 
   // The layer's event descriptors as sources of the calling thread's run loop.
@@ -123,6 +129,7 @@ class USBPipe final : public Dot4Pipe {
   // transport backs off and reads again.
   static void ReadDone(void* context, Result result, std::size_t transferred) {
     auto* self = static_cast<USBPipe*>(context);
+    if (result == Result::noDevice && self->gone_) self->gone_->Gone();
     Dot4TransportReadCompleted(self->transport_, result == Result::timeout ? Status::ok : FromResult(result),
                                transferred);
   }
@@ -137,6 +144,7 @@ class USBPipe final : public Dot4Pipe {
   std::uint8_t in_, out_;
   Dot4Transport* transport_;
   std::vector<Source> sources_;
+  std::unique_ptr<Dot4DeviceGoneNotice> gone_;
 };
 
 }  // namespace
@@ -204,6 +212,7 @@ std::unique_ptr<Dot4Pipe> Dot4OpenUSBPipe(const Dot4DeviceMatch& match, Dot4Tran
   Dot4InterfaceInfo info{device->ConfigurationValue(), number, chosen->alternate};
   auto pipe = std::make_unique<USBPipe>(device, std::move(interface), info, inPipe, outPipe, transport);
   if (!pipe->Watch()) return nullptr;
+  pipe->WatchForItsEnd();
   *code = kTransportOK;
   return pipe;
 }

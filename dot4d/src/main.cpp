@@ -3,6 +3,7 @@
 // and a local server named after the printer in /tmp.
 #include "Engine.h"
 #include "IPCServer.h"
+#include "SleepNotices.h"
 #include "SocketPipe.h"
 
 #include <CoreServices/CoreServices.h>
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   started.Wait();
+  // The machine's sleep and wake reach the transport while the daemon runs.
+  const auto sleepNotices = Dot4SleepNotices::Start(Dot4TransportNotice, Dot4TransportSettled);
   Dot4DeviceIdentity identity;
   bool read = Dot4EngineReadDeviceIdentity(&identity) == 0;
   if (read) std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -2,6 +2,7 @@
 // services by name, the list of names, SIGTERM, a second daemon for the
 // same printer, a dead daemon's leftover socket, the idle end, and the
 // printer misbehaving on cue.
+#include "FakeSystemBus.h"
 #include "LocalSocketChannel.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -301,6 +303,35 @@ TEST_F(Daemon, RunsOnAUSBInterfaceUntilUnplugged) {
   ASSERT_GE(init.size(), 8u);  // Init (command 0, revision 0x20) on the transaction channel
   EXPECT_EQ(Bytes(init.begin(), init.begin() + 4), (Bytes{0, 0, 0, 8}));
   EXPECT_EQ(Bytes(init.begin() + 6, init.begin() + 8), (Bytes{0, 0x20}));
+}
+
+// The daemon on a private system bus with a stand-in logind: it holds a
+// delay inhibitor while it serves, lets it go when the machine is about to
+// sleep, takes another on wake, and lets that go when it ends.
+TEST_F(Daemon, DelaysSleepWithALogindInhibitor) {
+  dot4::FakeSystemBus bus;
+  ASSERT_FALSE(bus.Address().empty());
+  dot4::StandInLogind logind(bus);
+  ASSERT_TRUE(logind.Ready());
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().c_str(), 1);
+  daemon_ = StartDaemon(nullptr);
+  unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+  ASSERT_TRUE(WaitUntilServing());
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+  };
+  ASSERT_TRUE(waitFor([&] { return logind.Calls().size() == 1; }));
+  EXPECT_EQ(logind.Calls()[0].mode, "delay");
+  EXPECT_TRUE(logind.Held(0));
+  logind.PrepareForSleep(true);
+  EXPECT_TRUE(waitFor([&] { return !logind.Held(0); }));
+  logind.PrepareForSleep(false);
+  ASSERT_TRUE(waitFor([&] { return logind.Calls().size() == 2; }));
+  EXPECT_TRUE(logind.Held(1));
+  kill(daemon_, SIGTERM);
+  EXPECT_EQ(WaitFor(daemon_, 10), 0);
+  EXPECT_FALSE(logind.Held(1));
 }
 
 TEST_F(Daemon, WithGEndsAbout20SecondsAfterItsLastClient) {

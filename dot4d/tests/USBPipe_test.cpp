@@ -1,9 +1,12 @@
 // The transport on the USB layer, over the simulated bus: the interface
 // found by its kind, the alternate setting chosen, a stall cleared, bytes
 // both ways through transfers that complete on the run loop, the device
-// ID, the end of a device that is unplugged, and another holder of the
-// interface waited out for about a second.
+// ID, the end of a device that is unplugged (its failed read, or the
+// bus's removal notice alone), and another holder of the interface waited
+// out for about a second.
+#include "DeviceGoneNotice.h"
 #include "EngineLock.h"
+#include "NoticeLines.h"
 #include "Transport.h"
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -33,18 +36,22 @@ const std::string& ScenarioPath() {
 const bool kScenarioNamed = setenv(trvusb::kUSBScenarioVariable, ScenarioPath().c_str(), 1) == 0;
 
 std::string WrittenPath() { return ScenarioPath() + ".written"; }
+std::string PresentPath() { return ScenarioPath() + ".present"; }
 
 struct RemoveFiles {
   ~RemoveFiles() {
     std::remove(ScenarioPath().c_str());
     std::remove(WrittenPath().c_str());
+    std::remove(PresentPath().c_str());
   }
 } gRemoveFiles;
 
 // Interface 0: a printer-class setting, then the 1284.4 one as alternate 1.
-std::string Device(int product, const std::string& reads) {
+std::string Device(int product, const std::string& reads, const std::string& presentWhile = "") {
   std::ostringstream d;
-  d << "<dict><key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>" << product << R"(</integer>
+  d << "<dict>";
+  if (!presentWhile.empty()) d << "<key>PresentWhile</key><string>" << presentWhile << "</string>";
+  d << "<key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>" << product << R"(</integer>
 <key>LocationID</key><integer>18874368</integer>
 <key>DeviceID</key><string>MFG:Acme;MDL:Jet;SN:U1;</string>
 <key>WriteRecord</key><string>)" << WrittenPath() << R"(</string>
@@ -70,7 +77,7 @@ void WriteScenario() {
 <plist version="1.0"><dict><key>Devices</key><array>)"
                                 << Device(5, R"(<dict><key>Stall</key><true/></dict>
 <dict><key>Data</key><data>aGVsbG8=</data></dict><dict><key>Unplug</key><true/></dict>)")
-                                << Device(7, "") << "</array></dict></plist>\n";
+                                << Device(7, "") << Device(8, "", PresentPath()) << "</array></dict></plist>\n";
 }
 
 struct Seen {
@@ -106,6 +113,9 @@ bool RunUntil(const std::function<bool()>& done) {
   for (int i = 0; i < 1000 && !done(); ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
   return done();
 }
+void RunFor(int ms) {
+  for (int i = 0; i < ms / 10; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+}
 
 TEST(USBPipe, MovesBytesOnTheRunLoopUntilTheDeviceGoes) {
   ASSERT_TRUE(kScenarioNamed);
@@ -113,6 +123,7 @@ TEST(USBPipe, MovesBytesOnTheRunLoopUntilTheDeviceGoes) {
   std::remove(WrittenPath().c_str());
   Events() = Seen();
   Dot4Transport* t = nullptr;
+  NoticeLines lines;
   ASSERT_EQ(Open(Match(), &t), kTransportOK);
 
   Dot4DeviceIdentity identity;
@@ -147,7 +158,51 @@ TEST(USBPipe, MovesBytesOnTheRunLoopUntilTheDeviceGoes) {
   }
   ASSERT_TRUE(RunUntil([] { return Events().reads.size() == 3; }));
   EXPECT_EQ(Events().reads[2].first, 15);  // unplugged: the engine stops on this
+  RunFor(200);  // the bus's removal notice comes too, and is not told again
+  ASSERT_EQ(lines.Get().size(), 1u);
+  EXPECT_EQ(lines.Get()[0], "the printer is gone (sim:0): the session ends");
   Dot4TransportClose(t);
+}
+
+// Nothing in flight: the bus's removal notice alone ends the session.
+TEST(USBPipe, AnUnplugWithoutTransferEndsTheSessionWithItsLine) {
+  ASSERT_TRUE(kScenarioNamed);
+  WriteScenario();
+  std::ofstream(PresentPath()) << "";
+  static int gone;
+  gone = 0;
+  NoticeLines lines;
+  Dot4DeviceMatch match = Match(8);
+  Dot4Transport* t = nullptr;
+  ASSERT_EQ(Dot4TransportOpen(&match, &t, &gone, nullptr, nullptr, [](void* count) { ++*static_cast<int*>(count); }),
+            kTransportOK);
+  RunFor(200);
+  EXPECT_EQ(gone, 0);  // attached: no notice
+  std::remove(PresentPath().c_str());
+  EXPECT_TRUE(RunUntil([] { return gone > 0; }));
+  EXPECT_EQ(gone, 1);
+  ASSERT_EQ(lines.Get().size(), 1u);
+  EXPECT_EQ(lines.Get()[0], "the printer is gone (sim:2): the session ends");
+  Dot4TransportClose(t);
+}
+
+// A bus that announces no removals (libusb without hotplug) gives no
+// device-gone notices, and one line says so.
+TEST(USBPipe, WithoutRemovalNoticesOneLine) {
+  class QuietBus final : public trvusb::USBBus {
+   public:
+    std::vector<std::shared_ptr<trvusb::USBDeviceHandle>> Devices() override { return {}; }
+    std::unique_ptr<trvusb::DeviceWatch> WatchDevices(trvusb::DeviceWatch::Callback, void*) override {
+      return nullptr;
+    }
+    const std::string& Error() const override { return error_; }
+    std::string error_;
+  } bus;
+  NoticeLines lines;
+  Dot4DeviceGoneNotice notice(bus, "usb:1:2", nullptr);
+  EXPECT_FALSE(notice.Watching());
+  ASSERT_EQ(lines.Get().size(), 1u);
+  EXPECT_EQ(lines.Get()[0].rfind("no device-gone notices", 0), 0u) << lines.Get()[0];
 }
 
 TEST(USBPipe, FindsOnlyTheInterfaceAskedForAndWaitsOutItsHolder) {

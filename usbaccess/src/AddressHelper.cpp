@@ -20,9 +20,7 @@ AddressHelper* AddressHelper::Acquire() {
   std::lock_guard<std::mutex> hold(gSharedAddressHelper->mutex_);
   if (gSharedAddressHelper->references_++ == 0) {
     gSharedAddressHelper->stop_ = false;
-    try {
-      gSharedAddressHelper->thread_ = std::thread([helper = gSharedAddressHelper] { helper->Run(); });
-    } catch (const std::exception&) {
+    if (gSharedAddressHelper->Start() != 0) {
       --gSharedAddressHelper->references_;
       return nullptr;
     }
@@ -42,13 +40,15 @@ void AddressHelper::Release() {
   gSharedAddressHelper = nullptr;
 }
 
-AddressHelper::~AddressHelper() {
+AddressHelper::~AddressHelper() { Stop(true); }
+
+void AddressHelper::RequestStop() {
+  WorkerThread::RequestStop();
   {
     std::lock_guard<std::mutex> hold(mutex_);
     stop_ = true;
   }
   wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
 }
 
 void AddressHelper::Answer(Job& job) {
@@ -187,7 +187,7 @@ int AddressHelper::TakeName(const SocketAddress* address, int mode, std::optiona
   return 0;
 }
 
-void AddressHelper::Run() {
+int AddressHelper::Run() {
   std::unique_lock<std::mutex> hold(mutex_);
   while (!stop_ || !queue_.empty()) {
     bool worked = false;
@@ -214,6 +214,7 @@ void AddressHelper::Run() {
     }
     if (!worked && !stop_) wake_.wait_for(hold, std::chrono::milliseconds(1));
   }
+  return 0;
 }
 
 }  // namespace si

@@ -5,16 +5,16 @@
 #define TRV_USBACCESS_ADDRESSHELPER_H
 
 #include "NameResolution.h"
+#include "WorkerThread.h"
 
 #include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace si {
 
-class AddressHelper {
+class AddressHelper : private WorkerThread {
  public:
   // Kind of a name-to-address job; any other kind is an address-to-name job
   // with that name mode.
@@ -41,7 +41,7 @@ class AddressHelper {
   int TakeName(const SocketAddress* address, int mode, std::optional<std::string>* out);
 
   AddressHelper() = default;
-  ~AddressHelper();
+  ~AddressHelper() override;
   AddressHelper(const AddressHelper&) = delete;
   AddressHelper& operator=(const AddressHelper&) = delete;
 
@@ -62,7 +62,8 @@ class AddressHelper {
   static Job Lookup(int kind, const char* name, const SocketAddress* address);
   int Ask(int kind, const char* name, const SocketAddress* address, Job** finished);
   int Take(int kind, const char* name, const SocketAddress* address, Job* taken);
-  void Run();
+  int Run() override;
+  void RequestStop() override;
 
   std::mutex mutex_;  // guards the lists, the count and the stop flag
   std::condition_variable wake_;
@@ -72,7 +73,6 @@ class AddressHelper {
   std::list<Job*> queue_;  // synchronous jobs, on their callers' stacks
   unsigned references_ = 0;
   bool stop_ = false;
-  std::thread thread_;
 };
 
 }  // namespace si

@@ -31,12 +31,11 @@ SIDiscoveryStatus USBDiscovery::StartServiceDiscovery(const char* serviceName, S
   handle_ = handle;
   generic_ = GenericDeviceSupport();
   serviceName_ = serviceName;
-  double interval = trvusb::USBBus::Shared().PollIntervalMs() / 1000.0;
   CFRunLoopTimerContext timerContext = {0, this, nullptr, nullptr, nullptr};
   {
     LockHolder hold(thread_->ThreadLock());
     if (!hold.Held()) return 1;
-    timer_ = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), interval, 0, 0, Poll, &timerContext);
+    timer_ = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, Arm, &timerContext);
     if (!timer_) return 1;
     CFRunLoopAddTimer(thread_->RunLoop(), timer_, kCFRunLoopDefaultMode);
   }
@@ -44,28 +43,66 @@ SIDiscoveryStatus USBDiscovery::StartServiceDiscovery(const char* serviceName, S
   return 0;
 }
 
-void USBDiscovery::Poll(CFRunLoopTimerRef, void* info) {
+// On the thread, a moment after the start: the watch's descriptors join
+// the run loop, then the devices attached now are looked at. A device that
+// arrives meanwhile is looked at once.
+void USBDiscovery::Arm(CFRunLoopTimerRef, void* info) {
   auto* self = static_cast<USBDiscovery*>(info);
   LockHolder hold(self->thread_->ThreadLock());
-  if (!self->timer_) return;
-  std::vector<std::shared_ptr<trvusb::USBDeviceHandle>> attached = trvusb::USBBus::Shared().Devices();
-  std::set<std::string> now;
-  for (const auto& device : attached) now.insert(device->Identity());
-  // Removals first, in arrival order.
-  for (auto it = self->devices_.begin(); it != self->devices_.end();) {
-    if (now.count(it->identity) == 0) {
-      DiscoveredDevice gone = std::move(*it);
-      it = self->devices_.erase(it);
-      self->Report(gone, kSIDeviceRemoved);
-    } else {
-      ++it;
+  if (!self->timer_ || self->watch_) return;
+  trvusb::USBBus& bus = trvusb::USBBus::Shared();
+  self->watch_ = bus.WatchDevices(Changed, self);
+  if (self->watch_) {
+    CFRunLoopRef runLoop = CFRunLoopGetCurrent();
+    for (int fd : self->watch_->EventDescriptors()) {
+      CFFileDescriptorContext context{0, self, nullptr, nullptr, nullptr};
+      Source source;
+      source.descriptor = CFFileDescriptorCreate(nullptr, fd, false, Ready, &context);
+      if (!source.descriptor) continue;
+      source.loopSource = CFFileDescriptorCreateRunLoopSource(nullptr, source.descriptor, 0);
+      if (!source.loopSource) {
+        CFRelease(source.descriptor);
+        continue;
+      }
+      CFRunLoopAddSource(runLoop, source.loopSource, kCFRunLoopDefaultMode);
+      CFFileDescriptorEnableCallBacks(source.descriptor, kCFFileDescriptorReadCallBack);
+      self->sources_.push_back(source);
     }
   }
-  for (auto it = self->examined_.begin(); it != self->examined_.end();) {
-    it = now.count(*it) == 0 ? self->examined_.erase(it) : std::next(it);
+  for (const auto& device : bus.Devices()) self->Arrived(device);
+}
+
+void USBDiscovery::Ready(CFFileDescriptorRef descriptor, CFOptionFlags, void* info) {
+  auto* self = static_cast<USBDiscovery*>(info);
+  LockHolder hold(self->thread_->ThreadLock());
+  CFFileDescriptorEnableCallBacks(descriptor, kCFFileDescriptorReadCallBack);
+  if (self->watch_) self->watch_->HandleEvents();
+}
+
+void USBDiscovery::Changed(void* context, trvusb::DeviceWatch::Change change,
+                           const std::shared_ptr<trvusb::USBDeviceHandle>& device) {
+  auto* self = static_cast<USBDiscovery*>(context);
+  if (change == trvusb::DeviceWatch::Change::arrived) {
+    self->Arrived(device);
+  } else {
+    self->Left(device->Identity());
   }
-  for (const auto& device : attached) {
-    if (self->examined_.insert(device->Identity()).second) self->Examine(device);
+}
+
+void USBDiscovery::Arrived(const std::shared_ptr<trvusb::USBDeviceHandle>& device) {
+  if (examined_.insert(device->Identity()).second) Examine(device);
+}
+
+// Only a device that was reported as found is reported gone.
+void USBDiscovery::Left(const std::string& identity) {
+  examined_.erase(identity);
+  for (auto it = devices_.begin(); it != devices_.end(); ++it) {
+    if (it->identity == identity) {
+      DiscoveredDevice gone = std::move(*it);
+      devices_.erase(it);
+      Report(gone, kSIDeviceRemoved);
+      return;
+    }
   }
 }
 
@@ -129,6 +166,14 @@ void USBDiscovery::Report(const DiscoveredDevice& record, std::uint32_t flags) {
 
 void USBDiscovery::Teardown(void* context) {
   auto* self = static_cast<USBDiscovery*>(context);
+  for (Source& source : self->sources_) {
+    CFRunLoopSourceInvalidate(source.loopSource);
+    CFRelease(source.loopSource);
+    CFFileDescriptorInvalidate(source.descriptor);
+    CFRelease(source.descriptor);
+  }
+  self->sources_.clear();
+  self->watch_.reset();
   if (self->timer_) {
     CFRunLoopTimerInvalidate(self->timer_);
     CFRelease(self->timer_);

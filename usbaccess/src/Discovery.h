@@ -1,6 +1,7 @@
 // Discovery of USB printers that offer a named service: each one is
 // reported to the client's callback when it arrives and when it goes away.
-// The bus is watched from the shared discovery thread.
+// The bus's arrivals and removals are watched from the shared discovery
+// thread.
 #ifndef TRV_USBACCESS_DISCOVERY_H
 #define TRV_USBACCESS_DISCOVERY_H
 
@@ -8,6 +9,8 @@
 
 #include "Address.h"
 #include "DiscoveryThread.h"
+
+#include <CoreFoundation/CFFileDescriptor.h>
 
 #include <usb/USBBus.h>
 
@@ -38,8 +41,13 @@ class USBDiscovery {
   SIDiscoveryStatus SetParameter(const char* key, void* value);
 
  private:
-  static void Poll(CFRunLoopTimerRef timer, void* info);
+  static void Arm(CFRunLoopTimerRef timer, void* info);
+  static void Ready(CFFileDescriptorRef descriptor, CFOptionFlags, void* info);
+  static void Changed(void* context, trvusb::DeviceWatch::Change change,
+                      const std::shared_ptr<trvusb::USBDeviceHandle>& device);
   static void Teardown(void* context);
+  void Arrived(const std::shared_ptr<trvusb::USBDeviceHandle>& device);
+  void Left(const std::string& identity);
   void Examine(const std::shared_ptr<trvusb::USBDeviceHandle>& device);
   void Report(const DiscoveredDevice& record, std::uint32_t flags);
   void DoStop();
@@ -50,7 +58,13 @@ class USBDiscovery {
   void* context_ = nullptr;
   std::string serviceName_;
   bool generic_ = false;
-  CFRunLoopTimerRef timer_ = nullptr;  // held while started
+  CFRunLoopTimerRef timer_ = nullptr;  // held while started: arms the watch on the thread
+  std::unique_ptr<trvusb::DeviceWatch> watch_;
+  struct Source {
+    CFFileDescriptorRef descriptor = nullptr;
+    CFRunLoopSourceRef loopSource = nullptr;
+  };
+  std::vector<Source> sources_;  // the watch's descriptors on the thread's run loop
   std::map<std::string, void*> parameters_;
   std::vector<DiscoveredDevice> devices_;  // reported, in arrival order
   std::set<std::string> examined_;         // attached now and looked at already

@@ -34,13 +34,12 @@ void PerformCallout(CFRunLoopTimerRef, void* info) {
 }  // namespace
 
 DiscoveryThread::~DiscoveryThread() {
-  if (users_ > 0) {
-    users_ = 0;
-    Stop();
-  }
+  users_ = 0;
+  // Here, where the run loop's stop is still this class's.
+  if (Running()) Stop(true);
 }
 
-void DiscoveryThread::Run() {
+int DiscoveryThread::Run() {
   ScopedAutoreleasePool pool;
   CFRunLoopTimerRef keepAlive =
       CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 1000.0, 1000.0, 0, 0, Nothing, nullptr);
@@ -48,30 +47,31 @@ void DiscoveryThread::Run() {
   if (keepAlive) CFRunLoopAddTimer(runLoop, keepAlive, kCFRunLoopDefaultMode);
   {
     std::lock_guard<std::mutex> hold(startMutex_);
-    runLoop_ = keepAlive ? runLoop : nullptr;
+    runLoop_.store(keepAlive ? runLoop : nullptr);
     startDone_ = true;
     started_.notify_all();
   }
-  if (!keepAlive) return;
-  while (!stopping_.load()) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
+  if (!keepAlive) return -1;
+  while (!StopRequested()) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
+  runLoop_.store(nullptr);
   CFRunLoopTimerInvalidate(keepAlive);
   CFRelease(keepAlive);
+  return 0;
 }
 
 bool DiscoveryThread::Acquire() {
   LockHolder hold(lock_);
   if (users_ == 0) {
-    startDone_ = false;
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::exception&) {
-      return false;
+    {
+      std::lock_guard<std::mutex> reset(startMutex_);
+      startDone_ = false;
     }
+    if (Start() != 0) return false;
     std::unique_lock<std::mutex> wait(startMutex_);
     started_.wait(wait, [this] { return startDone_; });
-    if (!runLoop_) {
+    if (!runLoop_.load()) {
       wait.unlock();
-      thread_.join();
+      Join();
       return false;
     }
   }
@@ -84,24 +84,23 @@ void DiscoveryThread::Release() {
     LockHolder hold(lock_);
     if (users_ == 0 || --users_ > 0) return;
   }
-  Stop();
+  // Without the lock: work still queued on the thread takes it. Asked from
+  // the thread itself, the stop does not wait on itself.
+  Stop(!OnThread());
 }
 
-void DiscoveryThread::Stop() {
-  if (!thread_.joinable()) return;
-  stopping_.store(true);
-  CFRunLoopStop(runLoop_);
-  if (OnThread()) {
-    thread_.detach();  // a stop asked from the thread itself does not wait on itself
-  } else {
-    thread_.join();
+void DiscoveryThread::RequestStop() {
+  // The flag first: the run loop looks at it each time it returns.
+  WorkerThread::RequestStop();
+  if (CFRunLoopRef loop = runLoop_.load()) {
+    CFRunLoopStop(loop);
+    CFRunLoopWakeUp(loop);
   }
-  runLoop_ = nullptr;
-  stopping_.store(false);
 }
 
 bool DiscoveryThread::Perform(Function function, void* context) {
-  if (!runLoop_) return false;
+  CFRunLoopRef runLoop = runLoop_.load();
+  if (!runLoop) return false;
   if (OnThread()) {
     LockHolder hold(lock_);
     function(context);
@@ -116,8 +115,8 @@ bool DiscoveryThread::Perform(Function function, void* context) {
     delete record;
     return false;
   }
-  CFRunLoopAddTimer(runLoop_, timer, kCFRunLoopDefaultMode);
-  CFRunLoopWakeUp(runLoop_);
+  CFRunLoopAddTimer(runLoop, timer, kCFRunLoopDefaultMode);
+  CFRunLoopWakeUp(runLoop);
   {
     // Callers hold none of the thread's locks here: the function takes it.
     std::unique_lock<std::mutex> wait(record->mutex);
@@ -131,8 +130,11 @@ bool DiscoveryThread::Perform(Function function, void* context) {
 
 DiscoveryThread* AcquireDiscoveryThread() {
   LockHolder hold(DiscoveryThreadLock());
-  if (!gShared) gShared = new (std::nothrow) DiscoveryThread;
-  if (!gShared) return nullptr;
+  if (!gShared) {
+    gShared = new (std::nothrow) DiscoveryThread;
+    if (!gShared) return nullptr;
+    gShared->SetDetached(true);
+  }
   if (!gShared->Acquire()) return nullptr;
   return gShared;
 }

@@ -5,6 +5,7 @@
 #define TRV_USBACCESS_DISCOVERYTHREAD_H
 
 #include "Locks.h"
+#include "WorkerThread.h"
 
 #include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CoreFoundation.h>
@@ -12,16 +13,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace si {
 
-class DiscoveryThread {
+class DiscoveryThread : public WorkerThread {
  public:
   using Function = void (*)(void* context);
 
   DiscoveryThread() = default;
-  ~DiscoveryThread();
+  ~DiscoveryThread() override;
   DiscoveryThread(const DiscoveryThread&) = delete;
   DiscoveryThread& operator=(const DiscoveryThread&) = delete;
 
@@ -33,23 +33,22 @@ class DiscoveryThread {
   // Runs `function` on the thread under its lock and returns after it ran;
   // on the thread itself it runs at once. False when it cannot be scheduled.
   bool Perform(Function function, void* context);
-  CFRunLoopRef RunLoop() const { return runLoop_; }
+  // Stops the run loop, then sets the flag; from the thread itself too.
+  void RequestStop() override;
+  CFRunLoopRef RunLoop() const { return runLoop_.load(); }
   Lock& ThreadLock() { return lock_; }
   unsigned Users() const { return users_; }
-  bool OnThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+ protected:
+  int Run() override;
 
  private:
-  void Run();
-  void Stop();
-
-  std::thread thread_;
-  CFRunLoopRef runLoop_ = nullptr;
+  std::atomic<CFRunLoopRef> runLoop_{nullptr};
   unsigned users_ = 0;
   POSIXRecursiveMutex lock_;
   std::mutex startMutex_;
   std::condition_variable started_;
   bool startDone_ = false;
-  std::atomic<bool> stopping_{false};
 };
 
 // The shared thread, made by the first caller; null when it cannot run.

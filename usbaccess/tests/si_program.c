@@ -66,6 +66,11 @@ static const char* kScenario =
     "<key>Interfaces</key><array><dict><key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer>"
     "<key>Protocol</key><integer>2</integer><key>Endpoints</key><array><dict><key>Address</key><integer>129</integer></dict>"
     "<dict><key>Address</key><integer>1</integer></dict></array></dict></array></dict>\n"
+    /* The listed model again, attached while the file "plugged" exists. */
+    "<dict><key>PresentWhile</key><string>%s/plugged</string><key>VendorID</key><integer>1234</integer>"
+    "<key>ProductID</key><integer>5</integer><key>DeviceID</key><string>MFG:Acme;MDL:Jet 5;SN:S3;</string>"
+    "<key>Interfaces</key><array><dict><key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer>"
+    "<key>Protocol</key><integer>2</integer></dict></array></dict>\n"
     "</array></dict></plist>\n";
 
 /* Discovery events, in order. */
@@ -229,7 +234,7 @@ int main(void) {
   snprintf(path, sizeof path, "%s/scenario.plist", folder);
   FILE* f = fopen(path, "w");
   if (!f) return 2;
-  fprintf(f, kScenario, folder);
+  fprintf(f, kScenario, folder, folder);
   fclose(f);
   setenv("TRV_USB_SCENARIO", path, 1);
 
@@ -334,6 +339,19 @@ int main(void) {
   CHECK_CODE(WaitForEvents(3), 3);
   pthread_mutex_lock(&eventsLock);
   CHECK(strcmp(events[2], "Print Jet 5 S1 1") == 0);
+  pthread_mutex_unlock(&eventsLock);
+
+  /* A printer plugged in while discovery runs is reported, and its removal too. */
+  snprintf(path, sizeof path, "%s/plugged", folder);
+  FILE* plugged = fopen(path, "w");
+  CHECK(plugged != NULL);
+  if (plugged) fclose(plugged);
+  CHECK_CODE(WaitForEvents(4), 4);
+  unlink(path);
+  CHECK_CODE(WaitForEvents(5), 5);
+  pthread_mutex_lock(&eventsLock);
+  CHECK(strcmp(events[3], "Print Jet 5 S3 0") == 0);
+  CHECK(strcmp(events[4], "Print Jet 5 S3 1") == 0);
   pthread_mutex_unlock(&eventsLock);
 
   CHECK_CODE(SIDiscoveryStopServiceDiscovery(discovery), 0);

@@ -3,11 +3,16 @@
 // reads follow the script: data items are handed out (split when the
 // reader asks for less), a stall or a time-out answers once, and a read
 // with nothing left waits out its time-out (at most kIdleLimitMs when it
-// has none, so that nothing waits for ever).
+// has none, so that nothing waits for ever). Its watches announce
+// arrivals and removals as they happen: a "PresentWhile" file made or
+// removed (inotify on its folder), a scripted unplug.
 #include "SimulatedBus.h"
+
+#include "DeviceChanges.h"
 
 #include <fcntl.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,8 +31,23 @@ namespace {
 constexpr unsigned kIdleLimitMs = 5000;
 constexpr unsigned kStepMs = 5;
 
+// The eventfds of the bus's watches: a scripted unplug wakes them all.
+struct SimWatchers {
+  std::mutex mutex;
+  std::vector<int> descriptors;
+  void Wake() {
+    std::lock_guard<std::mutex> hold(mutex);
+    const std::uint64_t one = 1;
+    for (int fd : descriptors) {
+      ssize_t written = ::write(fd, &one, sizeof one);
+      (void)written;
+    }
+  }
+};
+
 struct SimState {
   SimulatedDevice spec;
+  std::shared_ptr<SimWatchers> watchers;
   std::size_t index = 0;
   std::mutex mutex;
   std::size_t nextRead = 0;
@@ -154,6 +174,7 @@ class SimInterface final : public USBInterface {
             case SimulatedRead::Kind::unplug:
               ++s.nextRead;
               s.unplugged = true;
+              if (s.watchers) s.watchers->Wake();
               return Result::noDevice;
           }
         }
@@ -283,12 +304,85 @@ class SimDevice final : public USBDeviceHandle {
   std::shared_ptr<SimState> state_;
 };
 
+// Wakes on its eventfd (unplugs) and on inotify events of the folders of
+// the "PresentWhile" files, then looks at the bus. A folder that cannot be
+// watched (it does not exist yet) is looked at on a 20 ms timer instead.
+class SimWatch final : public DeviceWatch {
+ public:
+  SimWatch(USBBus& bus, std::shared_ptr<SimWatchers> watchers, int events, DeviceWatch::Callback callback,
+           void* context)
+      : bus_(bus),
+        watchers_(std::move(watchers)),
+        events_(events),
+        callback_(callback),
+        context_(context),
+        attached_(bus.Devices()) {}
+  ~SimWatch() override {
+    {
+      std::lock_guard<std::mutex> hold(watchers_->mutex);
+      auto& list = watchers_->descriptors;
+      list.erase(std::remove(list.begin(), list.end(), events_), list.end());
+    }
+    ::close(events_);
+    if (files_ >= 0) ::close(files_);
+  }
+
+  bool WatchFolders(const std::vector<std::string>& folders) {
+    if (folders.empty()) return true;
+    files_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (files_ < 0) return false;
+    for (const std::string& folder : folders) {
+      if (inotify_add_watch(files_, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+  void SetFallback(std::unique_ptr<DeviceWatch> polling) { polling_ = std::move(polling); }
+
+  std::vector<int> EventDescriptors() override {
+    std::vector<int> out{events_};
+    if (files_ >= 0) out.push_back(files_);
+    if (polling_) {
+      for (int fd : polling_->EventDescriptors()) out.push_back(fd);
+    }
+    return out;
+  }
+  void HandleEvents() override {
+    std::uint64_t count = 0;
+    ssize_t n = ::read(events_, &count, sizeof count);
+    if (files_ >= 0) {
+      alignas(inotify_event) char buffer[4096];
+      while ((n = ::read(files_, buffer, sizeof buffer)) > 0) {
+      }
+    }
+    if (polling_) polling_->HandleEvents();
+    (void)n;
+    attached_.Update(bus_.Devices(), callback_, context_);
+  }
+  bool Announced() const override { return !polling_; }
+
+ private:
+  USBBus& bus_;
+  std::shared_ptr<SimWatchers> watchers_;
+  int events_;
+  int files_ = -1;
+  DeviceWatch::Callback callback_;
+  void* context_;
+  AttachedDevices attached_;
+  std::unique_ptr<DeviceWatch> polling_;  // looks at the bus; its own reports go nowhere
+};
+
+void Ignore(void*, DeviceWatch::Change, const std::shared_ptr<USBDeviceHandle>&) {}
+
 class SimBus final : public USBBus {
  public:
-  SimBus(SimulatedScenario scenario, std::string error) : error_(std::move(error)) {
+  SimBus(SimulatedScenario scenario, std::string error)
+      : error_(std::move(error)), watchers_(std::make_shared<SimWatchers>()) {
     for (std::size_t i = 0; i < scenario.devices.size(); ++i) {
       auto state = std::make_shared<SimState>();
       state->spec = std::move(scenario.devices[i]);
+      state->watchers = watchers_;
       state->index = i;
       devices_.push_back(std::make_shared<SimDevice>(state));
       states_.push_back(state);
@@ -304,11 +398,32 @@ class SimBus final : public USBBus {
     return out;
   }
 
-  unsigned PollIntervalMs() const override { return 20; }
+  std::unique_ptr<DeviceWatch> WatchDevices(DeviceWatch::Callback callback, void* context) override {
+    if (!callback) return nullptr;
+    int events = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (events < 0) return nullptr;
+    auto watch = std::make_unique<SimWatch>(*this, watchers_, events, callback, context);
+    {
+      std::lock_guard<std::mutex> hold(watchers_->mutex);
+      watchers_->descriptors.push_back(events);
+    }
+    std::vector<std::string> folders;
+    for (const auto& state : states_) {
+      const std::string& file = state->spec.presentWhile;
+      if (file.empty()) continue;
+      const std::size_t slash = file.rfind('/');
+      std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    if (!watch->WatchFolders(folders)) watch->SetFallback(MakePollingWatch(*this, kFallbackPollMs, Ignore, nullptr));
+    return watch;
+  }
   const std::string& Error() const override { return error_; }
 
  private:
+  static constexpr unsigned kFallbackPollMs = 20;
   std::string error_;
+  std::shared_ptr<SimWatchers> watchers_;
   std::vector<std::shared_ptr<SimState>> states_;
   std::vector<std::shared_ptr<USBDeviceHandle>> devices_;
 };

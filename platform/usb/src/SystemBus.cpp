@@ -1,14 +1,23 @@
 // The system's bus over libusb-1.0. Each call opens what it needs and
 // closes it again; a claimed interface keeps its device open until the
 // claim ends. The kernel's printer driver is detached while an interface
-// is claimed and attached again afterwards.
+// is claimed and attached again afterwards. Arrivals and removals come
+// from libusb's hotplug notices where it has them; elsewhere a watch looks
+// at the bus every half second.
 #include "SystemBus.h"
 
+#include "DeviceChanges.h"
+
 #include <libusb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace trvusb {
@@ -264,6 +273,68 @@ class SystemDevice final : public USBDeviceHandle {
   std::vector<InterfaceSetting> interfaces_;
 };
 
+constexpr unsigned kPollIntervalMs = 500;
+
+class SystemBus;
+
+// A watch fed by the bus's one hotplug callback: the notices are queued
+// where libusb hands them out (whichever thread handles its events) and
+// reported by HandleEvents on the watcher's thread.
+class HotplugWatch final : public DeviceWatch {
+ public:
+  HotplugWatch(SystemBus& bus, libusb_context* libusb, int events, DeviceWatch::Callback callback, void* context)
+      : bus_(bus), libusb_(libusb), events_(events), callback_(callback), context_(context) {}
+  ~HotplugWatch() override;
+
+  // On the thread that handles libusb's events, under the bus's watch lock.
+  void Queue(Change change, std::shared_ptr<USBDeviceHandle> device) {
+    {
+      std::lock_guard<std::mutex> hold(queueLock_);
+      queue_.emplace_back(change, std::move(device));
+    }
+    const std::uint64_t one = 1;
+    ssize_t written = ::write(events_, &one, sizeof one);
+    (void)written;
+  }
+
+  // Its own descriptor, and libusb's event and timer descriptors, whose
+  // events carry the notices; not the descriptors of devices open now
+  // (watched for writing, and closed with their device).
+  std::vector<int> EventDescriptors() override {
+    std::vector<int> out{events_};
+    if (const libusb_pollfd** fds = libusb_get_pollfds(libusb_)) {
+      for (const libusb_pollfd** f = fds; *f; ++f) {
+        if (((*f)->events & POLLIN) != 0) out.push_back((*f)->fd);
+      }
+      libusb_free_pollfds(fds);
+    }
+    return out;
+  }
+  void HandleEvents() override {
+    timeval none{0, 0};
+    libusb_handle_events_timeout_completed(libusb_, &none, nullptr);
+    std::uint64_t count = 0;
+    ssize_t read = ::read(events_, &count, sizeof count);
+    (void)read;
+    std::deque<std::pair<Change, std::shared_ptr<USBDeviceHandle>>> ready;
+    {
+      std::lock_guard<std::mutex> hold(queueLock_);
+      ready.swap(queue_);
+    }
+    for (const auto& [change, device] : ready) callback_(context_, change, device);
+  }
+  bool Announced() const override { return true; }
+
+ private:
+  SystemBus& bus_;
+  libusb_context* libusb_;
+  int events_;
+  DeviceWatch::Callback callback_;
+  void* context_;
+  std::mutex queueLock_;
+  std::deque<std::pair<Change, std::shared_ptr<USBDeviceHandle>>> queue_;
+};
+
 class SystemBus final : public USBBus {
  public:
   SystemBus() {
@@ -273,7 +344,25 @@ class SystemBus final : public USBBus {
     }
   }
   ~SystemBus() override {
-    if (context_) libusb_exit(context_);
+    if (!context_) return;
+    if (registered_) libusb_hotplug_deregister_callback(context_, hotplug_);
+    libusb_exit(context_);
+  }
+
+  std::unique_ptr<DeviceWatch> WatchDevices(DeviceWatch::Callback callback, void* context) override {
+    if (!callback || !context_) return nullptr;
+    if (!Hotplug()) return MakePollingWatch(*this, kPollIntervalMs, callback, context);
+    int events = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (events < 0) return nullptr;
+    auto watch = std::make_unique<HotplugWatch>(*this, context_, events, callback, context);
+    std::lock_guard<std::mutex> hold(watchesLock_);
+    watches_.push_back(watch.get());
+    return watch;
+  }
+
+  void Forget(HotplugWatch* watch) {
+    std::lock_guard<std::mutex> hold(watchesLock_);
+    watches_.erase(std::remove(watches_.begin(), watches_.end(), watch), watches_.end());
   }
 
   std::vector<std::shared_ptr<USBDeviceHandle>> Devices() override {
@@ -286,13 +375,48 @@ class SystemBus final : public USBBus {
     return out;
   }
 
-  unsigned PollIntervalMs() const override { return 500; }
   const std::string& Error() const override { return error_; }
 
  private:
+  // The one hotplug callback of the bus, registered with the first watch;
+  // false where libusb has no hotplug notices.
+  bool Hotplug() {
+    std::lock_guard<std::mutex> hold(watchesLock_);
+    if (registered_) return true;
+    if (hotplugRefused_ || !libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG)) return false;
+    const int events = LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT;
+    if (libusb_hotplug_register_callback(context_, events, 0, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+                                         LIBUSB_HOTPLUG_MATCH_ANY, Notice, this, &hotplug_) != LIBUSB_SUCCESS) {
+      hotplugRefused_ = true;
+      return false;
+    }
+    registered_ = true;
+    return true;
+  }
+  static int LIBUSB_CALL Notice(libusb_context* context, libusb_device* device, libusb_hotplug_event event,
+                                void* self) {
+    auto* bus = static_cast<SystemBus*>(self);
+    const auto change = event == LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT ? DeviceWatch::Change::left
+                                                                  : DeviceWatch::Change::arrived;
+    auto handle = std::make_shared<SystemDevice>(context, device);
+    std::lock_guard<std::mutex> hold(bus->watchesLock_);
+    for (HotplugWatch* watch : bus->watches_) watch->Queue(change, handle);
+    return 0;  // stays registered
+  }
+
   libusb_context* context_ = nullptr;
   std::string error_;
+  std::mutex watchesLock_;  // the watches, and the registration
+  std::vector<HotplugWatch*> watches_;
+  libusb_hotplug_callback_handle hotplug_ = 0;
+  bool registered_ = false;
+  bool hotplugRefused_ = false;
 };
+
+HotplugWatch::~HotplugWatch() {
+  bus_.Forget(this);
+  ::close(events_);
+}
 
 }  // namespace
 

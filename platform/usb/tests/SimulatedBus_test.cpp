@@ -1,9 +1,13 @@
 // The simulated bus: what a scenario makes its devices answer, and the
 // scenarios it refuses.
+#include "DeviceChanges.h"
 #include "SimulatedBus.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -105,6 +109,73 @@ TEST(SimulatedBus, PresentWhileItsFileExists) {
   EXPECT_EQ(bus->Devices().size(), 1u);
   ::unlink(flag.c_str());
   EXPECT_TRUE(bus->Devices().empty());
+  ::rmdir(folder);
+}
+
+struct Recorder {
+  std::vector<std::string> changes;
+  static void Note(void* context, DeviceWatch::Change change, const std::shared_ptr<USBDeviceHandle>& device) {
+    static_cast<Recorder*>(context)->changes.push_back((change == DeviceWatch::Change::arrived ? "+" : "-") +
+                                                        device->Identity());
+  }
+  // Waits for the watch's descriptors (at most 2 s), then handles its events.
+  std::vector<std::string> Next(DeviceWatch& watch) {
+    changes.clear();
+    std::vector<pollfd> fds;
+    for (int fd : watch.EventDescriptors()) fds.push_back({fd, POLLIN, 0});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (changes.empty() && std::chrono::steady_clock::now() < until) {
+      if (::poll(fds.data(), fds.size(), 100) > 0) watch.HandleEvents();
+    }
+    return changes;
+  }
+};
+
+TEST(SimulatedBus, WatchesAnnounceArrivalsAndRemovals) {
+  char folder[] = "/tmp/usb-sim-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  const std::string flag = std::string(folder) + "/plugged";
+  // The second device is attached from the start and unplugs itself on its first read.
+  auto bus = Bus("<dict><key>PresentWhile</key><string>" + flag + "</string></dict>" + kPrinter);
+  Recorder recorder;
+  auto watch = bus->WatchDevices(Recorder::Note, &recorder);
+  ASSERT_TRUE(watch);
+  EXPECT_TRUE(watch->Announced());
+
+  std::FILE* f = std::fopen(flag.c_str(), "w");
+  ASSERT_TRUE(f);
+  std::fclose(f);
+  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"+sim:0"});
+  ::unlink(flag.c_str());
+  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"-sim:0"});
+
+  Result r;
+  auto device = bus->Devices().at(0);
+  auto itf = device->Claim(0, r);
+  ASSERT_TRUE(itf);
+  std::uint8_t buffer[8];
+  std::size_t n = 0;
+  while (itf->BulkRead(0x81, buffer, 8, 20, n) != Result::noDevice) {
+  }
+  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"-sim:1"});
+  ::rmdir(folder);
+}
+
+TEST(SimulatedBus, APollingWatchTellsTheSameChanges) {
+  char folder[] = "/tmp/usb-sim-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  const std::string flag = std::string(folder) + "/plugged";
+  auto bus = Bus("<dict><key>PresentWhile</key><string>" + flag + "</string></dict>");
+  Recorder recorder;
+  auto watch = MakePollingWatch(*bus, 10, Recorder::Note, &recorder);
+  ASSERT_TRUE(watch);
+  EXPECT_FALSE(watch->Announced());
+  std::FILE* f = std::fopen(flag.c_str(), "w");
+  ASSERT_TRUE(f);
+  std::fclose(f);
+  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"+sim:0"});
+  ::unlink(flag.c_str());
+  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"-sim:0"});
   ::rmdir(folder);
 }
 

@@ -33,6 +33,13 @@ TEST(SystemBusUnderMock, EnumeratesThePrinterWithItsInterfaces) {
   EXPECT_EQ(interfaces[0].endpoints[1].maxPacketSize, 512);
   EXPECT_EQ(interfaces[1].number, 1);
   EXPECT_EQ(interfaces[1].interfaceClass, 255);
+
+  // libusb announces arrivals and removals here: no looking at the bus.
+  auto watch = bus->WatchDevices([](void*, DeviceWatch::Change, const std::shared_ptr<USBDeviceHandle>&) {}, nullptr);
+  ASSERT_TRUE(watch);
+  EXPECT_TRUE(watch->Announced());
+  EXPECT_GE(watch->EventDescriptors().size(), 2u);
+  watch->HandleEvents();
 }
 
 }  // namespace

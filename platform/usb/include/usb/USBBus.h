@@ -91,13 +91,31 @@ class USBDeviceHandle {
   virtual std::unique_ptr<USBInterface> Claim(std::uint8_t interfaceNumber, Result& result) = 0;
 };
 
+// Arrivals and removals of devices from the watch's making on (the devices
+// attached before are the bus's Devices()). Each change is reported by a
+// call of the watch's callback made by HandleEvents, on the thread that
+// watches EventDescriptors() for readability. The watch ends with the
+// object: no call is made after its destruction has begun.
+class DeviceWatch {
+ public:
+  enum class Change { arrived, left };
+  // A device that left answers Identity() and Descriptor() only.
+  using Callback = void (*)(void* context, Change change, const std::shared_ptr<USBDeviceHandle>& device);
+  virtual ~DeviceWatch() = default;
+  virtual std::vector<int> EventDescriptors() = 0;
+  virtual void HandleEvents() = 0;
+  // True when the bus announces its changes; false when the watch looks at
+  // the bus every half second instead.
+  virtual bool Announced() const = 0;
+};
+
 class USBBus {
  public:
   virtual ~USBBus() = default;
   // The devices attached now, in bus order.
   virtual std::vector<std::shared_ptr<USBDeviceHandle>> Devices() = 0;
-  // How often a watcher should look for arrivals and removals.
-  virtual unsigned PollIntervalMs() const = 0;
+  // A watch of arrivals and removals; null when none can be made.
+  virtual std::unique_ptr<DeviceWatch> WatchDevices(DeviceWatch::Callback callback, void* context) = 0;
 
   // The bus of the process: the simulated bus of the scenario that
   // TRV_USB_SCENARIO names when it is set, else the system's. A scenario
