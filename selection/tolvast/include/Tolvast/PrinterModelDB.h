@@ -6,6 +6,7 @@
 #ifndef TOLVAST_PRINTERMODELDB_H
 #define TOLVAST_PRINTERMODELDB_H
 
+#include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 
@@ -56,6 +57,10 @@ class PrinterModelDBIterator {
   bool NextPrinterModelDictionay(CFDictionaryRef* dictionary);
   bool PreviousPrinterModelDictionay(CFDictionaryRef* dictionary);
   bool ResetModelDBToIndex(long index);
+  // The file of the next or previous model; the path is cleared when there
+  // is none.
+  bool NextPrinterModelXMLFileSpec(std::string* path);
+  bool PreviousPrinterModelXMLFileSpec(std::string* path);
 
   // Sets *match when `modelName` matches the model for a printer of `type`;
   // the result itself is always false.
@@ -76,6 +81,25 @@ class PrinterModelDBIterator {
   static CFDictionaryRef GetModelIODictionary(CFDictionaryRef model, PrinterAddressType type);
   static bool GetDictionaryStringKey(CFDictionaryRef dictionary, CFStringRef key, std::string* value);
   static bool GetDictionaryBooleanKey(CFDictionaryRef dictionary, CFStringRef key);
+  // "General"/"Data Files"/key; false when missing or empty.
+  static bool GetModelDataFileName(CFDictionaryRef model, CFStringRef key, Str255* name);
+  // False without a connection section for the address; true when the
+  // section's key is true, else the key of "General".
+  static bool GetModelDictionaryBooleanKey(CFDictionaryRef model, PrinterAddress* address, CFStringRef key);
+  static bool GetGeneralKeyBoolean(CFDictionaryRef model, CFStringRef key);
+  // The array is borrowed from the dictionary.
+  static bool GetDictionaryArrayKey(CFDictionaryRef dictionary, CFStringRef key, CFArrayRef* array);
+  static bool GetGeneralDictionaryArrayKey(CFDictionaryRef model, CFStringRef key, CFArrayRef* array);
+  // True when "General" holds the array; the string is filled (else empty)
+  // when the index is within it.
+  static bool GetGeneralDictionaryArrayStringAtIndex(CFDictionaryRef model, CFStringRef key, long index,
+                                                     Str255* value);
+  // True with the value when it is a number that is exactly a signed
+  // 32-bit integer.
+  static bool GetDictonarySInt32Key(CFDictionaryRef dictionary, CFStringRef key, SInt32* number);
+  static bool GetGeneralSInt32Key(CFDictionaryRef model, CFStringRef key, SInt32* number);
+  static bool GetGeneralKeyString(CFDictionaryRef model, CFStringRef key, std::string* value);
+  static bool GetGeneralKeyString(CFDictionaryRef model, CFStringRef key, Str255* value);
 
   // Discovery lists, each from the current position onward.
   bool GetNextUSBDiscoveryString(std::string* identifier, bool* plainUSB);
