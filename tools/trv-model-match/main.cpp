@@ -5,6 +5,7 @@
 //   display name: <name>    its "Model Display Name"
 // Exit status 1 when no model matches, 2 on bad arguments or no models.
 #include <Tolvast/PrinterModelDB.h>
+#include <Tolvast/UStandardAlert.h>
 
 #include <cstdio>
 #include <memory>
@@ -16,8 +17,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: trv-model-match DIR ADDRESS-STRING\n");
     return 2;
   }
-  SetAlertSink([](const std::string& message, const std::string& explanation) {
-    std::fprintf(stderr, "trv-model-match: %s (%s)\n", message.c_str(), explanation.c_str());
+  SetAlertSink([](const AlertRequest& alert) {
+    std::fprintf(stderr, "trv-model-match: %s (%s)\n", alert.message.c_str(), alert.explanation.c_str());
     return 1;
   });
   PrinterModelDB db(argv[1]);

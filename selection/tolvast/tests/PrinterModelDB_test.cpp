@@ -2,6 +2,7 @@
 #include <Tolvast/PrinterModelDB.h>
 #include <Tolvast/TCPIPPrinterAddress.h>
 #include <Tolvast/USBPrinterAddress.h>
+#include <Tolvast/UStandardAlert.h>
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFPropertyList.h>
@@ -138,8 +139,8 @@ TEST(PrinterModelDB, FillsTheAppleTalkLookupTypes) {
 
 TEST(PrinterModelDB, AMissingFolderIsReported) {
   std::vector<std::string> alerts;
-  SetAlertSink([&](const std::string& m, const std::string& e) {
-    alerts.push_back(m + "|" + e);
+  SetAlertSink([&](const AlertRequest& r) {
+    alerts.push_back(r.message + "|" + r.explanation);
     return 1;
   });
   PrinterModelDB db(Models("no-such-folder"));
