@@ -40,6 +40,13 @@ class PrinterModelDB {
   long modelCount() const { return static_cast<long>(models_.size()); }
   // The file the index-th model dictionary was read from.
   std::string ModelFileAt(long index) const;
+  // The model files tried and left out, each with why ("larger than ...",
+  // "not a property list", ...), in the order tried.
+  struct LeftOutFile {
+    std::string file;
+    std::string reason;
+  };
+  const std::vector<LeftOutFile>& leftOut() const { return leftOut_; }
 
  private:
   int AddModel(const std::string& path);
@@ -48,6 +55,7 @@ class PrinterModelDB {
   std::vector<CFDictionaryRef> models_;  // retained
   std::vector<std::string> files_;
   std::vector<std::string> modelFiles_;  // beside models_
+  std::vector<LeftOutFile> leftOut_;
 };
 
 class PrinterModelDBIterator {
