@@ -67,10 +67,17 @@ int OnAnswer(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic
   return 1;
 }
 
+// Opening and closing a session touch the library's global settings: one
+// thread at a time. Sending and waiting need no lock.
+std::mutex gSessionLock;
+
 // Owns an open single session.
 struct Session {
   void* handle;
-  ~Session() { snmp_sess_close(handle); }
+  ~Session() {
+    std::lock_guard<std::mutex> hold(gSessionLock);
+    snmp_sess_close(handle);
+  }
 };
 
 std::string SessionError(void* session) {
@@ -100,7 +107,11 @@ void Run(SnmpVersion version, const std::string& community, const IPAddress& loc
   Exchange exchange;
   settings.callback = OnAnswer;
   settings.callback_magic = &exchange;
-  void* opened = snmp_sess_open(&settings);
+  void* opened;
+  {
+    std::lock_guard<std::mutex> hold(gSessionLock);
+    opened = snmp_sess_open(&settings);
+  }
   if (opened == nullptr) {
     snmp_free_pdu(pdu);
     throw ThreadSafeException("Can't create SNMP session");
