@@ -3,8 +3,10 @@
 //   model: <file>           the first matching model file
 //   utility: <name>         its "Utility Name"
 //   display name: <name>    its "Model Display Name"
-// Exit status 1 when no model matches, 2 on bad arguments or no models.
+// Exit status 1 when no model matches, 2 on bad arguments or no models (each
+// model file left out is named with why).
 #include <Tolvast/PrinterModelDB.h>
+#include <Tolvast/UStandardAlert.h>
 
 #include <cstdio>
 #include <memory>
@@ -16,12 +18,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: trv-model-match DIR ADDRESS-STRING\n");
     return 2;
   }
-  SetAlertSink([](const std::string& message, const std::string& explanation) {
-    std::fprintf(stderr, "trv-model-match: %s (%s)\n", message.c_str(), explanation.c_str());
-    return 1;
-  });
+  // The selector's alert names no file; this program says what went wrong.
+  SetAlertSink([](const AlertRequest&) { return 1; });
   PrinterModelDB db(argv[1]);
-  if (db.LoadPrinterModelDB() != 0 || !db.loaded()) return 2;
+  int status = db.LoadPrinterModelDB();
+  if (status != 0 || !db.loaded()) {
+    for (const PrinterModelDB::LeftOutFile& file : db.leftOut())
+      std::fprintf(stderr, "trv-model-match: %s: left out: %s\n", file.file.c_str(), file.reason.c_str());
+    if (status != 0)
+      std::fprintf(stderr, "trv-model-match: %s: no such folder\n", argv[1]);
+    else
+      std::fprintf(stderr, "trv-model-match: %s: no printer model (no usable .plist file)\n", argv[1]);
+    return 2;
+  }
   std::unique_ptr<PrinterAddress> address(PrinterAddress::CreatePrinterAddressFromString(argv[2], nullptr));
   if (!address) {
     std::fprintf(stderr, "trv-model-match: not an address string: %s\n", argv[2]);

@@ -21,5 +21,24 @@ check full 'USB;MDL:M1 Plus;SN:1;' 'model: full/B.plist|utility: Utility B|displ
 check plain 'TCP;MDL:t3;IP:1.2.3.4;' 'model: plain/AB/C.plist|utility: Utility C|display name: Model C' 0
 check plain 'USB;MDL:Q9;' 'model: (none)' 1
 check plain 'usb;MDL:M1;' 'trv-model-match: not an address string: usb;MDL:M1;' 2
-check none 'USB;MDL:M1;' 'trv-model-match: 9000,1 (-43) (9000,99  9003,3)' 2
+check none 'USB;MDL:M1;' 'trv-model-match: none: no such folder' 2
+# A folder whose only model is too large, or not a property list: each file
+# named with why, then the folder.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/big" "$work/big/sub"
+truncate -s 20M "$work/big/huge.plist"
+printf 'not xml' > "$work/big/sub/broken.plist"
+printf 'readme' > "$work/big/notes.txt"
+out=$("$program" "$work/big" 'USB;MDL:M1;' 2>&1)
+status=$?
+expected="trv-model-match: $work/big/huge.plist: left out: larger than the 8 MB a model file may have (20971520 bytes)
+trv-model-match: $work/big/sub/broken.plist: left out: not a property list
+trv-model-match: $work/big: no printer model (no usable .plist file)"
+if [ "$out" != "$expected" ] || [ "$status" != 2 ]; then
+  echo "FAIL big: got '$out' ($status)"
+  fail=1
+else
+  echo "ok   big"
+fi
 exit $fail

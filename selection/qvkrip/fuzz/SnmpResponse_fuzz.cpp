@@ -1,7 +1,8 @@
 // SNMP response messages from outside through decodeOidResponse: any bytes
 // give the first binding's value or the library's error, never more value
 // bytes than the buffer holds. A decoded value is then read as a printer's
-// device ID: its model, and the device URI made with it.
+// device ID: its model (as UTF-8 or else Mac OS Roman text, which every byte
+// string is), and the device URI made with it.
 #include <qvkrip/NetworkPrinterHandler.h>
 #include <qvkrip/SnmpSupport.h>
 #include <qvkrip/ThreadSafeException.h>
@@ -17,9 +18,8 @@ void ReadAsDeviceID(const std::string& deviceID) {
   using QV::SNMP_Printing::ANetworkPrinterHandler;
   std::string model = ANetworkPrinterHandler::ExtractModelName(deviceID);
   if (model.size() > deviceID.size() || model.find(';') != std::string::npos) std::abort();
-  CFStringRef text = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(model.data()),
-                                             static_cast<CFIndex>(model.size()), kCFStringEncodingMacRoman, false);
-  if (text == nullptr) return;
+  CFStringRef text = ANetworkPrinterHandler::CreateOctetStringText(model);
+  if (text == nullptr) std::abort();
   CFStringRef uri = ANetworkPrinterHandler::CreateWendrelURI(CFSTR("10.0.0.2"), text, CFSTR("2:0.1b.78.a.bc.de"));
   if (uri == nullptr) std::abort();
   CFRelease(uri);

@@ -53,10 +53,6 @@ std::string CommunityPreference() {
   return community;
 }
 
-CFStringRef MacRoman(const std::string& bytes) {
-  return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                 static_cast<CFIndex>(bytes.size()), kCFStringEncodingMacRoman, false);
-}
 
 struct Owned {
   CFTypeRef ref;
@@ -77,18 +73,20 @@ CFStringRef Escaped(CFStringRef part) {
 }  // namespace
 
 ANetworkPrinterHandler::ANetworkPrinterHandler(const IPAddress& local, ASLPPrinterBrowser* browser)
-    : ACommonDiscoveryHandler(local), browser_(browser), snmp_(kSnmpVersion1, SnmpCommunity(), local) {}
+    : ACommonDiscoveryHandler(local), browser_(browser), snmp_(kSnmpVersion1, SnmpCommunity(), local) {
+  snmp_.setStopFlag(&stop_);
+}
 
 ANetworkPrinterHandler::~ANetworkPrinterHandler() {
-  if (lookup_.joinable()) {
-    {
-      MutexLock hold(&mutex_);
-      stop_ = true;
-      condition_.Signal();
-    }
-    lookup_.join();
-  }
+  StopLookups();
   if (port_ != nullptr) CFRelease(port_);
+}
+
+CFStringRef ANetworkPrinterHandler::CreateOctetStringText(const std::string& bytes) {
+  auto data = reinterpret_cast<const UInt8*>(bytes.data());
+  auto length = static_cast<CFIndex>(bytes.size());
+  CFStringRef text = CFStringCreateWithBytes(nullptr, data, length, kCFStringEncodingUTF8, false);
+  return text != nullptr ? text : CFStringCreateWithBytes(nullptr, data, length, kCFStringEncodingMacRoman, false);
 }
 
 void ANetworkPrinterHandler::SetSnmpCommunity(std::string community) {
@@ -110,16 +108,27 @@ void ANetworkPrinterHandler::OnStartDiscovery() {
   port_ = name != nullptr ? CFMessagePortCreateRemote(nullptr, name) : nullptr;
   if (name != nullptr) CFRelease(name);
   if (port_ == nullptr) throw ThreadSafeException("Can't create message port");
+  MutexLock hold(&mutex_);
   try {
-    lookup_ = std::thread([this] { LookupThread(); });
+    lookups_.emplace_back([this] { LookupThread(); });
   } catch (const std::exception&) {
     throw ThreadSafeException("Can't create handler thread");
+  }
+}
+
+void ANetworkPrinterHandler::AddLookupThreadIfBusy() {
+  if (stop_ || lookups_.empty() || idle_ >= queue_.size() || lookups_.size() >= kMaxLookups) return;
+  try {
+    lookups_.emplace_back([this] { LookupThread(); });
+  } catch (const std::exception&) {
+    // The threads there are take the address in turn.
   }
 }
 
 bool ANetworkPrinterHandler::foundPrinter(const PrinterDiscoveryPacket& packet) {
   MutexLock hold(&mutex_);
   queue_.push_back(packet.address);
+  AddLookupThreadIfBusy();
   condition_.Signal();
   return shouldDiscoveryContinue();
 }
@@ -130,17 +139,23 @@ bool ANetworkPrinterHandler::shouldDiscoveryContinue() {
   return !stopped;
 }
 
-void ANetworkPrinterHandler::OnEndDiscovery() {
+void ANetworkPrinterHandler::OnEndDiscovery() { StopLookups(); }
+
+void ANetworkPrinterHandler::StopLookups() {
+  std::vector<std::thread> threads;
   {
     MutexLock hold(&mutex_);
     stop_ = true;
-    condition_.Signal();
+    condition_.Broadcast();
+    threads.swap(lookups_);
   }
-  if (lookup_.joinable()) lookup_.join();
+  for (std::thread& thread : threads) thread.join();
 }
 
+// Both under mutex_.
 bool ANetworkPrinterHandler::shouldWorkWithAddress(const std::string& address) {
   if (std::find(handled_.begin(), handled_.end(), address) != handled_.end()) return false;
+  if (std::find(silent_.begin(), silent_.end(), address) != silent_.end()) return false;
   handled_.push_back(address);
   return true;
 }
@@ -155,15 +170,20 @@ void ANetworkPrinterHandler::LookupThread() {
       std::string address;
       {
         MutexLock hold(&mutex_);
+        ++idle_;
         while (!stop_ && queue_.empty()) condition_.Wait(mutex_);
+        --idle_;
         if (stop_) return;
         address = queue_.front();
         queue_.pop_front();
+        if (address.empty() || !shouldWorkWithAddress(address)) continue;
       }
-      if (address.empty() || !shouldWorkWithAddress(address)) continue;
-      CFDictionaryRef printer = CreatePrinterInfo(snmp_, address);
+      bool silent = false;
+      CFDictionaryRef printer = CreatePrinterInfo(snmp_, address, &silent);
       if (printer == nullptr) {
+        MutexLock hold(&mutex_);
         setShouldWorkWithAddress(address);
+        if (silent && !stop_) silent_.push_back(address);
         continue;
       }
       const void* one[] = {printer};
@@ -171,7 +191,10 @@ void ANetworkPrinterHandler::LookupThread() {
       CFDataRef data = printers != nullptr ? CFPropertyListCreateData(nullptr, printers, kCFPropertyListXMLFormat_v1_0,
                                                                       0, nullptr)
                                            : nullptr;
-      if (data != nullptr) CFMessagePortSendRequest(port_, 0, data, kSendTimeout, kReceiveTimeout, nullptr, nullptr);
+      if (data != nullptr) {
+        MutexLock hold(&sendMutex_);
+        CFMessagePortSendRequest(port_, 0, data, kSendTimeout, kReceiveTimeout, nullptr, nullptr);
+      }
       if (data != nullptr) CFRelease(data);
       if (printers != nullptr) CFRelease(printers);
       CFRelease(printer);
@@ -236,18 +259,23 @@ CFStringRef ANetworkPrinterHandler::CreateMarvishAddress(CFStringRef address, CF
                                  false);
 }
 
-CFDictionaryRef ANetworkPrinterHandler::CreatePrinterInfo(const SnmpSupport& snmp, const std::string& address) {
+CFDictionaryRef ANetworkPrinterHandler::CreatePrinterInfo(const SnmpSupport& snmp, const std::string& address,
+                                                          bool* silent) {
+  if (silent != nullptr) *silent = false;
   std::string deviceID, systemName, params;
   try {
     deviceID = snmp.getOidString(kStockStatusOID, address, kSnmpPort);
     systemName = snmp.getOidString(kSystemNameOID, address, kSnmpPort);
     params = getMacAddressParams(snmp, address, kSnmpPort);
+  } catch (const SnmpNoAnswerException&) {
+    if (silent != nullptr) *silent = true;
+    return nullptr;
   } catch (const ThreadSafeException&) {
     return nullptr;
   }
   std::string modelText = ExtractModelName(deviceID);
-  Owned a(MacRoman(address)), p(MacRoman(params)), m(MacRoman(modelText)), n(MacRoman(systemName)),
-      d(MacRoman(deviceID));
+  Owned a(CreateOctetStringText(address)), p(CreateOctetStringText(params)), m(CreateOctetStringText(modelText)),
+      n(CreateOctetStringText(systemName)), d(CreateOctetStringText(deviceID));
   if (a.ref == nullptr || p.ref == nullptr || m.ref == nullptr) return nullptr;
   auto addressText = static_cast<CFStringRef>(a.ref), paramsText = static_cast<CFStringRef>(p.ref),
        model = static_cast<CFStringRef>(m.ref);

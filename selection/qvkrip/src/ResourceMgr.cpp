@@ -19,6 +19,10 @@ void MutexRsrcMgr::Unlock() { pthread_mutex_unlock(&getResource()); }
 void ConditionRsrcMgr::Signal() {
   if (pthread_cond_signal(&getResource()) != 0) throw ThreadSafeException("Can't signal condition!");
 }
+
+void ConditionRsrcMgr::Broadcast() {
+  if (pthread_cond_broadcast(&getResource()) != 0) throw ThreadSafeException("Can't signal condition!");
+}
 void ConditionRsrcMgr::Wait(MutexRsrcMgr& mutex) {
   if (pthread_cond_wait(&getResource(), &mutex.getResource()) != 0)
     throw ThreadSafeException("Error during wait condition!");

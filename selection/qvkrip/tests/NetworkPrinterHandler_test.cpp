@@ -101,4 +101,34 @@ TEST(NetworkPrinterHandler, PrinterDictionaryFromTheAgent) {
   EXPECT_THROW(ANetworkPrinterHandler::getMacAddressParams(shortMac, "192.168.1.20", 161), ThreadSafeException);
 }
 
+// Octet strings: UTF-8 when they are valid UTF-8, else Mac OS Roman as an
+// older printer sends them; the device URI escapes the UTF-8 bytes.
+TEST(NetworkPrinterHandler, NamesInUTF8AndMacRoman) {
+  struct Row {
+    const char* deviceID;
+    const char* sysName;
+    const char* model;
+    const char* name;
+    const char* uriModel;
+  } rows[] = {
+      {"MDL:Quenby \xC3\x9C;", "B\xC3\xBCro-Drucker", "Quenby \xC3\x9C", "B\xC3\xBCro-Drucker", "Quenby%20%C3%9C"},
+      {"MDL:Quenby \x86;", "B\x9Fro-Drucker", "Quenby \xC3\x9C", "B\xC3\xBCro-Drucker", "Quenby%20%C3%9C"},
+      // Not UTF-8 (a lone continuation byte, an overlong form): Mac OS Roman.
+      {"MDL:A\x80;", "x\xC0\xAF", "A\xC3\x84", "x\xC2\xBF\xC3\x98", "A%C3%84"},
+      {"MDL:Disc Printer;", "Plain", "Disc Printer", "Plain", "Disc%20Printer"},
+  };
+  for (const Row& row : rows) {
+    TableAgent agent = Printer(std::string("\0\0\0\0\0\1", 6));
+    agent.values["1.3.6.1.4.1.11.2.3.9.1.1.7.0"] = row.deviceID;
+    agent.values["1.3.6.1.2.1.1.5.0"] = row.sysName;
+    CFDictionaryRef info = ANetworkPrinterHandler::CreatePrinterInfo(agent, "192.168.1.20");
+    ASSERT_NE(info, nullptr) << row.sysName;
+    EXPECT_EQ(Utf8(CFDictionaryGetValue(info, CFSTR("Model"))), row.model);
+    EXPECT_EQ(Utf8(CFDictionaryGetValue(info, CFSTR("UserFriendlyName"))), row.name);
+    EXPECT_EQ(Utf8(CFDictionaryGetValue(info, CFSTR("DeviceURI"))),
+              std::string("wendrel://192.168.1.20:") + row.uriModel + "/7:0.0.0.0.0.1");
+    CFRelease(info);
+  }
+}
+
 }  // namespace

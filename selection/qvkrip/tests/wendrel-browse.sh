@@ -56,9 +56,12 @@ for byte in $(echo "$mac" | tr : ' '); do
   params="$params$sep$(printf %x "0x$byte")"
   sep=.
 done
-# The agent comes up only after the first lookup has failed (its queries
-# wait out the SNMP library's time-outs, about 6 s): the printer must be
-# looked up again at a later SLP answer.
+# The agent is up before the browse starts: a host whose agent never
+# answered is not asked again in the same browse.
+nsenter -t "$printer_ns" -n /usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" \
+  udp:10.78.0.2:161 2>"$work/snmpd.err" &
+agent=$!
+for _ in $(seq 50); do in_printer ss -lun 2>/dev/null | grep -q '10.78.0.2:161' && break; sleep 0.1; done
 mkdir -p "$work/config"
 cat > "$work/config/$(basename "$program").plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
@@ -69,8 +72,4 @@ XDG_CONFIG_HOME="$work/config" WENDREL_EXPECT_URI="wendrel://10.78.0.2:Disc%20Pr
   WENDREL_SYSNAME=DiscPrinter WENDREL_REQUESTS="$work/requests" WENDREL_PARAMS="$params" \
   WENDREL_MAC="$(echo "$mac" | tr : .)" "$program" &
 browser=$!
-sleep 8
-nsenter -t "$printer_ns" -n /usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" \
-  udp:10.78.0.2:161 2>"$work/snmpd.err" &
-agent=$!
 wait "$browser"

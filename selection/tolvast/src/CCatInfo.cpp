@@ -3,6 +3,8 @@
 #include <Tolvast/CCatInfo.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -42,6 +44,16 @@ CCatInfo::CCatInfo(std::string folder, const std::string& name) {
   StartWithAnItem(std::move(folder));
 }
 
+CCatInfo::CCatInfo(const CatItemLocation& item) : CCatInfo(item.folder, item.name) {}
+
+// No standard folders: an empty folder path never reads.
+CCatInfo::CCatInfo(std::uint32_t, std::int16_t) { Initialize(std::string()); }
+
+CCatInfo::CCatInfo(std::uint32_t, std::int16_t, const std::string& name) {
+  name_ = name;
+  StartWithAnItem(std::string());
+}
+
 void CCatInfo::Initialize(std::string folder) {
   folder_ = std::move(folder);
   info_ = {};
@@ -78,6 +90,10 @@ int CCatInfo::SetToSubFolder(const std::string& name, bool create) {
   if (!ItemIsAFolder()) return kNotAFolder;
   folder_ = GetCurItemPath();
   return 0;
+}
+
+int CCatInfo::SetToSubFolder(const std::array<unsigned char, 256>& countedName, bool create) {
+  return SetToSubFolder(std::string(reinterpret_cast<const char*>(countedName.data() + 1), countedName[0]), create);
 }
 
 bool CCatInfo::FindFirstItem() {
@@ -120,6 +136,8 @@ bool CCatInfo::ListFolder() {
 int CCatInfo::CallPBGetCatInfo(bool folderItself) {
   read_ = false;
   info_ = {};
+  birth_ = 0;
+  immutable_ = false;
   std::string path;
   if (folderItself) {
     itemIndex_ = -1;
@@ -127,6 +145,8 @@ int CCatInfo::CallPBGetCatInfo(bool folderItself) {
     size_t slash = folder_.find_last_of('/');
     name_ = slash == std::string::npos ? folder_ : folder_.substr(slash + 1);
     itemFolder_ = Parent(folder_);
+  } else if (folder_.empty()) {
+    return kFileNotFound;
   } else if (itemIndex_ == 0) {
     if (name_.empty() || name_.find('/') != std::string::npos || name_ == "." || name_ == "..")
       return kFileNotFound;
@@ -138,9 +158,14 @@ int CCatInfo::CallPBGetCatInfo(bool folderItself) {
     path = Join(folder_, name_);
     itemFolder_ = folder_;
   }
-  if (::stat(path.c_str(), &info_) != 0) {
+  if (path.empty() || ::stat(path.c_str(), &info_) != 0) {
     info_ = {};
     return kFileNotFound;
+  }
+  struct statx more {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &more) == 0) {
+    if (more.stx_mask & STATX_BTIME) birth_ = static_cast<std::int64_t>(more.stx_btime.tv_sec);
+    immutable_ = (more.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (more.stx_attributes & STATX_ATTR_IMMUTABLE);
   }
   read_ = true;
   return 0;
@@ -199,6 +224,24 @@ bool CCatInfo::BackOutOfDirectory(WalkCallback callback, void* user, int* itemNu
 
 std::string CCatInfo::GetCurItemPath() const {
   return itemIndex_ == -1 ? folder_ : Join(itemFolder_, name_);
+}
+
+int CCatInfo::GetCurItemFSSpec(CatItemLocation* item) const {
+  if (item == nullptr) return -50;  // paramErr
+  *item = itemIndex_ == -1 ? CatItemLocation{Parent(folder_), name_} : CatItemLocation{itemFolder_, name_};
+  return 0;
+}
+
+std::uint64_t CCatInfo::GetItemVRefNum() const { return read_ ? static_cast<std::uint64_t>(info_.st_dev) : 0; }
+
+std::uint32_t CCatInfo::GetItemFileID() const {
+  return read_ && !S_ISDIR(info_.st_mode) ? static_cast<std::uint32_t>(info_.st_ino) : 0;
+}
+
+bool CCatInfo::IsItemLocked() const {
+  if (!read_) return false;
+  if ((info_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || immutable_) return true;
+  return ::faccessat(AT_FDCWD, GetCurItemPath().c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 std::uint32_t CCatInfo::GetItemDirID() const { return read_ ? static_cast<std::uint32_t>(info_.st_ino) : 0; }

@@ -1,11 +1,10 @@
 #include <Tolvast/ErrorManager.h>
 
 #include <CoreFoundation/CFBundle.h>
+#include <Tolvast/UStandardAlert.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "CFOwner.h"
 
@@ -15,7 +14,11 @@ namespace {
 
 constexpr unsigned char kEllipsis = 0xC9;  // Mac OS Roman
 
-Str255 FromCFString(CFStringRef text) {
+}  // namespace
+
+ErrorManager* gErrorManager = nullptr;
+
+Str255 MakeStr255(CFStringRef text) {
   Str255 out{};
   if (text == nullptr) return out;
   // Converted lossily, then cut to 255 bytes.
@@ -27,11 +30,6 @@ Str255 FromCFString(CFStringRef text) {
   bytes.resize(static_cast<size_t>(used));
   return MakeStr255(bytes);
 }
-
-std::mutex gSinkLock;
-AlertSink gSink;
-
-}  // namespace
 
 Str255 MakeStr255(const std::string& text) {
   Str255 out{};
@@ -66,14 +64,14 @@ std::string LocalizedPart(long table, long index) {
   if (main == nullptr || cfKey.get() == nullptr) return key;
   __CFOwner<CFStringRef> text(CFBundleCopyLocalizedString(main, cfKey, CFSTR(""), nullptr));
   if (text.get() == nullptr) return key;
-  Str255 s = FromCFString(text);
+  Str255 s = MakeStr255(text);
   return Str255Text(s);
 }
 
 ErrorManager::ErrorManager() { operation_ = MakeStr255(LocalizedPart(9001, 1)); }
 
 void ErrorManager::SetErrorMessage(const char* text) { message_ = MakeStr255(text ? text : ""); }
-void ErrorManager::SetErrorMessage(CFStringRef text) { message_ = FromCFString(text); }
+void ErrorManager::SetErrorMessage(CFStringRef text) { message_ = MakeStr255(text); }
 void ErrorManager::SetErrorMessage(long table, long index) { message_ = MakeStr255(LocalizedPart(table, index)); }
 void ErrorManager::SetErrorMessage(long errorCode) {
   message_ = MakeStr255(LocalizedPart(9000, 1));
@@ -81,13 +79,13 @@ void ErrorManager::SetErrorMessage(long errorCode) {
 }
 void ErrorManager::SetErrorMessage(const std::exception& error) { message_ = MakeStr255(error.what()); }
 void ErrorManager::SetOperation(const char* text) { operation_ = MakeStr255(text ? text : ""); }
-void ErrorManager::SetOperation(CFStringRef text) { operation_ = FromCFString(text); }
+void ErrorManager::SetOperation(CFStringRef text) { operation_ = MakeStr255(text); }
 void ErrorManager::SetOperation(long table, long index) { operation_ = MakeStr255(LocalizedPart(table, index)); }
 void ErrorManager::SetReason(const char* text) { reason_ = MakeStr255(text ? text : ""); }
-void ErrorManager::SetReason(CFStringRef text) { reason_ = FromCFString(text); }
+void ErrorManager::SetReason(CFStringRef text) { reason_ = MakeStr255(text); }
 void ErrorManager::SetReason(long table, long index) { reason_ = MakeStr255(LocalizedPart(table, index)); }
 void ErrorManager::SetResolution(const char* text) { resolution_ = MakeStr255(text ? text : ""); }
-void ErrorManager::SetResolution(CFStringRef text) { resolution_ = FromCFString(text); }
+void ErrorManager::SetResolution(CFStringRef text) { resolution_ = MakeStr255(text); }
 void ErrorManager::SetResolution(long table, long index) { resolution_ = MakeStr255(LocalizedPart(table, index)); }
 
 void ErrorManager::AppendErrorCode(long code) {
@@ -119,25 +117,16 @@ void ErrorManager::ClearStringCache() {
   resolution_ = Str255{};
 }
 
-void SetAlertSink(AlertSink sink) {
-  std::lock_guard<std::mutex> hold(gSinkLock);
-  gSink = std::move(sink);
-}
+UStandardError::UStandardError() : alert_(std::make_unique<UStandardAlert>()) {}
+UStandardError::~UStandardError() = default;
 
 int UStandardError::ReportError(const Str255& message, const Str255& explanation) {
-  AlertSink sink;
-  {
-    std::lock_guard<std::mutex> hold(gSinkLock);
-    sink = gSink;
-  }
-  std::string m = Str255Text(message), e = Str255Text(explanation);
-  if (sink) return sink(m, e);
-  std::fprintf(stderr, "\a%s\n%s\n", m.c_str(), e.c_str());
-  return 1;
+  return alert_->OKAlert(message, explanation, kAlertStop);
 }
 
 ErrorManager* GetErrorManager() {
   static UStandardError* manager = new UStandardError();
+  gErrorManager = manager;
   return manager;
 }
 

@@ -73,23 +73,30 @@ int PrinterModelDB::LoadPrinterModelDB() {
 
 int PrinterModelDB::AddModel(const std::string& path) {
   files_.push_back(path);
+  auto leaveOut = [&](int status, std::string reason) {
+    leftOut_.push_back({path, std::move(reason)});
+    return status;
+  };
   std::ifstream in(path, std::ios::binary);
-  if (!in) return kModelFolderNotFound;
+  if (!in) return leaveOut(kModelFolderNotFound, "cannot be opened");
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxModelFileSize) return kNoMemory;
+  if (size < 0) return leaveOut(kModelFolderNotFound, "cannot be read");
+  if (size > kMaxModelFileSize)
+    return leaveOut(kNoMemory, "larger than the " + std::to_string(kMaxModelFileSize >> 20) +
+                                   " MB a model file may have (" + std::to_string(size) + " bytes)");
   in.seekg(0);
   std::string bytes(static_cast<size_t>(size), '\0');
-  if (!in.read(bytes.data(), size)) return kModelFolderNotFound;
+  if (!in.read(bytes.data(), size)) return leaveOut(kModelFolderNotFound, "cannot be read");
   __CFOwner<CFDataRef> data(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
-  if (data.get() == nullptr) return kNoMemory;
+  if (data.get() == nullptr) return leaveOut(kNoMemory, "no memory to read it");
   CFPropertyListRef plist =
       CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
-  if (plist == nullptr) return kNoMemory;
+  if (plist == nullptr) return leaveOut(kNoMemory, "not a property list");
   if (CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
     CFRelease(plist);
-    return 0;
+    return leaveOut(0, "its root is not a dictionary");
   }
   models_.push_back(static_cast<CFDictionaryRef>(plist));
   modelFiles_.push_back(path);

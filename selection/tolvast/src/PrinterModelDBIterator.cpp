@@ -68,6 +68,18 @@ bool PrinterModelDBIterator::PreviousPrinterModelDictionay(CFDictionaryRef* dict
   return db_->FetchModelDictionaryAt(index_, dictionary);
 }
 
+bool PrinterModelDBIterator::NextPrinterModelXMLFileSpec(std::string* path) {
+  ++index_;
+  if (index_ >= 0 && index_ < db_->modelCount()) return db_->FetchModelXMLFileSpecAt(index_, path);
+  if (path) path->clear();
+  return false;
+}
+
+bool PrinterModelDBIterator::PreviousPrinterModelXMLFileSpec(std::string* path) {
+  --index_;
+  return db_->FetchModelXMLFileSpecAt(index_, path);
+}
+
 bool PrinterModelDBIterator::ResetModelDBToIndex(long index) {
   if (index < 0 || index >= db_->modelCount()) return false;
   index_ = index;
@@ -84,6 +96,74 @@ bool PrinterModelDBIterator::GetDictionaryStringKey(CFDictionaryRef dictionary, 
 bool PrinterModelDBIterator::GetDictionaryBooleanKey(CFDictionaryRef dictionary, CFStringRef key) {
   CFTypeRef v = Value(dictionary, key);
   return v != nullptr && CFGetTypeID(v) == CFBooleanGetTypeID() && CFBooleanGetValue(static_cast<CFBooleanRef>(v));
+}
+
+bool PrinterModelDBIterator::GetModelDataFileName(CFDictionaryRef model, CFStringRef key, Str255* name) {
+  if (name) *name = Str255{};
+  CFStringRef s = String(Dictionary(General(model), CFSTR("Data Files")), key);
+  if (s == nullptr || CFStringGetLength(s) == 0) return false;
+  if (name) *name = MakeStr255(Text(s, kCFStringEncodingMacRoman));
+  return true;
+}
+
+bool PrinterModelDBIterator::GetModelDictionaryBooleanKey(CFDictionaryRef model, PrinterAddress* address,
+                                                          CFStringRef key) {
+  if (address == nullptr) return false;
+  CFDictionaryRef section = GetModelIODictionary(model, address->GetPrinterAddressType());
+  if (section == nullptr) return false;
+  return GetDictionaryBooleanKey(section, key) || GetGeneralKeyBoolean(model, key);
+}
+
+bool PrinterModelDBIterator::GetGeneralKeyBoolean(CFDictionaryRef model, CFStringRef key) {
+  return GetDictionaryBooleanKey(General(model), key);
+}
+
+bool PrinterModelDBIterator::GetDictionaryArrayKey(CFDictionaryRef dictionary, CFStringRef key, CFArrayRef* array) {
+  CFTypeRef v = Value(dictionary, key);
+  bool ok = v != nullptr && CFGetTypeID(v) == CFArrayGetTypeID();
+  if (array) *array = ok ? static_cast<CFArrayRef>(v) : nullptr;
+  return ok;
+}
+
+bool PrinterModelDBIterator::GetGeneralDictionaryArrayKey(CFDictionaryRef model, CFStringRef key, CFArrayRef* array) {
+  return GetDictionaryArrayKey(General(model), key, array);
+}
+
+bool PrinterModelDBIterator::GetGeneralDictionaryArrayStringAtIndex(CFDictionaryRef model, CFStringRef key,
+                                                                    long index, Str255* value) {
+  if (value) *value = Str255{};
+  CFArrayRef array;
+  if (!GetGeneralDictionaryArrayKey(model, key, &array)) return false;
+  if (index >= 0 && index < CFArrayGetCount(array)) {
+    CFTypeRef item = CFArrayGetValueAtIndex(array, index);
+    if (value && item != nullptr && CFGetTypeID(item) == CFStringGetTypeID())
+      *value = MakeStr255(Text(static_cast<CFStringRef>(item), kCFStringEncodingMacRoman));
+  }
+  return true;
+}
+
+bool PrinterModelDBIterator::GetDictonarySInt32Key(CFDictionaryRef dictionary, CFStringRef key, SInt32* number) {
+  CFTypeRef v = Value(dictionary, key);
+  if (v == nullptr || CFGetTypeID(v) != CFNumberGetTypeID()) return false;
+  SInt32 value = 0;
+  if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt32Type, &value)) return false;
+  if (number) *number = value;
+  return true;
+}
+
+bool PrinterModelDBIterator::GetGeneralSInt32Key(CFDictionaryRef model, CFStringRef key, SInt32* number) {
+  return GetDictonarySInt32Key(General(model), key, number);
+}
+
+bool PrinterModelDBIterator::GetGeneralKeyString(CFDictionaryRef model, CFStringRef key, std::string* value) {
+  return GetDictionaryStringKey(General(model), key, value);
+}
+
+bool PrinterModelDBIterator::GetGeneralKeyString(CFDictionaryRef model, CFStringRef key, Str255* value) {
+  CFStringRef s = String(General(model), key);
+  if (s == nullptr) return false;
+  if (value) *value = MakeStr255(Text(s, kCFStringEncodingMacRoman));
+  return true;
 }
 
 CFDictionaryRef PrinterModelDBIterator::GetModelIODictionary(CFDictionaryRef model, PrinterAddressType type) {

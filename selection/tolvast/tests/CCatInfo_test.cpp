@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 #include <testsupport/TempFolder.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
+using tolvast::CatItemLocation;
 using tolvast::CCatInfo;
 
 namespace {
@@ -112,6 +119,82 @@ TEST(CCatInfo, ReadsItemsByNumberAndNameAndMakesSubfolders) {
   EXPECT_EQ(walker.GetFolder(), tree.dir / "new");
   EXPECT_TRUE(testsupport::PathExists(tree.dir / "new"));
   EXPECT_FALSE(walker.FindFirstItem());  // empty
+}
+
+TEST(CCatInfo, AnswersItemAttributesFromTheFileSystem) {
+  Tree tree;
+  testsupport::WriteFile(tree.dir / ".hidden", "h");
+  testsupport::WriteFile(tree.dir / "locked", "l");
+  ASSERT_EQ(::chmod((tree.dir / "locked").c_str(), 0444), 0);
+  std::int64_t before = ::time(nullptr);
+  testsupport::WriteFile(tree.dir / "new", std::string(5000, 'n'));
+  struct stat folderInfo {}, fileInfo {};
+  ASSERT_EQ(::stat(tree.dir.Path().c_str(), &folderInfo), 0);
+  ASSERT_EQ(::stat((tree.dir / "new").c_str(), &fileInfo), 0);
+
+  CCatInfo walker(tree.dir.Path());
+  ASSERT_TRUE(walker.FindItemByName("new"));
+  EXPECT_EQ(walker.GetItemVRefNum(), static_cast<std::uint64_t>(fileInfo.st_dev));
+  EXPECT_EQ(walker.GetItemFileID(), static_cast<std::uint32_t>(fileInfo.st_ino));
+  EXPECT_EQ(walker.GetItemParID(), static_cast<std::int32_t>(folderInfo.st_ino));
+  EXPECT_EQ(walker.GetDataForkLogicalSize(), 5000);
+  EXPECT_GE(walker.GetDataForkPhysicalSize(), 4096);
+  EXPECT_EQ(walker.GetRsrcForkLogicalSize() + walker.GetRsrcForkPhysicalSize() + walker.GetItemResourceForkSize(), 0);
+  EXPECT_EQ(walker.GetTotalLogicalSize(), 5000);
+  EXPECT_EQ(walker.GetTotalPhysicalSize(), walker.GetDataForkPhysicalSize());
+  EXPECT_EQ(walker.GetItemDataForkSize(), walker.GetDataForkPhysicalSize());
+  EXPECT_EQ(walker.GetItemSize(), walker.GetDataForkPhysicalSize());
+  EXPECT_FALSE(walker.IsItemLocked());
+  EXPECT_FALSE(walker.IsItemInvisible());
+  // The creation date where the file system keeps birth times.
+  struct statx birth {};
+  if (::statx(AT_FDCWD, (tree.dir / "new").c_str(), 0, STATX_BTIME, &birth) == 0 && (birth.stx_mask & STATX_BTIME)) {
+    EXPECT_GE(walker.GetItemCreationDate(), before - 1);
+    EXPECT_LE(walker.GetItemCreationDate(), ::time(nullptr) + 1);
+  }
+  EXPECT_EQ(walker.GetItemBackupDate(), 0);
+  CatItemLocation where;
+  EXPECT_EQ(walker.GetCurItemFSSpec(where), 0);
+  EXPECT_EQ(where.folder + "|" + where.name, tree.dir.Path() + "|new");
+  EXPECT_EQ(walker.GetCurItemFSSpec(nullptr), -50);
+
+  ASSERT_TRUE(walker.FindItemByName("locked"));
+  EXPECT_TRUE(walker.IsItemLocked());
+  ASSERT_TRUE(walker.FindItemByName(".hidden"));
+  EXPECT_TRUE(walker.IsItemInvisible());
+  ASSERT_TRUE(walker.FindItemByName("s"));  // a folder: no file ID, no forks
+  EXPECT_EQ(walker.GetItemFileID(), 0u);
+  EXPECT_NE(walker.GetItemDirID(), 0u);
+  EXPECT_EQ(walker.GetTotalLogicalSize(), 0);
+
+  // What does not exist here answers none.
+  EXPECT_FALSE(walker.IsFileOpen() || walker.IsDataForkOpen() || walker.IsRsrcForkOpen() || walker.IsFolderShared() ||
+               walker.IsItemNameLocked() || walker.HasFileCustomIcon() || walker.IsAStationaryFile() ||
+               walker.HasFileBundle() || walker.IsAliasFile() || walker.HasFolderCustomIcon() ||
+               walker.HasFolderBundle());
+  EXPECT_EQ(walker.GetFileType() | walker.GetItemFileType() | walker.GetFileCreatorType() |
+                walker.GetItemCreatorType(),
+            0u);
+  EXPECT_EQ(walker.GetFileRefNum(), 0);
+
+  // A location positions on its item; no standard folder exists.
+  CCatInfo byLocation(CatItemLocation{tree.dir.Path(), "b"});
+  EXPECT_EQ(byLocation.GetDataForkLogicalSize(), 2);
+  CCatInfo standard(0x70726566u /* preferences */, 0);
+  EXPECT_FALSE(standard.FindFirstItem());
+  EXPECT_EQ(standard.CallPBGetCatInfo(true), -43);
+  // A counted name makes a subfolder like a plain one.
+  CCatInfo maker(tree.dir.Path());
+  std::array<unsigned char, 256> counted{};
+  counted[0] = 3;
+  std::memcpy(counted.data() + 1, "sub", 3);
+  EXPECT_EQ(maker.SetToSubFolder(counted, true), 0);
+  EXPECT_EQ(maker.GetFolder(), tree.dir / "sub");
+  // Nothing read: flags false, numbers 0.
+  CCatInfo unread(tree.dir.Path());
+  EXPECT_FALSE(unread.IsItemLocked() || unread.IsItemInvisible());
+  EXPECT_EQ(unread.GetItemVRefNum() + unread.GetItemFileID(), 0u);
+  EXPECT_EQ(unread.GetItemCreationDate(), 0);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 #include <Tolvast/PrinterModelDB.h>
 #include <Tolvast/TCPIPPrinterAddress.h>
 #include <Tolvast/USBPrinterAddress.h>
+#include <Tolvast/UStandardAlert.h>
 
+#include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFPropertyList.h>
+#include "CFOwner.h"
 #include <gtest/gtest.h>
 #include <testsupport/TreePaths.h>
 
@@ -135,8 +139,8 @@ TEST(PrinterModelDB, FillsTheAppleTalkLookupTypes) {
 
 TEST(PrinterModelDB, AMissingFolderIsReported) {
   std::vector<std::string> alerts;
-  SetAlertSink([&](const std::string& m, const std::string& e) {
-    alerts.push_back(m + "|" + e);
+  SetAlertSink([&](const AlertRequest& r) {
+    alerts.push_back(r.message + "|" + r.explanation);
     return 1;
   });
   PrinterModelDB db(Models("no-such-folder"));
@@ -154,6 +158,105 @@ TEST(PrinterModelDB, AMissingFolderIsReported) {
   ASSERT_EQ(alerts.size(), 2u);
   EXPECT_EQ(alerts[0], "9000,1 (-43)|9000,99  9003,3");
   EXPECT_EQ(alerts[1], alerts[0]);
+}
+
+
+// A model dictionary from the text of a model file.
+__CFOwner<CFDictionaryRef> ModelFromText(const std::string& body) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
+  __CFOwner<CFDataRef> data(
+      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size())));
+  return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(
+      CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr)));
+}
+
+TEST(PrinterModelDB, WalksTheModelFilesBothWays) {
+  PrinterModelDB db(Models("plain"));
+  ASSERT_EQ(db.LoadPrinterModelDB(), 0);
+  PrinterModelDBIterator it(&db);
+  // Every file tried has a location; the walk stops at the number of models.
+  std::vector<std::string> files;
+  std::string path = "stale";
+  while (it.NextPrinterModelXMLFileSpec(&path)) files.push_back(FileName(path));
+  EXPECT_EQ(files, (std::vector<std::string>{"plain/0-broken.plist", "plain/1-array.plist", "plain/A.plist"}));
+  EXPECT_EQ(path, "");
+  EXPECT_EQ(it.index(), 3);
+  files.clear();
+  path = "stale";
+  while (it.PreviousPrinterModelXMLFileSpec(&path)) files.push_back(FileName(path));
+  EXPECT_EQ(files, (std::vector<std::string>{"plain/A.plist", "plain/1-array.plist", "plain/0-broken.plist"}));
+  EXPECT_EQ(path, "");
+  EXPECT_EQ(it.index(), -1);
+}
+
+TEST(PrinterModelDB, ReadsTypedKeysOfAModel) {
+  auto model = ModelFromText(
+      "<key>General</key><dict>"
+      "<key>Data Files</key><dict><key>Media</key><string>media.xml</string><key>Empty</key><string></string></dict>"
+      "<key>Duplex</key><true/><key>Quiet</key><false/><key>Name</key><string>Caf\xC3\xA9</string>"
+      "<key>Module Strings</key><array><string>one</string><integer>2</integer></array>"
+      "<key>Count</key><integer>-7</integer><key>Big</key><integer>4294967296</integer>"
+      "<key>Whole</key><real>12.0</real><key>Half</key><real>1.5</real><key>Text</key><string>3</string>"
+      "</dict>"
+      "<key>USB</key><dict><key>Fast</key><true/><key>Duplex</key><false/></dict>");
+  ASSERT_NE(model.get(), nullptr);
+  using It = PrinterModelDBIterator;
+
+  Str255 s{};
+  EXPECT_TRUE(It::GetModelDataFileName(model, CFSTR("Media"), &s));
+  EXPECT_EQ(Str255Text(s), "media.xml");
+  EXPECT_FALSE(It::GetModelDataFileName(model, CFSTR("Empty"), &s));
+  EXPECT_FALSE(It::GetModelDataFileName(model, CFSTR("None"), &s));
+  EXPECT_EQ(s[0], 0);
+
+  // Boolean keys: the connection section first, then "General"; no section
+  // for the address is false.
+  USBPrinterAddress usb("USB;MDL:M1;SN:1;");
+  BluetoothAddress bt("BLT;MDL:BT-A;ADDR:1;");
+  EXPECT_TRUE(It::GetModelDictionaryBooleanKey(model, &usb, CFSTR("Fast")));
+  EXPECT_TRUE(It::GetModelDictionaryBooleanKey(model, &usb, CFSTR("Duplex")));  // false in "USB", true in "General"
+  EXPECT_FALSE(It::GetModelDictionaryBooleanKey(model, &usb, CFSTR("Quiet")));
+  EXPECT_FALSE(It::GetModelDictionaryBooleanKey(model, &bt, CFSTR("Duplex")));
+  EXPECT_TRUE(It::GetGeneralKeyBoolean(model, CFSTR("Duplex")));
+  EXPECT_FALSE(It::GetGeneralKeyBoolean(model, CFSTR("Name")));
+
+  CFArrayRef array = nullptr;
+  EXPECT_TRUE(It::GetGeneralDictionaryArrayKey(model, CFSTR("Module Strings"), &array));
+  EXPECT_EQ(CFArrayGetCount(array), 2);
+  EXPECT_FALSE(It::GetGeneralDictionaryArrayKey(model, CFSTR("Name"), &array));
+  EXPECT_EQ(array, nullptr);
+  EXPECT_FALSE(It::GetDictionaryArrayKey(model, CFSTR("Module Strings"), &array));  // not at the root
+  struct {
+    long index;
+    const char* text;
+  } strings[] = {{0, "one"}, {1, ""}, {2, ""}, {-1, ""}};
+  for (auto& row : strings) {
+    s = MakeStr255("stale");
+    EXPECT_TRUE(It::GetGeneralDictionaryArrayStringAtIndex(model, CFSTR("Module Strings"), row.index, &s));
+    EXPECT_EQ(Str255Text(s), row.text) << row.index;
+  }
+  EXPECT_FALSE(It::GetGeneralDictionaryArrayStringAtIndex(model, CFSTR("Other"), 0, &s));
+
+  struct {
+    const char* key;
+    bool ok;
+    SInt32 value;
+  } numbers[] = {{"Count", true, -7}, {"Whole", true, 12}, {"Big", false, 0}, {"Half", false, 0}, {"Text", false, 0},
+                 {"None", false, 0}};
+  for (auto& row : numbers) {
+    __CFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, row.key, kCFStringEncodingUTF8));
+    SInt32 n = 0;
+    EXPECT_EQ(It::GetGeneralSInt32Key(model, key, &n), row.ok) << row.key;
+    EXPECT_EQ(n, row.value) << row.key;
+  }
+  EXPECT_FALSE(It::GetDictonarySInt32Key(model, CFSTR("Count"), nullptr));
+
+  std::string text;
+  EXPECT_TRUE(It::GetGeneralKeyString(model, CFSTR("Name"), &text));
+  EXPECT_EQ(text, "Caf\xC3\xA9");
+  EXPECT_TRUE(It::GetGeneralKeyString(model, CFSTR("Name"), &s));
+  EXPECT_EQ(Str255Text(s), "Caf\x8E");  // the counted form is Mac OS Roman
+  EXPECT_FALSE(It::GetGeneralKeyString(model, CFSTR("Count"), &text));
 }
 
 }  // namespace

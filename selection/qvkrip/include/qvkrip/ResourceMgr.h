@@ -46,6 +46,7 @@ class MutexRsrcMgr : public ResourceMgr<pthread_mutex_t, AllocateMutex, Dealloca
 class ConditionRsrcMgr : public ResourceMgr<pthread_cond_t, AllocateCondition, ReleaseCondition> {
  public:
   void Signal();
+  void Broadcast();
   // Waits, giving up and taking back `mutex`.
   void Wait(MutexRsrcMgr& mutex);
 };

@@ -3,16 +3,25 @@
 // request opens its own session bound to the local interface the object was
 // made for and closes it after the answer; the SNMP library's default
 // time-out and retries apply. Failures raise ThreadSafeException (SNMP
-// errors with the SNMP library's text).
+// errors with the SNMP library's text); an agent that never answered raises
+// SnmpNoAnswerException.
 #ifndef QVKRIP_SNMPSUPPORT_H
 #define QVKRIP_SNMPSUPPORT_H
 
 #include <qvkrip/NetworkValues.h>
+#include <qvkrip/ThreadSafeException.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 namespace QV::SNMP_Printing {
+
+// No answer within the SNMP library's time-out and retries.
+class SnmpNoAnswerException : public ThreadSafeException {
+ public:
+  using ThreadSafeException::ThreadSafeException;
+};
 
 enum SnmpVersion { kSnmpVersion1 = 1, kSnmpVersion2c = 2 };
 
@@ -64,7 +73,12 @@ class SnmpPlusPlus : public SnmpSupport {
   void decodeOidResponse(const std::string& oid, const std::uint8_t* message, unsigned messageLength,
                          std::uint8_t* value, unsigned size, unsigned& length) const override;
 
+  // A request waiting for its answer gives up (raising "Stopped") within
+  // about 50 ms of `stop` becoming true; none waits the whole time-out.
+  void setStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+
  private:
+  const std::atomic<bool>* stop_ = nullptr;
   SnmpVersion version_;
   std::string community_;
   IPAddress local_;

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
-#include <functional>
+#include <memory>
 #include <string>
 
 namespace tolvast {
@@ -19,6 +19,9 @@ namespace tolvast {
 using Str255 = std::array<unsigned char, 256>;
 
 Str255 MakeStr255(const std::string& text);
+// The string in Mac OS Roman ('?' for what it cannot hold), cut to 255 bytes;
+// empty for none.
+Str255 MakeStr255(CFStringRef text);
 std::string Str255Text(const Str255& s);
 // Appends `tail`; what does not fit in 255 bytes is cut and the result ends
 // in the ellipsis 0xC9. Nothing is copied when `s` is already full.
@@ -64,19 +67,20 @@ class ErrorManager {
   Str255 message_{}, operation_{}, reason_{}, resolution_{};
 };
 
-// Where stop alerts go: standard error, unless the application installs a
-// sink of its own (which answers the button hit: 1 OK).
-using AlertSink = std::function<int(const std::string& message, const std::string& explanation)>;
-void SetAlertSink(AlertSink sink);
-
-// Shows its reports as a stop alert with one OK button.
+// Shows its reports as a stop alert with one OK button (UStandardAlert.h).
 class UStandardError : public ErrorManager {
  public:
+  UStandardError();
+  ~UStandardError() override;
   int ReportError(const Str255& message, const Str255& explanation) override;
+
+ private:
+  std::unique_ptr<class UStandardAlert> alert_;
 };
 
-// The process-wide reporter.
+// The process-wide reporter, made on first use and kept in gErrorManager.
 ErrorManager* GetErrorManager();
+extern ErrorManager* gErrorManager;
 
 // The localized text of "table,index" in the main bundle (the key itself
 // when there is no translation).

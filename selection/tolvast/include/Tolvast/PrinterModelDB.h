@@ -6,6 +6,7 @@
 #ifndef TOLVAST_PRINTERMODELDB_H
 #define TOLVAST_PRINTERMODELDB_H
 
+#include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 
@@ -39,6 +40,13 @@ class PrinterModelDB {
   long modelCount() const { return static_cast<long>(models_.size()); }
   // The file the index-th model dictionary was read from.
   std::string ModelFileAt(long index) const;
+  // The model files tried and left out, each with why ("larger than ...",
+  // "not a property list", ...), in the order tried.
+  struct LeftOutFile {
+    std::string file;
+    std::string reason;
+  };
+  const std::vector<LeftOutFile>& leftOut() const { return leftOut_; }
 
  private:
   int AddModel(const std::string& path);
@@ -47,6 +55,7 @@ class PrinterModelDB {
   std::vector<CFDictionaryRef> models_;  // retained
   std::vector<std::string> files_;
   std::vector<std::string> modelFiles_;  // beside models_
+  std::vector<LeftOutFile> leftOut_;
 };
 
 class PrinterModelDBIterator {
@@ -56,6 +65,10 @@ class PrinterModelDBIterator {
   bool NextPrinterModelDictionay(CFDictionaryRef* dictionary);
   bool PreviousPrinterModelDictionay(CFDictionaryRef* dictionary);
   bool ResetModelDBToIndex(long index);
+  // The file of the next or previous model; the path is cleared when there
+  // is none.
+  bool NextPrinterModelXMLFileSpec(std::string* path);
+  bool PreviousPrinterModelXMLFileSpec(std::string* path);
 
   // Sets *match when `modelName` matches the model for a printer of `type`;
   // the result itself is always false.
@@ -76,6 +89,25 @@ class PrinterModelDBIterator {
   static CFDictionaryRef GetModelIODictionary(CFDictionaryRef model, PrinterAddressType type);
   static bool GetDictionaryStringKey(CFDictionaryRef dictionary, CFStringRef key, std::string* value);
   static bool GetDictionaryBooleanKey(CFDictionaryRef dictionary, CFStringRef key);
+  // "General"/"Data Files"/key; false when missing or empty.
+  static bool GetModelDataFileName(CFDictionaryRef model, CFStringRef key, Str255* name);
+  // False without a connection section for the address; true when the
+  // section's key is true, else the key of "General".
+  static bool GetModelDictionaryBooleanKey(CFDictionaryRef model, PrinterAddress* address, CFStringRef key);
+  static bool GetGeneralKeyBoolean(CFDictionaryRef model, CFStringRef key);
+  // The array is borrowed from the dictionary.
+  static bool GetDictionaryArrayKey(CFDictionaryRef dictionary, CFStringRef key, CFArrayRef* array);
+  static bool GetGeneralDictionaryArrayKey(CFDictionaryRef model, CFStringRef key, CFArrayRef* array);
+  // True when "General" holds the array; the string is filled (else empty)
+  // when the index is within it.
+  static bool GetGeneralDictionaryArrayStringAtIndex(CFDictionaryRef model, CFStringRef key, long index,
+                                                     Str255* value);
+  // True with the value when it is a number that is exactly a signed
+  // 32-bit integer.
+  static bool GetDictonarySInt32Key(CFDictionaryRef dictionary, CFStringRef key, SInt32* number);
+  static bool GetGeneralSInt32Key(CFDictionaryRef model, CFStringRef key, SInt32* number);
+  static bool GetGeneralKeyString(CFDictionaryRef model, CFStringRef key, std::string* value);
+  static bool GetGeneralKeyString(CFDictionaryRef model, CFStringRef key, Str255* value);
 
   // Discovery lists, each from the current position onward.
   bool GetNextUSBDiscoveryString(std::string* identifier, bool* plainUSB);
