@@ -1,5 +1,6 @@
 #include <commandfilter/ADMEvaluationContextBase.h>
 
+#include <commandfilter/ADMEvaluationBudget.h>
 #include <commandfilter/ADMEvaluationProcessor.h>
 #include <commandfilter/ADMMacrosEvaluationContext.h>
 #include <commandfilter/ADMStatusService.h>
@@ -106,6 +107,12 @@ ADMValue ADMEvaluationContextBase::executeProcedure(CFStringRef name, const ADMI
   if (text && CFGetTypeID(text) == CFStringGetTypeID()) {
     if (macroDepth() >= kMaximumMacroDepth) {
       report(ADMEvaluationError::kRuntime, CFSTR("Macro %@ nested too deeply"), name);
+      return {};
+    }
+    // Every call compiles the text again: that work counts too.
+    if (ADMEvaluationBudget* budget = ADMEvaluationBudget::current();
+        budget && !budget->chargeUnits(static_cast<uint64_t>(CFStringGetLength(static_cast<CFStringRef>(text))))) {
+      setLastError(budget->error());
       return {};
     }
     ADMMacrosEvaluationContext macroContext(arguments, *this);

@@ -1,6 +1,7 @@
 #include <commandfilter/ADMTemplateProcessor.h>
 
 #include "ADMStringProcedures.h"
+#include <commandfilter/ADMEvaluationBudget.h>
 #include <commandfilter/ADMTextUTF8.h>
 
 #include <vector>
@@ -100,6 +101,8 @@ ADMValue ADMTemplateProcessor::valueForKey(CFStringRef key) {
   // A value that asks for itself, directly or through others, gets nil
   // there instead of asking again for ever.
   if (!computing_.insert(name).second) return {};
+  // The outermost value opens the budget the values it reads share.
+  ADMEvaluationBudgetScope budget(key);
   ADMValue value;
   try {
     if (ADMStatusValueRepresentation* representation = valueRepresentationForKey(key)) {

@@ -56,7 +56,11 @@ class ADMEvaluationItemBase {
   ADMEvaluationItemBase& operator=(const ADMEvaluationItemBase&) = delete;
 
   int32_t type() const { return type_; }
-  virtual ADMValue evaluate(ADMEvaluationContext& context) const = 0;
+  // The item's value, within the evaluation's budget (ADMEvaluationBudget):
+  // once the budget is spent, nil, with the budget's error on `context`.
+  ADMValue evaluate(ADMEvaluationContext& context) const;
+  // The item's own work.
+  virtual ADMValue compute(ADMEvaluationContext& context) const = 0;
   // Takes the item's operands off `stack` (the top is the rightmost); false
   // when there are too few, whatever was taken then being dropped.
   virtual bool takeOperands(ADMEvaluationStack& stack) { return true; }
@@ -92,7 +96,7 @@ class ADMEvaluationString : public ADMEvaluationItemBase {
   explicit ADMEvaluationString(CFStringRef string);
   ~ADMEvaluationString() override;
   CFStringRef string() const { return string_; }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
  private:
@@ -104,7 +108,7 @@ class ADMEvaluationNumber : public ADMEvaluationItemBase {
   explicit ADMEvaluationNumber(CFNumberRef number);
   ~ADMEvaluationNumber() override;
   CFNumberRef number() const { return number_; }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
  private:
@@ -115,7 +119,7 @@ class ADMEvaluationGlobalConstant : public ADMEvaluationItemBase, public ADMEval
  public:
   explicit ADMEvaluationGlobalConstant(CFStringRef name)
       : ADMEvaluationItemBase(kADMItemGlobalConstant), ADMEvaluationNamed(name) {}
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -123,7 +127,7 @@ class ADMEvaluationGlobalValue : public ADMEvaluationItemBase, public ADMEvaluat
  public:
   explicit ADMEvaluationGlobalValue(CFStringRef name)
       : ADMEvaluationItemBase(kADMItemGlobalValue), ADMEvaluationNamed(name) {}
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -132,7 +136,7 @@ class ADMEvaluationSelector : public ADMEvaluationItemBase, public ADMEvaluation
   explicit ADMEvaluationSelector(CFStringRef selectorName)
       : ADMEvaluationItemBase(kADMItemSelector), ADMEvaluationNamed(selectorName) {}
   CFStringRef selectorName() const { return name(); }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -142,7 +146,7 @@ class ADMEvaluationFeaturePath : public ADMEvaluationItemBase {
   explicit ADMEvaluationFeaturePath(CFArrayRef components);
   ~ADMEvaluationFeaturePath() override;
   CFArrayRef featurePath() const { return components_; }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
  private:
@@ -153,7 +157,7 @@ class ADMEvaluationFeaturePath : public ADMEvaluationItemBase {
 class ADMEvaluationNonExecutable : public ADMEvaluationItemBase {
  public:
   explicit ADMEvaluationNonExecutable(int32_t type) : ADMEvaluationItemBase(type) {}
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -171,7 +175,7 @@ class ADMEvaluationUnaryOperationBase : public ADMEvaluationItemBase {
 class ADMEvaluationUnaryOperation : public ADMEvaluationUnaryOperationBase {
  public:
   explicit ADMEvaluationUnaryOperation(int32_t type) : ADMEvaluationUnaryOperationBase(type) {}
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -181,7 +185,7 @@ class ADMEvaluationProcedure : public ADMEvaluationUnaryOperationBase, public AD
   explicit ADMEvaluationProcedure(CFStringRef procedureName)
       : ADMEvaluationUnaryOperationBase(kADMItemProcedure), ADMEvaluationNamed(procedureName) {}
   CFStringRef procedureName() const { return name(); }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -202,7 +206,7 @@ class ADMEvaluationBinaryOperationBase : public ADMEvaluationItemBase {
 class ADMEvaluationBinaryOperation : public ADMEvaluationBinaryOperationBase {
  public:
   explicit ADMEvaluationBinaryOperation(int32_t type) : ADMEvaluationBinaryOperationBase(type) {}
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
   ADMValue performMakeListOperation(ADMEvaluationContext& context) const;
@@ -222,7 +226,7 @@ class ADMEvaluationOperatorProcedure : public ADMEvaluationBinaryOperationBase, 
   explicit ADMEvaluationOperatorProcedure(CFStringRef procedureName)
       : ADMEvaluationBinaryOperationBase(kADMItemProcedure), ADMEvaluationNamed(procedureName) {}
   CFStringRef procedureName() const { return name(); }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
