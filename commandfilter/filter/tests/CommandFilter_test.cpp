@@ -127,7 +127,9 @@ TEST(CUPSSideChannelIOProvider, URIsItServes) {
       {"mdns://Disc._riousbprint._tcp.local./", true},
       {"dnssd://Disc._ipp._tcp.local./", false},
       {"RIOUSBPRINT://Varnholt/Quenby", false},
-      {"usb://Varnholt/Quenby?x=_riousbprint", false},
+      {"usb://Varnholt/Quenby?serial=Drell0001", true},
+      {"USB://Varnholt/Quenby", false},
+      {"ipp://printer.local/ipp/print", false},
       {"riousbprint", false},
   };
   for (const auto& c : cases) {
@@ -148,12 +150,11 @@ TEST(CUPSSideChannelIOProvider, URIsItServes) {
 // info of gives none, at every request.
 TEST(CommandFilterServiceInfoProvider, ResolvedOnceOrNotAtAll) {
   EXPECT_EQ(ACommandFilterServiceInfoProvider::newWithPrinterURI(nullptr), nullptr);
-  {
+  for (CFStringRef uri : {CFSTR("riousbprint://Varnholt/Quenby"), CFSTR("usb://Varnholt/Quenby?serial=Drell0001")}) {
     SideChannelBackend backend(Answer::kDeviceID, kNVLDeviceID);
-    ACommandFilterServiceInfoProvider* provider =
-        ACommandFilterServiceInfoProvider::newWithPrinterURI(CFSTR("riousbprint://Varnholt/Quenby"));
+    ACommandFilterServiceInfoProvider* provider = ACommandFilterServiceInfoProvider::newWithPrinterURI(uri);
     ADMServiceInfoImp* info = provider->serviceInfo();
-    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info, nullptr) << Text(uri);
     EXPECT_EQ(info->serviceState(), kDMServiceStateAccepted);
     EXPECT_EQ(Text(info->vendorName()), "Varnholt");
     EXPECT_EQ(provider->serviceInfo(), info);
@@ -389,6 +390,17 @@ TEST(CommandFilterProgram, ResultLinesAndTheClosingPacket) {
     EXPECT_EQ(run.err, lines);
     EXPECT_EQ(run.out, kPacket);
     EXPECT_EQ(backend.requests(), 1) << "one device-ID request";
+  }
+  {
+    // A queue of CUPS's USB backend: the same side channel.
+    SideChannelBackend backend(Answer::kDeviceID, kNVLDeviceID);
+    std::vector<std::string> usb = kJob;
+    usb[0] = "DEVICE_URI=usb://Varnholt/Quenby?serial=Drell0001";
+    const FilterRun run = RunFilter(usb, file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, lines);
+    EXPECT_EQ(run.out, kPacket);
+    EXPECT_EQ(backend.requests(), 1);
   }
   {
     SideChannelBackend backend(Answer::kDeviceID, "MFG:Varnholt;MDL:Quenby;CMD:PJL,NVLX;");
