@@ -30,6 +30,9 @@ class ADMStatusServiceCreatorBase : public ADMStatusServiceCreator {
   void reinitializeServices() override;
   // A new proxy for the service of that name.
   ADMValue proxyForServiceName(CFStringRef serviceName) override;
+  // Every name asked for since the services were last reinitialized, with
+  // its service (nil for a name that gave none).
+  const std::map<std::string, ADMValue>& statusServices() const { return statusServices_; }
 
  protected:
   objc::Object* heldServiceInfo() const { return serviceInfo_; }
