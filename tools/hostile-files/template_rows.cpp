@@ -1,7 +1,8 @@
 // Rows of command-filter templates for trv-template: values and macros that
 // refer to each other twice at each level (40 levels would be 2^40 steps or
-// characters), and a macro whose argument doubles at each call. Each value
-// is refused with an error naming it, in bounded time and memory.
+// characters), a macro whose argument doubles at each call, and many values
+// each within its own bound. Each value past the bounds is refused with an
+// error naming it, in bounded time and memory.
 #include "HostileRows.h"
 
 namespace {
@@ -33,6 +34,15 @@ std::string Levels(const std::string& key, const std::string& first, const std::
   return values + Value(key + "0", first);
 }
 
+// M0 is a text; Mk calls M(k-1) twice.
+std::string DoublingMacros() {
+  std::string macros = Macro("M0", "\"a\"");
+  for (int k = 1; k <= 40; ++k)
+    macros += Macro("M" + std::to_string(k),
+                    "_GetSize(_Array(_M" + std::to_string(k - 1) + "(), _M" + std::to_string(k - 1) + "()))");
+  return macros;
+}
+
 std::vector<Row> TemplateRows() {
   std::vector<std::string> args = {"--service", kPrinter, "{}"};
   return {
@@ -43,14 +53,15 @@ std::vector<Row> TemplateRows() {
           [] { return Template(Levels("List", "_Array(1)", "_Array([List#], [List#])")); }, 0,
           "Template value List40 refused: it needs more than 65536 characters"},
       Row{"template macros calling the one below twice, 40 levels deep", "trv-template", args, "macros.plist",
+          [] { return Template(Value("Calls", "_M40()"), DoublingMacros()); }, 0,
+          "Template value Calls refused: it needs more than 20000 evaluation steps"},
+      Row{"template of 200 values each calling doubling macros 40 levels deep", "trv-template", args, "many.plist",
           [] {
-            std::string macros = Macro("M0", "\"a\"");
-            for (int k = 1; k <= 40; ++k)
-              macros += Macro("M" + std::to_string(k), "_GetSize(_Array(_M" + std::to_string(k - 1) + "(), _M" +
-                                                           std::to_string(k - 1) + "()))");
-            return Template(Value("Calls", "_M40()"), macros);
+            std::string values;
+            for (int k = 0; k < 200; ++k) values += Value("Calls" + std::to_string(k), "_M40()");
+            return Template(values, DoublingMacros());
           },
-          0, "Template value Calls refused: it needs more than 50000 evaluation steps"},
+          0, "Template value Calls199 refused: it needs more than 50000 evaluation steps together with the template"},
       Row{"template macro doubling its argument at each call", "trv-template", args, "self.plist",
           [] { return Template(Value("Grows", "_Self(\"ab\")"), Macro("Self", "_Self(@arg0 + @arg0)")); }, 0,
           "Template value Grows refused: it needs more than 65536 characters"},

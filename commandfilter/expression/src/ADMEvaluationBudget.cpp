@@ -73,14 +73,20 @@ void ADMEvaluationBudget::spend(const char* what, uint64_t bound) {
 
 bool ADMEvaluationBudget::step() {
   if (error_) return false;
-  if (++steps_ > kMaxSteps) spend("evaluation steps", kMaxSteps);
+  if (++steps_ > kMaxSteps)
+    spend("evaluation steps", kMaxSteps);
+  else if (session_ && ++session_->steps > kMaxSessionSteps)
+    spend("evaluation steps together with the template's other values", kMaxSessionSteps);
   return !error_;
 }
 
 bool ADMEvaluationBudget::chargeUnits(uint64_t units) {
   if (error_) return false;
   total_ += units;
-  if (total_ > kMaxTotalSize) spend("characters and elements in all", kMaxTotalSize);
+  if (total_ > kMaxTotalSize)
+    spend("characters and elements in all", kMaxTotalSize);
+  else if (session_ && (session_->units += units) > kMaxSessionSize)
+    spend("characters and elements together with the template's other values", kMaxSessionSize);
   return !error_;
 }
 
@@ -98,8 +104,8 @@ bool ADMEvaluationBudget::charge(const ADMValue& value) {
   return chargeUnits(size);
 }
 
-ADMEvaluationBudgetScope::ADMEvaluationBudgetScope(CFStringRef name)
-    : own_(name), current_(gCurrent ? gCurrent : &own_), opened_(gCurrent == nullptr) {
+ADMEvaluationBudgetScope::ADMEvaluationBudgetScope(CFStringRef name, ADMEvaluationSession* session)
+    : own_(name, session), current_(gCurrent ? gCurrent : &own_), opened_(gCurrent == nullptr) {
   if (opened_) gCurrent = &own_;
 }
 

@@ -102,7 +102,7 @@ ADMValue ADMTemplateProcessor::valueForKey(CFStringRef key) {
   // there instead of asking again for ever.
   if (!computing_.insert(name).second) return {};
   // The outermost value opens the budget the values it reads share.
-  ADMEvaluationBudgetScope budget(key);
+  ADMEvaluationBudgetScope budget(key, &session_);
   ADMValue value;
   try {
     if (ADMStatusValueRepresentation* representation = valueRepresentationForKey(key)) {
@@ -153,5 +153,6 @@ CFDictionaryRef ADMTemplateProcessor::copyErrorInfo() {
 
 void ADMTemplateProcessor::startNewSession(bool resetServices) {
   templateValuesCache_.clear();
+  session_ = ADMEvaluationSession();
   if (resetServices) serviceCreator_->reinitializeServices();
 }

@@ -171,6 +171,7 @@ TEST(ADMTemplateEngine, DoublingValuesAndMacrosAreRefusedByName) {
                             Levels("List", "_Array(1)", "_Array([List#], [List#])", 40) +
                             Entry("Calls", Text("Value", "_M40()")) + Entry("Grows", Text("Value", "_Self(\"ab\")")) +
                             Entry("Aggregated", Text("Value", ("_Aggregate(_Array(" + ones + "1), @initial + @initial, \"ab\")").c_str())) +
+                            Levels("Many", "_M11()", "_M11()", 5) +
                             "</dict><key>TemplateMacroses</key><dict>" + macros + "</dict></dict>";
   __CFOwner<CFDictionaryRef> printer(Plist(kPrinter)), configuration(Plist(templ));
   ASSERT_TRUE(configuration);
@@ -185,6 +186,18 @@ TEST(ADMTemplateEngine, DoublingValuesAndMacrosAreRefusedByName) {
     EXPECT_EQ(description.find(std::string("Template value ") + key + " refused: it needs more than"), 1u)
         << key << ": " << description;
   }
+  // About 8,000 steps each: within a value's bound, not six together
+  // within the session's; a new session counts again.
+  engine.templateProcessor()->startNewSession(false);
+  EXPECT_EQ(ADMShowValue(engine.templateValueForKey(CFSTR("Many0"))), "2");
+  for (CFStringRef key : {CFSTR("Many1"), CFSTR("Many2"), CFSTR("Many3"), CFSTR("Many4")}) engine.templateValueForKey(key);
+  EXPECT_EQ(ADMShowValue(engine.templateValueForKey(CFSTR("Many5"))), "nil");
+  __CFOwner<CFDictionaryRef> errors(engine.copyErrorInfo());
+  EXPECT_NE(ADMShowValue(ADMValue::retained(errors.get())).find("Template value Many5 refused: it needs more than 50000 "
+                                                                "evaluation steps together with the template's other"),
+            std::string::npos);
+  engine.templateProcessor()->startNewSession(false);
+  EXPECT_EQ(ADMShowValue(engine.templateValueForKey(CFSTR("Many5"))), "2");
   ADMValue small = engine.templateValueForKey(CFSTR("Text12"));
   ASSERT_TRUE(small.isString());
   EXPECT_EQ(CFStringGetLength(static_cast<CFStringRef>(small.object())), 8192) << "\"ab\" doubled 12 times";

@@ -8,7 +8,9 @@
 //
 // The outermost evaluation of a thread opens the budget (a scope); the
 // evaluations it leads to (template values it reads, macros it calls) share
-// it. The command filter evaluates on one thread.
+// it. The values of one template session also share a session's bounds, so
+// that many values together stay bounded too. The command filter evaluates
+// on one thread.
 #ifndef TRV_COMMANDFILTER_ADMEVALUATIONBUDGET_H
 #define TRV_COMMANDFILTER_ADMEVALUATIONBUDGET_H
 
@@ -19,13 +21,21 @@
 
 #include <cstdint>
 
+// What the values of one template session spent together.
+struct ADMEvaluationSession {
+  uint64_t steps = 0;
+  uint64_t units = 0;
+};
+
 class ADMEvaluationBudget {
  public:
   // A template's values are short texts and small lists computed in a few
   // hundred steps: these bounds leave them a hundredfold room.
-  static constexpr uint64_t kMaxSteps = 50000;
+  static constexpr uint64_t kMaxSteps = 20000;
   static constexpr uint64_t kMaxValueSize = uint64_t{1} << 16;
   static constexpr uint64_t kMaxTotalSize = uint64_t{1} << 20;
+  static constexpr uint64_t kMaxSessionSteps = 50000;
+  static constexpr uint64_t kMaxSessionSize = uint64_t{1} << 22;
 
   // The budget open on this thread, or null.
   static ADMEvaluationBudget* current();
@@ -43,21 +53,22 @@ class ADMEvaluationBudget {
 
  private:
   friend class ADMEvaluationBudgetScope;
-  explicit ADMEvaluationBudget(CFStringRef name) : name_(name) {}
+  ADMEvaluationBudget(CFStringRef name, ADMEvaluationSession* session) : name_(name), session_(session) {}
   void spend(const char* what, uint64_t bound);
 
   CFStringRef name_;  // the value's key, or null for a bare expression
+  ADMEvaluationSession* session_;  // or null
   uint64_t steps_ = 0;
   uint64_t total_ = 0;
   ADMEvaluationErrorRef error_;
 };
 
 // Opens a budget for the thread unless one is open already; `name` (the
-// template value's key, or null) names it in the error and must outlive
-// the scope.
+// template value's key, or null) names it in the error, `session` (or
+// null) counts for the template's session; both must outlive the scope.
 class ADMEvaluationBudgetScope {
  public:
-  explicit ADMEvaluationBudgetScope(CFStringRef name);
+  explicit ADMEvaluationBudgetScope(CFStringRef name, ADMEvaluationSession* session = nullptr);
   ~ADMEvaluationBudgetScope();
   ADMEvaluationBudgetScope(const ADMEvaluationBudgetScope&) = delete;
   ADMEvaluationBudgetScope& operator=(const ADMEvaluationBudgetScope&) = delete;

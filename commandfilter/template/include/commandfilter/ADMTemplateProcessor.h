@@ -5,6 +5,7 @@
 #ifndef TRV_COMMANDFILTER_ADMTEMPLATEPROCESSOR_H
 #define TRV_COMMANDFILTER_ADMTEMPLATEPROCESSOR_H
 
+#include <commandfilter/ADMEvaluationBudget.h>
 #include <commandfilter/ADMGlobalConstantsProcessor.h>
 #include <commandfilter/ADMStatusValueRepresentation.h>
 
@@ -66,6 +67,8 @@ class ADMTemplateProcessor {
   std::map<std::string, ADMValue> templateValuesCache_;
   // Keys being computed: a value that asks for itself gets nil.
   std::set<std::string> computing_;
+  // What the values of the session spent together.
+  ADMEvaluationSession session_;
   bool globalConfigurationInitialized_ = false;
   ADMGlobalConfiguration globalConfiguration_;
   std::unique_ptr<ADMGlobalConstantsProcessor> constants_;
