@@ -8,6 +8,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <CFOwner.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,10 +86,10 @@ class ADMEvaluationNamed {
   ~ADMEvaluationNamed();
   ADMEvaluationNamed(const ADMEvaluationNamed&) = delete;
   ADMEvaluationNamed& operator=(const ADMEvaluationNamed&) = delete;
-  CFStringRef name() const { return name_; }
+  CFStringRef name() const { return name_.get(); }
 
  private:
-  CFStringRef name_;
+  __CFOwner<CFStringRef> name_;
 };
 
 class ADMEvaluationString : public ADMEvaluationItemBase {
@@ -95,24 +97,24 @@ class ADMEvaluationString : public ADMEvaluationItemBase {
   // `string` null is the nil argument the compiler inserts.
   explicit ADMEvaluationString(CFStringRef string);
   ~ADMEvaluationString() override;
-  CFStringRef string() const { return string_; }
+  CFStringRef string() const { return string_.get(); }
   ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
  private:
-  CFStringRef string_;
+  __CFOwner<CFStringRef> string_;
 };
 
 class ADMEvaluationNumber : public ADMEvaluationItemBase {
  public:
   explicit ADMEvaluationNumber(CFNumberRef number);
   ~ADMEvaluationNumber() override;
-  CFNumberRef number() const { return number_; }
+  CFNumberRef number() const { return number_.get(); }
   ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
  private:
-  CFNumberRef number_;
+  __CFOwner<CFNumberRef> number_;
 };
 
 class ADMEvaluationGlobalConstant : public ADMEvaluationItemBase, public ADMEvaluationNamed {
@@ -145,12 +147,12 @@ class ADMEvaluationFeaturePath : public ADMEvaluationItemBase {
   // `components`: an array of texts, retained.
   explicit ADMEvaluationFeaturePath(CFArrayRef components);
   ~ADMEvaluationFeaturePath() override;
-  CFArrayRef featurePath() const { return components_; }
+  CFArrayRef featurePath() const { return components_.get(); }
   ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
  private:
-  CFArrayRef components_;
+  __CFOwner<CFArrayRef> components_;
 };
 
 // Brackets and the empty-argument marker "()": they have no value.

@@ -9,6 +9,9 @@
 
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <map>
 #include <string>
 
@@ -35,15 +38,15 @@ class ADMStatusServiceCreatorBase : public ADMStatusServiceCreator {
   const std::map<std::string, ADMValue>& statusServices() const { return statusServices_; }
 
  protected:
-  objc::Object* heldServiceInfo() const { return serviceInfo_; }
+  objc::Object* heldServiceInfo() const { return serviceInfo_.get(); }
   // Holds `serviceInfo` (retained; null for none) in place of the one held.
   void holdServiceInfo(objc::Object* serviceInfo);
 
  private:
-  objc::Object* serviceInfo_;
+  ObjectOwner<objc::Object> serviceInfo_;
   // A null entry stands for a name that gave no service.
   std::map<std::string, ADMValue> statusServices_;
-  std::map<std::string, CFMutableDictionaryRef> userInfos_;
+  std::map<std::string, __CFOwner<CFMutableDictionaryRef>> userInfos_;
 };
 
 #endif

@@ -9,6 +9,8 @@
 #include <commandfilter/ADMGlobalConstantsProcessor.h>
 #include <commandfilter/ADMStatusValueRepresentation.h>
 
+#include <CFOwner.h>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -58,10 +60,10 @@ class ADMTemplateProcessor {
   ADMTemplateProcessor(ADMStatusServiceCreator* serviceCreator, CFDictionaryRef configurationTemplate,
                        CFDictionaryRef inputParameters);
 
-  CFDictionaryRef template_;
-  CFDictionaryRef valuesTemplate_ = nullptr;
+  __CFOwner<CFDictionaryRef> template_;
+  __CFOwner<CFDictionaryRef> valuesTemplate_;
   ADMStatusServiceCreator* serviceCreator_;
-  CFDictionaryRef inputParameters_;
+  __CFOwner<CFDictionaryRef> inputParameters_;
   // A null representation stands for one that could not be made.
   std::map<std::string, std::unique_ptr<ADMStatusValueRepresentation>> valueRepresentations_;
   std::map<std::string, ADMValue> templateValuesCache_;
