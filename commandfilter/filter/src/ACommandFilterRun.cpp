@@ -11,6 +11,7 @@
 #include <CFOwner.h>
 
 #include <DMFCupsChannel.h>
+#include <ObjectOwner.h>
 
 #include <cstdio>
 #include <string>
@@ -22,13 +23,15 @@ namespace {
 bool RunCommand(CFStringRef command, ACommandFilterPlugInManager& manager, ACommandFilterContext* context) {
   objc::AutoreleasePool pool;
   objc::Class cls = command ? manager.executorClassForCommand(command) : nullptr;
-  objc::Object* made = cls ? objc::class_createInstance(cls) : nullptr;
+  ObjectOwner<objc::Object> made(cls ? objc::class_createInstance(cls) : nullptr);
   if (!made) return false;
+  ObjectOwner<objc::Object> other;  // an executor the initialiser made in its place
   objc::Object* executor = nullptr;
   bool ran = false;
   try {
     executor = objc::Send<objc::Object*>(made, objc::sel_registerName("initWithFilterContext:"),
                                          static_cast<objc::Object*>(context));
+    if (executor != made) other.reset(executor);
     if (executor) {
       __CFOwner<CFTypeRef> result(static_cast<CFTypeRef>(objc::Send<void*>(
           executor, objc::sel_registerName("executeCommand:"), const_cast<void*>(static_cast<const void*>(command)))));
@@ -38,8 +41,6 @@ bool RunCommand(CFStringRef command, ACommandFilterPlugInManager& manager, AComm
   } catch (const objc::NSException&) {
     // An executor without the protocol's operations executes nothing.
   }
-  if (executor && executor != made) executor->release();
-  made->release();
   return ran;
 }
 
@@ -60,7 +61,7 @@ int ACommandFilterRun(int argc, char** argv) {
     return 1;
   }
   ACommandFilterFile file(environment->commandFilePath());
-  ACommandFilterContext* context = ACommandFilterContext::newContext(environment->printerURI());
+  ObjectOwner<ACommandFilterContext> context(ACommandFilterContext::newContext(environment->printerURI()));
   bool everyCommandRan = true;
   {
     ACommandFilterPlugInManager manager;
@@ -77,6 +78,5 @@ int ACommandFilterRun(int argc, char** argv) {
       }
   }
   context->sendDummyCommand();
-  context->release();
   return everyCommandRan ? 0 : 1;
 }
