@@ -10,16 +10,10 @@ ADMArrayEvaluationContext::ADMArrayEvaluationContext(objc::Object* statusService
   resetIteration(elementsList);
 }
 
-ADMArrayEvaluationContext::~ADMArrayEvaluationContext() {
-  if (elementsList_) CFRelease(elementsList_);
-}
+ADMArrayEvaluationContext::~ADMArrayEvaluationContext() = default;
 
 void ADMArrayEvaluationContext::resetIteration(CFArrayRef elementsList) {
-  if (elementsList) {
-    CFRetain(elementsList);
-    if (elementsList_) CFRelease(elementsList_);
-    elementsList_ = elementsList;
-  }
+  if (elementsList) elementsList_ = __CFOwner<CFArrayRef>(static_cast<CFArrayRef>(CFRetain(elementsList)));
   listSize_ = elementsList_ ? CFArrayGetCount(elementsList_) : 0;
   currentElement_ = 0;
 }

@@ -4,6 +4,8 @@
 
 #include "ADMProcedures.h"
 
+#include <CFOwner.h>
+
 namespace {
 
 bool NonEmptyText(const ADMValue& value) {
@@ -63,7 +65,7 @@ ADMValue ADMExecuteServiceValueProcedure(ADMEvaluationContextBase& context, cons
   objc::Object* target = service.isNil() ? context.statusService() : service.instance();
   auto* statusService = dynamic_cast<ADMStatusService*>(target);
   if (statusService == nullptr) return {};
-  CFMutableArrayRef components = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  __CFOwner<CFMutableArrayRef> components(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   for (size_t i = 1; i < count; ++i) {
     ADMValue component = ADMArgumentValue(arguments, i, context);
     // Only values a list can hold are path components.
@@ -71,12 +73,10 @@ ADMValue ADMExecuteServiceValueProcedure(ADMEvaluationContextBase& context, cons
     CFArrayAppendValue(components, component.object());
   }
   ADMValue keep = ADMValue::retainedInstance(statusService);
-  CFStringRef errorInfo = nullptr;
-  ADMValue value = statusService->valueForFeaturePathComponents(components, &errorInfo);
-  CFRelease(components);
+  __CFOwner<CFStringRef> errorInfo;
+  ADMValue value = statusService->valueForFeaturePathComponents(components, errorInfo.out());
   if (errorInfo) {
     context.setRuntimeError(errorInfo);
-    CFRelease(errorInfo);
     return {};
   }
   return value;

@@ -1,5 +1,6 @@
 #include <commandfilter/ADMEvaluationContextBase.h>
 
+#include <commandfilter/ADMEvaluationBudget.h>
 #include <commandfilter/ADMEvaluationProcessor.h>
 #include <commandfilter/ADMMacrosEvaluationContext.h>
 #include <commandfilter/ADMStatusService.h>
@@ -17,18 +18,13 @@ constexpr int kMaximumMacroDepth = 32;
 
 ADMEvaluationContextBase::ADMEvaluationContextBase(objc::Object* statusService,
                                                    const ADMGlobalConfiguration* globalConfiguration)
-    : statusService_(statusService ? statusService->retain() : nullptr), globalConfiguration_(globalConfiguration) {}
+    : statusService_(ObjectOwner<objc::Object>::Retained(statusService)), globalConfiguration_(globalConfiguration) {}
 
-ADMEvaluationContextBase::~ADMEvaluationContextBase() {
-  if (statusService_) statusService_->release();
-  if (serviceSymbols_) CFRelease(serviceSymbols_);
-  if (commonCache_) CFRelease(commonCache_);
-}
+ADMEvaluationContextBase::~ADMEvaluationContextBase() = default;
 
 CFMutableDictionaryRef ADMEvaluationContextBase::commonCache() {
   if (!commonCache_)
-    commonCache_ =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    commonCache_ = __CFOwner<CFMutableDictionaryRef>(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   return commonCache_;
 }
 
@@ -39,11 +35,10 @@ void ADMEvaluationContextBase::resetEvaluations() {
 ADMValue ADMEvaluationContextBase::serviceSymbolForNameImpl(CFStringRef name) {
   if (CFEqual(name, CFSTR("service"))) {
     // The service is a runtime object, which a CF dictionary cannot hold.
-    return statusService_ ? ADMValue::retainedInstance(statusService_) : ADMValue::retained(kCFNull);
+    return statusService_ ? ADMValue::retainedInstance(statusService_.get()) : ADMValue::retained(kCFNull);
   }
   if (!serviceSymbols_) {
-    serviceSymbols_ =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    serviceSymbols_ = __CFOwner<CFMutableDictionaryRef>(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFDictionarySetValue(serviceSymbols_, CFSTR("nil"), kCFNull);
     CFDictionarySetValue(serviceSymbols_, CFSTR("true"), kCFBooleanTrue);
     CFDictionarySetValue(serviceSymbols_, CFSTR("false"), kCFBooleanFalse);
@@ -67,7 +62,7 @@ ADMValue ADMEvaluationContextBase::processSelector(CFStringRef name) {
 
 ADMValue ADMEvaluationContextBase::valueForFeaturePathComponents(CFArrayRef components) {
   if (components == nullptr || CFArrayGetCount(components) == 0) return {};
-  CFMutableArrayRef path = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  __CFOwner<CFMutableArrayRef> path(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   for (CFIndex i = 0; i < CFArrayGetCount(components); ++i) {
     CFTypeRef component = CFArrayGetValueAtIndex(components, i);
     bool standsForElement = CFGetTypeID(component) == CFStringGetTypeID() &&
@@ -81,16 +76,14 @@ ADMValue ADMEvaluationContextBase::valueForFeaturePathComponents(CFArrayRef comp
     if (element.object()) CFArrayAppendValue(path, element.object());
   }
   ADMValue value;
-  if (auto* service = dynamic_cast<ADMStatusService*>(statusService_)) {
-    CFStringRef errorInfo = nullptr;
-    value = service->valueForFeaturePathComponents(path, &errorInfo);
+  if (auto* service = dynamic_cast<ADMStatusService*>(statusService_.get())) {
+    __CFOwner<CFStringRef> errorInfo;
+    value = service->valueForFeaturePathComponents(path, errorInfo.out());
     if (errorInfo) {
       setRuntimeError(errorInfo);
-      CFRelease(errorInfo);
       value = ADMValue();
     }
   }
-  CFRelease(path);
   return value;
 }
 
@@ -106,6 +99,12 @@ ADMValue ADMEvaluationContextBase::executeProcedure(CFStringRef name, const ADMI
   if (text && CFGetTypeID(text) == CFStringGetTypeID()) {
     if (macroDepth() >= kMaximumMacroDepth) {
       report(ADMEvaluationError::kRuntime, CFSTR("Macro %@ nested too deeply"), name);
+      return {};
+    }
+    // Every call compiles the text again: that work counts too.
+    if (ADMEvaluationBudget* budget = ADMEvaluationBudget::current();
+        budget && !budget->chargeUnits(static_cast<uint64_t>(CFStringGetLength(static_cast<CFStringRef>(text))))) {
+      setLastError(budget->error());
       return {};
     }
     ADMMacrosEvaluationContext macroContext(arguments, *this);

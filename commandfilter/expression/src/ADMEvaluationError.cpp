@@ -18,11 +18,11 @@ ADMEvaluationError::ADMEvaluationError(int32_t category, CFStringRef format, va_
     : category_(category),
       description_(format ? CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, arguments)
                           : CFSTR("")) {
-  if (description_ == nullptr) description_ = CFSTR("");
+  if (description_ == nullptr) description_ = __CFOwner<CFStringRef>(CFSTR(""));
 }
 
-ADMEvaluationError::~ADMEvaluationError() { CFRelease(description_); }
+ADMEvaluationError::~ADMEvaluationError() = default;
 
 CFStringRef ADMEvaluationError::copyDescription() const {
-  return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Error %d: %@"), static_cast<int>(category_), description_);
+  return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Error %d: %@"), static_cast<int>(category_), description_.get());
 }

@@ -55,13 +55,11 @@ std::string ADMEvaluationItemBase::description() const {
 
 ADMEvaluationNamed::ADMEvaluationNamed(CFStringRef name)
     : name_(name ? static_cast<CFStringRef>(CFRetain(name)) : CFSTR("")) {}
-ADMEvaluationNamed::~ADMEvaluationNamed() { CFRelease(name_); }
+ADMEvaluationNamed::~ADMEvaluationNamed() = default;
 
 ADMEvaluationString::ADMEvaluationString(CFStringRef string)
     : ADMEvaluationItemBase(kADMItemString), string_(string ? static_cast<CFStringRef>(CFRetain(string)) : nullptr) {}
-ADMEvaluationString::~ADMEvaluationString() {
-  if (string_) CFRelease(string_);
-}
+ADMEvaluationString::~ADMEvaluationString() = default;
 void ADMEvaluationString::appendDescription(std::string& out) const {
   if (!string_) {
     out += "nil";
@@ -74,11 +72,10 @@ void ADMEvaluationString::appendDescription(std::string& out) const {
 
 ADMEvaluationNumber::ADMEvaluationNumber(CFNumberRef number)
     : ADMEvaluationItemBase(kADMItemNumber), number_(static_cast<CFNumberRef>(CFRetain(number))) {}
-ADMEvaluationNumber::~ADMEvaluationNumber() { CFRelease(number_); }
+ADMEvaluationNumber::~ADMEvaluationNumber() = default;
 void ADMEvaluationNumber::appendDescription(std::string& out) const {
-  CFStringRef text = CFCopyDescription(number_);
+  __CFOwner<CFStringRef> text(CFCopyDescription(number_));
   ADMAppendUTF8(out, text);
-  if (text) CFRelease(text);
 }
 
 void ADMEvaluationGlobalConstant::appendDescription(std::string& out) const {
@@ -99,7 +96,7 @@ void ADMEvaluationSelector::appendDescription(std::string& out) const {
 
 ADMEvaluationFeaturePath::ADMEvaluationFeaturePath(CFArrayRef components)
     : ADMEvaluationItemBase(kADMItemFeaturePath), components_(static_cast<CFArrayRef>(CFRetain(components))) {}
-ADMEvaluationFeaturePath::~ADMEvaluationFeaturePath() { CFRelease(components_); }
+ADMEvaluationFeaturePath::~ADMEvaluationFeaturePath() = default;
 void ADMEvaluationFeaturePath::appendDescription(std::string& out) const {
   out += '{';
   for (CFIndex i = 0; i < CFArrayGetCount(components_); ++i) {

@@ -248,18 +248,15 @@ CFArrayRef ADMEvaluationLexer::copyIdentifiersPath() {
   };
   __CFOwner<CFStringRef> first(readUpTo('}'));
   if (!first) return nullptr;
-  CFMutableArrayRef components = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-  CFArrayAppendValue(components, first);
   __CFOwner<CFStringRef> identifier;
   UniChar c = nextChar();
   if (c == '[') {
     *identifier.out() = readUpTo(']');
-    if (!identifier) {
-      CFRelease(components);
-      return nullptr;
-    }
+    if (!identifier) return nullptr;
     c = nextChar();
   }
+  CFMutableArrayRef components = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  CFArrayAppendValue(components, first);
   if (c == '.') {
     size_t start = position_;
     while (position_ < text_.size() && (IsIdentifier(text_[position_]) || text_[position_] == '.')) ++position_;

@@ -24,42 +24,42 @@ std::shared_ptr<const ADMItemsList> ArgumentsFrom(const ADMEvaluationItemBase* o
 
 }  // namespace
 
-ADMValue ADMEvaluationString::evaluate(ADMEvaluationContext&) const { return ADMValue::retained(string_); }
+ADMValue ADMEvaluationString::compute(ADMEvaluationContext&) const { return ADMValue::retained(string_); }
 
-ADMValue ADMEvaluationNumber::evaluate(ADMEvaluationContext&) const { return ADMValue::retained(number_); }
+ADMValue ADMEvaluationNumber::compute(ADMEvaluationContext&) const { return ADMValue::retained(number_); }
 
-ADMValue ADMEvaluationGlobalConstant::evaluate(ADMEvaluationContext& context) const {
+ADMValue ADMEvaluationGlobalConstant::compute(ADMEvaluationContext& context) const {
   const ADMGlobalConfiguration* configuration = context.globalConfiguration();
   if (!configuration || !configuration->templateConstants) return {};
   return configuration->templateConstants->valueOfConstant(name());
 }
 
-ADMValue ADMEvaluationGlobalValue::evaluate(ADMEvaluationContext& context) const {
+ADMValue ADMEvaluationGlobalValue::compute(ADMEvaluationContext& context) const {
   const ADMGlobalConfiguration* configuration = context.globalConfiguration();
   if (!configuration || !configuration->entireTemplateProcessor) return {};
   return configuration->entireTemplateProcessor->valueForKey(name());
 }
 
-ADMValue ADMEvaluationSelector::evaluate(ADMEvaluationContext& context) const {
+ADMValue ADMEvaluationSelector::compute(ADMEvaluationContext& context) const {
   return context.processSelector(name());
 }
 
-ADMValue ADMEvaluationFeaturePath::evaluate(ADMEvaluationContext& context) const {
+ADMValue ADMEvaluationFeaturePath::compute(ADMEvaluationContext& context) const {
   return context.valueForFeaturePathComponents(components_);
 }
 
-ADMValue ADMEvaluationNonExecutable::evaluate(ADMEvaluationContext& context) const {
+ADMValue ADMEvaluationNonExecutable::compute(ADMEvaluationContext& context) const {
   context.report(ADMEvaluationError::kStructural, CFSTR("Evaluating item with type: %d"), static_cast<int>(type()));
   return {};
 }
 
-ADMValue ADMEvaluationProcedure::evaluate(ADMEvaluationContext& context) const {
+ADMValue ADMEvaluationProcedure::compute(ADMEvaluationContext& context) const {
   ADMValue keep;
   std::shared_ptr<const ADMItemsList> arguments = ArgumentsFrom(operand(), context, keep);
   return context.executeProcedure(procedureName(), arguments.get());
 }
 
-ADMValue ADMEvaluationOperatorProcedure::evaluate(ADMEvaluationContext& context) const {
+ADMValue ADMEvaluationOperatorProcedure::compute(ADMEvaluationContext& context) const {
   const ADMEvaluationItemBase* left = leftOperand();
   const ADMEvaluationItemBase* right = rightOperand();
   if (left && left->type() == kADMItemList) {
@@ -77,7 +77,7 @@ ADMValue ADMEvaluationOperatorProcedure::evaluate(ADMEvaluationContext& context)
   return context.executeProcedure(procedureName(), &arguments);
 }
 
-ADMValue ADMEvaluationUnaryOperation::evaluate(ADMEvaluationContext& context) const {
+ADMValue ADMEvaluationUnaryOperation::compute(ADMEvaluationContext& context) const {
   if (type() != kADMItemNot) {
     context.report(ADMEvaluationError::kRuntime, CFSTR("Incorrect unary operation"));
     return {};

@@ -67,7 +67,7 @@ ADMValue DictionaryPlus(const ADMValue& left, const ADMValue& right, ADMEvaluati
 
 }  // namespace
 
-ADMValue ADMEvaluationBinaryOperation::evaluate(ADMEvaluationContext& context) const {
+ADMValue ADMEvaluationBinaryOperation::compute(ADMEvaluationContext& context) const {
   switch (type()) {
     case kADMItemList: return performMakeListOperation(context);
     case kADMItemOr: return performOrOperation(context);

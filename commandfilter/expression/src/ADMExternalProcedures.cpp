@@ -5,6 +5,8 @@
 #include "ADMProcedures.h"
 #include <commandfilter/ADMTextUTF8.h>
 
+#include <ObjectOwner.h>
+
 #include <string>
 
 ADMValue ADMExecuteExternalProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
@@ -22,13 +24,10 @@ ADMValue ADMExecuteExternalProcedure(ADMEvaluationContextBase& context, const AD
   if (className.find('\0') != std::string::npos) return invalid();
   objc::Class cls = objc::objc_getClass(className.c_str());
   if (cls == nullptr) return invalid();
-  objc::Object* instance = objc::class_createInstance(cls);
+  ObjectOwner<objc::Object> instance(objc::class_createInstance(cls));
   if (instance == nullptr) return invalid();
-  auto* procedure = dynamic_cast<ADMExternalProcedure*>(instance);
-  if (procedure == nullptr) {
-    instance->release();
-    return invalid();
-  }
+  auto* procedure = dynamic_cast<ADMExternalProcedure*>(instance.get());
+  if (procedure == nullptr) return invalid();
   ADMValue result;
   if (count == 1) {
     result = procedure->execute(nullptr, context);
@@ -45,6 +44,5 @@ ADMValue ADMExecuteExternalProcedure(ADMEvaluationContextBase& context, const AD
     }
     result = procedure->execute(&list, context);
   }
-  instance->release();
   return result;
 }

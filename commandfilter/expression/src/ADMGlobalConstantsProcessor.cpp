@@ -8,10 +8,7 @@ ADMGlobalConstantsProcessor::ADMGlobalConstantsProcessor(CFDictionaryRef info)
       evaluatedConstants_(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                                     &kCFTypeDictionaryValueCallBacks)) {}
 
-ADMGlobalConstantsProcessor::~ADMGlobalConstantsProcessor() {
-  if (info_) CFRelease(info_);
-  CFRelease(evaluatedConstants_);
-}
+ADMGlobalConstantsProcessor::~ADMGlobalConstantsProcessor() = default;
 
 ADMValue ADMGlobalConstantsProcessor::valueOfConstant(CFStringRef name) {
   if (name == nullptr) return {};

@@ -9,28 +9,25 @@ ADMMacrosEvaluationContext::ADMMacrosEvaluationContext(const ADMItemsList* argum
       parentContext_(parentContext),
       arguments_(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                            &kCFTypeDictionaryValueCallBacks)) {
-  CFMutableArrayRef argv = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  __CFOwner<CFMutableArrayRef> argv(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   int32_t argc = 0;
   if (arguments) {
     for (const ADMEvaluationItemBase* item : arguments->items()) {
       ADMValue value = item ? item->evaluate(parentContext) : ADMValue();
       // Runtime objects and items lists have no place in a dictionary.
       CFTypeRef stored = value.object() ? value.object() : kCFNull;
-      CFStringRef key = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("arg%d"), static_cast<int>(argc));
+      __CFOwner<CFStringRef> key(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("arg%d"), static_cast<int>(argc)));
       CFDictionarySetValue(arguments_, key, stored);
-      CFRelease(key);
       CFArrayAppendValue(argv, stored);
       ++argc;
     }
   }
-  CFNumberRef count = CFNumberCreate(nullptr, kCFNumberSInt32Type, &argc);
+  __CFOwner<CFNumberRef> count(CFNumberCreate(nullptr, kCFNumberSInt32Type, &argc));
   CFDictionarySetValue(arguments_, CFSTR("argc"), count);
-  CFRelease(count);
   CFDictionarySetValue(arguments_, CFSTR("argv"), argv);
-  CFRelease(argv);
 }
 
-ADMMacrosEvaluationContext::~ADMMacrosEvaluationContext() { CFRelease(arguments_); }
+ADMMacrosEvaluationContext::~ADMMacrosEvaluationContext() = default;
 
 ADMValue ADMMacrosEvaluationContext::processSelector(CFStringRef name) {
   if (name == nullptr) return {};

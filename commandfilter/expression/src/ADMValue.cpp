@@ -40,8 +40,8 @@ ADMValue& ADMValue::operator=(ADMValue&& other) noexcept {
 }
 
 ADMValue::~ADMValue() {
-  if (object_) CFRelease(object_);
-  if (instance_) instance_->release();
+  if (object_) CFRelease(object_);  // the value is itself the owner of its CF object
+  if (instance_) instance_->release();  // and of its runtime object
 }
 
 bool ADMValue::isNullMarker() const { return object_ == kCFNull; }

@@ -48,36 +48,33 @@ void WriteAll(int fd, const void* data, std::size_t size) {
 
 ACommandFilterContext* ACommandFilterContext::newContext(CFStringRef printerURI) {
   auto* context = static_cast<ACommandFilterContext*>(objc::class_createInstance(kACommandFilterContext));
-  context->serviceInfoProvider_ = ACommandFilterServiceInfoProvider::newWithPrinterURI(printerURI);
+  context->serviceInfoProvider_.reset(ACommandFilterServiceInfoProvider::newWithPrinterURI(printerURI));
   return context;
 }
 
-ACommandFilterContext::~ACommandFilterContext() {
-  for (auto& entry : services_)
-    if (entry.second) entry.second->release();
-  if (serviceInfoProvider_) serviceInfoProvider_->release();
-}
+ACommandFilterContext::~ACommandFilterContext() = default;
 
 objc::Object* ACommandFilterContext::serviceWithName(CFStringRef name) {
   if (!name) return nullptr;
   const std::string key = ACommandFilterUTF8(name);
   auto known = services_.find(key);
-  if (known != services_.end()) return known->second;
+  if (known != services_.end()) return known->second.get();
   objc::Object* service = nullptr;
   const std::string className = "ACommandFilter" + key + "Service";
   objc::Class cls = className.find('\0') == std::string::npos ? objc::objc_getClass(className.c_str()) : nullptr;
   objc::SEL init = objc::sel_registerName("initWithServiceInfoProvider:");
   if (cls && objc::class_respondsToSelector(cls, init)) {
-    if (objc::Object* made = objc::class_createInstance(cls)) {
+    if (ObjectOwner<objc::Object> made{objc::class_createInstance(cls)}) {
       try {
-        service = objc::Send<objc::Object*>(made, init, static_cast<objc::Object*>(serviceInfoProvider_));
+        service = objc::Send<objc::Object*>(made, init, static_cast<objc::Object*>(serviceInfoProvider_.get()));
       } catch (const objc::NSException&) {
         service = nullptr;
       }
-      if (service != made) made->release();
+      // An initialiser that answers the instance itself hands its reference on.
+      if (service == made) made.take();
     }
   }
-  services_[key] = service;
+  services_[key].reset(service);
   return service;
 }
 
@@ -96,23 +93,23 @@ void ACommandFilterContext::reportMessageWithFormat(CFStringRef format, ...) {
 void ACommandFilterContext::sendDummyCommand() {
   if (objc::objc_getClass("ADMCoreFactory")) {
     objc::AutoreleasePool pool;
-    objc::Object* factory = ADMCoreFactory::newDeviceIDServiceFactory();
+    ObjectOwner<objc::Object> factory(ADMCoreFactory::newDeviceIDServiceFactory());
     ADMServiceInfoImp* serviceInfo = serviceInfoProvider_ ? serviceInfoProvider_->serviceInfo() : nullptr;
-    CFStringRef deviceID = nullptr;
+    __CFOwner<CFStringRef> deviceID;
     try {
       objc::Object* access =
-          factory ? objc::Send<objc::Object*>(factory, objc::sel_registerName("deviceIDAccessProviderForServiceInfo:"),
+          factory ? objc::Send<objc::Object*>(factory.get(), objc::sel_registerName("deviceIDAccessProviderForServiceInfo:"),
                                               static_cast<objc::Object*>(serviceInfo))
                   : nullptr;
-      if (access) deviceID = static_cast<CFStringRef>(objc::Send<void*>(access, objc::sel_registerName("deviceID")));
-      if (deviceID) CFRetain(deviceID);
+      auto text = access ? static_cast<CFStringRef>(objc::Send<void*>(access, objc::sel_registerName("deviceID")))
+                         : nullptr;
+      if (text) deviceID = __CFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(text)));
     } catch (const objc::NSException&) {
-      deviceID = nullptr;
+      // A factory without the operations gives no device ID.
     }
-    if (factory) factory->release();
+    factory.reset();
     if (deviceID) {
       ADMDeviceIDInterpreter interpreter(deviceID);
-      CFRelease(deviceID);
       const auto& languages = interpreter.languages();
       if (std::find(languages.begin(), languages.end(), "NVL") != languages.end())
         WriteAll(STDOUT_FILENO, kCommandFilterClosingPacket, sizeof kCommandFilterClosingPacket);

@@ -43,8 +43,6 @@ ACommandFilterEnvironment::ACommandFilterEnvironment(const char* printerURI, con
 
 ACommandFilterEnvironment::~ACommandFilterEnvironment() {
   if (printerPPDFile_) ppdClose(printerPPDFile_);
-  if (printerURI_) CFRelease(printerURI_);
-  if (queueName_) CFRelease(queueName_);
 }
 
 ppd_file_t* ACommandFilterEnvironment::printerPPDFile() {

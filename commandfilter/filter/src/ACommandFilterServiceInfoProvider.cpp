@@ -29,28 +29,22 @@ ACommandFilterServiceInfoProvider* ACommandFilterServiceInfoProvider::newWithPri
   if (!printerURI) return nullptr;
   auto* provider = static_cast<ACommandFilterServiceInfoProvider*>(
       objc::class_createInstance(kACommandFilterServiceInfoProvider));
-  provider->printerURI_ = static_cast<CFStringRef>(CFRetain(printerURI));
+  provider->printerURI_ = __CFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(printerURI)));
   return provider;
 }
 
 ACommandFilterServiceInfoProvider::~ACommandFilterServiceInfoProvider() {
-  if (serviceInfo_) {
-    serviceInfo_->setDelegate(nullptr);
-    serviceInfo_->release();
-  }
-  if (printerURI_) CFRelease(printerURI_);
+  if (serviceInfo_) serviceInfo_->setDelegate(nullptr);
 }
 
 ADMServiceInfoImp* ACommandFilterServiceInfoProvider::serviceInfo() {
-  if (serviceInfo_ || serviceInfoInitialized_) return serviceInfo_;
+  if (serviceInfo_ || serviceInfoInitialized_) return serviceInfo_.get();
   serviceInfoInitialized_ = true;
-  ADMServiceInfoImp* info = nullptr;
-  if (ADMIOProvider* provider = ADMNewIOProviderForDeviceURI(printerURI_)) {
-    info = ADMCoreFactory::newServiceInfoWithURI(printerURI_, provider);
-    provider->release();
-  } else {
-    info = ADMCoreFactory::newServiceInfoWithURI(printerURI_, kPrinterDeviceClass);
-  }
+  ObjectOwner<ADMServiceInfoImp> info;
+  if (ObjectOwner<ADMIOProvider> provider{ADMNewIOProviderForDeviceURI(printerURI_)})
+    info.reset(ADMCoreFactory::newServiceInfoWithURI(printerURI_, provider));
+  else
+    info.reset(ADMCoreFactory::newServiceInfoWithURI(printerURI_, kPrinterDeviceClass));
   if (!info) return nullptr;
   info->setDelegate(this);
   info->scheduleInRunLoop(CFRunLoopGetCurrent(), kResolveMode);
@@ -66,12 +60,9 @@ ADMServiceInfoImp* ACommandFilterServiceInfoProvider::serviceInfo() {
   info->setDelegate(nullptr);
   info->stop();
   info->removeFromRunLoop(CFRunLoopGetCurrent(), kResolveMode);
-  if (info->serviceState() != kDMServiceStateAccepted) {
-    info->release();
-    return nullptr;
-  }
-  serviceInfo_ = info;
-  return serviceInfo_;
+  if (info->serviceState() != kDMServiceStateAccepted) return nullptr;
+  serviceInfo_ = std::move(info);
+  return serviceInfo_.get();
 }
 
 void ACommandFilterServiceInfoProvider::EndWait(ADMServiceInfoImp* info) {

@@ -28,10 +28,7 @@ void MergeEntry(const void* key, const void* value, void* into) {
 
 objc::Class ADMCUPSSideChannelDevice::runtimeClass() { return kADMCUPSSideChannelDevice; }
 
-ADMCUPSSideChannelDevice::~ADMCUPSSideChannelDevice() {
-  if (connectionProperties_) CFRelease(connectionProperties_);
-  if (ppdModelName_) CFRelease(ppdModelName_);
-}
+ADMCUPSSideChannelDevice::~ADMCUPSSideChannelDevice() = default;
 
 bool ADMCUPSSideChannelDevice::initFromInfo(CFDictionaryRef info, IDMDeviceHandler*) {
   __CFOwner<CFMutableDictionaryRef> merged(
@@ -40,8 +37,7 @@ bool ADMCUPSSideChannelDevice::initFromInfo(CFDictionaryRef info, IDMDeviceHandl
   CFTypeRef params = info ? CFDictionaryGetValue(info, kParamsProp) : nullptr;
   if (params && CFGetTypeID(params) == CFDictionaryGetTypeID())
     CFDictionaryApplyFunction(static_cast<CFDictionaryRef>(params), MergeEntry, merged.get());
-  if (connectionProperties_) CFRelease(connectionProperties_);
-  connectionProperties_ = CFDictionaryCreateCopy(nullptr, merged);
+  *connectionProperties_.out() = CFDictionaryCreateCopy(nullptr, merged);
   sideChannelRequestTimeout_ = kTimeoutStep;
   return true;
 }
@@ -68,8 +64,8 @@ CFStringRef ADMCUPSSideChannelDevice::ppdModelName() {
   ppd_file_t* ppd = environment ? environment->printerPPDFile() : nullptr;
   ppd_attr_t* attribute = ppd ? ppdFindAttr(ppd, "ModelName", nullptr) : nullptr;
   if (attribute && attribute->value)
-    ppdModelName_ = CFStringCreateWithCString(nullptr, attribute->value, kCFStringEncodingUTF8);
-  if (!ppdModelName_) ppdModelName_ = CFSTR("");
+    *ppdModelName_.out() = CFStringCreateWithCString(nullptr, attribute->value, kCFStringEncodingUTF8);
+  if (!ppdModelName_) *ppdModelName_.out() = CFSTR("");
   return ppdModelName_;
 }
 

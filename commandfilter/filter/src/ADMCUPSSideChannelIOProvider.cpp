@@ -16,15 +16,17 @@ CFStringRef CopyScheme(CFStringRef uri) {
 }  // namespace
 
 CFArrayRef ADMCUPSSideChannelIOProvider::copySupportedSchemes() {
-  const void* schemes[] = {CFSTR("mdns"), CFSTR("dnssd"), CFSTR("riousbprint")};
-  return CFArrayCreate(nullptr, schemes, 3, &kCFTypeArrayCallBacks);
+  const void* schemes[] = {CFSTR("mdns"), CFSTR("dnssd"), CFSTR("riousbprint"), CFSTR("usb")};
+  return CFArrayCreate(nullptr, schemes, 4, &kCFTypeArrayCallBacks);
 }
 
 bool ADMCUPSSideChannelIOProvider::supportsURI(CFStringRef uri) {
   if (!uri) return false;
   __CFOwner<CFStringRef> scheme(CopyScheme(uri));
   if (!scheme) return false;
-  if (CFEqual(scheme, CFSTR("riousbprint"))) return true;
+  // CUPS's own USB backend on Linux answers the same device-ID and state
+  // requests over the side channel.
+  if (CFEqual(scheme, CFSTR("riousbprint")) || CFEqual(scheme, CFSTR("usb"))) return true;
   if (CFEqual(scheme, CFSTR("dnssd")) || CFEqual(scheme, CFSTR("mdns")))
     return CFStringFind(uri, CFSTR("_riousbprint"), 0).location != kCFNotFound;
   return false;

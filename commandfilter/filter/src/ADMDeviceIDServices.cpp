@@ -36,22 +36,17 @@ std::string TrimmedToken(const std::string& text) {
 
 }  // namespace
 
-ADMDeviceIDAccessProvider::~ADMDeviceIDAccessProvider() {
-  if (deviceID_) CFRelease(deviceID_);
-  if (serviceInfo_) serviceInfo_->release();
-}
+ADMDeviceIDAccessProvider::~ADMDeviceIDAccessProvider() = default;
 
 void ADMDeviceIDAccessProvider::setServiceInfo(ADMServiceInfoImp* serviceInfo) {
-  if (serviceInfo) serviceInfo->retain();
-  if (serviceInfo_) serviceInfo_->release();
-  serviceInfo_ = serviceInfo;
+  serviceInfo_ = ObjectOwner<ADMServiceInfoImp>::Retained(serviceInfo);
 }
 
 CFStringRef ADMDeviceIDAccessProvider::deviceID() {
   if (asked_) return deviceID_;
   asked_ = true;
   ADMDeviceBase* device = serviceInfo_ ? serviceInfo_->device() : nullptr;
-  if (device) deviceID_ = device->newRetrievedDeviceIDWithTimeout(0);
+  if (device) *deviceID_.out() = device->newRetrievedDeviceIDWithTimeout(0);
   return deviceID_;
 }
 

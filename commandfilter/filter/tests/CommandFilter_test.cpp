@@ -127,7 +127,9 @@ TEST(CUPSSideChannelIOProvider, URIsItServes) {
       {"mdns://Disc._riousbprint._tcp.local./", true},
       {"dnssd://Disc._ipp._tcp.local./", false},
       {"RIOUSBPRINT://Varnholt/Quenby", false},
-      {"usb://Varnholt/Quenby?x=_riousbprint", false},
+      {"usb://Varnholt/Quenby?serial=Drell0001", true},
+      {"USB://Varnholt/Quenby", false},
+      {"ipp://printer.local/ipp/print", false},
       {"riousbprint", false},
   };
   for (const auto& c : cases) {
@@ -148,12 +150,11 @@ TEST(CUPSSideChannelIOProvider, URIsItServes) {
 // info of gives none, at every request.
 TEST(CommandFilterServiceInfoProvider, ResolvedOnceOrNotAtAll) {
   EXPECT_EQ(ACommandFilterServiceInfoProvider::newWithPrinterURI(nullptr), nullptr);
-  {
+  for (CFStringRef uri : {CFSTR("riousbprint://Varnholt/Quenby"), CFSTR("usb://Varnholt/Quenby?serial=Drell0001")}) {
     SideChannelBackend backend(Answer::kDeviceID, kNVLDeviceID);
-    ACommandFilterServiceInfoProvider* provider =
-        ACommandFilterServiceInfoProvider::newWithPrinterURI(CFSTR("riousbprint://Varnholt/Quenby"));
+    ACommandFilterServiceInfoProvider* provider = ACommandFilterServiceInfoProvider::newWithPrinterURI(uri);
     ADMServiceInfoImp* info = provider->serviceInfo();
-    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info, nullptr) << Text(uri);
     EXPECT_EQ(info->serviceState(), kDMServiceStateAccepted);
     EXPECT_EQ(Text(info->vendorName()), "Varnholt");
     EXPECT_EQ(provider->serviceInfo(), info);
@@ -314,6 +315,9 @@ TEST(CommandFilterProgram, AnIncompleteEnvironmentExitsOneWithNoOutput) {
   EXPECT_EQ(backend.requests(), 0);
 }
 
+// Every command an executor ran gives its line; one that no executor ran
+// gives an error line naming it and fails the job (exit 1), the others
+// still run.
 TEST(CommandFilterProgram, CommandFiles) {
   const std::string clean = "Clean all done (Clean all, service none)\n";
   const struct {
@@ -321,29 +325,58 @@ TEST(CommandFilterProgram, CommandFiles) {
     std::string file;
     std::string lines;
     bool asArgument;
+    int status;
   } cases[] = {
-      {"the marker alone, no line end", "#CUPS-COMMAND", "", false},
-      {"the marker and a line end", "#CUPS-COMMAND\n", "", false},
-      {"no data", "", "", false},
+      {"the marker alone, no line end", "#CUPS-COMMAND", "", false, 0},
+      {"the marker and a line end", "#CUPS-COMMAND\n", "", false, 0},
+      {"no data", "", "", false, 0},
       {"the marker after a command is run", " Nozzle check #CUPS-COMMAND \nClean all",
-       "Clean all done (Nozzle check #CUPS-COMMAND, service none)\n" + clean, false},
-      {"no marker in the first line", "Clean all\n#CUPS-COMMAND\n", "", false},
+       "Clean all done (Nozzle check #CUPS-COMMAND, service none)\n" + clean, false, 0},
+      {"no marker in the first line", "Clean all\n#CUPS-COMMAND\n", "", false, 0},
       {"blanks and letter case", "#CUPS-COMMAND\n \t cLEAN ALL \t\n",
-       "Clean all done (cLEAN ALL, service none)\n", false},
-      {"comments, blank lines and CR LF", "#CUPS-COMMAND\r\n# Clean all\r\n\r\n  \r\nClean all\r\n#\r\n", clean, false},
-      {"Unicode separators and spaces", "#CUPS-COMMAND\xE2\x80\xA8\xC2\xA0""Clean all\xE3\x80\x80\xC2\x85", clean, false},
-      {"bytes that are not UTF-8", "#CUPS-COMMAND\nClean all\n\xC0\xAF\n", "", false},
-      {"commands without an executor", "#CUPS-COMMAND\nFly away\nClean all\nClean\n", clean, false},
-      {"a result of two lines", "#CUPS-COMMAND\nTwo lines\n", "first line\nsecond line\n", false},
-      {"the file argument before standard input", "#CUPS-COMMAND\nClean all\n", clean, true},
+       "Clean all done (cLEAN ALL, service none)\n", false, 0},
+      {"comments, blank lines and CR LF", "#CUPS-COMMAND\r\n# Clean all\r\n\r\n  \r\nClean all\r\n#\r\n", clean, false, 0},
+      {"Unicode separators and spaces", "#CUPS-COMMAND\xE2\x80\xA8\xC2\xA0""Clean all\xE3\x80\x80\xC2\x85", clean, false, 0},
+      {"bytes that are not UTF-8", "#CUPS-COMMAND\nClean all\n\xC0\xAF\n", "", false, 0},
+      {"commands without an executor", "#CUPS-COMMAND\nFly away\nClean all\nClean\n",
+       "ERROR: Invalid printer command \"Fly away\".\n" + clean + "ERROR: Invalid printer command \"Clean\".\n", false, 1},
+      {"a result of two lines", "#CUPS-COMMAND\nTwo lines\n", "first line\nsecond line\n", false, 0},
+      {"the file argument before standard input", "#CUPS-COMMAND\nClean all\n", clean, true, 0},
   };
   for (const auto& c : cases) {
     SideChannelBackend backend(Answer::kDeviceID, kNVLDeviceID);
     const FilterRun run = RunFilter(kJob, c.file, c.asArgument ? "x" : "", "#CUPS-COMMAND\nFly away\nReportLevels\n");
-    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(run.err, c.lines) << c.name;
     EXPECT_EQ(run.out, kPacket) << c.name << ": the closing step runs in every case";
   }
+}
+
+// Without the scheduler's descriptors a side-channel queue has no way to its
+// printer: an error, a failed job, no command run. A queue of another scheme
+// is reached without them.
+TEST(CommandFilterProgram, NoPrinterChannelFailsTheJob) {
+  // Whatever the test runner left on descriptors 3 and 4 is put aside.
+  int saved[2];
+  for (int fd : {3, 4}) {
+    saved[fd - 3] = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+  }
+  const FilterRun run = RunFilter(kJob, "#CUPS-COMMAND\nClean all\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("ERROR: No channel to the printer", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find("Clean all done"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  std::vector<std::string> network = kJob;
+  network[0] = "DEVICE_URI=gopher:x";
+  const FilterRun other = RunFilter(network, "#CUPS-COMMAND\nClean all\n");
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(other.err, "Clean all done (Clean all, service none)\n");
+  for (int fd : {3, 4})
+    if (saved[fd - 3] >= 0) {
+      ::dup2(saved[fd - 3], fd);
+      ::close(saved[fd - 3]);
+    }
 }
 
 TEST(CommandFilterProgram, ResultLinesAndTheClosingPacket) {
@@ -357,6 +390,17 @@ TEST(CommandFilterProgram, ResultLinesAndTheClosingPacket) {
     EXPECT_EQ(run.err, lines);
     EXPECT_EQ(run.out, kPacket);
     EXPECT_EQ(backend.requests(), 1) << "one device-ID request";
+  }
+  {
+    // A queue of CUPS's USB backend: the same side channel.
+    SideChannelBackend backend(Answer::kDeviceID, kNVLDeviceID);
+    std::vector<std::string> usb = kJob;
+    usb[0] = "DEVICE_URI=usb://Varnholt/Quenby?serial=Drell0001";
+    const FilterRun run = RunFilter(usb, file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, lines);
+    EXPECT_EQ(run.out, kPacket);
+    EXPECT_EQ(backend.requests(), 1);
   }
   {
     SideChannelBackend backend(Answer::kDeviceID, "MFG:Varnholt;MDL:Quenby;CMD:PJL,NVLX;");

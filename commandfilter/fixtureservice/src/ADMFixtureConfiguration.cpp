@@ -4,6 +4,9 @@
 #include <commandfilter/ADMExternalProcedure.h>
 #include <commandfilter/ADMFixtureStatusService.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -79,9 +82,7 @@ ADMFixtureConfiguration::ADMFixtureConfiguration(CFDictionaryRef fixture)
   configuration_.serviceCreator = this;
 }
 
-ADMFixtureConfiguration::~ADMFixtureConfiguration() {
-  if (fixture_) CFRelease(fixture_);
-}
+ADMFixtureConfiguration::~ADMFixtureConfiguration() = default;
 
 ADMValue ADMFixtureConfiguration::proxyForServiceName(CFStringRef serviceName) {
   char name[256];
@@ -93,12 +94,10 @@ ADMValue ADMFixtureConfiguration::proxyForServiceName(CFStringRef serviceName) {
   if (named == nullptr) return {};
   const void* key = CFSTR("Service");
   const void* value = named;
-  CFDictionaryRef wrapped =
-      CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  ADMFixtureStatusService* service = ADMFixtureStatusService::newService(wrapped);
-  CFRelease(wrapped);
-  ADMValue result = ADMValue::retainedInstance(service);
-  service->release();
+  __CFOwner<CFDictionaryRef> wrapped(
+      CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  ObjectOwner<ADMFixtureStatusService> service(ADMFixtureStatusService::newService(wrapped));
+  ADMValue result = ADMValue::retainedInstance(service.get());
   services_[name] = result;
   return result;
 }
@@ -131,10 +130,10 @@ CFDictionaryRef ADMCopyFixture(const char* path, std::string& error) {
 }
 
 CFDictionaryRef ADMCopyFixtureFromText(const std::string& text) {
-  CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
-  CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
-  CFRelease(data);
-  if (list && CFGetTypeID(list) == CFDictionaryGetTypeID()) return static_cast<CFDictionaryRef>(list);
-  if (list) CFRelease(list);
-  return nullptr;
+  __CFOwner<CFDataRef> data(
+      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
+  __CFOwner<CFPropertyListRef> list(
+      CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
+  if (!list || CFGetTypeID(list) != CFDictionaryGetTypeID()) return nullptr;
+  return static_cast<CFDictionaryRef>(CFRetain(list.get()));
 }

@@ -7,13 +7,15 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <ObjectOwner.h>
+
 #include <memory>
 
 ADMFixtureRun ADMRunFixtureExpression(CFStringRef text, CFDictionaryRef fixture, CFStringRef elements,
                                       unsigned index) {
   objc::AutoreleasePool pool;
   ADMFixtureConfiguration configuration(fixture);
-  ADMFixtureStatusService* service = ADMFixtureStatusService::newService(fixture);
+  ObjectOwner<ADMFixtureStatusService> service(ADMFixtureStatusService::newService(fixture));
   std::unique_ptr<ADMEvaluationContextBase> context;
   if (elements) {
     ADMSingleValueEvaluationContext listContext(service, configuration.configuration());
@@ -25,7 +27,7 @@ ADMFixtureRun ADMRunFixtureExpression(CFStringRef text, CFDictionaryRef fixture,
   } else {
     context = std::make_unique<ADMSingleValueEvaluationContext>(service, configuration.configuration());
   }
-  service->release();
+  service.reset();  // the contexts keep their own references
   ADMEvaluationProcessor processor(text, *context);
   ADMFixtureRun run;
   if (const ADMEvaluationItemBase* root = processor.rootItem()) run.tree = root->description();

@@ -50,13 +50,11 @@ ADMFixtureStatusService* ADMFixtureStatusService::newService(CFDictionaryRef fix
   auto* service = static_cast<ADMFixtureStatusService*>(objc::class_createInstance(kFixtureStatusService));
   CFTypeRef data = fixture ? CFDictionaryGetValue(fixture, CFSTR("Service")) : nullptr;
   if (data && CFGetTypeID(data) == CFDictionaryGetTypeID())
-    service->data_ = static_cast<CFDictionaryRef>(CFRetain(data));
+    service->data_ = __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(CFRetain(data)));
   return service;
 }
 
-ADMFixtureStatusService::~ADMFixtureStatusService() {
-  if (data_) CFRelease(data_);
-}
+ADMFixtureStatusService::~ADMFixtureStatusService() = default;
 
 ADMValue ADMFixtureStatusService::entry(CFStringRef key) const {
   return ADMValue::retained(data_ ? CFDictionaryGetValue(data_, key) : nullptr);

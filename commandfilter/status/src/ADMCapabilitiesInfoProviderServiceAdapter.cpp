@@ -5,6 +5,9 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <set>
 #include <string>
 
@@ -31,16 +34,15 @@ const std::set<std::string>& SupportedFeatures() {
 
 ADMValue SupplyList(ADMCapabilitiesInfoProvider* provider) {
   CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-  for (ADMSupplyInfoItem* item : provider->copySupportedSupplies()) {
+  ADMValue made = ADMValue::adopted(list);
+  for (ObjectOwner<ADMSupplyInfoItem>& item : AdoptAll(provider->copySupportedSupplies())) {
     const void* keys[] = {CFSTR("localizedMarketingName"), CFSTR("selectabilityNumber")};
     const void* values[] = {item->localizedMarketingName(), item->selectabilityNumber()};
-    CFDictionaryRef entry =
-        CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    __CFOwner<CFDictionaryRef> entry(
+        CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFArrayAppendValue(list, entry);
-    CFRelease(entry);
-    item->release();
   }
-  return ADMValue::adopted(list);
+  return made;
 }
 
 // The provider's operations without arguments, by name.
@@ -59,20 +61,18 @@ ADMValue Answer(ADMCapabilitiesInfoProvider* provider, const std::string& operat
 ADMCapabilitiesInfoProviderServiceAdapter* ADMCapabilitiesInfoProviderServiceAdapter::newWithServiceInfo(
     ADMServiceInfoImp* serviceInfo) {
   auto* adapter = static_cast<ADMCapabilitiesInfoProviderServiceAdapter*>(objc::class_createInstance(kAdapterClass));
-  adapter->capabilitiesProvider_ = ADMCapabilitiesInfoProvider::newWithServiceInfo(serviceInfo);
+  adapter->capabilitiesProvider_.reset(ADMCapabilitiesInfoProvider::newWithServiceInfo(serviceInfo));
   return adapter;
 }
 
 ADMCapabilitiesInfoProviderServiceAdapter* ADMCapabilitiesInfoProviderServiceAdapter::newWithProvider(
     ADMCapabilitiesInfoProvider* provider) {
   auto* adapter = static_cast<ADMCapabilitiesInfoProviderServiceAdapter*>(objc::class_createInstance(kAdapterClass));
-  if (provider) adapter->capabilitiesProvider_ = static_cast<ADMCapabilitiesInfoProvider*>(provider->retain());
+  adapter->capabilitiesProvider_ = ObjectOwner<ADMCapabilitiesInfoProvider>::Retained(provider);
   return adapter;
 }
 
-ADMCapabilitiesInfoProviderServiceAdapter::~ADMCapabilitiesInfoProviderServiceAdapter() {
-  if (capabilitiesProvider_) capabilitiesProvider_->release();
-}
+ADMCapabilitiesInfoProviderServiceAdapter::~ADMCapabilitiesInfoProviderServiceAdapter() = default;
 
 bool ADMCapabilitiesInfoProviderServiceAdapter::isSupportedFeature(objc::Object* feature) {
   return SupportedFeatures().count(FeatureName(feature)) != 0;

@@ -10,6 +10,8 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <ObjectOwner.h>
+
 namespace {
 
 // The status framework's interface for the protocol, asked of a new status
@@ -17,10 +19,9 @@ namespace {
 objc::Object* StatusInterface(const objc::Protocol* protocol, objc::Object* serviceInfo) {
   auto* info = dynamic_cast<ADMServiceInfoImp*>(serviceInfo);
   if (info == nullptr) return nullptr;
-  ADMFunctionalFactory* factory = ADMCoreFactory::newStatusFactory();
+  ObjectOwner<ADMFunctionalFactory> factory(ADMCoreFactory::newStatusFactory());
   if (factory == nullptr) return nullptr;
   objc::Object* service = factory->newInterfaceForProtocol(protocol, info);
-  factory->release();
   return service ? objc::Autorelease(service) : nullptr;
 }
 

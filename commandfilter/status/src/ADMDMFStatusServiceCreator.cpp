@@ -19,12 +19,10 @@ std::unique_ptr<ADMDMFStatusServiceCreator> ADMDMFStatusServiceCreator::create(A
 ADMDMFStatusServiceCreator::ADMDMFStatusServiceCreator(ADMServiceInfoImp* serviceInfo)
     : ADMStatusServiceCreatorBase(Resolved(serviceInfo)) {
   ADMLinkDMFServiceFactories();
-  if (CFStringRef uri = serviceInfo->uri()) printerURI_ = CFStringCreateCopy(nullptr, uri);
+  if (CFStringRef uri = serviceInfo->uri()) printerURI_ = __CFOwner<CFStringRef>(CFStringCreateCopy(nullptr, uri));
 }
 
-ADMDMFStatusServiceCreator::~ADMDMFStatusServiceCreator() {
-  if (printerURI_) CFRelease(printerURI_);
-}
+ADMDMFStatusServiceCreator::~ADMDMFStatusServiceCreator() = default;
 
 void ADMDMFStatusServiceCreator::setServiceInfo(ADMServiceInfoImp* serviceInfo) {
   objc::Object* held = Resolved(serviceInfo);
@@ -43,14 +41,12 @@ CFStringRef ADMDMFStatusServiceCreator::copySocketURIFromServiceInfo(ADMServiceI
   if (!vendor || !model || !address || CFGetTypeID(address) != CFStringGetTypeID()) return nullptr;
   // Each part escaped on its own, the query's own separators too, so that
   // a name holding "&" or "=" cannot add a parameter of its own.
-  CFStringRef parts[3] = {static_cast<CFStringRef>(address), vendor, model};
-  for (CFStringRef& part : parts)
-    part = CFURLCreateStringByAddingPercentEscapes(nullptr, part, nullptr, CFSTR("&=?#+;/"), kCFStringEncodingUTF8);
-  CFStringRef uri = nullptr;
-  if (parts[0] && parts[1] && parts[2])
-    uri = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://%@?vendor=%@&product=%@"), parts[0], parts[1],
-                                   parts[2]);
-  for (CFStringRef part : parts)
-    if (part) CFRelease(part);
-  return uri;
+  const CFStringRef texts[3] = {static_cast<CFStringRef>(address), vendor, model};
+  __CFOwner<CFStringRef> parts[3];
+  for (int i = 0; i < 3; ++i)
+    *parts[i].out() =
+        CFURLCreateStringByAddingPercentEscapes(nullptr, texts[i], nullptr, CFSTR("&=?#+;/"), kCFStringEncodingUTF8);
+  if (!parts[0] || !parts[1] || !parts[2]) return nullptr;
+  return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://%@?vendor=%@&product=%@"), parts[0].get(),
+                                  parts[1].get(), parts[2].get());
 }

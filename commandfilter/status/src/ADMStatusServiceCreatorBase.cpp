@@ -14,12 +14,9 @@ bool NonEmpty(CFStringRef text) { return text && CFStringGetLength(text) > 0; }
 }  // namespace
 
 ADMStatusServiceCreatorBase::ADMStatusServiceCreatorBase(objc::Object* serviceInfo)
-    : serviceInfo_(serviceInfo ? serviceInfo->retain() : nullptr) {}
+    : serviceInfo_(ObjectOwner<objc::Object>::Retained(serviceInfo)) {}
 
-ADMStatusServiceCreatorBase::~ADMStatusServiceCreatorBase() {
-  reinitializeServices();
-  if (serviceInfo_) serviceInfo_->release();
-}
+ADMStatusServiceCreatorBase::~ADMStatusServiceCreatorBase() = default;
 
 objc::Object* ADMStatusServiceCreatorBase::statusServiceForName(CFStringRef serviceName) {
   if (!NonEmpty(serviceName) || !servicesAvailable()) return nullptr;
@@ -31,12 +28,11 @@ objc::Object* ADMStatusServiceCreatorBase::statusServiceForName(CFStringRef serv
   objc::Class factoryClass =
       className.find('\0') == std::string::npos ? objc::objc_getClass(className.c_str()) : nullptr;
   if (factoryClass) {
-    objc::Object* factory = objc::class_createInstance(factoryClass);
-    ADMValue info = ADMValue::retainedInstance(serviceInfo_);
+    ObjectOwner<objc::Object> factory(objc::class_createInstance(factoryClass));
+    ADMValue info = ADMValue::retainedInstance(serviceInfo_.get());
     ADMValue answer;
     if (factory && ADMCallOperation(factory, objc::sel_registerName("statusServiceForDMFServiceInfo:"), {info}, answer))
       service = ADMValue::retainedInstance(answer.instance());
-    if (factory) factory->release();
   }
   // A failed name is remembered until the services are reinitialized.
   statusServices_[name] = service;
@@ -45,21 +41,19 @@ objc::Object* ADMStatusServiceCreatorBase::statusServiceForName(CFStringRef serv
 
 CFMutableDictionaryRef ADMStatusServiceCreatorBase::userInfoForServiceName(CFStringRef serviceName) {
   if (serviceName == nullptr) return nullptr;
-  CFMutableDictionaryRef& cache = userInfos_[ADMUTF8(serviceName)];
+  __CFOwner<CFMutableDictionaryRef>& cache = userInfos_[ADMUTF8(serviceName)];
   if (cache == nullptr)
-    cache = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    *cache.out() =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   return cache;
 }
 
 void ADMStatusServiceCreatorBase::holdServiceInfo(objc::Object* serviceInfo) {
-  if (serviceInfo) serviceInfo->retain();
-  if (serviceInfo_) serviceInfo_->release();
-  serviceInfo_ = serviceInfo;
+  serviceInfo_ = ObjectOwner<objc::Object>::Retained(serviceInfo);
 }
 
 void ADMStatusServiceCreatorBase::reinitializeServices() {
   statusServices_.clear();
-  for (auto& entry : userInfos_) CFRelease(entry.second);
   userInfos_.clear();
 }
 

@@ -4,6 +4,9 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 namespace {
 
 OBJC_REGISTER_CLASS(kProxyClass, {"ADMStatusServiceProxy", nullptr,
@@ -32,10 +35,8 @@ CFStringRef NewArgumentKey(const ADMValue& value) {
                      : value.isBoolean() ? "b"
                      : value.isNil()     ? "z"
                                          : "o";
-  CFStringRef text = value.copyTextForm();
-  CFStringRef key = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%s:%@"), kind, text);
-  CFRelease(text);
-  return key;
+  __CFOwner<CFStringRef> text(value.copyTextForm());
+  return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%s:%@"), kind, text.get());
 }
 
 bool Answers(objc::Object* service, const char* operation) {
@@ -57,17 +58,13 @@ void SetError(CFStringRef* errorInfo, const char* text) {
 ADMValue ADMStatusServiceProxy::proxyForServiceCreator(ADMStatusServiceCreatorBase* serviceCreator,
                                                        CFStringRef serviceName) {
   if (serviceCreator == nullptr || serviceName == nullptr) return {};
-  auto* proxy = static_cast<ADMStatusServiceProxy*>(objc::class_createInstance(kProxyClass));
+  ObjectOwner<ADMStatusServiceProxy> proxy(static_cast<ADMStatusServiceProxy*>(objc::class_createInstance(kProxyClass)));
   proxy->serviceCreator_ = serviceCreator;
-  proxy->serviceName_ = static_cast<CFStringRef>(CFRetain(serviceName));
-  ADMValue value = ADMValue::retainedInstance(proxy);
-  proxy->release();
-  return value;
+  proxy->serviceName_ = __CFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(serviceName)));
+  return ADMValue::retainedInstance(proxy.get());
 }
 
-ADMStatusServiceProxy::~ADMStatusServiceProxy() {
-  if (serviceName_) CFRelease(serviceName_);
-}
+ADMStatusServiceProxy::~ADMStatusServiceProxy() = default;
 
 objc::Object* ADMStatusServiceProxy::realServiceObject() { return serviceCreator_->statusServiceForName(serviceName_); }
 
@@ -75,12 +72,11 @@ CFMutableDictionaryRef ADMStatusServiceProxy::cache() { return serviceCreator_->
 
 ADMValue ADMStatusServiceProxy::valueForFeaturePathComponents(CFArrayRef components, CFStringRef* errorInfo) {
   *errorInfo = nullptr;
-  CFMutableStringRef key = CFStringCreateMutable(nullptr, 0);
+  __CFOwner<CFMutableStringRef> key(CFStringCreateMutable(nullptr, 0));
   for (CFIndex i = 0; components && i < CFArrayGetCount(components); ++i) {
     if (i) CFStringAppend(key, CFSTR("#"));
-    CFStringRef text = ADMValue::retained(CFArrayGetValueAtIndex(components, i)).copyTextForm();
+    __CFOwner<CFStringRef> text(ADMValue::retained(CFArrayGetValueAtIndex(components, i)).copyTextForm());
     CFStringAppend(key, text);
-    CFRelease(text);
   }
   CFMutableDictionaryRef answers = cache();
   ADMValue value;
@@ -90,7 +86,6 @@ ADMValue ADMStatusServiceProxy::valueForFeaturePathComponents(CFArrayRef compone
     value = serviceValueForFeaturePathComponents(components, errorInfo);
     CFDictionarySetValue(answers, key, value.object() ? value.object() : kCFNull);
   }
-  CFRelease(key);
   return value;
 }
 
@@ -142,10 +137,8 @@ CFStringRef ADMStatusServiceProxy::copyCacheKey(objc::SEL selector, const std::v
   if (codes.empty() || codes[0] != "@" || codes.size() != arguments.size() + 1) return nullptr;
   if (arguments.empty()) return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("@%s"), objc::sel_getName(selector));
   if (codes[1] != "@") return nullptr;
-  CFStringRef argument = NewArgumentKey(arguments[0]);
-  CFStringRef key = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("@%s@%@"), objc::sel_getName(selector), argument);
-  CFRelease(argument);
-  return key;
+  __CFOwner<CFStringRef> argument(NewArgumentKey(arguments[0]));
+  return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("@%s@%@"), objc::sel_getName(selector), argument.get());
 }
 
 bool ADMStatusServiceProxy::forwardeeRespondsToSelector(objc::SEL selector) {
@@ -161,7 +154,7 @@ bool ADMStatusServiceProxy::forwardOperation(objc::SEL selector, const std::vect
     return true;
   }
   if (!ADMRespondsToSelector(service, selector)) return false;
-  CFStringRef key = copyCacheKey(selector, arguments);
+  __CFOwner<CFStringRef> key(copyCacheKey(selector, arguments));
   if (key == nullptr) return ADMCallOperation(service, selector, arguments, result);
   CFMutableDictionaryRef answers = cache();
   bool called = true;
@@ -173,6 +166,5 @@ bool ADMStatusServiceProxy::forwardOperation(objc::SEL selector, const std::vect
     if (called && (result.isNil() || result.object()))
       CFDictionarySetValue(answers, key, result.object() ? result.object() : kCFNull);
   }
-  CFRelease(key);
   return called;
 }

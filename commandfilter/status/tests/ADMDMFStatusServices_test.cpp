@@ -230,13 +230,20 @@ TEST_F(DMFStatusServices, OnlyAResolvedPrinterGivesServices) {
 
 TEST_F(DMFStatusServices, AnotherServiceInfoDropsTheServicesAndTheirAnswers) {
   auto creator = ADMDMFStatusServiceCreator::create(info_);
+  EXPECT_TRUE(creator->statusServices().empty());
   EXPECT_EQ(Evaluate(*creator, CFSTR("DMFDeviceStatus"), CFSTR("@deviceState")), "\"idle\"");
+  EXPECT_EQ(creator->statusServiceForName(CFSTR("NoSuch")), nullptr);
+  ASSERT_EQ(creator->statusServices().size(), 2u);
+  EXPECT_EQ(creator->statusServices().at("DMFDeviceStatus").instance(),
+            creator->statusServiceForName(CFSTR("DMFDeviceStatus")));
+  EXPECT_TRUE(creator->statusServices().at("NoSuch").isNil()) << "a name that gave no service";
   creator->setServiceInfo(info_);
   EXPECT_EQ(Evaluate(*creator, CFSTR("DMFDeviceStatus"), CFSTR("@deviceState")), "\"idle\"");
   EXPECT_EQ(gDevice.calls["deviceState"], 1) << "the same service info changes nothing";
   ADMServiceInfoImp* other = NewPrinter(kDMServiceStateAccepted);
   creator->setServiceInfo(other);
   other->release();
+  EXPECT_TRUE(creator->statusServices().empty()) << "dropped with the service info";
   gDevice.state = "busy";
   EXPECT_EQ(Evaluate(*creator, CFSTR("DMFDeviceStatus"), CFSTR("@deviceState")), "\"busy\"");
   EXPECT_EQ(gDevice.calls["newInterfaceForProtocol"], 2);

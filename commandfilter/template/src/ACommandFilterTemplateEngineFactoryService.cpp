@@ -26,18 +26,16 @@ objc::Object* ACommandFilterTemplateEngineFactoryService::initWithServiceInfoPro
   if (!serviceCanBeLoaded() || provider == nullptr || serviceInfoProvider_ != nullptr) return nullptr;
   const char* types = objc::class_getMethodTypes(provider->getClass(), objc::sel_registerName("serviceInfo"));
   if (types == nullptr || std::strcmp(types, "@@:") != 0) return nullptr;
-  serviceInfoProvider_ = provider->retain();
+  serviceInfoProvider_ = ObjectOwner<objc::Object>::Retained(provider);
   return this;
 }
 
-ACommandFilterTemplateEngineFactoryService::~ACommandFilterTemplateEngineFactoryService() {
-  if (serviceInfoProvider_) serviceInfoProvider_->release();
-}
+ACommandFilterTemplateEngineFactoryService::~ACommandFilterTemplateEngineFactoryService() = default;
 
 ADMServiceInfoImp* ACommandFilterTemplateEngineFactoryService::serviceInfo() {
   if (serviceInfoProvider_ == nullptr) return nullptr;
   return dynamic_cast<ADMServiceInfoImp*>(
-      objc::Send<objc::Object*>(serviceInfoProvider_, objc::sel_registerName("serviceInfo")));
+      objc::Send<objc::Object*>(serviceInfoProvider_.get(), objc::sel_registerName("serviceInfo")));
 }
 
 ICommandFilterTemplateEngine* ACommandFilterTemplateEngineFactoryService::templateEngineForTemplate(

@@ -14,7 +14,9 @@ CFStringRef TextEntry(CFDictionaryRef info, CFStringRef key) {
   return value && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
 }
 
-CFStringRef Retained(CFStringRef text) { return text ? static_cast<CFStringRef>(CFRetain(text)) : nullptr; }
+__CFOwner<CFStringRef> Retained(CFStringRef text) {
+  return __CFOwner<CFStringRef>(text ? static_cast<CFStringRef>(CFRetain(text)) : nullptr);
+}
 
 bool NonEmpty(CFStringRef text) { return text && CFStringGetLength(text) > 0; }
 
@@ -25,7 +27,7 @@ std::unique_ptr<ADMStatusValueRepresentation> ADMStatusValueRepresentation::crea
   CFTypeRef value = info ? CFDictionaryGetValue(info, CFSTR("Value")) : nullptr;
   if (value == nullptr) return nullptr;
   std::unique_ptr<ADMStatusValueRepresentation> representation(new ADMStatusValueRepresentation());
-  representation->valueInfo_ = CFRetain(value);
+  representation->valueInfo_ = __CFOwner<CFTypeRef>(CFRetain(value));
   ADMValue service;
   if (CFStringRef serviceName = TextEntry(info, CFSTR("ServiceName")); serviceName && creator)
     service = creator->proxyForServiceName(serviceName);
@@ -46,12 +48,9 @@ std::unique_ptr<ADMStatusValueRepresentation> ADMStatusValueRepresentation::crea
   return representation;
 }
 
-ADMStatusValueRepresentation::~ADMStatusValueRepresentation() {
-  evaluationProcessorsCache_.clear();
-  if (valueInfo_) CFRelease(valueInfo_);
-  if (filterExpression_) CFRelease(filterExpression_);
-  if (rangeExpression_) CFRelease(rangeExpression_);
-}
+// The compiled expressions go first (the members' reverse order): they
+// refer to the context.
+ADMStatusValueRepresentation::~ADMStatusValueRepresentation() = default;
 
 ADMEvaluationProcessor* ADMStatusValueRepresentation::processorForExpression(CFStringRef text) {
   if (!NonEmpty(text)) return nullptr;
@@ -77,15 +76,13 @@ ADMValue ADMStatusValueRepresentation::calculateValue(CFTypeRef valueTemplate, i
   CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
   CFMutableDictionaryRef result =
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  ADMValue made = ADMValue::adopted(result);
   for (size_t i = 0; i < keys.size(); ++i) {
     ADMValue value = calculateValue(values[i], depth + 1);
     if (value.object()) CFDictionarySetValue(result, keys[i], value.object());
   }
-  if (CFDictionaryGetCount(result) == 0) {
-    CFRelease(result);
-    return {};
-  }
-  return ADMValue::adopted(result);
+  if (CFDictionaryGetCount(result) == 0) return {};
+  return made;
 }
 
 ADMValue ADMStatusValueRepresentation::representationData() {
@@ -100,9 +97,8 @@ ADMValue ADMStatusValueRepresentation::representationData() {
   iteration->resetIteration(range.isArray() ? static_cast<CFArrayRef>(range.object()) : nullptr);
   if (!range.isArray()) {
     // A range that is no list iterates nothing.
-    CFArrayRef none = CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks);
+    __CFOwner<CFArrayRef> none(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
     iteration->resetIteration(none);
-    CFRelease(none);
   }
   CFMutableArrayRef results = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   ADMValue list = ADMValue::adopted(results);

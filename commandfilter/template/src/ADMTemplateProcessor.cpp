@@ -1,6 +1,7 @@
 #include <commandfilter/ADMTemplateProcessor.h>
 
 #include "ADMStringProcedures.h"
+#include <commandfilter/ADMEvaluationBudget.h>
 #include <commandfilter/ADMTextUTF8.h>
 
 #include <vector>
@@ -12,8 +13,8 @@ CFDictionaryRef DictionaryEntry(CFDictionaryRef dictionary, CFStringRef key) {
   return value && CFGetTypeID(value) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(value) : nullptr;
 }
 
-CFDictionaryRef Retained(CFDictionaryRef dictionary) {
-  return dictionary ? static_cast<CFDictionaryRef>(CFRetain(dictionary)) : nullptr;
+__CFOwner<CFDictionaryRef> Retained(CFDictionaryRef dictionary) {
+  return __CFOwner<CFDictionaryRef>(dictionary ? static_cast<CFDictionaryRef>(CFRetain(dictionary)) : nullptr);
 }
 
 // The keys of a dictionary in its order.
@@ -28,13 +29,10 @@ std::vector<CFStringRef> TextKeys(CFDictionaryRef dictionary) {
 }
 
 CFDictionaryRef ErrorEntry(int32_t category, CFStringRef description) {
-  CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &category);
+  __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &category));
   const void* keys[] = {CFSTR("category"), CFSTR("description")};
-  const void* values[] = {number, description};
-  CFDictionaryRef entry =
-      CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  CFRelease(number);
-  return entry;
+  const void* values[] = {number.get(), description};
+  return CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
 }  // namespace
@@ -61,10 +59,6 @@ ADMTemplateProcessor::~ADMTemplateProcessor() {
   // The representations' contexts read the configuration: they go first.
   valueRepresentations_.clear();
   templateValuesCache_.clear();
-  if (globalConfiguration_.templateMacroses) CFRelease(globalConfiguration_.templateMacroses);
-  if (valuesTemplate_) CFRelease(valuesTemplate_);
-  if (inputParameters_) CFRelease(inputParameters_);
-  CFRelease(template_);
 }
 
 const ADMGlobalConfiguration* ADMTemplateProcessor::globalConfiguration() {
@@ -74,7 +68,8 @@ const ADMGlobalConfiguration* ADMTemplateProcessor::globalConfiguration() {
     constants_ = std::make_unique<ADMGlobalConstantsProcessor>(constants);
     globalConfiguration_.templateConstants = constants_.get();
   }
-  globalConfiguration_.templateMacroses = Retained(DictionaryEntry(template_, CFSTR("TemplateMacroses")));
+  // An entry of the template, which the processor keeps.
+  globalConfiguration_.templateMacroses = DictionaryEntry(template_, CFSTR("TemplateMacroses"));
   globalConfiguration_.entireTemplateProcessor = &holder_;
   globalConfiguration_.inputParameters = inputParameters_;
   globalConfiguration_.serviceCreator = serviceCreator_;
@@ -100,6 +95,8 @@ ADMValue ADMTemplateProcessor::valueForKey(CFStringRef key) {
   // A value that asks for itself, directly or through others, gets nil
   // there instead of asking again for ever.
   if (!computing_.insert(name).second) return {};
+  // The outermost value opens the budget the values it reads share.
+  ADMEvaluationBudgetScope budget(key, &session_);
   ADMValue value;
   try {
     if (ADMStatusValueRepresentation* representation = valueRepresentationForKey(key)) {
@@ -116,39 +113,34 @@ ADMValue ADMTemplateProcessor::valueForKey(CFStringRef key) {
 }
 
 CFDictionaryRef ADMTemplateProcessor::copyEntireInfo() {
-  CFMutableDictionaryRef info =
-      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  __CFOwner<CFMutableDictionaryRef> info(
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   for (CFStringRef key : TextKeys(valuesTemplate_)) {
     ADMValue value = valueForKey(key);
     if (value.object()) CFDictionarySetValue(info, key, value.object());
   }
-  if (CFDictionaryGetCount(info) > 0) return info;
-  CFRelease(info);
-  return nullptr;
+  return CFDictionaryGetCount(info) > 0 ? CFDictionaryCreateCopy(nullptr, info) : nullptr;
 }
 
 CFDictionaryRef ADMTemplateProcessor::copyErrorInfo() {
-  CFMutableDictionaryRef errors =
-      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  __CFOwner<CFMutableDictionaryRef> errors(
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   for (CFStringRef key : TextKeys(valuesTemplate_)) {
     auto found = valueRepresentations_.find(ADMUTF8(key));
     if (found == valueRepresentations_.end()) continue;
-    CFDictionaryRef entry = nullptr;
+    __CFOwner<CFDictionaryRef> entry;
     if (!found->second) {
-      entry = ErrorEntry(3, CFSTR("Failed to create processor"));
+      *entry.out() = ErrorEntry(3, CFSTR("Failed to create processor"));
     } else if (ADMEvaluationErrorRef error = found->second->lastError()) {
-      entry = ErrorEntry(error->errorCategory(), error->errorDescription());
+      *entry.out() = ErrorEntry(error->errorCategory(), error->errorDescription());
     }
-    if (entry == nullptr) continue;
-    CFDictionarySetValue(errors, key, entry);
-    CFRelease(entry);
+    if (entry) CFDictionarySetValue(errors, key, entry);
   }
-  if (CFDictionaryGetCount(errors) > 0) return errors;
-  CFRelease(errors);
-  return nullptr;
+  return CFDictionaryGetCount(errors) > 0 ? CFDictionaryCreateCopy(nullptr, errors) : nullptr;
 }
 
 void ADMTemplateProcessor::startNewSession(bool resetServices) {
   templateValuesCache_.clear();
+  session_ = ADMEvaluationSession();
   if (resetServices) serviceCreator_->reinitializeServices();
 }

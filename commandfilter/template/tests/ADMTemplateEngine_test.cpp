@@ -144,6 +144,65 @@ TEST(ADMTemplateEngine, ARaisedExceptionGivesNilAndIsNotCached) {
   EXPECT_EQ(e.creator->service("Printer")->calls["raise"], 2);
 }
 
+// Values and macros that refer to each other twice at each level: 40
+// levels would take 2^40 steps or characters. Each is refused within the
+// evaluation's bounds with an error naming the value asked for; a value
+// that stays within them, and the next value asked for, are computed.
+std::string Levels(const char* name, const char* first, const char* next, int levels) {
+  std::string entries = Entry((std::string(name) + "0").c_str(), Text("Value", first));
+  for (int k = 1; k <= levels; ++k) {
+    std::string text = next;
+    for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, std::to_string(k - 1));
+    entries += Entry((name + std::to_string(k)).c_str(), Text("Value", text.c_str()));
+  }
+  return entries;
+}
+
+TEST(ADMTemplateEngine, DoublingValuesAndMacrosAreRefusedByName) {
+  std::string macros;
+  macros += Text("M0", "\"a\"");
+  for (int k = 1; k <= 40; ++k)
+    macros += Text(("M" + std::to_string(k)).c_str(),
+                   ("_GetSize(_Array(_M" + std::to_string(k - 1) + "(), _M" + std::to_string(k - 1) + "()))").c_str());
+  macros += Text("Self", "_Self(@arg0 + @arg0)");
+  std::string ones;
+  for (int k = 1; k < 40; ++k) ones += "1, ";
+  const std::string templ = "<dict><key>TemplateValues</key><dict>" + Levels("Text", "\"ab\"", "[Text#] + [Text#]", 40) +
+                            Levels("List", "_Array(1)", "_Array([List#], [List#])", 40) +
+                            Entry("Calls", Text("Value", "_M40()")) + Entry("Grows", Text("Value", "_Self(\"ab\")")) +
+                            Entry("Aggregated", Text("Value", ("_Aggregate(_Array(" + ones + "1), @initial + @initial, \"ab\")").c_str())) +
+                            Levels("Many", "_M11()", "_M11()", 5) +
+                            "</dict><key>TemplateMacroses</key><dict>" + macros + "</dict></dict>";
+  __CFOwner<CFDictionaryRef> printer(Plist(kPrinter)), configuration(Plist(templ));
+  ASSERT_TRUE(configuration);
+  ACommandFilterTemplateEngine engine(std::make_unique<ADMFixtureConfiguration>(printer), configuration, nullptr);
+  for (const char* key : {"Text40", "List40", "Calls", "Grows", "Aggregated"}) {
+    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    EXPECT_EQ(ADMShowValue(engine.templateValueForKey(name)), "nil") << key;
+    __CFOwner<CFDictionaryRef> errors(engine.copyErrorInfo());
+    auto entry = errors ? static_cast<CFDictionaryRef>(CFDictionaryGetValue(errors, name)) : nullptr;
+    const std::string description =
+        entry ? ADMShowValue(ADMValue::retained(CFDictionaryGetValue(entry, CFSTR("description")))) : "none";
+    EXPECT_EQ(description.find(std::string("Template value ") + key + " refused: it needs more than"), 1u)
+        << key << ": " << description;
+  }
+  // About 8,000 steps each: within a value's bound, not six together
+  // within the session's; a new session counts again.
+  engine.templateProcessor()->startNewSession(false);
+  EXPECT_EQ(ADMShowValue(engine.templateValueForKey(CFSTR("Many0"))), "2");
+  for (CFStringRef key : {CFSTR("Many1"), CFSTR("Many2"), CFSTR("Many3"), CFSTR("Many4")}) engine.templateValueForKey(key);
+  EXPECT_EQ(ADMShowValue(engine.templateValueForKey(CFSTR("Many5"))), "nil");
+  __CFOwner<CFDictionaryRef> errors(engine.copyErrorInfo());
+  EXPECT_NE(ADMShowValue(ADMValue::retained(errors.get())).find("Template value Many5 refused: it needs more than 50000 "
+                                                                "evaluation steps together with the template's other"),
+            std::string::npos);
+  engine.templateProcessor()->startNewSession(false);
+  EXPECT_EQ(ADMShowValue(engine.templateValueForKey(CFSTR("Many5"))), "2");
+  ADMValue small = engine.templateValueForKey(CFSTR("Text12"));
+  ASSERT_TRUE(small.isString());
+  EXPECT_EQ(CFStringGetLength(static_cast<CFStringRef>(small.object())), 8192) << "\"ab\" doubled 12 times";
+}
+
 TEST(ADMTemplateEngine, NothingWithoutServicesOrTemplate) {
   __CFOwner<CFDictionaryRef> unavailable(Plist("<dict><key>ServicesAvailable</key><false/></dict>"));
   __CFOwner<CFDictionaryRef> templ(Plist(kTemplate));

@@ -6,6 +6,8 @@
 
 #include <commandfilter/ADMEvaluationContextBase.h>
 
+#include <CFOwner.h>
+
 class ADMArrayEvaluationContext : public ADMEvaluationContextBase {
  public:
   // `elementsList` may be null (an empty list).
@@ -30,7 +32,7 @@ class ADMArrayEvaluationContext : public ADMEvaluationContextBase {
   ADMValue processSelectorImpl(objc::SEL selector) override;
 
  private:
-  CFArrayRef elementsList_ = nullptr;
+  __CFOwner<CFArrayRef> elementsList_;
   CFIndex listSize_ = 0;
   CFIndex currentElement_ = 0;
 };

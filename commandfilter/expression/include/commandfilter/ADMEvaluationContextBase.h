@@ -10,6 +10,9 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 class ADMEvaluationContextBase : public ADMEvaluationContext {
  public:
   // Retains `statusService`; `globalConfiguration` must outlive the context.
@@ -26,7 +29,7 @@ class ADMEvaluationContextBase : public ADMEvaluationContext {
   ADMValue executeProcedure(CFStringRef name, const ADMItemsList* arguments) override;
   ADMValue processSelector(CFStringRef name) override;
   void resetEvaluations() override;
-  objc::Object* statusService() override { return statusService_; }
+  objc::Object* statusService() override { return statusService_.get(); }
   const ADMGlobalConfiguration* globalConfiguration() override { return globalConfiguration_; }
 
   // Cached evaluation results, made on first use; the language stores
@@ -44,10 +47,10 @@ class ADMEvaluationContextBase : public ADMEvaluationContext {
   virtual ADMValue processSelectorImpl(objc::SEL selector);
 
  private:
-  objc::Object* statusService_;
+  ObjectOwner<objc::Object> statusService_;
   const ADMGlobalConfiguration* globalConfiguration_;
-  CFMutableDictionaryRef serviceSymbols_ = nullptr;
-  CFMutableDictionaryRef commonCache_ = nullptr;
+  __CFOwner<CFMutableDictionaryRef> serviceSymbols_;
+  __CFOwner<CFMutableDictionaryRef> commonCache_;
   ADMEvaluationErrorRef lastError_;
 };
 

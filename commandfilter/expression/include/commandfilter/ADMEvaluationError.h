@@ -6,6 +6,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <CFOwner.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
@@ -34,7 +36,7 @@ class ADMEvaluationError {
 
  private:
   int32_t category_;
-  CFStringRef description_;
+  __CFOwner<CFStringRef> description_;
 };
 
 using ADMEvaluationErrorRef = std::shared_ptr<const ADMEvaluationError>;

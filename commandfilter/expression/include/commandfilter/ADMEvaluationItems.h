@@ -8,6 +8,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <CFOwner.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,7 +58,11 @@ class ADMEvaluationItemBase {
   ADMEvaluationItemBase& operator=(const ADMEvaluationItemBase&) = delete;
 
   int32_t type() const { return type_; }
-  virtual ADMValue evaluate(ADMEvaluationContext& context) const = 0;
+  // The item's value, within the evaluation's budget (ADMEvaluationBudget):
+  // once the budget is spent, nil, with the budget's error on `context`.
+  ADMValue evaluate(ADMEvaluationContext& context) const;
+  // The item's own work.
+  virtual ADMValue compute(ADMEvaluationContext& context) const = 0;
   // Takes the item's operands off `stack` (the top is the rightmost); false
   // when there are too few, whatever was taken then being dropped.
   virtual bool takeOperands(ADMEvaluationStack& stack) { return true; }
@@ -80,10 +86,10 @@ class ADMEvaluationNamed {
   ~ADMEvaluationNamed();
   ADMEvaluationNamed(const ADMEvaluationNamed&) = delete;
   ADMEvaluationNamed& operator=(const ADMEvaluationNamed&) = delete;
-  CFStringRef name() const { return name_; }
+  CFStringRef name() const { return name_.get(); }
 
  private:
-  CFStringRef name_;
+  __CFOwner<CFStringRef> name_;
 };
 
 class ADMEvaluationString : public ADMEvaluationItemBase {
@@ -91,31 +97,31 @@ class ADMEvaluationString : public ADMEvaluationItemBase {
   // `string` null is the nil argument the compiler inserts.
   explicit ADMEvaluationString(CFStringRef string);
   ~ADMEvaluationString() override;
-  CFStringRef string() const { return string_; }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  CFStringRef string() const { return string_.get(); }
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
  private:
-  CFStringRef string_;
+  __CFOwner<CFStringRef> string_;
 };
 
 class ADMEvaluationNumber : public ADMEvaluationItemBase {
  public:
   explicit ADMEvaluationNumber(CFNumberRef number);
   ~ADMEvaluationNumber() override;
-  CFNumberRef number() const { return number_; }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  CFNumberRef number() const { return number_.get(); }
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
  private:
-  CFNumberRef number_;
+  __CFOwner<CFNumberRef> number_;
 };
 
 class ADMEvaluationGlobalConstant : public ADMEvaluationItemBase, public ADMEvaluationNamed {
  public:
   explicit ADMEvaluationGlobalConstant(CFStringRef name)
       : ADMEvaluationItemBase(kADMItemGlobalConstant), ADMEvaluationNamed(name) {}
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -123,7 +129,7 @@ class ADMEvaluationGlobalValue : public ADMEvaluationItemBase, public ADMEvaluat
  public:
   explicit ADMEvaluationGlobalValue(CFStringRef name)
       : ADMEvaluationItemBase(kADMItemGlobalValue), ADMEvaluationNamed(name) {}
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -132,7 +138,7 @@ class ADMEvaluationSelector : public ADMEvaluationItemBase, public ADMEvaluation
   explicit ADMEvaluationSelector(CFStringRef selectorName)
       : ADMEvaluationItemBase(kADMItemSelector), ADMEvaluationNamed(selectorName) {}
   CFStringRef selectorName() const { return name(); }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -141,19 +147,19 @@ class ADMEvaluationFeaturePath : public ADMEvaluationItemBase {
   // `components`: an array of texts, retained.
   explicit ADMEvaluationFeaturePath(CFArrayRef components);
   ~ADMEvaluationFeaturePath() override;
-  CFArrayRef featurePath() const { return components_; }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  CFArrayRef featurePath() const { return components_.get(); }
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
  private:
-  CFArrayRef components_;
+  __CFOwner<CFArrayRef> components_;
 };
 
 // Brackets and the empty-argument marker "()": they have no value.
 class ADMEvaluationNonExecutable : public ADMEvaluationItemBase {
  public:
   explicit ADMEvaluationNonExecutable(int32_t type) : ADMEvaluationItemBase(type) {}
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -171,7 +177,7 @@ class ADMEvaluationUnaryOperationBase : public ADMEvaluationItemBase {
 class ADMEvaluationUnaryOperation : public ADMEvaluationUnaryOperationBase {
  public:
   explicit ADMEvaluationUnaryOperation(int32_t type) : ADMEvaluationUnaryOperationBase(type) {}
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -181,7 +187,7 @@ class ADMEvaluationProcedure : public ADMEvaluationUnaryOperationBase, public AD
   explicit ADMEvaluationProcedure(CFStringRef procedureName)
       : ADMEvaluationUnaryOperationBase(kADMItemProcedure), ADMEvaluationNamed(procedureName) {}
   CFStringRef procedureName() const { return name(); }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 
@@ -202,7 +208,7 @@ class ADMEvaluationBinaryOperationBase : public ADMEvaluationItemBase {
 class ADMEvaluationBinaryOperation : public ADMEvaluationBinaryOperationBase {
  public:
   explicit ADMEvaluationBinaryOperation(int32_t type) : ADMEvaluationBinaryOperationBase(type) {}
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 
   ADMValue performMakeListOperation(ADMEvaluationContext& context) const;
@@ -222,7 +228,7 @@ class ADMEvaluationOperatorProcedure : public ADMEvaluationBinaryOperationBase, 
   explicit ADMEvaluationOperatorProcedure(CFStringRef procedureName)
       : ADMEvaluationBinaryOperationBase(kADMItemProcedure), ADMEvaluationNamed(procedureName) {}
   CFStringRef procedureName() const { return name(); }
-  ADMValue evaluate(ADMEvaluationContext& context) const override;
+  ADMValue compute(ADMEvaluationContext& context) const override;
   void appendDescription(std::string& out) const override;
 };
 

@@ -6,6 +6,8 @@
 
 #include <commandfilter/ADMEvaluationContextBase.h>
 
+#include <CFOwner.h>
+
 class ADMGlobalConstantsProcessor : public ADMGlobalConstantsSource {
  public:
   // `info`: constant name to expression text (retained; may be null).
@@ -19,9 +21,9 @@ class ADMGlobalConstantsProcessor : public ADMGlobalConstantsSource {
   const ADMEvaluationContextBase& context() const { return context_; }
 
  private:
-  CFDictionaryRef info_;
+  __CFOwner<CFDictionaryRef> info_;
   ADMSingleValueEvaluationContext context_;
-  CFMutableDictionaryRef evaluatedConstants_;
+  __CFOwner<CFMutableDictionaryRef> evaluatedConstants_;
 };
 
 #endif

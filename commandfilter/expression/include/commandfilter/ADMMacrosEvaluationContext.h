@@ -6,6 +6,8 @@
 
 #include <commandfilter/ADMEvaluationContextBase.h>
 
+#include <CFOwner.h>
+
 class ADMItemsList;
 
 class ADMMacrosEvaluationContext : public ADMEvaluationContextBase {
@@ -26,7 +28,7 @@ class ADMMacrosEvaluationContext : public ADMEvaluationContextBase {
 
  private:
   ADMEvaluationContextBase& parentContext_;
-  CFMutableDictionaryRef arguments_;
+  __CFOwner<CFMutableDictionaryRef> arguments_;
 };
 
 #endif

@@ -14,6 +14,8 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <ObjectOwner.h>
+
 #include <map>
 #include <string>
 
@@ -37,15 +39,15 @@ class ACommandFilterContext : public objc::Object {
   // ID lists NVL, then closes standard output in every case.
   void sendDummyCommand();
 
-  ACommandFilterServiceInfoProvider* serviceInfoProvider() const { return serviceInfoProvider_; }
+  ACommandFilterServiceInfoProvider* serviceInfoProvider() const { return serviceInfoProvider_.get(); }
 
   // Made through newContext.
   ACommandFilterContext() = default;
 
  private:
-  ACommandFilterServiceInfoProvider* serviceInfoProvider_ = nullptr;
+  ObjectOwner<ACommandFilterServiceInfoProvider> serviceInfoProvider_;
   // A null entry marks a name that gave no service.
-  std::map<std::string, objc::Object*> services_;
+  std::map<std::string, ObjectOwner<objc::Object>> services_;
 };
 
 #endif

@@ -9,6 +9,8 @@
 
 #include <cups/ppd.h>
 
+#include <CFOwner.h>
+
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,8 +25,8 @@ class ACommandFilterEnvironment {
   // every call until it is complete).
   static ACommandFilterEnvironment* environment();
 
-  CFStringRef printerURI() const { return printerURI_; }
-  CFStringRef queueName() const { return queueName_; }
+  CFStringRef printerURI() const { return printerURI_.get(); }
+  CFStringRef queueName() const { return queueName_.get(); }
   // Absent when the command file comes on standard input.
   const std::optional<std::string>& commandFilePath() const { return commandFilePath_; }
   // The queue's PPD, fetched from the scheduler on first use; null when it
@@ -38,8 +40,8 @@ class ACommandFilterEnvironment {
   ACommandFilterEnvironment(const char* printerURI, const char* queueName, std::optional<std::string> commandFilePath);
   ~ACommandFilterEnvironment();
 
-  CFStringRef printerURI_;
-  CFStringRef queueName_;
+  __CFOwner<CFStringRef> printerURI_;
+  __CFOwner<CFStringRef> queueName_;
   std::optional<std::string> commandFilePath_;
   std::mutex ppdLock_;
   ppd_file_t* printerPPDFile_ = nullptr;

@@ -10,6 +10,9 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 class ACommandFilterServiceInfoProvider : public objc::Object, public ADMServiceInfoDelegate {
  public:
   // A new provider (the caller releases it), or null without a URI.
@@ -21,7 +24,7 @@ class ACommandFilterServiceInfoProvider : public objc::Object, public ADMService
   // until the device model has resolved it or given up; later calls answer
   // what that gave.
   ADMServiceInfoImp* serviceInfo();
-  CFStringRef printerURI() const { return printerURI_; }
+  CFStringRef printerURI() const { return printerURI_.get(); }
 
   void serviceInfoDidResolve(ADMServiceInfoImp* info) override;
   void serviceInfoDidNotResolve(ADMServiceInfoImp* info, CFDictionaryRef error) override;
@@ -32,8 +35,8 @@ class ACommandFilterServiceInfoProvider : public objc::Object, public ADMService
  private:
   void EndWait(ADMServiceInfoImp* info);
 
-  CFStringRef printerURI_ = nullptr;
-  ADMServiceInfoImp* serviceInfo_ = nullptr;
+  __CFOwner<CFStringRef> printerURI_;
+  ObjectOwner<ADMServiceInfoImp> serviceInfo_;
   bool serviceInfoInitialized_ = false;
 };
 

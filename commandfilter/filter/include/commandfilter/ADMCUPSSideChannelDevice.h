@@ -12,6 +12,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <CFOwner.h>
+
 #include <cstddef>
 #include <vector>
 
@@ -37,7 +39,7 @@ class ADMCUPSSideChannelDevice : public ADMDeviceBase {
   CFStringRef newRetrievedDeviceIDWithTimeout(double seconds) override;
   bool isReachable() override;
 
-  CFDictionaryRef connectionProperties() const { return connectionProperties_; }
+  CFDictionaryRef connectionProperties() const { return connectionProperties_.get(); }
   // The queue PPD's "ModelName", or an empty text; read once.
   CFStringRef ppdModelName();
   // The vendor the device model accepts.
@@ -51,8 +53,8 @@ class ADMCUPSSideChannelDevice : public ADMDeviceBase {
   bool increaseDeviceIDStringBuffer();
 
  private:
-  CFDictionaryRef connectionProperties_ = nullptr;
-  CFStringRef ppdModelName_ = nullptr;
+  __CFOwner<CFDictionaryRef> connectionProperties_;
+  __CFOwner<CFStringRef> ppdModelName_;
   std::vector<char> deviceIDStringBuffer_;
   double sideChannelRequestTimeout_ = 20.0;
 };

@@ -1,6 +1,8 @@
 // The IO provider the command filter hands the device model for queues
-// whose device URI is "riousbprint:", or a Bonjour URI ("dnssd:", "mdns:")
-// of a "_riousbprint" service: their device is ADMCUPSSideChannelDevice.
+// whose device URI is "riousbprint:" or "usb:" (CUPS's USB backend, which
+// answers the same side-channel requests), or a Bonjour URI ("dnssd:",
+// "mdns:") of a "_riousbprint" service: their device is
+// ADMCUPSSideChannelDevice.
 #ifndef TRV_COMMANDFILTER_ADMCUPSSIDECHANNELIOPROVIDER_H
 #define TRV_COMMANDFILTER_ADMCUPSSIDECHANNELIOPROVIDER_H
 
@@ -10,7 +12,7 @@
 
 class ADMCUPSSideChannelIOProvider : public ADMIOProvider {
  public:
-  // "mdns", "dnssd", "riousbprint" (a new array).
+  // "mdns", "dnssd", "riousbprint", "usb" (a new array).
   static CFArrayRef copySupportedSchemes();
   // Schemes compare exactly, letter case included.
   static bool supportsURI(CFStringRef uri);

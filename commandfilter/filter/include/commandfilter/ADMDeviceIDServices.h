@@ -13,6 +13,9 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <string>
 #include <vector>
 
@@ -26,8 +29,8 @@ class ADMDeviceIDAccessProvider : public objc::Object {
   CFStringRef deviceID();
 
  private:
-  ADMServiceInfoImp* serviceInfo_ = nullptr;
-  CFStringRef deviceID_ = nullptr;
+  ObjectOwner<ADMServiceInfoImp> serviceInfo_;
+  __CFOwner<CFStringRef> deviceID_;
   bool asked_ = false;
 };
 

@@ -2,7 +2,9 @@
 // levels as the template engine of the filter context's service
 // "TemplateEngineFactory" computes them, from the status service
 // "FixtureLevels" this plug-in's factory makes over a fixture, each followed
-// by what its external procedure "Percent" gives.
+// by what its external procedure "Percent" gives; "ReportMarkers" answers
+// the same levels as the scheduler takes a printer's supply levels from a
+// filter (an "ATTR:" line of marker-names and marker-levels).
 #include <commandfilter/ADMBoxedValue.h>
 #include <commandfilter/ADMExternalProcedure.h>
 #include <commandfilter/ADMFixtureConfiguration.h>
@@ -92,7 +94,21 @@ objc::Object* InitWithFilterContext(objc::Object* self, objc::SEL, objc::Object*
   return context ? self : nullptr;
 }
 
-void* ExecuteCommand(objc::Object* self, objc::SEL, void*) {
+// The elements of an array value joined by commas.
+std::string CommaList(const ADMValue& value) {
+  std::string list;
+  if (!value.isArray()) return list;
+  auto array = static_cast<CFArrayRef>(value.object());
+  for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+    __CFOwner<CFStringRef> text(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), CFArrayGetValueAtIndex(array, i)));
+    char buffer[256];
+    if (!text || !CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8)) continue;
+    list += (i ? "," : "") + std::string(buffer);
+  }
+  return list;
+}
+
+void* ExecuteCommand(objc::Object* self, objc::SEL, void* command) {
   objc::Object* context = static_cast<ATestLevelsExecutor*>(self)->context;
   auto* factory = dynamic_cast<ICommandFilterTemplateEngineFactory*>(
       objc::Send<objc::Object*>(context, objc::sel_registerName("serviceWithName:"),
@@ -100,6 +116,12 @@ void* ExecuteCommand(objc::Object* self, objc::SEL, void*) {
   if (!factory) return const_cast<void*>(static_cast<const void*>(CFStringCreateCopy(nullptr, CFSTR("ReportLevels: no engine"))));
   __CFOwner<CFDictionaryRef> templ(CopyResource("levels-template.plist"));
   ICommandFilterTemplateEngine* engine = factory->templateEngineForTemplate(templ, nullptr);
+  if (CFStringCompare(static_cast<CFStringRef>(command), CFSTR("ReportMarkers"), kCFCompareCaseInsensitive) == 0) {
+    const std::string names = engine ? CommaList(engine->templateValueForKey(CFSTR("MarkerNames"))) : "";
+    const std::string levels = engine ? CommaList(engine->templateValueForKey(CFSTR("MarkerLevels"))) : "";
+    return const_cast<void*>(static_cast<const void*>(CFStringCreateWithFormat(
+        nullptr, nullptr, CFSTR("ATTR: marker-names=%s marker-levels=%s"), names.c_str(), levels.c_str())));
+  }
   const std::string levels = engine ? ADMShowValue(engine->templateValueForKey(CFSTR("ReportLevels"))) : "nil";
   return const_cast<void*>(static_cast<const void*>(
       CFStringCreateWithFormat(nullptr, nullptr, CFSTR("ReportLevels %s"), levels.c_str())));

@@ -6,8 +6,11 @@
 # backend of "riousbprint". A command file's job completes with one result
 # line per command in the log, the supply levels from the test plug-in's
 # fixture, and the closing packet recorded when the device ID lists NVL;
-# nothing when it does not. Arguments: the trvcommandfilter program, the
-# trv-io-test-backend program, the ipptool file that asks for a job's state.
+# nothing when it does not. A command no executor runs fails the job with
+# an error naming it while the others still run, and supply levels an
+# executor answers as "ATTR:" lines become the queue's marker attributes.
+# Arguments: the trvcommandfilter program, the trv-io-test-backend program,
+# the ipptool file that asks for a job's state.
 set -uo pipefail
 program=$1
 backend=$2
@@ -48,6 +51,30 @@ run NVL,PJL
 [ "$recorded" = "$packet" ] || fail "recorded '$recorded', not the closing packet"
 run PCL,PJL
 [ -z "$recorded" ] || fail "a printer without NVL got '$recorded'"
+
+# A command no executor runs, between two that run.
+here=$(dirname "$0")
+printf '#CUPS-COMMAND\nClean all\nFly away\nReportMarkers\n' > "$commands"
+lpadmin -p "$queue" -v "riousbprint://$TRV_CUPSD_ROOT/out/record-bad?cmd=PJL" || fail "lpadmin refused the device"
+id=$(lp -d "$queue" "$commands" | job_id)
+if [ -z "$id" ]; then
+  fail "lp gave no job id"
+else
+  state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
+  [ "$state" != completed ] || fail "job $id with a command no executor runs completed"
+  # The scheduler logs a filter's error line as its own error of the job.
+  job_errors "$id" | grep -qF 'Invalid printer command \"Fly away\".' ||
+    fail "job $id: no error naming the command"
+  wait_log "[Job $id] Clean all done (Clean all, service none)" || fail "job $id: Clean all did not run"
+  # ipptool -c: a header line, then the values (quotes inside a text come
+  # with backslashes).
+  message=$(ipptool -c -d job="$id" "$TRV_CUPSD_URI" "$here/job-message.test" 2>&1 | tail -n 1)
+  grep -qE 'Invalid printer command [\\"]+Fly away[\\"]+\.' <<<"$message" ||
+    fail "job $id: the scheduler's message of the job does not name the command: $message"
+  markers=$(ipptool -c "$TRV_CUPSD_URI" "$here/printer-markers.test" 2>&1 | tail -n 1)
+  [ "$markers" = '"K,C,M","40,75,12"' ] ||
+    fail "the queue's markers are not the executor's supply levels: $markers"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "---- error_log ----" >&2

@@ -11,6 +11,8 @@
 #include <commandfilter/ADMEvaluationContext.h>
 #include <commandfilter/ADMGlobalConstantsProcessor.h>
 
+#include <CFOwner.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -36,7 +38,7 @@ class ADMFixtureConfiguration : public ADMStatusServiceCreator {
   ADMGlobalConstantsProcessor& constants() { return *constants_; }
 
  private:
-  CFDictionaryRef fixture_;
+  __CFOwner<CFDictionaryRef> fixture_;
   std::map<std::string, ADMValue> services_;
   std::unique_ptr<ADMGlobalConstantsProcessor> constants_;
   ADMGlobalConfiguration configuration_;

@@ -11,6 +11,8 @@
 
 #include <commandfilter/ADMStatusService.h>
 
+#include <CFOwner.h>
+
 #include <map>
 #include <string>
 
@@ -35,7 +37,7 @@ class ADMFixtureStatusService : public ADMStatusService {
 
  private:
   ADMValue entry(CFStringRef key) const;
-  CFDictionaryRef data_ = nullptr;
+  __CFOwner<CFDictionaryRef> data_;
   std::string modelName_;
 };
 

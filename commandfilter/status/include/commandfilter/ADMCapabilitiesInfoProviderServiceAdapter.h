@@ -12,6 +12,8 @@
 
 #include <objcruntime/Runtime.h>
 
+#include <ObjectOwner.h>
+
 class ADMCapabilitiesInfoProviderServiceAdapter : public objc::Object {
  public:
   // A new adapter (the caller releases it) over a provider made for the
@@ -28,10 +30,10 @@ class ADMCapabilitiesInfoProviderServiceAdapter : public objc::Object {
   // The provider's answer to the operation the feature names, for the
   // caller's release pool; nil when it has no such operation.
   objc::Object* valueForFeature(objc::Object* feature);
-  ADMCapabilitiesInfoProvider* capabilitiesProvider() { return capabilitiesProvider_; }
+  ADMCapabilitiesInfoProvider* capabilitiesProvider() { return capabilitiesProvider_.get(); }
 
  private:
-  ADMCapabilitiesInfoProvider* capabilitiesProvider_ = nullptr;
+  ObjectOwner<ADMCapabilitiesInfoProvider> capabilitiesProvider_;
 };
 
 #endif

@@ -10,6 +10,8 @@
 
 #include <Core/DMServiceInfo.h>
 
+#include <CFOwner.h>
+
 #include <memory>
 
 class ADMDMFStatusServiceCreator : public ADMStatusServiceCreatorBase {
@@ -22,7 +24,7 @@ class ADMDMFStatusServiceCreator : public ADMStatusServiceCreatorBase {
   // The held service info (not retained), or null.
   ADMServiceInfoImp* serviceInfo() const { return static_cast<ADMServiceInfoImp*>(heldServiceInfo()); }
   // The URI of the service info it was made for.
-  CFStringRef printerURI() const { return printerURI_; }
+  CFStringRef printerURI() const { return printerURI_.get(); }
   // Holds another service info (resolved or not, as at creation) and drops
   // every service and cache; the same one changes nothing.
   void setServiceInfo(ADMServiceInfoImp* serviceInfo);
@@ -33,7 +35,7 @@ class ADMDMFStatusServiceCreator : public ADMStatusServiceCreatorBase {
 
  private:
   explicit ADMDMFStatusServiceCreator(ADMServiceInfoImp* serviceInfo);
-  CFStringRef printerURI_ = nullptr;
+  __CFOwner<CFStringRef> printerURI_;
 };
 
 #endif

@@ -9,6 +9,9 @@
 
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <map>
 #include <string>
 
@@ -30,17 +33,20 @@ class ADMStatusServiceCreatorBase : public ADMStatusServiceCreator {
   void reinitializeServices() override;
   // A new proxy for the service of that name.
   ADMValue proxyForServiceName(CFStringRef serviceName) override;
+  // Every name asked for since the services were last reinitialized, with
+  // its service (nil for a name that gave none).
+  const std::map<std::string, ADMValue>& statusServices() const { return statusServices_; }
 
  protected:
-  objc::Object* heldServiceInfo() const { return serviceInfo_; }
+  objc::Object* heldServiceInfo() const { return serviceInfo_.get(); }
   // Holds `serviceInfo` (retained; null for none) in place of the one held.
   void holdServiceInfo(objc::Object* serviceInfo);
 
  private:
-  objc::Object* serviceInfo_;
+  ObjectOwner<objc::Object> serviceInfo_;
   // A null entry stands for a name that gave no service.
   std::map<std::string, ADMValue> statusServices_;
-  std::map<std::string, CFMutableDictionaryRef> userInfos_;
+  std::map<std::string, __CFOwner<CFMutableDictionaryRef>> userInfos_;
 };
 
 #endif

@@ -10,6 +10,8 @@
 #include <commandfilter/ADMStatusService.h>
 #include <commandfilter/ADMStatusServiceCreatorBase.h>
 
+#include <CFOwner.h>
+
 class ADMStatusServiceProxy : public ADMStatusService, public ADMOperationForwarder {
  public:
   // A new proxy, or nil without a creator or a name. The creator must
@@ -34,7 +36,7 @@ class ADMStatusServiceProxy : public ADMStatusService, public ADMOperationForwar
 
  private:
   ADMStatusServiceCreatorBase* serviceCreator_ = nullptr;
-  CFStringRef serviceName_ = nullptr;
+  __CFOwner<CFStringRef> serviceName_;
 };
 
 #endif

@@ -8,6 +8,8 @@
 
 #include <Core/DMServiceInfo.h>
 
+#include <ObjectOwner.h>
+
 class ACommandFilterTemplateEngineFactoryService : public ICommandFilterTemplateEngineFactory {
  public:
   // True when the device model's factory hub is in the process.
@@ -25,7 +27,7 @@ class ACommandFilterTemplateEngineFactoryService : public ICommandFilterTemplate
  private:
   // The printer's service info, asked of the provider (not retained).
   ADMServiceInfoImp* serviceInfo();
-  objc::Object* serviceInfoProvider_ = nullptr;
+  ObjectOwner<objc::Object> serviceInfoProvider_;
 };
 
 #endif

@@ -8,6 +8,8 @@
 #include <commandfilter/ADMEvaluationContextBase.h>
 #include <commandfilter/ADMEvaluationProcessor.h>
 
+#include <CFOwner.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -35,9 +37,9 @@ class ADMStatusValueRepresentation {
   ADMValue evaluate(CFStringRef text);
 
   std::unique_ptr<ADMEvaluationContextBase> context_;
-  CFTypeRef valueInfo_ = nullptr;
-  CFStringRef filterExpression_ = nullptr;
-  CFStringRef rangeExpression_ = nullptr;
+  __CFOwner<CFTypeRef> valueInfo_;
+  __CFOwner<CFStringRef> filterExpression_;
+  __CFOwner<CFStringRef> rangeExpression_;
   bool doNotReturnEmptyArray_ = false;
   std::map<std::string, std::unique_ptr<ADMEvaluationProcessor>> evaluationProcessorsCache_;
 };

@@ -5,8 +5,11 @@
 #ifndef TRV_COMMANDFILTER_ADMTEMPLATEPROCESSOR_H
 #define TRV_COMMANDFILTER_ADMTEMPLATEPROCESSOR_H
 
+#include <commandfilter/ADMEvaluationBudget.h>
 #include <commandfilter/ADMGlobalConstantsProcessor.h>
 #include <commandfilter/ADMStatusValueRepresentation.h>
+
+#include <CFOwner.h>
 
 #include <map>
 #include <memory>
@@ -57,15 +60,17 @@ class ADMTemplateProcessor {
   ADMTemplateProcessor(ADMStatusServiceCreator* serviceCreator, CFDictionaryRef configurationTemplate,
                        CFDictionaryRef inputParameters);
 
-  CFDictionaryRef template_;
-  CFDictionaryRef valuesTemplate_ = nullptr;
+  __CFOwner<CFDictionaryRef> template_;
+  __CFOwner<CFDictionaryRef> valuesTemplate_;
   ADMStatusServiceCreator* serviceCreator_;
-  CFDictionaryRef inputParameters_;
+  __CFOwner<CFDictionaryRef> inputParameters_;
   // A null representation stands for one that could not be made.
   std::map<std::string, std::unique_ptr<ADMStatusValueRepresentation>> valueRepresentations_;
   std::map<std::string, ADMValue> templateValuesCache_;
   // Keys being computed: a value that asks for itself gets nil.
   std::set<std::string> computing_;
+  // What the values of the session spent together.
+  ADMEvaluationSession session_;
   bool globalConfigurationInitialized_ = false;
   ADMGlobalConfiguration globalConfiguration_;
   std::unique_ptr<ADMGlobalConstantsProcessor> constants_;
