@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -29,8 +30,26 @@ void Put16(std::uint8_t* out, std::uint16_t v) {
 
 ADMIPCClient* Owner(Dot4SharedContext* context) { return static_cast<ADMIPCClient*>(context->owner); }
 
-// Whether a server listens at `path`: a connection is taken, or waits.
-bool Answers(const std::string& path) {
+// Whether a server listens at `path`. The kernel's table of local sockets
+// tells without touching the server (a connection would count as a
+// client of that daemon); without the table, a connection is tried.
+bool Listening(const std::string& path) {
+  if (std::FILE* table = std::fopen("/proc/net/unix", "re")) {
+    // "Num RefCount Protocol Flags Type St Inode Path": flag 0x10000 is a
+    // listening socket; the path runs to the end of the line.
+    char line[4096];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, table)) {
+      unsigned long flags = 0;
+      int end = 0;
+      if (std::sscanf(line, "%*s %*s %*s %lx %*s %*s %*s %n", &flags, &end) < 1 || end == 0) continue;
+      std::string bound(line + end);
+      while (!bound.empty() && (bound.back() == '\n' || bound.back() == '\r')) bound.pop_back();
+      found = bound == path && (flags & 0x10000) != 0;
+    }
+    std::fclose(table);
+    return found;
+  }
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) return false;
@@ -283,7 +302,7 @@ bool ADMIPCEngine::CheckRunningEngine() {
   closedir(folder);
   std::sort(names.begin(), names.end());
   // Only this user can place names in the folder; a daemon there is live
-  // when its socket takes a connection (whatever any process is called).
+  // while its socket listens (whatever any process is called).
   const std::string stem = prefix_ + "_QV-COMMAND_";
   for (const std::string& name : names) {
     // A plain prefix comparison: device names may hold pattern characters.
@@ -292,7 +311,7 @@ bool ADMIPCEngine::CheckRunningEngine() {
     const std::string path = std::string(kDot4SocketFolder) + "/" + name;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != geteuid()) continue;
-    if (Answers(path)) return true;
+    if (Listening(path)) return true;
     unlink(path.c_str());
   }
   return false;

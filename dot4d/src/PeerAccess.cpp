@@ -63,6 +63,7 @@ bool Dot4PeerOf(int fd, Dot4Peer* peer) {
   for (;;) {
     length = static_cast<socklen_t>(more.size() * sizeof(gid_t));
     if (getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, more.data(), &length) == 0) break;
+    if (errno == ENOPROTOOPT) return true;  // a kernel that tells only the primary group
     if (errno != ERANGE || length <= more.size() * sizeof(gid_t)) return false;
     more.resize(length / sizeof(gid_t));
   }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <thread>
 
@@ -131,6 +132,20 @@ TEST_F(LocalClients, UnknownNamesAndTheListOfNames) {
   expected.insert(expected.end(), names.begin(), names.end());
   EXPECT_EQ(Receive(&list, expected.size()), expected);
   for (auto* c : {&unknown, &list}) si::LocalSocketChannel::Close(c);
+}
+
+// A second server for the same printer finds the first by its listening
+// socket, whatever the process is called, and leaves it alone.
+TEST_F(LocalClients, ASecondServerLeavesTheFirstAlone) {
+  ADMIPCEngine second(-1, 0);
+  second.SetDeviceVendor("Acme", "Jet/5", serial_);
+  std::mutex stop;  // not held: a server that started would end at once
+  EXPECT_FALSE(second.RunWithStopMutex(&stop));
+  EXPECT_TRUE(Exists(socketPath_));
+  si::LocalSocketChannel list;
+  Connect(&list, "");
+  EXPECT_EQ(Receive(&list, 8).size(), 8u);  // the first still serves
+  si::LocalSocketChannel::Close(&list);
 }
 
 TEST_F(LocalClients, EngineStopEndsEveryConnection) {
