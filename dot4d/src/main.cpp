@@ -166,7 +166,13 @@ int main(int argc, char** argv) {
     server.SetDeviceVendor(identity.manufacturer, identity.model, identity.serialNumber);
     server.RunWithStopMutex(&stop);
   }
-  Dot4StopEngine();
+  // Only the flag: the engine may be tearing itself down at this moment
+  // (its run loop looks at the flag every tenth of a second).
+  Dot4StopEngineFromSignal();
   while (Dot4EngineExists()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The engine thread lets go of the stop mutex after its teardown: the
+  // mutex must outlive that.
+  stop.lock();
+  stop.unlock();
   return refusal.empty() ? 0 : 1;
 }
