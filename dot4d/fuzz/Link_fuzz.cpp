@@ -1,6 +1,9 @@
 // Bytes from the printer into the 1284.4 link: cut into reads of the sizes
 // the input asks for, with the engine's writes completed and its timers
-// run in between, before and after the link is ready.
+// run in between, before and after the link is ready. The first byte
+// picks the start: bit 0 a ready link with PRINT open; bit 1 that channel
+// opened without credit and a block waiting for some; bit 2 a printer
+// that registers PRINT at socket 1, which a lookup must never hand out.
 #include "../tests/ScriptedPeer.h"
 
 #include <cstddef>
@@ -25,13 +28,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   Dot4SharedContext* delivery = nullptr;
   Dot4SharedContext* openReply = Dot4SharedContextCreate(0, &delivery, OnOpen);
+  Dot4SharedContext* block = nullptr;
   {
     ScriptedPeer peer;
     if (data[0] & 1) {
       peer.Init(0);
-      peer.AnswerRegistry({{2, "PRINT"}, {3, "QV-MESSAGE"}});
-      Dot4EngineOpen(2, "rw", openReply);
-      peer.Exchange(TransactionPacket(1, {kReply | kOpenChannel, 0, 1, 2, 1, 0, 1, 0, 0, 4, 0, 4}));
+      const std::uint8_t print = data[0] & 4 ? 1 : 2;
+      if (print == 1) {
+        peer.AnswerRegistry({{1, "PRINT"}, {2, "QV-MESSAGE"}});
+        std::uint8_t socket = 0;
+        if (Dot4EngineLookupService("PRINT", &socket) == 0 && socket == 1) __builtin_trap();
+      } else {
+        peer.AnswerRegistry({{2, "PRINT"}, {3, "QV-MESSAGE"}});
+      }
+      Dot4EngineOpen(print, "rw", openReply);
+      const std::uint8_t credit = data[0] & 2 ? 0 : 4;
+      peer.Exchange(TransactionPacket(1, {kReply | kOpenChannel, 0, 1, print, 1, 0, 1, 0, 0, 4, 0, credit}));
+      if (data[0] & 2) {
+        block = Dot4SharedContextCreate(4, nullptr, [](Dot4SharedContext*, std::uint32_t, std::uintptr_t,
+                                                       std::uintptr_t, std::uintptr_t) -> std::uintptr_t { return 0; });
+        if (block) {
+          block->length = 4;
+          Dot4EngineWrite(static_cast<std::uint16_t>(1 << 8 | print), block);
+        }
+      }
     } else {
       Dot4EngineServiceTimer();
     }
@@ -50,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Dot4SharedContextRelease(openReply);
   Dot4SharedContextRelease(delivery);
+  Dot4SharedContextRelease(block);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Link.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,7 @@ namespace dot4 {
 namespace {
 
 constexpr std::uint32_t kMaxCredit = 0xFFFF;
+constexpr std::chrono::milliseconds kFirstCreditRetry{50}, kLastCreditRetry{1000};
 
 
 // The receiver's credit answer: its callback with `length` 0 for the call.
@@ -37,6 +39,27 @@ void GrantOnTransaction(Dot4Channel* channel, const std::uint8_t* packet) {
   if (!channel->IsTransaction()) return;
   std::uint32_t sum = channel->grantedCredit + packet[4];
   channel->grantedCredit = static_cast<std::uint16_t>(sum > kMaxCredit ? kMaxCredit : sum);
+}
+
+// Whether a channel without send credit may ask the printer for some now.
+bool CreditRequestDue(const Dot4Channel* channel) {
+  return channel->isOpen && !channel->closePending && !channel->creditRequestPending && channel->sendCredit == 0 &&
+         std::chrono::steady_clock::now() >= channel->creditRetryAt;
+}
+
+// Credit has come: the next request, when one is needed, goes at once.
+void NoteCreditCame(Dot4Channel* channel) {
+  if (channel->sendCredit == 0) return;
+  channel->creditBackoff = std::chrono::milliseconds{0};
+  channel->creditRetryAt = {};
+}
+
+// After a CreditRequest's reply: no credit pushes the next request further out.
+void NoteCreditAnswer(Dot4Channel* channel) {
+  if (channel->sendCredit > 0) return NoteCreditCame(channel);
+  channel->creditBackoff = channel->creditBackoff.count() == 0 ? kFirstCreditRetry
+                                                                : std::min(channel->creditBackoff * 2, kLastCreditRetry);
+  channel->creditRetryAt = std::chrono::steady_clock::now() + channel->creditBackoff;
 }
 
 void SendCreditRequest(Dot4Channel* channel) {
@@ -175,6 +198,7 @@ int Dot4ChannelAddPeerCredit(Dot4Channel* channel, std::uint16_t amount) {
   if (!channel->isOpen) return 8;
   if (std::uint32_t(channel->sendCredit) + amount > kMaxCredit) return 7;
   channel->sendCredit = static_cast<std::uint16_t>(channel->sendCredit + amount);
+  NoteCreditCame(channel);
   return 0;
 }
 
@@ -211,9 +235,11 @@ int Dot4ChannelCreditReply(Dot4Channel* channel, std::uint8_t result) {
 int Dot4ChannelCreditRequestReply(Dot4Channel* channel, std::uint8_t result, std::uint16_t credit) {
   if (!channel->creditRequestPending) return 130;
   channel->creditRequestPending = false;
-  if (result == 8 || result == 14) return 0;
-  if (result == 0) return Dot4ChannelAddSendCredit(channel, credit);
-  return 133;
+  int code = 133;
+  if (result == 8 || result == 14) code = 0;
+  if (result == 0) code = Dot4ChannelAddSendCredit(channel, credit);
+  NoteCreditAnswer(channel);
+  return code;
 }
 
 int Dot4ChannelCheckIncoming(Dot4Channel* channel, const std::uint8_t* packet) {
@@ -277,9 +303,7 @@ void Dot4ChannelOfferCredit(Dot4Channel* channel) {
 }
 
 void Dot4ChannelRequestCredit(Dot4Channel* channel) {
-  if (channel->isOpen && !channel->closePending && !channel->creditRequestPending && channel->sendCredit == 0) {
-    SendCreditRequest(channel);
-  }
+  if (CreditRequestDue(channel)) SendCreditRequest(channel);
 }
 
 int Dot4ChannelWrite(Dot4Channel* channel, Dot4SharedContext* context) {
@@ -295,7 +319,7 @@ int Dot4ChannelWrite(Dot4Channel* channel, Dot4SharedContext* context) {
   Packet packet = BuildPacket(channel->hostSocket, channel->peerSocket, 0, context->data, context->length);
   Dot4SharedContextUnlock(context);
   Dot4SharedContextRetain(context);
-  if (channel->isOpen && !channel->creditRequestPending && channel->sendCredit == 0) SendCreditRequest(channel);
+  if (CreditRequestDue(channel)) SendCreditRequest(channel);
   Dot4ChannelSendPacket(channel, packet, false);
   channel->writtenQueue.push_back(context);
   return 0;
@@ -321,7 +345,7 @@ void Dot4ChannelSendPacket(Dot4Channel* channel, const Packet& packet, bool forc
 void Dot4ChannelFlush(Dot4Channel* channel) {
   if (!channel->isOpen || channel->closePending) return;
   if (channel->hostSocket != 0 && channel->peerSocket != 0 && !channel->packetQueue.empty() &&
-      channel->sendCredit == 0 && !channel->creditRequestPending) {
+      CreditRequestDue(channel)) {
     SendCreditRequest(channel);
   }
   while (channel->sendCredit > 0 && !channel->packetQueue.empty()) {

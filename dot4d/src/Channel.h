@@ -9,6 +9,7 @@
 #include "Packets.h"
 #include "SharedContext.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 
@@ -36,6 +37,11 @@ struct Dot4Channel {
   std::uint16_t grantedCredit = 0;
   std::uint16_t pendingGrant = 0;
   std::uint32_t serial = 0;  // names the channel in transport completions
+  // A printer that answers a CreditRequest without credit is asked again
+  // no sooner than `creditRetryAt`; the wait doubles up to a second and
+  // starts over once credit comes.
+  std::chrono::steady_clock::time_point creditRetryAt{};
+  std::chrono::milliseconds creditBackoff{0};
 
   std::uint16_t ChannelId() const { return static_cast<std::uint16_t>(hostSocket << 8 | peerSocket); }
   bool IsTransaction() const { return hostSocket == 0 && peerSocket == 0; }

@@ -41,24 +41,35 @@ void Set(std::string& field, bool& has, std::optional<std::string> value) {
 
 }  // namespace
 
-std::optional<std::string> Dot4ReadDeviceID(const Dot4ControlIn& control, const Dot4InterfaceInfo& interface) {
+std::optional<std::string> Dot4ReadDeviceID(const Dot4ControlIn& control, const Dot4InterfaceInfo& interface,
+                                            std::string* problem) {
+  std::string ignored;
+  if (!problem) problem = &ignored;
+  *problem = "no reply";
   const auto value = static_cast<std::uint16_t>(interface.configuration - 1);
   const auto index = static_cast<std::uint16_t>(interface.number << 8 | interface.alternate);
   std::optional<std::vector<std::uint8_t>> reply = control(0xA1, 0, value, index, 256);
   if (!reply || reply->size() < 2) return std::nullopt;
   std::size_t length = static_cast<std::size_t>((*reply)[0]) << 8 | (*reply)[1];
+  *problem = "an empty reply";
   if (length < 2) return std::nullopt;
   if (length >= 254) {
+    *problem = "no reply";
     reply = control(0xA1, 0, value, index, static_cast<std::uint16_t>(length));
     if (!reply || reply->size() < 2) return std::nullopt;
     length = static_cast<std::size_t>((*reply)[0]) << 8 | (*reply)[1];
+    *problem = "an empty reply";
     if (length < 2) return std::nullopt;
   }
   // Only bytes the device sent count.
   const std::size_t end = std::min(length, reply->size());
+  if (end <= 2) return std::nullopt;
   CFStringRef text = CFStringCreateWithBytes(nullptr, reply->data() + 2, static_cast<CFIndex>(end - 2),
                                              kCFStringEncodingUTF8, false);
-  return Take(text);
+  *problem = "a reply that is not UTF-8";
+  std::optional<std::string> id = Take(text);
+  if (id) problem->clear();
+  return id;
 }
 
 std::optional<std::string> Dot4ReadStringDescriptor(const Dot4ControlIn& control, std::uint8_t index,
@@ -81,7 +92,7 @@ std::optional<std::string> Dot4ReadStringDescriptor(const Dot4ControlIn& control
 void Dot4ReadDeviceIdentity(const Dot4ControlIn& control, const Dot4InterfaceInfo& interface,
                             Dot4DeviceIdentity* identity) {
   *identity = Dot4DeviceIdentity{};
-  if (std::optional<std::string> text = Dot4ReadDeviceID(control, interface)) {
+  if (std::optional<std::string> text = Dot4ReadDeviceID(control, interface, &identity->deviceIDProblem)) {
     CFStringRef id = CFStringCreateWithCString(nullptr, text->c_str(), kCFStringEncodingUTF8);
     if (id) {
       Set(identity->commandSet, identity->hasCommandSet, Field(id, "CMD:", "COMMAND SET:"));

@@ -26,7 +26,9 @@ struct Dot4InterfaceInfo {
 
 // The device ID, or nothing: at most the bytes the device sent, whatever
 // its length field says; a length above 253 is asked for again in full.
-std::optional<std::string> Dot4ReadDeviceID(const Dot4ControlIn& control, const Dot4InterfaceInfo& interface);
+// `problem`, when given, says why there is nothing (empty when there is).
+std::optional<std::string> Dot4ReadDeviceID(const Dot4ControlIn& control, const Dot4InterfaceInfo& interface,
+                                            std::string* problem = nullptr);
 // The text of string descriptor `index` in `language`; nothing for index 0.
 std::optional<std::string> Dot4ReadStringDescriptor(const Dot4ControlIn& control, std::uint8_t index,
                                                     std::uint16_t language);

@@ -3,9 +3,11 @@
 #include "EngineLock.h"
 #include "MessageService.h"
 #include "RunLoopTimers.h"
+#include "SystemLog.h"
 
 #include <pthread.h>
 #include <signal.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -21,6 +23,7 @@ std::atomic<int> gStopRequested{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr std::uint8_t kLastQueriedSocket = 254;
+constexpr const char* kMessageServiceName = "QV-MESSAGE";
 
 void ServiceTimerCallout(CFRunLoopTimerRef, void*) { Dot4EngineServiceTimer(); }
 void CreditTimerCallout(CFRunLoopTimerRef, void*) { Dot4EngineCreditTimer(); }
@@ -70,7 +73,7 @@ std::uintptr_t Builder(Dot4SharedContext* context, std::uint32_t result, std::ui
   const auto& name = *reinterpret_cast<const std::string*>(nameArgument);
   if (result == 0) {
     link->serviceNames[link->querySocket] = name;
-    if (!name.empty() && name == "QV-MESSAGE" && link->engine) {
+    if (!name.empty() && name == kMessageServiceName && link->engine) {
       link->engine->messageSocket = link->querySocket;
       Dot4MessageServiceOpen(link, link->querySocket);
     }
@@ -256,10 +259,17 @@ int Dot4EngineLookupService(const char* name, std::uint8_t* socket) {
   *socket = 0;
   for (int s = 1; s < 256; ++s) {
     const auto& registered = link->serviceNames[s];
-    if (registered && std::strncmp(registered->c_str(), name, 40) == 0) {
-      *socket = static_cast<std::uint8_t>(s);
-      return 0;
+    if (!registered || std::strncmp(registered->c_str(), name, 40) != 0) continue;
+    // Socket 1 here always means the shared message service: a printer
+    // that registers another service there cannot be reached by that name.
+    if (s == 1 && *registered != kMessageServiceName) {
+      Dot4Log(LOG_WARNING, "the printer registers \"" + *registered +
+                               "\" at socket 1, which is kept for the message service; \"" +
+                               std::string(name, strnlen(name, 40)) + "\" is not served");
+      continue;
     }
+    *socket = static_cast<std::uint8_t>(s);
+    return 0;
   }
   return 10;
 }
@@ -308,6 +318,13 @@ int Dot4EngineReadDeviceIdentity(Dot4DeviceIdentity* identity) {
   }
   if (!transport) return kTransportFailed;
   return Dot4TransportReadDeviceIdentity(transport, identity);
+}
+
+std::string Dot4EngineDeviceNode() {
+  std::lock_guard<std::mutex> hold(Dot4EngineLock());
+  Dot4Link* link = Dot4EngineLink();
+  if (!link || !link->transport || !link->transport->pipe) return {};
+  return link->transport->pipe->DeviceNode();
 }
 
 }  // namespace dot4

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 namespace dot4 {
 
@@ -83,6 +84,9 @@ int Dot4EngineOpen(std::uint8_t socket, const char* mode, Dot4SharedContext* ope
 int Dot4EngineWrite(std::uint16_t channelId, Dot4SharedContext* context);
 int Dot4EngineClose(std::uint16_t channelId);
 int Dot4EngineReadDeviceIdentity(Dot4DeviceIdentity* identity);
+// The printer's device node (whose access rights say who may use it);
+// empty without engine or node.
+std::string Dot4EngineDeviceNode();
 
 // For the link, under the engine lock.
 Dot4Link* Dot4EngineLink();

@@ -1,14 +1,19 @@
 #include "IPCServer.h"
 
 #include "Engine.h"
+#include "PeerAccess.h"
 #include "SocketName.h"
 
 #include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -24,6 +29,37 @@ void Put16(std::uint8_t* out, std::uint16_t v) {
 }
 
 ADMIPCClient* Owner(Dot4SharedContext* context) { return static_cast<ADMIPCClient*>(context->owner); }
+
+// Whether a server listens at `path`. The kernel's table of local sockets
+// tells without touching the server (a connection would count as a
+// client of that daemon); without the table, a connection is tried.
+bool Listening(const std::string& path) {
+  if (std::FILE* table = std::fopen("/proc/net/unix", "re")) {
+    // "Num RefCount Protocol Flags Type St Inode Path": flag 0x10000 is a
+    // listening socket; the path runs to the end of the line.
+    char line[4096];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, table)) {
+      unsigned long flags = 0;
+      int end = 0;
+      if (std::sscanf(line, "%*s %*s %*s %lx %*s %*s %*s %n", &flags, &end) < 1 || end == 0) continue;
+      std::string bound(line + end);
+      while (!bound.empty() && (bound.back() == '\n' || bound.back() == '\r')) bound.pop_back();
+      found = bound == path && (flags & 0x10000) != 0;
+    }
+    std::fclose(table);
+    return found;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool answers = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN;
+  close(fd);
+  return answers;
+}
 
 }  // namespace
 
@@ -259,26 +295,24 @@ void ADMIPCEngine::SetDeviceVendor(const std::string& manufacturer, const std::s
 }
 
 bool ADMIPCEngine::CheckRunningEngine() {
-  DIR* tmp = opendir("/tmp");
-  if (!tmp) return false;
+  DIR* folder = opendir(kDot4SocketFolder);
+  if (!folder) return false;
   std::vector<std::string> names;
-  while (dirent* entry = readdir(tmp)) names.emplace_back(entry->d_name);
-  closedir(tmp);
+  while (dirent* entry = readdir(folder)) names.emplace_back(entry->d_name);
+  closedir(folder);
   std::sort(names.begin(), names.end());
+  // Only this user can place names in the folder; a daemon there is live
+  // while its socket listens (whatever any process is called).
+  const std::string stem = prefix_ + "_QV-COMMAND_";
   for (const std::string& name : names) {
     // A plain prefix comparison: device names may hold pattern characters.
-    if (name.compare(0, prefix_.size(), prefix_) != 0) continue;
-    std::size_t underscore = name.rfind('_');
-    if (underscore != std::string::npos && underscore + 1 < name.size()) {
-      char* end = nullptr;
-      long pid = std::strtol(name.c_str() + underscore + 1, &end, 10);
-      if (*end == '\0' && pid >= 1 && ADMIPCChannel::IsRunningProcess("trvdot4d", static_cast<pid_t>(pid))) {
-        return true;
-      }
-    }
-    const std::string path = "/tmp/" + name;
+    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+    if (name.find_first_not_of("0123456789", stem.size()) != std::string::npos) continue;
+    const std::string path = std::string(kDot4SocketFolder) + "/" + name;
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) unlink(path.c_str());
+    if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (Listening(path)) return true;
+    unlink(path.c_str());
   }
   return false;
 }
@@ -295,6 +329,7 @@ void ADMIPCEngine::StartWithStopMutex(std::mutex* stopMutex) {
   path_ = Dot4SocketPath(prefix_, getpid());
   std::unique_ptr<ADMIPCChannel> server = ADMIPCChannel::InitServerChannel(path_);
   if (!server) return;
+  const std::string deviceNode = Dot4EngineDeviceNode();
   int remaining = minClientCount_;
   bool idle = false;
   std::chrono::steady_clock::time_point idleSince{};
@@ -304,7 +339,12 @@ void ADMIPCEngine::StartWithStopMutex(std::mutex* stopMutex) {
       break;
     }
     if (server->IsDataAvailable(kTurn)) {
-      if (std::unique_ptr<ADMIPCChannel> accepted = server->CreateChannelWithAcceptedConnection()) {
+      std::unique_ptr<ADMIPCChannel> accepted = server->CreateChannelWithAcceptedConnection();
+      Dot4Peer peer;
+      if (accepted && (!Dot4PeerOf(accepted->FileDescriptor(), &peer) || !Dot4PeerMayUsePrinter(peer, deviceNode))) {
+        accepted.reset();  // not someone who may use the printer
+      }
+      if (accepted) {
         auto client = std::make_shared<ADMIPCClient>(std::move(accepted), this);
         IncClientCount();
         if (!ADMIPCClient::Run(client)) client.reset();

@@ -1,6 +1,7 @@
-// The daemon's local side: the server on the printer's socket in /tmp
-// (ADMIPCEngine) and one connection per local program (ADMIPCClient), each
-// on its own thread. A program asks for a 1284.4 socket by number, a
+// The daemon's local side: the server on the printer's socket in
+// /run/trvdot4d (ADMIPCEngine), which serves only those who may use the
+// printer (PeerAccess.h), and one connection per local program
+// (ADMIPCClient), each on its own thread. A program asks for a 1284.4 socket by number, a
 // service by name or the list of names in one 102-byte request; once its
 // channel is open, the connection carries raw bytes both ways.
 #ifndef TRV_DOT4D_IPCSERVER_H

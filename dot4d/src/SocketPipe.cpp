@@ -106,6 +106,11 @@ class SocketPipe final : public Dot4Pipe {
     Dot4ReadDeviceIdentity(control, {}, identity);
     return 0;
   }
+  // The stand-in printer's socket plays the device node.
+  std::string DeviceNode() const override {
+    const char* path = std::getenv("TRV_DOT4_PERIPHERAL");
+    return path ? path : "";
+  }
 
  private:
   static std::uint8_t Hi(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }

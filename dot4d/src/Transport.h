@@ -38,9 +38,12 @@ struct Dot4DeviceMatch {
 };
 
 // Manufacturer, model, serial number and command set; empty when missing.
+// `deviceIDProblem` says why the device ID gave nothing ("no reply", "an
+// empty reply", "a reply that is not UTF-8"); empty when it was read.
 struct Dot4DeviceIdentity {
   std::string manufacturer, model, serialNumber, commandSet;
   bool hasManufacturer = false, hasModel = false, hasSerialNumber = false, hasCommandSet = false;
+  std::string deviceIDProblem;
 };
 
 struct Dot4Transport;
@@ -59,6 +62,9 @@ class Dot4Pipe {
   virtual void ClearStall(bool in) = 0;
   // Reads the device ID and string descriptors; no transfer is in flight.
   virtual int ReadDeviceIdentity(Dot4DeviceIdentity* identity) = 0;
+  // The file whose access rights say who may use the printer (its USB
+  // device node); empty when there is none.
+  virtual std::string DeviceNode() const { return {}; }
 };
 
 // Opens the pipe of the interface the match names; a transport code in

@@ -8,6 +8,7 @@
 #include <usb/USBBus.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -67,6 +68,17 @@ class USBPipe final : public Dot4Pipe {
 
   void WatchForItsEnd() {
     gone_ = std::make_unique<Dot4DeviceGoneNotice>(trvusb::USBBus::Shared(), device_->Identity(), transport_);
+  }
+
+  // The system bus names a device "usb:<bus>:<address>"; its node is
+  // /dev/bus/usb/<bus>/<address>, three digits each.
+  std::string DeviceNode() const override {
+    unsigned bus = 0, address = 0;
+    char tail = 0;
+    if (std::sscanf(device_->Identity().c_str(), "usb:%u:%u%c", &bus, &address, &tail) != 2) return {};
+    char node[40];
+    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", bus, address);
+    return node;
   }
 
   // The layer's event descriptors as sources of the calling thread's run loop.

@@ -1,21 +1,27 @@
 // trvdot4d [-g | -x] VENDOR PRODUCT LOCATION CLASS SUBCLASS PROTOCOL [ALTERNATE]
 // One daemon per USB printer interface: the 1284.4 engine on the interface
-// and a local server named after the printer in /tmp.
+// and a local server named after the printer in /run/trvdot4d. A printer
+// it cannot serve is refused with a line in the system log and status 1.
 #include "Engine.h"
 #include "IPCServer.h"
 #include "SleepNotices.h"
+#include "SocketName.h"
 #include "SocketPipe.h"
+#include "SystemLog.h"
 
 #include <CoreServices/CoreServices.h>
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -52,6 +58,38 @@ bool KeepAlive() {
 
 void OnTerminate(int) { Dot4StopEngineFromSignal(); }
 
+std::string Describe(const Dot4DeviceMatch& match) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04x:%04x at location 0x%08x", match.vendorID, match.productID,
+                static_cast<unsigned>(match.locationID));
+  return text;
+}
+
+// Why the daemon cannot serve the printer under this identity; empty when it can.
+std::string Refusal(const Dot4DeviceIdentity& identity) {
+  std::string missing;
+  const std::pair<const char*, const std::string*> fields[] = {{"manufacturer", &identity.manufacturer},
+                                                               {"model", &identity.model},
+                                                               {"serial number", &identity.serialNumber}};
+  for (const auto& [name, value] : fields) {
+    if (!Dot4SafeName(*value).empty()) continue;
+    missing += missing.empty() ? "" : ", ";
+    missing += name;
+  }
+  if (!missing.empty()) {
+    std::string why = "it names no " + missing;
+    if (!identity.deviceIDProblem.empty()) why += " (its device ID request got " + identity.deviceIDProblem + ")";
+    return why;
+  }
+  const std::string path =
+      Dot4SocketPath(Dot4SocketPrefix(identity.manufacturer, identity.model, identity.serialNumber), getpid());
+  if (path.size() > ADMIPCChannel::kMaxPath) {
+    return "its names make a socket path of " + std::to_string(path.size()) + " bytes, more than " +
+           std::to_string(ADMIPCChannel::kMaxPath);
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +123,7 @@ int main(int argc, char** argv) {
 
 #ifdef TRV_DOT4_TEST_TRANSPORT
   if (std::getenv("TRV_DOT4_PERIPHERAL")) Dot4SetPipeOpener(Dot4OpenSocketPipe);
+  if (const char* log = std::getenv("TRV_DOT4_LOG_SOCKET")) Dot4SetLogSocket(log);
 #endif
   ADMIPCChannel::Daemonize();
   struct sigaction terminate{};
@@ -104,10 +143,22 @@ int main(int argc, char** argv) {
   // The machine's sleep and wake reach the transport while the daemon runs.
   const auto sleepNotices = Dot4SleepNotices::Start(Dot4TransportNotice, Dot4TransportSettled);
   Dot4DeviceIdentity identity;
-  bool read = Dot4EngineReadDeviceIdentity(&identity) == 0;
+  const int code = Dot4EngineReadDeviceIdentity(&identity);
+  const bool read = code == 0;
   if (read) std::this_thread::sleep_for(std::chrono::seconds(1));
   stop.unlock();  // the engine's run loop starts: Init and the registry
-  if (read && identity.hasManufacturer && identity.hasModel && identity.hasSerialNumber) {
+  // No engine (-1), or a device that answers nothing at all: the interface
+  // is not there or another daemon holds it, which ends the daemon as a
+  // normal run.
+  const bool silent = read && identity.deviceIDProblem == "no reply" && !identity.hasManufacturer &&
+                      !identity.hasModel && !identity.hasSerialNumber;
+  std::string refusal = !read ? (code == -1 ? "" : "its device ID cannot be read") : silent ? "" : Refusal(identity);
+  if (read && !silent && refusal.empty()) {
+    std::string folder = Dot4PrepareSocketFolder();
+    if (!folder.empty()) refusal = "no folder for its socket: " + folder;
+  }
+  if (!refusal.empty()) Dot4Log(LOG_ERR, "cannot serve the printer " + Describe(match) + ": " + refusal);
+  if (read && !silent && refusal.empty()) {
     // Wait until the engine thread holds the stop mutex, or has ended.
     while (Dot4EngineExists()) {
       if (!stop.try_lock()) break;
@@ -118,7 +169,13 @@ int main(int argc, char** argv) {
     server.SetDeviceVendor(identity.manufacturer, identity.model, identity.serialNumber);
     server.RunWithStopMutex(&stop);
   }
-  Dot4StopEngine();
+  // Only the flag: the engine may be tearing itself down at this moment
+  // (its run loop looks at the flag every tenth of a second).
+  Dot4StopEngineFromSignal();
   while (Dot4EngineExists()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return 0;
+  // The engine thread lets go of the stop mutex after its teardown: the
+  // mutex must outlive that.
+  stop.lock();
+  stop.unlock();
+  return refusal.empty() ? 0 : 1;
 }

@@ -1,20 +1,28 @@
-// trvdot4d as a process against the stand-in printer: its socket in /tmp,
-// services by name, the list of names, SIGTERM, a second daemon for the
-// same printer, a dead daemon's leftover socket, the idle end, and the
-// printer misbehaving on cue.
+// trvdot4d as a process against the stand-in printer: its socket in
+// /run/trvdot4d, services by name, the list of names, SIGTERM, a second
+// daemon for the same printer, a dead daemon's leftover socket, the idle
+// end, the printer misbehaving on cue or withholding credit, who may
+// connect, the refusals it writes to the system log, and the machine's
+// sleep on a private system bus.
 #include "FakeSystemBus.h"
 #include "LocalSocketChannel.h"
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,13 +42,14 @@ std::string Binary(const char* name) {
   return dir ? std::string(dir) + "/dot4d/" + name : name;
 }
 
-pid_t Start(const std::vector<std::string>& arguments, const std::string& peripheral) {
+pid_t Start(const std::vector<std::string>& arguments, const std::string& peripheral, const std::string& log = "") {
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     if (!peripheral.empty()) setenv("TRV_DOT4_PERIPHERAL", peripheral.c_str(), 1);
+    if (!log.empty()) setenv("TRV_DOT4_LOG_SOCKET", log.c_str(), 1);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -71,11 +80,39 @@ class Daemon : public ::testing::Test {
     folder_ = dir;
     serial_ = "D" + std::to_string(getpid());
     peripheralSocket_ = folder_ + "/printer";
-    peripheral_ = Start({Binary("trv-dot4-peripheral"), peripheralSocket_, "MFG:Acme;MDL:a/b;SN:" + serial_ + ";"}, "");
+    // The system log of the daemons started here.
+    logSocket_ = folder_ + "/log";
+    log_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", logSocket_.c_str());
+    ASSERT_EQ(bind(log_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_NO_FATAL_FAILURE(StartPeripheral({}, "MFG:Acme;MDL:a/b;SN:" + serial_ + ";"));
+  }
+  // The stand-in printer with `options` before its socket and device ID,
+  // in place of the one running.
+  void StartPeripheral(const std::vector<std::string>& options, const std::string& deviceID) {
+    if (peripheral_ > 0) {
+      kill(peripheral_, SIGKILL);
+      waitpid(peripheral_, nullptr, 0);
+    }
+    unlink(peripheralSocket_.c_str());
+    std::vector<std::string> arguments{Binary("trv-dot4-peripheral")};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(peripheralSocket_);
+    arguments.push_back(deviceID);
+    peripheral_ = Start(arguments, "");
     for (int i = 0; i < 200 && !Exists(peripheralSocket_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(Exists(peripheralSocket_));
   }
+  // The lines the daemons sent to the system log so far.
+  std::string LogLines() {
+    char line[2048];
+    for (ssize_t n; (n = recv(log_, line, sizeof line, MSG_DONTWAIT)) > 0;) logged_.append(line, std::size_t(n)) += '\n';
+    return logged_;
+  }
   void TearDown() override {
+    if (log_ >= 0) close(log_);
     for (pid_t pid : {daemon_, peripheral_}) {
       if (pid > 0 && WaitFor(pid, 0) == -1) {
         kill(pid, SIGKILL);
@@ -88,9 +125,11 @@ class Daemon : public ::testing::Test {
     std::vector<std::string> args{Binary("trvdot4d")};
     if (option) args.push_back(option);
     for (const char* n : {"0x4d2", "5", "0x1200000", "255", "2", "1"}) args.push_back(n);
-    return Start(args, peripheralSocket_);
+    return Start(args, peripheralSocket_, logSocket_);
   }
-  std::string SocketOf(pid_t pid) { return "/tmp/Acme_a-b_" + serial_ + "_QV-COMMAND_" + std::to_string(pid); }
+  std::string SocketOf(pid_t pid, const std::string& prefix = "") {
+    return "/run/trvdot4d/" + (prefix.empty() ? "Acme_a-b_" + serial_ : prefix) + "_QV-COMMAND_" + std::to_string(pid);
+  }
   bool WaitForSocket(const std::string& path) {
     for (int i = 0; i < 500 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return Exists(path);
@@ -129,13 +168,15 @@ class Daemon : public ::testing::Test {
     return got;
   }
 
-  std::string folder_, serial_, peripheralSocket_;
+  std::string folder_, serial_, peripheralSocket_, logSocket_, logged_;
+  int log_ = -1;
   pid_t peripheral_ = -1, daemon_ = -1;
 };
 
 TEST_F(Daemon, ServesClientsAndEndsOnSigterm) {
   // A leftover socket of a dead daemon for this printer goes at start.
-  const std::string leftover = "/tmp/Acme_a-b_" + serial_ + "_QV-COMMAND_999999999";
+  const std::string leftover = SocketOf(999999999);
+  mkdir("/run/trvdot4d", 0755);
   {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -145,7 +186,7 @@ TEST_F(Daemon, ServesClientsAndEndsOnSigterm) {
     close(fd);
   }
   daemon_ = StartDaemon("-g");
-  ASSERT_TRUE(WaitUntilServing());  // "a/b" named the socket "a-b", in /tmp
+  ASSERT_TRUE(WaitUntilServing());  // "a/b" named the socket "a-b"
   EXPECT_FALSE(Exists(leftover));
 
   si::LocalSocketChannel print, list, unknown;
@@ -197,8 +238,8 @@ TEST_F(Daemon, EndsWhenThePrinterEndsTheConversation) {
   for (const char* cue : {"!exit", "!unplug"}) {
     SCOPED_TRACE(cue);
     if (peripheral_ > 0 && WaitFor(peripheral_, 0) != -1) {  // unplugged before: plug it in again
-      peripheral_ = Start({Binary("trv-dot4-peripheral"), peripheralSocket_, "MFG:Acme;MDL:a/b;SN:" + serial_ + ";"}, "");
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      peripheral_ = -1;
+      ASSERT_NO_FATAL_FAILURE(StartPeripheral({}, "MFG:Acme;MDL:a/b;SN:" + serial_ + ";"));
     }
     daemon_ = StartDaemon(nullptr);
     ASSERT_TRUE(WaitUntilServing());
@@ -294,7 +335,7 @@ TEST_F(Daemon, RunsOnAUSBInterfaceUntilUnplugged) {
   } else {
     unsetenv("TRV_USB_SCENARIO");
   }
-  const std::string socket = "/tmp/Acme_USB_" + serial_ + "_QV-COMMAND_" + std::to_string(daemon_);
+  const std::string socket = SocketOf(daemon_, "Acme_USB_" + serial_);
   EXPECT_TRUE(WaitForSocket(socket));
   EXPECT_EQ(WaitFor(daemon_, 30), 0);
   EXPECT_FALSE(Exists(socket));
@@ -346,6 +387,166 @@ TEST_F(Daemon, WithGEndsAbout20SecondsAfterItsLastClient) {
   const double idle = std::chrono::duration<double>(Clock::now() - left).count();
   EXPECT_GT(idle, 19.0);
   EXPECT_LT(idle, 30.0);
+}
+
+// A printer that withholds credit is asked again on a back-off, not at
+// once: the channel stays open, the block waits, and it goes out once the
+// printer grants credit again.
+TEST_F(Daemon, AsksAPrinterWithoutCreditOnABoundedSchedule) {
+  const std::string requests = folder_ + "/credit-requests";
+  ASSERT_NO_FATAL_FAILURE(StartPeripheral({"-w", "4", "-l", requests}, "MFG:Acme;MDL:a/b;SN:" + serial_ + ";"));
+  daemon_ = StartDaemon(nullptr);
+  ASSERT_TRUE(WaitUntilServing());
+  si::LocalSocketChannel print;
+  ASSERT_EQ(Ask(&print, "PRINT", 8).at(1), 0);
+  ASSERT_EQ(si::LocalSocketChannel::Send(&print, "ping", 4), 0);
+  EXPECT_EQ(Read(&print, 4), (Bytes{'p', 'i', 'n', 'g'}));
+  std::ifstream log(requests);
+  std::size_t count = 0;
+  for (std::string line; std::getline(log, line);) ++count;
+  // About 4 s without credit: a request every second at most, after a
+  // short first wait, for each of the two open channels.
+  EXPECT_LT(count, 40u);
+  si::LocalSocketChannel::Close(&print);
+}
+
+// Socket 1 means the shared message service: a printer that registers
+// PRINT there does not get a client's print data on its message channel.
+TEST_F(Daemon, NeverServesAnotherServiceAtTheMessageSocket) {
+  ASSERT_NO_FATAL_FAILURE(StartPeripheral({"-s", "1:PRINT,2:QV-MESSAGE"}, "MFG:Acme;MDL:a/b;SN:" + serial_ + ";"));
+  daemon_ = StartDaemon(nullptr);
+  ASSERT_TRUE(WaitUntilServing());
+  si::LocalSocketChannel print, message;
+  EXPECT_EQ(Ask(&print, "PRINT", 8), (Bytes{0, 10, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Ask(&message, "QV-MESSAGE", 8).at(1), 0);
+  EXPECT_NE(LogLines().find("trvdot4d[" + std::to_string(daemon_) +
+                            "]: the printer registers \"PRINT\" at socket 1, which is kept for the message service"),
+            std::string::npos)
+      << LogLines();
+  for (auto* c : {&print, &message}) si::LocalSocketChannel::Close(c);
+}
+
+// Runs `work` in a child process as user nobody; its exit status.
+int AsNobody(const std::function<int()>& work) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    _exit(work());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A socket bound at `path`: 0, or the error number.
+int BindAt(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return errno;
+  listen(fd, 1);
+  return 0;
+}
+
+// Asks the daemon at `path` for the list of names: 0 answered, 1 turned
+// away without an answer, 2 no connection, 3 no answer in 5 s.
+int AskForList(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 2;
+  std::uint8_t request[102] = {};
+  request[100] = request[101] = 0xFF;
+  if (send(fd, request, sizeof request, MSG_NOSIGNAL) != ssize_t(sizeof request)) return 1;
+  pollfd readable{fd, POLLIN, 0};
+  if (poll(&readable, 1, 5000) <= 0) return 3;
+  std::uint8_t header[8];
+  return recv(fd, header, sizeof header, MSG_WAITALL) == ssize_t(sizeof header) ? 0 : 1;
+}
+
+// Only those who may use the printer reach it: root, the lp group, and a
+// user its device node admits. Another user can neither connect nor
+// place a socket where clients look, and a program of theirs named like
+// the daemon stops nothing.
+TEST_F(Daemon, ServesOnlyThoseWhoMayUseThePrinter) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const std::string prefix = "Acme_a-b_" + serial_ + "_QV-COMMAND_";
+  mkdir("/run/trvdot4d", 0755);
+  pid_t impostor = fork();
+  if (impostor == 0) {
+    prctl(PR_SET_NAME, "trvdot4d");
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    const std::string self = std::to_string(getpid());
+    int placed[2] = {BindAt("/run/trvdot4d/" + prefix + self), BindAt("/tmp/" + prefix + self)};
+    if (write(ready[1], placed, sizeof placed) != ssize_t(sizeof placed)) _exit(1);
+    pause();
+    _exit(0);
+  }
+  int placed[2] = {-1, -1};
+  ASSERT_EQ(read(ready[0], placed, sizeof placed), ssize_t(sizeof placed));
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(placed[0], EACCES);
+  EXPECT_EQ(placed[1], 0);
+
+  daemon_ = StartDaemon(nullptr);
+  EXPECT_TRUE(WaitUntilServing());
+  struct stat folder;
+  ASSERT_EQ(lstat("/run/trvdot4d", &folder), 0);
+  EXPECT_TRUE(S_ISDIR(folder.st_mode));
+  EXPECT_EQ(folder.st_uid, 0u);
+  EXPECT_EQ(folder.st_mode & 07777, 0755u);
+  EXPECT_EQ(si::FindDaemonSocket("/run/trvdot4d", "trvdot4d", "%s_%s_%s", "Acme", "a/b", serial_.c_str()),
+            SocketOf(daemon_));
+
+  const std::string socket = SocketOf(daemon_);
+  EXPECT_EQ(AskForList(socket), 0);                                   // root
+  EXPECT_EQ(AsNobody([&] { return AskForList(socket); }), 1);         // another user
+  // The seat's user, as udev grants it: a named-user entry in the device
+  // node's access-control list (version 2; user obj, user 65534, group
+  // obj, mask, other; read and write where granted).
+  const std::uint8_t acl[] = {2, 0, 0, 0, 1, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 6, 0, 0xFE, 0xFF, 0, 0,
+                              4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                              0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  ASSERT_EQ(setxattr(peripheralSocket_.c_str(), "system.posix_acl_access", acl, sizeof acl, 0), 0) << errno;
+  EXPECT_EQ(AsNobody([&] { return AskForList(socket); }), 0);
+  kill(impostor, SIGKILL);
+  waitpid(impostor, nullptr, 0);
+  unlink(("/tmp/" + prefix + std::to_string(impostor)).c_str());
+}
+
+// A printer the daemon cannot name is refused with a line in the system
+// log and status 1; control characters never reach the socket's name.
+TEST_F(Daemon, RefusalsGoToTheSystemLog) {
+  const std::string named = "cannot serve the printer 04d2:0005 at location 0x01200000: ";
+  const struct {
+    std::string deviceID, reason;
+  } cases[] = {
+      {"MFG:Acme;MDL:a;", "it names no serial number"},
+      {"MFG:Acme;SN:x;", "it names no model"},
+      {"MFG:" + std::string(100, 'A') + ";MDL:a;SN:x;", "more than 104"},
+      {"", "it names no manufacturer, model, serial number (its device ID request got an empty reply)"},
+      {"MFG:Acme;MDL:\xff;SN:x;", "(its device ID request got a reply that is not UTF-8)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ASSERT_NO_FATAL_FAILURE(StartPeripheral({}, c.deviceID));
+    const pid_t daemon = StartDaemon(nullptr);
+    EXPECT_EQ(WaitFor(daemon, 30), 1);
+    const std::string line = "<27>", from = " trvdot4d[" + std::to_string(daemon) + "]: " + named;
+    const std::string logged = LogLines();
+    const std::size_t at = logged.find(from);
+    ASSERT_NE(at, std::string::npos) << logged;
+    EXPECT_NE(logged.find(c.reason, at), std::string::npos) << logged;
+    EXPECT_EQ(logged.rfind(line, at), logged.rfind('<', at));  // a daemon's error line
+  }
+  ASSERT_NO_FATAL_FAILURE(StartPeripheral({}, "MFG:Ac\x01me;MDL:a\nb\x7f;SN:" + serial_ + ";"));
+  daemon_ = StartDaemon(nullptr);
+  EXPECT_TRUE(WaitForSocket(SocketOf(daemon_, "Acme_ab_" + serial_)));
 }
 
 }  // namespace

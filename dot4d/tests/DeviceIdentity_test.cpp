@@ -111,7 +111,7 @@ TEST(DeviceIdentity, StringDescriptorsStandInForMissingFields) {
   EXPECT_FALSE(Dot4ReadStringDescriptor(device.Control(), 9, 0x0409));
 }
 
-TEST(DeviceIdentity, SocketNamesStayInTmp) {
+TEST(DeviceIdentity, SocketNamesStayInTheirFolder) {
   const struct {
     const char* manufacturer;
     const char* model;
@@ -122,15 +122,16 @@ TEST(DeviceIdentity, SocketNamesStayInTmp) {
       {"../x", "a/b", "S1", "-x_a-b_S1"},
       {"..", "../../etc", "..", "_--etc_"},
       {"A\0B", "M", "S", "A_M_S"},
+      {"A\nc\x01me", "M\x7f\xc2\x85", "S\xc3\xbc", "Acme_M_S\xc3\xbc"},  // controls go, printable UTF-8 stays
   };
   for (const auto& row : rows) {
     const std::string prefix = Dot4SocketPrefix(row.manufacturer, row.model, row.serial);
     EXPECT_EQ(prefix, row.prefix) << row.manufacturer;
     const std::string path = Dot4SocketPath(prefix, 42);
-    EXPECT_EQ(path.rfind('/'), 4u) << path;  // one file name inside /tmp
+    EXPECT_EQ(path.rfind('/'), 13u) << path;  // one file name inside /run/trvdot4d
     EXPECT_EQ(path.find(".."), std::string::npos) << path;
   }
-  EXPECT_EQ(Dot4SocketPath("Acme_Jet 5_S1", 42), "/tmp/Acme_Jet 5_S1_QV-COMMAND_42");
+  EXPECT_EQ(Dot4SocketPath("Acme_Jet 5_S1", 42), "/run/trvdot4d/Acme_Jet 5_S1_QV-COMMAND_42");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // The printer's side is scripted on the test's thread; the server and its
 // connections run on threads of their own.
 #include "IPCServer.h"
+#include "SocketName.h"
 #include "ScriptedPeer.h"
 
 #include "LocalSocketChannel.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <thread>
 
@@ -33,13 +35,14 @@ class LocalClients : public ::testing::Test {
     peer_.Init(0);
     peer_.AnswerRegistry({{2, "PRINT"}, {9, "QV-SCAN"}});
     serial_ = "T" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_EQ(Dot4PrepareSocketFolder(), "");
     server_.SetDeviceVendor("Acme", "Jet/5", serial_);
     stop_.lock();  // held as the engine thread holds it while its run loop runs
     serverThread_ = std::thread([this] { served_ = server_.RunWithStopMutex(&stop_); });
     char dir[] = "/tmp/dot4-clients-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     folder_ = dir;
-    const std::string path = "/tmp/Acme_Jet-5_" + serial_ + "_QV-COMMAND_" + std::to_string(getpid());
+    const std::string path = std::string(kDot4SocketFolder) + "/Acme_Jet-5_" + serial_ + "_QV-COMMAND_" + std::to_string(getpid());
     for (int i = 0; i < 100 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(Exists(path));
     socketPath_ = path;
@@ -129,6 +132,20 @@ TEST_F(LocalClients, UnknownNamesAndTheListOfNames) {
   expected.insert(expected.end(), names.begin(), names.end());
   EXPECT_EQ(Receive(&list, expected.size()), expected);
   for (auto* c : {&unknown, &list}) si::LocalSocketChannel::Close(c);
+}
+
+// A second server for the same printer finds the first by its listening
+// socket, whatever the process is called, and leaves it alone.
+TEST_F(LocalClients, ASecondServerLeavesTheFirstAlone) {
+  ADMIPCEngine second(-1, 0);
+  second.SetDeviceVendor("Acme", "Jet/5", serial_);
+  std::mutex stop;  // not held: a server that started would end at once
+  EXPECT_FALSE(second.RunWithStopMutex(&stop));
+  EXPECT_TRUE(Exists(socketPath_));
+  si::LocalSocketChannel list;
+  Connect(&list, "");
+  EXPECT_EQ(Receive(&list, 8).size(), 8u);  // the first still serves
+  si::LocalSocketChannel::Close(&list);
 }
 
 TEST_F(LocalClients, EngineStopEndsEveryConnection) {

@@ -122,7 +122,7 @@ std::vector<Row> BytesRows() {
       Row{"printer stream of 21 KB standing for gigabytes", "trv-pcl", {"--png", "/dev/null/page", "{}"}, "wide.prn",
           RepeatedWideRows, 1, "rows of more than 172"},
       deviceState("device state with an emoji in a number field", "AQeltaDeviceStateParserFactory",
-                  ";S:0\xF0\x9F\x98\x80", "trv-devicestate: The device state holds a character without a UTF-8 form"),
+                  ";S:0\xF0\x9F\x98\x80", "trv-devicestate: The device state holds a character beyond U+FFFF, which its fields do not take"),
       Row{"top offset of 2147483647 from the printer", "trv-raster", {"--render", "/dev/null", "--subtype", "1", "{}"},
           "offset.ras", [] { return RasterStream({Page(CUPS_CSPACE_RGB, 24)}); }, 1,
           "The printer's top offset 2147483647 (tenths of a millimetre) is outside the model's limits",

@@ -1,6 +1,7 @@
 // Rows whose inputs keep to every limit of their reader and once cost far
 // more than their size: a compressed page as large as a header may declare,
-// a description of 200,000 element names, a queue PPD of 100,000 options. Each is read,
+// a description of 200,000 element names, one of 200,000 elements of one
+// name, a queue PPD of 100,000 options. Each is read,
 // or refused, in time proportional to what the file holds.
 #include "HostileRows.h"
 
@@ -46,6 +47,12 @@ std::string LongLinkChain() {
   return out;
 }
 
+// 200,000 elements of one name: no new name, but a node each, refused once
+// the reader has read more elements than any description holds.
+std::string RepeatedElement() {
+  return "<?xml version=\"1.0\"?>\n<tamsel>\n" + Repeat("<n Type=\"STRING\">x</n>\n", 200000) + "</tamsel>\n";
+}
+
 // A queue PPD of 100,000 options: libcups's reading time grows with the
 // square of the options, so it is refused before libcups reads it.
 std::string ManyOptionsPPD() {
@@ -68,6 +75,8 @@ std::vector<Row> WorkBoundRows() {
           "largest.ras", LargestCompressedPage, 0, "1 page rendered"},
       Row{"description with a chain of 200,000 links", "trv-attr", {"{}", "tamsel n0"}, "long-chain.xml",
           LongLinkChain, 2, "more than 30000 distinct names"},
+      Row{"description with one element name 200,000 times", "trv-attr", {"{}", "tamsel n"}, "repeated.xml",
+          RepeatedElement, 2, "description with more than 50000 elements"},
       Row{"auto-setup of a queue PPD of 100,000 options", "Platterline", {"file:///dev/null", "{}"}, "many.ppd",
           ManyOptionsPPD, 1, "has more than 4096 options"},
   };

@@ -11,7 +11,9 @@
 #include <Core/DMSecureData.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,12 +60,20 @@ void MakeFolders(const std::string& path) {
   }
 }
 
+// Never through a symbolic link someone planted where the file goes.
 void WriteFile(const std::string& path, const std::string& bytes) {
   MakeFolders(path.substr(0, path.rfind('/')));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-    throw Failure("cannot write " + path);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ELOOP) throw Failure("will not write through the symbolic link " + path);
+  if (fd < 0) throw Failure("cannot write " + path + ": " + std::strerror(errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
   }
+  if (close(fd) != 0 || done != bytes.size()) throw Failure("cannot write " + path);
 }
 
 // The files below `root`, as paths relative to it, in name order.

@@ -67,5 +67,10 @@ expect "a key file of another layout" "trv-dmfcrypt: cannot read the cipher sett
   --key-file "$work/wrong-layout.plist" encode "$work/clear" "$work/table4"
 expect "a missing folder" "trv-dmfcrypt: cannot list $work/missing: No such file or directory" \
   encode "$work/missing" "$work/table5"
+mkdir -p "$work/table6" && printf 'kept' > "$work/victim" && ln -s "$work/victim" "$work/table6/$(hexname default)"
+expect "a symbolic link planted where a file goes" \
+  "trv-dmfcrypt: will not write through the symbolic link $work/table6/$(hexname default)" \
+  encode "$work/clear" "$work/table6"
+check "the link's target is untouched" test "$(cat "$work/victim")" = kept
 expect "usage" "trv-dmfcrypt: usage: trv-dmfcrypt [--key-file PLIST] encode|decode FROM-FOLDER TO-FOLDER" encode x
 exit $fail

@@ -1,11 +1,17 @@
-// trv-dot4-peripheral SOCKET DEVICE-ID [INIT-RESULTS [PACKET-SIZE]]
+// trv-dot4-peripheral [-s SERVICES] [-w SECONDS] [-l LOG] SOCKET DEVICE-ID [INIT-RESULTS [PACKET-SIZE]]
 // The printer's side of an IEEE 1284.4 interface for the daemon's tests:
 // it listens on SOCKET (the daemon's test transport connects there),
 // answers the device-ID request with DEVICE-ID, answers Init with the
 // comma-separated INIT-RESULTS in turn (the last one repeats; default 0),
 // offers packets of PACKET-SIZE bytes both ways (default 1024),
-// names socket 2 "PRINT" and socket 3 "QV-MESSAGE", grants credit, echoes
-// data, and answers each message request with a reply of the same body.
+// registers the services of SERVICES ("socket:name,...", default
+// "2:PRINT,3:QV-MESSAGE"), grants credit, echoes data, and answers each
+// request on the socket named "QV-MESSAGE" with a reply of the same body.
+//
+// With -w it withholds credit for SECONDS after the host's first
+// OpenChannel: channels open without credit and every CreditRequest is
+// answered with 0; after that each is answered with 8. With -l each
+// CreditRequest from the host is written to LOG as a line.
 //
 // It misbehaves on cue: a data block whose first line starts with "!"
 // names what to do; the rest of the block, after the newline, is echoed:
@@ -26,11 +32,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,11 +46,24 @@
 namespace {
 
 using namespace dot4;
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+  std::map<std::uint8_t, std::string> services{{2, "PRINT"}, {3, "QV-MESSAGE"}};
+  double withholdSeconds = 0;
+  std::FILE* log = nullptr;
+};
 
 class Peripheral {
  public:
-  Peripheral(int fd, int server, std::string deviceID, std::vector<int> inits, std::uint16_t packetSize)
-      : fd_(fd), server_(server), deviceID_(std::move(deviceID)), inits_(std::move(inits)), packetSize_(packetSize) {}
+  Peripheral(int fd, int server, std::string deviceID, std::vector<int> inits, std::uint16_t packetSize,
+             const Settings& settings)
+      : fd_(fd), server_(server), deviceID_(std::move(deviceID)), inits_(std::move(inits)), packetSize_(packetSize),
+        settings_(settings) {
+    for (const auto& [socket, name] : settings_.services) {
+      if (name == "QV-MESSAGE") messageSocket_ = socket;
+    }
+  }
 
   // Serves until the daemon closes its end. The interface is held
   // exclusively: another daemon connecting meanwhile is turned away.
@@ -150,20 +171,24 @@ class Peripheral {
         break;
       }
       case kGetServiceName: {
-        const char* name = a == 2 ? "PRINT" : a == 3 ? "QV-MESSAGE" : "";
-        Packet reply = TransactionPacket(1, {kReply | kGetServiceName, std::uint8_t(*name ? 0 : 10), a});
-        reply.insert(reply.end(), name, name + std::strlen(name));
+        auto found = settings_.services.find(a);
+        const std::string name = found == settings_.services.end() ? "" : found->second;
+        Packet reply = TransactionPacket(1, {kReply | kGetServiceName, std::uint8_t(name.empty() ? 10 : 0), a});
+        reply.insert(reply.end(), name.begin(), name.end());
         reply[2] = std::uint8_t(reply.size() >> 8);
         reply[3] = std::uint8_t(reply.size());
         Out(reply);
         break;
       }
-      case kOpenChannel:
+      case kOpenChannel: {
+        if (!firstOpen_) firstOpen_ = Clock::now();
+        const std::uint8_t credit = Withholding() ? 0 : 8;
         peer_[a] = b;
         credit_[a] = 0;
         Reply({kReply | kOpenChannel, 0, a, b, Hi(packetSize_), Lo(packetSize_), Hi(packetSize_), Lo(packetSize_), 0,
-               8, 0, 8});
+               8, 0, credit});
         break;
+      }
       case kCloseChannel:
         Reply({kReply | kCloseChannel, 0, a, b});
         queued_.erase(a);
@@ -174,7 +199,11 @@ class Peripheral {
         Flush(a);
         break;
       case kCreditRequest:
-        Reply({kReply | kCreditRequest, 0, a, b, 0, 8});
+        if (settings_.log) {
+          std::fprintf(settings_.log, "CreditRequest %u %u\n", a, b);
+          std::fflush(settings_.log);
+        }
+        Reply({kReply | kCreditRequest, 0, a, b, 0, std::uint8_t(Withholding() ? 0 : 8)});
         break;
       case kError:
         if (cueChannel_ && p.size() > 9) {
@@ -216,14 +245,19 @@ class Peripheral {
     body.erase(body.begin(), end == body.end() ? end : end + 1);
   }
 
+  bool Withholding() const {
+    return settings_.withholdSeconds > 0 &&
+           (!firstOpen_ || Clock::now() - *firstOpen_ < std::chrono::duration<double>(settings_.withholdSeconds));
+  }
+
   void Data(const Packet& p) {
     const std::uint8_t psid = p[0], ssid = p[1];
     Packet body(p.begin() + kHeaderSize, p.end());
-    if (ssid != 3) {
+    if (ssid != messageSocket_) {
       Cue(psid, ssid, body);
       if (body.empty() || stalled_) return;
     }
-    if (ssid == 3 && !body.empty() && body[0] < 0x80) {
+    if (ssid == messageSocket_ && !body.empty() && body[0] < 0x80) {
       Packet reply = {std::uint8_t(body[0] | 0x80), 0};
       reply.insert(reply.end(), body.begin() + 1, body.end());
       body = reply;
@@ -246,6 +280,9 @@ class Peripheral {
   std::string deviceID_;
   std::vector<int> inits_;
   std::uint16_t packetSize_;
+  const Settings& settings_;
+  int messageSocket_ = -1;
+  std::optional<Clock::time_point> firstOpen_;
   std::size_t initCount_ = 0;
   bool stalled_ = false;
   std::uint8_t cueChannel_ = 0, cuePeer_ = 0;
@@ -258,9 +295,34 @@ class Peripheral {
 
 }  // namespace
 
+// "socket:name,..."; false on a socket outside 1 to 254 or an item without ":".
+bool ReadServices(const char* text, std::map<std::uint8_t, std::string>* services) {
+  services->clear();
+  std::stringstream list(text);
+  for (std::string item; std::getline(list, item, ',');) {
+    const std::size_t colon = item.find(':');
+    if (colon == std::string::npos) return false;
+    const int socket = std::atoi(item.substr(0, colon).c_str());
+    if (socket < 1 || socket > 254) return false;
+    (*services)[std::uint8_t(socket)] = item.substr(colon + 1);
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
+  Settings settings;
+  for (int option; (option = getopt(argc, argv, "s:w:l:")) != -1;) {
+    if (option == 's' && ReadServices(optarg, &settings.services)) continue;
+    if (option == 'w' && (settings.withholdSeconds = std::atof(optarg)) > 0) continue;
+    if (option == 'l' && (settings.log = std::fopen(optarg, "a"))) continue;
+    return 2;
+  }
+  argc -= optind - 1;
+  argv += optind - 1;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: trv-dot4-peripheral SOCKET DEVICE-ID [INIT-RESULTS [PACKET-SIZE]]\n");
+    std::fprintf(stderr,
+                 "usage: trv-dot4-peripheral [-s SERVICES] [-w SECONDS] [-l LOG] SOCKET DEVICE-ID "
+                 "[INIT-RESULTS [PACKET-SIZE]]\n");
     return 2;
   }
   std::vector<int> inits;
@@ -287,7 +349,7 @@ int main(int argc, char** argv) {
       if (errno == EINTR) continue;
       return 1;
     }
-    Peripheral(fd, server, argv[2], inits, static_cast<std::uint16_t>(packetSize)).Serve();
+    Peripheral(fd, server, argv[2], inits, static_cast<std::uint16_t>(packetSize), settings).Serve();
     close(fd);
   }
 }

@@ -20,10 +20,10 @@ unsigned long long ConvertToNumber(AQVString const& text, unsigned long long pos
     try {
         bytes = digits.GetCString(AQVString::GetDefaultEncoding());
     } catch (trvutils::AQVException const&) {
-        // Half of a character the count of characters cut in two.
+        // A character beyond U+FFFF is two units: the field cut it in two.
     }
     if (bytes == nullptr)
-        throw AQVBadParameterException("The device state holds a character without a UTF-8 form");
+        throw AQVBadParameterException("The device state holds a character beyond U+FFFF, which its fields do not take");
     if (base != 0 && (base < 2 || base > 36))
         return 0;
     return std::strtoull(bytes, nullptr, base);

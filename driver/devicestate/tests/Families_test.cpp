@@ -205,7 +205,7 @@ TEST(DeviceStateFamilies, CharacterCutInTwoIsNamed)
     }
     ADictionary result;
     EXPECT_EQ(ParseFamily("AQeltaDeviceStateParserFactory", ";S:0\xF0\x9F\x98\x80", result),
-              "The device state holds a character without a UTF-8 form");
+              "The device state holds a character beyond U+FFFF, which its fields do not take");
 }
 
 TEST(DeviceStateFamilies, RegistryAndFactories)

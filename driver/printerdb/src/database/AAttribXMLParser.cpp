@@ -17,6 +17,11 @@ using trvutils::AQVString;
 
 namespace {
 
+// The shipped descriptions hold under a thousand elements each; each one
+// read costs a node of about a kilobyte and a half. A file of more than
+// fifty times that is refused rather than read at any cost.
+constexpr unsigned long kMaxElements = 50000;
+
 struct ParseState {
     ParseState(AttribLoadContext const* c, unsigned long index, std::vector<AQVString>* list)
         : context(c), fileIndex(index), includes(list)
@@ -29,6 +34,7 @@ struct ParseState {
     unsigned long fileIndex;
     std::vector<AQVString>* includes;
     bool keeping = true;
+    unsigned long elements = 0;
     std::vector<bool> discovery;
     // Structures made and not (yet) owned by a parent: the document, and an
     // element the policy rejected until its end. Freed when a parse fails.
@@ -133,8 +139,14 @@ void EndStructure(ParseState& state, void* structure)
 
 void* OnCreate(CFXMLParserRef parser, CFXMLNodeRef node, void* info)
 {
+    auto& state = *static_cast<ParseState*>(info);
+    if (CFXMLNodeGetTypeCode(node) == kCFXMLNodeTypeElement && ++state.elements > kMaxElements) {
+        std::string const message = "description with more than " + std::to_string(kMaxElements) + " elements";
+        AbortWith(parser, message.c_str());
+        return nullptr;
+    }
     try {
-        return CreateStructure(*static_cast<ParseState*>(info), node);
+        return CreateStructure(state, node);
     } catch (...) {
         AbortWith(parser, "Unknown exception in callback xmlCreateStructure from CFXMLParserRef::Parse");
         return nullptr;
