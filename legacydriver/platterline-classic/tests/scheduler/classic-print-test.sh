@@ -35,9 +35,13 @@ classic=$(dirname "$installed_program")/platterline-classic
 ln -sf "$classic" "$root/lib/filter/platterline-classic"
 ppd=$root/out/classic.ppd
 printf 'GETPPD Varnholt_Quenby -filter "application/pdf 0 platterline-classic" -o %s\nEXIT\n' "$ppd" |
-  ASAN_OPTIONS=detect_leaks=0 "$classic" server -nostatus "$bundle/Contents/Resources/XMLData" >/dev/null ||
+  ASAN_OPTIONS=detect_leaks=0 "$classic" server -nostatus -manufacturer Varnholt \
+    -icc-root "$bundle/Contents/Resources/ICCProfiles" "$bundle/Contents/Resources/XMLData" >/dev/null ||
   { echo "FAIL: GETPPD"; exit 1; }
 grep -qx '\*cupsFilter: "application/pdf 0 platterline-classic"' "$ppd" || { echo "FAIL: GETPPD wrote no filter line"; exit 1; }
+# The filter is the scheduler's link, not one of the system's filters.
+cupstestppd -I filters "$ppd" >"$root/out/cupstestppd.txt" 2>&1 ||
+  { echo "FAIL: cupstestppd: $(grep -E 'FAIL|WARN' "$root/out/cupstestppd.txt" | head -5 | tr '\n' ' ')"; exit 1; }
 lpadmin -p disc -P "$ppd" || { echo "FAIL: lpadmin -P"; exit 1; }
 
 # Glossy discs at the best quality (neither the default), in colour; the
