@@ -36,7 +36,6 @@ namespace classic {
 
 namespace {
 
-char const kPrintersDirectoryKey[] = "Printers";
 // The descriptions name profile files under "$pm-res$/ICCProfiles".
 char const kPMResourcesSpecialLocationKeyword[] = "$pm-res$";
 char const kDefaultVersion[] = "1.0";
