@@ -44,7 +44,8 @@ trv_unity_alone(ppdmodel_tests legacydriver/ppdmodel/tests/golden_test.cpp legac
                 legacydriver/ppdmodel/tests/ownership_test.cpp legacydriver/ppdmodel/tests/validation_test.cpp)
 trv_unity_alone(legacydriver_utility_tests legacydriver/utility/tests/DiscJobSettings_test.cpp
                 legacydriver/utility/tests/Variant_test.cpp)
-trv_unity_alone(legacydriver_status_tests legacydriver/status/tests/JobStatus_test.cpp)
+trv_unity_alone(legacydriver_status_tests legacydriver/status/tests/JobStatus_test.cpp
+                legacydriver/status/tests/OsselTolerance_test.cpp)
 
 # The batches themselves. CMake's own unity files include each source by its
 # absolute path, so a batch's text differs in every clone of the tree and the

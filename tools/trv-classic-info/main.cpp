@@ -5,10 +5,10 @@
 #include <legacyprinterinfo/IPrinterInformation.h>
 #include <legacyprinterinfo/PrinterInfoDefs.h>
 
-#include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttribute.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/AAttributePath.h>
+#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 
 #include <trvutils/ASharedObject.h>
@@ -229,11 +229,7 @@ int main(int argc, char** argv)
         return Fail("no description folder " + (folder / "Printers").string());
     try {
         trvutils::SetSystemVersion(AQVString("10.6.8"));
-        ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-        if (!manager)
-            return Fail("out of memory");
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+        ASharedObjectPtr<IAttributeMgr> manager(LoadDatabase(AQVString(folder.c_str())), false);
         ASharedObjectPtr<classic::APrinterInformation> info(
             classic::ACRPrinterInformation::Create(AQVString(argv[2]), manager.Get(), nullptr), false);
         Print(*info);

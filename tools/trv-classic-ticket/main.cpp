@@ -11,8 +11,8 @@
 
 #include <legacyutility/SettingCodeNames.h>
 
-#include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
+#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 
 #include <trvutils/ASharedObject.h>
@@ -84,11 +84,7 @@ public:
             throw classic::AQVBadParameterException(
                 ("no description folder " + (folder / "Printers").string()).c_str(), 0, nullptr);
         trvutils::SetSystemVersion(AQVString("10.6.8"));
-        manager_ = ASharedObjectPtr<IAttributeMgr>(AAttributeMgr::Create(), false);
-        if (!manager_)
-            throw classic::AQVInternalException("out of memory", 0, nullptr);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager_->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+        manager_ = ASharedObjectPtr<IAttributeMgr>(LoadDatabase(AQVString(folder.c_str())), false);
         info_ = ASharedObjectPtr<classic::IPrinterInformation>(
             classic::ACRPrinterInformation::Create(AQVString(model), manager_.Get(), nullptr), false);
     }

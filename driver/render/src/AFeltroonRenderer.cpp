@@ -3,11 +3,14 @@
 #include "render/ICommandSender.h"
 
 #include <pdl/IPDLServer.h>
+#include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/AXMLPDLProvider.h>
 #include <printerinfo/IPrinterInformation.h>
 
 #include <trvutils/AArray.h>
 #include <trvutils/AQVException.h>
+
+#include <string_view>
 
 using trvutils::ABuffer;
 using trvutils::AQVString;
@@ -73,6 +76,22 @@ void AFeltroonRenderer::AppendGroup(char const* group, CommandKeys& keys)
     GetPDLProvider()->GetCommandNames(AQVString(group), names);
     for (unsigned long long i = 0; i < names.GetCount(); ++i)
         keys.emplace_back(static_cast<CFStringRef>(names.GetValue(i)));
+}
+
+void AFeltroonRenderer::AppendQLMEndOfJob(CommandKeys& keys)
+{
+    if (GetPageNumber() % 2 == 1 && jobSettings_->GetDuplexSetting()) {
+        AQVString const feedSetting = jobSettings_->GetDuplexFeedSetting();
+        char const* feed = feedSetting.GetUTF8String();
+        if (feed != nullptr && std::string_view(feed) == "automatic") {
+            keys.emplace_back("pdl-media-source-preload");
+            keys.emplace_back("pdl-color-on-page");
+            keys.emplace_back("pdl-form-feed");
+        }
+    }
+    keys.emplace_back("pdl-form-feed-banner");
+    keys.emplace_back("pdl-reset");
+    keys.emplace_back("pdl-end-job");
 }
 
 CommandKeys AFeltroonRenderer::GetBeginJobCommands()

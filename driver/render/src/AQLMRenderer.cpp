@@ -3,7 +3,6 @@
 #include "render/AQLMPDLGenerator.h"
 
 #include <pdl/IPDLServer.h>
-#include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/IPrinterStatus.h>
 
@@ -11,8 +10,6 @@
 #include <trvutils/ADictionary.h>
 
 #include <CoreFoundation/CoreFoundation.h>
-
-#include <string_view>
 
 using trvutils::AQVString;
 
@@ -55,19 +52,7 @@ void AQLMRenderer::SendSkipRows(ABucket const& parameters) { GetBandConsumer()->
 CommandKeys AQLMRenderer::GetEndJobCommands()
 {
     CommandKeys keys{AQVString("pdl-dynamic-device-info-request")};
-    bool const oddPages = GetPageNumber() % 2 == 1;
-    if (oddPages && jobSettings_->GetDuplexSetting()) {
-        AQVString const feedSetting = jobSettings_->GetDuplexFeedSetting();
-        char const* feed = feedSetting.GetUTF8String();
-        if (feed != nullptr && std::string_view(feed) == "automatic") {
-            keys.emplace_back("pdl-media-source-preload");
-            keys.emplace_back("pdl-color-on-page");
-            keys.emplace_back("pdl-form-feed");
-        }
-    }
-    keys.emplace_back("pdl-form-feed-banner");
-    keys.emplace_back("pdl-reset");
-    keys.emplace_back("pdl-end-job");
+    AppendQLMEndOfJob(keys);
     return keys;
 }
 

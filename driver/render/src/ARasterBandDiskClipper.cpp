@@ -97,10 +97,22 @@ ARasterBandDiskClipper::ARasterBandDiskClipper(ARasterPage& page, const ACupsOpt
     bool fromPlugIn = false;
     if (page.UsesDefaultDiameters() || custom)
         fromPlugIn = TakePlugInDiameters(status, driverBundle);
+    // A queue whose PPD offers no diameters puts none into the page: the
+    // printer's own ring is then no correction to tell of.
+    const bool offered = page.GetOuterDiameter() != 0 || page.GetInnerDiameter() != 0 ||
+                         page.GetHeader().cupsString[3][0] != '\0';
     if (!fromPlugIn && custom && information != nullptr) {
         outerRadius_ = Radius(static_cast<double>(information->GetDefaultOuterDiameter()));
         innerRadius_ = Radius(static_cast<double>(information->GetDefaultInnerDiameter()));
         source_ = DiameterSource::kModelDefaults;
+    } else if (!fromPlugIn && !offered) {
+        const std::optional<double> outer = ModelDiameter(information, &IPrinterInformation::GetDefaultOuterDiameter);
+        const std::optional<double> inner = ModelDiameter(information, &IPrinterInformation::GetDefaultInnerDiameter);
+        if (outer && inner) {
+            outerRadius_ = Radius(*outer);
+            innerRadius_ = Radius(*inner);
+            source_ = DiameterSource::kModelDefaults;
+        }
     }
     if (!clipEnabled_)
         return;

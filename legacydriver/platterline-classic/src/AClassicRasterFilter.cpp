@@ -94,13 +94,23 @@ IRenderer* AClassicRasterFilter::CreateRenderer()
     try {
         for (auto const& processor : processors_)
             processor->PrepareJob(GetJob());
-        jobParameters_.SetJobParameters(GetJob(), server, *GetInformation());
     } catch (std::exception const& error) {
         ACUPSLogStream(lkError) << "Unable to set the job's raster parameters: " << error.what() << std::endl;
         return nullptr;
     }
     RegisterClassicRenderers();
-    return ARasterFilter::CreateRenderer();
+    IRenderer* const renderer = ARasterFilter::CreateRenderer();
+    if (renderer == nullptr)
+        return nullptr;
+    // The pages learn what the renderer wants of its bands.
+    try {
+        jobParameters_.SetJobParameters(GetJob(), server, *GetInformation(), *renderer);
+    } catch (std::exception const& error) {
+        ACUPSLogStream(lkError) << "Unable to set the job's raster parameters: " << error.what() << std::endl;
+        renderer->Release();
+        return nullptr;
+    }
+    return renderer;
 }
 
 bool AClassicRasterFilter::PrintPages()

@@ -34,8 +34,20 @@ AQVString const& AUI::GetKindText() const
     case kBoolean:
         return syntax.boolean;
     default:
-        return fRecorder.GetMainWordCount() <= 2 ? syntax.boolean : syntax.pickOne;
+        return IsTrueFalse() ? syntax.boolean : syntax.pickOne;
     }
+}
+
+bool AUI::IsTrueFalse() const
+{
+    if (fRecorder.GetMainWordCount() > 2)
+        return false;
+    for (AKeyWordRecorder::MainWord const& choice : fRecorder.GetMainWords()) {
+        AQVString const& name = choice.GetWord().GetValue();
+        if (name != AQVString("True") && name != AQVString("False"))
+            return false;
+    }
+    return true;
 }
 
 bool AUI::Validate(IStatusReporter& reporter) const

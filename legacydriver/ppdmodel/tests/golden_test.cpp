@@ -159,9 +159,21 @@ std::vector<GoldenCase> const kGolden = {
     {"automatic block without choices",
      [] { return Written(Block(AUI::kAutomatic, 0, false, "Duplexer")); },
      "\n*OpenUI *MediaType/Duplexer: Boolean\n*OrderDependency: 10.0 AnySetup *MediaType\n*CloseUI: *MediaType\n\n"},
+    {"automatic block with True and False",
+     [] {
+         AUI block(AWord("TRVDuplex", AQVString("Two-Sided")), AUI::kAutomatic);
+         for (char const* name : {"True", "False"})
+             block.AddDefaultChoice(AInvocationHelper(AQVString("TRVDuplex"), AQVString(name)), Choice(name), false);
+         return Written(block);
+     },
+     "\n*OpenUI *TRVDuplex/Two-Sided: Boolean\n*OrderDependency: 10.0 AnySetup *TRVDuplex\n"
+     "*TRVDuplex True: \"<</TRVDuplex(True)>>setpagedevice\"\n"
+     "*TRVDuplex False: \"<</TRVDuplex(False)>>setpagedevice\"\n"
+     "*CloseUI: *TRVDuplex\n\n"},
+    // Two choices that are not True and False are no check box.
     {"automatic block with two choices",
      [] { return Written(Block(AUI::kAutomatic, 2, true)); },
-     "\n*OpenUI *MediaType/Media Type: Boolean\n*OrderDependency: 10.0 AnySetup *MediaType\n"
+     "\n*OpenUI *MediaType/Media Type: PickOne\n*OrderDependency: 10.0 AnySetup *MediaType\n"
      "*DefaultMediaType: Plain\n"
      "*MediaType Plain/Plain: \"<</MediaType(Plain)>>setpagedevice\"\n"
      "*MediaType Glossy/Glossy: \"<</MediaType(Glossy)>>setpagedevice\"\n"
@@ -186,7 +198,7 @@ std::vector<GoldenCase> const kGolden = {
      "*CloseUI: *TRVColorMode\n\n"
      "*UIConstraints: *PageSize A4 *MediaType Disc\n*UIConstraints: *MediaType Disc *PageSize A4\n"
      "*TRVNote: \"kept\"\n"
-     "\n*OpenUI *OutputBin: Boolean\n*OrderDependency: 10.0 AnySetup *OutputBin\n"
+     "\n*OpenUI *OutputBin: PickOne\n*OrderDependency: 10.0 AnySetup *OutputBin\n"
      "*DefaultOutputBin: Upper\n*OutputBin Upper: \"<</OutputBin(Upper)>>setpagedevice\"\n"
      "*CloseUI: *OutputBin\n\n"
      "*CloseGroup: TRVPaper\n"},

@@ -2,10 +2,6 @@
 
 #include <render/AQLMPDLGenerator.h>
 
-#include <printerdb/IJobSettingsServer.h>
-
-#include <string_view>
-
 using trvutils::AQVString;
 
 namespace classic {
@@ -78,18 +74,7 @@ CommandKeys AQLMRenderer::GetEndPageCommands()
 CommandKeys AQLMRenderer::GetEndJobCommands()
 {
     CommandKeys keys;
-    if (GetPageNumber() % 2 == 1 && jobSettings_->GetDuplexSetting()) {
-        AQVString const feedSetting = jobSettings_->GetDuplexFeedSetting();
-        char const* feed = feedSetting.GetUTF8String();
-        if (feed != nullptr && std::string_view(feed) == "automatic") {
-            keys.emplace_back("pdl-media-source-preload");
-            keys.emplace_back("pdl-color-on-page");
-            keys.emplace_back("pdl-form-feed");
-        }
-    }
-    keys.emplace_back("pdl-form-feed-banner");
-    keys.emplace_back("pdl-reset");
-    keys.emplace_back("pdl-end-job");
+    AppendQLMEndOfJob(keys);
     return keys;
 }
 

@@ -15,8 +15,8 @@
 
 #include <ppdmodel/AStdoutRedirector.h>
 
-#include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
+#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 
 #include <testsupport/TreePaths.h>
@@ -97,10 +97,8 @@ void BM_LoadDatabaseAlone(benchmark::State& state)
 {
     GeneratedRepository const repository(200, 20);
     for (auto _ : state) {
-        ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(classic::AQVString((repository.Repository() + "/").c_str()), kLoadTypeFull, policy,
-                      classic::AQVString("Printers"));
+        ASharedObjectPtr<IAttributeMgr> manager(
+            LoadDatabase(classic::AQVString((repository.Repository() + "/").c_str())), false);
         benchmark::DoNotOptimize(manager.Get());
     }
 }

@@ -13,11 +13,11 @@
 #include <ppdmodel/AStdoutRedirector.h>
 #include <ppdmodel/PPDReplyLines.h>
 
-#include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttribVal.h>
 #include <printerdb/AAttribute.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/AAttributePath.h>
+#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 
 #include <trvutils/AUrl.h>
@@ -36,7 +36,6 @@ namespace classic {
 
 namespace {
 
-char const kPrintersDirectoryKey[] = "Printers";
 // The descriptions name profile files under "$pm-res$/ICCProfiles".
 char const kPMResourcesSpecialLocationKeyword[] = "$pm-res$";
 char const kDefaultVersion[] = "1.0";
@@ -122,10 +121,7 @@ ARepositoryServer::ARepositoryServer(int argc, char const* const* argv)
     else
         status.RedirectToDescriptor(1);
 
-    fAttributeMgr.Reset(AAttributeMgr::Create(), false);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    fAttributeMgr->Load(fRepositoryRoot, discovery ? kLoadTypeDiscovery : kLoadTypeFull, policy,
-                        AQVString(kPrintersDirectoryKey));
+    fAttributeMgr.Reset(LoadDatabase(fRepositoryRoot, discovery ? kLoadTypeDiscovery : kLoadTypeFull), false);
     AQVString variable(kPMResourcesSpecialLocationKeyword);
     variable.Append("/ICCProfiles");
     fAttributeMgr->SetVariable(variable, fICCRoot);

@@ -5,13 +5,11 @@
 #include <legacystatus/AStatusInterpreter.h>
 
 #include <io/IIOConnection.h>
-#include <io/IOKeys.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/AStatusReporter.h>
 #include <printerstatus/IStatusInterpreter.h>
 #include <printerstatus/OpenPrinter.h>
 
-#include <trvutils/ABucket.h>
 #include <trvutils/AQVException.h>
 
 namespace classic {
@@ -112,19 +110,11 @@ bool AJobStatus::OpenPrinter(PrinterOpening const& opening, std::int32_t penConf
     if (engine_ == nullptr)
         throw trvutils::AQVNotReadyException("No printer information to open the printer with");
     BeginOpening();
-    connection = ACRIOConnection::CreateForPrinter(opening.model, opening.deviceURI, opening.connectionNames,
-                                                   opening.bundle);
-    if (connection == nullptr)
+    PrinterOpening own = opening;
+    own.ioStatus = GetIOStatus();
+    if (!::OpenPrinter(*engine_, own, connection,
+                       [&](IIOConnection& made) { AttachConnection(made, penConfiguration); }))
         return false;
-    connection->CreateIOInterface(ABucket(), engine_->GetClassName(connection->GetIOInterfaceFactoryRole()),
-                                  GetIOStatus());
-    AttachConnection(*connection, penConfiguration);
-    ABucket parameters;
-    parameters.Set(kIODeviceURIKey, opening.deviceURI);
-    parameters.Set(kIOStdOutFdKey, opening.outputFd);
-    parameters.Set(kIOTeeOutFdKey, opening.teeFd);
-    parameters.Set(kIOTypeKey, opening.type);
-    connection->Open(parameters);
     Opened();
     return true;
 }

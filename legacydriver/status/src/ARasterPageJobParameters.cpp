@@ -3,7 +3,11 @@
 #include <frontend/ACupsOptions.h>
 #include <frontend/AJob.h>
 #include <printerdb/IJobSettingsServer.h>
+#include <printerdb/AAttribute.h>
 #include <printerinfo/IPrinterInformation.h>
+#include <raster/IRasterFormat.h>
+#include <render/IRenderer.h>
+#include <trvutils/ASharedObject.h>
 
 #include <cmath>
 
@@ -39,11 +43,36 @@ void ARasterPageJobParameters::SetJobParameters(ACupsOptions const& options, lon
 }
 
 void ARasterPageJobParameters::SetJobParameters(AJob const& job, IJobSettingsServer& settings,
-                                                IPrinterInformation& info)
+                                                IPrinterInformation& info, IRenderer const& renderer)
 {
+    osselFixed_ = false;
+    pageNumber_ = 0;
+    wantsWhiteInfo_ = renderer.WantsWhiteInfo();
+    widthGranularity_ = renderer.GetWidthGranularity();
+    pageRect_ = settings.GetPhysicalPageRect();
+    paperRect_ = settings.GetPhysicalPaperRect();
+    ASharedObjectPtr<IRasterFormat> const format(info.GetJobRasterFormat(&settings), false);
+    if (!format)
+        throw trvutils::AQVNotReadyException("No raster format for the job's render mode");
+    rasterDataFormat_ = static_cast<std::uint32_t>(format->GetRasterDataFormat());
+    // A description without the switch compresses.
+    osselApplies_ = !info.GetPrinterNode()->GetChildBooleanVal(AAttributePath("other-printer-settings skip-ossel"),
+                                                               false);
     auto const quality = static_cast<std::int32_t>(info.GetQualityMode(settings.GetPrintQuality()));
     PMResolution const converter = info.GetInputResolution(&settings);
     PMResolution const colour = info.GetInputRGBResolution(&settings);
+    PMResolution const black = info.GetInputKResolution(&settings);
+    blackScale_ = {black.hRes / converter.hRes, black.vRes / converter.vRes};
+    bandHeight_ = static_cast<std::uint32_t>(info.GetBandHeight());
+    bandHeightMultiple_ = static_cast<std::uint32_t>(info.GetBandHeightMultiple());
+    trvutils::AQVString const size = settings.GetPhysicalMediaSizeCodeName();
+    try {
+        PMRect const skip = info.GetTopLeftExtraSkip(size);
+        extraSkip_ = {skip.top, skip.left, 0, 0};
+    } catch (trvutils::AQVNotFoundException const&) {
+        extraSkip_ = {};  // the paper has no extra skip
+    }
+    overspray_ = info.GetOversprayMargins(size, settings.GetOversprayScale());
     SetJobParameters(job.GetOptions(), job.GetJobId(), quality, {converter.hRes, converter.vRes},
                      {colour.hRes, colour.vRes});
 }

@@ -7,9 +7,9 @@
 #include <ticketsettings/JobTicketFromOptions.h>
 
 #include <frontend/AOption.h>
-#include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/AJobDictionarySettingsContainer.h>
+#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 
 #include <trvutils/SystemVersion.h>
@@ -69,9 +69,7 @@ struct Model {
         std::string const folder =
             std::string(source != nullptr ? source : ".") + "/legacydriver/ticketsettings/tests/data";
         trvutils::SetSystemVersion(classic::AQVString("10.6.8"));
-        manager.Reset(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(classic::AQVString(folder.c_str()), kLoadTypeFull, policy, classic::AQVString("Printers"));
+        manager.Reset(LoadDatabase(classic::AQVString(folder.c_str())), false);
         info.Reset(classic::ACRPrinterInformation::Create(classic::AQVString("Ticket_Fixture"), manager.Get(), nullptr),
                    false);
         settings = classic::APDEManager().CreateJobSettings(*info);

@@ -7,8 +7,8 @@
 #include <ticketsettings/ATessikSettingsContainer.h>
 #include <ticketsettings/JobTicketFromOptions.h>
 
-#include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
+#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 
 #include <trvutils/SystemVersion.h>
@@ -53,9 +53,7 @@ struct Models {
         }
         std::string const folder = std::string(source) + "/legacydriver/ticketsettings/tests/data";
         trvutils::SetSystemVersion(AQVString("10.6.8"));
-        manager.Reset(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+        manager.Reset(LoadDatabase(AQVString(folder.c_str())), false);
     }
     ASharedObjectPtr<IAttributeMgr> manager;
 };

@@ -7,10 +7,9 @@
 
 #include <CoreFoundation/CFString.h>
 
+#include "CustomSizeText.h"
 #include "TicketNumber.h"
 
-#include <charconv>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -24,47 +23,6 @@ bool Same(AQVString const& a, char const* b) { return a.Compare(b, 0) == kCFComp
 bool SameIgnoringCase(AQVString const& a, char const* b)
 {
     return a.Compare(b, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
-}
-
-// One number of a custom size, to the end of the number; no sign, no blank.
-bool ParseDimension(std::string_view& text, double& number)
-{
-    if (text.empty() || !(text.front() == '.' || (text.front() >= '0' && text.front() <= '9')))
-        return false;
-    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc())
-        return false;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-    return true;
-}
-
-// "custom.WxH" with an optional unit, lower case, as CUPS writes a custom
-// size; both dimensions in points, finite and positive.
-bool ParseCustomSize(std::string_view text, double& width, double& height)
-{
-    constexpr std::string_view kPrefix = "custom.";
-    if (text.substr(0, kPrefix.size()) != kPrefix)
-        return false;
-    text.remove_prefix(kPrefix.size());
-    if (!ParseDimension(text, width) || text.empty() || text.front() != 'x')
-        return false;
-    text.remove_prefix(1);
-    if (!ParseDimension(text, height))
-        return false;
-    struct Unit {
-        std::string_view name;
-        double points;
-    } static constexpr kUnits[] = {
-        {"", 1.0}, {"pt", 1.0}, {"in", 72.0}, {"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4}, {"ft", 864.0}, {"m", 72.0 / 0.0254},
-    };
-    for (Unit const& unit : kUnits) {
-        if (text == unit.name) {
-            width *= unit.points;
-            height *= unit.points;
-            return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
-        }
-    }
-    return false;
 }
 
 template <class T>

@@ -5,11 +5,14 @@
 #include <legacyutility/SetSettingByCodeString.h>
 #include <legacyutility/SettingCodeNames.h>
 
+#include "CustomSizeText.h"
 #include "TicketNumber.h"
 
 #include <PrintCore/PMTicket.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace classic {
 
@@ -58,7 +61,19 @@ void APDEManager::ReadJobTicket(AJobSettings* settings, ATamselTicketUnique cons
         throw AQVBadParameterException("Bad parameter in APDEManager::ReadJobTicket", 0, nullptr);
     if (ASetting* const locked = settings->SettingFromCodeName(TicketCodeName(kSettingApplicationSettingsLocked)))
         locked->SetValue(ASettingValue(true), false, true);
+    // A paper that names the custom size without a size of it is no size:
+    // the job keeps the paper it had, and reports the bad custom size.
+    std::vector<std::pair<ASetting*, ASettingValue>> papers;
+    for (std::size_t const code : {kSettingPaperInfo, kSettingPhysicalPaperSize, kSettingSelectedPhysicalPaperSize})
+        if (ASetting* const paper = settings->SettingFromCodeName(TicketCodeName(code)))
+            papers.emplace_back(paper, paper->GetValue());
     settings->ReadFromContainer(&container, true);
+    if (NamesCustomSizeWithoutSize(jobTicket)) {
+        for (auto const& [paper, kept] : papers)
+            if (!kept.empty())
+                paper->SetValue(kept, false, true);
+        status->SetJobState(6);
+    }
     ValidateCustomPaperSize(info, status, settings);
     ReadTicketPrintSettings(jobTicket, settings, info);
     if (makeValid)

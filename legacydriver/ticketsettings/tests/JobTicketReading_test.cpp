@@ -2,9 +2,14 @@
 // paper check, and the print system's six keys through the model's ticket
 // mappings.
 #include <ticketsettings/APDEManager.h>
+#include <ticketsettings/ATessikSettingsContainer.h>
+#include <ticketsettings/JobTicketFromOptions.h>
+
+#include <frontend/ACupsOptions.h>
 
 #include <legacyutility/SettingCodeNames.h>
 
+#include <testsupport/TempFolder.h>
 #include <testsupport/TestDatabase.h>
 
 #include <gtest/gtest.h>
@@ -86,6 +91,13 @@ protected:
     std::string Value(SettingCode code)
     {
         return ToCodeString(settings_->GetSettingValue(AQVString(kSettingCodeNames[code]))).GetUTF8String();
+    }
+    // The paper's code name (a custom size has no code string of its own).
+    std::string Paper(SettingCode code)
+    {
+        ASetting* const setting = settings_->SettingFromCodeName(AQVString(kSettingCodeNames[code]));
+        trvutils::ISettingValue* const value = setting != nullptr ? setting->GetEngineSetting()->GetValue() : nullptr;
+        return value != nullptr ? value->GetCodeName().GetUTF8String() : "";
     }
     // The six mapped settings, in the order of their keys.
     std::vector<std::string> Mapped()
@@ -173,6 +185,51 @@ TEST_F(JobTicketReading, NoPrinterInformationOrStatusIsABadParameter)
         } catch (AQVBadParameterException const& error) {
             EXPECT_STREQ(error.GetMessage(), "Bad parameter in APDEManager::ReadJobTicket (code -50)");
         }
+    }
+}
+
+TEST_F(JobTicketReading, ACustomSizeWithoutASizeKeepsThePaperAndIsReported)
+{
+    // The lower tray takes 180 to 540 points wide and 120 to 600 high.
+    struct Row {
+        char const* options;
+        char const* paper;
+        std::int32_t state;
+    } const rows[] = {
+        {"media=Custom.200x300 TRVPaperSource=lower", "custom", 0},
+        {"media=custom.3x4in TRVPaperSource=lower", "custom", 0},
+        {"media=Custom.abcx5in TRVPaperSource=lower", "letter", 6},
+        {"media=Custom.nanx5in TRVPaperSource=lower", "letter", 6},
+        {"media=Custom.infx5in TRVPaperSource=lower", "letter", 6},
+        {"media=Custom.-4x5in TRVPaperSource=lower", "letter", 6},
+        {"media=Custom.0x5in TRVPaperSource=lower", "letter", 6},
+        {"media=Custom.4x1e999in TRVPaperSource=lower", "letter", 6},
+        {"media=Custom TRVPaperSource=lower", "letter", 6},
+        {"PageSize=Custom.abcx5in TRVPaperSource=lower", "letter", 6},
+        {"media=Letter", "letter", 0},
+    };
+    testsupport::TempFolder const caches;
+    for (Row const& row : rows) {
+        ATamselTicketUnique ticket;
+        GetJobTicket(ACupsOptions{AQVString(row.options)}, ticket);
+        // The filter job's route, through the settings container over the
+        // ticket, and the route that reads the print settings directly.
+        SetUp();
+        status_ = NoStatus();
+        {
+            ATessikSettingsContainer container(ticket);
+            APDEManager().ReadJobTicket(settings_.get(), ticket, container, info_.Get(), &status_, false);
+        }
+        EXPECT_EQ(Paper(kSettingPhysicalPaperSize), row.paper) << row.options;
+        EXPECT_EQ(status_.GetJobState(), row.state) << row.options;
+
+        // That route reads a size as the print settings carry it (points).
+        if (std::string(row.paper) == "custom")
+            continue;
+        NoStatus direct;
+        settings_ = APDEManager(caches.Path()).ReadJobTicket(ticket, info_.Get(), &direct);
+        EXPECT_EQ(Paper(kSettingPhysicalPaperSize), row.paper) << row.options;
+        EXPECT_EQ(direct.GetJobState(), row.state) << row.options;
     }
 }
 

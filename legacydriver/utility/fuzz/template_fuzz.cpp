@@ -2,9 +2,9 @@
 // job settings: a clear refusal or settings that are still valid.
 #include <legacyutility/AJobSettings.h>
 
-#include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttributeMgr.h>
 #include <printerdb/AJobSettingsParser.h>
+#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
 
@@ -33,9 +33,7 @@ struct Model {
         std::string const folder = std::string(source) +
                                    "/data/Platterline.bundle/Contents/Resources/XMLData";
         trvutils::SetSystemVersion(AQVString("10.6.8"));
-        manager.Reset(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+        manager.Reset(LoadDatabase(AQVString(folder.c_str())), false);
         info.Reset(IPrinterInformation::Create(AQVString("Varnholt_Quenby"), manager.Get()), false);
         if (!info)
             std::abort();

@@ -2,10 +2,19 @@
 #ifndef PRINTERDB_DRIVERDATABASE_H
 #define PRINTERDB_DRIVERDATABASE_H
 
+#include <printerdb/LoadType.h>
+
 #include <trvutils/ABundle.h>
 #include <trvutils/AQVString.h>
 
 class IAttributeMgr;
+
+// A description folder's printer files (under "Printers" in `folder`),
+// loaded as `type` says for the current code base. `resources`, when not
+// empty, is the folder the database's resource variable "$pm-res$" stands
+// for. Count 1 for the caller; raises when the database cannot be loaded.
+IAttributeMgr* LoadDatabase(trvutils::AQVString const& folder, LoadType type = kLoadTypeFull,
+                            trvutils::AQVString const& resources = {});
 
 // The bundle's "Resources/XMLData" (printer files under "Printers"), fully
 // loaded for the current code base. `resources`, when not empty, is the

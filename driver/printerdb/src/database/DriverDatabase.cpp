@@ -11,20 +11,25 @@
 
 using trvutils::AQVString;
 
-IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle, AQVString const& resources)
+IAttributeMgr* LoadDatabase(AQVString const& folder, LoadType type, AQVString const& resources)
 {
     ASharedObjectPtr<IAttributeMgr> manager(AAttributeMgr::Create(), false);
     if (!manager)
         throw std::bad_alloc();
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-    AQVString folder = bundle.GetResourceUrl().GetSystemPath(0);
-    folder.Append("/XMLData", kCFStringEncodingUTF8);
-    manager->Load(folder, kLoadTypeFull, policy, AQVString("Printers"));
+    manager->Load(folder, type, policy, AQVString("Printers"));
     if (!resources.IsEmpty())
         manager->SetVariable(AQVString("$pm-res$"), resources);
     IAttributeMgr* database = manager.Get();
     database->Retain();
     return database;
+}
+
+IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle, AQVString const& resources)
+{
+    AQVString folder = bundle.GetResourceUrl().GetSystemPath(0);
+    folder.Append("/XMLData", kCFStringEncodingUTF8);
+    return LoadDatabase(folder, kLoadTypeFull, resources);
 }
 
 AQVString DriverBundleResources(AQVString const& bundlePath)

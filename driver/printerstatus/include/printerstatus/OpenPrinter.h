@@ -10,6 +10,7 @@
 #include <trvutils/ABundle.h>
 #include <trvutils/AQVString.h>
 
+#include <functional>
 #include <vector>
 
 class IIOConnection;
@@ -43,5 +44,9 @@ struct PrinterOpening {
 // steps' errors pass out.
 bool OpenPrinter(IPrinterInformation& information, IPrinterStatus& status, PrinterOpening const& opening,
                  IIOConnection*& connection);
+// The same with the step that sets up a status over the made connection,
+// before it is opened, given by the caller.
+bool OpenPrinter(IPrinterInformation& information, PrinterOpening const& opening, IIOConnection*& connection,
+                 std::function<void(IIOConnection&)> const& attach);
 
 #endif

@@ -57,6 +57,11 @@ protected:
     void SendCommand(trvutils::AQVString const& key);
     // Appends the keys of the group; AQVNotFoundException when it is missing.
     void AppendGroup(char const* group, CommandKeys& keys);
+    // The QLM job's closing keys: after an odd page count of a job printed
+    // on both sides with automatic feed, a blank page ("pdl-media-source-
+    // preload", "pdl-color-on-page", "pdl-form-feed"); then
+    // "pdl-form-feed-banner", "pdl-reset", "pdl-end-job".
+    void AppendQLMEndOfJob(CommandKeys& keys);
 
 private:
     CommandKeys CachedGroup(char const* group, CommandKeys& cache);

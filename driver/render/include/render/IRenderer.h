@@ -7,6 +7,8 @@
 
 #include <trvutils/ABundle.h>
 
+#include <cstdint>
+
 class ICommandSender;
 class IJobSettingsServer;
 class IPrinterInformation;
@@ -40,6 +42,10 @@ public:
     // outlive the renderer; the bundle is copied.
     virtual void Init(IJobSettingsServer* jobSettings, ICommandSender* sender, IPrinterInformation* printerInfo,
                       IPrinterStatus* printerStatus, trvutils::ABundle const& bundle) = 0;
+    // Whether the bands handed to the renderer carry their white rows, and
+    // the multiple of pixels a band's width is raised to.
+    virtual bool WantsWhiteInfo() const { return true; }
+    virtual std::uint32_t GetWidthGranularity() const { return 1; }
 
 protected:
     virtual ~IRenderer() = default;

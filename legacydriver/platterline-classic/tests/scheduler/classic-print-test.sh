@@ -34,10 +34,14 @@ classic=$(dirname "$installed_program")/platterline-classic
 [ -x "$classic" ] || { echo "FAIL: no platterline-classic beside $installed_program"; exit 1; }
 ln -sf "$classic" "$root/lib/filter/platterline-classic"
 ppd=$root/out/classic.ppd
-printf 'GETPPD Varnholt_Quenby -filter "application/pdf 0 platterline-classic" -o %s\nEXIT\n' "$ppd" |
-  ASAN_OPTIONS=detect_leaks=0 "$classic" server -nostatus "$bundle/Contents/Resources/XMLData" >/dev/null ||
+printf 'GETPPD Varnholt_Quenby -filter "application/vnd.cups-pdf 0 platterline-classic" -o %s\nEXIT\n' "$ppd" |
+  ASAN_OPTIONS=detect_leaks=0 "$classic" server -nostatus -manufacturer Varnholt \
+    -icc-root "$bundle/Contents/Resources/ICCProfiles" "$bundle/Contents/Resources/XMLData" >/dev/null ||
   { echo "FAIL: GETPPD"; exit 1; }
-grep -qx '\*cupsFilter: "application/pdf 0 platterline-classic"' "$ppd" || { echo "FAIL: GETPPD wrote no filter line"; exit 1; }
+grep -qx '\*cupsFilter: "application/vnd.cups-pdf 0 platterline-classic"' "$ppd" || { echo "FAIL: GETPPD wrote no filter line"; exit 1; }
+# The filter is the scheduler's link, not one of the system's filters.
+cupstestppd -I filters "$ppd" >"$root/out/cupstestppd.txt" 2>&1 ||
+  { echo "FAIL: cupstestppd: $(grep -E 'FAIL|WARN' "$root/out/cupstestppd.txt" | head -5 | tr '\n' ' ')"; exit 1; }
 lpadmin -p disc -P "$ppd" || { echo "FAIL: lpadmin -P"; exit 1; }
 
 # Glossy discs at the best quality (neither the default), in colour; the
@@ -74,6 +78,44 @@ ended_with() {  # job id, status: the program's end as the scheduler logs it
   grep -qE "\[Job $1\] PID [0-9]* \(.*/platterline-classic\) $end" "$log"
 }
 ended_with "$id" 0 || fail "job $id: platterline-classic did not end with status 0"
+
+# What a user asks of the older queue, read from what reached the printer
+# (probe-disc.py): the 80 mm disc inked within itself, copies of a
+# three-page file collated; and no job tells of a diameter the queue's PPD
+# never offers.
+python3 "$here/make-test-pdf.py" "$root/out" && chmod 0644 "$root/out"/*.pdf ||
+  { echo "FAIL: cannot write the test PDFs"; exit 1; }
+R='--at 90 60 red' G='--at 90 60 green' B='--at 90 60 blue'
+asked=(
+  "disc-80|-o PageSize=cd-dvd-80|label.pdf|--disc 80"
+  "copies-collated|-n 2 -o collate=true|pages.pdf|--disc 120 $R;--disc 120 $G;--disc 120 $B;--disc 120 $R;--disc 120 $G;--disc 120 $B"
+)
+for row in "${asked[@]}"; do
+  IFS='|' read -r name options file pages <<<"$row"
+  rm -f "$record"
+  # shellcheck disable=SC2086  # the options are words
+  id=$(lp -d disc $options "$root/out/$file" | job_id)
+  [ -n "$id" ] || { fail "$name: lp gave no job id"; continue; }
+  state=$(wait_state "$id" "$job_ended") || { fail "$name: job $id did not end: $state"; continue; }
+  [ "$state" = completed ] || fail "$name: job $id ended $state"
+  lines=$(grep -a "\[Job $id\]" "$log")
+  if grep -qE "No (inner|outer) diameter of the printable area" <<<"$lines"; then
+    fail "$name: job $id tells of a diameter: $(grep -E "No (inner|outer) diameter" <<<"$lines" | head -2)"
+  fi
+  "$trv_pcl" --png "$root/out/$name" "$record" >"$root/out/$name.txt" 2>&1 ||
+    { fail "$name: trv-pcl: $(tail -3 "$root/out/$name.txt")"; continue; }
+  dpi=$(sed -n 's/^ *[0-9]*  ESC\*t\([0-9]*\)R$/\1/p' "$root/out/$name.txt" | head -n 1)
+  IFS=';' read -ra want <<<"$pages"
+  n=0
+  while [ -e "$root/out/$name-page$((n + 1))-plane0.png" ]; do n=$((n + 1)); done
+  [ "$n" -eq ${#want[@]} ] || { fail "$name: $n pages reached the printer, not ${#want[@]}"; continue; }
+  for p in $(seq 1 "$n"); do
+    # shellcheck disable=SC2086  # the probe's arguments are words
+    python3 "$here/probe-disc.py" --dpi "$dpi" ${want[$((p - 1))]} "$root/out/$name-page$p"-plane*.png ||
+      fail "$name: page $p"
+  done
+done
+[ "$failures" -eq 0 ] || finish "$id"
 
 # The printer's cover opens while it prints, then closes. The queue's PPD is
 # for a scheduler that takes status messages, not reasons: the cover shows

@@ -12,8 +12,8 @@ namespace PPD {
 
 class AUI : public IWritable {
 public:
-    // kAutomatic is "Boolean" with at most two choices, else "PickOne"; any
-    // other number counts as kAutomatic.
+    // kAutomatic is "Boolean" when the choices are True and False (or one of
+    // them), else "PickOne"; any other number counts as kAutomatic.
     enum Kind : std::uint32_t { kAutomatic = 0, kPickOne = 1, kPickMany = 2, kBoolean = 3 };
 
     // The word's value is the main keyword, its translation the option's
@@ -41,6 +41,8 @@ public:
     std::ostream& Write(std::ostream& out, AQVString const& linePrefix) const override;
 
 private:
+    bool IsTrueFalse() const;
+
     AWord fWord;
     Kind fKind;
     AKeyWordRecorder fRecorder;

@@ -89,6 +89,13 @@ public:
     // The same; the second and fourth arguments are not used.
     void CreateDialogTemplate(IPrinterInformation* info, void* unused, PMTemplateRef* jobTemplate, void* untouched);
 
+    // A new one-element array, owned by the caller, holding the print dialog
+    // extension module's path that the driver bundle's Info.plist gives
+    // under kPDEModulePathKey. A null output address raises
+    // AQVBadParameterException, no driver bundle or no such entry
+    // AQVNotFoundException; the first argument is not used.
+    void GetPDEList(void* unused, CFArrayRef* list);
+
     // The custom paper range over every paper source that takes custom sizes
     // (smallest minimum, largest maximum; top and bottom heights, left and
     // right widths) and, edge by edge, the smallest margins those sources
@@ -99,6 +106,9 @@ private:
     bool ownFolder_ = false;
     std::string cachesFolder_;
 };
+
+// The driver bundle's Info.plist key of the print dialog extension module.
+extern CFStringRef const kPDEModulePathKey;
 
 // The cache file's name for a model: the name and ".jobsettings", or empty
 // for a name that is empty, "." or "..", or holds "/" or a control character.
