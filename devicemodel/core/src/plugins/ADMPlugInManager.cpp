@@ -1,0 +1,219 @@
+// The plug-in manager: bundles of a folder in name order, matched by their
+// Info.plist, their code loaded, implementors found by class name.
+#include <Core/DMPlugInManager.h>
+
+#include <Core/DMThreads.h>
+
+#include "support/DMText.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+OBJC_REGISTER_CLASS(kADMPlugInManager, {"ADMPlugInManager", nullptr, nullptr, {}, {}});
+
+std::recursive_mutex& ManagerLock() {
+  static auto* lock = new std::recursive_mutex();
+  return *lock;
+}
+// Implementors found, by protocol name, folder and matching dictionary.
+std::map<std::string, objc::Class>& ImplementorCache() {
+  static auto* cache = new std::map<std::string, objc::Class>();
+  return *cache;
+}
+
+// The folder's entries in name order (the file system lists them in no
+// fixed order), as bundles.
+std::vector<CFBundleRef> BundlesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (struct dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<CFBundleRef> bundles;
+  for (const std::string& name : names) {
+    std::string path = folder + "/" + name;
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                           static_cast<CFIndex>(path.size()), true);
+    CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+    if (url) CFRelease(url);
+    if (!bundle) continue;
+    // A bundle whose Info.plist is missing or unreadable is no plug-in.
+    CFDictionaryRef info = CFBundleGetInfoDictionary(bundle);
+    if (!info || CFDictionaryGetCount(info) == 0) {
+      CFRelease(bundle);
+      continue;
+    }
+    bundles.push_back(bundle);
+  }
+  return bundles;
+}
+
+void ReleaseAll(std::vector<CFBundleRef>& bundles) {
+  for (CFBundleRef b : bundles) CFRelease(b);
+  bundles.clear();
+}
+
+bool Matches(CFBundleRef bundle, CFDictionaryRef matching) {
+  return DMDictionaryExtension::containsObjectsFromDictionary(CFBundleGetInfoDictionary(bundle), matching);
+}
+
+bool FolderExists(const std::string& folder) {
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string PlugInFolderOf(CFBundleRef bundle) {
+  if (!bundle) return {};
+  CFURLRef resources = CFBundleCopyResourcesDirectoryURL(bundle);
+  if (!resources) return {};
+  UInt8 path[4096];
+  bool ok = CFURLGetFileSystemRepresentation(resources, true, path, sizeof path);
+  CFRelease(resources);
+  return ok ? std::string(reinterpret_cast<const char*>(path)) + "/PlugIns" : std::string();
+}
+
+// The text that tells matching dictionaries apart: their XML form.
+std::string MatchingKey(CFDictionaryRef matching) {
+  if (!matching) return "(none)";
+  CFDataRef xml = CFPropertyListCreateData(nullptr, matching, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+  if (xml) {
+    std::string key = dmcore::Bytes(xml);
+    CFRelease(xml);
+    return key;
+  }
+  CFStringRef description = CFCopyDescription(matching);
+  std::string key = dmcore::UTF8(description);
+  if (description) CFRelease(description);
+  return key;
+}
+
+bool LoadFirstMatching(const std::string& folder, CFDictionaryRef matching) {
+  if (!FolderExists(folder)) return false;
+  std::vector<CFBundleRef> bundles = BundlesOf(folder);
+  bool found = false;
+  for (CFBundleRef bundle : bundles) {
+    if (!Matches(bundle, matching)) continue;
+    CFBundleLoadExecutable(bundle);  // the answer does not depend on it
+    found = true;
+    break;
+  }
+  ReleaseAll(bundles);
+  return found;
+}
+
+}  // namespace
+
+extern "C" {
+const CFStringRef kDMPlugInProtocol2ImplementorMap = CFSTR("DMPlugInProtocol2ImplementorMap");
+const CFStringRef kDMPlugInClasses = CFSTR("DMPlugInClasses");
+const CFStringRef kDMServiceConnectionType = CFSTR("DMServiceConnectionType");
+const CFStringRef kDMPlugInProtocolName = CFSTR("DMPlugInProtocolName");
+}
+
+namespace {
+// The shared manager; a plain pointer, cleared by its destructor.
+ADMPlugInManager* gSharedManager = nullptr;
+}  // namespace
+
+ADMPlugInManager* ADMPlugInManager::newManager() {
+  std::lock_guard<std::recursive_mutex> guard(ManagerLock());
+  // A shared manager whose last reference is going is no longer handed out.
+  if (gSharedManager && gSharedManager->retainIfAlive()) return gSharedManager;
+  gSharedManager = new ADMPlugInManager();
+  return gSharedManager;
+}
+
+ADMPlugInManager::~ADMPlugInManager() {
+  std::lock_guard<std::recursive_mutex> guard(ManagerLock());
+  if (gSharedManager == this) gSharedManager = nullptr;
+}
+
+ADMPlugInManager* ADMPlugInManager::sharedManager() {
+  std::lock_guard<std::recursive_mutex> guard(ManagerLock());
+  // The reference made here is the process's own: it is never given back.
+  if (!gSharedManager) newManager();
+  return gSharedManager;
+}
+
+CFStringRef ADMPlugInManager::copyPlugInFolder() {
+  std::string folder = PlugInFolderOf(objc::objc_bundleForClass(objc::objc_getClass("ADMPlugInManager")));
+  return folder.empty() ? nullptr : dmcore::NewString(folder);
+}
+
+bool ADMPlugInManager::loadPlugInFromBaseDir(CFStringRef folder, CFDictionaryRef matching) {
+  std::string path;
+  if (!dmcore::UTF8(folder, path)) return false;
+  std::lock_guard<std::recursive_mutex> guard(ManagerLock());
+  return LoadFirstMatching(path, matching);
+}
+
+bool ADMPlugInManager::loadPlugInForClass(objc::Class cls, CFDictionaryRef matching) {
+  std::lock_guard<std::recursive_mutex> guard(ManagerLock());
+  std::string folder = PlugInFolderOf(objc::objc_bundleForClass(cls));
+  return !folder.empty() && LoadFirstMatching(folder, matching);
+}
+
+bool ADMPlugInManager::loadPlugInMatching(CFDictionaryRef matching) {
+  std::lock_guard<std::recursive_mutex> guard(ManagerLock());
+  CFStringRef folder = copyPlugInFolder();
+  bool loaded = folder && loadPlugInFromBaseDir(folder, matching);
+  if (folder) CFRelease(folder);
+  return loaded;
+}
+
+objc::Class ADMPlugInManager::implementorForProtocol(const objc::Protocol* protocol, CFDictionaryRef matching) {
+  std::lock_guard<std::recursive_mutex> guard(ManagerLock());
+  CFStringRef folder = copyPlugInFolder();
+  objc::Class cls = folder ? implementorForProtocolInFolder(protocol, matching, folder) : nullptr;
+  if (folder) CFRelease(folder);
+  return cls;
+}
+
+objc::Class ADMPlugInManager::implementorForProtocolInFolder(const objc::Protocol* protocol, CFDictionaryRef matching,
+                                                             CFStringRef folder, CFBundleRef* bundleOut) {
+  if (bundleOut) *bundleOut = nullptr;
+  std::string path;
+  if (!protocol || !dmcore::UTF8(folder, path)) return nullptr;
+  std::lock_guard<std::recursive_mutex> guard(ManagerLock());
+  CFStringRef protocolName = DMGetProtocolName(protocol);
+  const std::string name = dmcore::UTF8(protocolName);
+  const std::string key = name + "_" + path + "_" + MatchingKey(matching);
+  auto cached = ImplementorCache().find(key);
+  if (cached != ImplementorCache().end() && !bundleOut) {
+    CFRelease(protocolName);
+    return cached->second;
+  }
+  objc::Class found = nullptr;
+  if (FolderExists(path)) {
+    std::vector<CFBundleRef> bundles = BundlesOf(path);
+    for (CFBundleRef bundle : bundles) {
+      if (!Matches(bundle, matching)) continue;
+      CFTypeRef map = CFBundleGetValueForInfoDictionaryKey(bundle, kDMPlugInProtocol2ImplementorMap);
+      if (!map || CFGetTypeID(map) != CFDictionaryGetTypeID()) continue;
+      CFTypeRef className = CFDictionaryGetValue(static_cast<CFDictionaryRef>(map), protocolName);
+      if (!className || CFGetTypeID(className) != CFStringGetTypeID()) continue;
+      if (!CFBundleLoadExecutable(bundle)) continue;
+      found = objc::objc_getClass(dmcore::UTF8(static_cast<CFStringRef>(className)).c_str());
+      if (found) {
+        ImplementorCache()[key] = found;
+        if (bundleOut) *bundleOut = bundle;
+        break;
+      }
+    }
+    ReleaseAll(bundles);  // bundles live for the process: *bundleOut stays valid
+  }
+  CFRelease(protocolName);
+  return found;
+}

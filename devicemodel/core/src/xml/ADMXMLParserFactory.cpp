@@ -1,0 +1,66 @@
+// The XML parser factory: parsers are classes of plug-in bundles in this
+// framework's plug-in folder, each listing its class under "DMPlugInClasses".
+#include <Core/DMLog.h>
+#include <Core/DMPlugInManager.h>
+#include <Core/DMXML.h>
+
+#include "support/DMText.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+OBJC_REGISTER_CLASS(kADMXMLParserFactory, {"ADMXMLParserFactory", nullptr, nullptr, {}, {}});
+
+// Parser classes found, by name: a plug-in stays loaded once its class is
+// registered, so the folder is searched once per class.
+std::mutex& FoundLock() {
+  static auto* lock = new std::mutex();
+  return *lock;
+}
+std::map<std::string, objc::Class>& Found() {
+  static auto* found = new std::map<std::string, objc::Class>();
+  return *found;
+}
+
+}  // namespace
+
+ADMXMLParserFactory* ADMXMLParserFactory::defaultFactory() {
+  static ADMXMLParserFactory* factory = new ADMXMLParserFactory();
+  return factory;
+}
+
+ADMXMLParser* ADMXMLParserFactory::newParserNamed(CFStringRef className) {
+  std::string name;
+  if (!dmcore::UTF8(className, name) || name.empty()) return nullptr;
+  objc::Class cls = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(FoundLock());
+    auto known = Found().find(name);
+    if (known != Found().end()) cls = known->second;
+  }
+  if (!cls) {
+    const void* keys[] = {kDMPlugInClasses};
+    const void* values[] = {className};
+    CFDictionaryRef matching = CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                  &kCFTypeDictionaryValueCallBacks);
+    const bool loaded = ADMPlugInManager::sharedManager()->loadPlugInForClass(kADMXMLParserFactory, matching);
+    CFRelease(matching);
+    if (!loaded) {
+      if (DMIsLoggingEnabled()) {
+        DMFLog(CFSTR("debug"), CFSTR("XMLParser: not found plug-in with '%@' implementation."), className);
+      }
+      return nullptr;
+    }
+    cls = objc::objc_getClass(name.c_str());
+    if (!cls) return nullptr;
+    std::lock_guard<std::mutex> guard(FoundLock());
+    Found().emplace(name, cls);
+  }
+  objc::Object* made = objc::class_createInstance(cls);
+  auto* parser = dynamic_cast<ADMXMLParser*>(made);
+  if (!parser && made) made->release();
+  return parser;
+}
