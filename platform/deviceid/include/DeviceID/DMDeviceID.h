@@ -4,8 +4,8 @@
 // without regard to case; the byte-string ones exactly. The device-model
 // framework exports these; the 1284.4 daemon and the USB access library
 // link the same code.
-#ifndef TRV_DEVICEMODEL_DEVICEID_DMDEVICEID_H
-#define TRV_DEVICEMODEL_DEVICEID_DMDEVICEID_H
+#ifndef TRV_PLATFORM_DEVICEID_DMDEVICEID_H
+#define TRV_PLATFORM_DEVICEID_DMDEVICEID_H
 
 #include <CoreFoundation/CoreFoundation.h>
 
