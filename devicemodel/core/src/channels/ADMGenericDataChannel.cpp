@@ -11,6 +11,9 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -24,13 +27,10 @@ OBJC_REGISTER_CLASS(kADMGenericDataChannel, {"ADMGenericDataChannel", nullptr,
 constexpr CFIndex kReadBlock = 65536;
 
 CFDictionaryRef NewCodeError(int code) {
-  CFNumberRef number = CFNumberCreate(nullptr, kCFNumberIntType, &code);
+  __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &code));
   const void* keys[] = {kDMErrorCode};
-  const void* values[] = {number};
-  CFDictionaryRef error =
-      CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  CFRelease(number);
-  return error;
+  const void* values[] = {number.get()};
+  return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
 long long Number(CFDictionaryRef error, CFStringRef key, long long missing) {
@@ -56,9 +56,9 @@ long StatusOf(CFDictionaryRef error) {
 uint16_t Clamped(uint32_t size) { return static_cast<uint16_t>(std::min<uint32_t>(size, 65535)); }
 
 struct GenericDelivery {
-  ADMGenericDataChannel* channel;  // retained
+  ObjectOwner<ADMGenericDataChannel> channel;
   ADMGenericDataChannel::Call kind;
-  CFTypeRef object;  // retained, or null
+  __CFOwner<CFTypeRef> object;  // or null
 };
 
 void GenericDeliveryFired(CFRunLoopTimerRef, void* info) {
@@ -67,10 +67,7 @@ void GenericDeliveryFired(CFRunLoopTimerRef, void* info) {
 }
 
 void GenericDeliveryReleased(const void* info) {
-  auto* delivery = static_cast<GenericDelivery*>(const_cast<void*>(info));
-  if (delivery->object) CFRelease(delivery->object);
-  delivery->channel->release();
-  delete delivery;
+  delete static_cast<GenericDelivery*>(const_cast<void*>(info));
 }
 
 std::vector<const void*> ModeList(CFSetRef set) {
@@ -139,10 +136,9 @@ void ADMGenericDataChannel::Log(CFStringRef level, CFStringRef format) {
 }
 
 void ADMGenericDataChannel::ReportError(int code) {
-  CFDictionaryRef error = NewCodeError(code);
+  __CFOwner<CFDictionaryRef> error(NewCodeError(code));
   setLastError(error);
   if (ADMDataChannelClientDelegate* target = _delegate) target->dataChannelDidReceiveError(this, error);
-  CFRelease(error);
 }
 
 // Run loops and delivery.
@@ -177,54 +173,47 @@ void ADMGenericDataChannel::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef 
   if (!mode) return;
   std::unique_lock<std::recursive_mutex> guard(_lock, std::try_to_lock);
   if (!guard.owns_lock()) return;
-  CFMutableSetRef modes = nullptr;
+  __CFOwner<CFMutableSetRef> modes;
   CFRunLoopRef recorded = runLoop ? this->runLoop() : nullptr;
   if (runLoop && runLoop == recorded) {
     std::lock_guard<std::mutex> fields(_fieldGuard);
-    modes = CFSetCreateMutableCopy(nullptr, 0, _modes);
+    modes = __CFOwner<CFMutableSetRef>(CFSetCreateMutableCopy(nullptr, 0, _modes));
   } else {
-    modes = CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks);
+    modes = __CFOwner<CFMutableSetRef>(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
   }
   if (runLoop) CFSetAddValue(modes, mode);
   setRunLoop(runLoop, modes);
-  CFRelease(modes);
 }
 
 void ADMGenericDataChannel::removeFromRunLoop(CFRunLoopRef runLoop, CFStringRef mode) {
   std::unique_lock<std::recursive_mutex> guard(_lock, std::try_to_lock);
   if (!guard.owns_lock() || !mode || !runLoop || runLoop != this->runLoop()) return;
-  CFMutableSetRef modes = nullptr;
+  __CFOwner<CFMutableSetRef> modes;
   {
     std::lock_guard<std::mutex> fields(_fieldGuard);
-    modes = CFSetCreateMutableCopy(nullptr, 0, _modes);
+    modes = __CFOwner<CFMutableSetRef>(CFSetCreateMutableCopy(nullptr, 0, _modes));
   }
   CFSetRemoveValue(modes, mode);
   setRunLoop(runLoop, modes);
-  CFRelease(modes);
 }
 
 void ADMGenericDataChannel::fireTimer(Call kind, CFTypeRef object) {
-  CFRunLoopRef loop = nullptr;
-  std::vector<const void*> modes;
+  __CFOwner<CFRunLoopRef> loop;
+  std::vector<__CFOwner<CFStringRef>> modes;
   {
     std::lock_guard<std::mutex> guard(_fieldGuard);
-    if (_runLoop) loop = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop)));
-    modes = ModeList(_modes);
-    for (const void* mode : modes) CFRetain(mode);
+    if (_runLoop) loop = __CFOwner<CFRunLoopRef>(static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop))));
+    for (const void* mode : ModeList(_modes)) modes.emplace_back(static_cast<CFStringRef>(CFRetain(mode)));
   }
   if (loop && !modes.empty()) {
-    retain();
-    if (object) CFRetain(object);
-    CFRunLoopTimerContext context = {0, new GenericDelivery{this, kind, object}, nullptr, GenericDeliveryReleased,
-                                     nullptr};
-    CFRunLoopTimerRef timer =
-        CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 0.0001, 0, 0, 0, GenericDeliveryFired, &context);
-    for (const void* mode : modes) CFRunLoopAddTimer(loop, timer, static_cast<CFStringRef>(mode));
-    CFRelease(timer);
+    auto* delivery = new GenericDelivery{ObjectOwner<ADMGenericDataChannel>::Retained(this), kind,
+                                         __CFOwner<CFTypeRef>(object ? CFRetain(object) : nullptr)};
+    CFRunLoopTimerContext context = {0, delivery, nullptr, GenericDeliveryReleased, nullptr};
+    __CFOwner<CFRunLoopTimerRef> timer(
+        CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 0.0001, 0, 0, 0, GenericDeliveryFired, &context));
+    for (const auto& mode : modes) CFRunLoopAddTimer(loop, timer, mode);
     CFRunLoopWakeUp(loop);
   }
-  for (const void* mode : modes) CFRelease(mode);
-  if (loop) CFRelease(loop);
 }
 
 void ADMGenericDataChannel::deliver(Call kind, CFTypeRef object) {
@@ -245,9 +234,8 @@ bool ADMGenericDataChannel::connectToDevice() {
   setLastError(nullptr);
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (_connection) return true;
-  auto* factory = ADMDataChannelFactory::newDataChannelFactory();
+  ObjectOwner<ADMDataChannelFactory> factory(ADMDataChannelFactory::newDataChannelFactory());
   _connection = factory->newDuplexDataChannelWithServiceInfo(_serviceInfo, name());
-  factory->release();
   if (_connection) return true;
   Log(CFSTR("errors"), CFSTR("DataChannel: can't create connectionfor <%@> on <%@>"));
   ReportError(2);
@@ -320,8 +308,8 @@ long ADMGenericDataChannel::writeData(CFDataRef data) {
   setLastError(nullptr);
   if (!data || !open() || !checkState()) return -1;
   startOperationOfType(1);
-  CFDictionaryRef error = nullptr;
-  const bool ok = _connection->writeData(data, HUGE_VAL, &error);
+  __CFOwner<CFDictionaryRef> error;
+  const bool ok = _connection->writeData(data, HUGE_VAL, error.out());
   ADMDataChannelClientDelegate* target = _delegate;
   if (ok) {
     if (target) target->dataChannelDidFinishWriteData(this, data);
@@ -330,7 +318,6 @@ long ADMGenericDataChannel::writeData(CFDataRef data) {
   }
   if (target && Number(error, kDMDataChannelProcessedDataLength, 0) > 0) target->dataChannelDidFinishWriteData(this, data);
   const long status = StatusOf(error);
-  if (error) CFRelease(error);
   finishOperation();
   ReportError(5);
   return status;
@@ -345,13 +332,11 @@ long ADMGenericDataChannel::readData(CFMutableDataRef data, double seconds) {
   startOperationOfType(0);
   const CFAbsoluteTime deadline = CFAbsoluteTimeGetCurrent() + seconds;
   const CFIndex initial = CFDataGetLength(data);
-  CFDictionaryRef error = nullptr;
+  __CFOwner<CFDictionaryRef> error;
   bool ok = true, fullBlockLate = false;
   for (double left = seconds;;) {
     const CFIndex before = CFDataGetLength(data);
-    if (error) CFRelease(error);
-    error = nullptr;
-    ok = _connection->readDataUpToLength(data, kReadBlock, std::max(left, 0.0), &error);
+    ok = _connection->readDataUpToLength(data, kReadBlock, std::max(left, 0.0), error.out());
     const CFIndex n = CFDataGetLength(data) - before;
     if (n <= kReadBlock - 1) break;
     left = deadline - CFAbsoluteTimeGetCurrent();
@@ -362,12 +347,11 @@ long ADMGenericDataChannel::readData(CFMutableDataRef data, double seconds) {
   }
   if (ADMDataChannelClientDelegate* target = _delegate) target->dataChannelDidFinishReadData(this, data);
   const long status = !ok ? StatusOf(error) : (fullBlockLate ? -14 : 0);
-  if (error) CFRelease(error);
+  error = __CFOwner<CFDictionaryRef>();
   if (status != 0) {
-    CFDictionaryRef stored = NewCodeError(static_cast<int>(status));
+    __CFOwner<CFDictionaryRef> stored(NewCodeError(static_cast<int>(status)));
     setLastError(stored);
     if (ADMDataChannelClientDelegate* target = _delegate) target->dataChannelDidReceiveError(this, stored);
-    CFRelease(stored);
     if (DMIsLoggingEnabled()) {
       DMFLog(CFSTR("debug"), CFSTR("Generic Data Channel: could not read data from device '%@'"),
              _serviceInfo->uri());
@@ -382,14 +366,14 @@ long ADMGenericDataChannel::readData(CFMutableDataRef data, double seconds) {
 long ADMGenericDataChannel::readDataBytesToRead(CFMutableDataRef data, long count, double seconds) {
   if (!data || count < 1) return -1;
   setLastError(nullptr);
-  CFDictionaryRef error = nullptr;
+  __CFOwner<CFDictionaryRef> error;
   if (checkState()) {
     startOperationOfType(0);
     const CFIndex before = CFDataGetLength(data);
     bool ok = false;
     if (_connection) {
       ok = _connection->readDataOfLength(data, static_cast<uint32_t>(std::min<long>(count, UINT32_MAX)), seconds,
-                                         &error);
+                                         error.out());
     }
     const long n = static_cast<long>(CFDataGetLength(data) - before);
     if (n > 0) {
@@ -397,14 +381,9 @@ long ADMGenericDataChannel::readDataBytesToRead(CFMutableDataRef data, long coun
     }
     if (!ok) ReportError(4);
     finishOperation();
-    if (n > 0) {
-      if (error) CFRelease(error);
-      return n;
-    }
+    if (n > 0) return n;
   }
-  const long status = StatusOf(error);
-  if (error) CFRelease(error);
-  return status;
+  return StatusOf(error);
 }
 
 // Scheduled transfers.
@@ -412,12 +391,9 @@ long ADMGenericDataChannel::readDataBytesToRead(CFMutableDataRef data, long coun
 void ADMGenericDataChannel::scheduleWriteData(CFDataRef data, double seconds) {
   if (!data || !checkState() || !open()) return;
   startOperationOfType(1);
-  retain();
-  CFRetain(data);
-  std::thread([this, data, seconds] {
+  std::thread([this, self = ObjectOwner<ADMGenericDataChannel>::Retained(this),
+               data = __CFOwner<CFDataRef>(static_cast<CFDataRef>(CFRetain(data))), seconds] {
     WriteBlocks(data, seconds);
-    CFRelease(data);
-    release();
   }).detach();
 }
 
@@ -434,13 +410,9 @@ void ADMGenericDataChannel::ScheduleRead(CFMutableDataRef data, long count, doub
     return;
   }
   startOperationOfType(0);
-  retain();
-  CFRetain(data);
-  std::thread([this, data, count, seconds] {
-    ReadBlocks(data, count, seconds);
-    CFRelease(data);
-    release();
-  }).detach();
+  std::thread([this, self = ObjectOwner<ADMGenericDataChannel>::Retained(this),
+               data = __CFOwner<CFMutableDataRef>(static_cast<CFMutableDataRef>(const_cast<void*>(CFRetain(data)))),
+               count, seconds] { ReadBlocks(data, count, seconds); }).detach();
 }
 
 void ADMGenericDataChannel::WriteBlocks(CFDataRef data, double seconds) {
@@ -452,16 +424,11 @@ void ADMGenericDataChannel::WriteBlocks(CFDataRef data, double seconds) {
   bool ok = true, stopped = false, late = false;
   while (_continueAsynchronOperation) {
     const CFIndex chunk = std::min<CFIndex>(remaining, std::max<CFIndex>(_maxWritePacketSize, 1));
-    CFDataRef block = CFDataCreate(nullptr, CFDataGetBytePtr(data) + position, chunk);
-    CFDictionaryRef error = nullptr;
-    ok = _connection->writeData(block, std::max(left, 0.0), &error);
-    if (error) CFRelease(error);
-    if (!ok) {
-      CFRelease(block);
-      break;
-    }
+    __CFOwner<CFDataRef> block(CFDataCreate(nullptr, CFDataGetBytePtr(data) + position, chunk));
+    __CFOwner<CFDictionaryRef> error;
+    ok = _connection->writeData(block, std::max(left, 0.0), error.out());
+    if (!ok) break;
     fireTimer(kDidWrite, block);
-    CFRelease(block);
     remaining -= chunk;
     position += chunk;
     left = deadline - CFAbsoluteTimeGetCurrent();
@@ -483,10 +450,9 @@ void ADMGenericDataChannel::WriteBlocks(CFDataRef data, double seconds) {
   }
   if (!ok) {
     Log(CFSTR("errors"), CFSTR("DataChannel: can't perform asyncronous data writing to <%@> on <%@>"));
-    CFDictionaryRef error = NewCodeError(5);
+    __CFOwner<CFDictionaryRef> error(NewCodeError(5));
     setLastError(error);
     fireTimer(kDidReceiveError, error);
-    CFRelease(error);
   }
   finishOperation();
 }
@@ -499,24 +465,21 @@ void ADMGenericDataChannel::ReadBlocks(CFMutableDataRef data, long count, double
   const CFAbsoluteTime deadline = CFAbsoluteTimeGetCurrent() + seconds;
   double left = seconds;
   bool ok = true;
-  CFDictionaryRef error = nullptr;
+  __CFOwner<CFDictionaryRef> error;
   const uint32_t packet = std::max<uint32_t>(_maxReadPacketSize, 1);
   while (_continueAsynchronOperation) {
-    CFMutableDataRef block = CFDataCreateMutable(nullptr, 0);
-    if (error) CFRelease(error);
-    error = nullptr;
+    __CFOwner<CFMutableDataRef> block(CFDataCreateMutable(nullptr, 0));
     if (counted) {
       ok = _connection->readDataOfLength(block, static_cast<uint32_t>(std::min<long>(remaining, packet)),
-                                         std::max(left, 0.0), &error);
+                                         std::max(left, 0.0), error.out());
     } else {
-      ok = _connection->readDataUpToLength(block, packet, std::max(left, 0.0), &error);
+      ok = _connection->readDataUpToLength(block, packet, std::max(left, 0.0), error.out());
     }
     if (CFDataGetLength(block) > 0) {
       if (counted) remaining -= static_cast<long>(CFDataGetLength(block));
       CFDataAppendBytes(data, CFDataGetBytePtr(block), CFDataGetLength(block));
       fireTimer(kDidRead, block);
     }
-    CFRelease(block);
     left = deadline - CFAbsoluteTimeGetCurrent();
     if (!ok || !_continueAsynchronOperation || (counted && remaining <= 0) || left <= 0) break;
   }
@@ -526,13 +489,12 @@ void ADMGenericDataChannel::ReadBlocks(CFMutableDataRef data, long count, double
     const long long code = Number(error, kDMErrorCode, -1);
     if (!ok && !counted && (code == 1 || (!error && left < 0))) failed = false;
   }
-  if (error) CFRelease(error);
+  error = __CFOwner<CFDictionaryRef>();
   if (failed) {
     Log(CFSTR("errors"), CFSTR("DataChannel: can't perform asyncronous data reading from <%@> on <%@>"));
-    CFDictionaryRef stored = NewCodeError(4);
+    __CFOwner<CFDictionaryRef> stored(NewCodeError(4));
     setLastError(stored);
     fireTimer(kDidReceiveError, stored);
-    CFRelease(stored);
   }
   finishOperation();
 }

@@ -1,6 +1,9 @@
 // Functional, communication and protocol infos over a model's tree.
 #include <Core/DMFunctionalInfo.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include "modeldb/DMInfoProperty.h"
 #include "support/DMText.h"
 
@@ -41,10 +44,8 @@ void EachNamedChild(ADMInfo* node, CFStringRef name, Visit visit) {
   if (!node) return;
   const CFIndex count = node->count();
   for (CFIndex i = 0; i < count; ++i) {
-    ADMInfo* child = node->newInfoNamedAtIndex(name, i);
-    if (!child) continue;
-    visit(child);
-    child->release();
+    ObjectOwner<ADMInfo> child(node->newInfoNamedAtIndex(name, i));
+    if (child) visit(child.get());
   }
 }
 
@@ -52,10 +53,8 @@ CFMutableDictionaryRef NewMap() {
   return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
-CFDictionaryRef NonEmpty(CFMutableDictionaryRef map) {
-  if (CFDictionaryGetCount(map) > 0) return map;
-  CFRelease(map);
-  return nullptr;
+CFDictionaryRef NonEmpty(__CFOwner<CFMutableDictionaryRef> map) {
+  return CFDictionaryGetCount(map) > 0 ? map.release() : nullptr;  // a Copy function's result: the caller owns it
 }
 
 }  // namespace
@@ -69,45 +68,42 @@ ADMProtocolInfo* ADMProtocolInfo::newWithInfo(ADMInfo* info) { return info ? new
 CFStringRef ADMProtocolInfo::copyImplementorClassName() { return dmcore::CopyChildText(_info, kDMProtocolImplementorKey); }
 
 CFDictionaryRef ADMProtocolInfo::copySupportedFeatures() {
-  CFMutableDictionaryRef map = NewMap();
-  ADMInfo* features = _info->newInfoNamed(kDMFeaturesListKey);
+  __CFOwner<CFMutableDictionaryRef> map(NewMap());
+  ObjectOwner<ADMInfo> features(_info->newInfoNamed(kDMFeaturesListKey));
   EachNamedChild(features, kDMFeatureKey, [&](ADMInfo* feature) {
-    CFStringRef name = dmcore::CopyProperty(feature, kDMName);
+    __CFOwner<CFStringRef> name(dmcore::CopyProperty(feature, kDMName));
     if (!name) return;
-    CFStringRef text = feature->copyStringValue();
-    std::vector<ADMInfo*> children = feature->copyAllInfos();
+    __CFOwner<CFStringRef> text(feature->copyStringValue());
+    const auto children = AdoptAll(feature->copyAllInfos());
     // A property list's feature carries its name as an entry: only other entries count as children.
-    const bool hasChildren = std::any_of(children.begin(), children.end(), [](ADMInfo* c) {
+    const bool hasChildren = std::any_of(children.begin(), children.end(), [](const ObjectOwner<ADMInfo>& c) {
       return !c->name() || !CFEqual(c->name(), kDMName);
     });
-    for (ADMInfo* child : children) child->release();
     if (hasChildren) {
       CFDictionarySetValue(map, name, CFSTR(""));
     } else if (text) {
       CFDictionarySetValue(map, name, text);
     }
-    if (text) CFRelease(text);
-    CFRelease(name);
   });
-  if (features) features->release();
-  return NonEmpty(map);
+  features.reset();
+  return NonEmpty(std::move(map));
 }
 
 CFDictionaryRef ADMProtocolInfo::copySupportedPropertiesForFeature(CFStringRef featureName) {
-  ADMInfo* features = _info->newInfoNamed(kDMFeaturesListKey);
-  ADMInfo* feature = dmcore::NewChild(features, kDMFeatureKey, kDMName, featureName);
-  if (features) features->release();
+  ObjectOwner<ADMInfo> feature;
+  {
+    ObjectOwner<ADMInfo> features(_info->newInfoNamed(kDMFeaturesListKey));
+    feature.reset(dmcore::NewChild(features, kDMFeatureKey, kDMName, featureName));
+  }
   if (!feature) return nullptr;
-  CFMutableDictionaryRef map = NewMap();
+  __CFOwner<CFMutableDictionaryRef> map(NewMap());
   EachNamedChild(feature, kDMPropertyKey, [&](ADMInfo* property) {
-    CFStringRef name = dmcore::CopyProperty(property, kDMName);
-    CFStringRef text = property->copyStringValue();
+    __CFOwner<CFStringRef> name(dmcore::CopyProperty(property, kDMName));
+    __CFOwner<CFStringRef> text(property->copyStringValue());
     if (name && text) CFDictionarySetValue(map, name, text);
-    if (name) CFRelease(name);
-    if (text) CFRelease(text);
   });
-  feature->release();
-  return NonEmpty(map);
+  feature.reset();
+  return NonEmpty(std::move(map));
 }
 
 // Communication infos.
@@ -129,12 +125,12 @@ ADMProtocolInfo* ADMCommunicationInfo::protocolInfoNamed(CFStringRef protocol) {
   if (!dmcore::UTF8(protocol, key)) return nullptr;
   auto cached = _protocolsCache.find(key);
   if (cached != _protocolsCache.end()) return cached->second;
-  ADMInfo* specific = newSpecificInfo();
-  ADMInfo* list = specific ? specific->newInfoNamed(kDMProtocolsListKey) : nullptr;
-  ADMInfo* node = dmcore::NewChild(list, kDMProtocolKey, kDMName, protocol);
-  ADMProtocolInfo* made = ADMProtocolInfo::newWithInfo(node);
-  for (ADMInfo* n : {specific, list, node}) {
-    if (n) n->release();
+  ADMProtocolInfo* made = nullptr;
+  {
+    ObjectOwner<ADMInfo> specific(newSpecificInfo());
+    ObjectOwner<ADMInfo> list(specific ? specific->newInfoNamed(kDMProtocolsListKey) : nullptr);
+    ObjectOwner<ADMInfo> node(dmcore::NewChild(list, kDMProtocolKey, kDMName, protocol));
+    made = ADMProtocolInfo::newWithInfo(node);
   }
   if (made) _protocolsCache[key] = made;
   return made;
@@ -166,11 +162,12 @@ ADMCommunicationInfo* ADMFunctionalInfo::cachedCommunicationInfo(CFStringRef ser
   if (!dmcore::UTF8(service, key)) return nullptr;
   auto cached = _communicationInfoCache.find(key);
   if (cached != _communicationInfoCache.end()) return cached->second;
-  ADMInfo* list = _info->newInfoNamed(kDMServiceListKey);
-  ADMInfo* node = dmcore::NewChild(list, kDMServiceKey, kDMName, service);
-  ADMCommunicationInfo* made = ADMCommunicationInfo::newWithInfo(node);
-  if (list) list->release();
-  if (node) node->release();
+  ADMCommunicationInfo* made = nullptr;
+  {
+    ObjectOwner<ADMInfo> list(_info->newInfoNamed(kDMServiceListKey));
+    ObjectOwner<ADMInfo> node(dmcore::NewChild(list, kDMServiceKey, kDMName, service));
+    made = ADMCommunicationInfo::newWithInfo(node);
+  }
   if (made) _communicationInfoCache[key] = made;
   return made;
 }
@@ -184,9 +181,9 @@ std::vector<ADMCommunicationInfo*> ADMFunctionalInfo::communicationInfoListForIn
   std::lock_guard<std::recursive_mutex> guard(_lock);
   std::vector<ADMCommunicationInfo*> infos;
   EachNamedChild(list, kDMServiceKey, [&](ADMInfo* service) {
-    CFStringRef name = dmcore::CopyProperty(service, kDMName);
+    __CFOwner<CFStringRef> name(dmcore::CopyProperty(service, kDMName));
     ADMCommunicationInfo* info = name ? cachedCommunicationInfo(name) : nullptr;
-    if (name) CFRelease(name);
+    name = __CFOwner<CFStringRef>();
     // A property list names one Service per list, whatever the index.
     if (info && std::find(infos.begin(), infos.end(), info) == infos.end()) infos.push_back(info);
   });
@@ -196,11 +193,12 @@ std::vector<ADMCommunicationInfo*> ADMFunctionalInfo::communicationInfoListForIn
 std::vector<ADMCommunicationInfo*> ADMFunctionalInfo::communicationInfoList() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (!_listBuilt) {
-    ADMInfo* connections = _info->newInfoNamed(kDMConnectionListKey);
-    ADMInfo* connection = dmcore::NewChild(connections, kDMConnectionKey, kDMType, _connectionType);
-    std::vector<ADMCommunicationInfo*> list = communicationInfoListForInterfacesList(connection);
-    if (connections) connections->release();
-    if (connection) connection->release();
+    std::vector<ADMCommunicationInfo*> list;
+    {
+      ObjectOwner<ADMInfo> connections(_info->newInfoNamed(kDMConnectionListKey));
+      ObjectOwner<ADMInfo> connection(dmcore::NewChild(connections, kDMConnectionKey, kDMType, _connectionType));
+      list = communicationInfoListForInterfacesList(connection);
+    }
     if (!list.empty()) {
       _communicationInfoList = std::move(list);
       _listBuilt = true;
@@ -218,13 +216,10 @@ std::vector<ADMCommunicationInfo*> ADMFunctionalInfo::prefferedCommunicationInfo
     key += "_PreferredInfos";
     auto cached = _preferredCache.find(key);
     if (cached == _preferredCache.end()) {
-      ADMInfo* lists = _info->newInfoNamed(kDMProtocolSpecificConnectionList);
-      ADMInfo* connection = dmcore::NewChild(lists, kDMConnectionKey, kDMType, _connectionType);
-      ADMInfo* node = dmcore::NewChild(connection, kDMProtocolKey, kDMName, protocol);
+      ObjectOwner<ADMInfo> lists(_info->newInfoNamed(kDMProtocolSpecificConnectionList));
+      ObjectOwner<ADMInfo> connection(dmcore::NewChild(lists, kDMConnectionKey, kDMType, _connectionType));
+      ObjectOwner<ADMInfo> node(dmcore::NewChild(connection, kDMProtocolKey, kDMName, protocol));
       cached = _preferredCache.emplace(key, communicationInfoListForInterfacesList(node)).first;
-      for (ADMInfo* n : {lists, connection, node}) {
-        if (n) n->release();
-      }
     }
     preferred = cached->second;
   }

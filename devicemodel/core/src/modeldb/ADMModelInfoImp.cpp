@@ -5,6 +5,9 @@
 
 #include <CoreFoundation/CFNotificationCenter.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include "modeldb/DMInfoProperty.h"
 #include "support/DMText.h"
 
@@ -84,15 +87,12 @@ ADMInfo* ADMModelInfoImp::newInfoFromTable(CFStringRef table) {
   if (cached != _modelInfoCache.end()) return static_cast<ADMInfo*>(cached->second->retain());
 
   ADMPrivateModelInfoManager* manager = ADMPrivateModelInfoManager::sharedManager();
-  CFStringRef normalized = copyNormalizedModelName(_modelName);
+  __CFOwner<CFStringRef> normalized(copyNormalizedModelName(_modelName));
   std::vector<std::string> candidates;
   if (own) {
     if (normalized) candidates.push_back(Joined(kDMModelName, normalized));
-    CFStringRef family = normalized ? manager->copyFamilyNameForModel(normalized) : nullptr;
-    if (family) {
-      candidates.push_back(Joined(kDMFamilyName, family));
-      CFRelease(family);
-    }
+    __CFOwner<CFStringRef> family(normalized ? manager->copyFamilyNameForModel(normalized) : nullptr);
+    if (family) candidates.push_back(Joined(kDMFamilyName, family));
     candidates.push_back(Joined(kDMModelName, kDMDefaultModelName));
   } else {
     if (normalized) candidates.push_back(dmcore::UTF8(normalized));
@@ -100,11 +100,10 @@ ADMInfo* ADMModelInfoImp::newInfoFromTable(CFStringRef table) {
     if (normalized) candidates.push_back(Joined(kDMModelName, normalized));
     candidates.push_back(Joined(kDMModelName, kDMDefaultModelName));
   }
-  if (normalized) CFRelease(normalized);
+  normalized = __CFOwner<CFStringRef>();
   for (const std::string& candidate : candidates) {
-    CFStringRef file = dmcore::NewString(candidate);
+    __CFOwner<CFStringRef> file(dmcore::NewString(candidate));
     ADMModelInfoHandler* handler = file ? manager->modelInfoHandlerForFile(file, key) : nullptr;
-    if (file) CFRelease(file);
     ADMInfo* root = handler ? handler->newInfo() : nullptr;
     if (!root) continue;
     _modelInfoCache[dmcore::UTF8(key)] = static_cast<ADMInfo*>(root->retain());
@@ -115,32 +114,22 @@ ADMInfo* ADMModelInfoImp::newInfoFromTable(CFStringRef table) {
 }
 
 ADMInfo* ADMModelInfoImp::newInfoForPathInTable(CFStringRef path, CFStringRef table) {
-  ADMInfo* root = newInfoFromTable(table);
-  if (!root) return nullptr;
-  ADMInfo* node = root->newInfoForPath(path);
-  root->release();
-  return node;
+  ObjectOwner<ADMInfo> root(newInfoFromTable(table));
+  return root ? root->newInfoForPath(path) : nullptr;
 }
 
 CFStringRef ADMModelInfoImp::copyInformation(CFStringRef key) {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (!_informationRead) {
     _informationRead = true;
-    ADMInfo* root = newInfoFromTable(kDMFTableName);
-    if (root) {
-      _information = root->newInfoNamed(kDMInformationKey);
-      root->release();
-    }
+    ObjectOwner<ADMInfo> root(newInfoFromTable(kDMFTableName));
+    if (root) _information = root->newInfoNamed(kDMInformationKey);
   }
-  if (!_information) return nullptr;
-  ADMInfo* leaf = _information->newInfoNamed(key);
-  CFStringRef text = leaf ? leaf->copyStringValue() : nullptr;
-  if (leaf) leaf->release();
-  return text;
+  return _information ? dmcore::CopyChildText(_information, key) : nullptr;
 }
 
 CFTypeRef ADMModelInfoImp::valueForInfoPathInTable(CFStringRef path, CFStringRef table) {
-  ADMInfo* node = newInfoForPathInTable(path, table);
+  ObjectOwner<ADMInfo> node(newInfoForPathInTable(path, table));
   if (!node) return nullptr;
   CFTypeRef value = node->value();
   if (value) {
@@ -149,7 +138,6 @@ CFTypeRef ADMModelInfoImp::valueForInfoPathInTable(CFStringRef path, CFStringRef
     if (!_values) _values = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     CFArrayAppendValue(_values, value);
   }
-  node->release();
   return value;
 }
 
@@ -164,26 +152,20 @@ ADMFunctionalInfo* ADMModelInfoImp::functionalInfo(CFStringRef service, CFString
       auto entry = known->second.find(typeKey);
       if (entry != known->second.end()) return entry->second;
     }
-    CFArrayRef parts = CFStringCreateArrayBySeparatingStrings(nullptr, service, CFSTR("."));
+    __CFOwner<CFArrayRef> parts(CFStringCreateArrayBySeparatingStrings(nullptr, service, CFSTR(".")));
     const CFIndex count = parts ? CFArrayGetCount(parts) : 0;
     if (count >= 2) {
-      CFMutableStringRef deviceClass =
-          CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts, count - 2)));
-      CFMutableStringRef interface =
-          CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts, count - 1)));
+      __CFOwner<CFMutableStringRef> deviceClass(
+          CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts, count - 2))));
+      __CFOwner<CFMutableStringRef> interface(
+          CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(CFArrayGetValueAtIndex(parts, count - 1))));
       CFStringLowercase(deviceClass, nullptr);
       CFStringLowercase(interface, nullptr);
-      ADMInfo* root = newInfoFromTable(kDMFTableName);
-      ADMInfo* classNode = dmcore::NewChild(root, kDMDeviceClassKey, kDMName, deviceClass);
-      ADMInfo* interfaceNode = dmcore::NewChild(classNode, kDMFunctionalInterface, kDMName, interface);
+      ObjectOwner<ADMInfo> root(newInfoFromTable(kDMFTableName));
+      ObjectOwner<ADMInfo> classNode(dmcore::NewChild(root, kDMDeviceClassKey, kDMName, deviceClass));
+      ObjectOwner<ADMInfo> interfaceNode(dmcore::NewChild(classNode, kDMFunctionalInterface, kDMName, interface));
       made = ADMFunctionalInfo::newWithInfo(interfaceNode, connectionType);
-      for (ADMInfo* n : {root, classNode, interfaceNode}) {
-        if (n) n->release();
-      }
-      CFRelease(deviceClass);
-      CFRelease(interface);
     }
-    if (parts) CFRelease(parts);
     if (made) _functionalInfoCache[serviceKey][typeKey] = made;
   }
   if (!made && DMIsLoggingEnabled()) {
@@ -196,29 +178,24 @@ ADMFunctionalInfo* ADMModelInfoImp::functionalInfo(CFStringRef service, CFString
 }
 
 CFArrayRef ADMModelInfoImp::copyAvailableFunctionalInterfacesForServiceName(CFStringRef deviceClass) {
-  CFMutableArrayRef names = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  __CFOwner<CFMutableArrayRef> names(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   if (deviceClass) {
-    CFMutableStringRef lower = CFStringCreateMutableCopy(nullptr, 0, deviceClass);
+    __CFOwner<CFMutableStringRef> lower(CFStringCreateMutableCopy(nullptr, 0, deviceClass));
     CFStringLowercase(lower, nullptr);
-    ADMInfo* root = newInfoFromTable(kDMFTableName);
-    ADMInfo* classNode = dmcore::NewChild(root, kDMDeviceClassKey, kDMName, lower);
+    ObjectOwner<ADMInfo> root(newInfoFromTable(kDMFTableName));
+    ObjectOwner<ADMInfo> classNode(dmcore::NewChild(root, kDMDeviceClassKey, kDMName, lower));
     const CFIndex count = classNode ? static_cast<CFIndex>(classNode->count()) : 0;
     for (CFIndex i = 0; i < count; ++i) {
-      ADMInfo* interface = classNode->newInfoNamedAtIndex(kDMFunctionalInterface, i);
-      CFStringRef name = dmcore::CopyProperty(interface, kDMName);
+      ObjectOwner<ADMInfo> interface(classNode->newInfoNamedAtIndex(kDMFunctionalInterface, i));
+      __CFOwner<CFStringRef> name(dmcore::CopyProperty(interface, kDMName));
       // A property list names one interface per class, whatever the index.
       if (name && !CFArrayContainsValue(names, CFRangeMake(0, CFArrayGetCount(names)), name)) {
         CFArrayAppendValue(names, name);
       }
-      if (name) CFRelease(name);
-      if (interface) interface->release();
     }
-    if (root) root->release();
-    if (classNode) classNode->release();
-    CFRelease(lower);
   }
-  if (CFArrayGetCount(names) > 0) return names;
-  CFRelease(names);
+  if (CFArrayGetCount(names) > 0) return names.release();  // a Copy function: the caller owns the list
+  names = __CFOwner<CFMutableArrayRef>();
   if (DMIsLoggingEnabled()) {
     DMFLog(CFSTR("debug"),
            CFSTR("ModelInfo: the model info file of device '%@' doesn't contain functional interfaces for '%@' service"),
@@ -228,33 +205,25 @@ CFArrayRef ADMModelInfoImp::copyAvailableFunctionalInterfacesForServiceName(CFSt
 }
 
 CFArrayRef ADMModelInfoImp::copyAvailableProtocolsForFunctionalInterface(CFStringRef interface) {
-  CFMutableArrayRef names = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-  ADMInfo* root = interface ? newInfoFromTable(kDMFTableName) : nullptr;
+  __CFOwner<CFMutableArrayRef> names(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+  ObjectOwner<ADMInfo> root(interface ? newInfoFromTable(kDMFTableName) : nullptr);
   if (root) {
-    CFMutableStringRef lower = CFStringCreateMutableCopy(nullptr, 0, interface);
+    __CFOwner<CFMutableStringRef> lower(CFStringCreateMutableCopy(nullptr, 0, interface));
     CFStringLowercase(lower, nullptr);
-    for (ADMInfo* child : root->copyAllInfos()) {
+    for (const auto& child : AdoptAll(root->copyAllInfos())) {
       if (child->name() && CFEqual(child->name(), kDMDeviceClassKey)) {
-        ADMInfo* interfaceNode = dmcore::NewChild(child, kDMFunctionalInterface, kDMName, lower);
-        ADMInfo* services = interfaceNode ? interfaceNode->newInfoNamed(kDMServiceListKey) : nullptr;
-        for (ADMInfo* service : services ? services->copyAllInfos() : std::vector<ADMInfo*>()) {
-          CFStringRef name = dmcore::CopyProperty(service, kDMName);
-          if (name) {
-            CFArrayAppendValue(names, name);
-            CFRelease(name);
-          }
-          service->release();
+        ObjectOwner<ADMInfo> interfaceNode(dmcore::NewChild(child, kDMFunctionalInterface, kDMName, lower));
+        ObjectOwner<ADMInfo> services(interfaceNode ? interfaceNode->newInfoNamed(kDMServiceListKey) : nullptr);
+        for (const auto& service : AdoptAll(services ? services->copyAllInfos() : std::vector<ADMInfo*>())) {
+          __CFOwner<CFStringRef> name(dmcore::CopyProperty(service, kDMName));
+          if (name) CFArrayAppendValue(names, name);
         }
-        if (services) services->release();
-        if (interfaceNode) interfaceNode->release();
       }
-      child->release();
     }
-    CFRelease(lower);
-    root->release();
   }
-  if (CFArrayGetCount(names) > 0) return names;
-  CFRelease(names);
+  root.reset();
+  if (CFArrayGetCount(names) > 0) return names.release();  // a Copy function: the caller owns the list
+  names = __CFOwner<CFMutableArrayRef>();
   if (DMIsLoggingEnabled()) {
     DMFLog(CFSTR("debug"), CFSTR("ModelInfo: the functional interface '%@' of device '%@' doesn't contain available protocols"),
            interface, _modelName);
