@@ -4,6 +4,8 @@
 
 #include <Core/DMThreads.h>
 
+#include <objcruntime/ClassCache.h>
+
 #include "support/DMText.h"
 
 #include <dirent.h>
@@ -24,8 +26,8 @@ std::recursive_mutex& ManagerLock() {
   return *lock;
 }
 // Implementors found, by protocol name, folder and matching dictionary.
-std::map<std::string, objc::Class>& ImplementorCache() {
-  static auto* cache = new std::map<std::string, objc::Class>();
+objc::ClassCache& ImplementorCache() {
+  static auto* cache = new objc::ClassCache();
   return *cache;
 }
 
@@ -190,10 +192,10 @@ objc::Class ADMPlugInManager::implementorForProtocolInFolder(const objc::Protoco
   CFStringRef protocolName = DMGetProtocolName(protocol);
   const std::string name = dmcore::UTF8(protocolName);
   const std::string key = name + "_" + path + "_" + MatchingKey(matching);
-  auto cached = ImplementorCache().find(key);
-  if (cached != ImplementorCache().end() && !bundleOut) {
+  objc::Class cached = ImplementorCache().find(key);
+  if (cached && !bundleOut) {
     CFRelease(protocolName);
-    return cached->second;
+    return cached;
   }
   objc::Class found = nullptr;
   if (FolderExists(path)) {
@@ -207,7 +209,7 @@ objc::Class ADMPlugInManager::implementorForProtocolInFolder(const objc::Protoco
       if (!CFBundleLoadExecutable(bundle)) continue;
       found = objc::objc_getClass(dmcore::UTF8(static_cast<CFStringRef>(className)).c_str());
       if (found) {
-        ImplementorCache()[key] = found;
+        ImplementorCache().set(key, found);
         if (bundleOut) *bundleOut = bundle;
         break;
       }

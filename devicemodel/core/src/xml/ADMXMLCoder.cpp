@@ -1,6 +1,8 @@
 // The XML coder: writing objects as XML text, restoring registered roots.
 #include <Core/DMXMLCoder.h>
 
+#include <objcruntime/ClassCache.h>
+
 #include "support/DMText.h"
 
 #include <algorithm>
@@ -16,20 +18,12 @@ namespace {
 
 OBJC_REGISTER_CLASS(kADMXMLCoder, {"ADMXMLCoder", nullptr, [] () -> objc::Object* { return new ADMXMLCoder(); }, {}, {}});
 
-std::mutex& RegistryLock() {
-  static auto* lock = new std::mutex();
-  return *lock;
-}
-std::map<std::string, objc::Class>& Registry() {
-  static auto* registry = new std::map<std::string, objc::Class>();
+objc::ClassCache& Registry() {
+  static auto* registry = new objc::ClassCache();
   return *registry;
 }
 
-objc::Class Registered(const std::string& key) {
-  std::lock_guard<std::mutex> guard(RegistryLock());
-  auto found = Registry().find(key);
-  return found == Registry().end() ? nullptr : found->second;
-}
+objc::Class Registered(const std::string& key) { return Registry().find(key); }
 
 // A value's text: a string itself, a number or boolean as its text.
 bool TextOf(CFTypeRef value, std::string& text) {
@@ -135,8 +129,7 @@ void ADMXMLCoder::registerXMLRootObjectClass(objc::Class cls, CFDictionaryRef pr
   if (space && CFGetTypeID(space) == CFStringGetTypeID() && dmcore::UTF8(static_cast<CFStringRef>(space), suffix)) {
     key += " " + suffix;
   }
-  std::lock_guard<std::mutex> guard(RegistryLock());
-  Registry()[key] = cls;
+  Registry().set(key, cls);
 }
 
 objc::Object* ADMXMLCoder::newDecodedObject(CFStringRef text) {

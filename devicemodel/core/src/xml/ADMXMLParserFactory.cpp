@@ -4,6 +4,8 @@
 #include <Core/DMPlugInManager.h>
 #include <Core/DMXML.h>
 
+#include <objcruntime/ClassCache.h>
+
 #include "support/DMText.h"
 
 #include <map>
@@ -16,12 +18,8 @@ OBJC_REGISTER_CLASS(kADMXMLParserFactory, {"ADMXMLParserFactory", nullptr, nullp
 
 // Parser classes found, by name: a plug-in stays loaded once its class is
 // registered, so the folder is searched once per class.
-std::mutex& FoundLock() {
-  static auto* lock = new std::mutex();
-  return *lock;
-}
-std::map<std::string, objc::Class>& Found() {
-  static auto* found = new std::map<std::string, objc::Class>();
+objc::ClassCache& Found() {
+  static auto* found = new objc::ClassCache();
   return *found;
 }
 
@@ -35,12 +33,7 @@ ADMXMLParserFactory* ADMXMLParserFactory::defaultFactory() {
 ADMXMLParser* ADMXMLParserFactory::newParserNamed(CFStringRef className) {
   std::string name;
   if (!dmcore::UTF8(className, name) || name.empty()) return nullptr;
-  objc::Class cls = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(FoundLock());
-    auto known = Found().find(name);
-    if (known != Found().end()) cls = known->second;
-  }
+  objc::Class cls = Found().find(name);
   if (!cls) {
     const void* keys[] = {kDMPlugInClasses};
     const void* values[] = {className};
@@ -56,8 +49,7 @@ ADMXMLParser* ADMXMLParserFactory::newParserNamed(CFStringRef className) {
     }
     cls = objc::objc_getClass(name.c_str());
     if (!cls) return nullptr;
-    std::lock_guard<std::mutex> guard(FoundLock());
-    Found().emplace(name, cls);
+    Found().add(name, cls);
   }
   objc::Object* made = objc::class_createInstance(cls);
   auto* parser = dynamic_cast<ADMXMLParser*>(made);
