@@ -8,8 +8,12 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -27,34 +31,27 @@ OBJC_REGISTER_CLASS(kADMDuplexDataChannelBase, {"ADMDuplexDataChannelBase", null
 CFDictionaryRef NewChannelError(int code, int state, const uint32_t* processed = nullptr) {
   CFMutableDictionaryRef error =
       CFDictionaryCreateMutable(nullptr, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  CFNumberRef number = CFNumberCreate(nullptr, kCFNumberIntType, &code);
-  CFDictionarySetValue(error, kDMErrorCode, number);
-  CFRelease(number);
-  number = CFNumberCreate(nullptr, kCFNumberIntType, &state);
-  CFDictionarySetValue(error, kDMDataChannelState, number);
-  CFRelease(number);
+  CFDictionarySetValue(error, kDMErrorCode, __CFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberIntType, &code)));
+  CFDictionarySetValue(error, kDMDataChannelState,
+                       __CFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberIntType, &state)));
   if (processed) {
     const long long count = *processed;
-    number = CFNumberCreate(nullptr, kCFNumberLongLongType, &count);
-    CFDictionarySetValue(error, kDMDataChannelProcessedDataLength, number);
-    CFRelease(number);
+    CFDictionarySetValue(error, kDMDataChannelProcessedDataLength,
+                         __CFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &count)));
   }
   return error;
 }
 
-void Give(CFDictionaryRef* out, CFDictionaryRef error) {
-  if (out) {
-    *out = error;
-  } else {
-    CFRelease(error);
-  }
+void Give(CFDictionaryRef* out, CFDictionaryRef made) {
+  __CFOwner<CFDictionaryRef> error(made);
+  if (out) *out = error.release();  // a new error for the caller's out parameter: the caller owns it
 }
 
 // One delegate call carried by a timer to the client's run loop.
 struct ChannelDelivery {
-  ADMDuplexDataChannelBase* channel;  // retained
+  ObjectOwner<ADMDuplexDataChannelBase> channel;
   ADMDuplexDataChannelBase::Call kind;
-  CFTypeRef argument;  // retained, or null
+  __CFOwner<CFTypeRef> argument;  // or null
 };
 
 void ChannelDeliveryFired(CFRunLoopTimerRef, void* info) {
@@ -63,10 +60,7 @@ void ChannelDeliveryFired(CFRunLoopTimerRef, void* info) {
 }
 
 void ChannelDeliveryReleased(const void* info) {
-  auto* delivery = static_cast<ChannelDelivery*>(const_cast<void*>(info));
-  if (delivery->argument) CFRelease(delivery->argument);
-  delivery->channel->release();
-  delete delivery;
+  delete static_cast<ChannelDelivery*>(const_cast<void*>(info));
 }
 
 std::vector<const void*> SetValues(CFSetRef set) {
@@ -143,15 +137,10 @@ bool ADMDuplexDataChannelBase::open() {
 
 void ADMDuplexDataChannelBase::close() {
   _shouldClose = true;
-  ADMConnectionProvider* provider = nullptr;
   _lock->lock();
-  provider = _provider;
-  if (provider) provider->retain();
+  auto provider = ObjectOwner<ADMConnectionProvider>::Retained(_provider);
   _lock->unlock();
-  if (provider) {
-    provider->close();
-    provider->release();
-  }
+  if (provider) provider->close();
 }
 
 bool ADMDuplexDataChannelBase::isOpened() {
@@ -246,7 +235,7 @@ void ADMDuplexDataChannelBase::removeFromRunLoop(CFRunLoopRef runLoop, CFStringR
 void ADMDuplexDataChannelBase::invokeDelegate(Call kind, CFTypeRef argument) {
   if (!_delegate) return;
   _lock->lock();
-  CFRunLoopRef loop = _runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop))) : nullptr;
+  __CFOwner<CFRunLoopRef> loop(_runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop))) : nullptr);
   const std::vector<const void*> modes = SetValues(_modes);
   _lock->unlock();
   if (!loop) {
@@ -255,17 +244,14 @@ void ADMDuplexDataChannelBase::invokeDelegate(Call kind, CFTypeRef argument) {
   }
   // With a run loop but no mode left the delivery is lost.
   if (!modes.empty()) {
-    retain();
-    if (argument) CFRetain(argument);
-    CFRunLoopTimerContext context = {0, new ChannelDelivery{this, kind, argument}, nullptr, ChannelDeliveryReleased,
-                                     nullptr};
-    CFRunLoopTimerRef timer =
-        CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, ChannelDeliveryFired, &context);
+    auto* delivery = new ChannelDelivery{ObjectOwner<ADMDuplexDataChannelBase>::Retained(this), kind,
+                                         __CFOwner<CFTypeRef>(argument ? CFRetain(argument) : nullptr)};
+    CFRunLoopTimerContext context = {0, delivery, nullptr, ChannelDeliveryReleased, nullptr};
+    __CFOwner<CFRunLoopTimerRef> timer(
+        CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, ChannelDeliveryFired, &context));
     for (const void* mode : modes) CFRunLoopAddTimer(loop, timer, static_cast<CFStringRef>(mode));
-    CFRelease(timer);
     CFRunLoopWakeUp(loop);
   }
-  CFRelease(loop);
 }
 
 void ADMDuplexDataChannelBase::deliver(Call kind, CFTypeRef argument) {
@@ -286,9 +272,8 @@ void ADMDuplexDataChannelBase::deliver(Call kind, CFTypeRef argument) {
 }
 
 void ADMDuplexDataChannelBase::Refuse(int code, int state) {
-  CFDictionaryRef error = NewChannelError(code, state);
+  __CFOwner<CFDictionaryRef> error(NewChannelError(code, state));
   if (ADMDataChannelDelegate* target = _delegate) target->dataChannelDidFailWithError(this, error);
-  CFRelease(error);
 }
 
 // Blocking transfers.
@@ -373,15 +358,13 @@ bool ADMDuplexDataChannelBase::scheduleWriteData(CFDataRef data, double seconds)
   }
   _lock->lock();
   // Kept before the start: a write that ends at once finds it to let go.
-  CFDataRef previous = _writeData;
+  __CFOwner<CFDataRef> previous(_writeData);
   _writeData = static_cast<CFDataRef>(CFRetain(data));
   const int16_t status = _provider->writeAsyncData(CFDataGetBytePtr(data), static_cast<uint32_t>(CFDataGetLength(data)),
                                                    DMDataChannelMicroseconds(seconds));
   if (status != 0) {
-    CFRelease(_writeData);
-    _writeData = previous;
-  } else if (previous) {
-    CFRelease(previous);
+    // The write did not start: the previous data goes back into the field, this one goes.
+    __CFOwner<CFDataRef> refused(std::exchange(_writeData, previous.release()));  // the field owns it again
   }
   _lock->unlock();
   if (status == 0) return true;
@@ -422,16 +405,13 @@ bool ADMDuplexDataChannelBase::scheduleReadDataWithTimeout(double seconds) {
 // Provider callbacks.
 
 void ADMDuplexDataChannelBase::readDataOfSize(const void* bytes, uint32_t count) {
-  CFDataRef block = CFDataCreate(nullptr, static_cast<const UInt8*>(bytes), static_cast<CFIndex>(count));
-  invokeDelegate(kDidRead, block);
-  CFRelease(block);
+  invokeDelegate(kDidRead, __CFOwner<CFDataRef>(CFDataCreate(nullptr, static_cast<const UInt8*>(bytes),
+                                                             static_cast<CFIndex>(count))));
 }
 
 void ADMDuplexDataChannelBase::writeDataOfSize(uint32_t count) {
   const long long value = count;
-  CFNumberRef number = CFNumberCreate(nullptr, kCFNumberLongLongType, &value);
-  invokeDelegate(kDidWrite, number);
-  CFRelease(number);
+  invokeDelegate(kDidWrite, __CFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &value)));
 }
 
 void ADMDuplexDataChannelBase::readDataFinished(int16_t status) {
@@ -439,22 +419,17 @@ void ADMDuplexDataChannelBase::readDataFinished(int16_t status) {
     invokeDelegate(kDidFinishRead, nullptr);
     return;
   }
-  CFDictionaryRef error = NewChannelError(translateError(status), kDMDataChannelRead);
-  invokeDelegate(kDidFail, error);
-  CFRelease(error);
+  invokeDelegate(kDidFail, __CFOwner<CFDictionaryRef>(NewChannelError(translateError(status), kDMDataChannelRead)));
 }
 
 void ADMDuplexDataChannelBase::writeDataFinished(int16_t status) {
   if (status == 0) {
     invokeDelegate(kDidFinishWrite, nullptr);
   } else {
-    CFDictionaryRef error = NewChannelError(translateError(status), kDMDataChannelWrite);
-    invokeDelegate(kDidFail, error);
-    CFRelease(error);
+    invokeDelegate(kDidFail, __CFOwner<CFDictionaryRef>(NewChannelError(translateError(status), kDMDataChannelWrite)));
   }
   _lock->lock();
-  CFDataRef finished = _writeData;
+  __CFOwner<CFDataRef> finished(_writeData);
   _writeData = nullptr;
   _lock->unlock();
-  if (finished) CFRelease(finished);
 }

@@ -10,6 +10,7 @@
 #include <Core/DMServiceURI.h>
 
 #include <CFOwner.h>
+#include <ObjectOwner.h>
 
 #include "support/DMCFSlots.h"
 #include "support/DMText.h"
@@ -52,35 +53,32 @@ const objc::Protocol* SessionProtocol() {
 
 // A property-list dictionary among the framework's resources, or null.
 CFDictionaryRef NewResourceDictionary(const char* name) {
-  CFStringRef plugIns = ADMPlugInManager::copyPlugInFolder();  // <resources>/PlugIns
+  __CFOwner<CFStringRef> plugIns(ADMPlugInManager::copyPlugInFolder());  // <resources>/PlugIns
   if (!plugIns) return nullptr;
   std::string path = dmcore::UTF8(plugIns);
-  CFRelease(plugIns);
   const std::string suffix = "PlugIns";
   if (path.size() >= suffix.size()) path.resize(path.size() - suffix.size());
   path += name;
   __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), false));
-  CFDataRef bytes = nullptr;
+  __CFOwner<CFDataRef> bytes;
   SInt32 error = 0;
-  if (!url || !CFURLCreateDataAndPropertiesFromResource(nullptr, url, &bytes, nullptr, nullptr, &error) || !bytes) {
+  if (!url || !CFURLCreateDataAndPropertiesFromResource(nullptr, url, bytes.out(), nullptr, nullptr, &error) ||
+      !bytes) {
     return nullptr;
   }
-  CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr);
-  CFRelease(bytes);
-  if (plist && CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
-    CFRelease(plist);
-    plist = nullptr;
-  }
-  return static_cast<CFDictionaryRef>(plist);
+  __CFOwner<CFPropertyListRef> plist(
+      CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr));
+  if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return nullptr;
+  return static_cast<CFDictionaryRef>(plist.release());  // a new dictionary: the caller owns it
 }
 
 // One delegate call carried by a timer to the client's run loop.
 struct Delivery {
-  ADMBaseDiscovery* discovery;  // retained
+  ObjectOwner<ADMBaseDiscovery> discovery;
   ADMBaseDiscovery::Call kind;
-  CFTypeRef cfArgument;          // retained, or null
-  objc::Object* objectArgument;  // retained, or null
+  __CFOwner<CFTypeRef> cfArgument;            // or null
+  ObjectOwner<objc::Object> objectArgument;  // or null
 };
 
 void DeliveryFired(CFRunLoopTimerRef, void* info) {
@@ -89,11 +87,7 @@ void DeliveryFired(CFRunLoopTimerRef, void* info) {
 }
 
 void DeliveryReleased(const void* info) {
-  auto* delivery = static_cast<Delivery*>(const_cast<void*>(info));
-  if (delivery->cfArgument) CFRelease(delivery->cfArgument);
-  if (delivery->objectArgument) delivery->objectArgument->release();
-  delivery->discovery->release();
-  delete delivery;
+  delete static_cast<Delivery*>(const_cast<void*>(info));
 }
 
 CFDictionaryRef NewErrorDescription(CFStringRef description) {
@@ -166,7 +160,7 @@ CFStringRef ADMBaseDiscovery::copyChannelNameForProtocol(CFStringRef protocol) {
   static CFDictionaryRef map = nullptr;
   if (!map) {
     // A missing file leaves the map unread: it is tried again next time.
-    CFDictionaryRef file = NewResourceDictionary("SpecificInfo.plist");
+    __CFOwner<CFDictionaryRef> file(NewResourceDictionary("SpecificInfo.plist"));
     if (file) {
       CFTypeRef provider = CFDictionaryGetValue(file, CFSTR("DMFProvider"));
       CFTypeRef found = provider && CFGetTypeID(provider) == CFDictionaryGetTypeID()
@@ -176,7 +170,6 @@ CFStringRef ADMBaseDiscovery::copyChannelNameForProtocol(CFStringRef protocol) {
                 ? static_cast<CFDictionaryRef>(CFRetain(found))
                 : CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                      &kCFTypeDictionaryValueCallBacks);
-      CFRelease(file);
     }
   }
   CFTypeRef channel = map ? CFDictionaryGetValue(map, protocol) : nullptr;
@@ -189,12 +182,8 @@ CFStringRef ADMBaseDiscovery::copyChannelNameForProtocol(CFStringRef protocol) {
 ADMBaseDiscovery::ADMBaseDiscovery() = default;
 
 ADMBaseDiscovery* ADMBaseDiscovery::newDiscoveryWithChannelNames(CFArrayRef channelNames) {
-  auto* discovery = new ADMBaseDiscovery();
-  if (!discovery->initWithChannelNames(channelNames)) {
-    discovery->release();
-    return nullptr;
-  }
-  return discovery;
+  ObjectOwner<ADMBaseDiscovery> discovery(new ADMBaseDiscovery());
+  return discovery->initWithChannelNames(channelNames) ? discovery.take() : nullptr;
 }
 
 bool ADMBaseDiscovery::initWithChannelNames(CFArrayRef channelNames) {
@@ -308,13 +297,13 @@ void ADMBaseDiscovery::setDelegate(ADMDiscoveryDelegate* delegate) {
 // Delegate calls.
 
 void ADMBaseDiscovery::notifyDelegate(Call kind, CFTypeRef cfArgument, objc::Object* objectArgument) {
-  CFRunLoopRef loop = nullptr;
+  __CFOwner<CFRunLoopRef> loop;
   std::vector<const void*> modes;
   __CFOwner<CFSetRef> modeSet;
   {
     std::lock_guard<std::mutex> guard(_deliveryGuard);
     if (_runLoop) {
-      loop = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop)));
+      *loop.out() = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop)));
       if (_runLoopModes) *modeSet.out() = CFSetCreateCopy(nullptr, _runLoopModes);
     }
   }
@@ -325,18 +314,15 @@ void ADMBaseDiscovery::notifyDelegate(Call kind, CFTypeRef cfArgument, objc::Obj
   // With a run loop but no mode the call is never delivered.
   modes = Values(modeSet);
   if (!modes.empty()) {
-    retain();
-    if (cfArgument) CFRetain(cfArgument);
-    if (objectArgument) objectArgument->retain();
-    auto* delivery = new Delivery{this, kind, cfArgument, objectArgument};
+    auto* delivery = new Delivery{ObjectOwner<ADMBaseDiscovery>::Retained(this), kind,
+                                  __CFOwner<CFTypeRef>(cfArgument ? CFRetain(cfArgument) : nullptr),
+                                  ObjectOwner<objc::Object>::Retained(objectArgument)};
     CFRunLoopTimerContext context = {0, delivery, nullptr, DeliveryReleased, nullptr};
-    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + kDMDiscoveryFireInterval, 0,
-                                                   0, 0, DeliveryFired, &context);
+    __CFOwner<CFRunLoopTimerRef> timer(CFRunLoopTimerCreate(
+        nullptr, CFAbsoluteTimeGetCurrent() + kDMDiscoveryFireInterval, 0, 0, 0, DeliveryFired, &context));
     for (const void* mode : modes) CFRunLoopAddTimer(loop, timer, static_cast<CFStringRef>(mode));
-    CFRelease(timer);
     CFRunLoopWakeUp(loop);
   }
-  CFRelease(loop);
 }
 
 void ADMBaseDiscovery::deliver(Call kind, CFTypeRef cfArgument, objc::Object* objectArgument) {
@@ -451,14 +437,10 @@ void ADMBaseDiscovery::scheduleDiscoveryForConnectionTypes(CFArrayRef types) {
   _isStarted = true;
   DebugLog(CFSTR("Discovery: discovery %p will start."), this);
   notifyDelegate(kWillStart, nullptr, nullptr);
-  CFRetain(chosen);
-  CFDictionaryRef parameters = CFDictionaryCreateCopy(nullptr, _connectionParameters);
-  retain();
-  std::thread([this, chosen, parameters] {
+  std::thread([this, self = ObjectOwner<ADMBaseDiscovery>::Retained(this),
+               chosen = __CFOwner<CFArrayRef>(static_cast<CFArrayRef>(CFRetain(chosen))),
+               parameters = __CFOwner<CFDictionaryRef>(CFDictionaryCreateCopy(nullptr, _connectionParameters))] {
     startSessions(chosen, parameters);
-    CFRelease(chosen);
-    CFRelease(parameters);
-    release();
   }).detach();
 }
 
@@ -478,23 +460,14 @@ void ADMBaseDiscovery::startSessions(CFArrayRef types, CFDictionaryRef parameter
     for (const void* channel : channels) {
       if (!_isStarted) break;
       auto name = static_cast<CFStringRef>(channel);
-      objc::Object* made = objc::class_createInstance(cls);
-      auto* session = dynamic_cast<ADMServiceDiscoveryBase*>(made);
-      if (!session) {
-        if (made) made->release();
-        continue;
-      }
-      if (!session->initWithServiceName(name, type)) {
-        session->release();
-        continue;
-      }
+      ObjectOwner<objc::Object> made(objc::class_createInstance(cls));
+      auto* session = dynamic_cast<ADMServiceDiscoveryBase*>(made.get());
+      if (!session || !session->initWithServiceName(name, type)) continue;
       session->setParametersToResolve(static_cast<CFArrayRef>(CFDictionaryGetValue(parameters, type)));
       session->setDelegate(this);
-      if (!session->startServiceDiscovery(nullptr)) {
-        session->release();
-        continue;
-      }
+      if (!session->startServiceDiscovery(nullptr)) continue;
       DebugLog(CFSTR("Discovery: started the discovery session for '%@' connection, service '%@'"), type, name);
+      made.take();  // the session table owns it until stop()
       kept[dmcore::UTF8(name)] = session;
     }
     if (!kept.empty()) sessions[dmcore::UTF8(type)] = std::move(kept);
@@ -539,15 +512,12 @@ void ADMBaseDiscovery::serviceDiscoveryDidDisappearService(IDMServiceDiscovery*,
 }
 
 bool ADMBaseDiscovery::isAcceptedByFilter(ADMServiceInfoImp* service) {
-  ADMDiscoveryFilter* accepting = nullptr;
+  ObjectOwner<ADMDiscoveryFilter> accepting;
   {
     std::lock_guard<std::mutex> guard(_deliveryGuard);
-    accepting = _filter;
-    if (accepting) accepting->retain();
+    accepting = ObjectOwner<ADMDiscoveryFilter>::Retained(_filter);
   }
-  const bool accepted = !accepting || accepting->isAcceptedService(service);
-  if (accepting) accepting->release();
-  return accepted;
+  return !accepting || accepting->isAcceptedService(service);
 }
 
 void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
