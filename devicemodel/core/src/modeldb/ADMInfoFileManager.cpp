@@ -3,6 +3,8 @@
 #include <Core/DMInfoFileManager.h>
 #include <Core/DMLog.h>
 
+#include <CFOwner.h>
+
 #include "support/DMText.h"
 
 #include <dirent.h>
@@ -26,12 +28,10 @@ constexpr int kMaxFamilyDepth = 8;
 constexpr std::size_t kMaxFamilyEntries = 4096;
 
 std::string Lowercased(CFStringRef text) {
-  CFMutableStringRef copy = CFStringCreateMutableCopy(nullptr, 0, text);
+  __CFOwner<CFMutableStringRef> copy(CFStringCreateMutableCopy(nullptr, 0, text));
   if (!copy) return {};
   CFStringLowercase(copy, nullptr);
-  std::string out = dmcore::UTF8(copy);
-  CFRelease(copy);
-  return out;
+  return dmcore::UTF8(copy);
 }
 
 std::vector<std::string> SortedEntries(const std::string& folder) {
@@ -66,15 +66,11 @@ ADMInfoFileManager::~ADMInfoFileManager() {
 
 std::string ADMInfoFileManager::realComponent(const std::string& component) {
   if (!secureData_) return {};
-  CFDataRef clear = dmcore::NewData(component);
-  CFDataRef secret = clear ? secureData_->encryptData(clear, ADMSecureData::kNamesCipher) : nullptr;
-  if (clear) CFRelease(clear);
+  __CFOwner<CFDataRef> clear(dmcore::NewData(component));
+  __CFOwner<CFDataRef> secret(clear ? secureData_->encryptData(clear, ADMSecureData::kNamesCipher) : nullptr);
   if (!secret) return {};
-  CFStringRef hex = ADMDataExtension::hexadecimalRepresentationString(secret);
-  CFRelease(secret);
-  std::string out = dmcore::UTF8(hex);
-  if (hex) CFRelease(hex);
-  return out;
+  __CFOwner<CFStringRef> hex(ADMDataExtension::hexadecimalRepresentationString(secret));
+  return dmcore::UTF8(hex);
 }
 
 bool ADMInfoFileManager::clearComponent(const std::string& hex, std::string& out) {
@@ -82,19 +78,14 @@ bool ADMInfoFileManager::clearComponent(const std::string& hex, std::string& out
       hex.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
     return false;
   }
-  CFStringRef text = dmcore::NewString(hex);
-  CFDataRef secret = text ? DMStringExtension::dataFromHexadecimalRepresentation(text) : nullptr;
-  if (text) CFRelease(text);
-  CFDataRef clear = secret ? secureData_->decryptData(secret, ADMSecureData::kNamesCipher) : nullptr;
-  if (secret) CFRelease(secret);
+  __CFOwner<CFStringRef> text(dmcore::NewString(hex));
+  __CFOwner<CFDataRef> secret(text ? DMStringExtension::dataFromHexadecimalRepresentation(text) : nullptr);
+  __CFOwner<CFDataRef> clear(secret ? secureData_->decryptData(secret, ADMSecureData::kNamesCipher) : nullptr);
   if (!clear) return false;
   out = dmcore::Bytes(clear);
-  CFRelease(clear);
   // The padding check lets about one wrong block in 256 through: the text
   // must also be UTF-8 without line ends or slashes.
-  CFStringRef check = dmcore::NewString(out);
-  if (!check) return false;
-  CFRelease(check);
+  if (!__CFOwner<CFStringRef>(dmcore::NewString(out))) return false;
   return out.find_first_of("/\n\r", 0) == std::string::npos && out.find('\0') == std::string::npos;
 }
 
@@ -125,9 +116,8 @@ CFStringRef ADMInfoFileManager::copyRealFileNameForFile(CFStringRef fileName) {
   }
   if (real.empty()) {
     if (DMIsLoggingEnabled()) {
-      CFStringRef shown = dmcore::NewString(lowered);
-      DMFLog(CFSTR("errors"), CFSTR("ModelInfo: unknown real file name for file with name '%@'."), shown);
-      if (shown) CFRelease(shown);
+      __CFOwner<CFStringRef> shown(dmcore::NewString(lowered));
+      DMFLog(CFSTR("errors"), CFSTR("ModelInfo: unknown real file name for file with name '%@'."), shown.get());
     }
     return nullptr;
   }
@@ -159,19 +149,17 @@ std::vector<std::string> ADMInfoFileManager::familyList() {
 
 CFStringRef ADMInfoFileManager::copyFamilyNameForModel(CFStringRef modelName) {
   if (!modelName) return nullptr;
-  CFStringRef lowered = dmcore::NewString(Lowercased(modelName));
+  __CFOwner<CFStringRef> lowered(dmcore::NewString(Lowercased(modelName)));
   if (!lowered) return nullptr;
   for (const std::string& family : familyList()) {
-    CFStringRef name = dmcore::NewString(family);
-    if (!name) continue;
-    if (CFStringGetLength(name) > 0 &&
+    __CFOwner<CFStringRef> name(dmcore::NewString(family));
+    if (name && CFStringGetLength(name) > 0 &&
         CFStringFind(lowered, name, kCFCompareCaseInsensitive).location != kCFNotFound) {
-      CFRelease(lowered);
-      return name;
+      return name.release();  // a Copy function: the caller owns the name
     }
-    CFRelease(name);
   }
-  if (DMIsLoggingEnabled()) DMFLog(CFSTR("debug"), CFSTR("ModelInfo: unknown family name of device '%@'"), lowered);
-  CFRelease(lowered);
+  if (DMIsLoggingEnabled()) {
+    DMFLog(CFSTR("debug"), CFSTR("ModelInfo: unknown family name of device '%@'"), lowered.get());
+  }
   return nullptr;
 }

@@ -7,6 +7,9 @@
 
 #include <CoreFoundation/CFNotificationCenter.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include "log/DMLogFiles.h"
 #include "modeldb/DMParentChain.h"
 #include "modeldb/ModelInfoHandlers.h"
@@ -87,10 +90,9 @@ bool ReadFile(const std::string& path, std::string& bytes, bool& tooLarge) {
 }
 
 std::string ResourcesFolder() {
-  CFStringRef plugIns = ADMPlugInManager::copyPlugInFolder();  // <resources>/PlugIns
+  __CFOwner<CFStringRef> plugIns(ADMPlugInManager::copyPlugInFolder());  // <resources>/PlugIns
   if (!plugIns) return {};
   std::string folder = dmcore::UTF8(plugIns);
-  CFRelease(plugIns);
   const std::string suffix = "/PlugIns";
   if (folder.size() >= suffix.size()) folder.resize(folder.size() - suffix.size());
   return folder;
@@ -110,11 +112,10 @@ CFMutableDictionaryRef MergeAt(CFMutableDictionaryRef own, CFDictionaryRef paren
     } else if (CFGetTypeID(ownValue) == CFDictionaryGetTypeID() && CFGetTypeID(parentValue) == CFDictionaryGetTypeID()) {
       // The own side's dictionaries were read mutable; merge into a copy
       // all the same, so that nothing shared with another tree changes.
-      CFMutableDictionaryRef copy =
-          CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(ownValue));
+      __CFOwner<CFMutableDictionaryRef> copy(
+          CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(ownValue)));
       MergeAt(copy, static_cast<CFDictionaryRef>(parentValue), depth + 1);
       CFDictionarySetValue(own, key, copy);
-      CFRelease(copy);
     }
     // A dictionary against something else cannot merge: the own value stays.
   }
@@ -181,35 +182,30 @@ ADMInfo* ADMPlistModelInfoHandler::newInfo() {
   std::lock_guard<std::recursive_mutex> guard(dmcore::ModelBuildLock());
   if (!_built) {
     if (!dmcore::EnterParentChain(this, _table)) return nullptr;
-    CFPropertyListRef plist =
-        _data ? CFPropertyListCreateWithData(nullptr, _data, kCFPropertyListMutableContainers, nullptr, nullptr) : nullptr;
-    if (_data) {
-      CFRelease(_data);
-      _data = nullptr;
-    }
+    __CFOwner<CFPropertyListRef> plist(
+        _data ? CFPropertyListCreateWithData(nullptr, _data, kCFPropertyListMutableContainers, nullptr, nullptr)
+              : nullptr);
+    __CFOwner<CFDataRef> parsed(std::exchange(_data, nullptr));
     CFTypeRef parentName = plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()
-                               ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist), kDMParentNameKey)
+                               ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()), kDMParentNameKey)
                                : nullptr;
     if (parentName && CFGetTypeID(parentName) == CFStringGetTypeID()) {
       ADMModelInfoHandler* parent = ADMPrivateModelInfoManager::sharedManager()->modelInfoHandlerForFile(
           static_cast<CFStringRef>(parentName), _table);
-      ADMInfo* parentInfo = parent ? parent->newInfo() : nullptr;
+      ObjectOwner<ADMInfo> parentInfo(parent ? parent->newInfo() : nullptr);
       if (parent && parent->onBrokenChain()) dmcore::MarkParentChainBroken();  // built before, on the broken chain
       CFTypeRef parentValue = parentInfo ? parentInfo->value() : nullptr;
       if (parentValue && CFGetTypeID(parentValue) == CFDictionaryGetTypeID()) {
-        mergeModelInfo(static_cast<CFMutableDictionaryRef>(const_cast<void*>(plist)),
+        mergeModelInfo(static_cast<CFMutableDictionaryRef>(const_cast<void*>(plist.get())),
                        static_cast<CFDictionaryRef>(parentValue));
       }
-      if (parentInfo) parentInfo->release();
     }
     if (dmcore::LeaveParentChain()) {
-      if (plist) CFRelease(plist);
-      plist = nullptr;
       _built = true;
       _broken = true;
       return nullptr;
     }
-    _root = plist;
+    _root = plist.release();  // the handler's field owns the tree
     _built = true;
   }
   // A file that does not parse still gives a node, over nothing; a file on
@@ -235,9 +231,7 @@ ADMPrivateModelInfoManager::ADMPrivateModelInfoManager()
     : _secureData(new ADMSecureData()),
       _infoFileManager(nullptr) {
   const std::string own = ResourcesFolder() + "/DMF";
-  CFStringRef folder = dmcore::NewString(own);
-  _infoFileManager = new ADMInfoFileManager(folder, _secureData);
-  if (folder) CFRelease(folder);
+  _infoFileManager = new ADMInfoFileManager(__CFOwner<CFStringRef>(dmcore::NewString(own)), _secureData);
 }
 
 ADMPrivateModelInfoManager* ADMPrivateModelInfoManager::sharedManager() {
@@ -254,11 +248,10 @@ bool ADMPrivateModelInfoManager::isValidTableLocation(CFStringRef path) {
 void ADMPrivateModelInfoManager::postTableLocationChangeNotification(CFStringRef table) {
   const void* keys[] = {kDMModelInfoChangedTableKey};
   const void* values[] = {table};
-  CFDictionaryRef info = CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
+  __CFOwner<CFDictionaryRef> info(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                     &kCFTypeDictionaryValueCallBacks));
   CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
                                        kDMModelInfoTableLocationDidChangeNotification, nullptr, info, true);
-  CFRelease(info);
 }
 
 bool ADMPrivateModelInfoManager::registerTable(CFStringRef table, CFStringRef location) {
@@ -318,12 +311,10 @@ ADMModelInfoHandler* ADMPrivateModelInfoManager::modelInfoHandlerForFile(CFStrin
     if (cached != _infoHandlerCache[tableName].end()) handler = cached->second;
   }
   if (!handler) {
-    CFStringRef real = _infoFileManager->copyRealFileNameForFile(file);
+    __CFOwner<CFStringRef> real(_infoFileManager->copyRealFileNameForFile(file));
     if (!real) return nullptr;
-    CFStringRef folder = copyModelInfoPathForTable(table);
+    __CFOwner<CFStringRef> folder(copyModelInfoPathForTable(table));
     const std::string path = dmcore::UTF8(folder) + "/" + tableName + "/" + dmcore::UTF8(real);
-    if (folder) CFRelease(folder);
-    CFRelease(real);
     std::string stored;
     bool tooLarge = false;
     if (!ReadFile(path, stored, tooLarge)) stored.clear();  // a missing file reads as no bytes
@@ -337,23 +328,19 @@ ADMModelInfoHandler* ADMPrivateModelInfoManager::modelInfoHandlerForFile(CFStrin
     }
     if (stored.empty()) return nullptr;
     // The stored bytes are only read through while deciphered: borrowed, not copied.
-    CFDataRef secret = CFDataCreateWithBytesNoCopy(nullptr, reinterpret_cast<const UInt8*>(stored.data()),
-                                                   static_cast<CFIndex>(stored.size()), kCFAllocatorNull);
-    CFDataRef clear = _secureData->decryptData(secret, ADMSecureData::kContentsCipher);
-    CFRelease(secret);
-    ADMModelInfoHandler* made = ADMModelInfoHandlerFactory::newHandlerForData(clear, table);
-    if (clear) CFRelease(clear);
+    __CFOwner<CFDataRef> secret(CFDataCreateWithBytesNoCopy(nullptr, reinterpret_cast<const UInt8*>(stored.data()),
+                                                            static_cast<CFIndex>(stored.size()), kCFAllocatorNull));
+    __CFOwner<CFDataRef> clear(_secureData->decryptData(secret, ADMSecureData::kContentsCipher));
+    secret = __CFOwner<CFDataRef>();
+    ObjectOwner<ADMModelInfoHandler> made(ADMModelInfoHandlerFactory::newHandlerForData(clear, table));
+    clear = __CFOwner<CFDataRef>();
     if (!made) {
       Log(CFSTR("errors"), CFSTR("ModelInfo: cannot get an info file handler for file '%@' in '%@' table"), file, table);
       return nullptr;
     }
     std::lock_guard<std::mutex> guard(_lock);
     auto& slot = _infoHandlerCache[tableName][fileName];
-    if (slot) {
-      made->release();  // another thread was first
-    } else {
-      slot = made;
-    }
+    if (!slot) slot = made.take();  // the cache owns it; when another thread was first, `made` goes
     handler = slot;
   }
   return handler;
