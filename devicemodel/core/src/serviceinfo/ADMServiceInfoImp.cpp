@@ -6,6 +6,7 @@
 #include <Core/DMLog.h>
 
 #include <CFOwner.h>
+#include <ObjectOwner.h>
 
 #include "support/DMCFSlots.h"
 
@@ -85,24 +86,18 @@ ADMServiceInfoImp::~ADMServiceInfoImp() {
 
 ADMServiceInfoImp* ADMServiceInfoImp::newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass,
                                                             ADMIOProvider* provider) {
-  auto* info = new ADMServiceInfoImp();
-  if (info->initWithURI(uri, deviceClass, provider)) return info;
-  info->release();
-  return nullptr;
+  ObjectOwner<ADMServiceInfoImp> info(new ADMServiceInfoImp());
+  return info->initWithURI(uri, deviceClass, provider) ? info.take() : nullptr;
 }
 
 ADMServiceInfoImp* ADMServiceInfoImp::newServiceInfoWithSpec(CFDictionaryRef spec) {
-  auto* info = new ADMServiceInfoImp();
-  if (info->initWithSpec(spec)) return info;
-  info->release();
-  return nullptr;
+  ObjectOwner<ADMServiceInfoImp> info(new ADMServiceInfoImp());
+  return info->initWithSpec(spec) ? info.take() : nullptr;
 }
 
 ADMServiceInfoImp* ADMServiceInfoImp::newServiceInfoWithData(CFDataRef data) {
-  auto* info = new ADMServiceInfoImp();
-  if (info->initWithData(data)) return info;
-  info->release();
-  return nullptr;
+  ObjectOwner<ADMServiceInfoImp> info(new ADMServiceInfoImp());
+  return info->initWithData(data) ? info.take() : nullptr;
 }
 
 ADMServiceInfoImp* ADMServiceInfoImp::copy() {
@@ -121,10 +116,10 @@ bool ADMServiceInfoImp::initWithURI(CFStringRef uri, CFStringRef deviceClass, AD
   if (provider) _ioProvider = static_cast<ADMIOProvider*>(provider->retain());
   CFDictionarySetValue(_container, kURIProp, uri);
   CFDictionarySetValue(_container, kDeviceClassProp, deviceClass);
-  auto* parser = new ADMServiceURIParser(uri);
+  ObjectOwner<ADMServiceURIParser> parser(new ADMServiceURIParser(uri));
   const bool parsed = parser->parse();
   __CFOwner<CFDictionaryRef> components(parsed ? parser->copyComponents() : nullptr);
-  parser->release();
+  parser.reset();
   if (components) {
     CFDictionaryApplyFunction(
         components,
@@ -171,9 +166,8 @@ CFStringRef ADMServiceInfoImp::uri() {
   if (CFStringRef stored = Entry(kURIProp)) return stored;
   // Generated without the lock: the generator's readers may ask the device
   // for the model, and the device lock comes before this one.
-  auto* generator = new ADMServiceURIGenerator();
-  __CFOwner<CFStringRef> made(generator->generateURIForServiceInfo(this));
-  generator->release();
+  __CFOwner<CFStringRef> made(ObjectOwner<ADMServiceURIGenerator>(new ADMServiceURIGenerator())
+                                  ->generateURIForServiceInfo(this));
   if (!made) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (!Entry(kURIProp)) CFDictionarySetValue(_container, kURIProp, made.get());

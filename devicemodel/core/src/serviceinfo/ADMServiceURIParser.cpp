@@ -3,6 +3,8 @@
 #include <Core/DMLog.h>
 #include <Core/DMServiceURI.h>
 
+#include <CFOwner.h>
+
 #include "support/DMText.h"
 
 #include <cctype>
@@ -81,14 +83,10 @@ std::vector<std::string> Split(const std::string& s, char separator) {
 
 // Percent escapes replaced; false for an escape that does not decode.
 bool Decode(const std::string& text, std::string& out) {
-  CFStringRef s = dmcore::NewString(text);
+  __CFOwner<CFStringRef> s(dmcore::NewString(text));
   if (!s) return false;
-  CFStringRef plain = CFURLCreateStringByReplacingPercentEscapes(nullptr, s, CFSTR(""));
-  CFRelease(s);
-  if (!plain) return false;
-  const bool ok = dmcore::UTF8(plain, out);
-  CFRelease(plain);
-  return ok;
+  __CFOwner<CFStringRef> plain(CFURLCreateStringByReplacingPercentEscapes(nullptr, s, CFSTR("")));
+  return plain && dmcore::UTF8(plain, out);
 }
 
 // The reading steps of the grammars: "scan up to" skips blanks and line
@@ -170,10 +168,8 @@ const std::map<std::string, Scheme>& Schemes() {
 }
 
 void Set(CFMutableDictionaryRef dict, CFStringRef key, const std::string& value) {
-  CFStringRef s = dmcore::NewString(value);
-  if (!s) return;
-  CFDictionarySetValue(dict, key, s);
-  CFRelease(s);
+  __CFOwner<CFStringRef> s(dmcore::NewString(value));
+  if (s) CFDictionarySetValue(dict, key, s);
 }
 
 CFMutableDictionaryRef NewDictionary() {
@@ -182,7 +178,6 @@ CFMutableDictionaryRef NewDictionary() {
 
 void SetParams(CFMutableDictionaryRef components, CFMutableDictionaryRef params) {
   CFDictionarySetValue(components, kParamsProp, params);
-  CFRelease(params);
 }
 
 void LogURI(CFStringRef level, CFStringRef format, CFTypeRef a, CFTypeRef b = nullptr) {
@@ -219,10 +214,9 @@ bool ADMServiceURIParser::parse() {
   if (!WellFormedURL(text, scheme)) return false;
   auto found = Schemes().find(Lower(scheme));
   if (found == Schemes().end()) {
-    CFStringRef shown = dmcore::NewString(scheme);
+    __CFOwner<CFStringRef> shown(dmcore::NewString(scheme));
     LogURI(CFSTR("debug"), CFSTR("ServiceInfo: unknown connection type '%@' of '%@' URI, service info is not created."),
         shown, _uri);
-    if (shown) CFRelease(shown);
     return false;
   }
   bool parsed = false;
@@ -241,14 +235,14 @@ bool ADMServiceURIParser::parse() {
   }
   CFTypeRef vendor = CFDictionaryGetValue(_components, kVendorNameProp);
   if (vendor) {
-    CFMutableStringRef lowered = CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(vendor));
+    __CFOwner<CFMutableStringRef> lowered(CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(vendor)));
     CFStringLowercase(lowered, nullptr);
     const bool accepted = CFEqual(lowered, CFSTR("varnholt"));
     if (!accepted) {
       LogURI(CFSTR("warnings"), CFSTR("ServiceInfo: vendor '%@' is not supported, service info for uri '%@' was not created."),
           lowered, _uri);
     }
-    CFRelease(lowered);
+    lowered = __CFOwner<CFMutableStringRef>();
     if (!accepted) {
       CFDictionaryRemoveAllValues(_components);
       return false;
@@ -283,7 +277,7 @@ bool ADMServiceURIParser::_parseUSB() {
   for (const std::string& item : Split(rest, '&')) {
     std::size_t after = 0;
     if (!ContainsNoCase(item, "serial=", after)) continue;
-    CFMutableDictionaryRef params = NewDictionary();
+    __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
     Set(params, kSerialNumberParam, item.substr(after));
     SetParams(_components, params);
   }
@@ -299,12 +293,11 @@ bool ADMServiceURIParser::_parseSocket() {
   in.UpTo("://", skipped);
   in.Skip("://");
   if (!in.UpToAny({"/", "?"}, host)) return false;
-  CFMutableDictionaryRef params = NewDictionary();
+  __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
   const std::vector<std::string> parts = Split(host, ':');
   if (parts.size() <= 2) {
     // Brackets only stand around an IPv6 address.
     if (host.find_first_of("[]") != std::string::npos) {
-      CFRelease(params);
       return false;
     }
     bool letter = false;
@@ -321,14 +314,12 @@ bool ADMServiceURIParser::_parseSocket() {
     const std::size_t close = host.find(']');
     if (close != std::string::npos) {
       if (close < 2 || host[0] != '[') {
-        CFRelease(params);
         return false;
       }
       const std::vector<std::string> tail = Split(host.substr(close), ':');
       if (tail.size() == 2) Set(params, kIPPortParam, tail[1]);
       address = host.substr(1, close - 1);
     } else if (host.find('[') != std::string::npos) {
-      CFRelease(params);
       return false;
     }
     const std::size_t zone = address.find("%25");
@@ -353,7 +344,7 @@ bool ADMServiceURIParser::_parseMDNS() {
   if (n < 5) return false;
   std::string name = parts[0];
   for (std::size_t i = 1; i + 4 < n; ++i) name += "." + parts[i];
-  CFMutableDictionaryRef params = NewDictionary();
+  __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(_components, kDeviceNameProp, name);
   Set(params, kBonjourServiceNameParam, name);
   Set(params, kBonjourServiceTypeParam, parts[n - 4] + "." + parts[n - 3] + ".");
@@ -367,12 +358,10 @@ bool ADMServiceURIParser::_parseMDNS() {
 
 bool ADMServiceURIParser::_parseQVIP() {
   std::string host, query;
-  CFURLRef url = CFURLCreateWithString(nullptr, _uri, nullptr);
+  __CFOwner<CFURLRef> url(CFURLCreateWithString(nullptr, _uri, nullptr));
   if (url) {
-    CFStringRef h = CFURLCopyHostName(url);
-    host = dmcore::UTF8(h);
-    if (h) CFRelease(h);
-    CFRelease(url);
+    host = dmcore::UTF8(__CFOwner<CFStringRef>(CFURLCopyHostName(url)));
+    url = __CFOwner<CFURLRef>();
     const std::string raw = dmcore::UTF8(_uri);
     const std::size_t question = raw.find('?');
     if (question != std::string::npos) query = raw.substr(question + 1, raw.find('#', question) - question - 1);
@@ -387,7 +376,7 @@ bool ADMServiceURIParser::_parseQVIP() {
     return _parseLegacyQVWendrel();
   }
   Set(_components, kModelNameProp, model);
-  CFMutableDictionaryRef params = NewDictionary();
+  __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(params, kIPAddressParam, host);
   auto mac = items.find("mac");
   if (mac != items.end() && mac->second.size() == 12) {
@@ -411,7 +400,7 @@ bool ADMServiceURIParser::_parseLegacyQVWendrel() {
   in.Skip(":");
   if (!in.UpTo("/", model)) return false;
   in.Skip("/");
-  CFMutableDictionaryRef params = NewDictionary();
+  __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(params, kIPAddressParam, address);
   if (in.UpTo(":", interface)) {
     in.Skip(":");
@@ -431,7 +420,7 @@ bool ADMServiceURIParser::_parseBluetooth() {
   in.Skip("//");
   if (!in.UpTo("?", address)) return false;
   in.Skip("?");
-  CFMutableDictionaryRef params = NewDictionary();
+  __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(params, kMACAddressParam, address);
   SetParams(_components, params);
   const std::string rest = in.Rest();

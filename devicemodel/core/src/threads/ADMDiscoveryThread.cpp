@@ -2,7 +2,11 @@
 // the actions other threads hand to it, one at a time, under its lock.
 #include <Core/DMThreads.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -11,7 +15,7 @@ OBJC_REGISTER_CLASS(kADMDiscoveryThread, {"ADMDiscoveryThread", "ADMWorkerThread
 // One handed-over action; freed on the discovery thread after it ran.
 struct ActionRecord {
   void* argument;
-  ADMPOSIXMutex* completion;  // one reference of its own
+  ObjectOwner<ADMPOSIXMutex> completion;
   ADMDiscoveryThread* thread;
   DMDiscoveryAction action;
 };
@@ -31,7 +35,6 @@ void ADMDiscoveryThread_ActionCallback(CFRunLoopTimerRef, void* info) {
   record->action(record->argument);
   record->thread->lock_->unlock();
   record->completion->unlock();  // wakes a waiting caller
-  record->completion->release();
   delete record;
 }
 
@@ -42,12 +45,8 @@ void ADMDiscoveryThread_StopRunLoop(void* runLoop) {
 ADMDiscoveryThread::ADMDiscoveryThread() : lock_(ADMPOSIXMutex::newRecursiveMutex()) { setRunDetached(); }
 
 ADMDiscoveryThread* ADMDiscoveryThread::newThread() {
-  auto* thread = new ADMDiscoveryThread();
-  if (thread->start() != 0) {
-    thread->release();
-    return nullptr;
-  }
-  return thread;
+  ObjectOwner<ADMDiscoveryThread> thread(new ADMDiscoveryThread());
+  return thread->start() == 0 ? thread.take() : nullptr;
 }
 
 ADMDiscoveryThread::~ADMDiscoveryThread() {
@@ -64,30 +63,27 @@ CFRunLoopRef ADMDiscoveryThread::runLoop() {
 
 ADMPOSIXMutex* ADMDiscoveryThread::performAction(DMDiscoveryAction action, void* argument) {
   if (!action) return nullptr;
-  auto* record = new (std::nothrow) ActionRecord{argument, nullptr, this, action};
+  auto* record = new (std::nothrow) ActionRecord{argument, ObjectOwner<ADMPOSIXMutex>(), this, action};
   if (!record) return nullptr;
-  record->completion = ADMPOSIXMutex::newMutex();
+  record->completion.reset(ADMPOSIXMutex::newMutex());
   record->completion->lock();
-  CFRunLoopTimerRef timer = FireNow(ADMDiscoveryThread_ActionCallback, record);
-  CFRunLoopRef loop = nullptr;
+  __CFOwner<CFRunLoopTimerRef> timer(FireNow(ADMDiscoveryThread_ActionCallback, record));
+  __CFOwner<CFRunLoopRef> loop;
   {
     std::lock_guard<std::mutex> guard(loopGuard_);
-    if (runLoop_) loop = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop_)));
+    if (runLoop_) *loop.out() = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop_)));
   }
   if (!timer || !loop) {
-    if (timer) CFRelease(timer);
-    if (loop) CFRelease(loop);
+    timer = __CFOwner<CFRunLoopTimerRef>();
+    loop = __CFOwner<CFRunLoopRef>();
     record->completion->unlock();
-    record->completion->release();
     delete record;
     return nullptr;
   }
-  ADMPOSIXMutex* completion = record->completion;
-  completion->retain();  // the caller's reference
+  // The caller's reference; the record keeps its own until the action ran.
+  auto completion = ObjectOwner<ADMPOSIXMutex>::Retained(record->completion);
   CFRunLoopAddTimer(loop, timer, kCFRunLoopDefaultMode);
-  CFRelease(timer);
-  CFRelease(loop);
-  return completion;
+  return completion.take();
 }
 
 void ADMDiscoveryThread::signalForStop() {
@@ -98,13 +94,12 @@ void ADMDiscoveryThread::signalForStop() {
     CFRunLoopStop(loop);
     return;
   }
-  if (ADMPOSIXMutex* completion = performAction(ADMDiscoveryThread_StopRunLoop, loop)) {
+  if (ObjectOwner<ADMPOSIXMutex> completion{performAction(ADMDiscoveryThread_StopRunLoop, loop)}) {
     // The stopping thread holds the lock once; the stop action needs it.
     lock_->unlock();
     completion->lock();
     lock_->lock();
     completion->unlock();
-    completion->release();
   }
 }
 
@@ -112,7 +107,8 @@ void* ADMDiscoveryThread::run() {
   // A timer that fires at the first pass and then every 1000 seconds keeps
   // the loop from running empty.
   CFRunLoopTimerContext context{0, nullptr, nullptr, nullptr, nullptr};
-  CFRunLoopTimerRef timer = CFRunLoopTimerCreate(nullptr, 1000.0, 1000.0, 0, 0, ADMDiscoveryThread_DummyCallback, &context);
+  __CFOwner<CFRunLoopTimerRef> timer(
+      CFRunLoopTimerCreate(nullptr, 1000.0, 1000.0, 0, 0, ADMDiscoveryThread_DummyCallback, &context));
   if (!timer) {
     sync_->unlock();
     return nullptr;
@@ -126,12 +122,12 @@ void* ADMDiscoveryThread::run() {
   sync_->unlock();  // start signal: the loop has its timer
   CFRunLoopRun();
   CFRunLoopTimerInvalidate(timer);
-  CFRelease(timer);
+  timer = __CFOwner<CFRunLoopTimerRef>();
+  __CFOwner<CFRunLoopRef> retained;  // the reference runLoop_ held
   {
     std::lock_guard<std::mutex> guard(loopGuard_);
-    runLoop_ = nullptr;
+    retained = __CFOwner<CFRunLoopRef>(std::exchange(runLoop_, nullptr));
   }
-  CFRelease(loop);
   return nullptr;
 }
 
