@@ -10,6 +10,8 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <ObjectOwner.h>
+
 #include <mutex>
 #include <vector>
 
@@ -35,29 +37,23 @@ const objc::Protocol* DuplexProtocol() {
 
 }  // namespace
 
-ADMChannelFactoryImp::~ADMChannelFactoryImp() {
-  if (_runLoop) CFRelease(_runLoop);
-  if (_modes) CFRelease(_modes);
-  if (_channelNames) CFRelease(_channelNames);
-}
+ADMChannelFactoryImp::~ADMChannelFactoryImp() = default;
 
 CFSetRef ADMChannelFactoryImp::channelNames() {
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
   if (!_channelNames) {
-    CFArrayRef names = copySupportedChannelNames();
+    __CFOwner<CFArrayRef> names(copySupportedChannelNames());
     std::vector<const void*> values(static_cast<std::size_t>(CFArrayGetCount(names)));
     CFArrayGetValues(names, CFRangeMake(0, CFArrayGetCount(names)), values.data());
-    _channelNames = CFSetCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeSetCallBacks);
-    CFRelease(names);
+    _channelNames = __CFOwner<CFSetRef>(
+        CFSetCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeSetCallBacks));
   }
   return _channelNames;
 }
 
 void ADMChannelFactoryImp::setChannelNames(CFSetRef names) {
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
-  CFSetRef copy = names ? CFSetCreateCopy(nullptr, names) : nullptr;
-  if (_channelNames) CFRelease(_channelNames);
-  _channelNames = copy;
+  _channelNames = __CFOwner<CFSetRef>(names ? CFSetCreateCopy(nullptr, names) : nullptr);
 }
 
 CFArrayRef ADMChannelFactoryImp::copyChannelNamesToDiscover() {
@@ -72,13 +68,13 @@ void ADMChannelFactoryImp::resetChannelNamesToDiscover(CFArrayRef names) {
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
   std::vector<const void*> values(names ? static_cast<std::size_t>(CFArrayGetCount(names)) : 0);
   if (names) CFArrayGetValues(names, CFRangeMake(0, CFArrayGetCount(names)), values.data());
-  CFSetRef chosen = CFSetCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeSetCallBacks);
+  __CFOwner<CFSetRef> chosen(
+      CFSetCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeSetCallBacks));
   if (!CFEqual(chosen, channelNames())) {
     // None: the default names again, on the next use.
-    setChannelNames(CFSetGetCount(chosen) > 0 ? chosen : nullptr);
+    setChannelNames(CFSetGetCount(chosen) > 0 ? chosen.get() : nullptr);
     ADMDiscoveringFactory::resetChannelNamesToDiscover(names);
   }
-  CFRelease(chosen);
 }
 
 void ADMChannelFactoryImp::scheduleDiscoveryForConnectionTypesServiceNames(CFArrayRef types, CFArrayRef names) {
@@ -123,11 +119,8 @@ void ADMChannelFactoryImp::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef m
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
   if (runLoop && mode) {
     if (runLoop != _runLoop) {
-      CFRetain(runLoop);
-      if (_runLoop) CFRelease(_runLoop);
-      _runLoop = runLoop;
-      if (_modes) CFRelease(_modes);
-      _modes = CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks);
+      _runLoop = __CFOwner<CFRunLoopRef>(static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop))));
+      _modes = __CFOwner<CFMutableSetRef>(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
     }
     CFSetAddValue(_modes, mode);
   }
@@ -152,12 +145,8 @@ CFSetRef ADMChannelFactoryImp::runLoopModes() {
 
 void ADMChannelFactoryImp::setRunLoopModes(CFRunLoopRef runLoop, CFSetRef modes) {
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
-  if (runLoop) CFRetain(runLoop);
-  if (_runLoop) CFRelease(_runLoop);
-  _runLoop = runLoop;
-  CFMutableSetRef copy = modes ? CFSetCreateMutableCopy(nullptr, 0, modes) : nullptr;
-  if (_modes) CFRelease(_modes);
-  _modes = copy;
+  _runLoop = __CFOwner<CFRunLoopRef>(runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop))) : nullptr);
+  _modes = __CFOwner<CFMutableSetRef>(modes ? CFSetCreateMutableCopy(nullptr, 0, modes) : nullptr);
 }
 
 ADMDuplexDataChannelBase* ADMChannelFactoryImp::newDuplexDataChannelWithServiceInfo(ADMServiceInfoImp* info,
@@ -169,17 +158,14 @@ ADMDuplexDataChannelBase* ADMChannelFactoryImp::newDuplexDataChannelWithServiceI
   } else if (CFStringRef type = info->connectionType()) {
     const void* key = kDMServiceConnectionType;
     const void* value = type;
-    CFDictionaryRef matching =
-        CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    __CFOwner<CFDictionaryRef> matching(
+        CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     cls = ADMPlugInManager::sharedManager()->implementorForProtocol(DuplexProtocol(), matching);
-    CFRelease(matching);
   }
-  objc::Object* made = cls ? objc::class_createInstance(cls) : nullptr;
-  auto* channel = dynamic_cast<ADMDuplexDataChannelBase*>(made);
-  if (!channel || !channel->initWithServiceInfo(info, channelName)) {
-    if (made) made->release();
-    return nullptr;
-  }
+  ObjectOwner<objc::Object> made(cls ? objc::class_createInstance(cls) : nullptr);
+  auto* channel = dynamic_cast<ADMDuplexDataChannelBase*>(made.get());
+  if (!channel || !channel->initWithServiceInfo(info, channelName)) return nullptr;
+  made.take();  // the caller's new channel
   return channel;
 }
 
@@ -189,11 +175,9 @@ ADMDataChannel* ADMChannelFactoryImp::dataChannelWithServiceInfo(ADMServiceInfoI
     std::lock_guard<std::mutex> guard(ClassesLock());
     if (!Classes().empty()) cls = Classes().back();
   }
-  objc::Object* made = cls ? objc::class_createInstance(cls) : nullptr;
-  auto* channel = dynamic_cast<ADMDataChannel*>(made);
-  if (!channel || !channel->initWithServiceInfo(info, name)) {
-    if (made) made->release();
-    return nullptr;
-  }
+  ObjectOwner<objc::Object> made(cls ? objc::class_createInstance(cls) : nullptr);
+  auto* channel = dynamic_cast<ADMDataChannel*>(made.get());
+  if (!channel || !channel->initWithServiceInfo(info, name)) return nullptr;
+  made.take();  // handed to the release pool
   return static_cast<ADMDataChannel*>(objc::Autorelease(channel));
 }

@@ -6,6 +6,8 @@
 
 #include <Core/DMDataChannelFactory.h>
 
+#include <CFOwner.h>
+
 class DM_EXPORT ADMChannelFactoryImp : public ADMDataChannelFactory {
  public:
   ADMChannelFactoryImp() = default;
@@ -44,9 +46,9 @@ class DM_EXPORT ADMChannelFactoryImp : public ADMDataChannelFactory {
   ADMDataChannel* dataChannelWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name) override;
 
  private:
-  CFSetRef _channelNames = nullptr;
-  CFRunLoopRef _runLoop = nullptr;
-  CFMutableSetRef _modes = nullptr;
+  __CFOwner<CFSetRef> _channelNames;
+  __CFOwner<CFRunLoopRef> _runLoop;
+  __CFOwner<CFMutableSetRef> _modes;
 };
 
 #endif

@@ -6,6 +6,9 @@
 
 #include <CoreFoundation/CFNotificationCenter.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <cerrno>
 
 extern "C" {
@@ -50,9 +53,8 @@ ADMDiscoveringFactory::~ADMDiscoveringFactory() {
 ADMBaseDiscovery* ADMDiscoveringFactory::discoveryModel() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (!_discoveryModel) {
-    CFArrayRef names = copyChannelNamesToDiscover();
+    __CFOwner<CFArrayRef> names(copyChannelNamesToDiscover());
     _discoveryModel = names ? ADMBaseDiscovery::newDiscoveryWithChannelNames(names) : nullptr;
-    if (names) CFRelease(names);
     if (_discoveryModel) _discoveryModel->setDelegate(this);
   }
   return _discoveryModel;
@@ -74,9 +76,7 @@ void ADMDiscoveringFactory::resetChannelNamesToDiscover(CFArrayRef names) {
     if (made && old) {
       made->setFilter(old->filter());
       made->setRunLoop(old->runLoop(), old->runLoopModes());
-      CFDictionaryRef table = old->connectionsParametersToResolve();
-      made->setConnectionsParametersToResolve(table);
-      CFRelease(table);
+      made->setConnectionsParametersToResolve(__CFOwner<CFDictionaryRef>(old->connectionsParametersToResolve()));
     }
     if (made) made->setDelegate(this);
   }
@@ -100,11 +100,8 @@ void ADMDiscoveringFactory::removeFromRunLoop(CFRunLoopRef runLoop, CFStringRef 
   if (ADMBaseDiscovery* engine = discoveryModel()) engine->removeFromRunLoop(runLoop, mode);
 }
 
-#define DM_FORWARD(call)                          \
-  if (ADMBaseDiscovery* engine = Engine()) {      \
-    engine->call;                                 \
-    engine->release();                            \
-  }
+#define DM_FORWARD(call)                                          \
+  if (ObjectOwner<ADMBaseDiscovery> engine{Engine()}) engine->call;
 
 void ADMDiscoveringFactory::setParametersToResolve(CFArrayRef names, CFStringRef type) {
   DM_FORWARD(setParametersToResolve(names, type));
@@ -123,27 +120,18 @@ CFArrayRef ADMDiscoveringFactory::performDiscoveryWithTimeout(double seconds) {
 }
 
 CFArrayRef ADMDiscoveringFactory::performDiscoveryForConnectionTypes(CFArrayRef types, double seconds) {
-  ADMBaseDiscovery* engine = Engine();
-  if (!engine) return nullptr;
-  CFArrayRef found = engine->performDiscoveryForConnectionTypes(types, seconds);
-  engine->release();
-  return found;
+  ObjectOwner<ADMBaseDiscovery> engine(Engine());
+  return engine ? engine->performDiscoveryForConnectionTypes(types, seconds) : nullptr;
 }
 
 CFArrayRef ADMDiscoveringFactory::availableConnectionTypes() {
-  ADMBaseDiscovery* engine = Engine();
-  if (!engine) return nullptr;
-  CFArrayRef types = engine->availableConnectionTypes();
-  engine->release();
-  return types;
+  ObjectOwner<ADMBaseDiscovery> engine(Engine());
+  return engine ? engine->availableConnectionTypes() : nullptr;
 }
 
 ADMDiscoveryFilter* ADMDiscoveringFactory::filter() {
-  ADMBaseDiscovery* engine = Engine();
-  if (!engine) return nullptr;
-  ADMDiscoveryFilter* kept = engine->filter();
-  engine->release();
-  return kept;
+  ObjectOwner<ADMBaseDiscovery> engine(Engine());
+  return engine ? engine->filter() : nullptr;
 }
 
 ADMDiscoveryDelegate* ADMDiscoveringFactory::delegate() {
@@ -185,16 +173,12 @@ void ADMDiscoveringFactory::discoveryDidStop(ADMDiscovery*) {
 
 void ADMDiscoveringFactory::discoveryDidFindService(ADMDiscovery*, ADMServiceInfoImp* service) {
   if (ADMDiscoveryDelegate* target = delegate()) target->discoveryDidFindService(this, service);
-  CFDictionaryRef info = NewServiceInfoUserInfo(service);
-  Post(kDMDiscoveryDidFindServiceNotification, info);
-  CFRelease(info);
+  Post(kDMDiscoveryDidFindServiceNotification, __CFOwner<CFDictionaryRef>(NewServiceInfoUserInfo(service)));
 }
 
 void ADMDiscoveringFactory::discoveryDidRemoveService(ADMDiscovery*, ADMServiceInfoImp* service) {
   if (ADMDiscoveryDelegate* target = delegate()) target->discoveryDidRemoveService(this, service);
-  CFDictionaryRef info = NewServiceInfoUserInfo(service);
-  Post(kDMDiscoveryDidRemoveServiceNotification, info);
-  CFRelease(info);
+  Post(kDMDiscoveryDidRemoveServiceNotification, __CFOwner<CFDictionaryRef>(NewServiceInfoUserInfo(service)));
 }
 
 void ADMDiscoveringFactory::discoveryDidNotDiscover(ADMDiscovery*, CFDictionaryRef error) {
