@@ -167,11 +167,7 @@ ADMPlistModelInfoHandler::ADMPlistModelInfoHandler(CFDataRef data, CFStringRef t
     : _table(table ? static_cast<CFStringRef>(CFRetain(table)) : nullptr),
       _data(data ? static_cast<CFDataRef>(CFRetain(data)) : nullptr) {}
 
-ADMPlistModelInfoHandler::~ADMPlistModelInfoHandler() {
-  if (_table) CFRelease(_table);
-  if (_data) CFRelease(_data);
-  if (_root) CFRelease(_root);
-}
+ADMPlistModelInfoHandler::~ADMPlistModelInfoHandler() = default;
 
 CFMutableDictionaryRef ADMPlistModelInfoHandler::mergeModelInfo(CFMutableDictionaryRef own, CFDictionaryRef parent) {
   if (!own || !parent) return own;
@@ -185,7 +181,7 @@ ADMInfo* ADMPlistModelInfoHandler::newInfo() {
     __CFOwner<CFPropertyListRef> plist(
         _data ? CFPropertyListCreateWithData(nullptr, _data, kCFPropertyListMutableContainers, nullptr, nullptr)
               : nullptr);
-    __CFOwner<CFDataRef> parsed(std::exchange(_data, nullptr));
+    __CFOwner<CFDataRef> parsed(std::move(_data));
     CFTypeRef parentName = plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()
                                ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()), kDMParentNameKey)
                                : nullptr;
@@ -205,7 +201,7 @@ ADMInfo* ADMPlistModelInfoHandler::newInfo() {
       _broken = true;
       return nullptr;
     }
-    _root = plist.release();  // the handler's field owns the tree
+    _root = std::move(plist);
     _built = true;
   }
   // A file that does not parse still gives a node, over nothing; a file on

@@ -9,6 +9,7 @@
 #include "modeldb/ModelInfoHandlers.h"
 
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -57,11 +58,7 @@ ADMXMLModelInfoHandler::ADMXMLModelInfoHandler(CFDataRef data, CFStringRef table
     : _table(table ? static_cast<CFStringRef>(CFRetain(table)) : nullptr),
       _data(data ? static_cast<CFDataRef>(CFRetain(data)) : nullptr) {}
 
-ADMXMLModelInfoHandler::~ADMXMLModelInfoHandler() {
-  if (_table) CFRelease(_table);
-  if (_data) CFRelease(_data);
-  if (_root) _root->release();
-}
+ADMXMLModelInfoHandler::~ADMXMLModelInfoHandler() = default;
 
 ADMXMLElementImp* ADMXMLModelInfoHandler::mergeXMLElement(ADMXMLElementImp* own, ADMXMLElementImp* parent) {
   if (own && parent) Merge(own, parent);
@@ -72,28 +69,27 @@ ADMInfo* ADMXMLModelInfoHandler::newInfo() {
   std::lock_guard<std::recursive_mutex> guard(dmcore::ModelBuildLock());
   if (!_built) {
     if (!dmcore::EnterParentChain(this, _table)) return nullptr;
-    ADMXMLElementImp* root = nullptr;
+    ObjectOwner<ADMXMLElementImp> root;
     if (_data) {
-      ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
-      CFStringRef error = nullptr;
-      root = parser ? parser->newRootFromData(_data, &error) : nullptr;
+      ObjectOwner<ADMXMLParser> parser(ADMXMLParserFactory::defaultFactory()->newDefaultParser());
+      __CFOwner<CFStringRef> error;
+      root.reset(parser ? parser->newRootFromData(_data, error.out()) : nullptr);
       if (!root && DMIsLoggingEnabled()) {
-        DMFLog(CFSTR("errors"), CFSTR("ModelInfo: cannot read an XML model info file in '%@' table: %@"), _table,
-               error ? error : CFSTR("no XML parser"));
+        DMFLog(CFSTR("errors"), CFSTR("ModelInfo: cannot read an XML model info file in '%@' table: %@"), _table.get(),
+               error ? error.get() : CFSTR("no XML parser"));
       }
-      if (error) CFRelease(error);
-      if (parser) parser->release();
-      CFRelease(_data);
-      _data = nullptr;
+      error = __CFOwner<CFStringRef>();
+      parser.reset();
+      _data = __CFOwner<CFDataRef>();
     }
     auto* parentElement = root ? dynamic_cast<ADMXMLElementImp*>(root->elementNamed(kDMParentNameKey)) : nullptr;
     CFTypeRef parentName = parentElement ? parentElement->value() : nullptr;
     if (parentName && CFGetTypeID(parentName) == CFStringGetTypeID()) {
       ADMModelInfoHandler* parent = ADMPrivateModelInfoManager::sharedManager()->modelInfoHandlerForFile(
           static_cast<CFStringRef>(parentName), _table);
-      ADMInfo* parentInfo = parent ? parent->newInfo() : nullptr;
+      ObjectOwner<ADMInfo> parentInfo(parent ? parent->newInfo() : nullptr);
       if (parent && parent->onBrokenChain()) dmcore::MarkParentChainBroken();
-      auto* parentRoot = dynamic_cast<ADMXMLElementInfo*>(parentInfo);
+      auto* parentRoot = dynamic_cast<ADMXMLElementInfo*>(parentInfo.get());
       if (parentRoot) {
         if (root->isMatrix() && parentRoot->element()->isMatrix()) {
           Merge(root, parentRoot->element());
@@ -101,14 +97,12 @@ ADMInfo* ADMXMLModelInfoHandler::newInfo() {
           AddElements(parentRoot->element()->children(), root);
         }
       }
-      if (parentInfo) parentInfo->release();
     }
     if (dmcore::LeaveParentChain()) {
-      if (root) root->release();
-      root = nullptr;
+      root.reset();
       _broken = true;
     }
-    _root = root;
+    _root = std::move(root);
     _built = true;
   }
   return _root ? new ADMXMLElementInfo(_root) : nullptr;

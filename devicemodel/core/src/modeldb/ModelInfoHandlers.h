@@ -4,6 +4,9 @@
 
 #include <Core/DMModelDatabase.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 class DM_EXPORT ADMPlistModelInfoHandler : public ADMModelInfoHandler {
  public:
   ADMPlistModelInfoHandler(CFDataRef data, CFStringRef table);  // both retained
@@ -16,9 +19,9 @@ class DM_EXPORT ADMPlistModelInfoHandler : public ADMModelInfoHandler {
   static CFMutableDictionaryRef mergeModelInfo(CFMutableDictionaryRef own, CFDictionaryRef parent);
 
  private:
-  CFStringRef _table;
-  CFDataRef _data;   // until parsed
-  CFTypeRef _root = nullptr;
+  __CFOwner<CFStringRef> _table;
+  __CFOwner<CFDataRef> _data;  // until parsed
+  __CFOwner<CFTypeRef> _root;
   bool _built = false;
   bool _broken = false;  // on a Parent chain that comes back or does not end
 };
@@ -39,9 +42,9 @@ class DM_EXPORT ADMXMLModelInfoHandler : public ADMModelInfoHandler {
   static ADMXMLElementImp* mergeXMLElement(ADMXMLElementImp* own, ADMXMLElementImp* parent);
 
  private:
-  CFStringRef _table;
-  CFDataRef _data;   // until parsed
-  ADMXMLElementImp* _root = nullptr;
+  __CFOwner<CFStringRef> _table;
+  __CFOwner<CFDataRef> _data;  // until parsed
+  ObjectOwner<ADMXMLElementImp> _root;
   bool _built = false;
   bool _broken = false;
 };

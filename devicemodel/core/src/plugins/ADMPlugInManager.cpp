@@ -6,6 +6,8 @@
 
 #include <objcruntime/ClassCache.h>
 
+#include <CFOwner.h>
+
 #include "support/DMText.h"
 
 #include <dirent.h>
@@ -33,7 +35,7 @@ objc::ClassCache& ImplementorCache() {
 
 // The folder's entries in name order (the file system lists them in no
 // fixed order), as bundles.
-std::vector<CFBundleRef> BundlesOf(const std::string& folder) {
+std::vector<__CFOwner<CFBundleRef>> BundlesOf(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(folder.c_str())) {
     while (struct dirent* entry = readdir(dir)) {
@@ -43,28 +45,19 @@ std::vector<CFBundleRef> BundlesOf(const std::string& folder) {
     closedir(dir);
   }
   std::sort(names.begin(), names.end());
-  std::vector<CFBundleRef> bundles;
+  std::vector<__CFOwner<CFBundleRef>> bundles;
   for (const std::string& name : names) {
     std::string path = folder + "/" + name;
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                           static_cast<CFIndex>(path.size()), true);
-    CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
-    if (url) CFRelease(url);
+    __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
+    __CFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
     if (!bundle) continue;
     // A bundle whose Info.plist is missing or unreadable is no plug-in.
     CFDictionaryRef info = CFBundleGetInfoDictionary(bundle);
-    if (!info || CFDictionaryGetCount(info) == 0) {
-      CFRelease(bundle);
-      continue;
-    }
-    bundles.push_back(bundle);
+    if (!info || CFDictionaryGetCount(info) == 0) continue;
+    bundles.push_back(std::move(bundle));
   }
   return bundles;
-}
-
-void ReleaseAll(std::vector<CFBundleRef>& bundles) {
-  for (CFBundleRef b : bundles) CFRelease(b);
-  bundles.clear();
 }
 
 bool Matches(CFBundleRef bundle, CFDictionaryRef matching) {
@@ -78,40 +71,31 @@ bool FolderExists(const std::string& folder) {
 
 std::string PlugInFolderOf(CFBundleRef bundle) {
   if (!bundle) return {};
-  CFURLRef resources = CFBundleCopyResourcesDirectoryURL(bundle);
+  __CFOwner<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(bundle));
   if (!resources) return {};
   UInt8 path[4096];
   bool ok = CFURLGetFileSystemRepresentation(resources, true, path, sizeof path);
-  CFRelease(resources);
   return ok ? std::string(reinterpret_cast<const char*>(path)) + "/PlugIns" : std::string();
 }
 
 // The text that tells matching dictionaries apart: their XML form.
 std::string MatchingKey(CFDictionaryRef matching) {
   if (!matching) return "(none)";
-  CFDataRef xml = CFPropertyListCreateData(nullptr, matching, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
-  if (xml) {
-    std::string key = dmcore::Bytes(xml);
-    CFRelease(xml);
-    return key;
-  }
-  CFStringRef description = CFCopyDescription(matching);
-  std::string key = dmcore::UTF8(description);
-  if (description) CFRelease(description);
-  return key;
+  __CFOwner<CFDataRef> xml(CFPropertyListCreateData(nullptr, matching, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+  if (xml) return dmcore::Bytes(xml);
+  return dmcore::UTF8(__CFOwner<CFStringRef>(CFCopyDescription(matching)));
 }
 
 bool LoadFirstMatching(const std::string& folder, CFDictionaryRef matching) {
   if (!FolderExists(folder)) return false;
-  std::vector<CFBundleRef> bundles = BundlesOf(folder);
+  std::vector<__CFOwner<CFBundleRef>> bundles = BundlesOf(folder);
   bool found = false;
-  for (CFBundleRef bundle : bundles) {
+  for (const auto& bundle : bundles) {
     if (!Matches(bundle, matching)) continue;
     CFBundleLoadExecutable(bundle);  // the answer does not depend on it
     found = true;
     break;
   }
-  ReleaseAll(bundles);
   return found;
 }
 
@@ -169,18 +153,14 @@ bool ADMPlugInManager::loadPlugInForClass(objc::Class cls, CFDictionaryRef match
 
 bool ADMPlugInManager::loadPlugInMatching(CFDictionaryRef matching) {
   std::lock_guard<std::recursive_mutex> guard(ManagerLock());
-  CFStringRef folder = copyPlugInFolder();
-  bool loaded = folder && loadPlugInFromBaseDir(folder, matching);
-  if (folder) CFRelease(folder);
-  return loaded;
+  __CFOwner<CFStringRef> folder(copyPlugInFolder());
+  return folder && loadPlugInFromBaseDir(folder, matching);
 }
 
 objc::Class ADMPlugInManager::implementorForProtocol(const objc::Protocol* protocol, CFDictionaryRef matching) {
   std::lock_guard<std::recursive_mutex> guard(ManagerLock());
-  CFStringRef folder = copyPlugInFolder();
-  objc::Class cls = folder ? implementorForProtocolInFolder(protocol, matching, folder) : nullptr;
-  if (folder) CFRelease(folder);
-  return cls;
+  __CFOwner<CFStringRef> folder(copyPlugInFolder());
+  return folder ? implementorForProtocolInFolder(protocol, matching, folder) : nullptr;
 }
 
 objc::Class ADMPlugInManager::implementorForProtocolInFolder(const objc::Protocol* protocol, CFDictionaryRef matching,
@@ -189,18 +169,15 @@ objc::Class ADMPlugInManager::implementorForProtocolInFolder(const objc::Protoco
   std::string path;
   if (!protocol || !dmcore::UTF8(folder, path)) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(ManagerLock());
-  CFStringRef protocolName = DMGetProtocolName(protocol);
+  __CFOwner<CFStringRef> protocolName(DMGetProtocolName(protocol));
   const std::string name = dmcore::UTF8(protocolName);
   const std::string key = name + "_" + path + "_" + MatchingKey(matching);
   objc::Class cached = ImplementorCache().find(key);
-  if (cached && !bundleOut) {
-    CFRelease(protocolName);
-    return cached;
-  }
+  if (cached && !bundleOut) return cached;
   objc::Class found = nullptr;
   if (FolderExists(path)) {
-    std::vector<CFBundleRef> bundles = BundlesOf(path);
-    for (CFBundleRef bundle : bundles) {
+    std::vector<__CFOwner<CFBundleRef>> bundles = BundlesOf(path);
+    for (const auto& bundle : bundles) {
       if (!Matches(bundle, matching)) continue;
       CFTypeRef map = CFBundleGetValueForInfoDictionaryKey(bundle, kDMPlugInProtocol2ImplementorMap);
       if (!map || CFGetTypeID(map) != CFDictionaryGetTypeID()) continue;
@@ -210,12 +187,11 @@ objc::Class ADMPlugInManager::implementorForProtocolInFolder(const objc::Protoco
       found = objc::objc_getClass(dmcore::UTF8(static_cast<CFStringRef>(className)).c_str());
       if (found) {
         ImplementorCache().set(key, found);
-        if (bundleOut) *bundleOut = bundle;
+        if (bundleOut) *bundleOut = bundle.get();
         break;
       }
     }
-    ReleaseAll(bundles);  // bundles live for the process: *bundleOut stays valid
+    bundles.clear();  // bundles live for the process: *bundleOut stays valid
   }
-  CFRelease(protocolName);
   return found;
 }
