@@ -8,6 +8,8 @@
 
 #include <CoreFoundation/CFXMLParser.h>
 
+#include <CFStringText.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,16 +17,6 @@
 namespace {
 
 CFStringRef Text(CFStringRef constant) { return static_cast<CFStringRef>(CFRetain(constant)); }
-
-std::string UTF8(CFStringRef s) {
-  if (!s) return {};
-  const CFIndex length = CFStringGetLength(s);
-  const CFIndex room = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
-  std::string bytes(static_cast<std::size_t>(room), '\0');
-  if (!CFStringGetCString(s, bytes.data(), room, kCFStringEncodingUTF8)) return {};
-  bytes.resize(std::char_traits<char>::length(bytes.c_str()));
-  return bytes;
-}
 
 // Elements of this parser answer paths of child names separated by "/"
 // and the namespaces the element declares.
@@ -34,7 +26,7 @@ class ADMLibXMLElementImp : public ADMXMLElementImp {
 
   std::vector<ADMXMLElementImp*> elementsForXPath(CFStringRef path) override {
     std::vector<ADMXMLElementImp*> current{this};
-    const std::string text = UTF8(path);
+    const std::string text = cftext::CString(path);
     if (text.empty()) return {};
     std::size_t start = 0;
     for (;;) {
@@ -68,7 +60,7 @@ class ADMLibXMLElementImp : public ADMXMLElementImp {
     CFDictionaryGetKeysAndValues(attributes, keys.data(), values.data());
     std::vector<std::pair<std::string, CFStringRef>> sorted;
     for (CFIndex i = 0; i < n; ++i) {
-      const std::string key = UTF8(static_cast<CFStringRef>(keys[static_cast<std::size_t>(i)]));
+      const std::string key = cftext::CString(static_cast<CFStringRef>(keys[static_cast<std::size_t>(i)]));
       if (key == "xmlns" || key.rfind("xmlns:", 0) == 0) {
         sorted.emplace_back(key, static_cast<CFStringRef>(values[static_cast<std::size_t>(i)]));
       }
@@ -93,7 +85,7 @@ CFDictionaryRef NewUnescapedAttributes(CFDictionaryRef attributes) {
   for (CFIndex i = 0; i < n; ++i) {
     CFStringRef value = static_cast<CFStringRef>(values[static_cast<std::size_t>(i)]);
     if (CFGetTypeID(value) != CFStringGetTypeID()) continue;
-    std::string text = UTF8(value);
+    std::string text = cftext::CString(value);
     if (text.find("&#38;") == std::string::npos) continue;
     std::string plain;
     for (std::size_t at = 0; at < text.size();) {
@@ -196,7 +188,7 @@ class ADMLibXMLParserImp : public ADMXMLParser {
 
   ADMXMLElementImp* newRootFromString(CFStringRef text, CFStringRef* errorDescription) override {
     if (errorDescription) *errorDescription = nullptr;
-    const std::string bytes = UTF8(text);
+    const std::string bytes = cftext::CString(text);
     if (bytes.empty()) {
       if (errorDescription) *errorDescription = Text(CFSTR("No data"));
       return nullptr;

@@ -2,6 +2,8 @@
 
 #include <Core/DMHelpers.h>
 
+#include <CFStringText.h>
+
 namespace dmcore {
 
 bool UTF8(CFStringRef s, std::string& out) {
@@ -19,11 +21,7 @@ bool UTF8(CFStringRef s, std::string& out) {
   return true;
 }
 
-std::string UTF8(CFStringRef s) {
-  std::string out;
-  UTF8(s, out);
-  return out;
-}
+std::string UTF8(CFStringRef s) { return cftext::UTF8(s); }
 
 CFStringRef NewString(const std::string& utf8) {
   return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(utf8.data()),
