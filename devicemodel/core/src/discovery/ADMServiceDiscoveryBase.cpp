@@ -7,7 +7,11 @@
 
 #include <CFOwner.h>
 
+#include <ObjectOwner.h>
+
 #include "support/DMCFSlots.h"
+
+#include <utility>
 
 namespace {
 
@@ -70,18 +74,17 @@ void ADMServiceDiscoveryBase::setProvider(ADMDiscoveryProvider* provider) {
 }
 
 bool ADMServiceDiscoveryBase::startServiceDiscovery(CFDictionaryRef* error) {
-  ADMDiscoveryProvider* provider = nullptr;
+  ObjectOwner<ADMDiscoveryProvider> provider;
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    provider = _discovery;
-    if (provider) provider->retain();
+    provider = ObjectOwner<ADMDiscoveryProvider>::Retained(_discovery);
   }
   if (!provider) {
     if (error) *error = NewError(CFSTR("Invalid discovery implementor (nil)."), -1);
     return false;
   }
   const int code = provider->startDiscovery(_serviceName, nullptr);
-  provider->release();
+  provider.reset();
   if (code != 0) {
     if (error) *error = NewError(CFSTR("Failed to start service discovery."), code);
     return false;
@@ -90,19 +93,15 @@ bool ADMServiceDiscoveryBase::startServiceDiscovery(CFDictionaryRef* error) {
 }
 
 void ADMServiceDiscoveryBase::stop() {
-  ADMDiscoveryProvider* provider = nullptr;
+  ObjectOwner<ADMDiscoveryProvider> provider;
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     _delegate = nullptr;
-    provider = _discovery;
-    if (provider) provider->retain();
+    provider = ObjectOwner<ADMDiscoveryProvider>::Retained(_discovery);
   }
   // Outside the lock: the provider may wait for the discovery thread, from
   // which announcements ask for the delegate.
-  if (provider) {
-    provider->stopDiscovery();
-    provider->release();
-  }
+  if (provider) provider->stopDiscovery();
 }
 
 void ADMServiceDiscoveryBase::setParametersToResolve(CFArrayRef names) {
@@ -136,14 +135,13 @@ void ADMServiceDiscoveryBase::retainThread() {
 }
 
 void ADMServiceDiscoveryBase::releaseThread() {
-  ADMDiscoveryThread* last = nullptr;
+  ObjectOwner<ADMDiscoveryThread> last;
   {
     std::lock_guard<std::recursive_mutex> guard(ThreadLock());
     if (!gThread || --gThreadUsers > 0) return;
-    last = gThread;
-    gThread = nullptr;
+    last.reset(std::exchange(gThread, nullptr));
   }
-  last->release();  // stops the thread and waits for its end
+  last.reset();  // stops the thread and waits for its end, outside the lock
 }
 
 CFRunLoopRef ADMServiceDiscoveryBase::runloop() {
@@ -175,14 +173,10 @@ IDMLock* ADMServiceDiscoveryBase::lockObject() {
 }
 
 ADMPOSIXMutex* ADMServiceDiscoveryBase::performAction(DMDiscoveryAction action, void* argument) {
-  ADMDiscoveryThread* thread = nullptr;
+  ObjectOwner<ADMDiscoveryThread> thread;
   {
     std::lock_guard<std::recursive_mutex> guard(ThreadLock());
-    thread = gThread;
-    if (thread) thread->retain();
+    thread = ObjectOwner<ADMDiscoveryThread>::Retained(gThread);
   }
-  if (!thread) return nullptr;
-  ADMPOSIXMutex* done = thread->performAction(action, argument);
-  thread->release();
-  return done;
+  return thread ? thread->performAction(action, argument) : nullptr;
 }

@@ -11,6 +11,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include <cstdio>
 
 namespace {
@@ -102,17 +104,13 @@ ADMLogger* ADMLogger::newLogger(CFStringRef level, CFStringRef path) {
   std::string file = path ? dmcore::UTF8(path) : dmcore::ProcessLogFilePath();
   auto found = OpenLogFiles().find(file);
   if (found != OpenLogFiles().end() && found->second->retainIfAlive()) return found->second;
-  CFStringRef filePath = dmcore::NewString(file);
+  __CFOwner<CFStringRef> filePath(dmcore::NewString(file));
   int fd = createLogFileIfNeeded(filePath);
   auto* logger = new ADMLoggerImp();
-  if (fd < 0) {
-    // Writes nothing, ever.
-    CFRelease(filePath);
-    return logger;
-  }
-  logger->_logLevel = level ? CFStringCreateCopy(nullptr, level) : nullptr;
+  if (fd < 0) return logger;  // writes nothing, ever
+  logger->_logLevel = __CFOwner<CFStringRef>(level ? CFStringCreateCopy(nullptr, level) : nullptr);
   logger->_fileHandle = fd;
-  logger->_logFile = filePath;
+  logger->_logFile = std::move(filePath);
   OpenLogFiles()[file] = logger;
   return logger;
 }
@@ -120,7 +118,7 @@ ADMLogger* ADMLogger::newLogger(CFStringRef level, CFStringRef path) {
 ADMLogger* ADMLogger::newLoggerWithFileHandle(CFStringRef level, int fd) {
   if (fd < 0) return nullptr;
   auto* logger = new ADMLoggerImp();
-  logger->_logLevel = level ? CFStringCreateCopy(nullptr, level) : nullptr;
+  logger->_logLevel = __CFOwner<CFStringRef>(level ? CFStringCreateCopy(nullptr, level) : nullptr);
   logger->_fileHandle = fd;
   return logger;
 }
@@ -137,9 +135,7 @@ ADMLoggerImp::~ADMLoggerImp() {
     std::lock_guard<std::recursive_mutex> guard(ProcessLock());
     auto found = OpenLogFiles().find(dmcore::UTF8(_logFile));
     if (found != OpenLogFiles().end() && found->second == this) OpenLogFiles().erase(found);
-    CFRelease(_logFile);
   }
-  if (_logLevel) CFRelease(_logLevel);
   if (_fileHandle >= 0) close(_fileHandle);
 }
 
@@ -153,20 +149,17 @@ void ADMLoggerImp::printWithLevelArguments(CFStringRef level, CFStringRef format
     const int threshold = levelValueFromString(_logLevel);
     if (threshold != 0 && (message == 0 || threshold < message)) return;
   } else {
-    CFStringRef text = copyEnvironmentLogLevel();
-    const int threshold = levelValueFromString(text);
-    if (text) CFRelease(text);
+    const int threshold = levelValueFromString(__CFOwner<CFStringRef>(copyEnvironmentLogLevel()));
     if (threshold == 0 || message == 0 || threshold < message) return;
   }
   va_list copy;
   va_copy(copy, arguments);
-  CFStringRef body = CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, copy);
+  __CFOwner<CFStringRef> body(CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, copy));
   va_end(copy);
   if (!body) return;
   std::string text;
-  const bool converted = dmcore::UTF8(body, text);
-  CFRelease(body);
-  if (!converted) return;
+  if (!dmcore::UTF8(body, text)) return;
+  body = __CFOwner<CFStringRef>();
   CFStringRef prefix = infoPrefixFromString(level);
   std::string line = (prefix ? dmcore::UTF8(prefix) : std::string("(null)")) + " [" + Timestamp() + "] " + text + "\n";
   std::lock_guard<std::mutex> guard(_lock);
@@ -194,10 +187,7 @@ void DMFLog(CFStringRef level, CFStringRef format, ...) {
 Boolean DMIsLoggingEnabled(void) {
   struct stat st;
   if (stat(dmcore::LevelFilePath().c_str(), &st) != 0) return false;
-  CFStringRef text = ADMLogger::copyEnvironmentLogLevel();
-  if (!text) return false;
-  CFRelease(text);
-  return true;
+  return __CFOwner<CFStringRef>(ADMLogger::copyEnvironmentLogLevel()).get() != nullptr;
 }
 
 }  // extern "C"

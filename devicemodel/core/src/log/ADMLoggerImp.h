@@ -5,6 +5,8 @@
 
 #include <Core/DMLog.h>
 
+#include <CFOwner.h>
+
 #include <cstdarg>
 #include <mutex>
 
@@ -18,9 +20,9 @@ class DM_EXPORT ADMLoggerImp : public ADMLogger {
  private:
   friend class ADMLogger;
   ADMLoggerImp() = default;
-  CFStringRef _logLevel = nullptr;  // owned; NULL follows the level file
-  int _fileHandle = -1;             // owned
-  CFStringRef _logFile = nullptr;   // owned; the path it is registered under
+  __CFOwner<CFStringRef> _logLevel;  // NULL follows the level file
+  int _fileHandle = -1;              // owned
+  __CFOwner<CFStringRef> _logFile;   // the path it is registered under
   std::mutex _lock;                 // one write at a time
 };
 

@@ -4,6 +4,8 @@
 #include <Core/DMPlugInManager.h>
 #include <Core/DMSecureData.h>
 
+#include <CFOwner.h>
+
 #include "support/DMRC4.h"
 #include "support/DMText.h"
 
@@ -28,10 +30,9 @@ bool BytesEntry(CFDictionaryRef dict, CFStringRef key, unsigned char* out, std::
   } else if (value && CFGetTypeID(value) == CFStringGetTypeID()) {
     const std::string hex = dmcore::UTF8(static_cast<CFStringRef>(value));
     if (hex.size() != 2 * size || hex.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) return false;
-    CFDataRef data = DMStringExtension::dataFromHexadecimalRepresentation(static_cast<CFStringRef>(value));
+    __CFOwner<CFDataRef> data(DMStringExtension::dataFromHexadecimalRepresentation(static_cast<CFStringRef>(value)));
     if (!data) return false;
     bytes = dmcore::Bytes(data);
-    CFRelease(data);
   }
   if (bytes.size() != size) return false;
   std::copy(bytes.begin(), bytes.end(), out);
@@ -81,39 +82,38 @@ std::string ProcessDES(const DMCipherKey& key, const std::string& input, bool en
 bool DMCipherKey::ReadSetting(CFStringRef path, DMCipherKey& out) {
   std::string file;
   if (!dmcore::UTF8(path, file)) return false;
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(file.data()),
-                                                         static_cast<CFIndex>(file.size()), false);
+  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(file.data()), static_cast<CFIndex>(file.size()), false));
   if (!url) return false;
-  CFDataRef bytes = nullptr;
+  __CFOwner<CFDataRef> bytes;
   SInt32 error = 0;
-  const bool read = CFURLCreateDataAndPropertiesFromResource(nullptr, url, &bytes, nullptr, nullptr, &error);
-  CFRelease(url);
+  const bool read = CFURLCreateDataAndPropertiesFromResource(nullptr, url, bytes.out(), nullptr, nullptr, &error);
+  url = __CFOwner<CFURLRef>();
   if (!read || !bytes) return false;
-  CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr);
-  CFRelease(bytes);
-  bool ok = plist && CFGetTypeID(plist) == CFDictionaryGetTypeID() &&
-            BytesEntry(static_cast<CFDictionaryRef>(plist), CFSTR("Key"), out.key.data(), out.key.size()) &&
-            BytesEntry(static_cast<CFDictionaryRef>(plist), CFSTR("Vector"), out.vector.data(), out.vector.size());
-  if (plist) CFRelease(plist);
-  return ok;
+  __CFOwner<CFPropertyListRef> plist(
+      CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr));
+  bytes = __CFOwner<CFDataRef>();
+  auto dictionary = static_cast<CFDictionaryRef>(plist.get());
+  return plist && CFGetTypeID(plist) == CFDictionaryGetTypeID() &&
+         BytesEntry(dictionary, CFSTR("Key"), out.key.data(), out.key.size()) &&
+         BytesEntry(dictionary, CFSTR("Vector"), out.vector.data(), out.vector.size());
 }
 
 CFStringRef DMCipherKey::CopySettingPath() {
-  CFStringRef plugIns = ADMPlugInManager::copyPlugInFolder();  // .../Resources/PlugIns
+  __CFOwner<CFStringRef> plugIns(ADMPlugInManager::copyPlugInFolder());  // .../Resources/PlugIns
   if (!plugIns) return nullptr;
   std::string folder = dmcore::UTF8(plugIns);
-  CFRelease(plugIns);
   folder.resize(folder.size() - std::string("PlugIns").size());
   return dmcore::NewString(folder + "DMFCipher.plist");
 }
 
 ADMSecureData::ADMSecureData() {
-  CFStringRef path = DMCipherKey::CopySettingPath();
+  __CFOwner<CFStringRef> path(DMCipherKey::CopySettingPath());
   hasKey_ = path && DMCipherKey::ReadSetting(path, key_);
   if (!hasKey_ && DMIsLoggingEnabled()) {
-    DMFLog(CFSTR("errors"), CFSTR("ModelInfo: cannot read the cipher setting '%@'"), path ? path : CFSTR("(none)"));
+    DMFLog(CFSTR("errors"), CFSTR("ModelInfo: cannot read the cipher setting '%@'"),
+           path ? path.get() : CFSTR("(none)"));
   }
-  if (path) CFRelease(path);
 }
 
 ADMSecureData::ADMSecureData(const DMCipherKey& key) : key_(key), hasKey_(true) {}
