@@ -7,6 +7,7 @@
 #include <Core/DMPlugInManager.h>
 
 #include <CFOwner.h>
+#include <ObjectOwner.h>
 
 namespace {
 
@@ -18,17 +19,17 @@ const objc::Protocol* DeviceProtocol() {
 }  // namespace
 
 ADMDeviceBase* ADMServiceInfoImp::locateDeviceWithHandler(IDMDeviceHandler* handler) {
-  ADMIOProvider* provider = nullptr;
+  ObjectOwner<ADMIOProvider> provider;
   __CFOwner<CFDictionaryRef> properties;
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    if (_ioProvider) provider = static_cast<ADMIOProvider*>(_ioProvider->retain());
+    provider = ObjectOwner<ADMIOProvider>::Retained(_ioProvider);
     *properties.out() = CFDictionaryCreateCopy(nullptr, _container);
   }
   objc::Class cls = nullptr;
   if (provider) {
     cls = provider->implementorClassForProtocolWithName(CFSTR("IDMDevice"));
-    provider->release();
+    provider.reset();
   } else {
     CFTypeRef type = CFDictionaryGetValue(properties, kConnectionTypeProp);
     if (!type || CFGetTypeID(type) != CFStringGetTypeID()) return nullptr;
@@ -37,12 +38,10 @@ ADMDeviceBase* ADMServiceInfoImp::locateDeviceWithHandler(IDMDeviceHandler* hand
                                                            &kCFTypeDictionaryValueCallBacks));
     cls = ADMPlugInManager::sharedManager()->implementorForProtocol(DeviceProtocol(), matching);
   }
-  objc::Object* object = cls ? objc::class_createInstance(cls) : nullptr;
-  auto* device = dynamic_cast<ADMDeviceBase*>(object);
-  if (!device || !device->initFromInfo(properties, handler)) {
-    if (object) object->release();
-    return nullptr;
-  }
+  ObjectOwner<objc::Object> object(cls ? objc::class_createInstance(cls) : nullptr);
+  auto* device = dynamic_cast<ADMDeviceBase*>(object.get());
+  if (!device || !device->initFromInfo(properties, handler)) return nullptr;
+  object.take();  // the caller's new device
   return device;
 }
 
@@ -73,22 +72,21 @@ ADMModelInfoImp* ADMServiceInfoImp::modelInfo() {
     if (CFStringRef stored = Entry(kModelNameProp)) *name.out() = static_cast<CFStringRef>(CFRetain(stored));
   }
   if (!name) {
-    ADMDeviceBase* found = nullptr;
+    ObjectOwner<ADMDeviceBase> found;
     {
       std::lock_guard<std::recursive_mutex> guard(_deviceLock);
-      found = device();
-      if (found) found->retain();
+      found = ObjectOwner<ADMDeviceBase>::Retained(device());
     }
     if (found) {
       __CFOwner<CFDictionaryRef> spec(found->retrieveParameters(nullptr, nullptr));
-      found->release();
+      found.reset();
       setResolvedSpec(spec);
     }
     if (CFStringRef stored = Entry(kModelNameProp)) *name.out() = static_cast<CFStringRef>(CFRetain(stored));
   }
-  ADMModelInfoImp* made = name ? ADMModelInfoManager::newModelInfoWithModelName(name) : nullptr;
+  ObjectOwner<ADMModelInfoImp> made(name ? ADMModelInfoManager::newModelInfoWithModelName(name) : nullptr);
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (!_modelInfo && made) setModelInfo(made);
-  if (made) made->release();
+  made.reset();
   return _modelInfo;
 }

@@ -6,7 +6,9 @@
 #include <Core/DMLog.h>
 
 #include <CFOwner.h>
+#include <ObjectOwner.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,30 +91,28 @@ void ADMServiceInfoImp::resolveServiceWithParameters(CFArrayRef parameters, doub
       connectionType());
   if (!resolver) return;
   _resolver = resolver;
-  resolver->retain();  // kept across a start that finishes at once
+  // Kept across a start that finishes at once.
+  auto kept = ObjectOwner<ADMBaseServiceResolver>::Retained(resolver);
   resolver->setDelegate(this);
   __CFOwner<CFSetRef> modes(CFSetCreateCopy(nullptr, _runLoopModes));
   resolver->resolveService(this, seconds, parameters, _runLoop, modes);
-  resolver->release();
 }
 
 void ADMServiceInfoImp::stop() {
-  ADMBaseServiceResolver* resolver = nullptr;
+  ObjectOwner<ADMBaseServiceResolver> resolver;
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    resolver = _resolver;
-    _resolver = nullptr;
+    resolver.reset(std::exchange(_resolver, nullptr));
   }
   if (!resolver) return;
   resolver->setDelegate(nullptr);
   resolver->stop();
-  resolver->release();
 }
 
 void ADMServiceInfoImp::serviceResolverDidFinish(ADMBaseServiceResolver* resolver) {
   // The resolver may hold the last reference to this service info.
-  retain();
-  resolver->retain();
+  auto self = ObjectOwner<ADMServiceInfoImp>::Retained(this);
+  auto kept = ObjectOwner<ADMBaseServiceResolver>::Retained(resolver);
   stop();
   __CFOwner<CFDictionaryRef> error(resolver->copyLastError());
   __CFOwner<CFDictionaryRef> info(resolver->copyResolvedInfo());
@@ -131,7 +131,7 @@ void ADMServiceInfoImp::serviceResolverDidFinish(ADMBaseServiceResolver* resolve
     }
     delegate = _delegate;
   }
-  resolver->release();
+  kept.reset();
   if (accepted) {
     if (delegate) delegate->serviceInfoDidResolve(this);
     ResolutionLog(CFSTR("ServiceInfo: resolved service info for device '%@' device"), uri());
@@ -139,5 +139,4 @@ void ADMServiceInfoImp::serviceResolverDidFinish(ADMBaseServiceResolver* resolve
     if (delegate) delegate->serviceInfoDidNotResolve(this, error);
     ResolutionLog(CFSTR("ServiceInfo: cannot resolve service info for device '%@' (error %@)"), uri(), error.get());
   }
-  release();
 }
