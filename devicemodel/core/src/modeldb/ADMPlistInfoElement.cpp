@@ -2,6 +2,9 @@
 #include <Core/DMHelpers.h>
 #include <Core/DMInfo.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include "support/DMText.h"
 
 #include <cstdlib>
@@ -107,18 +110,15 @@ ADMInfo* ADMPlistInfoElement::newInfoNamedAtIndex(CFStringRef name, CFIndex inde
 ADMInfo* ADMPlistInfoElement::newInfoForPath(CFStringRef path) {
   std::string text;
   if (!dmcore::UTF8(path, text)) return nullptr;
-  ADMInfo* node = static_cast<ADMInfo*>(retain());
+  auto node = ObjectOwner<ADMInfo>::Retained(this);
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = text.find('/', start);
     const std::string component = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    CFStringRef name = component.empty() ? nullptr : dmcore::NewString(component);
-    ADMInfo* next = name ? node->newInfoNamed(name) : nullptr;
-    if (name) CFRelease(name);
-    node->release();
-    if (!next) return nullptr;
-    node = next;
-    if (slash == std::string::npos) return node;
+    __CFOwner<CFStringRef> name(component.empty() ? nullptr : dmcore::NewString(component));
+    node.reset(name ? node->newInfoNamed(name) : nullptr);
+    if (!node) return nullptr;
+    if (slash == std::string::npos) return node.take();  // the caller's new node
     start = slash + 1;
   }
 }

@@ -4,6 +4,8 @@
 #include <Core/DMModelInfo.h>
 #include <Core/DMTransportInfo.h>
 
+#include <ObjectOwner.h>
+
 #include "modeldb/DMInfoProperty.h"
 
 namespace {
@@ -28,11 +30,9 @@ CFTypeRef Property(ADMInfo* channel, CFStringRef key) {
   return properties ? CFDictionaryGetValue(properties, key) : nullptr;
 }
 
-std::vector<ADMInfo*> CopyChildren(ADMInfo* node) {
-  if (!node) return {};
-  std::vector<ADMInfo*> children = node->copyAllInfos();
-  node->release();
-  return children;
+std::vector<ADMInfo*> CopyChildren(ADMInfo* made) {
+  ObjectOwner<ADMInfo> node(made);
+  return node ? node->copyAllInfos() : std::vector<ADMInfo*>();
 }
 
 }  // namespace
@@ -70,10 +70,10 @@ CFStringRef ADMTransportInfo::copyDNSSDService(ADMInfo* channel) {
 }
 
 ADMTransportInfo* ADMModelInfoImp::newTransportInfo() {
-  ADMInfo* root = newInfoFromTable(kDMFTableName);
-  ADMInfo* node = root ? root->newInfoNamed(kDMTransportKey) : nullptr;
-  if (root) root->release();
-  ADMTransportInfo* info = ADMTransportInfo::newWithInfo(node);
-  if (node) node->release();
-  return info;
+  ObjectOwner<ADMInfo> node;
+  {
+    ObjectOwner<ADMInfo> root(newInfoFromTable(kDMFTableName));
+    node.reset(root ? root->newInfoNamed(kDMTransportKey) : nullptr);
+  }
+  return ADMTransportInfo::newWithInfo(node);
 }

@@ -1,6 +1,8 @@
 // Paths of the family's data store: domain[@name="D"]/item[@key="K"]/...
 #include <Core/DMHelpers.h>
 
+#include <CFOwner.h>
+
 #include "support/DMText.h"
 
 #include <string_view>
@@ -87,17 +89,14 @@ CFArrayRef dataStoreKeyList(CFStringRef path) {
     if (!scan.AtEnd() && !scan.Take("/")) return nullptr;
   }
   if (keys.empty()) return nullptr;
-  CFMutableArrayRef list = CFArrayCreateMutable(nullptr, static_cast<CFIndex>(keys.size()), &kCFTypeArrayCallBacks);
+  __CFOwner<CFMutableArrayRef> list(
+      CFArrayCreateMutable(nullptr, static_cast<CFIndex>(keys.size()), &kCFTypeArrayCallBacks));
   for (const std::string& key : keys) {
-    CFStringRef s = dmcore::NewString(key);
-    if (!s) {
-      CFRelease(list);
-      return nullptr;
-    }
+    __CFOwner<CFStringRef> s(dmcore::NewString(key));
+    if (!s) return nullptr;
     CFArrayAppendValue(list, s);
-    CFRelease(s);
   }
-  return list;
+  return list.release();  // a new array: the caller owns it
 }
 
 }  // namespace DMDataStoreStringExtension

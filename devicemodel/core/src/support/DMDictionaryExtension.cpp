@@ -1,6 +1,8 @@
 // Whether a dictionary contains the entries of another.
 #include <Core/DMPlugInManager.h>
 
+#include <CFOwner.h>
+
 #include <vector>
 
 namespace {
@@ -32,11 +34,9 @@ bool Holds(CFStringRef key, CFTypeRef mine, CFTypeRef theirs, int depth) {
     }
     const void* keys[] = {key};
     const void* values[] = {theirs};
-    CFDictionaryRef one = CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                             &kCFTypeDictionaryValueCallBacks);
-    bool held = Contains(dictionary, one, depth + 1);
-    CFRelease(one);
-    return held;
+    __CFOwner<CFDictionaryRef> one(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                      &kCFTypeDictionaryValueCallBacks));
+    return Contains(dictionary, one, depth + 1);
   }
   return CFEqual(mine, theirs);
 }

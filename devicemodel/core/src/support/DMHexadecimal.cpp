@@ -1,6 +1,8 @@
 // Hexadecimal forms of bytes and texts, and keys as file names.
 #include <Core/DMHelpers.h>
 
+#include <CFOwner.h>
+
 #include "support/DMText.h"
 
 #include <vector>
@@ -75,11 +77,8 @@ CFDataRef dataFromHexadecimalRepresentation(CFStringRef text) {
 }
 
 CFStringRef stringFromHexadecimalRepresentation(CFStringRef text) {
-  CFDataRef data = dataFromHexadecimalRepresentation(text);
-  if (!data) return nullptr;
-  CFStringRef s = dmcore::NewString(dmcore::Bytes(data));
-  CFRelease(data);
-  return s;
+  __CFOwner<CFDataRef> data(dataFromHexadecimalRepresentation(text));
+  return data ? dmcore::NewString(dmcore::Bytes(data)) : nullptr;
 }
 
 CFStringRef treatKeyStringAsFileName(CFStringRef key) {

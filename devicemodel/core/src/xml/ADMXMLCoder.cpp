@@ -1,6 +1,9 @@
 // The XML coder: writing objects as XML text, restoring registered roots.
 #include <Core/DMXMLCoder.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <objcruntime/ClassCache.h>
 
 #include "support/DMText.h"
@@ -35,10 +38,7 @@ bool TextOf(CFTypeRef value, std::string& text) {
     return true;
   }
   if (type == CFNumberGetTypeID()) {
-    CFStringRef description = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), value);
-    const bool ok = dmcore::UTF8(description, text);
-    if (description) CFRelease(description);
-    return ok;
+    return dmcore::UTF8(__CFOwner<CFStringRef>(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), value)), text);
   }
   return false;
 }
@@ -134,10 +134,12 @@ void ADMXMLCoder::registerXMLRootObjectClass(objc::Class cls, CFDictionaryRef pr
 
 objc::Object* ADMXMLCoder::newDecodedObject(CFStringRef text) {
   if (!text) return nullptr;
-  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
-  if (!parser) return nullptr;
-  ADMXMLElementImp* root = parser->newRootFromString(text, nullptr);
-  parser->release();
+  ObjectOwner<ADMXMLElementImp> root;
+  {
+    ObjectOwner<ADMXMLParser> parser(ADMXMLParserFactory::defaultFactory()->newDefaultParser());
+    if (!parser) return nullptr;
+    root.reset(parser->newRootFromString(text, nullptr));
+  }
   if (!root) return nullptr;
   const std::string name = dmcore::UTF8(root->name());
   objc::Class cls = nullptr;
@@ -146,12 +148,9 @@ objc::Object* ADMXMLCoder::newDecodedObject(CFStringRef text) {
     if (dmcore::UTF8(space, uri) && !uri.empty() && (cls = Registered(name + " " + uri))) break;
   }
   if (!cls) cls = Registered(name);
-  objc::Object* made = cls ? objc::class_createInstance(cls) : nullptr;
-  auto* coding = dynamic_cast<ADMXMLCoding*>(made);
-  if (made && (!coding || !coding->initWithXMLElement(root))) {
-    made->release();
-    made = nullptr;
-  }
-  root->release();
-  return made;
+  ObjectOwner<objc::Object> made(cls ? objc::class_createInstance(cls) : nullptr);
+  auto* coding = dynamic_cast<ADMXMLCoding*>(made.get());
+  if (made && (!coding || !coding->initWithXMLElement(root))) made.reset();
+  root.reset();
+  return made.take();  // the caller's new object
 }

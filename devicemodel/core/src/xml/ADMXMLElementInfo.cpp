@@ -2,6 +2,8 @@
 #include <Core/DMHelpers.h>
 #include <Core/DMXMLInfo.h>
 
+#include <CFOwner.h>
+
 #include "support/DMText.h"
 
 #include <cstdlib>
@@ -29,10 +31,10 @@ CFStringRef ADMXMLElementInfo::copyStringValue() {
 }
 
 CFNumberRef ADMXMLElementInfo::copyNumberValue() {
-  CFStringRef text = copyStringValue();
+  __CFOwner<CFStringRef> text(copyStringValue());
   if (!text) return nullptr;
   const std::string bytes = dmcore::UTF8(text);
-  CFRelease(text);
+  text = __CFOwner<CFStringRef>();
   char* end = nullptr;
   float number = std::strtof(bytes.c_str(), &end);
   if (end == bytes.c_str()) return nullptr;
@@ -40,20 +42,15 @@ CFNumberRef ADMXMLElementInfo::copyNumberValue() {
 }
 
 CFDataRef ADMXMLElementInfo::copyDataValue() {
-  CFStringRef text = copyStringValue();
+  __CFOwner<CFStringRef> text(copyStringValue());
   if (!text) return nullptr;
   CFDataRef data = DMStringExtension::dataDecodedWithBase64(text);
-  if (!data) data = dmcore::NewData(dmcore::UTF8(text));
-  CFRelease(text);
-  return data;
+  return data ? data : dmcore::NewData(dmcore::UTF8(text));
 }
 
 CFDateRef ADMXMLElementInfo::copyDateValue() {
-  CFStringRef text = copyStringValue();
-  if (!text) return nullptr;
-  CFDateRef date = DMStringExtension::dateUsingFormat(text, CFSTR("%Y-%m-%d %H:%M:%S %z"));
-  CFRelease(text);
-  return date;
+  __CFOwner<CFStringRef> text(copyStringValue());
+  return text ? DMStringExtension::dateUsingFormat(text, CFSTR("%Y-%m-%d %H:%M:%S %z")) : nullptr;
 }
 
 std::vector<ADMInfo*> ADMXMLElementInfo::copyAllInfos() {

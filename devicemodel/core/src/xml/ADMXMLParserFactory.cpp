@@ -4,6 +4,9 @@
 #include <Core/DMPlugInManager.h>
 #include <Core/DMXML.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <objcruntime/ClassCache.h>
 
 #include "support/DMText.h"
@@ -37,10 +40,9 @@ ADMXMLParser* ADMXMLParserFactory::newParserNamed(CFStringRef className) {
   if (!cls) {
     const void* keys[] = {kDMPlugInClasses};
     const void* values[] = {className};
-    CFDictionaryRef matching = CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                  &kCFTypeDictionaryValueCallBacks);
+    __CFOwner<CFDictionaryRef> matching(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                           &kCFTypeDictionaryValueCallBacks));
     const bool loaded = ADMPlugInManager::sharedManager()->loadPlugInForClass(kADMXMLParserFactory, matching);
-    CFRelease(matching);
     if (!loaded) {
       if (DMIsLoggingEnabled()) {
         DMFLog(CFSTR("debug"), CFSTR("XMLParser: not found plug-in with '%@' implementation."), className);
@@ -51,8 +53,8 @@ ADMXMLParser* ADMXMLParserFactory::newParserNamed(CFStringRef className) {
     if (!cls) return nullptr;
     Found().add(name, cls);
   }
-  objc::Object* made = objc::class_createInstance(cls);
-  auto* parser = dynamic_cast<ADMXMLParser*>(made);
-  if (!parser && made) made->release();
+  ObjectOwner<objc::Object> made(objc::class_createInstance(cls));
+  auto* parser = dynamic_cast<ADMXMLParser*>(made.get());
+  if (parser) made.take();  // the caller's new parser
   return parser;
 }
