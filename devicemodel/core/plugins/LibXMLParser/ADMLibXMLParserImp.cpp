@@ -8,7 +8,9 @@
 
 #include <CoreFoundation/CFXMLParser.h>
 
+#include <CFOwner.h>
 #include <CFStringText.h>
+#include <ObjectOwner.h>
 
 #include <algorithm>
 #include <string>
@@ -33,8 +35,9 @@ class ADMLibXMLElementImp : public ADMXMLElementImp {
       const std::size_t slash = text.find('/', start);
       const std::string component = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       if (component.empty()) return {};
-      CFStringRef name = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(component.data()),
-                                                 static_cast<CFIndex>(component.size()), kCFStringEncodingUTF8, false);
+      __CFOwner<CFStringRef> name(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(component.data()),
+                                                          static_cast<CFIndex>(component.size()), kCFStringEncodingUTF8,
+                                                          false));
       if (!name) return {};
       std::vector<ADMXMLElementImp*> next;
       for (ADMXMLElementImp* element : current) {
@@ -43,7 +46,6 @@ class ADMLibXMLElementImp : public ADMXMLElementImp {
           if (auto* found = dynamic_cast<ADMXMLElementImp*>(child)) next.push_back(found);
         }
       }
-      CFRelease(name);
       if (next.empty()) return {};
       current.swap(next);
       if (slash == std::string::npos) return current;
@@ -97,18 +99,16 @@ CFDictionaryRef NewUnescapedAttributes(CFDictionaryRef attributes) {
       }
     }
     if (!made) made = CFDictionaryCreateMutableCopy(nullptr, 0, attributes);
-    CFStringRef unescaped = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(plain.data()),
-                                                    static_cast<CFIndex>(plain.size()), kCFStringEncodingUTF8, false);
-    if (unescaped) {
-      CFDictionarySetValue(made, keys[static_cast<std::size_t>(i)], unescaped);
-      CFRelease(unescaped);
-    }
+    __CFOwner<CFStringRef> unescaped(CFStringCreateWithBytes(
+        nullptr, reinterpret_cast<const UInt8*>(plain.data()), static_cast<CFIndex>(plain.size()), kCFStringEncodingUTF8,
+        false));
+    if (unescaped) CFDictionarySetValue(made, keys[static_cast<std::size_t>(i)], unescaped);
   }
   return made;
 }
 
 struct Build {
-  std::vector<ADMXMLNodeImp*> made;  // every node made, released after the parse
+  std::vector<ObjectOwner<ADMXMLNodeImp>> made;  // every node made, released after the parse
   ADMXMLElementImp* document = nullptr;
 };
 
@@ -123,9 +123,8 @@ void* CreateStructure(CFXMLParserRef, CFXMLNodeRef node, void* info) {
       auto* element = new ADMLibXMLElementImp(CFXMLNodeGetString(node));
       const auto* elementInfo = static_cast<const CFXMLElementInfo*>(CFXMLNodeGetInfoPtr(node));
       if (elementInfo && elementInfo->attributes && CFDictionaryGetCount(elementInfo->attributes) > 0) {
-        CFDictionaryRef unescaped = NewUnescapedAttributes(elementInfo->attributes);
-        element->setAttributes(unescaped ? unescaped : elementInfo->attributes);
-        if (unescaped) CFRelease(unescaped);
+        __CFOwner<CFDictionaryRef> unescaped(NewUnescapedAttributes(elementInfo->attributes));
+        element->setAttributes(unescaped ? unescaped.get() : elementInfo->attributes);
       }
       made = element;
       break;
@@ -140,7 +139,7 @@ void* CreateStructure(CFXMLParserRef, CFXMLNodeRef node, void* info) {
     default:
       return nullptr;  // comments, processing instructions, entity references
   }
-  build->made.push_back(made);
+  build->made.emplace_back(made);
   return made;
 }
 
@@ -162,8 +161,8 @@ class ADMLibXMLParserImp : public ADMXMLParser {
     Build build;
     CFXMLParserCallBacks callBacks{0, CreateStructure, AddChild, EndStructure, nullptr, nullptr};
     CFXMLParserContext context{0, &build, nullptr, nullptr, nullptr};
-    CFXMLParserRef parser = CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
-                                              kCFXMLNodeCurrentVersion, &callBacks, &context);
+    __CFOwner<CFXMLParserRef> parser(CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
+                                                       kCFXMLNodeCurrentVersion, &callBacks, &context));
     ADMXMLElementImp* root = nullptr;
     if (!parser) {
       if (errorDescription) *errorDescription = Text(CFSTR("Cannot read the XML document"));
@@ -181,8 +180,8 @@ class ADMLibXMLParserImp : public ADMXMLParser {
       }
       if (!root && errorDescription) *errorDescription = Text(CFSTR("XML document without an element"));
     }
-    if (parser) CFRelease(parser);
-    for (ADMXMLNodeImp* node : build.made) node->release();
+    parser = __CFOwner<CFXMLParserRef>();
+    build.made.clear();
     return root;
   }
 
@@ -193,11 +192,9 @@ class ADMLibXMLParserImp : public ADMXMLParser {
       if (errorDescription) *errorDescription = Text(CFSTR("No data"));
       return nullptr;
     }
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                  static_cast<CFIndex>(bytes.size()));
-    ADMXMLElementImp* root = newRootFromData(data, errorDescription);
-    if (data) CFRelease(data);
-    return root;
+    __CFOwner<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
+    return newRootFromData(data, errorDescription);
   }
 };
 
