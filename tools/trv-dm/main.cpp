@@ -14,6 +14,8 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <CFStringText.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -35,13 +37,10 @@ CFStringRef NewString(const std::string& s) {
                                  kCFStringEncodingUTF8, false);
 }
 
+// The text, or "-" for none.
 std::string Text(CFStringRef s) {
-  if (!s) return "-";
-  const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
-  std::string out(static_cast<std::size_t>(size), '\0');
-  if (!CFStringGetCString(s, out.data(), size, kCFStringEncodingUTF8)) return "-";
-  out.resize(std::char_traits<char>::length(out.c_str()));
-  return out;
+  std::string out;
+  return cftext::CString(s, out) ? out : "-";
 }
 
 int Fail(const std::string& message) {

@@ -5,6 +5,8 @@
 // named). Errors: one line on standard error, status 1.
 #include <Core/DMModelInfo.h>
 
+#include <CFStringText.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,15 +18,6 @@ CFStringRef NewString(const std::string& s) {
                                  kCFStringEncodingUTF8, false);
 }
 
-std::string Text(CFStringRef s) {
-  if (!s) return {};
-  const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
-  std::string out(static_cast<std::size_t>(size), '\0');
-  if (!CFStringGetCString(s, out.data(), size, kCFStringEncodingUTF8)) return {};
-  out.resize(std::char_traits<char>::length(out.c_str()));
-  return out;
-}
-
 int Fail(const std::string& message) {
   std::fprintf(stderr, "trv-modelinfo: %s\n", message.c_str());
   return 1;
@@ -34,7 +27,7 @@ int Fail(const std::string& message) {
 // as their XML property list.
 std::string Show(ADMInfo* node) {
   if (CFStringRef text = node->copyStringValue()) {
-    std::string out = Text(text);
+    std::string out = cftext::CString(text);
     CFRelease(text);
     return out + "\n";
   }
@@ -42,7 +35,7 @@ std::string Show(ADMInfo* node) {
   if (!value) return "(no value)\n";
   if (CFGetTypeID(value) == CFNumberGetTypeID() || CFGetTypeID(value) == CFBooleanGetTypeID()) {
     CFStringRef description = CFCopyDescription(value);
-    std::string out = Text(description);
+    std::string out = cftext::CString(description);
     CFRelease(description);
     return out + "\n";
   }
@@ -57,10 +50,10 @@ std::string Show(ADMInfo* node) {
 std::string NameOf(ADMInfo* node) {
   CFDictionaryRef properties = node->properties();
   CFTypeRef value = properties ? CFDictionaryGetValue(properties, kDMName) : nullptr;
-  if (value && CFGetTypeID(value) == CFStringGetTypeID()) return Text(static_cast<CFStringRef>(value));
+  if (value && CFGetTypeID(value) == CFStringGetTypeID()) return cftext::CString(static_cast<CFStringRef>(value));
   ADMInfo* child = properties ? nullptr : node->newInfoNamed(kDMName);
   CFStringRef text = child ? child->copyStringValue() : nullptr;
-  std::string name = Text(text);
+  std::string name = cftext::CString(text);
   if (text) CFRelease(text);
   if (child) child->release();
   return name;
@@ -69,7 +62,7 @@ std::string NameOf(ADMInfo* node) {
 std::string Joined(CFArrayRef list) {
   std::string out;
   for (CFIndex i = 0; list && i < CFArrayGetCount(list); ++i) {
-    out += (i ? ", " : "") + Text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
+    out += (i ? ", " : "") + cftext::CString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
   }
   return out;
 }
@@ -87,7 +80,7 @@ void PrintInterfaces(ADMModelInfoImp* info, ADMInfo* root) {
           auto interface = static_cast<CFStringRef>(CFArrayGetValueAtIndex(interfaces, i));
           CFArrayRef services = info->copyAvailableProtocolsForFunctionalInterface(interface);
           if (services) {
-            std::printf("services of %s: %s\n", Text(interface).c_str(), Joined(services).c_str());
+            std::printf("services of %s: %s\n", cftext::CString(interface).c_str(), Joined(services).c_str());
             CFRelease(services);
           }
         }
@@ -128,7 +121,7 @@ int main(int argc, char** argv) {
       status = Fail("no model info for " + args[0]);
     } else {
       CFStringRef normalized = ADMModelInfoImp::copyNormalizedModelName(info->modelName());
-      std::printf("model: %s\nlooked up as: %s\n", args[0].c_str(), Text(normalized).c_str());
+      std::printf("model: %s\nlooked up as: %s\n", args[0].c_str(), cftext::CString(normalized).c_str());
       if (normalized) CFRelease(normalized);
       struct Field {
         const char* label;
@@ -144,7 +137,7 @@ int main(int argc, char** argv) {
       for (const Field& field : fields) {
         CFStringRef value = (info->*field.get)();
         if (value) {
-          std::printf("%s: %s\n", field.label, Text(value).c_str());
+          std::printf("%s: %s\n", field.label, cftext::CString(value).c_str());
           CFRelease(value);
         }
       }

@@ -4,6 +4,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <CFOwner.h>
+#include <CFStringText.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,14 +19,6 @@ namespace {
 
 const char kUsage[] = "usage: trv-plist [--binary|--xml] FILE\n";
 
-std::string UTF8(CFStringRef s) {
-  if (s == nullptr) return {};
-  CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
-  std::vector<char> buf(static_cast<size_t>(size));
-  if (!CFStringGetCString(s, buf.data(), size, kCFStringEncodingUTF8)) return {};
-  return buf.data();
-}
-
 // The short reason of a property-list error, on one line.
 std::string Reason(CFErrorRef error) {
   std::string text;
@@ -33,10 +26,10 @@ std::string Reason(CFErrorRef error) {
     __CFOwner<CFDictionaryRef> info(CFErrorCopyUserInfo(error));
     auto detail = static_cast<CFTypeRef>(CFDictionaryGetValue(info.get(), kCFErrorDescriptionKey));
     if (detail != nullptr && CFGetTypeID(detail) == CFStringGetTypeID()) {
-      text = UTF8(static_cast<CFStringRef>(detail));
+      text = cftext::CString(static_cast<CFStringRef>(detail));
     } else {
       __CFOwner<CFStringRef> description(CFErrorCopyDescription(error));
-      text = UTF8(description.get());
+      text = cftext::CString(description.get());
     }
   }
   if (text.empty()) text = "unreadable property list";

@@ -3,16 +3,9 @@
 
 #include <commandfilter/ADMTextUTF8.h>
 
-void ADMAppendUTF8(std::string& out, CFStringRef text) {
-  if (text == nullptr) return;
-  CFIndex length = CFStringGetLength(text);
-  CFIndex needed = 0;
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &needed);
-  size_t start = out.size();
-  out.resize(start + static_cast<size_t>(needed));
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data() + start), needed, nullptr);
-}
+#include <CFStringText.h>
+
+void ADMAppendUTF8(std::string& out, CFStringRef text) { out += cftext::UTF8(text, '?'); }
 
 namespace {
 

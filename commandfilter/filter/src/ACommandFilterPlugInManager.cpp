@@ -78,7 +78,7 @@ void ACommandFilterPlugInManager::cacheExecutorsForPlugin(const std::string& pat
   for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
     CFTypeRef command = CFArrayGetValueAtIndex(list, i);
     if (!command || CFGetTypeID(command) != CFStringGetTypeID()) continue;
-    executorsCache_.emplace(LowercaseKey(static_cast<CFStringRef>(command)), principal);
+    executorsCache_.add(LowercaseKey(static_cast<CFStringRef>(command)), principal);
   }
 }
 
@@ -86,8 +86,7 @@ objc::Class ACommandFilterPlugInManager::executorClassForCommand(CFStringRef com
   if (!command) return nullptr;
   const std::string key = LowercaseKey(command);
   for (;;) {
-    auto found = executorsCache_.find(key);
-    if (found != executorsCache_.end()) return found->second;
+    if (objc::Class found = executorsCache_.find(key)) return found;
     const std::vector<std::string>& paths = pluginPaths();
     if (next_ >= paths.size()) return nullptr;
     cacheExecutorsForPlugin(paths[next_++]);

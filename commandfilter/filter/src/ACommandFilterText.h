@@ -4,17 +4,10 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <CFStringText.h>
+
 #include <string>
 
-inline std::string ACommandFilterUTF8(CFStringRef text) {
-  if (!text) return std::string();
-  const CFIndex length = CFStringGetLength(text);
-  CFIndex used = 0;
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, nullptr, 0, &used);
-  std::string out(static_cast<std::size_t>(used), '\0');
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false,
-                   reinterpret_cast<UInt8*>(out.data()), used, nullptr);
-  return out;
-}
+inline std::string ACommandFilterUTF8(CFStringRef text) { return cftext::UTF8(text); }
 
 #endif

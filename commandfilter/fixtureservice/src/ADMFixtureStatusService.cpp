@@ -3,6 +3,7 @@
 #include <commandfilter/ADMBoxedValue.h>
 
 #include <CFOwner.h>
+#include <CFStringText.h>
 
 namespace {
 
@@ -16,11 +17,6 @@ OBJC_REGISTER_CLASS(kFixtureStatusService,
                       objc::Method<&ADMFixtureStatusService::isReady>("isReady"),
                       objc::Method<&ADMFixtureStatusService::reset>("reset"),
                       objc::Method<&ADMFixtureStatusService::raise>("raise")}});
-
-std::string ModelText(CFStringRef text) {
-  char buffer[1024];
-  return text && CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "";
-}
 
 // The entry of a dictionary by key, or of an array by index (a number or a
 // decimal text).
@@ -83,7 +79,7 @@ objc::Object* ADMFixtureStatusService::deviceState() {
 const char* ADMFixtureStatusService::modelName() {
   ++calls["modelName"];
   ADMValue model = entry(CFSTR("Model"));
-  modelName_ = model.isString() ? ModelText(static_cast<CFStringRef>(model.object())) : "";
+  modelName_ = model.isString() ? cftext::CString(static_cast<CFStringRef>(model.object())) : "";
   return modelName_.c_str();
 }
 

@@ -2,7 +2,6 @@
 // loopback address that answers the device-ID query of its first
 // connection, then echoes, stalls, closes after some bytes or never
 // answers, as each case asks.
-#include <Core/DMChannelFactoryImp.h>
 #include <Core/DMDataChannel.h>
 #include <Core/DMDataChannelFactory.h>
 #include <Core/DMDuplexDataChannel.h>
@@ -10,6 +9,8 @@
 #include <Core/DMServiceInfo.h>
 #include <Core/DMServiceResolver.h>
 #include <Core/DMServiceURI.h>
+
+#include "channels/ADMChannelFactoryImp.h"
 
 #include "TestListener.h"
 

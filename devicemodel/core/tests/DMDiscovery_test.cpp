@@ -1,11 +1,12 @@
 // The discovery engine against the test plug-in of connection type "IP",
 // whose sessions announce the listeners TRV_TEST_IP_LISTENERS names, from
 // the shared discovery thread, at the times it gives.
-#include <Core/DMChannelFactoryImp.h>
 #include <Core/DMDiscovery.h>
 #include <Core/DMServiceInfo.h>
 #include <Core/DMServiceResolver.h>
 #include <Core/DMServiceURI.h>
+
+#include "channels/ADMChannelFactoryImp.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <gtest/gtest.h>

@@ -4,6 +4,8 @@
 #include <Core/DMXML.h>
 #include <Core/DMXMLInfo.h>
 
+#include "modeldb/ModelInfoHandlers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

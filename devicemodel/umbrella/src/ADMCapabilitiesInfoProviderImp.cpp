@@ -7,6 +7,9 @@
 #include <TRVDeviceModel/DMCoreFactory.h>
 #include <TRVDeviceModel/DMStatusServices.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 namespace {
 
 // The first child named `name` whose `property` is `value` (new), or NULL.
@@ -28,11 +31,8 @@ bool IsText(CFTypeRef value, CFStringRef text) {
 // The status service of the device for a protocol, from the hub's status
 // factory (a new object), or NULL.
 objc::Object* NewStatusService(objc::Protocol const* protocol, ADMServiceInfoImp* service) {
-  ADMFunctionalFactory* factory = ADMCoreFactory::newStatusFactory();
-  if (!factory) return nullptr;
-  objc::Object* made = factory->newInterfaceForProtocol(protocol, service);
-  factory->release();
-  return made;
+  ObjectOwner<ADMFunctionalFactory> factory(ADMCoreFactory::newStatusFactory());
+  return factory ? factory->newInterfaceForProtocol(protocol, service) : nullptr;
 }
 
 int IntegerOf(CFTypeRef value, int none) {
@@ -81,13 +81,10 @@ void ADMCapabilitiesInfoProviderImp::setParameters(CFDictionaryRef parameters) {
 
 CFDictionaryRef ADMCapabilitiesInfoProviderImp::copyLastError() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
-  CFNumberRef code = CFNumberCreate(nullptr, kCFNumberIntType, &_lastError);
+  __CFOwner<CFNumberRef> code(CFNumberCreate(nullptr, kCFNumberIntType, &_lastError));
   void const* keys[] = {kDMErrorCode};
-  void const* values[] = {code};
-  CFDictionaryRef error =
-      CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  CFRelease(code);
-  return error;
+  void const* values[] = {code.get()};
+  return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
 void ADMCapabilitiesInfoProviderImp::setLastError(int code) {
@@ -100,11 +97,9 @@ ADMInfo* ADMCapabilitiesInfoProviderImp::capabilitiesInfo() {
   if (!_capabilitiesSought) {
     _capabilitiesSought = true;
     ADMModelInfoImp* model = _serviceInfo->modelInfo();
-    ADMInfo* root = model ? model->newInfoFromTable(kDMFTableName) : nullptr;
-    ADMInfo* information = NewChild(root, kDMInformationKey);
+    ObjectOwner<ADMInfo> root(model ? model->newInfoFromTable(kDMFTableName) : nullptr);
+    ObjectOwner<ADMInfo> information(NewChild(root, kDMInformationKey));
     _capabilitiesInfo = NewChild(information, CFSTR("Capabilities"));
-    if (information) information->release();
-    if (root) root->release();
   }
   return _capabilitiesInfo;
 }
@@ -115,11 +110,10 @@ ADMFunctionalInfo* ADMCapabilitiesInfoProviderImp::functionalInfo() {
     _functionalInfoSought = true;
     ADMModelInfoImp* model = _serviceInfo->modelInfo();
     CFStringRef deviceClass = _serviceInfo->deviceClass();
-    CFStringRef status =
-        deviceClass ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.status"), deviceClass) : nullptr;
+    __CFOwner<CFStringRef> status(
+        deviceClass ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.status"), deviceClass) : nullptr);
     _functionalInfo = model && status ? model->functionalInfo(status, _serviceInfo->connectionType()) : nullptr;
     if (_functionalInfo) _functionalInfo->retain();
-    if (status) CFRelease(status);
   }
   return _functionalInfo;
 }
@@ -127,58 +121,50 @@ ADMFunctionalInfo* ADMCapabilitiesInfoProviderImp::functionalInfo() {
 int ADMCapabilitiesInfoProviderImp::deviceRegionCode() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (_regionCode == 0) {
-    objc::Object* made = NewStatusService(ADMDeviceStatus::protocol(), _serviceInfo);
-    auto* status = dynamic_cast<ADMDeviceStatus*>(made);
-    CFTypeRef code = status ? status->copyRegionCode() : nullptr;
+    ObjectOwner<objc::Object> made(NewStatusService(ADMDeviceStatus::protocol(), _serviceInfo));
+    auto* status = dynamic_cast<ADMDeviceStatus*>(made.get());
+    __CFOwner<CFTypeRef> code(status ? status->copyRegionCode() : nullptr);
     _regionCode = IntegerOf(code, -1);
-    if (code) CFRelease(code);
-    if (made) made->release();
   }
   return _regionCode;
 }
 
 ADMInfo* ADMCapabilitiesInfoProviderImp::newRegionsInfo() {
-  ADMInfo* supplies = NewChild(capabilitiesInfo(), CFSTR("SupplyInfo"));
-  ADMInfo* regions = NewChild(supplies, CFSTR("Regions"));
-  if (supplies) supplies->release();
-  return regions;
+  ObjectOwner<ADMInfo> supplies(NewChild(capabilitiesInfo(), CFSTR("SupplyInfo")));
+  return NewChild(supplies, CFSTR("Regions"));
 }
 
 std::vector<ADMSupplyInfoItem*> ADMCapabilitiesInfoProviderImp::copySupplyInfoForRegion(int region) {
-  ADMInfo* regions = newRegionsInfo();
-  if (!regions) return {};
-  CFStringRef code = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), region);
-  ADMInfo* found = NewChild(regions, CFSTR("Region"), code, CFSTR("code"));
-  CFRelease(code);
-  if (!found) {
-    CFTypeRef fallback = Property(regions, CFSTR("default"));
-    if (fallback && CFGetTypeID(fallback) == CFStringGetTypeID()) {
-      found = NewChild(regions, CFSTR("Region"), static_cast<CFStringRef>(fallback), CFSTR("code"));
+  ObjectOwner<ADMInfo> found;
+  {
+    ObjectOwner<ADMInfo> regions(newRegionsInfo());
+    if (!regions) return {};
+    __CFOwner<CFStringRef> code(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), region));
+    found.reset(NewChild(regions, CFSTR("Region"), code, CFSTR("code")));
+    if (!found) {
+      CFTypeRef fallback = Property(regions, CFSTR("default"));
+      if (fallback && CFGetTypeID(fallback) == CFStringGetTypeID()) {
+        found.reset(NewChild(regions, CFSTR("Region"), static_cast<CFStringRef>(fallback), CFSTR("code")));
+      }
     }
   }
-  regions->release();
   std::vector<ADMSupplyInfoItem*> items;
   if (!found) return items;
-  for (ADMInfo* supply : found->copyAllInfos()) {
+  for (const auto& supply : AdoptAll(found->copyAllInfos())) {
     if (ADMSupplyInfoItemImp* item = ADMSupplyInfoItemImp::newWithInfo(supply)) items.push_back(item);
-    supply->release();
   }
-  found->release();
   return items;
 }
 
 std::vector<ADMSupplyInfoItem*> ADMCapabilitiesInfoProviderImp::copySupportedSupplies() {
   setLastError(0);
-  ADMInfo* supplies = NewChild(capabilitiesInfo(), CFSTR("SupplyInfo"));
-  if (!supplies) {
+  if (!ObjectOwner<ADMInfo>(NewChild(capabilitiesInfo(), CFSTR("SupplyInfo")))) {
     setLastError(1);
     return {};
   }
-  supplies->release();
   int region = 0;
-  ADMInfo* regions = newRegionsInfo();
-  const bool regionalized = IsText(Property(regions, CFSTR("regionalized")), CFSTR("true"));
-  if (regions) regions->release();
+  const bool regionalized =
+      IsText(Property(ObjectOwner<ADMInfo>(newRegionsInfo()), CFSTR("regionalized")), CFSTR("true"));
   if (regionalized) {
     region = deviceRegionCode();
     if (region < 0) {
@@ -198,39 +184,34 @@ CFNumberRef ADMCapabilitiesInfoProviderImp::copySuppliesPlatformCode() {
     if (_supplyPlatform) return static_cast<CFNumberRef>(CFRetain(_supplyPlatform));
   }
   // The printer is asked outside the lock.
-  CFStringRef selectability = nullptr;
-  objc::Object* made = NewStatusService(ADMSuppliesStatus::protocol(), _serviceInfo);
-  if (auto* status = dynamic_cast<ADMSuppliesStatus*>(made)) {
-    CFArrayRef identifiers = status->copySuppliesIdentifiers();
-    if (identifiers && CFArrayGetCount(identifiers) > 0) {
-      selectability = status->copySupplySelectabilityForIdentifier(
-          CFArrayGetValueAtIndex(identifiers, CFArrayGetCount(identifiers) - 1));
+  __CFOwner<CFStringRef> selectability;
+  {
+    ObjectOwner<objc::Object> made(NewStatusService(ADMSuppliesStatus::protocol(), _serviceInfo));
+    if (auto* status = dynamic_cast<ADMSuppliesStatus*>(made.get())) {
+      __CFOwner<CFArrayRef> identifiers(status->copySuppliesIdentifiers());
+      if (identifiers && CFArrayGetCount(identifiers) > 0) {
+        *selectability.out() = status->copySupplySelectabilityForIdentifier(
+            CFArrayGetValueAtIndex(identifiers, CFArrayGetCount(identifiers) - 1));
+      }
     }
-    if (identifiers) CFRelease(identifiers);
   }
-  if (made) made->release();
   if (!selectability) {
     // The device told nothing: the last supply of the model's list.
     std::vector<ADMSupplyInfoItem*> supplies = copySupportedSupplies();
     if (!supplies.empty()) {
-      selectability = static_cast<CFStringRef>(CFRetain(supplies.back()->selectabilityNumber()));
+      *selectability.out() = static_cast<CFStringRef>(CFRetain(supplies.back()->selectabilityNumber()));
     }
     ReleaseAll(supplies);
   }
   CFNumberRef code = nullptr;
   if (selectability) {
-    CFMutableStringRef trimmed = CFStringCreateMutableCopy(nullptr, 0, selectability);
+    __CFOwner<CFMutableStringRef> trimmed(CFStringCreateMutableCopy(nullptr, 0, selectability));
     CFStringTrimWhitespace(trimmed);
     ADMFunctionalInfo* status = functionalInfo();
-    ADMInfo* specific = status ? status->newSpecificInfo() : nullptr;
-    ADMInfo* map = NewChild(specific, CFSTR("SupplyPlatformMap"));
-    ADMInfo* entry = NewChild(map, CFSTR("SupplySelectability"), trimmed, CFSTR("number"));
+    ObjectOwner<ADMInfo> specific(status ? status->newSpecificInfo() : nullptr);
+    ObjectOwner<ADMInfo> map(NewChild(specific, CFSTR("SupplyPlatformMap")));
+    ObjectOwner<ADMInfo> entry(NewChild(map, CFSTR("SupplySelectability"), trimmed, CFSTR("number")));
     code = entry ? entry->copyNumberValue() : nullptr;
-    if (entry) entry->release();
-    if (map) map->release();
-    if (specific) specific->release();
-    CFRelease(trimmed);
-    CFRelease(selectability);
   }
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (!code) {

@@ -8,6 +8,8 @@
 
 #include <dmfaccessor/DMFAccessorProcs.h>
 
+#include <CFStringText.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -17,15 +19,6 @@
 #include <string>
 
 namespace {
-
-std::string Text(CFStringRef string) {
-  if (string == nullptr) return std::string();
-  CFIndex const size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (!CFStringGetCString(string, text.data(), size, kCFStringEncodingUTF8)) return std::string();
-  text.resize(std::strlen(text.c_str()));
-  return text;
-}
 
 // The scenario of the moment: null for the printer through CUPS. A refused
 // scenario file makes `refused` true and is reported once on standard error.
@@ -63,7 +56,7 @@ DMObjectRef CreateServiceInfo(CFStringRef deviceURI, double timeout) {
   bool refused = false;
   auto scenario = CurrentScenario(refused);
   if (refused || deviceURI == nullptr) return nullptr;
-  return new DMFServiceInfo(Text(deviceURI), timeout, std::move(scenario));
+  return new DMFServiceInfo(cftext::CString(deviceURI), timeout, std::move(scenario));
 }
 
 DMObjectRef CreateDataChannelEngine(DMObjectRef serviceInfo, int32_t) {
@@ -127,7 +120,7 @@ int32_t SimulatedSideChannel(const DMFScenario& scenario, int32_t command, char*
     }
     case CUPS_SC_CMD_GET_DEVICE_ID: {
       if (scenario.deviceID.get() == nullptr) return CUPS_SC_STATUS_NO_RESPONSE;
-      std::string const id = Text(scenario.deviceID);
+      std::string const id = cftext::CString(scenario.deviceID);
       return answer(id.data(), static_cast<int32_t>(std::min<std::size_t>(id.size(), INT32_MAX)));
     }
     case CUPS_SC_CMD_GET_STATE: {

@@ -1,5 +1,7 @@
 #include "DMFScenario.h"
 
+#include <CFStringText.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -10,16 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string Text(CFStringRef string) {
-  if (string == nullptr) return std::string();
-  CFIndex const length = CFStringGetLength(string);
-  CFIndex const size = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (!CFStringGetCString(string, text.data(), size, kCFStringEncodingUTF8)) return std::string();
-  text.resize(std::strlen(text.c_str()));
-  return text;
-}
 
 bool Is(CFTypeRef value, CFTypeID type) { return value != nullptr && CFGetTypeID(value) == type; }
 
@@ -64,7 +56,7 @@ class Reader {
 
   bool String(CFTypeRef value, const std::string& where, std::string& out) {
     if (!Is(value, CFStringGetTypeID())) return Fail(where, "not a string");
-    out = Text(static_cast<CFStringRef>(value));
+    out = cftext::CString(static_cast<CFStringRef>(value));
     return true;
   }
 
@@ -77,7 +69,7 @@ class Reader {
     }
     std::string text;
     if (!Is(value, CFStringGetTypeID())) return Fail(where, "neither data nor a string");
-    text = Text(static_cast<CFStringRef>(value));
+    text = cftext::CString(static_cast<CFStringRef>(value));
     out.assign(text.begin(), text.end());
     return true;
   }
@@ -96,7 +88,7 @@ class Reader {
     CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
     for (CFIndex k = 0; k < n; ++k) {
       if (!Is(keys[k], CFStringGetTypeID())) return Fail("scenario", "a key is not a string");
-      if (!each(Text(static_cast<CFStringRef>(keys[k])), static_cast<CFTypeRef>(values[k]))) return false;
+      if (!each(cftext::CString(static_cast<CFStringRef>(keys[k])), static_cast<CFTypeRef>(values[k]))) return false;
     }
     return true;
   }
@@ -214,7 +206,7 @@ std::shared_ptr<const DMFScenario> ParseDMFScenario(const UInt8* bytes, std::siz
   if (root.get() == nullptr) {
     __CFOwner<CFStringRef> description(parseError.get() != nullptr ? CFErrorCopyDescription(parseError) : nullptr);
     error = "not a property list";
-    if (description.get() != nullptr) error += " (" + Text(description) + ")";
+    if (description.get() != nullptr) error += " (" + cftext::CString(description) + ")";
     return nullptr;
   }
   if (!Is(root, CFDictionaryGetTypeID())) {

@@ -5,6 +5,8 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
+#include <CFStringText.h>
+
 #include <unistd.h>
 
 #include <mutex>
@@ -26,19 +28,10 @@ struct OpaquePMPrinter : PMReleasable {
 
 namespace {
 
-std::string UTF8(CFStringRef text) {
-  if (text == nullptr) return std::string();
-  CFIndex const length = CFStringGetLength(text);
-  std::vector<char> bytes(static_cast<std::size_t>(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)) + 1);
-  if (!CFStringGetCString(text, bytes.data(), static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8))
-    return std::string();
-  return bytes.data();
-}
-
 }  // namespace
 
 PMPrinter PMPrinterCreateFromPrinterID(CFStringRef printerID) {
-  std::string name = UTF8(printerID);
+  std::string name = cftext::CString(printerID);
   if (name.empty()) return nullptr;
   try {
     return new OpaquePMPrinter(std::move(name));

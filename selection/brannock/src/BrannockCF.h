@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CFOwner.h"
+#include "CFStringText.h"
 
 namespace brannock {
 
@@ -40,16 +41,7 @@ inline CFStringRef MakeString(const std::string& utf8) {
   return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(utf8.data()),
                                  static_cast<CFIndex>(utf8.size()), kCFStringEncodingUTF8, false);
 }
-inline std::string Utf8(CFStringRef s) {
-  if (s == nullptr) return std::string();
-  CFIndex length = CFStringGetLength(s);
-  std::string out(static_cast<size_t>(length) * 4, '\0');
-  CFIndex used = 0;
-  CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data()), static_cast<CFIndex>(out.size()), &used);
-  out.resize(static_cast<size_t>(used));
-  return out;
-}
+inline std::string Utf8(CFStringRef s) { return cftext::UTF8(s, '?'); }
 
 }  // namespace brannock
 

@@ -2,6 +2,8 @@
 
 #include <CoreFoundation/CFURL.h>
 
+#include <CFStringText.h>
+
 #include <dirent.h>
 
 #include <algorithm>
@@ -17,17 +19,6 @@ OBJC_REGISTER_CLASS(kBrowserImplClass, {"APDMPrinterBrowserImpl", "APDMPrinterBr
                                         [] { return static_cast<objc::Object*>(new APDMPrinterBrowserImpl()); }, {}, {}});
 
 constexpr size_t kMaxPlugins = 256;  // plug-in bundles looked at in the folder
-
-std::string Utf8(CFStringRef s) {
-  if (s == nullptr) return std::string();
-  CFIndex length = CFStringGetLength(s);
-  std::string out(static_cast<size_t>(length) * 4, '\0');
-  CFIndex used = 0;
-  CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data()), static_cast<CFIndex>(out.size()), &used);
-  out.resize(static_cast<size_t>(used));
-  return out;
-}
 
 CFStringRef AsString(CFTypeRef v) {
   return v != nullptr && CFGetTypeID(v) == CFStringGetTypeID() ? static_cast<CFStringRef>(v) : nullptr;
@@ -136,7 +127,8 @@ const std::vector<std::pair<std::string, CFBundleRef>>& APDMPrinterBrowserImpl::
     CFBundleRef bundle = url != nullptr ? CFBundleCreate(nullptr, url) : nullptr;
     if (url != nullptr) CFRelease(url);
     if (bundle == nullptr) continue;
-    std::string type = Utf8(AsString(CFBundleGetValueForInfoDictionaryKey(bundle, kPDMConnTypeInfoDictionaryKey)));
+    std::string type = cftext::UTF8(
+        AsString(CFBundleGetValueForInfoDictionaryKey(bundle, kPDMConnTypeInfoDictionaryKey)), '?');
     if (type.empty()) {
       CFRelease(bundle);
       continue;
@@ -154,7 +146,7 @@ const std::vector<std::pair<std::string, CFBundleRef>>& APDMPrinterBrowserImpl::
 }
 
 CFBundleRef APDMPrinterBrowserImpl::PluginFor(CFStringRef type) {
-  std::string wanted = Utf8(type);
+  std::string wanted = cftext::UTF8(type, '?');
   for (const auto& [name, bundle] : connectionPluginDict())
     if (name == wanted) return bundle;
   return nullptr;
@@ -203,7 +195,7 @@ void APDMPrinterBrowserImpl::browseForConnectionTypes(CFArrayRef types) {
             ? AsString(CFDictionaryGetValue(static_cast<CFDictionaryRef>(services), kPDMBrowserClassInfoDictionaryKey))
             : nullptr;
     if (className == nullptr || !CFBundleLoadExecutable(bundle)) continue;
-    objc::Class cls = objc::objc_getClass(Utf8(className).c_str());
+    objc::Class cls = objc::objc_getClass(cftext::UTF8(className, '?').c_str());
     objc::Object* connection = cls != nullptr ? objc::class_createInstance(cls) : nullptr;
     if (connection == nullptr) continue;
     try {

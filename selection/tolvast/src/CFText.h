@@ -5,20 +5,13 @@
 
 #include <CoreFoundation/CFString.h>
 
+#include <CFStringText.h>
+
 #include <string>
 
 namespace tolvast {
 
-inline std::string Utf8(CFStringRef s) {
-  if (s == nullptr) return std::string();
-  CFIndex length = CFStringGetLength(s);
-  std::string out(static_cast<size_t>(length) * 4, '\0');
-  CFIndex used = 0;
-  CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data()), static_cast<CFIndex>(out.size()), &used);
-  out.resize(static_cast<size_t>(used));
-  return out;
-}
+inline std::string Utf8(CFStringRef s) { return cftext::UTF8(s, '?'); }
 
 }  // namespace tolvast
 

@@ -8,6 +8,7 @@
 #define TRV_COMMANDFILTER_ACOMMANDFILTERPLUGINMANAGER_H
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <objcruntime/ClassCache.h>
 #include <objcruntime/Runtime.h>
 
 #include <cstddef>
@@ -48,7 +49,7 @@ class ACommandFilterPlugInManager {
   CFBundleRef bundle_;
   std::optional<std::vector<std::string>> pluginPaths_;
   std::size_t next_ = 0;
-  std::map<std::string, objc::Class> executorsCache_;
+  objc::ClassCache executorsCache_;
 };
 
 #endif

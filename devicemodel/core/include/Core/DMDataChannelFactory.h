@@ -25,7 +25,7 @@ DM_EXPORT extern const CFStringRef kDMEWSChannelName;             // "Embedded W
 DM_EXPORT extern const CFStringRef kDMTMLChannelName;             // "TML"
 }
 
-// The front: a new factory is an ADMChannelFactoryImp (DMChannelFactoryImp.h),
+// The front: a new factory is an ADMChannelFactoryImp (the framework's own),
 // which implements every operation below. The front itself has none of its
 // own: on an object of another subclass that does not override them, they
 // log that the object does not implement them and answer none.

@@ -64,22 +64,6 @@ class DM_EXPORT ADMLogger : public objc::Object {
   void printWithLevel(CFStringRef level, CFStringRef format, ...);
 };
 
-class DM_EXPORT ADMLoggerImp : public ADMLogger {
- public:
-  ~ADMLoggerImp() override;
-  void startLogging() override;
-  void endLogging() override;
-  void printWithLevelArguments(CFStringRef level, CFStringRef format, va_list arguments) override;
-
- private:
-  friend class ADMLogger;
-  ADMLoggerImp() = default;
-  CFStringRef _logLevel = nullptr;  // owned; NULL follows the level file
-  int _fileHandle = -1;             // owned
-  CFStringRef _logFile = nullptr;   // owned; the path it is registered under
-  std::mutex _lock;                 // one write at a time
-};
-
 // The calling thread's stack of started loggers (each retained).
 class DM_EXPORT ADMLoggerPool {
  public:

@@ -11,6 +11,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <objcruntime/ClassCache.h>
 #include <objcruntime/Runtime.h>
 
 #include <atomic>
@@ -144,8 +145,7 @@ class DM_EXPORT ADMServiceResolver {
 
  private:
   ADMServiceResolver() = default;
-  std::mutex _guard;
-  std::map<std::string, objc::Class> _resolvers;
+  objc::ClassCache _resolvers;  // by connection type
 };
 
 #endif

@@ -8,6 +8,10 @@
 
 #include <CoreFoundation/CFXMLParser.h>
 
+#include <CFOwner.h>
+#include <CFStringText.h>
+#include <ObjectOwner.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,16 +19,6 @@
 namespace {
 
 CFStringRef Text(CFStringRef constant) { return static_cast<CFStringRef>(CFRetain(constant)); }
-
-std::string UTF8(CFStringRef s) {
-  if (!s) return {};
-  const CFIndex length = CFStringGetLength(s);
-  const CFIndex room = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
-  std::string bytes(static_cast<std::size_t>(room), '\0');
-  if (!CFStringGetCString(s, bytes.data(), room, kCFStringEncodingUTF8)) return {};
-  bytes.resize(std::char_traits<char>::length(bytes.c_str()));
-  return bytes;
-}
 
 // Elements of this parser answer paths of child names separated by "/"
 // and the namespaces the element declares.
@@ -34,15 +28,16 @@ class ADMLibXMLElementImp : public ADMXMLElementImp {
 
   std::vector<ADMXMLElementImp*> elementsForXPath(CFStringRef path) override {
     std::vector<ADMXMLElementImp*> current{this};
-    const std::string text = UTF8(path);
+    const std::string text = cftext::CString(path);
     if (text.empty()) return {};
     std::size_t start = 0;
     for (;;) {
       const std::size_t slash = text.find('/', start);
       const std::string component = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       if (component.empty()) return {};
-      CFStringRef name = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(component.data()),
-                                                 static_cast<CFIndex>(component.size()), kCFStringEncodingUTF8, false);
+      __CFOwner<CFStringRef> name(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(component.data()),
+                                                          static_cast<CFIndex>(component.size()), kCFStringEncodingUTF8,
+                                                          false));
       if (!name) return {};
       std::vector<ADMXMLElementImp*> next;
       for (ADMXMLElementImp* element : current) {
@@ -51,7 +46,6 @@ class ADMLibXMLElementImp : public ADMXMLElementImp {
           if (auto* found = dynamic_cast<ADMXMLElementImp*>(child)) next.push_back(found);
         }
       }
-      CFRelease(name);
       if (next.empty()) return {};
       current.swap(next);
       if (slash == std::string::npos) return current;
@@ -68,7 +62,7 @@ class ADMLibXMLElementImp : public ADMXMLElementImp {
     CFDictionaryGetKeysAndValues(attributes, keys.data(), values.data());
     std::vector<std::pair<std::string, CFStringRef>> sorted;
     for (CFIndex i = 0; i < n; ++i) {
-      const std::string key = UTF8(static_cast<CFStringRef>(keys[static_cast<std::size_t>(i)]));
+      const std::string key = cftext::CString(static_cast<CFStringRef>(keys[static_cast<std::size_t>(i)]));
       if (key == "xmlns" || key.rfind("xmlns:", 0) == 0) {
         sorted.emplace_back(key, static_cast<CFStringRef>(values[static_cast<std::size_t>(i)]));
       }
@@ -93,7 +87,7 @@ CFDictionaryRef NewUnescapedAttributes(CFDictionaryRef attributes) {
   for (CFIndex i = 0; i < n; ++i) {
     CFStringRef value = static_cast<CFStringRef>(values[static_cast<std::size_t>(i)]);
     if (CFGetTypeID(value) != CFStringGetTypeID()) continue;
-    std::string text = UTF8(value);
+    std::string text = cftext::CString(value);
     if (text.find("&#38;") == std::string::npos) continue;
     std::string plain;
     for (std::size_t at = 0; at < text.size();) {
@@ -105,18 +99,16 @@ CFDictionaryRef NewUnescapedAttributes(CFDictionaryRef attributes) {
       }
     }
     if (!made) made = CFDictionaryCreateMutableCopy(nullptr, 0, attributes);
-    CFStringRef unescaped = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(plain.data()),
-                                                    static_cast<CFIndex>(plain.size()), kCFStringEncodingUTF8, false);
-    if (unescaped) {
-      CFDictionarySetValue(made, keys[static_cast<std::size_t>(i)], unescaped);
-      CFRelease(unescaped);
-    }
+    __CFOwner<CFStringRef> unescaped(CFStringCreateWithBytes(
+        nullptr, reinterpret_cast<const UInt8*>(plain.data()), static_cast<CFIndex>(plain.size()), kCFStringEncodingUTF8,
+        false));
+    if (unescaped) CFDictionarySetValue(made, keys[static_cast<std::size_t>(i)], unescaped);
   }
   return made;
 }
 
 struct Build {
-  std::vector<ADMXMLNodeImp*> made;  // every node made, released after the parse
+  std::vector<ObjectOwner<ADMXMLNodeImp>> made;  // every node made, released after the parse
   ADMXMLElementImp* document = nullptr;
 };
 
@@ -131,9 +123,8 @@ void* CreateStructure(CFXMLParserRef, CFXMLNodeRef node, void* info) {
       auto* element = new ADMLibXMLElementImp(CFXMLNodeGetString(node));
       const auto* elementInfo = static_cast<const CFXMLElementInfo*>(CFXMLNodeGetInfoPtr(node));
       if (elementInfo && elementInfo->attributes && CFDictionaryGetCount(elementInfo->attributes) > 0) {
-        CFDictionaryRef unescaped = NewUnescapedAttributes(elementInfo->attributes);
-        element->setAttributes(unescaped ? unescaped : elementInfo->attributes);
-        if (unescaped) CFRelease(unescaped);
+        __CFOwner<CFDictionaryRef> unescaped(NewUnescapedAttributes(elementInfo->attributes));
+        element->setAttributes(unescaped ? unescaped.get() : elementInfo->attributes);
       }
       made = element;
       break;
@@ -148,7 +139,7 @@ void* CreateStructure(CFXMLParserRef, CFXMLNodeRef node, void* info) {
     default:
       return nullptr;  // comments, processing instructions, entity references
   }
-  build->made.push_back(made);
+  build->made.emplace_back(made);
   return made;
 }
 
@@ -170,8 +161,8 @@ class ADMLibXMLParserImp : public ADMXMLParser {
     Build build;
     CFXMLParserCallBacks callBacks{0, CreateStructure, AddChild, EndStructure, nullptr, nullptr};
     CFXMLParserContext context{0, &build, nullptr, nullptr, nullptr};
-    CFXMLParserRef parser = CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
-                                              kCFXMLNodeCurrentVersion, &callBacks, &context);
+    __CFOwner<CFXMLParserRef> parser(CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
+                                                       kCFXMLNodeCurrentVersion, &callBacks, &context));
     ADMXMLElementImp* root = nullptr;
     if (!parser) {
       if (errorDescription) *errorDescription = Text(CFSTR("Cannot read the XML document"));
@@ -189,23 +180,21 @@ class ADMLibXMLParserImp : public ADMXMLParser {
       }
       if (!root && errorDescription) *errorDescription = Text(CFSTR("XML document without an element"));
     }
-    if (parser) CFRelease(parser);
-    for (ADMXMLNodeImp* node : build.made) node->release();
+    parser = __CFOwner<CFXMLParserRef>();
+    build.made.clear();
     return root;
   }
 
   ADMXMLElementImp* newRootFromString(CFStringRef text, CFStringRef* errorDescription) override {
     if (errorDescription) *errorDescription = nullptr;
-    const std::string bytes = UTF8(text);
+    const std::string bytes = cftext::CString(text);
     if (bytes.empty()) {
       if (errorDescription) *errorDescription = Text(CFSTR("No data"));
       return nullptr;
     }
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                  static_cast<CFIndex>(bytes.size()));
-    ADMXMLElementImp* root = newRootFromData(data, errorDescription);
-    if (data) CFRelease(data);
-    return root;
+    __CFOwner<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
+    return newRootFromData(data, errorDescription);
   }
 };
 

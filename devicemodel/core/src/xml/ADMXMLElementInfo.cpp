@@ -1,0 +1,81 @@
+// Info-tree nodes over XML elements.
+#include <Core/DMHelpers.h>
+#include <Core/DMXMLInfo.h>
+
+#include <CFOwner.h>
+
+#include "support/DMText.h"
+
+#include <cstdlib>
+
+namespace {
+
+OBJC_REGISTER_CLASS(kADMXMLElementInfo, {"ADMXMLElementInfo", nullptr, nullptr, {}, {}});
+
+ADMInfo* Wrap(ADMXMLNodeImp* node) {
+  ADMXMLElementImp* element = ADMXMLElementImp::elementOf(node);
+  return element ? new ADMXMLElementInfo(element) : nullptr;
+}
+
+}  // namespace
+
+ADMXMLElementInfo::ADMXMLElementInfo(ADMXMLElementImp* element)
+    : _element(static_cast<ADMXMLElementImp*>(element->retain())) {}
+
+ADMXMLElementInfo::~ADMXMLElementInfo() { _element->release(); }
+
+CFStringRef ADMXMLElementInfo::copyStringValue() {
+  if (!_element->isLeaf()) return nullptr;
+  CFTypeRef text = _element->value();
+  return text && CFGetTypeID(text) == CFStringGetTypeID() ? static_cast<CFStringRef>(CFRetain(text)) : nullptr;
+}
+
+CFNumberRef ADMXMLElementInfo::copyNumberValue() {
+  __CFOwner<CFStringRef> text(copyStringValue());
+  if (!text) return nullptr;
+  const std::string bytes = dmcore::UTF8(text);
+  text = __CFOwner<CFStringRef>();
+  char* end = nullptr;
+  float number = std::strtof(bytes.c_str(), &end);
+  if (end == bytes.c_str()) return nullptr;
+  return CFNumberCreate(nullptr, kCFNumberFloatType, &number);
+}
+
+CFDataRef ADMXMLElementInfo::copyDataValue() {
+  __CFOwner<CFStringRef> text(copyStringValue());
+  if (!text) return nullptr;
+  CFDataRef data = DMStringExtension::dataDecodedWithBase64(text);
+  return data ? data : dmcore::NewData(dmcore::UTF8(text));
+}
+
+CFDateRef ADMXMLElementInfo::copyDateValue() {
+  __CFOwner<CFStringRef> text(copyStringValue());
+  return text ? DMStringExtension::dateUsingFormat(text, CFSTR("%Y-%m-%d %H:%M:%S %z")) : nullptr;
+}
+
+std::vector<ADMInfo*> ADMXMLElementInfo::copyAllInfos() {
+  std::vector<ADMInfo*> infos;
+  for (ADMXMLNodeImp* child : _element->children()) {
+    if (ADMInfo* info = Wrap(child)) infos.push_back(info);
+  }
+  return infos;
+}
+
+ADMInfo* ADMXMLElementInfo::newInfoForPath(CFStringRef path) {
+  std::vector<ADMXMLElementImp*> found = _element->elementsForXPath(path);
+  return found.empty() ? nullptr : Wrap(found.front());
+}
+
+ADMInfo* ADMXMLElementInfo::newInfoNamed(CFStringRef name) { return Wrap(_element->elementNamed(name)); }
+
+ADMInfo* ADMXMLElementInfo::newInfoNamedAtIndex(CFStringRef name, CFIndex index) {
+  return Wrap(_element->elementNamedAtIndex(name, index));
+}
+
+ADMInfo* ADMXMLElementInfo::newInfoNamedWithProperties(CFStringRef name, CFDictionaryRef properties) {
+  return Wrap(_element->elementNamedWithAttributes(name, properties));
+}
+
+ADMInfo* ADMXMLElementInfo::newInfoNamedWithPropertyValue(CFStringRef name, CFStringRef value, CFStringRef property) {
+  return Wrap(_element->elementNamedWithAttributeValue(name, value, property));
+}
