@@ -57,7 +57,8 @@ Descriptor CreateTemporary(int folder, std::string const& name, std::string& tem
     std::random_device seed;
     std::mt19937_64 generator(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryName = "." + name + "." + std::to_string(generator() % 1000000000u) + ".tmp";
+        // Cut so that the longest name still leaves room for the suffix.
+        temporaryName = "." + name.substr(0, 200) + "." + std::to_string(generator() % 1000000000u) + ".tmp";
         int const fd =
             ::openat(folder, temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      kWrittenFileMode);

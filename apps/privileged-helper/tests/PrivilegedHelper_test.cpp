@@ -293,6 +293,10 @@ TEST_F(PrivilegedHelper, WritesMakeMissingParents0775AndReplaceWhole)
     EXPECT_EQ(RunProgram({TRV_HELPER}, WithForm(WriteRecord(In("existing"), ""))), 0);
     EXPECT_TRUE(fs::is_regular_file(dir_ / "existing"));
     EXPECT_EQ(fs::file_size(dir_ / "existing"), 0u);
+    // A name of the longest length a folder takes.
+    std::string const longName = In(std::string(NAME_MAX, 'n'));
+    EXPECT_EQ(RunProgram({TRV_HELPER}, WithForm(WriteRecord(longName, "long"))), 0);
+    EXPECT_EQ(ReadFile(longName), "long");
     // No temporary file left beside them.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "made/deeper"), fs::directory_iterator()), 1);
 }

@@ -143,12 +143,15 @@ check "allowed user's file holds the data" test "$(cat "$target" 2>/dev/null)" =
 check "allowed user's file is root's" test "$(stat -c %u:%g "$target" 2>/dev/null)" = 0:0
 check "missing parents made 0775" test "$(stat -c %a "$work/out/missing" "$work/out/missing/parents" 2>/dev/null | tr '\n' ' ')" = "775 775 "
 
+ls -lR "$work/out"
 before=$(ls -lR --time-style=full-iso "$work/out"; cat "$target")
 status=$(run_as $denied_uid "$target" "denied")
 check "denied user's run ends 255 (was $status)" test "$status" = 255
 status=$(run_as $denied_uid "$work/out/other/file" "denied")
 check "denied user's second run ends 255 (was $status)" test "$status" = 255
 check "denied user changed nothing" test "$before" = "$(ls -lR --time-style=full-iso "$work/out"; cat "$target")"
+
+ls -lR "$work/out"
 
 # Root: performed at once, with polkitd stopped so that no one can be asked.
 kill "${pids[1]}"
