@@ -352,6 +352,11 @@ TEST_F(PrivilegedHelper, AReaderSeesTheOldContentOrTheNewNeverPart)
 // installed helper with the operation's argument.
 TEST_F(PrivilegedHelper, AsAUserHandsTheRecordToPkexec)
 {
+    if (RunProgram({"/bin/sh", "-c", "test -x \"$0\" && test -x \"$1\"", TRV_HELPER_FAKE_PKEXEC,
+                    TRV_SOURCE_FAKE_PKEXEC},
+                   {}, "65534") != 0) {
+        GTEST_SKIP() << "the build tree is closed to other users";
+    }
     fs::path const log = dir_ / "log";
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
