@@ -36,6 +36,8 @@ packages=(
   # The selection framework: SNMP queries of network printers, Bonjour
   # resolution; snmpd is the agent of its SNMP test.
   libsnmp-dev snmpd libavahi-client-dev avahi-daemon avahi-utils
+  # The privileged helper's test through the real pkexec and polkitd.
+  pkexec polkitd
 )
 
 missing=()

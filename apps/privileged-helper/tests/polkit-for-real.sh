@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The helper through the real pkexec and polkitd, on a system bus of its own,
+# in a mount namespace of its own (run it under `unshare -m --propagation
+# private`): the build's privileged-helper component is installed there, with
+# a rules file that allows one test user and denies another.
+#   - the allowed user's write record makes the file, root-owned, with its
+#     missing parents 0775;
+#   - the denied user gets 255 and nothing changes;
+#   - root's record is performed with no one asked.
+# Usage: polkit-for-real.sh BUILD-DIR INSTALL-PREFIX
+# Exit 77 (skipped) when not root, without pkexec or polkitd, or when the
+# prefix is one the test cannot mount over.
+set -euo pipefail
+build=$1
+prefix=$2
+helper=$prefix/libexec/qv-utility/KLDPrivilegedHelper
+
+skip() { echo "skipped: $*"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "needs root"
+[ -u /usr/bin/pkexec ] || skip "no set-user-ID pkexec"
+[ -x /usr/lib/polkit-1/polkitd ] || skip "no polkitd"
+case $prefix in /|/usr|/usr/|/etc|/run) skip "install prefix $prefix";; esac
+[ -d "$prefix" ] || skip "no folder $prefix to mount over"
+# Only inside a private mount namespace: everything below is mounted over.
+if [ "$(readlink /proc/self/ns/mnt)" = "$(readlink /proc/1/ns/mnt)" ]; then
+    echo "run me under unshare -m --propagation private" >&2
+    exit 1
+fi
+
+work=$(mktemp -d /tmp/helper-polkit-XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Two test users, in a password and group file of this namespace only.
+allowed_uid=61001
+denied_uid=61002
+cp /etc/passwd /etc/group "$work/"
+cat >>"$work/passwd" <<USERS
+helper-allowed:x:$allowed_uid:$allowed_uid::/nonexistent:/bin/sh
+helper-denied:x:$denied_uid:$denied_uid::/nonexistent:/bin/sh
+USERS
+cat >>"$work/group" <<GROUPS
+helper-allowed:x:$allowed_uid:
+helper-denied:x:$denied_uid:
+GROUPS
+mount --bind "$work/passwd" /etc/passwd
+mount --bind "$work/group" /etc/group
+
+# The component, installed where the helper expects itself.
+mount -t tmpfs -o mode=0755 tmpfs "$prefix"
+cmake --install "$build" --component privileged-helper >/dev/null
+[ -x "$helper" ] || { echo "the component did not install $helper" >&2; exit 1; }
+# polkitd reads actions from /usr/share and rules from /etc: ours beside
+# (or in place of) the system's, in this namespace.
+mkdir -p "$work/actions" "$work/rules"
+cp /usr/share/polkit-1/actions/* "$work/actions/" 2>/dev/null || true
+cp "$prefix/share/polkit-1/actions/com.qv.printerutility.policy" "$work/actions/"
+cat >"$work/rules/10-helper-test.rules" <<'RULES'
+polkit.addRule(function(action, subject) {
+    if (action.id == "com.qv.printerutility.copyfile" || action.id == "com.qv.printerutility.writedata") {
+        return subject.user == "helper-allowed" ? polkit.Result.YES : polkit.Result.NO;
+    }
+});
+RULES
+chmod -R a+rX "$work"
+mount --bind "$work/actions" /usr/share/polkit-1/actions
+mount --bind "$work/rules" /etc/polkit-1/rules.d
+
+# A system bus of this namespace, and polkitd on it.
+mount -t tmpfs -o mode=0755 tmpfs /run/dbus
+cat >"$work/bus.conf" <<'BUS'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_requested_reply="true" send_type="method_return"/>
+    <allow send_requested_reply="true" send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+    <allow receive_type="signal"/>
+  </policy>
+</busconfig>
+BUS
+dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile &
+pids+=($!)
+for _ in $(seq 100); do [ -S /run/dbus/system_bus_socket ] && break; sleep 0.1; done
+/usr/lib/polkit-1/polkitd --no-debug >"$work/polkitd.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q true && break
+    sleep 0.1
+done
+
+# Records, as a caller writes them: the 32-byte form, then the record.
+write_input() {  # destination data
+    python3 - "$1" "$2" <<'PY'
+import struct, sys
+destination, data = sys.argv[1].encode(), sys.argv[2].encode()
+record = struct.pack("=QQ", 1048 + len(data), 1) + destination.ljust(1024, b"\0") + struct.pack("=Q", len(data)) + data
+sys.stdout.buffer.write(b"\0" * 32 + record)
+PY
+}
+run_as() {  # uid destination data
+    local status=0
+    write_input "$2" "$3" | setpriv --reuid="$1" --regid="$1" --clear-groups -- "$helper" || status=$?
+    echo "$status"
+}
+failures=0
+check() {  # what, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+target=$work/out/missing/parents/settings
+mkdir -p "$work/out"
+chmod 0755 "$work/out"
+umask 022
+status=$(run_as $allowed_uid "$target" "allowed")
+check "allowed user's run ends 0 (was $status)" test "$status" = 0
+check "allowed user's file holds the data" test "$(cat "$target" 2>/dev/null)" = allowed
+check "allowed user's file is root's" test "$(stat -c %u:%g "$target" 2>/dev/null)" = 0:0
+check "missing parents made 0775" test "$(stat -c %a "$work/out/missing" "$work/out/missing/parents" 2>/dev/null | tr '\n' ' ')" = "775 775 "
+
+ls -lR "$work/out"
+before=$(ls -lR --time-style=full-iso "$work/out"; cat "$target")
+status=$(run_as $denied_uid "$target" "denied")
+check "denied user's run ends 255 (was $status)" test "$status" = 255
+status=$(run_as $denied_uid "$work/out/other/file" "denied")
+check "denied user's second run ends 255 (was $status)" test "$status" = 255
+check "denied user changed nothing" test "$before" = "$(ls -lR --time-style=full-iso "$work/out"; cat "$target")"
+
+ls -lR "$work/out"
+
+# Root: performed at once, with polkitd stopped so that no one can be asked.
+kill "${pids[1]}"
+wait "${pids[1]}" 2>/dev/null || true
+status=0
+write_input "$work/out/root/file" "root" | "$helper" || status=$?
+check "root's run ends 0 (was $status)" test "$status" = 0
+check "root's file holds the data" test "$(cat "$work/out/root/file" 2>/dev/null)" = root
+
+if [ "$failures" -ne 0 ]; then
+    echo "polkitd's log:" >&2
+    cat "$work/polkitd.log" >&2
+    exit 1
+fi
