@@ -36,6 +36,8 @@ packages=(
   # The selection framework: SNMP queries of network printers, Bonjour
   # resolution; snmpd is the agent of its SNMP test.
   libsnmp-dev snmpd libavahi-client-dev avahi-daemon avahi-utils
+  # The applications: Qt 6 Widgets (QTest comes with it, libqt6test6).
+  qt6-base-dev
 )
 
 missing=()
