@@ -13,19 +13,9 @@
 #include <thread>
 
 #include "CFOwner.h"
+#include "TestApplication.h"
 
 namespace {
-
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "appkit_tests";
-    static char* argv[] = { name, nullptr };
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
 
 struct Counts {
     std::atomic<int> timer { 0 };
@@ -35,19 +25,11 @@ struct Counts {
 void CountTimer(CFRunLoopTimerRef, void* info) { ++static_cast<Counts*>(info)->timer; }
 void CountSource(void* info) { ++static_cast<Counts*>(info)->source; }
 
-// Runs Qt's application loop alone for `ms`.
-void RunQt(int ms)
-{
-    QApplication& application = Application();
-    QTimer::singleShot(ms, &application, [&] { application.quit(); });
-    application.exec();
-}
-
 // Only Qt's loop runs (the application's, then a modal dialog's): a source
 // signalled from another thread runs, and a CF timer fires.
 TEST(RunLoopHostTest, CFSourcesAndTimersRunWhileOnlyQtsLoopRuns)
 {
-    Application();
+    TestApplication();
     ASSERT_NE(appkit::RunLoopHost::attach(), nullptr);
     EXPECT_EQ(appkit::RunLoopHost::attach(), appkit::RunLoopHost::attach());
 
