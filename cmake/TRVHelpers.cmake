@@ -122,16 +122,21 @@ if(TARGET trv_test_pch)
   set_target_properties(trv_test_pch PROPERTIES UNITY_BUILD OFF)
 endif()
 
-# trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x])
+# trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x] [NO_PCH])
 # One GoogleTest executable, registered with ctest as one test per binary.
+# NO_PCH: without the precompiled header, for programs that compile
+# otherwise (Qt's programs are position-independent code, -fPIC, where the
+# header is built for executables, -fPIE).
 function(trv_add_test name)
   if(NOT TRV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;APART" ${ARGN})
+  cmake_parse_arguments(T "NO_PCH" "" "SOURCES;LIBS;LABELS;APART" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   trv_test_program(${name})
-  trv_test_pch_user(${name})
+  if(NOT T_NO_PCH)
+    trv_test_pch_user(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} trv_testsupport_files GTest::gtest GTest::gmock GTest::gtest_main)
   set(environment "TRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRV_BINARY_DIR=${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})

@@ -38,6 +38,8 @@ packages=(
   libsnmp-dev snmpd libavahi-client-dev avahi-daemon avahi-utils
   # The privileged helper's test through the real pkexec and polkitd.
   pkexec polkitd
+  # The applications: Qt 6 Widgets (QTest comes with it, libqt6test6).
+  qt6-base-dev
 )
 
 missing=()

@@ -128,7 +128,7 @@ __CFRunLoop::~__CFRunLoop() {
 }
 
 void __CFRunLoop::Wake() {
-  if (wakeFd < 0 || !waiting.load() || wakePending.exchange(true)) return;
+  if (wakeFd < 0 || !(waiting.load() || hosted.load()) || wakePending.exchange(true)) return;
   const uint64_t one = 1;
   ssize_t written = write(wakeFd, &one, sizeof one);
   (void)written;  // a full counter already wakes the loop

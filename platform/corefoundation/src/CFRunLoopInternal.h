@@ -43,6 +43,9 @@ struct __CFRunLoop : __CFObject {
   // (what changed before then is seen when the loop computes its sleep).
   std::atomic<bool> waiting{false};
   std::atomic<bool> wakePending{false};  // written, not yet read back
+  // Served by another event loop of its thread (CFRunLoopHost.h): every
+  // wake-up writes the descriptor, asleep or not.
+  std::atomic<bool> hosted{false};
   int wakeFd = -1;                       // eventfd written by CFRunLoopWakeUp
 
   void Wake();

@@ -3,6 +3,7 @@
 // the mode's file descriptors until the next timer, the end of the run or a
 // wake-up.
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/CFRunLoopHost.h>
 
 #include "CFRunLoopInternal.h"
 
@@ -271,6 +272,27 @@ void CFRunLoopRun(void) {
   do {
     result = CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0e10, false);
   } while (result != kCFRunLoopRunStopped && result != kCFRunLoopRunFinished);
+}
+
+}  // extern "C"
+
+extern "C" {
+
+int _CFRunLoopHostAttachMain(void) {
+  __CFRunLoop* rl = __CFRunLoopCast(CFRunLoopGetMain());
+  if (!rl) return -1;
+  rl->hosted = true;
+  // What was asked before the host came is served by its first pass.
+  rl->wakePending = false;
+  rl->Wake();
+  return rl->wakeFd;
+}
+
+void _CFRunLoopHostRunPass(void) {
+  __CFRunLoop* rl = __CFRunLoopCast(CFRunLoopGetMain());
+  if (!rl || CFRunLoopGetCurrent() != CFRunLoopGetMain()) return;
+  DrainWakeFd(rl);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.0, false);
 }
 
 }  // extern "C"

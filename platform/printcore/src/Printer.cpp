@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CFHolder.h"
 #include "PMReleasable.h"
 
 struct OpaquePMPrinter : PMReleasable {
@@ -24,11 +25,59 @@ struct OpaquePMPrinter : PMReleasable {
   std::string const name;
   std::mutex lock;
   std::string ppdCopy;  // the fetched PPD, removed with the object
+  printcore::CFHolder id;           // the name as a CF string, made on first use
+  printcore::CFHolder description;  // the scheduler's description, asked on first use
 };
 
 namespace {
 
+CFStringRef NewString(char const* text) { return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8); }
+
+// An option of the queue's destination as the scheduler answers it; empty
+// when the scheduler does not know the queue. `known` tells which.
+std::string DestOption(std::string const& queue, char const* option, bool& known) {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+  known = dest != nullptr;
+  if (dest == nullptr) return std::string();
+  char const* value = cupsGetOption(option, dest->num_options, dest->options);
+  std::string text = value != nullptr ? value : "";
+  cupsFreeDests(1, dest);
+  return text;
+}
+
 }  // namespace
+
+CFStringRef PMPrinterGetID(PMPrinter printer) {
+  if (printer == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(printer->lock);
+  if (printer->id.Get() == nullptr) printer->id = printcore::CFHolder::Adopted(NewString(printer->name.c_str()));
+  return static_cast<CFStringRef>(printer->id.Get());
+}
+
+CFStringRef PMPrinterGetName(PMPrinter printer) {
+  if (printer == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(printer->lock);
+  if (printer->description.Get() == nullptr) {
+    bool known = false;
+    std::string info = DestOption(printer->name, "printer-info", known);
+    if (!known) return nullptr;
+    printer->description = printcore::CFHolder::Adopted(NewString(info.empty() ? printer->name.c_str() : info.c_str()));
+  }
+  return static_cast<CFStringRef>(printer->description.Get());
+}
+
+OSStatus PMPrinterCopyDeviceURI(PMPrinter printer, CFURLRef* deviceURI) {
+  if (deviceURI == nullptr) return kPMInvalidParameter;
+  *deviceURI = nullptr;
+  if (printer == nullptr) return kPMInvalidParameter;
+  bool known = false;
+  std::string const uri = DestOption(printer->name, "device-uri", known);
+  if (uri.empty()) return kPMNoSuchEntry;
+  printcore::CFHolder text = printcore::CFHolder::Adopted(NewString(uri.c_str()));
+  if (text.Get() == nullptr) return kPMGeneralError;
+  *deviceURI = CFURLCreateWithString(nullptr, static_cast<CFStringRef>(text.Get()), nullptr);
+  return *deviceURI != nullptr ? kPMNoError : kPMNoSuchEntry;
+}
 
 PMPrinter PMPrinterCreateFromPrinterID(CFStringRef printerID) {
   std::string name = cftext::CString(printerID);

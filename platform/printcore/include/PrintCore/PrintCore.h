@@ -43,6 +43,15 @@ CF_EXPORT PMPrinter PMPrinterCreateFromPrinterID(CFStringRef printerID);
  * kPMNoSuchEntry when the scheduler has no PPD for the queue (or cannot be
  * reached); *fileURL is NULL then. The caller releases the URL. */
 CF_EXPORT OSStatus PMPrinterCopyDescriptionURL(PMPrinter printer, CFStringRef descriptionType, CFURLRef* fileURL);
+/* The queue's name (the printer ID), and its description ("printer-info")
+ * or, without one, its name; both belong to the printer object. The name
+ * of the description is NULL when the scheduler does not know the queue. */
+CF_EXPORT CFStringRef PMPrinterGetID(PMPrinter printer);
+CF_EXPORT CFStringRef PMPrinterGetName(PMPrinter printer);
+/* The queue's device URI as the scheduler has it; kPMNoSuchEntry (and
+ * *deviceURI NULL) when the scheduler does not know the queue or gives no
+ * URI. The caller releases the URL. */
+CF_EXPORT OSStatus PMPrinterCopyDeviceURI(PMPrinter printer, CFURLRef* deviceURI);
 CF_EXPORT OSStatus PMCreateSession(PMPrintSession* printSession);
 /* kPMInvalidParameter for a NULL session or list; kPMGeneralError when the
  * scheduler cannot be asked (*printerList is NULL then). The caller releases

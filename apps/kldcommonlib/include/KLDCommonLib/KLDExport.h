@@ -1,0 +1,7 @@
+// What the common library exports.
+#ifndef TRV_KLDCOMMONLIB_KLDEXPORT_H
+#define TRV_KLDCOMMONLIB_KLDEXPORT_H
+
+#define KLD_EXPORT __attribute__((visibility("default")))
+
+#endif

@@ -1,0 +1,27 @@
+// The common library's functions: the system version, the log and the URI
+// escaping.
+#ifndef TRV_KLDCOMMONLIB_KLDFUNCTIONS_H
+#define TRV_KLDCOMMONLIB_KLDFUNCTIONS_H
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "KLDCommonLib/KLDExport.h"
+
+// The system version as 0x10XY (0x1040 is 10.4.0): the one version of the
+// suite, the device model's (0x1068 unless QV_CURRENT_SYSTEM_VERSION names
+// another).
+KLD_EXPORT int SystemVersion();
+
+// A line of the application's log, printf-style: to standard error, or to the
+// sink set with KLDSetLogSink.
+KLD_EXPORT void KLDLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+KLD_EXPORT void KLDSetLogSink(std::function<void(const std::string&)> sink);
+
+// `value` escaped as one URI component: every byte but letters, digits and
+// "-", ".", "_", "~" becomes %XX (upper-case hex), so that a blank is %20
+// and "&", "?", "#" or "/" in a value cannot end it.
+KLD_EXPORT std::string stringByAddingPercentEscapes(std::string_view value);
+
+#endif

@@ -1,0 +1,25 @@
+// The printing system's queues of a device, over the printing framework.
+#ifndef TRV_KLDCOMMONLIB_KLDQUEUES_H
+#define TRV_KLDCOMMONLIB_KLDQUEUES_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KLDCommonLib/KLDAppleEventListener.h"
+#include "KLDCommonLib/KLDExport.h"
+
+// The device URI of the queue; for a queue whose URI ends in "dev/null",
+// the "Printer URI" of the property list that the PPD's "*%XML:" lines hold
+// under "PC WSItem Address". None for an unknown queue or no URI.
+KLD_EXPORT std::optional<std::string> SystemURIWithQueueID(const std::string& queue);
+// The queues whose device URI is `uri`, the last of the printing system's
+// list first.
+KLD_EXPORT std::vector<std::string> QueueIDsForSystemURI(const std::string& uri);
+// The queue's description, or its name; none for an unknown queue.
+KLD_EXPORT std::optional<std::string> PrinterNameWithQueueID(const std::string& queue);
+
+// The three above, for the launch event's listener.
+KLD_EXPORT KLDQueueLookup KLDSystemQueueLookup();
+
+#endif

@@ -1,0 +1,143 @@
+#include "KLDCommonLib/KLDQueues.h"
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <PrintCore/PrintCore.h>
+
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "CFOwner.h"
+
+namespace {
+
+std::string Text(CFStringRef text)
+{
+    if (!text)
+        return {};
+    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
+    std::vector<char> buffer(static_cast<std::size_t>(size));
+    if (!CFStringGetCString(text, buffer.data(), size, kCFStringEncodingUTF8))
+        return {};
+    return buffer.data();
+}
+
+// A printer object released when the holder goes.
+class Printer {
+public:
+    explicit Printer(const std::string& queue)
+    {
+        __CFOwner<CFStringRef> id(CFStringCreateWithCString(nullptr, queue.c_str(), kCFStringEncodingUTF8));
+        printer_ = id ? PMPrinterCreateFromPrinterID(id) : nullptr;
+    }
+    ~Printer()
+    {
+        if (printer_)
+            PMRelease(printer_);
+    }
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+    PMPrinter get() const { return printer_; }
+
+private:
+    PMPrinter printer_ = nullptr;
+};
+
+// A property list from bytes; null when they are none.
+CFPropertyListRef CreatePropertyList(const UInt8* bytes, CFIndex length)
+{
+    __CFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, length));
+    return data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr;
+}
+
+const void* DictionaryValue(CFPropertyListRef plist, CFStringRef key, CFTypeID type)
+{
+    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
+        return nullptr;
+    const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist), key);
+    return value && CFGetTypeID(value) == type ? value : nullptr;
+}
+
+// The "Printer URI" of the property list held as data under "PC WSItem
+// Address" in the property list of the PPD's "*%XML:" lines.
+std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
+{
+    constexpr std::size_t kMaxPPDBytes = 4 * 1024 * 1024;
+    __CFOwner<CFURLRef> file;
+    if (PMPrinterCopyDescriptionURL(printer, kPMPPDDescriptionType, file.out()) != kPMNoError)
+        return std::nullopt;
+    char path[4096];
+    if (!CFURLGetFileSystemRepresentation(file, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return std::nullopt;
+    std::ifstream in(path);
+    std::string line, xml;
+    std::size_t read = 0;
+    while (std::getline(in, line) && (read += line.size() + 1) <= kMaxPPDBytes) {
+        if (line.compare(0, 6, "*%XML:") == 0)
+            xml.append(line, 6).push_back('\n');
+    }
+    __CFOwner<CFPropertyListRef> outer(
+        CreatePropertyList(reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size())));
+    const auto* address = static_cast<CFDataRef>(DictionaryValue(outer, CFSTR("PC WSItem Address"), CFDataGetTypeID()));
+    if (!address)
+        return std::nullopt;
+    __CFOwner<CFPropertyListRef> inner(CreatePropertyList(CFDataGetBytePtr(address), CFDataGetLength(address)));
+    const auto* uri = static_cast<CFStringRef>(DictionaryValue(inner, CFSTR("Printer URI"), CFStringGetTypeID()));
+    if (!uri)
+        return std::nullopt;
+    return Text(uri);
+}
+
+} // namespace
+
+std::optional<std::string> SystemURIWithQueueID(const std::string& queue)
+{
+    Printer printer(queue);
+    if (!printer.get())
+        return std::nullopt;
+    __CFOwner<CFURLRef> url;
+    if (PMPrinterCopyDeviceURI(printer.get(), url.out()) != kPMNoError)
+        return std::nullopt;
+    const std::string uri = Text(CFURLGetString(url));
+    constexpr std::string_view kNull = "dev/null";
+    if (uri.size() >= kNull.size() && uri.compare(uri.size() - kNull.size(), kNull.size(), kNull) == 0)
+        return PrinterURIOfPPD(printer.get());
+    if (uri.empty())
+        return std::nullopt;
+    return uri;
+}
+
+std::vector<std::string> QueueIDsForSystemURI(const std::string& uri)
+{
+    std::vector<std::string> queues;
+    PMPrintSession session = nullptr;
+    if (PMCreateSession(&session) != kPMNoError)
+        return queues;
+    CFArrayRef list = nullptr;
+    if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == kPMNoError && list) {
+        __CFOwner<CFArrayRef> owned(list);
+        for (CFIndex i = CFArrayGetCount(list) - 1; i >= 0; --i) {
+            const std::string queue = Text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
+            if (!queue.empty() && SystemURIWithQueueID(queue) == uri)
+                queues.push_back(queue);
+        }
+    }
+    PMRelease(session);
+    return queues;
+}
+
+std::optional<std::string> PrinterNameWithQueueID(const std::string& queue)
+{
+    Printer printer(queue);
+    if (!printer.get())
+        return std::nullopt;
+    CFStringRef name = PMPrinterGetName(printer.get());
+    if (!name)
+        return std::nullopt;
+    return Text(name);
+}
+
+KLDQueueLookup KLDSystemQueueLookup()
+{
+    return KLDQueueLookup { SystemURIWithQueueID, QueueIDsForSystemURI, PrinterNameWithQueueID };
+}

@@ -1,0 +1,43 @@
+// The installed application bundles (in the folder TRV_APPLICATIONS_DIR
+// names, /opt/Printers/Varnholt/Applications by default) and the running
+// applications (those listening for launch events), by bundle identifier.
+#ifndef TRV_LAUNCHEVENT_APPLICATIONREGISTRY_H
+#define TRV_LAUNCHEVENT_APPLICATIONREGISTRY_H
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace launchevent {
+
+std::string ApplicationsFolder();
+
+// The identifier in the Info.plist of the bundle at `bundlePath`.
+std::optional<std::string> BundleIdentifierAt(const std::string& bundlePath);
+// The bundle of the applications folder with that identifier.
+std::optional<std::string> InstalledBundle(std::string_view bundleIdentifier);
+// The path of the bundle ("….app") that holds `path`, or empty.
+std::string EnclosingBundle(const std::string& path);
+
+// Starts `executable` in a session of its own; false when it cannot be run.
+bool StartProgram(const std::string& executable);
+
+// How long a started application is waited for: up to `tries` look-ups of
+// its process, each followed by a pause of `step`.
+struct LaunchWait {
+  int tries = 32;
+  std::chrono::milliseconds step{500};
+};
+
+// The process of the running application with the identifier, after
+// starting `executable` when none runs and waiting for it to listen. 0 when
+// it could not be started (`started` false) or did not listen in time.
+pid_t RunningOrStarted(std::string_view bundleIdentifier, const std::string& executable, const LaunchWait& wait,
+                       bool& started);
+
+}  // namespace launchevent
+
+#endif

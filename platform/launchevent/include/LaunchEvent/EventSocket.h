@@ -1,0 +1,75 @@
+// The socket on which a running application takes launch events: named by
+// its bundle identifier, in a folder only the user enters
+// ($XDG_RUNTIME_DIR/trv-launch, else /tmp/trv-launch-<uid>, mode 0700).
+// Only events from a process of the same user are taken.
+#ifndef TRV_LAUNCHEVENT_EVENTSOCKET_H
+#define TRV_LAUNCHEVENT_EVENTSOCKET_H
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "LaunchEvent/LaunchEvent.h"
+
+namespace launchevent {
+
+// Where dropped or refused events are reported; stderr when none is set.
+using LogFunction = std::function<void(const std::string&)>;
+void SetLog(LogFunction log);
+void Log(const std::string& line);
+
+// Letters, digits, ".", "-" and "_", at most 64, not starting with ".".
+bool IsValidBundleIdentifier(std::string_view identifier);
+
+// The user's folder of launch sockets, made when missing. Empty, with the
+// reason logged, when it cannot be made or is not the user's alone.
+std::string SocketFolder();
+// The socket path of an application; empty for an invalid identifier or no
+// folder.
+std::string SocketPath(std::string_view bundleIdentifier);
+
+class Listener {
+ public:
+  // Listens at the bundle's socket path (replacing a stale socket).
+  static std::optional<Listener> ForBundle(std::string_view bundleIdentifier);
+  // Listens at `path`, taking events only from processes of `allowedUser`.
+  static std::optional<Listener> AtPath(const std::string& path, uid_t allowedUser);
+
+  Listener(Listener&& other) noexcept;
+  Listener& operator=(Listener&& other) noexcept;
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  ~Listener();
+
+  // Readable while a sender waits.
+  int Descriptor() const { return fd_; }
+  const std::string& Path() const { return path_; }
+
+  // Takes the next event, waiting up to `timeoutMs` for a sender (0: only
+  // one already waiting). A sender of another user, or an event that does
+  // not decode, is logged and dropped, and no event is answered; so is a
+  // connection that sends nothing (a look-up of the running process).
+  std::optional<Event> Receive(int timeoutMs);
+
+ private:
+  Listener(int fd, std::string path, uid_t allowedUser) : fd_(fd), path_(std::move(path)), allowedUser_(allowedUser) {}
+  int fd_ = -1;
+  std::string path_;
+  uid_t allowedUser_ = 0;
+};
+
+// Sends the event to the socket at `path`; false when no one listens there
+// or the event was not taken whole.
+bool SendEvent(const std::string& path, const Event& event);
+bool SendEventToBundle(std::string_view bundleIdentifier, const Event& event);
+
+// The process listening at a bundle's socket, when it is one of this user's
+// (0 otherwise).
+pid_t ListeningProcess(std::string_view bundleIdentifier);
+
+}  // namespace launchevent
+
+#endif

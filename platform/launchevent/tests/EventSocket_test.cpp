@@ -1,0 +1,137 @@
+#include "LaunchEvent/EventSocket.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "LaunchEvent/ApplicationRegistry.h"
+
+namespace {
+
+using launchevent::Event;
+using launchevent::Listener;
+
+class EventSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/trv-launchevent-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    launchevent::SetLog([this](const std::string& line) { log_.push_back(line); });
+  }
+  void TearDown() override {
+    launchevent::SetLog(nullptr);
+    std::system(("rm -rf " + folder_).c_str());
+  }
+  std::string folder_;
+  std::vector<std::string> log_;
+};
+
+// Sends raw bytes as one message to the socket at `path`.
+bool SendRaw(const std::string& path, const std::string& bytes) {
+  const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                    send(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  return sent;
+}
+
+TEST_F(EventSocketTest, AnEventSentToTheBundleArrivesAndTheListenerIsFound) {
+  auto listener = Listener::ForBundle("com.example.stub");
+  ASSERT_TRUE(listener);
+  EXPECT_EQ(listener->Path(), folder_ + "/trv-launch/com.example.stub.sock");
+  struct stat info;
+  ASSERT_EQ(stat((folder_ + "/trv-launch").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(launchevent::ListeningProcess("com.example.stub"), getpid());
+  // The look-up's own connection is no event.
+  EXPECT_FALSE(listener->Receive(0));
+
+  Event event{"aevt", "oapp", {}};
+  event.AddText("prdt", "disc");
+  event.AddList("AKWP", {"a", "b"});
+  ASSERT_TRUE(launchevent::SendEventToBundle("com.example.stub", event));
+  const auto got = listener->Receive(1000);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->Find("prdt")->text, "disc");
+  EXPECT_EQ(got->Find("AKWP")->items, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(EventSocketTest, NoListenerNoSendAndBadIdentifiersHaveNoSocket) {
+  Event event{"aevt", "oapp", {}};
+  EXPECT_FALSE(launchevent::SendEventToBundle("com.example.none", event));
+  EXPECT_EQ(launchevent::ListeningProcess("com.example.none"), 0);
+  for (const char* bad : {"", "../x", ".hidden", "a/b", "a b"}) EXPECT_EQ(launchevent::SocketPath(bad), "") << bad;
+}
+
+TEST_F(EventSocketTest, AFolderOthersMayEnterIsRefused) {
+  ASSERT_EQ(mkdir((folder_ + "/trv-launch").c_str(), 0755), 0);
+  EXPECT_FALSE(Listener::ForBundle("com.example.stub"));
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("not a folder of this user alone"), std::string::npos);
+}
+
+TEST_F(EventSocketTest, BadEventsAreDroppedAndLogged) {
+  auto listener = Listener::ForBundle("com.example.stub");
+  ASSERT_TRUE(listener);
+  Event event{"aevt", "oapp", {}};
+  event.AddText("odoc", "x");
+  const std::string good = launchevent::Encode(event);
+  ASSERT_TRUE(SendRaw(listener->Path(), good.substr(0, good.size() - 1)));
+  EXPECT_FALSE(listener->Receive(1000));
+  ASSERT_TRUE(SendRaw(listener->Path(), std::string(launchevent::kMaxEventBytes + 10, 'x')));
+  EXPECT_FALSE(listener->Receive(1000));
+  std::string notUtf8 = good;
+  notUtf8.back() = '\xFF';
+  ASSERT_TRUE(SendRaw(listener->Path(), notUtf8));
+  EXPECT_FALSE(listener->Receive(1000));
+  EXPECT_EQ(log_, (std::vector<std::string>{"dropped a launch event: a truncated parameter",
+                                            "dropped an oversized launch event of 65546 bytes",
+                                            "dropped a launch event: a text that is not UTF-8"}));
+}
+
+TEST_F(EventSocketTest, AnEventOfAnotherUserIsRefused) {
+  // A listener that takes events of another user only refuses ours.
+  auto listener = Listener::AtPath(folder_ + "/other.sock", geteuid() + 1);
+  ASSERT_TRUE(listener);
+  Event event{"aevt", "oapp", {}};
+  ASSERT_TRUE(launchevent::SendEvent(listener->Path(), event));
+  EXPECT_FALSE(listener->Receive(1000));
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_EQ(log_[0].rfind("refused a launch event from process ", 0), 0u) << log_[0];
+}
+
+TEST_F(EventSocketTest, AnEventSentByNobodyIsRefused) {
+  if (geteuid() != 0 || access("/usr/sbin/runuser", X_OK) != 0) GTEST_SKIP() << "needs root and runuser";
+  // A socket the other user may reach, in a folder the other user may enter.
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  auto listener = Listener::AtPath(folder_ + "/open.sock", geteuid());
+  ASSERT_TRUE(listener);
+  ASSERT_EQ(chmod(listener->Path().c_str(), 0777), 0);
+  const std::string command = "/usr/sbin/runuser -u nobody -- " TRV_SEND_STUB " " + listener->Path() + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_FALSE(listener->Receive(1000));
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("of user 65534"), std::string::npos) << log_[0];
+}
+
+TEST(ApplicationRegistryTest, EnclosingBundle) {
+  EXPECT_EQ(launchevent::EnclosingBundle("/opt/A/B.app/Contents/MacOS/B"), "/opt/A/B.app");
+  EXPECT_EQ(launchevent::EnclosingBundle("/opt/A/X.app/Y.app/Contents/MacOS/B"), "/opt/A/X.app/Y.app");
+  EXPECT_EQ(launchevent::EnclosingBundle("/usr/bin/tool"), "");
+  EXPECT_EQ(launchevent::EnclosingBundle("/.app"), "");
+}
+
+}  // namespace
