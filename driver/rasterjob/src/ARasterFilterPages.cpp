@@ -25,30 +25,48 @@
 
 #include <trvutils/ILockable.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
+
+// Whether an 8-bit RGB band holds anything but white; other layouts count
+// as inked (their white is not known here).
+bool Inked(ARasterBand const& band)
+{
+    if (band.GetComponents() != 3 || band.GetBitsPerPixel() != 24 || band.GetBitOffset() != 0)
+        return true;
+    std::uint64_t const bytes = band.GetWidth() * 3;
+    for (std::uint64_t y = 0; y < band.GetHeight(); ++y) {
+        std::uint8_t const* row = band.GetRow(y);
+        if (std::find_if(row, row + bytes, [](std::uint8_t v) { return v != 0xFF; }) != row + bytes)
+            return true;
+    }
+    return false;
+}
 
 // The band provider of the data source: the disc clipper over the page,
 // made on the first band request, once the first page header has been read
 // (the clipper takes the disc diameters from it). A grey job's bands are
-// made grey.
+// made grey. A page that the ring leaves white is told to `blankPage`.
 class ClipperBands : public IRasterBandProvider {
 public:
     ClipperBands(ARasterPage& page, ACupsOptions const& options, IPrinterInformation* information,
                  IPrinterStatus* status, trvutils::ABundle const& bundle, bool gray,
-                 std::function<void(ARasterBand const&)> processBand)
+                 std::function<void(ARasterBand const&)> processBand, std::function<void(std::uint64_t)> blankPage)
         : page_(page),
           options_(options),
           information_(information),
           status_(status),
           bundle_(bundle),
           gray_(gray),
-          processBand_(std::move(processBand))
+          processBand_(std::move(processBand)),
+          blankPage_(std::move(blankPage))
     {
     }
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override
@@ -58,6 +76,14 @@ public:
         clipper_->FillBand(band, maxRows);
         if (gray_)
             MakeBandGray(band);
+        std::int32_t const position = band.GetPosition();
+        if (position == ARasterBand::kFirstBand || position == ARasterBand::kOnlyBand) {
+            ++pages_;
+            inked_ = false;
+        }
+        inked_ = inked_ || band.IsEmpty() || Inked(band);
+        if ((position == ARasterBand::kLastBand || position == ARasterBand::kOnlyBand) && !inked_ && blankPage_)
+            blankPage_(pages_);
         processBand_(band);
     }
     std::uint64_t SkipRows(std::uint64_t rows) override
@@ -75,7 +101,10 @@ private:
     trvutils::ABundle bundle_;
     bool gray_;
     std::function<void(ARasterBand const&)> processBand_;
+    std::function<void(std::uint64_t)> blankPage_;
     std::unique_ptr<ARasterBandDiskClipper> clipper_;
+    std::uint64_t pages_ = 0;
+    bool inked_ = false;
 };
 
 // The job's lock as the page loop takes it.
@@ -153,7 +182,11 @@ bool ARasterFilter::PrintPages()
         return false;
     }
     ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_,
-                       server_->IsGrayscaleColorMode(), [this](ARasterBand const& band) { ProcessBand(band); });
+                       server_->IsGrayscaleColorMode(), [this](ARasterBand const& band) { ProcessBand(band); },
+                       [this](std::uint64_t page) {
+                           Note("Page " + std::to_string(page) +
+                                " prints nothing: nothing of it lies on the disc's printable ring");
+                       });
     ARasterDataSourceImplCUPS source(&bands);
     JobLock lock(jobLock_);
     RenderPagesHooks hooks;
