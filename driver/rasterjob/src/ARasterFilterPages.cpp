@@ -35,8 +35,9 @@
 
 namespace {
 
-// Whether an 8-bit RGB band holds anything but white; other layouts count
-// as inked (their white is not known here).
+// Whether an 8-bit RGB band holds ink: a component below 245 (the colour
+// conversion may leave white a level or two short of 255); other layouts
+// count as inked (their white is not known here).
 bool Inked(ARasterBand const& band)
 {
     if (band.GetComponents() != 3 || band.GetBitsPerPixel() != 24 || band.GetBitOffset() != 0)
@@ -44,7 +45,7 @@ bool Inked(ARasterBand const& band)
     std::uint64_t const bytes = band.GetWidth() * 3;
     for (std::uint64_t y = 0; y < band.GetHeight(); ++y) {
         std::uint8_t const* row = band.GetRow(y);
-        if (std::find_if(row, row + bytes, [](std::uint8_t v) { return v != 0xFF; }) != row + bytes)
+        if (std::find_if(row, row + bytes, [](std::uint8_t v) { return v < 245; }) != row + bytes)
             return true;
     }
     return false;

@@ -154,18 +154,15 @@ std::optional<DiametersHeld> HoldCustomDiameters(ppd_file_t* ppd, char const* va
                                 "): the two are swapped");
         std::swap(innerGiven, outerGiven);
     }
-    std::optional<long long> const innerHeld =
-        innerGiven ? std::optional<long long>(Hold(*innerGiven, *inner, kInner, held.messages)) : std::nullopt;
-    std::optional<long long> const outerHeld =
-        outerGiven ? std::optional<long long>(Hold(*outerGiven, *outer, kOuter, held.messages)) : std::nullopt;
+    // The PPD's diameters only, as numbers.
+    std::string members;
+    if (innerGiven)
+        members = std::string(kInner) + "=" + std::to_string(Hold(*innerGiven, *inner, kInner, held.messages));
+    if (outerGiven)
+        members += std::string(members.empty() ? "" : " ") + kOuter + "=" +
+                   std::to_string(Hold(*outerGiven, *outer, kOuter, held.messages));
     if (held.messages.empty())
         return std::nullopt;
-    // The PPD's diameters only, as numbers.
-    held.value = "{";
-    if (innerHeld)
-        held.value += std::string(kInner) + "=" + std::to_string(*innerHeld);
-    if (outerHeld)
-        held.value += std::string(innerHeld ? " " : "") + kOuter + "=" + std::to_string(*outerHeld);
-    held.value += "}";
+    held.value = "{" + members + "}";
     return held;
 }
