@@ -54,20 +54,19 @@ bool Inked(ARasterBand const& band)
 // The band provider of the data source: the disc clipper over the page,
 // made on the first band request, once the first page header has been read
 // (the clipper takes the disc diameters from it). A grey job's bands are
-// made grey. A page that the ring leaves white is told to `blankPage`.
+// made grey. It keeps whether the page's bands held ink once clipped.
 class ClipperBands : public IRasterBandProvider {
 public:
     ClipperBands(ARasterPage& page, ACupsOptions const& options, IPrinterInformation* information,
                  IPrinterStatus* status, trvutils::ABundle const& bundle, bool gray,
-                 std::function<void(ARasterBand const&)> processBand, std::function<void(std::uint64_t)> blankPage)
+                 std::function<void(ARasterBand const&)> processBand)
         : page_(page),
           options_(options),
           information_(information),
           status_(status),
           bundle_(bundle),
           gray_(gray),
-          processBand_(std::move(processBand)),
-          blankPage_(std::move(blankPage))
+          processBand_(std::move(processBand))
     {
     }
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override
@@ -77,15 +76,17 @@ public:
         clipper_->FillBand(band, maxRows);
         if (gray_)
             MakeBandGray(band);
-        std::int32_t const position = band.GetPosition();
-        if (position == ARasterBand::kFirstBand || position == ARasterBand::kOnlyBand) {
-            ++pages_;
-            inked_ = false;
-        }
-        inked_ = inked_ || band.IsEmpty() || Inked(band);
-        if ((position == ARasterBand::kLastBand || position == ARasterBand::kOnlyBand) && !inked_ && blankPage_)
-            blankPage_(pages_);
+        if (!band.IsEmpty())
+            inked_ = inked_ || Inked(band);
         processBand_(band);
+    }
+    // Whether the bands since the last call held ink on the ring (rows
+    // skipped unread hold none).
+    bool TakeInked()
+    {
+        bool const inked = inked_;
+        inked_ = false;
+        return inked;
     }
     std::uint64_t SkipRows(std::uint64_t rows) override
     {
@@ -102,9 +103,7 @@ private:
     trvutils::ABundle bundle_;
     bool gray_;
     std::function<void(ARasterBand const&)> processBand_;
-    std::function<void(std::uint64_t)> blankPage_;
     std::unique_ptr<ARasterBandDiskClipper> clipper_;
-    std::uint64_t pages_ = 0;
     bool inked_ = false;
 };
 
@@ -183,11 +182,7 @@ bool ARasterFilter::PrintPages()
         return false;
     }
     ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_,
-                       server_->IsGrayscaleColorMode(), [this](ARasterBand const& band) { ProcessBand(band); },
-                       [this](std::uint64_t page) {
-                           Note("Page " + std::to_string(page) +
-                                " prints nothing: nothing of it lies on the disc's printable ring");
-                       });
+                       server_->IsGrayscaleColorMode(), [this](ARasterBand const& band) { ProcessBand(band); });
     ARasterDataSourceImplCUPS source(&bands);
     JobLock lock(jobLock_);
     RenderPagesHooks hooks;
@@ -201,7 +196,11 @@ bool ARasterFilter::PrintPages()
         if (step == RenderStep::kJobBegun)
             Validate();
     };
-    hooks.pageDone = [this] {
+    std::uint64_t pages = 0;
+    hooks.pageDone = [this, &bands, &pages] {
+        ++pages;
+        if (!bands.TakeInked() && !IsStopping(false))
+            Note("Page " + std::to_string(pages) + " prints nothing: nothing of it lies on the disc's printable ring");
         PageRendered();
         ReportSupplyLevels();
     };

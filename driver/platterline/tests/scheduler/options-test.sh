@@ -286,7 +286,7 @@ fi
 # it once the job is done: glossy media at normal quality (a pair the
 # model's rules forbid), a plain-text file whose lines miss the disc's ring.
 if in_group said-substitutions; then
-  printf 'A line of text at the top left of a letter page.\n' >"$out/text.txt"
+  printf 'Hi\n' >"$out/text.txt"  # a word at the page's top left corner, off the ring
   chmod 0644 "$out/text.txt"
   said=("lp -o MediaType=disc-glossy|label.pdf|is not printed (the printer's rules forbid it): printed as \"disc-matte\""
         "lp|text.txt|Page 1 prints nothing: nothing of it lies on the disc's printable ring")
