@@ -1,9 +1,11 @@
-// trv-make-icc-profile OUTPUT DESCRIPTION: writes a small ICC (version 2.1)
-// display profile for RGB data: the sRGB primaries adapted to D50, a 2.2
-// gamma curve per channel, the D50 white point, the description and a
-// copyright text. The bytes depend on the arguments only.
+// trv-make-icc-profile OUTPUT DESCRIPTION [GAMMA]: writes a small ICC
+// (version 2.1) display profile for RGB data: the sRGB primaries adapted to
+// D50, a gamma curve per channel (2.2 unless given, in steps of 1/256), the
+// D50 white point, the description and a copyright text. The bytes depend
+// on the arguments only.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,13 +89,13 @@ Bytes Gamma(double gamma)
     return tag;
 }
 
-Bytes Profile(std::string const& description)
+Bytes Profile(std::string const& description, double gamma)
 {
     struct Tag {
         char const* signature;
         Bytes data;
     };
-    Bytes const curve = Gamma(2.2);
+    Bytes const curve = Gamma(gamma);
     std::vector<Tag> const tags = {
         {"desc", Description(description)},
         {"cprt", Text("No copyright, use freely")},
@@ -144,11 +146,18 @@ Bytes Profile(std::string const& description)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: trv-make-icc-profile OUTPUT DESCRIPTION\n");
+    double gamma = 2.2;
+    if (argc == 4) {
+        char* end = nullptr;
+        gamma = std::strtod(argv[3], &end);
+        if (end == argv[3] || *end != '\0' || !(gamma >= 1.0 && gamma <= 4.0))
+            argc = 0;
+    }
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: trv-make-icc-profile OUTPUT DESCRIPTION [GAMMA 1..4]\n");
         return 2;
     }
-    Bytes const profile = Profile(argv[2]);
+    Bytes const profile = Profile(argv[2], gamma);
     std::FILE* file = std::fopen(argv[1], "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "trv-make-icc-profile: cannot write \"%s\"\n", argv[1]);

@@ -9,8 +9,11 @@ fail() {
 }
 
 # A job's end states as the scheduler names them (job-state keywords); a job
-# the scheduler stopped is "processing-stopped", and waits for no more.
-job_ended='^(completed|aborted|canceled|processing-stopped)$'
+# the scheduler stopped is "processing-stopped", and waits for no more; nor
+# does a job held pending by a stopped queue (job_state names it
+# "printer-stopped"): nothing prints there until someone starts the queue.
+job_ended='^(completed|aborted|canceled|processing-stopped|printer-stopped)$'
+job_helpers_dir=$(dirname "${BASH_SOURCE[0]}")
 
 # job_errors ID: the scheduler's error lines of a job. cupsd logs a filter's
 # "ERROR:" lines, and its own errors, as "E [date] [Job N] text".
@@ -23,7 +26,26 @@ job_id() {  # the id in lp's "request id is QUEUE-N (1 file(s))"
 }
 
 job_state() {
-  ipptool -c -d job="$1" "$TRV_CUPSD_URI" "$job_state_test" 2>/dev/null | tail -n 1
+  local state
+  state=$(ipptool -c -d job="$1" "$TRV_CUPSD_URI" "$job_state_test" 2>/dev/null | tail -n 1)
+  if [ "$state" = pending ] &&
+     ipptool -c -d job="$1" "$TRV_CUPSD_URI" "$job_helpers_dir/job-state-reasons.test" 2>/dev/null |
+       tail -n 1 | grep -q 'printer-stopped'; then
+    state=printer-stopped
+  fi
+  echo "$state"
+}
+
+# job_stop_reason ID: why a job stopped, in cupsd's words: its error lines
+# ("E [...] [Job N] ..."), else the stopped queues' reasons (lpstat -l -p).
+job_stop_reason() {
+  local errors
+  errors=$(job_errors "$1" | tail -n 3)
+  if [ -n "$errors" ]; then
+    echo "$errors"
+  else
+    lpstat -l -p 2>/dev/null | grep -A2 'disabled' | head -n 6
+  fi
 }
 
 # wait_state JOB REGEX: waits until the job's state matches, up to 45 s (a

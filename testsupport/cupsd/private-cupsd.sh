@@ -12,8 +12,10 @@
 # the system's pdftoraster, pdftopdf and cups-exec are linked in. The queue (default
 # "trvtest") has a file: device and the given PPD, whose *cupsFilter names
 # one of the filters. Each --env sets a variable in the environment the
-# scheduler gives filters and backends. Everything lives under one temporary
-# folder.
+# scheduler gives filters and backends; a value that names a file is a copy
+# of that file in the scheduler's own folder, readable by all, so that the
+# filters (run as lp) read it wherever the checkout is (a private home
+# folder too). Everything lives under one temporary folder.
 #
 # COMMAND runs with these variables set:
 #   CUPS_SERVER=127.0.0.1:PORT   for lp, lpstat, cancel, lpadmin
@@ -80,7 +82,7 @@ stop() {
 trap stop EXIT
 trap 'exit 130' INT TERM
 
-mkdir -p "$root"/{etc/ppd,lib/filter,lib/backend,lib/daemon,cache,state,spool/tmp,log,out,bin}
+mkdir -p "$root"/{etc/ppd,lib/filter,lib/backend,lib/daemon,cache,state,spool/tmp,log,out,bin,env}
 # The tests' probes start python3 many times: the interpreter that python3
 # names here is found once and linked first on PATH, so that a version
 # manager's shim (a few shell programs, about a second of CPU a call on a
@@ -91,12 +93,23 @@ if interpreter=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && 
 fi
 chmod 0755 "$root"/lib "$root"/lib/*
 chmod 1777 "$root/out"
+chmod 0755 "$root/env"
+for i in ${envs[@]+"${!envs[@]}"}; do
+  value=${envs[$i]#*=}
+  if [ -f "$value" ]; then
+    copy=$root/env/$i-$(basename "$value")
+    install -o root -g root -m 0644 "$value" "$copy"
+    envs[$i]=${envs[$i]%%=*}=$copy
+  fi
+done
 for f in "${filters[@]}"; do
   install -o root -g root -m 0755 "$f" "$root/lib/filter/$(basename "$f")"
 done
 ln -s "$system_filters/filter/pdftoraster" "$root/lib/filter/pdftoraster"
 # The page arranger between a PDF job and a queue that takes arranged PDF.
 ln -s "$system_filters/filter/pdftopdf" "$root/lib/filter/pdftopdf"
+# A plain-text job becomes a PDF first.
+ln -s "$system_filters/filter/texttopdf" "$root/lib/filter/texttopdf"
 ln -s "$system_filters/daemon/cups-exec" "$root/lib/daemon/cups-exec"
 
 cat > "$root/etc/cupsd.conf" <<CONF

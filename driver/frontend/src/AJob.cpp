@@ -148,6 +148,54 @@ void AJob::CancelJob() const
         ippDelete(response);
 }
 
+std::string AJob::GetCollectionAttribute(char const* name) const
+{
+    // A collection of a few short members is all a job option holds.
+    constexpr int kMostMembers = 16;
+    constexpr std::size_t kMostText = 1024;
+    std::string text;
+    try {
+        ipp_t* response = DoJobRequest(IPP_OP_GET_JOB_ATTRIBUTES, name, 2000);
+        if (response == nullptr)
+            return text;
+        ipp_attribute_t* found = ippFindAttribute(response, name, IPP_TAG_BEGIN_COLLECTION);
+        ipp_t* collection = found != nullptr ? ippGetCollection(found, 0) : nullptr;
+        int members = 0;
+        for (ipp_attribute_t* member = collection != nullptr ? ippFirstAttribute(collection) : nullptr;
+             member != nullptr && members < kMostMembers; member = ippNextAttribute(collection), ++members) {
+            char const* memberName = ippGetName(member);
+            std::string value;
+            switch (ippGetValueTag(member)) {
+            case IPP_TAG_INTEGER:
+            case IPP_TAG_ENUM:
+                value = std::to_string(ippGetInteger(member, 0));
+                break;
+            case IPP_TAG_KEYWORD:
+            case IPP_TAG_NAME:
+            case IPP_TAG_TEXT:
+                if (char const* word = ippGetString(member, 0, nullptr))
+                    value = word;
+                break;
+            default:
+                break;
+            }
+            // Only plain words: a member's value never brings its own syntax.
+            char const* const syntax = " \t{}=\"'\\";
+            if (memberName == nullptr || *memberName == '\0' || value.empty() ||
+                std::string(memberName).find_first_of(syntax) != std::string::npos ||
+                value.find_first_of(syntax) != std::string::npos)
+                continue;
+            text += (text.empty() ? "" : " ") + std::string(memberName) + "=" + value;
+        }
+        ippDelete(response);
+    } catch (AQVException const&) {
+        return std::string();
+    }
+    if (text.empty() || text.size() > kMostText)
+        return std::string();
+    return "{" + text + "}";
+}
+
 std::string AJob::GetPrinterStateMessage() const
 {
     std::string message;

@@ -1,7 +1,7 @@
 #include <rasterjob/APreFilters.h>
 
 #include <rasterjob/AlarmCleanup.h>
-#include <rasterjob/CustomInnerDiameter.h>
+#include <rasterjob/CustomDiameters.h>
 #include <rasterjob/JobPPD.h>
 #include <rasterjob/PreFilterOptions.h>
 
@@ -154,7 +154,7 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
     NameResolutionAsQueue(ppd, options);
     if (!chosen.empty() && options.Get(kProfileOption) != nullptr)
         options.Set(kProfileOption, chosen.c_str());
-    HoldInnerDiameter(ppd);
+    HoldDiameters(ppd);
     WriteJobPPD(master, queue.text);
     return true;
 }
@@ -167,14 +167,15 @@ ARasterizer::~ARasterizer()
     }
 }
 
-void ARasterizer::HoldInnerDiameter(ppd_file_t* ppd)
+void ARasterizer::HoldDiameters(ppd_file_t* ppd)
 {
     ACupsOptions& options = GetJob().GetOptions();
-    std::optional<InnerDiameterRaise> const raise = RaiseCustomInnerDiameter(ppd, options.Get("TRVClippingDiameters"));
-    if (!raise)
+    std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd, options.Get("TRVClippingDiameters"));
+    if (!held)
         return;
-    ACUPSLogStream(lkWarning) << raise->message << std::endl;
-    options.Set("TRVClippingDiameters", raise->value.c_str());
+    for (std::string const& message : held->messages)
+        ACUPSLogStream(lkWarning) << message << std::endl;
+    options.Set("TRVClippingDiameters", held->value.c_str());
 }
 
 void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text)

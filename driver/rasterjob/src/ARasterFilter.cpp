@@ -98,6 +98,7 @@ void ARasterFilter::Launch()
                     result = false;
             }
             FinishDeviceJob();
+            RepeatNotes();
             Cleanup();
         } else {
             result = false;

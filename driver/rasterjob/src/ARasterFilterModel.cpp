@@ -7,13 +7,16 @@
 
 #include "RasterFilterSteps.h"
 
+#include <rasterjob/CustomDiscSize.h>
 #include <rasterjob/CustomPaperCheck.h>
 #include <rasterjob/JobSettingsCheck.h>
 #include <rasterjob/JobSettingsLoad.h>
+#include <rasterjob/SystemColorMode.h>
 
 #include <defaults/DriverDefaults.h>
 #include <frontend/ACUPSEnvironment.h>
 #include <frontend/ACUPSLogStream.h>
+#include <frontend/ACupsOptions.h>
 #include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerdb/IJobSettingsServer.h>
@@ -35,10 +38,18 @@
 #include <clocale>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 using trvutils::AQVString;
 using trvutils::UTF8Text;
 namespace js = com_trv_cups_disc_printer_util_1_0_0;
+
+namespace {
+
+char const kClippingDiameters[] = "TRVClippingDiameters";
+
+}  // namespace
 
 bool ARasterFilter::Begin()
 {
@@ -47,7 +58,10 @@ bool ARasterFilter::Begin()
         LoadModel();
         SetInternalError(kOpeningPrinterConnectionInternalError);
         OpenDriverDefaults(stdErr_);
+        if (!MapSystemOptions())
+            return false;
         CheckJobSettings();
+        NoteMediaSubstitution();
         UpdateDefaultsFromDevice();
         notification_ = std::make_unique<AStatusNotification>(stdErr_, AStatusNotification::JobEnvironment());
         ReportIPPReasons(true);
@@ -62,6 +76,70 @@ bool ARasterFilter::Begin()
         ACUPSLogStream(lkError) << "Unable to begin the job" << std::endl;
     }
     return false;
+}
+
+bool ARasterFilter::MapSystemOptions()
+{
+    ACupsOptions& options = GetJob().GetOptions();
+    ppd_file_t* const ppd = ACUPSEnvironment::Instance().GetPPD();
+    // A custom size is the disc of that size, in both options the page
+    // size is read from; the first that asks for one decides.
+    for (char const* name : {"PageSize", "media"}) {
+        std::optional<CustomDiscSize> const size = FindCustomDiscSize(ppd, options.Get(name));
+        if (!size)
+            continue;
+        if (size->pageSize.empty()) {
+            ACUPSLogStream(lkError) << size->message << std::endl;
+            return false;
+        }
+        ACUPSLogStream(lkInfo) << size->message << std::endl;
+        options.Set("PageSize", size->pageSize.c_str());
+        options.Set("media", size->pageSize.c_str());
+        break;
+    }
+    // A ring given as a collection (lp -o 'TRVClippingDiameters={...}')
+    // reaches filters only through the job's attributes at the scheduler.
+    if (options.Get(kClippingDiameters) == nullptr) {
+        std::string const ring = GetJob().GetCollectionAttribute(kClippingDiameters);
+        if (!ring.empty()) {
+            ACUPSLogStream(lkDebug) << "The job's " << kClippingDiameters << " at the scheduler: " << ring << std::endl;
+            options.Set(kClippingDiameters, ring.c_str());
+        }
+    }
+    std::optional<std::string> const mode =
+        ColorModeOfSystemSwitch(ppd, options.Get("print-color-mode"), options.Get("TRVColorMode"));
+    if (mode) {
+        ACUPSLogStream(lkDebug) << "print-color-mode=" << options.Get("print-color-mode") << ": TRVColorMode=" << *mode
+                                << std::endl;
+        options.Set("TRVColorMode", mode->c_str());
+    }
+    return true;
+}
+
+void ARasterFilter::Note(std::string const& note)
+{
+    ACUPSLogStream(lkWarning) << note << std::endl;
+    notes_.push_back(note);
+}
+
+void ARasterFilter::RepeatNotes()
+{
+    for (std::string const& note : notes_)
+        ACUPSLogStream(lkWarning) << note << std::endl;
+}
+
+void ARasterFilter::NoteMediaSubstitution()
+{
+    char const* const asked = GetJob().GetOptions().Get("MediaType");
+    if (asked == nullptr || *asked == '\0' || server_ == nullptr)
+        return;
+    std::string const used = UTF8Text(server_->GetMediaTypeCodeName());
+    if (used.empty() || used == asked)
+        return;
+    char const* const quality = GetJob().GetOptions().Get("OutputMode");
+    Note("The media type \"" + std::string(asked) + "\" is not printed" +
+         (quality != nullptr ? " at the quality \"" + std::string(quality) + "\"" : std::string()) +
+         " (the printer's rules forbid it): printed as \"" + used + "\"");
 }
 
 AQVString ARasterFilter::GetPPDAttribute(char const* keyword)

@@ -25,18 +25,36 @@
 
 #include <trvutils/ILockable.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
+
+// Whether an 8-bit RGB band holds ink: a component below 245 (the colour
+// conversion may leave white a level or two short of 255); other layouts
+// count as inked (their white is not known here).
+bool Inked(ARasterBand const& band)
+{
+    if (band.GetComponents() != 3 || band.GetBitsPerPixel() != 24 || band.GetBitOffset() != 0)
+        return true;
+    std::uint64_t const bytes = band.GetWidth() * 3;
+    for (std::uint64_t y = 0; y < band.GetHeight(); ++y) {
+        std::uint8_t const* row = band.GetRow(y);
+        if (std::find_if(row, row + bytes, [](std::uint8_t v) { return v < 245; }) != row + bytes)
+            return true;
+    }
+    return false;
+}
 
 // The band provider of the data source: the disc clipper over the page,
 // made on the first band request, once the first page header has been read
 // (the clipper takes the disc diameters from it). A grey job's bands are
-// made grey.
+// made grey. It keeps whether the page's bands held ink once clipped.
 class ClipperBands : public IRasterBandProvider {
 public:
     ClipperBands(ARasterPage& page, ACupsOptions const& options, IPrinterInformation* information,
@@ -58,7 +76,17 @@ public:
         clipper_->FillBand(band, maxRows);
         if (gray_)
             MakeBandGray(band);
+        if (!band.IsEmpty())
+            inked_ = inked_ || Inked(band);
         processBand_(band);
+    }
+    // Whether the bands since the last call held ink on the ring (rows
+    // skipped unread hold none).
+    bool TakeInked()
+    {
+        bool const inked = inked_;
+        inked_ = false;
+        return inked;
     }
     std::uint64_t SkipRows(std::uint64_t rows) override
     {
@@ -76,6 +104,7 @@ private:
     bool gray_;
     std::function<void(ARasterBand const&)> processBand_;
     std::unique_ptr<ARasterBandDiskClipper> clipper_;
+    bool inked_ = false;
 };
 
 // The job's lock as the page loop takes it.
@@ -167,7 +196,11 @@ bool ARasterFilter::PrintPages()
         if (step == RenderStep::kJobBegun)
             Validate();
     };
-    hooks.pageDone = [this] {
+    std::uint64_t pages = 0;
+    hooks.pageDone = [this, &bands, &pages] {
+        ++pages;
+        if (!bands.TakeInked() && !IsStopping(false))
+            Note("Page " + std::to_string(pages) + " prints nothing: nothing of it lies on the disc's printable ring");
         PageRendered();
         ReportSupplyLevels();
     };

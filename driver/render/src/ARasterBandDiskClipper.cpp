@@ -116,10 +116,12 @@ ARasterBandDiskClipper::ARasterBandDiskClipper(ARasterPage& page, const ACupsOpt
     }
     if (!clipEnabled_)
         return;
+    const std::optional<double> defaultOuter =
+        ModelDiameter(information, &IPrinterInformation::GetDefaultOuterDiameter);
+    rim_ = RimOfModel(defaultOuter);
     // Missing, swapped or equal diameters are mended here; the page's own
     // disc bounds the ring for each page as it is masked.
-    const DiscRing ring = SettleDiscRing(outerRadius_ * 20.0, innerRadius_ * 20.0,
-                                         ModelDiameter(information, &IPrinterInformation::GetDefaultOuterDiameter),
+    const DiscRing ring = SettleDiscRing(outerRadius_ * 20.0, innerRadius_ * 20.0, defaultOuter,
                                          ModelDiameter(information, &IPrinterInformation::GetDefaultInnerDiameter));
     Say(lkWarning, ring.corrections);
     outerRadius_ = Radius(ring.outer);
@@ -179,7 +181,7 @@ void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows
     ring.inner = innerRadius_ * 20.0;
     const double disc = std::min(static_cast<double>(page_.GetWidth()) / xPerMm, static_cast<double>(height) / yPerMm);
     if (std::isfinite(disc))
-        ring = WithinDisc(ring, disc * 10);
+        ring = WithinDisc(ring, disc * 10, rim_);
     if (firstRow == 0 && !ring.corrections.empty() && !toldDisc_) {
         Say(lkInfo, ring.corrections);
         toldDisc_ = true;

@@ -59,13 +59,22 @@ DiscRing SettleDiscRing(double outer, double inner, std::optional<double> defaul
     return ring;
 }
 
-DiscRing WithinDisc(DiscRing ring, double disc)
+double RimOfModel(std::optional<double> defaultOuter)
+{
+    if (!defaultOuter || !(*defaultOuter > 0) || !(*defaultOuter < kFullSizeDisc))
+        return 0;
+    return kFullSizeDisc - *defaultOuter;
+}
+
+DiscRing WithinDisc(DiscRing ring, double disc, double rim)
 {
     disc = std::max(0.0, disc);
     if (!(ring.outer <= disc)) {
+        const double outer = std::max(0.0, disc - std::max(0.0, rim));
         ring.corrections.push_back("The outer diameter of the printable area (" + Millimetres(ring.outer) +
-                                   ") is larger than the " + Millimetres(disc) + " disc: printed within the disc");
-        ring.outer = disc;
+                                   ") is larger than the " + Millimetres(disc) + " disc: " + Millimetres(outer) +
+                                   " is used");
+        ring.outer = outer;
     }
     ring.inner = std::min(ring.inner, ring.outer);
     return ring;

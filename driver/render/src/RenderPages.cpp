@@ -72,6 +72,8 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
     std::uint64_t started = 0;
     // Where the last page's start and end began among the sender's lists.
     bool pageEnded = false;
+    // Whether the last page was left by a cancel or a stop.
+    bool pageStopped = false;
     std::uint64_t pageMark = 0;
     std::uint64_t endMark = 0;
     RunPart(hooks, RenderPhase::kPages, [&] {
@@ -99,7 +101,8 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
                     sender.KeepListsWhole(endMark);
                     pageEnded = true;
                 }
-                source.EndPage(cancelled || Asked(hooks.stopping));
+                pageStopped = cancelled || Asked(hooks.stopping);
+                source.EndPage(pageStopped);
                 Done(hooks, RenderStep::kPageEnded);
             }
             if (hooks.pageDone)
@@ -120,12 +123,14 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
         // device nothing of it (bytes sent before the job do not count): no
         // start of the job, so no end of it either. A start or an end the
         // device got any of, it gets whole (the sender keeps them so). After
-        // a purge the last page is ended when its start reached the device
-        // and its end did not: never an end without its start, nor two.
+        // a purge, or a cancel or stop that left a page, the last page is
+        // ended when its start reached the device and its end did not (a
+        // cancel just after a page's start leaves it open with rows sent and
+        // nothing purged): never an end without its start, nor two.
         bool const jobOnDevice = !sender.WasPurged() || sender.HasTakenListsAfter(jobMark);
         bool const startOut = started > 0 && sender.HasTakenListsAfter(pageMark);
         bool const endOut = pageEnded && sender.HasTakenListsAfter(endMark);
-        if (jobOnDevice && sender.WasPurged() && startOut && !endOut)
+        if (jobOnDevice && (sender.WasPurged() || pageStopped) && startOut && !endOut)
             renderer.EndPage();
         if (jobOnDevice && !Asked(hooks.printerEndsJob))
             renderer.EndJob();

@@ -48,25 +48,33 @@ TEST(DiscRing, NeverReachesPastTheDisc)
 {
     struct Case {
         const char* what;
-        double outer, inner, disc;
+        double outer, inner, disc, rim;
         double wantOuter, wantInner;
         bool corrected;
     } const cases[] = {
-        {"inside the disc", 1180, 240, 1200, 1180, 240, false},
-        {"120 mm ring on an 80 mm disc", 1180, 240, 800, 800, 240, true},
-        {"hole wider than the disc: nothing printed", 1180, 900, 800, 800, 800, true},
-        {"no disc", 1180, 240, -1, 0, 0, true},
+        {"inside the disc", 1180, 240, 1200, 20, 1180, 240, false},
+        {"to the edge of a full-size disc, as asked", 1200, 240, 1200, 20, 1200, 240, false},
+        {"120 mm ring on an 80 mm disc: the model's rim", 1180, 240, 800, 20, 780, 240, true},
+        {"120 mm ring on an 80 mm disc, no rim", 1180, 240, 800, 0, 800, 240, true},
+        {"hole wider than the disc: nothing printed", 1180, 900, 800, 20, 780, 780, true},
+        {"a rim wider than the disc", 1180, 240, 10, 20, 0, 0, true},
+        {"no disc", 1180, 240, -1, 20, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DiscRing asked;
         asked.outer = c.outer;
         asked.inner = c.inner;
-        const DiscRing ring = WithinDisc(asked, c.disc);
+        const DiscRing ring = WithinDisc(asked, c.disc, c.rim);
         EXPECT_EQ(ring.outer, c.wantOuter);
         EXPECT_EQ(ring.inner, c.wantInner);
         EXPECT_EQ(!ring.corrections.empty(), c.corrected);
     }
+    // The model's rim: what its default ring leaves of a full-size disc.
+    EXPECT_EQ(RimOfModel(1180.0), 20);
+    EXPECT_EQ(RimOfModel(std::nullopt), 0);
+    EXPECT_EQ(RimOfModel(1300.0), 0);
+    EXPECT_EQ(RimOfModel(-5.0), 0);
 }
 
 } // namespace

@@ -263,11 +263,12 @@ TEST(DiskClipper, RingCornerCases)
     } const cases[] = {
         {"ring", 120, 40, 6 * mm, 2 * mm},
         {"swapped", 40, 120, 2 * mm, 6 * mm},
-        {"rim past the page's disc: held within it", 200, 40, 150, 2 * mm},
+        // Held within the disc, the model's rim (1 mm) from its edge.
+        {"rim past the page's disc: held within it", 200, 40, 150 - mm, 2 * mm},
         // The model's ring (118 and 24 mm) in place of zeros or an empty
         // ring: on this 12.7 mm page its hole covers the whole disc.
-        {"zero: the model's ring, all white", 0, 0, 150, 150},
-        {"equal: the model's ring, all white", 100, 100, 150, 150},
+        {"zero: the model's ring, all white", 0, 0, 150 - mm, 150 - mm},
+        {"equal: the model's ring, all white", 100, 100, 150 - mm, 150 - mm},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,7 +288,7 @@ TEST(DiskClipper, RingCornerCases)
 }
 
 // The ring of the first page stays for the second, whatever its header says,
-// held within the second page's smaller disc.
+// held within the second page's smaller disc, the model's rim from its edge.
 TEST(DiskClipper, SecondPageKeepsTheFirstRing)
 {
     Owned<IPrinterInformation> shipped = ShippedModel();
@@ -305,7 +306,7 @@ TEST(DiskClipper, SecondPageKeepsTheFirstRing)
     CheckRing(raw, clipper, page, RingGeometry{150, 150, {6 * mm, 2 * mm}, {6 * mm, 2 * mm}});
     ASSERT_TRUE(page.ReadNextPage());
     ASSERT_TRUE(raw.ReadNextPage());
-    const Kinds kinds = CheckRing(raw, clipper, page, RingGeometry{100, 130, {100, 2 * mm}, {100, 2 * mm}});
+    const Kinds kinds = CheckRing(raw, clipper, page, RingGeometry{100, 130, {100 - mm, 2 * mm}, {100 - mm, 2 * mm}});
     EXPECT_GT(kinds.kept, 0U);
     EXPECT_FLOAT_EQ(clipper.GetOuterRadius(), 6);
 }

@@ -1,5 +1,5 @@
 // The page loop from the start of a job to its end: pages, bands, a stop,
-// a cancel with a purge, and a printer that ends the job.
+// a cancel with a purge or without one, and a printer that ends the job.
 #include "RendererTestSupport.h"
 
 #include <render/RenderPages.h>
@@ -56,6 +56,7 @@ struct LoopCase {
     Events events;
     std::vector<std::string> ends;
     std::size_t takesAtOnceUpTo = SIZE_MAX;  // later lists are taken only on a flush
+    bool rendererPurges = true;              // the cancel reaches the renderer, which purges
 };
 
 TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
@@ -144,6 +145,19 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
                 "[pdl-form-feed]", "page end 1", "purge all"},
                endJob}),
          {"end page 1 done"}},
+        {"a cancel just after the second page's start, nothing purged: that page is ended after the loop",
+         3,
+         true,
+         false,
+         2,
+         join({beginJob,
+               {"[pdl-raster-cmd-start]", "progress 1 50", "progress 1 100", "<B>20<S>", "[pdl-raster-cmd-end]",
+                "[pdl-form-feed]", "page end 1", "[pdl-raster-cmd-start]", "progress 2 50", "<B>10<S>",
+                "[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 2"},
+               endJob}),
+         {"end page 1 done", "end page 2 cancelled"},
+         SIZE_MAX,
+         false},
     };
     for (LoopCase const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +167,7 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
         FakePrinterStatus status;
         struct CancellingSender : RecordingSender {
             IRenderer* renderer = nullptr;
+            bool rendererPurges = true;
             int cancelAt = 0;
             int markers = 0;
             void SendProgressMarker(std::uint64_t page, float progress) override
@@ -160,13 +175,15 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
                 RecordingSender::SendProgressMarker(page, progress);
                 if (++markers == cancelAt) {
                     Cancel();
-                    renderer->Cancel(false);
+                    if (rendererPurges)
+                        renderer->Cancel(false);
                 }
             }
         } sender;
         sender.cancelAt = c.cancelAtProgress;
         sender.takesAtOnce = c.takesAtOnce;
         sender.takesAtOnceUpTo = c.takesAtOnceUpTo;
+        sender.rendererPurges = c.rendererPurges;
         IRenderer* renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, trvutils::ABundle());
         ASSERT_NE(renderer, nullptr);
         sender.renderer = renderer;

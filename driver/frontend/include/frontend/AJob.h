@@ -32,6 +32,11 @@ public:
     // The job's printer-state message as the scheduler holds it (the last
     // message of the job's filters it took); empty when it cannot be had.
     std::string GetPrinterStateMessage() const;
+    // A job attribute that is a collection of numbers and words (what
+    // lp -o 'NAME={a=1 b=2}' sends), as the scheduler holds it, in the text
+    // form of a collection option ("{a=1 b=2}"); the scheduler hands filters
+    // no collections. Empty when the job has none or it cannot be had.
+    std::string GetCollectionAttribute(char const* name) const;
 
     long GetJobId() const { return jobId_; }
     void SetJobId(long id) { jobId_ = id; }

@@ -26,6 +26,10 @@ for q in "${lanes[@]}"; do
 done
 add_disc_queue opt80 "$out/opt80.prn"
 lpadmin -p opt80 -o PageSize=Disc80mm || fail "lpadmin -o PageSize=Disc80mm"
+# A queue that prints grey unless a job asks for colour, by the system's
+# switch.
+add_disc_queue optmono "$out/optmono.prn"
+lpadmin -p optmono -o print-color-mode-default=monochrome || fail "lpadmin -o print-color-mode-default=monochrome"
 # A queue whose glossy profile is a test profile of gamma 1.8: the shipped
 # two have the same colours, so the patch cases need one that differs.
 "$profile_patch" --gamma 1.8 "$out/gamma18.icc" && chmod 0644 "$out/gamma18.icc" || fail "cannot write a test profile"
@@ -35,7 +39,9 @@ add_disc_queue optg18 "$out/optg18.prn" "$out/optg18.ppd"
 port=${CUPS_SERVER##*:}
 export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
 
-# The table: name | queue (a lane when empty) | how it is sent | file |
+# The table: name | queue (a lane when empty) | how it is sent ("lp
+# OPTIONS", "lp1 OPTION" for one option whose value holds spaces, "ipp
+# DIAMETERS" for the ring as a text value over IPP) | file |
 # what each page must show (probe-disc.py arguments; one ";"-separated
 # entry per page) | a text the job's log must hold.
 # A page's colour is probed 30 mm right of the disc's centre, in the ring.
@@ -50,6 +56,8 @@ cases=(
   "media-120||lp -o media=Disc120mm|label.pdf|--disc 120|"
   "pagesize-80||lp -o PageSize=Disc80mm|pages.pdf|--disc 80 $R80;--disc 80;--disc 80 $B80|"
   "media-80||lp -o media=Disc80mm|label.pdf|--disc 80|"
+  "media-custom-80||lp -o media=Custom.80x80mm|label.pdf|--disc 80|is the disc Disc80mm"
+  "pagesize-custom-120||lp -o PageSize=Custom.340.17x340.17|label.pdf|--disc 120|is the disc Disc120mm"
   "default-80|opt80|lp|label.pdf|--disc 80|"
   "copies-collated||lp -n 2 -o collate=true|pages.pdf|--disc 120 $R;--disc 120 $G;--disc 120 $B;--disc 120 $R;--disc 120 $G;--disc 120 $B|"
   "copies-uncollated||lp -n 2 -o collate=false|pages.pdf|--disc 120 $R;--disc 120 $R;--disc 120 $G;--disc 120 $G;--disc 120 $B;--disc 120 $B|"
@@ -57,10 +65,18 @@ cases=(
   "fit-to-page||lp -o fit-to-page|a4.pdf|--disc 120 --at 12 60 white --at 90 60 blue|"
   "gray-normal||lp -o TRVColorMode=grayscale|label.pdf|--disc 120 --gray|"
   "gray-best||lp -o TRVColorMode=grayscale -o OutputMode=best|label.pdf|--disc 120 --gray|"
+  "gray-system||lp -o print-color-mode=monochrome|label.pdf|--disc 120 --gray|"
+  "gray-system-best||lp -o print-color-mode=monochrome -o OutputMode=best|label.pdf|--disc 120 --gray|"
+  "gray-system-queue|optmono|lp|label.pdf|--disc 120 --gray|"
+  "gray-system-queue-color|optmono|lp -o print-color-mode=color|label.pdf|--disc 120|"
   "custom-inner-only||lp -o TRVClippingDiameters=Custom.400|label.pdf|--disc 120 --ring 40 118|No outer diameter of the printable area"
   "custom-ipp||ipp {inner=300 outer=1000}|label.pdf|--disc 120 --ring 30 100|"
+  "custom-lp-collection||lp1 TRVClippingDiameters={inner=150 outer=600}|label.pdf|--disc 120 --ring 15 60|TRVClippingDiameters at the scheduler: {inner=150 outer=600}"
   "custom-swapped||ipp {inner=1000 outer=400}|label.pdf|--disc 120 --ring 40 100|are swapped"
-  "custom-past-the-disc||ipp {inner=400 outer=1300}|label.pdf|--disc 120 --ring 40 120|larger than the 120.0 mm disc"
+  "custom-past-the-disc||ipp {inner=400 outer=1300}|label.pdf|--disc 120 --ring 40 120|(130.0 mm) is above the most the printer offers (120.0 mm): 120.0 mm is used"
+  "custom-above||lp -o TRVClippingDiameters=Custom.2000|label.pdf|--disc 120 --ring 60 118|(200.0 mm) is above the most the printer offers (60.0 mm): 60.0 mm is used"
+  "custom-negative||lp -o TRVClippingDiameters=Custom.-10|label.pdf|--disc 120 --ring 15 118|(-1.0 mm) is below the least the printer offers (15.0 mm): 15.0 mm is used"
+  "custom-ipp-overflow||ipp {inner=-5 outer=99999999999}|label.pdf|--disc 120 --ring 15 120|(9999999999.9 mm) is above the most the printer offers (120.0 mm): 120.0 mm is used"
   "custom-inner-below||ipp {inner=100 outer=1000}|label.pdf|--disc 120 --ring 15 100|is below the least the printer offers (15.0 mm)"
   "profile-matte-normal||lp -o MediaType=disc-matte|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "profile-water-normal||lp -o MediaType=disc-water-resistant|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
@@ -102,7 +118,10 @@ done
 
 submit() {  # queue, how, file: prints the job id
   local queue=$1 how=$2 file=$out/$3
-  if [[ $how == ipp\ * ]]; then
+  if [[ $how == lp1\ * ]]; then
+    # One option whose value holds spaces (a collection).
+    lp -d "$queue" -o "${how#lp1 }" "$file" | job_id
+  elif [[ $how == ipp\ * ]]; then
     ipptool -c -d file="$file" -d diameters="${how#ipp }" \
       "ipp://127.0.0.1:$port/printers/$queue" "$here/print-diameters.test" 2>/dev/null | tail -n 1
   else
@@ -187,7 +206,7 @@ while [ ${#pending[@]} -gt 0 ] || [ ${#busy[@]} -gt 0 ]; do
     if [[ $s =~ $job_ended ]]; then
       unset "busy[$queue]"
       if [ "$s" != completed ]; then
-        fail "$name: job $id ended $s"
+        fail "$name: job $id ended $s: $(job_stop_reason "$id")"
         grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -20
         continue
       fi
@@ -229,14 +248,57 @@ done
 mode() {
   python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); i = d.find(b"\x1b*o3W\x0b\x01"); print(d[i + 7] if i >= 0 else "")' "$out/$1.prn"
 }
-if in_group pagesize-120; then
-  [ "$(mode pagesize-120)" = 0 ] || fail "pagesize-120: colour mode \"$(mode pagesize-120)\", not colour (0)"
-fi
-for name in gray-normal gray-best; do
+for name in pagesize-120 gray-system-queue-color; do
+  in_group "$name" || continue
+  [ "$(mode "$name")" = 0 ] || fail "$name: colour mode \"$(mode "$name")\", not colour (0)"
+done
+for name in gray-normal gray-best gray-system gray-system-best gray-system-queue; do
   in_group "$name" || continue
   m=$(mode "$name")
   [ -n "$m" ] && [ "$m" != 0 ] || fail "$name: colour mode \"$m\", not grey"
 done
+
+# A custom size prints as the disc of that size: its page command.
+page_command() {  # case name
+  sed -n 's/^ *[0-9]*  \(ESC&l[-+0-9]*A\)$/\1/p' "$out/$1.txt" | head -n 1
+}
+for pair in media-custom-80:media-80 pagesize-custom-120:pagesize-120; do
+  a=${pair%%:*} b=${pair#*:}
+  in_group "$a" || continue
+  [ -n "$(page_command "$b")" ] && [ "$(page_command "$a")" = "$(page_command "$b")" ] ||
+    fail "$a: page command \"$(page_command "$a")\", not $b's \"$(page_command "$b")\""
+done
+
+# A size no disc has is refused: the job ends unprinted, and its message,
+# as cupsd holds it, names the size; the queue stays enabled.
+if in_group media-custom-refused; then
+  id=$(lp -d optA -o media=Custom.100x100mm "$out/label.pdf" | job_id)
+  state=$(wait_state "$id" "$job_ended") || fail "media-custom-refused: job $id did not end: $state"
+  [ "$state" = completed ] && fail "media-custom-refused: job $id completed"
+  message=$(ipptool -c -d job="$id" "$TRV_CUPSD_URI" "$here/job-message.test" 2>/dev/null | tail -n 1 | tr -d '\\')
+  [[ $message == *'"Custom.100x100mm" (100.0 x 100.0 mm) is no disc this printer prints'* ]] ||
+    fail "media-custom-refused: job $id's state and message: $message"
+  lpstat -p optA | grep -q disabled && fail "media-custom-refused: the queue was disabled: $(lpstat -p optA)"
+  cancel "$id" 2>/dev/null
+fi
+
+# What a job prints other than asked is said in its message, as cupsd holds
+# it once the job is done: glossy media at normal quality (a pair the
+# model's rules forbid), a plain-text file whose lines miss the disc's ring.
+if in_group said-substitutions; then
+  printf 'Hi\n' >"$out/text.txt"  # a word at the page's top left corner, off the ring
+  chmod 0644 "$out/text.txt"
+  said=("lp -o MediaType=disc-glossy|label.pdf|is not printed (the printer's rules forbid it): printed as \"disc-matte\""
+        "lp|text.txt|Page 1 prints nothing: nothing of it lies on the disc's printable ring")
+  for c in "${said[@]}"; do
+    IFS='|' read -r how file want <<<"$c"
+    # shellcheck disable=SC2086  # the options are words
+    id=$(lp -d optA ${how#lp} "$out/$file" | job_id)
+    state=$(wait_state "$id" "$job_ended") || fail "$how $file: job $id did not end: $state"
+    message=$(ipptool -c -d job="$id" "$TRV_CUPSD_URI" "$here/job-message.test" 2>/dev/null | tail -n 1 | tr -d '\\')
+    [[ $message == "completed,"*"$want"* ]] || fail "$how $file: job $id's state and message: $message"
+  done
+fi
 
 # The test patch through two profiles: its decoded colours differ by what
 # the two profiles make of the patch's colour (lcms2, on the profile files

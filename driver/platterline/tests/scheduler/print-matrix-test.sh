@@ -133,7 +133,7 @@ for i in "${!cases[@]}"; do
   id=${job[$name]:-}
   [ -n "$id" ] || continue
   if [ "${state[$name]}" != completed ]; then
-    fail "$name: job $id ended ${state[$name]}"
+    fail "$name: job $id ended ${state[$name]}: $(job_stop_reason "$id")"
     grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -20
     continue
   fi

@@ -6,8 +6,9 @@ Usage: probe-disc.py --disc MM --dpi DPI [--ring INNER OUTER] [--colour NAME]
                      [--at X Y NAME]... [--gray] PLANE.png ...
   --disc    the chosen disc's diameter: the page must be that disc's square
   --dpi     the stream's resolution
-  --ring    the printable ring in mm (default 24 and the disc's own, at most
-            118): no ink outside it or in its hole, ink just inside it
+  --ring    the printable ring in mm (default 24 and the disc's own less the
+            printer's rim of 1 mm at its edge: 118 on a 120 mm disc, 78 on an
+            80 mm one): no ink outside it or in its hole, ink just inside it
   --at      the colour a point (mm from the page's top left) must show
   --gray    every pixel of the colour plane is grey (R = G = B, within the
             one level the colour compression may lose)
@@ -23,7 +24,8 @@ spec = importlib.util.spec_from_file_location("probe_label", os.path.join(here, 
 probe_label = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(probe_label)
 
-EDGE_MM = 1.0  # beyond the edge's anti-aliasing and the compression's loss
+EDGE_MM = 0.5  # beyond the edge's anti-aliasing and the compression's loss
+RIM_MM = 2.0  # what the printer's ring leaves of any disc, both edges together
 
 
 def first(lo, hi, holds):
@@ -107,7 +109,7 @@ def main(argv):
     if disc is None or dpi is None:
         print("FAIL: usage: probe-disc.py --disc MM --dpi DPI ... PLANE.png ...")
         return 1
-    inner, outer = ring if ring else (24.0, min(disc, 118.0))
+    inner, outer = ring if ring else (24.0, disc - RIM_MM)
     png = probe_label.load_libpng()
     planes = [probe_label.Plane(png, p) for p in paths]
     colour = [p for p in planes if not p.is_black]

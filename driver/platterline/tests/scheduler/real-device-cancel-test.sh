@@ -9,7 +9,7 @@
 # "canceled", with no filter or backend of the job left and no temporary
 # file, and its stream must be a whole job as trv-pcl reads it: nothing at
 # all, or the job's start ... its end, with no page end whose page did not
-# start.
+# start and no page started and left open.
 #   real-device-cancel-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
 build=$1
@@ -37,6 +37,7 @@ whole_job() {
     /@PJL JOB / { starts++ }
     /@PJL EOJ/ { ends++ }
     END {
+      if (page == 1) { print "a page started and never ended"; bad = 1 }
       if (starts != ends) { print starts + 0 " job starts, " ends + 0 " job ends"; bad = 1 }
       exit bad
     }' "$1"
@@ -61,19 +62,22 @@ wait_stream() {  # bytes pattern
 }
 
 # name | bytes before the cancel | listing pattern before the cancel | copies
-# (neither: the cancel comes as soon as the job is processing)
+# | the printer's bytes a second when no bytes are given (8192 by default)
+# (neither bytes nor a pattern: the cancel comes as soon as the job is
+# processing)
 cases=(
   "before anything reached the printer|0||1"
   "at the printer's first bytes|1||1"
   "inside the first page, mid-row|45001||1"
   "after the first of two pages|0|page 1 ends|2"
+  "soon after the first of two pages, the second begun|0|page 1 ends|2|15360"
 )
 n=0
 for c in "${cases[@]}"; do
-  IFS='|' read -r name bytes pattern copies <<<"$c"
+  IFS='|' read -r name bytes pattern copies rate <<<"$c"
   n=$((n + 1))
   record=$root/out/cancel-$n.prn
-  if [ "$bytes" -gt 0 ]; then use_device "hold=$bytes"; else use_device "rate=8192"; fi
+  if [ "$bytes" -gt 0 ]; then use_device "hold=$bytes"; else use_device "rate=${rate:-8192}"; fi
   id=$(lp -d disc -n "$copies" "$input" | job_id)
   [ -n "$id" ] || { fail "$name: lp gave no job id"; continue; }
   if [ "$bytes" -gt 0 ] || [ -n "$pattern" ]; then

@@ -31,6 +31,10 @@ done
 cmp -s -n "$(stat -c %s "$flows")" "$flows" "$record" || fail "Drellmar0002: the stream does not begin with the Vorn flows"
 cancel "$id"
 state=$(wait_state "$id" "$job_ended") || fail "Drellmar0002: job $id did not end: $state"
+# The scheduler names the job cancelled at once; its filter may still be
+# ending it. A device changed before then makes the scheduler start the job
+# again, and the next job waits behind it.
+wait_no_job_processes || fail "Drellmar0002: processes of job $id remain: $(job_processes | tr '\n' ' ')"
 grep -q "^E .*\[Job $id\]" "$log" && fail "Drellmar0002: errors in the log of job $id: $(grep "^E .*\[Job $id\]" "$log" | head -3)"
 [ "$failures" -eq 0 ] || finish "$id"
 

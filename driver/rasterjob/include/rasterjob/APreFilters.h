@@ -34,8 +34,8 @@ public:
     std::string const& GetColorProfile() const { return colorProfile_; }
 
 private:
-    // A custom inner diameter below the PPD's range is raised to its least.
-    void HoldInnerDiameter(ppd_file_s* ppd);
+    // A custom ring's diameters are held to the PPD's ranges.
+    void HoldDiameters(ppd_file_s* ppd);
     // The job's copy from the queue's PPD text (empty: no copy).
     void WriteJobPPD(std::string const& master, std::string const& text);
 

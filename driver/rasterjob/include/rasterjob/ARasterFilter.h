@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class ACommandSender;
 class ARasterBand;
@@ -137,6 +138,15 @@ protected:
 
 private:
     bool Begin();
+    // The system's options a job carries (a custom media size, the grey
+    // switch) turned into the model's; false when the job is refused.
+    bool MapSystemOptions();
+    // Says a substitution now, and keeps it for the job's end.
+    void Note(std::string const& note);
+    // The media type the job asked for against the one its settings print.
+    void NoteMediaSubstitution();
+    // The kept notes again, the job's last words.
+    void RepeatNotes();
     bool StartJob();
     void FinishDeviceJob();
     void Cleanup();
@@ -185,6 +195,10 @@ private:
     std::unique_ptr<FirstPageAhead> ahead_;
     bool cancelled_ = false;
     bool failed_ = false;  // a step failed: the exit status is 1
+    // What the job printed other than asked (a media the quality does not
+    // allow, a page with nothing on the ring): said as it happens and again
+    // at the job's end, so that the job's message says it.
+    std::vector<std::string> notes_;
     trvutils::ABundle bundle_;
     trvutils::AQVString bundlePath_;
     trvutils::AQVString model_;

@@ -62,6 +62,9 @@ private:
     float outerRadius_ = 0;
     float innerRadius_ = 0;
     DiameterSource source_ = DiameterSource::kPageHeader;
+    // What the model's ring leaves of a full-size disc (tenths of a
+    // millimetre, both edges); a ring past a smaller page's disc keeps it.
+    double rim_ = 0;
     bool toldDisc_ = false;
 };
 

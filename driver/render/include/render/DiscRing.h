@@ -2,7 +2,9 @@
 // for, made sound. A diameter of 0 counts as missing and takes the model's
 // default; a hole larger than the rim is swapped with it; an empty ring
 // (equal diameters) is refused for the model's defaults; and the ring never
-// reaches past the disc of the page. Each correction is said in words.
+// reaches past the disc of the page: a ring held within a disc keeps the rim
+// the model's own ring keeps on a full-size disc. Each correction is said in
+// words.
 #ifndef RENDER_DISCRING_H
 #define RENDER_DISCRING_H
 
@@ -23,8 +25,17 @@ struct DiscRing {
 DiscRing SettleDiscRing(double outer, double inner, std::optional<double> defaultOuter,
                         std::optional<double> defaultInner);
 
+// The diameter of a full-size disc, tenths of a millimetre.
+constexpr double kFullSizeDisc = 1200;
+
+// What the model's ring leaves unprinted across a full-size disc (the two
+// edges together), from its default outer diameter; 0 when it has none.
+double RimOfModel(std::optional<double> defaultOuter);
+
 // The ring held within a disc of the given diameter (tenths of a
-// millimetre): the rim no wider than the disc, the hole no wider than the rim.
-DiscRing WithinDisc(DiscRing ring, double disc);
+// millimetre): a rim past the disc is brought within it, `rim` from its
+// edge (the two edges together, as RimOfModel), and the hole no wider than
+// the rim.
+DiscRing WithinDisc(DiscRing ring, double disc, double rim = 0);
 
 #endif

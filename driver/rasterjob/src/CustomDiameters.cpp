@@ -1,0 +1,168 @@
+#include <rasterjob/CustomDiameters.h>
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+char const kOption[] = "TRVClippingDiameters";
+char const kInner[] = "inner";
+char const kOuter[] = "outer";
+
+// A diameter as the user gave it: whole tenths of a millimetre, saturated
+// where the text holds more than a number does; the text kept for messages.
+struct Given {
+    long long tenths = 0;
+    std::string text;
+};
+
+std::optional<Given> Number(char const* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    std::size_t at = 0;
+    bool const negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+')
+        at = 1;
+    if (text[at] == '\0')
+        return std::nullopt;
+    Given given;
+    for (char const* c = text + at; *c != '\0'; ++c) {
+        if (!std::isdigit(static_cast<unsigned char>(*c)))
+            return std::nullopt;
+        int const digit = *c - '0';
+        if (given.tenths > (LLONG_MAX - digit) / 10)
+            given.tenths = LLONG_MAX;
+        else
+            given.tenths = given.tenths * 10 + digit;
+    }
+    if (negative)
+        given.tenths = -given.tenths;
+    given.text = text;
+    return given;
+}
+
+// Tenths of a millimetre as millimetres, from the digits themselves, so
+// that no value is shown other than the one given.
+std::string Millimetres(std::string const& tenths)
+{
+    std::string sign;
+    std::string digits = tenths;
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+        if (digits[0] == '-')
+            sign = "-";
+        digits.erase(0, 1);
+    }
+    std::size_t const first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? "0" : digits.substr(first);
+    if (digits.size() < 2)
+        digits.insert(0, "0");
+    digits.insert(digits.size() - 1, ".");
+    return sign + digits + " mm";
+}
+
+std::string Millimetres(long long tenths)
+{
+    return Millimetres(std::to_string(tenths));
+}
+
+struct FreeOptions {
+    int count;
+    void operator()(cups_option_t* options) const { cupsFreeOptions(count, options); }
+};
+
+// A parameter's range, or nothing when it is no integer parameter.
+struct Range {
+    ppd_cparam_t* param = nullptr;
+    long long least = 0;
+    long long most = 0;
+};
+
+std::optional<Range> RangeOf(ppd_coption_t* custom, char const* name)
+{
+    ppd_cparam_t* const param = ppdFindCustomParam(custom, name);
+    if (param == nullptr || param->type != PPD_CUSTOM_INT)
+        return std::nullopt;
+    return Range{param, param->minimum.custom_int, param->maximum.custom_int};
+}
+
+// Holds one given diameter to its range; says what it did.
+long long Hold(Given const& given, Range const& range, char const* which, std::vector<std::string>& messages)
+{
+    std::string const what = std::string("The ") + which + " diameter of the printable area (" +
+                             Millimetres(given.text) + ") is ";
+    if (given.tenths < range.least) {
+        messages.push_back(what + "below the least the printer offers (" + Millimetres(range.least) +
+                           "): " + Millimetres(range.least) + " is used");
+        return range.least;
+    }
+    if (given.tenths > range.most) {
+        messages.push_back(what + "above the most the printer offers (" + Millimetres(range.most) +
+                           "): " + Millimetres(range.most) + " is used");
+        return range.most;
+    }
+    return given.tenths;
+}
+
+}  // namespace
+
+std::optional<DiametersHeld> HoldCustomDiameters(ppd_file_t* ppd, char const* value)
+{
+    if (ppd == nullptr || value == nullptr)
+        return std::nullopt;
+    ppd_coption_t* const custom = ppdFindCustomOption(ppd, kOption);
+    if (custom == nullptr)
+        return std::nullopt;
+    std::optional<Range> const inner = RangeOf(custom, kInner);
+    std::optional<Range> const outer = RangeOf(custom, kOuter);
+    DiametersHeld held;
+
+    // The two forms the PPD marking takes: "Custom.N" sets the first
+    // parameter, "{name=N ...}" each parameter by name.
+    std::string const text(value);
+    if (text.compare(0, 7, "Custom.") == 0) {
+        if (!inner || cupsArrayFirst(custom->params) != inner->param)
+            return std::nullopt;
+        std::optional<Given> const given = Number(value + 7);
+        if (!given || given->tenths == 0)
+            return std::nullopt;
+        held.value = "Custom." + std::to_string(Hold(*given, *inner, kInner, held.messages));
+        if (held.messages.empty())
+            return std::nullopt;
+        return held;
+    }
+    if (text.size() < 2 || text.front() != '{' || text.back() != '}')
+        return std::nullopt;
+    cups_option_t* parsed = nullptr;
+    int const count = cupsParseOptions(value, 0, &parsed);
+    std::unique_ptr<cups_option_t, FreeOptions> const hold(parsed, FreeOptions{count});
+    std::optional<Given> innerGiven = inner ? Number(cupsGetOption(kInner, count, parsed)) : std::nullopt;
+    std::optional<Given> outerGiven = outer ? Number(cupsGetOption(kOuter, count, parsed)) : std::nullopt;
+    // Zero stands for a diameter not given.
+    if (innerGiven && innerGiven->tenths == 0)
+        innerGiven.reset();
+    if (outerGiven && outerGiven->tenths == 0)
+        outerGiven.reset();
+    if (innerGiven && outerGiven && innerGiven->tenths > outerGiven->tenths && outerGiven->tenths > 0) {
+        held.messages.push_back("The inner diameter of the printable area (" + Millimetres(innerGiven->text) +
+                                ") is larger than the outer one (" + Millimetres(outerGiven->text) +
+                                "): the two are swapped");
+        std::swap(innerGiven, outerGiven);
+    }
+    // The PPD's diameters only, as numbers.
+    std::string members;
+    if (innerGiven)
+        members = std::string(kInner) + "=" + std::to_string(Hold(*innerGiven, *inner, kInner, held.messages));
+    if (outerGiven)
+        members += std::string(members.empty() ? "" : " ") + kOuter + "=" +
+                   std::to_string(Hold(*outerGiven, *outer, kOuter, held.messages));
+    if (held.messages.empty())
+        return std::nullopt;
+    held.value = "{" + members + "}";
+    return held;
+}
