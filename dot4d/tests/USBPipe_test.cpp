@@ -6,6 +6,7 @@
 #include "EngineLock.h"
 #include "Transport.h"
 
+#include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <usb/USBBus.h>
 
