@@ -40,14 +40,38 @@ install(TARGETS DMFInfo
         PERMISSIONS ${trv_library_permissions}
         COMPONENT platterline-driver)
 
-# The package: one Debian package of the driver component. Its run-time
-# library dependencies come from dpkg-shlibdeps over the packaged programs;
-# pdftoraster (the pre-filter of every job) and the scheduler are named.
+# The package's copyright file and changelog (gzip -9n: the same bytes on
+# every run), where Debian keeps a package's documents.
+set(trv_package_doc /usr/share/doc/platterline-driver)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/package/changelog
+                OUTPUT_FILE ${PROJECT_BINARY_DIR}/package/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/package/changelog)
+install(FILES ${PROJECT_SOURCE_DIR}/data/package/copyright ${PROJECT_BINARY_DIR}/package/changelog.gz
+        DESTINATION ${trv_package_doc} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+        COMPONENT platterline-driver)
+
+# The package: one Debian package of the driver component, its programs and
+# libraries stripped, their debug information in a second package
+# (platterline-driver-dbgsym, a .ddeb found by build ID). Its run-time
+# library dependencies come from dpkg-shlibdeps over the packaged programs
+# (the colour library among them); pdftoraster (the pre-filter of every job)
+# and the scheduler are named.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME platterline-driver)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CUPS raster driver of the Varnholt Quenby disc printer")
-set(CPACK_PACKAGE_CONTACT "Disc printer driver maintainers <driver@localhost>")
+set(CPACK_PACKAGE_CONTACT "Platterline driver maintainers <platterline-maintainers@varnholt.example>")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Prints disc labels on the Varnholt Quenby disc printer through CUPS: the
+Platterline raster filter and driver program (PPD generation with the
+model's media, quality and colour options, the disc's printable ring, the
+printer's status and ink levels), the older platterline-classic program,
+the device plug-in and the driver bundle with its colour profiles.
+Queues are made with lpadmin -m QVPlatterline://Varnholt_Quenby.
+Everything but the two links in CUPS' ServerBin lies in
+/opt/Printers/Varnholt/cups/Platterline.driver.")
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL platterline-driver)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
@@ -55,7 +79,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${trv_installed_frameworks})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-filters-core-drivers | cups-filters, liblcms2-2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-filters-core-drivers | cups-filters")
 # The install rules name absolute folders: staged through DESTDIR.
 set(CPACK_SET_DESTDIR ON)
 # The project prefix is not made in the package: every rule names its folder.

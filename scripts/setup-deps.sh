@@ -33,6 +33,8 @@ packages=(
   # (driver/raster); the options test checks what two profiles predict.
   liblcms2-dev
   cppcheck
+  # The format check of every C and C++ file (scripts/format-tree.sh).
+  clang-format
   # The selection framework: SNMP queries of network printers, Bonjour
   # resolution; snmpd is the agent of its SNMP test.
   libsnmp-dev snmpd libavahi-client-dev avahi-daemon avahi-utils

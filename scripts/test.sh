@@ -100,6 +100,12 @@ begin set-up
 bash "$root/scripts/setup-deps.sh"
 end
 
+# Every tracked C and C++ file as clang-format writes it with the
+# .clang-format nearest to it (scripts/format-tree.sh formats the same files).
+begin "format check (clang-format)"
+check bash "$root/scripts/format-tree.sh" --check
+end
+
 build=${TRV_TEST_BUILD_DIR:-$root/build/asan}
 # The clang builds compile each target's sources in batches of
 # TRV_UNITY_BATCH (unity build; cmake/TRVUnity.cmake lists the sources that
@@ -121,14 +127,15 @@ timeout_args=(-DTRV_SCHEDULER_TEST_TIMEOUT_FACTOR="${TRV_SCHEDULER_TEST_TIMEOUT_
 # relative to the checkout (a unity batch names its sources so too,
 # cmake/TRVUnity.cmake): an object whose code names __FILE__ (each test's
 # assertions) would otherwise differ in every clone.
-clang_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
+clang_alone_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
             -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
             "-DCMAKE_C_FLAGS=-O1 -fmacro-prefix-map=$root/=" "-DCMAKE_CXX_FLAGS=-O1 -fmacro-prefix-map=$root/="
             -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
             -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
             -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld -DTRV_WERROR=ON -DTRV_TEST_PCH=ON
-            "${unity_args[@]}" "${timeout_args[@]}")
+            "${timeout_args[@]}")
+clang_args=("${clang_alone_args[@]}" "${unity_args[@]}")
 
 # Each fuzz target's run replays all its seeds (the check: every fault a
 # long run found is a seed), then tries new inputs for the rest of
@@ -144,6 +151,21 @@ cmake -S "$root" -B "$build" "${clang_args[@]}" \
   -DTRV_FUZZ_COVERAGE="${TRV_FUZZ_COVERAGE:-counters}" -DTRV_FUZZ_SECONDS="$fuzz_seconds"
 check compiled_paths "$build"
 cmake --build "$build" -j "$jobs"
+end
+
+# Every source compiles alone, not only inside its unity batch (where an
+# earlier source of the batch may have included a header it uses): the ASan
+# build's configuration without batches is configured, never built, and each
+# of its translation units is compiled for its syntax only
+# (scripts/check-compiles-alone.py). The test sources read the shared
+# precompiled GoogleTest/gmock header as in the build (made there first).
+alone_build=${TRV_ALONE_BUILD_DIR:-$root/build/alone}
+begin "sources compile alone (syntax only)"
+cmake -S "$root" -B "$alone_build" "${clang_alone_args[@]}" -DCMAKE_UNITY_BUILD=OFF -DTRV_TEST_UNITY_BATCH=0 \
+  -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=OFF \
+  -DTRV_FUZZ_COVERAGE="${TRV_FUZZ_COVERAGE:-counters}" >/dev/null
+cmake --build "$alone_build" -j "$jobs" --target trv_test_pch
+check python3 "$root/scripts/check-compiles-alone.py" "$alone_build" "$jobs"
 end
 
 # The slow tests start first: ctest orders by the costs in this file (each

@@ -9,6 +9,7 @@
 #include "NoticeLines.h"
 #include "Transport.h"
 
+#include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <usb/USBBus.h>
 

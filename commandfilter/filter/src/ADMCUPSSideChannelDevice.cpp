@@ -6,7 +6,7 @@
 
 #include <CFOwner.h>
 
-#include <DMFCupsChannel.h>
+#include <dmfinfo/DMFCupsChannel.h>
 
 #include <algorithm>
 #include <cstring>

@@ -194,13 +194,11 @@ IPPDPaperSize* APPD::AddPaperSize(IPPDPaperSize* size, bool clone)
 {
     if (size == nullptr)
         return nullptr;
-    IPPDPaperSize* stored = TakeReference(size, clone);
-    if (stored == nullptr)
-        return nullptr;
-    if (IPPDPaperSize* held = FindPaperSize(stored->GetName()))
-        RemoveHeld(paperSizes_, held);
-    paperSizes_.push_back(stored);
-    stored->SetDocument(this);
+    IPPDPaperSize* stored = AddReplacing(
+        paperSizes_, size, clone, [this](IPPDPaperSize* taken) { return FindPaperSize(taken->GetName()); },
+        [this](IPPDPaperSize* held) { RemoveHeld(paperSizes_, held); });
+    if (stored != nullptr)
+        stored->SetDocument(this);
     return stored;
 }
 
@@ -228,13 +226,11 @@ IPPDGroup* APPD::AddGroup(IPPDGroup* group, bool clone)
 {
     if (group == nullptr)
         return nullptr;
-    IPPDGroup* stored = TakeReference(group, clone);
-    if (stored == nullptr)
-        return nullptr;
-    if (IPPDGroup* held = FindGroup(stored->GetName()))
-        RemoveHeld(groups_, held);
-    groups_.push_back(stored);
-    stored->SetDocument(this);
+    IPPDGroup* stored = AddReplacing(
+        groups_, group, clone, [this](IPPDGroup* taken) { return FindGroup(taken->GetName()); },
+        [this](IPPDGroup* held) { RemoveHeld(groups_, held); });
+    if (stored != nullptr)
+        stored->SetDocument(this);
     return stored;
 }
 

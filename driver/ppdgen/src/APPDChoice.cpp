@@ -15,44 +15,20 @@ namespace PPDGeneration {
 
 namespace {
 
-class APPDChoice : public IPPDChoice, public APPDCommentable, public APPDLocalizable {
+class APPDChoice : public APPDTranslatedObject<IPPDChoice> {
 public:
     APPDChoice(AQVString const& keyword, AQVString const& userText, AQVString const& code, AQVString const& comment)
-        : keyword_(keyword), userText_(userText), code_(code)
+        : APPDTranslatedObject(userText), keyword_(keyword), code_(code)
     {
         SetComment(comment);
     }
-    APPDChoice(APPDChoice const& other)
-        : IPPDChoice(),
-          APPDCommentable(other),
-          APPDLocalizable(other),
-          keyword_(other.keyword_),
-          userText_(other.userText_),
-          code_(other.code_)
-    {
-    }
+    APPDChoice(APPDChoice const& other) : APPDTranslatedObject(other), keyword_(other.keyword_), code_(other.code_) {}
 
     IPPDChoice* Clone() override { return ASharedObject<APPDChoice>::Create(*this); }
-    IPPDCommentable* GetCommentable() override
-    {
-        static_cast<IPPDObject*>(this)->Retain();
-        return this;
-    }
-    IPPDLocalizable* GetLocalizable() override
-    {
-        static_cast<IPPDObject*>(this)->Retain();
-        return this;
-    }
     AQVString ToString() override;
 
     AQVString GetKeyword() const override { return keyword_; }
     void SetKeyword(AQVString const& keyword) override { keyword_ = keyword; }
-    AQVString GetUserText() const override { return userText_; }
-    void SetUserText(AQVString const& text) override
-    {
-        userText_ = text;
-        ClearTranslations();
-    }
     AQVString GetCode() const override { return code_; }
     void SetCode(AQVString const& code) override { code_ = code; }
     IPPDOption* GetOption() const override { return option_; }
@@ -64,11 +40,6 @@ public:
     }
     bool IsNotEqual(IPPDChoice const* other) const override { return !IsEqual(other); }
 
-    void GetLocalizableTexts(StringList& texts) override
-    {
-        texts.clear();
-        texts.push_back(userText_);
-    }
     IPPDLocalizer* GetLocalizer() override
     {
         IPPD* document = Document();
@@ -83,7 +54,6 @@ private:
     }
 
     AQVString keyword_;
-    AQVString userText_;
     AQVString code_;
     IPPDOption* option_ = nullptr;
 };

@@ -18,18 +18,13 @@ namespace PPDGeneration {
 
 namespace {
 
-class APPDGroup : public IPPDGroup, public APPDCommentable, public APPDLocalizable {
+class APPDGroup : public APPDTranslatedObject<IPPDGroup> {
 public:
-    APPDGroup(AQVString const& name, AQVString const& userText) : name_(name), userText_(userText) {}
-    APPDGroup(APPDGroup const& other)
-        : IPPDGroup(), APPDCommentable(other), APPDLocalizable(other), name_(other.name_), userText_(other.userText_)
+    APPDGroup(AQVString const& name, AQVString const& userText) : APPDTranslatedObject(userText), name_(name) {}
+    APPDGroup(APPDGroup const& other) : APPDTranslatedObject(other), name_(other.name_)
     {
-        bool ok = true;
-        for (IPPDOption* option : other.options_)
-            ok = ok && AddOption(option, true) != nullptr;
-        for (IPPDGroup* group : other.subGroups_)
-            ok = ok && AddSubGroup(group, true) != nullptr;
-        if (!ok) {
+        if (!AddCopies(other.options_, [this](IPPDOption* option) { return AddOption(option, true); }) ||
+            !AddCopies(other.subGroups_, [this](IPPDGroup* group) { return AddSubGroup(group, true); })) {
             ReleaseAll();
             throw std::bad_alloc();
         }
@@ -37,26 +32,10 @@ public:
     ~APPDGroup() override { ReleaseAll(); }
 
     IPPDGroup* Clone() override { return ASharedObject<APPDGroup>::Create(*this); }
-    IPPDCommentable* GetCommentable() override
-    {
-        static_cast<IPPDObject*>(this)->Retain();
-        return this;
-    }
-    IPPDLocalizable* GetLocalizable() override
-    {
-        static_cast<IPPDObject*>(this)->Retain();
-        return this;
-    }
     AQVString ToString() override;
 
     AQVString GetName() const override { return name_; }
     void SetName(AQVString const& name) override { name_ = name; }
-    AQVString GetUserText() const override { return userText_; }
-    void SetUserText(AQVString const& text) override
-    {
-        userText_ = text;
-        ClearTranslations();
-    }
     OptionList const& GetOptions() const override { return options_; }
     IPPDOption* AddOption(IPPDOption* option, bool copy) override;
     void RemoveOption(IPPDOption* option) override;
@@ -103,11 +82,6 @@ public:
     bool IsEqual(IPPDGroup const* other) const override;
     bool IsNotEqual(IPPDGroup const* other) const override { return !IsEqual(other); }
 
-    void GetLocalizableTexts(StringList& texts) override
-    {
-        texts.clear();
-        texts.push_back(userText_);
-    }
     IPPDLocalizer* GetLocalizer() override { return document_ ? document_->GetLocalizer() : nullptr; }
 
 private:
@@ -126,7 +100,6 @@ private:
     }
 
     AQVString name_;
-    AQVString userText_;
     OptionList options_;
     GroupList subGroups_;
     bool subGroup_ = false;
@@ -135,13 +108,11 @@ private:
 
 IPPDOption* APPDGroup::AddOption(IPPDOption* option, bool copy)
 {
-    IPPDOption* stored = TakeReference(option, copy);
-    if (stored == nullptr)
-        return nullptr;
-    if (IPPDOption* held = FindOption(stored->GetKeyword()))
-        RemoveOption(held);
-    options_.push_back(stored);
-    stored->SetGroup(this);
+    IPPDOption* stored = AddReplacing(
+        options_, option, copy, [this](IPPDOption* taken) { return FindOption(taken->GetKeyword()); },
+        [this](IPPDOption* held) { RemoveOption(held); });
+    if (stored != nullptr)
+        stored->SetGroup(this);
     return stored;
 }
 
@@ -152,14 +123,13 @@ void APPDGroup::RemoveOption(IPPDOption* option)
 
 IPPDGroup* APPDGroup::AddSubGroup(IPPDGroup* group, bool copy)
 {
-    IPPDGroup* stored = TakeReference(group, copy);
-    if (stored == nullptr)
-        return nullptr;
-    if (IPPDGroup* held = FindSubGroup(stored->GetName()))
-        RemoveSubGroup(held);
-    subGroups_.push_back(stored);
-    stored->SetDocument(document_);
-    stored->SetSubGroup(true);
+    IPPDGroup* stored = AddReplacing(
+        subGroups_, group, copy, [this](IPPDGroup* taken) { return FindSubGroup(taken->GetName()); },
+        [this](IPPDGroup* held) { RemoveSubGroup(held); });
+    if (stored != nullptr) {
+        stored->SetDocument(document_);
+        stored->SetSubGroup(true);
+    }
     return stored;
 }
 

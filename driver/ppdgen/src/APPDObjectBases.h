@@ -7,6 +7,7 @@
 #include <ppdgen/IPPDObject.h>
 
 #include <map>
+#include <vector>
 
 namespace PPDGeneration {
 
@@ -31,6 +32,60 @@ public:
 private:
     std::map<AQVString, AQVString> translations_;
 };
+
+// An object of interface `Interface` (IPPDGroup, IPPDOption...) with a
+// comment, translations and a user text: its comment and translation views
+// (each handed out with a reference) and its user text, whose translations a
+// new text drops; the text to translate is the user text.
+template <class Interface>
+class APPDTranslatedObject : public Interface, public APPDCommentable, public APPDLocalizable {
+public:
+    IPPDCommentable* GetCommentable() override
+    {
+        static_cast<IPPDObject*>(this)->Retain();
+        return this;
+    }
+    IPPDLocalizable* GetLocalizable() override
+    {
+        static_cast<IPPDObject*>(this)->Retain();
+        return this;
+    }
+    AQVString GetUserText() const override { return userText_; }
+    void SetUserText(AQVString const& text) override
+    {
+        userText_ = text;
+        ClearTranslations();
+    }
+    void GetLocalizableTexts(StringList& texts) override
+    {
+        texts.clear();
+        texts.push_back(userText_);
+    }
+
+protected:
+    explicit APPDTranslatedObject(AQVString const& userText) : userText_(userText) {}
+    // The comment, translations and user text of `other`, with no reference
+    // count of its own (ASharedObject gives the copy one).
+    APPDTranslatedObject(APPDTranslatedObject const& other)
+        : Interface(), APPDCommentable(other), APPDLocalizable(other), userText_(other.userText_)
+    {
+    }
+
+    AQVString userText_;
+};
+
+// Hands a copy of each of `children` to `add` (an AddOption, AddChoice...
+// that takes a copy and returns null when it fails); false at the first
+// failure, after which the caller drops what was added.
+template <class T, class Add>
+bool AddCopies(std::vector<T*> const& children, Add add)
+{
+    for (T* child : children) {
+        if (add(child) == nullptr)
+            return false;
+    }
+    return true;
+}
 
 // The base language (LanguageVersion) and further languages (cupsLanguages)
 // of a document; both empty without one.

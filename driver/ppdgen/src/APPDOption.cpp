@@ -22,52 +22,27 @@ namespace {
 
 char const* const kUITypeNames[] = {"Boolean", "PickOne", "PickMany"};
 
-class APPDOption : public IPPDOption, public APPDCommentable, public APPDLocalizable {
+class APPDOption : public APPDTranslatedObject<IPPDOption> {
 public:
-    APPDOption(AQVString const& keyword, AQVString const& userText, AQVString const& defaultChoice,
-               std::int32_t uiType)
-        : keyword_(keyword), userText_(userText), default_(defaultChoice), uiType_(uiType)
+    APPDOption(AQVString const& keyword, AQVString const& userText, AQVString const& defaultChoice, std::int32_t uiType)
+        : APPDTranslatedObject(userText), keyword_(keyword), default_(defaultChoice), uiType_(uiType)
     {
     }
     APPDOption(APPDOption const& other)
-        : IPPDOption(),
-          APPDCommentable(other),
-          APPDLocalizable(other),
-          keyword_(other.keyword_),
-          userText_(other.userText_),
-          default_(other.default_),
-          uiType_(other.uiType_)
+        : APPDTranslatedObject(other), keyword_(other.keyword_), default_(other.default_), uiType_(other.uiType_)
     {
-        for (IPPDChoice* choice : other.choices_) {
-            if (AddChoice(choice, true) == nullptr) {
-                ReleaseChoices();
-                throw std::bad_alloc();
-            }
+        if (!AddCopies(other.choices_, [this](IPPDChoice* choice) { return AddChoice(choice, true); })) {
+            ReleaseChoices();
+            throw std::bad_alloc();
         }
     }
     ~APPDOption() override { ReleaseChoices(); }
 
     IPPDOption* Clone() override { return ASharedObject<APPDOption>::Create(*this); }
-    IPPDCommentable* GetCommentable() override
-    {
-        static_cast<IPPDObject*>(this)->Retain();
-        return this;
-    }
-    IPPDLocalizable* GetLocalizable() override
-    {
-        static_cast<IPPDObject*>(this)->Retain();
-        return this;
-    }
     AQVString ToString() override;
 
     AQVString GetKeyword() const override { return keyword_; }
     void SetKeyword(AQVString const& keyword) override { keyword_ = keyword; }
-    AQVString GetUserText() const override { return userText_; }
-    void SetUserText(AQVString const& text) override
-    {
-        userText_ = text;
-        ClearTranslations();
-    }
     AQVString GetDefaultChoice() const override
     {
         if (default_.IsEmpty() && !choices_.empty())
@@ -98,11 +73,6 @@ public:
     bool IsEqual(IPPDOption const* other) const override;
     bool IsNotEqual(IPPDOption const* other) const override { return !IsEqual(other); }
 
-    void GetLocalizableTexts(StringList& texts) override
-    {
-        texts.clear();
-        texts.push_back(userText_);
-    }
     IPPDLocalizer* GetLocalizer() override
     {
         IPPD* document = group_ ? group_->GetDocument() : nullptr;
@@ -120,7 +90,6 @@ private:
     }
 
     AQVString keyword_;
-    AQVString userText_;
     AQVString default_;
     std::int32_t uiType_;
     ChoiceList choices_;
@@ -129,14 +98,12 @@ private:
 
 IPPDChoice* APPDOption::AddChoice(IPPDChoice* choice, bool copy)
 {
-    IPPDChoice* stored = TakeReference(choice, copy);
-    if (stored == nullptr)
-        return nullptr;
     // The same keyword is replaced (after taking the new one, which may be it).
-    if (IPPDChoice* held = FindChoice(stored->GetKeyword()))
-        RemoveChoice(held);
-    choices_.push_back(stored);
-    stored->SetOption(this);
+    IPPDChoice* stored = AddReplacing(
+        choices_, choice, copy, [this](IPPDChoice* taken) { return FindChoice(taken->GetKeyword()); },
+        [this](IPPDChoice* held) { RemoveChoice(held); });
+    if (stored != nullptr)
+        stored->SetOption(this);
     return stored;
 }
 

@@ -24,46 +24,23 @@ bool Near(double a, double b)
     return std::fabs(a - b) < 0.0001;
 }
 
-class APPDPaperSize : public IPPDPaperSize, public APPDCommentable, public APPDLocalizable {
+class APPDPaperSize : public APPDTranslatedObject<IPPDPaperSize> {
 public:
     APPDPaperSize(AQVString const& name, AQVString const& userText, PPDPaperRect const& paper,
                   PPDImageableArea const& area)
-        : name_(name), userText_(userText), paper_(paper), area_(area), kind_(kImageableArea)
+        : APPDTranslatedObject(userText), name_(name), paper_(paper), area_(area), kind_(kImageableArea)
     {
     }
     APPDPaperSize(APPDPaperSize const& other)
-        : IPPDPaperSize(),
-          APPDCommentable(other),
-          APPDLocalizable(other),
-          name_(other.name_),
-          userText_(other.userText_),
-          paper_(other.paper_),
-          area_(other.area_),
-          kind_(other.kind_)
+        : APPDTranslatedObject(other), name_(other.name_), paper_(other.paper_), area_(other.area_), kind_(other.kind_)
     {
     }
 
     IPPDPaperSize* Clone() override { return ASharedObject<APPDPaperSize>::Create(*this); }
-    IPPDCommentable* GetCommentable() override
-    {
-        static_cast<IPPDObject*>(this)->Retain();
-        return this;
-    }
-    IPPDLocalizable* GetLocalizable() override
-    {
-        static_cast<IPPDObject*>(this)->Retain();
-        return this;
-    }
     AQVString ToString() override;
 
     AQVString GetName() const override { return name_; }
     void SetName(AQVString const& name) override { name_ = name; }
-    AQVString GetUserText() const override { return userText_; }
-    void SetUserText(AQVString const& text) override
-    {
-        userText_ = text;
-        ClearTranslations();
-    }
     PPDPaperRect GetPaperRect() const override { return paper_; }
     void SetPaperRect(PPDPaperRect const& rect) override { paper_ = rect; }
     PPDImageableArea GetImageableArea() const override { return area_; }
@@ -93,7 +70,6 @@ public:
 
 private:
     AQVString name_;
-    AQVString userText_;
     PPDPaperRect paper_;
     PPDImageableArea area_;
     AQVString kind_;

@@ -21,6 +21,22 @@ T* TakeReference(T* object, bool copy)
     return object;
 }
 
+// Takes `object` (or its copy) in at the end of `list`, after `remove`
+// dropped the element that `held` finds for the one taken (null: none, or
+// the one taken itself, as the caller decides); the taken one, or null when
+// the copy fails.
+template <class T, class Held, class Remove>
+T* AddReplacing(std::vector<T*>& list, T* object, bool copy, Held held, Remove remove)
+{
+    T* stored = TakeReference(object, copy);
+    if (stored == nullptr)
+        return nullptr;
+    if (T* old = held(stored))
+        remove(old);
+    list.push_back(stored);
+    return stored;
+}
+
 // Takes the element out, tells it it has no parent (detach), releases it.
 template <class T, class Detach>
 void RemoveHeld(std::vector<T*>& list, T* object, Detach detach)

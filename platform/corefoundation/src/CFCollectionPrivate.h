@@ -6,7 +6,9 @@
 #include <CoreFoundation/CFBase.h>
 #include <CoreFoundation/CFDictionary.h>
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 
 // Largest capacity hint of a new mutable collection that is reserved at once.
 constexpr CFIndex kCFCollectionReserveLimit = 4096;
@@ -20,6 +22,13 @@ void __CFDictionarySetValueTaking(CFMutableDictionaryRef theDict, const void* ke
 // Retain and release callbacks of the kCFType callback sets.
 const void* __CFTypeCollectionRetain(CFAllocatorRef allocator, const void* value);
 void __CFTypeCollectionRelease(CFAllocatorRef allocator, const void* value);
+// Retain callback of the copy-string callback sets: a string is copied,
+// anything else retained.
+const void* __CFCopyStringCollectionRetain(CFAllocatorRef allocator, const void* value);
+
+// Takes the element at position `at` out of a hash-to-position index and
+// moves the positions after it down by one (the element left the list).
+void __CFCollectionIndexErase(std::unordered_multimap<CFHashCode, size_t>& index, size_t at);
 
 // Text of one element: its description callback, or its address when there is none.
 std::string __CFDescribeElement(const void* value, CFStringRef (*copyDescription)(const void*));

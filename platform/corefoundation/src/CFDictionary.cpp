@@ -117,14 +117,7 @@ struct __CFDictionary : __CFObject {
     Entry gone = entries[at];
     entries.erase(entries.begin() + at);
     if (linear && entries.size() <= kLinearLimit) index.clear();
-    for (auto it = index.begin(); it != index.end();) {
-      if (it->second == static_cast<size_t>(at)) {
-        it = index.erase(it);
-        continue;
-      }
-      if (it->second > static_cast<size_t>(at)) --it->second;
-      ++it;
-    }
+    __CFCollectionIndexErase(index, static_cast<size_t>(at));
     ReleaseKey(gone.key);
     ReleaseValue(gone.value);
   }
@@ -154,11 +147,6 @@ __CFDictionary* Mutable(CFMutableDictionaryRef ref) {
   return d && d->isMutable ? d : nullptr;
 }
 
-const void* CopyStringKey(CFAllocatorRef allocator, const void* value) {
-  if (CFGetTypeID(value) == CFStringGetTypeID()) return CFStringCreateCopy(allocator, static_cast<CFStringRef>(value));
-  return CFRetain(value);
-}
-
 __CFDictionary* CopyOf(const __CFDictionary* src, bool isMutable) {
   auto* d = new __CFDictionary(isMutable, &src->keyCB, &src->valueCB);
   d->entries.reserve(src->entries.size());
@@ -173,7 +161,7 @@ extern "C" {
 const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
     0, __CFTypeCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
 const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
-    0, CopyStringKey, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
+    0, __CFCopyStringCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
 const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
     0, __CFTypeCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual};
 

@@ -52,14 +52,7 @@ struct __CFSet : __CFObject {
   void Remove(CFIndex at) {
     const void* gone = values[at];
     values.erase(values.begin() + at);
-    for (auto it = index.begin(); it != index.end();) {
-      if (it->second == static_cast<size_t>(at)) {
-        it = index.erase(it);
-        continue;
-      }
-      if (it->second > static_cast<size_t>(at)) --it->second;
-      ++it;
-    }
+    __CFCollectionIndexErase(index, static_cast<size_t>(at));
     Release(gone);
   }
 
@@ -83,11 +76,6 @@ __CFSet* Mutable(CFMutableSetRef ref) {
   return s && s->isMutable ? s : nullptr;
 }
 
-const void* CopyString(CFAllocatorRef allocator, const void* value) {
-  if (CFGetTypeID(value) == CFStringGetTypeID()) return CFStringCreateCopy(allocator, static_cast<CFStringRef>(value));
-  return CFRetain(value);
-}
-
 __CFSet* CopyOf(const __CFSet* src, bool isMutable) {
   auto* s = new __CFSet(isMutable, &src->cb);
   for (const void* v : src->values) s->Add(v);
@@ -100,8 +88,8 @@ extern "C" {
 
 const CFSetCallBacks kCFTypeSetCallBacks = {0, __CFTypeCollectionRetain, __CFTypeCollectionRelease,
                                             CFCopyDescription, CFEqual, CFHash};
-const CFSetCallBacks kCFCopyStringSetCallBacks = {0, CopyString, __CFTypeCollectionRelease, CFCopyDescription,
-                                                  CFEqual, CFHash};
+const CFSetCallBacks kCFCopyStringSetCallBacks = {
+    0, __CFCopyStringCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
 
 CFTypeID CFSetGetTypeID(void) { return kCFTypeIDSet; }
 

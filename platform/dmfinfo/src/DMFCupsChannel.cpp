@@ -1,4 +1,4 @@
-#include "DMFCupsChannel.h"
+#include <dmfinfo/DMFCupsChannel.h>
 
 #include <cerrno>
 #include <csignal>

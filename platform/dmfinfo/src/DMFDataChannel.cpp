@@ -2,7 +2,7 @@
 // plug-in's own duplicate of standard output, reads from the back channel)
 // and the simulated printer's (records, stalls or fails as its scenario
 // says).
-#include "DMFCupsChannel.h"
+#include <dmfinfo/DMFCupsChannel.h>
 #include "DMFObjects.h"
 
 #include <algorithm>

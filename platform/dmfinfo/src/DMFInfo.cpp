@@ -2,7 +2,7 @@
 // the driver's procedure table. Each entry works on the opaque objects of
 // DMFObjects.h; the scenario that TRV_DMF_SCENARIO names, when set, puts a
 // simulated printer in place of the one CUPS reaches.
-#include "DMFCupsChannel.h"
+#include <dmfinfo/DMFCupsChannel.h>
 #include "DMFObjects.h"
 #include "DMFScenario.h"
 

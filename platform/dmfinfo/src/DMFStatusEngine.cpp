@@ -2,7 +2,7 @@
 // knows what CUPS_SC_CMD_GET_STATE tells, as a printer state, and the serial
 // number of the device ID, and checks them with a sequence of its own; the
 // simulated printer answers its scenario, one entry of "updates" per update.
-#include "DMFCupsChannel.h"
+#include <dmfinfo/DMFCupsChannel.h>
 #include "DMFDeviceIDField.h"
 #include "DMFObjects.h"
 

@@ -2,7 +2,7 @@
 // the backend gives over the side channel. A thread plays the backend's end
 // of a side channel placed on descriptor 4 (with a pipe on 3), as cupsd sets
 // them up for a filter, and answers requests in CUPS's message format.
-#include "DMFCupsChannel.h"
+#include <dmfinfo/DMFCupsChannel.h>
 #include "DMFDeviceIDField.h"
 #include "DMFObjects.h"
 
