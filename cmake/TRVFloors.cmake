@@ -22,12 +22,13 @@ set(TRV_FLOORS
     "rasterjob|driver/rasterjob driver/ppdgen"
     "legacydriver|legacydriver"
     "programs|driver/platterline"
+    "applications|apps"
     "tools|tools bench data")
 # Groups sharing a rank are one floor: they may link each other (but for
 # TRV_NEVER). Rank of each group, in the order above.
 set(TRV_FLOOR_RANKS
     platform 0 foundation 1 devicemodel 1 usb 1 jobsettings 2 commandfilter 2 selection 2 filterbase 3 model 4
-    pipeline 5 rasterjob 6 legacydriver 7 programs 8 tools 9)
+    pipeline 5 rasterjob 6 legacydriver 7 programs 8 applications 8 tools 9)
 # Targets whose floor is not their folder's, each for its reason.
 set(TRV_FLOOR_OF_TARGET
     # The IEEE 1284 device-ID routines are platform code wherever their folder is.
