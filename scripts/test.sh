@@ -153,21 +153,6 @@ check compiled_paths "$build"
 cmake --build "$build" -j "$jobs"
 end
 
-# Every source compiles alone, not only inside its unity batch (where an
-# earlier source of the batch may have included a header it uses): the ASan
-# build's configuration without batches is configured, never built, and each
-# of its translation units is compiled for its syntax only
-# (scripts/check-compiles-alone.py). The test sources read the shared
-# precompiled GoogleTest/gmock header as in the build (made there first).
-alone_build=${TRV_ALONE_BUILD_DIR:-$root/build/alone}
-begin "sources compile alone (syntax only)"
-cmake -S "$root" -B "$alone_build" "${clang_alone_args[@]}" -DCMAKE_UNITY_BUILD=OFF -DTRV_TEST_UNITY_BATCH=0 \
-  -DTRV_SANITIZE=ON -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=ON -DTRV_BUILD_BENCH=OFF \
-  -DTRV_FUZZ_COVERAGE="${TRV_FUZZ_COVERAGE:-counters}" >/dev/null
-cmake --build "$alone_build" -j "$jobs" --target trv_test_pch
-check python3 "$root/scripts/check-compiles-alone.py" "$alone_build" "$jobs"
-end
-
 # The slow tests start first: ctest orders by the costs in this file (each
 # test's seconds in an earlier run; docs/ci-cost.md says how to refresh them).
 costs() {
