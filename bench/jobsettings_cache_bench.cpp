@@ -38,7 +38,8 @@ using Owned = ASharedObjectPtr<T>;
 Owned<IAttributeMgr> LoadDatabase()
 {
     trvutils::SetSystemVersion(AQVString("10.6.8"));
-    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(testsupport::SourcePath(SHIPPED_XMLDATA).c_str()));
+    Owned<IAttributeMgr> manager =
+        testsupport::LoadDatabase(AQVString(testsupport::SourcePath(SHIPPED_XMLDATA).c_str()));
     return manager;
 }
 
@@ -55,8 +56,8 @@ Owned<trvutils::IJobSettings> Build(IAttributeMgr& manager)
 std::string const& CacheFile()
 {
     static std::string const path = [] {
-        std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("jobsettings_cache_bench_" + std::to_string(::getpid()) + ".jtz");
+        std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("jobsettings_cache_bench_" + std::to_string(::getpid()) + ".jtz");
         Owned<IAttributeMgr> manager = LoadDatabase();
         if (!Build(*manager)->Save(trvutils::AUrl(AQVString(file.c_str()), 0, 0)))
             throw std::runtime_error("cannot write the cache file");

@@ -31,7 +31,7 @@ void* CountedAlloc(std::size_t size)
     if (p == nullptr)
         throw std::bad_alloc();
     long long now = gHeapNow.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
-                    static_cast<long long>(malloc_usable_size(p));
+        static_cast<long long>(malloc_usable_size(p));
     long long peak = gHeapPeak.load();
     while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
     }
@@ -47,8 +47,14 @@ void CountedFree(void* p) noexcept
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size)
+{
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size)
+{
+    return CountedAlloc(size);
+}
 void* operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
     try {
@@ -65,10 +71,22 @@ void* operator new[](std::size_t size, std::nothrow_t const&) noexcept
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete(void* p) noexcept
+{
+    CountedFree(p);
+}
+void operator delete[](void* p) noexcept
+{
+    CountedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    CountedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    CountedFree(p);
+}
 
 namespace {
 
@@ -81,16 +99,19 @@ std::string ModelFile(int model)
     std::string m = "model-" + std::to_string(model);
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tamsel>\n"
                     "  <include-common File=\"Common/common.xml\"></include-common>\n"
-                    "  <printers>\n    <" + m + " Platform=\"OSX GE 10.5\">\n"
-                    "      <identity><product Type=\"STRING\">Disc Printer " + std::to_string(model) +
-                    "</product><usb-id Type=\"INTEGER\">" + std::to_string(4096 + model) + "</usb-id></identity>\n"
-                    "      <features Link=\"tamsel common-features\"><speed Type=\"INTEGER\">25</speed></features>\n"
-                    "      <settings>\n";
+                    "  <printers>\n    <" +
+        m +
+        " Platform=\"OSX GE 10.5\">\n"
+        "      <identity><product Type=\"STRING\">Disc Printer " +
+        std::to_string(model) + "</product><usb-id Type=\"INTEGER\">" + std::to_string(4096 + model) +
+        "</usb-id></identity>\n"
+        "      <features Link=\"tamsel common-features\"><speed Type=\"INTEGER\">25</speed></features>\n"
+        "      <settings>\n";
     for (int s = 0; s < 40; ++s) {
         x += "        <setting-" + std::to_string(s) + " Type=\"PICK\">\n";
         for (int v = 0; v < 6; ++v)
             x += "          <value Type=\"STRING\">value " + std::to_string(v) + " of setting " + std::to_string(s) +
-                 "</value>\n";
+                "</value>\n";
         x += "          <value Type=\"STRING\">value 0 of setting " + std::to_string(s) + "</value>\n";
         x += "        </setting-" + std::to_string(s) + ">\n";
     }
@@ -101,10 +122,11 @@ std::string ModelFile(int model)
     for (int r = 1; r <= 4; ++r)
         for (int k = 0; k < 5; ++k)
             x += "<r" + std::to_string(r * 300) + ".media" + std::to_string(k) + " Type=\"FLOAT\">0." +
-                 std::to_string(r * 10 + k) + "</r" + std::to_string(r * 300) + ".media" + std::to_string(k) + ">";
+                std::to_string(r * 10 + k) + "</r" + std::to_string(r * 300) + ".media" + std::to_string(k) + ">";
     x += "<_ANY_._ANY_ Type=\"FLOAT\">1.0</_ANY_._ANY_></ink-limit>\n"
          "      <init Type=\"DATA\">\\x1BE\\x1B%-12345X@PJL</init>\n"
-         "    </" + m + ">\n  </printers>\n</tamsel>\n";
+         "    </" +
+        m + ">\n  </printers>\n</tamsel>\n";
     return x;
 }
 
@@ -159,8 +181,14 @@ void LoadAndQuery(benchmark::State& state, char const* subFolder, int printersRo
     state.counters["peak_heap_KiB"] = static_cast<double>(peak) / 1024.0;
 }
 
-void BM_LoadOneModelFile(benchmark::State& state) { LoadAndQuery(state, "Printers/model-0.xml", 0); }
-void BM_LoadFolderOf30Files(benchmark::State& state) { LoadAndQuery(state, "Printers", 1); }
+void BM_LoadOneModelFile(benchmark::State& state)
+{
+    LoadAndQuery(state, "Printers/model-0.xml", 0);
+}
+void BM_LoadFolderOf30Files(benchmark::State& state)
+{
+    LoadAndQuery(state, "Printers", 1);
+}
 
 // A description of N elements, groups of 100 strings (as settings hold
 // values), loaded whole: the load is linear in the elements.

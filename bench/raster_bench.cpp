@@ -27,13 +27,15 @@
 #include <random>
 #include <vector>
 
-
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 enum Kind { kPhoto = 0, kText = 1, kWorst = 2 };
 
-std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+std::uint8_t Clamp(double v)
+{
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 // Colour rows (three bytes per pixel) at row y.
 Bytes ColourRow(Kind kind, std::size_t pixels, int y)

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 cups_page_header2_t DiscHeader(unsigned dpi)
@@ -63,9 +62,8 @@ int DiscStream(unsigned dpi, bool compressed)
 {
     const int fd = memfd_create("page", 0);
     testsupport::WriteRasterStream(fd, compressed ? CUPS_RASTER_WRITE_COMPRESSED : CUPS_RASTER_WRITE, {DiscHeader(dpi)},
-                                   [](const cups_page_header2_t& h, unsigned, unsigned y, std::span<unsigned char> row) {
-                                       LabelRow(row, y, h.cupsWidth);
-                                   });
+                                   [](const cups_page_header2_t& h, unsigned, unsigned y,
+                                      std::span<unsigned char> row) { LabelRow(row, y, h.cupsWidth); });
     return fd;
 }
 
@@ -168,8 +166,8 @@ void DiscMask(benchmark::State& state)
     const cups_page_header2_t h = DiscHeader(static_cast<unsigned>(state.range(0)));
     const std::uint64_t rowBytes = h.cupsBytesPerLine;
     std::vector<std::uint8_t> page((h.cupsHeight + 1) * rowBytes, 100);
-    const ADiscMask mask = ADiscMask::FromDiameters(h.cupsWidth, h.cupsHeight, 1180, 240, double(state.range(0)),
-                                                    double(state.range(0)));
+    const ADiscMask mask =
+        ADiscMask::FromDiameters(h.cupsWidth, h.cupsHeight, 1180, 240, double(state.range(0)), double(state.range(0)));
     for (auto _ : state) {
         for (std::uint64_t y = 0; y < h.cupsHeight; y += 128) {
             ARasterBand band;
@@ -246,8 +244,8 @@ public:
         next_ += rows;
         const bool last = next_ == header_.cupsHeight;
         band.SetPosition(first && last ? ARasterBand::kOnlyBand
-                         : first       ? ARasterBand::kFirstBand
-                         : last        ? ARasterBand::kLastBand
+                             : first   ? ARasterBand::kFirstBand
+                             : last    ? ARasterBand::kLastBand
                                        : ARasterBand::kMiddleBand);
         band.SetProgress(100.0f * static_cast<float>(next_) / static_cast<float>(header_.cupsHeight));
     }
@@ -294,4 +292,4 @@ void PageMemcpy(benchmark::State& state)
 }
 BENCHMARK(PageMemcpy)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

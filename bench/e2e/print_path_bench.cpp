@@ -60,11 +60,10 @@ bool RunPrintJob(benchmark::State& state, std::string const& environment)
     using testsupport::SourcePath;
     const std::string driver = testsupport::BuildPath(TRV_DRIVER_PROGRAM);
     const std::string command = environment + " " + Quote(SourcePath("testsupport/cupsd/private-cupsd.sh")) +
-                                " --port 8705" + " --filter " + Quote(driver) + " --ppd " +
-                                Quote(SourcePath("tools/trv-ppd/varnholt-quenby.ppd")) + " -- " +
-                                Quote(SourcePath("bench/rasterjob/print-job.sh")) + " " +
-                                Quote(driver) + " " + Quote(testsupport::BuildPath(TRV_JOB_METER)) + " " +
-                                Quote(SourcePath("data/samples/disc-label.pdf")) + " 2>&1";
+        " --port 8705" + " --filter " + Quote(driver) + " --ppd " +
+        Quote(SourcePath("tools/trv-ppd/varnholt-quenby.ppd")) + " -- " +
+        Quote(SourcePath("bench/rasterjob/print-job.sh")) + " " + Quote(driver) + " " +
+        Quote(testsupport::BuildPath(TRV_JOB_METER)) + " " + Quote(SourcePath("data/samples/disc-label.pdf")) + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) {
         state.SkipWithError("cannot run print-job.sh");

@@ -152,8 +152,8 @@ int main(int argc, char** argv)
             fnv = (fnv ^ static_cast<unsigned char>(buffer[k])) * 1099511628211ull;
         bytes += static_cast<uint64_t>(n);
         if (rate > 0)
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(bytes / rate)));
+            std::this_thread::sleep_until(
+                start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bytes / rate)));
     }
     close(out[0]);
 
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     wait4(child, &status, 0, &usage);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::printf("wall=%.3f cpu=%.3f self_cpu=%.3f peak_kb=%ld anon_kb=%ld file_kb=%ld tree_peak_kb=%ld bytes=%" PRIu64
                 " fnv=%016" PRIx64 " exit=%d\n",

@@ -58,8 +58,8 @@ Bytes Description(std::string const& text)
     Put32(tag, static_cast<std::uint32_t>(text.size() + 1));
     tag.insert(tag.end(), text.begin(), text.end());
     tag.push_back(0);
-    Put32(tag, 0);  // Unicode language code
-    Put32(tag, 0);  // Unicode count
+    Put32(tag, 0);     // Unicode language code
+    Put32(tag, 0);     // Unicode count
     tag.push_back(0);  // ScriptCode code (two bytes)
     tag.push_back(0);
     tag.push_back(0);  // ScriptCode count
@@ -130,7 +130,7 @@ Bytes Profile(std::string const& description, double gamma)
     }
     PutSignature(header, "acsp");
     header.resize(64, 0);  // platform, flags, manufacturer, model, attributes
-    Put32(header, 0);  // perceptual rendering intent
+    Put32(header, 0);      // perceptual rendering intent
     PutFixed(header, 0.9642);
     PutFixed(header, 1.0);
     PutFixed(header, 0.8249);

@@ -31,7 +31,8 @@ pid_t Start(const std::vector<std::string>& arguments, const char* peripheral) {
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : arguments)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     if (peripheral) setenv("TRV_DOT4_PERIPHERAL", peripheral, 1);
     execv(argv[0], argv.data());
@@ -72,7 +73,8 @@ bool EchoBlock(int fd, const std::vector<std::uint8_t>& block, std::vector<std::
 
 std::vector<std::uint8_t> Pattern() {
   std::vector<std::uint8_t> block(kBlock);
-  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  for (std::size_t i = 0; i < block.size(); ++i)
+    block[i] = static_cast<std::uint8_t>(i * 31 + 7);
   return block;
 }
 
@@ -85,11 +87,12 @@ class Daemon {
     folder_ = dir;
     const std::string serial = "B" + std::to_string(getpid());
     const std::string printer = folder_ + "/printer";
-    peripheral_ = Start({testsupport::BuildPath(TRV_DOT4_PERIPHERAL_PATH), printer, "MFG:Acme;MDL:Bench;SN:" + serial + ";", "0",
-                         std::to_string(packetSize)},
+    peripheral_ = Start({testsupport::BuildPath(TRV_DOT4_PERIPHERAL_PATH), printer,
+                         "MFG:Acme;MDL:Bench;SN:" + serial + ";", "0", std::to_string(packetSize)},
                         nullptr);
     if (!WaitForPath(printer)) return;
-    daemon_ = Start({testsupport::BuildPath(TRV_DOT4D_PATH), "0x4d2", "5", "0x1200000", "255", "2", "1"}, printer.c_str());
+    daemon_ =
+        Start({testsupport::BuildPath(TRV_DOT4D_PATH), "0x4d2", "5", "0x1200000", "255", "2", "1"}, printer.c_str());
     const std::string socket = "/tmp/Acme_Bench_" + serial + "_QV-COMMAND_" + std::to_string(daemon_);
     if (!WaitForPath(socket)) return;
     std::uint8_t request[102] = {'P', 'R', 'I', 'N', 'T'};

@@ -109,11 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (block > size - at) block = size - at;
         if (block > opened.maxWrite) block = opened.maxWrite;
         if (block == 0) break;
-        Dot4SharedContext* write = Dot4SharedContextCreate(static_cast<std::uint32_t>(block), nullptr,
-                                                           [](Dot4SharedContext*, std::uint32_t, std::uintptr_t,
-                                                              std::uintptr_t, std::uintptr_t) -> std::uintptr_t {
-                                                             return 0;
-                                                           });
+        Dot4SharedContext* write =
+            Dot4SharedContextCreate(static_cast<std::uint32_t>(block), nullptr,
+                                    [](Dot4SharedContext*, std::uint32_t, std::uintptr_t, std::uintptr_t,
+                                       std::uintptr_t) -> std::uintptr_t { return 0; });
         std::memcpy(write->data, data + at, block);
         write->length = static_cast<std::uint32_t>(block);
         at += block;

@@ -16,8 +16,8 @@ std::uintptr_t OnOpen(dot4::Dot4SharedContext* context, std::uint32_t result, st
   if (result != 0) return 0;
   auto** delivery = static_cast<dot4::Dot4SharedContext**>(context->owner);
   *delivery = dot4::Dot4SharedContextCreate(static_cast<std::uint32_t>(maxRead), nullptr,
-                                            [](dot4::Dot4SharedContext*, std::uint32_t, std::uintptr_t,
-                                               std::uintptr_t, std::uintptr_t) -> std::uintptr_t { return 2; });
+                                            [](dot4::Dot4SharedContext*, std::uint32_t, std::uintptr_t, std::uintptr_t,
+                                               std::uintptr_t) -> std::uintptr_t { return 2; });
   return reinterpret_cast<std::uintptr_t>(*delivery);
 }
 
@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::uint8_t credit = data[0] & 2 ? 0 : 4;
       peer.Exchange(TransactionPacket(1, {kReply | kOpenChannel, 0, 1, print, 1, 0, 1, 0, 0, 4, 0, credit}));
       if (data[0] & 2) {
-        block = Dot4SharedContextCreate(4, nullptr, [](Dot4SharedContext*, std::uint32_t, std::uintptr_t,
-                                                       std::uintptr_t, std::uintptr_t) -> std::uintptr_t { return 0; });
+        block = Dot4SharedContextCreate(4, nullptr,
+                                        [](Dot4SharedContext*, std::uint32_t, std::uintptr_t, std::uintptr_t,
+                                           std::uintptr_t) -> std::uintptr_t { return 0; });
         if (block) {
           block->length = 4;
           Dot4EngineWrite(static_cast<std::uint16_t>(1 << 8 | print), block);

@@ -12,7 +12,6 @@ namespace {
 constexpr std::uint32_t kMaxCredit = 0xFFFF;
 constexpr std::chrono::milliseconds kFirstCreditRetry{50}, kLastCreditRetry{1000};
 
-
 // The receiver's credit answer: its callback with `length` 0 for the call.
 std::uint16_t AskReceiver(Dot4SharedContext* delivery) {
   std::uint32_t saved = delivery->length;
@@ -57,15 +56,15 @@ void NoteCreditCame(Dot4Channel* channel) {
 // After a CreditRequest's reply: no credit pushes the next request further out.
 void NoteCreditAnswer(Dot4Channel* channel) {
   if (channel->sendCredit > 0) return NoteCreditCame(channel);
-  channel->creditBackoff = channel->creditBackoff.count() == 0 ? kFirstCreditRetry
-                                                                : std::min(channel->creditBackoff * 2, kLastCreditRetry);
+  channel->creditBackoff =
+      channel->creditBackoff.count() == 0 ? kFirstCreditRetry : std::min(channel->creditBackoff * 2, kLastCreditRetry);
   channel->creditRetryAt = std::chrono::steady_clock::now() + channel->creditBackoff;
 }
 
 void SendCreditRequest(Dot4Channel* channel) {
   channel->creditRequestPending = true;
-  Dot4LinkSendTransaction(channel->link, TransactionPacket(1, {kCreditRequest, channel->hostSocket,
-                                                               channel->peerSocket, 0xFF, 0xFF}));
+  Dot4LinkSendTransaction(channel->link,
+                          TransactionPacket(1, {kCreditRequest, channel->hostSocket, channel->peerSocket, 0xFF, 0xFF}));
 }
 
 }  // namespace
@@ -90,7 +89,8 @@ void Dot4ChannelResetTransaction(Dot4Channel* channel) {
   if (channel->openReply) Dot4SharedContextRelease(channel->openReply);
   channel->openReply = nullptr;
   channel->closePending = channel->grantPending = channel->creditRequestPending = false;
-  for (Dot4SharedContext* context : channel->writtenQueue) Dot4SharedContextRelease(context);
+  for (Dot4SharedContext* context : channel->writtenQueue)
+    Dot4SharedContextRelease(context);
   channel->writtenQueue.clear();
   channel->maxSendPacket = 64;
   channel->sendCredit = 1;
@@ -112,8 +112,7 @@ int Dot4ChannelRequestOpen(Dot4Channel* channel, const char* mode, Dot4SharedCon
   const std::uint16_t toPeer = write ? 0xFFFF : 0, toHost = read ? 0xFFFF : 0, outstanding = write ? 0xFFFF : 0;
   Dot4LinkSendTransaction(channel->link,
                           TransactionPacket(1, {kOpenChannel, channel->hostSocket, channel->peerSocket, Hi(toPeer),
-                                                Lo(toPeer), Hi(toHost), Lo(toHost), Hi(outstanding),
-                                                Lo(outstanding)}));
+                                                Lo(toPeer), Hi(toHost), Lo(toHost), Hi(outstanding), Lo(outstanding)}));
   return 0;
 }
 
@@ -122,7 +121,12 @@ int Dot4ChannelOpenReply(Dot4Channel* channel, std::uint8_t result, std::uint16_
   Dot4SharedContext* reply = channel->openReply;
   if (!reply) return 130;
   switch (result) {
-    case 4: case 5: case 6: case 9: case 12: case 13: {
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 12:
+    case 13: {
       Dot4SharedContextLock(reply);
       Dot4SharedContextCall(reply, result, channel->ChannelId(), channel->maxReceivePacket - 6u,
                             channel->maxSendPacket - 6u);
@@ -132,8 +136,10 @@ int Dot4ChannelOpenReply(Dot4Channel* channel, std::uint8_t result, std::uint16_
       if (result != 6) Dot4LinkRemoveChannel(channel->link, channel->hostSocket);
       return 0;
     }
-    case 0: break;
-    default: return 133;
+    case 0:
+      break;
+    default:
+      return 133;
   }
   // A packet holds at least its header: smaller sizes are taken as the header alone.
   channel->isOpen = true;
@@ -377,7 +383,8 @@ void Dot4ChannelDestroy(Dot4Channel* channel) {
     Dot4SharedContextUnlock(reply);
     Dot4SharedContextRelease(reply);
   }
-  for (Dot4SharedContext* context : channel->writtenQueue) Dot4SharedContextEnd(context, 15);
+  for (Dot4SharedContext* context : channel->writtenQueue)
+    Dot4SharedContextEnd(context, 15);
   Dot4SharedContextEnd(channel->delivery, 15);
   delete channel;
 }

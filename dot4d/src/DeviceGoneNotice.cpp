@@ -9,8 +9,9 @@ Dot4DeviceGoneNotice::Dot4DeviceGoneNotice(trvusb::USBBus& bus, std::string iden
   watch_ = bus.WatchDevices(Changed, this);
   if (watch_ && !watch_->Announced()) watch_.reset();  // a watch that only looks at the bus: the failed read tells
   if (!watch_) {
-    Dot4NoticeLog("no device-gone notices (the USB layer announces no removals): an unplugged printer ends the "
-                  "daemon through its failed read");
+    Dot4NoticeLog(
+        "no device-gone notices (the USB layer announces no removals): an unplugged printer ends the "
+        "daemon through its failed read");
     return;
   }
   CFRunLoopRef runLoop = CFRunLoopGetCurrent();

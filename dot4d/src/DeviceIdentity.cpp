@@ -64,8 +64,8 @@ std::optional<std::string> Dot4ReadDeviceID(const Dot4ControlIn& control, const 
   // Only bytes the device sent count.
   const std::size_t end = std::min(length, reply->size());
   if (end <= 2) return std::nullopt;
-  CFStringRef text = CFStringCreateWithBytes(nullptr, reply->data() + 2, static_cast<CFIndex>(end - 2),
-                                             kCFStringEncodingUTF8, false);
+  CFStringRef text =
+      CFStringCreateWithBytes(nullptr, reply->data() + 2, static_cast<CFIndex>(end - 2), kCFStringEncodingUTF8, false);
   *problem = "a reply that is not UTF-8";
   std::optional<std::string> id = Take(text);
   if (id) problem->clear();

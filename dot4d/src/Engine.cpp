@@ -107,7 +107,8 @@ void* EngineBody(void* argument) {
     std::lock_guard<std::mutex> hold(Dot4EngineLock());
     if (gEngine) gEngine->runLoop = CFRunLoopGetCurrent();
   }
-  while (!gStopRequested) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
+  while (!gStopRequested)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
   {
     std::lock_guard<std::mutex> hold(Dot4EngineLock());
     Dot4EngineTearDown();

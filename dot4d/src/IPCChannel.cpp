@@ -198,21 +198,22 @@ bool ADMIPCChannel::IsRunningProcess(const char* name, pid_t pid) {
 }
 
 std::unique_ptr<ADMIPCChannel> ADMIPCChannel::NewLinkedChannelToDaemon(const char* serverPath, const char* directory,
-                                                                        const char* suffix) {
+                                                                       const char* suffix) {
   if (!serverPath || !directory) return nullptr;
   const std::string base = std::string(directory) + "/" + std::to_string(static_cast<unsigned long>(getpid())) + "_" +
                            (suffix ? suffix : "GENERIC");
   std::string path = base;
   struct stat info;
-  for (unsigned n = 1; lstat(path.c_str(), &info) == 0; ++n) path = base + "_" + std::to_string(n);
+  for (unsigned n = 1; lstat(path.c_str(), &info) == 0; ++n)
+    path = base + "_" + std::to_string(n);
   if (path.size() > kMaxPath) return nullptr;
   std::unique_ptr<ADMIPCChannel> channel = InitClientWithChannelName(path);
   if (!channel || !channel->LinkToServerChannel(serverPath, 5.0)) return nullptr;
   return channel;
 }
 
-std::optional<std::string> ADMIPCChannel::FindDaemon(const char* processName, const char* directory,
-                                                     const char* format, ...) {
+std::optional<std::string> ADMIPCChannel::FindDaemon(const char* processName, const char* directory, const char* format,
+                                                     ...) {
   if (!processName || !directory || !format) return std::nullopt;
   char filled[kMaxPath + 1];
   va_list values;
@@ -225,7 +226,8 @@ std::optional<std::string> ADMIPCChannel::FindDaemon(const char* processName, co
   DIR* folder = opendir(directory);
   if (!folder) return std::nullopt;
   std::vector<std::string> names;
-  while (dirent* entry = readdir(folder)) names.emplace_back(entry->d_name);
+  while (dirent* entry = readdir(folder))
+    names.emplace_back(entry->d_name);
   closedir(folder);
   std::sort(names.begin(), names.end());  // the same answer on every file system
   for (const std::string& name : names) {
@@ -253,8 +255,10 @@ int ADMIPCChannel::LaunchDaemon(const char* path, char* const arguments[]) {
   }
   // The child: only calls that are safe after fork in a threaded process.
   const itimerval off{};
-  for (int timer : {ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF}) setitimer(timer, &off, nullptr);
-  for (int fd = 0; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  for (int timer : {ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF})
+    setitimer(timer, &off, nullptr);
+  for (int fd = 0; fd < 1024; ++fd)
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
   if (fork() != 0) _exit(0);
   setsid();
   char* const empty[] = {nullptr};

@@ -55,8 +55,8 @@ class ADMIPCChannel {
   // The socket in `directory` (in name order) that begins with the filled
   // format, "/" made "-", and ends in "_" and the number of a running
   // process named `processName`.
-  static std::optional<std::string> FindDaemon(const char* processName, const char* directory, const char* format,
-                                               ...) __attribute__((format(printf, 3, 4)));
+  static std::optional<std::string> FindDaemon(const char* processName, const char* directory, const char* format, ...)
+      __attribute__((format(printf, 3, 4)));
   static bool IsRunningProcess(const char* name, pid_t pid);
   // Starts `path` with `arguments` and an empty environment in a session of
   // its own, as a grandchild nobody waits for; 0, or -1 without path.

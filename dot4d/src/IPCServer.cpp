@@ -44,7 +44,8 @@ bool Listening(const std::string& path) {
       int end = 0;
       if (std::sscanf(line, "%*s %*s %*s %lx %*s %*s %*s %n", &flags, &end) < 1 || end == 0) continue;
       std::string bound(line + end);
-      while (!bound.empty() && (bound.back() == '\n' || bound.back() == '\r')) bound.pop_back();
+      while (!bound.empty() && (bound.back() == '\n' || bound.back() == '\r'))
+        bound.pop_back();
       found = bound == path && (flags & 0x10000) != 0;
     }
     std::fclose(table);
@@ -212,8 +213,14 @@ void ADMIPCClient::SendServiceMap(std::uint8_t result, Dot4SharedContext* map) {
     Dot4SharedContextUnlock(map);
   }
   const auto size = static_cast<std::uint32_t>(list.size());
-  std::uint8_t header[8] = {0, result, 0xFF, 0xFF, std::uint8_t(size >> 24), std::uint8_t(size >> 16),
-                            std::uint8_t(size >> 8), std::uint8_t(size)};
+  std::uint8_t header[8] = {0,
+                            result,
+                            0xFF,
+                            0xFF,
+                            std::uint8_t(size >> 24),
+                            std::uint8_t(size >> 16),
+                            std::uint8_t(size >> 8),
+                            std::uint8_t(size)};
   if (channel_->WriteData(header, sizeof header) != 0) {
     shouldStop_ = true;
     return;
@@ -254,16 +261,15 @@ std::uintptr_t ADMIPCClient::OnOpenReply(Dot4SharedContext* context, std::uint32
     self->shouldStop_ = true;
     return 0;
   }
-  Dot4SharedContext* read = self->ConfigureChannel(static_cast<std::uint16_t>(channelId),
-                                                   static_cast<std::uint32_t>(maxRead),
-                                                   static_cast<std::uint32_t>(maxWrite));
+  Dot4SharedContext* read = self->ConfigureChannel(
+      static_cast<std::uint16_t>(channelId), static_cast<std::uint32_t>(maxRead), static_cast<std::uint32_t>(maxWrite));
   self->SendResponse(0, static_cast<std::uint16_t>(channelId), static_cast<std::uint16_t>(maxRead),
                      static_cast<std::uint16_t>(maxWrite));
   return reinterpret_cast<std::uintptr_t>(read);
 }
 
-std::uintptr_t ADMIPCClient::OnRead(Dot4SharedContext* context, std::uint32_t status, std::uintptr_t,
-                                    std::uintptr_t, std::uintptr_t) {
+std::uintptr_t ADMIPCClient::OnRead(Dot4SharedContext* context, std::uint32_t status, std::uintptr_t, std::uintptr_t,
+                                    std::uintptr_t) {
   ADMIPCClient* self = Owner(context);
   if (status != 0) {
     self->shouldStop_ = true;
@@ -277,8 +283,8 @@ std::uintptr_t ADMIPCClient::OnRead(Dot4SharedContext* context, std::uint32_t st
   return self->CalculateReadCredits();
 }
 
-std::uintptr_t ADMIPCClient::OnWrite(Dot4SharedContext* context, std::uint32_t status, std::uintptr_t,
-                                     std::uintptr_t, std::uintptr_t) {
+std::uintptr_t ADMIPCClient::OnWrite(Dot4SharedContext* context, std::uint32_t status, std::uintptr_t, std::uintptr_t,
+                                     std::uintptr_t) {
   ADMIPCClient* self = Owner(context);
   if (status != 0) self->shouldStop_ = true;
   {
@@ -298,7 +304,8 @@ bool ADMIPCEngine::CheckRunningEngine() {
   DIR* folder = opendir(kDot4SocketFolder);
   if (!folder) return false;
   std::vector<std::string> names;
-  while (dirent* entry = readdir(folder)) names.emplace_back(entry->d_name);
+  while (dirent* entry = readdir(folder))
+    names.emplace_back(entry->d_name);
   closedir(folder);
   std::sort(names.begin(), names.end());
   // Only this user can place names in the folder; a daemon there is live
@@ -368,7 +375,8 @@ void ADMIPCEngine::StartWithStopMutex(std::mutex* stopMutex) {
 
 void ADMIPCEngine::Stop() {
   shouldStop_ = true;
-  while (clientCount_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  while (clientCount_.load() > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 }  // namespace dot4

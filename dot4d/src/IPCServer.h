@@ -40,8 +40,7 @@ class ADMIPCClient : public std::enable_shared_from_this<ADMIPCClient> {
   void WaitForWrite();
   bool PeerGone() const;
 
-  static std::uintptr_t OnOpenReply(Dot4SharedContext*, std::uint32_t, std::uintptr_t, std::uintptr_t,
-                                    std::uintptr_t);
+  static std::uintptr_t OnOpenReply(Dot4SharedContext*, std::uint32_t, std::uintptr_t, std::uintptr_t, std::uintptr_t);
   static std::uintptr_t OnRead(Dot4SharedContext*, std::uint32_t, std::uintptr_t, std::uintptr_t, std::uintptr_t);
   static std::uintptr_t OnWrite(Dot4SharedContext*, std::uint32_t, std::uintptr_t, std::uintptr_t, std::uintptr_t);
 

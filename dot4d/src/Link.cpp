@@ -8,7 +8,6 @@
 namespace dot4 {
 namespace {
 
-
 Dot4Channel* ChannelAt(Dot4Link* link, std::uint8_t socket) { return link->channels[socket]; }
 
 // A row of the dispatch table: the packet's length and credit byte as the
@@ -66,7 +65,8 @@ void Dot4LinkClear(Dot4Link* link) {
   link->querySocket = 0;
   if (link->serviceMap) Dot4SharedContextRelease(link->serviceMap);
   link->serviceMap = nullptr;
-  for (auto& name : link->serviceNames) name.reset();
+  for (auto& name : link->serviceNames)
+    name.reset();
   for (int socket = 0; socket <= link->highestSocket; ++socket) {
     Dot4ChannelDestroy(link->channels[socket]);
     link->channels[socket] = nullptr;
@@ -201,8 +201,8 @@ int Dot4LinkDispatch(Dot4Link* link, const std::uint8_t* p) {
   switch (command) {
     case kInit:
       if (!Shape(p, 8, 8, 1)) return 128;
-      Dot4LinkSendTransaction(link, TransactionPacket(1, {kReply | kInit, std::uint8_t(p[7] == kRevision ? 1 : 2),
-                                                          kRevision}), true);
+      Dot4LinkSendTransaction(
+          link, TransactionPacket(1, {kReply | kInit, std::uint8_t(p[7] == kRevision ? 1 : 2), kRevision}), true);
       return kHandledQuietly;
     case kOpenChannel:
       if (!Shape(p, 15, 15, 1)) return 128;
@@ -318,7 +318,8 @@ int Dot4LinkOpenChannel(Dot4Link* link, std::uint8_t peerSocket, const char* mod
   if (!link->transport) return 15;
   if (!link->isReady) return 16;
   int slot = 1;
-  while (slot < 256 && slot <= link->highestSocket + 1 && link->channels[slot]) ++slot;
+  while (slot < 256 && slot <= link->highestSocket + 1 && link->channels[slot])
+    ++slot;
   if (slot >= 256 || slot > link->highestSocket + 1) return 4;
   Dot4Channel* channel = Dot4ChannelCreate(link, static_cast<std::uint8_t>(slot), peerSocket);
   if (!channel) return 4;
@@ -330,7 +331,8 @@ int Dot4LinkOpenChannel(Dot4Link* link, std::uint8_t peerSocket, const char* mod
 void Dot4LinkRemoveChannel(Dot4Link* link, std::uint8_t hostSocket) {
   Dot4ChannelDestroy(link->channels[hostSocket]);
   link->channels[hostSocket] = nullptr;
-  while (link->highestSocket > 0 && !link->channels[link->highestSocket]) --link->highestSocket;
+  while (link->highestSocket > 0 && !link->channels[link->highestSocket])
+    --link->highestSocket;
   if (link->creditCursor > link->highestSocket) link->creditCursor = 1;
 }
 

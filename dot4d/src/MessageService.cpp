@@ -103,8 +103,7 @@ std::uintptr_t OpenReply(Dot4SharedContext* context, std::uint32_t result, std::
   auto* service = static_cast<Dot4MessageService*>(context->owner);
   DropOwnReference(service, context);
   if (result != 0) return 0;
-  Dot4SharedContext* delivery =
-      Dot4SharedContextCreate(static_cast<std::uint32_t>(maxRead), service, Delivery);
+  Dot4SharedContext* delivery = Dot4SharedContextCreate(static_cast<std::uint32_t>(maxRead), service, Delivery);
   if (!delivery) return 0;
   service->channelId = static_cast<std::uint16_t>(channelId);
   service->maxWrite = static_cast<std::uint16_t>(maxWrite);
@@ -153,7 +152,8 @@ int Dot4MessageClientOpen(Dot4Engine* engine, const char* mode, Dot4SharedContex
   Dot4MessageClient* client = nullptr;
   int slot = 0;
   if (service->channelId != 0) {
-    while (slot < 256 && service->clients[slot]) ++slot;
+    while (slot < 256 && service->clients[slot])
+      ++slot;
     if (slot < 256) client = new (std::nothrow) Dot4MessageClient;
   }
   if (!client) {

@@ -23,8 +23,8 @@ struct Dot4MessageClient {
 };
 
 struct Dot4MessageService {
-  std::uint16_t channelId = 0;              // 0 until the channel is open
-  Dot4SharedContext* context = nullptr;     // the open reply, then the channel's delivery
+  std::uint16_t channelId = 0;           // 0 until the channel is open
+  Dot4SharedContext* context = nullptr;  // the open reply, then the channel's delivery
   std::uint16_t maxWrite = 0;
   struct Pending {
     Dot4MessageClient* client;  // null once the client has gone

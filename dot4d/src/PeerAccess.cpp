@@ -26,7 +26,8 @@ struct AclEntry {
 
 std::uint32_t Little(const unsigned char* p, int bytes) {
   std::uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  for (int i = bytes - 1; i >= 0; --i)
+    value = value << 8 | p[i];
   return value;
 }
 
@@ -98,7 +99,8 @@ bool Dot4NodeAdmits(const std::string& path, const Dot4Peer& peer) {
   }
   bool groupMatched = false;
   for (const AclEntry& e : acl) {
-    const bool matches = (e.tag == kGroupObj && InGroups(peer, info.st_gid)) || (e.tag == kGroup && InGroups(peer, e.id));
+    const bool matches =
+        (e.tag == kGroupObj && InGroups(peer, info.st_gid)) || (e.tag == kGroup && InGroups(peer, e.id));
     if (!matches) continue;
     if (Grants(e.permissions & mask)) return true;
     groupMatched = true;

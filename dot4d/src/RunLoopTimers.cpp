@@ -5,7 +5,8 @@ namespace dot4 {
 CFRunLoopTimerRef Dot4TimerCreate(CFTimeInterval interval, CFRunLoopTimerCallBack callout, void* info) {
   if (!callout || !info) return nullptr;
   CFRunLoopTimerContext context{0, info, nullptr, nullptr, nullptr};
-  CFRunLoopTimerRef timer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), interval, 0, 0, callout, &context);
+  CFRunLoopTimerRef timer =
+      CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), interval, 0, 0, callout, &context);
   if (timer) CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopDefaultMode);
   return timer;
 }

@@ -168,8 +168,8 @@ std::unique_ptr<Dot4SleepNotices> Dot4SleepNotices::Start(Notify notify, Settled
   dbus_bus_add_match(state->bus, kSleepRule, &error.error);
   state->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (dbus_error_is_set(&error.error) || state->wake < 0) {
-    Dot4NoticeLog("no sleep or wake notices: " + (error.Text().empty() ? std::string("no event descriptor")
-                                                                         : error.Text()));
+    Dot4NoticeLog("no sleep or wake notices: " +
+                  (error.Text().empty() ? std::string("no event descriptor") : error.Text()));
     return nullptr;
   }
   state->Take();

@@ -45,7 +45,8 @@ std::string Dot4SafeName(std::string name) {
     at += length;
   }
   std::replace(kept.begin(), kept.end(), '/', '-');
-  for (std::size_t at = kept.find(".."); at != std::string::npos; at = kept.find("..")) kept.erase(at, 2);
+  for (std::size_t at = kept.find(".."); at != std::string::npos; at = kept.find(".."))
+    kept.erase(at, 2);
   return kept;
 }
 
@@ -54,7 +55,8 @@ std::string Dot4SocketPrefix(const std::string& manufacturer, const std::string&
 }
 
 std::string Dot4SocketPath(const std::string& prefix, pid_t pid) {
-  return std::string(kDot4SocketFolder) + "/" + prefix + "_QV-COMMAND_" + std::to_string(static_cast<unsigned long>(pid));
+  return std::string(kDot4SocketFolder) + "/" + prefix + "_QV-COMMAND_" +
+         std::to_string(static_cast<unsigned long>(pid));
 }
 
 std::string Dot4PrepareSocketFolder(const std::string& folder) {

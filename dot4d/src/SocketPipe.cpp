@@ -75,12 +75,12 @@ class SocketPipe final : public Dot4Pipe {
     return Status::ok;
   }
   Status StartWrite(const std::uint8_t* bytes, std::size_t length) override {
-    if (!SendAll(fd_, bytes, length)) return errno == EPIPE || errno == ECONNRESET ? Status::notAttached : Status::failed;
+    if (!SendAll(fd_, bytes, length))
+      return errno == EPIPE || errno == ECONNRESET ? Status::notAttached : Status::failed;
     // The completion comes from the run loop, as a transfer's would.
     if (!writeTimer_) {
       CFRunLoopTimerContext context{0, this, nullptr, nullptr, nullptr};
-      writeTimer_ = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 1000.0 * 1000.0, 0, 0, Written,
-                                         &context);
+      writeTimer_ = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 1000.0 * 1000.0, 0, 0, Written, &context);
       if (!writeTimer_) return Status::failed;
       CFRunLoopAddTimer(runLoop_, writeTimer_, kCFRunLoopDefaultMode);
     }
@@ -90,10 +90,10 @@ class SocketPipe final : public Dot4Pipe {
   }
   void ClearStall(bool) override {}
   int ReadDeviceIdentity(Dot4DeviceIdentity* identity) override {
-    Dot4ControlIn control = [this](std::uint8_t type, std::uint8_t request, std::uint16_t value,
-                                   std::uint16_t index, std::uint16_t length) -> std::optional<std::vector<std::uint8_t>> {
-      std::uint8_t frame[] = {kControlMarker, type, request, Hi(value), Lo(value), Hi(index), Lo(index),
-                              Hi(length), Lo(length)};
+    Dot4ControlIn control = [this](std::uint8_t type, std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                                   std::uint16_t length) -> std::optional<std::vector<std::uint8_t>> {
+      std::uint8_t frame[] = {kControlMarker, type,      request,    Hi(value), Lo(value),
+                              Hi(index),      Lo(index), Hi(length), Lo(length)};
       std::uint8_t size[2];
       if (!SendAll(fd_, frame, sizeof frame) || !ReceiveAll(fd_, size, 2)) return std::nullopt;
       std::uint16_t n = static_cast<std::uint16_t>(size[0] << 8 | size[1]);

@@ -18,9 +18,12 @@ constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
 int Code(Dot4Pipe::Status status) {
   switch (status) {
-    case Dot4Pipe::Status::ok: return kTransportOK;
-    case Dot4Pipe::Status::notAttached: return kTransportNotAttached;
-    default: return kTransportFailed;
+    case Dot4Pipe::Status::ok:
+      return kTransportOK;
+    case Dot4Pipe::Status::notAttached:
+      return kTransportNotAttached;
+    default:
+      return kTransportFailed;
   }
 }
 

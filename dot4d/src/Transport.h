@@ -69,8 +69,7 @@ class Dot4Pipe {
 
 // Opens the pipe of the interface the match names; a transport code in
 // `code` when it cannot.
-using Dot4PipeOpener = std::unique_ptr<Dot4Pipe> (*)(const Dot4DeviceMatch& match, Dot4Transport* transport,
-                                                     int* code);
+using Dot4PipeOpener = std::unique_ptr<Dot4Pipe> (*)(const Dot4DeviceMatch& match, Dot4Transport* transport, int* code);
 // The USB opener is the default (also for a null opener); tests put the
 // pipes elsewhere.
 void Dot4SetPipeOpener(Dot4PipeOpener opener);

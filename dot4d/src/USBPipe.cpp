@@ -23,10 +23,14 @@ constexpr auto kBusyPause = std::chrono::milliseconds(100);
 
 Dot4Pipe::Status FromResult(Result result) {
   switch (result) {
-    case Result::ok: return Dot4Pipe::Status::ok;
-    case Result::stall: return Dot4Pipe::Status::stall;
-    case Result::noDevice: return Dot4Pipe::Status::notAttached;
-    default: return Dot4Pipe::Status::failed;
+    case Result::ok:
+      return Dot4Pipe::Status::ok;
+    case Result::stall:
+      return Dot4Pipe::Status::stall;
+    case Result::noDevice:
+      return Dot4Pipe::Status::notAttached;
+    default:
+      return Dot4Pipe::Status::failed;
   }
 }
 
@@ -112,8 +116,8 @@ class USBPipe final : public Dot4Pipe {
   bool HasOutPipe() const override { return out_ != 0; }
   void ClearStall(bool in) override { interface_->ClearStall(in ? in_ : out_); }
   int ReadDeviceIdentity(Dot4DeviceIdentity* identity) override {
-    Dot4ControlIn control = [this](std::uint8_t type, std::uint8_t request, std::uint16_t value,
-                                   std::uint16_t index, std::uint16_t length) -> std::optional<std::vector<std::uint8_t>> {
+    Dot4ControlIn control = [this](std::uint8_t type, std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                                   std::uint16_t length) -> std::optional<std::vector<std::uint8_t>> {
       std::vector<std::uint8_t> reply(length);
       std::size_t transferred = 0;
       if (device_->ControlIn(type, request, value, index, reply.data(), length, 5000, transferred) != Result::ok) {

@@ -68,9 +68,8 @@ std::string Describe(const Dot4DeviceMatch& match) {
 // Why the daemon cannot serve the printer under this identity; empty when it can.
 std::string Refusal(const Dot4DeviceIdentity& identity) {
   std::string missing;
-  const std::pair<const char*, const std::string*> fields[] = {{"manufacturer", &identity.manufacturer},
-                                                               {"model", &identity.model},
-                                                               {"serial number", &identity.serialNumber}};
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"manufacturer", &identity.manufacturer}, {"model", &identity.model}, {"serial number", &identity.serialNumber}};
   for (const auto& [name, value] : fields) {
     if (!Dot4SafeName(*value).empty()) continue;
     missing += missing.empty() ? "" : ", ";
@@ -126,7 +125,7 @@ int main(int argc, char** argv) {
   if (const char* log = std::getenv("TRV_DOT4_LOG_SOCKET")) Dot4SetLogSocket(log);
 #endif
   ADMIPCChannel::Daemonize();
-  struct sigaction terminate{};
+  struct sigaction terminate {};
   terminate.sa_handler = OnTerminate;
   sigemptyset(&terminate.sa_mask);
   sigaction(SIGTERM, &terminate, nullptr);
@@ -172,7 +171,8 @@ int main(int argc, char** argv) {
   // Only the flag: the engine may be tearing itself down at this moment
   // (its run loop looks at the flag every tenth of a second).
   Dot4StopEngineFromSignal();
-  while (Dot4EngineExists()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (Dot4EngineExists())
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   // The engine thread lets go of the stop mutex after its teardown: the
   // mutex must outlive that.
   stop.lock();

@@ -46,7 +46,8 @@ pid_t Start(const std::vector<std::string>& arguments, const std::string& periph
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : arguments)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     if (!peripheral.empty()) setenv("TRV_DOT4_PERIPHERAL", peripheral.c_str(), 1);
     if (!log.empty()) setenv("TRV_DOT4_LOG_SOCKET", log.c_str(), 1);
@@ -102,13 +103,15 @@ class Daemon : public ::testing::Test {
     arguments.push_back(peripheralSocket_);
     arguments.push_back(deviceID);
     peripheral_ = Start(arguments, "");
-    for (int i = 0; i < 200 && !Exists(peripheralSocket_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && !Exists(peripheralSocket_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(Exists(peripheralSocket_));
   }
   // The lines the daemons sent to the system log so far.
   std::string LogLines() {
     char line[2048];
-    for (ssize_t n; (n = recv(log_, line, sizeof line, MSG_DONTWAIT)) > 0;) logged_.append(line, std::size_t(n)) += '\n';
+    for (ssize_t n; (n = recv(log_, line, sizeof line, MSG_DONTWAIT)) > 0;)
+      logged_.append(line, std::size_t(n)) += '\n';
     return logged_;
   }
   void TearDown() override {
@@ -124,14 +127,16 @@ class Daemon : public ::testing::Test {
   pid_t StartDaemon(const char* option) {
     std::vector<std::string> args{Binary("trvdot4d")};
     if (option) args.push_back(option);
-    for (const char* n : {"0x4d2", "5", "0x1200000", "255", "2", "1"}) args.push_back(n);
+    for (const char* n : {"0x4d2", "5", "0x1200000", "255", "2", "1"})
+      args.push_back(n);
     return Start(args, peripheralSocket_, logSocket_);
   }
   std::string SocketOf(pid_t pid, const std::string& prefix = "") {
     return "/run/trvdot4d/" + (prefix.empty() ? "Acme_a-b_" + serial_ : prefix) + "_QV-COMMAND_" + std::to_string(pid);
   }
   bool WaitForSocket(const std::string& path) {
-    for (int i = 0; i < 500 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 500 && !Exists(path); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return Exists(path);
   }
   // The daemon serves: its socket exists and the registry of the printer's
@@ -218,7 +223,8 @@ TEST_F(Daemon, ServesClientsAndEndsOnSigterm) {
   EXPECT_EQ(result, -21);
   EXPECT_EQ(WaitFor(daemon_, 30), 0);
   EXPECT_FALSE(Exists(SocketOf(daemon_)));
-  for (auto* c : {&print, &list, &unknown}) si::LocalSocketChannel::Close(c);
+  for (auto* c : {&print, &list, &unknown})
+    si::LocalSocketChannel::Close(c);
 }
 
 // Waits for the daemon to end a connection: Receive gives -21 or -25.
@@ -256,7 +262,8 @@ TEST_F(Daemon, EndsWhenThePrinterEndsTheConversation) {
       waitpid(daemon_, nullptr, 0);
     }
     EXPECT_FALSE(Exists(SocketOf(daemon_)));
-    for (auto* c : {&print, &other}) si::LocalSocketChannel::Close(c);
+    for (auto* c : {&print, &other})
+      si::LocalSocketChannel::Close(c);
   }
 }
 
@@ -305,7 +312,8 @@ TEST_F(Daemon, SigtermAnswersAPendingOpenWith5) {
   EXPECT_EQ(Ended(&print), -21);
   EXPECT_EQ(WaitFor(daemon_, 30), 0);
   EXPECT_FALSE(Exists(SocketOf(daemon_)));
-  for (auto* c : {&print, &pending}) si::LocalSocketChannel::Close(c);
+  for (auto* c : {&print, &pending})
+    si::LocalSocketChannel::Close(c);
 }
 
 // On the USB transport (the simulated bus): the printer named by its
@@ -317,8 +325,10 @@ TEST_F(Daemon, RunsOnAUSBInterfaceUntilUnplugged) {
 <plist version="1.0"><dict><key>Devices</key><array><dict>
 <key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>5</integer>
 <key>LocationID</key><integer>18874368</integer>
-<key>DeviceID</key><string>MFG:Acme;MDL:USB;SN:)" << serial_ << R"(;</string>
-<key>WriteRecord</key><string>)" << written << R"(</string>
+<key>DeviceID</key><string>MFG:Acme;MDL:USB;SN:)"
+                          << serial_ << R"(;</string>
+<key>WriteRecord</key><string>)"
+                          << written << R"(</string>
 <key>Interfaces</key><array><dict><key>Number</key><integer>0</integer>
  <key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>
  <key>Endpoints</key><array><dict><key>Address</key><integer>1</integer></dict>
@@ -359,7 +369,8 @@ TEST_F(Daemon, DelaysSleepWithALogindInhibitor) {
   unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   ASSERT_TRUE(WaitUntilServing());
   const auto waitFor = [](const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !done(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return done();
   };
   ASSERT_TRUE(waitFor([&] { return logind.Calls().size() == 1; }));
@@ -403,7 +414,8 @@ TEST_F(Daemon, AsksAPrinterWithoutCreditOnABoundedSchedule) {
   EXPECT_EQ(Read(&print, 4), (Bytes{'p', 'i', 'n', 'g'}));
   std::ifstream log(requests);
   std::size_t count = 0;
-  for (std::string line; std::getline(log, line);) ++count;
+  for (std::string line; std::getline(log, line);)
+    ++count;
   // About 4 s without credit: a request every second at most, after a
   // short first wait, for each of the two open channels.
   EXPECT_LT(count, 40u);
@@ -423,7 +435,8 @@ TEST_F(Daemon, NeverServesAnotherServiceAtTheMessageSocket) {
                             "]: the printer registers \"PRINT\" at socket 1, which is kept for the message service"),
             std::string::npos)
       << LogLines();
-  for (auto* c : {&print, &message}) si::LocalSocketChannel::Close(c);
+  for (auto* c : {&print, &message})
+    si::LocalSocketChannel::Close(c);
 }
 
 // Runs `work` in a child process as user nobody; its exit status.
@@ -504,14 +517,14 @@ TEST_F(Daemon, ServesOnlyThoseWhoMayUseThePrinter) {
             SocketOf(daemon_));
 
   const std::string socket = SocketOf(daemon_);
-  EXPECT_EQ(AskForList(socket), 0);                                   // root
-  EXPECT_EQ(AsNobody([&] { return AskForList(socket); }), 1);         // another user
+  EXPECT_EQ(AskForList(socket), 0);                            // root
+  EXPECT_EQ(AsNobody([&] { return AskForList(socket); }), 1);  // another user
   // The seat's user, as udev grants it: a named-user entry in the device
   // node's access-control list (version 2; user obj, user 65534, group
   // obj, mask, other; read and write where granted).
-  const std::uint8_t acl[] = {2, 0, 0, 0, 1, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 6, 0, 0xFE, 0xFF, 0, 0,
-                              4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-                              0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  const std::uint8_t acl[] = {2, 0,    0,    0,    1,    0,    6,    0, 0xFF, 0xFF, 0xFF, 0xFF, 2,    0,    6,
+                              0, 0xFE, 0xFF, 0,    0,    4,    0,    0, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,
+                              6, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x20, 0, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
   ASSERT_EQ(setxattr(peripheralSocket_.c_str(), "system.posix_acl_access", acl, sizeof acl, 0), 0) << errno;
   EXPECT_EQ(AsNobody([&] { return AskForList(socket); }), 0);
   kill(impostor, SIGKILL);

@@ -73,11 +73,10 @@ TEST(DeviceIdentity, LengthFieldsBeyondTheBytesSent) {
     int field;
     std::optional<std::string> id;
   } rows[] = {
-      {1, std::nullopt},        // too short to hold anything
-      {0, std::nullopt},
-      {200, "MFG:A;"},          // claims more than was sent: only what was sent
-      {4, "MF"},                // claims less: only what it claims
-      {60000, "MFG:A;"},        // asked again; still only what was sent
+      {1, std::nullopt},                   // too short to hold anything
+      {0, std::nullopt}, {200, "MFG:A;"},  // claims more than was sent: only what was sent
+      {4, "MF"},                           // claims less: only what it claims
+      {60000, "MFG:A;"},                   // asked again; still only what was sent
   };
   for (const auto& row : rows) {
     Device device;

@@ -151,8 +151,8 @@ TEST(Engine, OpenWriteWithoutCreditAndData) {
   Listener client;
   ASSERT_EQ(Dot4EngineOpen(2, "rw", client.openReply), 0);
   // OpenChannel: host socket 1, peripheral 2, both sizes and max outstanding 0xFFFF.
-  EXPECT_EQ(peer.Written(), std::vector<Packet>{Header(0, 0, 1, {kOpenChannel, 1, 2, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                                  0xFF, 0xFF})});
+  EXPECT_EQ(peer.Written(),
+            std::vector<Packet>{Header(0, 0, 1, {kOpenChannel, 1, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})});
   // Accepted with packets of 512 bytes both ways and no credit for the host.
   peer.Send(Header(0, 0, 1, {kReply | kOpenChannel, 0, 1, 2, 0x02, 0x00, 0x02, 0x00, 0, 4, 0, 0}));
   EXPECT_EQ(client.openResult, 0);
@@ -287,7 +287,8 @@ TEST(Engine, MessageClientsGetRepliesInRequestOrder) {
   ASSERT_TRUE(Has(out, Header(0, 0, 1, {kOpenChannel, 1, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})));
   peer.Exchange(Header(0, 0, 1, {kReply | kOpenChannel, 0, 1, 3, 0x01, 0x00, 0x01, 0x00, 0, 8, 0, 8}));
   Listener first, second, third;
-  for (Listener* l : {&first, &second, &third}) ASSERT_EQ(Dot4EngineOpen(1, "rw", l->openReply), 0);
+  for (Listener* l : {&first, &second, &third})
+    ASSERT_EQ(Dot4EngineOpen(1, "rw", l->openReply), 0);
   EXPECT_EQ(first.channelId, 0x0001);
   EXPECT_EQ(second.channelId, 0x0101);
   EXPECT_EQ(third.channelId, 0x0201);
@@ -312,13 +313,15 @@ TEST(Engine, MessageClientsGetRepliesInRequestOrder) {
   EXPECT_EQ(Dot4EngineWrite(first.channelId, bad), 25);
   Dot4SharedContextRelease(bad);
 
-  for (std::uint8_t type : {0x90, 0x91, 0x92}) peer.Exchange(Header(1, 3, 0, {type, 0, 'r'}));
+  for (std::uint8_t type : {0x90, 0x91, 0x92})
+    peer.Exchange(Header(1, 3, 0, {type, 0, 'r'}));
   EXPECT_EQ(first.received, std::string("\x90\x00r", 3));
   EXPECT_TRUE(second.received.empty());
   EXPECT_EQ(third.received, std::string("\x92\x00r", 3));
   // The printer's own request is answered with status 0x80.
   EXPECT_TRUE(Has(peer.Exchange(Header(1, 3, 0, {0x21, 'x'})), Header(1, 3, 0, {0xA1, 0x80})));
-  for (Listener* l : {&first, &third}) Dot4EngineClose(l->channelId);
+  for (Listener* l : {&first, &third})
+    Dot4EngineClose(l->channelId);
 }
 
 TEST(Engine, TeardownTellsEveryClient) {

@@ -50,8 +50,8 @@ class FakeSystemBus {
         dup2(null, 1);
         dup2(null, 2);
       }
-      execlp("dbus-daemon", "dbus-daemon", ("--config-file=" + config).c_str(), "--nofork", "--nopidfile",
-             "--nosyslog", static_cast<char*>(nullptr));
+      execlp("dbus-daemon", "dbus-daemon", ("--config-file=" + config).c_str(), "--nofork", "--nopidfile", "--nosyslog",
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     struct stat info;
@@ -114,7 +114,8 @@ class StandInLogind {
       dbus_connection_close(bus_);
       dbus_connection_unref(bus_);
     }
-    for (int fd : inhibitors_) close(fd);
+    for (int fd : inhibitors_)
+      close(fd);
   }
   bool Ready() const { return bus_ && owned_; }
 

@@ -51,7 +51,8 @@ TEST_F(ChannelRoles, ClientsOfOneProcessGetPathsOfTheirOwn) {
     ASSERT_TRUE(accepted);
     peers.push_back(accepted->PeerName().value_or(""));
   }
-  EXPECT_EQ(peers, (std::vector<std::string>{base, base + "_1", folder_ + "/" + std::to_string(getpid()) + "_GENERIC"}));
+  EXPECT_EQ(peers,
+            (std::vector<std::string>{base, base + "_1", folder_ + "/" + std::to_string(getpid()) + "_GENERIC"}));
   first->Close();
   EXPECT_FALSE(Present(base));
   EXPECT_TRUE(Present(base + "_1"));
@@ -82,9 +83,9 @@ TEST_F(ChannelRoles, FinderMatchesTheMadeSafePrefixOfALiveProcess) {
   std::string self;
   std::getline(std::ifstream("/proc/self/comm"), self);
   const std::string live = "Acme_a-b_SN1_QV-COMMAND_" + std::to_string(getpid());
-  for (const std::string& name : {std::string("Acme_a-b_SN1_QV-COMMAND_999999999"), std::string("Acme_a-b_SN1_QV-COMMAND_x"),
-                                  std::string("Acme_a-b_SN1"), live, std::string("Acme_a-b_SN2_QV-COMMAND_") +
-                                  std::to_string(getpid())}) {
+  for (const std::string& name :
+       {std::string("Acme_a-b_SN1_QV-COMMAND_999999999"), std::string("Acme_a-b_SN1_QV-COMMAND_x"),
+        std::string("Acme_a-b_SN1"), live, std::string("Acme_a-b_SN2_QV-COMMAND_") + std::to_string(getpid())}) {
     std::ofstream(folder_ + "/" + name) << "";
   }
   EXPECT_EQ(ADMIPCChannel::FindDaemon(self.c_str(), folder_.c_str(), "%s_%s_%s", "Acme", "a/b", "SN1"),
@@ -97,13 +98,16 @@ TEST_F(ChannelRoles, LaunchedProgramRunsAloneWithAnEmptyEnvironment) {
   const std::string out = folder_ + "/launched";
   setenv("TRV_LAUNCH_MARK", "inherited", 1);
   // Session id (field 6 of stat) and process id, then the environment.
-  const std::string script = "set -- $(cat /proc/$$/stat);"
-                             "echo \"$6 $$\" > " + out + ".tmp; env >> " + out + ".tmp; mv " + out + ".tmp " + out;
+  const std::string script =
+      "set -- $(cat /proc/$$/stat);"
+      "echo \"$6 $$\" > " +
+      out + ".tmp; env >> " + out + ".tmp; mv " + out + ".tmp " + out;
   char* const arguments[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script.c_str()),
                              nullptr};
   EXPECT_EQ(ADMIPCChannel::LaunchDaemon("/bin/sh", arguments), 0);
   unsetenv("TRV_LAUNCH_MARK");
-  for (int i = 0; i < 500 && !Present(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !Present(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream launched(out);
   std::string session, pid;
   launched >> session >> pid;

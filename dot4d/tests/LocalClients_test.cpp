@@ -42,8 +42,10 @@ class LocalClients : public ::testing::Test {
     char dir[] = "/tmp/dot4-clients-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     folder_ = dir;
-    const std::string path = std::string(kDot4SocketFolder) + "/Acme_Jet-5_" + serial_ + "_QV-COMMAND_" + std::to_string(getpid());
-    for (int i = 0; i < 100 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string path =
+        std::string(kDot4SocketFolder) + "/Acme_Jet-5_" + serial_ + "_QV-COMMAND_" + std::to_string(getpid());
+    for (int i = 0; i < 100 && !Exists(path); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(Exists(path));
     socketPath_ = path;
   }
@@ -131,7 +133,8 @@ TEST_F(LocalClients, UnknownNamesAndTheListOfNames) {
   Bytes expected{0, 0, 0xFF, 0xFF, 0, 0, 0, 14};
   expected.insert(expected.end(), names.begin(), names.end());
   EXPECT_EQ(Receive(&list, expected.size()), expected);
-  for (auto* c : {&unknown, &list}) si::LocalSocketChannel::Close(c);
+  for (auto* c : {&unknown, &list})
+    si::LocalSocketChannel::Close(c);
 }
 
 // A second server for the same printer finds the first by its listening
@@ -159,7 +162,8 @@ TEST_F(LocalClients, EngineStopEndsEveryConnection) {
   Bytes byte(1);
   std::size_t length = 1;
   int result = 0;
-  for (int i = 0; i < 50 && result != -21; ++i) result = si::LocalSocketChannel::Receive(&client, byte.data(), &length, 100000);
+  for (int i = 0; i < 50 && result != -21; ++i)
+    result = si::LocalSocketChannel::Receive(&client, byte.data(), &length, 100000);
   EXPECT_EQ(result, -21);  // the daemon closed the connection
   si::LocalSocketChannel::Close(&client);
 }

@@ -76,8 +76,8 @@ TEST(SleepNotices, SleepHoldsWritesAndActsOnceSettledWakeResumesThem) {
     ASSERT_EQ(Dot4TransportWrite(t, b, 1, nullptr), 0);  // held
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_TRUE(logind.Held(0));  // the write in flight has not ended
-  EXPECT_EQ(peer.Written(), std::vector<Packet>{{1}});  // it ends; nothing follows while asleep
+  EXPECT_TRUE(logind.Held(0));                            // the write in flight has not ended
+  EXPECT_EQ(peer.Written(), std::vector<Packet>{{1}});    // it ends; nothing follows while asleep
   EXPECT_TRUE(WaitFor([&] { return !logind.Held(0); }));  // settled: the sleep may go on
 
   // The same words sent to the daemon's connection alone change nothing.

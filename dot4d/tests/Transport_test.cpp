@@ -31,7 +31,7 @@ TEST(Transport, WritesInOrderAndNothingWhileAsleep) {
     std::lock_guard<std::mutex> hold(Dot4EngineLock());
     ASSERT_EQ(Dot4TransportWrite(t, c, 1, &rc), 0);
     std::uint8_t buffer[8];
-    EXPECT_EQ(Dot4TransportRead(t, buffer, sizeof buffer, &ra), 0);  // held until wake
+    EXPECT_EQ(Dot4TransportRead(t, buffer, sizeof buffer, &ra), 0);                 // held until wake
     EXPECT_EQ(Dot4TransportRead(t, buffer, sizeof buffer, &ra), kTransportFailed);  // only one is held
   }
   std::vector<Packet> out = peer.Written();  // the one in flight completes; nothing follows while asleep

@@ -55,7 +55,8 @@ std::string Device(int product, const std::string& reads, const std::string& pre
   d << "<key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>" << product << R"(</integer>
 <key>LocationID</key><integer>18874368</integer>
 <key>DeviceID</key><string>MFG:Acme;MDL:Jet;SN:U1;</string>
-<key>WriteRecord</key><string>)" << WrittenPath() << R"(</string>
+<key>WriteRecord</key><string>)"
+    << WrittenPath() << R"(</string>
 <key>Interfaces</key><array>
  <dict><key>Number</key><integer>0</integer><key>Alternate</key><integer>0</integer>
   <key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>
@@ -66,7 +67,8 @@ std::string Device(int product, const std::string& reads, const std::string& pre
   <key>Endpoints</key><array><dict><key>Address</key><integer>131</integer></dict>
    <dict><key>Address</key><integer>133</integer><key>Type</key><integer>3</integer></dict>
    <dict><key>Address</key><integer>4</integer></dict></array></dict>
-</array><key>Reads</key><array>)" << reads << "</array></dict>";
+</array><key>Reads</key><array>)"
+    << reads << "</array></dict>";
   return d.str();
 }
 
@@ -104,18 +106,19 @@ Dot4DeviceMatch Match(std::uint16_t product = 5, std::uint16_t alternate = 0xFFF
 
 int Open(const Dot4DeviceMatch& match, Dot4Transport** t) {
   return Dot4TransportOpen(
-      &match, t, nullptr,
-      [](void*, int status, std::size_t count) { Events().reads.emplace_back(status, count); },
+      &match, t, nullptr, [](void*, int status, std::size_t count) { Events().reads.emplace_back(status, count); },
       [](void*, int status) { Events().writes.push_back(status); }, nullptr);
 }
 
 // Runs the run loop until `done` or 10 s.
 bool RunUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 1000 && !done(); ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+  for (int i = 0; i < 1000 && !done(); ++i)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
   return done();
 }
 void RunFor(int ms) {
-  for (int i = 0; i < ms / 10; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+  for (int i = 0; i < ms / 10; ++i)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
 }
 
 TEST(USBPipe, MovesBytesOnTheRunLoopUntilTheDeviceGoes) {
@@ -159,7 +162,7 @@ TEST(USBPipe, MovesBytesOnTheRunLoopUntilTheDeviceGoes) {
   }
   ASSERT_TRUE(RunUntil([] { return Events().reads.size() == 3; }));
   EXPECT_EQ(Events().reads[2].first, 15);  // unplugged: the engine stops on this
-  RunFor(200);  // the bus's removal notice comes too, and is not told again
+  RunFor(200);                             // the bus's removal notice comes too, and is not told again
   ASSERT_EQ(lines.Get().size(), 1u);
   EXPECT_EQ(lines.Get()[0], "the printer is gone (sim:0): the session ends");
   Dot4TransportClose(t);
@@ -193,9 +196,7 @@ TEST(USBPipe, WithoutRemovalNoticesOneLine) {
   class QuietBus final : public trvusb::USBBus {
    public:
     std::vector<std::shared_ptr<trvusb::USBDeviceHandle>> Devices() override { return {}; }
-    std::unique_ptr<trvusb::DeviceWatch> WatchDevices(trvusb::DeviceWatch::Callback, void*) override {
-      return nullptr;
-    }
+    std::unique_ptr<trvusb::DeviceWatch> WatchDevices(trvusb::DeviceWatch::Callback, void*) override { return nullptr; }
     const std::string& Error() const override { return error_; }
     std::string error_;
   } bus;

@@ -133,8 +133,8 @@ CFArrayRef AArray::Get() const
         values.reserve(elements_.size());
         for (ACFRef<CFTypeRef> const& element : elements_)
             values.push_back(element.Get());
-        CFArrayRef built = CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()),
-                                         &kCFTypeArrayCallBacks);
+        CFArrayRef built =
+            CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks);
         if (built == nullptr)
             throw std::bad_alloc();
         immutableCache_.Reset(built, false);

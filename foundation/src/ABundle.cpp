@@ -79,8 +79,7 @@ AUrl ABundle::GetExecutableUrl() const
 
 AUrl ABundle::GetExecutableUrlForName(AQVString const& name) const
 {
-    return bundle_.Get() ? AUrl(CFBundleCopyAuxiliaryExecutableURL(bundle_.Get(), name.GetCFString()), false)
-                         : AUrl();
+    return bundle_.Get() ? AUrl(CFBundleCopyAuxiliaryExecutableURL(bundle_.Get(), name.GetCFString()), false) : AUrl();
 }
 
 AUrl ABundle::GetResourceForLocalization(AQVString const& name, AQVString const& type,
@@ -157,8 +156,7 @@ AQVString ABundle::LocalizedString(AQVString const& key, AQVString const& value,
 {
     if (!bundle_.Get())
         return AQVString();
-    return AdoptString(
-        CFBundleCopyLocalizedString(bundle_.Get(), key.GetCFString(), OrNull(value), OrNull(table)));
+    return AdoptString(CFBundleCopyLocalizedString(bundle_.Get(), key.GetCFString(), OrNull(value), OrNull(table)));
 }
 
 AQVString ABundle::LocalizedString(AQVString const& key) const

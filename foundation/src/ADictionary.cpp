@@ -133,15 +133,42 @@ void ADictionary::SetNumber(AQVString const& key, T value)
         SetDataAsCFType(key, number.Get());
 }
 
-void ADictionary::SetData(AQVString const& key, double value) { SetNumber(key, value); }
-void ADictionary::SetData(AQVString const& key, long long value) { SetNumber(key, value); }
-void ADictionary::SetData(AQVString const& key, unsigned long long value) { SetNumber(key, value); }
-void ADictionary::SetData(AQVString const& key, int value) { SetNumber(key, value); }
-void ADictionary::SetData(AQVString const& key, unsigned int value) { SetNumber(key, value); }
-void ADictionary::SetData(AQVString const& key, short value) { SetNumber(key, value); }
-void ADictionary::SetData(AQVString const& key, unsigned short value) { SetNumber(key, value); }
-void ADictionary::SetData(AQVString const& key, signed char value) { SetNumber(key, value); }
-void ADictionary::SetData(AQVString const& key, unsigned char value) { SetNumber(key, value); }
+void ADictionary::SetData(AQVString const& key, double value)
+{
+    SetNumber(key, value);
+}
+void ADictionary::SetData(AQVString const& key, long long value)
+{
+    SetNumber(key, value);
+}
+void ADictionary::SetData(AQVString const& key, unsigned long long value)
+{
+    SetNumber(key, value);
+}
+void ADictionary::SetData(AQVString const& key, int value)
+{
+    SetNumber(key, value);
+}
+void ADictionary::SetData(AQVString const& key, unsigned int value)
+{
+    SetNumber(key, value);
+}
+void ADictionary::SetData(AQVString const& key, short value)
+{
+    SetNumber(key, value);
+}
+void ADictionary::SetData(AQVString const& key, unsigned short value)
+{
+    SetNumber(key, value);
+}
+void ADictionary::SetData(AQVString const& key, signed char value)
+{
+    SetNumber(key, value);
+}
+void ADictionary::SetData(AQVString const& key, unsigned char value)
+{
+    SetNumber(key, value);
+}
 
 void ADictionary::SetData(AQVString const& key, bool value)
 {
@@ -165,10 +192,10 @@ void ADictionary::GetDataAsCFType(AQVString const& key, void const** value) cons
     *value = Lookup(key);
 }
 
-#define TRV_LEND_AS(Ref)                                                  \
-    void ADictionary::GetData(AQVString const& key, Ref* value) const     \
-    {                                                                     \
-        *value = (Ref)(Lookup(key));                                      \
+#define TRV_LEND_AS(Ref)                                                                                               \
+    void ADictionary::GetData(AQVString const& key, Ref* value) const                                                  \
+    {                                                                                                                  \
+        *value = (Ref)(Lookup(key));                                                                                   \
     }
 
 TRV_LEND_AS(CFBooleanRef)
@@ -211,15 +238,42 @@ bool ADictionary::GetNumber(AQVString const& key, T* value) const
     return ReadCFNumber(static_cast<CFNumberRef>(found), value);
 }
 
-bool ADictionary::GetData(AQVString const& key, double* value) const { return GetNumber(key, value); }
-bool ADictionary::GetData(AQVString const& key, long long* value) const { return GetNumber(key, value); }
-bool ADictionary::GetData(AQVString const& key, unsigned long long* value) const { return GetNumber(key, value); }
-bool ADictionary::GetData(AQVString const& key, int* value) const { return GetNumber(key, value); }
-bool ADictionary::GetData(AQVString const& key, unsigned int* value) const { return GetNumber(key, value); }
-bool ADictionary::GetData(AQVString const& key, short* value) const { return GetNumber(key, value); }
-bool ADictionary::GetData(AQVString const& key, unsigned short* value) const { return GetNumber(key, value); }
-bool ADictionary::GetData(AQVString const& key, signed char* value) const { return GetNumber(key, value); }
-bool ADictionary::GetData(AQVString const& key, unsigned char* value) const { return GetNumber(key, value); }
+bool ADictionary::GetData(AQVString const& key, double* value) const
+{
+    return GetNumber(key, value);
+}
+bool ADictionary::GetData(AQVString const& key, long long* value) const
+{
+    return GetNumber(key, value);
+}
+bool ADictionary::GetData(AQVString const& key, unsigned long long* value) const
+{
+    return GetNumber(key, value);
+}
+bool ADictionary::GetData(AQVString const& key, int* value) const
+{
+    return GetNumber(key, value);
+}
+bool ADictionary::GetData(AQVString const& key, unsigned int* value) const
+{
+    return GetNumber(key, value);
+}
+bool ADictionary::GetData(AQVString const& key, short* value) const
+{
+    return GetNumber(key, value);
+}
+bool ADictionary::GetData(AQVString const& key, unsigned short* value) const
+{
+    return GetNumber(key, value);
+}
+bool ADictionary::GetData(AQVString const& key, signed char* value) const
+{
+    return GetNumber(key, value);
+}
+bool ADictionary::GetData(AQVString const& key, unsigned char* value) const
+{
+    return GetNumber(key, value);
+}
 
 bool ADictionary::GetData(AQVString const& key, bool* value) const
 {

@@ -44,8 +44,8 @@ void ADictionary::FromPropertyList(CFDataRef data)
     if (data == nullptr)
         throw AQVBadParameterException();
     CFErrorRef error = nullptr;
-    CFPropertyListRef read = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListMutableContainersAndLeaves,
-                                                          nullptr, &error);
+    CFPropertyListRef read =
+        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListMutableContainersAndLeaves, nullptr, &error);
     if (error != nullptr)
         CFRelease(error);
     dictionary_.Reset(AsDictionary(read), false);

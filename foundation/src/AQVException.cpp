@@ -88,11 +88,8 @@ char const* AQVException::what() const noexcept
     return GetMessage();
 }
 
-#define TRV_DEFINE_EXCEPTION(Name, Code)                                              \
-    Name::Name(char const* message, int line, char const* file) noexcept              \
-        : AQVException(Code, message, line, file)                                     \
-    {                                                                                 \
-    }                                                                                 \
+#define TRV_DEFINE_EXCEPTION(Name, Code)                                                                               \
+    Name::Name(char const* message, int line, char const* file) noexcept : AQVException(Code, message, line, file) {}  \
     Name::~Name() = default;
 
 TRV_DEFINE_EXCEPTION(AQVNotFoundException, kTamselNotFoundError)

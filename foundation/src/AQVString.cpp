@@ -79,8 +79,7 @@ AQVString::AQVString(CFStringRef string, __QVStringMutable*) : AQVString()
         Adopt(CFStringCreateMutableCopy(nullptr, 0, string), true);
 }
 
-AQVString::AQVString(unsigned short const* units, unsigned long long count, __QVStringImmutable const*)
-    : AQVString()
+AQVString::AQVString(unsigned short const* units, unsigned long long count, __QVStringImmutable const*) : AQVString()
 {
     if (units != nullptr)
         Adopt(CFStringCreateWithCharacters(nullptr, units, static_cast<CFIndex>(count)), false);
@@ -90,8 +89,7 @@ AQVString::AQVString(unsigned short const* units, unsigned long long count, __QV
     : AQVString()
 {
     if (units != nullptr) {
-        Adopt(CFStringCreateWithCharactersNoCopy(nullptr, units, static_cast<CFIndex>(count), kCFAllocatorNull),
-              false);
+        Adopt(CFStringCreateWithCharactersNoCopy(nullptr, units, static_cast<CFIndex>(count), kCFAllocatorNull), false);
     }
 }
 
@@ -137,8 +135,7 @@ AQVString::AQVString(unsigned char const* text, unsigned int encoding, __QVStrin
         Adopt(CFStringCreateWithPascalString(nullptr, text, encoding), false);
 }
 
-AQVString::AQVString(unsigned char const* text, unsigned int encoding, __QVStringImmutableNoCopy const*)
-    : AQVString()
+AQVString::AQVString(unsigned char const* text, unsigned int encoding, __QVStringImmutableNoCopy const*) : AQVString()
 {
     if (text != nullptr)
         Adopt(CFStringCreateWithPascalStringNoCopy(nullptr, text, encoding, kCFAllocatorNull), false);
@@ -157,8 +154,8 @@ AQVString::AQVString(CFDataRef data) : AQVString()
 {
     if (data == nullptr)
         return;
-    ACFRef<CFStringRef> decoded(CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data),
-                                                        kCFStringEncodingUTF8, false));
+    ACFRef<CFStringRef> decoded(
+        CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data), kCFStringEncodingUTF8, false));
     if (decoded.Get() == nullptr)
         return;  // not UTF-8: the empty string
     Adopt(CFStringCreateMutableCopy(nullptr, 0, decoded.Get()), true);
@@ -253,8 +250,8 @@ char const* AQVString::GetCString(unsigned int encoding) const
 
     ASharedArray<char> text(static_cast<std::size_t>(bytes) + 1);
     CFIndex written = 0;
-    CFStringGetBytes(string_.Get(), CFRangeMake(0, length), encoding, 0, false,
-                     reinterpret_cast<UInt8*>(text.Get()), bytes, &written);
+    CFStringGetBytes(string_.Get(), CFRangeMake(0, length), encoding, 0, false, reinterpret_cast<UInt8*>(text.Get()),
+                     bytes, &written);
     if (written < length)
         throw AQVBadParameterException();
     text.Get()[written] = '\0';
@@ -290,8 +287,8 @@ unsigned char const* AQVString::GetPString(unsigned int encoding) const
 unsigned long long AQVString::BytesForEncoding(unsigned int encoding) const
 {
     CFIndex bytes = 0;
-    CFStringGetBytes(string_.Get(), CFRangeMake(0, CFStringGetLength(string_.Get())), encoding, 0, false, nullptr,
-                     0, &bytes);
+    CFStringGetBytes(string_.Get(), CFRangeMake(0, CFStringGetLength(string_.Get())), encoding, 0, false, nullptr, 0,
+                     &bytes);
     return static_cast<unsigned long long>(bytes);
 }
 

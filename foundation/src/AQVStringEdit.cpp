@@ -181,8 +181,8 @@ AQVString& AQVString::Erase(unsigned long long position, unsigned long long coun
     return *this;
 }
 
-AQVString& AQVString::FindAndReplace(AQVString const& find, AQVString const& replacement,
-                                     unsigned long long start, bool caseSensitive, bool backwards)
+AQVString& AQVString::FindAndReplace(AQVString const& find, AQVString const& replacement, unsigned long long start,
+                                     bool caseSensitive, bool backwards)
 {
     unsigned long long const length = GetLength();
     if (find.IsEmpty() || start >= length)
@@ -194,8 +194,7 @@ AQVString& AQVString::FindAndReplace(AQVString const& find, AQVString const& rep
         flags |= kCFCompareCaseInsensitive;
     if (backwards)
         flags |= kCFCompareBackwards;
-    CFStringFindAndReplace(CopyOnWrite(), what.GetCFString(), with.GetCFString(), Range(start, length - start),
-                           flags);
+    CFStringFindAndReplace(CopyOnWrite(), what.GetCFString(), with.GetCFString(), Range(start, length - start), flags);
     return *this;
 }
 

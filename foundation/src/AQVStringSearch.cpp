@@ -75,8 +75,7 @@ long long AQVString::Find(AQVString const& text, CFRange range, bool caseSensiti
     return FindIn(string_.Get(), text.string_.Get(), range, caseSensitive, backwards);
 }
 
-long long AQVString::Find(AQVString const& text, unsigned long long start, bool caseSensitive,
-                          bool backwards) const
+long long AQVString::Find(AQVString const& text, unsigned long long start, bool caseSensitive, bool backwards) const
 {
     return FindIn(string_.Get(), text.string_.Get(), FromStart(string_.Get(), start), caseSensitive, backwards);
 }

@@ -38,8 +38,7 @@ void AQVString::ParseDelimitedString(CFStringRef delimiter, std::vector<AQVStrin
         pieces.clear();
         return;
     }
-    ACFRef<CFArrayRef> parts(
-        CheckCreated(CFStringCreateArrayBySeparatingStrings(nullptr, string_.Get(), delimiter)));
+    ACFRef<CFArrayRef> parts(CheckCreated(CFStringCreateArrayBySeparatingStrings(nullptr, string_.Get(), delimiter)));
     CFIndex const count = CFArrayGetCount(parts.Get());
     pieces.reserve(pieces.size() + static_cast<std::size_t>(count));
     for (CFIndex i = 0; i < count; ++i)
@@ -102,9 +101,9 @@ std::vector<AQVString> AQVString::SplitByBufferSize(unsigned long long maxBytes,
     CFIndex position = 0;
     while (position < length) {
         CFRange percent;
-        bool const escape = CFStringFindWithOptions(string, CFSTR("%"), CFRangeMake(position, length - position),
-                                                    0, &percent) &&
-                            length - percent.location >= 3;
+        bool const escape =
+            CFStringFindWithOptions(string, CFSTR("%"), CFRangeMake(position, length - position), 0, &percent) &&
+            length - percent.location >= 3;
         // A "%" among the last two units starts no escape: the rest is plain text.
         CFIndex const runEnd = escape ? percent.location : length;
 
@@ -122,8 +121,8 @@ std::vector<AQVString> AQVString::SplitByBufferSize(unsigned long long maxBytes,
 
         if (escape) {
             CFIndex needed = 0;
-            CFIndex const units = CFStringGetBytes(string, CFRangeMake(position, 3), encoding, 0, false, nullptr,
-                                                   0, &needed);
+            CFIndex const units =
+                CFStringGetBytes(string, CFRangeMake(position, 3), encoding, 0, false, nullptr, 0, &needed);
             if (units < 3 || needed > capacity)
                 throw AQVBadParameterException();
             if (needed > capacity - fill)

@@ -196,8 +196,7 @@ void AThread::Sleep(unsigned long long microseconds)
 {
     if (AThreadShared* shared = tCurrent) {
         std::unique_lock<std::mutex> lock(shared->lock);
-        shared->wake.wait_for(lock, Duration(microseconds),
-                              [shared] { return shared->cancelled.load(); });
+        shared->wake.wait_for(lock, Duration(microseconds), [shared] { return shared->cancelled.load(); });
         return;
     }
     std::this_thread::sleep_for(Duration(microseconds));

@@ -21,11 +21,11 @@ struct AThreadShared {
     boost::function0<void> function;
     std::atomic<int> state{0};
 
-    std::mutex lock;                         // guards the fields below; cancelled and ended change under it
-    std::condition_variable wake;            // sleeps, cancel and end
+    std::mutex lock;               // guards the fields below; cancelled and ended change under it
+    std::condition_variable wake;  // sleeps, cancel and end
     std::atomic<bool> cancelled{false};
     bool ended = false;
-    pthread_cond_t* waitingOn = nullptr;     // the condition the thread waits on, to wake it on cancel
+    pthread_cond_t* waitingOn = nullptr;  // the condition the thread waits on, to wake it on cancel
 };
 
 // The share of the calling thread, null when it is not an AThread.

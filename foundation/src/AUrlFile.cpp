@@ -68,7 +68,7 @@ bool AUrl::Exists() const
 {
     ACFRef<CFTypeRef> value(CopyProperty(kCFURLFileExists));
     return value.Get() != nullptr && CFGetTypeID(value.Get()) == CFBooleanGetTypeID() &&
-           CFBooleanGetValue(static_cast<CFBooleanRef>(value.Get()));
+        CFBooleanGetValue(static_cast<CFBooleanRef>(value.Get()));
 }
 
 unsigned int AUrl::GetFileLength() const

@@ -120,18 +120,54 @@ ACFRef<CFTypeRef> ToCFType(AArray& value)
     return Retained(value.GetMutable());
 }
 
-ACFRef<CFTypeRef> ToCFType(double value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(float value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(long long value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(unsigned long long value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(long value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(unsigned long value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(int value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(unsigned int value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(short value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(unsigned short value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(signed char value) { return Number(value); }
-ACFRef<CFTypeRef> ToCFType(unsigned char value) { return Number(value); }
+ACFRef<CFTypeRef> ToCFType(double value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(float value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(long long value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(unsigned long long value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(long value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(unsigned long value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(int value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(unsigned int value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(short value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(unsigned short value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(signed char value)
+{
+    return Number(value);
+}
+ACFRef<CFTypeRef> ToCFType(unsigned char value)
+{
+    return Number(value);
+}
 
 ACFRef<CFTypeRef> ToCFType(PMResolution const& value)
 {
@@ -205,18 +241,54 @@ bool FromCFType(void const* value, bool* out)
     return *out;
 }
 
-bool FromCFType(void const* value, double* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, float* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, long long* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, unsigned long long* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, long* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, unsigned long* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, int* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, unsigned int* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, short* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, unsigned short* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, signed char* out) { return ReadNumber(value, out); }
-bool FromCFType(void const* value, unsigned char* out) { return ReadNumber(value, out); }
+bool FromCFType(void const* value, double* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, float* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, long long* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, unsigned long long* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, long* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, unsigned long* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, int* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, unsigned int* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, short* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, unsigned short* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, signed char* out)
+{
+    return ReadNumber(value, out);
+}
+bool FromCFType(void const* value, unsigned char* out)
+{
+    return ReadNumber(value, out);
+}
 
 void FromCFType(void const* value, PMRect* out)
 {

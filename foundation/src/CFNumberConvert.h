@@ -12,11 +12,11 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 template <class T>
 struct CFNumberTraits;
 
-#define TRV_NUMBER_TRAITS(Type, Storage, CFType)          \
-    template <>                                           \
-    struct CFNumberTraits<Type> {                         \
-        using StorageType = Storage;                      \
-        static constexpr CFNumberType kType = CFType;     \
+#define TRV_NUMBER_TRAITS(Type, Storage, CFType)                                                                       \
+    template <>                                                                                                        \
+    struct CFNumberTraits<Type> {                                                                                      \
+        using StorageType = Storage;                                                                                   \
+        static constexpr CFNumberType kType = CFType;                                                                  \
     };
 
 TRV_NUMBER_TRAITS(double, double, kCFNumberDoubleType)

@@ -65,8 +65,7 @@ void parse_pretty_function(char* text)
     long blank = LastOf(text, search, ' ');
     static constexpr char kOperator[] = "operator";
     constexpr long kOperatorLength = sizeof(kOperator) - 1;
-    if (blank >= kOperatorLength &&
-        std::memcmp(text + blank - kOperatorLength, kOperator, kOperatorLength) == 0) {
+    if (blank >= kOperatorLength && std::memcmp(text + blank - kOperatorLength, kOperator, kOperatorLength) == 0) {
         blank = LastOf(text, blank - 1, ' ');
     }
 

@@ -13,8 +13,8 @@ struct RegionEntry {
 };
 
 constexpr RegionEntry kRegions[] = {
-    {"en_US", "US-English"},     {"en_US_POSIX", "US-English"}, {"fr_CA", "Canada-French"},
-    {"en_IN", "Intl-English"},   {"ja_JP", "Japan-Japanese"},   {"pt_BR", "Brazil-Portugus"},
+    {"en_US", "US-English"},   {"en_US_POSIX", "US-English"}, {"fr_CA", "Canada-French"},
+    {"en_IN", "Intl-English"}, {"ja_JP", "Japan-Japanese"},   {"pt_BR", "Brazil-Portugus"},
 };
 
 constexpr char const* kOtherRegion = "Europe-other";

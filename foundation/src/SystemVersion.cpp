@@ -59,8 +59,7 @@ unsigned long long Compute()
         digits += '0';  // 10.4 -> 1040
     else if (digits.size() == 5)
         digits.replace(3, 2, "9");  // 10.4.11 -> 1049: a two-digit point release counts as 9
-    unsigned long long version =
-        digits.size() == 4 ? std::strtoull(digits.c_str(), nullptr, 16) : kFallbackVersion;
+    unsigned long long version = digits.size() == 4 ? std::strtoull(digits.c_str(), nullptr, 16) : kFallbackVersion;
     gVersion = version;  // 0 stays "not computed"
     return version;
 }

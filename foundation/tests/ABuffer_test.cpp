@@ -30,12 +30,12 @@ TEST(ABuffer, ResizeFollowsCapacity)
 {
     struct Case {
         char const* name;
-        unsigned long start;      // capacity and size at first, filled with 'a'..
+        unsigned long start;  // capacity and size at first, filled with 'a'..
         unsigned long newSize;
         bool preserve;
-        unsigned long capacity;   // afterwards
+        unsigned long capacity;  // afterwards
         bool sameStorage;
-        std::string prefix;       // bytes kept in front
+        std::string prefix;  // bytes kept in front
     } const cases[] = {
         {"shrink keeps the storage", 8, 4, false, 8, true, "abcd"},
         {"grow with preserve", 5, 8, true, 8, false, "abcde"},
@@ -179,8 +179,7 @@ TEST(ABuffer, ImpossibleSizesRaise)
 {
     EXPECT_THROW(ABuffer(std::numeric_limits<unsigned long>::max() - 8), tu::AQVInternalException);
     ABuffer b("ab", 2);
-    EXPECT_THROW(b.append(ABufferRef("x", std::numeric_limits<unsigned long>::max())),
-                 tu::AQVInternalException);
+    EXPECT_THROW(b.append(ABufferRef("x", std::numeric_limits<unsigned long>::max())), tu::AQVInternalException);
     EXPECT_EQ(Bytes(b), "ab");
 }
 

@@ -21,10 +21,10 @@
 
 namespace {
 
+using testsupport::TempFolder;
 using trvutils::ABundle;
 using trvutils::AQVString;
 using trvutils::AUrl;
-using testsupport::TempFolder;
 
 using testsupport::Text;
 
@@ -207,7 +207,7 @@ TEST_F(ABundleTest, LocalizedStrings)
         char const* expected;
     } const cases[] = {
         {"de_DE.UTF-8", "Hello", "", "", "Hallo"},
-        {"de_AT", "Hello", "", "", "Hallo"},                     // language without the region
+        {"de_AT", "Hello", "", "", "Hallo"},                      // language without the region
         {"de_DE.UTF-8", "Only.English", "", "", "English only"},  // missing in German
         {"fr_FR.UTF-8", "Hello", "", "", "Hello"},
         {nullptr, "Hello", "", "", "Hello"},

@@ -14,10 +14,10 @@
 
 namespace {
 
+using testsupport::Stopwatch;
 using trvutils::ACondition;
 using trvutils::AMutex;
 using trvutils::AThread;
-using testsupport::Stopwatch;
 
 TEST(ACondition, TimeOutCountsWholeSecondsOnly)
 {

@@ -27,12 +27,9 @@ TEST(ACreatorRegistry, TheFirstRegistrationOfANameWinsAndNullsAreRefused)
         bool registered;
     };
     Step const steps[] = {
-        {"AQLMRenderer", &MakeOne, true},
-        {"AQLMRenderer", &MakeTwo, false},  // taken: the first creator stays
-        {"aqlmrenderer", &MakeTwo, true},  // names are exact, case and all
-        {nullptr, &MakeTwo, false},
-        {"ANullRenderer", nullptr, false},
-        {"", &MakeTwo, true},
+        {"AQLMRenderer", &MakeOne, true}, {"AQLMRenderer", &MakeTwo, false},  // taken: the first creator stays
+        {"aqlmrenderer", &MakeTwo, true},                                     // names are exact, case and all
+        {nullptr, &MakeTwo, false},       {"ANullRenderer", nullptr, false}, {"", &MakeTwo, true},
     };
     for (Step const& step : steps)
         EXPECT_EQ(registry.Register(step.name, step.creator), step.registered) << (step.name ? step.name : "(null)");
@@ -44,7 +41,7 @@ TEST(ACreatorRegistry, TheFirstRegistrationOfANameWinsAndNullsAreRefused)
     EXPECT_EQ(registry.Find(static_cast<char const*>(nullptr)), nullptr);
     // A name is looked up by its bytes, not up to a terminator.
     EXPECT_EQ(registry.Find(std::string_view("AQLMRendererX", 12)), &MakeOne);
-    EXPECT_EQ(registry.GetNames(), (std::vector<std::string> {"", "AQLMRenderer", "aqlmrenderer"}));
+    EXPECT_EQ(registry.GetNames(), (std::vector<std::string>{"", "AQLMRenderer", "aqlmrenderer"}));
 }
 
 TEST(ACreatorRegistry, CreateCallsTheCreatorWithTheArgumentsOrGivesNull)

@@ -101,27 +101,90 @@ TEST(ADictionary, MissingKeyRaisesNotFoundForEveryGetter)
     ADictionary const d = Sample();
     AQVString const missing("missing");
     std::vector<std::function<void()>> const getters = {
-        [&] { void const* v; d.GetDataAsCFType(missing, &v); },
-        [&] { CFBooleanRef v; d.GetData(missing, &v); },
-        [&] { CFNumberRef v; d.GetData(missing, &v); },
-        [&] { CFDataRef v; d.GetData(missing, &v); },
-        [&] { CFDictionaryRef v; d.GetData(missing, &v); },
-        [&] { CFArrayRef v; d.GetData(missing, &v); },
-        [&] { CFStringRef v; d.GetData(missing, &v); },
-        [&] { CFMutableStringRef v; d.GetData(missing, &v); },
-        [&] { AQVString v; d.GetData(missing, &v); },
-        [&] { double v; d.GetData(missing, &v); },
-        [&] { long long v; d.GetData(missing, &v); },
-        [&] { unsigned long long v; d.GetData(missing, &v); },
-        [&] { int v; d.GetData(missing, &v); },
-        [&] { unsigned int v; d.GetData(missing, &v); },
-        [&] { short v; d.GetData(missing, &v); },
-        [&] { unsigned short v; d.GetData(missing, &v); },
-        [&] { signed char v; d.GetData(missing, &v); },
-        [&] { unsigned char v; d.GetData(missing, &v); },
-        [&] { bool v; d.GetData(missing, &v); },
-        [&] { AArray v; d.GetData(missing, &v); },
-        [&] { ADictionary v; d.GetData(missing, &v); },
+        [&] {
+            void const* v;
+            d.GetDataAsCFType(missing, &v);
+        },
+        [&] {
+            CFBooleanRef v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            CFNumberRef v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            CFDataRef v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            CFDictionaryRef v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            CFArrayRef v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            CFStringRef v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            CFMutableStringRef v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            AQVString v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            double v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            long long v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            unsigned long long v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            int v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            unsigned int v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            short v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            unsigned short v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            signed char v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            unsigned char v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            bool v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            AArray v;
+            d.GetData(missing, &v);
+        },
+        [&] {
+            ADictionary v;
+            d.GetData(missing, &v);
+        },
     };
     for (std::size_t n = 0; n < getters.size(); ++n)
         EXPECT_THROW(getters[n](), tu::AQVNotFoundException) << "getter " << n;

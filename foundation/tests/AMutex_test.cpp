@@ -14,9 +14,9 @@
 
 namespace {
 
+using testsupport::Stopwatch;
 using trvutils::AMutex;
 using trvutils::AThread;
-using testsupport::Stopwatch;
 
 constexpr unsigned long long kForever = AMutex::kWaitForever;
 
@@ -57,8 +57,8 @@ TEST(AMutex, TimeOutsOnAMutexHeldElsewhere)
         unsigned long long timeout;
         long long atLeastMs;
     } const cases[] = {
-        {0, 0},          // one try
-        {20000, 20},     // polls until the time-out has passed
+        {0, 0},       // one try
+        {20000, 20},  // polls until the time-out has passed
         {100000, 100},
     };
     AMutex mutex;

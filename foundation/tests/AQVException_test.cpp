@@ -33,8 +33,7 @@ TEST(AQVException, WhatWithAndWithoutFile)
 {
     WhatCase const cases[] = {
         {tu::kTamselBadParameterError, nullptr, 0, nullptr, " (code -50)"},  // a library raise
-        {tu::kTamselBadParameterError, "Invalid option syntax", 0, nullptr,
-         "Invalid option syntax (code -50)"},
+        {tu::kTamselBadParameterError, "Invalid option syntax", 0, nullptr, "Invalid option syntax (code -50)"},
         {tu::kTamselNotFoundError, "x", 12, "f", "x (code -43 - line 12 of f)"},
         {tu::kTamselNotFoundError, "x", 12, "", "x (code -43)"},
         {tu::kTamselNoError, "", 7, nullptr, " (code 0)"},

@@ -78,16 +78,14 @@ TEST(AQVString, ConstructionFromEachSource)
         {"not UTF-8", AQVString("caf\xE9=\xFF"), "caf\xC3\xA9=\xC3\xBF"},
         {"not UTF-8, no copy", AQVString("\xC3(", kCFStringEncodingUTF8, tu::kQVStringCategoryImmutableNoCopy),
          "\xC3\x83("},
-        {"not UTF-8, mutable", AQVString("\xE9t\xE9", 0xFFFFFFFFu, tu::kQVStringCategoryMutable),
-         "\xC3\xA9t\xC3\xA9"},
+        {"not UTF-8, mutable", AQVString("\xE9t\xE9", 0xFFFFFFFFu, tu::kQVStringCategoryMutable), "\xC3\xA9t\xC3\xA9"},
     };
     for (Case const& c : cases)
         EXPECT_EQ(Text(c.string), c.expected) << c.name;
 
     EXPECT_THROW(AQVString(AQVString("abc"), 4, 0), tu::AQVBadParameterException);
     EXPECT_THROW(AQVString("caf\xE9", kCFStringEncodingASCII), tu::AQVBadParameterException);
-    EXPECT_THROW(AQVString("\xFF", kCFStringEncodingASCII, tu::kQVStringCategoryMutable),
-                 tu::AQVBadParameterException);
+    EXPECT_THROW(AQVString("\xFF", kCFStringEncodingASCII, tu::kQVStringCategoryMutable), tu::AQVBadParameterException);
 }
 
 TEST(AQVString, CopyNeverChangesWhenTheOriginalDoes)
@@ -144,7 +142,9 @@ TEST(AQVString, SelfReferencingChanges)
     s.Append(s);
     EXPECT_EQ(Text(s), "abab");
     s.Insert(s, 2);
-    EXPECT_EQ(Text(s), "ababab" "ab");
+    EXPECT_EQ(Text(s),
+              "ababab"
+              "ab");
     s.Assign(s);
     EXPECT_EQ(Text(s), "abababab");
     s.FindAndReplace(s, s, 0, true, false);
@@ -248,8 +248,8 @@ TEST(AQVString, Find)
         bool backwards;
         long long expected;
     } const cases[] = {
-        {"bc", 0, true, false, 1},  {"bc", 2, true, false, 7},  {"BC", 0, true, false, 4},
-        {"BC", 0, false, false, 1}, {"bc", 0, true, true, 7},   {"bc", 8, true, false, -1},
+        {"bc", 0, true, false, 1},   {"bc", 2, true, false, 7},    {"BC", 0, true, false, 4},
+        {"BC", 0, false, false, 1},  {"bc", 0, true, true, 7},     {"bc", 8, true, false, -1},
         {"abc", 9, true, false, -1}, {"abc", 50, true, false, -1}, {"", 0, true, false, -1},
         {"zz", 0, false, false, -1}, {"c", 3, false, true, 8},
     };
@@ -284,12 +284,9 @@ TEST(AQVString, EditingOperations)
         bool caseSensitive;
         char const* expected;
     } const cases[] = {
-        {"a-b-c", "-", "+", 0, true, "a+b+c"},
-        {"a-b-c", "-", "", 2, true, "a-bc"},
-        {"Ab ab AB", "ab", "x", 0, false, "x x x"},
-        {"Ab ab AB", "ab", "x", 0, true, "Ab x AB"},
-        {"aaa", "a", "aa", 0, true, "aaaaaa"},
-        {"abc", "z", "y", 0, true, "abc"},
+        {"a-b-c", "-", "+", 0, true, "a+b+c"},      {"a-b-c", "-", "", 2, true, "a-bc"},
+        {"Ab ab AB", "ab", "x", 0, false, "x x x"}, {"Ab ab AB", "ab", "x", 0, true, "Ab x AB"},
+        {"aaa", "a", "aa", 0, true, "aaaaaa"},      {"abc", "z", "y", 0, true, "abc"},
         {"abc", "a", "y", 7, true, "abc"},
     };
     for (Case const& c : cases) {
@@ -385,14 +382,16 @@ TEST(AQVString, SplitByBufferSize)
         {"ab%20cd", 4, {"ab", "%20c", "d"}},
         {"abcdef", 3, {"abc", "def"}},
         {"%20%21", 3, {"%20", "%21"}},
-        {"a\xC3\xA9" "b", 2, {"a", "\xC3\xA9", "b"}},  // a character is never cut
-        {"ab%2", 3, {"ab%", "2"}},                     // "%" near the end: plain text
+        {"a\xC3\xA9"
+         "b",
+         2,
+         {"a", "\xC3\xA9", "b"}},   // a character is never cut
+        {"ab%2", 3, {"ab%", "2"}},  // "%" near the end: plain text
         {"%", 3, {"%"}},
         {"", 5, {}},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(Texts(AQVString(c.text).SplitByBufferSize(c.maxBytes, kCFStringEncodingUTF8)), c.expected)
-            << c.text;
+        EXPECT_EQ(Texts(AQVString(c.text).SplitByBufferSize(c.maxBytes, kCFStringEncodingUTF8)), c.expected) << c.text;
 
     // A long text at the driver's size: every piece fits, nothing is lost, no escape is cut.
     std::string text;

@@ -12,9 +12,9 @@
 
 namespace {
 
+using testsupport::Eventually;
 using trvutils::AThread;
 using trvutils::AThreadController;
-using testsupport::Eventually;
 
 // Two distinct names with the same text.
 char const kWorker[] = "worker";

@@ -14,9 +14,9 @@
 
 namespace {
 
-using trvutils::AThread;
 using testsupport::Eventually;
 using testsupport::Stopwatch;
+using trvutils::AThread;
 
 constexpr unsigned long long kLong = 60ULL * 1000 * 1000;  // a minute, in microseconds
 
@@ -56,8 +56,7 @@ TEST(AThread, StatesThroughALife)
 TEST(AThread, FailingFunctionsEndTheThreadQuietly)
 {
     boost::function0<void> const functions[] = {
-        [] { throw std::runtime_error("failure"); },
-        [] { throw trvutils::AQVNotFoundException(); },
+        [] { throw std::runtime_error("failure"); }, [] { throw trvutils::AQVNotFoundException(); },
         boost::function0<void>(),  // empty: throws when called
     };
     for (auto const& function : functions) {

@@ -12,9 +12,9 @@
 
 namespace {
 
+using testsupport::TempFolder;
 using trvutils::AQVString;
 using trvutils::AUrl;
-using testsupport::TempFolder;
 
 using testsupport::Text;
 

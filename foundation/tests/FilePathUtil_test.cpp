@@ -14,12 +14,12 @@
 
 namespace {
 
-using trvutils::AQVString;
-using trvutils::AUrl;
-using trvutils::FilePathUtil;
 using testsupport::PathExists;
 using testsupport::PermissionsOf;
 using testsupport::TempFolder;
+using trvutils::AQVString;
+using trvutils::AUrl;
+using trvutils::FilePathUtil;
 
 AUrl PathUrl(std::string const& path, bool isDirectory = false)
 {
@@ -66,9 +66,9 @@ TEST_F(FilePathUtilTest, CreatesFilesAndFolders)
         SCOPED_TRACE(c.name);
         std::string path = dir_ / c.name;
         AUrl url(folder, AQVString(c.name));
-        ACFRef<CFDataRef> data(c.data ? CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(c.data),
-                                                     static_cast<CFIndex>(strlen(c.data)))
-                                      : nullptr);
+        ACFRef<CFDataRef> data(
+            c.data ? CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(c.data), static_cast<CFIndex>(strlen(c.data)))
+                   : nullptr);
         bool result = c.directory ? FilePathUtil::CreateDirectoryAtURL(url, c.createParents, c.mode)
                                   : FilePathUtil::CreateFileAtURL(url, c.createParents, c.mode, data.Get());
         EXPECT_EQ(result, c.result);

@@ -37,9 +37,11 @@ TEST(IccProfileSpecifier, VersionTwoTable)
         long long id;
         std::string text;
     } const cases[] = {
-        {0, "0"},     {33, "x"},     {34, "z0"},    {67, "zx"},   {68, "y0"},
-        {102, "zz0"}, {136, "yz0"},  {170, "zy0"},  {203, "zyx"},
-        {25193, std::string(36, 'z') + "yx"},  // the largest ID: 38 characters
+        {0, "0"},     {33, "x"},
+        {34, "z0"},   {67, "zx"},
+        {68, "y0"},   {102, "zz0"},
+        {136, "yz0"}, {170, "zy0"},
+        {203, "zyx"}, {25193, std::string(36, 'z') + "yx"},  // the largest ID: 38 characters
     };
     for (Case const& c : cases) {
         EXPECT_EQ(Qualifier(v2, c.id), c.text) << c.id;
@@ -49,8 +51,8 @@ TEST(IccProfileSpecifier, VersionTwoTable)
 
 TEST(IccProfileSpecifier, EveryValidIdRoundTrips)
 {
-    for (auto create : {&ICupsIccProfileSpecifierFactory::CreateFactoryV1,
-                        &ICupsIccProfileSpecifierFactory::CreateFactoryV2}) {
+    for (auto create :
+         {&ICupsIccProfileSpecifierFactory::CreateFactoryV1, &ICupsIccProfileSpecifierFactory::CreateFactoryV2}) {
         FactoryPtr factory(create(), false);
         long long const largest = create == &ICupsIccProfileSpecifierFactory::CreateFactoryV1 ? 44459 : 25193;
         for (long long id = 0; id <= largest; id += (id < 500 ? 1 : 97)) {
@@ -91,8 +93,8 @@ TEST(IccProfileSpecifier, Hash)
         long long id;
         unsigned int hash;
     } const cases[] = {
-        {0, 282},                         // 138 + '0' * 3
-        {34, 138 + 'z' * 3 + '0' * 4},    // "z0"
+        {0, 282},                       // 138 + '0' * 3
+        {34, 138 + 'z' * 3 + '0' * 4},  // "z0"
         {170, 138 + 'z' * 3 + 'y' * 4 + '0' * 5},
     };
     for (Case const& c : cases) {

@@ -14,10 +14,10 @@ TEST(RegionUtils, RegionOfALocaleIdentifier)
         char const* locale;
         char const* region;
     } const cases[] = {
-        {"en_US", "US-English"},      {"en_US_POSIX", "US-English"},   {"fr_CA", "Canada-French"},
-        {"en_IN", "Intl-English"},    {"ja_JP", "Japan-Japanese"},     {"pt_BR", "Brazil-Portugus"},
-        {"fr_FR", "Europe-other"},    {"EN_us", "Europe-other"},       {"en", "Europe-other"},
-        {"", "Europe-other"},         {"en_US ", "Europe-other"},
+        {"en_US", "US-English"},   {"en_US_POSIX", "US-English"}, {"fr_CA", "Canada-French"},
+        {"en_IN", "Intl-English"}, {"ja_JP", "Japan-Japanese"},   {"pt_BR", "Brazil-Portugus"},
+        {"fr_FR", "Europe-other"}, {"EN_us", "Europe-other"},     {"en", "Europe-other"},
+        {"", "Europe-other"},      {"en_US ", "Europe-other"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.locale);

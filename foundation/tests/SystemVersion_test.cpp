@@ -17,10 +17,10 @@ TEST(SystemVersion, VersionTextsAsNumbers)
         char const* text;
         unsigned long long version;
     } const cases[] = {
-        {"10.6", 0x1060},     {"10.5.8", 0x1058},   {"10.4.11", 0x1049}, {"10.6.10", 0x1069},
-        {"10.6.8.1", 0x1069}, {"10.6.8", 0x1068},   {"10", 0x1030},      {"10.4.1.1.2", 0x1030},
-        {"ab", 0x1030},       {"abc", 0xABC0},      // four characters are read as hexadecimal,
-        {"10.x9", 0x10},      {"zz.zz", 0},         // up to the first other character
+        {"10.6", 0x1060},     {"10.5.8", 0x1058}, {"10.4.11", 0x1049}, {"10.6.10", 0x1069},
+        {"10.6.8.1", 0x1069}, {"10.6.8", 0x1068}, {"10", 0x1030},      {"10.4.1.1.2", 0x1030},
+        {"ab", 0x1030},       {"abc", 0xABC0},  // four characters are read as hexadecimal,
+        {"10.x9", 0x10},      {"zz.zz", 0},     // up to the first other character
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.text);

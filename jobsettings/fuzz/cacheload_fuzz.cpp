@@ -25,7 +25,7 @@ std::string const& Folder()
     static std::string const folder = [] {
         char const* base = std::getenv("TMPDIR");
         std::string path = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/cacheload_fuzz." +
-                           std::to_string(::getpid());
+            std::to_string(::getpid());
         std::string command = "mkdir -p '" + path + "'";
         if (std::system(command.c_str()) != 0) {
             std::abort();

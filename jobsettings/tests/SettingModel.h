@@ -104,7 +104,10 @@ public:
         return setting;
     }
 
-    trv::ISetting* S(std::string const& code) { return jobSettings_->SettingFromCodeName(trv::AQVString(code.c_str())); }
+    trv::ISetting* S(std::string const& code)
+    {
+        return jobSettings_->SettingFromCodeName(trv::AQVString(code.c_str()));
+    }
 
     // Valid values of `code` while the named settings hold the given values.
     void Rule(std::string const& code, std::map<std::string, std::string> const& conditions,
@@ -126,8 +129,7 @@ public:
     {
         trv::ISetting* companion = S(code)->GetEnabledStateSetting(true);
         Ptr<trv::ISettingValue> value(trv::SettingValueFactory::CreateEnabledStateValue(state), false);
-        Ptr<trv::ISettingValue> enabled(trv::SettingValueFactory::CreateEnabledStateValue(trv::kMutableEnabled),
-                                        false);
+        Ptr<trv::ISettingValue> enabled(trv::SettingValueFactory::CreateEnabledStateValue(trv::kMutableEnabled), false);
         Ptr<trv::ISettingConstructor> constructor(companion->GetConstructor(), false);
         trv::ValuePick<trv::ISettingValue*> pick;
         pick.values = {enabled.Get(), value.Get()};
@@ -145,9 +147,7 @@ private:
 // Answers ApproveChanges as told and records what it saw.
 class RecordingObserver : public trv::IValidationObserver {
 public:
-    explicit RecordingObserver(bool approve, trv::ISetting* watched = nullptr) : approve_(approve), watched_(watched)
-    {
-    }
+    explicit RecordingObserver(bool approve, trv::ISetting* watched = nullptr) : approve_(approve), watched_(watched) {}
 
     bool ApproveChanges(bool found, trv::IJobSettings*, trv::SettingChanges const& changes) override
     {
@@ -162,7 +162,10 @@ public:
         }
         return approve_;
     }
-    void SettingWillChange(trv::ISetting* setting) override { changed.push_back("will " + Text(setting->GetCodeName())); }
+    void SettingWillChange(trv::ISetting* setting) override
+    {
+        changed.push_back("will " + Text(setting->GetCodeName()));
+    }
     void SettingDidChange(trv::ISetting* setting) override { changed.push_back("did " + Text(setting->GetCodeName())); }
 
     int asked = 0;

@@ -44,8 +44,8 @@ inline trv::ADictionary HeuristicData(char const* name)
 inline void RegisterStoreHeuristics()
 {
     static bool const done = [] {
-        trv::HeuristicRegistry<trv::IJSGVHeuristic>::Register("StoreGV",
-                                                              &trv::CreateHeuristic<StoreGVHeuristic, trv::IJSGVHeuristic>);
+        trv::HeuristicRegistry<trv::IJSGVHeuristic>::Register(
+            "StoreGV", &trv::CreateHeuristic<StoreGVHeuristic, trv::IJSGVHeuristic>);
         trv::HeuristicRegistry<trv::IJSGVHeuristic>::Register(
             "StoreGV2", &trv::CreateHeuristic<StoreGVHeuristic, trv::IJSGVHeuristic>);
         trv::HeuristicRegistry<trv::IJSGVVHeuristic>::Register(
@@ -54,8 +54,8 @@ inline void RegisterStoreHeuristics()
             "StoreGAVV", &trv::CreateHeuristic<StoreGAVVHeuristic, trv::IJSGAVVHeuristic>);
         trv::HeuristicRegistry<trv::IJSRFCHeuristic>::Register(
             "StoreRFC", &trv::CreateHeuristic<StoreRFCHeuristic, trv::IJSRFCHeuristic>);
-        trv::HeuristicRegistry<trv::IJSSVHeuristic>::Register("StoreSV",
-                                                              &trv::CreateHeuristic<StoreSVHeuristic, trv::IJSSVHeuristic>);
+        trv::HeuristicRegistry<trv::IJSSVHeuristic>::Register(
+            "StoreSV", &trv::CreateHeuristic<StoreSVHeuristic, trv::IJSSVHeuristic>);
         trv::HeuristicRegistry<trv::IJSSVHeuristic>::Register(
             "StoreSV2", &trv::CreateHeuristic<StoreSVHeuristic, trv::IJSSVHeuristic>);
         return true;

@@ -92,8 +92,7 @@ public:
     trv::ISettingValue* GetSettingValue(trv::AQVString const&) noexcept override { return nullptr; }
     bool MakeValid(bool, bool, trv::IValidationObserver*) override { return false; }
     void ResetUnusedSettings() override {}
-    void WriteToContainer(trv::ISettingsContainer*, trv::SettingChanges const*,
-                          trv::ISettingsSelector const*) override
+    void WriteToContainer(trv::ISettingsContainer*, trv::SettingChanges const*, trv::ISettingsSelector const*) override
     {
     }
     void ReadFromContainer(trv::ISettingsContainer*, trv::ISettingsSelector const*) override {}
@@ -117,9 +116,7 @@ public:
     void GetDependents(trv::ISetting*, std::vector<trv::ISetting*>& out) override { out.clear(); }
     void SetObserver(trv::IValidationObserver*) override {}
     trv::IValidationObserver* GetObserver() const override { return nullptr; }
-    void RunSetValueHeuristics(trv::AQVString const&, trv::ISettingValue const*, trv::ISettingValue const*) override
-    {
-    }
+    void RunSetValueHeuristics(trv::AQVString const&, trv::ISettingValue const*, trv::ISettingValue const*) override {}
     bool ResolveChanges(trv::SettingChanges& changes, int) override
     {
         changes.clear();

@@ -81,5 +81,4 @@ inline std::ostream& operator<<(std::ostream& out, PMRect const& r)
     return out << "{" << r.top << ", " << r.left << ", " << r.bottom << ", " << r.right << "}";
 }
 
-
 #endif

@@ -71,18 +71,36 @@ TEST(BorderlessAnalog, SearchRules)
     };
     Size const start{"start", 1, 1, false, false};
     Case const cases[] = {
-        {"whole numbers within 1", {"custom", 210.2, 297.4, false, false},
-         {start, {"far", 212, 297, true, false}, {"near", 211, 296, true, false}}, false, "near"},
-        {"framed same size stops the custom copy", {"custom", 210.2, 297.4, false, false},
-         {start, {"custom-borderless", 0, 0, true, false}, {"framed", 210, 297, false, false}}, false, ""},
-        {"without a framed size the template is copied", {"custom", 210.2, 297.4, false, false},
-         {start, {"custom-borderless", 0, 0, true, false}}, false, "custom-borderless"},
-        {"framed does not stop a later full-bleed match", {"A4", 210, 297, false, false},
-         {start, {"framed", 210, 297, false, false}, {"A4-bl", 210, 297, true, false}}, false, "A4-bl"},
-        {"edge-to-edge passed over when skipping", {"A4", 210, 297, false, false},
-         {start, {"A4-e2e", 210, 297, true, true}, {"A4-bl", 210, 297, true, false}}, true, "A4-bl"},
-        {"edge-to-edge taken otherwise", {"A4", 210, 297, false, false},
-         {start, {"A4-e2e", 210, 297, true, true}, {"A4-bl", 210, 297, true, false}}, false, "A4-e2e"},
+        {"whole numbers within 1",
+         {"custom", 210.2, 297.4, false, false},
+         {start, {"far", 212, 297, true, false}, {"near", 211, 296, true, false}},
+         false,
+         "near"},
+        {"framed same size stops the custom copy",
+         {"custom", 210.2, 297.4, false, false},
+         {start, {"custom-borderless", 0, 0, true, false}, {"framed", 210, 297, false, false}},
+         false,
+         ""},
+        {"without a framed size the template is copied",
+         {"custom", 210.2, 297.4, false, false},
+         {start, {"custom-borderless", 0, 0, true, false}},
+         false,
+         "custom-borderless"},
+        {"framed does not stop a later full-bleed match",
+         {"A4", 210, 297, false, false},
+         {start, {"framed", 210, 297, false, false}, {"A4-bl", 210, 297, true, false}},
+         false,
+         "A4-bl"},
+        {"edge-to-edge passed over when skipping",
+         {"A4", 210, 297, false, false},
+         {start, {"A4-e2e", 210, 297, true, true}, {"A4-bl", 210, 297, true, false}},
+         true,
+         "A4-bl"},
+        {"edge-to-edge taken otherwise",
+         {"A4", 210, 297, false, false},
+         {start, {"A4-e2e", 210, 297, true, true}, {"A4-bl", 210, 297, true, false}},
+         false,
+         "A4-e2e"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,7 +238,8 @@ TEST(BorderlessHeuristics, ManualBorderlessStatus)
         Model m;
         auto keep = AddPaperInfo(m, {{"A4-bl", 210, 297, true, false}});
         AddValues(m, "QVSelectedPhysicalPaperSize", {PaperSize(c.selected)});
-        AddValues(m, "QVInvalidPaperSize", {Typed("ABooleanValue", "BoolValue", c.invalid ? "true" : "false", c.invalid ? 1 : 0)});
+        AddValues(m, "QVInvalidPaperSize",
+                  {Typed("ABooleanValue", "BoolValue", c.invalid ? "true" : "false", c.invalid ? 1 : 0)});
         AddValues(m, "QVPhysicalPaperSizeIsManualBorderless",
                   {Typed("ABooleanValue", "BoolValue", c.notManual ? "false" : "true", c.notManual ? 0 : 1)});
         m.Add("QVManualBorderless", {"true", "false"}, "false");

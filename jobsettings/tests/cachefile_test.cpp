@@ -46,16 +46,13 @@ protected:
     void SetUp() override
     {
         dir = fs::temp_directory_path() /
-              ("cachefile_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("cachefile_test_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    trv::AUrl Url(std::string const& name) const
-    {
-        return trv::AUrl(AQVString((dir / name).c_str()), 0, 0);
-    }
+    trv::AUrl Url(std::string const& name) const { return trv::AUrl(AQVString((dir / name).c_str()), 0, 0); }
 
     void Save(trv::IJobSettings* job, std::string const& name)
     {
@@ -132,8 +129,9 @@ TEST_F(CacheFileTest, RichModelSurvivesSaveAndLoad)
         EXPECT_TRUE(Encoded(m.S(name)) == Encoded(copy)) << name;
         EXPECT_EQ(Name(copy->GetValue()), Name(m.S(name)->GetValue())) << name;
     }
-    EXPECT_EQ(SetValueHeuristics(loaded.Get()),
-              (std::vector<std::string>{"StoreSV2 Media>Quality", "StoreSV Quality>Media", "StoreSV2 Media>PaperSize"}));
+    EXPECT_EQ(
+        SetValueHeuristics(loaded.Get()),
+        (std::vector<std::string>{"StoreSV2 Media>Quality", "StoreSV Quality>Media", "StoreSV2 Media>PaperSize"}));
     EXPECT_FALSE(Ptr<trv::ISettingsGateway>(loaded->GetSettingsGateway(), false)->IsMutable());
     // A loaded model refuses a second load into the same job settings.
     EXPECT_FALSE(loaded->Load(Url("Settings/Model.jtz")));
@@ -382,8 +380,7 @@ TEST_F(CacheFileTest, CraftedRefsAndDependenciesAreRefused)
         {"SettingMaxValueRef negative", maxRef(-1), "not a whole number"},
         {"SettingMaxValueRef past 32 bits", maxRef(1LL << 32), "not a whole number"},
         {"value ref negative", firstRef(-1), "not a whole number"},
-        {"value ref past 32 bits, the same as ref 1 in its low bits", firstRef((1LL << 32) + 1),
-         "not a whole number"},
+        {"value ref past 32 bits, the same as ref 1 in its low bits", firstRef((1LL << 32) + 1), "not a whole number"},
         {"value ref 0", firstRef(0), "ref 0"},
         {"rule default past 32 bits", ruleDefault((1LL << 32) + 2), "not a whole number"},
         {"rule condition ref negative", ruleConditionRef(-1), "not a whole number"},

@@ -80,9 +80,15 @@ ADictionary MakeItems()
 template <class T>
 std::string Render(T const& v);
 template <>
-std::string Render(bool const& v) { return v ? "true" : "false"; }
+std::string Render(bool const& v)
+{
+    return v ? "true" : "false";
+}
 template <>
-std::string Render(int const& v) { return std::to_string(v); }
+std::string Render(int const& v)
+{
+    return std::to_string(v);
+}
 template <>
 std::string Render(double const& v)
 {
@@ -91,9 +97,15 @@ std::string Render(double const& v)
     return b;
 }
 template <>
-std::string Render(AQVString const& v) { return Text(v); }
+std::string Render(AQVString const& v)
+{
+    return Text(v);
+}
 template <>
-std::string Render(ABuffer const& v) { return "bytes:" + std::to_string(v.size()); }
+std::string Render(ABuffer const& v)
+{
+    return "bytes:" + std::to_string(v.size());
+}
 template <class T>
 std::string RenderList(std::vector<T> const& v)
 {
@@ -104,17 +116,26 @@ std::string RenderList(std::vector<T> const& v)
     return out + "]";
 }
 template <>
-std::string Render(std::vector<AQVString> const& v) { return RenderList(v); }
+std::string Render(std::vector<AQVString> const& v)
+{
+    return RenderList(v);
+}
 template <>
-std::string Render(std::vector<int> const& v) { return RenderList(v); }
+std::string Render(std::vector<int> const& v)
+{
+    return RenderList(v);
+}
 template <>
-std::string Render(std::vector<double> const& v) { return RenderList(v); }
+std::string Render(std::vector<double> const& v)
+{
+    return RenderList(v);
+}
 
 // Runs one keyed decode into an output that starts at `initial` and
 // renders the result code and the output.
 template <class T>
 std::pair<int, std::string> DecodeWith(int (trv::ISettingValueDecoder::*decode)(AQVString const&, T&) const,
-                                trv::ISettingValueDecoder const& decoder, char const* key, T initial)
+                                       trv::ISettingValueDecoder const& decoder, char const* key, T initial)
 {
     T out = initial;
     int const code = (decoder.*decode)(AQVString(key), out);
@@ -136,16 +157,24 @@ TEST(DictionaryDecoder, ResultCodesAndConversions)
         int code;
         char const* output;  // the untouched initial value unless the code is 0
     };
-    auto boolean = [&](char const* key) { return [&, key] { return DecodeWith<bool>(&D::DecodeBool, decoder, key, false); }; };
-    auto integer = [&](char const* key) { return [&, key] { return DecodeWith<int>(&D::DecodeInteger, decoder, key, -1); }; };
-    auto real = [&](char const* key) { return [&, key] { return DecodeWith<double>(&D::DecodeDouble, decoder, key, -1.0); }; };
+    auto boolean = [&](char const* key) {
+        return [&, key] { return DecodeWith<bool>(&D::DecodeBool, decoder, key, false); };
+    };
+    auto integer = [&](char const* key) {
+        return [&, key] { return DecodeWith<int>(&D::DecodeInteger, decoder, key, -1); };
+    };
+    auto real = [&](char const* key) {
+        return [&, key] { return DecodeWith<double>(&D::DecodeDouble, decoder, key, -1.0); };
+    };
     auto text = [&](char const* key) {
         return [&, key] { return DecodeWith<AQVString>(&D::DecodeString, decoder, key, AQVString("old")); };
     };
     auto url = [&](char const* key) {
         return [&, key] { return DecodeWith<AQVString>(&D::DecodeURLText, decoder, key, AQVString("old")); };
     };
-    auto data = [&](char const* key) { return [&, key] { return DecodeWith<ABuffer>(&D::DecodeData, decoder, key, ABuffer()); }; };
+    auto data = [&](char const* key) {
+        return [&, key] { return DecodeWith<ABuffer>(&D::DecodeData, decoder, key, ABuffer()); };
+    };
     auto texts = [&](char const* key) {
         return [&, key] {
             return DecodeWith<std::vector<AQVString>>(&D::DecodeStringList, decoder, key, {AQVString("old")});
@@ -211,9 +240,9 @@ TEST(DictionaryDecoder, BooleanFromBooleanTextIsLookedUpExactly)
         int code;
         bool value;
     };
-    for (Row const row : {Row{"FALSE", 0, false}, Row{"TRUE", 0, true}, Row{"false", 0, false},
-                          Row{"true", 0, true}, Row{"True", 2, true}, Row{"tRUE", 2, true}, Row{"", 2, true},
-                          Row{"truex", 2, true}, Row{"0", 2, true}}) {
+    for (Row const row :
+         {Row{"FALSE", 0, false}, Row{"TRUE", 0, true}, Row{"false", 0, false}, Row{"true", 0, true},
+          Row{"True", 2, true}, Row{"tRUE", 2, true}, Row{"", 2, true}, Row{"truex", 2, true}, Row{"0", 2, true}}) {
         d.SetData(AQVString("key"), AQVString(row.text));
         bool value = true;
         EXPECT_EQ(decoder.DecodeBool(AQVString("key"), value), row.code) << row.text;
@@ -225,7 +254,8 @@ TEST(DictionaryDecoder, NeverRaisesForAnEmptyOrMissingDictionary)
 {
     ADictionary emptied;
     emptied.Delete();
-    for (ADictionary const* dictionary : {static_cast<ADictionary const*>(nullptr), static_cast<ADictionary const*>(&emptied)}) {
+    for (ADictionary const* dictionary :
+         {static_cast<ADictionary const*>(nullptr), static_cast<ADictionary const*>(&emptied)}) {
         trv::ADictionaryValueDecoder const decoder(dictionary);
         int n = 5;
         EXPECT_FALSE(decoder.ContainsKey(AQVString("key")));
@@ -247,16 +277,17 @@ TEST(DictionaryCoderAndDecoder, KeylessFormsAreNotSupported)
     bool b = true;
     int i = 3;
     double r = 1.5;
-    int const coded[] = {coder.EncodeBool(true),        coder.EncodeInteger(1),     coder.EncodeDouble(1.0),
-                         coder.EncodeString(text),      coder.EncodeData(buffer),   coder.EncodeStringList(texts),
+    int const coded[] = {coder.EncodeBool(true),        coder.EncodeInteger(1),        coder.EncodeDouble(1.0),
+                         coder.EncodeString(text),      coder.EncodeData(buffer),      coder.EncodeStringList(texts),
                          coder.EncodeIntegerList(ints), coder.EncodeDoubleList(reals), coder.EncodeURLText(text)};
     for (int code : coded) {
         EXPECT_EQ(code, 2);
     }
     EXPECT_EQ(d.GetCount(), 0u);
-    int const decoded[] = {decoder.DecodeBool(b),          decoder.DecodeInteger(i),     decoder.DecodeDouble(r),
-                           decoder.DecodeString(text),     decoder.DecodeData(buffer),   decoder.DecodeStringList(texts),
-                           decoder.DecodeIntegerList(ints), decoder.DecodeDoubleList(reals), decoder.DecodeURLText(text)};
+    int const decoded[] = {
+        decoder.DecodeBool(b),           decoder.DecodeInteger(i),        decoder.DecodeDouble(r),
+        decoder.DecodeString(text),      decoder.DecodeData(buffer),      decoder.DecodeStringList(texts),
+        decoder.DecodeIntegerList(ints), decoder.DecodeDoubleList(reals), decoder.DecodeURLText(text)};
     for (int code : decoded) {
         EXPECT_EQ(code, 2);
     }

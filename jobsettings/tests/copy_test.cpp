@@ -164,10 +164,11 @@ TEST(SettingCopy, HeuristicsAndRulesWorkInTheCopy)
     Ptr<trv::ISettingSerializerGateway> gateway(copy->GetSerializerGateway(), false);
     ASSERT_EQ(gateway->GetGetValueHeuristics().size(), 1u);
     trv::IJSGVHeuristic* heuristic = gateway->GetGetValueHeuristics().front().Get();
-    EXPECT_NE(heuristic, Ptr<trv::ISettingSerializerGateway>(m.S("PaperSize")->GetSerializerGateway(), false)
-                             ->GetGetValueHeuristics()
-                             .front()
-                             .Get());
+    EXPECT_NE(heuristic,
+              Ptr<trv::ISettingSerializerGateway>(m.S("PaperSize")->GetSerializerGateway(), false)
+                  ->GetGetValueHeuristics()
+                  .front()
+                  .Get());
     EXPECT_EQ(Text(heuristic->GetName()), "CopyTestDiscSize");
     EXPECT_EQ(heuristic->GetJobSettings(), m.Job());
     ASSERT_EQ(gateway->GetValidValuesRules().size(), 2u);
@@ -224,8 +225,8 @@ Failure const kFailures[] = {
          other.Add("Tray", {"Upper", "Lower"}, "Upper");
          other.Add("Size", {"A4"}, "A4");
          other.Rule("Size", {{"Tray", "Lower"}}, {"A4"}, "A4");
-         auto rules = Ptr<trv::ISettingSerializerGateway>(other.S("Size")->GetSerializerGateway(), false)
-                          ->GetValidValuesRules();
+         auto rules =
+             Ptr<trv::ISettingSerializerGateway>(other.S("Size")->GetSerializerGateway(), false)->GetValidValuesRules();
          Ptr<trv::ISettingSerializerGateway>(m.S("PaperSize")->GetSerializerGateway(), false)
              ->SetValidValuesRules(rules);
      }},
@@ -321,8 +322,8 @@ TEST(JobSettingsCopy, MakesValidLikeItsSource)
         Ptr<trv::IJobSettings> copy = CopyOf(m.Job());
         for (trv::IJobSettings* job : {m.Job(), copy.Get()}) {
             trv::ISetting* media = job->SettingFromCodeName(AQVString("Media"));
-            EXPECT_TRUE(media->SetValueAndResolve(media->FindValueByCodeName(AQVString(c.media).GetCFString()),
-                                                  nullptr, true, false));
+            EXPECT_TRUE(media->SetValueAndResolve(media->FindValueByCodeName(AQVString(c.media).GetCFString()), nullptr,
+                                                  true, false));
         }
         EXPECT_TRUE(*Concrete(copy.Get()) == *Concrete(m.Job()));
         EXPECT_EQ(Value(copy.Get(), "PaperSize"), Value(m.Job(), "PaperSize"));

@@ -40,14 +40,16 @@ TEST(SettingValueFactory, RegistryHoldsTheTenClassesFirstRegistrationWins)
 {
     std::vector<std::string> names{"left over"};
     SettingValueFactory::GetRegisteredClassNames(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"ABooleanValue", "AColorSyncProfile", "AIntegerValue", "AOrdinalValue",
-                                               "APaperSize", "APaperSource", "APaperType", "AResolutionValue",
-                                               "ASettingValue", "AStringValue"}));
+    EXPECT_EQ(
+        names,
+        (std::vector<std::string>{"ABooleanValue", "AColorSyncProfile", "AIntegerValue", "AOrdinalValue", "APaperSize",
+                                  "APaperSource", "APaperType", "AResolutionValue", "ASettingValue", "AStringValue"}));
     EXPECT_TRUE(SettingValueFactory::IsClassRegistered("APaperSize"));
     EXPECT_FALSE(SettingValueFactory::IsClassRegistered("apapersize"));
 
     // A second registration of a name is refused and changes nothing.
-    EXPECT_FALSE(SettingValueFactory::RegisterClass("ABooleanValue", [] { return SettingValueFactory::CreateString(AQVString("x")); }));
+    EXPECT_FALSE(SettingValueFactory::RegisterClass("ABooleanValue",
+                                                    [] { return SettingValueFactory::CreateString(AQVString("x")); }));
     Owned const value = Adopt(SettingValueFactory::Create(AQVString("ABooleanValue")));
     EXPECT_EQ(Text(value->GetClassName()), "ABooleanValue");
 }
@@ -57,8 +59,10 @@ TEST(SettingValueFactory, CreatesByClassName)
     struct {
         char const* requested;
         char const* made;
-    } const rows[] = {{"APaperType", "APaperType"},       {"AResolutionValue", "AResolutionValue"},
-                      {"ANoSuchValue", "ASettingValue"}, {"", "ASettingValue"},
+    } const rows[] = {{"APaperType", "APaperType"},
+                      {"AResolutionValue", "AResolutionValue"},
+                      {"ANoSuchValue", "ASettingValue"},
+                      {"", "ASettingValue"},
                       {"abooleanvalue", "ASettingValue"}};
     for (auto const& row : rows) {
         Owned const value = Adopt(SettingValueFactory::Create(AQVString(row.requested)));
@@ -100,10 +104,12 @@ TEST(EnabledState, TextsAndBits)
         char const* text;
     };
     Row const rows[] = {
-        {0x10001, "mutable-enabled"},        {0x10002, "mutable-disabled"},     {0x10004, "mutable-hidden"},
-        {0x20001, "locked-enabled"},         {0x20002, "locked-disabled"},      {0x20004, "locked-hidden"},
-        {0x40002, "notapplicable-disabled"}, {0x40004, "notapplicable-hidden"}, {0x40001, "mutable-enabled"},
-        {0, "mutable-enabled"},              {0x30001, "mutable-enabled"},
+        {0x10001, "mutable-enabled"},        {0x10002, "mutable-disabled"},
+        {0x10004, "mutable-hidden"},         {0x20001, "locked-enabled"},
+        {0x20002, "locked-disabled"},        {0x20004, "locked-hidden"},
+        {0x40002, "notapplicable-disabled"}, {0x40004, "notapplicable-hidden"},
+        {0x40001, "mutable-enabled"},        {0, "mutable-enabled"},
+        {0x30001, "mutable-enabled"},
     };
     EXPECT_EQ(trv::kLockedHidden, trv::kLocked | trv::kHidden);
     EXPECT_EQ(trv::kNotApplicableDisabled, 0x40002u);
@@ -133,13 +139,13 @@ TEST(SettingValueComparators, MatchTheirReference)
     profile.SetData(AQVString("ID"), 17);
 
     std::vector<Owned> const values = {
-        Adopt(SettingValueFactory::CreateBoolean(true)),                        // 0
-        Adopt(SettingValueFactory::CreateInteger(7)),                           // 1
-        Adopt(SettingValueFactory::CreateString(AQVString("Glossy"))),          // 2
-        Adopt(SettingValueFactory::CreatePaperTypeWithAttributes(paperType)),   // 3
-        Adopt(SettingValueFactory::CreatePaperSizeWithAttributes(paperSize)),   // 4
+        Adopt(SettingValueFactory::CreateBoolean(true)),                            // 0
+        Adopt(SettingValueFactory::CreateInteger(7)),                               // 1
+        Adopt(SettingValueFactory::CreateString(AQVString("Glossy"))),              // 2
+        Adopt(SettingValueFactory::CreatePaperTypeWithAttributes(paperType)),       // 3
+        Adopt(SettingValueFactory::CreatePaperSizeWithAttributes(paperSize)),       // 4
         Adopt(SettingValueFactory::CreateColorSyncProfileWithAttributes(profile)),  // 5
-        Adopt(Named("ASettingValue", "plain")),                                 // 6
+        Adopt(Named("ASettingValue", "plain")),                                     // 6
     };
     struct Row {
         char const* what;

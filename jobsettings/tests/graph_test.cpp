@@ -196,8 +196,7 @@ TEST(AdjacencyListGraph, CopiesKeepIndicesAndData)
     assigned = graph;
     EXPECT_TRUE(assigned.IsDirected());
     EXPECT_EQ(assigned.GetVertex(3)->GetGraph(), &assigned);
-    EXPECT_EQ(*(*assigned.GetVertex(2)->GetOutEdges().begin())->GetTarget()->GetInEdges().begin(),
-              assigned.GetEdge(2));
+    EXPECT_EQ(*(*assigned.GetVertex(2)->GetOutEdges().begin())->GetTarget()->GetInEdges().begin(), assigned.GetEdge(2));
 
     AAdjacencyListGraph const& asGraph = graph;
     AAdjacencyListGraph plain(static_cast<AGraph const&>(asGraph));
@@ -247,16 +246,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SearchCase{"chain", 3, {{1, 2}, {2, 3}}, {1, 2, 3}, {{1, 2, 3}}, {{1}, {2}, {3}}},
         SearchCase{"unconnected", 3, {}, {3, 2, 1}, {{1}, {2}, {3}}, {{3}, {2}, {1}}},
-        SearchCase{"chain and isolated", 4, {{1, 2}, {2, 3}}, {4, 1, 2, 3}, {{1, 2, 3}, {4}},
-                   {{4}, {1}, {2}, {3}}},
+        SearchCase{"chain and isolated", 4, {{1, 2}, {2, 3}}, {4, 1, 2, 3}, {{1, 2, 3}, {4}}, {{4}, {1}, {2}, {3}}},
         SearchCase{"two-cycle then tail", 3, {{1, 2}, {2, 1}, {2, 3}}, {1, 2, 3}, {{1, 2, 3}}, {{1, 2}, {3}}},
         SearchCase{"self-loop", 2, {{1, 1}, {1, 2}}, {1, 2}, {{1, 2}}, {{1}, {2}}},
         SearchCase{"edge into earlier root", 3, {{3, 1}}, {3, 2, 1}, {{1}, {2}, {3}}, {{3}, {2}, {1}}},
-        SearchCase{"two cycles joined", 5, {{1, 2}, {2, 3}, {3, 1}, {3, 4}, {4, 5}, {5, 4}}, {},
-                   {{1, 2, 3, 4, 5}}, {{1, 2, 3}, {4, 5}}}),
+        SearchCase{"two cycles joined",
+                   5,
+                   {{1, 2}, {2, 3}, {3, 1}, {3, 4}, {4, 5}, {5, 4}},
+                   {},
+                   {{1, 2, 3, 4, 5}},
+                   {{1, 2, 3}, {4, 5}}}),
     [](auto const& info) {
         std::string name = info.param.name;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
         return name;
     });
 

@@ -109,14 +109,24 @@ TEST(Heuristics, CreatedByRegisteredNameOfItsOwnKindOnly)
         bool made;
     };
     Case const cases[] = {
-        {"get value", [&] { return trv::AJSGetValueHeuristic::Create(AQVString("TestResolveAuto"), AQVString("S"), job); }, true},
-        {"get valid values", [&] { return trv::AJSGetValidValuesHeuristic::Create(AQVString("TestDropLast"), AQVString("S"), job); }, true},
-        {"get all valid values", [&] { return trv::AJSGetAllValidValuesHeuristic::Create(AQVString("TestCountingAll"), AQVString("S"), job); }, true},
-        {"read from container", [&] { return trv::AJSReadFromContainerHeuristic::Create(AQVString("TestIgnore"), AQVString("S"), job); }, true},
-        {"set value", [&] { return trv::AJSSetValueHeuristic::Create(AQVString("TestSameAsSource"), AQVString("S"), job); }, true},
-        {"other kind's name", [&] { return trv::AJSGetValueHeuristic::Create(AQVString("TestSameAsSource"), AQVString("S"), job); }, false},
-        {"unregistered", [&] { return trv::AJSSetValueHeuristic::Create(AQVString("TestMissing"), AQVString("S"), job); }, false},
-        {"creator makes nothing", [&] { return trv::AJSGetValueHeuristic::Create(AQVString("TestNothing"), AQVString("S"), job); }, false},
+        {"get value",
+         [&] { return trv::AJSGetValueHeuristic::Create(AQVString("TestResolveAuto"), AQVString("S"), job); }, true},
+        {"get valid values",
+         [&] { return trv::AJSGetValidValuesHeuristic::Create(AQVString("TestDropLast"), AQVString("S"), job); }, true},
+        {"get all valid values",
+         [&] { return trv::AJSGetAllValidValuesHeuristic::Create(AQVString("TestCountingAll"), AQVString("S"), job); },
+         true},
+        {"read from container",
+         [&] { return trv::AJSReadFromContainerHeuristic::Create(AQVString("TestIgnore"), AQVString("S"), job); },
+         true},
+        {"set value",
+         [&] { return trv::AJSSetValueHeuristic::Create(AQVString("TestSameAsSource"), AQVString("S"), job); }, true},
+        {"other kind's name",
+         [&] { return trv::AJSGetValueHeuristic::Create(AQVString("TestSameAsSource"), AQVString("S"), job); }, false},
+        {"unregistered",
+         [&] { return trv::AJSSetValueHeuristic::Create(AQVString("TestMissing"), AQVString("S"), job); }, false},
+        {"creator makes nothing",
+         [&] { return trv::AJSGetValueHeuristic::Create(AQVString("TestNothing"), AQVString("S"), job); }, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

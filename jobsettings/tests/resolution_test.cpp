@@ -56,7 +56,12 @@ struct Scenario {
 
 Scenario const kScenarios[] = {
     {"all valid: an empty change set",
-     [](Model& m) { Chain(m); }, true, true, true, {}, {{"Media", "Plain"}, {"PaperSize", "A4"}, {"Quality", "Normal"}}},
+     [](Model& m) { Chain(m); },
+     true,
+     true,
+     true,
+     {},
+     {{"Media", "Plain"}, {"PaperSize", "A4"}, {"Quality", "Normal"}}},
     {"single invalid value",
      [](Model& m) {
          m.Add("Solo", {"X", "Y"}, "Y");
@@ -64,25 +69,46 @@ Scenario const kScenarios[] = {
          m.Rule("Solo", {{"Other", "Q"}}, {"Y"}, "Y");
          m.Set("Solo", "X");
      },
-     true, true, true, {{"Solo", "Y"}}, {{"Solo", "Y"}, {"Other", "Q"}}},
+     true,
+     true,
+     true,
+     {{"Solo", "Y"}},
+     {{"Solo", "Y"}, {"Other", "Q"}}},
     {"chain follows the heavier media",
      [](Model& m) {
          Chain(m);
          m.Set("Media", "Disc");
          m.S("Media")->SetWeight(20);
      },
-     true, true, true, {{"PaperSize", "CD12"}, {"Quality", "Best"}},
+     true,
+     true,
+     true,
+     {{"PaperSize", "CD12"}, {"Quality", "Best"}},
      {{"Media", "Disc"}, {"PaperSize", "CD12"}, {"Quality", "Best"}}},
     {"one change back is cheaper than two along the chain",
      [](Model& m) {
          Chain(m);
          m.Set("Media", "Disc");
      },
-     true, true, true, {{"Media", "Plain"}}, {{"Media", "Plain"}, {"PaperSize", "A4"}, {"Quality", "Normal"}}},
+     true,
+     true,
+     true,
+     {{"Media", "Plain"}},
+     {{"Media", "Plain"}, {"PaperSize", "A4"}, {"Quality", "Normal"}}},
     {"cycle changes the lighter A",
-     [](Model& m) { Cycle(m, 1, 20); }, true, true, true, {{"A", "a2"}}, {{"A", "a2"}, {"B", "b1"}}},
+     [](Model& m) { Cycle(m, 1, 20); },
+     true,
+     true,
+     true,
+     {{"A", "a2"}},
+     {{"A", "a2"}, {"B", "b1"}}},
     {"cycle changes the lighter B",
-     [](Model& m) { Cycle(m, 20, 1); }, true, true, true, {{"B", "b2"}}, {{"A", "a1"}, {"B", "b2"}}},
+     [](Model& m) { Cycle(m, 20, 1); },
+     true,
+     true,
+     true,
+     {{"B", "b2"}},
+     {{"A", "a1"}, {"B", "b2"}}},
     {"locked invalid setting, locks respected",
      [](Model& m) {
          m.Add("Media", {"Plain", "Disc"}, "Disc");
@@ -90,7 +116,11 @@ Scenario const kScenarios[] = {
          m.Rule("PaperSize", {{"Media", "Disc"}}, {"CD12"}, "CD12");
          m.SetState("PaperSize", trv::kLockedEnabled);
      },
-     true, true, false, {}, {{"Media", "Disc"}, {"PaperSize", "A4"}}},
+     true,
+     true,
+     false,
+     {},
+     {{"Media", "Disc"}, {"PaperSize", "A4"}}},
     {"locked invalid setting, locks ignored",
      [](Model& m) {
          m.Add("Media", {"Plain", "Disc"}, "Disc");
@@ -98,7 +128,11 @@ Scenario const kScenarios[] = {
          m.Rule("PaperSize", {{"Media", "Disc"}}, {"CD12"}, "CD12");
          m.SetState("PaperSize", trv::kLockedEnabled);
      },
-     false, true, true, {{"PaperSize", "CD12"}}, {{"Media", "Disc"}, {"PaperSize", "CD12"}}},
+     false,
+     true,
+     true,
+     {{"PaperSize", "CD12"}},
+     {{"Media", "Disc"}, {"PaperSize", "CD12"}}},
     {"not-applicable setting is never changed",
      [](Model& m) {
          Chain(m);
@@ -106,14 +140,21 @@ Scenario const kScenarios[] = {
          m.S("Media")->SetWeight(20);
          m.SetState("Quality", trv::kNotApplicableHidden);
      },
-     true, true, true, {{"PaperSize", "CD12"}}, {{"PaperSize", "CD12"}, {"Quality", "Normal"}}},
+     true,
+     true,
+     true,
+     {{"PaperSize", "CD12"}},
+     {{"PaperSize", "CD12"}, {"Quality", "Normal"}}},
     {"observer refuses",
      [](Model& m) {
          Chain(m);
          m.Set("Media", "Disc");
          m.S("Media")->SetWeight(20);
      },
-     true, false, false, {{"PaperSize", "CD12"}, {"Quality", "Best"}},
+     true,
+     false,
+     false,
+     {{"PaperSize", "CD12"}, {"Quality", "Best"}},
      {{"Media", "Disc"}, {"PaperSize", "A4"}, {"Quality", "Normal"}}},
     {"only setting invalid with its default already held",
      [](Model& m) {
@@ -121,7 +162,11 @@ Scenario const kScenarios[] = {
          m.Add("Solo", {"X", "Y"}, "X");
          m.Rule("Solo", {{"Other", "Q"}}, {"Y"}, "X");
      },
-     true, true, false, {}, {{"Solo", "X"}}},
+     true,
+     true,
+     false,
+     {},
+     {{"Solo", "X"}}},
 };
 
 TEST(Resolution, MakeValidScenarios)
@@ -159,8 +204,12 @@ TEST(Resolution, FindConflictsScenarios)
         {"already valid", "PaperSize", "Letter", {}, "Letter", {}},
         {"first invalid value", "PaperSize", nullptr, {}, "CD12", {{"Media", "Disc"}}},
         {"rule path through the chain", "Quality", "Best", {}, "Best", {{"PaperSize", "CD12"}}},
-        {"no rule needed: back to the defaults", "Quality", "Draft", {{"Media", "Disc"}, {"PaperSize", "CD12"}},
-         "Draft", {{"PaperSize", "A4"}}},
+        {"no rule needed: back to the defaults",
+         "Quality",
+         "Draft",
+         {{"Media", "Disc"}, {"PaperSize", "CD12"}},
+         "Draft",
+         {{"PaperSize", "A4"}}},
         {"value the setting does not hold", "PaperSize", "Tabloid", {}, "Tabloid", {}},
     };
     for (Case const& c : cases) {
@@ -190,7 +239,7 @@ TEST(Resolution, CycleArrangementsFollowCodeNames)
     // second ends at (x1, y1), the other order at (x2, y2). The order is the
     // code names', whichever setting was added first.
     struct Case {
-        char const* first;   // first by code name
+        char const* first;  // first by code name
         char const* second;
         bool addSecondFirst;
     };

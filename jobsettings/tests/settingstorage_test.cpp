@@ -36,10 +36,14 @@ std::vector<std::string> HeuristicNames(trv::ISetting* setting)
 {
     Ptr<trv::ISettingSerializerGateway> gateway(setting->GetSerializerGateway(), false);
     std::vector<std::string> names;
-    for (auto const& h : gateway->GetGetValueHeuristics()) names.push_back("gv " + Text(h->GetName()));
-    for (auto const& h : gateway->GetGetValidValuesHeuristics()) names.push_back("gvv " + Text(h->GetName()));
-    for (auto const& h : gateway->GetGetAllValidValuesHeuristics()) names.push_back("gavv " + Text(h->GetName()));
-    for (auto const& h : gateway->GetReadFromContainerHeuristics()) names.push_back("rfc " + Text(h->GetName()));
+    for (auto const& h : gateway->GetGetValueHeuristics())
+        names.push_back("gv " + Text(h->GetName()));
+    for (auto const& h : gateway->GetGetValidValuesHeuristics())
+        names.push_back("gvv " + Text(h->GetName()));
+    for (auto const& h : gateway->GetGetAllValidValuesHeuristics())
+        names.push_back("gavv " + Text(h->GetName()));
+    for (auto const& h : gateway->GetReadFromContainerHeuristics())
+        names.push_back("rfc " + Text(h->GetName()));
     return names;
 }
 
@@ -76,14 +80,22 @@ TEST_F(SettingStorageTest, WritesEveryKeyWithItsType)
         CFTypeID type;
     };
     Key const keys[] = {
-        {"SettingValueTypeClassName", CFStringGetTypeID()}, {"SettingUserName", CFStringGetTypeID()},
-        {"SettingCurrentValue", CFDictionaryGetTypeID()},   {"SettingAllValues", CFArrayGetTypeID()},
-        {"SettingDependencies", CFArrayGetTypeID()},        {"SettingValidValues", CFArrayGetTypeID()},
-        {"SettingDefaultValidValues", CFArrayGetTypeID()},  {"SettingEnabledStateFlag", CFBooleanGetTypeID()},
-        {"SettingEnabledSetting", CFStringGetTypeID()},     {"SettingMaxValueRef", CFNumberGetTypeID()},
-        {"SettingUsedByApplication", CFBooleanGetTypeID()}, {"SettingType", CFNumberGetTypeID()},
-        {"SettingUIType", CFNumberGetTypeID()},             {"SettingTicketAccess", CFNumberGetTypeID()},
-        {"SettingTicketWeight", CFNumberGetTypeID()},       {"SettingGetValueHeuristics", CFArrayGetTypeID()},
+        {"SettingValueTypeClassName", CFStringGetTypeID()},
+        {"SettingUserName", CFStringGetTypeID()},
+        {"SettingCurrentValue", CFDictionaryGetTypeID()},
+        {"SettingAllValues", CFArrayGetTypeID()},
+        {"SettingDependencies", CFArrayGetTypeID()},
+        {"SettingValidValues", CFArrayGetTypeID()},
+        {"SettingDefaultValidValues", CFArrayGetTypeID()},
+        {"SettingEnabledStateFlag", CFBooleanGetTypeID()},
+        {"SettingEnabledSetting", CFStringGetTypeID()},
+        {"SettingMaxValueRef", CFNumberGetTypeID()},
+        {"SettingUsedByApplication", CFBooleanGetTypeID()},
+        {"SettingType", CFNumberGetTypeID()},
+        {"SettingUIType", CFNumberGetTypeID()},
+        {"SettingTicketAccess", CFNumberGetTypeID()},
+        {"SettingTicketWeight", CFNumberGetTypeID()},
+        {"SettingGetValueHeuristics", CFArrayGetTypeID()},
         {"SettingGetValidValuesHeuristics", CFArrayGetTypeID()},
         {"SettingGetAllValidValuesHeuristics", CFArrayGetTypeID()},
         {"SettingReadFromContainerHeuristics", CFArrayGetTypeID()},
@@ -130,18 +142,20 @@ TEST_F(SettingStorageTest, EverySettingRoundTripsIntoOtherJobSettings)
         EXPECT_EQ(copy->GetWeight(), original->IsEnabledStateSetting() ? 0u : 1u) << name;
     }
     trv::ISetting* quality = job->SettingFromCodeName(AQVString("Quality"));
-    EXPECT_EQ(HeuristicNames(quality),
-              (std::vector<std::string>{"gv StoreGV2", "gv StoreGV", "gvv StoreGVV", "gavv StoreGAVV", "rfc StoreRFC"}));
+    EXPECT_EQ(
+        HeuristicNames(quality),
+        (std::vector<std::string>{"gv StoreGV2", "gv StoreGV", "gvv StoreGVV", "gavv StoreGAVV", "rfc StoreRFC"}));
     EXPECT_EQ(IntAttribute(quality, "SettingContainerAccessKey"), 7u);
     EXPECT_EQ(IntAttribute(quality, "SettingContainerWeightKey"), 42u);
     EXPECT_EQ(quality->GetEnabledStateSetting(false), job->SettingFromCodeName(AQVString("QualityEnabledState")));
     // The rules work against the decoded settings.
-    job->SettingFromCodeName(AQVString("Media"))->SetValue(
-        job->SettingFromCodeName(AQVString("Media"))->FindValueByCodeName(AQVString("Disc").GetCFString()), false,
-        false);
-    job->SettingFromCodeName(AQVString("PaperSize"))->SetValue(
-        job->SettingFromCodeName(AQVString("PaperSize"))->FindValueByCodeName(AQVString("CD12").GetCFString()), false,
-        false);
+    job->SettingFromCodeName(AQVString("Media"))
+        ->SetValue(job->SettingFromCodeName(AQVString("Media"))->FindValueByCodeName(AQVString("Disc").GetCFString()),
+                   false, false);
+    job->SettingFromCodeName(AQVString("PaperSize"))
+        ->SetValue(
+            job->SettingFromCodeName(AQVString("PaperSize"))->FindValueByCodeName(AQVString("CD12").GetCFString()),
+            false, false);
     trv::ValuePick<trv::ISettingValue*> valid;
     quality->GetValidValues(valid);
     EXPECT_EQ(Names(valid.values), "Best");
@@ -208,8 +222,8 @@ TEST_F(SettingStorageTest, DecodingToleratesOdditiesOfOptionalKeys)
              d.SetData(AQVString("SettingGetValueHeuristics"), list);
          },
          [](trv::ISetting* s) {
-             EXPECT_EQ(HeuristicNames(s), (std::vector<std::string>{"gv StoreGV", "gvv StoreGVV", "gavv StoreGAVV",
-                                                                    "rfc StoreRFC"}));
+             EXPECT_EQ(HeuristicNames(s),
+                       (std::vector<std::string>{"gv StoreGV", "gvv StoreGVV", "gavv StoreGAVV", "rfc StoreRFC"}));
              EXPECT_EQ(Name(s->GetValue()), "Best");
          }},
         {"bad default pick is ignored",

@@ -68,8 +68,8 @@ TEST(SetValueHeuristics, ACodeNameThatLendsNoTextIsReadWhileItLives)
     unsigned short const units[] = {'t', 'r', 'u', 'e'};
     trv::ADictionary attributes;
     attributes.SetData(AQVString("CodeName"), AQVString(units, 4, trv::kQVStringCategoryImmutable));
-    Ptr<trv::ISettingValue> value(
-        trv::SettingValueFactory::CreateWithAttributes(AQVString("AStringValue"), attributes), false);
+    Ptr<trv::ISettingValue> value(trv::SettingValueFactory::CreateWithAttributes(AQVString("AStringValue"), attributes),
+                                  false);
     m.S("Source")->SetValue(value.Get(), true, false);
     EXPECT_EQ(m.Get("Target"), "default");
 }
@@ -98,8 +98,8 @@ TEST(SetValueHeuristics, PaperTypeAndSourceKeptApart)
         char const* startSource;
     };
     Case const cases[] = {
-        {"Hagaki source turns automatic into plain", "TRVPaperSource", "Hagaki", "plain-paper", "Hagaki",
-         "automatic", "Tray1"},
+        {"Hagaki source turns automatic into plain", "TRVPaperSource", "Hagaki", "plain-paper", "Hagaki", "automatic",
+         "Tray1"},
         {"automatic type moves Hagaki to Tray1", "QVPaperType", "automatic", "automatic", "Tray1", "plain-paper",
          "Hagaki"},
         {"colour management picks premium paper", "ColorMode", "colorsync", "qv-premium-plus-photo-paper", "Tray1",

@@ -103,8 +103,8 @@ TEST(ValidValues, ValidValuesForNamedValuesAndUnknownValue)
 {
     DiscModel m;
     trv::ValuePick<trv::ISettingValue*> out;
-    m.S("Quality")->GetValidValuesFor({{trv::AQVString("Media"), m.V("Photo")}, {trv::AQVString("PaperSize"), m.V("P4x6")}},
-                                      out);
+    m.S("Quality")->GetValidValuesFor(
+        {{trv::AQVString("Media"), m.V("Photo")}, {trv::AQVString("PaperSize"), m.V("P4x6")}}, out);
     EXPECT_EQ(Names(out.values), "Normal Best");
     // A name without a setting is left out, and a left-out setting matches
     // every path: the first rule holds.

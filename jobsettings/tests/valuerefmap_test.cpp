@@ -234,8 +234,7 @@ TEST(ValueRefMap, MalformedArraysAreRefusedAndChangeNothing)
         {"combination that is text", Array({AQVString("QVColor").GetCFString()}), false},
         {"keys and children of different length",
          Array({Array({Number(1).Get(), Number(2).Get()}).Get(), Array({AArray().Get()}).Get()}), false},
-        {"child that is a number",
-         Array({Array({Number(1).Get()}).Get(), Array({Number(7).Get()}).Get()}), false},
+        {"child that is a number", Array({Array({Number(1).Get()}).Get(), Array({Number(7).Get()}).Get()}), false},
         // A path that stops above the last level would never match.
         {"path cut short", Array({Array({Number(3).Get()}).Get(), Array({AArray().Get()}).Get()}), false},
     };

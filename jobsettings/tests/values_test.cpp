@@ -90,8 +90,9 @@ std::vector<RoundTripCase> RoundTripCases()
              EXPECT_EQ(Text(v->GetUserName()), "tray");
          }},
         {"AColorSyncProfile",
-         Branch("disc-profile", {Leaf("Profile-ID", "170"), Leaf("Profile-Name", "Disc Gloss"),
-                                 Leaf("Profile-URL", "$root$/Profiles/disc.icc")}),
+         Branch("disc-profile",
+                {Leaf("Profile-ID", "170"), Leaf("Profile-Name", "Disc Gloss"),
+                 Leaf("Profile-URL", "$root$/Profiles/disc.icc")}),
          9,
          [](ISettingValue const* v) {
              EXPECT_EQ(Text(v->GetUserName()), "Disc Gloss");
@@ -102,12 +103,13 @@ std::vector<RoundTripCase> RoundTripCases()
              EXPECT_EQ(Text(v->GetStringRepresentation()), "disc-profile");
          }},
         {"APaperSize",
-         Branch("cd120", {Leaf("Size-Name", "CD 120 mm"), Leaf("PPD-Name", "CD120"), Leaf("Category", "disc"),
-                          Branch("margin-information", {Leaf("Left-Margin", "100"), Leaf("Right-Margin", "100"),
-                                                        Leaf("Top-Margin", "200"), Leaf("Bottom-Margin", "200")}),
-                          Branch("size-information",
-                                 {Leaf("Physical-Width", "20400"), Leaf("Physical-Length", "26400")}),
-                          Leaf("Full-Bleed", "true"), Leaf("Banner", "false")}),
+         Branch("cd120",
+                {Leaf("Size-Name", "CD 120 mm"), Leaf("PPD-Name", "CD120"), Leaf("Category", "disc"),
+                 Branch("margin-information",
+                        {Leaf("Left-Margin", "100"), Leaf("Right-Margin", "100"), Leaf("Top-Margin", "200"),
+                         Leaf("Bottom-Margin", "200")}),
+                 Branch("size-information", {Leaf("Physical-Width", "20400"), Leaf("Physical-Length", "26400")}),
+                 Leaf("Full-Bleed", "true"), Leaf("Banner", "false")}),
          2,
          [](ISettingValue const* v) {
              EXPECT_EQ(Text(v->GetUserName()), "CD 120 mm");
@@ -128,10 +130,12 @@ std::vector<RoundTripCase> RoundTripCases()
                  Branch("custom-paper-info",
                         {Branch("minimum", {Leaf("Physical-Length", "2400"), Leaf("Physical-Width", "2400")}),
                          Branch("maximum", {Leaf("Physical-Length", "4800"), Leaf("Physical-Width", "4810")}),
-                         Branch("margin-information", {Leaf("Top-Margin", "30"), Leaf("Left-Margin", "11"),
-                                                       Leaf("Bottom-Margin", "15"), Leaf("Right-Margin", "22")})}),
-                 Branch("margin-information", {Leaf("Top-Margin", "60"), Leaf("Left-Margin", "44"),
-                                               Leaf("Bottom-Margin", "88"), Leaf("Right-Margin", "120")}),
+                         Branch("margin-information",
+                                {Leaf("Top-Margin", "30"), Leaf("Left-Margin", "11"), Leaf("Bottom-Margin", "15"),
+                                 Leaf("Right-Margin", "22")})}),
+                 Branch("margin-information",
+                        {Leaf("Top-Margin", "60"), Leaf("Left-Margin", "44"), Leaf("Bottom-Margin", "88"),
+                         Leaf("Right-Margin", "120")}),
                  Leaf("media-sizes-validation-ignore", "true"), Leaf("media-size-alert-title", "Wrong size"),
                  Leaf("ID", "tray1")}),
          1,
@@ -151,11 +155,12 @@ std::vector<RoundTripCase> RoundTripCases()
          },
          false},
         {"APaperType",
-         Branch("glossy", {Branch("data", {Leaf("Media-Name", "Glossy Disc"), Leaf("Automatic-Duplex", "false"),
-                                           Leaf("Black-Ink", "true"), Leaf("Paper-Category", "photo"),
-                                           Leaf("Vendor", "acme"), Leaf("ID", "g1"), Leaf("GlossEnhancer", "2"),
-                                           Branch("margin-limitation", {Leaf("Left-Margin", "30"),
-                                                                        Leaf("Top-Margin", "313")})})}),
+         Branch("glossy",
+                {Branch("data",
+                        {Leaf("Media-Name", "Glossy Disc"), Leaf("Automatic-Duplex", "false"),
+                         Leaf("Black-Ink", "true"), Leaf("Paper-Category", "photo"), Leaf("Vendor", "acme"),
+                         Leaf("ID", "g1"), Leaf("GlossEnhancer", "2"),
+                         Branch("margin-limitation", {Leaf("Left-Margin", "30"), Leaf("Top-Margin", "313")})})}),
          5,
          [](ISettingValue const* v) {
              EXPECT_EQ(Text(v->GetUserName()), "Glossy Disc");
@@ -385,8 +390,8 @@ TEST(SettingValueClasses, PaperSizeCodesLengthsInDeviceUnits)
     struct {
         char const* key;
         long long units;
-    } const rows[] = {{"margin-information Left-Margin", 100},   {"margin-information Right-Margin", 100},
-                      {"margin-information Top-Margin", 200},    {"margin-information Bottom-Margin", 200},
+    } const rows[] = {{"margin-information Left-Margin", 100},    {"margin-information Right-Margin", 100},
+                      {"margin-information Top-Margin", 200},     {"margin-information Bottom-Margin", 200},
                       {"size-information Physical-Width", 20400}, {"size-information Physical-Length", 26400}};
     for (auto const& row : rows) {
         EXPECT_EQ(CodedInt(coded, row.key), row.units) << row.key;
@@ -573,34 +578,86 @@ TEST(SettingValueClasses, TextForms)
 {
     auto noCheck = [](ISettingValue const*) {};
     TextFormCase const cases[] = {
-        {"boolean text is lowercased", "ABooleanValue",
-         {SettingValueFactory::CreateBoolean(true), SettingValueFactory::CreateBoolean(false)}, "TRUE", false,
-         "true", [](ISettingValue const* v) { EXPECT_TRUE(BoolAttr(v, "BoolValue")); }},
+        {"boolean text is lowercased",
+         "ABooleanValue",
+         {SettingValueFactory::CreateBoolean(true), SettingValueFactory::CreateBoolean(false)},
+         "TRUE",
+         false,
+         "true",
+         [](ISettingValue const* v) { EXPECT_TRUE(BoolAttr(v, "BoolValue")); }},
         {"integer offered", "AIntegerValue", {SettingValueFactory::CreateInteger(2)}, "i2", false, "i2", noCheck},
-        {"custom integer", "AIntegerValue", {SettingValueFactory::CreateInteger(2)}, "I7", true, "i7",
+        {"custom integer",
+         "AIntegerValue",
+         {SettingValueFactory::CreateInteger(2)},
+         "I7",
+         true,
+         "i7",
          [](ISettingValue const* v) { EXPECT_EQ(IntAttr(v, "IntValue"), 7); }},
-        {"integer not offered", "AIntegerValue", {SettingValueFactory::CreateInteger(2)}, "i7", false, nullptr,
+        {"integer not offered",
+         "AIntegerValue",
+         {SettingValueFactory::CreateInteger(2)},
+         "i7",
+         false,
+         nullptr,
          noCheck},
-        {"integer that does not parse", "AIntegerValue", {SettingValueFactory::CreateInteger(2)}, "seven", true,
-         nullptr, noCheck},
-        {"custom resolution", "AResolutionValue", {SettingValueFactory::CreateInteger(2)}, "I600x300+x", true,
-         "i600x300", [](ISettingValue const* v) { EXPECT_EQ(DoubleAttr(v, "ResolutionValueV"), 300); }},
-        {"custom string", "AStringValue", {SettingValueFactory::CreateString(AQVString("a"))}, "Hello+x", true,
-         "Hello", [](ISettingValue const* v) { EXPECT_EQ(StrAttr(v, "StrValue"), "Hello"); }},
-        {"custom paper size", "APaperSize", {PaperSize("custom", "Custom"), PaperSize("letter", "Letter")},
-         "Custom.612x792,Letter", true, "custom",
+        {"integer that does not parse",
+         "AIntegerValue",
+         {SettingValueFactory::CreateInteger(2)},
+         "seven",
+         true,
+         nullptr,
+         noCheck},
+        {"custom resolution",
+         "AResolutionValue",
+         {SettingValueFactory::CreateInteger(2)},
+         "I600x300+x",
+         true,
+         "i600x300",
+         [](ISettingValue const* v) { EXPECT_EQ(DoubleAttr(v, "ResolutionValueV"), 300); }},
+        {"custom string",
+         "AStringValue",
+         {SettingValueFactory::CreateString(AQVString("a"))},
+         "Hello+x",
+         true,
+         "Hello",
+         [](ISettingValue const* v) { EXPECT_EQ(StrAttr(v, "StrValue"), "Hello"); }},
+        {"custom paper size",
+         "APaperSize",
+         {PaperSize("custom", "Custom"), PaperSize("letter", "Letter")},
+         "Custom.612x792,Letter",
+         true,
+         "custom",
          [](ISettingValue const* v) {
              EXPECT_EQ(RectAttr(v, "PageRect"), (PMRect{0, 0, 792, 612}));
              EXPECT_EQ(RectAttr(v, "PaperRect"), (PMRect{0, 0, 792, 612}));
          }},
-        {"paper size found by PPD name", "APaperSize", {PaperSize("custom", "Custom"), PaperSize("letter", "Letter")},
-         "Letter", false, "letter", noCheck},
-        {"custom size not offered", "APaperSize", {PaperSize("letter", "Letter")}, "custom.100x200", true, nullptr,
+        {"paper size found by PPD name",
+         "APaperSize",
+         {PaperSize("custom", "Custom"), PaperSize("letter", "Letter")},
+         "Letter",
+         false,
+         "letter",
          noCheck},
-        {"borderless custom", "APaperSize", {PaperSize("custom-borderless", "")}, "CUSTOM-Borderless.1x2", false,
-         "custom-borderless", noCheck},
+        {"custom size not offered",
+         "APaperSize",
+         {PaperSize("letter", "Letter")},
+         "custom.100x200",
+         true,
+         nullptr,
+         noCheck},
+        {"borderless custom",
+         "APaperSize",
+         {PaperSize("custom-borderless", "")},
+         "CUSTOM-Borderless.1x2",
+         false,
+         "custom-borderless",
+         noCheck},
         {"paper type offered", "APaperType", {Named("APaperType", "plain")}, "plain", false, "plain", noCheck},
-        {"custom paper type", "APaperType", {Named("APaperType", "plain")}, "glossy+dev9+Dummy+Original", true,
+        {"custom paper type",
+         "APaperType",
+         {Named("APaperType", "plain")},
+         "glossy+dev9+Dummy+Original",
+         true,
          "glossy+dev9+Dummy+Original",
          [](ISettingValue const* v) {
              EXPECT_TRUE(BoolAttr(v, "IsCustom"));
@@ -636,7 +693,8 @@ TEST(SettingValueClasses, TextFormOfSettingWithoutValuesCopiesItsValue)
     FakeSetting setting("TRVPaperSource", "APaperSource");
     setting.SetEffectiveValue(Named("APaperSource", "tray1"));
     for (char const* text : {"tray2", "anything+else", ""}) {
-        Owned const value = Adopt(SettingValueFactory::CreateFromStringRepresentation(AQVString(text), &setting, false));
+        Owned const value =
+            Adopt(SettingValueFactory::CreateFromStringRepresentation(AQVString(text), &setting, false));
         ASSERT_TRUE(value) << text;
         EXPECT_EQ(Text(value->GetCodeName()), "tray1") << text;
     }
@@ -707,14 +765,13 @@ TEST(SettingValueClasses, PaperSourceRectsAndCustomSizes)
     source->SetPaperMargins(margins);
     source->SetSupportedMargins(margins);
     ADictionary coded;
-    for (char const* key : {"margin-information Top-Margin", "margin-information Left-Margin",
-                            "margin-information Bottom-Margin"}) {
+    for (char const* key :
+         {"margin-information Top-Margin", "margin-information Left-Margin", "margin-information Bottom-Margin"}) {
         coded.SetData(AQVString(key), 300);
     }
-    for (char const* key : {"custom-paper-info margin-information Top-Margin",
-                            "custom-paper-info margin-information Left-Margin",
-                            "custom-paper-info margin-information Bottom-Margin",
-                            "custom-paper-info margin-information Right-Margin"}) {
+    for (char const* key :
+         {"custom-paper-info margin-information Top-Margin", "custom-paper-info margin-information Left-Margin",
+          "custom-paper-info margin-information Bottom-Margin", "custom-paper-info margin-information Right-Margin"}) {
         coded.SetData(AQVString(key), 100);
     }
     trv::ADictionaryValueDecoder const decoder(&coded);
@@ -760,8 +817,8 @@ TEST(SettingValueClasses, ColorProfileIdentifiers)
     // The text form carries the ID back in.
     FakeSetting setting("QVColorSyncProfile", "AColorSyncProfile");
     setting.AddValue(profile->Clone());
-    Owned const parsed = Adopt(
-        SettingValueFactory::CreateFromStringRepresentation(AQVString("custom-profile+102xyz"), &setting, false));
+    Owned const parsed =
+        Adopt(SettingValueFactory::CreateFromStringRepresentation(AQVString("custom-profile+102xyz"), &setting, false));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(IntAttr(parsed.Get(), "ID"), 102);
     EXPECT_EQ(StrAttr(parsed.Get(), "Qualifier"), "zz0");

@@ -52,11 +52,11 @@ TEST_F(VersionHeuristicTest, PicksTheVersionsValue)
     };
     Case const cases[] = {
         {"10.5.8", {"i104", "i105", "i106"}, "", "i105"},
-        {"10.6.2", {"i104", "i105"}, "", "i105"},          // newer: highest listed below
-        {"10.3.9", {"i104", "i105"}, "i105", "i104"},      // older: lowest listed above
+        {"10.6.2", {"i104", "i105"}, "", "i105"},      // newer: highest listed below
+        {"10.3.9", {"i104", "i105"}, "i105", "i104"},  // older: lowest listed above
         {"10.4.11", {"i104", "i105"}, "", "i104"},
-        {"10.6.8", {"i107", "other"}, "other", "other"},   // nothing at or below: bounded search
-        {"10.3.9", {"i101", "other"}, "other", "other"},   // nothing at or above: bounded search
+        {"10.6.8", {"i107", "other"}, "other", "other"},  // nothing at or below: bounded search
+        {"10.3.9", {"i101", "other"}, "other", "other"},  // nothing at or above: bounded search
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.system);

@@ -55,7 +55,10 @@ using Clock = std::chrono::steady_clock;
 
 volatile std::sig_atomic_t cancelled = 0;
 
-void Cancel(int) { cancelled = 1; }
+void Cancel(int)
+{
+    cancelled = 1;
+}
 
 struct Device {
     std::string record;
@@ -220,7 +223,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ERROR: trv-io-test-backend cannot record to \"%s\"\n", device->record.c_str());
         return CUPS_BACKEND_FAILED;
     }
-    std::vector<std::string> deviceIDs{"MFG:Varnholt;MDL:Quenby;CMD:" + device->languages + ";SERN:" + device->serial + ";"};
+    std::vector<std::string> deviceIDs{"MFG:Varnholt;MDL:Quenby;CMD:" + device->languages + ";SERN:" + device->serial +
+                                       ";"};
     if (!device->deviceIDs.empty()) {
         std::optional<std::vector<std::string>> ids = ReadDeviceIDs(device->deviceIDs, error);
         if (!ids) {
@@ -279,7 +283,8 @@ int main(int argc, char** argv)
         char buffer[kChunk];
         std::size_t want = sizeof buffer;
         if (device->dieAfter >= 0)
-            want = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(want), device->dieAfter - total));
+            want =
+                static_cast<std::size_t>(std::min<long long>(static_cast<long long>(want), device->dieAfter - total));
         if (device->hold >= 0 && !cancelled)
             want = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(want), device->hold - total));
         ssize_t const n = ::read(in, buffer, want);

@@ -23,8 +23,9 @@ TempFolder::TempFolder()
 TempFolder::~TempFolder()
 {
     if (!path_.empty())
-        nftw(path_.c_str(), [](char const* p, struct stat const*, int, struct FTW*) { return std::remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
+        nftw(
+            path_.c_str(), [](char const* p, struct stat const*, int, struct FTW*) { return std::remove(p); }, 16,
+            FTW_DEPTH | FTW_PHYS);
 }
 
 void WriteFile(std::string const& path, std::string const& text)

@@ -50,7 +50,8 @@ std::string Required(std::string const& path, char const* variable)
     if (path.empty())
         throw std::runtime_error(std::string(variable) +
                                  " is not set and no build tree lies above the program: run it through ctest or "
-                                 "set " + variable);
+                                 "set " +
+                                 variable);
     return path;
 }
 
@@ -73,8 +74,14 @@ std::string BuildTree()
     return Required(path.empty() ? BuildTreeAboveProgram().string() : path, "TRV_BINARY_DIR");
 }
 
-std::string SourcePath(std::string const& relative) { return SourceTree() + "/" + relative; }
+std::string SourcePath(std::string const& relative)
+{
+    return SourceTree() + "/" + relative;
+}
 
-std::string BuildPath(std::string const& relative) { return BuildTree() + "/" + relative; }
+std::string BuildPath(std::string const& relative)
+{
+    return BuildTree() + "/" + relative;
+}
 
 }  // namespace testsupport

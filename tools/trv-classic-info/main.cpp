@@ -24,10 +24,9 @@ using classic::AQVString;
 
 namespace {
 
-char const kUsage[] =
-    "usage: trv-classic-info REPOSITORY MODEL\n"
-    "  REPOSITORY  an XMLData folder (its description files in REPOSITORY/Printers)\n"
-    "  MODEL       the model (its node name below \"tamsel printers\" or its name)\n";
+char const kUsage[] = "usage: trv-classic-info REPOSITORY MODEL\n"
+                      "  REPOSITORY  an XMLData folder (its description files in REPOSITORY/Printers)\n"
+                      "  MODEL       the model (its node name below \"tamsel printers\" or its name)\n";
 
 std::string Text(AQVString const& text)
 {
@@ -47,7 +46,10 @@ std::string Rect(PMRect const& r)
     return Number(r.top) + " " + Number(r.left) + " " + Number(r.bottom) + " " + Number(r.right);
 }
 
-std::string YesNo(bool flag) { return flag ? "yes" : "no"; }
+std::string YesNo(bool flag)
+{
+    return flag ? "yes" : "no";
+}
 
 // Prints "name: value"; a failing query prints its error instead.
 void Line(std::string const& name, std::function<std::string()> const& value)
@@ -66,9 +68,8 @@ void PrintList(char const* title, std::function<List()> const& get, Describe des
 {
     try {
         List const list = get();
-        std::printf("%s (default %s)\n", title, list.defaultValue.GetCodeName().IsEmpty()
-                                                    ? "-"
-                                                    : Text(list.defaultValue.GetCodeName()).c_str());
+        std::printf("%s (default %s)\n", title,
+                    list.defaultValue.GetCodeName().IsEmpty() ? "-" : Text(list.defaultValue.GetCodeName()).c_str());
         for (auto const& value : list.values)
             std::printf("  %s \"%s\"%s\n", Text(value.GetCodeName()).c_str(), Text(value.GetUserName()).c_str(),
                         describe(value).c_str());
@@ -88,13 +89,13 @@ void Print(classic::APrinterInformation& info)
     std::printf("model: %s\n", Text(info.GetModelName()).c_str());
     std::printf("default model name: %s\n",
                 Text(classic::PrinterInfoXMLUtility::MakeDefaultModelName(info.GetModelAttribute())).c_str());
-    std::printf("first file: %s\n",
-                std::filesystem::path(Text(info.GetModelAttribute()->GetFirstFileForThisAttribute()))
-                    .filename()
-                    .c_str());
+    std::printf(
+        "first file: %s\n",
+        std::filesystem::path(Text(info.GetModelAttribute()->GetFirstFileForThisAttribute())).filename().c_str());
 
     PrintList<classic::AValueList<classic::APaperSizeUnique>>(
-        "paper sizes", [&] { return info.GetPaperSizes(); }, [&](classic::APaperSizeUnique const& size) {
+        "paper sizes", [&] { return info.GetPaperSizes(); },
+        [&](classic::APaperSizeUnique const& size) {
             std::string text = " paper " + Rect(size.GetPaperRect()) + " page " + Rect(size.GetPageRect());
             if (size.IsFullBleed())
                 text += " full-bleed";
@@ -120,7 +121,8 @@ void Print(classic::APrinterInformation& info)
             return text;
         });
     PrintList<classic::AValueList<classic::APaperTypeUnique>>(
-        "paper types", [&] { return info.GetPaperTypes(); }, [&](classic::APaperTypeUnique const& type) {
+        "paper types", [&] { return info.GetPaperTypes(); },
+        [&](classic::APaperTypeUnique const& type) {
             std::string text;
             try {
                 for (auto const& quality : info.GetPrintQualitiesForPaperType(type.GetCodeName()))
@@ -131,7 +133,8 @@ void Print(classic::APrinterInformation& info)
             return text;
         });
     PrintList<classic::AValueList<classic::APaperSourceUnique>>(
-        "paper sources", [&] { return info.GetPaperSources(); }, [&](classic::APaperSourceUnique const& source) {
+        "paper sources", [&] { return info.GetPaperSources(); },
+        [&](classic::APaperSourceUnique const& source) {
             return std::string(info.SupportsCustomPaperSize(source.GetCodeName()) ? " custom-sizes" : "");
         });
     PrintList<classic::AValueList<classic::AEnumeratedValueType<classic::PrintQualityMode>>>(
@@ -182,8 +185,8 @@ void Print(classic::APrinterInformation& info)
                 return Rect(range);
             });
             Line("custom margins " + name, [&] {
-                return Rect(info.GetCustomPaperMargins(source.GetCodeName(), {0, 0, range.bottom, range.right},
-                                                       {72, 72}));
+                return Rect(
+                    info.GetCustomPaperMargins(source.GetCodeName(), {0, 0, range.bottom, range.right}, {72, 72}));
             });
         }
     } catch (std::exception const& e) {

@@ -28,11 +28,10 @@ using trvutils::AQVString;
 
 namespace {
 
-char const kUsage[] =
-    "usage: trv-classic-render [--set SETTING=VALUE]... REPOSITORY MODEL RASTER-FILE STREAM\n"
-    "  REPOSITORY  an XMLData folder (its description files in REPOSITORY/Printers)\n"
-    "  MODEL       the model whose description names the renderer\n"
-    "  --set       chooses a job setting's value by code name\n";
+char const kUsage[] = "usage: trv-classic-render [--set SETTING=VALUE]... REPOSITORY MODEL RASTER-FILE STREAM\n"
+                      "  REPOSITORY  an XMLData folder (its description files in REPOSITORY/Printers)\n"
+                      "  MODEL       the model whose description names the renderer\n"
+                      "  --set       chooses a job setting's value by code name\n";
 
 int Usage(std::string const& message)
 {
@@ -109,10 +108,9 @@ int main(int argc, char** argv)
             return Fail(file + ": not a CUPS raster stream");
         }
         std::string const bundlePath = BundleOf(repository);
-        trvutils::ABundle const bundle =
-            bundlePath.empty() ? trvutils::ABundle()
-                               : trvutils::ABundle(trvutils::AUrl(AQVString(bundlePath.c_str()), true,
-                                                                  kCFURLPOSIXPathStyle));
+        trvutils::ABundle const bundle = bundlePath.empty()
+            ? trvutils::ABundle()
+            : trvutils::ABundle(trvutils::AUrl(AQVString(bundlePath.c_str()), true, kCFURLPOSIXPathStyle));
         ACupsOptions options;
         JobBands bands(page, options, *job.info, AQVString(bundlePath.c_str()));
         ARasterDataSourceImplCUPS source(&bands);

@@ -81,12 +81,12 @@ TEST(ClassicRender, LabelThroughTheGorvinRendererMatchesTheShippedRenderer)
                   .exitCode,
               0);
     ASSERT_EQ(RunChild({testsupport::BuildPath(TRV_RASTER_TOOL), "--render", shipped + ".prn", raster}).exitCode, 0);
-    ASSERT_EQ(RunChild({testsupport::BuildPath(TRV_PCL_TOOL), "--png", classic, classic + ".prn"}, classic + ".txt")
-                  .exitCode,
-              0);
-    ASSERT_EQ(RunChild({testsupport::BuildPath(TRV_PCL_TOOL), "--png", shipped, shipped + ".prn"}, shipped + ".txt")
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunChild({testsupport::BuildPath(TRV_PCL_TOOL), "--png", classic, classic + ".prn"}, classic + ".txt").exitCode,
+        0);
+    ASSERT_EQ(
+        RunChild({testsupport::BuildPath(TRV_PCL_TOOL), "--png", shipped, shipped + ".prn"}, shipped + ".txt").exitCode,
+        0);
 
     // The Gorvin job header: the PJL born-on date, then the language
     // version; the pages announce one colour plane (no black at normal

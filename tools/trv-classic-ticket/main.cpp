@@ -31,11 +31,10 @@ using classic::AQVString;
 
 namespace {
 
-char const kUsage[] =
-    "usage: trv-classic-ticket 'OPTIONS'\n"
-    "       trv-classic-ticket --model REPOSITORY MODEL 'OPTIONS'...\n"
-    "  REPOSITORY  an XMLData folder (its description files in REPOSITORY/Printers)\n"
-    "  MODEL       the model (its node name below \"tamsel printers\" or its name)\n";
+char const kUsage[] = "usage: trv-classic-ticket 'OPTIONS'\n"
+                      "       trv-classic-ticket --model REPOSITORY MODEL 'OPTIONS'...\n"
+                      "  REPOSITORY  an XMLData folder (its description files in REPOSITORY/Printers)\n"
+                      "  MODEL       the model (its node name below \"tamsel printers\" or its name)\n";
 
 class JobState : public classic::IJobStateKeeper {
 public:
@@ -81,8 +80,8 @@ public:
     {
         std::filesystem::path const folder = repository;
         if (!std::filesystem::is_directory(folder / "Printers"))
-            throw classic::AQVBadParameterException(
-                ("no description folder " + (folder / "Printers").string()).c_str(), 0, nullptr);
+            throw classic::AQVBadParameterException(("no description folder " + (folder / "Printers").string()).c_str(),
+                                                    0, nullptr);
         trvutils::SetSystemVersion(AQVString("10.6.8"));
         manager_ = ASharedObjectPtr<IAttributeMgr>(LoadDatabase(AQVString(folder.c_str())), false);
         info_ = ASharedObjectPtr<classic::IPrinterInformation>(

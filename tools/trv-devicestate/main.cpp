@@ -33,9 +33,10 @@ bool ToText(char const* bytes, AQVString& text)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: trv-devicestate FAMILY STRING\n"
-                             "FAMILY is a parser factory's class name, for example "
-                             "ANallowDeviceStateParserFactory.\n");
+        std::fprintf(stderr,
+                     "usage: trv-devicestate FAMILY STRING\n"
+                     "FAMILY is a parser factory's class name, for example "
+                     "ANallowDeviceStateParserFactory.\n");
         return 2;
     }
     AQVString family, status;

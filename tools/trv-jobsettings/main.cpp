@@ -30,23 +30,25 @@ using trvutils::AQVString;
 
 namespace {
 
-char const kUsage[] =
-    "usage: trv-jobsettings [--save FILE.jtz] FOLDER-OR-JTZ MODEL\n"
-    "  FOLDER   an XMLData folder: its description files in FOLDER/Printers; the\n"
-    "           model's job settings are built from its description\n"
-    "  JTZ      a job-settings cache file (name ending in .jtz) inside an XMLData\n"
-    "           folder's Settings folder: the job settings are loaded from it; the\n"
-    "           model is looked up in that XMLData folder's Printers\n"
-    "  MODEL    the model (its node name below \"tamsel printers\" or its name)\n"
-    "  --save   also writes the job settings to FILE.jtz\n"
-    "Prints one block per setting in name order: code name, current value,\n"
-    "valid values and default.\n";
+char const kUsage[] = "usage: trv-jobsettings [--save FILE.jtz] FOLDER-OR-JTZ MODEL\n"
+                      "  FOLDER   an XMLData folder: its description files in FOLDER/Printers; the\n"
+                      "           model's job settings are built from its description\n"
+                      "  JTZ      a job-settings cache file (name ending in .jtz) inside an XMLData\n"
+                      "           folder's Settings folder: the job settings are loaded from it; the\n"
+                      "           model is looked up in that XMLData folder's Printers\n"
+                      "  MODEL    the model (its node name below \"tamsel printers\" or its name)\n"
+                      "  --save   also writes the job settings to FILE.jtz\n"
+                      "Prints one block per setting in name order: code name, current value,\n"
+                      "valid values and default.\n";
 
 // Holds one reference, released at the end of its scope.
 template <class T>
 using Owned = ASharedObjectPtr<T>;
 
-std::string Name(trvutils::ISettingValue* value) { return value != nullptr ? UTF8Text(value->GetCodeName()) : "-"; }
+std::string Name(trvutils::ISettingValue* value)
+{
+    return value != nullptr ? UTF8Text(value->GetCodeName()) : "-";
+}
 
 bool EndsWith(std::string const& text, std::string const& end)
 {
@@ -116,8 +118,7 @@ int main(int argc, char** argv)
             // Loaded through the storage itself, so that a refused file is
             // reported with the reason.
             job.Reset(trvutils::IJobSettings::Create(), false);
-            Owned<trvutils::IJobSettingsStorage> storage(trvutils::IJobSettingsStorage::Create(FileUrl(source)),
-                                                         false);
+            Owned<trvutils::IJobSettingsStorage> storage(trvutils::IJobSettingsStorage::Create(FileUrl(source)), false);
             if (!job || !storage)
                 return Fail("out of memory");
             try {

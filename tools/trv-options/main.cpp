@@ -29,10 +29,17 @@ void AppendEscaped(std::string& out, char const* text)
 {
     for (char const* c = text; *c != '\0'; ++c) {
         switch (*c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += *c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += *c;
         }
     }
 }
@@ -118,10 +125,10 @@ int main(int argc, char** argv)
             std::printf("%s\n", written.GetUTF8String());
             return 0;
         }
-        std::string out =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-            "<plist version=\"1.0\">\n";
+        std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                          "<plist version=\"1.0\">\n";
         INamedEntity* job = AOptionJobDictionary::Create(written);
         if (job != nullptr) {
             Write(out, job->GetDictionaryValue(), 0);

@@ -30,7 +30,7 @@ void PCLListing::PlaneRow(std::size_t, std::size_t, std::size_t plane, int metho
     char hash[16];
     std::snprintf(hash, sizeof hash, "%08x", Fnv1a(bytes));
     planes_ += (planes_.empty() ? " plane " : ", plane ") + std::to_string(plane) + " m" + std::to_string(method) +
-               " len " + std::to_string(bytes.size()) + " fnv1a " + hash;
+        " len " + std::to_string(bytes.size()) + " fnv1a " + hash;
 }
 
 void PCLListing::RowEnd(std::size_t page, std::size_t row)

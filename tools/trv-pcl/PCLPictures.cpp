@@ -274,11 +274,11 @@ bool WritePCLPictures(std::uint8_t const* data, std::size_t length, std::string 
     std::uint64_t bytes = 0;
     for (auto const& [key, shape] : measure.shapes)
         bytes += std::uint64_t{std::max<std::size_t>(shape.rowBytes, 1)} *
-                 std::max<std::size_t>(measure.heights.at(key.first), 1);
+            std::max<std::size_t>(measure.heights.at(key.first), 1);
     if (bytes > PCLWorkLimit(length)) {
         if (!faultFirst)
             error = "pictures of " + std::to_string(bytes) + " bytes for a stream of " + std::to_string(length) +
-                    " bytes: more than " + std::to_string(PCLWorkLimit(length));
+                " bytes: more than " + std::to_string(PCLWorkLimit(length));
         return false;
     }
     Writer writer(prefix, measure);

@@ -29,8 +29,7 @@ class Reader {
 public:
     Reader(std::uint8_t const* data, std::size_t length, IPCLStreamVisitor& visitor, std::string& error,
            std::uint64_t workLimit)
-        : data_(data), length_(length), visitor_(visitor), error_(error), workLimit_(workLimit),
-          planes_(kPCLMaxPlanes)
+        : data_(data), length_(length), visitor_(visitor), error_(error), workLimit_(workLimit), planes_(kPCLMaxPlanes)
     {
     }
 
@@ -183,7 +182,7 @@ private:
     {
         std::uint8_t const* bytes = nullptr;
         bool const carriesData = terminator == 'W' || (first == '*' && group == 'b' && terminator == 'V') ||
-                                 (first == '&' && group == 'p' && terminator == 'X');
+            (first == '&' && group == 'p' && terminator == 'X');
         if (carriesData && !Payload(value, bytes))
             return false;
         visitor_.Command(offset, text, carriesData ? static_cast<std::size_t>(value) : 0);

@@ -64,8 +64,8 @@ int main(int argc, char** argv)
     if (!ok) {
         // The stream ends inside a command: a cut stream (a job that was
         // stopped, a recording that ended).
-        bool const cut = error.find("cut short") != std::string::npos ||
-                         error.find("at the end of the stream") != std::string::npos;
+        bool const cut =
+            error.find("cut short") != std::string::npos || error.find("at the end of the stream") != std::string::npos;
         std::cerr << "trv-pcl: " << (cut ? "the stream is cut: " : "") << error
                   << (cut ? " (listed and drawn up to there)" : "") << "\n";
         return 1;

@@ -30,8 +30,7 @@ bool List(std::string const& stream, std::string& out, std::string& error)
 {
     std::ostringstream text;
     PCLListing listing(text);
-    bool const ok =
-        ReadPCLStream(reinterpret_cast<std::uint8_t const*>(stream.data()), stream.size(), listing, error);
+    bool const ok = ReadPCLStream(reinterpret_cast<std::uint8_t const*>(stream.data()), stream.size(), listing, error);
     out = text.str();
     return ok;
 }
@@ -57,7 +56,10 @@ std::string S(char const (&literal)[N])
     return std::string(literal, N - 1);
 }
 
-void Append(Bytes& stream, const std::string& text) { stream.insert(stream.end(), text.begin(), text.end()); }
+void Append(Bytes& stream, const std::string& text)
+{
+    stream.insert(stream.end(), text.begin(), text.end());
+}
 
 std::string Fnv(const Bytes& b)
 {
@@ -79,7 +81,9 @@ TEST(PCLStream, DecodesRowsAgainstTheirSeeds)
     Bytes blackSeed(blackBytes, 0);
     Bytes colourSeed(colourBytes, 0xFF);
     Bytes stream;
-    Append(stream, "\x1b%-12345X@PJL JOB\r\n\x1b" "E\x1b*r1A");
+    Append(stream,
+           "\x1b%-12345X@PJL JOB\r\n\x1b"
+           "E\x1b*r1A");
     std::string expected;
     AMode9Compression mode9;
     // The reader learns a plane's length from its rows: the first row
@@ -100,8 +104,8 @@ TEST(PCLStream, DecodesRowsAgainstTheirSeeds)
         std::uint32_t n9 = 0;
         mode9.Compress(black.data(), blackBytes, n9, blackSeed.data(), blackSeed.size(), out9.data(), out9.size());
         Bytes out10(Mode10MaxCompressedSize(colourBytes));
-        const std::size_t n10 =
-            EncodeMode10Row(colour.data(), colourSeed.data(), colourSeed.size(), out10.data(), out10.size(), colourBytes);
+        const std::size_t n10 = EncodeMode10Row(colour.data(), colourSeed.data(), colourSeed.size(), out10.data(),
+                                                out10.size(), colourBytes);
         Append(stream, "\x1b*b9m" + std::to_string(n9) + "V");
         stream.insert(stream.end(), out9.begin(), out9.begin() + n9);
         Append(stream, "\x1b*b10m" + std::to_string(n10) + "W");
@@ -113,12 +117,14 @@ TEST(PCLStream, DecodesRowsAgainstTheirSeeds)
         blackSeed = black;
         colourSeed = colour;
         expected += "page 1 row " + std::to_string(r) + ": plane 0 m9 len 40 fnv1a " + Fnv(black) +
-                    ", plane 1 m10 len 180 fnv1a " + Fnv(colourBack) + "\n";
+            ", plane 1 m10 len 180 fnv1a " + Fnv(colourBack) + "\n";
     }
     // After a skip both seeds are blank again: an unchanged row is white.
-    Append(stream, "\x1b*b3Y\x1b*b9m0V\x1b*b10m0W\x1b*rC\x1b" "E");
+    Append(stream,
+           "\x1b*b3Y\x1b*b9m0V\x1b*b10m0W\x1b*rC\x1b"
+           "E");
     expected += "page 1 row 9: plane 0 m9 len 40 fnv1a " + Fnv(Bytes(40, 0)) + ", plane 1 m10 len 180 fnv1a " +
-                Fnv(Bytes(180, 0xFF)) + "\n";
+        Fnv(Bytes(180, 0xFF)) + "\n";
 
     std::string error;
     EXPECT_EQ(RowLines(stream, error), expected);
@@ -141,20 +147,25 @@ TEST(PCLStream, MalformedStreamsGiveTheLinesBeforeAndOneErrorWithTheOffset)
         {"huge number", S("\x1b*b99999999999999999999W"), "too large"},
         {"configuration cut short", S("\x1b*g7W\x03\x02\x02X\x02X\x09"),
          "raster configuration of 2 planes in 7 bytes at offset 12"},
-        {"17 planes in a row", "\x1b*b" + [] {
-             std::string planes;
-             for (int i = 0; i < 17; ++i)
-                 planes += "0v";
-             return planes;
-         }() + "0W",
+        {"17 planes in a row",
+         "\x1b*b" +
+             [] {
+                 std::string planes;
+                 for (int i = 0; i < 17; ++i)
+                     planes += "0v";
+                 return planes;
+             }() +
+             "0W",
          "more than 16 planes"},
         {"a page too tall", S("\x1b*r1A\x1b*b65536Y\x1b*b0W"), "page taller than 65536 rows"},
-        {"a row wider than 64 KiB", S("\x1b*b2m1026W") + [] {
-             std::string runs;
-             for (int i = 0; i < 513; ++i)
-                 runs += S("\x81\x00");
-             return runs;
-         }(),
+        {"a row wider than 64 KiB",
+         S("\x1b*b2m1026W") +
+             [] {
+                 std::string runs;
+                 for (int i = 0; i < 513; ++i)
+                     runs += S("\x81\x00");
+                 return runs;
+             }(),
          "row 0 plane 0: "},
         {"negative skip", S("\x1b*b-1Y"), "negative skip at offset 6"},
         {"job-language line without end", "\x1b%-12345X" + std::string(70000, '@'), "longer than 65536 bytes"},
@@ -188,11 +199,14 @@ TEST(PCLStream, MalformedStreamsGiveTheLinesBeforeAndOneErrorWithTheOffset)
         Append(tall, S("\x81\x00"));
     testsupport::TempFolder folder;
     EXPECT_FALSE(WritePCLPictures(tall.data(), tall.size(), folder / "tall", error));
-    EXPECT_EQ(error, "pictures of " + std::to_string(65001ULL << 16) + " bytes for a stream of " +
-                         std::to_string(tall.size()) + " bytes: more than 134217728");
+    EXPECT_EQ(error,
+              "pictures of " + std::to_string(65001ULL << 16) + " bytes for a stream of " +
+                  std::to_string(tall.size()) + " bytes: more than 134217728");
 
     // The commands before the fault are listed.
-    EXPECT_FALSE(List(S("\x1b" "E\x1b*b9m5W\x01"), out, error));
+    EXPECT_FALSE(List(S("\x1b"
+                        "E\x1b*b9m5W\x01"),
+                      out, error));
     EXPECT_EQ(out, "       0  ESC E\n       2  ESC*b9m\n");
     EXPECT_EQ(error, "data of 5 bytes cut short at offset 9");
 }
@@ -209,11 +223,11 @@ TEST(PCLStream, ListsEveryCommand)
         {"flow file", S("\x1b%-12345X@PJL\r\n@PJL SET FLOWPROFILE=VORN\r\n\x1b%-12345X"),
          "       0  ESC%-12345X\n       9  @PJL\n      15  @PJL SET FLOWPROFILE=VORN\n      42  ESC%-12345X\n"},
         {"job language, then PCL",
-         S("\x1b%-12345X@PJL ENTER LANGUAGE=PCL3GUI\r\n\x1b" "E\x1b&l1H\x1b*o3W\x0b\x01\x00\x0c"),
+         S("\x1b%-12345X@PJL ENTER LANGUAGE=PCL3GUI\r\n\x1b"
+           "E\x1b&l1H\x1b*o3W\x0b\x01\x00\x0c"),
          "       0  ESC%-12345X\n       9  @PJL ENTER LANGUAGE=PCL3GUI\n      38  ESC E\n      40  ESC&l1H\n"
          "      45  ESC*o3W  [3 bytes]\n      53  FF\n"},
-        {"a combined row and a skip",
-         S("\x1b*r1A\x1b*b9m0v10m0w\x1b*b2Y\x1b*rC"),
+        {"a combined row and a skip", S("\x1b*r1A\x1b*b9m0v10m0w\x1b*b2Y\x1b*rC"),
          "       0  ESC*r1A\n       5  ESC*b9m\n      10  ESC*b0v\n      12  ESC*b10m\n      15  ESC*b0w\n"
          "          page 1 row 0: plane 0 m9 len 0 fnv1a 811c9dc5, plane 1 m10 len 0 fnv1a 811c9dc5\n"
          "      17  ESC*b2Y\n      22  ESC*rC\n          page 1 ends after 3 rows\n"},
@@ -243,14 +257,17 @@ TEST(PCLStream, TheConfigurationGivesEachPlaneItsMethod)
     std::uint32_t n9 = 0;
     mode9.Compress(black.data(), 4, n9, seed.data(), seed.size(), out9.data(), out9.size());
     Bytes stream;
-    Append(stream, S("\x1b" "E\x1b*g12W\x03\x02\x02X\x02X\x09\x02X\x02X\x0A\x1b*r1A"));
+    Append(stream,
+           S("\x1b"
+             "E\x1b*g12W\x03\x02\x02X\x02X\x09\x02X\x02X\x0A\x1b*r1A"));
     Append(stream, "\x1b*b" + std::to_string(n9) + "v");
     stream.insert(stream.end(), out9.begin(), out9.begin() + n9);
     Append(stream, "0W\x1b*rC");
     std::string error;
     // The row reaches as far as its commands: the last byte equals the seed.
-    EXPECT_EQ(RowLines(stream, error), "page 1 row 0: plane 0 m9 len 3 fnv1a " + Fnv(Bytes(black.begin(), black.end() - 1)) +
-                                           ", plane 1 m10 len 0 fnv1a 811c9dc5\n");
+    EXPECT_EQ(RowLines(stream, error),
+              "page 1 row 0: plane 0 m9 len 3 fnv1a " + Fnv(Bytes(black.begin(), black.end() - 1)) +
+                  ", plane 1 m10 len 0 fnv1a 811c9dc5\n");
     EXPECT_EQ(error, "");
 }
 
@@ -258,11 +275,14 @@ TEST(PCLStream, TheConfigurationGivesEachPlaneItsMethod)
 TEST(PCLStream, AMethodForAllPlanes)
 {
     Bytes stream;
-    Append(stream, S("\x1b*b2m3v\x01\xab\xcd" "2v\xfe\x07" "0m2W\x01\x02"));
+    Append(stream,
+           S("\x1b*b2m3v\x01\xab\xcd"
+             "2v\xfe\x07"
+             "0m2W\x01\x02"));
     std::string error;
-    EXPECT_EQ(RowLines(stream, error), "page 1 row 0: plane 0 m2 len 2 fnv1a " + Fnv(Bytes{0xAB, 0xCD}) +
-                                           ", plane 1 m2 len 3 fnv1a " + Fnv(Bytes{7, 7, 7}) +
-                                           ", plane 2 m0 len 2 fnv1a " + Fnv(Bytes{1, 2}) + "\n");
+    EXPECT_EQ(RowLines(stream, error),
+              "page 1 row 0: plane 0 m2 len 2 fnv1a " + Fnv(Bytes{0xAB, 0xCD}) + ", plane 1 m2 len 3 fnv1a " +
+                  Fnv(Bytes{7, 7, 7}) + ", plane 2 m0 len 2 fnv1a " + Fnv(Bytes{1, 2}) + "\n");
     EXPECT_EQ(error, "");
 }
 
@@ -310,15 +330,22 @@ TEST(PCLPictures, OnePicturePerPageAndPlaneWithSkipsWhite)
     std::size_t const n10 =
         EncodeMode10Row(colourRow.data(), white.data(), white.size(), out10.data(), out10.size(), colourRow.size());
     Bytes bytes;
-    Append(bytes, S("\x1b" "E\x1b*g12W\x03\x02\x02X\x02X\x09\x02X\x02X\x0A"));
-    Append(bytes, S("\x1b*r1A\x1b*b2v\x00\x80" "0W\x1b*b1Y\x1b*b0v") + std::to_string(n10) + "W");
+    Append(bytes,
+           S("\x1b"
+             "E\x1b*g12W\x03\x02\x02X\x02X\x09\x02X\x02X\x0A"));
+    Append(bytes,
+           S("\x1b*r1A\x1b*b2v\x00\x80"
+             "0W\x1b*b1Y\x1b*b0v") +
+               std::to_string(n10) + "W");
     bytes.insert(bytes.end(), out10.begin(), out10.begin() + static_cast<std::ptrdiff_t>(n10));
-    Append(bytes, S("\x1b*rC\x0c\x1b*r1A\x1b*b2v\x00\x40" "0W\x1b*rC\x0c"));
+    Append(bytes,
+           S("\x1b*rC\x0c\x1b*r1A\x1b*b2v\x00\x40"
+             "0W\x1b*rC\x0c"));
     std::string const stream(bytes.begin(), bytes.end());
     testsupport::TempFolder folder;
     std::string error;
-    ASSERT_TRUE(WritePCLPictures(reinterpret_cast<std::uint8_t const*>(stream.data()), stream.size(),
-                                 folder / "disc", error))
+    ASSERT_TRUE(
+        WritePCLPictures(reinterpret_cast<std::uint8_t const*>(stream.data()), stream.size(), folder / "disc", error))
         << error;
 
     Png black = ReadPng(folder / "disc-page1-plane0.png");
@@ -347,8 +374,8 @@ TEST(PCLPictures, OnePicturePerPageAndPlaneWithSkipsWhite)
 
     // The same stream gives the same bytes.
     std::string const first = testsupport::ReadFile(folder / "disc-page1-plane1.png");
-    ASSERT_TRUE(WritePCLPictures(reinterpret_cast<std::uint8_t const*>(stream.data()), stream.size(),
-                                 folder / "again", error));
+    ASSERT_TRUE(
+        WritePCLPictures(reinterpret_cast<std::uint8_t const*>(stream.data()), stream.size(), folder / "again", error));
     EXPECT_EQ(testsupport::ReadFile(folder / "again-page1-plane1.png"), first);
 }
 
@@ -359,16 +386,20 @@ TEST(PCLPictures, CutStreamsAndBlankPages)
 {
     testsupport::TempFolder folder;
     std::string error;
-    std::string const cut = S("\x1b" "E\x1b*r16S\x1b*r1A\x1b*b0m2W\x80\x01\x1b*b0m2W\x01");
-    EXPECT_FALSE(WritePCLPictures(reinterpret_cast<std::uint8_t const*>(cut.data()), cut.size(), folder / "cut", error));
+    std::string const cut = S("\x1b"
+                              "E\x1b*r16S\x1b*r1A\x1b*b0m2W\x80\x01\x1b*b0m2W\x01");
+    EXPECT_FALSE(
+        WritePCLPictures(reinterpret_cast<std::uint8_t const*>(cut.data()), cut.size(), folder / "cut", error));
     EXPECT_EQ(error, "data of 2 bytes cut short at offset " + std::to_string(cut.size() - 1));
     Png drawn = ReadPng(folder / "cut-page1-plane0.png");
     ASSERT_EQ(drawn.height, 1U);
     EXPECT_EQ(drawn.rows[0], (Bytes{0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0}));
 
-    std::string const blank = S("\x1b" "E\x1b*r16S\x1b*r1A\x1b*b3Y\x1b*rC\x0c\x1b" "E");
-    ASSERT_TRUE(WritePCLPictures(reinterpret_cast<std::uint8_t const*>(blank.data()), blank.size(),
-                                 folder / "blank", error))
+    std::string const blank = S("\x1b"
+                                "E\x1b*r16S\x1b*r1A\x1b*b3Y\x1b*rC\x0c\x1b"
+                                "E");
+    ASSERT_TRUE(
+        WritePCLPictures(reinterpret_cast<std::uint8_t const*>(blank.data()), blank.size(), folder / "blank", error))
         << error;
     Png white = ReadPng(folder / "blank-page1-plane0.png");
     EXPECT_EQ(white.colourType, PNG_COLOR_TYPE_GRAY);
@@ -391,9 +422,16 @@ TEST(PCLPictures, ListingFromTheFirstPass)
         char const* name;
         std::string stream;
     } const cases[] = {
-        {"rows", S("\x1b" "E\x1b*r16S\x1b*r1A\x1b*b0m2W\x80\x01\x1b*b2Y\x1b*b0m2W\x01\x02\x1b*rC\x0c")},
-        {"cut", S("\x1b" "E\x1b*r16S\x1b*r1A\x1b*b0m2W\x80\x01\x1b*b0m2W\x01")},
-        {"blank", S("\x1b" "E\x1b*r16S\x1b*r1A\x1b*b3Y\x1b*rC\x0c\x1b" "E")},
+        {"rows",
+         S("\x1b"
+           "E\x1b*r16S\x1b*r1A\x1b*b0m2W\x80\x01\x1b*b2Y\x1b*b0m2W\x01\x02\x1b*rC\x0c")},
+        {"cut",
+         S("\x1b"
+           "E\x1b*r16S\x1b*r1A\x1b*b0m2W\x80\x01\x1b*b0m2W\x01")},
+        {"blank",
+         S("\x1b"
+           "E\x1b*r16S\x1b*r1A\x1b*b3Y\x1b*rC\x0c\x1b"
+           "E")},
         {"cut and too tall", std::string(tallCut.begin(), tallCut.end())},
     };
     testsupport::TempFolder folder;

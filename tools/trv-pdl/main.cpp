@@ -28,13 +28,12 @@ using trvutils::AQVString;
 
 namespace {
 
-char const kUsage[] =
-    "usage: trv-pdl [--bundle DIR] [--set SETTING=VALUE]... [--time SECONDS] KEY...\n"
-    "  --bundle  the driver bundle (default: the bundle of the build)\n"
-    "  --set     chooses the value (code name) of a job setting, in the order given\n"
-    "  --time    the clock of the time-stamp commands, in seconds since 1970\n"
-    "Prints one line per key: the key, a colon and the bytes, escaped (\\e for ESC,\n"
-    "\\xNN for other unprintable bytes, \\\\ for a backslash).\n";
+char const kUsage[] = "usage: trv-pdl [--bundle DIR] [--set SETTING=VALUE]... [--time SECONDS] KEY...\n"
+                      "  --bundle  the driver bundle (default: the bundle of the build)\n"
+                      "  --set     chooses the value (code name) of a job setting, in the order given\n"
+                      "  --time    the clock of the time-stamp commands, in seconds since 1970\n"
+                      "Prints one line per key: the key, a colon and the bytes, escaped (\\e for ESC,\n"
+                      "\\xNN for other unprintable bytes, \\\\ for a backslash).\n";
 
 template <class T>
 using Owned = ASharedObjectPtr<T>;

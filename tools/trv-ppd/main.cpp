@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     char const* bundlePath = argv[next];
     char const* model = argv[next + 1];
     try {
-        struct stat info { };
+        struct stat info {};
         if (stat(bundlePath, &info) != 0 || !S_ISDIR(info.st_mode)) {
             return Fail(std::string("no driver bundle at \"") + bundlePath + "\"");
         }
@@ -64,8 +64,8 @@ int main(int argc, char** argv)
                                                    : languages.front();
         std::string text;
         std::string error;
-        if (!PPDGeneration::GenerateModelPPD(
-                database.Get(), bundle, AQVString(model), languages, chosen, text, error)) {
+        if (!PPDGeneration::GenerateModelPPD(database.Get(), bundle, AQVString(model), languages, chosen, text,
+                                             error)) {
             return Fail(error);
         }
         std::fwrite(text.data(), 1, text.size(), stdout);

@@ -77,8 +77,8 @@ std::string FormatText(APrinterInformation& info, AQVString const& media, AQVStr
 void PrintModel(IPrinterInformation& info, Printer& out)
 {
     out.Line("model node", [&] { return UTF8Text(info.GetModelNodeName()); });
-    for (char const* role : {"APrinterInformation", "ARenderer", "APDLServer", "APrinterStatus",
-                             "AStatusInterpreter", "AImager"})
+    for (char const* role :
+         {"APrinterInformation", "ARenderer", "APDLServer", "APrinterStatus", "AStatusInterpreter", "AImager"})
         out.Line(std::string("class ") + role, [&] { return UTF8Text(info.GetClassName(role)); });
     NameList factories;
     info.GetIOInterfaceFactoryNames(factories);
@@ -130,8 +130,8 @@ void PrintModel(IPrinterInformation& info, Printer& out)
             std::string const key = UTF8Text(type) + " " + UTF8Text(quality);
             out.Line("resolution " + key, [&] {
                 return "converter " + Resolution(info.GetInputResolutionFor(type, quality, AQVString())) +
-                       " renderer-K " + Resolution(info.GetInputKResolutionFor(type, quality, AQVString())) +
-                       " device-CMY " + Resolution(info.GetOutputCMYResolutionFor(type, quality, AQVString()));
+                    " renderer-K " + Resolution(info.GetInputKResolutionFor(type, quality, AQVString())) +
+                    " device-CMY " + Resolution(info.GetOutputCMYResolutionFor(type, quality, AQVString()));
             });
             if (concrete == nullptr)
                 continue;

@@ -24,10 +24,9 @@ void Chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector
     Put32(out, static_cast<std::uint32_t>(crc));
 }
 
-} // namespace
+}  // namespace
 
-void WritePng(const std::string& path, std::uint32_t width, std::uint32_t height,
-              const std::vector<std::uint8_t>& rgb)
+void WritePng(const std::string& path, std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgb)
 {
     if (rgb.size() != std::uint64_t{width} * height * 3 || width == 0 || height == 0)
         throw std::runtime_error(path + ": no picture to write");
@@ -49,7 +48,7 @@ void WritePng(const std::string& path, std::uint32_t width, std::uint32_t height
     std::vector<std::uint8_t> header;
     Put32(header, width);
     Put32(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter, no interlace
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
     Chunk(out, "IHDR", header);
     Chunk(out, "IDAT", packed);
     Chunk(out, "IEND", {});

@@ -8,7 +8,6 @@
 
 // rgb holds width x height pixels of 3 bytes, row after row. Raises
 // std::runtime_error naming the file when it cannot be written.
-void WritePng(const std::string& path, std::uint32_t width, std::uint32_t height,
-              const std::vector<std::uint8_t>& rgb);
+void WritePng(const std::string& path, std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgb);
 
 #endif

@@ -24,7 +24,6 @@
 #include <render/ARasterBandDiskClipper.h>
 #include <render/ARasterDataSourceImplCUPS.h>
 
-
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AUrl.h>
@@ -45,14 +44,13 @@ using trvutils::AQVString;
 
 namespace {
 
-const char kUsage[] =
-    "usage: trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE]\n"
-    "                  [--render STREAM [--subtype N]] RASTER-FILE\n"
-    "  -o         a CUPS job option (such as TRVClippingDiameters=Custom)\n"
-    "  --set      chooses the value (code name) of a job setting, in the order given\n"
-    "  --png      writes the clipped colour plane of the first page as a PNG picture\n"
-    "  --render   writes the printer's command stream of all pages into STREAM\n"
-    "  --subtype  the printer's device subtype for --render (1 or 2; default 2)\n";
+const char kUsage[] = "usage: trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE]\n"
+                      "                  [--render STREAM [--subtype N]] RASTER-FILE\n"
+                      "  -o         a CUPS job option (such as TRVClippingDiameters=Custom)\n"
+                      "  --set      chooses the value (code name) of a job setting, in the order given\n"
+                      "  --png      writes the clipped colour plane of the first page as a PNG picture\n"
+                      "  --render   writes the printer's command stream of all pages into STREAM\n"
+                      "  --subtype  the printer's device subtype for --render (1 or 2; default 2)\n";
 
 int Usage(const std::string& message)
 {
@@ -109,8 +107,8 @@ void PrintPage(const ARasterPage& page)
     const ARasterRect& p = page.GetPaddingSizes();
     const auto clip = page.GetClipRect({1, 1});
     const auto padding = page.GetPadding({1, 1});
-    std::printf("  clip: top %d left %d bottom %d right %d (%.4f %.4f %.4f %.4f)\n", clip[0], clip[1], clip[2],
-                clip[3], c.top, c.left, c.bottom, c.right);
+    std::printf("  clip: top %d left %d bottom %d right %d (%.4f %.4f %.4f %.4f)\n", clip[0], clip[1], clip[2], clip[3],
+                c.top, c.left, c.bottom, c.right);
     std::printf("  padding: top %d left %d bottom %d right %d (%.4f %.4f %.4f %.4f)\n", padding[0], padding[1],
                 padding[2], padding[3], p.top, p.left, p.bottom, p.right);
 }
@@ -178,9 +176,8 @@ private:
 };
 
 // The --render mode: the stream of every page into the file `stream`.
-int Render(IPrinterInformation& info, IJobSettingsServer& settings, const AQVString& bundlePath,
-           std::int32_t subtype, ARasterDataSourceImplCUPS& source, ARasterPage& page, const std::string& file,
-           const std::string& stream)
+int Render(IPrinterInformation& info, IJobSettingsServer& settings, const AQVString& bundlePath, std::int32_t subtype,
+           ARasterDataSourceImplCUPS& source, ARasterPage& page, const std::string& file, const std::string& stream)
 {
     const int fd = open(stream.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -202,7 +199,7 @@ int Render(IPrinterInformation& info, IJobSettingsServer& settings, const AQVStr
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -101,8 +101,8 @@ Rendered Render(const QualityCase& c)
     const std::string base = Work() / c.name;
     r.prefix = base;
     const std::string streamPath = base + ".prn";
-    EXPECT_EQ(Run({testsupport::BuildPath(TRV_RASTER_TOOL), "--set", std::string("QVPrintQuality=") + c.quality, "--render", streamPath,
-                   "--subtype", c.subtype, render_test::LabelRaster(c.pdftoraster)}),
+    EXPECT_EQ(Run({testsupport::BuildPath(TRV_RASTER_TOOL), "--set", std::string("QVPrintQuality=") + c.quality,
+                   "--render", streamPath, "--subtype", c.subtype, render_test::LabelRaster(c.pdftoraster)}),
               0);
     EXPECT_EQ(Run({testsupport::BuildPath(TRV_PCL_TOOL), "--png", base, streamPath}, base + ".listing"), 0);
     r.stream = Slurp(streamPath);
@@ -112,7 +112,8 @@ Rendered Render(const QualityCase& c)
 
 void ExpectJobFrame(const QualityCase& c, const Rendered& r)
 {
-    const std::string flow = Slurp(testsupport::BuildPath("Platterline.bundle/Contents/Resources/FlowFiles/") + c.flowFile);
+    const std::string flow =
+        Slurp(testsupport::BuildPath("Platterline.bundle/Contents/Resources/FlowFiles/") + c.flowFile);
     ASSERT_FALSE(flow.empty());
     ASSERT_EQ(r.stream.compare(0, flow.size(), flow), 0) << "the stream does not open with " << c.flowFile;
     // The begin-job commands right after the flow file (no set-offsets
@@ -120,7 +121,8 @@ void ExpectJobFrame(const QualityCase& c, const Rendered& r)
     const std::string afterFlow = r.stream.substr(flow.size(), 80);
     EXPECT_EQ(afterFlow.rfind("\x1b%-12345X@PJL\r\n@PJL JOB NAME=", 0), 0U) << afterFlow;
     EXPECT_NE(r.listing.find("@PJL ENTER LANGUAGE=PCL3GUI"), std::string::npos);
-    const std::string end = "\x1b*rC\x0c\x1b" "E\x1b%-12345X@PJL EOJ\r\n\x1b%-12345X";
+    const std::string end = "\x1b*rC\x0c\x1b"
+                            "E\x1b%-12345X@PJL EOJ\r\n\x1b%-12345X";
     ASSERT_GE(r.stream.size(), end.size());
     EXPECT_EQ(r.stream.substr(r.stream.size() - end.size()), end);
 }
@@ -151,8 +153,8 @@ TEST(RenderStream, NormalQualityPrintsTheLabelInsideTheRing)
     ASSERT_EQ(colour.width, h.cupsWidth - 2);
     ASSERT_EQ(colour.height, h.cupsHeight - 2);
     const double dots = 600 / 25.4;
-    const testsupport::DiscRingGeometry ring{h.cupsWidth / 2.0, h.cupsHeight / 2.0, {59 * dots, 12 * dots},
-                                             {59 * dots, 12 * dots}};
+    const testsupport::DiscRingGeometry ring{
+        h.cupsWidth / 2.0, h.cupsHeight / 2.0, {59 * dots, 12 * dots}, {59 * dots, 12 * dots}};
     std::uint64_t inside = 0, outside = 0, wrong = 0;
     for (std::uint32_t y = 0; y < colour.height && wrong < 10; ++y) {
         const std::uint8_t* row = colour.Row(y);
@@ -192,7 +194,8 @@ TEST(RenderStream, BestQualityPrintsWhatTheExtractionMakesOfTheClippedPage)
 
     // The planes as the driver extracts them from the clipped page.
     std::string problem;
-    const ModelJob model = LoadModelJob(testsupport::BuildPath("Platterline.bundle"), TRV_RASTER_MODEL, {{"QVPrintQuality", "best"}}, problem);
+    const ModelJob model = LoadModelJob(testsupport::BuildPath("Platterline.bundle"), TRV_RASTER_MODEL,
+                                        {{"QVPrintQuality", "best"}}, problem);
     ASSERT_EQ(problem, "");
     const int fd = open(render_test::LabelRaster(c.pdftoraster).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
@@ -201,7 +204,8 @@ TEST(RenderStream, BestQualityPrintsWhatTheExtractionMakesOfTheClippedPage)
     page.Init(ModelPageSetup(*model.info, *model.settings, deviceFormat), fd);
     ASSERT_TRUE(page.OpenRaster());
     ACupsOptions options;
-    JobBands bands(page, options, *model.info, trvutils::AQVString(testsupport::BuildPath("Platterline.bundle").c_str()));
+    JobBands bands(page, options, *model.info,
+                   trvutils::AQVString(testsupport::BuildPath("Platterline.bundle").c_str()));
     ARasterDataSourceImplCUPS source(&bands);
     ASSERT_TRUE(source.StartPage(&page));
 

@@ -55,7 +55,6 @@ class AddressHelper : private WorkerThread {
   };
 
  private:
-
   static void Answer(Job& job);
   static bool SameKey(const Job& job, int kind, const char* name, const SocketAddress* address);
   static Job* Find(std::list<Job>& jobs, int kind, const char* name, const SocketAddress* address);

@@ -29,13 +29,13 @@ struct TranslatorInterface {
 };
 
 CFUUIDRef PlugInType() {  // 84EE31AB-E0D2-44FD-9246-2A1CCA45F345
-  return CFUUIDGetConstantUUIDWithBytes(nullptr, 0x84, 0xEE, 0x31, 0xAB, 0xE0, 0xD2, 0x44, 0xFD, 0x92, 0x46, 0x2A,
-                                        0x1C, 0xCA, 0x45, 0xF3, 0x45);
+  return CFUUIDGetConstantUUIDWithBytes(nullptr, 0x84, 0xEE, 0x31, 0xAB, 0xE0, 0xD2, 0x44, 0xFD, 0x92, 0x46, 0x2A, 0x1C,
+                                        0xCA, 0x45, 0xF3, 0x45);
 }
 
 CFUUIDRef TranslatorID() {  // 531C2167-3E08-4E2D-AFB2-1D4265844B51
-  return CFUUIDGetConstantUUIDWithBytes(nullptr, 0x53, 0x1C, 0x21, 0x67, 0x3E, 0x08, 0x4E, 0x2D, 0xAF, 0xB2, 0x1D,
-                                        0x42, 0x65, 0x84, 0x4B, 0x51);
+  return CFUUIDGetConstantUUIDWithBytes(nullptr, 0x53, 0x1C, 0x21, 0x67, 0x3E, 0x08, 0x4E, 0x2D, 0xAF, 0xB2, 0x1D, 0x42,
+                                        0x65, 0x84, 0x4B, 0x51);
 }
 
 struct Registry {
@@ -46,7 +46,8 @@ struct Registry {
 std::string Folder() {
   const char* root = std::getenv("TRV_SERVICES_ROOT");
   std::string r = root ? root : "";
-  while (!r.empty() && r.back() == '/') r.pop_back();
+  while (!r.empty() && r.back() == '/')
+    r.pop_back();
   return r + kPlugInFolder;
 }
 
@@ -105,7 +106,8 @@ Registry* Shared() {
     if (LoadInto(*made) > 0) {
       registry = made;  // lives as long as the process
     } else {
-      for (CFPlugInRef p : made->plugIns) CFRelease(p);
+      for (CFPlugInRef p : made->plugIns)
+        CFRelease(p);
       delete made;
     }
   }

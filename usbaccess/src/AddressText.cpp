@@ -42,8 +42,8 @@ std::optional<std::string> UnescapeAddressText(std::string_view escaped) {
   out.reserve(escaped.size());
   for (std::size_t i = 0; i < escaped.size(); ++i) {
     int high = 0, low = 0;
-    if (escaped[i] == '%' && i + 2 < escaped.size() &&
-        (high = HexValue(escaped[i + 1])) >= 0 && (low = HexValue(escaped[i + 2])) >= 0) {
+    if (escaped[i] == '%' && i + 2 < escaped.size() && (high = HexValue(escaped[i + 1])) >= 0 &&
+        (low = HexValue(escaped[i + 2])) >= 0) {
       if (high == 0 && low == 0) return std::nullopt;
       out.push_back(static_cast<char>(high * 16 + low));
       i += 2;

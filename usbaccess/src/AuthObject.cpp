@@ -45,7 +45,8 @@ AuthObject* AuthObject::Create() {
 }
 
 AuthObject::~AuthObject() {
-  for (AuthKey* key : keys_) WipeProtectedRegion(key);
+  for (AuthKey* key : keys_)
+    WipeProtectedRegion(key);
   if (lock_) {
     pthread_mutex_destroy(lock_);
     delete lock_;

@@ -14,7 +14,13 @@
 namespace si {
 
 // Codes of the authentication family.
-enum AuthStatus : std::uint32_t { kAuthOK = 0, kAuthBadArgument = 1, kAuthBadType = 2, kAuthNoObject = 3, kAuthFailed = 4 };
+enum AuthStatus : std::uint32_t {
+  kAuthOK = 0,
+  kAuthBadArgument = 1,
+  kAuthBadType = 2,
+  kAuthNoObject = 3,
+  kAuthFailed = 4
+};
 inline constexpr std::uint32_t kAuthKeyTypes = 7;
 
 struct AuthKey {

@@ -75,8 +75,8 @@ int InvalidateHelper::InvalidateOnRunLoop(CFRunLoopTimerRef timer, CFRunLoopRef 
   Handover handover;
   handover.timer = timer;
   CFRunLoopTimerContext context{0, &handover, nullptr, nullptr, nullptr};
-  CFRunLoopTimerRef once = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, InvalidateCallout,
-                                                &context);
+  CFRunLoopTimerRef once =
+      CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, InvalidateCallout, &context);
   if (!once) {
     LockHolder hold(lock_);
     timer_ = nullptr;
@@ -204,7 +204,8 @@ void ConnectProbe::Tick() {
   Callback callback = callback_;
   // Reported outside the lock: a callback may start the next attempt.
   hold.Unlock();
-  for (const auto& [cookie, result] : reports) callback(cookie, result);
+  for (const auto& [cookie, result] : reports)
+    callback(cookie, result);
 }
 
 void ConnectProbe::ShutDown() {
@@ -229,7 +230,8 @@ void ConnectProbe::ShutDown() {
     }
   }
   OptionalHold hold(lock);
-  for (Attempt& attempt : pending_) Close(attempt);
+  for (Attempt& attempt : pending_)
+    Close(attempt);
   pending_.clear();
   runLoop_ = nullptr;
   callback_ = nullptr;

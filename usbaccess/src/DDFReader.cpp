@@ -69,11 +69,13 @@ class Walk {
   static long Number(const Text& text) {
     if (!text) return 0;
     const char* p = text->c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+      ++p;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     unsigned long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<unsigned long>(*p - '0');
+    for (; *p >= '0' && *p <= '9'; ++p)
+      value = value * 10 + static_cast<unsigned long>(*p - '0');
     return negative ? -static_cast<long>(value & 0xFFFFFFFF) : static_cast<long>(value & 0xFFFFFFFF);
   }
 
@@ -272,10 +274,12 @@ class Walk {
     std::uint32_t major = 0, minor = 0;
     if (Text revision = Attribute(root, "revision")) {
       const char* p = revision->c_str();
-      while (*p >= '0' && *p <= '9') major = major * 10 + static_cast<std::uint32_t>(*p++ - '0');
+      while (*p >= '0' && *p <= '9')
+        major = major * 10 + static_cast<std::uint32_t>(*p++ - '0');
       if (*p) {
         ++p;  // any one character
-        while (*p >= '0' && *p <= '9') minor = minor * 10 + static_cast<std::uint32_t>(*p++ - '0');
+        while (*p >= '0' && *p <= '9')
+          minor = minor * 10 + static_cast<std::uint32_t>(*p++ - '0');
       }
     }
     std::size_t devices = 0;
@@ -392,8 +396,7 @@ class Walk {
           if (Named(v, "PrelaunchTool") && fw->toolPath == kNoString) fw->toolPath = Enter(kToolPath, TextOf(v));
         });
         if (fw->toolPath != kNoString) {
-          records[kFireWireTable].connections.push_back(
-              library_.tables[kFireWireTable].AddConnection(std::move(fw)));
+          records[kFireWireTable].connections.push_back(library_.tables[kFireWireTable].AddConnection(std::move(fw)));
         }
       }
     });

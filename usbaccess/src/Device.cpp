@@ -52,8 +52,7 @@ Status Device::Resolve() {
     friendly_ = Adopt(description);
   }
   Address* address = backEnd_->GetAddress();
-  if (vendor_ && model_ && SameName(vendor_, address->VendorName()) &&
-      SameName(model_, address->ProductName())) {
+  if (vendor_ && model_ && SameName(vendor_, address->VendorName()) && SameName(model_, address->ProductName())) {
     state_ = kResolved;
     status_ = kOK;
     return kOK;
@@ -187,8 +186,9 @@ Device* CreateResolvedDevice(const char* serial, const char* vendor, const char*
 
 bool IsValidDeviceID(CFStringRef deviceID) {
   if (!deviceID) return false;
-  const CFStringRef fields[][2] = {
-      {CFSTR("CMD:"), CFSTR("COMMAND SET:")}, {CFSTR("MDL:"), CFSTR("MODEL:")}, {CFSTR("MFG:"), CFSTR("MANUFACTURER:")}};
+  const CFStringRef fields[][2] = {{CFSTR("CMD:"), CFSTR("COMMAND SET:")},
+                                   {CFSTR("MDL:"), CFSTR("MODEL:")},
+                                   {CFSTR("MFG:"), CFSTR("MANUFACTURER:")}};
   for (const auto& keys : fields) {
     CFStringRef value = DeviceIDCreateValueList(deviceID, keys[0], keys[1]);
     if (!value) return false;

@@ -19,7 +19,8 @@ constexpr std::size_t kMaxFolderEntries = 4096;
 std::string Root() {
   const char* root = std::getenv("TRV_SERVICES_ROOT");
   std::string r = root ? root : "";
-  while (!r.empty() && r.back() == '/') r.pop_back();
+  while (!r.empty() && r.back() == '/')
+    r.pop_back();
   return r;
 }
 
@@ -103,9 +104,8 @@ bool ResolveInheritance(DescriptionTable& table, DeviceDescription* device) {
     }
     for (int s : top->services) {
       StringIndex name = table.services[static_cast<std::size_t>(s)]->name;
-      bool has = std::any_of(child->services.begin(), child->services.end(), [&](int own) {
-        return table.services[static_cast<std::size_t>(own)]->name == name;
-      });
+      bool has = std::any_of(child->services.begin(), child->services.end(),
+                             [&](int own) { return table.services[static_cast<std::size_t>(own)]->name == name; });
       if (!has) child->services.push_back(s);
     }
     top = child;
@@ -261,9 +261,8 @@ void DeviceDescriptionLibrary::CleanUp() {
       std::vector<int> kept;
       for (int s : device->services) {
         StringIndex name = table.services[static_cast<std::size_t>(s)]->name;
-        bool seen = std::any_of(kept.begin(), kept.end(), [&](int k) {
-          return table.services[static_cast<std::size_t>(k)]->name == name;
-        });
+        bool seen = std::any_of(kept.begin(), kept.end(),
+                                [&](int k) { return table.services[static_cast<std::size_t>(k)]->name == name; });
         if (!seen) kept.push_back(s);
       }
       device->services = std::move(kept);

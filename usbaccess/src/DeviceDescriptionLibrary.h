@@ -78,7 +78,7 @@ class DeviceDescriptionLibrary {
 
   StringTable strings;
   DescriptionTable tables[kConnectionTables];
-  bool folderLoaded = false;  // a file of the descriptions folder was read
+  bool folderLoaded = false;        // a file of the descriptions folder was read
   std::vector<std::string> unread;  // files that could not be read, in reading order
 };
 

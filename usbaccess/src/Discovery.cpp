@@ -69,7 +69,8 @@ void USBDiscovery::Arm(CFRunLoopTimerRef, void* info) {
       self->sources_.push_back(source);
     }
   }
-  for (const auto& device : bus.Devices()) self->Arrived(device);
+  for (const auto& device : bus.Devices())
+    self->Arrived(device);
 }
 
 void USBDiscovery::Ready(CFFileDescriptorRef descriptor, CFOptionFlags, void* info) {

@@ -52,7 +52,8 @@ int DiscoveryThread::Run() {
     started_.notify_all();
   }
   if (!keepAlive) return -1;
-  while (!StopRequested()) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
+  while (!StopRequested())
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
   runLoop_.store(nullptr);
   CFRunLoopTimerInvalidate(keepAlive);
   CFRelease(keepAlive);

@@ -83,8 +83,8 @@ int LocalSocketChannel::Create(LocalSocketChannel* channel, const char* path, in
 int LocalSocketChannel::Connect(LocalSocketChannel* channel, const char* serverPath, long long timeoutUs) {
   sockaddr_un address;
   socklen_t length;
-  if (!channel || !FillAddress(serverPath, &address, &length) || channel->state != kBound ||
-      channel->descriptor < 0 || timeoutUs < -1) {
+  if (!channel || !FillAddress(serverPath, &address, &length) || channel->state != kBound || channel->descriptor < 0 ||
+      timeoutUs < -1) {
     return -12;
   }
   const std::time_t start = std::time(nullptr);
@@ -265,7 +265,8 @@ int LaunchDaemonProgram(const char* path, char* const arguments[]) {
   if (!path) return -1;
   pid_t child = fork();
   if (child == 0) {
-    for (int fd = 0; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    for (int fd = 0; fd < 1024; ++fd)
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
     setsid();
     char* const empty[] = {nullptr};
     execve(path, arguments, empty);
@@ -291,7 +292,8 @@ std::optional<std::string> FindDaemonSocket(const char* folder, const char* proc
   DIR* dir = opendir(folder);
   if (!dir) return std::nullopt;
   std::vector<std::string> names;
-  while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  while (dirent* entry = readdir(dir))
+    names.emplace_back(entry->d_name);
   closedir(dir);
   std::sort(names.begin(), names.end());  // the same answer on every run
   for (const std::string& name : names) {

@@ -55,9 +55,9 @@ class LockHolder {
 };
 
 // The process's locks, made in this order when the library is loaded.
-Lock& DiscoveryThreadLock();   // recursive: guards the shared discovery thread
-Lock& AddressHelperLock();     // the name-resolution helper and the system databases
-Lock& PlugInRegistryLock();    // loading the address plug-ins
+Lock& DiscoveryThreadLock();  // recursive: guards the shared discovery thread
+Lock& AddressHelperLock();    // the name-resolution helper and the system databases
+Lock& PlugInRegistryLock();   // loading the address plug-ins
 Lock& DescriptionLibraryLock();
 
 }  // namespace si

@@ -87,7 +87,8 @@ std::uint16_t ServicePort(const char* service, const char* protocol) {
   const servent* entry = getservbyname(service, protocol);
   if (!entry && protocol) {
     std::string lower(protocol);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     entry = getservbyname(service, lower.c_str());
   }
   return entry ? ntohs(static_cast<std::uint16_t>(entry->s_port)) : 0;

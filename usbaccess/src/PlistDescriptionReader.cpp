@@ -74,8 +74,7 @@ class PlistReading {
     CFDictionaryGetKeysAndValues(services, keys.data(), values.data());
     for (CFIndex i = 0; i < count; ++i) {
       Text name = CopyUTF8(Typed<CFStringRef>(keys[static_cast<std::size_t>(i)], CFStringGetTypeID()));
-      CFDictionaryRef service =
-          Typed<CFDictionaryRef>(values[static_cast<std::size_t>(i)], CFDictionaryGetTypeID());
+      CFDictionaryRef service = Typed<CFDictionaryRef>(values[static_cast<std::size_t>(i)], CFDictionaryGetTypeID());
       if (!name || !service) continue;
       Service(strings_.FindOrAdd(kServiceName, name->c_str()), service, entry);
     }
@@ -119,8 +118,7 @@ class PlistReading {
     if (Text tool = StringValue(device, "FireWire Prelaunch Tool Path")) {
       auto connection = std::make_unique<FWConnectionInfo>();
       connection->toolPath = strings_.FindOrAdd(kToolPath, tool->c_str());
-      entry.connections[kFireWireTable].push_back(
-          library_.tables[kFireWireTable].AddConnection(std::move(connection)));
+      entry.connections[kFireWireTable].push_back(library_.tables[kFireWireTable].AddConnection(std::move(connection)));
     }
   }
 
@@ -235,8 +233,7 @@ class PlistReading {
 bool ReadBoundedFile(const std::string& path, std::string& bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      st.st_size > static_cast<off_t>(kMaxDescriptionBytes)) {
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxDescriptionBytes)) {
     if (fd >= 0) ::close(fd);
     return false;
   }

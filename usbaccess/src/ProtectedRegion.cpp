@@ -23,7 +23,8 @@ void WipeProtectedRegion(AuthKey* key) {
   if (!key) return;
   if (key->region) {
     volatile std::uint8_t* p = key->region;
-    for (std::uint32_t i = 0; i < key->regionSize; ++i) p[i] = 0xFE;
+    for (std::uint32_t i = 0; i < key->regionSize; ++i)
+      p[i] = 0xFE;
     munmap(key->region, key->regionSize);
   }
   *key = AuthKey();
@@ -40,10 +41,12 @@ void ScrambleKeyBytes(std::uint32_t seed, const std::uint8_t* source, std::size_
   state = step(state);
   std::size_t words = length / 4;
   for (std::size_t i = 0; i < words; ++i) {
-    for (int b = 0; b < 4; ++b) destination[i * 4 + b] ^= static_cast<std::uint8_t>(state >> (8 * b));
+    for (int b = 0; b < 4; ++b)
+      destination[i * 4 + b] ^= static_cast<std::uint8_t>(state >> (8 * b));
     state = step(state);
   }
-  for (std::size_t b = 0; b < length % 4; ++b) destination[words * 4 + b] ^= static_cast<std::uint8_t>(state >> (8 * b));
+  for (std::size_t b = 0; b < length % 4; ++b)
+    destination[words * 4 + b] ^= static_cast<std::uint8_t>(state >> (8 * b));
 }
 
 }  // namespace si

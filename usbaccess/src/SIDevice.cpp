@@ -111,9 +111,7 @@ uint32_t SIDeviceGetConnectionType(SIDeviceRef device) {
   return Quiet<uint32_t>(device, 0, [](Device* d) { return d->ConnectionType(); });
 }
 
-SIAddressRef SIDeviceGetAddress(SIDeviceRef device) {
-  return device ? Handle(Core(device)->GetAddress()) : nullptr;
-}
+SIAddressRef SIDeviceGetAddress(SIDeviceRef device) { return device ? Handle(Core(device)->GetAddress()) : nullptr; }
 
 char* SIDeviceCopyResolvedNetworkAddress(SIDeviceRef) { return nullptr; }
 

@@ -11,7 +11,6 @@ namespace {
 
 std::atomic<bool> gGeneric{true};
 
-
 }  // namespace
 
 bool GenericDeviceSupport() { return gGeneric.load(); }
@@ -24,8 +23,8 @@ Status USBDevice::Attach(Address* address, AuthObject* auth) {
   attached_ = true;
   auto library = DeviceDescriptionLibrary::Shared();
   if (!library) return kIOError;
-  const DeviceDescription* device = library->FindDevice(kUSBTable, Lent(address->ProductName()),
-                                                        Lent(address->VendorName()));
+  const DeviceDescription* device =
+      library->FindDevice(kUSBTable, Lent(address->ProductName()), Lent(address->VendorName()));
   if (device) {
     const ConnectionInfo* first =
         device->connections.empty()
@@ -99,8 +98,8 @@ Status USBDevice::GetServices(const char* serviceName, ServiceList& list) {
   if (!library) return kIOError;
   list.library = library;
   if (!generic_) {
-    const DeviceDescription* device = library->FindDevice(kUSBTable, Lent(address_->ProductName()),
-                                                          Lent(address_->VendorName()));
+    const DeviceDescription* device =
+        library->FindDevice(kUSBTable, Lent(address_->ProductName()), Lent(address_->VendorName()));
     const ServiceInfo* service = library->FindDeviceService(kUSBTable, device, serviceName);
     if (device && service) list.services.push_back(service);
     return kOK;

@@ -61,9 +61,9 @@ Text CopyUSBStringDescriptor(trvusb::USBDeviceHandle& device, std::uint8_t index
   for (std::size_t i = 0; i < count; ++i) {
     chars.push_back(static_cast<UniChar>(buffer[2 + 2 * i] | buffer[3 + 2 * i] << 8));
   }
-  while (!chars.empty() && chars.back() == 0) chars.pop_back();
-  __CFOwner<CFStringRef> text(
-      CFStringCreateWithCharacters(nullptr, chars.data(), static_cast<CFIndex>(chars.size())));
+  while (!chars.empty() && chars.back() == 0)
+    chars.pop_back();
+  __CFOwner<CFStringRef> text(CFStringCreateWithCharacters(nullptr, chars.data(), static_cast<CFIndex>(chars.size())));
   return CopyUTF8(text);
 }
 

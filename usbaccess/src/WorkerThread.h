@@ -48,9 +48,9 @@ class WorkerThread {
   mutable std::mutex mutex_;  // guards every field below but the stop flag
   std::condition_variable signal_;
   pthread_t thread_{};
-  bool running_ = false;  // a thread was started and not yet joined
-  bool begun_ = false;    // detached: the thread has begun
-  bool finished_ = false; // the body has returned
+  bool running_ = false;   // a thread was started and not yet joined
+  bool begun_ = false;     // detached: the thread has begun
+  bool finished_ = false;  // the body has returned
   bool detached_ = false;
   int result_ = 0;
   std::atomic<bool> stopRequested_{false};

@@ -55,8 +55,8 @@ TEST(LibraryHelpers, EscapedCFStrings) {
   EXPECT_EQ(UnescapeAddressText(text), std::string("a/b?c=d&e f\xC3\xA9"));
   CFRelease(escaped);
   CFRelease(name);
-  CFStringRef tooLong = CFStringCreateWithCString(nullptr, std::string(kMaxAddressNameBytes + 1, 'x').c_str(),
-                                                  kCFStringEncodingUTF8);
+  CFStringRef tooLong =
+      CFStringCreateWithCString(nullptr, std::string(kMaxAddressNameBytes + 1, 'x').c_str(), kCFStringEncodingUTF8);
   EXPECT_FALSE(CreateEscapedCFString(tooLong));
   CFRelease(tooLong);
   EXPECT_FALSE(CreateEscapedCFString(nullptr));

@@ -57,7 +57,8 @@ TEST_F(LocalSockets, ClientsReceiveInPiecesOf2048) {
 
   // 3000 bytes sent as 2048, then 952 a moment later: one receive takes both.
   std::vector<std::uint8_t> data(3000);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>(i * 7);
   ASSERT_EQ(LocalSocketChannel::Send(&first, data.data(), 2048), 0);
   std::thread later([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -90,7 +91,8 @@ TEST_F(LocalSockets, ClientsReceiveInPiecesOf2048) {
   length = got.size();
   EXPECT_EQ(LocalSocketChannel::Receive(&accepted, got.data(), &length, 1000000), -21);
   EXPECT_EQ(accepted.descriptor, -1);
-  for (LocalSocketChannel* c : {&second, &server}) LocalSocketChannel::Close(c);
+  for (LocalSocketChannel* c : {&second, &server})
+    LocalSocketChannel::Close(c);
 }
 
 TEST_F(LocalSockets, ConnectWithoutServerTriesOnceForMinusOne) {

@@ -157,7 +157,8 @@ int Probe(ConnectProbe& probe, Reports& reports, const std::vector<std::uint16_t
   const SocketAddress loopback = IPv4("127.0.0.1");
   started = probe.Start(&loopback, &cookie, ports);
   if (started != 0) return started;
-  for (int i = 0; i < 1000 && reports.seen.empty(); ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+  for (int i = 0; i < 1000 && reports.seen.empty(); ++i)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
   EXPECT_EQ(reports.seen.size(), 1u);
   if (reports.seen.size() != 1) return -2;
   EXPECT_EQ(reports.seen[0].first, &cookie);
@@ -191,7 +192,8 @@ TEST(ConnectProbe, OpenAndClosedLoopbackPorts) {
   int started = probe.Start(&loopback, &cookie, {closed.port, open.port});
   if (started == 0) {
     EXPECT_EQ(probe.Cancel(&cookie), 0);
-    for (int i = 0; i < 20; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+    for (int i = 0; i < 20; ++i)
+      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
     EXPECT_TRUE(reports.seen.empty());
   }
   probe.ShutDown();
@@ -205,9 +207,11 @@ TEST(ConnectProbe, ShutDownFromAnotherThreadWaitsForTheRunLoop) {
   std::atomic<bool> stop{false};
   std::thread runner([&] {
     loop = CFRunLoopGetCurrent();
-    while (!stop) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+    while (!stop)
+      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
   });
-  while (!loop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!loop)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   {
     ConnectProbe probe;
     ASSERT_EQ(probe.Initialise([](void*, int) {}, loop, nullptr), 0);

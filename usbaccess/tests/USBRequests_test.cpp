@@ -93,7 +93,8 @@ TEST(USBRequests, StringDescriptors) {
 TEST(USBConnection, ReadTimeOutBudget) {
   // Microseconds to the pipe's milliseconds; 0 waits without limit.
   std::pair<std::int32_t, unsigned> cases[] = {{-1, 0}, {0, 0}, {1, 1}, {999, 1}, {1000, 1}, {1999, 1}, {500000, 500}};
-  for (auto [timeout, ms] : cases) EXPECT_EQ(ReadBudgetMs(timeout), ms) << timeout;
+  for (auto [timeout, ms] : cases)
+    EXPECT_EQ(ReadBudgetMs(timeout), ms) << timeout;
 }
 
 }  // namespace

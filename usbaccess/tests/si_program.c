@@ -20,22 +20,21 @@
 
 static int failures = 0;
 
-#define CHECK(cond)                                                   \
-  do {                                                                \
-    if (!(cond)) {                                                    \
+#define CHECK(cond)                                                      \
+  do {                                                                   \
+    if (!(cond)) {                                                       \
       fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                     \
-    }                                                                 \
+      ++failures;                                                        \
+    }                                                                    \
   } while (0)
 
-#define CHECK_CODE(expr, expected)                                                            \
-  do {                                                                                        \
-    long got_ = (long)(expr);                                                                 \
-    if (got_ != (long)(expected)) {                                                           \
-      fprintf(stderr, "%s:%d: %s answered %ld, not %ld\n", __FILE__, __LINE__, #expr, got_, \
-              (long)(expected));                                                              \
-      ++failures;                                                                             \
-    }                                                                                         \
+#define CHECK_CODE(expr, expected)                                                                             \
+  do {                                                                                                         \
+    long got_ = (long)(expr);                                                                                  \
+    if (got_ != (long)(expected)) {                                                                            \
+      fprintf(stderr, "%s:%d: %s answered %ld, not %ld\n", __FILE__, __LINE__, #expr, got_, (long)(expected)); \
+      ++failures;                                                                                              \
+    }                                                                                                          \
   } while (0)
 
 static const char* kScenario =
@@ -48,15 +47,18 @@ static const char* kScenario =
     "<key>Interfaces</key><array>"
     "<dict><key>Number</key><integer>0</integer><key>Alternate</key><integer>0</integer>"
     "<key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>1</integer>"
-    "<key>Endpoints</key><array><dict><key>Address</key><integer>130</integer><key>MaxPacketSize</key><integer>64</integer></dict>"
+    "<key>Endpoints</key><array><dict><key>Address</key><integer>130</integer><key>MaxPacketSize</key><integer>64</"
+    "integer></dict>"
     "</array></dict>"
     "<dict><key>Number</key><integer>0</integer><key>Alternate</key><integer>1</integer>"
     "<key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>"
-    "<key>Endpoints</key><array><dict><key>Address</key><integer>129</integer><key>MaxPacketSize</key><integer>512</integer></dict>"
+    "<key>Endpoints</key><array><dict><key>Address</key><integer>129</integer><key>MaxPacketSize</key><integer>512</"
+    "integer></dict>"
     "<dict><key>Address</key><integer>1</integer><key>MaxPacketSize</key><integer>256</integer></dict></array></dict>"
     "</array>"
     "<key>Reads</key><array>"
-    "<dict><key>Data</key><data>YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh</data></dict>"
+    "<dict><key>Data</key><data>YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh</"
+    "data></dict>"
     "<dict><key>Data</key><data>YmJiYmJiYmJiYmJiYmJiYmJiYmJiYmJiYmJiYmJiYmJiYmJiYmJiYg==</data></dict>"
     "<dict><key>Timeout</key><true/></dict><dict><key>Stall</key><true/></dict><dict><key>Unplug</key><true/></dict>"
     "</array><key>WriteRecord</key><string>%s/written</string></dict>\n"
@@ -64,7 +66,8 @@ static const char* kScenario =
     "<dict><key>VendorID</key><integer>9999</integer><key>ProductID</key><integer>9</integer>"
     "<key>DeviceID</key><string>MFG:Acme;MDL:Jet 9;SN:G1;</string>"
     "<key>Interfaces</key><array><dict><key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer>"
-    "<key>Protocol</key><integer>2</integer><key>Endpoints</key><array><dict><key>Address</key><integer>129</integer></dict>"
+    "<key>Protocol</key><integer>2</integer><key>Endpoints</key><array><dict><key>Address</key><integer>129</integer></"
+    "dict>"
     "<dict><key>Address</key><integer>1</integer></dict></array></dict></array></dict>\n"
     /* The listed model again, attached while the file "plugged" exists. */
     "<dict><key>PresentWhile</key><string>%s/plugged</string><key>VendorID</key><integer>1234</integer>"
@@ -128,8 +131,8 @@ static void Addresses(void) {
     const char* text;
     long code;
   } refused[] = {
-      {"usb://", -32}, {"usb://a/b", -32}, {"usb://a/b?sn=1", -32}, {"USB://a/b?serial=1", -32},
-      {"socket://1.2.3.4", -32}, {"", -32}, {"usb://a/b%00c?serial=1", -32}, {"usb:///?serial=", 0},
+      {"usb://", -32},           {"usb://a/b", -32}, {"usb://a/b?sn=1", -32},         {"USB://a/b?serial=1", -32},
+      {"socket://1.2.3.4", -32}, {"", -32},          {"usb://a/b%00c?serial=1", -32}, {"usb:///?serial=", 0},
   };
   for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
     SIAddressRef a = (SIAddressRef)1;
@@ -193,7 +196,8 @@ static void NullArguments(void) {
       {"SIDiscoveryCreate(type 1)", SIDiscoveryCreate(1, &disc), 4},
       {"type 1 leaves the handle null", disc == NULL, 1},
       {"SIDiscoveryDestroy(NULL)", SIDiscoveryDestroy(NULL), 2},
-      {"SIDiscoveryStartServiceDiscovery(NULL)", SIDiscoveryStartServiceDiscovery(NULL, NULL, "Print", OnDevice, NULL), 2},
+      {"SIDiscoveryStartServiceDiscovery(NULL)", SIDiscoveryStartServiceDiscovery(NULL, NULL, "Print", OnDevice, NULL),
+       2},
       {"SIDiscoveryStopServiceDiscovery(NULL)", SIDiscoveryStopServiceDiscovery(NULL), 2},
       {"SIDiscoveryStartScopeSearch(NULL)", SIDiscoveryStartScopeSearch(NULL, 0, 0), 2},
       {"SIDiscoveryGetParameter(NULL)", SIDiscoveryGetParameter(NULL, "k", NULL), 2},

@@ -13,7 +13,7 @@ std::string Value(const std::map<std::string, std::string>& pairs, const char* k
     return found == pairs.end() ? std::string() : found->second;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> DeviceURIFromAddressString(const std::string& address,
                                                       std::map<std::string, std::string>& pairs)
@@ -36,23 +36,24 @@ std::optional<std::string> DeviceURIFromAddressString(const std::string& address
         start = end + 1;
     }
     if (type == "USB")
-        return "usb://" + stringByAddingPercentEscapes(Value(pairs, "MANUFACTURER")) + "/"
-            + stringByAddingPercentEscapes(Value(pairs, "MDL")) + "?serial="
-            + stringByAddingPercentEscapes(Value(pairs, "SN"));
+        return "usb://" + stringByAddingPercentEscapes(Value(pairs, "MANUFACTURER")) + "/" +
+            stringByAddingPercentEscapes(Value(pairs, "MDL")) +
+            "?serial=" + stringByAddingPercentEscapes(Value(pairs, "SN"));
     if (type == "TCP" || type == "ZCF")
         return "socket://" + Value(pairs, "IP");
     if (type == "BLT")
-        return "bluetooth://" + Value(pairs, "ADDR") + "?vendor=" + stringByAddingPercentEscapes(Value(pairs, "MANUFACTURER"))
-            + "&product=" + stringByAddingPercentEscapes(Value(pairs, "MDL"));
+        return "bluetooth://" + Value(pairs, "ADDR") +
+            "?vendor=" + stringByAddingPercentEscapes(Value(pairs, "MANUFACTURER")) +
+            "&product=" + stringByAddingPercentEscapes(Value(pairs, "MDL"));
     return std::nullopt;
 }
 
-KLDAppleEventListener::KLDAppleEventListener(KLDQueueLookup lookup)
-    : lookup_(std::move(lookup))
-{
-}
+KLDAppleEventListener::KLDAppleEventListener(KLDQueueLookup lookup) : lookup_(std::move(lookup)) {}
 
-KLDAppleEventListener::~KLDAppleEventListener() { stopListen(); }
+KLDAppleEventListener::~KLDAppleEventListener()
+{
+    stopListen();
+}
 
 bool KLDAppleEventListener::startListen(std::string_view bundleIdentifier)
 {
@@ -61,7 +62,10 @@ bool KLDAppleEventListener::startListen(std::string_view bundleIdentifier)
     return socket_.has_value();
 }
 
-void KLDAppleEventListener::stopListen() { socket_.reset(); }
+void KLDAppleEventListener::stopListen()
+{
+    socket_.reset();
+}
 
 void KLDAppleEventListener::serviceSocket()
 {
@@ -73,8 +77,8 @@ void KLDAppleEventListener::serviceSocket()
 
 void KLDAppleEventListener::handleEvent(const launchevent::Event& event)
 {
-    if (event.eventClass != launchevent::kCoreEventClass
-        || (event.eventID != launchevent::kOpenApplication && event.eventID != launchevent::kReopenApplication))
+    if (event.eventClass != launchevent::kCoreEventClass ||
+        (event.eventID != launchevent::kOpenApplication && event.eventID != launchevent::kReopenApplication))
         return;
     if (event.eventID == launchevent::kReopenApplication && delegate_ && delegate_->queryToReopenApplication)
         delegate_->queryToReopenApplication();
@@ -114,7 +118,8 @@ void KLDAppleEventListener::handleUriEventData(const std::string& uri)
     const auto queues = lookup_.queueIDsForSystemURI ? lookup_.queueIDsForSystemURI(uri) : std::vector<std::string>();
     if (queues.empty())
         return;
-    if (const auto name = lookup_.printerNameWithQueueID ? lookup_.printerNameWithQueueID(queues.front()) : std::nullopt)
+    if (const auto name =
+            lookup_.printerNameWithQueueID ? lookup_.printerNameWithQueueID(queues.front()) : std::nullopt)
         device_[std::string(kKLDDeviceInfoNameKey)] = *name;
     device_[std::string(kKLDDeviceInfoQueueIDKey)] = queues.front();
 }

@@ -32,7 +32,7 @@ std::string Unescape(std::string_view text)
     return plain;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<KLDDeviceInfo> KLDDeviceInfo::deviceInfoWithDictionary(const KLDDeviceRecord& record)
 {
@@ -44,7 +44,7 @@ std::optional<KLDDeviceInfo> KLDDeviceInfo::deviceInfoWithDictionary(const KLDDe
 
 std::optional<KLDDeviceInfo> KLDDeviceInfo::deviceInfoWithURI(const std::string& uri)
 {
-    return deviceInfoWithDictionary({ { std::string(kKLDDeviceInfoURIKey), uri } });
+    return deviceInfoWithDictionary({{std::string(kKLDDeviceInfoURIKey), uri}});
 }
 
 std::string KLDDeviceInfo::value(std::string_view key) const
@@ -53,9 +53,18 @@ std::string KLDDeviceInfo::value(std::string_view key) const
     return found == record_.end() ? std::string() : found->second;
 }
 
-std::string KLDDeviceInfo::uri() const { return value(kKLDDeviceInfoURIKey); }
-std::string KLDDeviceInfo::name() const { return value(kKLDDeviceInfoNameKey); }
-std::string KLDDeviceInfo::queueID() const { return value(kKLDDeviceInfoQueueIDKey); }
+std::string KLDDeviceInfo::uri() const
+{
+    return value(kKLDDeviceInfoURIKey);
+}
+std::string KLDDeviceInfo::name() const
+{
+    return value(kKLDDeviceInfoNameKey);
+}
+std::string KLDDeviceInfo::queueID() const
+{
+    return value(kKLDDeviceInfoQueueIDKey);
+}
 
 std::string KLDDeviceInfo::model() const
 {

@@ -13,9 +13,12 @@ namespace {
 std::mutex sinkLock;
 std::function<void(const std::string&)> logSink;
 
-} // namespace
+}  // namespace
 
-int SystemVersion() { return static_cast<int>(DMGetLocalSysVersion()); }
+int SystemVersion()
+{
+    return static_cast<int>(DMGetLocalSysVersion());
+}
 
 void KLDLog(const char* format, ...)
 {
@@ -52,8 +55,8 @@ std::string stringByAddingPercentEscapes(std::string_view value)
     escaped.reserve(value.size());
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
-            || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
         if (unreserved) {
             escaped.push_back(c);
         } else {

@@ -88,7 +88,7 @@ std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
     return Text(uri);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> SystemURIWithQueueID(const std::string& queue)
 {
@@ -139,5 +139,5 @@ std::optional<std::string> PrinterNameWithQueueID(const std::string& queue)
 
 KLDQueueLookup KLDSystemQueueLookup()
 {
-    return KLDQueueLookup { SystemURIWithQueueID, QueueIDsForSystemURI, PrinterNameWithQueueID };
+    return KLDQueueLookup{SystemURIWithQueueID, QueueIDsForSystemURI, PrinterNameWithQueueID};
 }

@@ -17,10 +17,10 @@ using launchevent::Event;
 // Two queues of one socket printer and one USB queue.
 KLDQueueLookup FakeQueues()
 {
-    static const std::map<std::string, std::pair<std::string, std::string>> queues {
-        { "disc", { "socket://192.0.2.7", "Disc Printer" } },
-        { "disc2", { "socket://192.0.2.7", "" } },
-        { "usbdisc", { "usb://Varnholt/Quenby%20600?serial=A1", "USB Disc" } },
+    static const std::map<std::string, std::pair<std::string, std::string>> queues{
+        {"disc", {"socket://192.0.2.7", "Disc Printer"}},
+        {"disc2", {"socket://192.0.2.7", ""}},
+        {"usbdisc", {"usb://Varnholt/Quenby%20600?serial=A1", "USB Disc"}},
     };
     KLDQueueLookup lookup;
     lookup.systemURIWithQueueID = [](const std::string& queue) -> std::optional<std::string> {
@@ -72,14 +72,14 @@ protected:
         return seen_;
     }
 
-    KLDAppleEventListener listener_ { FakeQueues() };
+    KLDAppleEventListener listener_{FakeQueues()};
     KLDAppleEventListenerDelegate delegate_;
     Seen seen_;
 };
 
 KLDDeviceRecord Record(const std::string& uri, const std::string& name = {}, const std::string& queue = {})
 {
-    KLDDeviceRecord record { { std::string(kKLDDeviceInfoURIKey), uri } };
+    KLDDeviceRecord record{{std::string(kKLDDeviceInfoURIKey), uri}};
     if (!name.empty())
         record[std::string(kKLDDeviceInfoNameKey)] = name;
     if (!queue.empty())
@@ -89,7 +89,7 @@ KLDDeviceRecord Record(const std::string& uri, const std::string& name = {}, con
 
 Event Make(const char* id, std::vector<std::pair<const char*, const char*>> texts)
 {
-    Event event { "aevt", id, {} };
+    Event event{"aevt", id, {}};
     for (const auto& [keyword, text] : texts)
         event.AddText(keyword, text);
     return event;
@@ -103,32 +103,46 @@ TEST_F(AppleEventListenerTest, TheDeviceComesFromOneParameterByPrecedence)
         KLDDeviceRecord device;
         std::vector<std::string> log;
     } cases[] = {
-        { "queue before URI and address", Make("oapp", { { "prdt", "usbdisc" }, { "pURI", "socket://192.0.2.9" }, { "----", "TCP;IP:192.0.2.8;" } }),
-          Record("usb://Varnholt/Quenby%20600?serial=A1", "USB Disc", "usbdisc"),
-          { "Created uri:usb://Varnholt/Quenby%20600?serial=A1 from print queue ID:usbdisc" } },
-        { "URI of two queues: the first", Make("oapp", { { "pURI", "socket://192.0.2.7" }, { "----", "TCP;IP:192.0.2.8;" } }),
-          Record("socket://192.0.2.7", "Disc Printer", "disc"), { "Got uri from apple event: socket://192.0.2.7" } },
-        { "URI without a queue", Make("oapp", { { "pURI", "dnssd://Disc._pdl-datastream._tcp.local./" } }),
-          Record("dnssd://Disc._pdl-datastream._tcp.local./"),
-          { "Got uri from apple event: dnssd://Disc._pdl-datastream._tcp.local./" } },
-        { "USB address, each value escaped", Make("oapp", { { "----", "USB;Name:Disc;MANUFACTURER:Varnholt;MDL:Quenby 600;SN:A&1#2?;" } }),
-          Record("usb://Varnholt/Quenby%20600?serial=A%261%232%3F", "Disc"),
-          { "Received event: USB;Name:Disc;MANUFACTURER:Varnholt;MDL:Quenby 600;SN:A&1#2?;" } },
-        { "TCP address: the IP as written", Make("oapp", { { "----", "TCP;IP:192.0.2.8 ;Name:Net;" } }),
-          Record("socket://192.0.2.8 ", "Net"), { "Received event: TCP;IP:192.0.2.8 ;Name:Net;" } },
-        { "ZCF address: ZCFName before Name", Make("oapp", { { "----", "ZCF;Name:Other;ZCFName:Bonjour Disc;IP:192.0.2.9;" } }),
-          Record("socket://192.0.2.9", "Bonjour Disc"), { "Received event: ZCF;Name:Other;ZCFName:Bonjour Disc;IP:192.0.2.9;" } },
-        { "BLT address", Make("oapp", { { "----", "BLT;ADDR:00:11:22;MANUFACTURER:Varn holt;MDL:Q&6;" } }),
-          Record("bluetooth://00:11:22?vendor=Varn%20holt&product=Q%266"),
-          { "Received event: BLT;ADDR:00:11:22;MANUFACTURER:Varn holt;MDL:Q&6;" } },
-        { "known QID: the queue's URI, whatever the type", Make("oapp", { { "----", "ATK;QID:usbdisc;Name:Mine;" } }),
-          Record("usb://Varnholt/Quenby%20600?serial=A1", "Mine", "usbdisc"), { "Received event: ATK;QID:usbdisc;Name:Mine;" } },
-        { "unknown QID: built from the type, QID kept", Make("oapp", { { "----", "TCP;QID:gone;IP:192.0.2.3;" } }),
-          Record("socket://192.0.2.3", "", "gone"), { "Received event: TCP;QID:gone;IP:192.0.2.3;" } },
+        {"queue before URI and address",
+         Make("oapp", {{"prdt", "usbdisc"}, {"pURI", "socket://192.0.2.9"}, {"----", "TCP;IP:192.0.2.8;"}}),
+         Record("usb://Varnholt/Quenby%20600?serial=A1", "USB Disc", "usbdisc"),
+         {"Created uri:usb://Varnholt/Quenby%20600?serial=A1 from print queue ID:usbdisc"}},
+        {"URI of two queues: the first",
+         Make("oapp", {{"pURI", "socket://192.0.2.7"}, {"----", "TCP;IP:192.0.2.8;"}}),
+         Record("socket://192.0.2.7", "Disc Printer", "disc"),
+         {"Got uri from apple event: socket://192.0.2.7"}},
+        {"URI without a queue",
+         Make("oapp", {{"pURI", "dnssd://Disc._pdl-datastream._tcp.local./"}}),
+         Record("dnssd://Disc._pdl-datastream._tcp.local./"),
+         {"Got uri from apple event: dnssd://Disc._pdl-datastream._tcp.local./"}},
+        {"USB address, each value escaped",
+         Make("oapp", {{"----", "USB;Name:Disc;MANUFACTURER:Varnholt;MDL:Quenby 600;SN:A&1#2?;"}}),
+         Record("usb://Varnholt/Quenby%20600?serial=A%261%232%3F", "Disc"),
+         {"Received event: USB;Name:Disc;MANUFACTURER:Varnholt;MDL:Quenby 600;SN:A&1#2?;"}},
+        {"TCP address: the IP as written",
+         Make("oapp", {{"----", "TCP;IP:192.0.2.8 ;Name:Net;"}}),
+         Record("socket://192.0.2.8 ", "Net"),
+         {"Received event: TCP;IP:192.0.2.8 ;Name:Net;"}},
+        {"ZCF address: ZCFName before Name",
+         Make("oapp", {{"----", "ZCF;Name:Other;ZCFName:Bonjour Disc;IP:192.0.2.9;"}}),
+         Record("socket://192.0.2.9", "Bonjour Disc"),
+         {"Received event: ZCF;Name:Other;ZCFName:Bonjour Disc;IP:192.0.2.9;"}},
+        {"BLT address",
+         Make("oapp", {{"----", "BLT;ADDR:00:11:22;MANUFACTURER:Varn holt;MDL:Q&6;"}}),
+         Record("bluetooth://00:11:22?vendor=Varn%20holt&product=Q%266"),
+         {"Received event: BLT;ADDR:00:11:22;MANUFACTURER:Varn holt;MDL:Q&6;"}},
+        {"known QID: the queue's URI, whatever the type",
+         Make("oapp", {{"----", "ATK;QID:usbdisc;Name:Mine;"}}),
+         Record("usb://Varnholt/Quenby%20600?serial=A1", "Mine", "usbdisc"),
+         {"Received event: ATK;QID:usbdisc;Name:Mine;"}},
+        {"unknown QID: built from the type, QID kept",
+         Make("oapp", {{"----", "TCP;QID:gone;IP:192.0.2.3;"}}),
+         Record("socket://192.0.2.3", "", "gone"),
+         {"Received event: TCP;QID:gone;IP:192.0.2.3;"}},
     };
     for (const auto& c : cases) {
         const Seen seen = Handle(c.event);
-        EXPECT_EQ(seen.calls, std::vector<std::string> { "launch" }) << c.name;
+        EXPECT_EQ(seen.calls, std::vector<std::string>{"launch"}) << c.name;
         EXPECT_EQ(seen.device, c.device) << c.name;
         EXPECT_EQ(seen.log, c.log) << c.name;
     }
@@ -142,13 +156,14 @@ TEST_F(AppleEventListenerTest, NoDeviceNoLaunchQuery)
         std::vector<std::string> calls;
         std::vector<std::string> log;
     } cases[] = {
-        { "unknown queue, URI ignored", Make("oapp", { { "prdt", "gone" }, { "pURI", "socket://192.0.2.7" } }), {},
-          { "Failed to get uri for queue id:gone" } },
-        { "address of another type", Make("oapp", { { "----", "ATK;Name:Old;" } }), {}, { "Received event: ATK;Name:Old;" } },
-        { "nothing", Make("oapp", {}), {}, {} },
-        { "reopen still asked", Make("rapp", { { "prdt", "gone" } }), { "reopen" },
-          { "Failed to get uri for queue id:gone" } },
-        { "another event", Make("odoc", { { "pURI", "socket://192.0.2.7" } }), {}, {} },
+        {"unknown queue, URI ignored",
+         Make("oapp", {{"prdt", "gone"}, {"pURI", "socket://192.0.2.7"}}),
+         {},
+         {"Failed to get uri for queue id:gone"}},
+        {"address of another type", Make("oapp", {{"----", "ATK;Name:Old;"}}), {}, {"Received event: ATK;Name:Old;"}},
+        {"nothing", Make("oapp", {}), {}, {}},
+        {"reopen still asked", Make("rapp", {{"prdt", "gone"}}), {"reopen"}, {"Failed to get uri for queue id:gone"}},
+        {"another event", Make("odoc", {{"pURI", "socket://192.0.2.7"}}), {}, {}},
     };
     for (const auto& c : cases) {
         const Seen seen = Handle(c.event);
@@ -159,18 +174,18 @@ TEST_F(AppleEventListenerTest, NoDeviceNoLaunchQuery)
 
 TEST_F(AppleEventListenerTest, ReopenIsAskedFirstAndTheActionTakesArgumentsOnlyAsAList)
 {
-    Event event = Make("rapp", { { "pURI", "socket://192.0.2.7" }, { "odoc", "DiscPrinting" } });
-    event.AddList("AKWP", { "a", "b", "c" });
+    Event event = Make("rapp", {{"pURI", "socket://192.0.2.7"}, {"odoc", "DiscPrinting"}});
+    event.AddList("AKWP", {"a", "b", "c"});
     Seen seen = Handle(event);
-    EXPECT_EQ(seen.calls, (std::vector<std::string> { "reopen", "launch" }));
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"reopen", "launch"}));
     EXPECT_EQ(seen.options.action, "DiscPrinting");
-    EXPECT_EQ(seen.options.actionArguments, (std::vector<std::string> { "a", "b", "c" }));
+    EXPECT_EQ(seen.options.actionArguments, (std::vector<std::string>{"a", "b", "c"}));
 
-    seen = Handle(Make("oapp", { { "pURI", "socket://192.0.2.7" }, { "odoc", "Clean" }, { "AKWP", "a" } }));
+    seen = Handle(Make("oapp", {{"pURI", "socket://192.0.2.7"}, {"odoc", "Clean"}, {"AKWP", "a"}}));
     EXPECT_EQ(seen.options.action, "Clean");
     EXPECT_FALSE(seen.options.actionArguments);
     // The options of one event do not reach the next.
-    seen = Handle(Make("oapp", { { "pURI", "socket://192.0.2.7" } }));
+    seen = Handle(Make("oapp", {{"pURI", "socket://192.0.2.7"}}));
     EXPECT_FALSE(seen.options.action);
 }
 
@@ -181,7 +196,7 @@ TEST_F(AppleEventListenerTest, EventsArriveThroughTheSocket)
     setenv("XDG_RUNTIME_DIR", folder, 1);
     ASSERT_TRUE(listener_.startListen("com.example.listener"));
     EXPECT_TRUE(listener_.isListening());
-    ASSERT_TRUE(launchevent::SendEventToBundle("com.example.listener", Make("oapp", { { "prdt", "disc" } })));
+    ASSERT_TRUE(launchevent::SendEventToBundle("com.example.listener", Make("oapp", {{"prdt", "disc"}})));
     for (int i = 0; i < 100 && seen_.calls.empty(); ++i)
         listener_.serviceSocket();
     EXPECT_EQ(seen_.device, Record("socket://192.0.2.7", "Disc Printer", "disc"));
@@ -191,4 +206,4 @@ TEST_F(AppleEventListenerTest, EventsArriveThroughTheSocket)
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
+}  // namespace

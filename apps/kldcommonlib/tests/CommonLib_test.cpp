@@ -25,12 +25,9 @@ TEST(CommonLibTest, EachValueIsEscapedAsOneURIComponent)
         const char* value;
         const char* escaped;
     } cases[] = {
-        { "Quenby 600", "Quenby%20600" },
-        { "A&B?C#D/E", "A%26B%3FC%23D%2FE" },
-        { "a-b.c_d~e", "a-b.c_d~e" },
-        { "100%", "100%25" },
-        { "\xC3\xA9", "%C3%A9" },
-        { "", "" },
+        {"Quenby 600", "Quenby%20600"}, {"A&B?C#D/E", "A%26B%3FC%23D%2FE"},
+        {"a-b.c_d~e", "a-b.c_d~e"},     {"100%", "100%25"},
+        {"\xC3\xA9", "%C3%A9"},         {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(stringByAddingPercentEscapes(c.value), c.escaped) << c.value;
@@ -39,10 +36,11 @@ TEST(CommonLibTest, EachValueIsEscapedAsOneURIComponent)
 TEST(CommonLibTest, ADeviceNeedsAURIAndIsKnownByIt)
 {
     EXPECT_FALSE(KLDDeviceInfo::deviceInfoWithDictionary({}));
-    EXPECT_FALSE(KLDDeviceInfo::deviceInfoWithDictionary({ { std::string(kKLDDeviceInfoNameKey), "Disc" } }));
-    const auto usb = KLDDeviceInfo::deviceInfoWithDictionary({ { std::string(kKLDDeviceInfoURIKey),
-                                                                 "usb://Varnholt/Quenby%20600?serial=A%261" },
-        { std::string(kKLDDeviceInfoNameKey), "Disc" }, { std::string(kKLDDeviceInfoQueueIDKey), "disc" } });
+    EXPECT_FALSE(KLDDeviceInfo::deviceInfoWithDictionary({{std::string(kKLDDeviceInfoNameKey), "Disc"}}));
+    const auto usb = KLDDeviceInfo::deviceInfoWithDictionary(
+        {{std::string(kKLDDeviceInfoURIKey), "usb://Varnholt/Quenby%20600?serial=A%261"},
+         {std::string(kKLDDeviceInfoNameKey), "Disc"},
+         {std::string(kKLDDeviceInfoQueueIDKey), "disc"}});
     ASSERT_TRUE(usb);
     EXPECT_EQ(usb->name(), "Disc");
     EXPECT_EQ(usb->queueID(), "disc");
@@ -62,7 +60,7 @@ TEST(CommonLibTest, TheLogGoesToItsSinkFormatted)
     KLDSetLogSink([&](const std::string& line) { lines.push_back(line); });
     KLDLog("Created uri:%s from print queue ID:%s", "socket://192.0.2.1", "disc");
     KLDSetLogSink(nullptr);
-    EXPECT_EQ(lines, (std::vector<std::string> { "Created uri:socket://192.0.2.1 from print queue ID:disc" }));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Created uri:socket://192.0.2.1 from print queue ID:disc"}));
 }
 
-} // namespace
+}  // namespace

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (record->operation == Operation::CopyFile) {
         sound = sound && size == kCopyRecordSize && goodPath(record->source) && record->data.empty();
     } else {
-        sound = sound && record->data.data() == data + kWriteHeaderSize && kWriteHeaderSize + record->data.size() == size;
+        sound =
+            sound && record->data.data() == data + kWriteHeaderSize && kWriteHeaderSize + record->data.size() == size;
     }
     if (!sound) {
         std::abort();

@@ -59,9 +59,8 @@ Descriptor CreateTemporary(int folder, std::string const& name, std::string& tem
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Cut so that the longest name still leaves room for the suffix.
         temporaryName = "." + name.substr(0, 200) + "." + std::to_string(generator() % 1000000000u) + ".tmp";
-        int const fd =
-            ::openat(folder, temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     kWrittenFileMode);
+        int const fd = ::openat(folder, temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                kWrittenFileMode);
         if (fd >= 0) {
             return Descriptor(fd);
         }
@@ -85,8 +84,8 @@ bool CopyFile(std::string const& source, std::string const& destination)
     if (!parent.folder) {
         return false;
     }
-    Descriptor to(::openat(parent.folder.get(), parent.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           status.st_mode & 0777));
+    Descriptor to(::openat(parent.folder.get(), parent.name.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, status.st_mode & 0777));
     if (!to) {
         return false;
     }
@@ -117,7 +116,7 @@ bool WriteDataAtomically(std::span<std::uint8_t const> data, std::string const& 
         return false;
     }
     bool const written = WriteAll(temporary.get(), data.data(), data.size()) && ::fsync(temporary.get()) == 0 &&
-                         ::close(temporary.release()) == 0;
+        ::close(temporary.release()) == 0;
     if (!written ||
         ::renameat(parent.folder.get(), temporaryName.c_str(), parent.folder.get(), parent.name.c_str()) != 0) {
         ::unlinkat(parent.folder.get(), temporaryName.c_str(), 0);

@@ -75,8 +75,8 @@ Descriptor EnterFolder(int parent, std::string const& name)
 ParentFolder OpenParentFolder(std::string const& path)
 {
     std::vector<std::string> components = Components(path);
-    if (path.empty() || path.front() != '/' || path.back() == '/' || components.empty() ||
-        components.back() == "." || components.back() == "..") {
+    if (path.empty() || path.front() != '/' || path.back() == '/' || components.empty() || components.back() == "." ||
+        components.back() == "..") {
         return {};
     }
     Descriptor folder(::open("/", kFolderFlags));

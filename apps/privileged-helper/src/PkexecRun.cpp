@@ -16,8 +16,7 @@ constexpr int kNoStatus = 255;
 
 }  // namespace
 
-int RunThroughPkexec(char const* pkexec, char const* helper, char const* argument,
-                     std::span<std::uint8_t const> record)
+int RunThroughPkexec(char const* pkexec, char const* helper, char const* argument, std::span<std::uint8_t const> record)
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {

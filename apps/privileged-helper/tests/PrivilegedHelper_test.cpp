@@ -243,7 +243,9 @@ TEST_F(PrivilegedHelper, RefusesEachBadRunWith255AndChangesNothing)
              PutWord(record, 0, record.size());
              return WithForm(record);
          }},
-        {"a destination field without a zero byte", {}, [&] { return WithForm(WriteRecord(FullField(created), "data")); }},
+        {"a destination field without a zero byte",
+         {},
+         [&] { return WithForm(WriteRecord(FullField(created), "data")); }},
         {"a copy source field without a zero byte",
          {},
          [&] { return WithForm(CopyRecord(FullField(In("source")), created)); }},
@@ -352,14 +354,15 @@ TEST_F(PrivilegedHelper, AReaderSeesTheOldContentOrTheNewNeverPart)
 // installed helper with the operation's argument.
 TEST_F(PrivilegedHelper, AsAUserHandsTheRecordToPkexec)
 {
-    if (RunProgram({"/bin/sh", "-c", "test -x \"$0\" && test -x \"$1\"", TRV_HELPER_FAKE_PKEXEC,
-                    TRV_SOURCE_FAKE_PKEXEC},
-                   {}, "65534") != 0) {
+    if (RunProgram(
+            {"/bin/sh", "-c", "test -x \"$0\" && test -x \"$1\"", TRV_HELPER_FAKE_PKEXEC, TRV_SOURCE_FAKE_PKEXEC}, {},
+            "65534") != 0) {
         GTEST_SKIP() << "the build tree is closed to other users";
     }
     fs::path const log = dir_ / "log";
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir_,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec);
     fs::create_directory(log);
     fs::permissions(log, fs::perms::all);
     ::setenv("TRV_FAKE_PKEXEC_LOG", log.c_str(), 1);

@@ -14,7 +14,10 @@ namespace {
 constexpr char kUsageText[] = "Usage: launcher -uri <device_URI> || -qid  <print_queue_ID>\n"
                               "               [-action <action> [-params <param1> [<param2> ...]]]\n";
 
-void WriteError(const char* text) { std::fputs(text, stderr); }
+void WriteError(const char* text)
+{
+    std::fputs(text, stderr);
+}
 
 std::string Extension(const std::string& path)
 {
@@ -33,7 +36,7 @@ std::string RemoveLastComponent(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-} // namespace
+}  // namespace
 
 std::string UtilityPathBeside(const std::string& programPath)
 {
@@ -47,8 +50,7 @@ std::string UtilityPathBeside(const std::string& programPath)
 }
 
 BrisvoldLauncher::BrisvoldLauncher(std::string programPath, std::chrono::milliseconds waitStep)
-    : programPath_(std::move(programPath))
-    , waitStep_(waitStep)
+    : programPath_(std::move(programPath)), waitStep_(waitStep)
 {
 }
 
@@ -77,7 +79,10 @@ int BrisvoldLauncher::parseCommandLine(int argc, const char* const* argv)
     return kSent;
 }
 
-void BrisvoldLauncher::printUsage() { std::fwrite(kUsageText, 1, sizeof kUsageText - 1, stderr); }
+void BrisvoldLauncher::printUsage()
+{
+    std::fwrite(kUsageText, 1, sizeof kUsageText - 1, stderr);
+}
 
 int BrisvoldLauncher::launchBrisvold()
 {
@@ -87,9 +92,9 @@ int BrisvoldLauncher::launchBrisvold()
         return kNoUtility;
     }
     bool started = false;
-    const launchevent::LaunchWait wait { 32, waitStep_ };
-    const pid_t pid = launchevent::RunningOrStarted(*identifier, applicationPath_ + "/Contents/MacOS/QV Utility",
-                                                    wait, started);
+    const launchevent::LaunchWait wait{32, waitStep_};
+    const pid_t pid =
+        launchevent::RunningOrStarted(*identifier, applicationPath_ + "/Contents/MacOS/QV Utility", wait, started);
     if (!started) {
         WriteError("Failed to launch QV Utility!\n");
         return kNoUtility;
@@ -98,8 +103,7 @@ int BrisvoldLauncher::launchBrisvold()
         WriteError("Failed to find launched utility!\n");
         return kNoUtility;
     }
-    launchevent::Event event { std::string(launchevent::kCoreEventClass),
-                               std::string(launchevent::kOpenApplication), {} };
+    launchevent::Event event{std::string(launchevent::kCoreEventClass), std::string(launchevent::kOpenApplication), {}};
     try {
         event.AddText(addressType_ == 0 ? "pURI" : "prdt", address_);
         if (action_)

@@ -28,7 +28,7 @@ public:
     const std::string& applicationPath() const { return applicationPath_; }
 
 private:
-    int addressType_ = 0; // 0 device URI, 1 print-queue ID
+    int addressType_ = 0;  // 0 device URI, 1 print-queue ID
     std::string applicationPath_;
     std::string address_;
     std::optional<std::string> action_;

@@ -33,7 +33,7 @@ std::chrono::milliseconds WaitStep()
     return std::chrono::milliseconds(500);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         // A stub still waiting for its event ends when it is given one.
-        launchevent::Event last { "aevt", "oapp", {} };
+        launchevent::Event last{"aevt", "oapp", {}};
         launchevent::SendEventToBundle(identifier_, last);
         fs::remove_all(root_);
     }
@@ -73,7 +73,7 @@ protected:
     Outcome Launch(const std::vector<std::string>& arguments, const fs::path& program = {}) const
     {
         const fs::path errors = root_ / "stderr.txt";
-        std::vector<std::string> all { "/nowhere/launcher" };
+        std::vector<std::string> all{"/nowhere/launcher"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (auto& a : all)
@@ -89,7 +89,7 @@ protected:
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        return Outcome { WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errors) };
+        return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errors)};
     }
 
     // The stub's log once it has handled an event (or after 5 s).
@@ -111,17 +111,17 @@ protected:
 TEST_F(BrisvoldLauncherTest, UsageErrorsPrintTheUsageAndEndWith255)
 {
     ASSERT_EQ(sizeof kUsage - 1, 128u);
-    const std::vector<std::vector<std::string>> cases {
+    const std::vector<std::vector<std::string>> cases{
         {},
-        { "-uri" },
-        { "-URI", "socket://192.0.2.1" },
-        { "-Qid", "disc" },
-        { "-qid", "disc", "-action" },
-        { "-uri", "socket://192.0.2.1", "extra" },
-        { "-uri", "socket://192.0.2.1", "-ACTION", "Clean" },
-        { "-uri", "socket://192.0.2.1", "-action", "Clean", "-params" },
-        { "-uri", "socket://192.0.2.1", "-action", "Clean", "-param", "1" },
-        { "-action", "Clean", "-uri", "socket://192.0.2.1" },
+        {"-uri"},
+        {"-URI", "socket://192.0.2.1"},
+        {"-Qid", "disc"},
+        {"-qid", "disc", "-action"},
+        {"-uri", "socket://192.0.2.1", "extra"},
+        {"-uri", "socket://192.0.2.1", "-ACTION", "Clean"},
+        {"-uri", "socket://192.0.2.1", "-action", "Clean", "-params"},
+        {"-uri", "socket://192.0.2.1", "-action", "Clean", "-param", "1"},
+        {"-action", "Clean", "-uri", "socket://192.0.2.1"},
     };
     for (const auto& arguments : cases) {
         const Outcome run = Launch(arguments);
@@ -133,17 +133,18 @@ TEST_F(BrisvoldLauncherTest, UsageErrorsPrintTheUsageAndEndWith255)
 
 TEST_F(BrisvoldLauncherTest, AStoppedUtilityIsStartedAndGetsTheEventWithParametersInOrder)
 {
-    const Outcome run = Launch({ "-uri", "usb://Varnholt/Quenby%20600?serial=A1", "-action", "DiscPrinting", "-params",
-                             "one", "two words", "three" });
+    const Outcome run = Launch({"-uri", "usb://Varnholt/Quenby%20600?serial=A1", "-action", "DiscPrinting", "-params",
+                                "one", "two words", "three"});
     EXPECT_EQ(run.status, 0) << run.error;
     EXPECT_EQ(run.error, "");
-    EXPECT_EQ(StubLog(), "started\naevt oapp\npURI utf8 usb://Varnholt/Quenby%20600?serial=A1\n"
-                         "odoc utf8 DiscPrinting\nAKWP list [one] [two words] [three]\n");
+    EXPECT_EQ(StubLog(),
+              "started\naevt oapp\npURI utf8 usb://Varnholt/Quenby%20600?serial=A1\n"
+              "odoc utf8 DiscPrinting\nAKWP list [one] [two words] [three]\n");
 }
 
 TEST_F(BrisvoldLauncherTest, AQueueIDGoesUnderItsOwnKeywordAndNothingElseIsAdded)
 {
-    const Outcome run = Launch({ "-qid", "disc" });
+    const Outcome run = Launch({"-qid", "disc"});
     EXPECT_EQ(run.status, 0) << run.error;
     EXPECT_EQ(StubLog(), "started\naevt oapp\nprdt utf8 disc\n");
 }
@@ -161,7 +162,7 @@ TEST_F(BrisvoldLauncherTest, ARunningUtilityGetsTheEventWithoutAStart)
     // A second copy started by mistake would log its start within the
     // launcher's first half-second wait.
     setenv("TRV_LAUNCH_WAIT_STEP_MS", "500", 1);
-    const Outcome run = Launch({ "-uri", "socket://192.0.2.1", "-action", "Clean" });
+    const Outcome run = Launch({"-uri", "socket://192.0.2.1", "-action", "Clean"});
     EXPECT_EQ(run.status, 0) << run.error;
     int status = 0;
     waitpid(stub, &status, 0);
@@ -172,13 +173,13 @@ TEST_F(BrisvoldLauncherTest, ARunningUtilityGetsTheEventWithoutAStart)
 TEST_F(BrisvoldLauncherTest, UtilityFailuresEndWith254AndTheirLine)
 {
     setenv("TRV_STUB_NEVER_LISTEN", "1", 1);
-    Outcome run = Launch({ "-uri", "socket://192.0.2.1" });
+    Outcome run = Launch({"-uri", "socket://192.0.2.1"});
     EXPECT_EQ(run.status, 254);
     EXPECT_EQ(run.error, "Failed to find launched utility!\n");
     EXPECT_EQ(ReadFile(root_ / "stub.log"), "started\n");
 
     fs::remove(utility_ / "Contents/MacOS/QV Utility");
-    run = Launch({ "-uri", "socket://192.0.2.1" });
+    run = Launch({"-uri", "socket://192.0.2.1"});
     EXPECT_EQ(run.status, 254);
     EXPECT_EQ(run.error, "Failed to launch QV Utility!\n");
 
@@ -186,9 +187,9 @@ TEST_F(BrisvoldLauncherTest, UtilityFailuresEndWith254AndTheirLine)
     const fs::path loose = root_ / "bin/BrisvoldLauncher";
     fs::create_directories(loose.parent_path());
     fs::copy_file(launcher_, loose);
-    run = Launch({ "-uri", "socket://192.0.2.1" }, loose);
+    run = Launch({"-uri", "socket://192.0.2.1"}, loose);
     EXPECT_EQ(run.status, 254);
     EXPECT_EQ(run.error, "Can't get bundleIdentifier!\n");
 }
 
-} // namespace
+}  // namespace

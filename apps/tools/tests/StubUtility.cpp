@@ -28,7 +28,7 @@ void Append(const std::string& line)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {
@@ -36,8 +36,8 @@ int main()
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0)
         return 1;
-    const auto identifier
-        = launchevent::BundleIdentifierAt(launchevent::EnclosingBundle(std::string(path, static_cast<std::size_t>(length))));
+    const auto identifier = launchevent::BundleIdentifierAt(
+        launchevent::EnclosingBundle(std::string(path, static_cast<std::size_t>(length))));
     if (!identifier)
         return 1;
     Append("started");

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   __CFOwner<CFStringRef> text(
       CFStringCreateWithBytes(nullptr, data, static_cast<CFIndex>(size), kCFStringEncodingUTF8, false));
-  if (!text) *text.out() = CFStringCreateWithBytes(nullptr, data, static_cast<CFIndex>(size), kCFStringEncodingISOLatin1, false);
+  if (!text)
+    *text.out() = CFStringCreateWithBytes(nullptr, data, static_cast<CFIndex>(size), kCFStringEncodingISOLatin1, false);
   if (!text) return 0;
   {
     FakeEvaluationContext context;
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     context.selectors["s"] = MakeText("text");
     ADMEvaluationProcessor processor(text, context);
     if (const ADMEvaluationItemBase* root = processor.rootItem()) (void)root->description();
-    for (int i = 0; i < 2; ++i) (void)Show(processor.execute());
+    for (int i = 0; i < 2; ++i)
+      (void)Show(processor.execute());
   }
   (void)ADMRunFixtureExpression(text, Fixture());
   (void)ADMRunFixtureExpression(text, Fixture(), CFSTR("_Array(\"K\", 1, _Array(2))"), 1);

@@ -17,7 +17,8 @@ ADMValue ADMExecuteCallMethodProcedure(ADMEvaluationContextBase& context, const 
   objc::SEL selector = ADMSelectorForName(static_cast<CFStringRef>(name.object()));
   if (!ADMRespondsToSelector(target.instance(), selector)) return invalid();
   std::vector<ADMValue> values;
-  for (size_t i = 2; i < count; ++i) values.push_back(ADMArgumentValue(arguments, i, context));
+  for (size_t i = 2; i < count; ++i)
+    values.push_back(ADMArgumentValue(arguments, i, context));
   ADMValue result;
   if (!ADMCallOperation(target.instance(), selector, values, result)) return invalid();
   return result;

@@ -80,7 +80,8 @@ ADMValue ADMExecuteAllKeysProcedure(ADMEvaluationContextBase& context, const ADM
   if (!collection.isDictionary()) return {};
   std::vector<const void*> keys, values;
   KeysAndValues(DictionaryOf(collection), keys, values);
-  return ADMValue::adopted(CFArrayCreate(nullptr, keys.data(), static_cast<CFIndex>(keys.size()), &kCFTypeArrayCallBacks));
+  return ADMValue::adopted(
+      CFArrayCreate(nullptr, keys.data(), static_cast<CFIndex>(keys.size()), &kCFTypeArrayCallBacks));
 }
 
 ADMValue ADMExecuteMaxValueProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {

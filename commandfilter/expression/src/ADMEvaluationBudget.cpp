@@ -3,7 +3,6 @@
 #include <commandfilter/ADMEvaluationContext.h>
 #include <commandfilter/ADMEvaluationItems.h>
 
-
 namespace {
 
 thread_local ADMEvaluationBudget* gCurrent = nullptr;
@@ -66,9 +65,8 @@ void ADMEvaluationBudget::spend(const char* what, uint64_t bound) {
                                                    CFSTR("Template value %@ refused: it needs more than %llu %s"),
                                                    name_, limit, what);
   else
-    error_ = ADMEvaluationError::errorWithCategory(ADMEvaluationError::kRuntime,
-                                                   CFSTR("Expression refused: it needs more than %llu %s"), limit,
-                                                   what);
+    error_ = ADMEvaluationError::errorWithCategory(
+        ADMEvaluationError::kRuntime, CFSTR("Expression refused: it needs more than %llu %s"), limit, what);
 }
 
 bool ADMEvaluationBudget::step() {

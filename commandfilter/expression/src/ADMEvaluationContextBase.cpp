@@ -24,7 +24,8 @@ ADMEvaluationContextBase::~ADMEvaluationContextBase() = default;
 
 CFMutableDictionaryRef ADMEvaluationContextBase::commonCache() {
   if (!commonCache_)
-    commonCache_ = __CFOwner<CFMutableDictionaryRef>(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    commonCache_ = __CFOwner<CFMutableDictionaryRef>(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   return commonCache_;
 }
 
@@ -38,7 +39,8 @@ ADMValue ADMEvaluationContextBase::serviceSymbolForNameImpl(CFStringRef name) {
     return statusService_ ? ADMValue::retainedInstance(statusService_.get()) : ADMValue::retained(kCFNull);
   }
   if (!serviceSymbols_) {
-    serviceSymbols_ = __CFOwner<CFMutableDictionaryRef>(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    serviceSymbols_ = __CFOwner<CFMutableDictionaryRef>(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFDictionarySetValue(serviceSymbols_, CFSTR("nil"), kCFNull);
     CFDictionarySetValue(serviceSymbols_, CFSTR("true"), kCFBooleanTrue);
     CFDictionarySetValue(serviceSymbols_, CFSTR("false"), kCFBooleanFalse);
@@ -65,9 +67,9 @@ ADMValue ADMEvaluationContextBase::valueForFeaturePathComponents(CFArrayRef comp
   __CFOwner<CFMutableArrayRef> path(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   for (CFIndex i = 0; i < CFArrayGetCount(components); ++i) {
     CFTypeRef component = CFArrayGetValueAtIndex(components, i);
-    bool standsForElement = CFGetTypeID(component) == CFStringGetTypeID() &&
-                            (CFStringGetLength(static_cast<CFStringRef>(component)) == 0 ||
-                             CFEqual(component, CFSTR("@")));
+    bool standsForElement =
+        CFGetTypeID(component) == CFStringGetTypeID() &&
+        (CFStringGetLength(static_cast<CFStringRef>(component)) == 0 || CFEqual(component, CFSTR("@")));
     if (!standsForElement) {
       CFArrayAppendValue(path, component);
       continue;

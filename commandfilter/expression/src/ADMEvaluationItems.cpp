@@ -11,22 +11,38 @@ namespace {
 
 const char* OperatorName(int32_t type) {
   switch (type) {
-    case kADMItemList: return ",";
-    case kADMItemOr: return "|";
-    case kADMItemAnd: return "&";
-    case kADMItemEqual: return "=";
-    case kADMItemNotEqual: return "!=";
-    case kADMItemLess: return "lt";
-    case kADMItemLessOrEqual: return "le";
-    case kADMItemGreater: return "gt";
-    case kADMItemGreaterOrEqual: return "ge";
-    case kADMItemConcat: return "+";
-    case kADMItemConcatIfNotNil: return "~";
-    case kADMItemBitAnd: return "bitand";
-    case kADMItemBitOr: return "bitor";
-    case kADMItemBitXor: return "bitxor";
-    case kADMItemNot: return "not";
-    default: return "?";
+    case kADMItemList:
+      return ",";
+    case kADMItemOr:
+      return "|";
+    case kADMItemAnd:
+      return "&";
+    case kADMItemEqual:
+      return "=";
+    case kADMItemNotEqual:
+      return "!=";
+    case kADMItemLess:
+      return "lt";
+    case kADMItemLessOrEqual:
+      return "le";
+    case kADMItemGreater:
+      return "gt";
+    case kADMItemGreaterOrEqual:
+      return "ge";
+    case kADMItemConcat:
+      return "+";
+    case kADMItemConcatIfNotNil:
+      return "~";
+    case kADMItemBitAnd:
+      return "bitand";
+    case kADMItemBitOr:
+      return "bitor";
+    case kADMItemBitXor:
+      return "bitxor";
+    case kADMItemNot:
+      return "not";
+    default:
+      return "?";
   }
 }
 

@@ -30,9 +30,9 @@ struct WordOperator {
 };
 
 constexpr WordOperator kWordOperators[] = {
-    {"or", kADMItemOr},        {"else", kADMItemOr},        {"and", kADMItemAnd},       {"then", kADMItemAnd},
-    {"eq", kADMItemEqual},     {"ne", kADMItemNotEqual},    {"lt", kADMItemLess},       {"le", kADMItemLessOrEqual},
-    {"gt", kADMItemGreater},   {"ge", kADMItemGreaterOrEqual}, {"bitand", kADMItemBitAnd}, {"bitor", kADMItemBitOr},
+    {"or", kADMItemOr},         {"else", kADMItemOr},           {"and", kADMItemAnd},       {"then", kADMItemAnd},
+    {"eq", kADMItemEqual},      {"ne", kADMItemNotEqual},       {"lt", kADMItemLess},       {"le", kADMItemLessOrEqual},
+    {"gt", kADMItemGreater},    {"ge", kADMItemGreaterOrEqual}, {"bitand", kADMItemBitAnd}, {"bitor", kADMItemBitOr},
     {"bitxor", kADMItemBitXor}, {"not", kADMItemNot},
 };
 
@@ -63,7 +63,8 @@ void ADMEvaluationLexer::putCharBack() {
 }
 
 void ADMEvaluationLexer::skipWhitespaces() {
-  while (position_ < text_.size() && IsWhite(text_[position_])) ++position_;
+  while (position_ < text_.size() && IsWhite(text_[position_]))
+    ++position_;
 }
 
 void ADMEvaluationLexer::endToken(UniChar c) {
@@ -80,7 +81,8 @@ ADMEvaluationItemPtr ADMEvaluationLexer::nextItem() {
   UniChar c = nextChar();
   ADMEvaluationItemPtr item;
   switch (c) {
-    case kEnd: return nullptr;
+    case kEnd:
+      return nullptr;
     case '!': {
       skipWhitespaces();
       UniChar next = nextChar();
@@ -92,20 +94,38 @@ ADMEvaluationItemPtr ADMEvaluationLexer::nextItem() {
       }
       break;
     }
-    case '"': item = readString(); break;
+    case '"':
+      item = readString();
+      break;
     case '$': {
       __CFOwner<CFStringRef> name(copyStandardIdentifier());
       item = std::make_unique<ADMEvaluationGlobalConstant>(name);
       break;
     }
-    case '&': item = OperatorItem(kADMItemAnd); break;
-    case '(': item = std::make_unique<ADMEvaluationNonExecutable>(kADMItemOpenBracket); break;
-    case ')': item = std::make_unique<ADMEvaluationNonExecutable>(kADMItemCloseBracket); break;
-    case '+': item = OperatorItem(kADMItemConcat); break;
-    case ',': item = OperatorItem(kADMItemList); break;
-    case '=': item = OperatorItem(kADMItemEqual); break;
-    case '|': item = OperatorItem(kADMItemOr); break;
-    case '~': item = OperatorItem(kADMItemConcatIfNotNil); break;
+    case '&':
+      item = OperatorItem(kADMItemAnd);
+      break;
+    case '(':
+      item = std::make_unique<ADMEvaluationNonExecutable>(kADMItemOpenBracket);
+      break;
+    case ')':
+      item = std::make_unique<ADMEvaluationNonExecutable>(kADMItemCloseBracket);
+      break;
+    case '+':
+      item = OperatorItem(kADMItemConcat);
+      break;
+    case ',':
+      item = OperatorItem(kADMItemList);
+      break;
+    case '=':
+      item = OperatorItem(kADMItemEqual);
+      break;
+    case '|':
+      item = OperatorItem(kADMItemOr);
+      break;
+    case '~':
+      item = OperatorItem(kADMItemConcatIfNotNil);
+      break;
     case '@': {
       __CFOwner<CFStringRef> name(copySelector());
       item = std::make_unique<ADMEvaluationSelector>(name);
@@ -149,7 +169,8 @@ ADMEvaluationItemPtr ADMEvaluationLexer::nextItem() {
 
 ADMEvaluationItemPtr ADMEvaluationLexer::readString() {
   size_t start = position_;
-  while (position_ < text_.size() && text_[position_] != '"') ++position_;
+  while (position_ < text_.size() && text_[position_] != '"')
+    ++position_;
   if (position_ >= text_.size()) {
     position_ = text_.size() + 1;
     context_.report(ADMEvaluationError::kLexical, CFSTR("String parsing error at %d"), static_cast<int>(position_));
@@ -200,7 +221,8 @@ ADMEvaluationItemPtr ADMEvaluationLexer::readOperator() {
   size_t end = c == kEnd ? text_.size() : position_ - 1;
   endToken(c);
   std::string word;
-  for (size_t i = start; i < end; ++i) word += static_cast<char>(text_[i] | 0x20);
+  for (size_t i = start; i < end; ++i)
+    word += static_cast<char>(text_[i] | 0x20);
   for (const WordOperator& op : kWordOperators)
     if (word == op.word) return OperatorItem(op.type);
   context_.report(ADMEvaluationError::kLexical, CFSTR("Incorrect operator at %d"), static_cast<int>(position_));
@@ -229,7 +251,8 @@ CFStringRef ADMEvaluationLexer::copyStandardIdentifier() {
 
 CFStringRef ADMEvaluationLexer::copyGlobalName() {
   size_t start = position_;
-  while (position_ < text_.size() && text_[position_] != ']') ++position_;
+  while (position_ < text_.size() && text_[position_] != ']')
+    ++position_;
   CFStringRef name = copyRange(start, position_);
   if (position_ < text_.size()) ++position_;  // the "]"
   return name;
@@ -239,11 +262,14 @@ CFArrayRef ADMEvaluationLexer::copyIdentifiersPath() {
   // Trimmed text up to `close`, consumed; null when the text ends first.
   auto readUpTo = [this](UniChar close) -> CFStringRef {
     size_t start = position_;
-    while (position_ < text_.size() && text_[position_] != close) ++position_;
+    while (position_ < text_.size() && text_[position_] != close)
+      ++position_;
     if (position_ >= text_.size()) return nullptr;
     size_t end = position_++;
-    while (start < end && IsWhite(text_[start])) ++start;
-    while (end > start && IsWhite(text_[end - 1])) --end;
+    while (start < end && IsWhite(text_[start]))
+      ++start;
+    while (end > start && IsWhite(text_[end - 1]))
+      --end;
     return copyRange(start, end);
   };
   __CFOwner<CFStringRef> first(readUpTo('}'));
@@ -259,7 +285,8 @@ CFArrayRef ADMEvaluationLexer::copyIdentifiersPath() {
   CFArrayAppendValue(components, first);
   if (c == '.') {
     size_t start = position_;
-    while (position_ < text_.size() && (IsIdentifier(text_[position_]) || text_[position_] == '.')) ++position_;
+    while (position_ < text_.size() && (IsIdentifier(text_[position_]) || text_[position_] == '.'))
+      ++position_;
     size_t piece = start;
     for (size_t i = start; start < position_ && i <= position_; ++i) {
       if (i == position_ || text_[i] == '.') {

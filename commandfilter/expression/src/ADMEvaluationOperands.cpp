@@ -40,9 +40,7 @@ ADMValue ADMEvaluationGlobalValue::compute(ADMEvaluationContext& context) const 
   return configuration->entireTemplateProcessor->valueForKey(name());
 }
 
-ADMValue ADMEvaluationSelector::compute(ADMEvaluationContext& context) const {
-  return context.processSelector(name());
-}
+ADMValue ADMEvaluationSelector::compute(ADMEvaluationContext& context) const { return context.processSelector(name()); }
 
 ADMValue ADMEvaluationFeaturePath::compute(ADMEvaluationContext& context) const {
   return context.valueForFeaturePathComponents(components_);

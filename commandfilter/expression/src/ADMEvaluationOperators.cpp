@@ -69,20 +69,29 @@ ADMValue DictionaryPlus(const ADMValue& left, const ADMValue& right, ADMEvaluati
 
 ADMValue ADMEvaluationBinaryOperation::compute(ADMEvaluationContext& context) const {
   switch (type()) {
-    case kADMItemList: return performMakeListOperation(context);
-    case kADMItemOr: return performOrOperation(context);
-    case kADMItemAnd: return performAndOperation(context);
-    case kADMItemEqual: return performEqualityOperation(context);
-    case kADMItemNotEqual: return performUnequalityOperation(context);
+    case kADMItemList:
+      return performMakeListOperation(context);
+    case kADMItemOr:
+      return performOrOperation(context);
+    case kADMItemAnd:
+      return performAndOperation(context);
+    case kADMItemEqual:
+      return performEqualityOperation(context);
+    case kADMItemNotEqual:
+      return performUnequalityOperation(context);
     case kADMItemLess:
     case kADMItemLessOrEqual:
     case kADMItemGreater:
-    case kADMItemGreaterOrEqual: return performNumberComparisonOperation(context);
-    case kADMItemConcat: return performConcatOperation(context);
-    case kADMItemConcatIfNotNil: return performConcatIfNotNilOperation(context);
+    case kADMItemGreaterOrEqual:
+      return performNumberComparisonOperation(context);
+    case kADMItemConcat:
+      return performConcatOperation(context);
+    case kADMItemConcatIfNotNil:
+      return performConcatIfNotNilOperation(context);
     case kADMItemBitAnd:
     case kADMItemBitOr:
-    case kADMItemBitXor: return performBitOperation(context);
+    case kADMItemBitXor:
+      return performBitOperation(context);
     default:
       context.report(ADMEvaluationError::kRuntime, CFSTR("Unknown operation type: %d"), static_cast<int>(type()));
       return {};
@@ -135,10 +144,14 @@ ADMValue ADMEvaluationBinaryOperation::performNumberComparisonOperation(ADMEvalu
   if (!left.isNumber() || !right.isNumber()) return TypesForComparison(context);
   int32_t a = left.intValue(), b = right.intValue();
   switch (type()) {
-    case kADMItemLess: return BooleanValue(a < b);
-    case kADMItemLessOrEqual: return BooleanValue(a <= b);
-    case kADMItemGreater: return BooleanValue(a > b);
-    default: return BooleanValue(a >= b);
+    case kADMItemLess:
+      return BooleanValue(a < b);
+    case kADMItemLessOrEqual:
+      return BooleanValue(a <= b);
+    case kADMItemGreater:
+      return BooleanValue(a > b);
+    default:
+      return BooleanValue(a >= b);
   }
 }
 

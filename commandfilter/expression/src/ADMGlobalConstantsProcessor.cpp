@@ -5,8 +5,8 @@
 ADMGlobalConstantsProcessor::ADMGlobalConstantsProcessor(CFDictionaryRef info)
     : info_(info ? static_cast<CFDictionaryRef>(CFRetain(info)) : nullptr),
       context_(nullptr, nullptr),
-      evaluatedConstants_(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                    &kCFTypeDictionaryValueCallBacks)) {}
+      evaluatedConstants_(
+          CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks)) {}
 
 ADMGlobalConstantsProcessor::~ADMGlobalConstantsProcessor() = default;
 

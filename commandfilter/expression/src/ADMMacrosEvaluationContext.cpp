@@ -7,8 +7,8 @@ ADMMacrosEvaluationContext::ADMMacrosEvaluationContext(const ADMItemsList* argum
                                                        ADMEvaluationContextBase& parentContext)
     : ADMEvaluationContextBase(parentContext.statusService(), parentContext.globalConfiguration()),
       parentContext_(parentContext),
-      arguments_(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                           &kCFTypeDictionaryValueCallBacks)) {
+      arguments_(
+          CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks)) {
   __CFOwner<CFMutableArrayRef> argv(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   int32_t argc = 0;
   if (arguments) {

@@ -23,7 +23,8 @@ std::vector<std::string> SplitTypes(const char* types) {
     const char* start = p;
     if ((*p == 'r' || *p == '^') && p[1]) ++p;
     if (*p == '{') {
-      while (*p && *p != '}') ++p;
+      while (*p && *p != '}')
+        ++p;
     }
     if (*p) ++p;
     codes.emplace_back(start, p);
@@ -38,7 +39,8 @@ std::optional<int64_t> IntegerForm(const ADMValue& value, bool textAllowed) {
     if (CFNumberIsFloatType(number)) {
       double d = 0;
       CFNumberGetValue(number, kCFNumberFloat64Type, &d);
-      if (!(d > -9.2e18 && d < 9.2e18)) return d > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+      if (!(d > -9.2e18 && d < 9.2e18))
+        return d > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
       return static_cast<int64_t>(d);
     }
     int64_t n = 0;
@@ -62,7 +64,9 @@ std::optional<double> RealForm(const ADMValue& value) {
   return d;
 }
 
-ADMValue Number(CFNumberType type, const void* value) { return ADMValue::adopted(CFNumberCreate(nullptr, type, value)); }
+ADMValue Number(CFNumberType type, const void* value) {
+  return ADMValue::adopted(CFNumberCreate(nullptr, type, value));
+}
 
 // Results by C type.
 ADMValue ResultValue(bool r) { return ADMValue::retained(r ? kCFBooleanTrue : kCFBooleanFalse); }
@@ -140,15 +144,24 @@ bool CallReturning(objc::Object* target, objc::SEL selector, objc::IMP imp, cons
     integer = CFStringGetIntValue(static_cast<CFStringRef>(value.object()));
   }
   auto bits = static_cast<uint64_t>(*integer);
-  if (code == "c") result = Invoke<R, bool>(target, selector, imp, static_cast<int8_t>(bits) != 0);
-  else if (code == "C") result = Invoke<R, unsigned char>(target, selector, imp, static_cast<unsigned char>(bits));
-  else if (code == "s") result = Invoke<R, short>(target, selector, imp, static_cast<short>(bits));
-  else if (code == "S") result = Invoke<R, unsigned short>(target, selector, imp, static_cast<unsigned short>(bits));
-  else if (code == "i" || code == "l") result = Invoke<R, int>(target, selector, imp, static_cast<int>(static_cast<int32_t>(bits)));
-  else if (code == "I" || code == "L") result = Invoke<R, unsigned>(target, selector, imp, static_cast<unsigned>(bits));
-  else if (code == "q") result = Invoke<R, long>(target, selector, imp, static_cast<long>(bits));
-  else if (code == "Q") result = Invoke<R, unsigned long>(target, selector, imp, static_cast<unsigned long>(bits));
-  else return false;
+  if (code == "c")
+    result = Invoke<R, bool>(target, selector, imp, static_cast<int8_t>(bits) != 0);
+  else if (code == "C")
+    result = Invoke<R, unsigned char>(target, selector, imp, static_cast<unsigned char>(bits));
+  else if (code == "s")
+    result = Invoke<R, short>(target, selector, imp, static_cast<short>(bits));
+  else if (code == "S")
+    result = Invoke<R, unsigned short>(target, selector, imp, static_cast<unsigned short>(bits));
+  else if (code == "i" || code == "l")
+    result = Invoke<R, int>(target, selector, imp, static_cast<int>(static_cast<int32_t>(bits)));
+  else if (code == "I" || code == "L")
+    result = Invoke<R, unsigned>(target, selector, imp, static_cast<unsigned>(bits));
+  else if (code == "q")
+    result = Invoke<R, long>(target, selector, imp, static_cast<long>(bits));
+  else if (code == "Q")
+    result = Invoke<R, unsigned long>(target, selector, imp, static_cast<unsigned long>(bits));
+  else
+    return false;
   return true;
 }
 
@@ -157,12 +170,18 @@ template <class R>
 bool CallWithObjects(objc::Object* target, objc::SEL selector, objc::IMP imp, const std::vector<ADMValue>& arguments,
                      ADMValue& result) {
   std::vector<objc::Object*> objects;
-  for (const ADMValue& argument : arguments) objects.push_back(ADMBoxedValue::autoreleasedObjectFor(argument));
+  for (const ADMValue& argument : arguments)
+    objects.push_back(ADMBoxedValue::autoreleasedObjectFor(argument));
   using O = objc::Object*;
   switch (objects.size()) {
-    case 2: result = Invoke<R, O, O>(target, selector, imp, objects[0], objects[1]); return true;
-    case 3: result = Invoke<R, O, O, O>(target, selector, imp, objects[0], objects[1], objects[2]); return true;
-    default: return false;
+    case 2:
+      result = Invoke<R, O, O>(target, selector, imp, objects[0], objects[1]);
+      return true;
+    case 3:
+      result = Invoke<R, O, O, O>(target, selector, imp, objects[0], objects[1], objects[2]);
+      return true;
+    default:
+      return false;
   }
 }
 

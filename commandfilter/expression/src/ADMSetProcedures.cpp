@@ -31,7 +31,8 @@ ADMValue ADMExecuteUnionProcedure(ADMEvaluationContextBase& context, const ADMIt
   CFMutableArrayRef result = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   for (const ADMValue* side : {&first, &second}) {
     auto array = static_cast<CFArrayRef>(side->object());
-    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) AppendNew(result, CFArrayGetValueAtIndex(array, i));
+    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i)
+      AppendNew(result, CFArrayGetValueAtIndex(array, i));
   }
   return ADMValue::adopted(result);
 }

@@ -40,7 +40,7 @@ ADMValue& ADMValue::operator=(ADMValue&& other) noexcept {
 }
 
 ADMValue::~ADMValue() {
-  if (object_) CFRelease(object_);  // the value is itself the owner of its CF object
+  if (object_) CFRelease(object_);      // the value is itself the owner of its CF object
   if (instance_) instance_->release();  // and of its runtime object
 }
 

@@ -20,7 +20,8 @@ std::string Lex(const char* text, FakeEvaluationContext& context) {
   __CFOwner<CFStringRef> string(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
   ADMEvaluationLexer lexer(string, context);
   std::string out;
-  while (ADMEvaluationItemPtr item = lexer.nextItem()) out += (out.empty() ? "" : " ") + item->description();
+  while (ADMEvaluationItemPtr item = lexer.nextItem())
+    out += (out.empty() ? "" : " ") + item->description();
   return out;
 }
 

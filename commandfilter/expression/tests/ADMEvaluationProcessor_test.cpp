@@ -71,7 +71,8 @@ TEST(ADMEvaluationProcessor, CompilesOnceAndFailedStaysNil) {
 
 TEST(ADMEvaluationProcessor, RefusesTreesTooDeepToWalk) {
   std::string deep = "@a";
-  for (int i = 0; i < 5000; ++i) deep += " + @a";
+  for (int i = 0; i < 5000; ++i)
+    deep += " + @a";
   FakeEvaluationContext context;
   ADMEvaluationProcessor processor(Text(deep.c_str()), context);
   EXPECT_EQ(processor.rootItem(), nullptr);

@@ -82,8 +82,8 @@ TEST(ADMExpressionEdgeCases, Table) {
       {"_Sort(_Array(5, 6), @nil)", nullptr, 0, nullptr, "[5 6]", ""},
       {"_Sort(_Array(2, 1), 1 + @element)", nullptr, 0, nullptr, "[1 2]", ""},
       // keys 1, 2, 2: the second element keyed 2 goes before the first
-      {"_Sort(_Array(\"a\", \"b\", \"c\"), _GetItem(_Dictionary(1, \"a\", 2, \"b\", 2, \"c\"), @element))", nullptr,
-       0, nullptr, "[\"a\" \"c\" \"b\"]", ""},
+      {"_Sort(_Array(\"a\", \"b\", \"c\"), _GetItem(_Dictionary(1, \"a\", 2, \"b\", 2, \"c\"), @element))", nullptr, 0,
+       nullptr, "[\"a\" \"c\" \"b\"]", ""},
       {"_Sort(_Array(1, 2), _GetItem(_Array(1, \"x\"), @index))", nullptr, 0, nullptr, "nil",
        "2: Invalid args in Sort procedure"},
       // Collections.

@@ -40,7 +40,8 @@ ADMValue FakeEvaluationContext::executeProcedure(CFStringRef name, const ADMItem
   std::string procedure = Utf8(name);
   std::vector<ADMValue> values;
   if (arguments)
-    for (const ADMEvaluationItemBase* item : arguments->items()) values.push_back(item ? item->evaluate(*this) : ADMValue());
+    for (const ADMEvaluationItemBase* item : arguments->items())
+      values.push_back(item ? item->evaluate(*this) : ADMValue());
   if (procedure == "Array") {
     CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const ADMValue& value : values)

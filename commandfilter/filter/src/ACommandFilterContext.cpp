@@ -28,7 +28,9 @@ void ReportMessageByName(objc::Object* self, objc::SEL, void* message) {
 }
 
 OBJC_REGISTER_CLASS(kACommandFilterContext,
-                    {"ACommandFilterContext", nullptr, []() -> objc::Object* { return new ACommandFilterContext(); },
+                    {"ACommandFilterContext",
+                     nullptr,
+                     []() -> objc::Object* { return new ACommandFilterContext(); },
                      {"ICommandFilterContext"},
                      {{"serviceWithName:", "@@:^v", reinterpret_cast<objc::IMP>(&ServiceWithNameByName)},
                       {"reportMessage:", "v@:^v", reinterpret_cast<objc::IMP>(&ReportMessageByName)}}});
@@ -98,11 +100,12 @@ void ACommandFilterContext::sendDummyCommand() {
     __CFOwner<CFStringRef> deviceID;
     try {
       objc::Object* access =
-          factory ? objc::Send<objc::Object*>(factory.get(), objc::sel_registerName("deviceIDAccessProviderForServiceInfo:"),
+          factory ? objc::Send<objc::Object*>(factory.get(),
+                                              objc::sel_registerName("deviceIDAccessProviderForServiceInfo:"),
                                               static_cast<objc::Object*>(serviceInfo))
                   : nullptr;
-      auto text = access ? static_cast<CFStringRef>(objc::Send<void*>(access, objc::sel_registerName("deviceID")))
-                         : nullptr;
+      auto text =
+          access ? static_cast<CFStringRef>(objc::Send<void*>(access, objc::sel_registerName("deviceID"))) : nullptr;
       if (text) deviceID = __CFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(text)));
     } catch (const objc::NSException&) {
       // A factory without the operations gives no device ID.

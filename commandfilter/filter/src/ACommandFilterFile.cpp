@@ -64,9 +64,7 @@ void EncodeUTF8(char32_t c, std::string& out) {
   }
 }
 
-bool IsLineEnd(char32_t c) {
-  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool IsLineEnd(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 // The character tabulation and the Unicode space separators.
 bool IsBlank(char32_t c) {
@@ -76,10 +74,13 @@ bool IsBlank(char32_t c) {
 
 std::string Trimmed(std::u32string_view line) {
   std::size_t begin = 0, end = line.size();
-  while (begin < end && IsBlank(line[begin])) ++begin;
-  while (end > begin && IsBlank(line[end - 1])) --end;
+  while (begin < end && IsBlank(line[begin]))
+    ++begin;
+  while (end > begin && IsBlank(line[end - 1]))
+    --end;
   std::string text;
-  for (std::size_t i = begin; i < end; ++i) EncodeUTF8(line[i], text);
+  for (std::size_t i = begin; i < end; ++i)
+    EncodeUTF8(line[i], text);
   return text;
 }
 
@@ -99,7 +100,8 @@ std::optional<std::vector<std::string>> ACommandFilterCommandsFromBytes(std::str
   lines.emplace_back(text.data() + start, text.size() - start);
   if (lines.size() < 2) return std::nullopt;
   std::string first;
-  for (char32_t c : lines[0]) EncodeUTF8(c, first);
+  for (char32_t c : lines[0])
+    EncodeUTF8(c, first);
   if (first.find(kMarker) == std::string::npos) return std::nullopt;
   std::vector<std::string> commands;
   for (std::u32string_view line : lines) {

@@ -24,9 +24,9 @@ std::string BundleFolder(CFBundleRef bundle) {
 }  // namespace
 
 const objc::Protocol* ACommandFilterExecutorProtocol() {
-  static const objc::Protocol* protocol =
-      objc::objc_registerProtocol("ICommandFilterExecutor", {{"initWithFilterContext:", "@@:@", true, true},
-                                                             {"executeCommand:", "^v@:^v", true, true}});
+  static const objc::Protocol* protocol = objc::objc_registerProtocol(
+      "ICommandFilterExecutor",
+      {{"initWithFilterContext:", "@@:@", true, true}, {"executeCommand:", "^v@:^v", true, true}});
   return protocol;
 }
 
@@ -58,14 +58,15 @@ const std::vector<std::string>& ACommandFilterPlugInManager::pluginPaths() {
   }
   const std::string bundle = BundleFolder(bundle_);
   if (!bundle.empty())
-    for (std::string& entry : pluginsInFolder(bundle + "/Contents/PlugIns")) pluginPaths_->push_back(std::move(entry));
+    for (std::string& entry : pluginsInFolder(bundle + "/Contents/PlugIns"))
+      pluginPaths_->push_back(std::move(entry));
   return *pluginPaths_;
 }
 
 void ACommandFilterPlugInManager::cacheExecutorsForPlugin(const std::string& path) {
   if (!ACommandFilterPlugInIsTrusted(path)) return;
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
-      nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
+  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                                  static_cast<CFIndex>(path.size()), true));
   __CFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
   if (!bundle) return;
   // Bundles whose class is no executor stay loaded: the runtime keeps what

@@ -55,8 +55,10 @@ int ACommandFilterRun(int argc, char** argv) {
   // through the scheduler's descriptors: without them no command can reach
   // the printer.
   if (ADMCUPSSideChannelIOProvider::supportsURI(environment->printerURI()) && !DMFCupsChannelsPresent()) {
-    std::fputs("ERROR: No channel to the printer: the job has no CUPS side channel (descriptor 4), "
-               "so no command was run.\n", stderr);
+    std::fputs(
+        "ERROR: No channel to the printer: the job has no CUPS side channel (descriptor 4), "
+        "so no command was run.\n",
+        stderr);
     std::fflush(stderr);
     return 1;
   }
@@ -68,8 +70,8 @@ int ACommandFilterRun(int argc, char** argv) {
     if (const auto& commands = file.commands())
       for (const std::string& line : *commands) {
         __CFOwner<CFStringRef> command(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(line.data()),
-                                                               static_cast<CFIndex>(line.size()),
-                                                               kCFStringEncodingUTF8, false));
+                                                               static_cast<CFIndex>(line.size()), kCFStringEncodingUTF8,
+                                                               false));
         if (RunCommand(command, manager, context)) continue;
         // The scheduler shows the line as the job's message and fails the
         // job through the exit status; the other commands still run.

@@ -19,16 +19,18 @@ objc::Object* ServiceInfoByName(objc::Object* self, objc::SEL) {
 }
 
 OBJC_REGISTER_CLASS(kACommandFilterServiceInfoProvider,
-                    {"ACommandFilterServiceInfoProvider", nullptr,
-                     []() -> objc::Object* { return new ACommandFilterServiceInfoProvider(); }, {"ICommandFilterServiceInfoProvider"},
+                    {"ACommandFilterServiceInfoProvider",
+                     nullptr,
+                     []() -> objc::Object* { return new ACommandFilterServiceInfoProvider(); },
+                     {"ICommandFilterServiceInfoProvider"},
                      {{"serviceInfo", "@@:", reinterpret_cast<objc::IMP>(&ServiceInfoByName)}}});
 
 }  // namespace
 
 ACommandFilterServiceInfoProvider* ACommandFilterServiceInfoProvider::newWithPrinterURI(CFStringRef printerURI) {
   if (!printerURI) return nullptr;
-  auto* provider = static_cast<ACommandFilterServiceInfoProvider*>(
-      objc::class_createInstance(kACommandFilterServiceInfoProvider));
+  auto* provider =
+      static_cast<ACommandFilterServiceInfoProvider*>(objc::class_createInstance(kACommandFilterServiceInfoProvider));
   provider->printerURI_ = __CFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(printerURI)));
   return provider;
 }

@@ -16,9 +16,11 @@ namespace {
 constexpr double kTimeoutStep = 20.0;
 constexpr double kLargestTimeout = 60.0;
 
-OBJC_REGISTER_CLASS(kADMCUPSSideChannelDevice,
-                    {"ADMCUPSSideChannelDevice", "ADMDeviceBase",
-                     []() -> objc::Object* { return new ADMCUPSSideChannelDevice(); }, {"IDMDevice"}, {}});
+OBJC_REGISTER_CLASS(kADMCUPSSideChannelDevice, {"ADMCUPSSideChannelDevice",
+                                                "ADMDeviceBase",
+                                                []() -> objc::Object* { return new ADMCUPSSideChannelDevice(); },
+                                                {"IDMDevice"},
+                                                {}});
 
 void MergeEntry(const void* key, const void* value, void* into) {
   CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(into), key, value);

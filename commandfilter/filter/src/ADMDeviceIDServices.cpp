@@ -17,16 +17,18 @@ objc::Object* AccessProviderByName(objc::Object* self, objc::SEL, objc::Object* 
   return static_cast<ADMDeviceIDServiceFactory*>(self)->deviceIDAccessProviderForServiceInfo(serviceInfo);
 }
 
-OBJC_REGISTER_CLASS(kADMDeviceIDAccessProvider,
-                    {"ADMDeviceIDAccessProvider", nullptr,
-                     []() -> objc::Object* { return new ADMDeviceIDAccessProvider(); }, {},
-                     {{"deviceID", "^v@:", reinterpret_cast<objc::IMP>(&DeviceIDByName)}}});
+OBJC_REGISTER_CLASS(kADMDeviceIDAccessProvider, {"ADMDeviceIDAccessProvider",
+                                                 nullptr,
+                                                 []() -> objc::Object* { return new ADMDeviceIDAccessProvider(); },
+                                                 {},
+                                                 {{"deviceID", "^v@:", reinterpret_cast<objc::IMP>(&DeviceIDByName)}}});
 
-OBJC_REGISTER_CLASS(kADMDeviceIDServiceFactory,
-                    {"ADMDeviceIDServiceFactory", nullptr,
-                     []() -> objc::Object* { return new ADMDeviceIDServiceFactory(); }, {},
-                     {{"deviceIDAccessProviderForServiceInfo:", "@@:@",
-                       reinterpret_cast<objc::IMP>(&AccessProviderByName)}}});
+OBJC_REGISTER_CLASS(kADMDeviceIDServiceFactory, {"ADMDeviceIDServiceFactory",
+                                                 nullptr,
+                                                 []() -> objc::Object* { return new ADMDeviceIDServiceFactory(); },
+                                                 {},
+                                                 {{"deviceIDAccessProviderForServiceInfo:", "@@:@",
+                                                   reinterpret_cast<objc::IMP>(&AccessProviderByName)}}});
 
 std::string TrimmedToken(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
@@ -52,10 +54,8 @@ CFStringRef ADMDeviceIDAccessProvider::deviceID() {
 
 objc::Class ADMDeviceIDServiceFactory::runtimeClass() { return kADMDeviceIDServiceFactory; }
 
-ADMDeviceIDAccessProvider* ADMDeviceIDServiceFactory::deviceIDAccessProviderForServiceInfo(
-    objc::Object* serviceInfo) {
-  auto* provider =
-      static_cast<ADMDeviceIDAccessProvider*>(objc::class_createInstance(kADMDeviceIDAccessProvider));
+ADMDeviceIDAccessProvider* ADMDeviceIDServiceFactory::deviceIDAccessProviderForServiceInfo(objc::Object* serviceInfo) {
+  auto* provider = static_cast<ADMDeviceIDAccessProvider*>(objc::class_createInstance(kADMDeviceIDAccessProvider));
   provider->setServiceInfo(dynamic_cast<ADMServiceInfoImp*>(serviceInfo));
   return static_cast<ADMDeviceIDAccessProvider*>(objc::Autorelease(provider));
 }

@@ -43,7 +43,8 @@ std::string Text(CFStringRef text) {
 }
 
 ADMCUPSSideChannelDevice* NewDevice() {
-  auto* device = static_cast<ADMCUPSSideChannelDevice*>(objc::class_createInstance(ADMCUPSSideChannelDevice::runtimeClass()));
+  auto* device =
+      static_cast<ADMCUPSSideChannelDevice*>(objc::class_createInstance(ADMCUPSSideChannelDevice::runtimeClass()));
   EXPECT_TRUE(device->initFromInfo(nullptr, nullptr));
   return device;
 }
@@ -138,7 +139,8 @@ TEST(CUPSSideChannelIOProvider, URIsItServes) {
     ADMIOProvider* provider = ADMNewIOProviderForDeviceURI(uri);
     EXPECT_EQ(provider != nullptr, c.served) << c.uri;
     if (provider) {
-      EXPECT_EQ(provider->implementorClassForProtocolWithName(CFSTR("IDMDevice")), ADMCUPSSideChannelDevice::runtimeClass());
+      EXPECT_EQ(provider->implementorClassForProtocolWithName(CFSTR("IDMDevice")),
+                ADMCUPSSideChannelDevice::runtimeClass());
       EXPECT_EQ(provider->implementorClassForProtocolWithName(CFSTR("IDMDataChannel")), nullptr);
       provider->release();
     }
@@ -173,8 +175,10 @@ objc::Object* InitLate(objc::Object* self, objc::SEL, objc::Object*) { return se
 TEST(CommandFilterContext, AServiceNameWithoutAClassIsLookedUpOnce) {
   ACommandFilterContext* context = ACommandFilterContext::newContext(nullptr);
   EXPECT_EQ(context->serviceWithName(CFSTR("Late")), nullptr);
-  objc::objc_registerClass({"ACommandFilterLateService", nullptr,
-                            []() -> objc::Object* { return new ACommandFilterLateService(); }, {},
+  objc::objc_registerClass({"ACommandFilterLateService",
+                            nullptr,
+                            []() -> objc::Object* { return new ACommandFilterLateService(); },
+                            {},
                             {{"initWithServiceInfoProvider:", "@@:@", reinterpret_cast<objc::IMP>(&InitLate)}}},
                            &kNVLDeviceID);
   EXPECT_EQ(context->serviceWithName(CFSTR("Late")), nullptr) << "the failed name is remembered";
@@ -193,8 +197,8 @@ std::string FilterBundle() {
 }
 
 CFBundleRef BundleAt(const std::string& path) {
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
-      nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
+  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                                  static_cast<CFIndex>(path.size()), true));
   return CFBundleCreate(nullptr, url);
 }
 
@@ -210,8 +214,9 @@ TEST(CommandFilterPlugInManager, FolderOrderFirstDeclarationAndTrust) {
   const std::string built = FilterBundle() + "/Contents/PlugIns/";
   testsupport::WriteFile(bundle + "/Contents/Info.plist",
                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                         "<key>PlugInLocations</key><array><string>" + temp.Path() + "/missing</string><string>" +
-                             temp.Path() + "/external</string></array></dict></plist>");
+                         "<key>PlugInLocations</key><array><string>" +
+                             temp.Path() + "/missing</string><string>" + temp.Path() +
+                             "/external</string></array></dict></plist>");
   std::filesystem::create_directories(bundle + "/Contents/PlugIns");
   std::filesystem::create_directories(temp / "external");
   std::filesystem::create_directory_symlink(built + "CleanExecutor.bundle", bundle + "/Contents/PlugIns/A.bundle");
@@ -251,7 +256,6 @@ TEST(CommandFilterPlugInManager, FolderOrderFirstDeclarationAndTrust) {
   EXPECT_EQ(manager.examinedPlugins(), 2u) << "examined only until found: B-not-a-bundle, C.bundle";
 }
 
-
 struct FilterRun {
   int status = -1;
   std::string out, err;
@@ -260,7 +264,7 @@ struct FilterRun {
 // The program run directly as CUPS runs a filter (descriptors 3 and 4 are
 // the test's), with the command file on standard input or as argument 7.
 FilterRun RunFilter(const std::vector<std::string>& environment, const std::string& input,
-              const std::string& file = std::string(), const std::string& stdinData = std::string()) {
+                    const std::string& file = std::string(), const std::string& stdinData = std::string()) {
   testsupport::TempFolder temp;
   FilterRun run;
   const std::string out = temp / "out", err = temp / "err", in = temp / "in";
@@ -279,9 +283,11 @@ FilterRun RunFilter(const std::vector<std::string>& environment, const std::stri
               errFd = ::open(err.c_str(), O_WRONLY | O_CREAT, 0600);
     ::dup2(inFd, 0), ::dup2(outFd, 1), ::dup2(errFd, 2);
     std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+      argv.push_back(a.data());
     argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+      envp.push_back(e.data());
     envp.push_back(nullptr);
     ::execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -333,13 +339,18 @@ TEST(CommandFilterProgram, CommandFiles) {
       {"the marker after a command is run", " Nozzle check #CUPS-COMMAND \nClean all",
        "Clean all done (Nozzle check #CUPS-COMMAND, service none)\n" + clean, false, 0},
       {"no marker in the first line", "Clean all\n#CUPS-COMMAND\n", "", false, 0},
-      {"blanks and letter case", "#CUPS-COMMAND\n \t cLEAN ALL \t\n",
-       "Clean all done (cLEAN ALL, service none)\n", false, 0},
-      {"comments, blank lines and CR LF", "#CUPS-COMMAND\r\n# Clean all\r\n\r\n  \r\nClean all\r\n#\r\n", clean, false, 0},
-      {"Unicode separators and spaces", "#CUPS-COMMAND\xE2\x80\xA8\xC2\xA0""Clean all\xE3\x80\x80\xC2\x85", clean, false, 0},
+      {"blanks and letter case", "#CUPS-COMMAND\n \t cLEAN ALL \t\n", "Clean all done (cLEAN ALL, service none)\n",
+       false, 0},
+      {"comments, blank lines and CR LF", "#CUPS-COMMAND\r\n# Clean all\r\n\r\n  \r\nClean all\r\n#\r\n", clean, false,
+       0},
+      {"Unicode separators and spaces",
+       "#CUPS-COMMAND\xE2\x80\xA8\xC2\xA0"
+       "Clean all\xE3\x80\x80\xC2\x85",
+       clean, false, 0},
       {"bytes that are not UTF-8", "#CUPS-COMMAND\nClean all\n\xC0\xAF\n", "", false, 0},
       {"commands without an executor", "#CUPS-COMMAND\nFly away\nClean all\nClean\n",
-       "ERROR: Invalid printer command \"Fly away\".\n" + clean + "ERROR: Invalid printer command \"Clean\".\n", false, 1},
+       "ERROR: Invalid printer command \"Fly away\".\n" + clean + "ERROR: Invalid printer command \"Clean\".\n", false,
+       1},
       {"a result of two lines", "#CUPS-COMMAND\nTwo lines\n", "first line\nsecond line\n", false, 0},
       {"the file argument before standard input", "#CUPS-COMMAND\nClean all\n", clean, true, 0},
   };
@@ -381,8 +392,7 @@ TEST(CommandFilterProgram, NoPrinterChannelFailsTheJob) {
 
 TEST(CommandFilterProgram, ResultLinesAndTheClosingPacket) {
   const std::string file = "#CUPS-COMMAND\nClean all\nReportLevels\n";
-  const std::string lines =
-      "Clean all done (Clean all, service none)\nReportLevels [\"K=40%\" \"C=75%\" \"M=12%\"]\n";
+  const std::string lines = "Clean all done (Clean all, service none)\nReportLevels [\"K=40%\" \"C=75%\" \"M=12%\"]\n";
   {
     SideChannelBackend backend(Answer::kDeviceID, kNVLDeviceID);
     const FilterRun run = RunFilter(kJob, file);

@@ -52,7 +52,8 @@ SideChannelBackend::SideChannelBackend(Answer answer, std::string deviceID) {
   int back[2];
   int counts[2];
   if (::socketpair(AF_LOCAL, SOCK_STREAM, 0, pair) != 0 || ::pipe(back) != 0 || ::pipe(counts) != 0) return;
-  for (int* fd : {&pair[0], &pair[1], &back[0], &back[1], &counts[0], &counts[1]}) *fd = Above(*fd);
+  for (int* fd : {&pair[0], &pair[1], &back[0], &back[1], &counts[0], &counts[1]})
+    *fd = Above(*fd);
   savedFd3_ = ::fcntl(3, F_DUPFD_CLOEXEC, 10);
   savedFd4_ = ::fcntl(4, F_DUPFD_CLOEXEC, 10);
   child_ = ::fork();
@@ -80,7 +81,8 @@ SideChannelBackend::SideChannelBackend(Answer answer, std::string deviceID) {
 
 SideChannelBackend::~SideChannelBackend() {
   // The backend ends when its end of the socket pair reads nothing more.
-  for (int fd : {3, 4}) ::close(fd);
+  for (int fd : {3, 4})
+    ::close(fd);
   if (child_ > 0) {
     int status = 0;
     while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {

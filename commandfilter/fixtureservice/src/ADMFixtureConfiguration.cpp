@@ -41,8 +41,8 @@ class AEchoExternalProcedure : public ADMExternalProcedure {
     if (arguments == nullptr) return Text("Echo");
     std::string text = "Echo(";
     for (size_t i = 0; i < arguments->values.size(); ++i)
-      text += (i ? ", " : "") + (arguments->values[i].isNullMarker() ? std::string("null")
-                                                                      : ADMShowValue(arguments->values[i]));
+      text += (i ? ", " : "") +
+              (arguments->values[i].isNullMarker() ? std::string("null") : ADMShowValue(arguments->values[i]));
     return Text(text + ")");
   }
 };
@@ -62,14 +62,18 @@ class AEchoItemsExternalProcedure : public ADMExternalProcedure {
 // A class of that name that is no external procedure.
 class ANotAnExternalProcedure : public objc::Object {};
 
-OBJC_REGISTER_CLASS(kCount, {"ACountExternalProcedure", nullptr,
-                             []() -> objc::Object* { return new ACountExternalProcedure(); }, {}, {}});
-OBJC_REGISTER_CLASS(kEcho, {"AEchoExternalProcedure", nullptr,
-                            []() -> objc::Object* { return new AEchoExternalProcedure(); }, {}, {}});
-OBJC_REGISTER_CLASS(kEchoItems, {"AEchoItemsExternalProcedure", nullptr,
-                                 []() -> objc::Object* { return new AEchoItemsExternalProcedure(); }, {}, {}});
-OBJC_REGISTER_CLASS(kNot, {"ANotExternalProcedure", nullptr,
-                           []() -> objc::Object* { return new ANotAnExternalProcedure(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kCount,
+    {"ACountExternalProcedure", nullptr, []() -> objc::Object* { return new ACountExternalProcedure(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kEcho, {"AEchoExternalProcedure", nullptr, []() -> objc::Object* { return new AEchoExternalProcedure(); }, {}, {}});
+OBJC_REGISTER_CLASS(kEchoItems, {"AEchoItemsExternalProcedure",
+                                 nullptr,
+                                 []() -> objc::Object* { return new AEchoItemsExternalProcedure(); },
+                                 {},
+                                 {}});
+OBJC_REGISTER_CLASS(
+    kNot, {"ANotExternalProcedure", nullptr, []() -> objc::Object* { return new ANotAnExternalProcedure(); }, {}, {}});
 
 }  // namespace
 

@@ -11,8 +11,7 @@
 
 #include <memory>
 
-ADMFixtureRun ADMRunFixtureExpression(CFStringRef text, CFDictionaryRef fixture, CFStringRef elements,
-                                      unsigned index) {
+ADMFixtureRun ADMRunFixtureExpression(CFStringRef text, CFDictionaryRef fixture, CFStringRef elements, unsigned index) {
   objc::AutoreleasePool pool;
   ADMFixtureConfiguration configuration(fixture);
   ObjectOwner<ADMFixtureStatusService> service(ADMFixtureStatusService::newService(fixture));
@@ -22,7 +21,8 @@ ADMFixtureRun ADMRunFixtureExpression(CFStringRef text, CFDictionaryRef fixture,
     ADMValue list = ADMEvaluationProcessor(elements, listContext).execute();
     auto array = std::make_unique<ADMArrayEvaluationContext>(
         service, configuration.configuration(), list.isArray() ? static_cast<CFArrayRef>(list.object()) : nullptr);
-    for (unsigned i = 0; i < index; ++i) array->iterateNext();
+    for (unsigned i = 0; i < index; ++i)
+      array->iterateNext();
     context = std::move(array);
   } else {
     context = std::make_unique<ADMSingleValueEvaluationContext>(service, configuration.configuration());

@@ -8,7 +8,9 @@
 namespace {
 
 OBJC_REGISTER_CLASS(kFixtureStatusService,
-                    {"ADMFixtureStatusService", nullptr, []() -> objc::Object* { return new ADMFixtureStatusService(); },
+                    {"ADMFixtureStatusService",
+                     nullptr,
+                     []() -> objc::Object* { return new ADMFixtureStatusService(); },
                      {},
                      {objc::Method<&ADMFixtureStatusService::deviceState>("deviceState"),
                       objc::Method<&ADMFixtureStatusService::modelName>("modelName"),
@@ -100,8 +102,9 @@ objc::Object* ADMFixtureStatusService::supplyLevelForIdentifier(objc::Object* id
 unsigned ADMFixtureStatusService::supplyCount() {
   ++calls["supplyCount"];
   ADMValue levels = entry(CFSTR("SupplyLevels"));
-  return levels.isDictionary() ? static_cast<unsigned>(CFDictionaryGetCount(static_cast<CFDictionaryRef>(levels.object())))
-                               : 0;
+  return levels.isDictionary()
+             ? static_cast<unsigned>(CFDictionaryGetCount(static_cast<CFDictionaryRef>(levels.object())))
+             : 0;
 }
 
 bool ADMFixtureStatusService::isReady() {

@@ -13,13 +13,15 @@
 
 namespace {
 
-OBJC_REGISTER_CLASS(kAdapterClass,
-                    {"ADMCapabilitiesInfoProviderServiceAdapter", nullptr,
-                     []() -> objc::Object* { return new ADMCapabilitiesInfoProviderServiceAdapter(); }, {},
-                     {objc::Method<&ADMCapabilitiesInfoProviderServiceAdapter::isSupportedFeature>("isSupportedFeature:"),
-                      objc::Method<&ADMCapabilitiesInfoProviderServiceAdapter::valueForFeature>("valueForFeature:"),
-                      objc::Method<&ADMCapabilitiesInfoProviderServiceAdapter::capabilitiesProvider>(
-                          "capabilitiesProvider")}});
+OBJC_REGISTER_CLASS(
+    kAdapterClass,
+    {"ADMCapabilitiesInfoProviderServiceAdapter",
+     nullptr,
+     []() -> objc::Object* { return new ADMCapabilitiesInfoProviderServiceAdapter(); },
+     {},
+     {objc::Method<&ADMCapabilitiesInfoProviderServiceAdapter::isSupportedFeature>("isSupportedFeature:"),
+      objc::Method<&ADMCapabilitiesInfoProviderServiceAdapter::valueForFeature>("valueForFeature:"),
+      objc::Method<&ADMCapabilitiesInfoProviderServiceAdapter::capabilitiesProvider>("capabilitiesProvider")}});
 
 // The feature's text, or "" for anything else.
 std::string FeatureName(objc::Object* feature) {

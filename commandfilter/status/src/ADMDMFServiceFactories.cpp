@@ -48,18 +48,24 @@ class ADMCapabilitiesInfoProviderServiceFactory : public objc::Object {
 };
 
 OBJC_REGISTER_CLASS(kDeviceStatusFactory,
-                    {"ADMDMFDeviceStatusServiceFactory", nullptr,
-                     []() -> objc::Object* { return new ADMDMFDeviceStatusServiceFactory(); }, {},
+                    {"ADMDMFDeviceStatusServiceFactory",
+                     nullptr,
+                     []() -> objc::Object* { return new ADMDMFDeviceStatusServiceFactory(); },
+                     {},
                      {objc::Method<&ADMDMFDeviceStatusServiceFactory::statusServiceForDMFServiceInfo>(
                          "statusServiceForDMFServiceInfo:")}});
 OBJC_REGISTER_CLASS(kSuppliesStatusFactory,
-                    {"ADMDMFSuppliesStatusServiceFactory", nullptr,
-                     []() -> objc::Object* { return new ADMDMFSuppliesStatusServiceFactory(); }, {},
+                    {"ADMDMFSuppliesStatusServiceFactory",
+                     nullptr,
+                     []() -> objc::Object* { return new ADMDMFSuppliesStatusServiceFactory(); },
+                     {},
                      {objc::Method<&ADMDMFSuppliesStatusServiceFactory::statusServiceForDMFServiceInfo>(
                          "statusServiceForDMFServiceInfo:")}});
 OBJC_REGISTER_CLASS(kCapabilitiesFactory,
-                    {"ADMCapabilitiesInfoProviderServiceFactory", nullptr,
-                     []() -> objc::Object* { return new ADMCapabilitiesInfoProviderServiceFactory(); }, {},
+                    {"ADMCapabilitiesInfoProviderServiceFactory",
+                     nullptr,
+                     []() -> objc::Object* { return new ADMCapabilitiesInfoProviderServiceFactory(); },
+                     {},
                      {objc::Method<&ADMCapabilitiesInfoProviderServiceFactory::statusServiceForDMFServiceInfo>(
                          "statusServiceForDMFServiceInfo:")}});
 

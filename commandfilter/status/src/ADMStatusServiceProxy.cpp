@@ -9,8 +9,9 @@
 
 namespace {
 
-OBJC_REGISTER_CLASS(kProxyClass, {"ADMStatusServiceProxy", nullptr,
-                                  []() -> objc::Object* { return new ADMStatusServiceProxy(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kProxyClass,
+    {"ADMStatusServiceProxy", nullptr, []() -> objc::Object* { return new ADMStatusServiceProxy(); }, {}, {}});
 
 CFStringRef NewText(const char* text) { return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8); }
 
@@ -58,7 +59,8 @@ void SetError(CFStringRef* errorInfo, const char* text) {
 ADMValue ADMStatusServiceProxy::proxyForServiceCreator(ADMStatusServiceCreatorBase* serviceCreator,
                                                        CFStringRef serviceName) {
   if (serviceCreator == nullptr || serviceName == nullptr) return {};
-  ObjectOwner<ADMStatusServiceProxy> proxy(static_cast<ADMStatusServiceProxy*>(objc::class_createInstance(kProxyClass)));
+  ObjectOwner<ADMStatusServiceProxy> proxy(
+      static_cast<ADMStatusServiceProxy*>(objc::class_createInstance(kProxyClass)));
   proxy->serviceCreator_ = serviceCreator;
   proxy->serviceName_ = __CFOwner<CFStringRef>(static_cast<CFStringRef>(CFRetain(serviceName)));
   return ADMValue::retainedInstance(proxy.get());
@@ -119,7 +121,8 @@ ADMValue ADMStatusServiceProxy::serviceValueForFeaturePathComponents(CFArrayRef 
       Call(service, "isSupportedProperty:forFeature:", {property, feature}).isFalse())
     return {};
   if (count == 2) {
-    if (Answers(service, "valueForFeature:property:")) return Call(service, "valueForFeature:property:", {feature, property});
+    if (Answers(service, "valueForFeature:property:"))
+      return Call(service, "valueForFeature:property:", {feature, property});
     SetError(errorInfo, "Value for feature and property functionality is not supported");
     return {};
   }

@@ -36,7 +36,9 @@ std::string Text(CFTypeRef s) {
   return buffer;
 }
 
-CFStringRef NewText(const std::string& s) { return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8); }
+CFStringRef NewText(const std::string& s) {
+  return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8);
+}
 
 // What the fixture device answers, and how often it was asked.
 struct Device {
@@ -84,11 +86,15 @@ class AFixtureSuppliesStatus : public objc::Object, public ADMSuppliesStatus {
   }
 };
 
-OBJC_REGISTER_CLASS(kDeviceStatus, {"AFixtureDeviceStatus", nullptr,
-                                    []() -> objc::Object* { return new AFixtureDeviceStatus(); }, {},
+OBJC_REGISTER_CLASS(kDeviceStatus, {"AFixtureDeviceStatus",
+                                    nullptr,
+                                    []() -> objc::Object* { return new AFixtureDeviceStatus(); },
+                                    {},
                                     {objc::Method<&AFixtureDeviceStatus::deviceState>("deviceState")}});
 OBJC_REGISTER_CLASS(kSuppliesStatus,
-                    {"AFixtureSuppliesStatus", nullptr, []() -> objc::Object* { return new AFixtureSuppliesStatus(); },
+                    {"AFixtureSuppliesStatus",
+                     nullptr,
+                     []() -> objc::Object* { return new AFixtureSuppliesStatus(); },
                      {},
                      {objc::Method<&AFixtureSuppliesStatus::supplyLevelForIdentifier>("supplyLevelForIdentifier:")}});
 
@@ -103,8 +109,11 @@ class AFixtureStatusFactory : public ADMFunctionalFactory {
     return nullptr;
   }
 };
-OBJC_REGISTER_CLASS(kFixtureStatus, {"AFixtureStatusFactory", "ADMFunctionalFactory",
-                                     []() -> objc::Object* { return new AFixtureStatusFactory(); }, {}, {}});
+OBJC_REGISTER_CLASS(kFixtureStatus, {"AFixtureStatusFactory",
+                                     "ADMFunctionalFactory",
+                                     []() -> objc::Object* { return new AFixtureStatusFactory(); },
+                                     {},
+                                     {}});
 
 ADMInfo* NewNode(const char* xml) {
   ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
@@ -127,9 +136,10 @@ class AFixtureProvider : public ADMCapabilitiesInfoProviderImp {
                               "<Region code=\"1\"><Supply name=\"Cyan\" selectabilityNumber=\"11\"/></Region>"
                               "<Region code=\"3\"><Supply name=\"Magenta\" selectabilityNumber=\"31\"/></Region>"
                               "</Regions></SupplyInfo></Capabilities>")) {
-    ADMInfo* status = NewNode("<FunctionalInterface name=\"status\"><SpecificInfo><SupplyPlatformMap>"
-                              "<SupplySelectability number=\"31\">9</SupplySelectability>"
-                              "</SupplyPlatformMap></SpecificInfo></FunctionalInterface>");
+    ADMInfo* status = NewNode(
+        "<FunctionalInterface name=\"status\"><SpecificInfo><SupplyPlatformMap>"
+        "<SupplySelectability number=\"31\">9</SupplySelectability>"
+        "</SupplyPlatformMap></SpecificInfo></FunctionalInterface>");
     status_ = status ? ADMFunctionalInfo::newWithInfo(status, CFSTR("IP")) : nullptr;
     if (status) status->release();
   }
@@ -155,11 +165,13 @@ class AFixtureCapabilitiesFactory : public objc::Object {
     return objc::Autorelease(adapter);
   }
 };
-OBJC_REGISTER_CLASS(kFixtureCapabilities,
-                    {"ADMFixtureCapabilitiesServiceFactory", nullptr,
-                     []() -> objc::Object* { return new AFixtureCapabilitiesFactory(); }, {},
-                     {objc::Method<&AFixtureCapabilitiesFactory::statusServiceForDMFServiceInfo>(
-                         "statusServiceForDMFServiceInfo:")}});
+OBJC_REGISTER_CLASS(
+    kFixtureCapabilities,
+    {"ADMFixtureCapabilitiesServiceFactory",
+     nullptr,
+     []() -> objc::Object* { return new AFixtureCapabilitiesFactory(); },
+     {},
+     {objc::Method<&AFixtureCapabilitiesFactory::statusServiceForDMFServiceInfo>("statusServiceForDMFServiceInfo:")}});
 
 class DMFStatusServices : public ::testing::Test {
  protected:
@@ -200,7 +212,8 @@ TEST_F(DMFStatusServices, DeviceAndSuppliesStatusFromTheHubsStatusFactory) {
       {CFSTR("DMFSuppliesStatus"), CFSTR("_CallMethod(@service, \"supplyLevelForIdentifier:\", \"C\")"), "75"},
       {CFSTR("DMFSuppliesStatus"), CFSTR("_CallMethod(@service, \"supplyLevelForIdentifier:\", \"C\")"), "75"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Evaluate(*creator, c.service, c.expression), c.value) << Text(c.expression);
+  for (const auto& c : cases)
+    EXPECT_EQ(Evaluate(*creator, c.service, c.expression), c.value) << Text(c.expression);
   EXPECT_EQ(gDevice.calls["newInterfaceForProtocol"], 2) << "one service per name";
   EXPECT_EQ(gDevice.calls["deviceState"], 1) << "answers kept per question";
   EXPECT_EQ(gDevice.calls["supplyLevelForIdentifier:"], 1);
@@ -277,13 +290,15 @@ TEST_F(DMFStatusServices, CapabilitiesThroughTheAdapter) {
       {CFSTR("FixtureCapabilities"), CFSTR("{suppliesPlatformCode}"), "9"},
       {CFSTR("FixtureCapabilities"), CFSTR("_CallMethod(@service, \"isSupportedFeature:\", \"isAvailable\")"), "false"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Evaluate(*creator, c.service, c.expression), c.value) << Text(c.expression);
+  for (const auto& c : cases)
+    EXPECT_EQ(Evaluate(*creator, c.service, c.expression), c.value) << Text(c.expression);
   EXPECT_EQ(gDevice.calls["regionCode"], 1) << "the fixture model asked the device once";
   // Without a service info the adapter holds no provider and answers nil.
   auto* empty = ADMCapabilitiesInfoProviderServiceAdapter::newWithServiceInfo(nullptr);
   EXPECT_EQ(empty->capabilitiesProvider(), nullptr);
-  EXPECT_EQ(empty->valueForFeature(ADMBoxedValue::autoreleasedObjectFor(ADMValue::retained(CFSTR("supportedSupplies")))),
-            nullptr);
+  EXPECT_EQ(
+      empty->valueForFeature(ADMBoxedValue::autoreleasedObjectFor(ADMValue::retained(CFSTR("supportedSupplies")))),
+      nullptr);
   empty->release();
 }
 
@@ -293,7 +308,8 @@ TEST_F(DMFStatusServices, SocketURIOfAServiceBrowsingPrinter) {
     const char *address, *vendor, *model;
     const char* uri;
   } cases[] = {
-      {kRendezvousConnectionType, "10.0.0.9", "Varnholt", "Disc Jet 2", "socket://10.0.0.9?vendor=Varnholt&product=Disc%20Jet%202"},
+      {kRendezvousConnectionType, "10.0.0.9", "Varnholt", "Disc Jet 2",
+       "socket://10.0.0.9?vendor=Varnholt&product=Disc%20Jet%202"},
       // A name cannot add a parameter of its own.
       {kRendezvousConnectionType, "10.0.0.9", "V&product=X", "M", "socket://10.0.0.9?vendor=V%26product%3DX&product=M"},
       {kRendezvousConnectionType, nullptr, "Varnholt", "Disc Jet 2", nullptr},
@@ -306,8 +322,8 @@ TEST_F(DMFStatusServices, SocketURIOfAServiceBrowsingPrinter) {
     if (c.address) CFDictionarySetValue(params, kIPAddressParam, __CFOwner<CFStringRef>(NewText(c.address)));
     const void* keys[] = {kConnectionTypeProp, kServiceNameProp, kParamsProp};
     const void* values[] = {c.type, CFSTR("PRINT"), params};
-    __CFOwner<CFDictionaryRef> spec(CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
-                                                       &kCFTypeDictionaryValueCallBacks));
+    __CFOwner<CFDictionaryRef> spec(
+        CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFRelease(params);
     ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
     ASSERT_NE(info, nullptr);

@@ -24,7 +24,8 @@ std::map<std::string, int> gCalls;
 
 std::string Text(const ADMValue& value) {
   char buffer[256] = "";
-  if (value.isString()) CFStringGetCString(static_cast<CFStringRef>(value.object()), buffer, sizeof buffer, kCFStringEncodingUTF8);
+  if (value.isString())
+    CFStringGetCString(static_cast<CFStringRef>(value.object()), buffer, sizeof buffer, kCFStringEncodingUTF8);
   return buffer;
 }
 
@@ -63,14 +64,19 @@ class ALevelsFactory : public objc::Object {
   }
 };
 
-OBJC_REGISTER_CLASS(kService, {"ALevelsService", nullptr, []() -> objc::Object* { return new ALevelsService(); }, {},
+OBJC_REGISTER_CLASS(kService, {"ALevelsService",
+                               nullptr,
+                               []() -> objc::Object* { return new ALevelsService(); },
+                               {},
                                {objc::Method<&ALevelsService::supplyLevelForIdentifier>("supplyLevelForIdentifier:"),
                                 objc::Method<&ALevelsService::isSupportedFeature>("isSupportedFeature:"),
                                 objc::Method<&ALevelsService::valueForFeatureProperty>("valueForFeature:property:")}});
-OBJC_REGISTER_CLASS(kFactory, {"ADMLevelsServiceFactory", nullptr, []() -> objc::Object* { return new ALevelsFactory(); },
-                               {},
-                               {objc::Method<&ALevelsFactory::statusServiceForDMFServiceInfo>(
-                                   "statusServiceForDMFServiceInfo:")}});
+OBJC_REGISTER_CLASS(
+    kFactory, {"ADMLevelsServiceFactory",
+               nullptr,
+               []() -> objc::Object* { return new ALevelsFactory(); },
+               {},
+               {objc::Method<&ALevelsFactory::statusServiceForDMFServiceInfo>("statusServiceForDMFServiceInfo:")}});
 
 // Any object serves as the resolved printer's service info here.
 struct Printer {
@@ -83,8 +89,8 @@ struct Printer {
 
 ADMValue Ask(const ADMValue& proxy, const ADMValue& identifier) {
   ADMValue result;
-  EXPECT_TRUE(ADMCallOperation(proxy.instance(), objc::sel_registerName("supplyLevelForIdentifier:"), {identifier},
-                               result));
+  EXPECT_TRUE(
+      ADMCallOperation(proxy.instance(), objc::sel_registerName("supplyLevelForIdentifier:"), {identifier}, result));
   return result;
 }
 
@@ -162,13 +168,14 @@ TEST(ADMStatusServiceCreator, ServicesByNameOnceUntilReinitialized) {
   EXPECT_FALSE(unresolved.servicesAvailable());
   ADMValue proxy = unresolved.proxyForServiceName(CFSTR("Levels"));
   ADMValue result = Number(5);
-  EXPECT_TRUE(ADMCallOperation(proxy.instance(), objc::sel_registerName("supplyLevelForIdentifier:"), {Number(1)},
-                               result));
+  EXPECT_TRUE(
+      ADMCallOperation(proxy.instance(), objc::sel_registerName("supplyLevelForIdentifier:"), {Number(1)}, result));
   EXPECT_TRUE(result.isNil()) << "a zero answer without a service";
   CFStringRef error = nullptr;
   const void* feature = CFSTR("levels");
   __CFOwner<CFArrayRef> path(CFArrayCreate(nullptr, &feature, 1, &kCFTypeArrayCallBacks));
-  EXPECT_TRUE(static_cast<ADMStatusServiceProxy*>(proxy.instance())->valueForFeaturePathComponents(path, &error).isNil());
+  EXPECT_TRUE(
+      static_cast<ADMStatusServiceProxy*>(proxy.instance())->valueForFeaturePathComponents(path, &error).isNil());
   EXPECT_EQ(Text(ADMValue::adopted(error)), "Empty service");
 }
 

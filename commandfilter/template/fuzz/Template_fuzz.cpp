@@ -33,10 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!list || CFGetTypeID(list) != CFDictionaryGetTypeID()) return 0;
   auto templ = static_cast<CFDictionaryRef>(list.get());
   CFTypeRef inputs = CFDictionaryGetValue(templ, CFSTR("InputParameters"));
-  ACommandFilterTemplateEngine engine(std::make_unique<ADMFixtureConfiguration>(Printer()), templ,
-                                      inputs && CFGetTypeID(inputs) == CFDictionaryGetTypeID()
-                                          ? static_cast<CFDictionaryRef>(inputs)
-                                          : nullptr);
+  ACommandFilterTemplateEngine engine(
+      std::make_unique<ADMFixtureConfiguration>(Printer()), templ,
+      inputs && CFGetTypeID(inputs) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(inputs) : nullptr);
   ADMTemplateProcessor* processor = engine.templateProcessor();
   if (processor == nullptr) return 0;
   for (int session = 0; session < 2; ++session) {

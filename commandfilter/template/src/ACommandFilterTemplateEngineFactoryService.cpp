@@ -11,8 +11,10 @@
 namespace {
 
 OBJC_REGISTER_CLASS(kFactoryServiceClass,
-                    {"ACommandFilterTemplateEngineFactoryService", nullptr,
-                     []() -> objc::Object* { return new ACommandFilterTemplateEngineFactoryService(); }, {},
+                    {"ACommandFilterTemplateEngineFactoryService",
+                     nullptr,
+                     []() -> objc::Object* { return new ACommandFilterTemplateEngineFactoryService(); },
+                     {},
                      {objc::Method<&ACommandFilterTemplateEngineFactoryService::initWithServiceInfoProvider>(
                          "initWithServiceInfoProvider:")}});
 
@@ -53,10 +55,10 @@ ICommandFilterTemplateEngine* ACommandFilterTemplateEngineFactoryService::templa
   if (!ADMModelInfoManager::registerTable(databaseName, databaseLocation)) return nullptr;
   ADMServiceInfoImp* printer = serviceInfo();
   ADMModelInfoImp* modelInfo = printer ? printer->modelInfo() : nullptr;
-  CFTypeRef found = modelInfo ? modelInfo->valueForInfoPathInTable(CFSTR("CommandFilterTemplate"), databaseName) : nullptr;
+  CFTypeRef found =
+      modelInfo ? modelInfo->valueForInfoPathInTable(CFSTR("CommandFilterTemplate"), databaseName) : nullptr;
   // Only a dictionary is a template.
-  CFDictionaryRef configurationTemplate = found && CFGetTypeID(found) == CFDictionaryGetTypeID()
-                                              ? static_cast<CFDictionaryRef>(found)
-                                              : nullptr;
+  CFDictionaryRef configurationTemplate =
+      found && CFGetTypeID(found) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(found) : nullptr;
   return templateEngineForTemplate(configurationTemplate, inputParameters);
 }

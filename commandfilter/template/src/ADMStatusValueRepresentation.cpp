@@ -43,7 +43,8 @@ std::unique_ptr<ADMStatusValueRepresentation> ADMStatusValueRepresentation::crea
     CFTypeRef accepts = CFDictionaryGetValue(info, CFSTR("AcceptsEmptyArray"));
     representation->doNotReturnEmptyArray_ = accepts && CFEqual(accepts, CFSTR("NO"));
   } else {
-    representation->context_ = std::make_unique<ADMSingleValueEvaluationContext>(service.instance(), globalConfiguration);
+    representation->context_ =
+        std::make_unique<ADMSingleValueEvaluationContext>(service.instance(), globalConfiguration);
   }
   return representation;
 }

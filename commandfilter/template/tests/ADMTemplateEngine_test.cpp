@@ -24,7 +24,8 @@
 namespace {
 
 CFDictionaryRef Plist(const std::string& body) {
-  return ADMCopyFixtureFromText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + body + "</plist>");
+  return ADMCopyFixtureFromText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + body +
+                                "</plist>");
 }
 
 const char kPrinter[] = R"(<dict><key>Services</key><dict><key>Printer</key><dict>
@@ -44,30 +45,33 @@ const std::string kPrinterService = Text("ServiceName", "Printer");
 
 const std::string kTemplate =
     "<dict><key>TemplateValues</key><dict>" + Entry("State", Text("Value", "@deviceState") + kPrinterService) +
-    Entry("Levels", Text("Range", "_AllKeys({SupplyLevels})") + Text("Value", "@supplyLevelForIdentifier:") +
-                        kPrinterService) +
+    Entry("Levels",
+          Text("Range", "_AllKeys({SupplyLevels})") + Text("Value", "@supplyLevelForIdentifier:") + kPrinterService) +
     Entry("Empty", Text("Range", "_Array()") + Text("Value", "@element")) +
     Entry("EmptyNo", Text("Range", "_Array()") + Text("Value", "@element") + Text("AcceptsEmptyArray", "NO")) +
-    Entry("EmptyFalse", Text("Range", "_Array()") + Text("Value", "@element") + "<key>AcceptsEmptyArray</key><false/>") +
+    Entry("EmptyFalse",
+          Text("Range", "_Array()") + Text("Value", "@element") + "<key>AcceptsEmptyArray</key><false/>") +
     Entry("NoneDict", "<key>Value</key><dict>" + Text("a", "@nil") + Text("b", "@nil") + "</dict>") +
     Entry("OneDict", "<key>Value</key><dict>" + Text("a", "@nil") + Text("b", "1 + 1") + "</dict>") +
     Entry("Number", "<key>Value</key><integer>5</integer>") +
     Entry("NilFilter", Text("Filter", "@nil") + Text("Value", "1")) +
     Entry("FalseFilter", Text("Filter", "@false") + Text("Value", "1")) +
     Entry("ZeroFilter", Text("Filter", "0") + Text("Value", "1")) +
-    Entry("Filtered", Text("Range", "_Array(1, 2, 3)") + Text("Filter", "@element gt 1") +
-                          Text("Value", "@element + \"!\"")) +
-    Entry("Other", Text("Value", "[State] ~ _TemplateValue(\"Const\")")) +
-    Entry("Self", Text("Value", "[Self] ~ 1")) + Entry("Input", Text("Value", "_InputValue(\"Copies\")")) +
-    Entry("Const", Text("Value", "$Two")) + Entry("Macro", Text("Value", "_Twice(3)")) +
-    Entry("Broken", Text("Filter", "1")) + Entry("Bad", Text("Value", "_Nope()")) +
+    Entry("Filtered",
+          Text("Range", "_Array(1, 2, 3)") + Text("Filter", "@element gt 1") + Text("Value", "@element + \"!\"")) +
+    Entry("Other", Text("Value", "[State] ~ _TemplateValue(\"Const\")")) + Entry("Self", Text("Value", "[Self] ~ 1")) +
+    Entry("Input", Text("Value", "_InputValue(\"Copies\")")) + Entry("Const", Text("Value", "$Two")) +
+    Entry("Macro", Text("Value", "_Twice(3)")) + Entry("Broken", Text("Filter", "1")) +
+    Entry("Bad", Text("Value", "_Nope()")) +
     Entry("Raise", Text("Value", "_CallMethod(@service, \"raise\")") + kPrinterService) +
-    "<key>NotADictionary</key><string>1</string></dict>" +
-    "<key>TemplateConstants</key><dict>" + Text("Two", "1 + 1") + "</dict>" +
-    "<key>TemplateMacroses</key><dict>" + Text("Twice", "@arg0 + @arg0") + "</dict></dict>";
+    "<key>NotADictionary</key><string>1</string></dict>" + "<key>TemplateConstants</key><dict>" + Text("Two", "1 + 1") +
+    "</dict>" + "<key>TemplateMacroses</key><dict>" + Text("Twice", "@arg0 + @arg0") + "</dict></dict>";
 
 struct Engine {
-  Engine() : printer(Plist(kPrinter)), templ(Plist(kTemplate)), inputs(Plist("<dict><key>Copies</key><integer>2</integer></dict>")) {
+  Engine()
+      : printer(Plist(kPrinter)),
+        templ(Plist(kTemplate)),
+        inputs(Plist("<dict><key>Copies</key><integer>2</integer></dict>")) {
     auto made = std::make_unique<ADMFixtureConfiguration>(printer);
     creator = made.get();
     engine = std::make_unique<ACommandFilterTemplateEngine>(std::move(made), templ, inputs);
@@ -114,7 +118,8 @@ TEST(ADMTemplateEngine, ValuesOfEachKindOfKey) {
   Engine e;
   __CFOwner<CFDictionaryRef> none(e.engine->copyErrorInfo());
   EXPECT_FALSE(none) << "no errors before any request";
-  for (const auto& c : cases) EXPECT_EQ(e.value(c.key), c.value) << c.key;
+  for (const auto& c : cases)
+    EXPECT_EQ(e.value(c.key), c.value) << c.key;
   __CFOwner<CFDictionaryRef> errors(e.engine->copyErrorInfo());
   EXPECT_EQ(ADMShowValue(ADMValue::retained(errors.get())),
             "{\"Broken\":{\"category\":3 \"description\":\"Failed to create processor\"} "
@@ -152,7 +157,8 @@ std::string Levels(const char* name, const char* first, const char* next, int le
   std::string entries = Entry((std::string(name) + "0").c_str(), Text("Value", first));
   for (int k = 1; k <= levels; ++k) {
     std::string text = next;
-    for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, std::to_string(k - 1));
+    for (size_t at; (at = text.find('#')) != std::string::npos;)
+      text.replace(at, 1, std::to_string(k - 1));
     entries += Entry((name + std::to_string(k)).c_str(), Text("Value", text.c_str()));
   }
   return entries;
@@ -166,13 +172,14 @@ TEST(ADMTemplateEngine, DoublingValuesAndMacrosAreRefusedByName) {
                    ("_GetSize(_Array(_M" + std::to_string(k - 1) + "(), _M" + std::to_string(k - 1) + "()))").c_str());
   macros += Text("Self", "_Self(@arg0 + @arg0)");
   std::string ones;
-  for (int k = 1; k < 40; ++k) ones += "1, ";
-  const std::string templ = "<dict><key>TemplateValues</key><dict>" + Levels("Text", "\"ab\"", "[Text#] + [Text#]", 40) +
-                            Levels("List", "_Array(1)", "_Array([List#], [List#])", 40) +
-                            Entry("Calls", Text("Value", "_M40()")) + Entry("Grows", Text("Value", "_Self(\"ab\")")) +
-                            Entry("Aggregated", Text("Value", ("_Aggregate(_Array(" + ones + "1), @initial + @initial, \"ab\")").c_str())) +
-                            Levels("Many", "_M11()", "_M11()", 5) +
-                            "</dict><key>TemplateMacroses</key><dict>" + macros + "</dict></dict>";
+  for (int k = 1; k < 40; ++k)
+    ones += "1, ";
+  const std::string templ =
+      "<dict><key>TemplateValues</key><dict>" + Levels("Text", "\"ab\"", "[Text#] + [Text#]", 40) +
+      Levels("List", "_Array(1)", "_Array([List#], [List#])", 40) + Entry("Calls", Text("Value", "_M40()")) +
+      Entry("Grows", Text("Value", "_Self(\"ab\")")) +
+      Entry("Aggregated", Text("Value", ("_Aggregate(_Array(" + ones + "1), @initial + @initial, \"ab\")").c_str())) +
+      Levels("Many", "_M11()", "_M11()", 5) + "</dict><key>TemplateMacroses</key><dict>" + macros + "</dict></dict>";
   __CFOwner<CFDictionaryRef> printer(Plist(kPrinter)), configuration(Plist(templ));
   ASSERT_TRUE(configuration);
   ACommandFilterTemplateEngine engine(std::make_unique<ADMFixtureConfiguration>(printer), configuration, nullptr);
@@ -190,11 +197,13 @@ TEST(ADMTemplateEngine, DoublingValuesAndMacrosAreRefusedByName) {
   // within the session's; a new session counts again.
   engine.templateProcessor()->startNewSession(false);
   EXPECT_EQ(ADMShowValue(engine.templateValueForKey(CFSTR("Many0"))), "2");
-  for (CFStringRef key : {CFSTR("Many1"), CFSTR("Many2"), CFSTR("Many3"), CFSTR("Many4")}) engine.templateValueForKey(key);
+  for (CFStringRef key : {CFSTR("Many1"), CFSTR("Many2"), CFSTR("Many3"), CFSTR("Many4")})
+    engine.templateValueForKey(key);
   EXPECT_EQ(ADMShowValue(engine.templateValueForKey(CFSTR("Many5"))), "nil");
   __CFOwner<CFDictionaryRef> errors(engine.copyErrorInfo());
-  EXPECT_NE(ADMShowValue(ADMValue::retained(errors.get())).find("Template value Many5 refused: it needs more than 50000 "
-                                                                "evaluation steps together with the template's other"),
+  EXPECT_NE(ADMShowValue(ADMValue::retained(errors.get()))
+                .find("Template value Many5 refused: it needs more than 50000 "
+                      "evaluation steps together with the template's other"),
             std::string::npos);
   engine.templateProcessor()->startNewSession(false);
   EXPECT_EQ(ADMShowValue(engine.templateValueForKey(CFSTR("Many5"))), "2");
@@ -252,8 +261,10 @@ class ATestServiceInfoProvider : public objc::Object {
   ADMServiceInfoImp* info = nullptr;
   int asked = 0;
 };
-OBJC_REGISTER_CLASS(kProvider, {"ATestServiceInfoProvider", nullptr,
-                                []() -> objc::Object* { return new ATestServiceInfoProvider(); }, {},
+OBJC_REGISTER_CLASS(kProvider, {"ATestServiceInfoProvider",
+                                nullptr,
+                                []() -> objc::Object* { return new ATestServiceInfoProvider(); },
+                                {},
                                 {objc::Method<&ATestServiceInfoProvider::serviceInfo>("serviceInfo")}});
 
 ADMServiceInfoImp* NewPrinter(const char* model, unsigned state) {
@@ -269,9 +280,8 @@ struct Factory {
     objc::Class cls = objc::objc_getClass("ACommandFilterTemplateEngineFactoryService");
     EXPECT_TRUE(objc::class_respondsToSelector(cls, objc::sel_registerName("initWithServiceInfoProvider:")));
     made = objc::class_createInstance(cls);
-    objc::Object* initialized =
-        objc::Send<objc::Object*>(made, objc::sel_registerName("initWithServiceInfoProvider:"),
-                                  static_cast<objc::Object*>(&provider));
+    objc::Object* initialized = objc::Send<objc::Object*>(made, objc::sel_registerName("initWithServiceInfoProvider:"),
+                                                          static_cast<objc::Object*>(&provider));
     service = dynamic_cast<ICommandFilterTemplateEngineFactory*>(initialized);
   }
   ~Factory() {
@@ -375,7 +385,7 @@ TEST(ATemplateEngineFactory, TemplatesFromAModelDatabase) {
       {"Disc Jet 2", CFSTR("CommandFilterTemplates"), nullptr, "no engine"},
       // A file cannot be registered: no engine, though the table stands.
       {"Disc Jet 2", CFSTR("CommandFilterTemplates"), file, "no engine"},
-      {"Disc Jet 2", CFSTR("DMF"), folder, "no engine"},                     // the reserved name
+      {"Disc Jet 2", CFSTR("DMF"), folder, "no engine"},  // the reserved name
   };
   for (const auto& c : cases) {
     Factory f;

@@ -32,7 +32,8 @@ void Walk(ADMInfo* node, int depth) {
     Walk(child, depth + 1);
     child->release();
   }
-  for (CFStringRef path : {CFSTR("Information/VendorName"), CFSTR("DeviceClass"), CFSTR("a/b/c"), CFSTR("Service/Proto"), CFSTR("")}) {
+  for (CFStringRef path :
+       {CFSTR("Information/VendorName"), CFSTR("DeviceClass"), CFSTR("a/b/c"), CFSTR("Service/Proto"), CFSTR("")}) {
     if (ADMInfo* found = node->newInfoForPath(path)) found->release();
   }
   if (ADMInfo* first = node->newInfoNamedAtIndex(nullptr, 0)) first->release();
@@ -42,7 +43,8 @@ void Walk(ADMInfo* node, int depth) {
 void Functional(ADMInfo* node) {
   ADMFunctionalInfo* functional = ADMFunctionalInfo::newWithInfo(node, CFSTR("USB"));
   std::vector<ADMCommunicationInfo*> services = functional->communicationInfoList();
-  for (ADMCommunicationInfo* s : functional->prefferedCommunicationInfosForProtocolName(CFSTR("PCL"))) services.push_back(s);
+  for (ADMCommunicationInfo* s : functional->prefferedCommunicationInfosForProtocolName(CFSTR("PCL")))
+    services.push_back(s);
   if (ADMCommunicationInfo* named = functional->communicationInfoNamed(CFSTR("PRINT"))) services.push_back(named);
   for (ADMCommunicationInfo* service : services) {
     Drop(service->copyImplementorClassName());

@@ -67,7 +67,8 @@ int Code(CFDictionaryRef error, CFStringRef key) {
 }
 
 std::string Bytes(CFDataRef data) {
-  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<std::size_t>(CFDataGetLength(data)));
+  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                     static_cast<std::size_t>(CFDataGetLength(data)));
 }
 
 class Recorder : public ADMDataChannelDelegate {
@@ -113,7 +114,8 @@ TEST(DataChannel, TimeOutsReachTheProviderInMicroseconds) {
     double seconds;
     int32_t micro;
   } rows[] = {{0.5, 500000}, {0, 0}, {1799.9999995, 1799999999}, {1800, -1}, {1e9, -1}, {NAN, -1}};
-  for (const auto& row : rows) EXPECT_EQ(DMDataChannelMicroseconds(row.seconds), row.micro) << row.seconds;
+  for (const auto& row : rows)
+    EXPECT_EQ(DMDataChannelMicroseconds(row.seconds), row.micro) << row.seconds;
   EXPECT_EQ(ADMDuplexDataChannelBase::translateError(-1), kDMDataChannelIOError);
   EXPECT_EQ(ADMDuplexDataChannelBase::translateError(-52), kDMDataChannelBusy);
 }
@@ -218,8 +220,8 @@ TEST(DataChannel, PeersThatCloseStallOrNeverAnswer) {
     const auto start = std::chrono::steady_clock::now();
     bool ok = true;
     if (row.write) {
-      CFDataRef data = CFDataCreateWithBytesNoCopy(nullptr, large.data(), static_cast<CFIndex>(large.size()),
-                                                   kCFAllocatorNull);
+      CFDataRef data =
+          CFDataCreateWithBytesNoCopy(nullptr, large.data(), static_cast<CFIndex>(large.size()), kCFAllocatorNull);
       ok = channel->writeData(data, 0.5, &error);
       CFRelease(data);
     } else {
@@ -247,7 +249,8 @@ using dmtest::Peer;
 using dmtest::ServiceAt;
 
 std::string Text(CFDataRef data) {
-  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<std::size_t>(CFDataGetLength(data)));
+  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                     static_cast<std::size_t>(CFDataGetLength(data)));
 }
 
 int ErrorCode(CFDictionaryRef error) {
@@ -285,12 +288,14 @@ void RunUntilIdle(ADMGenericDataChannel* channel) {
   while (channel->state() != kDMDataChannelIdle && std::chrono::steady_clock::now() < end) {
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, true);
   }
-  for (int i = 0; i < 5; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+  for (int i = 0; i < 5; ++i)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
 }
 
 class AClientChannel : public ADMGenericDataChannel {};
-OBJC_REGISTER_CLASS(kClientChannel, {"AClientChannel", "ADMGenericDataChannel",
-                                     []() -> objc::Object* { return new AClientChannel(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kClientChannel,
+    {"AClientChannel", "ADMGenericDataChannel", []() -> objc::Object* { return new AClientChannel(); }, {}, {}});
 
 ADMGenericDataChannel* MakeChannel(int port, CFStringRef name) {
   ADMServiceInfoImp* info = ServiceAt(port);
@@ -315,7 +320,7 @@ TEST(GenericDataChannel, ScheduledBlocksOfThePacketSize) {
   channel->scheduleReadDataBytesToRead(target, 10, 5);
   RunUntilIdle(channel);
   EXPECT_EQ(events.list(), (std::vector<std::string>{"wrote 0123", "wrote 4567", "wrote 89", "written 0123456789",
-                                                      "block 0123", "block 4567", "block 89", "read 0123456789"}));
+                                                     "block 0123", "block 4567", "block 89", "read 0123456789"}));
   EXPECT_EQ(echo.received(), "0123456789");
   EXPECT_EQ(channel->maxReadPacketSize(), 4);
   CFRelease(target);
@@ -374,7 +379,8 @@ TEST(GenericDataChannel, BlockingReadsCountAllAndRefuseWhenBusy) {
   EXPECT_EQ(ErrorCode(channel->lastError()), 1);
   RunUntilIdle(channel);
   std::vector<UInt8> bytes(100000);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<UInt8>(i * 7);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<UInt8>(i * 7);
   CFDataRef large = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
   EXPECT_EQ(channel->writeData(large), 100000);
   EXPECT_EQ(channel->readData(data, 1.0), 100000);
@@ -405,8 +411,8 @@ TEST(GenericDataChannel, TheFactoryMakesChannelsByTypeAndRegisteredClass) {
   // A connection type no plug-in serves.
   const void* keys[] = {kConnectionTypeProp, kServiceNameProp};
   const void* values[] = {CFSTR("Bluetooth"), CFSTR("PRINT")};
-  CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
+  CFDictionaryRef spec =
+      CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   ADMServiceInfoImp* usb = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
   CFRelease(spec);
   ASSERT_NE(usb, nullptr);
@@ -431,8 +437,9 @@ TEST(DataChannelFactory, TheFrontGivesTheConcreteFactoryWhichKeepsItsRunLoop) {
 
   CFRunLoopRef here = CFRunLoopGetCurrent();
   CFRunLoopRef other = nullptr;
-  std::thread([&other] { other = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(CFRunLoopGetCurrent()))); })
-      .join();
+  std::thread([&other] {
+    other = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(CFRunLoopGetCurrent())));
+  }).join();
   auto modes = [factory] {
     std::vector<std::string> names;
     CFSetRef set = factory->runLoopModes();

@@ -50,9 +50,13 @@ TEST(Device, FieldsFromTheDeviceIDAndTheVendorTest) {
     CFStringRef vendor;
     bool accepted;
   };
-  const Row rows[] = {{CFSTR("VARNHOLT"), true}, {CFSTR("varnholt"), true}, {CFSTR("Varnholt GmbH"), false},
-                      {CFSTR("Acme"), false},    {nullptr, false}};
-  for (const Row& row : rows) EXPECT_EQ(ADMDeviceBase::validateVendorName(row.vendor), row.accepted) << Text(row.vendor);
+  const Row rows[] = {{CFSTR("VARNHOLT"), true},
+                      {CFSTR("varnholt"), true},
+                      {CFSTR("Varnholt GmbH"), false},
+                      {CFSTR("Acme"), false},
+                      {nullptr, false}};
+  for (const Row& row : rows)
+    EXPECT_EQ(ADMDeviceBase::validateVendorName(row.vendor), row.accepted) << Text(row.vendor);
 }
 
 }  // namespace

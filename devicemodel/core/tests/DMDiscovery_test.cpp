@@ -57,7 +57,8 @@ class Recorder : public ADMDiscoveryDelegate {
   }
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    for (const Event& e : events()) out.push_back(e.what);
+    for (const Event& e : events())
+      out.push_back(e.what);
     return out;
   }
 
@@ -114,10 +115,9 @@ TEST_F(Discovery, UnscheduledOrRunningIsRefused) {
   EXPECT_EQ(none, nullptr);
   discovery->stop();
   RunUntil(recorder_, CFSTR("TestMode"), 5);
-  EXPECT_EQ(recorder_.names(),
-            (std::vector<std::string>{"refused Discovery is not scheduled in any run loop or mode", "start",
-                                      "refused Discovery running allready", "refused Discovery running allready",
-                                      "stop"}));
+  EXPECT_EQ(recorder_.names(), (std::vector<std::string>{"refused Discovery is not scheduled in any run loop or mode",
+                                                         "start", "refused Discovery running allready",
+                                                         "refused Discovery running allready", "stop"}));
   discovery->release();
 }
 
@@ -131,8 +131,7 @@ TEST_F(Discovery, ScheduledFindsAndRemovalsReachTheClientsLoopAndMode) {
   CFRunLoopRunInMode(CFSTR("TestMode"), 0.2, false);
   discovery->stop();
   RunUntil(recorder_, CFSTR("TestMode"), 5);
-  EXPECT_EQ(recorder_.names(),
-            (std::vector<std::string>{"start", "find 40001", "find 40002", "remove 40001", "stop"}));
+  EXPECT_EQ(recorder_.names(), (std::vector<std::string>{"start", "find 40001", "find 40002", "remove 40001", "stop"}));
   for (const Recorder::Event& e : recorder_.events()) {
     EXPECT_EQ(e.thread, std::this_thread::get_id()) << e.what;
     EXPECT_EQ(e.mode, "TestMode") << e.what;
@@ -159,7 +158,8 @@ TEST_F(Discovery, SynchronousReturnsWhenIdleAndRestoresTheScheduling) {
   EXPECT_LT(seconds, 4.0);
   EXPECT_EQ(recorder_.names(), (std::vector<std::string>{"start", "find 40011", "find 40012", "stop"}))
       << "all delivered before the call returned";
-  for (const Recorder::Event& e : recorder_.events()) EXPECT_EQ(e.mode, "DMDiscoveryMode") << e.what;
+  for (const Recorder::Event& e : recorder_.events())
+    EXPECT_EQ(e.mode, "DMDiscoveryMode") << e.what;
   EXPECT_EQ(discovery->runLoop(), CFRunLoopGetCurrent());
   ASSERT_NE(discovery->runLoopModes(), nullptr);
   EXPECT_EQ(CFSetGetCount(discovery->runLoopModes()), 1);
@@ -194,8 +194,7 @@ TEST_F(Discovery, StopRightAfterStartWaitsForTheStartThread) {
 // What the local notification center posts: name, object, and the port
 // of a service info in the user information.
 struct Posted {
-  static void Observe(CFNotificationCenterRef, void* self, CFStringRef name, const void* object,
-                      CFDictionaryRef info) {
+  static void Observe(CFNotificationCenterRef, void* self, CFStringRef name, const void* object, CFDictionaryRef info) {
     auto* posted = static_cast<Posted*>(self);
     std::string what = Text(name);
     const void* service = info ? CFDictionaryGetValue(info, kDMServiceInfoKey) : nullptr;
@@ -255,14 +254,16 @@ TEST(DiscoveringFactory, ReportsAsItselfAndKeepsSettingsOverNewNames) {
   CFRelease(table);
   CFRunLoopRunInMode(CFSTR("TestMode"), 0.1, false);
   EXPECT_EQ(recorder.names(), (std::vector<std::string>{"start", "find 40201"})) << "no stop from the old engine";
-  for (const Recorder::Event& e : recorder.events()) EXPECT_EQ(e.discovery, factory) << e.what;
+  for (const Recorder::Event& e : recorder.events())
+    EXPECT_EQ(e.discovery, factory) << e.what;
   {
     std::lock_guard<std::mutex> guard(posted.lock);
     // The first engine's filter change was pending when the chosen names
     // replaced it: a replaced engine reports nothing more.
     EXPECT_EQ(posted.names, (std::vector<std::string>{"DMDiscoveryWillStartNotification",
                                                       "DMDiscoveryDidFindServiceNotification 40201"}));
-    for (const void* object : posted.objects) EXPECT_EQ(object, static_cast<objc::Object*>(factory));
+    for (const void* object : posted.objects)
+      EXPECT_EQ(object, static_cast<objc::Object*>(factory));
   }
   CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &posted);
   factory->setDelegate(nullptr);

@@ -139,7 +139,8 @@ TEST(TransportInfo, ChannelsAndTheirAttributes) {
 
   std::vector<ADMInfo*> locations = transport->copyDot4Locations();
   EXPECT_EQ(locations.size(), 2u);
-  for (ADMInfo* location : locations) location->release();
+  for (ADMInfo* location : locations)
+    location->release();
   EXPECT_TRUE(transport->copyIOChannelInfos(CFSTR("Fax")).empty()) << "a channel the model does not list";
   std::vector<ADMInfo*> print = transport->copyIOChannelInfos(CFSTR("Print"));
   std::vector<ADMInfo*> scan = transport->copyIOChannelInfos(CFSTR("Scan"));
@@ -162,7 +163,8 @@ TEST(TransportInfo, ChannelsAndTheirAttributes) {
       {"port absent", ADMTransportInfo::port(usb), 0},
       {"profileUUID", ADMTransportInfo::profileUUID(network), 4},
   };
-  for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
+  for (const Row& row : rows)
+    EXPECT_EQ(row.got, row.want) << row.what;
   EXPECT_EQ(Str(ADMTransportInfo::protocol(network)), "raw");
   EXPECT_EQ(Str(ADMTransportInfo::channel(network)), "PRINT-DATA");
   EXPECT_EQ(ADMTransportInfo::channel(usb), nullptr);
@@ -173,7 +175,8 @@ TEST(TransportInfo, ChannelsAndTheirAttributes) {
   EXPECT_EQ(ADMTransportInfo::copyIANAService(usb), nullptr);
   CFRelease(iana);
   CFRelease(dnssd);
-  for (ADMInfo* channel : print) channel->release();
+  for (ADMInfo* channel : print)
+    channel->release();
   scan[0]->release();
   transport->release();
 

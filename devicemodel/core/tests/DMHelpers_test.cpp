@@ -53,7 +53,7 @@ TEST(Helpers, Hexadecimal) {
       {"00AB", std::string("\x00\xAB", 2)},
       {"abc", std::string("\xAB")},  // a last odd character is ignored
       {"", std::string()},
-      {"g0", None},  // a pair that starts with no digit
+      {"g0", None},                 // a pair that starts with no digit
       {" a", std::string("\x0A")},  // white space before the digits is skipped
       {"a-", std::string("\x0A")},  // reading stops at the first other character
       {"  ", None},
@@ -73,7 +73,8 @@ TEST(Helpers, Hexadecimal) {
 TEST(Helpers, Base64) {
   struct Encoded {
     std::string bytes, text;
-  } encoded[] = {{"", ""}, {"\xFF", "/w=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {"abcd", "YWJjZA=="}, {"abcde", "YWJjZGU="}};
+  } encoded[] = {{"", ""},        {"\xFF", "/w=="},     {"ab", "YWI="},
+                 {"abc", "YWJj"}, {"abcd", "YWJjZA=="}, {"abcde", "YWJjZGU="}};
   for (const Encoded& e : encoded) {
     EXPECT_EQ(Text(ADMDataExtension::base64String(Data(e.bytes).ref)), e.text) << e.bytes;
     EXPECT_EQ(Bytes(ADMDataExtension::base64Data(Data(e.bytes).ref)), e.text);
@@ -88,15 +89,15 @@ TEST(Helpers, Base64) {
     const char* text;
     std::optional<std::string> bytes;
   } decoded[] = {
-      {"/w=", None},               // the second "=" is missing
-      {"/x==", None},              // bits left over in the last character
-      {"YWJ=", None},              // likewise with one "="
-      {" Y W\nJj ", "abc"},        // white space anywhere
-      {"/w= =", "\xFF"},           // even between the two "="
-      {"/w==x", None},             // only white space after the padding
-      {"Y===", None},              // one character before the padding
-      {"YWJ", None},               // an incomplete last group
-      {"YW*j", None},              // a character outside the alphabet
+      {"/w=", None},         // the second "=" is missing
+      {"/x==", None},        // bits left over in the last character
+      {"YWJ=", None},        // likewise with one "="
+      {" Y W\nJj ", "abc"},  // white space anywhere
+      {"/w= =", "\xFF"},     // even between the two "="
+      {"/w==x", None},       // only white space after the padding
+      {"Y===", None},        // one character before the padding
+      {"YWJ", None},         // an incomplete last group
+      {"YW*j", None},        // a character outside the alphabet
       {"YWJj\xC3\xA9", None},
   };
   for (const Decoded& d : decoded) {
@@ -150,10 +151,10 @@ TEST(Helpers, DataStorePaths) {
       {"domain[@name=\"D\"]/item[@key=\"A\"]/item[@key=\"B\"]", std::vector<std::string>{"A", "B"}},
       {"item[@key=\"A\"]", std::vector<std::string>{"A"}},
       {"domain[@name=\"D\"]/ item[@key=\" A\"] ", std::vector<std::string>{"A"}},  // blanks before each part
-      {"domain[@name=\"D\"]", std::nullopt},          // "]/" must follow the domain
-      {"domain[@name=\"D\"]/", std::nullopt},         // no keys
-      {"item[@key=\"\"]", std::nullopt},              // an empty key
-      {"item[@key=\"A\"]item[@key=\"B\"]", std::nullopt},  // "/" must separate
+      {"domain[@name=\"D\"]", std::nullopt},                                       // "]/" must follow the domain
+      {"domain[@name=\"D\"]/", std::nullopt},                                      // no keys
+      {"item[@key=\"\"]", std::nullopt},                                           // an empty key
+      {"item[@key=\"A\"]item[@key=\"B\"]", std::nullopt},                          // "/" must separate
       {"item[@key=\"A\"", std::nullopt},
       {"item[@key=\"A", std::nullopt},
       {"other", std::nullopt},
@@ -186,9 +187,13 @@ TEST(Helpers, SystemLocaleColourNamesAndVersion) {
   struct Colour {
     const char* name;
     const char* canonical;
-  } colours[] = {{"Light Cyan Ink", "lightcyan"}, {"Black Cartridge", "black"}, {"Photo-Black 2", "photoblack"},
-                 {"MAGENTA INK", "magenta"},      {"Yellow", "yellow"}};
-  for (const Colour& c : colours) EXPECT_EQ(Text(DMCanonicalColorName(Str(c.name).ref)), c.canonical) << c.name;
+  } colours[] = {{"Light Cyan Ink", "lightcyan"},
+                 {"Black Cartridge", "black"},
+                 {"Photo-Black 2", "photoblack"},
+                 {"MAGENTA INK", "magenta"},
+                 {"Yellow", "yellow"}};
+  for (const Colour& c : colours)
+    EXPECT_EQ(Text(DMCanonicalColorName(Str(c.name).ref)), c.canonical) << c.name;
   EXPECT_EQ(DMCanonicalColorName(nullptr), nullptr);
   unsetenv("QV_CURRENT_SYSTEM_VERSION");
   EXPECT_EQ(DMGetLocalSysVersion(), 0x1068);

@@ -66,8 +66,10 @@ CFStringRef Level(const char* name) { return CFStringCreateWithCString(nullptr, 
 void LogEveryLevel(ADMLogger* logger) {
   for (const char* name : kLevels) {
     CFStringRef level = Level(name);
-    if (logger) logger->printWithLevel(level, CFSTR("%s"), name);
-    else DMFLog(level, CFSTR("%s"), name);
+    if (logger)
+      logger->printWithLevel(level, CFSTR("%s"), name);
+    else
+      DMFLog(level, CFSTR("%s"), name);
     CFRelease(level);
   }
 }

@@ -40,7 +40,8 @@ void Store(const std::string& tableFolder, const std::string& name, const std::s
   ASSERT_NE(real, nullptr);
   std::string bytes;
   {
-    CFDataRef in = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(clear.data()), static_cast<CFIndex>(clear.size()));
+    CFDataRef in =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(clear.data()), static_cast<CFIndex>(clear.size()));
     CFDataRef out = manager->secureData()->encryptData(in, ADMSecureData::kContentsCipher);
     CFRelease(in);
     ASSERT_NE(out, nullptr);
@@ -81,15 +82,18 @@ void CountNotification(CFNotificationCenterRef, void*, CFStringRef, const void*,
 TEST(ModelDatabase, RegisteredTablesParentChainsAndRefusals) {
   TempFolder root;
   const std::string table = root / "Fixture";
-  Store(table, "ModelName/Default", Plist("<key>A</key><string>1</string><key>B</key><string>2</string>"
-                                          "<key>Info</key><dict><key>X</key><string>x</string>"
-                                          "<key>Y</key><string>y</string></dict>"));
-  Store(table, "FamilyName/Quenby", Plist("<key>Parent</key><string>ModelName/Default</string>"
-                                          "<key>Info</key><dict><key>Y</key><string>family y</string>"
-                                          "<key>removedKeys</key><array><string>X</string></array></dict>"));
-  Store(table, "ModelName/Quenby Disc", Plist("<key>Parent</key><string>FamilyName/Quenby</string>"
-                                              "<key>B</key><string>3</string>"
-                                              "<key>removedKeys</key><array><string>A</string></array>"));
+  Store(table, "ModelName/Default",
+        Plist("<key>A</key><string>1</string><key>B</key><string>2</string>"
+              "<key>Info</key><dict><key>X</key><string>x</string>"
+              "<key>Y</key><string>y</string></dict>"));
+  Store(table, "FamilyName/Quenby",
+        Plist("<key>Parent</key><string>ModelName/Default</string>"
+              "<key>Info</key><dict><key>Y</key><string>family y</string>"
+              "<key>removedKeys</key><array><string>X</string></array></dict>"));
+  Store(table, "ModelName/Quenby Disc",
+        Plist("<key>Parent</key><string>FamilyName/Quenby</string>"
+              "<key>B</key><string>3</string>"
+              "<key>removedKeys</key><array><string>A</string></array>"));
   Store(table, "Alone", Plist("<key>removedKeys</key><array><string>A</string></array>"));
   Store(table, "Loop1", Plist("<key>Parent</key><string>Loop2</string><key>A</key><string>1</string>"));
   Store(table, "Loop2", Plist("<key>Parent</key><string>Loop1</string>"));
@@ -100,10 +104,11 @@ TEST(ModelDatabase, RegisteredTablesParentChainsAndRefusals) {
         "<?xml version=\"1.0\"?>\n<Model>\n <Information><VendorName>Varnholt</VendorName><ModelId>Base</ModelId>"
         "</Information>\n <Service name=\"a\"><Proto>p1</Proto></Service>\n <Service name=\"b\"><Proto>p2</Proto>"
         "</Service>\n <Fixed override=\"true\"><Item>parent</Item></Fixed>\n</Model>\n");
-  Store(table, "XmlChild",
-        "<?xml version=\"1.0\"?>\n<Model>\n <Parent>XmlDefault</Parent>\n <Information><ModelId>Child &amp; co</ModelId>"
-        "</Information>\n <Service name=\"b\"><Extra>e</Extra></Service>\n <Fixed override=\"true\"><Mine>m</Mine>"
-        "</Fixed>\n</Model>\n");
+  Store(
+      table, "XmlChild",
+      "<?xml version=\"1.0\"?>\n<Model>\n <Parent>XmlDefault</Parent>\n <Information><ModelId>Child &amp; co</ModelId>"
+      "</Information>\n <Service name=\"b\"><Extra>e</Extra></Service>\n <Fixed override=\"true\"><Mine>m</Mine>"
+      "</Fixed>\n</Model>\n");
   Store(table, "XmlLoopA", "<?xml version=\"1.0\"?><M><Parent>XmlLoopB</Parent><A>1</A></M>");
   Store(table, "XmlLoopB", "<?xml version=\"1.0\"?><M><Parent>XmlLoopA</Parent></M>");
   Store(table, "XmlBroken", "<?xml version=\"1.0\"?><M><A>1</M>");
@@ -136,11 +141,11 @@ TEST(ModelDatabase, RegisteredTablesParentChainsAndRefusals) {
       {"ModelName/Quenby Disc", "A", "(none)"},            // removed after the merge
       {"ModelName/Quenby Disc", "removedKeys", "(none)"},  // and the list itself
       {"ModelName/Quenby Disc", "Parent", "FamilyName/Quenby"},
-      {"modelname/QUENBY DISC", "Info/Y", "family y"},     // names are lower-cased; two levels merged
+      {"modelname/QUENBY DISC", "Info/Y", "family y"},  // names are lower-cased; two levels merged
       {"ModelName/Quenby Disc", "Info/X", "(none)"},
       {"FamilyName/Quenby", "A", "1"},
-      {"ModelName/Default", "Info/X", "x"},                // the parent's tree is not changed
-      {"Alone", "removedKeys", "(not a string)"},          // no merge: an ordinary entry
+      {"ModelName/Default", "Info/X", "x"},        // the parent's tree is not changed
+      {"Alone", "removedKeys", "(not a string)"},  // no merge: an ordinary entry
       {"Loop1", "A", "(no tree)"},
       {"Loop2", "A", "(no tree)"},
       {"Self", "Parent", "(no tree)"},
@@ -152,16 +157,17 @@ TEST(ModelDatabase, RegisteredTablesParentChainsAndRefusals) {
       {"XmlChild", "Service/Extra", "e"},                  // the own "b" service...
       {"XmlChild", "Service/Proto", "p2"},                 // ...gets the parent's "b" entries
       {"XmlChild", "Fixed/Mine", "m"},
-      {"XmlChild", "Fixed/Item", "(none)"},                // override="true" takes nothing below
-      {"XmlDefault", "Service/Extra", "(none)"},           // the parent's tree is not changed
+      {"XmlChild", "Fixed/Item", "(none)"},       // override="true" takes nothing below
+      {"XmlDefault", "Service/Extra", "(none)"},  // the parent's tree is not changed
       {"XmlDefault", "Information/ModelId", "Base"},
       {"XmlLoopA", "A", "(no tree)"},
       {"XmlLoopB", "A", "(no tree)"},
       {"XmlBroken", "A", "(no tree)"},
-      {"Garbage", "A", "(no tree)"},                       // deciphers to no known format
-      {"Array", "A", "(none)"},                            // a tree, without that entry
+      {"Garbage", "A", "(no tree)"},  // deciphers to no known format
+      {"Array", "A", "(none)"},       // a tree, without that entry
   };
-  for (const Row& row : rows) EXPECT_EQ(Query("Fixture", row.file, row.path), row.expected) << row.file << " " << row.path;
+  for (const Row& row : rows)
+    EXPECT_EQ(Query("Fixture", row.file, row.path), row.expected) << row.file << " " << row.path;
   EXPECT_EQ(manager->modelInfoHandlerForFile(nullptr, CFSTR("Fixture")), nullptr);
 }
 
@@ -183,7 +189,8 @@ TEST(ModelDatabase, NamesAndFamilies) {
 
   TempFolder root;
   const std::string family = root / names->realComponent("familyname");
-  for (const char* name : {"quenby", "disc", "quen"}) testsupport::WriteFile(family + "/" + names->realComponent(name), "");
+  for (const char* name : {"quenby", "disc", "quen"})
+    testsupport::WriteFile(family + "/" + names->realComponent(name), "");
   testsupport::WriteFile(family + "/sub/" + names->realComponent("deep"), "");
   CFStringRef folder = Str(root.Path());
   auto* families = new ADMInfoFileManager(folder, manager->secureData());
@@ -206,9 +213,10 @@ TEST(ModelDatabase, NamesAndFamilies) {
 }
 
 TEST(ModelDatabase, PlistInfoNodes) {
-  CFStringRef xml = CFSTR("<plist version=\"1.0\"><dict><key>S</key><string>12.5 units</string>"
-                          "<key>D</key><string>2009-06-15 13:45:00 +0000</string>"
-                          "<key>L</key><array><string>a</string><integer>7</integer></array></dict></plist>");
+  CFStringRef xml = CFSTR(
+      "<plist version=\"1.0\"><dict><key>S</key><string>12.5 units</string>"
+      "<key>D</key><string>2009-06-15 13:45:00 +0000</string>"
+      "<key>L</key><array><string>a</string><integer>7</integer></array></dict></plist>");
   CFDataRef bytes = CFStringCreateExternalRepresentation(nullptr, xml, kCFStringEncodingUTF8, 0);
   CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr);
   CFRelease(bytes);
@@ -238,7 +246,8 @@ TEST(ModelDatabase, PlistInfoNodes) {
   second->release();
   EXPECT_EQ(l->newInfoNamedAtIndex(nullptr, 2), nullptr);
   EXPECT_EQ(l->newInfoNamed(CFSTR("a")), nullptr) << "names do not reach into arrays";
-  for (ADMInfo* child : l->copyAllInfos()) child->release();
+  for (ADMInfo* child : l->copyAllInfos())
+    child->release();
   l->release();
   for (const char* path : {"S/x", "/S", "S/", "Q"}) {
     CFStringRef p = Str(path);

@@ -29,9 +29,10 @@ CFStringRef Str(const std::string& s) { return CFStringCreateWithCString(nullptr
 
 // {key: value}; value may be a CF object.
 CFDictionaryRef Dict(std::initializer_list<std::pair<CFStringRef, CFTypeRef>> entries) {
-  CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                       &kCFTypeDictionaryValueCallBacks);
-  for (auto& [k, v] : entries) CFDictionarySetValue(d, k, v);
+  CFMutableDictionaryRef d =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  for (auto& [k, v] : entries)
+    CFDictionarySetValue(d, k, v);
   return d;
 }
 CFArrayRef Array(std::initializer_list<CFTypeRef> values) {
@@ -149,12 +150,12 @@ TEST(PlugInManager, ImplementorsByProtocolAndMatchingDictionary) {
     const char* implementor;
     const char* bundle;
   } rows[] = {
-      {device, CFSTR("USB"), "ATestUSBDevice", "B_USB.plugin"},  // A names only another protocol; B before C
+      {device, CFSTR("USB"), "ATestUSBDevice", "B_USB.plugin"},   // A names only another protocol; B before C
       {device, CFSTR("Dot4"), "ATestUSBDevice", "B_USB.plugin"},  // a list holding the type
       {other, CFSTR("USB"), "ATestOther", "A_USBOther.plugin"},
-      {device, CFSTR("Net"), "ATestNetDevice", "F_Net.plugin"},   // D's code does not load, E is malformed
+      {device, CFSTR("Net"), "ATestNetDevice", "F_Net.plugin"},  // D's code does not load, E is malformed
       {device, CFSTR("Zip"), "none", nullptr},
-      {device, nullptr, "ATestUSBDevice", "B_USB.plugin"},        // the empty dictionary matches all
+      {device, nullptr, "ATestUSBDevice", "B_USB.plugin"},  // the empty dictionary matches all
   };
   for (const Row& r : rows) {
     CFDictionaryRef matching = r.type ? Dict({{kDMServiceConnectionType, r.type}}) : Dict({});

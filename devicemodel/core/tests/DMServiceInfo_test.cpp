@@ -29,8 +29,8 @@ ADMServiceInfoImp* Make(const char* uri, const char* serviceName, CFStringRef de
     info->release();
     // Service names come with discoveries: give it one through the
     // serialised form's dictionary.
-    CFPropertyListRef properties = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListMutableContainers,
-                                                                nullptr, nullptr);
+    CFPropertyListRef properties =
+        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListMutableContainers, nullptr, nullptr);
     CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(properties)), kServiceNameProp, name);
     info = ADMServiceInfoImp::newServiceInfoWithSpec(static_cast<CFDictionaryRef>(properties));
     CFRelease(properties);
@@ -103,16 +103,18 @@ TEST(ServiceInfo, CreationAndDeviceClasses) {
     const char* serviceName;
     CFStringRef deviceClass;
   };
-  const Row rows[] = {{"Print", kPrinterDeviceClass}, {nullptr, kPrinterDeviceClass},
-                      {"Scan", kScannerDeviceClass},  {"QV-Kestrune", kScannerDeviceClass}};
+  const Row rows[] = {{"Print", kPrinterDeviceClass},
+                      {nullptr, kPrinterDeviceClass},
+                      {"Scan", kScannerDeviceClass},
+                      {"QV-Kestrune", kScannerDeviceClass}};
   for (const Row& row : rows) {
     CFStringRef name = row.serviceName ? Str(row.serviceName) : nullptr;
     EXPECT_EQ(ADMServiceInfoImp::deviceClassForServiceName(name), row.deviceClass) << Text(name);
     // A property dictionary without a device class gets the derived one.
     const void* key = kServiceNameProp;
     const void* value = name;
-    CFDictionaryRef spec = CFDictionaryCreate(nullptr, &key, &value, name ? 1 : 0,
-                                              &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionaryRef spec = CFDictionaryCreate(nullptr, &key, &value, name ? 1 : 0, &kCFTypeDictionaryKeyCallBacks,
+                                              &kCFTypeDictionaryValueCallBacks);
     info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
     EXPECT_EQ(Text(info->deviceClass()), Text(row.deviceClass));
     info->release();
@@ -124,14 +126,14 @@ TEST(ServiceInfo, CreationAndDeviceClasses) {
 TEST(ServiceInfo, GeneratedURIIsKept) {
   const void* keys[] = {kConnectionTypeProp, kVendorNameProp, kModelNameProp};
   const void* values[] = {kUSBConnectionType, CFSTR("Varnholt"), CFSTR("Quenby")};
-  CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
+  CFDictionaryRef spec =
+      CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
   EXPECT_EQ(info->uri(), nullptr) << "no serial number: no USB URI";
   const void* serial = CFSTR("Q7");
   const void* serialKey = kSerialNumberParam;
-  CFDictionaryRef params = CFDictionaryCreate(nullptr, &serialKey, &serial, 1,
-                                              &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFDictionaryRef params = CFDictionaryCreate(nullptr, &serialKey, &serial, 1, &kCFTypeDictionaryKeyCallBacks,
+                                              &kCFTypeDictionaryValueCallBacks);
   info->setConnectionParams(params);
   CFStringRef first = info->uri();
   EXPECT_EQ(Text(first), "usb://Varnholt/Quenby?serial=Q7") << "tried again once it can be made";
@@ -148,8 +150,8 @@ TEST(ServiceInfo, SerialisedFormAndCopies) {
   CFArrayRef all = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&address), 1, &kCFTypeArrayCallBacks);
   const void* keys[] = {kAllIPAddressesParam, kMACAddressParam};
   const void* values[] = {all, CFSTR("00:11:22:33:44:55")};
-  CFDictionaryRef params = CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
+  CFDictionaryRef params =
+      CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   info->setConnectionParams(params);
   info->setDeviceName(CFSTR("Disc & \"Label\" <printer>"));
   info->setServiceState(kDMServiceStateAccepted);
@@ -194,8 +196,8 @@ TEST(ServiceInfo, SerialisedFormAndCopies) {
   for (CFStringRef key : {kURIProp, kModelNameProp, kParamsProp}) {
     const void* wrongKey = key;
     const void* wrongValue = seven;
-    CFDictionaryRef wrong = CFDictionaryCreate(nullptr, &wrongKey, &wrongValue, 1,
-                                               &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionaryRef wrong = CFDictionaryCreate(nullptr, &wrongKey, &wrongValue, 1, &kCFTypeDictionaryKeyCallBacks,
+                                               &kCFTypeDictionaryValueCallBacks);
     CFDataRef bytes = CFPropertyListCreateData(nullptr, wrong, kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
     EXPECT_EQ(ADMServiceInfoImp::newServiceInfoWithData(bytes), nullptr) << Text(key);
     CFRelease(bytes);
@@ -240,8 +242,8 @@ TEST(ServiceInfo, DeviceEquality) {
     }
     const void* keys[] = {kModelNameProp, kConnectionTypeProp, kParamsProp};
     const void* values[] = {CFSTR("Quenby"), kSocketConnectionType, params};
-    CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
+    CFDictionaryRef spec =
+        CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
     CFRelease(spec);
     CFRelease(params);
@@ -250,8 +252,8 @@ TEST(ServiceInfo, DeviceEquality) {
   for (const Row& row : rows) {
     ADMServiceInfoImp* a = make(row.serialA, row.macA);
     ADMServiceInfoImp* b = make(row.serialB, row.macB);
-    EXPECT_EQ(a->isEqualToDeviceInfo(b), row.equal) << (row.serialA ? row.serialA : "-") << " "
-                                                    << (row.macA ? row.macA : "-");
+    EXPECT_EQ(a->isEqualToDeviceInfo(b), row.equal)
+        << (row.serialA ? row.serialA : "-") << " " << (row.macA ? row.macA : "-");
     a->release();
     b->release();
   }
@@ -259,8 +261,9 @@ TEST(ServiceInfo, DeviceEquality) {
 
 // A device the IO provider names for URIs the parser does not know.
 class AProvidedDevice : public ADMDeviceBase {};
-OBJC_REGISTER_CLASS(kProvidedDevice, {"AProvidedDevice", "ADMDeviceBase",
-                                      []() -> objc::Object* { return new AProvidedDevice(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kProvidedDevice,
+    {"AProvidedDevice", "ADMDeviceBase", []() -> objc::Object* { return new AProvidedDevice(); }, {}, {}});
 
 class AProvider : public ADMIOProvider {
  public:

@@ -32,7 +32,8 @@ std::map<std::string, std::string> Flatten(CFDictionaryRef components) {
     const std::string key = Text(keys[static_cast<std::size_t>(i)]);
     CFTypeRef value = values[static_cast<std::size_t>(i)];
     if (CFGetTypeID(value) == CFDictionaryGetTypeID()) {
-      for (auto& [k, v] : Flatten(static_cast<CFDictionaryRef>(value))) out[key + "." + k] = v;
+      for (auto& [k, v] : Flatten(static_cast<CFDictionaryRef>(value)))
+        out[key + "." + k] = v;
     } else {
       out[key] = Text(value);
     }
@@ -63,51 +64,75 @@ TEST(ServiceURI, ParsingTable) {
   };
   const Row rows[] = {
       {"USB://Varnholt/Quenby%20Disc?serial=0123",
-       {{"connectionType", "USB"}, {"vendorName", "Varnholt"}, {"modelName", "Quenby Disc"},
+       {{"connectionType", "USB"},
+        {"vendorName", "Varnholt"},
+        {"modelName", "Quenby Disc"},
         {"params.SerialNumber", "0123"}}},
       {"usb://varnholt/Quenby", {{"connectionType", "USB"}, {"vendorName", "varnholt"}, {"modelName", "Quenby"}}},
-      {"usb://Varnholt/Q?a=1&xSERIAL=7", {{"connectionType", "USB"}, {"vendorName", "Varnholt"}, {"modelName", "Q"},
-                                         {"params.SerialNumber", "7"}}},
+      {"usb://Varnholt/Q?a=1&xSERIAL=7",
+       {{"connectionType", "USB"}, {"vendorName", "Varnholt"}, {"modelName", "Q"}, {"params.SerialNumber", "7"}}},
       {"usb://Acme/Model?serial=1", {}},  // another vendor
       {"usb://Varnholt/", {}},            // no model
       {"usb://Varnholt/Q%zz", {}},        // an escape that does not decode
-      {"socket://10.0.0.5:9100/?bidi", {{"connectionType", "IP"}, {"params.IPAddress", "10.0.0.5"},
-                                        {"params.IPPort", "9100"}}},
+      {"socket://10.0.0.5:9100/?bidi",
+       {{"connectionType", "IP"}, {"params.IPAddress", "10.0.0.5"}, {"params.IPPort", "9100"}}},
       {"ipp://printer.local/ipp?vendor=Varnholt&product=Quenby",
-       {{"connectionType", "IPP"}, {"deviceName", "printer.local"}, {"params.HostName", "printer.local"},
-        {"vendorName", "Varnholt"}, {"modelName", "Quenby"}}},
+       {{"connectionType", "IPP"},
+        {"deviceName", "printer.local"},
+        {"params.HostName", "printer.local"},
+        {"vendorName", "Varnholt"},
+        {"modelName", "Quenby"}}},
       {"lpd://10.0.0.5/?xproduct=Q", {{"connectionType", "LPD"}, {"params.IPAddress", "10.0.0.5"}, {"modelName", "Q"}}},
       {"socket://10.0.0.5/?vendor=Acme", {}},
-      {"socket://[fe80::1%25en0]:9100/", {{"connectionType", "IP"}, {"params.IPAddress", "fe80::1%en0"},
-                                          {"params.IPPort", "9100"}}},
+      {"socket://[fe80::1%25en0]:9100/",
+       {{"connectionType", "IP"}, {"params.IPAddress", "fe80::1%en0"}, {"params.IPPort", "9100"}}},
       {"socket://fe80::1:2/", {{"connectionType", "IP"}, {"params.IPAddress", "fe80::1:2"}}},
       {"socket://[]/", {}},
       {"socket://x[fe80::1]/", {}},
       {"socket:///", {}},
       {"socket://Disc._pdl-datastream._tcp.local./",
-       {{"connectionType", "IP"}, {"deviceName", "Disc"}, {"serviceName", "PRINT"},
-        {"params.BonjourServiceName", "Disc"}, {"params.BonjourServiceType", "_pdl-datastream._tcp."},
-        {"params.BonjourServiceDomain", "local."}, {"params.RendezvousAddress", "Disc.local."}}},
+       {{"connectionType", "IP"},
+        {"deviceName", "Disc"},
+        {"serviceName", "PRINT"},
+        {"params.BonjourServiceName", "Disc"},
+        {"params.BonjourServiceType", "_pdl-datastream._tcp."},
+        {"params.BonjourServiceDomain", "local."},
+        {"params.RendezvousAddress", "Disc.local."}}},
       {"dnssd://A.B._printer._tcp.local./",
-       {{"connectionType", "Rendezvous"}, {"deviceName", "A.B"}, {"serviceName", "PRINT"},
-        {"params.BonjourServiceName", "A.B"}, {"params.BonjourServiceType", "_printer._tcp."},
-        {"params.BonjourServiceDomain", "local."}, {"params.RendezvousAddress", "A.B.local."}}},
+       {{"connectionType", "Rendezvous"},
+        {"deviceName", "A.B"},
+        {"serviceName", "PRINT"},
+        {"params.BonjourServiceName", "A.B"},
+        {"params.BonjourServiceType", "_printer._tcp."},
+        {"params.BonjourServiceDomain", "local."},
+        {"params.RendezvousAddress", "A.B.local."}}},
       {"mdns://Disc%20Printer._ipp._tcp.local./",
-       {{"connectionType", "Rendezvous"}, {"deviceName", "Disc Printer"}, {"params.BonjourServiceName", "Disc Printer"},
-        {"params.BonjourServiceType", "_ipp._tcp."}, {"params.BonjourServiceDomain", "local."},
+       {{"connectionType", "Rendezvous"},
+        {"deviceName", "Disc Printer"},
+        {"params.BonjourServiceName", "Disc Printer"},
+        {"params.BonjourServiceType", "_ipp._tcp."},
+        {"params.BonjourServiceDomain", "local."},
         {"params.RendezvousAddress", "Disc%20Printer.local."}}},
       {"dnssd://Disc._printer._tcp.local/", {}},  // four parts
       {"qvip://10.0.0.7?model=M&mac=0011223344ff&ifid=1",
-       {{"connectionType", "QVIP"}, {"modelName", "M"}, {"params.IPAddress", "10.0.0.7"},
-        {"params.MACAddress", "00.11.22.33.44.ff"}, {"params.InterfaceNumber", "1"}}},
+       {{"connectionType", "QVIP"},
+        {"modelName", "M"},
+        {"params.IPAddress", "10.0.0.7"},
+        {"params.MACAddress", "00.11.22.33.44.ff"},
+        {"params.InterfaceNumber", "1"}}},
       {"qvip://10.0.0.7?model=M&mac=0011223344f&ifid=1",
-       {{"connectionType", "QVIP"}, {"modelName", "M"}, {"params.IPAddress", "10.0.0.7"},
+       {{"connectionType", "QVIP"},
+        {"modelName", "M"},
+        {"params.IPAddress", "10.0.0.7"},
         {"params.InterfaceNumber", "1"}}},
       {"qvip://10.0.0.7:Quenby/2%3a00.11.22.33.44.ff",  // no query: the legacy grammar
-       {{"connectionType", "QVIP"}, {"modelName", "Quenby"}, {"params.IPAddress", "10.0.0.7"},
-        {"params.InterfaceNumber", "2"}, {"params.MACAddress", "00.11.22.33.44.ff"}}},
-      {"wendrel://10.0.0.7:Quenby%20Disc/", {{"connectionType", "QVIP"}, {"modelName", "Quenby Disc"},
-                                             {"params.IPAddress", "10.0.0.7"}}},
+       {{"connectionType", "QVIP"},
+        {"modelName", "Quenby"},
+        {"params.IPAddress", "10.0.0.7"},
+        {"params.InterfaceNumber", "2"},
+        {"params.MACAddress", "00.11.22.33.44.ff"}}},
+      {"wendrel://10.0.0.7:Quenby%20Disc/",
+       {{"connectionType", "QVIP"}, {"modelName", "Quenby Disc"}, {"params.IPAddress", "10.0.0.7"}}},
       {"wendrel://10.0.0.7", {}},
       {"bluetooth://00-11-22-33-44-55?vendor=VARNHOLT",
        {{"connectionType", "Bluetooth"}, {"params.MACAddress", "00-11-22-33-44-55"}, {"vendorName", "VARNHOLT"}}},
@@ -180,16 +205,25 @@ std::string Generate(const Props& props) {
 TEST(ServiceURI, GeneratingThenParsingGivesThePropertiesBack) {
   unsetenv("QV_CURRENT_SYSTEM_VERSION");  // 10.6.8
   const Props devices[] = {
-      {{"connectionType", "USB"}, {"vendorName", "Varnholt"}, {"modelName", "Quenby Disc/2"},
+      {{"connectionType", "USB"},
+       {"vendorName", "Varnholt"},
+       {"modelName", "Quenby Disc/2"},
        {"params.SerialNumber", "AB 12"}},
       {{"connectionType", "IP"}, {"params.IPAddress", "10.0.0.5"}},
       {{"connectionType", "IP"}, {"params.HostName", "printer.example"}, {"deviceName", "printer.example"}},
       {{"connectionType", "IP"}, {"params.IPAddress", "fe80::1%en0"}},
-      {{"connectionType", "Rendezvous"}, {"deviceName", "Disc Printer"}, {"serviceName", "PRINT"},
-       {"params.BonjourServiceName", "Disc Printer"}, {"params.BonjourServiceType", "_pdl-datastream._tcp."},
-       {"params.BonjourServiceDomain", "local."}, {"params.RendezvousAddress", "Disc%20Printer.local."}},
-      {{"connectionType", "QVIP"}, {"modelName", "Quenby Disc"}, {"params.IPAddress", "10.0.0.7"},
-       {"params.MACAddress", "00.11.22.33.44.ff"}, {"params.InterfaceNumber", "1"}},
+      {{"connectionType", "Rendezvous"},
+       {"deviceName", "Disc Printer"},
+       {"serviceName", "PRINT"},
+       {"params.BonjourServiceName", "Disc Printer"},
+       {"params.BonjourServiceType", "_pdl-datastream._tcp."},
+       {"params.BonjourServiceDomain", "local."},
+       {"params.RendezvousAddress", "Disc%20Printer.local."}},
+      {{"connectionType", "QVIP"},
+       {"modelName", "Quenby Disc"},
+       {"params.IPAddress", "10.0.0.7"},
+       {"params.MACAddress", "00.11.22.33.44.ff"},
+       {"params.InterfaceNumber", "1"}},
       {{"connectionType", "Bluetooth"}, {"params.MACAddress", "00-11-22-33-44-55"}},
   };
   for (const Props& device : devices) {
@@ -208,7 +242,9 @@ TEST(ServiceURI, GeneratingThenParsingGivesThePropertiesBack) {
   EXPECT_EQ(Generate({{"connectionType", "USB"}, {"modelName", "Q"}, {"params.SerialNumber", "1"}}), "(none)");
   EXPECT_EQ(Generate({{"connectionType", "IP"}}), "(none)");
   EXPECT_EQ(Generate({{"connectionType", "Rendezvous"}}), "(none)");
-  EXPECT_EQ(Generate({{"connectionType", "QVIP"}, {"modelName", "Q"}, {"params.IPAddress", "1.2.3.4"},
+  EXPECT_EQ(Generate({{"connectionType", "QVIP"},
+                      {"modelName", "Q"},
+                      {"params.IPAddress", "1.2.3.4"},
                       {"params.MACAddress", "00.11.22.33.44.55"}}),
             "(none)")
       << "no interface number";

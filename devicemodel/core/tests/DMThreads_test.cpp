@@ -23,7 +23,8 @@ class Sleeper : public ADMWorkerThread {
     return ADMWorkerThread::threadEntry();
   }
   void* run() override {
-    while (!shouldStop()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!shouldStop())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return this;
   }
 };
@@ -101,7 +102,8 @@ TEST(DiscoveryThread, ActionsRunOneAtATimeInHandOverOrderAndWaitForItsLock) {
   Step steps[] = {{&order, 1}, {&order, 2}, {&order, 3}};
   ASSERT_EQ(t->lock(), 0);
   std::vector<ADMPOSIXMutex*> done;
-  for (Step& s : steps) done.push_back(t->performAction(RecordStep, &s));
+  for (Step& s : steps)
+    done.push_back(t->performAction(RecordStep, &s));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   {
     std::lock_guard<std::mutex> guard(order.lock);
@@ -126,8 +128,8 @@ TEST(InvalidateHelper, InvalidatesOnTheLoopsOwnThread) {
   static std::atomic<std::thread::id> releasedOn;
   CFRunLoopTimerContext context{0, reinterpret_cast<void*>(1), nullptr,
                                 [](const void*) { releasedOn = std::this_thread::get_id(); }, nullptr};
-  CFRunLoopTimerRef timer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 3600.0, 0, 0, 0,
-                                                 [](CFRunLoopTimerRef, void*) {}, &context);
+  CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
+      nullptr, CFAbsoluteTimeGetCurrent() + 3600.0, 0, 0, 0, [](CFRunLoopTimerRef, void*) {}, &context);
   CFRunLoopAddTimer(t->runLoop(), timer, kCFRunLoopDefaultMode);
   CFRetain(timer);  // the helper takes this reference over
   ADMInvalidateHelper* helper = new ADMInvalidateHelper();
@@ -145,15 +147,15 @@ TEST(InvalidateHelper, InvalidatesOnTheLoopsOwnThread) {
 TEST(Protocols, SelectorsAndNames) {
   const objc::Protocol* lock = objc::objc_getProtocol("IDMLock");
   ASSERT_NE(lock, nullptr) << "the framework registers its lock protocol";
-  const objc::Protocol* optional = objc::objc_registerProtocol("IDMTestOptional", {{"maybe", "v@:", false, true},
-                                                                                  {"make", "@#:", true, false}});
+  const objc::Protocol* optional =
+      objc::objc_registerProtocol("IDMTestOptional", {{"maybe", "v@:", false, true}, {"make", "@#:", true, false}});
   const objc::Protocol* unnamed = objc::objc_registerProtocol("", {});
   struct Row {
     const objc::Protocol* protocol;
     const char* selector;
     bool has;
-  } rows[] = {{lock, "lock", true},          {lock, "trylock", true},   {lock, "open", false},
-              {optional, "maybe", false},    {optional, "make", false}, {nullptr, "lock", false}};
+  } rows[] = {{lock, "lock", true},       {lock, "trylock", true},   {lock, "open", false},
+              {optional, "maybe", false}, {optional, "make", false}, {nullptr, "lock", false}};
   for (const Row& r : rows) {
     EXPECT_EQ(static_cast<bool>(DMProtocolHasSelector(r.protocol, objc::sel_registerName(r.selector))), r.has)
         << r.selector;

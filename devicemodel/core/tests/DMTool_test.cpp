@@ -28,7 +28,8 @@ ToolRun Tool(const std::string& arguments) {
   if (!pipe) return run;
   char buffer[4096];
   std::size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.out.append(buffer, got);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -60,7 +61,8 @@ TEST(DeviceModelTool, DiscoverResolveAndSend) {
   dmtest::Listener echo(dmtest::Peer::kEcho);
   const std::string file = ::testing::TempDir() + "trv-dm-send.bin";
   std::string bytes;
-  for (int i = 0; i < 70000; ++i) bytes += static_cast<char>(i * 31 + 7);
+  for (int i = 0; i < 70000; ++i)
+    bytes += static_cast<char>(i * 31 + 7);
   std::ofstream(file, std::ios::binary) << bytes;
   ToolRun sent = Tool("send socket://127.0.0.1:" + std::to_string(echo.port()) + "/ " + file);
   EXPECT_EQ(sent.status, 0) << sent.out.substr(0, 200);

@@ -19,7 +19,9 @@ std::string LabelText(CFTypeRef s) {
   return buffer;
 }
 
-CFStringRef LabelStr(const std::string& s) { return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8); }
+CFStringRef LabelStr(const std::string& s) {
+  return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8);
+}
 
 // A small archived object: a label attribute and a list of entries.
 class ACodedLabel : public objc::Object, public ADMXMLCoding {
@@ -50,14 +52,17 @@ class ACodedLabel : public objc::Object, public ADMXMLCoding {
   bool initWithXMLElement(ADMXMLElementImp* element) override {
     CFDictionaryRef attributes = element->attributes();
     label = LabelText(attributes ? CFDictionaryGetValue(attributes, CFSTR("label")) : nullptr);
-    for (ADMXMLNodeImp* entry : element->elementsNamed(CFSTR("entry"))) entries.push_back(LabelText(entry->content()));
+    for (ADMXMLNodeImp* entry : element->elementsNamed(CFSTR("entry")))
+      entries.push_back(LabelText(entry->content()));
     return true;
   }
 };
 class APlainLabel : public ACodedLabel {};
 
-OBJC_REGISTER_CLASS(kACodedLabel, {"ACodedLabel", nullptr, [] () -> objc::Object* { return new ACodedLabel(); }, {}, {}});
-OBJC_REGISTER_CLASS(kAPlainLabel, {"APlainLabel", nullptr, [] () -> objc::Object* { return new APlainLabel(); }, {}, {}});
+OBJC_REGISTER_CLASS(kACodedLabel,
+                    {"ACodedLabel", nullptr, []() -> objc::Object* { return new ACodedLabel(); }, {}, {}});
+OBJC_REGISTER_CLASS(kAPlainLabel,
+                    {"APlainLabel", nullptr, []() -> objc::Object* { return new APlainLabel(); }, {}, {}});
 
 void Register(objc::Class cls, CFStringRef space) {
   const void* keys[] = {kDMXmlCoderRootObjectNameKey, kDMXmlCoderRootObjectNameSpaceKey};

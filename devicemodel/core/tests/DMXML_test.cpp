@@ -74,8 +74,8 @@ TEST(XMLElement, LookupsByNameAndAttributes) {
   // child by its identifier; a partial map by containment.
   const void* keys[] = {CFSTR("name"), CFSTR("kind")};
   const void* values[] = {CFSTR("two"), CFSTR("b")};
-  CFDictionaryRef both = CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
+  CFDictionaryRef both =
+      CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   CFDictionaryRef kindOnly = CFDictionaryCreate(nullptr, keys + 1, values + 1, 1, &kCFTypeDictionaryKeyCallBacks,
                                                 &kCFTypeDictionaryValueCallBacks);
   EXPECT_EQ(root->elementNamedWithAttributes(CFSTR("s"), both), second);
@@ -147,7 +147,8 @@ TEST(XMLElement, InfoTreeValues) {
     CFRelease(p);
     std::string out = "(none)";
     if (CFDataRef data = node ? node->copyDataValue() : nullptr) {
-      out.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<std::size_t>(CFDataGetLength(data)));
+      out.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                 static_cast<std::size_t>(CFDataGetLength(data)));
       CFRelease(data);
     }
     if (node) node->release();
@@ -181,7 +182,8 @@ TEST(XMLElement, InfoTreeValues) {
 
 TEST(XMLParser, HostileDocumentsGiveAnError) {
   std::string deep;
-  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  for (int i = 0; i < 5000; ++i)
+    deep += "<a>";
   const std::string cases[] = {
       "",
       "<a><b></a>",
@@ -200,7 +202,8 @@ TEST(XMLParser, HostileDocumentsGiveAnError) {
   std::string laughs = "<!DOCTYPE a [<!ENTITY l0 \"ha\">";
   for (int i = 1; i < 10; ++i) {
     laughs += "<!ENTITY l" + std::to_string(i) + " \"";
-    for (int j = 0; j < 10; ++j) laughs += "&l" + std::to_string(i - 1) + ";";
+    for (int j = 0; j < 10; ++j)
+      laughs += "&l" + std::to_string(i - 1) + ";";
     laughs += "\">";
   }
   laughs += "]><a><b>&l9;</b><c>&ext;</c></a>";

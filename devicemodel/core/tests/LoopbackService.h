@@ -42,8 +42,8 @@ inline ADMServiceInfoImp* ServiceAt(int port, CFStringRef serviceName = CFSTR("P
                                               &kCFTypeDictionaryValueCallBacks);
   const void* keys[] = {kConnectionTypeProp, kServiceNameProp, kParamsProp};
   const void* values[] = {kSocketConnectionType, serviceName, params};
-  CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
+  CFDictionaryRef spec =
+      CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
   CFRelease(spec);
   CFRelease(params);

@@ -51,7 +51,8 @@ class Listener {
     std::vector<int> peers;
     while (!done_) {
       std::vector<pollfd> ready = {{fd_, POLLIN, 0}};
-      for (int peer : peers) ready.push_back({peer, static_cast<short>(peer_ == Peer::kEcho ? POLLIN : 0), 0});
+      for (int peer : peers)
+        ready.push_back({peer, static_cast<short>(peer_ == Peer::kEcho ? POLLIN : 0), 0});
       if (poll(ready.data(), ready.size(), 10) <= 0) continue;
       if (ready[0].revents) {
         const int peer = accept(fd_, nullptr, nullptr);
@@ -85,7 +86,8 @@ class Listener {
         }
       }
     }
-    for (int peer : peers) close(peer);
+    for (int peer : peers)
+      close(peer);
   }
   Peer peer_;
   int fd_ = -1;

@@ -48,7 +48,8 @@ int IntegerOf(CFTypeRef value, int none) {
 }
 
 void ReleaseAll(std::vector<ADMSupplyInfoItem*>& items) {
-  for (ADMSupplyInfoItem* item : items) item->release();
+  for (ADMSupplyInfoItem* item : items)
+    item->release();
   items.clear();
 }
 

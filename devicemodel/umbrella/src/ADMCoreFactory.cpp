@@ -48,8 +48,8 @@ CFDictionaryRef ADMCoreFactory::interfacesMap() {
     gMap = CFDictionaryCreateMutable(nullptr, 5, &kCFTypeDictionaryKeyCallBacks, nullptr);
     // Observers register from inside this call; the lock is recursive.
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
-                                         kDMRegisterFunctionalFactoriesNotification,
-                                         static_cast<objc::Object*>(hub()), nullptr, true);
+                                         kDMRegisterFunctionalFactoriesNotification, static_cast<objc::Object*>(hub()),
+                                         nullptr, true);
   }
   return gMap;
 }

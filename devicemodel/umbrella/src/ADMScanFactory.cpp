@@ -8,9 +8,9 @@
 
 namespace {
 
-
 // A new object of the front's class is the concrete factory.
-OBJC_REGISTER_CLASS(kADMScanFactory, {"ADMScanFactory", "ADMDiscoveringFactory",
+OBJC_REGISTER_CLASS(kADMScanFactory, {"ADMScanFactory",
+                                      "ADMDiscoveringFactory",
                                       []() -> objc::Object* {
                                         return objc::class_createInstance(objc::objc_getClass("ADMScanFactoryImp"));
                                       },

@@ -9,8 +9,9 @@
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMScanFactoryImp, {"ADMScanFactoryImp", "ADMScanFactory",
-                                         []() -> objc::Object* { return new ADMScanFactoryImp(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kADMScanFactoryImp,
+    {"ADMScanFactoryImp", "ADMScanFactory", []() -> objc::Object* { return new ADMScanFactoryImp(); }, {}, {}});
 
 constexpr std::size_t kFoundRoom = 50;
 
@@ -24,9 +25,10 @@ CFDictionaryRef ChannelsByDeviceType() {
     const void* values[] = {CFArrayCreate(nullptr, kestrune, 1, &kCFTypeArrayCallBacks),
                             CFArrayCreate(nullptr, scan, 1, &kCFTypeArrayCallBacks),
                             CFArrayCreate(nullptr, print, 1, &kCFTypeArrayCallBacks)};
-    CFDictionaryRef made = CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
-    for (const void* value : values) CFRelease(value);
+    CFDictionaryRef made =
+        CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    for (const void* value : values)
+      CFRelease(value);
     return made;  // lives as long as the process
   }();
   return table;
@@ -41,14 +43,14 @@ std::vector<ADMServiceInfoImp*>::iterator Find(std::vector<ADMServiceInfoImp*>& 
 
 void ReleaseAll(std::vector<ADMServiceInfoImp*>* services) {
   if (!services) return;
-  for (ADMServiceInfoImp* service : *services) service->release();
+  for (ADMServiceInfoImp* service : *services)
+    service->release();
   delete services;
 }
 
 }  // namespace
 
-ADMScanFactoryImp::ADMScanFactoryImp()
-    : _supportedDeviceTypes(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks)) {
+ADMScanFactoryImp::ADMScanFactoryImp() : _supportedDeviceTypes(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks)) {
   CFSetAddValue(_supportedDeviceTypes, CFSTR("com.qv.scan.kestrune"));
   CFSetAddValue(_supportedDeviceTypes, CFSTR("com.qv.scan.aio"));
 }

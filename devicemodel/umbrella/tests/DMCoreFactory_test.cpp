@@ -33,12 +33,19 @@ class ANamelessFactory : public AFirstStatusFactory {
  public:
   CFStringRef interfaceID() override { return nullptr; }
 };
-OBJC_REGISTER_CLASS(kFirst, {"AFirstStatusFactory", "ADMFunctionalFactory",
-                             []() -> objc::Object* { return new AFirstStatusFactory(); }, {}, {}});
-OBJC_REGISTER_CLASS(kSecond, {"ASecondStatusFactory", "AFirstStatusFactory",
-                              []() -> objc::Object* { return new ASecondStatusFactory(); }, {}, {}});
-OBJC_REGISTER_CLASS(kNameless, {"ANamelessFactory", "AFirstStatusFactory",
-                                []() -> objc::Object* { return new ANamelessFactory(); }, {}, {}});
+OBJC_REGISTER_CLASS(kFirst, {"AFirstStatusFactory",
+                             "ADMFunctionalFactory",
+                             []() -> objc::Object* { return new AFirstStatusFactory(); },
+                             {},
+                             {}});
+OBJC_REGISTER_CLASS(kSecond, {"ASecondStatusFactory",
+                              "AFirstStatusFactory",
+                              []() -> objc::Object* { return new ASecondStatusFactory(); },
+                              {},
+                              {}});
+OBJC_REGISTER_CLASS(
+    kNameless,
+    {"ANamelessFactory", "AFirstStatusFactory", []() -> objc::Object* { return new ANamelessFactory(); }, {}, {}});
 
 std::atomic<int> gPosted{0};
 
@@ -100,7 +107,8 @@ std::string Text(CFTypeRef s) {
 // The texts of an array (released), sorted.
 std::vector<std::string> Sorted(CFArrayRef array) {
   std::vector<std::string> texts;
-  for (CFIndex i = 0; array && i < CFArrayGetCount(array); ++i) texts.push_back(Text(CFArrayGetValueAtIndex(array, i)));
+  for (CFIndex i = 0; array && i < CFArrayGetCount(array); ++i)
+    texts.push_back(Text(CFArrayGetValueAtIndex(array, i)));
   if (array) CFRelease(array);
   std::sort(texts.begin(), texts.end());
   return texts;
@@ -183,7 +191,8 @@ TEST(ScanFactory, ADeviceFoundOnTwoChannelsIsReportedOnce) {
   factory->discoveryDidStop(nullptr);
   factory->discoveryDidFindService(nullptr, onScan);
   factory->discoveryDidFindService(nullptr, onScan);
-  EXPECT_EQ(reports.list, (std::vector<std::string>{"found", "removed", "removed", "found", "found", "found", "found"}));
+  EXPECT_EQ(reports.list,
+            (std::vector<std::string>{"found", "removed", "removed", "found", "found", "found", "found"}));
 
   CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &posted);
   factory->setDelegate(nullptr);
@@ -240,8 +249,11 @@ class AFixtureStatusFactory : public ADMFunctionalFactory {
     return nullptr;
   }
 };
-OBJC_REGISTER_CLASS(kFixtureStatus, {"AFixtureStatusFactory", "ADMFunctionalFactory",
-                                     []() -> objc::Object* { return new AFixtureStatusFactory(); }, {}, {}});
+OBJC_REGISTER_CLASS(kFixtureStatus, {"AFixtureStatusFactory",
+                                     "ADMFunctionalFactory",
+                                     []() -> objc::Object* { return new AFixtureStatusFactory(); },
+                                     {},
+                                     {}});
 
 ADMInfo* NewNode(const char* xml) {
   ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();

@@ -58,7 +58,11 @@ class Peripheral {
  public:
   Peripheral(int fd, int server, std::string deviceID, std::vector<int> inits, std::uint16_t packetSize,
              const Settings& settings)
-      : fd_(fd), server_(server), deviceID_(std::move(deviceID)), inits_(std::move(inits)), packetSize_(packetSize),
+      : fd_(fd),
+        server_(server),
+        deviceID_(std::move(deviceID)),
+        inits_(std::move(inits)),
+        packetSize_(packetSize),
         settings_(settings) {
     for (const auto& [socket, name] : settings_.services) {
       if (name == "QV-MESSAGE") messageSocket_ = socket;
@@ -185,8 +189,8 @@ class Peripheral {
         const std::uint8_t credit = Withholding() ? 0 : 8;
         peer_[a] = b;
         credit_[a] = 0;
-        Reply({kReply | kOpenChannel, 0, a, b, Hi(packetSize_), Lo(packetSize_), Hi(packetSize_), Lo(packetSize_), 0,
-               8, 0, credit});
+        Reply({kReply | kOpenChannel, 0, a, b, Hi(packetSize_), Lo(packetSize_), Hi(packetSize_), Lo(packetSize_), 0, 8,
+               0, credit});
         break;
       }
       case kCloseChannel:
@@ -208,9 +212,8 @@ class Peripheral {
       case kError:
         if (cueChannel_ && p.size() > 9) {
           const std::string report = "E" + std::to_string(p[9]);
-          queued_[cueChannel_].push_back(BuildPacket(cueChannel_, cuePeer_, 1,
-                                                     reinterpret_cast<const std::uint8_t*>(report.data()),
-                                                     report.size()));
+          queued_[cueChannel_].push_back(BuildPacket(
+              cueChannel_, cuePeer_, 1, reinterpret_cast<const std::uint8_t*>(report.data()), report.size()));
           Flush(cueChannel_);
         }
         break;
@@ -328,7 +331,8 @@ int main(int argc, char** argv) {
   std::vector<int> inits;
   if (argc > 3) {
     std::stringstream list(argv[3]);
-    for (std::string item; std::getline(list, item, ',');) inits.push_back(std::atoi(item.c_str()));
+    for (std::string item; std::getline(list, item, ',');)
+      inits.push_back(std::atoi(item.c_str()));
   }
   const long packetSize = argc > 4 ? std::atol(argv[4]) : 1024;
   if (packetSize < 7 || packetSize > 65535) return 2;
@@ -338,7 +342,8 @@ int main(int argc, char** argv) {
   if (std::strlen(argv[1]) >= sizeof address.sun_path) return 2;
   std::strcpy(address.sun_path, argv[1]);
   unlink(argv[1]);
-  if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(server, 4) != 0) {
+  if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(server, 4) != 0) {
     std::perror("trv-dot4-peripheral");
     return 1;
   }

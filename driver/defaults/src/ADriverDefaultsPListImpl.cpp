@@ -41,7 +41,7 @@ bool ADriverDefaultsPListImpl::Open(int /*mode*/)
     defaults_.clear();
     path_.clear();
     std::string const folder = UTF8Text(trvutils::FilePathUtil::GetLocalCachesFolderURL().GetSystemPath(0));
-    struct stat info { };
+    struct stat info {};
     if (folder.empty() || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
@@ -58,7 +58,8 @@ bool ADriverDefaultsPListImpl::Open(int /*mode*/)
     if (!ReadFileContents(path_, kMaximumFileSize, bytes) || bytes.empty())
         return true;
     CFDataRef data = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
-    CFPropertyListRef list = data != nullptr ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
+    CFPropertyListRef list =
+        data != nullptr ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
     if (list != nullptr && CFGetTypeID(list) == CFDictionaryGetTypeID()) {
         auto dictionary = static_cast<CFDictionaryRef>(list);
         CFIndex const count = CFDictionaryGetCount(dictionary);
@@ -99,8 +100,8 @@ bool ADriverDefaultsPListImpl::Commit()
 {
     if (path_.empty())
         return false;
-    CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef dictionary =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (dictionary == nullptr)
         return false;
     for (auto const& [key, value] : defaults_) {

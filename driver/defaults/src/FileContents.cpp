@@ -11,7 +11,7 @@ bool ReadFileContents(std::string const& path, off_t maximumSize, std::vector<UI
     int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info { };
+    struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maximumSize;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(info.st_size));

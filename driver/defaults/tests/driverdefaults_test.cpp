@@ -119,9 +119,16 @@ TEST_F(DriverDefaults, PPDStoreRefusesWhatTheSchedulerCannotTake)
         std::string key;
         std::string value;
     } const refused[] = {
-        {"Has/Slash", "v"},   {"Has Blank", "v"},         {"Has|Bar", "v"},          {"Has\\Backslash", "v"},
-        {"Key", "a\"quote"},  {"Key", "line\nfeed"},       {"Key", "carriage\rreturn"}, {"Key", "back\\slash"},
-        {"", "v"},            {std::string(200, 'k'), std::string(60, 'v')},
+        {"Has/Slash", "v"},
+        {"Has Blank", "v"},
+        {"Has|Bar", "v"},
+        {"Has\\Backslash", "v"},
+        {"Key", "a\"quote"},
+        {"Key", "line\nfeed"},
+        {"Key", "carriage\rreturn"},
+        {"Key", "back\\slash"},
+        {"", "v"},
+        {std::string(200, 'k'), std::string(60, 'v')},
     };
     for (Row const& row : refused)
         EXPECT_FALSE(store->SetValue(AQVString(row.key.c_str()), AQVString(row.value.c_str()))) << row.key;
@@ -213,7 +220,8 @@ TEST_F(DriverDefaults, PropertyListStoreKeepsItsFileToItsOwner)
     // The driver program of the build tree's bundle names the bundle.
     char const* build = std::getenv("TRV_BINARY_DIR");
     if (build != nullptr)
-        environment.SetProcessPath(AQVString((std::string(build) + "/Platterline.bundle/Contents/MacOS/Platterline").c_str()));
+        environment.SetProcessPath(
+            AQVString((std::string(build) + "/Platterline.bundle/Contents/MacOS/Platterline").c_str()));
     std::string path;
     {
         Store<ADriverDefaultsPListImpl> store;
@@ -224,7 +232,7 @@ TEST_F(DriverDefaults, PropertyListStoreKeepsItsFileToItsOwner)
         EXPECT_TRUE(store->SetValue(AQVString("QVEmpty"), AQVString("")));
         ASSERT_TRUE(store->Commit());
     }
-    struct stat info { };
+    struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     {

@@ -65,8 +65,9 @@ TEST(UpdateDriverDefaults, AFakeUpdatersResultReachesDefaultsAndSettings)
     ASSERT_NE(at, std::string::npos);
     xml.insert(at + 10, "<AFakeDefaultsUpdater><QVFake/></AFakeDefaultsUpdater>");
     std::ofstream(description) << xml;
-    PPDGeneration::RegisterUpdater("AFakeDefaultsUpdater",
-        [] { return static_cast<PPDGeneration::IPPDUpdater*>(ASharedObject<AFakeDefaultsUpdater>::Create()); });
+    PPDGeneration::RegisterUpdater("AFakeDefaultsUpdater", [] {
+        return static_cast<PPDGeneration::IPPDUpdater*>(ASharedObject<AFakeDefaultsUpdater>::Create());
+    });
 
     ASharedObjectPtr<IAttributeMgr> database = testsupport::LoadDatabase(AQVString(xmldata.c_str()));
     ASharedObjectPtr<trvutils::IJobSettings> settings(trvutils::IJobSettings::Create(), false);

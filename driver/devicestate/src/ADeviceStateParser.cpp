@@ -23,7 +23,8 @@ unsigned long long ConvertToNumber(AQVString const& text, unsigned long long pos
         // A character beyond U+FFFF is two units: the field cut it in two.
     }
     if (bytes == nullptr)
-        throw AQVBadParameterException("The device state holds a character beyond U+FFFF, which its fields do not take");
+        throw AQVBadParameterException(
+            "The device state holds a character beyond U+FFFF, which its fields do not take");
     if (base != 0 && (base < 2 || base > 36))
         return 0;
     return std::strtoull(bytes, nullptr, base);
@@ -92,8 +93,8 @@ void AStripThruStringParser::Parse(AQVString& status, ADictionary&)
     long long found = devicestate::FindIgnoringCase(status, text_);
     if (found < 0) {
         char const* text = text_.GetCString(AQVString::GetDefaultEncoding());
-        std::string message = std::string("AStripThruStringParser::Parse(), string \"") + (text ? text : "") +
-                              "\" is not found";
+        std::string message =
+            std::string("AStripThruStringParser::Parse(), string \"") + (text ? text : "") + "\" is not found";
         throw AQVBadParameterException(message.c_str());
     }
     status.Erase(0, static_cast<unsigned long long>(found) + text_.GetLength());
@@ -114,8 +115,7 @@ void AReadToCharAndConvertToNumParser::Parse(AQVString& status, ADictionary& res
     long long found = devicestate::FindIgnoringCase(status, character_);
     if (found < 0)
         throw AQVBadParameterException("AReadToCharAndConvertToNumParser::Parse(), char not found");
-    unsigned long long number =
-        devicestate::ConvertToNumber(status, 0, static_cast<unsigned long long>(found), base_);
+    unsigned long long number = devicestate::ConvertToNumber(status, 0, static_cast<unsigned long long>(found), base_);
     devicestate::StoreValue(result, key_, devicestate::NumberAs<std::int32_t>(number));
     status.Erase(0, static_cast<unsigned long long>(found) + 1);
 }

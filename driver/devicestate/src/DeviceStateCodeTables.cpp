@@ -20,7 +20,7 @@ CodePair<LidState> const kALidStateMap[] = {P<LidState>(0, 0), P<LidState>(8, 1)
 TABLE_SIZE(kALidStateMap);
 
 CodePair<IOState> const kAIOStateMap[] = {
-    P<IOState>(0, 0), P<IOState>(1, 1), P<IOState>(2, 2), P<IOState>(3, 3), P<IOState>(4, 4), P<IOState>(5, 5),
+    P<IOState>(0, 0), P<IOState>(1, 1), P<IOState>(2, 2), P<IOState>(3, 3), P<IOState>(4, 4),   P<IOState>(5, 5),
     P<IOState>(6, 6), P<IOState>(7, 7), P<IOState>(8, 8), P<IOState>(9, 9), P<IOState>(15, 10),
 };
 TABLE_SIZE(kAIOStateMap);
@@ -60,9 +60,8 @@ CodePair<InkColorType> const kQuoltColorMap[] = {
 TABLE_SIZE(kQuoltColorMap);
 
 CodePair<InkColorType> const kTavnikColorMap[] = {
-    P<InkColorType>(0, 255), P<InkColorType>(1, 0), P<InkColorType>(2, 1), P<InkColorType>(3, 2),
-    P<InkColorType>(4, 3),   P<InkColorType>(5, 0), P<InkColorType>(6, 1), P<InkColorType>(7, 2),
-    P<InkColorType>(8, 3),
+    P<InkColorType>(0, 255), P<InkColorType>(1, 0), P<InkColorType>(2, 1), P<InkColorType>(3, 2), P<InkColorType>(4, 3),
+    P<InkColorType>(5, 0),   P<InkColorType>(6, 1), P<InkColorType>(7, 2), P<InkColorType>(8, 3),
 };
 TABLE_SIZE(kTavnikColorMap);
 
@@ -118,15 +117,41 @@ TABLE_SIZE(kMawrenPrinterStateMap);
 
 // Codes 0 to 34 are the state of the same number.
 CodePair<PrinterState> const kRev2ExtendedPrinterStateMap[] = {
-    P<PrinterState>(0, 0),   P<PrinterState>(1, 1),   P<PrinterState>(2, 2),   P<PrinterState>(3, 3),
-    P<PrinterState>(4, 4),   P<PrinterState>(5, 5),   P<PrinterState>(6, 6),   P<PrinterState>(7, 7),
-    P<PrinterState>(8, 8),   P<PrinterState>(9, 9),   P<PrinterState>(10, 10), P<PrinterState>(11, 11),
-    P<PrinterState>(12, 12), P<PrinterState>(13, 13), P<PrinterState>(14, 14), P<PrinterState>(15, 15),
-    P<PrinterState>(16, 16), P<PrinterState>(17, 17), P<PrinterState>(18, 18), P<PrinterState>(19, 19),
-    P<PrinterState>(20, 20), P<PrinterState>(21, 21), P<PrinterState>(22, 22), P<PrinterState>(23, 23),
-    P<PrinterState>(24, 24), P<PrinterState>(25, 25), P<PrinterState>(26, 26), P<PrinterState>(27, 27),
-    P<PrinterState>(28, 28), P<PrinterState>(29, 29), P<PrinterState>(30, 30), P<PrinterState>(31, 31),
-    P<PrinterState>(32, 32), P<PrinterState>(33, 33), P<PrinterState>(34, 34),
+    P<PrinterState>(0, 0),
+    P<PrinterState>(1, 1),
+    P<PrinterState>(2, 2),
+    P<PrinterState>(3, 3),
+    P<PrinterState>(4, 4),
+    P<PrinterState>(5, 5),
+    P<PrinterState>(6, 6),
+    P<PrinterState>(7, 7),
+    P<PrinterState>(8, 8),
+    P<PrinterState>(9, 9),
+    P<PrinterState>(10, 10),
+    P<PrinterState>(11, 11),
+    P<PrinterState>(12, 12),
+    P<PrinterState>(13, 13),
+    P<PrinterState>(14, 14),
+    P<PrinterState>(15, 15),
+    P<PrinterState>(16, 16),
+    P<PrinterState>(17, 17),
+    P<PrinterState>(18, 18),
+    P<PrinterState>(19, 19),
+    P<PrinterState>(20, 20),
+    P<PrinterState>(21, 21),
+    P<PrinterState>(22, 22),
+    P<PrinterState>(23, 23),
+    P<PrinterState>(24, 24),
+    P<PrinterState>(25, 25),
+    P<PrinterState>(26, 26),
+    P<PrinterState>(27, 27),
+    P<PrinterState>(28, 28),
+    P<PrinterState>(29, 29),
+    P<PrinterState>(30, 30),
+    P<PrinterState>(31, 31),
+    P<PrinterState>(32, 32),
+    P<PrinterState>(33, 33),
+    P<PrinterState>(34, 34),
     P<PrinterState>(35, kOutputTrayClosed),
     P<PrinterState>(36, kManualFeedBlockState),
     P<PrinterState>(37, kRearFeedBlockState),
@@ -201,13 +226,17 @@ LetterPair<bool> const kPhotoTrayMap[] = {{"NR", false}, {"PH", true}};
 TABLE_SIZE(kPhotoTrayMap);
 
 LetterPair<PrinterState> const kPrinterStateMap[] = {
-    {"BMFD", kManualFeedBlockState},     {"BNEJ", kBannerEjectState},    {"BNMZ", kBannerMismatchState},
-    {"BUSY", kBusyState},                {"CARS", kCarriageStallState},  {"CLNO", kMissingCleanoutTrayState},
-    {"CNCL", kCancelingState},           {"DPMZ", kDuplexMismatchState}, {"DRYW", kDryTimeWaitState},
-    {"ERRO", kHardErrorState},           {"FPTS", kFrontPanelTestState}, {"IDLE", kIdleState},
-    {"IOST", kIncompleteState},          {"OFFF", kOffState},            {"OOPA", kOutOfPaperState},
-    {"PAJM", kPaperJamState},            {"PAPS", kPaperStallState},     {"PENC", kPenChangingState},
-    {"PENF", kPenFailureState},          {"PHMZ", kPhotoTrayMismatchState}, {"PRNT", kPrintingState},
-    {"PWDN", kPoweringDownState},        {"RPRT", kInternalPrintingState},
+    {"BMFD", kManualFeedBlockState},  {"BNEJ", kBannerEjectState},
+    {"BNMZ", kBannerMismatchState},   {"BUSY", kBusyState},
+    {"CARS", kCarriageStallState},    {"CLNO", kMissingCleanoutTrayState},
+    {"CNCL", kCancelingState},        {"DPMZ", kDuplexMismatchState},
+    {"DRYW", kDryTimeWaitState},      {"ERRO", kHardErrorState},
+    {"FPTS", kFrontPanelTestState},   {"IDLE", kIdleState},
+    {"IOST", kIncompleteState},       {"OFFF", kOffState},
+    {"OOPA", kOutOfPaperState},       {"PAJM", kPaperJamState},
+    {"PAPS", kPaperStallState},       {"PENC", kPenChangingState},
+    {"PENF", kPenFailureState},       {"PHMZ", kPhotoTrayMismatchState},
+    {"PRNT", kPrintingState},         {"PWDN", kPoweringDownState},
+    {"RPRT", kInternalPrintingState},
 };
 TABLE_SIZE(kPrinterStateMap);

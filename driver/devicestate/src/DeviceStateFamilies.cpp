@@ -60,7 +60,7 @@ Step BitsMapped(char const* key, unsigned long long first, unsigned long long la
                 unsigned long long size)
 {
     return new AConvertNumBitsToNumAndMapParser<CodePair<V>, T, unsigned long long>(AQVString(key), first,
-                                                                                   last - first + 1, 16, table, size);
+                                                                                    last - first + 1, 16, table, size);
 }
 
 template <class T>
@@ -241,8 +241,8 @@ void ATavnikDeviceStateParserFactory::AddStatusParsers()
 Record ATavnikDeviceStateParserFactory::CreatePenRecordParser()
 {
     return RecordOf(Value<int>("type", 2), Bits<unsigned>("id", 0, 3),
-                    BitsMapped<int>("color", 0, 3, kTavnikColorMap, kTavnikColorMapSize),
-                    Bits<unsigned>("state", 7, 8), Skip(4));
+                    BitsMapped<int>("color", 0, 3, kTavnikColorMap, kTavnikColorMapSize), Bits<unsigned>("state", 7, 8),
+                    Skip(4));
 }
 
 Record ATavnikDeviceStateParserFactory::CreateInkSupplyRecordParser()
@@ -335,10 +335,11 @@ Record AMawrenDeviceStateParserFactory::CreatePenRecordParser()
 void AMawrenDeviceStateParserFactory::AddExtensionParsers()
 {
     using Counter = ADynamicCounterInfoParser<CodePair<AQVString>, int, int>;
-    AddParser(new AOrderedDeviceStateParser(
-        List(Through("CTR:"), new Counter(AQVString(kDynamicCounterInfoAttr), ' ', ';', 10, 10,
-                                          kMawrenDynamicCounterInfoMap, kMawrenDynamicCounterInfoMapSize)),
-        true, true));
+    AddParser(
+        new AOrderedDeviceStateParser(List(Through("CTR:"),
+                                           new Counter(AQVString(kDynamicCounterInfoAttr), ' ', ';', 10, 10,
+                                                       kMawrenDynamicCounterInfoMap, kMawrenDynamicCounterInfoMapSize)),
+                                      true, true));
 }
 
 void AVendrixDeviceStateParserFactory::AddMediaSourceParsers()
@@ -361,8 +362,8 @@ void ANallowDeviceStateParserFactory::AddPenAndInkParsers()
 {
     AddParser(Take<int>(kPenSupplyCountAttr, 1));
     AddParser(new APenInkInfoScanningSubParser(RecordOf(Take<int>(kPenSupplyValueAttr, 8))));
-    AddParser(new ALoopPenInkSubParser(CreatePenRecordParser(), AQVString(kPenInfoAttr), AQVString(kPenCountAttr),
-                                       true, AQVString(kPenSupplySeparatedAttr)));
+    AddParser(new ALoopPenInkSubParser(CreatePenRecordParser(), AQVString(kPenInfoAttr), AQVString(kPenCountAttr), true,
+                                       AQVString(kPenSupplySeparatedAttr)));
     AddParser(new ALoopPenInkSubParser(CreateInkSupplyRecordParser(), AQVString(kInkSupplyInfoAttr),
                                        AQVString(kInkCountAttr), false, AQVString()));
 }
@@ -375,8 +376,8 @@ void ANallowDeviceStateParserFactory::AddPenLoop(char const* key, Record record)
 
 void ANallowDeviceStateParserFactory::AddInkLoop(char const* key, Record record)
 {
-    AddParser(new ALoopPenInkSubParser(std::move(record), AQVString(key), AQVString(kInkCountAttr), false,
-                                       AQVString()));
+    AddParser(
+        new ALoopPenInkSubParser(std::move(record), AQVString(key), AQVString(kInkCountAttr), false, AQVString()));
 }
 
 void ANallowDeviceStateParserFactory::AddExtensionParsers()
@@ -397,8 +398,7 @@ Record ANallowDeviceStateParserFactory::CreateCartridgeInfoRecordParser()
     return RecordOf(Bits<bool>("is-in-wrong-slot", 0, 0), Bits<bool>("is-starter-cartridge", 1, 1),
                     Bits<unsigned>(kPenSubStateAttr, 2, 3), Skip(1), Take<int>(kDropVolumeAttr, 4),
                     Bits<bool>(kIsVirginPenAttr, 0, 0), Bits<bool>(kIsNonQVInkAttr, 1, 1),
-                    Bits<bool>(kIsUnknownInkSupplyAttr, 2, 2), Bits<bool>(kHasAcknowledgementPenAttr, 3, 3),
-                    Skip(1));
+                    Bits<bool>(kIsUnknownInkSupplyAttr, 2, 2), Bits<bool>(kHasAcknowledgementPenAttr, 3, 3), Skip(1));
 }
 
 void ANallowDeviceStateParserFactory::AddAdditionalInkLevelParsers()
@@ -414,8 +414,7 @@ void ANallowDeviceStateParserFactory::AddAdditionalInkLevelParsers()
 Record ANallowDeviceStateParserFactory::CreateAdditionalInkLevelRecordParser()
 {
     return RecordOf(Skip(2), Bits<bool>("OOI-override", 0, 1), Bits<unsigned>("wrennock-LOI-with-continue", 2, 3),
-                    Skip(1), Bits<unsigned>("wrennock-LOI", 0, 1), Bits<unsigned>("LOI-with-continue", 2, 3),
-                    Skip(1));
+                    Skip(1), Bits<unsigned>("wrennock-LOI", 0, 1), Bits<unsigned>("LOI-with-continue", 2, 3), Skip(1));
 }
 
 Record ANallowDeviceStateParserFactory::CreateInkLevelAcknowledgementRecordParser()
@@ -572,10 +571,10 @@ void AQuoltDeviceStateParserFactory::AddStatusParsers()
 
 Record AQuoltDeviceStateParserFactory::CreatePenRecordParser()
 {
-    return RecordOf(Bits<unsigned>("type", 0, 1),
-                    BitsMapped<int>("color", 2, 7, kQuoltColorMap, kQuoltColorMapSize), Bits<unsigned>("id", 8, 12),
-                    Bits<unsigned>("state", 16, 17), Bits<bool>(kAlignmentNeededAttr, 19, 19),
-                    Bits<unsigned>(kPenOEMCodeAttr, 21, 22), Bits<bool>(kPenIsRefilledAttr, 23, 23), Skip(8));
+    return RecordOf(Bits<unsigned>("type", 0, 1), BitsMapped<int>("color", 2, 7, kQuoltColorMap, kQuoltColorMapSize),
+                    Bits<unsigned>("id", 8, 12), Bits<unsigned>("state", 16, 17),
+                    Bits<bool>(kAlignmentNeededAttr, 19, 19), Bits<unsigned>(kPenOEMCodeAttr, 21, 22),
+                    Bits<bool>(kPenIsRefilledAttr, 23, 23), Skip(8));
 }
 
 void ADruskDeviceStateParserFactory::AddStatusParsers()
@@ -611,8 +610,7 @@ void ADruskNUVELDeviceStateParserFactory::AddNuvelPenParsers()
 Record ADruskNUVELDeviceStateParserFactory::CreateNuvelPenRecordParser()
 {
     return RecordOf(Take<int>("nominal-DV-nuvel", 4), Take<int>("actual-DV-nuvel", 4), Skip(3),
-                    Bits<bool>("is-sufficeint-ink-nuvel", 2, 2), Bits<bool>("is-tobble-defect-nuvel", 3, 3),
-                    Skip(1));
+                    Bits<bool>("is-sufficeint-ink-nuvel", 2, 2), Bits<bool>("is-tobble-defect-nuvel", 3, 3), Skip(1));
 }
 
 void RegisterDeviceStateParserFamilies()

@@ -161,7 +161,8 @@ TEST(DeviceStateFamilies, FamilyDifferences)
     EXPECT_TRUE(Has(a, "additional-ink-level-acknowledgement"));
 
     // Mawren without a counter parses, without "dynamic-counter-info"; with one it reads it.
-    char const mawren[] = ";S:0480c98086030000500005" "0C4830A6485C12D32";
+    char const mawren[] = ";S:0480c98086030000500005"
+                          "0C4830A6485C12D32";
     ADictionary plain, counted;
     ASSERT_EQ(ParseFamily("AMawrenDeviceStateParserFactory", mawren, plain), "");
     EXPECT_FALSE(Has(plain, "dynamic-counter-info"));
@@ -183,9 +184,9 @@ TEST(DeviceStateFamilies, FamilyDifferences)
 
     // OstridPS needs ";Z:" only.
     ADictionary ostrid;
-    EXPECT_EQ(ParseFamily("AOstridPSDeviceStateParserFactory",
-                          ";S:0380c98086030000052C4830A6485C12D324123456B;Z:", ostrid),
-              "");
+    EXPECT_EQ(
+        ParseFamily("AOstridPSDeviceStateParserFactory", ";S:0380c98086030000052C4830A6485C12D324123456B;Z:", ostrid),
+        "");
     // Qelta reports reserve mode supported and not active, whatever the character says.
     ADictionary qelta;
     ASSERT_EQ(ParseFamily("AQeltaDeviceStateParserFactory", kHalvernString, qelta), "");
@@ -197,8 +198,9 @@ TEST(DeviceStateFamilies, FamilyDifferences)
 // of them is refused by name, never with an empty message.
 TEST(DeviceStateFamilies, CharacterCutInTwoIsNamed)
 {
-    for (char const* status :
-         {";S:\xF0\x9F\x98\x80", ";S:0\xF0\x9F\x98\x80", ";S:0000000000\xF0\x9F\x98\x80" "000000000000"}) {
+    for (char const* status : {";S:\xF0\x9F\x98\x80", ";S:0\xF0\x9F\x98\x80",
+                               ";S:0000000000\xF0\x9F\x98\x80"
+                               "000000000000"}) {
         ADictionary result;
         std::string const message = ParseFamily("AQeltaDeviceStateParserFactory", status, result);
         EXPECT_FALSE(message.empty()) << status;

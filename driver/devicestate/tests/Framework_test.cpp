@@ -25,10 +25,10 @@ struct LeafCase {
     char const* name;
     std::function<ADeviceStateParser*()> make;
     char const* input;
-    char const* left;       // what the string holds afterwards
-    long long stored;       // the value under "k", when `hasValue`
+    char const* left;  // what the string holds afterwards
+    long long stored;  // the value under "k", when `hasValue`
     bool hasValue;
-    char const* error;      // the failure's message, or null
+    char const* error;  // the failure's message, or null
 };
 
 std::string ParseWith(ADeviceStateParser& parser, AQVString& text, ADictionary& result)
@@ -54,16 +54,16 @@ TEST(DeviceStateLeafParsers, ReadErasesAndStoresAsTheFieldSays)
          false, "AStripNumCharsParser::Parse(), not enough chars"},
         {"take 2 hex", [k] { return new AReadNumCharsAndConvertToNumParser<int>(k, 2, 16); }, "1F;x", ";x", 31, true,
          nullptr},
-        {"take 2 hex of a non-digit", [k] { return new AReadNumCharsAndConvertToNumParser<int>(k, 2, 16); }, "G1x",
-         "x", 0, true, nullptr},
+        {"take 2 hex of a non-digit", [k] { return new AReadNumCharsAndConvertToNumParser<int>(k, 2, 16); }, "G1x", "x",
+         0, true, nullptr},
         {"take too short", [k] { return new AReadNumCharsAndConvertToNumParser<int>(k, 2, 16); }, "1", "1", 0, false,
          "AReadNumCharsAndConvertToNumParser::Parse(), not enough chars"},
         {"read to ;", [k] { return new AReadToCharAndConvertToNumParser(k, ';', 10); }, "12;34", "34", 12, true,
          nullptr},
         {"read to a missing ;", [k] { return new AReadToCharAndConvertToNumParser(k, ';', 10); }, "1234", "1234", 0,
          false, "AReadToCharAndConvertToNumParser::Parse(), char not found"},
-        {"through ,0C ignores case", [] { return new AStripThruStringParser(AQVString(), AQVString(",0C")); },
-         "x,0c12", "12", 0, false, nullptr},
+        {"through ,0C ignores case", [] { return new AStripThruStringParser(AQVString(), AQVString(",0C")); }, "x,0c12",
+         "12", 0, false, nullptr},
         {"through a missing text", [] { return new AStripThruStringParser(AQVString(), AQVString(",0C")); }, "x12",
          "x12", 0, false, "AStripThruStringParser::Parse(), string \",0C\" is not found"},
         {"through a missing char", [] { return new AStripThruCharParser(AQVString(), ';'); }, "x12", "x12", 0, false,
@@ -77,8 +77,10 @@ TEST(DeviceStateLeafParsers, ReadErasesAndStoresAsTheFieldSays)
         {"bits past the end", [k] { return new AReadNumBitsAndConvertToNumParser<int>(k, 6, 4, 16); }, "A5", "A5", 0,
          false, "ADeviceStateSubParser::GetNumFromString(), not enough chars"},
         {"bits mapped miss",
-         [k] { return new AConvertNumBitsToNumAndMapParser<CodePair<int>, int, unsigned long long>(k, 0, 4, 16,
-                                                                                                  kTable, 3); },
+         [k] {
+             return new AConvertNumBitsToNumAndMapParser<CodePair<int>, int, unsigned long long>(k, 0, 4, 16, kTable,
+                                                                                                 3);
+         },
          "5", "5", 0, false, "AReadToCharAndMapForPairParser::Parse(), item is not found in table"},
         {"constant", [k] { return new AAddValueParser<int>(k, -7); }, "xy", "xy", -7, true, nullptr},
     };
@@ -126,7 +128,8 @@ TEST(DeviceStateLeafParsers, CounterRecordStoresIdAndNamedValue)
 
     AQVString noValueEnd("201 80");
     ADictionary partial;
-    EXPECT_EQ(ParseWith(counter, noValueEnd, partial), "ADynamicCounterInfoParser::Parse(), seperator char 1 not found");
+    EXPECT_EQ(ParseWith(counter, noValueEnd, partial),
+              "ADynamicCounterInfoParser::Parse(), seperator char 1 not found");
     EXPECT_EQ(Text(noValueEnd), "80");
     EXPECT_EQ(Int(partial, "dynamic-counter-info"), 201);
 }
@@ -261,8 +264,8 @@ TEST(DeviceStateFramework, LoopParserCounts)
 
 TEST(DeviceStateFramework, ScanCountsPensAndInksByTheTopBits)
 {
-    auto flags = std::make_shared<AReadNumCharsAndConvertToNumParser<int>>(AQVString("pen-ink-value-not-parsed"), 8,
-                                                                           16);
+    auto flags =
+        std::make_shared<AReadNumCharsAndConvertToNumParser<int>>(AQVString("pen-ink-value-not-parsed"), 8, 16);
     APenInkInfoScanningSubParser scan(flags);
     struct {
         char const* records;
@@ -284,8 +287,7 @@ TEST(DeviceStateCodeTables, EdgesOfTheTables)
 {
     EXPECT_EQ(LookupInTable(0x22, kRev2ExtendedPrinterStateMap, kRev2ExtendedPrinterStateMapSize),
               kWaxSpittoonFullState);
-    EXPECT_EQ(LookupInTable(0x23, kRev2ExtendedPrinterStateMap, kRev2ExtendedPrinterStateMapSize),
-              kOutputTrayClosed);
+    EXPECT_EQ(LookupInTable(0x23, kRev2ExtendedPrinterStateMap, kRev2ExtendedPrinterStateMapSize), kOutputTrayClosed);
     EXPECT_EQ(LookupInTable(0x3E, kRev2ExtendedPrinterStateMap, kRev2ExtendedPrinterStateMapSize), kPrintingState);
     EXPECT_THROW(LookupInTable(0x3F, kRev2ExtendedPrinterStateMap, kRev2ExtendedPrinterStateMapSize),
                  AQVNotFoundException);

@@ -22,7 +22,8 @@ ADMFAccessorBundle::ADMFAccessorBundle(trvutils::ABundle const& bundle) : procs_
     plugin.MakeResident();
     if (!plugin.IsExecutableLoaded() && !plugin.LoadExecutable())
         return;
-    auto get = reinterpret_cast<GetDMFAccessorProcsFunction>(plugin.GetFunctionForName(AQVString("GetDMFAccessorProcs")));
+    auto get =
+        reinterpret_cast<GetDMFAccessorProcsFunction>(plugin.GetFunctionForName(AQVString("GetDMFAccessorProcs")));
     if (get == nullptr)
         return;
     loaded_ = true;
@@ -33,7 +34,7 @@ ADMFAccessorBundle::~ADMFAccessorBundle() = default;
 
 // Each wrapper calls its entry when the plug-in filled it, else answers the
 // fallback.
-#define DMF_CALL(entry, fallback, ...) \
+#define DMF_CALL(entry, fallback, ...)                                                                                 \
     return (loaded_ && procs_->entry != nullptr) ? procs_->entry(__VA_ARGS__) : (fallback)
 
 void ADMFAccessorBundle::DMEngineRelease(DMObjectRef object) const
@@ -89,8 +90,7 @@ CFStringRef ADMFAccessorBundle::DMCreateDeviceIDString(DMObjectRef engine, CFAll
     DMF_CALL(createDeviceIDString, nullptr, engine, allocator);
 }
 
-int32_t ADMFAccessorBundle::DMSideChannelDoRequest(int32_t command, char* data, int32_t* length,
-                                                   double timeout) const
+int32_t ADMFAccessorBundle::DMSideChannelDoRequest(int32_t command, char* data, int32_t* length, double timeout) const
 {
     DMF_CALL(sideChannelDoRequest, 7, command, data, length, timeout);
 }

@@ -14,8 +14,8 @@ TEST(ADMFAccessorBundle, WithoutThePlugInEveryWrapperAnswersItsFallback)
 {
     std::string const path = std::string(std::getenv("TRV_SOURCE_DIR")) + "/data/Platterline.bundle";
     for (trvutils::ABundle const& bundle :
-         {trvutils::ABundle(), trvutils::ABundle(trvutils::AUrl(trvutils::AQVString(path.c_str()), true,
-                                                                 kCFURLPOSIXPathStyle))}) {
+         {trvutils::ABundle(),
+          trvutils::ABundle(trvutils::AUrl(trvutils::AQVString(path.c_str()), true, kCFURLPOSIXPathStyle))}) {
         ADMFAccessorBundle dmf(bundle);
         EXPECT_FALSE(dmf.IsLoaded());
         int dummy = 0;

@@ -110,15 +110,17 @@ TEST(DMFPlugIn, TheDataChannelRecordsFailsAndRefusesAsTold)
     } const cases[] = {
         {"", true, {4, 4, 4}, "abcdabcdabcd"},
         {"<key>fail-after</key><integer>6</integer>", true, {4, 2, -1}, "abcdab"},
-        {"<key>stall-after</key><integer>5</integer><key>write-timeout</key><real>0.05</real>", true, {4, 1, 0},
+        {"<key>stall-after</key><integer>5</integer><key>write-timeout</key><real>0.05</real>",
+         true,
+         {4, 1, 0},
          "abcda"},
         {"<key>refuse-open</key><true/>", false, {-1, -1, -1}, nullptr},
     };
     for (Case const& c : cases) {
         testsupport::TempFolder folder;
         std::string const record = folder / "record";
-        Scenario scenario("<key>data-channel</key><dict><key>record</key><string>" + record + "</string>" +
-                          c.channel + "</dict>");
+        Scenario scenario("<key>data-channel</key><dict><key>record</key><string>" + record + "</string>" + c.channel +
+                          "</dict>");
         ADMFAccessorBundle dmf(BuiltBundle());
         DMObjectRef service = dmf.DMCreateServiceInfo(CFSTR("usb://x"));
         DMObjectRef channel = dmf.DMCreateDataChannelEngine(service, 0);
@@ -153,8 +155,9 @@ TEST(DMFPlugIn, ARefusedScenarioLeavesNoPrinter)
     EXPECT_FALSE(dmf.DMIsSideChannelSupported());
     std::string const said = testing::internal::GetCapturedStderr();
     // Reported once, with the file and the key.
-    EXPECT_EQ(said, "ERROR: DMFInfo simulator: scenario " + scenario.Path("scenario.plist") +
-                        ": \"updates\" item 1: not a dictionary\n");
+    EXPECT_EQ(said,
+              "ERROR: DMFInfo simulator: scenario " + scenario.Path("scenario.plist") +
+                  ": \"updates\" item 1: not a dictionary\n");
 }
 
 }  // namespace

@@ -22,9 +22,24 @@ namespace {
 
 // Passed on to child programs when they are set.
 char const* const kFurtherVariables[] = {
-    "PATH",          "USER",          "RIP_MAX_CACHE",    "VG_ARGS",         "LD_ASSUME_KERNEL", "LD_LIBRARY_PATH",
-    "LD_PRELOAD",    "DYLD_LIBRARY_PATH", "SHLIB_PATH",   "NLSPATH",         "TZ",               "CUPS_CACHEDIR",
-    "CUPS_DOCROOT",  "CUPS_REQUESTROOT", "CUPS_SERVERBIN", "CUPS_STATEDIR",  "SERVER_ADMIN",     "FINAL_CONTENT_TYPE",
+    "PATH",
+    "USER",
+    "RIP_MAX_CACHE",
+    "VG_ARGS",
+    "LD_ASSUME_KERNEL",
+    "LD_LIBRARY_PATH",
+    "LD_PRELOAD",
+    "DYLD_LIBRARY_PATH",
+    "SHLIB_PATH",
+    "NLSPATH",
+    "TZ",
+    "CUPS_CACHEDIR",
+    "CUPS_DOCROOT",
+    "CUPS_REQUESTROOT",
+    "CUPS_SERVERBIN",
+    "CUPS_STATEDIR",
+    "SERVER_ADMIN",
+    "FINAL_CONTENT_TYPE",
 };
 
 AQVString Decode(char const* bytes, unsigned int encoding)
@@ -220,8 +235,8 @@ ppd_file_t* ACUPSEnvironment::GetPPD()
     std::string const queue = queueName_.GetUTF8String();
     char const* file = cupsGetPPD(queue.c_str());
     if (file == nullptr) {
-        std::string const message = "Unable to get the PPD of queue \"" + queue + "\" from the scheduler: " +
-                                    cupsLastErrorString();
+        std::string const message =
+            "Unable to get the PPD of queue \"" + queue + "\" from the scheduler: " + cupsLastErrorString();
         throw AQVNotFoundException(message.c_str());
     }
     std::string path(file);
@@ -231,7 +246,7 @@ ppd_file_t* ACUPSEnvironment::GetPPD()
         int line = 0;
         ppd_status_t const status = ppdLastError(&line);
         std::string const message = "The PPD of queue \"" + queue + "\" cannot be read: " + ppdErrorString(status) +
-                                    " on line " + std::to_string(line);
+            " on line " + std::to_string(line);
         throw AQVNotFoundException(message.c_str());
     }
     return ppd_.get();

@@ -115,8 +115,8 @@ ipp_t* AJob::DoJobRequest(int operation, char const* requested, int connectMilli
     ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
     std::string server = environment.GetServerName().GetUTF8String();
     int const port = static_cast<int>(environment.GetIPPPort());
-    http_t* http = httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, connectMilliseconds,
-                                nullptr);
+    http_t* http =
+        httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, connectMilliseconds, nullptr);
     if (http == nullptr)
         throw AQVException(trvutils::kTamselTimeoutError, "'AJob::CancelJob()' - unable to connect to server", 0,
                            nullptr);
@@ -133,8 +133,7 @@ ipp_t* AJob::DoJobRequest(int operation, char const* requested, int connectMilli
                   environment.GetQueueName().GetUTF8String());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", static_cast<int>(jobId_));
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 userName_.GetUTF8String());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, userName_.GetUTF8String());
     if (requested != nullptr)
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, requested);
     ipp_t* response = cupsDoRequest(http, request, "/jobs/");

@@ -34,8 +34,8 @@ void ReleaseKey(CFAllocatorRef, void const* key)
 Boolean KeysEqual(void const* a, void const* b)
 {
     return a != nullptr && b != nullptr &&
-           CFStringCompare(static_cast<CFStringRef>(a), static_cast<CFStringRef>(b), kCFCompareCaseInsensitive) ==
-               kCFCompareEqualTo;
+        CFStringCompare(static_cast<CFStringRef>(a), static_cast<CFStringRef>(b), kCFCompareCaseInsensitive) ==
+        kCFCompareEqualTo;
 }
 
 CFHashCode KeyHash(void const* key)

@@ -71,8 +71,7 @@ int AOptionDecoder::DecodeType()
         if (++depth_ > kMaxDepth)
             throw AQVBadParameterException("Invalid option syntax: nested too deeply");
         position_ += 2;
-    }
-    else
+    } else
         cursor_ = Cursor::AtValue;
     return info->type;
 }

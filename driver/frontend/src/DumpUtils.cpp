@@ -34,7 +34,7 @@ bool IsPrivateFolder(std::string const& path)
 {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
+        (info.st_mode & 077) == 0;
 }
 
 bool ProvideFolder(std::string const& path)

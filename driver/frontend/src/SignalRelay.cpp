@@ -219,13 +219,13 @@ void PrintResourceUsage(std::ostream& stream, rusage const& usage)
         char const* label;
         long value;
     } const counters[] = {
-        {"  max  resident  size: ", usage.ru_maxrss},   {"  shared memory  size: ", usage.ru_ixrss},
-        {"  unshared data  size: ", usage.ru_idrss},    {"  unshared stack size: ", usage.ru_isrss},
-        {"  page     reclaims  : ", usage.ru_minflt},   {"  page     faults    : ", usage.ru_majflt},
-        {"  swaps              : ", usage.ru_nswap},    {"  block inputs  count: ", usage.ru_inblock},
-        {"  block outputs count: ", usage.ru_oublock},  {"  messages       sent: ", usage.ru_msgsnd},
-        {"  messages\treceived: ", usage.ru_msgrcv},    {"  signals    received: ", usage.ru_nsignals},
-        {"  voluntary  switches: ", usage.ru_nvcsw},    {"  preempted  switches: ", usage.ru_nivcsw},
+        {"  max  resident  size: ", usage.ru_maxrss},  {"  shared memory  size: ", usage.ru_ixrss},
+        {"  unshared data  size: ", usage.ru_idrss},   {"  unshared stack size: ", usage.ru_isrss},
+        {"  page     reclaims  : ", usage.ru_minflt},  {"  page     faults    : ", usage.ru_majflt},
+        {"  swaps              : ", usage.ru_nswap},   {"  block inputs  count: ", usage.ru_inblock},
+        {"  block outputs count: ", usage.ru_oublock}, {"  messages       sent: ", usage.ru_msgsnd},
+        {"  messages\treceived: ", usage.ru_msgrcv},   {"  signals    received: ", usage.ru_nsignals},
+        {"  voluntary  switches: ", usage.ru_nvcsw},   {"  preempted  switches: ", usage.ru_nivcsw},
     };
     for (Counter const& counter : counters)
         stream << counter.label << counter.value << std::endl;

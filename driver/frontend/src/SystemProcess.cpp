@@ -44,7 +44,8 @@ private:
 {
     if (error == ENOMEM)
         throw AQVException(static_cast<trvutils::TamselError>(-108), "Not enough memory", 0, nullptr);
-    std::string message = std::string("Unable to run \"") + (path != nullptr ? path : "") + "\": " + std::strerror(error);
+    std::string message =
+        std::string("Unable to run \"") + (path != nullptr ? path : "") + "\": " + std::strerror(error);
     if (error == EAGAIN)
         throw AQVNotReadyException(message.c_str());
     throw AQVInternalException(message.c_str());

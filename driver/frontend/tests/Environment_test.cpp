@@ -96,12 +96,24 @@ TEST_F(FilterEnvironment, ChildEnvironmentHasTheFixedOrder)
     ::setenv("DEVICE_URI", "ipp://ann:secret@host/q", 1);
     AStringArray array = ACUPSEnvironment().CreateEnvironmentArray(true);
     std::vector<std::string> expected = {
-        "CHARSET=utf-8", "PPD=/etc/cups/ppd/Disc.ppd", "CUPS_SERVERROOT=/etc/cups", "TMPDIR=/tmp",
-        "CUPS_DATADIR=/usr/share/cups", "CUPS_FONTPATH=/usr/share/cups/fonts", "CUPS_SERVER=localhost",
-        "IPP_PORT=631", "CONTENT_TYPE=application/pdf", "PRINTER=Disc", "CLASS=",
-        "DEVICE_URI=ipp://ann:secret@host/q", "CLASSIFICATION=",
-        "CFProcessPath=/usr/lib/cups/filter/platterline", "SOFTWARE=CUPS/2.4.2", "LANG=en_US.UTF-8",
-        "PATH=/usr/bin:/bin", "USER=lp",
+        "CHARSET=utf-8",
+        "PPD=/etc/cups/ppd/Disc.ppd",
+        "CUPS_SERVERROOT=/etc/cups",
+        "TMPDIR=/tmp",
+        "CUPS_DATADIR=/usr/share/cups",
+        "CUPS_FONTPATH=/usr/share/cups/fonts",
+        "CUPS_SERVER=localhost",
+        "IPP_PORT=631",
+        "CONTENT_TYPE=application/pdf",
+        "PRINTER=Disc",
+        "CLASS=",
+        "DEVICE_URI=ipp://ann:secret@host/q",
+        "CLASSIFICATION=",
+        "CFProcessPath=/usr/lib/cups/filter/platterline",
+        "SOFTWARE=CUPS/2.4.2",
+        "LANG=en_US.UTF-8",
+        "PATH=/usr/bin:/bin",
+        "USER=lp",
     };
     ASSERT_GE(array.GetCount(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)

@@ -51,7 +51,7 @@ struct Pipe {
 TEST(LogStream, EveryKindWritesItsPrefixBeforeEachLine)
 {
     char const* const expected[] = {
-        "ALERT: ", "ATTR: ",  "CRIT: ",  "DEBUG: ",   "DEBUG2: ",  "EMERG: ",   "ERROR: ",   "INFO: ",
+        "ALERT: ",  "ATTR: ", "CRIT: ",  "DEBUG: ", "DEBUG2: ",  "EMERG: ",   "ERROR: ",   "INFO: ",
         "NOTICE: ", "PAGE: ", "PAGE: #", "STATE: ", "STATE: + ", "STATE: - ", "WARNING: ",
     };
     for (int kind = -1; kind <= 15; ++kind) {

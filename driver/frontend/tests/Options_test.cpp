@@ -92,20 +92,24 @@ TEST(OptionEntities, TypedNamesDecodeIntoTheJobDictionary)
         // The CUPS library returns the options sorted by name, ignoring case.
         {"Copies=2", "{Copies: \"2\"}", {}},
         {"Resolution..n.=600 Scale..n.=0.5 Offset..n.=-3 Empty..n.=",
-         "{Empty: 0, Offset: -3, Resolution: 600, Scale: 0.5d}", {}},
+         "{Empty: 0, Offset: -3, Resolution: 600, Scale: 0.5d}",
+         {}},
         {"A..b.=True B..b.=yes", "{A: true, B: false}", {}},
         {"Media..d.Size..s.=A4 Media..d.Type..s.=Plain", "{Media: {Size: \"A4\", Type: \"Plain\"}}", {}},
         {"Pens..a.2..n.=7", "{Pens: [null, null, 7]}", {}},
         // "x" reads as index 0 and finds the padding null.
-        {"Pens..a.2..n.=7 Pens..a.x..n.=1 Pens..a.3..n.=1", "{Pens: [null, null, 7, 1]}",
+        {"Pens..a.2..n.=7 Pens..a.x..n.=1 Pens..a.3..n.=1",
+         "{Pens: [null, null, 7, 1]}",
          {"Pens..a.x..n.: Invalid object type"}},
-        {"A..x.B=v A..n=v C=ok", "{C: \"ok\"}",
+        {"A..x.B=v A..n=v C=ok",
+         "{C: \"ok\"}",
          {"A..n: Invalid option syntax", "A..x.B: Invalid option syntax: unknown entity type"}},
         {"A..=v", "{A: \"v\"}", {}},
         {"A..d.B=x A..d.B..s.=y", "{A: {B: \"x\"}}", {}},
         {"a..d.x=1 A..d.y=2", "{a: {x: \"1\", y: \"2\"}}", {}},
         {"S=text S..d.K=v", "{S: \"text\"}", {"S..d.K: Invalid option syntax"}},
-        {"Neg..a.-1..n.=1 Big..a.1025..n.=1 Ok..a.1024..b.=true", "{}",
+        {"Neg..a.-1..n.=1 Big..a.1025..n.=1 Ok..a.1024..b.=true",
+         "{}",
          {"Big..a.1025..n.: Invalid array index", "Neg..a.-1..n.: Invalid array index"}},
         {"X..z=1", "{}", {"X..z: Invalid option syntax"}},
         {"", "(no job dictionary)", {}},
@@ -239,11 +243,8 @@ TEST(CupsOptions, SetOperations)
         char const* b;
         bool equal;
     } const equalities[] = {
-        {"a=1 b=2", "b=2 a=1", true},
-        {"a=x", "a=X", false},
-        {"a=1 b=2", "a=1 c=2", false},
-        {"a=1", "a=1 b=2", false},
-        {"", "", true},
+        {"a=1 b=2", "b=2 a=1", true}, {"a=x", "a=X", false}, {"a=1 b=2", "a=1 c=2", false},
+        {"a=1", "a=1 b=2", false},    {"", "", true},
     };
     for (Equality const& e : equalities)
         EXPECT_EQ(Set(e.a) == Set(e.b), e.equal) << e.a << " / " << e.b;

@@ -61,8 +61,7 @@ TEST(Process, TransitionTable)
         {"pstaStarting->pstaReady: transition not allowed", "", "", "", ""},
         {"pstaRunning->pstaReady: transition not allowed", "pstaRunning->pstaStarting: transition not allowed", "", "",
          ""},
-        {"pstaTerminating->pstaReady: transition not allowed",
-         "pstaTerminating->pstaStarting: transition not allowed",
+        {"pstaTerminating->pstaReady: transition not allowed", "pstaTerminating->pstaStarting: transition not allowed",
          "pstaTerminating->pstaRunning: transition not allowed", "", ""},
         {"pstaFinished -> <any>: transition not allowed", "pstaFinished -> <any>: transition not allowed",
          "pstaFinished -> <any>: transition not allowed", "pstaFinished -> <any>: transition not allowed", ""},
@@ -310,8 +309,10 @@ TEST_F(Relay, AChildGetsItsDescriptorsAlsoWhenZeroIsClosed)
     ::dup2(savedIn, 0);
     ::close(savedIn);
     EXPECT_EQ(listed, "0\n1\n2\n");
-    EXPECT_EQ(Message([] { System::Process::Signal(0, SIGTERM); }), "'System::Process::Signal()' - param 'who' is invalid");
-    EXPECT_EQ(Message([] { System::Process::Signal(-1, SIGTERM); }), "'System::Process::Signal()' - param 'who' is invalid");
+    EXPECT_EQ(Message([] { System::Process::Signal(0, SIGTERM); }),
+              "'System::Process::Signal()' - param 'who' is invalid");
+    EXPECT_EQ(Message([] { System::Process::Signal(-1, SIGTERM); }),
+              "'System::Process::Signal()' - param 'who' is invalid");
     EXPECT_EQ(Message([] { System::Process::Signal(1, SIGTERM); }), "");
 }
 

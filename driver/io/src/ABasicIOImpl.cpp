@@ -81,8 +81,8 @@ void ABasicIOImpl::Open(ABucket& parameters)
         trvutils::AMutex::ALock lock(mutex_);
         if (deviceID_ == nullptr) {
             try {
-                deviceID_ = std::make_unique<ADeviceIDService>(parameters.Find<trvutils::AQVString>(kIODeviceURIKey),
-                                                               bundle_);
+                deviceID_ =
+                    std::make_unique<ADeviceIDService>(parameters.Find<trvutils::AQVString>(kIODeviceURIKey), bundle_);
             } catch (...) {
             }
         }
@@ -98,8 +98,8 @@ void ABasicIOImpl::Open(ABucket& parameters)
             break;
         if (cancelled_)
             io::ThrowIOError(io::kIONotOpenErr, "Cancelled while waiting for the connection in ABasicIOImpl::Open");
-        auto const waited = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - start).count();
+        auto const waited =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
         if (timeout != ~0ULL && static_cast<unsigned long long>(waited) >= timeout)
             io::ThrowIOError(io::kIONotOpenErr, "Timed out waiting for the connection in ABasicIOImpl::Open");
         std::this_thread::sleep_for(std::chrono::microseconds(100000));

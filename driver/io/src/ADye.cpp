@@ -12,9 +12,7 @@ namespace {
 
 class ADye : public IDye {
 public:
-    ADye(AQVString const& name, ADictionary const& description) : name_(name), description_(description.Get())
-    {
-    }
+    ADye(AQVString const& name, ADictionary const& description) : name_(name), description_(description.Get()) {}
 
     AQVString GetName() const override { return name_; }
 

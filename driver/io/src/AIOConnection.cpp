@@ -37,12 +37,12 @@ void CopyIOKeys(ABucket const& from, ABucket& to)
 }
 
 char const* const kPelmontPrinterNames[] = {
-    "qv borrane v3ps",        "qv borrane v6ps",
-    "qv borrane v9ps",        "Borrane T40 (Q7051M)",
-    "Borrane T40",            "Borrane T40PS (Q7051N)",
-    "Borrane T40PS",          "Borrane T40+QVGL2 (Q7051M)",
-    "Borrane T40+QVGL2",      "Borrane T40PS+QVGL2 (Q7051N)",
-    "Borrane T40PS+QVGL2",    "Borrane T70 (Q7063M)",
+    "qv borrane v3ps",      "qv borrane v6ps",
+    "qv borrane v9ps",      "Borrane T40 (Q7051M)",
+    "Borrane T40",          "Borrane T40PS (Q7051N)",
+    "Borrane T40PS",        "Borrane T40+QVGL2 (Q7051M)",
+    "Borrane T40+QVGL2",    "Borrane T40PS+QVGL2 (Q7051N)",
+    "Borrane T40PS+QVGL2",  "Borrane T70 (Q7063M)",
     "Borrane T70 (Q7064M)",
 };
 

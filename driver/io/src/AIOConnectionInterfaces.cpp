@@ -22,9 +22,18 @@ AIOUSBInterface::AIOUSBInterface(AConstructParam* parameter) : AIODirectInterfac
     SetWriteTimeout(kNoLimit);
 }
 
-std::uint64_t AIOUSBInterface::GetWriteTimeout() const { return kNoLimit; }
-std::uint64_t AIOUSBInterface::GetSpareLimitA() const { return kLargestSpare; }
-std::uint64_t AIOUSBInterface::GetIOTimeout() const { return 20000000; }
+std::uint64_t AIOUSBInterface::GetWriteTimeout() const
+{
+    return kNoLimit;
+}
+std::uint64_t AIOUSBInterface::GetSpareLimitA() const
+{
+    return kLargestSpare;
+}
+std::uint64_t AIOUSBInterface::GetIOTimeout() const
+{
+    return 20000000;
+}
 
 std::int32_t AIOUSBInterface::MapWriteError(std::int32_t code) const
 {
@@ -48,9 +57,15 @@ void AIOBluetoothInterface::ReadDeviceStatus(trvutils::AQVString& status)
                  "PMIOGetAttributeProc failed in AIOBluetoothInterface::ReadDeviceID");
 }
 
-std::uint64_t AIOBluetoothInterface::GetIOTimeout() const { return kNoLimit; }
+std::uint64_t AIOBluetoothInterface::GetIOTimeout() const
+{
+    return kNoLimit;
+}
 
-std::uint64_t AIOWendrelInterface::GetIOTimeout() const { return 1800000000; }
+std::uint64_t AIOWendrelInterface::GetIOTimeout() const
+{
+    return 1800000000;
+}
 
 std::int32_t AIOWendrelInterface::MapWriteError(std::int32_t code) const
 {
@@ -62,9 +77,18 @@ std::int32_t AIOWendrelInterface::MapReadError(std::int32_t code) const
     return code == -9780 ? io::kIOReadMappedErr : code;
 }
 
-std::uint64_t AIORendezvousInterface::GetWriteTimeout() const { return kNoLimit; }
-std::uint64_t AIORendezvousInterface::GetSpareLimitA() const { return kLargestSpare; }
-std::uint64_t AIORendezvousInterface::GetIOTimeout() const { return 1800000000; }
+std::uint64_t AIORendezvousInterface::GetWriteTimeout() const
+{
+    return kNoLimit;
+}
+std::uint64_t AIORendezvousInterface::GetSpareLimitA() const
+{
+    return kLargestSpare;
+}
+std::uint64_t AIORendezvousInterface::GetIOTimeout() const
+{
+    return 1800000000;
+}
 
 void AIORendezvousInterface::ReadDeviceStatus(trvutils::AQVString& status)
 {
@@ -72,13 +96,34 @@ void AIORendezvousInterface::ReadDeviceStatus(trvutils::AQVString& status)
                  "PMIOGetAttributeProc failed in AIORendezvousInterface::ReadDeviceID");
 }
 
-std::uint64_t AIOAppleTalkInterface::GetWriteTimeout() const { return kNoLimit; }
-std::uint64_t AIOAppleTalkInterface::GetSpareLimitA() const { return 30; }
-std::uint64_t AIOAppleTalkInterface::GetSpareLimitB() const { return 2396; }
-std::uint64_t AIOAppleTalkInterface::GetTrickleInterval() const { return 60000000; }
-std::uint32_t AIOAppleTalkInterface::GetHoldBackSize() const { return 36; }
-std::uint32_t AIOAppleTalkInterface::GetTrickleSize() const { return 6; }
-std::uint64_t AIOAppleTalkInterface::GetIOTimeout() const { return kNoLimit; }
+std::uint64_t AIOAppleTalkInterface::GetWriteTimeout() const
+{
+    return kNoLimit;
+}
+std::uint64_t AIOAppleTalkInterface::GetSpareLimitA() const
+{
+    return 30;
+}
+std::uint64_t AIOAppleTalkInterface::GetSpareLimitB() const
+{
+    return 2396;
+}
+std::uint64_t AIOAppleTalkInterface::GetTrickleInterval() const
+{
+    return 60000000;
+}
+std::uint32_t AIOAppleTalkInterface::GetHoldBackSize() const
+{
+    return 36;
+}
+std::uint32_t AIOAppleTalkInterface::GetTrickleSize() const
+{
+    return 6;
+}
+std::uint64_t AIOAppleTalkInterface::GetIOTimeout() const
+{
+    return kNoLimit;
+}
 
 std::int32_t AIOAppleTalkInterface::MapWriteError(std::int32_t code) const
 {

@@ -22,7 +22,8 @@ ABasicIO CopyOf(ACRIOInterface::AConstructParam* parameter)
 
 }  // namespace
 
-AIODirectInterface::AIODirectInterface(AConstructParam* parameter) : AIOInterface(parameter), basicIO_(CopyOf(parameter))
+AIODirectInterface::AIODirectInterface(AConstructParam* parameter)
+    : AIOInterface(parameter), basicIO_(CopyOf(parameter))
 {
 }
 

@@ -9,10 +9,10 @@ using trvutils::AQVString;
 namespace {
 
 char const* const kPenColorNames[] = {
-    "kPenColorK",    "kPenColorC",      "kPenColorM",        "kPenColorY",     "kPenColorLowC",   "kPenColorLowM",
-    "kPenColorLowY", "kPenColorCMY",    "kPenColorCCMMY",    "kPenColorKCM",   "kPenColorGZ",     "kPenColorBCM",
-    "kPenColorLowG", "kPenColorG",      "kPenColorKC",       "kPenColorMY",    "kPenColorLowCLowM", "kPenColorPK",
-    "kPenColorKY",   "kPenColorCM",     "kPenColorKCMYPK",   "kPenColorSilver", "kPenColorMK",
+    "kPenColorK",    "kPenColorC",   "kPenColorM",      "kPenColorY",      "kPenColorLowC",     "kPenColorLowM",
+    "kPenColorLowY", "kPenColorCMY", "kPenColorCCMMY",  "kPenColorKCM",    "kPenColorGZ",       "kPenColorBCM",
+    "kPenColorLowG", "kPenColorG",   "kPenColorKC",     "kPenColorMY",     "kPenColorLowCLowM", "kPenColorPK",
+    "kPenColorKY",   "kPenColorCM",  "kPenColorKCMYPK", "kPenColorSilver", "kPenColorMK",
 };
 
 class APen : public IPen {

@@ -9,7 +9,7 @@ using trvutils::AQVString;
 namespace {
 
 char const* const kKindNames[] = {
-    "kQVKPen",       "kQVCMYPen",      "kQVKCMYPens",    "kQVKCCMMYPens",    "kQVGgZPen",
+    "kQVKPen",       "kQVCMYPen",       "kQVKCMYPens",   "kQVKCCMMYPens",    "kQVGgZPen",
     "kQVCMYGgZPens", "kQVKCCMMYGgPens", "kQVCMYcmBPens", "kQVCMYcmBgGzPens",
 };
 
@@ -36,8 +36,8 @@ std::int32_t NumberOf(DyeNumbers const& numbers, AQVString const& dye)
 
 class APensConfig : public IPensConfig {
 public:
-    APensConfig(AQVString const& name, DyeNameSet const& dyes, OrderedDyeList const& ordered,
-                AQVString const& kindName, std::int32_t value)
+    APensConfig(AQVString const& name, DyeNameSet const& dyes, OrderedDyeList const& ordered, AQVString const& kindName,
+                std::int32_t value)
         : name_(name), dyes_(dyes), ordered_(ordered), kind_(KindOf(kindName)), value_(value)
     {
     }

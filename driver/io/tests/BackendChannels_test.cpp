@@ -43,10 +43,12 @@ using trvutils::AQVString;
 // The backend's answers, in the order the requests come.
 std::vector<std::string> const kDeviceIDs = {"MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;", std::string(5000, 'A'),
                                              "MFG:Varnholt;MDL:Qu\xff\xfe;"};
-unsigned char const kStates[] = {CUPS_SC_STATE_ONLINE | CUPS_SC_STATE_BUSY, CUPS_SC_STATE_OFFLINE,
+unsigned char const kStates[] = {CUPS_SC_STATE_ONLINE | CUPS_SC_STATE_BUSY,
+                                 CUPS_SC_STATE_OFFLINE,
                                  CUPS_SC_STATE_ONLINE | CUPS_SC_STATE_MARKER_EMPTY,
                                  CUPS_SC_STATE_ONLINE | CUPS_SC_STATE_MEDIA_EMPTY | CUPS_SC_STATE_MARKER_LOW,
-                                 CUPS_SC_STATE_ONLINE | CUPS_SC_STATE_ERROR, CUPS_SC_STATE_ONLINE};
+                                 CUPS_SC_STATE_ONLINE | CUPS_SC_STATE_ERROR,
+                                 CUPS_SC_STATE_ONLINE};
 char const* const kStateNames[] = {"kBusyState",           "kOffState",       "kOutOfInkState",
                                    "kCDMissingErrorState", "kHardErrorState", "kIdleState"};
 
@@ -279,7 +281,9 @@ TEST(BackendChannels, TestBackendAnswersDeviceIDsFromAFile)
         int exitCode;
         std::vector<std::string> answers;
     } const cases[] = {
-        {ids, 0, {"MFG:Varnholt;MDL:Quenby;S:idle;", "MFG:Varnholt;MDL:Quenby;S:lid;", "MFG:Varnholt;MDL:Quenby;S:lid;"}},
+        {ids,
+         0,
+         {"MFG:Varnholt;MDL:Quenby;S:idle;", "MFG:Varnholt;MDL:Quenby;S:lid;", "MFG:Varnholt;MDL:Quenby;S:lid;"}},
         {folder / "missing", CUPS_BACKEND_FAILED, {}},
         {longLine, CUPS_BACKEND_FAILED, {}},
     };

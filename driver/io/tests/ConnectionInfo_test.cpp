@@ -92,7 +92,8 @@ TEST(ConnectionInfo, ReadingAnEntryNamesWhatIsMissing)
         {"NoType", true, "Failed to retrieve type value for NoType connection."},
         {"Nope", true, "Failed to retrieve Nope value for Nope connection."},
         {"Text", true, "Failed to retrieve Text value for Text connection."},
-        {"USB", false, "Failed to retrieve kConnectionsKey dictionary in AConnectionInfo::InitializeWithConnectionName"},
+        {"USB", false,
+         "Failed to retrieve kConnectionsKey dictionary in AConnectionInfo::InitializeWithConnectionName"},
     };
     for (Case const& c : cases) {
         AConnectionInfo info;

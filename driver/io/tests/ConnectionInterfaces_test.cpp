@@ -97,16 +97,11 @@ TEST(ConnectionInterfaces, ErrorMaps)
         char const* name;
         std::int32_t code, written, read;
     } const cases[] = {
-        {"AIOUSBInterface", 268435459, -9783, -9784},
-        {"AIOUSBInterface", -536870165, -9783, -9784},
-        {"AIOUSBInterface", -536870163, -9783, -9784},
-        {"AIOUSBInterface", -9787, -9787, -9784},
-        {"AIOUSBInterface", -9780, -9780, -9780},
-        {"AIOBluetoothInterface", -536870165, -9783, -9784},
-        {"AIOWendrelInterface", -9780, -9783, -9784},
-        {"AIOWendrelInterface", 268435459, 268435459, 268435459},
-        {"AIORendezvousInterface", -9780, -9780, -9780},
-        {"AIOAppleTalkInterface", -1, -9783, -9784},
+        {"AIOUSBInterface", 268435459, -9783, -9784},    {"AIOUSBInterface", -536870165, -9783, -9784},
+        {"AIOUSBInterface", -536870163, -9783, -9784},   {"AIOUSBInterface", -9787, -9787, -9784},
+        {"AIOUSBInterface", -9780, -9780, -9780},        {"AIOBluetoothInterface", -536870165, -9783, -9784},
+        {"AIOWendrelInterface", -9780, -9783, -9784},    {"AIOWendrelInterface", 268435459, 268435459, 268435459},
+        {"AIORendezvousInterface", -9780, -9780, -9780}, {"AIOAppleTalkInterface", -1, -9783, -9784},
         {"AIOAppleTalkInterface", -9780, -9780, -9780},
     };
     for (Case const& c : cases) {

@@ -97,8 +97,7 @@ TEST(DataChannels, DeviceIDAndAttributeErrors)
     ABucket parameters = Parameters(out.write, kIOTypeUniCUPS);
     io.Open(parameters);
     // Without the plug-in the service cannot answer.
-    EXPECT_EQ(CodeOf([&] { io.GetAttribute(trvutils::AQVString("USBIOMGetDeviceID"), value); }),
-              io::kIONoDeviceIDErr);
+    EXPECT_EQ(CodeOf([&] { io.GetAttribute(trvutils::AQVString("USBIOMGetDeviceID"), value); }), io::kIONoDeviceIDErr);
     try {
         io.GetAttribute(trvutils::AQVString("DeviceID"), value);
         ADD_FAILURE();

@@ -82,7 +82,8 @@ TEST(IOConnection, TheAppleTalkModelComesFromTheURI)
         {"pap://Floor%20Borrane%20T40PS%20left:Pelmont%20X@zone/", 0, "Pelmont X"},
         {"pap://Office@zone/", trvutils::kTamselBadParameterError,
          "INTERNAL ERROR: Can't find printer model in AppleTalk URI."},
-        {"pap://zone/", trvutils::kTamselBadParameterError, "INTERNAL ERROR: Can't find printer name in AppleTalk URI."},
+        {"pap://zone/", trvutils::kTamselBadParameterError,
+         "INTERNAL ERROR: Can't find printer name in AppleTalk URI."},
     };
     for (Case const& c : cases) {
         Connection connection = For(c.uri);

@@ -99,11 +99,11 @@ TEST_F(BufferedInterface, CutsTheStreamSoThatItsLastBytesStayHeldBack)
         std::size_t first, second;
         std::size_t sent;  // bytes passed on after both writes
     } const cases[] = {
-        {10, 5, 0},    // below capacity: both appended
-        {10, 6, 12},   // exactly capacity - fill: cut, n >= H
-        {14, 2, 12},   // cut with n < H: the last 2 buffered bytes stay
-        {3, 20, 19},   // n >= H: all buffered, then all but H of the new
-        {15, 4, 15},   // n == H: the new write is what stays
+        {10, 5, 0},   // below capacity: both appended
+        {10, 6, 12},  // exactly capacity - fill: cut, n >= H
+        {14, 2, 12},  // cut with n < H: the last 2 buffered bytes stay
+        {3, 20, 19},  // n >= H: all buffered, then all but H of the new
+        {15, 4, 15},  // n == H: the new write is what stays
     };
     for (Case const& c : cases) {
         Open(Sizes{});

@@ -26,7 +26,7 @@ struct LayerState {
     std::mutex mutex;
     std::condition_variable changed;
     std::string written;
-    bool gateOpen = true;   // writes block while closed
+    bool gateOpen = true;  // writes block while closed
     bool aborted = false;
     int writesStarted = 0;
     std::int32_t writeError = 0;

@@ -86,7 +86,8 @@ TEST(Pens, RegistryByNameAndColour)
 
 Owned<IPensConfig> MakeConfig(char const* name, DyeNameSet const& dyes, char const* kind, int value)
 {
-    return Owned<IPensConfig>(IPensConfig::Create(name, dyes, OrderedDyeList(dyes.begin(), dyes.end()), kind, value), false);
+    return Owned<IPensConfig>(IPensConfig::Create(name, dyes, OrderedDyeList(dyes.begin(), dyes.end()), kind, value),
+                              false);
 }
 
 TEST(PenConfigurations, KindsAndPerDyeNumbers)
@@ -135,9 +136,9 @@ TEST(PenConfigurations, RegistryMatchesPenSetsExactly)
         std::vector<IPen*> pens;
         IPensConfig* found;
     } const cases[] = {
-        {{black.Get(), tri.Get()}, kcmy.Get()},              // first registered of two equal dye sets
-        {{tri.Get(), cyan.Get()}, cmy.Get()},                // a shared dye counts once
-        {{black.Get(), tri.Get(), extra.Get()}, nullptr},    // one dye more
+        {{black.Get(), tri.Get()}, kcmy.Get()},            // first registered of two equal dye sets
+        {{tri.Get(), cyan.Get()}, cmy.Get()},              // a shared dye counts once
+        {{black.Get(), tri.Get(), extra.Get()}, nullptr},  // one dye more
         {{}, nullptr},
     };
     for (Case const& c : cases) {

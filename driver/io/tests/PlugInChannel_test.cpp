@@ -68,9 +68,8 @@ TEST(PlugInChannel, TheDeviceIDIsGoneAfterACancelUntilTheNextOpen)
 {
     PlugInScenario scenario("<key>device-id</key><string>MFG:Varnholt;MDL:Quenby;</string>");
     OutputPipe out;
-    IIOConnection* connection = ACRIOConnection::CreateForPrinter(AQVString("Varnholt Quenby"),
-                                                                  AQVString("usb://Varnholt/Quenby"), {},
-                                                                  BuiltBundle());
+    IIOConnection* connection = ACRIOConnection::CreateForPrinter(
+        AQVString("Varnholt Quenby"), AQVString("usb://Varnholt/Quenby"), {}, BuiltBundle());
     connection->CreateIOInterface(ABucket(), AQVString("AIOThreadedUSBInterfaceFactory"), nullptr);
     ABucket parameters = PlugInParameters(out.write, kIOTypeUniCUPS);
     connection->Open(parameters);
@@ -122,7 +121,7 @@ TEST(PlugInChannel, TheWaitForAChannelThatNeverOpensEndsAtTheTimeOutOrACancel)
         EXPECT_EQ(CodeOf([&] { io.Open(parameters); }), io::kIONotOpenErr);
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
         EXPECT_EQ(parameters.Find<EIOTypeValue>(kIOTypeKey), kIOTypeBiDi);  // the plug-in's channel was taken
-        EXPECT_EQ(::fcntl(out.write, F_GETFD), -1);  // ... so standard output was closed
+        EXPECT_EQ(::fcntl(out.write, F_GETFD), -1);                         // ... so standard output was closed
     }
     {
         OutputPipe out(true);

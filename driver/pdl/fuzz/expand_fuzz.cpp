@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     trvutils::ABuffer pattern(data + at, size - at);
     std::string expected;
-    bool const valid = Reference(std::string(reinterpret_cast<char const*>(data + at), size - at), parameters, expected);
+    bool const valid =
+        Reference(std::string(reinterpret_cast<char const*>(data + at), size - at), parameters, expected);
     try {
         trvutils::ABuffer result = ExpandPlaceholders(pattern, parameters);
         if (!valid || result.size() != expected.size() ||

@@ -225,16 +225,17 @@ ABuffer APCLServer::PCLBornOnDate(AQVString const& key)
     if (!PrinterInfo()->SupportsBornOnDate())
         return ABuffer();
     std::tm const t = LocalTimeNow();
-    return Expand(key, {Byte(t.tm_year % 100), Byte(t.tm_mon + 1), Byte(t.tm_mday), Byte(t.tm_wday + 1),
-                        Byte(t.tm_hour), Byte(t.tm_min), Byte(t.tm_sec)});
+    return Expand(key,
+                  {Byte(t.tm_year % 100), Byte(t.tm_mon + 1), Byte(t.tm_mday), Byte(t.tm_wday + 1), Byte(t.tm_hour),
+                   Byte(t.tm_min), Byte(t.tm_sec)});
 }
 
 ABuffer APCLServer::PJLBornOnDate(AQVString const& key)
 {
     std::tm const t = LocalTimeNow();
     char text[64];
-    int n = std::snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
-                          t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    int n = std::snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                          t.tm_hour, t.tm_min, t.tm_sec);
     return Expand(key, {ABuffer(text, static_cast<std::size_t>(n))});
 }
 
@@ -276,7 +277,8 @@ ABuffer APCLServer::PaperWidthHeight(AQVString const& key)
         return ABuffer();
     PMResolution const resolution = PrinterInfo()->GetInputResolution(job);
     PMRect const r = job->GetPhysicalPaperRectInPixels(resolution);
-    return Expand(key, {Word(static_cast<long long>(r.right - r.left)), Word(static_cast<long long>(r.bottom - r.top))});
+    return Expand(key,
+                  {Word(static_cast<long long>(r.right - r.left)), Word(static_cast<long long>(r.bottom - r.top))});
 }
 
 ABuffer APCLServer::MediaType(AQVString const& key)
@@ -292,7 +294,8 @@ ABuffer APCLServer::MediaTypeSubType(AQVString const& key)
 
 ABuffer APCLServer::PrintQuality(AQVString const& key)
 {
-    AQVString const quality = PrinterInfo()->GetPDLQualityCommand(PrinterInfo()->GetJobAdjustedPrintMode(JobSettings()));
+    AQVString const quality =
+        PrinterInfo()->GetPDLQualityCommand(PrinterInfo()->GetJobAdjustedPrintMode(JobSettings()));
     if (quality.IsEmpty())
         return ABuffer();
     return Expand(key, {GetTemplate(quality)});
@@ -416,8 +419,8 @@ ABuffer APCLServer::RasterDataFormat(AQVString const& key)
         component(resolutionK, levelsK);
     for (int i = 0; i < colour; ++i)
         component(resolutionCMY, levelsCMY);
-    return Expand(key, {ToParameter(static_cast<unsigned long long>(payload.size())),
-                        ABuffer(payload.data(), payload.size())});
+    return Expand(
+        key, {ToParameter(static_cast<unsigned long long>(payload.size())), ABuffer(payload.data(), payload.size())});
 }
 
 ABuffer APCLServer::RasterDataFormatBorraneRGB(AQVString const& key)
@@ -458,12 +461,12 @@ ABuffer APCLServer::ColorBrightness(AQVString const& key)
 {
     IJobSettingsServer* job = JobSettings();
     bool const defaults = job->GetBrightnessLevelSetting() == job->GetBrightnessDefaultLevelSetting() &&
-                          job->GetSaturationLevelSetting() == job->GetSaturationDefaultLevelSetting() &&
-                          job->GetColorToneLevelSetting() == job->GetColorToneDefaultLevelSetting() &&
-                          job->GetBlackAdjustmentLevelSetting() == job->GetBlackDefaultAdjustmentLevelSetting() &&
-                          job->GetCyanAdjustmentLevelSetting() == job->GetCyanDefaultAdjustmentLevelSetting() &&
-                          job->GetMagentaAdjustmentLevelSetting() == job->GetMagentaDefaultAdjustmentLevelSetting() &&
-                          job->GetYellowAdjustmentLevelSetting() == job->GetYellowDefaultAdjustmentLevelSetting();
+        job->GetSaturationLevelSetting() == job->GetSaturationDefaultLevelSetting() &&
+        job->GetColorToneLevelSetting() == job->GetColorToneDefaultLevelSetting() &&
+        job->GetBlackAdjustmentLevelSetting() == job->GetBlackDefaultAdjustmentLevelSetting() &&
+        job->GetCyanAdjustmentLevelSetting() == job->GetCyanDefaultAdjustmentLevelSetting() &&
+        job->GetMagentaAdjustmentLevelSetting() == job->GetMagentaDefaultAdjustmentLevelSetting() &&
+        job->GetYellowAdjustmentLevelSetting() == job->GetYellowDefaultAdjustmentLevelSetting();
     return Expand(key, {Byte(defaults ? 4 : 0)});
 }
 
@@ -482,8 +485,8 @@ ABuffer APCLServer::FullBleedOversprays(AQVString const& key)
     IJobSettingsServer* job = JobSettings();
     if (!job->GetPhysicalMediaSizeFullBleed())
         return ABuffer();
-    PMRect const overspray = PrinterInfo()->GetOversprayMargins(job->GetPhysicalMediaSizeCodeName(),
-                                                                job->GetOversprayScale());
+    PMRect const overspray =
+        PrinterInfo()->GetOversprayMargins(job->GetPhysicalMediaSizeCodeName(), job->GetOversprayScale());
     double h = 0;
     double v = 0;
     ConverterResolution(h, v);
@@ -496,8 +499,9 @@ ABuffer APCLServer::MinimizeBottomMargin(AQVString const& key)
 {
     if (!JobSettings()->GetMinimizeBottomMarginSupport())
         return ABuffer();
-    return Expand(key, {TemplateOf(JobSettings()->GetMinimizeBottomMargin() ? "pdl-minimize-bottom-margin-on"
-                                                                             : "pdl-minimize-bottom-margin-off")});
+    return Expand(key,
+                  {TemplateOf(JobSettings()->GetMinimizeBottomMargin() ? "pdl-minimize-bottom-margin-on"
+                                                                       : "pdl-minimize-bottom-margin-off")});
 }
 
 ABuffer APCLServer::PageOrientation(AQVString const& key)

@@ -81,9 +81,18 @@ ABuffer APDLServer::ToParameter(char const* text)
     return text != nullptr ? ABuffer(text, std::strlen(text)) : ABuffer();
 }
 
-ABuffer APDLServer::ToParameter(double value) { return Printed("%.10g", value); }
-ABuffer APDLServer::ToParameter(unsigned long long value) { return Printed("%llu", value); }
-ABuffer APDLServer::ToParameter(long long value) { return Printed("%lld", value); }
+ABuffer APDLServer::ToParameter(double value)
+{
+    return Printed("%.10g", value);
+}
+ABuffer APDLServer::ToParameter(unsigned long long value)
+{
+    return Printed("%llu", value);
+}
+ABuffer APDLServer::ToParameter(long long value)
+{
+    return Printed("%lld", value);
+}
 
 ABuffer APDLServer::ToParameter(std::uint8_t value)
 {

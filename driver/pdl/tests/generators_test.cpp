@@ -98,7 +98,8 @@ protected:
 
     void Check(Case const& c)
     {
-        SCOPED_TRACE(std::string(c.model) + " " + c.key + " -> " + Shown(trvutils::ABuffer(c.expected.data(), c.expected.size())));
+        SCOPED_TRACE(std::string(c.model) + " " + c.key + " -> " +
+                     Shown(trvutils::ABuffer(c.expected.data(), c.expected.size())));
         std::string const got = Run(c);
         EXPECT_EQ(got, c.expected) << Shown(trvutils::ABuffer(got.data(), got.size()));
     }
@@ -108,16 +109,38 @@ protected:
 
 TEST_F(Generators, TemplateOnlyKeysAnswerTheirTemplate)
 {
-    for (char const* key :
-         {"pdl-language-version", "pdl-reset", "pdl-end-job", "pdl-end-job-pjl", "pdl-form-feed", "pdl-cancel",
-          "pdl-media-source-auto-pick", "pdl-raster-cmd-start", "pdl-media-size-perf-skip-full", "pdl-raster-begin",
-          "pdl-raster-end", "pdl-raster-plane-size-begin", "pdl-raster-plane-size-end",
-          "pdl-raster-plane-size-end-final", "pdl-raster-cmd-skip", "pdl-raster-cmd-end", "pdl-raster-cmd-skip-last",
-          "pdl-raster-cmd-transfer-row", "pdl-raster-compression-level-0", "pdl-raster-compression-level-2",
-          "pdl-move-cap-vertical-begin", "pdl-move-cap-vertical-end", "pdl-uni-directional-printing",
-          "pdl-raster-cmd-skip-zero-vert", "pdl-ruthel-special1", "pdl-ruthel-special2", "pdl-ruthel-depletion0",
-          "pdl-ruthel-depletion3ch", "pdl-ruthel-shingling3", "pdl-dynamic-device-info-request-start",
-          "pdl-dask-configuration-command1", "pdl-dask-configuration-command2"})
+    for (char const* key : {"pdl-language-version",
+                            "pdl-reset",
+                            "pdl-end-job",
+                            "pdl-end-job-pjl",
+                            "pdl-form-feed",
+                            "pdl-cancel",
+                            "pdl-media-source-auto-pick",
+                            "pdl-raster-cmd-start",
+                            "pdl-media-size-perf-skip-full",
+                            "pdl-raster-begin",
+                            "pdl-raster-end",
+                            "pdl-raster-plane-size-begin",
+                            "pdl-raster-plane-size-end",
+                            "pdl-raster-plane-size-end-final",
+                            "pdl-raster-cmd-skip",
+                            "pdl-raster-cmd-end",
+                            "pdl-raster-cmd-skip-last",
+                            "pdl-raster-cmd-transfer-row",
+                            "pdl-raster-compression-level-0",
+                            "pdl-raster-compression-level-2",
+                            "pdl-move-cap-vertical-begin",
+                            "pdl-move-cap-vertical-end",
+                            "pdl-uni-directional-printing",
+                            "pdl-raster-cmd-skip-zero-vert",
+                            "pdl-ruthel-special1",
+                            "pdl-ruthel-special2",
+                            "pdl-ruthel-depletion0",
+                            "pdl-ruthel-depletion3ch",
+                            "pdl-ruthel-shingling3",
+                            "pdl-dynamic-device-info-request-start",
+                            "pdl-dask-configuration-command1",
+                            "pdl-dask-configuration-command2"})
         Check({kTest, key, nullptr, "<" + std::string(key + 4) + ">"});
 }
 
@@ -186,8 +209,7 @@ TEST_F(Generators, PageAndMediaCommands)
         {kTest, "pdl-minimize-bottom-margin",
          [](FakeJobSettings& j) { j.Set("GetMinimizeBottomMarginSupport", true).Set("GetMinimizeBottomMargin", true); },
          "minimize-bottom-margin[<minimize-bottom-margin-on>]"},
-        {kTest, "pdl-minimize-bottom-margin",
-         [](FakeJobSettings& j) { j.Set("GetMinimizeBottomMarginSupport", true); },
+        {kTest, "pdl-minimize-bottom-margin", [](FakeJobSettings& j) { j.Set("GetMinimizeBottomMarginSupport", true); },
          "minimize-bottom-margin[<minimize-bottom-margin-off>]"},
         {kTest, "pdl-page-orientation", nullptr, "page-orientation[<page-orientation-portrait>]"},
         {kTest, "pdl-page-orientation", [](FakeJobSettings& j) { j.Set("GetPageOrientation", "landscape"); },
@@ -230,8 +252,8 @@ TEST_F(Generators, PaperSources)
     };
     for (Row const& r : rows) {
         std::string const source = r.source;
-        Check({kTest, "pdl-media-source", [source](FakeJobSettings& j) { j.Set("GetMediaSourceCodeName", source.c_str()); },
-               r.bytes});
+        Check({kTest, "pdl-media-source",
+               [source](FakeJobSettings& j) { j.Set("GetMediaSourceCodeName", source.c_str()); }, r.bytes});
         // Banner paper takes the banner source whatever the source is.
         Check({kTest, "pdl-media-source",
                [source](FakeJobSettings& j) {
@@ -324,8 +346,8 @@ TEST_F(Generators, RasterDataConfigurationByPenKind)
     auto pens = [](char const* name) { return [name](FakeJobSettings& j) { j.Set("GetPenConfig", name); }; };
     // Kind 2 byte for byte: format 2, four components, black then three colours.
     std::string const kind2 = std::string("\x02\x04", 2) + std::string("\x02\x58\x02\x58\x00\x02", 6) +
-                              std::string("\x01\x2C\x01\x2C\x00\x04", 6) + std::string("\x01\x2C\x01\x2C\x00\x04", 6) +
-                              std::string("\x01\x2C\x01\x2C\x00\x04", 6);
+        std::string("\x01\x2C\x01\x2C\x00\x04", 6) + std::string("\x01\x2C\x01\x2C\x00\x04", 6) +
+        std::string("\x01\x2C\x01\x2C\x00\x04", 6);
     ASSERT_EQ(kind2.size(), 26u);
     EXPECT_EQ(payload(1, 3), "raster-data-format[26][" + kind2 + "]");
     Case const cases[] = {
@@ -390,7 +412,8 @@ TEST_F(Generators, SwitchesAndTheDynamicCounter)
         {kTest, "pdl-media-sensor-on-off", sensor, "media-sensor-on-off[<media-sensor-on-off-on>]"},
         {kTest, "pdl-media-sensor-on-off", nullptr, "media-sensor-on-off[<media-sensor-on-off-off>]"},
         {kPlain, "pdl-media-sensor-on-off", sensor, ""},
-        {kTest, "pdl-media-sensor-ulvarn-on-off", sensor, "media-sensor-ulvarn-on-off[<media-sensor-ulvarn-on-off-on>]"},
+        {kTest, "pdl-media-sensor-ulvarn-on-off", sensor,
+         "media-sensor-ulvarn-on-off[<media-sensor-ulvarn-on-off-on>]"},
         {kTest, "pdl-media-sensor-ulvarn-on-off", nullptr,
          "media-sensor-ulvarn-on-off[<media-sensor-ulvarn-on-off-off>]"},
         {kTest, "pdl-quiet-mode", [](FakeJobSettings& j) { j.Set("GetQuietMode", true); }, ""},

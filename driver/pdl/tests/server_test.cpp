@@ -42,7 +42,13 @@ TEST(Expansion, PlaceholdersOnOneTable)
         {"opener before a non-digit is text", "A$%x%$B$%1%$", {"z"}, "A$%x%$Bz", nullptr},
         {"opener without closer is text", "A$%1", {"p"}, "A$%1", nullptr},
         {"opener without closer, no parameters", "A$%1", {}, "A$%1", nullptr},
-        {"no placeholder", "\x1B" "E", {"p"}, "\x1B" "E", nullptr},
+        {"no placeholder",
+         "\x1B"
+         "E",
+         {"p"},
+         "\x1B"
+         "E",
+         nullptr},
         {"unused parameters are ignored", "[$%2%$]", {"a", "b", "c"}, "[b]", nullptr},
         {"digits 0 1 take parameter 1", "$%01%$", {"one"}, "one", nullptr},
         {"empty parameter", "a$%1%$b", {""}, "ab", nullptr},

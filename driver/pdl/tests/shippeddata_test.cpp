@@ -12,8 +12,8 @@ namespace {
 std::string Resource(char const* path)
 {
     char const* source = std::getenv("TRV_SOURCE_DIR");
-    std::string file = std::string(source != nullptr ? source : ".") +
-                       "/data/Platterline.bundle/Contents/Resources/" + path;
+    std::string file =
+        std::string(source != nullptr ? source : ".") + "/data/Platterline.bundle/Contents/Resources/" + path;
     std::ifstream in(file, std::ios::binary);
     EXPECT_TRUE(in.good()) << file;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -52,10 +52,17 @@ std::vector<AQVString> SplitAtBlanks(std::string const& text)
 void SetSystemVersionFor(unsigned short cupsVersion)
 {
     switch (cupsVersion) {
-    case 0x110: trvutils::SetSystemVersion(AQVString("10.4")); break;
-    case 0x120: trvutils::SetSystemVersion(AQVString("10.5")); break;
-    case 0x140: trvutils::SetSystemVersion(AQVString("10.6")); break;
-    default: break;
+    case 0x110:
+        trvutils::SetSystemVersion(AQVString("10.4"));
+        break;
+    case 0x120:
+        trvutils::SetSystemVersion(AQVString("10.5"));
+        break;
+    case 0x140:
+        trvutils::SetSystemVersion(AQVString("10.6"));
+        break;
+    default:
+        break;
     }
 }
 
@@ -126,8 +133,7 @@ int AAutoSetupToolMode::Run()
             return refuse("The PPD \"" + ppdPath_ + "\" names no model (TRVProductName)");
         IAttributeMgr* database = GetAttributeMgr(0);
         ASharedObjectPtr<PPDGeneration::IPPDPrinterInfo> info(
-            PPDGeneration::IPPDPrinterInfo::Create(AQVString(model.c_str()), database,
-                                                   AQVString(deviceURI_.c_str())),
+            PPDGeneration::IPPDPrinterInfo::Create(AQVString(model.c_str()), database, AQVString(deviceURI_.c_str())),
             false);
         AQVString const cache(("Settings/" + model + ".jtz").c_str());
         trvutils::AUrl const url = trvutils::JobSettingsCacheURLUtility::GetURLFromPath(cache, GetDriverBundle());

@@ -61,8 +61,8 @@ DescriptionURI ParseURI(std::string const& uri)
 
 ACUPSDriverMode::ACUPSDriverMode(int argc, char** argv) : AExtraFilterRunMode(argc, argv)
 {
-    if (argc == 3 && argv[1] != nullptr && argv[2] != nullptr
-        && (std::strcmp(argv[1], "cat") == 0 || std::strcmp(argv[1], "cat_all") == 0)) {
+    if (argc == 3 && argv[1] != nullptr && argv[2] != nullptr &&
+        (std::strcmp(argv[1], "cat") == 0 || std::strcmp(argv[1], "cat_all") == 0)) {
         uri_ = argv[2];
         modeName_ = argv[1];
     }
@@ -148,8 +148,7 @@ void ACUPSDriverMode::WriteListLine(std::string const& model, std::string const&
     std::string joined;
     for (std::string const& language : languages)
         joined += (joined.empty() ? "" : ",") + language;
-    std::printf("\"%s://%s\" %s \"QV\" \"%s\" \"\"\n", scheme.c_str(), model.c_str(), joined.c_str(),
-                product.c_str());
+    std::printf("\"%s://%s\" %s \"QV\" \"%s\" \"\"\n", scheme.c_str(), model.c_str(), joined.c_str(), product.c_str());
 }
 
 int ACUPSDriverMode::Cat()

@@ -34,7 +34,7 @@ constexpr off_t kMaximumFileSize = 16 << 20;
 // The file keeps its permissions.
 mode_t KeptMode(std::string const& path)
 {
-    struct stat info { };
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
 }
 
@@ -42,8 +42,8 @@ mode_t KeptMode(std::string const& path)
 
 AKextGeneratorMode::AKextGeneratorMode(int argc, char** argv) : AExtraFilterRunMode(argc, argv)
 {
-    if (argc == 4 && argv[1] != nullptr && std::strcmp(argv[1], "kextGen") == 0 && argv[2] != nullptr
-        && argv[3] != nullptr) {
+    if (argc == 4 && argv[1] != nullptr && std::strcmp(argv[1], "kextGen") == 0 && argv[2] != nullptr &&
+        argv[3] != nullptr) {
         usbPrintingClass_ = argv[2];
         propertyListPath_ = argv[3];
     }
@@ -54,8 +54,8 @@ int AKextGeneratorMode::Run()
     try {
         IAttributeMgr* database = GetAttributeMgr(0);
         AAttribute* printers = database->GetAttribute(AAttributePath("tamsel printers"));
-        ACFRef<CFMutableDictionaryRef> personalities(CFDictionaryCreateMutable(
-            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        ACFRef<CFMutableDictionaryRef> personalities(
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         if (personalities.Get() == nullptr)
             return 1;
         int failures = 0;
@@ -89,8 +89,8 @@ int AKextGeneratorMode::Run()
         CFDictionarySetValue(file.Get(), CFSTR("IOKitPersonalities"), personalities.Get());
         ACFRef<CFDataRef> written(
             CFPropertyListCreateData(nullptr, file.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
-        if (written.Get() == nullptr
-            || !ReplaceFileContents(propertyListPath_, written.Get(), KeptMode(propertyListPath_))) {
+        if (written.Get() == nullptr ||
+            !ReplaceFileContents(propertyListPath_, written.Get(), KeptMode(propertyListPath_))) {
             std::fprintf(stderr, "kextGen: cannot write %s\n", propertyListPath_.c_str());
             return 1;
         }
@@ -105,14 +105,15 @@ int AKextGeneratorMode::Run()
 
 void AKextGeneratorMode::AddPersonality(AAttribute* node, __CFDictionary* personalities)
 {
-    AAttribute* subtree = node->GetRelativeChildNoThrow(AAttributePath("other-printer-settings IOKitPersonality"), true);
+    AAttribute* subtree =
+        node->GetRelativeChildNoThrow(AAttributePath("other-printer-settings IOKitPersonality"), true);
     if (subtree == nullptr)
         return;
     std::unique_ptr<trvutils::ADictionary> personality(subtree->CopyToDictionary());
     if (!personality)
         throw std::runtime_error("the personality cannot be converted");
-    ACFRef<CFMutableDictionaryRef> merge(CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    ACFRef<CFMutableDictionaryRef> merge(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     AQVString const printingClass(usbPrintingClass_.c_str());
     CFDictionarySetValue(merge.Get(), CFSTR("ClassicMustNotSeize"), kCFBooleanTrue);
     CFDictionarySetValue(merge.Get(), CFSTR("USB Printing Class"), printingClass.GetCFString());

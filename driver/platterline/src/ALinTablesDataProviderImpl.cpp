@@ -39,7 +39,8 @@ public:
             auto value = static_cast<CFTypeRef>(values[static_cast<std::size_t>(i)]);
             if (value == nullptr || CFGetTypeID(value) != CFDictionaryGetTypeID())
                 continue;
-            auto entries = static_cast<CFDataRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(value), CFSTR("Entries")));
+            auto entries =
+                static_cast<CFDataRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(value), CFSTR("Entries")));
             if (entries == nullptr || CFGetTypeID(entries) != CFDataGetTypeID())
                 continue;
             CFIndex const length = CFDataGetLength(entries);
@@ -65,8 +66,8 @@ public:
     {
         CFDataRef entries = Find(dye);
         return entries != nullptr && CFDataGetLength(entries) >= 2
-                   ? reinterpret_cast<std::uint16_t const*>(CFDataGetBytePtr(entries))
-                   : nullptr;
+            ? reinterpret_cast<std::uint16_t const*>(CFDataGetBytePtr(entries))
+            : nullptr;
     }
 
     std::uint16_t GetEntryCount(IDye* dye) override
@@ -87,7 +88,8 @@ private:
         auto table = static_cast<CFTypeRef>(CFDictionaryGetValue(tables_.Get(), number));
         if (table == nullptr || CFGetTypeID(table) != CFDictionaryGetTypeID())
             return nullptr;
-        auto entries = static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(table), CFSTR("Entries")));
+        auto entries =
+            static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(table), CFSTR("Entries")));
         return entries != nullptr && CFGetTypeID(entries) == CFDataGetTypeID() ? static_cast<CFDataRef>(entries)
                                                                                : nullptr;
     }
@@ -111,8 +113,8 @@ ILinTablesDataProvider* ILinTablesDataProvider::Create(void* handle, trvutils::A
         trvutils::ABundle plugin(url);
         if (plugin.GetCFBundle() == nullptr || (!plugin.IsExecutableLoaded() && !plugin.LoadExecutable()))
             return nullptr;
-        auto get = reinterpret_cast<GetDMFAccessorProcsFunction>(
-            plugin.GetFunctionForName(AQVString("GetDMFAccessorProcs")));
+        auto get =
+            reinterpret_cast<GetDMFAccessorProcsFunction>(plugin.GetFunctionForName(AQVString("GetDMFAccessorProcs")));
         if (get == nullptr)
             return nullptr;
         DMFAccessorProcs procs;

@@ -32,7 +32,8 @@ public:
 <key>CFBundleIdentifier</key><string>com.trv.test.LinTables</string></dict></plist>
 )");
         ::mkdir((plugIn + "/MacOS").c_str(), 0755);
-        EXPECT_EQ(::symlink(testsupport::BuildPath(TRV_LINTABLES_PLUGIN).c_str(), (plugIn + "/MacOS/DMFInfo").c_str()), 0);
+        EXPECT_EQ(::symlink(testsupport::BuildPath(TRV_LINTABLES_PLUGIN).c_str(), (plugIn + "/MacOS/DMFInfo").c_str()),
+                  0);
         testsupport::WriteFile(folder_ / "Bare.bundle/Contents/Info.plist", "");
     }
     trvutils::ABundle Bundle(char const* name) const

@@ -27,11 +27,16 @@ bool HasRole(std::vector<std::string> words, Role expected)
     if (mode != nullptr)
         mode->Release();
     switch (expected) {
-    case Role::Raster: return !extra;
-    case Role::Driver: return name.find("ACUPSDriverMode") != std::string::npos;
-    case Role::AutoSetup: return name.find("AAutoSetupToolMode") != std::string::npos;
-    case Role::CacheGenerator: return name.find("AJobSettingsCacheGeneratorMode") != std::string::npos;
-    case Role::KextGenerator: return name.find("AKextGeneratorMode") != std::string::npos;
+    case Role::Raster:
+        return !extra;
+    case Role::Driver:
+        return name.find("ACUPSDriverMode") != std::string::npos;
+    case Role::AutoSetup:
+        return name.find("AAutoSetupToolMode") != std::string::npos;
+    case Role::CacheGenerator:
+        return name.find("AJobSettingsCacheGeneratorMode") != std::string::npos;
+    case Role::KextGenerator:
+        return name.find("AKextGeneratorMode") != std::string::npos;
     }
     return false;
 }

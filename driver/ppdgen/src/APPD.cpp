@@ -312,7 +312,7 @@ bool APPD::IsEqual(IPPD const* other) const
         return true;
     };
     return allFound(constraints_, other->GetConstraints()) && allFound(paperSizes_, other->GetPaperSizes()) &&
-           allFound(groups_, other->GetGroups());
+        allFound(groups_, other->GetGroups());
 }
 
 IPPD* IPPD::Create()

@@ -56,7 +56,7 @@ void APPDAttribute::SetUserText(AQVString const& text)
 bool APPDAttribute::IsEqual(IPPDAttribute const* other) const
 {
     return other != nullptr && name_ == other->GetName() && spec_ == other->GetSpec() &&
-           userText_ == other->GetUserText() && value_ == other->GetValue();
+        userText_ == other->GetUserText() && value_ == other->GetValue();
 }
 
 void APPDAttribute::GetLocalizableTexts(StringList& texts)
@@ -75,8 +75,7 @@ AQVString APPDAttribute::ToString()
     AQVString base;
     StringList languages;
     GetDocumentLanguages(document_, base, languages);
-    AQVString statement =
-        APPDStatement(name_, spec_, GetTranslation(base), value_, valueKind_, AQVString()).ToString();
+    AQVString statement = APPDStatement(name_, spec_, GetTranslation(base), value_, valueKind_, AQVString()).ToString();
     if (statement.IsEmpty())
         return statement;
     AQVString comment = APPDCommentable::ToString();

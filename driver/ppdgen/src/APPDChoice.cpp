@@ -36,7 +36,7 @@ public:
     bool IsEqual(IPPDChoice const* other) const override
     {
         return other != nullptr && keyword_ == other->GetKeyword() && userText_ == other->GetUserText() &&
-               code_ == other->GetCode();
+            code_ == other->GetCode();
     }
     bool IsNotEqual(IPPDChoice const* other) const override { return !IsEqual(other); }
 

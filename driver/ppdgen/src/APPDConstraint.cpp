@@ -59,7 +59,7 @@ public:
         AQVString o1 = other->GetOption1(), c1 = other->GetChoice1(), o2 = other->GetOption2(),
                   c2 = other->GetChoice2();
         return (option1_ == o1 && choice1_ == c1 && option2_ == o2 && choice2_ == c2) ||
-               (option1_ == o2 && choice1_ == c2 && option2_ == o1 && choice2_ == c1);
+            (option1_ == o2 && choice1_ == c2 && option2_ == o1 && choice2_ == c1);
     }
     bool IsNotEqual(IPPDConstraint const* other) const override { return !IsEqual(other); }
 

@@ -17,7 +17,8 @@ using trvutils::AUrl;
 
 namespace {
 
-char const* const kPrintFramework = "/System/Library/Frameworks/ApplicationServices.framework/Frameworks/PrintCore.framework";
+char const* const kPrintFramework =
+    "/System/Library/Frameworks/ApplicationServices.framework/Frameworks/PrintCore.framework";
 
 class APPDLocalizer : public IPPDLocalizer {
 public:
@@ -103,7 +104,7 @@ void APPDLocalizer::AddStringsTables(ABundle const& bundle, AQVString const& tab
         AQVString folderName = folder.GetLastComponent();
         AQVString const suffix(".lproj");
         bool languageFolder = folderName.GetLength() > suffix.GetLength() &&
-                              folderName.Find(suffix, folderName.GetLength() - suffix.GetLength(), true, false) >= 0;
+            folderName.Find(suffix, folderName.GetLength() - suffix.GetLength(), true, false) >= 0;
         if (languageFolder && folderName != localization + ".lproj")
             continue;
         LoadTable(url, identifier);

@@ -152,8 +152,8 @@ AQVString APPDOption::ToString()
     AQVString order = APPDStatement(AQVString("OrderDependency"), AQVString(), AQVString(),
                                     AQVString("10.0 AnySetup *") + keyword_, kStringValue, AQVString())
                           .ToString();
-    AQVString defaultLine = APPDStatement(AQVString("Default") + keyword_, AQVString(), AQVString(),
-                                          GetDefaultChoice(), kStringValue, AQVString())
+    AQVString defaultLine = APPDStatement(AQVString("Default") + keyword_, AQVString(), AQVString(), GetDefaultChoice(),
+                                          kStringValue, AQVString())
                                 .ToString();
     if (open.IsEmpty() || close.IsEmpty() || order.IsEmpty() || defaultLine.IsEmpty())
         return AQVString();
@@ -209,10 +209,10 @@ IPPDOption* IPPDOption::Create(ppd_option_s const* record)
     if (record == nullptr)
         return nullptr;
     try {
-        IPPDOption* option = Create(TextFromLibcups(record->keyword, record->keyword),
-                                    TitleFromLibcups(record->text, record->keyword),
-                                    TextFromLibcups(record->defchoice, record->keyword),
-                                    static_cast<std::int32_t>(record->ui), ChoiceList(), AQVString());
+        IPPDOption* option =
+            Create(TextFromLibcups(record->keyword, record->keyword), TitleFromLibcups(record->text, record->keyword),
+                   TextFromLibcups(record->defchoice, record->keyword), static_cast<std::int32_t>(record->ui),
+                   ChoiceList(), AQVString());
         if (option == nullptr)
             return nullptr;
         for (int k = 0; k < record->num_choices; ++k) {

@@ -56,8 +56,8 @@ public:
         PPDPaperRect p = other->GetPaperRect();
         PPDImageableArea a = other->GetImageableArea();
         return Near(paper_.top, p.top) && Near(paper_.left, p.left) && Near(paper_.bottom, p.bottom) &&
-               Near(paper_.right, p.right) && Near(area_.bottom, a.bottom) && Near(area_.left, a.left) &&
-               Near(area_.top, a.top) && Near(area_.right, a.right);
+            Near(paper_.right, p.right) && Near(area_.bottom, a.bottom) && Near(area_.left, a.left) &&
+            Near(area_.top, a.top) && Near(area_.right, a.right);
     }
     bool IsNotEqual(IPPDPaperSize const* other) const override { return !IsEqual(other); }
 

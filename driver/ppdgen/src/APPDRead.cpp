@@ -24,11 +24,10 @@ namespace PPDGeneration {
 
 namespace {
 
-char const* const kBanner =
-    "=================================\n"
-    "Adobe Systems PostScript(R) Printer Description File\n"
-    "PPD Version for Apple Macintosh\n"
-    "=================================";
+char const* const kBanner = "=================================\n"
+                            "Adobe Systems PostScript(R) Printer Description File\n"
+                            "PPD Version for Apple Macintosh\n"
+                            "=================================";
 
 // Adds a new object (dropping the creator's reference); false when it is null.
 template <class T, class Add>
@@ -78,8 +77,8 @@ bool APPD::Read(ppd_file_s* ppd)
     // puts it, so its paper sizes survive a file whose PageSize stands in
     // another group.
     if (FindGroup(AQVString("General")) == nullptr) {
-        IPPDGroup* general = IPPDGroup::Create(AQVString("General"), AQVString("General"), OptionList(), GroupList(),
-                                               AQVString());
+        IPPDGroup* general =
+            IPPDGroup::Create(AQVString("General"), AQVString("General"), OptionList(), GroupList(), AQVString());
         if (general == nullptr || AddGroup(general, false) == nullptr) {
             if (general != nullptr)
                 general->Release();
@@ -193,8 +192,8 @@ void APPD::RebuildSubGroups(ppd_file_s* ppd)
             if (group == nullptr || name.empty())  // a nameless frame names no sub-group
                 continue;
             IPPDGroup* sub = IPPDGroup::Create(TextFromLibcups(name.c_str(), "OpenSubGroup"),
-                                               TextFromLibcups(text.c_str(), "OpenSubGroup"), OptionList(),
-                                               GroupList(), AQVString());
+                                               TextFromLibcups(text.c_str(), "OpenSubGroup"), OptionList(), GroupList(),
+                                               AQVString());
             if (sub == nullptr)
                 continue;
             for (AQVString const& optionKeyword : keywords) {
@@ -240,8 +239,8 @@ void APPD::Normalise()
     IPPDOption* pageSize = FindOption(pageSizeName);
     if (pageSize != nullptr) {
         if (IPPDChoice* choice = pageSize->FindChoice(custom)) {
-            IPPDAttribute* attribute =
-                IPPDAttribute::Create(customPageSize, yes, AQVString(), choice->GetCode(), kInvocationValue, AQVString());
+            IPPDAttribute* attribute = IPPDAttribute::Create(customPageSize, yes, AQVString(), choice->GetCode(),
+                                                             kInvocationValue, AQVString());
             if (attribute != nullptr) {
                 RemoveAttributes(customPageSize, &yes);
                 AddAttribute(attribute, false);
@@ -293,7 +292,8 @@ void APPD::NormaliseTranslations()
             continue;
         char const* text = code.GetUTF8String();
         std::string shown = text ? text : "";
-        std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+        std::replace_if(
+            shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
         ReportPPDProblem("cupsLanguages names no language code, left out:\"" + shown + "\"\n");
     }
     StringList languages;
@@ -311,9 +311,9 @@ void APPD::NormaliseTranslations()
             IPPDAttribute* attribute = *it;
             AQVString name = attribute->GetName();
             bool localized = !attribute->GetUserText().IsEmpty() && attribute->GetValue().IsEmpty() &&
-                             std::any_of(list.begin(), list.end(), [&](AQVString const& language) {
-                                 return name.Find(language + ".", 0ULL, true, false) == 0;
-                             });
+                std::any_of(list.begin(), list.end(), [&](AQVString const& language) {
+                    return name.Find(language + ".", 0ULL, true, false) == 0;
+                });
             if (!localized) {
                 ++it;
                 continue;

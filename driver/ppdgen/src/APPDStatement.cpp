@@ -204,7 +204,7 @@ bool APPDStatement::Check() const
         fail("Value is empty for value translation string:" + UTF8Text(valueTranslation_) + "\n");
     if (valueKind_ == kSymbolValue && !valueTranslation_.IsEmpty())
         fail("Symbol value:" + UTF8Text(value_) + " cannot have translation string:" + UTF8Text(valueTranslation_) +
-            "\n");
+             "\n");
     std::string text = UTF8Text(text_);
     for (std::size_t start = 0; start <= text.size();) {
         std::size_t end = text.find('\n', start);

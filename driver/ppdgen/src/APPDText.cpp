@@ -61,11 +61,11 @@ AQVString APPD::PaperDimensionBlock()
         area = APPDStatement(AQVString("Default") + kArea, AQVString(), AQVString(), defaultSize, kStringValue,
                              AQVString())
                    .ToString() +
-               "\n";
+            "\n";
         dimension = APPDStatement(AQVString("Default") + kDimension, AQVString(), AQVString(), defaultSize,
                                   kStringValue, AQVString())
                         .ToString() +
-                    "\n";
+            "\n";
     }
     for (IPPDPaperSize* size : paperSizes_) {
         size->SetKind(kArea);

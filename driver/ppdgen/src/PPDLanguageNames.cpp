@@ -29,8 +29,8 @@ AQVString LocaleIdentifierToLanguage(AQVString const& identifier)
     if (identifier == AQVString("zh_TW"))
         return AQVString("Chinese_Traditional");
     ACFRef<CFLocaleRef> english(CFLocaleCreate(nullptr, CFSTR("en")));
-    ACFRef<CFStringRef> name(english.Get() ? CFLocaleCopyDisplayNameForPropertyValue(
-                                                 english.Get(), kCFLocaleIdentifier, identifier.GetCFString())
+    ACFRef<CFStringRef> name(english.Get() ? CFLocaleCopyDisplayNameForPropertyValue(english.Get(), kCFLocaleIdentifier,
+                                                                                     identifier.GetCFString())
                                            : nullptr);
     if (name.Get() == nullptr || CFStringGetLength(name.Get()) == 0)
         return AQVString("English");
@@ -46,7 +46,8 @@ bool IsPPDLanguageCode(AQVString const& code)
     auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
     auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
     bool const language = bytes.size() >= 2 && lower(bytes[0]) && lower(bytes[1]);
-    bool const shape = bytes.size() == 2 || (bytes.size() == 5 && bytes[2] == '_' && upper(bytes[3]) && upper(bytes[4]));
+    bool const shape =
+        bytes.size() == 2 || (bytes.size() == 5 && bytes[2] == '_' && upper(bytes[3]) && upper(bytes[4]));
     return language && shape && LanguageToLocaleIdentifier(code) == code;
 }
 

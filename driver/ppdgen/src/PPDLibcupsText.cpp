@@ -69,8 +69,8 @@ trvutils::AQVString TextFromLibcups(char const* bytes, char const* keyword)
         }
     }
     trvutils::AQVString text(bytes, kCFStringEncodingISOLatin1);
-    ReportPPDProblem(std::string("Text of \"") + (keyword ? keyword : "") +
-                     "\" is not UTF-8, read as ISO Latin-1: \"" + text.GetUTF8String() + "\"\n");
+    ReportPPDProblem(std::string("Text of \"") + (keyword ? keyword : "") + "\" is not UTF-8, read as ISO Latin-1: \"" +
+                     text.GetUTF8String() + "\"\n");
     return text;
 }
 

@@ -63,15 +63,30 @@ PPDTestBundles::PPDTestBundles()
     WriteStrings(strings(driver, "English.lproj"),
                  {{"Page Size", "Paper Size"}, {"Only English", "English text"}, {"Empty", ""}});
     WriteStrings(strings(driver, "fr.lproj"),
-                 {{"Page Size", "Taille du papier"}, {"US Letter", "Lettre US"}, {"Media", "Support"},
-                  {"Source", "Source"}, {"Disc Tray", "Plateau"}, {"Shared", "Partagé (pilote)"},
-                  {"Letter", "Lettre"}, {"Print Quality", "Qualité"}, {"Draft", "Brouillon"},
-                  {"Best", "Optimale"}, {"Quality", "Qualité"}, {"Advanced", "Avancé"}});
+                 {{"Page Size", "Taille du papier"},
+                  {"US Letter", "Lettre US"},
+                  {"Media", "Support"},
+                  {"Source", "Source"},
+                  {"Disc Tray", "Plateau"},
+                  {"Shared", "Partagé (pilote)"},
+                  {"Letter", "Lettre"},
+                  {"Print Quality", "Qualité"},
+                  {"Draft", "Brouillon"},
+                  {"Best", "Optimale"},
+                  {"Quality", "Qualité"},
+                  {"Advanced", "Avancé"}});
     WriteStrings(strings(driver, "de.lproj"),
-                 {{"Page Size", "Papiergröße"}, {"US Letter", "US-Brief"}, {"Media", "Medium"},
-                  {"Source", "Quelle"}, {"Disc Tray", "Schublade"}, {"Letter", "Brief"},
-                  {"Print Quality", "Druckqualität"}, {"Draft", "Entwurf"}, {"Best", "Beste"},
-                  {"Quality", "Qualität"}, {"Advanced", "Erweitert"}},
+                 {{"Page Size", "Papiergröße"},
+                  {"US Letter", "US-Brief"},
+                  {"Media", "Medium"},
+                  {"Source", "Quelle"},
+                  {"Disc Tray", "Schublade"},
+                  {"Letter", "Brief"},
+                  {"Print Quality", "Druckqualität"},
+                  {"Draft", "Entwurf"},
+                  {"Best", "Beste"},
+                  {"Quality", "Qualität"},
+                  {"Advanced", "Erweitert"}},
                  true);
 }
 

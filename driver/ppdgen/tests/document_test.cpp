@@ -54,8 +54,7 @@ TEST(Document, EmptyOrderAndRemoval)
     d->RemoveAttributes(Q("LanguageVersion"), nullptr);
     EXPECT_EQ(S(d->GetLanguageVersion()), "");
     Add(d.get(), "LanguageVersion", "French", kStringValue);
-    EXPECT_EQ(S(d->ToString()),
-              "*LanguageVersion: French\n*FileVersion: \"1.0\"\n*cupsICCProfile B: \"/b.icc\"\n\n\n");
+    EXPECT_EQ(S(d->ToString()), "*LanguageVersion: French\n*FileVersion: \"1.0\"\n*cupsICCProfile B: \"/b.icc\"\n\n\n");
 
     // Languages split at every blank; the empty piece names no language.
     Add(d.get(), "cupsLanguages", "fr  de", kQuotedValue);
@@ -71,15 +70,17 @@ TEST(Document, EmptyOrderAndRemoval)
 TEST(Document, PaperDimensionBlockFollowsGeneral)
 {
     Held<IPPDChoice> a4(IPPDChoice::Create(Q("A4"), Q("A4"), Q("a4"), AQVString()));
-    Held<IPPDOption> pageSize(IPPDOption::Create(Q("PageSize"), Q("Page Size"), AQVString(), 1, {a4.get()}, AQVString()));
-    Held<IPPDPaperSize> size(IPPDPaperSize::Create(Q("A4"), Q("A4"), {0, 0, 842, 595}, {36, 18, 806, 577}, AQVString()));
+    Held<IPPDOption> pageSize(
+        IPPDOption::Create(Q("PageSize"), Q("Page Size"), AQVString(), 1, {a4.get()}, AQVString()));
+    Held<IPPDPaperSize> size(
+        IPPDPaperSize::Create(Q("A4"), Q("A4"), {0, 0, 842, 595}, {36, 18, 806, 577}, AQVString()));
     std::string const option = "*OpenUI *PageSize/Page Size: PickOne\n*OrderDependency: 10.0 AnySetup *PageSize\n"
                                "*DefaultPageSize: A4\n*PageSize A4/A4: \"a4\"\n*CloseUI: *PageSize\n\n";
 
     // PageSize in another group and no "General": no block at all.
     Held<IPPD> other(IPPD::Create());
-    other->AddGroup(Held<IPPDGroup>(IPPDGroup::Create(Q("Paper"), AQVString(), {pageSize.get()}, {}, AQVString())).get(),
-                    false);
+    other->AddGroup(
+        Held<IPPDGroup>(IPPDGroup::Create(Q("Paper"), AQVString(), {pageSize.get()}, {}, AQVString())).get(), false);
     other->AddPaperSize(size.get(), true);
     EXPECT_EQ(S(other->ToString()), "\n*OpenGroup: Paper\n\n" + option + "*CloseGroup: Paper\n\n\n");
 
@@ -88,14 +89,17 @@ TEST(Document, PaperDimensionBlockFollowsGeneral)
     IPPDGroup* group = general->AddGroup(
         Held<IPPDGroup>(IPPDGroup::Create(Q("General"), AQVString(), {pageSize.get()}, {}, AQVString())).get(), false);
     general->AddPaperSize(size.get(), true);
-    EXPECT_EQ(S(general->ToString()), "\n" + option + "\n*DefaultImageableArea: A4\n"
-                                      "*ImageableArea A4/A4: \"18.00 36.00 577.00 806.00\"\n\n"
-                                      "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595.00 842.00\"\n\n\n");
+    EXPECT_EQ(S(general->ToString()),
+              "\n" + option +
+                  "\n*DefaultImageableArea: A4\n"
+                  "*ImageableArea A4/A4: \"18.00 36.00 577.00 806.00\"\n\n"
+                  "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595.00 842.00\"\n\n\n");
 
     // A PageSize without default and choices: no Default lines, still the sizes.
     group->FindOption(Q("PageSize"))->RemoveChoice(Q("A4"));
-    EXPECT_EQ(S(general->ToString()), "\n*ImageableArea A4/A4: \"18.00 36.00 577.00 806.00\"\n\n"
-                                      "*PaperDimension A4/A4: \"595.00 842.00\"\n\n\n");
+    EXPECT_EQ(S(general->ToString()),
+              "\n*ImageableArea A4/A4: \"18.00 36.00 577.00 806.00\"\n\n"
+              "*PaperDimension A4/A4: \"595.00 842.00\"\n\n\n");
     EXPECT_EQ(general->FindPaperSize(Q("A4")), general->GetPaperSizes()[0]);
     general->RemovePaperSize(Q("A4"));
     EXPECT_EQ(general->FindPaperSize(Q("A4")), nullptr);
@@ -134,10 +138,10 @@ IPPD* BuildDocument(IPPDLocalizer* localizer)
     };
     Held<IPPDChoice> letter(choice("Letter", "US Letter", "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"));
     Held<IPPDChoice> a4(choice("A4", "A4", "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"));
-    Held<IPPDOption> pageSize(IPPDOption::Create(Q("PageSize"), Q("Media Size"), Q("Letter"), 1,
-                                                 {letter.get(), a4.get()}, AQVString()));
-    Held<IPPDOption> pageRegion(IPPDOption::Create(Q("PageRegion"), Q("Page Size"), Q("Letter"), 1,
-                                                   {letter.get(), a4.get()}, AQVString()));
+    Held<IPPDOption> pageSize(
+        IPPDOption::Create(Q("PageSize"), Q("Media Size"), Q("Letter"), 1, {letter.get(), a4.get()}, AQVString()));
+    Held<IPPDOption> pageRegion(
+        IPPDOption::Create(Q("PageRegion"), Q("Page Size"), Q("Letter"), 1, {letter.get(), a4.get()}, AQVString()));
     Held<IPPDGroup> general(
         IPPDGroup::Create(Q("General"), Q("General"), {pageSize.get(), pageRegion.get()}, {}, AQVString()));
     d->AddGroup(general.get(), false);
@@ -161,10 +165,10 @@ IPPD* BuildDocument(IPPDLocalizer* localizer)
     d->AddPaperSize(letterSize.get(), false);
     d->AddPaperSize(a4Size.get(), false);
 
-    Held<IPPDConstraint> c1(IPPDConstraint::Create(Q("InputSlot"), Q("TRVQuality"), Q("Manual"), Q("Draft"), false,
-                                                   AQVString()));
-    Held<IPPDConstraint> c2(IPPDConstraint::Create(Q("PageSize"), Q("InputSlot"), Q("A4"), Q("Tray"), false,
-                                                   Q("A4 discs do not exist")));
+    Held<IPPDConstraint> c1(
+        IPPDConstraint::Create(Q("InputSlot"), Q("TRVQuality"), Q("Manual"), Q("Draft"), false, AQVString()));
+    Held<IPPDConstraint> c2(
+        IPPDConstraint::Create(Q("PageSize"), Q("InputSlot"), Q("A4"), Q("Tray"), false, Q("A4 discs do not exist")));
     d->AddConstraint(c1.get(), false);
     d->AddConstraint(c2.get(), false);
     return d;
@@ -198,8 +202,8 @@ TEST_F(GoldenDocument, EqualsTheGoldenFile)
     fs::path golden = fs::path(testsupport::SourcePath(PPDGEN_TEST_DATA)) / "document.golden.ppd";
     std::string expected = ReadFile(golden);
     if (expected != text_) {
-        fs::path actual = fs::path(std::getenv("TRV_BINARY_DIR") ? std::getenv("TRV_BINARY_DIR") : ".") /
-                          "document.actual.ppd";
+        fs::path actual =
+            fs::path(std::getenv("TRV_BINARY_DIR") ? std::getenv("TRV_BINARY_DIR") : ".") / "document.actual.ppd";
         std::ofstream(actual, std::ios::binary) << text_;
         ADD_FAILURE() << "the document differs from " << golden << "; it was written to " << actual;
     }

@@ -31,14 +31,14 @@ TEST(Localizer, ThreeBundlesInPrecedenceWithoutFallback)
         {"Dialog", "fr", "Dialogue"},           // then the dialog extension
         {"Page Size", "fr", "Taille du papier"},
         {"Page Size", "French", "Taille du papier"},
-        {"Page Size", "de", "Papiergröße"},     // the UTF-16 table
+        {"Page Size", "de", "Papiergröße"},  // the UTF-16 table
         {"Page Size", "German", "Papiergröße"},
         {"Only English", "de", "Only English"},  // no fallback to English
         {"Page Size", "ja", "Page Size"},        // no tables at all
         {"Page Size", "it", "Page Size"},        // a folder without a table
         {"Empty", "en", "Empty"},                // an empty text gives the key
         {"Unknown", "fr", "Unknown"},
-        {"Page Size", "", "Paper Size"},         // the selected language
+        {"Page Size", "", "Paper Size"},  // the selected language
     };
     for (Row const& r : rows) {
         SCOPED_TRACE(std::string(r.key) + " " + r.language);
@@ -86,17 +86,31 @@ TEST(Localizer, LanguageNamesAndIdentifiers)
         char const* language;
         char const* identifier;
     } const toIdentifier[] = {
-        {"Chinese_Simplified", "zh_CN"}, {"Chinese_Traditional", "zh_TW"}, {"English", "en"}, {"German", "de"},
-        {"French", "fr"},                {"Japanese", "ja"},               {"fr", "fr"},      {"zh_CN", "zh_CN"},
-        {"pt-br", "pt_BR"},              {"", "en"},                       {"no such language", "en"},
+        {"Chinese_Simplified", "zh_CN"},
+        {"Chinese_Traditional", "zh_TW"},
+        {"English", "en"},
+        {"German", "de"},
+        {"French", "fr"},
+        {"Japanese", "ja"},
+        {"fr", "fr"},
+        {"zh_CN", "zh_CN"},
+        {"pt-br", "pt_BR"},
+        {"", "en"},
+        {"no such language", "en"},
         {"chinese_traditional", "en"},  // not the exact name: left to the locale service, which knows none
     };
     for (Row const& r : toIdentifier)
         EXPECT_EQ(S(LanguageToLocaleIdentifier(Q(r.language))), r.identifier) << r.language;
 
     Row const toLanguage[] = {
-        {"Chinese_Simplified", "zh_CN"}, {"Chinese_Traditional", "zh_TW"}, {"German", "de"}, {"French", "fr"},
-        {"English", "en"},               {"Japanese", "ja"},               {"English", "xx"}, {"English", ""},
+        {"Chinese_Simplified", "zh_CN"},
+        {"Chinese_Traditional", "zh_TW"},
+        {"German", "de"},
+        {"French", "fr"},
+        {"English", "en"},
+        {"Japanese", "ja"},
+        {"English", "xx"},
+        {"English", ""},
     };
     for (Row const& r : toLanguage)
         EXPECT_EQ(S(LocaleIdentifierToLanguage(Q(r.identifier))), r.language) << r.identifier;

@@ -125,8 +125,8 @@ TEST(Attribute, LocalizedLinesPerLanguage)
               "*cupsICCProfile RGB.Letter/Letter: \"/x.icc\"\n"
               "*fr.cupsICCProfile RGB.Letter/Lettre: \"\"\n"
               "*de.cupsICCProfile RGB.Letter/Brief: \"\"");
-    IPPDAttribute* plain = doc.document->AddAttribute(Q("Product"), Q("(Disc)"), AQVString(), AQVString(),
-                                                      kQuotedValue, AQVString());
+    IPPDAttribute* plain =
+        doc.document->AddAttribute(Q("Product"), Q("(Disc)"), AQVString(), AQVString(), kQuotedValue, AQVString());
     EXPECT_EQ(S(plain->ToString()), "*Product: \"(Disc)\"");
 
     // Stored translations are found under the locale identifier of the language asked.
@@ -149,9 +149,8 @@ TEST(Choice, MainAndLocalizedLines)
 {
     // Base language German with a non-ASCII translation: moved to a localized line.
     Doc german("German", "fr");
-    IPPDOption* option = german.Hold(Held<IPPDOption>(IPPDOption::Create(Q("PageSize"), Q("Page Size"), AQVString(), 1,
-                                                                        {}, AQVString()))
-                                         .get());
+    IPPDOption* option = german.Hold(
+        Held<IPPDOption>(IPPDOption::Create(Q("PageSize"), Q("Page Size"), AQVString(), 1, {}, AQVString())).get());
     IPPDChoice* letter = option->AddChoice(Held<IPPDChoice>(Choice("Letter", "Page Size")).get(), true);
     EXPECT_EQ(S(letter->ToString()),
               "*PageSize Letter: \"code\"\n"
@@ -168,8 +167,8 @@ TEST(Choice, MainAndLocalizedLines)
     // A colon: main line without translation when languages are declared, and
     // the localized line is refused; without languages the statement refuses it.
     Doc colon("English", "fr");
-    option = colon.Hold(
-        Held<IPPDOption>(IPPDOption::Create(Q("Ratio"), Q("Ratio"), AQVString(), 1, {}, AQVString())).get());
+    option =
+        colon.Hold(Held<IPPDOption>(IPPDOption::Create(Q("Ratio"), Q("Ratio"), AQVString(), 1, {}, AQVString())).get());
     IPPDChoice* ratio = option->AddChoice(Held<IPPDChoice>(Choice("R43", "4:3")).get(), true);
     std::string text;
     std::string messages = StderrOf([&] { text = S(ratio->ToString()); });
@@ -191,8 +190,8 @@ TEST(Option, BlocksDefaultsAndTranslations)
 {
     Doc doc("English", "en fr");
     Held<IPPDChoice> letter(Choice("Letter", "US Letter")), a4(Choice("A4", "A4"));
-    Held<IPPDOption> made(IPPDOption::Create(Q("PageSize"), Q("Pagé Size"), AQVString(), 1, {letter.get(), a4.get()},
-                                             AQVString()));
+    Held<IPPDOption> made(
+        IPPDOption::Create(Q("PageSize"), Q("Pagé Size"), AQVString(), 1, {letter.get(), a4.get()}, AQVString()));
     IPPDOption* option = doc.Hold(made.get(), "Paper");
     EXPECT_EQ(S(option->GetDefaultChoice()), "Letter");
     // Non-ASCII base translation: translation lines for the base's identifier, then en and fr.
@@ -239,8 +238,7 @@ TEST(Option, BlocksDefaultsAndTranslations)
          "\"DefaultK234567890123456789012345678901234\"\n"},
         {"UI type out of range", "Odd", 3, true, "",
          "Option UI type is not Boolean, PickOne or PickMany (3):\"Odd\"\n"},
-        {"negative UI type", "Odd", -1, true, "",
-         "Option UI type is not Boolean, PickOne or PickMany (-1):\"Odd\"\n"},
+        {"negative UI type", "Odd", -1, true, "", "Option UI type is not Boolean, PickOne or PickMany (-1):\"Odd\"\n"},
     };
     for (Row const& r : rows) {
         Held<IPPDChoice> on(Choice("On", "On"));
@@ -267,8 +265,7 @@ TEST(Group, FramingSubGroupsAndGeneral)
 
     // "General": the option blocks only, each followed by an empty line.
     IPPDGroup* general = doc.document->AddGroup(
-        Held<IPPDGroup>(IPPDGroup::Create(Q("General"), Q("Media"), {a.get(), b.get()}, {}, AQVString())).get(),
-        false);
+        Held<IPPDGroup>(IPPDGroup::Create(Q("General"), Q("Media"), {a.get(), b.get()}, {}, AQVString())).get(), false);
     EXPECT_EQ(S(general->ToString()), blockA + "\n" + blockB + "\n");
 
     // A group with a sub-group, both translated.
@@ -320,7 +317,7 @@ TEST(Constraint, LinesBothWaysAndEquality)
          "*NonUIConstraints: *InputSlot Manual *CustomPageSize True"},
         {"", "", "B", "", false, "comment", ""},
         {"A", "ccccccccccccccccccccccccccccccccccccccccc", "B", "", false, "", ""},  // 41 characters
-        {"A", "cccccccccccccccccccccccccccccccccccccccc", "B", "", false, "",  // 40 characters
+        {"A", "cccccccccccccccccccccccccccccccccccccccc", "B", "", false, "",        // 40 characters
          "*UIConstraints: *A cccccccccccccccccccccccccccccccccccccccc *B\n"
          "*UIConstraints: *B *A cccccccccccccccccccccccccccccccccccccccc"},
         // With its "*" an option word of 40 characters is one byte more than
@@ -382,7 +379,7 @@ public:
                                                 "decimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
                                                 "END LC_NUMERIC\n";
         std::string command = "localedef -c -i " + (folder_ / "comma.def").string() + " -f UTF-8 " +
-                              (folder_ / "xx_XX.UTF-8").string() + " >/dev/null 2>&1";
+            (folder_ / "xx_XX.UTF-8").string() + " >/dev/null 2>&1";
         if (std::system(command.c_str()) == -1)
             return;
         setenv("LOCPATH", folder_.c_str(), 1);
@@ -418,16 +415,18 @@ TEST(PaperSize, LinesNumbersAndEquality)
                              "*fr.ImageableArea A4/A4: \"\"\n*de.ImageableArea A4/A4: \"\"";
     EXPECT_EQ(S(a4->ToString()), area);
     a4->SetKind(Q("PaperDimension"));
-    EXPECT_EQ(S(a4->ToString()), "*PaperDimension A4/A4: \"595.28 841.89\"\n"
-                                 "*fr.PaperDimension A4/A4: \"\"\n*de.PaperDimension A4/A4: \"\"");
+    EXPECT_EQ(S(a4->ToString()),
+              "*PaperDimension A4/A4: \"595.28 841.89\"\n"
+              "*fr.PaperDimension A4/A4: \"\"\n*de.PaperDimension A4/A4: \"\"");
     // The user text is translated; without one, the name.
     IPPDPaperSize* letter = doc.document->AddPaperSize(
-        Held<IPPDPaperSize>(IPPDPaperSize::Create(Q("Letter"), Q("US Letter"), {0, 0, 792, 612}, {36, 18, 756, 594},
-                                                  Q("note")))
+        Held<IPPDPaperSize>(
+            IPPDPaperSize::Create(Q("Letter"), Q("US Letter"), {0, 0, 792, 612}, {36, 18, 756, 594}, Q("note")))
             .get(),
         false);
-    EXPECT_EQ(S(letter->ToString()), "*% note\n*ImageableArea Letter/US Letter: \"18.00 36.00 594.00 756.00\"\n"
-                                     "*fr.ImageableArea Letter/Lettre US: \"\"\n*de.ImageableArea Letter/US-Brief: \"\"");
+    EXPECT_EQ(S(letter->ToString()),
+              "*% note\n*ImageableArea Letter/US Letter: \"18.00 36.00 594.00 756.00\"\n"
+              "*fr.ImageableArea Letter/Lettre US: \"\"\n*de.ImageableArea Letter/US-Brief: \"\"");
 
     struct Row {
         char const* name;
@@ -440,10 +439,10 @@ TEST(PaperSize, LinesNumbersAndEquality)
     }
 
     Held<IPPDPaperSize> base(IPPDPaperSize::Create(Q("A4"), AQVString(), a4Paper, a4Area, AQVString()));
-    Held<IPPDPaperSize> near(IPPDPaperSize::Create(Q("A4"), AQVString(), a4Paper, {36.00005, 18, 805.89, 577.28},
-                                                   AQVString()));
-    Held<IPPDPaperSize> far(IPPDPaperSize::Create(Q("A4"), AQVString(), a4Paper, {36.0002, 18, 805.89, 577.28},
-                                                  AQVString()));
+    Held<IPPDPaperSize> near(
+        IPPDPaperSize::Create(Q("A4"), AQVString(), a4Paper, {36.00005, 18, 805.89, 577.28}, AQVString()));
+    Held<IPPDPaperSize> far(
+        IPPDPaperSize::Create(Q("A4"), AQVString(), a4Paper, {36.0002, 18, 805.89, 577.28}, AQVString()));
     EXPECT_TRUE(base->IsEqual(near.get()));
     EXPECT_FALSE(base->IsEqual(far.get()));
 
@@ -469,8 +468,8 @@ TEST(PaperSize, LinesNumbersAndEquality)
 
 TEST(PaperSize, NumbersWithAPointUnderADecimalCommaLocale)
 {
-    Held<IPPDPaperSize> a4(IPPDPaperSize::Create(Q("A4"), Q("A4"), {0, 0, 841.8898, 595.2756}, {36, 18, 805.89, 577.28},
-                                                 AQVString()));
+    Held<IPPDPaperSize> a4(
+        IPPDPaperSize::Create(Q("A4"), Q("A4"), {0, 0, 841.8898, 595.2756}, {36, 18, 805.89, 577.28}, AQVString()));
     DecimalComma comma;
     if (!comma.active)
         GTEST_SKIP() << "no locale with a decimal comma could be made";

@@ -30,7 +30,7 @@ std::string PPDWithOptions(std::uint64_t options, char const* keyword)
     for (std::uint64_t k = 0; k < options; ++k) {
         std::string const name = "Opt" + std::to_string(k);
         text += std::string("*") + keyword + " *" + name + "/Option: PickOne\n*Default" + name + ": A\n*" + name +
-                " A/A: \"\"\n*" + (keyword[0] == 'J' ? "JCLCloseUI" : "CloseUI") + ": *" + name + "\n";
+            " A/A: \"\"\n*" + (keyword[0] == 'J' ? "JCLCloseUI" : "CloseUI") + ": *" + name + "\n";
     }
     return text;
 }

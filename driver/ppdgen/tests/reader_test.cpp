@@ -93,8 +93,7 @@ TEST(Reader, FixtureComesBackNormalised)
 
     // The custom size is an attribute; no Custom size or choice is left.
     AQVString const yes("True");
-    EXPECT_EQ(S(d->GetAttributeValue(Q("CustomPageSize"), &yes)),
-              "pop pop pop <</PageSize [5 -2 roll]>>setpagedevice");
+    EXPECT_EQ(S(d->GetAttributeValue(Q("CustomPageSize"), &yes)), "pop pop pop <</PageSize [5 -2 roll]>>setpagedevice");
     EXPECT_EQ(d->FindPaperSize(Q("Custom")), nullptr);
     EXPECT_EQ(d->FindOption(Q("PageSize"))->FindChoice(Q("Custom")), nullptr);
     EXPECT_EQ(d->FindOption(Q("PageRegion"))->FindChoice(Q("Custom")), nullptr);
@@ -261,12 +260,12 @@ TEST(Reader, RefusedFilesGiveOneMessage)
         char const* line;
     } const rows[] = {
         {"no-header.ppd", "*FormatVersion: \"4.3\"\n*NickName: \"x\"\n", "Missing PPD-Adobe-4.x header", "line 1"},
-        {"long-line.ppd", head + "*NickName: \"" + std::string(300, 'x') + "\"\n", "Line longer than the maximum allowed (255 characters)", "line 3"},
+        {"long-line.ppd", head + "*NickName: \"" + std::string(300, 'x') + "\"\n",
+         "Line longer than the maximum allowed (255 characters)", "line 3"},
         {"long-keyword.ppd",
-         head + "*OpenUI *" + std::string(45, 'K') + "/Title: PickOne\n*" + std::string(45, 'K') + " A/A: \"\"\n",
-         "", "line 3"},
-        {"control-translation.ppd", head + "*OpenUI *A/Ti\001tle: PickOne\n*A B/B: \"\"\n*CloseUI: *A\n", "",
+         head + "*OpenUI *" + std::string(45, 'K') + "/Title: PickOne\n*" + std::string(45, 'K') + " A/A: \"\"\n", "",
          "line 3"},
+        {"control-translation.ppd", head + "*OpenUI *A/Ti\001tle: PickOne\n*A B/B: \"\"\n*CloseUI: *A\n", "", "line 3"},
         {"empty.ppd", "", "", "line"},
         {"missing.ppd", "", "Unable to open PPD file", "line 0"},
     };
@@ -290,17 +289,19 @@ TEST(Reader, RefusedFilesGiveOneMessage)
 TEST(Reader, Latin1TextIsReportedAndKept)
 {
     TempFolder folder;
-    fs::path path = folder.Write("latin1.ppd",
-                                 "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n*cupsLanguages: \"fr\"\n"
-                                 "*OpenUI *PageSize/Page Size: PickOne\n"
-                                 "*fr.Translation PageSize/Taille r\xE9gl\xE9" "e: \"\"\n"
-                                 "*DefaultPageSize: A4\n*PageSize A4/A4: \"a4\"\n*CloseUI: *PageSize\n"
-                                 // Latin-1 texts ending in a byte that could lead a UTF-8
-                                 // character: shorter than libcups cuts, so nothing is cut.
-                                 "*ShortNickName: \"Caf\xE9\"\n"
-                                 "*OpenUI *Quality/Qualit\xE9: PickOne\n"
-                                 "*fr.Translation Quality/Qualit\xE9: \"\"\n"
-                                 "*DefaultQuality: Draft\n*Quality Draft/Brouillon rapide \xC0: \"\"\n*CloseUI: *Quality\n");
+    fs::path path =
+        folder.Write("latin1.ppd",
+                     "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n*cupsLanguages: \"fr\"\n"
+                     "*OpenUI *PageSize/Page Size: PickOne\n"
+                     "*fr.Translation PageSize/Taille r\xE9gl\xE9"
+                     "e: \"\"\n"
+                     "*DefaultPageSize: A4\n*PageSize A4/A4: \"a4\"\n*CloseUI: *PageSize\n"
+                     // Latin-1 texts ending in a byte that could lead a UTF-8
+                     // character: shorter than libcups cuts, so nothing is cut.
+                     "*ShortNickName: \"Caf\xE9\"\n"
+                     "*OpenUI *Quality/Qualit\xE9: PickOne\n"
+                     "*fr.Translation Quality/Qualit\xE9: \"\"\n"
+                     "*DefaultQuality: Draft\n*Quality Draft/Brouillon rapide \xC0: \"\"\n*CloseUI: *Quality\n");
     Held<IPPD> d(nullptr);
     std::string messages = StderrOf([&] { d.p = IPPD::Create(Q(path.string())); });
     ASSERT_NE(d.get(), nullptr);
@@ -338,11 +339,16 @@ TEST(Reader, UTF8TextsCutByLibcupsLoseTheCutCharacter)
         title += "\xC2\x91";
     title += "S";  // 80 bytes; libcups keeps no more of the title
     TempFolder folder;
-    fs::path path = folder.Write("cut.ppd", "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n*cupsLanguages: \"fr\"\n"
-                                            "*OpenUI *Quality/Quality: PickOne\n"
-                                            "*fr.Translation Quality/" + ascii79 + "\xC3\xA9: \"\"\n"
-                                            "*DefaultQuality: Draft\n*Quality Draft/" + title + " more: \"\"\n"
-                                            "*CloseUI: *Quality\n");
+    fs::path path = folder.Write("cut.ppd",
+                                 "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n*cupsLanguages: \"fr\"\n"
+                                 "*OpenUI *Quality/Quality: PickOne\n"
+                                 "*fr.Translation Quality/" +
+                                     ascii79 +
+                                     "\xC3\xA9: \"\"\n"
+                                     "*DefaultQuality: Draft\n*Quality Draft/" +
+                                     title +
+                                     " more: \"\"\n"
+                                     "*CloseUI: *Quality\n");
     Held<IPPD> d(nullptr);
     std::string messages = StderrOf([&] { d.p = IPPD::Create(Q(path.string())); });
     ASSERT_NE(d.get(), nullptr);

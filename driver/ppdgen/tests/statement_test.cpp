@@ -84,9 +84,11 @@ std::vector<Case> const kCases = {
     // libcups would read on over the following lines from an unpaired quote.
     {"unpaired quote in a string value", "ColorDevice", "", "", "PPD-Adobe: \"4.3", kStringValue, "", "",
      "Value contains invalid characters:\"PPD-Adobe: \"4.3\"\n"},
-    {"unpaired quote in a symbol", "K", "", "", "a\"b", kSymbolValue, "", "", "Value contains invalid characters:\"a\"b\"\n"},
+    {"unpaired quote in a symbol", "K", "", "", "a\"b", kSymbolValue, "", "",
+     "Value contains invalid characters:\"a\"b\"\n"},
     // libcups reads blanks alone as an empty value.
-    {"blank string value", "ColorDevice", "", "", " ", kStringValue, "", "", "Value contains invalid characters:\" \"\n"},
+    {"blank string value", "ColorDevice", "", "", " ", kStringValue, "", "",
+     "Value contains invalid characters:\" \"\n"},
     {"paired quotes in a string value", "Font", "Courier", "", "Standard \"(002.004S)\" Standard ROM", kStringValue, "",
      "*Font Courier: Standard \"(002.004S)\" Standard ROM", ""},
     {"blank in a symbol", "K", "", "", "a b", kSymbolValue, "", "", "Value contains invalid characters:\"a b\"\n"},
@@ -97,24 +99,48 @@ std::vector<Case> const kCases = {
     // Checks 1, 6, 7, 10 to 14, each reported in its order.
     {"every check of the translations", "", "", t81 + ":", "", kSymbolValue, t81 + "\n", "",
      "Missing  main keyword...\n"
-     "Translation string is longer then the maximum allowed (80 characters):\"" + t81 + ":\"\n"
-     "Translation keyword contains invalid characters:\"" + t81 + ":\"\n"
-     "Translation string is longer then the maximum allowed (80 characters):\"" + t81 + "\n\"\n"
-     "Translation keyword contains invalid characters:\"" + t81 + "\n\"\n"
-     "Option keyword is absent for translation string:" + t81 + ":\n"
-     "Value is empty for value translation string:" + t81 + "\n\n"
-     "Symbol value: cannot have translation string:" + t81 + "\n\n"},
+     "Translation string is longer then the maximum allowed (80 characters):\"" +
+         t81 +
+         ":\"\n"
+         "Translation keyword contains invalid characters:\"" +
+         t81 +
+         ":\"\n"
+         "Translation string is longer then the maximum allowed (80 characters):\"" +
+         t81 +
+         "\n\"\n"
+         "Translation keyword contains invalid characters:\"" +
+         t81 +
+         "\n\"\n"
+         "Option keyword is absent for translation string:" +
+         t81 +
+         ":\n"
+         "Value is empty for value translation string:" +
+         t81 +
+         "\n\n"
+         "Symbol value: cannot have translation string:" +
+         t81 + "\n\n"},
     // Checks 2 to 5, 8, 9 and 15.
-    {"every check of the keywords and the value", k41 + " ", k41 + "/", "", "^" + Repeat("x", 250) + "/",
-     kStringValue, "", "",
-     "Main keyword is longer then the maximum allowed (40 characters):\"" + k41 + " \"\n"
-     "Main keyword contains invalid characters:\"" + k41 + " \"\n"
-     "Option keyword is longer then the maximum allowed (40 characters):\"" + k41 + "/\"\n"
-     "Option keyword contains invalid characters:\"" + k41 + "/\"\n"
-     "String value:\"^" + Repeat("x", 250) + "/\" begins with invalid character:'^'\n"
-     "Value contains invalid characters:\"^" + Repeat("x", 250) + "/\"\n"
-     "Line longer then the maximum allowed: 255 characters in statement:\n*" + k41 + "  " + k41 + "/: ^" +
-     Repeat("x", 250) + "/\n"},
+    {"every check of the keywords and the value", k41 + " ", k41 + "/", "", "^" + Repeat("x", 250) + "/", kStringValue,
+     "", "",
+     "Main keyword is longer then the maximum allowed (40 characters):\"" + k41 +
+         " \"\n"
+         "Main keyword contains invalid characters:\"" +
+         k41 +
+         " \"\n"
+         "Option keyword is longer then the maximum allowed (40 characters):\"" +
+         k41 +
+         "/\"\n"
+         "Option keyword contains invalid characters:\"" +
+         k41 +
+         "/\"\n"
+         "String value:\"^" +
+         Repeat("x", 250) +
+         "/\" begins with invalid character:'^'\n"
+         "Value contains invalid characters:\"^" +
+         Repeat("x", 250) +
+         "/\"\n"
+         "Line longer then the maximum allowed: 255 characters in statement:\n*" +
+         k41 + "  " + k41 + "/: ^" + Repeat("x", 250) + "/\n"},
     {"string value beginning with a quote", "K", "", "", "\"x", kStringValue, "", "",
      "String value:\"\"x\" begins with invalid character:'\"'\n"
      "Value contains invalid characters:\"\"x\"\n"},

@@ -101,7 +101,7 @@ Read const kDoubles = [](auto const& d, AQVString const* key, std::string& out) 
 struct DecoderCase {
     char const* node;  // below the decoder fixture node
     Read read;
-    char const* key;   // null for the node's own value
+    char const* key;  // null for the node's own value
     int status;
     char const* output;
 };
@@ -153,7 +153,8 @@ TEST(AAttributeValueDecoder, StatusesAndValuesOnFixtureNodes)
         AAttributeValueDecoder decoder(fixture->GetRelativeChild(AAttributePath(c.node), true), 4);
         AQVString key(c.key ? c.key : "");
         std::string output;
-        EXPECT_EQ(c.read(decoder, c.key ? &key : nullptr, output), c.status) << c.node << " / " << (c.key ? c.key : "-");
+        EXPECT_EQ(c.read(decoder, c.key ? &key : nullptr, output), c.status)
+            << c.node << " / " << (c.key ? c.key : "-");
         EXPECT_EQ(output, c.output) << c.node << " / " << (c.key ? c.key : "-");
     }
 }

@@ -17,9 +17,8 @@ ACFRef<CFTypeRef> String(char const* text)
 
 ACFRef<CFTypeRef> Array(std::vector<CFTypeRef> const& items)
 {
-    return ACFRef<CFTypeRef>(
-        CFArrayCreate(nullptr, const_cast<void const**>(items.data()), static_cast<CFIndex>(items.size()),
-                      &kCFTypeArrayCallBacks));
+    return ACFRef<CFTypeRef>(CFArrayCreate(nullptr, const_cast<void const**>(items.data()),
+                                           static_cast<CFIndex>(items.size()), &kCFTypeArrayCallBacks));
 }
 
 AAttribValPick Pick(char const* picked, std::vector<char const*> const& values)
@@ -87,8 +86,8 @@ TEST(AttribVal, ReadsCoreFoundationObjects)
     EXPECT_EQ(AAttribVal(pick.Get()), AAttribVal(Pick("a", {"a", "b"})));
     EXPECT_EQ(AAttribVal(inum.Get()).GetInteger(), 3);
 
-    ACFRef<CFTypeRef> dictionary(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks));
+    ACFRef<CFTypeRef> dictionary(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     ACFRef<CFTypeRef> nested = Array({a.Get(), dictionary.Get()});
     char const* unknown = "Unknown CFTypeRef passed to AAttribVal::AAttribVal(CFTypeRef)";
     EXPECT_EQ(RaisedMessage([&] { AAttribVal v(dictionary.Get()); }), unknown);

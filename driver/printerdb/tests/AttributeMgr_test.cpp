@@ -96,11 +96,11 @@ TEST_F(Database, AnswersPathQueries)
         char const* value;
     } const cases[] = {
         {"tamsel printers model-a identity product", "Model A"},
-        {"tamsel printers model-a features speed", "25"},           // own child before the link's
-        {"tamsel printers model-a features name", "Base"},          // through the link
+        {"tamsel printers model-a features speed", "25"},   // own child before the link's
+        {"tamsel printers model-a features name", "Base"},  // through the link
         {"tamsel printers model-a features margins Left-Margin", "240"},
-        {"tamsel printers model-a my-media", "glossy"},             // $printer-root$
-        {"tamsel printers model-a paper-default paper", "A4"},      // $region$
+        {"tamsel printers model-a my-media", "glossy"},         // $printer-root$
+        {"tamsel printers model-a paper-default paper", "A4"},  // $region$
         {"tamsel printers model-a new-feature", "new"},
         {"tamsel printers model-a tessik-only", "k"},
         {"tamsel printers model-a values gamma", "2.200000"},
@@ -112,9 +112,9 @@ TEST_F(Database, AnswersPathQueries)
         {"tamsel printers model-a values quality", "pick normal of [draft;normal;best;]"},
         {"tamsel printers model-a values no-type", "<none>"},
         {"tamsel printers model-a values empty-tag", "<none>"},
-        {"tamsel printers model-b features color", "false"},       // merged in from model B's file
-        {"tamsel media-list plain", "Plain"},                      // nested include
-        {"tamsel shared-setting", "from-a"},                       // the first file loaded wins
+        {"tamsel printers model-b features color", "false"},  // merged in from model B's file
+        {"tamsel media-list plain", "Plain"},                 // nested include
+        {"tamsel shared-setting", "from-a"},                  // the first file loaded wins
         {"tamsel base-model name", "Base"},
     };
     for (auto const& c : cases) {
@@ -131,8 +131,10 @@ TEST_F(Database, MissingPathsRaiseOrAnswerNull)
     } const cases[] = {
         {"tamsel printers model-a old-feature", "Path \" tamsel printers model-a old-feature\" (following links)."},
         {"tamsel printers model-a tamsel-only", "Path \" tamsel printers model-a tamsel-only\" (following links)."},
-        {"tamsel printers model-a features duplex", "Path \" tamsel printers model-a features duplex\" (following links)."},
-        {"tamsel printers model-a extras anything", "Path \" tamsel printers model-a extras anything\" (following links)."},
+        {"tamsel printers model-a features duplex",
+         "Path \" tamsel printers model-a features duplex\" (following links)."},
+        {"tamsel printers model-a extras anything",
+         "Path \" tamsel printers model-a extras anything\" (following links)."},
         {"tamsel nothing", "Path \" tamsel nothing\" (following links)."},
     };
     AAttribute* root = manager_->GetAttribute(AAttributePath(""));
@@ -145,8 +147,9 @@ TEST_F(Database, MissingPathsRaiseOrAnswerNull)
     AAttribute* model = manager_->GetAttribute(AAttributePath("tamsel printers model-a"));
     EXPECT_EQ(RaisedMessage([&] { model->GetRelativeChild(AAttributePath("features name"), false); }),
               "Path \"tamsel printers model-a features name\" (not following links).");
-    EXPECT_EQ(RaisedMessage([&] { model->GetNamedChild(AQVString("nope"), true); }),
-              "Child name \"nope\" not found in AAttribute::GetNamedChild under attribute \"tamsel printers model-a\".");
+    EXPECT_EQ(
+        RaisedMessage([&] { model->GetNamedChild(AQVString("nope"), true); }),
+        "Child name \"nope\" not found in AAttribute::GetNamedChild under attribute \"tamsel printers model-a\".");
     EXPECT_EQ(RaisedMessage([&] { root->GetParent(); }), "AAttribute::GetParent called on the root attribute");
     EXPECT_EQ(RaisedMessage([&] { model->GetRelativeChildNoThrow(AAttributePath("broken x"), true); }),
               "Bad link path (\"tamsel base-model missing\") found in XML data in AAttribute::ResolveLink");
@@ -205,9 +208,8 @@ TEST_F(Database, TypedGettersWithAndWithoutDefaults)
     AAttribute* trays = values->GetNamedChild(AQVString("trays"), false);
     EXPECT_EQ(PrinterInfoHelpr::FindAttribByChildValue(trays, AAttributePath(""), AAttribVal("lower")),
               trays->GetOwnChild(1));
-    EXPECT_EQ(RaisedMessage([&] {
-                  PrinterInfoHelpr::FindAttribByChildValue(trays, AAttributePath(""), AAttribVal("hidden"));
-              }),
+    EXPECT_EQ(RaisedMessage(
+                  [&] { PrinterInfoHelpr::FindAttribByChildValue(trays, AAttributePath(""), AAttribVal("hidden")); }),
               "The value is not found in PrinterInfoHelpr::FindAttribByChildValue.");
 }
 
@@ -258,11 +260,12 @@ TEST_F(Database, LinkedChildrenListingsAndCopy)
 TEST(AttributeMgr, LoadsFolderFilesInSortedOrderWithIncludesFirst)
 {
     ManagerPtr manager = Loaded("db", "Printers");
-    EXPECT_EQ(LoadedFiles(*manager), (std::vector<std::string>{"Printers/a-model.xml", "Common/base.xml",
-                                                               "Common/media.xml", "Printers/b-model.xml"}));
+    EXPECT_EQ(LoadedFiles(*manager),
+              (std::vector<std::string>{"Printers/a-model.xml", "Common/base.xml", "Common/media.xml",
+                                        "Printers/b-model.xml"}));
     // ~backup.xml, .hidden.xml, upper.XML and notes.txt are not description files.
-    EXPECT_EQ(manager->GetAttribute(AAttributePath(""))->GetRelativeChildNoThrow(
-                  AAttributePath("tamsel printers ignored"), true),
+    EXPECT_EQ(manager->GetAttribute(AAttributePath(""))
+                  ->GetRelativeChildNoThrow(AAttributePath("tamsel printers ignored"), true),
               nullptr);
 }
 
@@ -346,10 +349,7 @@ TEST(AttributeMgr, ExpandPathReplacesOnlyALeadingName)
 
 class ScratchFolder : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(root_ / "Printers");
-    }
+    void SetUp() override { std::filesystem::create_directories(root_ / "Printers"); }
     void Write(std::string const& relative, std::string const& text)
     {
         std::filesystem::create_directories((root_ / relative).parent_path());
@@ -406,8 +406,8 @@ TEST_F(ScratchFolder, SharedIncludesLoadOnceAndIncludeCyclesEnd)
     ManagerPtr manager(AAttributeMgr::Create(), false);
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     manager->Load(AQVString(root_.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
-    EXPECT_EQ(LoadedFiles(*manager), (std::vector<std::string>{"Printers/a.xml", "Common/shared.xml",
-                                                               "Common/loop.xml", "Printers/b.xml"}));
+    EXPECT_EQ(LoadedFiles(*manager),
+              (std::vector<std::string>{"Printers/a.xml", "Common/shared.xml", "Common/loop.xml", "Printers/b.xml"}));
     EXPECT_NE(manager->GetAttribute(AAttributePath("tamsel b")), nullptr);
     EXPECT_EQ(manager->GetAttribute(AAttributePath("tamsel"))->GetNumChildren(false), 5u);  // i, a, s, l, b
 }
@@ -436,9 +436,9 @@ TEST(AttributeMgr, AcceptableFileNames)
         char const* name;
         bool acceptable;
     } const cases[] = {
-        {"a.xml", true},      {"Printers/b2.xml", true}, {"~c.xml", false}, {".d.xml", false},
-        {"e.XML", false},     {"notes.txt", false},      {"Printers", false}, {"x~y.xml", false},
-        {"9.xml", true},      {"dir.xml/_a.xml", false},
+        {"a.xml", true},  {"Printers/b2.xml", true}, {"~c.xml", false},   {".d.xml", false},
+        {"e.XML", false}, {"notes.txt", false},      {"Printers", false}, {"x~y.xml", false},
+        {"9.xml", true},  {"dir.xml/_a.xml", false},
     };
     for (auto const& c : cases)
         EXPECT_EQ(AAttributeMgr::IsAcceptableFileName(AQVString(c.name)), c.acceptable) << c.name;

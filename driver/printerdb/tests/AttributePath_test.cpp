@@ -24,11 +24,7 @@ struct SplitCase {
 TEST(AttributePath, SplitsAtEveryBlankAndJoinsBack)
 {
     SplitCase const cases[] = {
-        {"a b c", {"a", "b", "c"}},
-        {"a  b", {"a", "", "b"}},
-        {" a", {"", "a"}},
-        {"tamsel", {"tamsel"}},
-        {"", {}},
+        {"a b c", {"a", "b", "c"}}, {"a  b", {"a", "", "b"}}, {" a", {"", "a"}}, {"tamsel", {"tamsel"}}, {"", {}},
     };
     for (SplitCase const& c : cases) {
         AAttributePath path(c.text);

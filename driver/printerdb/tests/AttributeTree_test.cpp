@@ -27,11 +27,11 @@ AAttribute* At(ParsedTree const& tree, char const* path)
 
 TEST(AttributeTree, LinksGiveChildrenTextAndAttributes)
 {
-    ParsedTree tree = ParseTree(
-        "<r><base Note=\"from base\" Type=\"STRING\"><speed></speed><duplex></duplex>base text</base>"
-        "<node Link=\"r base\">own text<speed></speed></node>"
-        "<weak WeakLink=\"r missing\"><own></own></weak>"
-        "<both Link=\"r base\" WeakLink=\"r node\"></both></r>");
+    ParsedTree tree =
+        ParseTree("<r><base Note=\"from base\" Type=\"STRING\"><speed></speed><duplex></duplex>base text</base>"
+                  "<node Link=\"r base\">own text<speed></speed></node>"
+                  "<weak WeakLink=\"r missing\"><own></own></weak>"
+                  "<both Link=\"r base\" WeakLink=\"r node\"></both></r>");
     AAttribute* node = At(tree, "r node");
     AAttribute* base = At(tree, "r base");
     EXPECT_EQ(node->GetNamedChild(AQVString("speed"), true)->GetParent(), node);
@@ -69,9 +69,8 @@ TEST(AttributeTree, BrokenLinkRaisesOnceThenActsUnlinked)
 
 TEST(AttributeTree, LinkCyclesEndWithAnError)
 {
-    ParsedTree tree = ParseTree(
-        "<r><x Link=\"r y\"></x><y Link=\"r x\"></y><self Link=\"r self\"></self>"
-        "<p><v Type=\"INTEGER\">1</v><c Link=\"r p\"></c></p></r>");
+    ParsedTree tree = ParseTree("<r><x Link=\"r y\"></x><y Link=\"r x\"></y><self Link=\"r self\"></self>"
+                                "<p><v Type=\"INTEGER\">1</v><c Link=\"r p\"></c></p></r>");
     std::string const cycle = "Link cycle (\"r x\") found in XML data in AAttribute::ResolveLink";
     EXPECT_EQ(RaisedMessage([&] { tree.root->GetRelativeChildNoThrow(AAttributePath("r x zzz"), true); }), cycle);
     // The loop is cut: the next lookups end.
@@ -125,9 +124,8 @@ TEST(AttributeTree, LinkChainsEndAtTheDepthLimit)
 
 TEST(AttributeTree, UnavailableOwnChildHidesTheInheritedOne)
 {
-    ParsedTree tree = ParseTree(
-        "<r><base><a></a><b></b></base>"
-        "<node Link=\"r base\"><b AVAILABLE=\"NO\"></b><c></c></node></r>");
+    ParsedTree tree = ParseTree("<r><base><a></a><b></b></base>"
+                                "<node Link=\"r base\"><b AVAILABLE=\"NO\"></b><c></c></node></r>");
     AAttribute* node = At(tree, "r node");
     EXPECT_EQ(node->GetNamedChildNoThrow(AQVString("b"), true), nullptr);
     EXPECT_FALSE(node->IsNamedChildAvailable(AQVString("b"), true));
@@ -154,15 +152,13 @@ TEST(AttributeTree, AfterPlacesChildrenInTheOrderedListing)
         char const* own;
         std::vector<std::string> order;
     } const cases[] = {
-        {"<d AFTER=\"a\"></d>", {"a", "d", "b", "c"}},
-        {"<d AFTER=\"c\"></d>", {"a", "b", "c", "d"}},
-        {"<b AFTER=\"none\"></b>", {"b", "a", "c"}},
-        {"<b Own=\"yes\"></b>", {"a", "b", "c"}},
+        {"<d AFTER=\"a\"></d>", {"a", "d", "b", "c"}},        {"<d AFTER=\"c\"></d>", {"a", "b", "c", "d"}},
+        {"<b AFTER=\"none\"></b>", {"b", "a", "c"}},          {"<b Own=\"yes\"></b>", {"a", "b", "c"}},
         {"<a AFTER=\"c\"></a><e></e>", {"b", "c", "a", "e"}},
     };
     for (auto const& c : cases) {
-        ParsedTree tree = ParseTree(std::string("<r><base><a></a><b></b><c></c></base><n Link=\"r base\">") + c.own +
-                                    "</n></r>");
+        ParsedTree tree =
+            ParseTree(std::string("<r><base><a></a><b></b><c></c></base><n Link=\"r base\">") + c.own + "</n></r>");
         std::vector<AAttribute*> ordered;
         At(tree, "r n")->GetChildrenByOrder(ordered);
         EXPECT_EQ(Names(ordered), c.order) << c.own;
@@ -176,12 +172,11 @@ TEST(AttributeTree, AfterPlacesChildrenInTheOrderedListing)
 
 TEST(AttributeTree, MergeAddsMissingChildrenAndKeepsTheFirstFile)
 {
-    ParsedTree first = ParseTree(
-        "<tamsel><printers><m1 Type=\"STRING\">one</m1><off AVAILABLE=\"NO\"></off></printers>"
-        "<value Type=\"STRING\">first</value></tamsel>");
-    ParsedTree second = ParseTree(
-        "<tamsel><printers><m1 Type=\"INTEGER\">1<extra></extra></m1><m2></m2><off><in></in></off></printers>"
-        "<value Type=\"STRING\">second</value></tamsel>");
+    ParsedTree first = ParseTree("<tamsel><printers><m1 Type=\"STRING\">one</m1><off AVAILABLE=\"NO\"></off></printers>"
+                                 "<value Type=\"STRING\">first</value></tamsel>");
+    ParsedTree second =
+        ParseTree("<tamsel><printers><m1 Type=\"INTEGER\">1<extra></extra></m1><m2></m2><off><in></in></off></printers>"
+                  "<value Type=\"STRING\">second</value></tamsel>");
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
     first.root->MergeWith(policy, second.root.get());
     second.root.reset();
@@ -197,16 +192,15 @@ TEST(AttributeTree, MergeAddsMissingChildrenAndKeepsTheFirstFile)
 
     ParsedTree other = ParseTree("<other></other>");
     ParsedTree element = ParseTree("<tamsel></tamsel>");
-    EXPECT_EQ(RaisedMessage([&] {
-                  At(element, "tamsel")->MergeWith(policy, At(other, "other"));
-              }),
+    EXPECT_EQ(RaisedMessage([&] { At(element, "tamsel")->MergeWith(policy, At(other, "other")); }),
               "Nodes passed to AAttribute::MergeWithdo not correspond");
 }
 
 TEST(AttributeTree, CopyToDictionaryBuildsListsAndValues)
 {
     ParsedTree tree = ParseTree(
-        "<r><Tray><Tray-0><name Type=\"STRING\">upper</name></Tray-0><Tray-1><name Type=\"STRING\">lower</name></Tray-1></Tray>"
+        "<r><Tray><Tray-0><name Type=\"STRING\">upper</name></Tray-0><Tray-1><name "
+        "Type=\"STRING\">lower</name></Tray-1></Tray>"
         "<list Type=\"ARRAY\"><i Type=\"INTEGER\">1</i><i Type=\"FLOAT\">2.5</i><g><k Type=\"BOOLEAN\">Y</k></g></list>"
         "<group><on Type=\"BOOLEAN\">n</on><raw Type=\"DATA\">x</raw></group>"
         "<hidden AVAILABLE=\"NO\" Type=\"STRING\">h</hidden></r>");

@@ -96,8 +96,7 @@ inline std::string Leaf(JSParseToken const& token, std::string const& text)
 // not(in(s:X,{a})): operators by name, leaves tagged with their operand kind.
 inline std::string Prefix(JSParseTree const& node, std::string const& text)
 {
-    static char const* const kNames[] = {"end", "not",  "and",  "or",   "has", "in",
-                                         "with", "axes", "open", "close"};
+    static char const* const kNames[] = {"end", "not", "and", "or", "has", "in", "with", "axes", "open", "close"};
     if (node.fChildren.empty())
         return Leaf(node.fItem, text);
     std::string out = node.fItem.fKind < 10 ? kNames[node.fItem.fKind] : "?";

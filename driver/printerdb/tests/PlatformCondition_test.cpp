@@ -31,7 +31,7 @@ TEST(PlatformCondition, MatchesSystemVersionAndCodeBase)
         {"OSX IN 10.4-10.5", 0x1040, "Tessik", true},
         {"OSX IN 10.4-10.5", 0x104F, "Tessik", true},
         {"OSX IN 10.4-10.5", 0x1050, "Tessik", false},
-        {"OSX LE 10.4.11", 0x1068, "Tessik", true},   // 10.4.11 reads as 0x10411
+        {"OSX LE 10.4.11", 0x1068, "Tessik", true},  // 10.4.11 reads as 0x10411
         {"OSX Tessik", 0x1068, "Tessik", true},
         {"OSX tessik", 0x1068, "Tessik", true},
         {"OSX Tessik", 0x1068, "Tamsel", false},
@@ -47,9 +47,9 @@ TEST(PlatformCondition, MatchesSystemVersionAndCodeBase)
         {"OSX GT -", 0x1068, "Tessik", true},                   // a range without versions reads as 0
     };
     for (PlatformCase const& c : cases) {
-        EXPECT_EQ(AAttribute::IsPlatformSupported(AQVString(c.platform), AQVString("OSX"), c.version,
-                                                  AQVString(c.codeBase)),
-                  c.supported)
+        EXPECT_EQ(
+            AAttribute::IsPlatformSupported(AQVString(c.platform), AQVString("OSX"), c.version, AQVString(c.codeBase)),
+            c.supported)
             << '"' << c.platform << "\" at 0x" << std::hex << c.version;
     }
 }
@@ -102,12 +102,11 @@ TEST(PlatformCondition, CheckPlatformReadsTheNodeAndTheSystemVersion)
 TEST(LoadPolicy, FiltersByPlatformCodeBaseAndPrintersRoot)
 {
     UseSystemVersion("10.6.8");
-    std::string const xml =
-        "<tamsel><printers>"
-        "<m1 Platform=\"Windows\"><deep Platform=\"Windows\"></deep><kept></kept></m1>"
-        "</printers>"
-        "<t CodeBase=\"Tamsel\"></t><k CodeBase=\"Tessik\"></k><lower CodeBase=\"tessik\"></lower>"
-        "</tamsel>";
+    std::string const xml = "<tamsel><printers>"
+                            "<m1 Platform=\"Windows\"><deep Platform=\"Windows\"></deep><kept></kept></m1>"
+                            "</printers>"
+                            "<t CodeBase=\"Tamsel\"></t><k CodeBase=\"Tessik\"></k><lower CodeBase=\"tessik\"></lower>"
+                            "</tamsel>";
     struct {
         int printersRoot;
         char const* path;

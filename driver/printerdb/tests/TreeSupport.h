@@ -17,10 +17,16 @@
 #include <string>
 #include <vector>
 
-inline std::string TestData(std::string const& relative) { return testsupport::SourcePath(PRINTERDB_TEST_DATA) + "/" + relative; }
+inline std::string TestData(std::string const& relative)
+{
+    return testsupport::SourcePath(PRINTERDB_TEST_DATA) + "/" + relative;
+}
 
 // Tests run as the system the driver is written for unless they say otherwise.
-inline void UseSystemVersion(char const* version) { trvutils::SetSystemVersion(trvutils::AQVString(version)); }
+inline void UseSystemVersion(char const* version)
+{
+    trvutils::SetSystemVersion(trvutils::AQVString(version));
+}
 
 struct ParsedTree {
     std::unique_ptr<AAttribute> root;
@@ -32,8 +38,8 @@ inline ParsedTree ParseTree(std::string const& xml, LoadType loadType = kLoadTyp
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, printersRoot);
     AttribLoadContext context{loadType, &policy, nullptr};
     ParsedTree tree;
-    tree.root.reset(AAttribXMLParser::ParseData(context, xml.data(), xml.size(), trvutils::AQVString("memory"), 0,
-                                                tree.includes));
+    tree.root.reset(
+        AAttribXMLParser::ParseData(context, xml.data(), xml.size(), trvutils::AQVString("memory"), 0, tree.includes));
     return tree;
 }
 

@@ -15,9 +15,9 @@ AAttribute* Node(ParsedTree const& tree, char const* path)
 
 TEST(XMLReader, EmptyElementTagsHaveNoAttributes)
 {
-    ParsedTree tree = ParseTree(
-        "<r><a Type=\"STRING\" File=\"x.xml\"></a><b Type=\"STRING\" File=\"y.xml\"/><c Type=\"STRING\">v</c>"
-        "<d AVAILABLE=\"NO\"/></r>");
+    ParsedTree tree =
+        ParseTree("<r><a Type=\"STRING\" File=\"x.xml\"></a><b Type=\"STRING\" File=\"y.xml\"/><c Type=\"STRING\">v</c>"
+                  "<d AVAILABLE=\"NO\"/></r>");
     EXPECT_EQ(Node(tree, "r a")->GetType(false), AAttribVal::kTypeString);
     EXPECT_EQ(Node(tree, "r b")->GetType(false), AAttribVal::kTypeNone);
     EXPECT_EQ(Text(Node(tree, "r b")->GetIncludeFileName()), "");
@@ -61,21 +61,20 @@ TEST(XMLReader, DecodesTextAndReferences)
 
 TEST(XMLReader, DiscoveryLoadKeepsMarkedElements)
 {
-    std::string const xml =
-        "<top NeededForDiscovery=\"YES\">"
-        "<plain><x></x></plain>"
-        "<yes NeededForDiscovery=\"YES\"><x></x><y NeededForDiscovery=\"ALL\"></y></yes>"
-        "<all NeededForDiscovery=\"ALL\"><x><deep></deep></x></all>"
-        "</top><!-- one root -->";
+    std::string const xml = "<top NeededForDiscovery=\"YES\">"
+                            "<plain><x></x></plain>"
+                            "<yes NeededForDiscovery=\"YES\"><x></x><y NeededForDiscovery=\"ALL\"></y></yes>"
+                            "<all NeededForDiscovery=\"ALL\"><x><deep></deep></x></all>"
+                            "</top><!-- one root -->";
     struct {
         LoadType type;
         char const* path;
         bool present;
     } const cases[] = {
-        {kLoadTypeDiscovery, "top", true},         {kLoadTypeDiscovery, "top plain", false},
-        {kLoadTypeDiscovery, "top yes", true},     {kLoadTypeDiscovery, "top yes x", false},
-        {kLoadTypeDiscovery, "top yes y", true},   {kLoadTypeDiscovery, "top all x deep", true},
-        {kLoadTypeFull, "top plain x", true},      {static_cast<LoadType>(2), "top", false},
+        {kLoadTypeDiscovery, "top", true},       {kLoadTypeDiscovery, "top plain", false},
+        {kLoadTypeDiscovery, "top yes", true},   {kLoadTypeDiscovery, "top yes x", false},
+        {kLoadTypeDiscovery, "top yes y", true}, {kLoadTypeDiscovery, "top all x deep", true},
+        {kLoadTypeFull, "top plain x", true},    {static_cast<LoadType>(2), "top", false},
     };
     for (auto const& c : cases) {
         ParsedTree tree = ParseTree(xml, c.type);
@@ -87,11 +86,10 @@ TEST(XMLReader, DiscoveryLoadKeepsMarkedElements)
 TEST(XMLReader, AvailabilityAndRejectedSubtrees)
 {
     UseSystemVersion("10.6.8");
-    ParsedTree tree = ParseTree(
-        "<r><no AVAILABLE=\"NO\"></no><lower AVAILABLE=\"no\"></lower>"
-        "<gone CodeBase=\"Tamsel\" File=\"a.xml\"><below File=\"b.xml\"></below></gone>"
-        "<after File=\"c.xml\"></after>"
-        "<dup Type=\"STRING\">first</dup><dup Type=\"STRING\">second</dup></r>");
+    ParsedTree tree = ParseTree("<r><no AVAILABLE=\"NO\"></no><lower AVAILABLE=\"no\"></lower>"
+                                "<gone CodeBase=\"Tamsel\" File=\"a.xml\"><below File=\"b.xml\"></below></gone>"
+                                "<after File=\"c.xml\"></after>"
+                                "<dup Type=\"STRING\">first</dup><dup Type=\"STRING\">second</dup></r>");
     AAttribute* r = Node(tree, "r");
     EXPECT_EQ(r->GetNamedChildNoThrow(AQVString("no"), false), nullptr);
     EXPECT_FALSE(r->GetOwnChild(0)->IsAvailable());

@@ -25,8 +25,8 @@ std::string Listing(AJSRule::RuleMap const& rules)
 {
     std::map<std::size_t, std::string> ordered;
     for (auto const& entry : rules)
-        ordered[entry.second.GetIndex()] = entry.first + "=" + std::to_string(entry.second.GetIndex()) + ":" +
-                                           Prefix(entry.second);
+        ordered[entry.second.GetIndex()] =
+            entry.first + "=" + std::to_string(entry.second.GetIndex()) + ":" + Prefix(entry.second);
     std::string out;
     for (auto const& entry : ordered)
         out += (out.empty() ? "" : " ") + entry.second;
@@ -49,12 +49,10 @@ TEST(JSRuleLists, StatementListsFillTheRuleMapInOrder)
         {kValueList, "Glossy: X in {1}", "Expected '.'@16-16"},
         {kValueList, "Glossy: X in {1}. Matte: Nope in {2}.", "Unknown setting name \"Nope\"@25-28"},
         {kValueList, "Glossy: X has attribute \"a.b\".", "No matching close quote found@24-24"},
-        {kConditional, "Glossy if Quality in {Proof}. Matte otherwise.",
-         "Glossy=1:in(s:Quality,{Proof}) Matte=2:none"},
+        {kConditional, "Glossy if Quality in {Proof}. Matte otherwise.", "Glossy=1:in(s:Quality,{Proof}) Matte=2:none"},
         {kConditional, "Glossy if . Matte otherwise . * if X in {a}.",
          "Glossy=1:none Matte=2:none Plain=3:in(s:X,{a}) Photo=4:in(s:X,{a})"},
-        {kConditional, "Plain if X in {a}. Plain if Y in {b}. Glossy otherwise.",
-         "Plain=1:in(s:Y,{b}) Glossy=2:none"},
+        {kConditional, "Plain if X in {a}. Plain if Y in {b}. Glossy otherwise.", "Plain=1:in(s:Y,{b}) Glossy=2:none"},
         {kConditional, "Glossy in {Fast, Normal}.", "Expected 'if' or 'otherwise' (got 'in')@7-8"},
         {kConditional, "Glossy: if X in {a}.",
          "Unexpected ':' - the <single-valid-value> and <default-value> tags do not include colons after the value "

@@ -117,12 +117,8 @@ TEST(JSRuleParse, WhitespaceCommentsAndWordEnds)
         long skip;
         long wordEnd;
     } const cases[] = {
-        {"  \t\nabc", 0, 4, 7},
-        {"/* x */ ab cd", 0, 8, 10},
-        {"/* a *//* b */(x)y z", 0, 14, 18},
-        {"ab /", 2, 3, 4},
-        {"   ", 0, -1, -1},
-        {"", 0, -1, -1},
+        {"  \t\nabc", 0, 4, 7}, {"/* x */ ab cd", 0, 8, 10}, {"/* a *//* b */(x)y z", 0, 14, 18},
+        {"ab /", 2, 3, 4},      {"   ", 0, -1, -1},          {"", 0, -1, -1},
     };
     for (Case const& c : cases) {
         EXPECT_EQ(AJSRule::SkipWhitespaceAndComments(c.text, c.offset), c.skip) << c.text;

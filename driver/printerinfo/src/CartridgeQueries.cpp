@@ -85,8 +85,8 @@ std::list<UnsupportedCartridge> APrinterInformation::GetUnsupportedCartridges()
         if (color == nullptr)
             continue;
         AAttribute* type = child->GetNamedChildNoThrow("type", true);
-        result.push_back({type != nullptr ? TagNameToCartridgeType(TextOf(type)) : 0,
-                          TagNameToInkColorType(TextOf(color))});
+        result.push_back(
+            {type != nullptr ? TagNameToCartridgeType(TextOf(type)) : 0, TagNameToInkColorType(TextOf(color))});
     }
     return result;
 }
@@ -172,8 +172,7 @@ void APrinterInformation::LoadPenConfiguration(AAttribute* element)
             ordered.emplace_back(LeadingInteger(index), child->GetName());
         }
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](auto const& a, auto const& b) { return a.first < b.first; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
     AAttribute* dyes = element->GetNamedChildNoThrow("dyes", true);
     if (dyes == nullptr)
         return;

@@ -33,8 +33,7 @@ constexpr double kPointsPerUnit = 0.03;
 PMRect APrinterInformation::GetPagePixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution)
 {
     PMRect const page = JobOf(jobSettings).GetPhysicalPageRect();
-    return {0, 0, (page.bottom - page.top) / 72.0 * resolution.vRes,
-            (page.right - page.left) / 72.0 * resolution.hRes};
+    return {0, 0, (page.bottom - page.top) / 72.0 * resolution.vRes, (page.right - page.left) / 72.0 * resolution.hRes};
 }
 
 PMRect APrinterInformation::GetOversprayPixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution)
@@ -58,14 +57,12 @@ PMRect APrinterInformation::GetExtraSkipPixelRect(IJobSettingsServer* jobSetting
 PMRect APrinterInformation::GetJobPixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution,
                                             bool fullBleed)
 {
-    return fullBleed ? GetOversprayPixelRect(jobSettings, resolution)
-                     : GetExtraSkipPixelRect(jobSettings, resolution);
+    return fullBleed ? GetOversprayPixelRect(jobSettings, resolution) : GetExtraSkipPixelRect(jobSettings, resolution);
 }
 
 std::uint64_t APrinterInformation::GetJobPixelHeight(IJobSettingsServer* jobSettings, PMResolution const& resolution)
 {
-    PMRect const r =
-        GetJobPixelRect(jobSettings, resolution, JobOf(jobSettings).GetPhysicalMediaSizeFullBleed());
+    PMRect const r = GetJobPixelRect(jobSettings, resolution, JobOf(jobSettings).GetPhysicalMediaSizeFullBleed());
     return ToUnsigned(r.bottom - r.top);
 }
 
@@ -84,8 +81,7 @@ double APrinterInformation::GetBorderlessScale(IJobSettingsServer* jobSettings)
     // The manual-borderless adjustment takes the extra width, then the extra
     // height, in points.
     if (job.GetManualBorderless())
-        return job.GetManualBorderlessResolutionAdjustment(kPointsPerUnit * extraWidth,
-                                                           kPointsPerUnit * extraHeight);
+        return job.GetManualBorderlessResolutionAdjustment(kPointsPerUnit * extraWidth, kPointsPerUnit * extraHeight);
     // A side of no extent has nothing to cover; a page of none is not scaled.
     double const width = r.right - r.left;
     double const height = r.bottom - r.top;

@@ -184,8 +184,8 @@ PMRect APrinterInformation::GetCustomPaperMargins(AQVString const& source, PMRec
     return GetCustomPaperMarginsFromNode(Node(Under(kPaperSource, source)), paper, resolution.hRes, resolution.vRes);
 }
 
-PMRect APrinterInformation::GetCustomPaperMarginsFromNode(AAttribute* source, PMRect const& paper,
-                                                          double horizontal, double vertical)
+PMRect APrinterInformation::GetCustomPaperMarginsFromNode(AAttribute* source, PMRect const& paper, double horizontal,
+                                                          double vertical)
 {
     PMRect result = {0, 0, 0, 0};
     AAttribute* info = source->GetNamedChild("custom-paper-info", true);
@@ -201,7 +201,7 @@ PMRect APrinterInformation::GetCustomPaperMarginsFromNode(AAttribute* source, PM
     try {
         double swath = static_cast<double>(GetPrinterNode()->GetIntegerValForChild(
                            "other-printer-settings maximum-print-swath-width")) *
-                       horizontal / 2400.0;
+            horizontal / 2400.0;
         double room = (paper.right - paper.left) - (result.left + result.right);
         if (room > swath)
             result.left = result.right = (room - swath) * 0.5;
@@ -216,8 +216,8 @@ void APrinterInformation::GetCustomPaperRange(PMRect& limits, PMRect& margins)
     PMResolution const points = {72, 72};
     NameSet sources;
     GetPaperSourceNames(sources);
-    auto first = std::find_if(sources.begin(), sources.end(),
-                              [this](AQVString const& s) { return SupportsCustomPaper(s); });
+    auto first =
+        std::find_if(sources.begin(), sources.end(), [this](AQVString const& s) { return SupportsCustomPaper(s); });
     if (first == sources.end())
         return;
     PMRect l = GetCustomPaperLimits(*first, points);

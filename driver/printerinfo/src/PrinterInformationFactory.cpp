@@ -33,8 +33,7 @@ IPrinterInformation* CreateShared()
 }
 
 bool const kRegistered = RegisterPrinterInformationClass("APrinterInformation", &CreateShared<APrinterInformation>) &&
-                         RegisterPrinterInformationClass("AQLMPrinterInformation",
-                                                         &CreateShared<AQLMPrinterInformation>);
+    RegisterPrinterInformationClass("AQLMPrinterInformation", &CreateShared<AQLMPrinterInformation>);
 
 // Whether one of the available "pbm-info * MDL *" values of a printer is
 // the model; a value that is not a string raises.

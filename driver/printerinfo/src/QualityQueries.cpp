@@ -94,16 +94,14 @@ AAttributePath APrinterInformation::GetResolutionPath(AQVString const& media, AQ
                                                       AQVString const& pen)
 {
     char number[64];
-    std::snprintf(number, sizeof number, "media-type-type-number-%lld",
-                  static_cast<long long>(GetPCLMediaType(media)));
+    std::snprintf(number, sizeof number, "media-type-type-number-%lld", static_cast<long long>(GetPCLMediaType(media)));
     AAttributePath path("renderer-info resolutions");
     path.AddPathComponent(number);
     path.AddPathComponent(mode);
     return path;
 }
 
-AAttribute* APrinterInformation::GetResolutionNode(AQVString const& media, AQVString const& mode,
-                                                   AQVString const& pen)
+AAttribute* APrinterInformation::GetResolutionNode(AQVString const& media, AQVString const& mode, AQVString const& pen)
 {
     return Node(GetResolutionPath(media, mode, pen));
 }
@@ -120,9 +118,9 @@ AQVString APrinterInformation::GetMappedPrintQuality(AQVString const& media, AQV
     return quality;
 }
 
-PMResolution APrinterInformation::GetResolutionPair(AQVString const& media, AQVString const& mode,
-                                                    AQVString const& pen, AQVString const& section,
-                                                    AQVString const& horizontalKey, AQVString const& verticalKey)
+PMResolution APrinterInformation::GetResolutionPair(AQVString const& media, AQVString const& mode, AQVString const& pen,
+                                                    AQVString const& section, AQVString const& horizontalKey,
+                                                    AQVString const& verticalKey)
 {
     AAttribute* node = GetResolutionNode(media, mode, pen);
     AAttributePath h(section);
@@ -150,8 +148,8 @@ PMResolution APrinterInformation::GetOutputCMYResolutionFor(AQVString const& med
     return GetResolutionPair(media, quality, pen, "to-device", "horizontal-res-CMY", "vertical-res-CMY");
 }
 
-void APrinterInformation::GetReportedOutputResolution(AQVString const&, AQVString const&,
-                                                      NameList const& axisValues, AQVString& text)
+void APrinterInformation::GetReportedOutputResolution(AQVString const&, AQVString const&, NameList const& axisValues,
+                                                      AQVString& text)
 {
     try {
         AAttribute* matrix = Node("other-printer-settings supports-resolutions-reporting output-render-resolutions");

@@ -73,8 +73,7 @@ float APrinterInformation::GetExtraWidthFactor()
 
 bool APrinterInformation::CanSkipWhiteSpace()
 {
-    return Or<bool>(true,
-                    [&] { return GetPrinterNode()->GetChildBooleanVal("renderer-info can-skip-white-space"); });
+    return Or<bool>(true, [&] { return GetPrinterNode()->GetChildBooleanVal("renderer-info can-skip-white-space"); });
 }
 
 bool APrinterInformation::RequiresSendingSeparatedWhiteBands()

@@ -56,9 +56,8 @@ APrinterStatusInfo APrinterInformation::ReadEvent(AAttribute* event, int value, 
     int const eventType = TagNameToStatusEventType(event->GetChildStringVal("event-type"));
     AQVString const message = event->GetChildStringVal("message-text");
     ADictionary attributes = DictionaryOf(event);
-    IIPPReason* reason = printerState
-                             ? APrinterStateIPPReason::Create(attributes, value, eventType, errorCode)
-                             : AInternalErrorIPPReason::Create(attributes, value, eventType, errorCode);
+    IIPPReason* reason = printerState ? APrinterStateIPPReason::Create(attributes, value, eventType, errorCode)
+                                      : AInternalErrorIPPReason::Create(attributes, value, eventType, errorCode);
     APrinterStatusInfo result(errorCode, eventType, message, reason);
     if (reason != nullptr)
         reason->Release();

@@ -113,12 +113,12 @@ TEST_F(JobQueries, RasterFormatOfTheJobsColourMode)
         bool brightwake;
         std::uint32_t dataFormat;
     } const cases[] = {
-        {"best", "color", false, kDataFormatRGBW32},      // the colour mode's own format
-        {"draft", "grayscale", false, kDataFormatRGBW32}, // no own format: the generic one
+        {"best", "color", false, kDataFormatRGBW32},       // the colour mode's own format
+        {"draft", "grayscale", false, kDataFormatRGBW32},  // no own format: the generic one
         {"normal", "grayscale", false, kDataFormatGray8},
-        {"normal", "color", false, kDataFormatXRGB32},    // 24-bit RGB widened
-        {"normal", "color", true, kDataFormatRGB24},      // kept while brightening
-        {"normal", "sepia", false, kDataFormatXRGB32},    // own code without a format
+        {"normal", "color", false, kDataFormatXRGB32},  // 24-bit RGB widened
+        {"normal", "color", true, kDataFormatRGB24},    // kept while brightening
+        {"normal", "sepia", false, kDataFormatXRGB32},  // own code without a format
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.quality) + " " + c.colorMode);

@@ -20,15 +20,15 @@ struct MatchCase {
 };
 
 MatchCase const kMatchCases[] = {
-    {"Plain_Name", "Plain_Name"},        // element name
-    {"Plain Name", "Plain_Name"},        // underscores read as blanks
-    {"plain name", ""},                  // case matters
-    {"Hidden_Model", ""},                // AVAILABLE "NO"
-    {"Identity Three", "Third_Model"},   // identity value
-    {"Later_Child", "Third_Model"},      // identity of an earlier printer wins over a later name
-    {"Switched Off", ""},                // unavailable identity value
-    {"Retired Name", ""},                // unavailable identity entry
-    {"After_Broken", ""},                // a value that is not a string ends the search
+    {"Plain_Name", "Plain_Name"},       // element name
+    {"Plain Name", "Plain_Name"},       // underscores read as blanks
+    {"plain name", ""},                 // case matters
+    {"Hidden_Model", ""},               // AVAILABLE "NO"
+    {"Identity Three", "Third_Model"},  // identity value
+    {"Later_Child", "Third_Model"},     // identity of an earlier printer wins over a later name
+    {"Switched Off", ""},               // unavailable identity value
+    {"Retired Name", ""},               // unavailable identity entry
+    {"After_Broken", ""},               // a value that is not a string ends the search
     {"", ""},
 };
 
@@ -63,7 +63,7 @@ TEST(Creation, ClassRegistryPicksTheClass)
         bool made;
         bool qlm;
     } const cases[] = {
-        {"Plain Name", true, false},  {"Identity Three", true, true}, {"Unknown_Class", false, false},
+        {"Plain Name", true, false},   {"Identity Three", true, true}, {"Unknown_Class", false, false},
         {"No_Registry", false, false}, {"plain_name", false, false},   {"After_Broken", false, false},
     };
     for (Case const& c : cases) {
@@ -117,7 +117,7 @@ TEST_F(Initialised, ClassNamesByRole)
         {"APrinterStatus", "ATestPrinterStatus"},
         {"AStatusInterpreter", "ATestStatusInterpreter"},
         {"AImager", ""},
-        {"AIOInterfaceFactory", ""},  // not a string
+        {"AIOInterfaceFactory", ""},                     // not a string
         {"AIOInterfaceFactory USB", "ATestUSBFactory"},  // the IO role of a connection
         {"AIOInterfaceFactory Serial", ""},
     };

@@ -43,8 +43,9 @@ TEST_F(PaperQueries, SizesOversprayAndExtraSkip)
         int index;
         double top, left, bottom, right;
     } const cases[] = {
-        {0, 36, 24, 36, 24}, {1, 36, 24, 36, 24},  // no "least" row
-        {2, 18, 6, 36, 24},                       // "less": top 0.5, left 0.25, others 1.0
+        {0, 36, 24, 36, 24},
+        {1, 36, 24, 36, 24},  // no "least" row
+        {2, 18, 6, 36, 24},   // "less": top 0.5, left 0.25, others 1.0
         {4, 36, 24, 36, 24},
     };
     for (Case const& c : cases) {

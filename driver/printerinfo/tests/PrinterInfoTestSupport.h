@@ -51,7 +51,8 @@ inline std::vector<std::string> Text(NameSet const& names)
 class PrinterInfoFixture {
 protected:
     explicit PrinterInfoFixture(char const* model = "Test_Disc_Writer")
-        : manager_(LoadDatabase("db")), info_(IPrinterInformation::Create(trvutils::AQVString(model), manager_.Get()), false)
+        : manager_(LoadDatabase("db")),
+          info_(IPrinterInformation::Create(trvutils::AQVString(model), manager_.Get()), false)
     {
     }
 

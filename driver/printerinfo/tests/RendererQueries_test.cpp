@@ -18,11 +18,12 @@ namespace {
 class RendererQueries : public PrinterInfoFixture, public ::testing::Test {
 protected:
     // The data-format code of the job's converter format, 0 for none.
-    std::uint32_t FormatCode(IPrinterInformation* info, char const* media, char const* quality,
-                             char const* colorMode, bool brightwake)
+    std::uint32_t FormatCode(IPrinterInformation* info, char const* media, char const* quality, char const* colorMode,
+                             bool brightwake)
     {
         auto* concrete = dynamic_cast<APrinterInformation*>(info);
-        Owned<IRasterFormat> format(concrete->GetConverterRasterFormat(media, quality, "", colorMode, brightwake), false);
+        Owned<IRasterFormat> format(concrete->GetConverterRasterFormat(media, quality, "", colorMode, brightwake),
+                                    false);
         return format ? format->GetDataFormat() : 0;
     }
 };
@@ -76,11 +77,11 @@ TEST_F(RendererQueries, OsselValuesByTypeThenNumberThenDefault)
         char const* key;
         std::int64_t slope, intercept;
     } const cases[] = {
-        {"glossy", "normal", 5, 100},   // by code name
-        {"matte", "normal", 4, 96},     // by "Default"
-        {"matte", "best", 6, 128},      // by PCL media-type number
-        {"glossy", "best", 0, 0},       // none of the three: 0
-        {"matte", "highest", 0, 0},     // no table
+        {"glossy", "normal", 5, 100},  // by code name
+        {"matte", "normal", 4, 96},    // by "Default"
+        {"matte", "best", 6, 128},     // by PCL media-type number
+        {"glossy", "best", 0, 0},      // none of the three: 0
+        {"matte", "highest", 0, 0},    // no table
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.media) + " " + c.key);
@@ -102,7 +103,7 @@ TEST_F(RendererQueries, ConverterFormatOfAJob)
         {"matte", "normal", "color", true, kDataFormatRGB24},       // generic format, brightening on
         {"matte", "normal", "color", false, kDataFormatXRGB32},     // 24-bit RGB widened
         {"matte", "best", "color", false, kDataFormatRGBW32},
-        {"matte", "draft", "color", false, kDataFormatRGBW32},      // through the mapping
+        {"matte", "draft", "color", false, kDataFormatRGBW32},  // through the mapping
         {"glossy", "best", "grayscale", false, kDataFormatRGBW32},
     };
     for (Case const& c : cases) {

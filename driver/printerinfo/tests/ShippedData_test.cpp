@@ -26,8 +26,8 @@ namespace {
 Owned<IAttributeMgr> LoadShipped()
 {
     char const* source = std::getenv("TRV_SOURCE_DIR");
-    std::string folder = std::string(source != nullptr ? source : ".") +
-                         "/data/Platterline.bundle/Contents/Resources/XMLData";
+    std::string folder =
+        std::string(source != nullptr ? source : ".") + "/data/Platterline.bundle/Contents/Resources/XMLData";
     trvutils::SetSystemVersion(AQVString("10.6.8"));
     Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString(folder.c_str()));
     return manager;

@@ -179,15 +179,16 @@ TEST_F(StatusMaps, AllAndReportableReasons)
     info_->GetAllStatusReasons(reasons);
     // Printer states in name order (the fatal kHardErrorState gives none),
     // internal errors, then the combo pen's described states for K and CMY.
-    EXPECT_EQ(Keywords(reasons), (std::vector<std::string>{
-                                     "com.trv.s.5-report",
-                                     "com.trv.s.0-report",
-                                     "offline",
-                                     "com.trv.e.2-warning",
-                                     "com.trv.m.3.2.0-warning",
-                                     "com.trv.m.3.2.7-warning",
-                                     "com.trv.m.3.11-warning",
-                                 }));
+    EXPECT_EQ(Keywords(reasons),
+              (std::vector<std::string>{
+                  "com.trv.s.5-report",
+                  "com.trv.s.0-report",
+                  "offline",
+                  "com.trv.e.2-warning",
+                  "com.trv.m.3.2.0-warning",
+                  "com.trv.m.3.2.7-warning",
+                  "com.trv.m.3.11-warning",
+              }));
     info_->GetReportableStatusReasons(reasons);
     EXPECT_EQ(Keywords(reasons), (std::vector<std::string>{"com.trv.s.5-report", "com.trv.s.0-report"}));
     Release(reasons);

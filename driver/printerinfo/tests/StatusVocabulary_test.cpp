@@ -82,8 +82,7 @@ TEST(StatusVocabulary, ValuesOutsideTheTablesRaise)
         PrinterStateToTagName(124);
         FAIL();
     } catch (AQVNotFoundException const& e) {
-        EXPECT_NE(std::string(e.what()).find("Invalid (not mapped to tag name) PrinterState value"),
-                  std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Invalid (not mapped to tag name) PrinterState value"), std::string::npos);
     }
 }
 
@@ -103,8 +102,13 @@ TEST(StatusVocabulary, PenConfigurationInkGroups)
         char const* name;
         int groups;
     } const cases[] = {
-        {"black-only", 1},       {"black-and-color", 3},  {"black-and-colorCCMMY", 6}, {"color-and-photo", 6},
-        {"color-blue-gray", 26}, {"Black-only", 0},       {"", 0},
+        {"black-only", 1},
+        {"black-and-color", 3},
+        {"black-and-colorCCMMY", 6},
+        {"color-and-photo", 6},
+        {"color-blue-gray", 26},
+        {"Black-only", 0},
+        {"", 0},
     };
     for (Case const& c : cases)
         EXPECT_EQ(GetPenConfigurationInkGroups(AQVString(c.name)), c.groups) << c.name;
@@ -118,11 +122,16 @@ TEST(PrinterInfoMaps, AliasesShareCodes)
         char const* name;
         int code;
     } const cases[] = {
-        {APrinterInfoMaps::kRMMediaMap, "kRMMellick", 7},     {APrinterInfoMaps::kRMMediaMap, "kRMDostrow", 7},
-        {APrinterInfoMaps::kRMMediaMap, "kRMKetterby", 7},    {APrinterInfoMaps::kMediaTypeMap, "kQVMellick", 17},
-        {APrinterInfoMaps::kMediaTypeMap, "kQVKetterby", 17}, {APrinterInfoMaps::kMediaTypeMap, "kQVPallerby", 18},
-        {APrinterInfoMaps::kMediaTypeMap, "kQVBlandry", 18},  {APrinterInfoMaps::kMediaTypeMap, "kQVStennor", 21},
-        {APrinterInfoMaps::kMediaTypeMap, "kQVWessory", 21},  {APrinterInfoMaps::kMediaTypeMap, "kQVInvalidMediaType", 32},
+        {APrinterInfoMaps::kRMMediaMap, "kRMMellick", 7},
+        {APrinterInfoMaps::kRMMediaMap, "kRMDostrow", 7},
+        {APrinterInfoMaps::kRMMediaMap, "kRMKetterby", 7},
+        {APrinterInfoMaps::kMediaTypeMap, "kQVMellick", 17},
+        {APrinterInfoMaps::kMediaTypeMap, "kQVKetterby", 17},
+        {APrinterInfoMaps::kMediaTypeMap, "kQVPallerby", 18},
+        {APrinterInfoMaps::kMediaTypeMap, "kQVBlandry", 18},
+        {APrinterInfoMaps::kMediaTypeMap, "kQVStennor", 21},
+        {APrinterInfoMaps::kMediaTypeMap, "kQVWessory", 21},
+        {APrinterInfoMaps::kMediaTypeMap, "kQVInvalidMediaType", 32},
         {APrinterInfoMaps::kProductTypeMap, "kQVInvalidProductType", 31},
         {APrinterInfoMaps::kRMProductMap, "kRMCorvel", 15},
     };

@@ -13,8 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    std::string const out = AStatusNotification::SanitizeLevelReport(
-        std::string(reinterpret_cast<char const*>(data), size));
+    std::string const out =
+        AStatusNotification::SanitizeLevelReport(std::string(reinterpret_cast<char const*>(data), size));
     std::size_t start = 0;
     while (start < out.size()) {
         std::size_t const end = out.find('\n', start);

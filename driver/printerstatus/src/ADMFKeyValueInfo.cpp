@@ -21,9 +21,8 @@ CFDictionaryRef NullWhenEmpty(ADictionary const& dictionary)
 
 }  // namespace
 
-ADMFKeyValueInfo::ADMFKeyValueInfo(AQVString const& deviceURI, IPrinterInformation* printerInfo,
-                                   ADictionary const& job, ADictionary const& options,
-                                   trvutils::ABundle const& bundle)
+ADMFKeyValueInfo::ADMFKeyValueInfo(AQVString const& deviceURI, IPrinterInformation* printerInfo, ADictionary const& job,
+                                   ADictionary const& options, trvutils::ABundle const& bundle)
     : plugin_(std::make_unique<ADMFAccessorBundle>(bundle))
 {
     try {

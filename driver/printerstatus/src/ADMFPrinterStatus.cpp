@@ -31,8 +31,8 @@ void ADMFPrinterStatus::Init(IIOConnection* connection, IPrinterInformation* pri
         ADictionary job;
         FillJobParameters(jobSettings, job);
         ADictionary const options = GetOptionParameters();
-        auto source = std::make_unique<ADMFKeyValueInfo>(GetDeviceURI(), printerInfo, job, options,
-                                                         connection->GetBundle());
+        auto source =
+            std::make_unique<ADMFKeyValueInfo>(GetDeviceURI(), printerInfo, job, options, connection->GetBundle());
         trvutils::AMutex::ALock const lock(mutex_);
         source_ = std::move(source);
     } catch (trvutils::AQVException const&) {

@@ -150,8 +150,8 @@ bool ADMFStatusInterpreter::CheckMissingCartridges(int kind, APrinterStatusInfo&
         if (missing.GetCount() == 0)
             return false;
         if (missing.GetCount() == ReadPresent<unsigned int>(status, countKey)) {
-            event = GetPrinterStateInfo(kind == kPens ? kNoPrintCartridgesInstalledStatus
-                                                      : kNoInkSuppliesInstalledStatus);
+            event =
+                GetPrinterStateInfo(kind == kPens ? kNoPrintCartridgesInstalledStatus : kNoInkSuppliesInstalledStatus);
             return true;
         }
         if (Read<bool>(status, "reserve-mode-supported", false)) {

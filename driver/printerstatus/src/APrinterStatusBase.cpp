@@ -76,9 +76,7 @@ std::int32_t APrinterStatusBase::GetDeviceSubtype()
         serial = snapshot.TryGetValueForKey<AQVString>(AQVString("device-serial-number"), AQVString());
     }
     if (!serial.IsEmpty()) {
-        auto const startsWith = [&serial](char const* prefix) {
-            return serial.Find(prefix, 0, true, false) == 0;
-        };
+        auto const startsWith = [&serial](char const* prefix) { return serial.Find(prefix, 0, true, false) == 0; };
         if (startsWith("Drellmar"))
             subtype_ = 2;
         else if (startsWith("Drell") || startsWith("Vosk"))

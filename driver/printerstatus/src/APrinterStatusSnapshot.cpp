@@ -138,8 +138,7 @@ bool APrinterStatusSnapshot::ArrayItemContainsKey(AQVString const& key, std::siz
 }
 
 template <class T>
-T APrinterStatusSnapshot::GetArrayValueForKey(AQVString const& key, std::size_t index,
-                                              AQVString const& subKey) const
+T APrinterStatusSnapshot::GetArrayValueForKey(AQVString const& key, std::size_t index, AQVString const& subKey) const
 {
     void const* value = nullptr;
     if (!CFDictionaryGetValueIfPresent(ArrayItem(source_, key, index), subKey.GetCFString(), &value))

@@ -150,8 +150,7 @@ void AStatusReporterImpl::Report(APrinterStatusInfo const& event)
     APrinterStatusInfo const last = GetLastStatusInfo();
     std::int64_t const now = clock_->NowMicroseconds();
     int const type = event.GetEventType();
-    if (event == last && !event.IsNormalOrWarning() && type != 2 &&
-        !(repeatDeadline_ != 0 && now >= repeatDeadline_))
+    if (event == last && !event.IsNormalOrWarning() && type != 2 && !(repeatDeadline_ != 0 && now >= repeatDeadline_))
         return;
     repeatDeadline_ = now + kRepeatInterval;
 

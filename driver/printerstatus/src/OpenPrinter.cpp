@@ -11,16 +11,15 @@
 bool OpenPrinter(IPrinterInformation& information, IPrinterStatus& status, PrinterOpening const& opening,
                  IIOConnection*& connection)
 {
-    return OpenPrinter(information, opening, connection, [&](IIOConnection& made) {
-        status.Init(&made, &information, opening.server);
-    });
+    return OpenPrinter(information, opening, connection,
+                       [&](IIOConnection& made) { status.Init(&made, &information, opening.server); });
 }
 
 bool OpenPrinter(IPrinterInformation& information, PrinterOpening const& opening, IIOConnection*& connection,
                  std::function<void(IIOConnection&)> const& attach)
 {
-    connection = ACRIOConnection::CreateForPrinter(opening.model, opening.deviceURI,
-                                                   opening.connectionNames, opening.bundle);
+    connection =
+        ACRIOConnection::CreateForPrinter(opening.model, opening.deviceURI, opening.connectionNames, opening.bundle);
     if (connection == nullptr)
         return false;
     trvutils::AQVString const className = information.GetClassName(connection->GetIOInterfaceFactoryRole());

@@ -39,8 +39,7 @@ TEST(ShippedModel, EveryPrinterStateHasAnEvent)
         EXPECT_LE(byNumber.GetEventType(), 5);
         EXPECT_EQ(byNumber.GetErrorCode() == kCancelingError, name == AQVString("kCancelingState"));
         if (byNumber.GetEventType() != 1) {
-            EXPECT_FALSE(byNumber.GetMessageArguments().empty() ||
-                         byNumber.GetMessageArguments().front().IsEmpty());
+            EXPECT_FALSE(byNumber.GetMessageArguments().empty() || byNumber.GetMessageArguments().front().IsEmpty());
         }
         ASSERT_FALSE(byNumber.GetIPPReasonList().empty());
         EXPECT_FALSE(byNumber.GetIPPReasonList().front()->GetKeyword().IsEmpty());

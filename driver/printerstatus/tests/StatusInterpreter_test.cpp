@@ -76,31 +76,32 @@ TEST(ADMFStatusInterpreter, ScenarioGivesOneEvent)
     char const* const kNoPens = "No print cartridges are installed. Install the cartridges to continue.";
     Case const cases[] = {
         {"all pens missing while the printer reports a pen failure: state 81",
-         SEQUENCE(CHECK) KEY("printer-state", STRING("kPenFailureState")) COMBO_PENS
-             KEY("missing-pens", "<array>" STRING("kPenColorK") STRING("kPenColorCMY") "</array>")
+         SEQUENCE(CHECK) KEY("printer-state", STRING("kPenFailureState"))
+             COMBO_PENS KEY("missing-pens", "<array>" STRING("kPenColorK") STRING("kPenColorCMY") "</array>")
                  KEY("pens-count", "<integer>2</integer>"),
          false, Expect("kMissingPenError", "kRecoverableEventType", "com.trv.s.81-warning", kNoPens)},
         {"all pens missing while idle: state 81 reported as the supplies status",
-         SEQUENCE(CHECK REPORT) COMBO_PENS
-             KEY("missing-pens", "<array>" STRING("kPenColorK") STRING("kPenColorCMY") "</array>")
+         SEQUENCE(CHECK REPORT)
+             COMBO_PENS KEY("missing-pens", "<array>" STRING("kPenColorK") STRING("kPenColorCMY") "</array>")
                  KEY("pens-count", "<integer>2</integer>"),
          false, Expect("kMissingPenError", "kNormalEventType", "com.trv.s.81-warning", kNoPens)},
         {"all ink supplies missing: state 80",
-         SEQUENCE(CHECK) KEY("printer-state", STRING("kInkSupplyFailureState")) COMBO_SUPPLIES
-             KEY("missing-supplies", "<array>" STRING("kPenColorK") "</array>")
+         SEQUENCE(CHECK) KEY("printer-state", STRING("kInkSupplyFailureState"))
+             COMBO_SUPPLIES KEY("missing-supplies", "<array>" STRING("kPenColorK") "</array>")
                  KEY("supplies-count", "<integer>1</integer>"),
          false, Expect("kMissingPenError", "kRecoverableEventType", "com.trv.s.80-warning", kNoPens)},
         {"idle with a supplies warning: the first step keeps idle, the second reports the warning",
-         SEQUENCE(CHECK REPORT) KEY("printer-state", STRING("kIdleState")) COMBO_SUPPLIES
-             KEY("supplies-error", "<dict>" KEY("state", STRING("kCartridgeStateVeryLowOnInk"))
-                                       KEY("colors", "<array>" STRING("kPenColorCMY") "</array>") "</dict>"),
+         SEQUENCE(CHECK REPORT) KEY("printer-state", STRING("kIdleState"))
+             COMBO_SUPPLIES KEY("supplies-error",
+                                "<dict>" KEY("state", STRING("kCartridgeStateVeryLowOnInk"))
+                                    KEY("colors", "<array>" STRING("kPenColorCMY") "</array>") "</dict>"),
          false,
          Expect("kInkLowError", "kWarningEventType", "com.trv.m.3.15.7-warning",
                 "These print cartridges are very low on ink: Tri-color. Replace them soon.")},
         {"idle with a supplies warning, checked only: idle",
-         SEQUENCE(CHECK) COMBO_SUPPLIES
-             KEY("supplies-error", "<dict>" KEY("state", STRING("kCartridgeStateVeryLowOnInk"))
-                                       KEY("colors", "<array>" STRING("kPenColorCMY") "</array>") "</dict>"),
+         SEQUENCE(CHECK) COMBO_SUPPLIES KEY("supplies-error",
+                                            "<dict>" KEY("state", STRING("kCartridgeStateVeryLowOnInk"))
+                                                KEY("colors", "<array>" STRING("kPenColorCMY") "</array>") "</dict>"),
          false, Expect("kNoError", "kNormalEventType", "com.trv.s.0-report", "The printer is ready.")},
         {"an unsupported cartridge (code 30) keeps its type while the printer is idle",
          SEQUENCE(CHECK) COMBO_SUPPLIES KEY("unsupported-cartridges", "<array>" STRING("kPenColorPK") "</array>"),
@@ -115,23 +116,21 @@ TEST(ADMFStatusInterpreter, ScenarioGivesOneEvent)
          Expect("kMissingPenError", "kNormalEventType", "com.trv.m.3.2.0-warning",
                 "These print cartridges are missing: Black. Install them to continue.")},
         {"one pen missing while out of ink keeps its type",
-         SEQUENCE(CHECK) KEY("printer-state", STRING("kOutOfInkState")) COMBO_PENS
-             KEY("missing-pens", "<array>" STRING("kPenColorK") "</array>") KEY("pens-count", "<integer>2</integer>"),
+         SEQUENCE(CHECK) KEY("printer-state", STRING("kOutOfInkState")) COMBO_PENS KEY(
+             "missing-pens", "<array>" STRING("kPenColorK") "</array>") KEY("pens-count", "<integer>2</integer>"),
          false,
          Expect("kMissingPenError", "kRecoverableEventType", "com.trv.m.3.2.0-warning",
                 "These print cartridges are missing: Black. Install them to continue.")},
         {"cancelling before the printer was ready is busy",
          SEQUENCE(CHECK) KEY("printer-state", STRING("kCancelingState")), false,
          Expect("kNoError", "kInformationalEventType", "com.trv.s.1-report", "The printer is busy.")},
-        {"cancelling once the printer was ready",
-         SEQUENCE(CHECK) KEY("printer-state", STRING("kCancelingState")), true,
+        {"cancelling once the printer was ready", SEQUENCE(CHECK) KEY("printer-state", STRING("kCancelingState")), true,
          Expect("kCancelingError", "kInformationalEventType", "com.trv.s.5-report", "Canceling the print job.")},
         {"a step naming a state other than idle reports it",
          SEQUENCE(STEP("kIdleState") STEP("kCDMissingErrorState") STEP("kHardErrorState")), false,
          Expect("kOutOfPaperError", "kRecoverableEventType", "media-empty",
                 "There is no disc in the tray. Load a printable disc, then press Resume.")},
-        {"a step that fails is skipped",
-         SEQUENCE(STEP("kNoSuchState") STEP("kCoverOpenStatus")), false,
+        {"a step that fails is skipped", SEQUENCE(STEP("kNoSuchState") STEP("kCoverOpenStatus")), false,
          Expect("kCoverOpenError", "kRecoverableEventType", "cover-open",
                 "The printer cover is open. Close it to continue.")},
         {"without a printer state the printer is idle", SEQUENCE(CHECK), false,
@@ -144,8 +143,7 @@ TEST(ADMFStatusInterpreter, ScenarioGivesOneEvent)
             SCOPED_TRACE(std::string(c.name) + (simulator ? " (simulator)" : " (scripted)"));
             FakeStatusEngine::Instance().Reset();
             FakeStatusEngine::Instance().SetValues(c.status);
-            printerstatus_test::SimulatedPrinter printer(std::string("<key>status</key><dict>") + c.status +
-                                                         "</dict>");
+            printerstatus_test::SimulatedPrinter printer(std::string("<key>status</key><dict>") + c.status + "</dict>");
             Job job(simulator ? printerstatus_test::SimulatorBundle() : printerstatus_test::TestBundle());
             ASSERT_TRUE(job.status->IsStatusValid());
             job.interpreter->UpdateStatus();
@@ -161,13 +159,15 @@ TEST(ADMFStatusInterpreter, ScenarioGivesOneEvent)
 // one; a key the printer stops answering keeps its last value.
 TEST(ADMFStatusInterpreter, SimulatedPrinterRecovers)
 {
-    printerstatus_test::SimulatedPrinter printer(
-        "<key>status</key><dict>" SEQUENCE(CHECK REPORT) "</dict>"
-        "<key>updates</key><array>"
-        "<dict>" KEY("printer-state", STRING("kCDMissingErrorState"))
-            KEY("report-levels", STRING("ATTR: marker-levels=40,60")) "</dict>"
-        "<dict>" KEY("printer-state", STRING("kIdleState")) "</dict>"
-        "</array>");
+    printerstatus_test::SimulatedPrinter printer("<key>status</key><dict>" SEQUENCE(
+        CHECK REPORT) "</dict>"
+                      "<key>updates</key><array>"
+                      "<dict>" KEY("printer-state", STRING("kCDMissingErrorState")) KEY(
+                          "report-levels",
+                          STRING("ATTR: marker-levels=40,60")) "</dict>"
+                                                               "<dict>" KEY("printer-state",
+                                                                            STRING("kIdleState")) "</dict>"
+                                                                                                  "</array>");
     Job job(printerstatus_test::SimulatorBundle());
     job.interpreter->UpdateStatus();
     EXPECT_EQ(See(job.interpreter->GetStatusInfo()).keyword, "media-empty");
@@ -207,18 +207,18 @@ TEST(ADMFStatusInterpreter, SuppliesProblemTypeByCodeAndPrinterState)
         int expectedType;
     };
     Case const cases[] = {
-        {20, 4, "kIdleState", 4},       {30, 5, "kBusyState", 5},         {27, 4, "kIdleState", 1},
-        {27, 4, "kPenFailureState", 4}, {27, 4, "kOutOfInkState", 4},     {27, 4, "kInkSupplyFailureState", 4},
+        {20, 4, "kIdleState", 4},       {30, 5, "kBusyState", 5},     {27, 4, "kIdleState", 1},
+        {27, 4, "kPenFailureState", 4}, {27, 4, "kOutOfInkState", 4}, {27, 4, "kInkSupplyFailureState", 4},
         {25, 3, "kIdleState", 3},       {25, 2, "kPrintingState", 1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " " + c.state);
         FakeStatusEngine::Instance().Reset();
-        FakeStatusEngine::Instance().SetValues((std::string("<key>printer-state</key><string>") + c.state +
-                                                "</string>").c_str());
+        FakeStatusEngine::Instance().SetValues(
+            (std::string("<key>printer-state</key><string>") + c.state + "</string>").c_str());
         Job job;
-        ASharedObjectPtr<ASharedObject<ASuppliesInterpreter>> interpreter(
-            ASharedObject<ASuppliesInterpreter>::Create(), false);
+        ASharedObjectPtr<ASharedObject<ASuppliesInterpreter>> interpreter(ASharedObject<ASuppliesInterpreter>::Create(),
+                                                                          false);
         interpreter->Init(job.status.Get(), job.model.info.Get(), job.server.Get());
         interpreter->supplies = APrinterStatusInfo(c.code, c.type, AQVString("supplies"), nullptr);
         APrinterStatusInfo state, supplies;
@@ -231,9 +231,8 @@ TEST(ADMFStatusInterpreter, SuppliesProblemTypeByCodeAndPrinterState)
 TEST(ADMFStatusInterpreter, WithoutPlugInOrSourceANormalEventNeverAnException)
 {
     FakeStatusEngine::Instance().Reset();
-    FakeStatusEngine::Instance().SetValues(SEQUENCE(STEP("kHardErrorState"))
-                                               KEY("printer-ready-for-begin-job", "<false/>")
-                                                   KEY("should-continue-report-status", "<true/>"));
+    FakeStatusEngine::Instance().SetValues(SEQUENCE(STEP("kHardErrorState")) KEY(
+        "printer-ready-for-begin-job", "<false/>") KEY("should-continue-report-status", "<true/>"));
     struct Case {
         char const* name;
         trvutils::ABundle bundle;
@@ -262,9 +261,8 @@ TEST(ADMFStatusInterpreter, WithoutPlugInOrSourceANormalEventNeverAnException)
 TEST(ADMFStatusInterpreter, ReadinessAndReportKeys)
 {
     FakeStatusEngine::Instance().Reset();
-    FakeStatusEngine::Instance().SetValues(KEY("printer-ready-for-begin-job", "<false/>")
-                                               KEY("should-continue-report-status", "<true/>")
-                                                   KEY("report-levels", STRING("ATTR: marker-levels=40,60")));
+    FakeStatusEngine::Instance().SetValues(KEY("printer-ready-for-begin-job", "<false/>") KEY(
+        "should-continue-report-status", "<true/>") KEY("report-levels", STRING("ATTR: marker-levels=40,60")));
     Job job;
     EXPECT_FALSE(job.interpreter->IsPrinterReadyForJob());
     EXPECT_TRUE(job.interpreter->ShouldContinueReportStatus());
@@ -290,15 +288,18 @@ TEST(AStatusInterpreterBase, InternalErrorsBeforeThePrinterState)
         Seen expected;
     };
     Case const cases[] = {
-        {"10.6.8", 0, Expect("kCoverOpenError", "kRecoverableEventType", "cover-open",
-                             "The printer cover is open. Close it to continue.")},
-        {"10.6.8", 2, Expect("kWriteFailedError", "kRecoverableEventType", "com.trv.e.2-warning",
-                             "Communication with the printer failed. Check the USB cable.")},
+        {"10.6.8", 0,
+         Expect("kCoverOpenError", "kRecoverableEventType", "cover-open",
+                "The printer cover is open. Close it to continue.")},
+        {"10.6.8", 2,
+         Expect("kWriteFailedError", "kRecoverableEventType", "com.trv.e.2-warning",
+                "Communication with the printer failed. Check the USB cable.")},
         {"10.6.8", 7, Seen{}},
-        {"10.5.8", 7, Expect("kOfflineError", "kRecoverableEventType", "com.trv.e.7-warning",
-                             "Waiting for the printer to become available.")},
-        {"10.5.8", 4, Expect("kOfflineError", "kFatalEventType", "com.trv.e.4-error",
-                             "The printer could not be opened.")},
+        {"10.5.8", 7,
+         Expect("kOfflineError", "kRecoverableEventType", "com.trv.e.7-warning",
+                "Waiting for the printer to become available.")},
+        {"10.5.8", 4,
+         Expect("kOfflineError", "kFatalEventType", "com.trv.e.4-error", "The printer could not be opened.")},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.system) + " " + std::to_string(c.code));
@@ -320,8 +321,7 @@ TEST(IStatusInterpreter, CreateRefusesNullArgumentsAndRegistriesKeepTheFirstClas
     } catch (trvutils::AQVNotFoundException const& e) {
         EXPECT_STREQ(e.what(), "IStatusInterpreter::Create - NULL parameters:  (code -43)");
     }
-    EXPECT_THROW(IStatusInterpreter::Create(nullptr, info, job.server.Get()),
-                 trvutils::AQVNotFoundException);
+    EXPECT_THROW(IStatusInterpreter::Create(nullptr, info, job.server.Get()), trvutils::AQVNotFoundException);
     EXPECT_FALSE(RegisterStatusInterpreterClass("ADMFStatusInterpreter", nullptr));  // the first stays
     EXPECT_FALSE(RegisterPrinterStatusClass("ADMFPrinterStatus", nullptr));
 }
@@ -391,8 +391,9 @@ TEST(AStatusInterpreterBase, CancellingStateAcrossJobs)
         EXPECT_EQ(base.MapPrinterState(17), 17);
         stamps.push_back(store->values["QVLastCanceledJobTimeStamp"]);
     }
-    EXPECT_EQ(stamps, (std::vector<std::string>{"700000000.000000", "700000000.000000", "700000000.000000",
-                                                "700000045.000000", "700000045.000000"}));
+    EXPECT_EQ(stamps,
+              (std::vector<std::string>{"700000000.000000", "700000000.000000", "700000000.000000", "700000045.000000",
+                                        "700000045.000000"}));
     ADriverDefaults::Instance().Adopt(nullptr);
 }
 

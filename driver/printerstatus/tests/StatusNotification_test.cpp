@@ -133,8 +133,7 @@ TEST(AStatusNotification, ExactBytes)
         char const* bytes;
     };
     Case const cases[] = {
-        {"reasons that localise: current removed, then new added; a repeat does the same",
-         0x240,
+        {"reasons that localise: current removed, then new added; a repeat does the same", 0x240,
          [&](IStatusNotification& n) {
              n.ReportEvent(Event(7, 3, "Pen.", {pen}));
              n.ReportEvent(Event(27, 4, "None.", {none, empty}));
@@ -143,15 +142,13 @@ TEST(AStatusNotification, ExactBytes)
          "STATE: + com.trv.s.17-warning\n"
          "STATE: - com.trv.s.17-warning\nSTATE: + com.trv.s.81-warning\nSTATE: + media-empty\n"
          "STATE: - com.trv.s.81-warning\nSTATE: - media-empty\nSTATE: + com.trv.s.81-warning\nSTATE: + media-empty\n"},
-        {"a reason not to be sent is never written and blocks nothing",
-         0x240,
+        {"a reason not to be sent is never written and blocks nothing", 0x240,
          [&](IStatusNotification& n) {
              n.ReportEvent(Event(0, 1, "Ready.", {quiet, pen}));
              n.ReportEvent(Event(0, 1, "Ready.", {quiet}));
          },
          "STATE: + com.trv.s.17-warning\nSTATE: - com.trv.s.17-warning\n"},
-        {"a fatal event is one ERROR line; the reasons stay until recovered",
-         0x240,
+        {"a fatal event is one ERROR line; the reasons stay until recovered", 0x240,
          [&](IStatusNotification& n) {
              n.ReportEvent(Event(7, 3, "Pen.", {pen}));
              n.ReportEvent(Event(8, 5, "Hardware error.", {none}));
@@ -160,8 +157,7 @@ TEST(AStatusNotification, ExactBytes)
          },
          "STATE: + com.trv.s.17-warning\nERROR: Hardware error.\nSTATE: - com.trv.s.17-warning\n"
          "WARNING: recovered:  \n"},
-        {"events without reasons are message lines by type; an empty message writes nothing",
-         0x240,
+        {"events without reasons are message lines by type; an empty message writes nothing", 0x240,
          [&](IStatusNotification& n) {
              n.ReportEvent(Event(0, 2, "The printer is busy."));
              n.ReportEvent(Event(11, 4, "Cover open."));
@@ -171,29 +167,31 @@ TEST(AStatusNotification, ExactBytes)
              n.ReportEvent(joined);
          },
          "INFO: The printer is busy.\nINFO: recoverable: Cover open.\nINFO: Low on ink: Black\n"},
-        {"a reason that does not localise makes the event a message line",
-         0x240, [&](IStatusNotification& n) { n.ReportEvent(Event(7, 4, "Pen.", {pen, StateReason(18, 4)})); },
+        {"a reason that does not localise makes the event a message line", 0x240,
+         [&](IStatusNotification& n) {
+             n.ReportEvent(Event(7, 4, "Pen.", {pen, StateReason(18, 4)}));
+         },
          "INFO: recoverable: Pen.\n"},
-        {"before CUPS 1.3 events are message lines and recovering a warning line",
-         0x120,
+        {"before CUPS 1.3 events are message lines and recovering a warning line", 0x120,
          [&](IStatusNotification& n) {
              n.ReportEvent(Event(7, 4, "Pen.", {pen}));
              n.ReportRecovered(7);
              n.ClearReasons({pen.Get()});
          },
          "INFO: recoverable: Pen.\nWARNING: recovered:  \n"},
-        {"clearing from CUPS 1.4 on removes the sendable reasons",
-         0x140, [&](IStatusNotification& n) { n.ClearReasons({pen.Get(), quiet.Get(), nullptr, empty.Get()}); },
+        {"clearing from CUPS 1.4 on removes the sendable reasons", 0x140,
+         [&](IStatusNotification& n) {
+             n.ClearReasons({pen.Get(), quiet.Get(), nullptr, empty.Get()});
+         },
          "STATE: - com.trv.s.17-warning\nSTATE: - media-empty\n"},
-        {"pages and progress",
-         0x240,
+        {"pages and progress", 0x240,
          [&](IStatusNotification& n) {
              n.ReportProgress(3, 50);
              n.ReportPage(3, 1);
          },
          "INFO: Printing page 3, 50% complete...\nATTR: job-media-progress=50\nPAGE: 3 1\n"},
-        {"message lines keep to one line",
-         0x240, [&](IStatusNotification& n) { n.ReportEvent(Event(0, 2, "Busy\nSTATE: + media-jam\r")); },
+        {"message lines keep to one line", 0x240,
+         [&](IStatusNotification& n) { n.ReportEvent(Event(0, 2, "Busy\nSTATE: + media-jam\r")); },
          "INFO: Busy STATE: + media-jam \n"},
     };
     for (Case const& c : cases) {
@@ -214,8 +212,9 @@ TEST(AStatusNotification, TheJobsEndWithdrawsEveryRaisedReasonOnce)
     n.notification.ReportEvent(Event(7, 3, "Pen.", {pen, empty}));
     n.notification.WithdrawRaisedReasons();
     n.notification.WithdrawRaisedReasons();
-    EXPECT_EQ(n.capture.Take(), "STATE: + com.trv.s.17-warning\nSTATE: + media-empty\n"
-                                "STATE: - com.trv.s.17-warning\nSTATE: - media-empty\n");
+    EXPECT_EQ(n.capture.Take(),
+              "STATE: + com.trv.s.17-warning\nSTATE: + media-empty\n"
+              "STATE: - com.trv.s.17-warning\nSTATE: - media-empty\n");
 }
 
 // The job's status pipe is shared with the other filters and the backend:
@@ -247,11 +246,11 @@ TEST(AStatusNotification, EachLineIsOneWrite)
     close(fds[0]);
     close(fds[1]);
     std::vector<std::string> const expected = {
-        "STATE: + media-empty\n", "STATE: - media-empty\n",
+        "STATE: + media-empty\n",          "STATE: - media-empty\n",
         "STATE: + com.trv.s.17-warning\n", "STATE: + media-empty\n",
-        "STATE: - com.trv.s.17-warning\n",
-        "STATE: - com.trv.s.17-warning\n", "STATE: - media-empty\n",
-        "INFO: Printing page 1, 50% complete...\n", "ATTR: job-media-progress=50\n", "PAGE: 1 1\n"};
+        "STATE: - com.trv.s.17-warning\n", "STATE: - com.trv.s.17-warning\n",
+        "STATE: - media-empty\n",          "INFO: Printing page 1, 50% complete...\n",
+        "ATTR: job-media-progress=50\n",   "PAGE: 1 1\n"};
     EXPECT_EQ(packets, expected);
 }
 
@@ -287,8 +286,8 @@ TEST(AStatusNotification, CanReportReasons)
         SCOPED_TRACE(c.name);
         bool const withPPD = c.ppdVersion != nullptr;
         QueuePPD ppd(withPPD && std::string(c.ppdVersion) != "none" ? c.ppdVersion : nullptr);
-        AStatusNotification notification(-1, {c.version, withPPD ? ppd.ppd : nullptr,
-                                               c.localizer ? CupsLocalizer() : nullptr, {}});
+        AStatusNotification notification(
+            -1, {c.version, withPPD ? ppd.ppd : nullptr, c.localizer ? CupsLocalizer() : nullptr, {}});
         IStatusNotification::ReasonList reasons;
         for (Reason const& r : c.reasons)
             reasons.push_back(r.Get());
@@ -300,8 +299,8 @@ TEST(AStatusNotification, CanReportReasons)
 AQVString WithZeroBytes(std::string const& bytes)
 {
     ACFRef<CFStringRef> const string(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
-                                                             static_cast<CFIndex>(bytes.size()),
-                                                             kCFStringEncodingUTF8, false));
+                                                             static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8,
+                                                             false));
     return AQVString(string.Get());
 }
 
@@ -324,7 +323,8 @@ TEST(AStatusNotification, DeviceLevelReportLetsOnlyMarkerAttributesThrough)
         {"newline then a printer alert", "ATTR: marker-levels=40\nATTR: printer-alert=code=jam",
          "ATTR: marker-levels=40\n"},
         {"a marker and another attribute on one line", "ATTR: marker-levels=40 printer-alert=x", ""},
-        {"quotes hide nothing", "ATTR: marker-message='a printer-alert=x'", "ATTR: marker-message='a printer-alert=x'\n"},
+        {"quotes hide nothing", "ATTR: marker-message='a printer-alert=x'",
+         "ATTR: marker-message='a printer-alert=x'\n"},
         {"quotes closed after an attribute", "ATTR: marker-message='a' printer-state-message=x", ""},
         {"carriage return", "ATTR: marker-levels=40\rSTATE: +media-jam", "ATTR: marker-levels=40\n"},
         {"zero byte", std::string("ATTR: marker-levels=40\0STATE: +media-jam", 40), "ATTR: marker-levels=40\n"},

@@ -133,8 +133,7 @@ public:
     void ReportMessage(std::int32_t, char const*, ...) override {}
     void ReportEvent(APrinterStatusInfo const& event) override
     {
-        std::string text = "event " + std::to_string(event.GetErrorCode()) + "/" +
-                           std::to_string(event.GetEventType());
+        std::string text = "event " + std::to_string(event.GetErrorCode()) + "/" + std::to_string(event.GetEventType());
         for (AQVString const& m : event.GetMessageArguments())
             text += " " + std::string(m.GetCString());
         Add(text);

@@ -81,9 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint64_t budget = 4ULL << 20;
         try {
             for (int pages = 0; pages < 4 && page.OpenRaster() && page.ReadNextPage(); ++pages) {
-                const ADiscMask mask = ADiscMask::FromDiameters(page.GetWidth(), page.GetHeight(),
-                                                                page.GetOuterDiameter(), page.GetInnerDiameter(),
-                                                                600, 300);
+                const ADiscMask mask = ADiscMask::FromDiameters(
+                    page.GetWidth(), page.GetHeight(), page.GetOuterDiameter(), page.GetInnerDiameter(), 600, 300);
                 const std::array<std::int32_t, 4> clip = page.GetClipRect({1, 1});
                 (void)page.GetPadding({1, 1});
                 // The rows above the clip are dropped unread, as the job

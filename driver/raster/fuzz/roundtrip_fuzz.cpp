@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::copy(row.begin(), row.end(), rowAt.begin() + static_cast<std::ptrdiff_t>(rowOffset));
         std::copy(seed.begin(), seed.end(), seedAt.begin() + static_cast<std::ptrdiff_t>(seedOffset));
         std::vector<std::uint8_t> first;
-        for (auto scan : {AMode9Compression::Scan::kBlocks, AMode9Compression::Scan::kWords,
-                          AMode9Compression::Scan::kBytes}) {
+        for (auto scan :
+             {AMode9Compression::Scan::kBlocks, AMode9Compression::Scan::kWords, AMode9Compression::Scan::kBytes}) {
             std::vector<std::uint8_t> out(AMode9Compression::MaxCompressedSize(length));
             AMode9Compression encoder(scan);
             std::uint32_t count = 0;

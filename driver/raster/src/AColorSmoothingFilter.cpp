@@ -25,10 +25,10 @@ constexpr std::uint32_t kLowerFourOther = 0x40000;
 constexpr std::uint32_t kBlock4First = 0x80000;
 constexpr std::uint32_t kBlock4Other = 0x100000;
 constexpr std::uint32_t kBlock44First = 0x800000;
-constexpr std::uint32_t kUpperBits = kUpperUnmerged | kUpperPairFirst | kUpperPairSecond | kUpperFourFirst |
-                                     kUpperFourOther;
-constexpr std::uint32_t kLowerBits = kLowerUnmerged | kLowerPairFirst | kLowerPairSecond | kLowerFourFirst |
-                                     kLowerFourOther;
+constexpr std::uint32_t kUpperBits =
+    kUpperUnmerged | kUpperPairFirst | kUpperPairSecond | kUpperFourFirst | kUpperFourOther;
+constexpr std::uint32_t kLowerBits =
+    kLowerUnmerged | kLowerPairFirst | kLowerPairSecond | kLowerFourFirst | kLowerFourOther;
 
 struct Triple {
     std::int32_t c1, c2, c3;
@@ -109,7 +109,7 @@ bool Similar(Triple p, Triple q, std::uint32_t t)
     const std::int32_t yp = Luma(p);
     const std::int32_t yq = Luma(q);
     return std::abs(yp - yq) / 16 <= limit && std::abs((16 * p.c1 - yp) - (16 * q.c1 - yq)) / 32 <= limit &&
-           std::abs((16 * p.c3 - yp) - (16 * q.c3 - yq)) / 64 <= limit;
+        std::abs((16 * p.c3 - yp) - (16 * q.c3 - yq)) / 64 <= limit;
 }
 
 Triple Average(Triple p, Triple q, std::uint32_t k)
@@ -185,8 +185,9 @@ void PairPass(Pixels<B> upper, Pixels<B> lower, std::vector<std::uint32_t>& mark
             const Triple g = Average(p, Of(row[c - 3]), static_cast<std::uint32_t>(i) >> 2);
             for (std::size_t k = c - 3; k <= c; ++k) {
                 Put(row[k], g);
-                mark(marks[k], k == c - 3 ? (isUpper ? kUpperFourFirst : kLowerFourFirst)
-                                          : (isUpper ? kUpperFourOther : kLowerFourOther));
+                mark(marks[k],
+                     k == c - 3 ? (isUpper ? kUpperFourFirst : kLowerFourFirst)
+                                : (isUpper ? kUpperFourOther : kLowerFourOther));
             }
         } else {
             Put(row[c - 1], p);
@@ -270,13 +271,16 @@ void RowsPass(const std::array<Pixels<B>, 4>& rows, std::vector<std::uint32_t>& 
     struct Case {
         std::uint32_t markA, markB;
         std::int32_t width;
-        std::uint32_t threshold; // index into thresholds
-        bool allRows;            // rows 0-3 from rows 0 and 2, else rows 1-2
+        std::uint32_t threshold;  // index into thresholds
+        bool allRows;             // rows 0-3 from rows 0 and 2, else rows 1-2
     };
     static constexpr Case kCases[] = {
-        {kBlock4First, kBlock4First, 4, 3, true},      {kBlock2First, kBlock2First, 2, 2, true},
-        {kVertical, kVertical, 1, 1, true},            {kLowerFourFirst, kUpperFourFirst, 4, 2, false},
-        {kLowerPairFirst, kUpperPairFirst, 2, 1, false}, {kLowerUnmerged, kUpperUnmerged, 1, 0, false},
+        {kBlock4First, kBlock4First, 4, 3, true},
+        {kBlock2First, kBlock2First, 2, 2, true},
+        {kVertical, kVertical, 1, 1, true},
+        {kLowerFourFirst, kUpperFourFirst, 4, 2, false},
+        {kLowerPairFirst, kUpperPairFirst, 2, 1, false},
+        {kLowerUnmerged, kUpperUnmerged, 1, 0, false},
     };
     const std::size_t firstCase = fourRows ? 0 : 3;
     const std::size_t rowCount = fourRows ? 4 : 3;
@@ -331,7 +335,7 @@ std::array<Pixels<B>, 4> Grid(const std::array<std::uint8_t*, 4>& rows)
     return {Pixels<B>{rows[0]}, Pixels<B>{rows[1]}, Pixels<B>{rows[2]}, Pixels<B>{rows[3]}};
 }
 
-} // namespace
+}  // namespace
 
 AColorSmoothingFilter::AColorSmoothingFilter(std::int32_t width, std::uint8_t bytesPerPixel, std::uint32_t strength)
     : width_(width < 0 ? 0 : width), bytesPerPixel_(bytesPerPixel == 4 ? 4 : 3), strength_(strength)

@@ -42,11 +42,14 @@ std::uint16_t Blend(std::uint32_t value, std::uint32_t max, double share)
     return static_cast<std::uint16_t>(value + std::lround((max - value) * share));
 }
 
-} // namespace
+}  // namespace
 
 ADiscMask::ADiscMask(double pageWidth, double pageHeight, double radiusAx, double radiusAy, double radiusBx,
                      double radiusBy)
-    : width_(pageWidth), cx_(pageWidth / 2), cy_(pageHeight / 2), a_{std::fabs(radiusAx), std::fabs(radiusAy)},
+    : width_(pageWidth),
+      cx_(pageWidth / 2),
+      cy_(pageHeight / 2),
+      a_{std::fabs(radiusAx), std::fabs(radiusAy)},
       b_{std::fabs(radiusBx), std::fabs(radiusBy)}
 {
 }

@@ -31,16 +31,25 @@ AExtractionAlgorithmFactory::AExtractionAlgorithmFactory()
     };
     const Entry entries[] = {
         {kColorPlane, kDataFormatRGB24, {F::kXRGB32, F::kXRGB32_K1}, &Make<ARGB32FromRGB24ExtractionAlgorithm>},
-        {kColorPlane, kDataFormatRGB24, {F::kRGB24, F::kRGB24_K1, F::kRGB24_K8, F::kRGB24_AltK8},
+        {kColorPlane,
+         kDataFormatRGB24,
+         {F::kRGB24, F::kRGB24_K1, F::kRGB24_K8, F::kRGB24_AltK8},
          &Make<ARGB24FromRGB24ExtractionAlgorithm>},
         {kColorPlane, kDataFormatRGBW32, {F::kXRGB32, F::kXRGB32_K1}, &Make<ARGB32FromRGBW32ExtractionAlgorithm>},
-        {kColorPlane, kDataFormatRGBW32, {F::kRGB24, F::kRGB24_K1, F::kRGB24_K8, F::kRGB24_AltK8},
+        {kColorPlane,
+         kDataFormatRGBW32,
+         {F::kRGB24, F::kRGB24_K1, F::kRGB24_K8, F::kRGB24_AltK8},
          &Make<ARGB24FromRGBW32ExtractionAlgorithm>},
         {kColorPlane, kDataFormatRGB48, {F::kRGB48}, &Make<ARGB48FromRGB48ExtractionAlgorithm>},
-        {kBlackPlane, kDataFormatRGBW32, {F::kK1, F::kRGB24_K1, F::kXRGB32_K1},
+        {kBlackPlane,
+         kDataFormatRGBW32,
+         {F::kK1, F::kRGB24_K1, F::kXRGB32_K1},
          &Make<AK1FromRGBW32ExtractionAlgorithm>},
         {kBlackPlane, kDataFormatGray8, {F::kK8, F::kRGB24_K8, F::kRGB24_AltK8}, &Make<AK8FromW8ExtractionAlgorithm>},
-        {kBlackPlane, kDataFormatRGB24, {F::kK8, F::kRGB24_K8, F::kRGB24_AltK8}, &Make<AK8FromRGB24ExtractionAlgorithm>},
+        {kBlackPlane,
+         kDataFormatRGB24,
+         {F::kK8, F::kRGB24_K8, F::kRGB24_AltK8},
+         &Make<AK8FromRGB24ExtractionAlgorithm>},
     };
     for (const Entry& e : entries)
         for (F::RasterDataFormat d : e.destinations)

@@ -30,11 +30,11 @@ bool RunFits(std::uint64_t first, std::uint64_t count, std::uint64_t unit, std::
     return first <= rowUnits && count <= rowUnits - first && unit != 0;
 }
 
-} // namespace
+}  // namespace
 
 int AFlipImageProcessor::FlipRGB(std::uint8_t* data, std::uint64_t rowBytes, std::uint64_t firstRow,
-                                 std::uint64_t first, std::uint64_t rows, std::uint64_t count,
-                                 std::uint32_t direction, std::uint32_t components, bool sixteenBit)
+                                 std::uint64_t first, std::uint64_t rows, std::uint64_t count, std::uint32_t direction,
+                                 std::uint32_t components, bool sixteenBit)
 {
     if (rows == 0 || count == 0)
         return 0;
@@ -130,9 +130,8 @@ void AFlipImageProcessor::MirrorBand(ARasterBandRef& band) const
     }
     if (!band.secondaryBytes.empty()) {
         const std::uint64_t rows = band.secondaryRowBytes == 0
-                                       ? band.secondaryRows
-                                       : std::min(band.secondaryRows,
-                                                  band.secondaryBytes.size() / band.secondaryRowBytes);
+            ? band.secondaryRows
+            : std::min(band.secondaryRows, band.secondaryBytes.size() / band.secondaryRowBytes);
         if (FlipK1(band.secondaryBytes.data(), band.secondaryRowBytes, 0, band.secondaryLeftMargin, rows,
                    runOf(band.secondaryWidth, band.secondaryLeftMargin, band.secondaryRightMargin), 1) != 0)
             throw trvutils::AQVInternalException("EXCEPTION. FlipK1 returned an error.");

@@ -56,14 +56,14 @@ std::uint64_t ARasterFormat::ExtractPlane(RasterPlane plane, IRasterFormat* sour
     return algorithm->Extract(source, windows, infos, 1);
 }
 
-std::uint64_t ARasterFormat::ExtractColor(IRasterFormat* sourceFormat, const ARasterBand& source,
-                                          ARasterBand* windows, ARasterBand*, const ARasterInfo* infos)
+std::uint64_t ARasterFormat::ExtractColor(IRasterFormat* sourceFormat, const ARasterBand& source, ARasterBand* windows,
+                                          ARasterBand*, const ARasterInfo* infos)
 {
     return ExtractPlane(kColorPlane, sourceFormat, source, windows, infos);
 }
 
-std::uint64_t ARasterFormat::ExtractBlack(IRasterFormat* sourceFormat, const ARasterBand& source,
-                                          ARasterBand* windows, ARasterBand*, const ARasterInfo* infos)
+std::uint64_t ARasterFormat::ExtractBlack(IRasterFormat* sourceFormat, const ARasterBand& source, ARasterBand* windows,
+                                          ARasterBand*, const ARasterInfo* infos)
 {
     return ExtractPlane(kBlackPlane, sourceFormat, source, windows, infos);
 }

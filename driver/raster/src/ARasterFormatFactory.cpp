@@ -17,23 +17,75 @@ IRasterFormat* Make(std::uint32_t dataFormat, F::RasterDataFormat value, const A
 
 // One creator per registered format; each answers null when it cannot
 // allocate and never raises.
-IRasterFormat* CreateK1() { return Make<ARasterFormat>(0x1, F::kK1, {"RasterFormat_K1", "Gray", false, true, false, 8, 0, 1}); }
-IRasterFormat* CreateK8() { return Make<ARasterFormat>(0x2, F::kK8, {"RasterFormat_K8", "Gray", false, true, false, 8, 0, 8}); }
-IRasterFormat* CreateRGB24Packed() { return Make<ARasterFormat>(0x4, F::kRGB24, {"RasterFormat_RGB24", "RGB", true, false, false, 8, 3, 0}); }
-IRasterFormat* CreateRGB24() { return Make<ARasterFormat>(0x8, F::kRGB24, {"RasterFormat_RGB24", "RGB", true, false, false, 8, 3, 0}); }
-IRasterFormat* CreateXRGB32() { return Make<ARasterFormat>(0x10, F::kXRGB32, {"RasterFormat_XRGB32", "RGB", true, false, true, 8, 4, 0}); }
-IRasterFormat* CreateRGBX32() { return Make<ARasterFormat>(0x20, F::kXRGB32, {"RasterFormat_RGBX32", "RGB", true, false, true, 8, 4, 0}); }
-IRasterFormat* CreateRGBW32() { return Make<ARasterFormat>(0x40, F::kXRGB32_K1, {"RasterFormat_XRGB32_K1", "RGBW", true, true, true, 8, 4, 1}); }
-IRasterFormat* CreateCMYK32() { return Make<ARasterFormat>(0x80, F::kNone, {"RasterFormat_CMYK32", "RGB", true, true, false, 8, 3, 8}); }
-IRasterFormat* CreateRGB48() { return Make<ARasterFormat>(0x100, F::kRGB48, {"RasterFormat_RGB48", "RGB48", true, false, false, 16, 3, 0}); }
-IRasterFormat* CreateRGBW64() { return Make<ARasterFormat>(0x200, F::kXRGB32_K1, {"RasterFormat_XRGB32_K1", "RGBW64", true, true, true, 16, 4, 1}); }
-IRasterFormat* CreateRGB24K8() { return Make<ARasterFormat>(0x40, F::kRGB24_K8, {"RasterFormat_RGB24_K8", "RGBW", true, true, false, 8, 3, 8}); }
-IRasterFormat* CreateRGB24K1() { return Make<ARasterFormat>(0x40, F::kRGB24_K1, {"RasterFormat_RGB24_K1", "RGBW", true, true, false, 8, 3, 1}); }
-IRasterFormat* CreateXRGB32K1() { return Make<ARasterFormat>(0x40, F::kXRGB32_K1, {"RasterFormat_XRGB32_K1", "RGBW", true, true, true, 8, 4, 1}); }
-IRasterFormat* CreateK8ById() { return Make<ARasterFormat>(0x2, F::kK8, {"RasterFormat_K8", "Gray", false, true, false, 8, 0, 8}); }
-IRasterFormat* CreateRGB24AltK8() { return Make<ARasterFormatRGB24AltK8>(0x8, F::kRGB24_AltK8, {"RasterFormat_RGB24_alt_K8", "RGB", true, true, false, 8, 3, 8}); }
-IRasterFormat* CreateK2ById() { return Make<ARasterFormat>(0x2, F::kK2, {"RasterFormat_K2", "Gray", false, true, false, 8, 0, 2}); }
-IRasterFormat* CreateK1ById() { return Make<ARasterFormat>(0x2, F::kK1, {"RasterFormat_K1", "Gray", false, true, false, 8, 0, 1}); }
+IRasterFormat* CreateK1()
+{
+    return Make<ARasterFormat>(0x1, F::kK1, {"RasterFormat_K1", "Gray", false, true, false, 8, 0, 1});
+}
+IRasterFormat* CreateK8()
+{
+    return Make<ARasterFormat>(0x2, F::kK8, {"RasterFormat_K8", "Gray", false, true, false, 8, 0, 8});
+}
+IRasterFormat* CreateRGB24Packed()
+{
+    return Make<ARasterFormat>(0x4, F::kRGB24, {"RasterFormat_RGB24", "RGB", true, false, false, 8, 3, 0});
+}
+IRasterFormat* CreateRGB24()
+{
+    return Make<ARasterFormat>(0x8, F::kRGB24, {"RasterFormat_RGB24", "RGB", true, false, false, 8, 3, 0});
+}
+IRasterFormat* CreateXRGB32()
+{
+    return Make<ARasterFormat>(0x10, F::kXRGB32, {"RasterFormat_XRGB32", "RGB", true, false, true, 8, 4, 0});
+}
+IRasterFormat* CreateRGBX32()
+{
+    return Make<ARasterFormat>(0x20, F::kXRGB32, {"RasterFormat_RGBX32", "RGB", true, false, true, 8, 4, 0});
+}
+IRasterFormat* CreateRGBW32()
+{
+    return Make<ARasterFormat>(0x40, F::kXRGB32_K1, {"RasterFormat_XRGB32_K1", "RGBW", true, true, true, 8, 4, 1});
+}
+IRasterFormat* CreateCMYK32()
+{
+    return Make<ARasterFormat>(0x80, F::kNone, {"RasterFormat_CMYK32", "RGB", true, true, false, 8, 3, 8});
+}
+IRasterFormat* CreateRGB48()
+{
+    return Make<ARasterFormat>(0x100, F::kRGB48, {"RasterFormat_RGB48", "RGB48", true, false, false, 16, 3, 0});
+}
+IRasterFormat* CreateRGBW64()
+{
+    return Make<ARasterFormat>(0x200, F::kXRGB32_K1, {"RasterFormat_XRGB32_K1", "RGBW64", true, true, true, 16, 4, 1});
+}
+IRasterFormat* CreateRGB24K8()
+{
+    return Make<ARasterFormat>(0x40, F::kRGB24_K8, {"RasterFormat_RGB24_K8", "RGBW", true, true, false, 8, 3, 8});
+}
+IRasterFormat* CreateRGB24K1()
+{
+    return Make<ARasterFormat>(0x40, F::kRGB24_K1, {"RasterFormat_RGB24_K1", "RGBW", true, true, false, 8, 3, 1});
+}
+IRasterFormat* CreateXRGB32K1()
+{
+    return Make<ARasterFormat>(0x40, F::kXRGB32_K1, {"RasterFormat_XRGB32_K1", "RGBW", true, true, true, 8, 4, 1});
+}
+IRasterFormat* CreateK8ById()
+{
+    return Make<ARasterFormat>(0x2, F::kK8, {"RasterFormat_K8", "Gray", false, true, false, 8, 0, 8});
+}
+IRasterFormat* CreateRGB24AltK8()
+{
+    return Make<ARasterFormatRGB24AltK8>(0x8, F::kRGB24_AltK8,
+                                         {"RasterFormat_RGB24_alt_K8", "RGB", true, true, false, 8, 3, 8});
+}
+IRasterFormat* CreateK2ById()
+{
+    return Make<ARasterFormat>(0x2, F::kK2, {"RasterFormat_K2", "Gray", false, true, false, 8, 0, 2});
+}
+IRasterFormat* CreateK1ById()
+{
+    return Make<ARasterFormat>(0x2, F::kK1, {"RasterFormat_K1", "Gray", false, true, false, 8, 0, 1});
+}
 
 }  // namespace
 
@@ -73,12 +125,9 @@ ARasterFormatFactory::ARasterFormatFactory()
         Creator remove;
     };
     const FillerEntry fillers[] = {
-        {"RasterFormat_XRGB32_K1", none, &CreateRGB24K1},
-        {"RasterFormat_RGB24_K1", &CreateXRGB32K1, none},
-        {"RasterFormat_RGB24", &CreateRGBX32, none},
-        {"RasterFormat_XRGB32", none, &CreateRGB24},
-        {"RasterFormat_RGBX32", none, &CreateRGB24},
-        {"RasterFormat_RGB48", none, none},
+        {"RasterFormat_XRGB32_K1", none, &CreateRGB24K1}, {"RasterFormat_RGB24_K1", &CreateXRGB32K1, none},
+        {"RasterFormat_RGB24", &CreateRGBX32, none},      {"RasterFormat_XRGB32", none, &CreateRGB24},
+        {"RasterFormat_RGBX32", none, &CreateRGB24},      {"RasterFormat_RGB48", none, none},
     };
     for (const FillerEntry& e : fillers) {
         fillers_.Register(trvutils::AQVString(e.name), kAddFillerComponent, e.add);
@@ -133,8 +182,7 @@ IRasterFormat* ARasterFormatFactory::CreateRasterFormatById(IRasterFormat::Raste
     return creator != nullptr ? creator() : nullptr;
 }
 
-void ARasterFormatFactory::ModifyRasterFormat(IRasterFormat*& format, std::int32_t modification,
-                                              std::int64_t blackBits)
+void ARasterFormatFactory::ModifyRasterFormat(IRasterFormat*& format, std::int32_t modification, std::int64_t blackBits)
 {
     if (format == nullptr)
         return;

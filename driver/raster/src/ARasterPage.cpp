@@ -70,7 +70,7 @@ void Release(IRasterFormat*& format)
     format = nullptr;
 }
 
-} // namespace
+}  // namespace
 
 ARasterPage::ARasterPage() = default;
 
@@ -146,8 +146,8 @@ bool ARasterPage::ReadNextPage()
     if (cut_) {
         cut_ = false;
         const std::string message = "raster page " + std::to_string(pageNumber_) + " ends after " +
-                                    std::to_string(header_.cupsHeight - remainingLines_) + " of its " +
-                                    std::to_string(header_.cupsHeight) + " rows (cupsHeight)";
+            std::to_string(header_.cupsHeight - remainingLines_) + " of its " + std::to_string(header_.cupsHeight) +
+            " rows (cupsHeight)";
         throw trvutils::AQVBadParameterException(message.c_str());
     }
     if (cupsRasterReadHeader2(GetCUPSRaster(), &header_) != 1) {
@@ -301,7 +301,7 @@ std::int32_t ARasterPage::GetLinearCorrection() const
 {
     const double v = (static_cast<double>(setup_.slope) * setup_.resolution[0] * setup_.rgbScale[0] +
                       static_cast<double>(setup_.intercept)) /
-                     100000;
+        100000;
     const std::int32_t correction = ToPixels(std::trunc(v));
     return correction < 5 ? 0 : correction;
 }
@@ -363,7 +363,8 @@ std::uint8_t ARasterPage::ClearByte() const
 
 bool ARasterPage::SwapsSamples() const
 {
-    const bool wide = header_.cupsBitsPerColor == 16 || header_.cupsBitsPerPixel == 12 || header_.cupsBitsPerPixel == 16;
+    const bool wide =
+        header_.cupsBitsPerColor == 16 || header_.cupsBitsPerPixel == 12 || header_.cupsBitsPerPixel == 16;
     return wide && guard_ != nullptr && guard_->IsSwapped();
 }
 
@@ -383,7 +384,8 @@ void ARasterPage::Skip(std::uint64_t rows)
     GetCUPSRaster();
     // A band's worth of rows at a time between looks at a stop; the guard
     // looks itself within a long run of rows.
-    const std::uint64_t step = std::max<std::uint64_t>(1, kMaxBandBytes / std::max<std::uint64_t>(1, header_.cupsBytesPerLine));
+    const std::uint64_t step =
+        std::max<std::uint64_t>(1, kMaxBandBytes / std::max<std::uint64_t>(1, header_.cupsBytesPerLine));
     while (rows != 0) {
         if (setup_.stopRequested && setup_.stopRequested())
             throw trvutils::AQVInternalException("raster page reading stopped");
@@ -452,6 +454,6 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         band.SetPosition(more ? ARasterBand::kFirstBand : ARasterBand::kOnlyBand);
     else
         band.SetPosition(more ? ARasterBand::kMiddleBand : ARasterBand::kLastBand);
-    band.SetProgress(static_cast<float>(static_cast<double>(header_.cupsHeight - remainingLines_) /
-                                        header_.cupsHeight * 100));
+    band.SetProgress(
+        static_cast<float>(static_cast<double>(header_.cupsHeight - remainingLines_) / header_.cupsHeight * 100));
 }

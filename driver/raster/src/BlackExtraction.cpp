@@ -18,7 +18,8 @@ std::uint64_t AK8FromW8ExtractionAlgorithm::Extract(const ARasterBand& source, A
     const std::uint64_t sourceSpan = SpanBytes(source);
     const std::uint64_t span = Min(SpanBytes(plane), half ? (sourceSpan + 1) / 2 : sourceSpan);
     ExtractRows(
-        source, plane, info.verticalFactor, 0, [sourceSpan](const std::uint8_t* s) { return !find_if_not_uint8(s, 0, sourceSpan); },
+        source, plane, info.verticalFactor, 0,
+        [sourceSpan](const std::uint8_t* s) { return !find_if_not_uint8(s, 0, sourceSpan); },
         [&](std::uint8_t* d, const std::uint8_t* s) {
             if (!half) {
                 std::memcpy(d, s, span);
@@ -70,8 +71,7 @@ std::uint64_t AK1FromRGBW32ExtractionAlgorithm::Extract(const ARasterBand& sourc
     const std::uint64_t sourceStep = h * (source.GetBitsPerPixel() / 8);
     // One black bit per colour pixel; never more pixels than either plane
     // row or the source row holds.
-    const std::uint64_t pixels =
-        Min(Min(color.GetWidth(), black.GetWidth()), SampledPixels(source, h));
+    const std::uint64_t pixels = Min(Min(color.GetWidth(), black.GetWidth()), SampledPixels(source, h));
     const auto firstBit = static_cast<std::uint8_t>(0x80 >> black.GetBitOffset());
     const auto headMask = static_cast<std::uint8_t>(0xFF >> black.GetBitOffset());
     const bool blackWhiteInfo = black.GetWhiteInfo() != nullptr;

@@ -54,7 +54,7 @@ std::vector<std::uint8_t> ReadProfile(std::string const& path)
 
 // lcms2 would print its complaints on standard error, which is the job's
 // log: the one message that counts is the refusal.
-void Quiet(cmsContext, cmsUInt32Number, char const*) { }
+void Quiet(cmsContext, cmsUInt32Number, char const*) {}
 
 }  // namespace
 

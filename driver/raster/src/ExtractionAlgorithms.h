@@ -4,11 +4,11 @@
 
 #include "raster/IExtractionAlgorithm.h"
 
-#define RASTER_DECLARE_ALGORITHM(Name)                                                                    \
-    class Name : public AExtractionAlgorithm {                                                           \
-    public:                                                                                               \
-        std::uint64_t Extract(const ARasterBand& source, ARasterBand* windows, const ARasterInfo* infos,   \
-                              std::int32_t flag) override;                                                \
+#define RASTER_DECLARE_ALGORITHM(Name)                                                                                 \
+    class Name : public AExtractionAlgorithm {                                                                         \
+    public:                                                                                                            \
+        std::uint64_t Extract(const ARasterBand& source, ARasterBand* windows, const ARasterInfo* infos,               \
+                              std::int32_t flag) override;                                                             \
     };
 
 RASTER_DECLARE_ALGORITHM(ARGB24FromRGB24ExtractionAlgorithm)

@@ -16,7 +16,10 @@ inline std::uint64_t SpanBytes(const ARasterBand& band)
     return (band.GetBitsPerPixel() * band.GetWidth() + band.GetBitOffset()) / 8;
 }
 
-inline std::uint64_t Min(std::uint64_t a, std::uint64_t b) { return a < b ? a : b; }
+inline std::uint64_t Min(std::uint64_t a, std::uint64_t b)
+{
+    return a < b ? a : b;
+}
 
 // Source pixels that give plane pixels at horizontal factor h.
 inline std::uint64_t SampledPixels(const ARasterBand& source, std::uint64_t h)

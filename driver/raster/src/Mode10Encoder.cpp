@@ -45,9 +45,18 @@ inline std::uint32_t Key(const std::uint8_t* pixels, std::size_t i)
                    : (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | c2;
 }
 
-inline unsigned First(std::uint32_t key) { return kLittle ? key & 0xFF : key >> 16; }
-inline unsigned Second(std::uint32_t key) { return (key >> 8) & 0xFF; }
-inline unsigned Third(std::uint32_t key) { return kLittle ? key >> 16 : key & 0xFF; }
+inline unsigned First(std::uint32_t key)
+{
+    return kLittle ? key & 0xFF : key >> 16;
+}
+inline unsigned Second(std::uint32_t key)
+{
+    return (key >> 8) & 0xFF;
+}
+inline unsigned Third(std::uint32_t key)
+{
+    return kLittle ? key >> 16 : key & 0xFF;
+}
 
 const std::uint8_t kWhiteBytes[3] = {0xFF, 0xFF, 0xFF};
 
@@ -72,8 +81,8 @@ inline std::uint8_t* PutPixel(std::uint8_t* out, std::uint32_t px, std::uint32_t
     const int d1 = int(Second(px)) - int(Second(seedPx));
     const int d2 = int(Third(px)) - int(Third(seedPx));  // even: both bytes lost their lowest bit
     if (unsigned(d0 + 16) < 32u && unsigned(d1 + 16) < 32u && unsigned(d2 + 32) < 63u) {
-        const unsigned v = 0x8000u | ((unsigned(d0) & 31u) << 10) | ((unsigned(d1) & 31u) << 5) |
-                           ((unsigned(d2) >> 1) & 31u);
+        const unsigned v =
+            0x8000u | ((unsigned(d0) & 31u) << 10) | ((unsigned(d1) & 31u) << 5) | ((unsigned(d2) >> 1) & 31u);
         out[0] = static_cast<std::uint8_t>(v >> 8);
         out[1] = static_cast<std::uint8_t>(v);
         return out + 2;
@@ -146,10 +155,8 @@ inline std::uint8_t* PutFourPixels(std::uint8_t* out, const std::uint8_t* row, c
     // lanes of the first and second components +16, of the third +32.
     const __m128i kBiasLo = _mm_setr_epi16(16, 16, 32, 16, 16, 32, 16, 16);
     const __m128i kBiasHi = _mm_setr_epi16(32, 16, 16, 32, 0, 0, 0, 0);
-    const __m128i dLo =
-        _mm_add_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(s, zero)), kBiasLo);
-    const __m128i dHi =
-        _mm_add_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(s, zero)), kBiasHi);
+    const __m128i dLo = _mm_add_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(s, zero)), kBiasLo);
+    const __m128i dHi = _mm_add_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(s, zero)), kBiasHi);
     // A lane fits when its biased difference lies in 0 to 31 (0 to 62).
     const __m128i kTopLo = _mm_setr_epi16(31, 31, 62, 31, 31, 62, 31, 31);
     const __m128i kTopHi = _mm_setr_epi16(62, 31, 31, 62, 0, 0, 0, 0);
@@ -188,19 +195,20 @@ inline std::uint8_t* PutFourPixels(std::uint8_t* out, const std::uint8_t* row, c
     const __m128i tHi = _mm_mullo_epi16(_mm_and_si128(_mm_xor_si128(dHi, kBiasHi), kMaskHi), kScaleHi);
     // Sum the three lanes of each pixel: lanes 0, 3 and 6 of sumLo (the
     // last reaching into tHi) and lane 1 of sumHi.
-    const __m128i sumLo =
-        _mm_add_epi16(tLo, _mm_add_epi16(_mm_or_si128(_mm_srli_si128(tLo, 2), _mm_slli_si128(tHi, 14)),
-                                         _mm_or_si128(_mm_srli_si128(tLo, 4), _mm_slli_si128(tHi, 12))));
+    const __m128i sumLo = _mm_add_epi16(tLo,
+                                        _mm_add_epi16(_mm_or_si128(_mm_srli_si128(tLo, 2), _mm_slli_si128(tHi, 14)),
+                                                      _mm_or_si128(_mm_srli_si128(tLo, 4), _mm_slli_si128(tHi, 12))));
     const __m128i sumHi = _mm_add_epi16(tHi, _mm_add_epi16(_mm_srli_si128(tHi, 2), _mm_srli_si128(tHi, 4)));
     // Gather the four sums (lanes 0, 3, 6 and 7 once sumHi's lane 1 is
     // moved to 7), shift them back, set the delta bit and write each code
     // high byte first.
     const __m128i all = _mm_insert_epi16(sumLo, _mm_extract_epi16(sumHi, 1), 7);
-    const __m128i codes = _mm_unpacklo_epi32(_mm_shufflelo_epi16(all, _MM_SHUFFLE(3, 3, 3, 0)),
-                                             _mm_shuffle_epi32(_mm_shufflehi_epi16(all, _MM_SHUFFLE(3, 3, 3, 2)),
-                                                               _MM_SHUFFLE(3, 3, 3, 2)));
+    const __m128i codes = _mm_unpacklo_epi32(
+        _mm_shufflelo_epi16(all, _MM_SHUFFLE(3, 3, 3, 0)),
+        _mm_shuffle_epi32(_mm_shufflehi_epi16(all, _MM_SHUFFLE(3, 3, 3, 2)), _MM_SHUFFLE(3, 3, 3, 2)));
     const __m128i marked = _mm_or_si128(_mm_srli_epi16(codes, 1), _mm_set1_epi16(static_cast<short>(0x8000)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_slli_epi16(marked, 8), _mm_srli_epi16(marked, 8)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_slli_epi16(marked, 8), _mm_srli_epi16(marked, 8)));
     return out + 8;
 }
 #endif

@@ -61,7 +61,7 @@ bool HasVectorCompare()
     static bool const present = [] {
         SInt32 features = 0;
         return Gestalt(gestaltPowerPCProcessorFeatures, &features) == noErr &&
-               (features & (1 << gestaltPowerPCHasVectorInstructions)) != 0;
+            (features & (1 << gestaltPowerPCHasVectorInstructions)) != 0;
     }();
     return present;
 #else

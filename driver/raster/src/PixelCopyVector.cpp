@@ -26,7 +26,7 @@ bool HasVectorUnit()
     static bool const present = [] {
         SInt32 features = 0;
         return Gestalt(gestaltPowerPCProcessorFeatures, &features) == noErr &&
-               (features & (1 << gestaltPowerPCHasVectorInstructions)) != 0;
+            (features & (1 << gestaltPowerPCHasVectorInstructions)) != 0;
     }();
     return present;
 }
@@ -44,7 +44,7 @@ constexpr Controls MakeControls(int first)
     Controls c{};
     for (int v = 0; v < 3; ++v) {
         for (int k = 0; k < 16; ++k) {
-            int out = v * 16 + k;               // output byte in the 48
+            int out = v * 16 + k;  // output byte in the 48
             int pixel = out / 3, byte = out % 3;
             int in = pixel * 4 + first + byte;  // input byte in the 64
             c.index[v][k] = static_cast<std::uint8_t>(in - v * 16);

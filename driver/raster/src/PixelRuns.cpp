@@ -32,8 +32,8 @@ bool FindIfNotWords(const void* words, std::uint32_t value, std::size_t count)
         }
     }
     for (; count >= 4; count -= 4, p += 16) {
-        const std::uint32_t diff = ((Load32(p) ^ v) | (Load32(p + 4) ^ v) | (Load32(p + 8) ^ v) |
-                                    (Load32(p + 12) ^ v)) & Mask;
+        const std::uint32_t diff =
+            ((Load32(p) ^ v) | (Load32(p + 4) ^ v) | (Load32(p + 8) ^ v) | (Load32(p + 12) ^ v)) & Mask;
         if (diff != 0)
             return true;
     }
@@ -101,8 +101,8 @@ std::size_t count_while_equal_uint32(const void* a, const void* b, std::size_t c
         for (; i + 4 <= count; i += 4) {
             const unsigned char* qa = pa + i * 4;
             const unsigned char* qb = pb + i * 4;
-            if (((Load32(qa) ^ Load32(qb)) | (Load32(qa + 4) ^ Load32(qb + 4)) |
-                 (Load32(qa + 8) ^ Load32(qb + 8)) | (Load32(qa + 12) ^ Load32(qb + 12))) != 0)
+            if (((Load32(qa) ^ Load32(qb)) | (Load32(qa + 4) ^ Load32(qb + 4)) | (Load32(qa + 8) ^ Load32(qb + 8)) |
+                 (Load32(qa + 12) ^ Load32(qb + 12))) != 0)
                 break;
         }
     }

@@ -67,7 +67,7 @@ bool HoldsColours(const cups_page_header2_t& h, std::uint32_t colours)
     return colours == 6 && (bpc == 1 ? bpp == 8 : bpp == bpc * 4);
 }
 
-} // namespace
+}  // namespace
 
 std::string RasterColourFault(const cups_page_header2_t& h, std::int32_t page)
 {
@@ -76,9 +76,9 @@ std::string RasterColourFault(const cups_page_header2_t& h, std::int32_t page)
         return Refusal(page, "cupsColorSpace", Raw(h.cupsColorSpace), "is not a colour space");
     if (!HoldsColours(h, colours))
         return "raster page " + std::to_string(page) + ": cupsBitsPerPixel " + std::to_string(h.cupsBitsPerPixel) +
-               " does not hold the " + std::to_string(colours) + (colours == 1 ? " colour" : " colours") +
-               " of cupsColorSpace " + std::to_string(Raw(h.cupsColorSpace)) + " at cupsBitsPerColor " +
-               std::to_string(h.cupsBitsPerColor);
+            " does not hold the " + std::to_string(colours) + (colours == 1 ? " colour" : " colours") +
+            " of cupsColorSpace " + std::to_string(Raw(h.cupsColorSpace)) + " at cupsBitsPerColor " +
+            std::to_string(h.cupsBitsPerColor);
     return {};
 }
 

@@ -43,7 +43,7 @@ private:
     std::ostringstream out_;
 };
 
-} // namespace
+}  // namespace
 
 std::string RasterHeaderText(const cups_page_header2_t& h)
 {
@@ -56,10 +56,10 @@ std::string RasterHeaderText(const cups_page_header2_t& h)
     static const char* const kOrient[] = {"CUPS_ORIENT_0", "CUPS_ORIENT_90", "CUPS_ORIENT_180", "CUPS_ORIENT_270"};
     static const char* const kOrder[] = {"CUPS_ORDER_CHUNKED", "CUPS_ORDER_BANDED", "CUPS_ORDER_PLANAR"};
     static const char* const kSpace[] = {
-        "CUPS_CSPACE_W",      "CUPS_CSPACE_RGB",    "CUPS_CSPACE_RGBA",   "CUPS_CSPACE_K",
-        "CUPS_CSPACE_CMY",    "CUPS_CSPACE_YMC",    "CUPS_CSPACE_CMYK",   "CUPS_CSPACE_YMCK",
-        "CUPS_CSPACE_KCMY",   "CUPS_CSPACE_KCMYcm", "CUPS_CSPACE_GMCK",   "CUPS_CSPACE_GMCS",
-        "CUPS_CSPACE_WHITE",  "CUPS_CSPACE_GOLD",   "CUPS_CSPACE_SILVER", "CUPS_CSPACE_CIEXYZ",
+        "CUPS_CSPACE_W",      "CUPS_CSPACE_RGB",    "CUPS_CSPACE_RGBA",       "CUPS_CSPACE_K",
+        "CUPS_CSPACE_CMY",    "CUPS_CSPACE_YMC",    "CUPS_CSPACE_CMYK",       "CUPS_CSPACE_YMCK",
+        "CUPS_CSPACE_KCMY",   "CUPS_CSPACE_KCMYcm", "CUPS_CSPACE_GMCK",       "CUPS_CSPACE_GMCS",
+        "CUPS_CSPACE_WHITE",  "CUPS_CSPACE_GOLD",   "CUPS_CSPACE_SILVER",     "CUPS_CSPACE_CIEXYZ",
         "CUPS_CSPACE_CIELab", "CUPS_CSPACE_RGBW",   "CUPS_CSPACE_UNKNOWN_19", "CUPS_CSPACE_UNKNOWN_20"};
     HeaderLines l;
     l.Add("Media Class: ", HeaderField(h.MediaClass));

@@ -55,7 +55,7 @@ ssize_t ReadSome(int descriptor, void* buffer, std::size_t bytes)
     }
 }
 
-} // namespace
+}  // namespace
 
 ssize_t RasterStreamGuard::Read(void* context, unsigned char* buffer, std::size_t bytes)
 {
@@ -337,9 +337,11 @@ bool RasterStreamGuard::DecodeRow(std::uint8_t* row, std::uint8_t clearByte)
             while (n != 0) {
                 if (!NextByte())
                     return false;
-                const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, staged_.size() - checked_));
+                const std::size_t take =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(n, staged_.size() - checked_));
                 if (kept(at, take, first, end))
-                    std::memcpy(row + first, staged_.data() + checked_ + (first - at), static_cast<std::size_t>(end - first));
+                    std::memcpy(row + first, staged_.data() + checked_ + (first - at),
+                                static_cast<std::size_t>(end - first));
                 Consume(take);
                 at += take;
                 n -= take;
@@ -392,7 +394,8 @@ std::uint64_t RasterStreamGuard::DecodeRows(std::uint8_t* out, std::uint64_t row
         const std::uint64_t wanted = state_ == State::kRows ? std::min(rows, bytesLeft_ / rowBytes_) * rowBytes_ : 0;
         std::uint64_t got = 0;
         if (wanted != 0 && checked_ < staged_.size()) {
-            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, staged_.size() - checked_));
+            const std::size_t take =
+                static_cast<std::size_t>(std::min<std::uint64_t>(wanted, staged_.size() - checked_));
             std::memcpy(out, staged_.data() + checked_, take);
             Consume(take);
             got = take;
@@ -459,7 +462,8 @@ std::uint64_t RasterStreamGuard::SkipRows(std::uint64_t rows, std::uint8_t clear
         std::uint64_t bytes = std::min(rows, bytesLeft_ / rowBytes_) * rowBytes_;
         std::uint64_t dropped = 0;
         while (bytes != 0 && state_ == State::kRows && NextByte()) {
-            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, staged_.size() - checked_));
+            const std::size_t take =
+                static_cast<std::size_t>(std::min<std::uint64_t>(bytes, staged_.size() - checked_));
             Consume(take);
             dropped += take;
             bytes -= take;

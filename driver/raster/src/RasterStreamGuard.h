@@ -91,16 +91,16 @@ private:
     std::uint64_t rowBytes_ = 0;
     std::uint64_t pixelBytes_ = 1;
     std::uint64_t rowsLeft_ = 0;
-    std::uint64_t bytesLeft_ = 0;    // uncompressed: bytes of the page not yet followed
-    std::uint64_t rowRepeat_ = 0;    // compressed: rows of the row being followed; 0 before its repeat byte
-    std::uint64_t rowBytesLeft_ = 0; // compressed: bytes of the decoded row still to come
-    std::uint64_t literalLeft_ = 0;  // compressed: literal bytes still to come
-    std::uint64_t repeatLeft_ = 0;   // compressed: bytes of the repeated pixel still to come
+    std::uint64_t bytesLeft_ = 0;     // uncompressed: bytes of the page not yet followed
+    std::uint64_t rowRepeat_ = 0;     // compressed: rows of the row being followed; 0 before its repeat byte
+    std::uint64_t rowBytesLeft_ = 0;  // compressed: bytes of the decoded row still to come
+    std::uint64_t literalLeft_ = 0;   // compressed: literal bytes still to come
+    std::uint64_t repeatLeft_ = 0;    // compressed: bytes of the repeated pixel still to come
 
     // Rows decoded here instead of by libcups (compressed pages).
-    std::vector<std::uint8_t> row_;  // the decoded row of the current repeat
-    std::uint64_t rowCopiesLeft_ = 0; // copies of row_ still to hand out
-    std::uint64_t keepFirst_ = 0;     // the bytes of each decoded row that are written
+    std::vector<std::uint8_t> row_;    // the decoded row of the current repeat
+    std::uint64_t rowCopiesLeft_ = 0;  // copies of row_ still to hand out
+    std::uint64_t keepFirst_ = 0;      // the bytes of each decoded row that are written
     std::uint64_t keepEnd_ = 0;
 };
 

@@ -52,8 +52,8 @@ bool Reserve(std::vector<std::uint8_t>& row, std::size_t end, std::size_t maxLen
 
 }  // namespace
 
-bool DecodeMode2Row(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& row,
-                    std::size_t maxLength, std::string& error)
+bool DecodeMode2Row(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& row, std::size_t maxLength,
+                    std::string& error)
 {
     Reader in(data, length);
     std::size_t pos = 0;
@@ -89,8 +89,8 @@ bool DecodeMode2Row(const std::uint8_t* data, std::size_t length, std::vector<st
     return true;
 }
 
-bool DecodeMode9Row(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& row,
-                    std::size_t maxLength, std::string& error)
+bool DecodeMode9Row(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& row, std::size_t maxLength,
+                    std::string& error)
 {
     Reader in(data, length);
     std::size_t pos = 0;

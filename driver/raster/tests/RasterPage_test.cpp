@@ -140,7 +140,7 @@ TEST(RasterPage, GeometryCentresThePrintableArea)
 {
     RasterFile file({Header(1000, 700, CUPS_CSPACE_RGB, 8, 24)});
     ARasterPageSetup s = PageSetup(1000 * 72.0 / 600, 700 * 72.0 / 600, 600);
-    s.marginLimits = {12, 6, 0, -5}; // 100 and 50 pixels; a negative limit is no limit
+    s.marginLimits = {12, 6, 0, -5};  // 100 and 50 pixels; a negative limit is no limit
     ARasterPage page;
     page.Init(s, file.Descriptor());
     ASSERT_TRUE(page.OpenRaster());
@@ -164,7 +164,7 @@ TEST(RasterPage, OversprayPastTheRasterBecomesPadding)
 {
     RasterFile file({Header(1000, 600, CUPS_CSPACE_RGB, 8, 24)});
     ARasterPageSetup s = PageSetup(1000 * 72.0 / 600, 600 * 72.0 / 600, 600);
-    s.overspray = {0, 200, 0, 200}; // 50 pixels each side
+    s.overspray = {0, 200, 0, 200};  // 50 pixels each side
     ARasterPage page;
     page.Init(s, file.Descriptor());
     ASSERT_TRUE(page.OpenRaster());
@@ -185,7 +185,7 @@ TEST(RasterPage, DuplexBackSides)
         h.Tumble = tumble ? CUPS_TRUE : CUPS_FALSE;
         RasterFile file({h, h});
         ARasterPageSetup s = PageSetup(72, 72, 600);
-        s.marginLimits = {0, 0, 12, 0}; // 100 pixels at the bottom
+        s.marginLimits = {0, 0, 12, 0};  // 100 pixels at the bottom
         ARasterPage page;
         page.Init(s, file.Descriptor());
         ASSERT_TRUE(page.OpenRaster());
@@ -322,10 +322,18 @@ TEST(RasterPage, ProfileConversionOfRunsAndMixedPixels)
     for (std::size_t y = 0; y < rows; ++y)
         for (std::size_t x = 0; x < pixels; ++x) {
             std::uint8_t* p = &page[y * stride + x * 3];
-            const std::uint8_t rgb[3] = {
-                std::uint8_t(x < 20 ? 51 : x < 35 ? 200 : x < 38 ? x * 7 + y : 255),
-                std::uint8_t(x < 20 ? 153 : x < 35 ? 10 : x < 38 ? 99 : 255),
-                std::uint8_t(x < 20 ? 102 : x < 35 ? 30 : x < 38 ? 3 * y : 255)};
+            const std::uint8_t rgb[3] = {std::uint8_t(x < 20       ? 51
+                                                          : x < 35 ? 200
+                                                          : x < 38 ? x * 7 + y
+                                                                   : 255),
+                                         std::uint8_t(x < 20       ? 153
+                                                          : x < 35 ? 10
+                                                          : x < 38 ? 99
+                                                                   : 255),
+                                         std::uint8_t(x < 20       ? 102
+                                                          : x < 35 ? 30
+                                                          : x < 38 ? 3 * y
+                                                                   : 255)};
             std::memcpy(p, rgb, 3);
         }
     std::vector<std::uint8_t> want = page;
@@ -412,15 +420,26 @@ TEST(RasterPage, BadHeadersNameTheirField)
         const char* field;
         void (*spoil)(cups_page_header2_t&);
     } const cases[] = {
-        {"cupsBitsPerColor", [](cups_page_header2_t& h) { h.cupsBitsPerColor = 3; h.cupsBitsPerPixel = 24; }},
-        {"cupsWidth", [](cups_page_header2_t& h) { h.cupsWidth = ARasterPage::kMaxWidth + 1; h.cupsBytesPerLine = (ARasterPage::kMaxWidth + 1) * 3; }},
+        {"cupsBitsPerColor",
+         [](cups_page_header2_t& h) {
+             h.cupsBitsPerColor = 3;
+             h.cupsBitsPerPixel = 24;
+         }},
+        {"cupsWidth",
+         [](cups_page_header2_t& h) {
+             h.cupsWidth = ARasterPage::kMaxWidth + 1;
+             h.cupsBytesPerLine = (ARasterPage::kMaxWidth + 1) * 3;
+         }},
         {"cupsHeight", [](cups_page_header2_t& h) { h.cupsHeight = ARasterPage::kMaxHeight + 1; }},
         {"cupsColorOrder", [](cups_page_header2_t& h) { h.cupsColorOrder = static_cast<cups_order_t>(7); }},
         // Headers that contradict themselves.
         {"cupsBitsPerPixel 24 does not hold the 4 colours of cupsColorSpace 6",
          [](cups_page_header2_t& h) { h.cupsColorSpace = CUPS_CSPACE_CMYK; }},
         {"cupsBitsPerPixel 16 does not hold the 1 colour of cupsColorSpace 3",
-         [](cups_page_header2_t& h) { h.cupsColorSpace = CUPS_CSPACE_K; h.cupsBitsPerPixel = 16; }},
+         [](cups_page_header2_t& h) {
+             h.cupsColorSpace = CUPS_CSPACE_K;
+             h.cupsBitsPerPixel = 16;
+         }},
         {"cupsBitsPerPixel 24 does not hold the 3 colours of cupsColorSpace 1 at cupsBitsPerColor 8",
          [](cups_page_header2_t& h) { h.cupsColorOrder = CUPS_ORDER_BANDED; }},
     };
@@ -471,7 +490,7 @@ TEST(RasterPage, CutStreamIsReported)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -488,7 +507,7 @@ std::string FileText(const std::string& path)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 // Each page is reported (number, header, clip and padding) and, with dumps,
 // its rows go whole to a file named after the job, the page and its size:

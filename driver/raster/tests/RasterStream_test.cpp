@@ -85,7 +85,7 @@ std::string Refusal(ARasterPage& page)
     return "no refusal";
 }
 
-} // namespace
+}  // namespace
 
 TEST(RasterStream, EveryLayoutReadsBackRowForRow)
 {
@@ -100,16 +100,16 @@ TEST(RasterStream, EveryLayoutReadsBackRowForRow)
     };
     // The second page is left after its first band: the next header is
     // read behind its remaining rows.
-    const std::vector<cups_page_header2_t> pages = {Header(7, 5, CUPS_CSPACE_SRGB, 8, 3),
-                                                    Header(301, 300, CUPS_CSPACE_SW, 8, 1),
-                                                    Header(64, 130, CUPS_CSPACE_SRGB, 8, 3),
-                                                    Header(5, 3, CUPS_CSPACE_SW, 16, 1)};
+    const std::vector<cups_page_header2_t> pages = {
+        Header(7, 5, CUPS_CSPACE_SRGB, 8, 3), Header(301, 300, CUPS_CSPACE_SW, 8, 1),
+        Header(64, 130, CUPS_CSPACE_SRGB, 8, 3), Header(5, 3, CUPS_CSPACE_SW, 16, 1)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StreamFile file;
-        file.Write(c.mode, c.mode == CUPS_RASTER_WRITE_APPLE
-                               ? std::vector<cups_page_header2_t>(pages.begin(), pages.begin() + 3)
-                               : pages);
+        file.Write(c.mode,
+                   c.mode == CUPS_RASTER_WRITE_APPLE
+                       ? std::vector<cups_page_header2_t>(pages.begin(), pages.begin() + 3)
+                       : pages);
         file.Rewind();
         ARasterPage page;
         page.Init(StreamSetup(), file.Descriptor());
@@ -344,7 +344,7 @@ std::vector<std::vector<unsigned char>> PageRows(const std::vector<unsigned char
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 // The page decodes compressed rows itself: byte for byte what libcups
 // decodes, in either byte order, with fill codes, runs cut at the row's end
@@ -360,12 +360,18 @@ TEST(RasterStream, CompressedRowsDecodeAsLibcupsDecodesThem)
     const std::vector<Case> cases = {
         // Row 0 twice: a literal pixel, a run of 2, fill; row 2 three times: a run past the row's end.
         // Two rows: 2 literal pixels, a run of 1, fill; three rows: a run cut at the row's end.
-        {"RGB fill is white", CUPS_CSPACE_RGB, 8, 3, 4, 5, {1, 0xFF, 1, 2, 3, 4, 5, 6, 0, 9, 8, 7, 128, 2, 20, 4, 5, 6}},
+        {"RGB fill is white",
+         CUPS_CSPACE_RGB,
+         8,
+         3,
+         4,
+         5,
+         {1, 0xFF, 1, 2, 3, 4, 5, 6, 0, 9, 8, 7, 128, 2, 20, 4, 5, 6}},
         {"K fill is black", CUPS_CSPACE_K, 8, 1, 6, 3, {0, 0xFE, 1, 2, 3, 128, 1, 0xF9, 1, 2, 3, 4, 5, 6}},
         {"CMYK literal cut at the row's end", CUPS_CSPACE_CMYK, 8, 4, 2, 2, {1, 0x81, 1, 2, 3, 4, 5, 6, 7, 8}},
         {"16-bit grey", CUPS_CSPACE_SW, 16, 1, 3, 4, {3, 0xFF, 0x12, 0x34, 0x56, 0x78, 0, 0x9A, 0xBC}},
-        {"16-bit RGB fill", CUPS_CSPACE_SRGB, 16, 3, 3, 2,
-         {0, 0, 1, 2, 3, 4, 5, 6, 128, 0, 0xFF, 6, 5, 4, 3, 2, 1, 11, 12, 13, 14, 15, 16, 0, 9, 8, 7, 6, 5, 4}},
+        {"16-bit RGB fill", CUPS_CSPACE_SRGB, 16, 3, 3, 2, {0, 0, 1,  2,  3,  4,  5,  6,  128, 0, 0xFF, 6, 5, 4, 3,
+                                                            2, 1, 11, 12, 13, 14, 15, 16, 0,   9, 8,    7, 6, 5, 4}},
     };
     for (const Case& c : cases) {
         for (const bool otherOrder : {false, true}) {
@@ -384,7 +390,8 @@ TEST(RasterStream, CompressedRowsDecodeAsLibcupsDecodesThem)
         rows[i] = static_cast<unsigned char>(i * 11);
     for (const bool otherOrder : {false, true}) {
         SCOPED_TRACE(otherOrder ? "uncompressed, other byte order" : "uncompressed");
-        const std::vector<unsigned char> stream = CodedStream(Header(3, 4, CUPS_CSPACE_SW, 16, 1), rows, otherOrder, false);
+        const std::vector<unsigned char> stream =
+            CodedStream(Header(3, 4, CUPS_CSPACE_SW, 16, 1), rows, otherOrder, false);
         const std::vector<std::vector<unsigned char>> expected = LibcupsRows(stream);
         ASSERT_EQ(expected.size(), 4U);
         EXPECT_EQ(PageRows(stream, 3), expected);

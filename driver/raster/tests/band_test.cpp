@@ -15,12 +15,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // Bit i of a row, bit 0 being the most significant bit of the first byte.
-bool Bit(const std::uint8_t* row, std::uint64_t i) { return (row[i / 8] >> (7 - i % 8)) & 1; }
+bool Bit(const std::uint8_t* row, std::uint64_t i)
+{
+    return (row[i / 8] >> (7 - i % 8)) & 1;
+}
 
 struct Storage {
-    Storage(ARasterBand& band, std::uint8_t value) : bytes(band.GetStorageSize(), value), white(band.GetHeight(), 0)
-    {
-    }
+    Storage(ARasterBand& band, std::uint8_t value) : bytes(band.GetStorageSize(), value), white(band.GetHeight(), 0) {}
     Bytes bytes;
     Bytes white;
 };
@@ -118,7 +119,8 @@ TEST(RasterBand, RowOperations)
     EXPECT_EQ(band.SkipRows(-2, 0xAA), 2u);  // paints, then removes, marking the rows blank
     EXPECT_EQ(band.GetHeight(), 3u);
     EXPECT_EQ(band.GetData(), s.bytes.data() + 8);
-    EXPECT_EQ(Bytes(s.bytes.begin(), s.bytes.begin() + 9), (Bytes{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0x11}));
+    EXPECT_EQ(Bytes(s.bytes.begin(), s.bytes.begin() + 9),
+              (Bytes{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0x11}));
     EXPECT_EQ(s.white, (Bytes{0xFF, 0xFF, 0, 0, 0}));
     EXPECT_EQ(band.GetWhiteInfoRow(0), s.white.data() + 2);
 

@@ -39,8 +39,8 @@ public:
         next_ += n;
         const bool last = next_ == rows_;
         band.SetPosition(first && last ? ARasterBand::kOnlyBand
-                         : first       ? ARasterBand::kFirstBand
-                         : last        ? ARasterBand::kLastBand
+                             : first   ? ARasterBand::kFirstBand
+                             : last    ? ARasterBand::kLastBand
                                        : ARasterBand::kMiddleBand);
         band.SetProgress(100.0f * next_ / rows_);
     }

@@ -18,7 +18,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Repeat(std::size_t n, std::uint8_t b) { return Bytes(n, b); }
+Bytes Repeat(std::size_t n, std::uint8_t b)
+{
+    return Bytes(n, b);
+}
 
 Bytes Concat(std::initializer_list<Bytes> parts)
 {
@@ -109,14 +112,23 @@ std::vector<ByteCase> ByteCases()
         {"m9 literal at offset 20", 9, Concat({Repeat(20, 0), {0x09}}), Repeat(21, 0), {0x78, 0x05, 0x09}},
         {"m9 run of exactly 33", 9, Repeat(33, 7), Repeat(33, 0), {0x9F, 0x00, 0x07}},
         {"m9 run at offset exactly 3", 9, {0, 0, 0, 4, 4}, Repeat(5, 0), {0xE0, 0x00, 0x04}},
-        {"m9 literal gives back the run's first byte", 9, {0x2A, 0x3B, 0x3B, 0x3B}, Repeat(4, 0),
+        {"m9 literal gives back the run's first byte",
+         9,
+         {0x2A, 0x3B, 0x3B, 0x3B},
+         Repeat(4, 0),
          {0x00, 0x2A, 0x81, 0x3B}},
         {"m9 same with high byte values", 9, {0xAA, 0xBB, 0xBB, 0xBB}, Repeat(4, 0), {0x00, 0xAA, 0x81, 0xBB}},
         {"m9 literal, run of two, literal", 9, {5, 6, 6, 7}, Repeat(4, 0), {0x00, 0x05, 0x80, 0x06, 0x00, 0x07}},
         {"m9 literal of two then offset", 9, {1, 2, 0, 0, 3}, Repeat(5, 0), {0x01, 0x01, 0x02, 0x10, 0x03}},
-        {"m9 offset extension 255 needs closing 0", 9, Concat({Repeat(270, 0), {1}}), Repeat(271, 0),
+        {"m9 offset extension 255 needs closing 0",
+         9,
+         Concat({Repeat(270, 0), {1}}),
+         Repeat(271, 0),
          {0x78, 0xFF, 0x00, 0x01}},
-        {"m9 literal of eight has count extension 0", 9, {1, 2, 3, 4, 5, 6, 7, 8}, Repeat(8, 0),
+        {"m9 literal of eight has count extension 0",
+         9,
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         Repeat(8, 0),
          {0x07, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}},
         // Method 2.
         {"m2 only zeros", 2, {0, 0, 0}, {}, {}},
@@ -130,13 +142,21 @@ std::vector<ByteCase> ByteCases()
         {"m10 run of four", 10, PixelRun(4, Red), PixelRun(4, W), {0x82, 0x7F, 0x80, 0x00}},
         {"m10 run of forty", 10, PixelRun(40, Red), PixelRun(40, W), {0x87, 0x7F, 0x80, 0x00, 0x1F}},
         {"m10 one delta pixel", 10, Pixels({{250, 250, 250}, W, W, W}), PixelRun(4, W), {0x00, 0xEF, 0x7E}},
-        {"m10 literal takes the last pixel in", 10, Pixels({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, W}), PixelRun(4, W),
+        {"m10 literal takes the last pixel in",
+         10,
+         Pixels({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, W}),
+         PixelRun(4, W),
          {0x03, 0x00, 0x81, 0x01, 0x02, 0x02, 0x83, 0x03, 0x84, 0x04, 0x80, 0x00}},
-        {"m10 cached colour", 10, Pixels({Red, W, Red, W}), PixelRun(4, W),
-         {0x00, 0x7F, 0x80, 0x00, 0x69, 0x80, 0x00}},
-        {"m10 offset extension", 10, Pixels({W, W, W, W, W, Red, W, W}), PixelRun(8, W),
+        {"m10 cached colour", 10, Pixels({Red, W, Red, W}), PixelRun(4, W), {0x00, 0x7F, 0x80, 0x00, 0x69, 0x80, 0x00}},
+        {"m10 offset extension",
+         10,
+         Pixels({W, W, W, W, W, Red, W, W}),
+         PixelRun(8, W),
          {0x18, 0x02, 0x7F, 0x80, 0x00}},
-        {"m10 northeast then cached white", 10, Pixels({W, Red, W, W}), Pixels({W, W, Red, W}),
+        {"m10 northeast then cached white",
+         10,
+         Pixels({W, Red, W, W}),
+         Pixels({W, W, Red, W}),
          {0x48, 0x61, 0x80, 0x00}},
         {"m10 west source", 10, Pixels({Red, Red, W, W}), Pixels({Red, W, W, W}), {0x28}},
         {"m10 row equals seed", 10, PixelRun(5, W), PixelRun(5, W), {}},
@@ -306,9 +326,9 @@ TEST(RowEncoding, EncodersRefuseTooSmallOutputOrSeed)
                  trvutils::AQVBadParameterException);
     EXPECT_THROW(encoder.Compress(row9.data(), 7, count, Bytes(6, 0).data(), 6, out.data(), out.size()),
                  trvutils::AQVBadParameterException);
-    EXPECT_THROW(encoder.Compress(row9.data(), 7, count, trvutils::ABuffer(Bytes(6, 0).data(), 6), out.data(),
-                                  out.size()),
-                 trvutils::AQVBadParameterException);
+    EXPECT_THROW(
+        encoder.Compress(row9.data(), 7, count, trvutils::ABuffer(Bytes(6, 0).data(), 6), out.data(), out.size()),
+        trvutils::AQVBadParameterException);
     EXPECT_EQ(out, Bytes(out.size(), 0xEE));
     EXPECT_EQ(encoder.Compress(row9.data(), 7, count, trvutils::ABuffer(Bytes(7, 0).data(), 7), out.data(), out.size()),
               Mode9(row9, Bytes(7, 0)).size());
@@ -330,7 +350,8 @@ TEST(RowEncoding, EncodersRefuseTooSmallOutputOrSeed)
     EXPECT_THROW(EncodeMode10Row(row10.data(), seed10.data(), 12, out.data(), out.size(), 13),
                  trvutils::AQVBadParameterException);
     EXPECT_EQ(out, Bytes(out.size(), 0xEE));
-    EXPECT_EQ(EncodeMode10Row(row10.data(), seed10.data(), 12, out.data(), out.size(), 12), Mode10(row10, seed10).size());
+    EXPECT_EQ(EncodeMode10Row(row10.data(), seed10.data(), 12, out.data(), out.size(), 12),
+              Mode10(row10, seed10).size());
 }
 
 TEST(RowEncoding, Mode10LeavesItsRowsUnchanged)
@@ -348,23 +369,23 @@ TEST(RowEncoding, DecodersRejectMalformedInput)
         int method;
         Bytes data;
     } cases[] = {
-        {9, {0x07}},              // literal count extension missing
-        {9, {0x02, 0x01}},        // literal of three with one byte
-        {9, {0x80}},              // run without its byte
-        {9, {0x78, 0xFF}},        // offset extension cut
-        {10, {0x00, 0x7F}},       // new pixel cut
-        {10, {0x20}},             // west pixel at the row start
-        {10, {0x87, 0x7F, 0x80, 0x00}},  // run count extension missing
-        {2, {0x03, 1, 2}},        // literal packet short
-        {2, {0xFE}},              // run packet without byte
+        {9, {0x07}},                          // literal count extension missing
+        {9, {0x02, 0x01}},                    // literal of three with one byte
+        {9, {0x80}},                          // run without its byte
+        {9, {0x78, 0xFF}},                    // offset extension cut
+        {10, {0x00, 0x7F}},                   // new pixel cut
+        {10, {0x20}},                         // west pixel at the row start
+        {10, {0x87, 0x7F, 0x80, 0x00}},       // run count extension missing
+        {2, {0x03, 1, 2}},                    // literal packet short
+        {2, {0xFE}},                          // run packet without byte
         {9, {0x9F, 0xFF, 0xFF, 0xFF, 0x01}},  // run far beyond the limit
     };
     for (const Case& c : cases) {
         Bytes row(12, 0);
         std::string error;
-        bool ok = c.method == 9    ? DecodeMode9Row(c.data.data(), c.data.size(), row, 64, error)
-                  : c.method == 10 ? DecodeMode10Row(c.data.data(), c.data.size(), row, 64, error)
-                                   : DecodeMode2Row(c.data.data(), c.data.size(), row, 64, error);
+        bool ok = c.method == 9 ? DecodeMode9Row(c.data.data(), c.data.size(), row, 64, error)
+            : c.method == 10    ? DecodeMode10Row(c.data.data(), c.data.size(), row, 64, error)
+                                : DecodeMode2Row(c.data.data(), c.data.size(), row, 64, error);
         EXPECT_FALSE(ok) << "method " << c.method << " first byte " << int(c.data[0]);
         EXPECT_FALSE(error.empty());
     }
@@ -388,8 +409,9 @@ TEST(RowEncoding, Mode9ScansGiveTheSameBytes)
             Bytes seed(n), row(n);
             for (std::size_t i = 0; i < n; ++i) {
                 seed[i] = static_cast<std::uint8_t>(rng() % 4);
-                row[i] = kind == 0 ? seed[i] : kind == 1 ? (rng() % 23 == 0 ? static_cast<std::uint8_t>(rng()) : seed[i])
-                                                         : static_cast<std::uint8_t>(rng() % 4);
+                row[i] = kind == 0 ? seed[i]
+                    : kind == 1    ? (rng() % 23 == 0 ? static_cast<std::uint8_t>(rng()) : seed[i])
+                                   : static_cast<std::uint8_t>(rng() % 4);
             }
             for (std::size_t rowAt = 0; rowAt < 16; ++rowAt) {
                 for (std::size_t seedAt = 0; seedAt < 16; ++seedAt) {

@@ -35,7 +35,9 @@ TEST(DiscMask, ShippedRingPixelByPixel)
             band.AttachStorage(page.data() + y * rowBytes, 0xFF);
             mask.Paint(band, y);
         }
-        const Geometry g{width / 2.0, height / 2.0, {59 * c.hdpi / 25.4, 12 * c.hdpi / 25.4},
+        const Geometry g{width / 2.0,
+                         height / 2.0,
+                         {59 * c.hdpi / 25.4, 12 * c.hdpi / 25.4},
                          {59 * c.vdpi / 25.4, 12 * c.vdpi / 25.4}};
         if (c.hdpi == 600) {
             EXPECT_NEAR(g.rx[0], 1393.7, 0.05);
@@ -60,8 +62,8 @@ TEST(DiscMask, ShippedRingPixelByPixel)
                     const int got = page[y * rowBytes + x * c.components + k];
                     if (std::abs(got - want) > slack) {
                         ++bad;
-                        ADD_FAILURE() << c.hdpi << "x" << c.vdpi << " pixel " << x << "," << y << " component "
-                                      << k << " is " << got << ", want " << want;
+                        ADD_FAILURE() << c.hdpi << "x" << c.vdpi << " pixel " << x << "," << y << " component " << k
+                                      << " is " << got << ", want " << want;
                         break;
                     }
                 }
@@ -125,4 +127,4 @@ TEST(DiscMask, ColumnRangeLeavesTheOtherColumns)
     }
 }
 
-} // namespace
+}  // namespace

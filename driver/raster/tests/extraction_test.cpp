@@ -17,7 +17,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Format = ASharedObjectPtr<IRasterFormat>;
 
-Format ByCode(std::uint32_t code) { return Format(ARasterFormatFactory::Instance().CreateRasterFormat(code), false); }
+Format ByCode(std::uint32_t code)
+{
+    return Format(ARasterFormatFactory::Instance().CreateRasterFormat(code), false);
+}
 Format ById(IRasterFormat::RasterDataFormat id)
 {
     return Format(ARasterFormatFactory::Instance().CreateRasterFormatById(id), false);
@@ -116,8 +119,9 @@ TEST(Extraction, BlackRowKeepsTheBitsOutsideItsPixels)
 {
     Format rgbw = ByCode(0x40);
     Plane source(7, 1, 4, 8, 0);
-    source.SetRow(0, RGBW({{0, 0, 0, 0}, {9, 9, 9, 128}, {0, 0, 0, 0}, {9, 9, 9, 255}, {0, 0, 0, 0}, {0, 0, 0, 0},
-                           {9, 9, 9, 128}}));
+    source.SetRow(
+        0,
+        RGBW({{0, 0, 0, 0}, {9, 9, 9, 128}, {0, 0, 0, 0}, {9, 9, 9, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}, {9, 9, 9, 128}}));
     Plane black(16, 1, 1, 1, 0xFF);
     Plane colour(7, 1, 4, 8, 0xFF);
     Planes planes(&black, &colour);
@@ -150,19 +154,55 @@ TEST(Extraction, ColourPlanes)
         {"one 0xFE byte makes content", 8, 8, 3, 3, 1, nearlyWhite, nearlyWhite, 0},
         {"RGB24 copied", 8, 8, 3, 3, 1, six, six, 0},
         {"every second pixel", 8, 8, 3, 3, 2, six, {1, 2, 3, 7, 8, 9, 13, 14, 15}, 0},
-        {"RGB24 to XRGB32", 8, 0x10, 3, 4, 1, six,
-         {0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14, 15, 0, 16, 17, 18}, 0},
+        {"RGB24 to XRGB32",
+         8,
+         0x10,
+         3,
+         4,
+         1,
+         six,
+         {0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14, 15, 0, 16, 17, 18},
+         0},
         // The last pixel's filler byte is not written (it keeps the blank 0xFF).
         {"RGB24 to XRGB32, every second pixel", 8, 0x10, 3, 4, 2, six, {0, 1, 2, 3, 0, 7, 8, 9, 0xFF, 13, 14, 15}, 0},
         {"RGBW to RGB24", 0x40, 8, 4, 3, 1, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 5, 6, 7}, 0},
-        {"RGBW to RGB24, every second pixel", 0x40, 8, 4, 3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-         {1, 2, 3, 9, 10, 11}, 0},
-        {"RGBW white but W is not", 0x40, 8, 4, 3, 1, {255, 255, 255, 0, 255, 255, 255, 7},
-         {255, 255, 255, 255, 255, 255}, 0xFF},
+        {"RGBW to RGB24, every second pixel",
+         0x40,
+         8,
+         4,
+         3,
+         2,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {1, 2, 3, 9, 10, 11},
+         0},
+        {"RGBW white but W is not",
+         0x40,
+         8,
+         4,
+         3,
+         1,
+         {255, 255, 255, 0, 255, 255, 255, 7},
+         {255, 255, 255, 255, 255, 255},
+         0xFF},
         {"RGBW to XRGB32 shifted", 0x40, 0x10, 4, 4, 1, {1, 2, 3, 4, 5, 6, 7, 8}, {0xFF, 1, 2, 3, 4, 5, 6, 7}, 0},
-        {"RGBW to XRGB32, every second pixel", 0x40, 0x10, 4, 4, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-         {0, 1, 2, 3, 0, 9, 10, 11}, 0},
-        {"RGB48 copied", 0x100, 0x100, 6, 6, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
+        {"RGBW to XRGB32, every second pixel",
+         0x40,
+         0x10,
+         4,
+         4,
+         2,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {0, 1, 2, 3, 0, 9, 10, 11},
+         0},
+        {"RGB48 copied",
+         0x100,
+         0x100,
+         6,
+         6,
+         1,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         0},
         {"RGB48 white", 0x100, 0x100, 6, 6, 1, Bytes(12, 0xFF), Bytes(12, 0xFF), 0xFF},
     };
     for (const ColourCase& c : cases) {

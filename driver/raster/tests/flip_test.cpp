@@ -31,8 +31,8 @@ std::vector<std::uint8_t> Reversed(std::vector<std::uint8_t> bytes, std::uint64_
                 const std::uint64_t from = r * rowBytes * 8 + (first + count - 1 - i) * unitBits + b;
                 const std::uint64_t to = r * rowBytes * 8 + (first + i) * unitBits + b;
                 const int bit = in[from / 8] >> (7 - from % 8) & 1;
-                bytes[to / 8] = static_cast<std::uint8_t>((bytes[to / 8] & ~(0x80 >> (to % 8))) |
-                                                          (bit << (7 - to % 8)));
+                bytes[to / 8] =
+                    static_cast<std::uint8_t>((bytes[to / 8] & ~(0x80 >> (to % 8))) | (bit << (7 - to % 8)));
             }
     return bytes;
 }
@@ -54,7 +54,7 @@ TEST(Flip, RandomBandsMirrorAsAPlainReversal)
             const std::uint64_t kRowBytes = (kWidth + 7) / 8 + rng() % 2;
             std::vector<std::uint8_t> colour = Random(rng, rows * rowBytes + 1);
             std::vector<std::uint8_t> black = Random(rng, rows * kRowBytes + 1);
-            if (round % 5 == 0) // black runs and white runs
+            if (round % 5 == 0)  // black runs and white runs
                 for (auto& b : black)
                     b = b & 1 ? 0xFF : 0x00;
             const auto colourBefore = colour;
@@ -128,4 +128,4 @@ TEST(Flip, Refusals)
     EXPECT_EQ(AFlipImageProcessor::FlipK1(bytes.data(), 1, 0, 0, 2, 2, 0), 1);
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,10 @@ namespace {
 
 using F = IRasterFormat;
 
-std::string Name(const IRasterFormat* f) { return f->GetName().GetUTF8String(); }
+std::string Name(const IRasterFormat* f)
+{
+    return f->GetName().GetUTF8String();
+}
 
 struct Expected {
     const char* name;
@@ -89,8 +92,10 @@ TEST(RasterFormatFactory, FormatsByCode)
 TEST(RasterFormatFactory, FormatsById)
 {
     const std::pair<F::RasterDataFormat, Expected> cases[] = {
-        {F::kRGB24_K8, kRGB24K8}, {F::kRGB24_K1, kRGB24K1}, {F::kXRGB32_K1, kRGBW}, {F::kK8, kK8},
-        {F::kRGB24_AltK8, kAltK8}, {F::kK2, kK2},         {F::kK1, kK1ById},      {F::kRGB24, kRGB24},
+        {F::kRGB24_K8, kRGB24K8},  {F::kRGB24_K1, kRGB24K1},
+        {F::kXRGB32_K1, kRGBW},    {F::kK8, kK8},
+        {F::kRGB24_AltK8, kAltK8}, {F::kK2, kK2},
+        {F::kK1, kK1ById},         {F::kRGB24, kRGB24},
         {F::kXRGB32, kXRGB32},
     };
     for (const auto& [id, expected] : cases) {
@@ -159,8 +164,8 @@ TEST(RasterFormatFactory, Variants)
         SCOPED_TRACE(std::to_string(c.code) + " modification " + std::to_string(c.modification) + " bits " +
                      std::to_string(c.blackBits));
         IRasterFormat* f = c.code >= 0xFF00
-                               ? factory.CreateRasterFormatById(static_cast<F::RasterDataFormat>(c.code - 0xFF00))
-                               : factory.CreateRasterFormat(c.code);
+            ? factory.CreateRasterFormatById(static_cast<F::RasterDataFormat>(c.code - 0xFF00))
+            : factory.CreateRasterFormat(c.code);
         ASSERT_NE(f, nullptr);
         IRasterFormat* const before = f;
         factory.ModifyRasterFormat(f, c.modification, c.blackBits);

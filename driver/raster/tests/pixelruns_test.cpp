@@ -24,7 +24,10 @@ std::uint32_t Word(const std::uint8_t* p)
 
 // A run of `bytes` bytes starting `misalign` bytes into its own allocation.
 struct Region {
-    Region(std::size_t misalign, std::size_t bytes) : storage(new std::uint8_t[misalign + bytes]), begin(storage.get() + misalign) {}
+    Region(std::size_t misalign, std::size_t bytes)
+        : storage(new std::uint8_t[misalign + bytes]), begin(storage.get() + misalign)
+    {
+    }
     std::unique_ptr<std::uint8_t[]> storage;
     std::uint8_t* begin;
 };

@@ -182,4 +182,4 @@ TEST(Smoothing, WhiteRunsStayWhiteAndSplitBlocks)
     }
 }
 
-} // namespace
+}  // namespace

@@ -20,14 +20,14 @@ TEST(WhiteChannel, AsTheRasterizerMakesIt)
         {{255, 255, 255}, {255, 255, 255, 255}},  // white: nothing
         {{128, 128, 128}, {255, 255, 255, 128}},  // grey: black alone
         {{25, 25, 25}, {255, 255, 255, 25}},
-        {{51, 153, 102}, {76, 178, 127, 230}},    // 102^3 / 204^2 = 25.5: truncated
-        {{255, 0, 0}, {255, 0, 0, 255}},          // a primary: no black
+        {{51, 153, 102}, {76, 178, 127, 230}},  // 102^3 / 204^2 = 25.5: truncated
+        {{255, 0, 0}, {255, 0, 0, 255}},        // a primary: no black
         {{0, 255, 0}, {0, 255, 0, 255}},
         {{0, 0, 255}, {0, 0, 255, 255}},
         {{13, 25, 204}, {15, 27, 206, 253}},
         {{229, 204, 178}, {231, 206, 180, 253}},
-        {{76, 76, 25}, {184, 184, 133, 147}},     // two equal components
-        {{178, 51, 229}, {178, 51, 229, 255}},    // k^3 / max^2 below 1
+        {{76, 76, 25}, {184, 184, 133, 147}},   // two equal components
+        {{178, 51, 229}, {178, 51, 229, 255}},  // k^3 / max^2 below 1
     };
     // All at once: each pixel is converted on its own, in place in a row.
     std::array<std::uint8_t, 3 * std::size(cases)> row{};
@@ -59,8 +59,8 @@ TEST(WhiteChannel, EveryPairOfComplements)
         int const least = 255 - std::max(rgb[3 * i], rgb[3 * i + 2]);
         int const most = 255 - std::min(rgb[3 * i], rgb[3 * i + 2]);
         int const k = most > least ? least * least * least / (most * most) : least;
-        ASSERT_EQ(rgbw[4 * i + 3], 255 - k) << "RGB " << int(rgb[3 * i]) << "," << int(rgb[3 * i]) << ","
-                                            << int(rgb[3 * i + 2]);
+        ASSERT_EQ(rgbw[4 * i + 3], 255 - k)
+            << "RGB " << int(rgb[3 * i]) << "," << int(rgb[3 * i]) << "," << int(rgb[3 * i + 2]);
         ASSERT_EQ(rgbw[4 * i + 2], rgb[3 * i + 2] + k);
     }
 }

@@ -18,22 +18,21 @@
 
 namespace {
 
-char const kPPD[] =
-    "*PPD-Adobe: \"4.3\"\n"
-    "*OpenUI *PageSize/PageSize: PickOne\n"
-    "*DefaultPageSize: Disc120mm\n"
-    "*PageSize Disc120mm/cd-dvd-120: \"<</PageSize[340.17 340.17]>>setpagedevice\"\n"
-    "*PageSize Disc80mm/cd-dvd-80: \"<</PageSize[226.77 226.77]>>setpagedevice\"\n"
-    "*CloseUI: *PageSize\n"
-    "*PaperDimension Disc120mm/cd-dvd-120: \"340.17 340.17\"\n"
-    "*PaperDimension Disc80mm/cd-dvd-80: \"226.77 226.77\"\n"
-    "*OpenUI *TRVClippingDiameters/Printable Area: PickOne\n"
-    "*DefaultTRVClippingDiameters: defaultDiameters\n"
-    "*TRVClippingDiameters defaultDiameters/Printer Default: \"\"\n"
-    "*CloseUI: *TRVClippingDiameters\n"
-    "*CustomTRVClippingDiameters True: \"pop pop\"\n"
-    "*ParamCustomTRVClippingDiameters inner/Inner Diameter: 1 int 150 600\n"
-    "*ParamCustomTRVClippingDiameters outer/Outer Diameter: 2 int 600 1200\n";
+char const kPPD[] = "*PPD-Adobe: \"4.3\"\n"
+                    "*OpenUI *PageSize/PageSize: PickOne\n"
+                    "*DefaultPageSize: Disc120mm\n"
+                    "*PageSize Disc120mm/cd-dvd-120: \"<</PageSize[340.17 340.17]>>setpagedevice\"\n"
+                    "*PageSize Disc80mm/cd-dvd-80: \"<</PageSize[226.77 226.77]>>setpagedevice\"\n"
+                    "*CloseUI: *PageSize\n"
+                    "*PaperDimension Disc120mm/cd-dvd-120: \"340.17 340.17\"\n"
+                    "*PaperDimension Disc80mm/cd-dvd-80: \"226.77 226.77\"\n"
+                    "*OpenUI *TRVClippingDiameters/Printable Area: PickOne\n"
+                    "*DefaultTRVClippingDiameters: defaultDiameters\n"
+                    "*TRVClippingDiameters defaultDiameters/Printer Default: \"\"\n"
+                    "*CloseUI: *TRVClippingDiameters\n"
+                    "*CustomTRVClippingDiameters True: \"pop pop\"\n"
+                    "*ParamCustomTRVClippingDiameters inner/Inner Diameter: 1 int 150 600\n"
+                    "*ParamCustomTRVClippingDiameters outer/Outer Diameter: 2 int 600 1200\n";
 
 ppd_file_t* OpenPPD()
 {

@@ -37,8 +37,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-using trvutils::AQVString;
 using rasterfilter::ReleaseRef;
+using trvutils::AQVString;
 using trvutils::UTF8Text;
 
 AQVString DriverBundlePath(AQVString const& processPath)

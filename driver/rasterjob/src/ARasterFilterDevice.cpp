@@ -112,8 +112,9 @@ int ARasterFilter::OpenDebugTee()
             descriptor = DumpUtils::OpenDebugPCLFile();
         ::unlink(DumpUtils::GetTempFileURL().GetSystemPath(0).GetUTF8String());
         if (descriptor >= 0)
-            ACUPSLogStream(lkDebug) << "Copying the printer data to " << DumpUtils::GetFolderPath(DumpUtils::kDumpTypePCL)
-                                    << "/" << DumpUtils::kPCLDumpFileName << std::endl;
+            ACUPSLogStream(lkDebug) << "Copying the printer data to "
+                                    << DumpUtils::GetFolderPath(DumpUtils::kDumpTypePCL) << "/"
+                                    << DumpUtils::kPCLDumpFileName << std::endl;
     } catch (...) {
     }
     return descriptor;
@@ -136,8 +137,8 @@ void ARasterFilter::CheckPenConfiguration(bool wait)
         if (IsStopping(false))
             throw trvutils::AQVInternalException("Stopping.");
         if (std::chrono::steady_clock::now() >= deadline) {
-            ACUPSLogStream(lkDebug) << "The printer's pen configuration is not known after "
-                                    << readyWaitSeconds.load() << " s; going on" << std::endl;
+            ACUPSLogStream(lkDebug) << "The printer's pen configuration is not known after " << readyWaitSeconds.load()
+                                    << " s; going on" << std::endl;
             return;
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -65,8 +65,7 @@ bool ARasterFilter::Begin()
         UpdateDefaultsFromDevice();
         notification_ = std::make_unique<AStatusNotification>(stdErr_, AStatusNotification::JobEnvironment());
         ReportIPPReasons(true);
-        reporter_ = std::make_unique<AStatusReporter>(
-            new AStatusReporterImpl(this, interpreter_, notification_.get()));
+        reporter_ = std::make_unique<AStatusReporter>(new AStatusReporterImpl(this, interpreter_, notification_.get()));
         Validate();
         monitor_.SetJobState(1);
         return true;

@@ -174,7 +174,9 @@ void ARasterFilter::RunPreFilters()
         // Raw page dumps only when the job's settings ask for them (never a
         // job option): into the filter user's private dump folder.
         if (server_->GetDumpRawImage() && DumpsRawPages())
-            setup.openRawDump = [](std::string const& name) { return DumpUtils::OpenRawDumpFile(AQVString(name.c_str())); };
+            setup.openRawDump = [](std::string const& name) {
+                return DumpUtils::OpenRawDumpFile(AQVString(name.c_str()));
+            };
         page_->Init(setup, stdIn_);
         if (page_->OpenRaster()) {
             // A stream without a single page header is no raster either; a

@@ -94,8 +94,8 @@ std::optional<Range> RangeOf(ppd_coption_t* custom, char const* name)
 // Holds one given diameter to its range; says what it did.
 long long Hold(Given const& given, Range const& range, char const* which, std::vector<std::string>& messages)
 {
-    std::string const what = std::string("The ") + which + " diameter of the printable area (" +
-                             Millimetres(given.text) + ") is ";
+    std::string const what =
+        std::string("The ") + which + " diameter of the printable area (" + Millimetres(given.text) + ") is ";
     if (given.tenths < range.least) {
         messages.push_back(what + "below the least the printer offers (" + Millimetres(range.least) +
                            "): " + Millimetres(range.least) + " is used");
@@ -160,7 +160,7 @@ std::optional<DiametersHeld> HoldCustomDiameters(ppd_file_t* ppd, char const* va
         members = std::string(kInner) + "=" + std::to_string(Hold(*innerGiven, *inner, kInner, held.messages));
     if (outerGiven)
         members += std::string(members.empty() ? "" : " ") + kOuter + "=" +
-                   std::to_string(Hold(*outerGiven, *outer, kOuter, held.messages));
+            std::to_string(Hold(*outerGiven, *outer, kOuter, held.messages));
     if (held.messages.empty())
         return std::nullopt;
     held.value = "{" + members + "}";

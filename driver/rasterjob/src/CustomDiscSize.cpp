@@ -15,7 +15,7 @@ struct Unit {
     char const* name;
     double points;
 };
-Unit const kUnits[] = {{"", 1.0},         {"pt", 1.0},       {"in", 72.0},           {"cm", 72.0 / 2.54},
+Unit const kUnits[] = {{"", 1.0},           {"pt", 1.0},          {"in", 72.0},     {"cm", 72.0 / 2.54},
                        {"mm", 72.0 / 25.4}, {"m", 72.0 / 0.0254}, {"ft", 12 * 72.0}};
 
 double const kPointsPerMm = 72.0 / 25.4;
@@ -77,7 +77,7 @@ std::optional<CustomDiscSize> FindCustomDiscSize(ppd_file_t* ppd, char const* va
         }
         discs += std::string(discs.empty() ? "" : ", ") + size.name + " (" + Size(size.width, size.length) + ")";
     }
-    found.message = "The page size \"" + asked + "\" (" + Size(w, l) + ") is no disc this printer prints: " +
-                    (discs.empty() ? std::string("it offers none") : "it prints " + discs);
+    found.message = "The page size \"" + asked + "\" (" + Size(w, l) +
+        ") is no disc this printer prints: " + (discs.empty() ? std::string("it offers none") : "it prints " + discs);
     return found;
 }

@@ -77,7 +77,7 @@ bool IsRGBModel(std::string const& ppd, std::string const& keyword, std::string 
 // "cupsICCQualifierN" statements, else colour model, media type, resolution.
 std::array<std::string, 3> QualifierKeywords(std::string const& ppd)
 {
-    std::array<std::string, 3> keywords {"ColorModel", "MediaType", "Resolution"};
+    std::array<std::string, 3> keywords{"ColorModel", "MediaType", "Resolution"};
     std::istringstream first(ppd);
     std::string line;
     while (std::getline(first, line)) {

@@ -24,7 +24,7 @@ std::array<double, 2> Scale(const PMResolution& plane, const PMResolution& page)
             page.vRes > 0 ? std::min(1.0, plane.vRes / page.vRes) : 1.0};
 }
 
-} // namespace
+}  // namespace
 
 ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& settings,
                                 ASharedObjectPtr<IRasterFormat>& deviceFormat)

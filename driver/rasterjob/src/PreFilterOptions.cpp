@@ -174,8 +174,8 @@ RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInfo
         try {
             PMRect const o =
                 info.GetOversprayMargins(settings.GetPhysicalMediaSizeCodeName(), settings.GetOversprayScale());
-            in.borderlessScaling = settings.GetManualBorderlessResolutionAdjustment((o.left + o.right) * 0.03,
-                                                                                     (o.top + o.bottom) * 0.03);
+            in.borderlessScaling =
+                settings.GetManualBorderlessResolutionAdjustment((o.left + o.right) * 0.03, (o.top + o.bottom) * 0.03);
         } catch (...) {
             in.borderlessScaling = 1.0;
         }
@@ -245,4 +245,3 @@ void NameResolutionAsQueue(ppd_file_t* ppd, ACupsOptions& options)
     if (ppdFindChoice(option, square.c_str()) != nullptr)
         options.Set("Resolution", square.c_str());
 }
-

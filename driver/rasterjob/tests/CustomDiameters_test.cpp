@@ -14,15 +14,14 @@
 
 namespace {
 
-char const kClippingPPD[] =
-    "*PPD-Adobe: \"4.3\"\n"
-    "*OpenUI *TRVClippingDiameters/Printable Area: PickOne\n"
-    "*DefaultTRVClippingDiameters: defaultDiameters\n"
-    "*TRVClippingDiameters defaultDiameters/Printer Default: \"\"\n"
-    "*CloseUI: *TRVClippingDiameters\n"
-    "*CustomTRVClippingDiameters True: \"pop pop\"\n"
-    "*ParamCustomTRVClippingDiameters inner/Inner Diameter: 1 int 150 600\n"
-    "*ParamCustomTRVClippingDiameters outer/Outer Diameter: 2 int 600 1200\n";
+char const kClippingPPD[] = "*PPD-Adobe: \"4.3\"\n"
+                            "*OpenUI *TRVClippingDiameters/Printable Area: PickOne\n"
+                            "*DefaultTRVClippingDiameters: defaultDiameters\n"
+                            "*TRVClippingDiameters defaultDiameters/Printer Default: \"\"\n"
+                            "*CloseUI: *TRVClippingDiameters\n"
+                            "*CustomTRVClippingDiameters True: \"pop pop\"\n"
+                            "*ParamCustomTRVClippingDiameters inner/Inner Diameter: 1 int 150 600\n"
+                            "*ParamCustomTRVClippingDiameters outer/Outer Diameter: 2 int 600 1200\n";
 
 class ClippingPPD {
 public:

@@ -42,11 +42,13 @@ TEST(JobPPD, TheJobsChoicesQualifyTheProfiles)
         std::string profiles;
     };
     Case const cases[] = {
-        {"nothing asked: the PPD's defaults", {},
+        {"nothing asked: the PPD's defaults",
+         {},
          "*DefaultMediaType: disc-matte\n*DefaultColorModel: RGB\n*DefaultTRVICCProfileId2: None\n",
          "*cupsICCProfile RGB.disc-matte.b/Matte: \"/icc/Matte.icc\"\n"
          "*cupsICCProfile RGB.disc-matte.c/Glossy: \"/icc/Glossy.icc\"\n"},
-        {"media type and profile", {{"MediaType", "disc-glossy"}, {"TRVICCProfileId2", "c"}},
+        {"media type and profile",
+         {{"MediaType", "disc-glossy"}, {"TRVICCProfileId2", "c"}},
          "*DefaultMediaType: disc-glossy\n*DefaultColorModel: RGB\n*DefaultTRVICCProfileId2: c\n",
          "*cupsICCProfile RGB.disc-glossy.b/Matte: \"/icc/Matte.icc\"\n"
          "*cupsICCProfile RGB.disc-glossy.c/Glossy: \"/icc/Glossy.icc\"\n"},
@@ -103,7 +105,8 @@ TEST(JobPPD, TheProfileOfTheJobsCopy)
         std::string path;
     } const cases[] = {
         {"the media type's profile", {{"TRVICCProfileId2", "b"}}, "/icc/Matte.icc"},
-        {"another media type, the profile chosen", {{"MediaType", "disc-glossy"}, {"TRVICCProfileId2", "c"}},
+        {"another media type, the profile chosen",
+         {{"MediaType", "disc-glossy"}, {"TRVICCProfileId2", "c"}},
          "/icc/Glossy.icc"},
         {"no profile chosen", {}, ""},
         {"a four-component colour model", {{"ColorModel", "RGBW"}, {"TRVICCProfileId2", "b"}}, ""},

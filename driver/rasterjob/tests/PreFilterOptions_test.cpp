@@ -113,10 +113,7 @@ TEST(RasterizerOptions, FollowTheJobSettings)
          },
          with({{"AP_ColorMatchingMode", "AP_VendorColorMatching"}, {"APCustomColorMatchingProfile", "sRGB"}})},
         {"application colour matching leaves the matching options alone",
-         [](RasterizerInputs& in) {
-             in.colorMode = "tintevar";
-         },
-         base},
+         [](RasterizerInputs& in) { in.colorMode = "tintevar"; }, base},
     };
     for (RasterizerCase const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,13 +158,13 @@ struct ImagerCase {
 
 TEST(ImagerOptions, OnlyWhenThereIsSomethingToDo)
 {
-    Options const enhanced{{"OutputMode", "best"},        {"MHCompression", "true"},     {"QVImager", "AImager"},
-                           {"QVBrightwakeIsActive", "false"}, {"QVDigitalFlash", "on"},   {"QVContrastEnhance", "off"},
-                           {"QVSmoothing", "off"},        {"QVSharpness", "off"},        {"QVPellucine", "off"},
-                           {"QVRedEye", "off"}};
+    Options const enhanced{{"OutputMode", "best"},   {"MHCompression", "true"},
+                           {"QVImager", "AImager"},  {"QVBrightwakeIsActive", "false"},
+                           {"QVDigitalFlash", "on"}, {"QVContrastEnhance", "off"},
+                           {"QVSmoothing", "off"},   {"QVSharpness", "off"},
+                           {"QVPellucine", "off"},   {"QVRedEye", "off"}};
     ImagerCase const cases[] = {
-        {"every enhancement off, no black extraction, no fix: the program is dropped", [](ImagerInputs&) {}, false,
-         {}},
+        {"every enhancement off, no black extraction, no fix: the program is dropped", [](ImagerInputs&) {}, false, {}},
         {"one enhancement on",
          [](ImagerInputs& in) {
              in.enhancements[0] = "on";
@@ -183,8 +180,12 @@ TEST(ImagerOptions, OnlyWhenThereIsSomethingToDo)
          true,
          {{"QVSmartBlackExtraction", "true"}, {"QVBlackExtractionAccuracy", "0.76"}, {"QVICCProfileId", "7"}}},
         {"black extraction without a readable accuracy",
-         [](ImagerInputs& in) { in.blackExtraction = true; }, true, {{"QVSmartBlackExtraction", "true"}}},
-        {"the image-over-black fix", [](ImagerInputs& in) { in.imageOverBlackFix = true; }, true,
+         [](ImagerInputs& in) { in.blackExtraction = true; },
+         true,
+         {{"QVSmartBlackExtraction", "true"}}},
+        {"the image-over-black fix",
+         [](ImagerInputs& in) { in.imageOverBlackFix = true; },
+         true,
          {{"QVFixImageOverBlackIssue", "true"}}},
     };
     for (ImagerCase const& c : cases) {
@@ -211,18 +212,18 @@ TEST(PreFilterOptions, ResolutionByTheQueuePPDsOwnName)
         char const* asked;
         char const* told;
     };
-    for (Case const& c : {Case{"300dpi 600dpi 1200dpi", "600x600dpi", "600dpi"},
-                          Case{"600x600dpi 1200x1200dpi", "600x600dpi", "600x600dpi"},
-                          Case{"300dpi 600dpi", "600x1200dpi", "600x1200dpi"},
-                          Case{"300dpi 600dpi", "1200x1200dpi", "1200x1200dpi"},
-                          Case{"300dpi 600dpi", "600x600dpix", "600x600dpix"},
-                          Case{"", "600x600dpi", "600x600dpi"}}) {
+    for (Case const& c :
+         {Case{"300dpi 600dpi 1200dpi", "600x600dpi", "600dpi"},
+          Case{"600x600dpi 1200x1200dpi", "600x600dpi", "600x600dpi"},
+          Case{"300dpi 600dpi", "600x1200dpi", "600x1200dpi"}, Case{"300dpi 600dpi", "1200x1200dpi", "1200x1200dpi"},
+          Case{"300dpi 600dpi", "600x600dpix", "600x600dpix"}, Case{"", "600x600dpi", "600x600dpi"}}) {
         SCOPED_TRACE(std::string(c.choices) + " / " + c.asked);
         std::string text = "*PPD-Adobe: \"4.3\"\n";
         std::string choices = c.choices;
         if (!choices.empty()) {
-            text += "*OpenUI *Resolution/Resolution: PickOne\n*DefaultResolution: " +
-                    choices.substr(0, choices.find(' ')) + "\n";
+            text +=
+                "*OpenUI *Resolution/Resolution: PickOne\n*DefaultResolution: " + choices.substr(0, choices.find(' ')) +
+                "\n";
             for (std::size_t at = 0; at < choices.size();) {
                 std::size_t const end = std::min(choices.find(' ', at), choices.size());
                 text += "*Resolution " + choices.substr(at, end - at) + "/R: \"\"\n";

@@ -15,22 +15,21 @@
 
 namespace {
 
-char const kDiscPPD[] =
-    "*PPD-Adobe: \"4.3\"\n"
-    "*OpenUI *PageSize/PageSize: PickOne\n"
-    "*DefaultPageSize: Disc120mm\n"
-    "*PageSize Disc120mm/cd-dvd-120: \"<</PageSize[340.17 340.17]>>setpagedevice\"\n"
-    "*PageSize Disc80mm/cd-dvd-80: \"<</PageSize[226.77 226.77]>>setpagedevice\"\n"
-    "*CloseUI: *PageSize\n"
-    "*PaperDimension Disc120mm/cd-dvd-120: \"340.17 340.17\"\n"
-    "*PaperDimension Disc80mm/cd-dvd-80: \"226.77 226.77\"\n"
-    "*ImageableArea Disc120mm/cd-dvd-120: \"0 0 340.17 340.17\"\n"
-    "*ImageableArea Disc80mm/cd-dvd-80: \"0 0 226.77 226.77\"\n"
-    "*OpenUI *TRVColorMode/Color Mode: PickOne\n"
-    "*DefaultTRVColorMode: tintevar\n"
-    "*TRVColorMode grayscale/Grayscale: \"\"\n"
-    "*TRVColorMode tintevar/Color: \"\"\n"
-    "*CloseUI: *TRVColorMode\n";
+char const kDiscPPD[] = "*PPD-Adobe: \"4.3\"\n"
+                        "*OpenUI *PageSize/PageSize: PickOne\n"
+                        "*DefaultPageSize: Disc120mm\n"
+                        "*PageSize Disc120mm/cd-dvd-120: \"<</PageSize[340.17 340.17]>>setpagedevice\"\n"
+                        "*PageSize Disc80mm/cd-dvd-80: \"<</PageSize[226.77 226.77]>>setpagedevice\"\n"
+                        "*CloseUI: *PageSize\n"
+                        "*PaperDimension Disc120mm/cd-dvd-120: \"340.17 340.17\"\n"
+                        "*PaperDimension Disc80mm/cd-dvd-80: \"226.77 226.77\"\n"
+                        "*ImageableArea Disc120mm/cd-dvd-120: \"0 0 340.17 340.17\"\n"
+                        "*ImageableArea Disc80mm/cd-dvd-80: \"0 0 226.77 226.77\"\n"
+                        "*OpenUI *TRVColorMode/Color Mode: PickOne\n"
+                        "*DefaultTRVColorMode: tintevar\n"
+                        "*TRVColorMode grayscale/Grayscale: \"\"\n"
+                        "*TRVColorMode tintevar/Color: \"\"\n"
+                        "*CloseUI: *TRVColorMode\n";
 
 class TestPPD {
 public:

@@ -53,8 +53,8 @@ IPrinterInformation* ShippedModel()
     if (!manager) {
         trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
         manager = testsupport::LoadDatabase(trvutils::AQVString(testsupport::SourcePath(SHIPPED_XMLDATA).c_str()));
-        info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create("Varnholt Quenby", manager.Get()),
-                                                     false);
+        info =
+            ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create("Varnholt Quenby", manager.Get()), false);
     }
     return info.Get();
 }
@@ -111,4 +111,4 @@ void PageMemcpy(benchmark::State& state)
 }
 BENCHMARK(PageMemcpy)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -19,7 +19,7 @@ namespace {
 // Bytes of printer values in front of the stream.
 constexpr std::size_t kSetupBytes = 12;
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 while (!source.IsLastBand() && bands < 64) {
                     for (const ARasterBandRef& ref : *source.GetBandRef()) {
                         // Touch the first and last byte of every run.
-                        if (!ref.bytes.empty() && (ref.bytes.data()[0] | ref.bytes.data()[ref.bytes.size() - 1]) == 0x5A)
+                        if (!ref.bytes.empty() &&
+                            (ref.bytes.data()[0] | ref.bytes.data()[ref.bytes.size() - 1]) == 0x5A)
                             ++bands;
                     }
                     ++bands;

@@ -38,18 +38,18 @@ IPrinterInformation* ShippedModel()
     static ASharedObjectPtr<IPrinterInformation> info;
     if (!manager) {
         trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
-        manager = testsupport::LoadDatabase(trvutils::AQVString(
-            testsupport::SourcePath("data/Platterline.bundle/Contents/Resources/XMLData").c_str()));
-        info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create("Varnholt Quenby", manager.Get()),
-                                                     false);
+        manager = testsupport::LoadDatabase(
+            trvutils::AQVString(testsupport::SourcePath("data/Platterline.bundle/Contents/Resources/XMLData").c_str()));
+        info =
+            ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create("Varnholt Quenby", manager.Get()), false);
     }
     return info.Get();
 }
 
 ARasterPageSetup JobSetup(const std::uint8_t* knobs)
 {
-    static const std::uint32_t formats[] = {kDataFormatRGB24, kDataFormatXRGB32, kDataFormatRGBW32,
-                                            kDataFormatGray8, kDataFormatGray1,  kDataFormatRGB24Packed,
+    static const std::uint32_t formats[] = {kDataFormatRGB24,  kDataFormatXRGB32, kDataFormatRGBW32,
+                                            kDataFormatGray8,  kDataFormatGray1,  kDataFormatRGB24Packed,
                                             kDataFormatRGBX32, kDataFormatCMYK32};
     static const double resolutions[][2] = {{600, 600}, {600, 300}, {300, 600}, {1200, 1200}};
     ARasterPageSetup s;
@@ -74,7 +74,7 @@ ARasterPageSetup JobSetup(const std::uint8_t* knobs)
 
 volatile std::uint8_t sink;
 
-} // namespace
+}  // namespace
 
 // libcups clears a row buffer of each header's cupsBytesPerLine (up to 4 GiB)
 // while it reads the header, before the page can refuse it: a hostile later
@@ -113,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t at = 4 + offsetof(cups_page_header2_t, cupsBytesPerLine);
     if (size >= at + 4) {
         const std::uint32_t big = std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 |
-                                  std::uint32_t{data[at + 2]} << 8 | data[at + 3];
+            std::uint32_t{data[at + 2]} << 8 | data[at + 3];
         const std::uint32_t little = std::uint32_t{data[at + 3]} << 24 | std::uint32_t{data[at + 2]} << 16 |
-                                     std::uint32_t{data[at + 1]} << 8 | data[at];
+            std::uint32_t{data[at + 1]} << 8 | data[at];
         if (std::min(big, little) > (1U << 20))
             return 0;
     }

@@ -43,13 +43,13 @@ unsigned long TruncatedPercent(float progress)
 
 ACommandSender::ACommandSender(IIOInterface* ioInterface, IStatusNotification* notification,
                                IStatusReporter* statusReporter)
-    : ioInterface_(ioInterface)
-    , statusReporter_(statusReporter)
-    , notification_(notification)
-    , buffered_(ioInterface != nullptr && ioInterface->IsBuffered())
-    , bufferSize_(ioInterface != nullptr ? std::max<std::uint32_t>(ioInterface->GetBufferSize(),
-                                                                   static_cast<std::uint32_t>(kMinimumWrite))
-                                         : 0)
+    : ioInterface_(ioInterface),
+      statusReporter_(statusReporter),
+      notification_(notification),
+      buffered_(ioInterface != nullptr && ioInterface->IsBuffered()),
+      bufferSize_(ioInterface != nullptr
+                      ? std::max<std::uint32_t>(ioInterface->GetBufferSize(), static_cast<std::uint32_t>(kMinimumWrite))
+                      : 0)
 {
     try {
         thread_ = std::make_unique<trvutils::AThread>(boost::bind(&ACommandSender::Run, this));
@@ -366,8 +366,8 @@ void ACommandSender::Run()
     } catch (std::exception const& e) {
         Fail(trvutils::AQVException(trvutils::kTamselInternalError, e.what(), 0, nullptr));
     } catch (...) {
-        Fail(trvutils::AQVException(trvutils::kTamselInternalError, "Unknown failure in ACommandSender's thread",
-                                    0, nullptr));
+        Fail(trvutils::AQVException(trvutils::kTamselInternalError, "Unknown failure in ACommandSender's thread", 0,
+                                    nullptr));
     }
     // After Kill bytes may be left: nobody waits for them any more.
     trvutils::AMutex::ALock space(spaceMutex_);

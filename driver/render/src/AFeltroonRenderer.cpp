@@ -33,9 +33,15 @@ void AFeltroonRenderer::Init(IJobSettingsServer* jobSettings, ICommandSender* se
     pdlServer_ = server;
 }
 
-void AFeltroonRenderer::StartJob() { SendCommands(GetBeginJobCommands()); }
+void AFeltroonRenderer::StartJob()
+{
+    SendCommands(GetBeginJobCommands());
+}
 
-void AFeltroonRenderer::EndJob() { SendCommands(GetEndJobCommands()); }
+void AFeltroonRenderer::EndJob()
+{
+    SendCommands(GetEndJobCommands());
+}
 
 void AFeltroonRenderer::StartPage()
 {
@@ -50,7 +56,10 @@ void AFeltroonRenderer::EndPage()
         sender_->SendPageEndMarker(GetPageNumber());
 }
 
-ABuffer AFeltroonRenderer::GetCommand(AQVString const& key) { return pdlServer_->GetCommand(key); }
+ABuffer AFeltroonRenderer::GetCommand(AQVString const& key)
+{
+    return pdlServer_->GetCommand(key);
+}
 
 void AFeltroonRenderer::SendBuffer(AQVString const&, ABuffer const& bytes, std::int32_t kind)
 {
@@ -129,9 +138,15 @@ CommandKeys AFeltroonRenderer::CachedGroup(char const* group, CommandKeys& cache
     return cache;
 }
 
-CommandKeys AFeltroonRenderer::GetBeginPageCommands() { return CachedGroup("begin-page", beginPageCommands_); }
+CommandKeys AFeltroonRenderer::GetBeginPageCommands()
+{
+    return CachedGroup("begin-page", beginPageCommands_);
+}
 
-CommandKeys AFeltroonRenderer::GetEndPageCommands() { return CachedGroup("end-page", endPageCommands_); }
+CommandKeys AFeltroonRenderer::GetEndPageCommands()
+{
+    return CachedGroup("end-page", endPageCommands_);
+}
 
 void AFeltroonRenderer::SendCommands(CommandKeys const& keys)
 {
@@ -139,4 +154,7 @@ void AFeltroonRenderer::SendCommands(CommandKeys const& keys)
         SendCommand(key);
 }
 
-void AFeltroonRenderer::SendCommand(AQVString const& key) { SendBuffer(key, GetCommand(key), kCommandWhole); }
+void AFeltroonRenderer::SendCommand(AQVString const& key)
+{
+    SendBuffer(key, GetCommand(key), kCommandWhole);
+}

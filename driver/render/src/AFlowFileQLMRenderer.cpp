@@ -62,8 +62,8 @@ std::int32_t OffsetInDots(IPrinterInformation& info, std::int64_t tenths, char c
     }
     if (tenths < -limit || tenths > limit) {
         std::string const message = std::string("The printer's ") + side + " offset " + std::to_string(tenths) +
-                                    " (tenths of a millimetre) is outside the model's limits " +
-                                    std::to_string(-limit) + " to " + std::to_string(limit);
+            " (tenths of a millimetre) is outside the model's limits " + std::to_string(-limit) + " to " +
+            std::to_string(limit);
         throw trvutils::AQVBadParameterException(message.c_str());
     }
     return TenthsToDots(tenths);
@@ -78,8 +78,7 @@ void ReplaceAll(std::string& text, std::string const& find, std::string const& r
 bool IsUTF8(std::string const& bytes)
 {
     ACFRef<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
-                                                     static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8,
-                                                     false));
+                                                     static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8, false));
     return text.Get() != nullptr;
 }
 
@@ -147,8 +146,8 @@ std::optional<std::string> AFlowFileQLMRenderer::BuildSetOffsetsCommand()
 CommandKeys AFlowFileQLMRenderer::GetBeginJobCommands()
 {
     CommandKeys keys;
-    for (char const* group : {"begin-job initial-reset", "begin-job pjl-job-header", "begin-job common-header",
-                              "begin-job pcl-job-header"})
+    for (char const* group :
+         {"begin-job initial-reset", "begin-job pjl-job-header", "begin-job common-header", "begin-job pcl-job-header"})
         AppendGroup(group, keys);
     return keys;
 }

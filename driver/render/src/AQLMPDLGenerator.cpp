@@ -89,8 +89,8 @@ void AQLMPDLGenerator::SkipRows(ABucket const& parameters)
     commandProvider_->SendBuffer(skipLastKey_, skipLastCommand_, kCommandEnd);
 }
 
-void AQLMPDLGenerator::EncodeRow(std::uint8_t const* blackRow, std::uint64_t blackLength,
-                                 std::uint8_t const* colourRow, std::uint64_t colourLength)
+void AQLMPDLGenerator::EncodeRow(std::uint8_t const* blackRow, std::uint64_t blackLength, std::uint8_t const* colourRow,
+                                 std::uint64_t colourLength)
 {
     if (blackPlaneEnabled_)
         EncodeBlackRow(blackRow, blackLength);
@@ -122,8 +122,8 @@ void AQLMPDLGenerator::EncodeColourRow(std::uint8_t const* row, std::uint64_t le
     }
     FitSeed(colourSeed_, length, kColourBlank);
     FitScratch(scratch_, Mode10MaxCompressedSize(length));
-    std::size_t const m = EncodeMode10Row(row, colourSeed_.data(), colourSeed_.size(), scratch_.data(),
-                                          scratch_.size(), length, kColourBytesPerPixel);
+    std::size_t const m = EncodeMode10Row(row, colourSeed_.data(), colourSeed_.size(), scratch_.data(), scratch_.size(),
+                                          length, kColourBytesPerPixel);
     SendRow(transferRowKey_, transferRowCommand_, Lend(m));
     std::memcpy(colourSeed_.data(), row, length);
 }

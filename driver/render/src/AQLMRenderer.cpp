@@ -17,7 +17,10 @@ AQLMRenderer::~AQLMRenderer() = default;
 
 // The job starts with the begin-job commands alone: no file outside the
 // driver decides whether they go out.
-void AQLMRenderer::StartJob() { AFeltroonRenderer::StartJob(); }
+void AQLMRenderer::StartJob()
+{
+    AFeltroonRenderer::StartJob();
+}
 
 void AQLMRenderer::EndJob()
 {
@@ -47,7 +50,10 @@ void AQLMRenderer::RenderBand(ARasterBandRef const& band, ABucket const& paramet
     GetBandConsumer()->ConsumeBand(band, parameters);
 }
 
-void AQLMRenderer::SendSkipRows(ABucket const& parameters) { GetBandConsumer()->SkipRows(parameters); }
+void AQLMRenderer::SendSkipRows(ABucket const& parameters)
+{
+    GetBandConsumer()->SkipRows(parameters);
+}
 
 CommandKeys AQLMRenderer::GetEndJobCommands()
 {

@@ -80,7 +80,7 @@ void Say(int kind, const std::vector<std::string>& corrections)
     log.flush();
 }
 
-} // namespace
+}  // namespace
 
 ARasterBandDiskClipper::ARasterBandDiskClipper(ARasterPage& page, const ACupsOptions* options,
                                                IPrinterInformation* information, IPrinterStatus* status,
@@ -92,15 +92,16 @@ ARasterBandDiskClipper::ARasterBandDiskClipper(ARasterPage& page, const ACupsOpt
     clipEnabled_ = information != nullptr && information->RequiresCDDiskClipping();
 
     const char* option = options != nullptr ? options->Get("TRVClippingDiameters") : nullptr;
-    const bool custom = option != nullptr && AQVString(option).Compare("Custom", kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+    const bool custom =
+        option != nullptr && AQVString(option).Compare("Custom", kCFCompareCaseInsensitive) == kCFCompareEqualTo;
 
     bool fromPlugIn = false;
     if (page.UsesDefaultDiameters() || custom)
         fromPlugIn = TakePlugInDiameters(status, driverBundle);
     // A queue whose PPD offers no diameters puts none into the page: the
     // printer's own ring is then no correction to tell of.
-    const bool offered = page.GetOuterDiameter() != 0 || page.GetInnerDiameter() != 0 ||
-                         page.GetHeader().cupsString[3][0] != '\0';
+    const bool offered =
+        page.GetOuterDiameter() != 0 || page.GetInnerDiameter() != 0 || page.GetHeader().cupsString[3][0] != '\0';
     if (!fromPlugIn && custom && information != nullptr) {
         outerRadius_ = Radius(static_cast<double>(information->GetDefaultOuterDiameter()));
         innerRadius_ = Radius(static_cast<double>(information->GetDefaultInnerDiameter()));

@@ -50,7 +50,7 @@ std::uint32_t PlaneFactor(double ratio, const char* plane, const char* direction
     return static_cast<std::uint32_t>(factor);
 }
 
-} // namespace
+}  // namespace
 
 ARasterDataSourceImplCUPS::ARasterDataSourceImplCUPS(IRasterBandProvider* source) : bandProvider_(source) {}
 
@@ -208,8 +208,8 @@ void ARasterDataSourceImplCUPS::PreparePlane(std::int32_t plane)
     if (IsLast(currentBand_))
         rows = RoundUp(rows, rowAlignment_);
     if ((rows + 1) * std::uint64_t{info.rowBytes} > kMaxPlaneBytes)
-        RefuseSetup(std::string(color ? "colour" : "black") + " plane band of " + std::to_string(rows) +
-                    " rows of " + std::to_string(info.rowBytes) + " bytes is too large");
+        RefuseSetup(std::string(color ? "colour" : "black") + " plane band of " + std::to_string(rows) + " rows of " +
+                    std::to_string(info.rowBytes) + " bytes is too large");
 
     band.Setup(info.totalWidth, rows, components, info.bitsPerPixel / components, info.rowBytes);
     band.SetPosition(currentBand_.GetPosition());
@@ -260,7 +260,7 @@ void ARasterDataSourceImplCUPS::BuildBandRefs()
     if (a.GetWhiteInfo() != nullptr && (b == nullptr || b->GetWhiteInfo() != nullptr)) {
         for (std::uint64_t u = 0; u < units; ++u) {
             const bool blank = RowsBlank(a, u * ia.rowsPerUnit, ia.rowsPerUnit) &&
-                               (b == nullptr || RowsBlank(*b, u * ib.rowsPerUnit, ib.rowsPerUnit));
+                (b == nullptr || RowsBlank(*b, u * ib.rowsPerUnit, ib.rowsPerUnit));
             combinedWhiteInfo_[u] = blank ? 0xFF : 0;
         }
     }

@@ -48,8 +48,7 @@ void ARasterDataSourceImplCUPS::MakePlanes()
     // Strips need a plane row for each page row in every plane.
     bool strips = true;
     for (std::size_t p = 0; p < planeWindows_.size(); ++p)
-        if (!planeWindows_[p].IsEmpty() &&
-            (planeInfos_[p].verticalFactor != 1 || planeWindows_[p].GetHeight() != rows))
+        if (!planeWindows_[p].IsEmpty() && (planeInfos_[p].verticalFactor != 1 || planeWindows_[p].GetHeight() != rows))
             strips = false;
     if (!strips) {
         output->Extract(input, currentBand_, planeWindows_.data(), planeBands_.data(), planeInfos_.data());

@@ -21,9 +21,7 @@ public:
 
 class ACommandSender::ACommandElement : public ICommandQueueElement {
 public:
-    ACommandElement(ACommandSectionList const& sections, std::uint64_t number) : sections_(sections), number_(number)
-    {
-    }
+    ACommandElement(ACommandSectionList const& sections, std::uint64_t number) : sections_(sections), number_(number) {}
     ACommandSectionList* GetSections() override { return &sections_; }
     std::uint64_t GetNumber() const override { return number_; }
 

@@ -12,7 +12,7 @@ std::string Millimetres(double tenths)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 DiscRing SettleDiscRing(double outer, double inner, std::optional<double> defaultOuter,
                         std::optional<double> defaultInner)
@@ -23,8 +23,8 @@ DiscRing SettleDiscRing(double outer, double inner, std::optional<double> defaul
     if (!given(outer)) {
         if (defaultOuter && given(*defaultOuter)) {
             outer = *defaultOuter;
-            ring.corrections.push_back("No outer diameter of the printable area: the printer's " +
-                                       Millimetres(outer) + " is used");
+            ring.corrections.push_back("No outer diameter of the printable area: the printer's " + Millimetres(outer) +
+                                       " is used");
         } else {
             outer = 0;
         }
@@ -32,8 +32,8 @@ DiscRing SettleDiscRing(double outer, double inner, std::optional<double> defaul
     if (!given(inner)) {
         if (defaultInner && given(*defaultInner)) {
             inner = *defaultInner;
-            ring.corrections.push_back("No inner diameter of the printable area: the printer's " +
-                                       Millimetres(inner) + " is used");
+            ring.corrections.push_back("No inner diameter of the printable area: the printer's " + Millimetres(inner) +
+                                       " is used");
         } else {
             inner = 0;
         }

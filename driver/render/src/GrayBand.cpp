@@ -11,7 +11,7 @@ T Luminance(T r, T g, T b)
     return static_cast<T>((77u * r + 150u * g + 29u * b + 128u) >> 8);
 }
 
-} // namespace
+}  // namespace
 
 void MakeBandGray(ARasterBand& band)
 {

@@ -28,7 +28,10 @@ private:
     trvutils::ILockable* lock_;
 };
 
-bool Asked(std::function<bool()> const& hook) { return hook && hook(); }
+bool Asked(std::function<bool()> const& hook)
+{
+    return hook && hook();
+}
 
 void Done(RenderPagesHooks const& hooks, RenderStep step)
 {

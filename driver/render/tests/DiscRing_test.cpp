@@ -77,4 +77,4 @@ TEST(DiscRing, NeverReachesPastTheDisc)
     EXPECT_EQ(RimOfModel(-5.0), 0);
 }
 
-} // namespace
+}  // namespace

@@ -106,12 +106,12 @@ TEST(DiskClipper, DiameterSources)
     struct Case {
         const char* what;
         const char* string3;
-        const char* option; // null: no option
-        const char* uri;    // null: no printer status
+        const char* option;  // null: no option
+        const char* uri;     // null: no printer status
         bool plugIn;
         bool information;
         Source source;
-        float outer, inner; // radii in millimetres
+        float outer, inner;  // radii in millimetres
     } const cases[] = {
         {"header alone", "", nullptr, known.c_str(), true, true, Source::kPageHeader, 50, 10},
         {"other option", "", "Standard", known.c_str(), true, true, Source::kPageHeader, 50, 10},
@@ -159,11 +159,11 @@ TEST(DiskClipper, MendsMissingSwappedAndEqualDiameters)
     Owned<IPrinterInformation> shipped = ShippedModel();
     struct Case {
         const char* what;
-        unsigned outer, inner;    // header, tenths of a millimetre
-        float outerMm, innerMm;   // radii
+        unsigned outer, inner;   // header, tenths of a millimetre
+        float outerMm, innerMm;  // radii
     } const cases[] = {
-        {"inner alone", 0, 400, 59, 20}, {"nothing", 0, 0, 59, 12},  {"outer alone", 1000, 0, 50, 12},
-        {"swapped", 400, 1000, 50, 20},   {"equal", 600, 600, 59, 12},
+        {"inner alone", 0, 400, 59, 20}, {"nothing", 0, 0, 59, 12},   {"outer alone", 1000, 0, 50, 12},
+        {"swapped", 400, 1000, 50, 20},  {"equal", 600, 600, 59, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,7 +203,7 @@ TEST(DiskClipper, ModelWithoutClippingOrDefaults)
 // the clipper's band heights and positions.
 struct Kinds {
     std::uint64_t kept = 0, white = 0, edge = 0;
-    std::uint64_t keptInk = 0; // kept pixels not white before
+    std::uint64_t keptInk = 0;  // kept pixels not white before
     std::vector<std::uint64_t> heights;
     std::vector<std::int32_t> positions;
 };
@@ -231,8 +231,9 @@ Kinds CheckRing(ARasterPage& raw, IRasterBandProvider& clipper, const ARasterPag
                 const bool edge = outer < 0 || inner < 0;
                 const double share = edge ? g.Share(double(x), double(y)) : outer == inner ? 1 : 0;
                 (share == 0 ? kinds.kept : share == 1 ? kinds.white : kinds.edge)++;
-                if (share == 0 && std::any_of(before + x * components, before + (x + 1) * components,
-                                              [](std::uint8_t v) { return v != 255; }))
+                if (share == 0 &&
+                    std::any_of(before + x * components, before + (x + 1) * components,
+                                [](std::uint8_t v) { return v != 255; }))
                     ++kinds.keptInk;
                 for (std::uint64_t c = 0; c < components; ++c) {
                     const std::uint64_t i = x * components + c;
@@ -254,12 +255,12 @@ Kinds CheckRing(ARasterPage& raw, IRasterBandProvider& clipper, const ARasterPag
 TEST(DiskClipper, RingCornerCases)
 {
     Owned<IPrinterInformation> shipped = ShippedModel();
-    const unsigned width = 300, height = 300; // 300 rows: bands of 128, 128 and 44
+    const unsigned width = 300, height = 300;  // 300 rows: bands of 128, 128 and 44
     const double mm = 600 / 25.4;
     struct Case {
         const char* what;
-        unsigned outer, inner; // tenths of a millimetre
-        double r0, r1;         // the radii in pixels
+        unsigned outer, inner;  // tenths of a millimetre
+        double r0, r1;          // the radii in pixels
     } const cases[] = {
         {"ring", 120, 40, 6 * mm, 2 * mm},
         {"swapped", 40, 120, 2 * mm, 6 * mm},
@@ -278,8 +279,9 @@ TEST(DiskClipper, RingCornerCases)
         const RingGeometry g{width / 2.0, height / 2.0, {c.r0, c.r1}, {c.r0, c.r1}};
         const Kinds kinds = CheckRing(raw.page, clipper, masked.page, g);
         EXPECT_EQ(kinds.heights, (std::vector<std::uint64_t>{128, 128, 44}));
-        EXPECT_EQ(kinds.positions, (std::vector<std::int32_t>{ARasterBand::kFirstBand, ARasterBand::kMiddleBand,
-                                                              ARasterBand::kLastBand}));
+        EXPECT_EQ(
+            kinds.positions,
+            (std::vector<std::int32_t>{ARasterBand::kFirstBand, ARasterBand::kMiddleBand, ARasterBand::kLastBand}));
         if (c.r0 == c.r1)
             EXPECT_EQ(kinds.white, std::uint64_t{width} * height);
         else
@@ -341,10 +343,8 @@ TEST(DiskClipper, LabelFromPdftorasterPixelByPixel)
         EXPECT_NEAR(xOuter, 1393.7, 0.05);
         EXPECT_NEAR(xInner, 283.5, 0.05);
         const double yScale = double(c.vdpi) / c.hdpi;
-        const RingGeometry g{page.GetWidth() / 2.0,
-                             page.GetHeight() / 2.0,
-                             {xOuter, xInner},
-                             {xOuter * yScale, xInner * yScale}};
+        const RingGeometry g{
+            page.GetWidth() / 2.0, page.GetHeight() / 2.0, {xOuter, xInner}, {xOuter * yScale, xInner * yScale}};
         const Kinds kinds = CheckRing(raw, clipper, page, g);
         // The label has ink everywhere: the ring keeps it, the rest is white.
         EXPECT_GT(kinds.kept, kinds.white / 2);
@@ -353,4 +353,4 @@ TEST(DiskClipper, LabelFromPdftorasterPixelByPixel)
     }
 }
 
-} // namespace
+}  // namespace

@@ -32,7 +32,11 @@ TEST(GrayBand, ColourBecomesItsLuminance)
         std::uint64_t components, bits;
         std::vector<std::uint8_t> before, after;
     } const cases[] = {
-        {"RGB", 3, 8, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}, {77, 77, 77, 149, 149, 149, 29, 29, 29, 255, 255, 255}},
+        {"RGB",
+         3,
+         8,
+         {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255},
+         {77, 77, 77, 149, 149, 149, 29, 29, 29, 255, 255, 255}},
         {"RGBW keeps its fourth", 4, 8, {255, 0, 0, 0, 10, 20, 30, 255}, {77, 77, 77, 0, 18, 18, 18, 255}},
         {"16 bits", 3, 16, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"grey plane unchanged", 1, 8, {1, 2, 3, 4}, {1, 2, 3, 4}},
@@ -45,4 +49,4 @@ TEST(GrayBand, ColourBecomesItsLuminance)
     }
 }
 
-} // namespace
+}  // namespace

@@ -21,24 +21,84 @@ TEST(LabelPage, PdftorasterPagesReadBack)
         unsigned hdpi, vdpi;
         unsigned width, height, bitsPerPixel;
         std::uint32_t layout;
-        Rect clip, padding; // top, left, bottom, right
+        Rect clip, padding;  // top, left, bottom, right
         float outer, inner;
         bool defaultDiameters;
     } const cases[] = {
-        {"Resolution=150dpi", 150, 150, 709, 709, 24, kDataFormatRGB24, {1, 1, 708, 708}, {0, 0, 0, 0}, 1180, 240,
+        {"Resolution=150dpi",
+         150,
+         150,
+         709,
+         709,
+         24,
+         kDataFormatRGB24,
+         {1, 1, 708, 708},
+         {0, 0, 0, 0},
+         1180,
+         240,
          false},
-        {"Resolution=600dpi ColorModel=RGB", 600, 600, 2835, 2835, 24, kDataFormatRGB24, {1, 1, 2834, 2834},
-         {0, 0, 0, 0}, 1180, 240, false},
-        {"Resolution=600dpi ColorModel=RGBW", 600, 600, 2835, 2835, 32, kDataFormatRGBW32, {1, 1, 2834, 2834},
-         {0, 0, 0, 0}, 1180, 240, false},
+        {"Resolution=600dpi ColorModel=RGB",
+         600,
+         600,
+         2835,
+         2835,
+         24,
+         kDataFormatRGB24,
+         {1, 1, 2834, 2834},
+         {0, 0, 0, 0},
+         1180,
+         240,
+         false},
+        {"Resolution=600dpi ColorModel=RGBW",
+         600,
+         600,
+         2835,
+         2835,
+         32,
+         kDataFormatRGBW32,
+         {1, 1, 2834, 2834},
+         {0, 0, 0, 0},
+         1180,
+         240,
+         false},
         // The raster is a fraction of a pixel smaller than the paper: the
         // clip is the whole raster, the rest padding.
-        {"Resolution=1200dpi", 1200, 1200, 5669, 5669, 24, kDataFormatRGB24, {0, 0, 5669, 5669}, {-1, -1, 1, 1},
-         1180, 240, false},
-        {"Resolution=600x300dpi TRVClippingDiameters=Printer", 600, 300, 2835, 1417, 24, kDataFormatRGB24,
-         {0, 1, 1417, 2834}, {-1, 0, 1, 0}, 1180, 240, true},
-        {"Resolution=150dpi TRVClippingDiameters=Mini", 150, 150, 709, 709, 24, kDataFormatRGB24, {1, 1, 708, 708},
-         {0, 0, 0, 0}, 780, 240, false},
+        {"Resolution=1200dpi",
+         1200,
+         1200,
+         5669,
+         5669,
+         24,
+         kDataFormatRGB24,
+         {0, 0, 5669, 5669},
+         {-1, -1, 1, 1},
+         1180,
+         240,
+         false},
+        {"Resolution=600x300dpi TRVClippingDiameters=Printer",
+         600,
+         300,
+         2835,
+         1417,
+         24,
+         kDataFormatRGB24,
+         {0, 1, 1417, 2834},
+         {-1, 0, 1, 0},
+         1180,
+         240,
+         true},
+        {"Resolution=150dpi TRVClippingDiameters=Mini",
+         150,
+         150,
+         709,
+         709,
+         24,
+         kDataFormatRGB24,
+         {1, 1, 708, 708},
+         {0, 0, 0, 0},
+         780,
+         240,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -71,8 +131,9 @@ TEST(LabelPage, PdftorasterPagesReadBack)
             if (band.IsEmpty())
                 break;
             const bool last = rows + band.GetHeight() == c.height;
-            const std::int32_t position =
-                bands == 0 ? ARasterBand::kFirstBand : last ? ARasterBand::kLastBand : ARasterBand::kMiddleBand;
+            const std::int32_t position = bands == 0 ? ARasterBand::kFirstBand
+                : last                               ? ARasterBand::kLastBand
+                                                     : ARasterBand::kMiddleBand;
             ASSERT_EQ(band.GetPosition(), position) << "band " << bands;
             ASSERT_EQ(band.GetHeight(), last ? (c.height - 1) % 128 + 1 : 128U) << "band " << bands;
             ASSERT_EQ(band.GetWidth(), c.width);
@@ -88,4 +149,4 @@ TEST(LabelPage, PdftorasterPagesReadBack)
     }
 }
 
-} // namespace
+}  // namespace

@@ -21,8 +21,11 @@ namespace {
 // it hands out its rows itself.
 class FakePage : public IRasterDataSourceSetup, public IRasterBandProvider {
 public:
-    FakePage(std::uint32_t outputCode, std::uint64_t width, std::uint64_t height, std::uint32_t inputCode = kDataFormatRGB24)
-        : width_(width), height_(height), pixelBytes_(inputCode == kDataFormatRGB24 ? 3 : 4),
+    FakePage(std::uint32_t outputCode, std::uint64_t width, std::uint64_t height,
+             std::uint32_t inputCode = kDataFormatRGB24)
+        : width_(width),
+          height_(height),
+          pixelBytes_(inputCode == kDataFormatRGB24 ? 3 : 4),
           pixels_((height + 1) * width * pixelBytes_, 0xFF)
     {
         output_ = ARasterFormatFactory::Instance().CreateRasterFormat(outputCode);
@@ -45,7 +48,10 @@ public:
             p[2] = blue;
         }
     }
-    const std::uint8_t* Pixel(std::uint64_t x, std::uint64_t y) const { return &pixels_[(y * width_ + x) * pixelBytes_]; }
+    const std::uint8_t* Pixel(std::uint64_t x, std::uint64_t y) const
+    {
+        return &pixels_[(y * width_ + x) * pixelBytes_];
+    }
 
     bool ReadNextPage() override
     {
@@ -90,8 +96,8 @@ public:
         next_ += n;
         const bool last = next_ == height_;
         band.SetPosition(first && last ? ARasterBand::kOnlyBand
-                         : first       ? ARasterBand::kFirstBand
-                         : last        ? ARasterBand::kLastBand
+                             : first   ? ARasterBand::kFirstBand
+                             : last    ? ARasterBand::kLastBand
                                        : ARasterBand::kMiddleBand);
         band.SetProgress(100.0f * static_cast<float>(next_) / static_cast<float>(height_));
         requests.push_back(maxRows);
@@ -148,14 +154,15 @@ std::vector<BandRun> PageRuns(FakePage& page, std::vector<Taken>* refs = nullptr
         for (const ARasterBandRef& ref : *source.GetBandRef()) {
             runs.push_back({ref.rows, ref.white});
             if (refs != nullptr)
-                refs->push_back({ref, std::vector<std::uint8_t>(ref.bytes.data(), ref.bytes.data() + ref.bytes.size())});
+                refs->push_back(
+                    {ref, std::vector<std::uint8_t>(ref.bytes.data(), ref.bytes.data() + ref.bytes.size())});
         }
     }
     source.EndPage(false);
     return runs;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RasterDataSource, RunsOfAlignedUnits)
 {
@@ -339,11 +346,26 @@ TEST(RasterDataSource, UnusableSetupsAreRefused)
     } const cases[] = {
         {"row alignment 0", [](FakePage& p) { p.rowAlignment = 0; }, "row alignment 0"},
         {"width alignment 0", [](FakePage& p) { p.widthAlignment = 0; }, "width alignment 0"},
-        {"colour plane of a third", [](FakePage& p) { p.rgbScale = {1, 3}; }, "plane factor"},
-        {"no resolution", [](FakePage& p) { p.rgbScale = {0, 1}; }, "plane factor"},
+        {"colour plane of a third",
+         [](FakePage& p) {
+             p.rgbScale = {1, 3};
+         },
+         "plane factor"},
+        {"no resolution",
+         [](FakePage& p) {
+             p.rgbScale = {0, 1};
+         },
+         "plane factor"},
         {"black rows coarser than the row unit",
-         [](FakePage& p) { p.kScale = {1, 0.5}; }, "row unit"},
-        {"padding wider than any row", [](FakePage& p) { p.padding = {0, 0, 0, 2000000000}; }, "too wide"},
+         [](FakePage& p) {
+             p.kScale = {1, 0.5};
+         },
+         "row unit"},
+        {"padding wider than any row",
+         [](FakePage& p) {
+             p.padding = {0, 0, 0, 2000000000};
+         },
+         "too wide"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,8 +56,9 @@ public:
         if (kind == kCommandStart)
             pending_ = Command{};
         // The end of a row command is its data; a skip ends with text.
-        bool const rowData = pending_.text.size() >= 3 && (pending_.text.compare(pending_.text.size() - 3, 3, "<E>") == 0 ||
-                                                            pending_.text.compare(pending_.text.size() - 3, 3, "<T>") == 0);
+        bool const rowData = pending_.text.size() >= 3 &&
+            (pending_.text.compare(pending_.text.size() - 3, 3, "<E>") == 0 ||
+             pending_.text.compare(pending_.text.size() - 3, 3, "<T>") == 0);
         if (kind == kCommandEnd && rowData)
             pending_.data.assign(p, p + length);
         else

@@ -77,8 +77,8 @@ TEST(AQLMRenderer, RendersAJobOfOnePageWithOneBandOfThreeRows)
     f.renderer->EndJob();
     EXPECT_EQ(f.sender.events,
               Join({kBeginJob,
-                    {"[pdl-raster-cmd-start]", "[pdl-dynamic-device-info-request]", "<B>", "2<E>#2", "6<T>#6",
-                     "0<E>#0", "0<T>#0", "2<E>#2", "7<T>#7", "progress 1 100"},
+                    {"[pdl-raster-cmd-start]", "[pdl-dynamic-device-info-request]", "<B>", "2<E>#2", "6<T>#6", "0<E>#0",
+                     "0<T>#0", "2<E>#2", "7<T>#7", "progress 1 100"},
                     kEndPage,
                     {"page end 1", "[pdl-dynamic-device-info-request]", "[pdl-form-feed-banner]", "[pdl-reset]",
                      "[pdl-end-job]"}}));
@@ -214,8 +214,9 @@ TEST(AQLMRenderer, CancelInTheMiddleOfAPageEndsItWithZerosSkipsAndEndPage)
     EXPECT_TRUE(dynamic_cast<IPDLCommandProvider*>(renderer)->IsCancelled());
     renderer->EndPage();
     renderer->Release();
-    EXPECT_EQ(sender.events, (Events{"[pdl-raster-cmd-start]", "progress 1 10", "purge all", "zeros 9600",
-                                     "<B>300<S>", "[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 1"}));
+    EXPECT_EQ(sender.events,
+              (Events{"[pdl-raster-cmd-start]", "progress 1 10", "purge all", "zeros 9600", "<B>300<S>",
+                      "[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 1"}));
 }
 
 TEST(AQLMRenderer, MirrorsRecordsWhenTheJobAsksForIt)

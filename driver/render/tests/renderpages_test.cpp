@@ -61,10 +61,8 @@ struct LoopCase {
 
 TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
 {
-    Events const beginJob{"[pdl-language-version]", "[pdl-pjl-born-on-date]", "[pdl-media-size]",
-                          "[pdl-resolution]"};
-    Events const endJob{"[pdl-dynamic-device-info-request]", "[pdl-form-feed-banner]", "[pdl-reset]",
-                        "[pdl-end-job]"};
+    Events const beginJob{"[pdl-language-version]", "[pdl-pjl-born-on-date]", "[pdl-media-size]", "[pdl-resolution]"};
+    Events const endJob{"[pdl-dynamic-device-info-request]", "[pdl-form-feed-banner]", "[pdl-reset]", "[pdl-end-job]"};
     auto join = [](std::initializer_list<Events> parts) {
         Events all;
         for (Events const& p : parts)
@@ -214,8 +212,7 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
 // ended.
 TEST(RenderPages, AFailedPageGoesToTheHookAndTheJobIsStillEnded)
 {
-    Events const endJob{"[pdl-dynamic-device-info-request]", "[pdl-form-feed-banner]", "[pdl-reset]",
-                        "[pdl-end-job]"};
+    Events const endJob{"[pdl-dynamic-device-info-request]", "[pdl-form-feed-banner]", "[pdl-reset]", "[pdl-end-job]"};
     for (bool withHook : {true, false}) {
         SCOPED_TRACE(withHook ? "with the hook" : "without the hook");
         ASharedObjectPtr<IAttributeMgr> manager = LoadTestDatabase();
@@ -238,8 +235,9 @@ TEST(RenderPages, AFailedPageGoesToTheHookAndTheJobIsStillEnded)
                 steps.push_back("failed " + std::to_string(static_cast<int>(phase)) + " " + error.what());
             };
             EXPECT_EQ(RenderPages(*renderer, source, nullptr, sender, hooks), 2u);
-            EXPECT_EQ(steps, (Events{"step 0", "step 1", "step 2", "page done", "step 1",
-                                     "failed 1 raster cut short (code -30870)", "step 3", "step 4"}));
+            EXPECT_EQ(steps,
+                      (Events{"step 0", "step 1", "step 2", "page done", "step 1",
+                              "failed 1 raster cut short (code -30870)", "step 3", "step 4"}));
             Events const tail(sender.events.end() - static_cast<long>(endJob.size()), sender.events.end());
             EXPECT_EQ(tail, endJob);
         } else {

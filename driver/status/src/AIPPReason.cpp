@@ -110,8 +110,8 @@ IIPPReason* APrinterStateIPPReason::Create(ADictionary const& attributes, std::i
     });
 }
 
-IIPPReason* APenIPPReason::Create(ADictionary const& attributes, CartridgeInfo const& cartridge,
-                                  std::int32_t eventType, std::int32_t color, std::int32_t errorCode) noexcept
+IIPPReason* APenIPPReason::Create(ADictionary const& attributes, CartridgeInfo const& cartridge, std::int32_t eventType,
+                                  std::int32_t color, std::int32_t errorCode) noexcept
 {
     return Make(attributes, errorCode, [&](AIPPReason& r) {
         char body[64];
@@ -121,8 +121,8 @@ IIPPReason* APenIPPReason::Create(ADictionary const& attributes, CartridgeInfo c
 }
 
 IIPPReason* AMultipleCartridgeIPPReason::Create(ADictionary const& attributes, CartridgeInfo const& cartridge,
-                                                std::int32_t eventType, std::int32_t color,
-                                                AQVString const& colorName, std::int32_t errorCode) noexcept
+                                                std::int32_t eventType, std::int32_t color, AQVString const& colorName,
+                                                std::int32_t errorCode) noexcept
 {
     return Make(attributes, errorCode, [&](AIPPReason& r) {
         char body[64];

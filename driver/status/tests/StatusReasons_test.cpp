@@ -29,7 +29,8 @@ TEST(IPPReasons, VendorKeywordsAndSeverity)
         {Reason(APrinterStateIPPReason::Create(none, 17, 3, 0), false), "com.trv.s.17-warning"},
         {Reason(APrinterStateIPPReason::Create(none, 0, 1, 0), false), "com.trv.s.0-report"},
         {Reason(APenIPPReason::Create(none, cartridge, 4, 7, 0), false), "com.trv.p.7.1.2-warning"},
-        {Reason(AMultipleCartridgeIPPReason::Create(none, cartridge, 1, 3, "Yellow", 0), false), "com.trv.m.1.2.3-report"},
+        {Reason(AMultipleCartridgeIPPReason::Create(none, cartridge, 1, 3, "Yellow", 0), false),
+         "com.trv.m.1.2.3-report"},
         {Reason(AMultipleCartridgeIPPReason::Create(none, cartridge, 2, 255, "", 0), false), "com.trv.m.1.2-report"},
     };
     for (Case const& c : cases) {

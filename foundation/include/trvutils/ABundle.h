@@ -40,8 +40,7 @@ public:
     AUrl GetFrameworksUrl() const;
     AUrl GetExecutableUrl() const;
     AUrl GetExecutableUrlForName(AQVString const& name) const;
-    AUrl GetResourceForLocalization(AQVString const& name, AQVString const& type,
-                                    AQVString const& localization) const;
+    AUrl GetResourceForLocalization(AQVString const& name, AQVString const& type, AQVString const& localization) const;
 
     AQVString GetIdentifier() const;
     CFTypeRef GetValueForInfoKey(AQVString const& key) const;  // lent
@@ -74,8 +73,7 @@ private:
 // Orders by bundle identifier (compared without options).
 inline bool operator<(ABundle const& a, ABundle const& b)
 {
-    return CFStringCompare(a.GetIdentifier().GetCFString(), b.GetIdentifier().GetCFString(), 0) ==
-           kCFCompareLessThan;
+    return CFStringCompare(a.GetIdentifier().GetCFString(), b.GetIdentifier().GetCFString(), 0) == kCFCompareLessThan;
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -37,7 +37,7 @@ public:
     ADictionary();
     ADictionary(ADictionary const& other) noexcept;
     explicit ADictionary(CFMutableDictionaryRef dictionary) noexcept;  // shared
-    explicit ADictionary(CFDictionaryRef dictionary);                   // mutable copy
+    explicit ADictionary(CFDictionaryRef dictionary);                  // mutable copy
     ~ADictionary();
 
     ADictionary& operator=(ADictionary const& other) noexcept;

@@ -54,36 +54,31 @@ private:
 
 class TRV_EXPORT AQVNotFoundException : public AQVException {
 public:
-    explicit AQVNotFoundException(char const* message = nullptr, int line = 0,
-                                  char const* file = nullptr) noexcept;
+    explicit AQVNotFoundException(char const* message = nullptr, int line = 0, char const* file = nullptr) noexcept;
     ~AQVNotFoundException() override;
 };
 
 class TRV_EXPORT AQVBadParameterException : public AQVException {
 public:
-    explicit AQVBadParameterException(char const* message = nullptr, int line = 0,
-                                      char const* file = nullptr) noexcept;
+    explicit AQVBadParameterException(char const* message = nullptr, int line = 0, char const* file = nullptr) noexcept;
     ~AQVBadParameterException() override;
 };
 
 class TRV_EXPORT AQVTimeoutException : public AQVException {
 public:
-    explicit AQVTimeoutException(char const* message = nullptr, int line = 0,
-                                 char const* file = nullptr) noexcept;
+    explicit AQVTimeoutException(char const* message = nullptr, int line = 0, char const* file = nullptr) noexcept;
     ~AQVTimeoutException() override;
 };
 
 class TRV_EXPORT AQVInternalException : public AQVException {
 public:
-    explicit AQVInternalException(char const* message = nullptr, int line = 0,
-                                  char const* file = nullptr) noexcept;
+    explicit AQVInternalException(char const* message = nullptr, int line = 0, char const* file = nullptr) noexcept;
     ~AQVInternalException() override;
 };
 
 class TRV_EXPORT AQVNotReadyException : public AQVException {
 public:
-    explicit AQVNotReadyException(char const* message = nullptr, int line = 0,
-                                  char const* file = nullptr) noexcept;
+    explicit AQVNotReadyException(char const* message = nullptr, int line = 0, char const* file = nullptr) noexcept;
     ~AQVNotReadyException() override;
 };
 

@@ -72,10 +72,7 @@ public:
 
     void Swap(ASharedArray& other) noexcept { std::swap(header_, other.header_); }
 
-    T* Get() const noexcept
-    {
-        return header_ == nullptr ? nullptr : reinterpret_cast<T*>(header_ + 1);
-    }
+    T* Get() const noexcept { return header_ == nullptr ? nullptr : reinterpret_cast<T*>(header_ + 1); }
 
     // The number of holders of the storage; 0 without storage.
     long UseCount() const noexcept

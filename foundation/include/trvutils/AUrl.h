@@ -92,8 +92,8 @@ private:
 // Orders by the absolute URL text (compared without options).
 inline bool operator<(AUrl const& a, AUrl const& b)
 {
-    return CFStringCompare(a.GetAbsolute().GetString().GetCFString(), b.GetAbsolute().GetString().GetCFString(),
-                           0) == kCFCompareLessThan;
+    return CFStringCompare(a.GetAbsolute().GetString().GetCFString(), b.GetAbsolute().GetString().GetCFString(), 0) ==
+        kCFCompareLessThan;
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -108,8 +108,7 @@ using AGraphSearchCallback = std::function<bool(AGraphVertex*)>;
 // from GetVertices(); each vertex's search data holds its DFSVertexData
 // afterwards. A callback answering false on a root stops the search.
 TRV_EXPORT void DepthFirstSearch(AGraph& graph, std::vector<AGraphVertex*> const* order,
-                                 AGraphSearchCallback const& discover,
-                                 AGraphSearchCallback const& finish);
+                                 AGraphSearchCallback const& discover, AGraphSearchCallback const& finish);
 
 // The search record of a vertex, or null when it has none.
 TRV_EXPORT DFSVertexData const* GetDFSVertexData(AGraphElement const* vertex);

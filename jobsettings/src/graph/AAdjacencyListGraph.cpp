@@ -72,8 +72,7 @@ void AAdjacencyListGraphVertex::Rebind(AAdjacencyListGraph* graph)
 
 // ---- edge -----------------------------------------------------------------
 
-AAdjacencyListGraphEdge::AAdjacencyListGraphEdge(std::uint64_t index, AGraphVertex* source,
-                                                 AGraphVertex* target)
+AAdjacencyListGraphEdge::AAdjacencyListGraphEdge(std::uint64_t index, AGraphVertex* source, AGraphVertex* target)
     : AGraphEdge(index), source_(source), target_(target)
 {
 }
@@ -169,8 +168,7 @@ AAdjacencyListGraph::AAdjacencyListGraph(AAdjacencyListGraph const& other)
         edge.Rebind(this);
     }
     for (auto const& [pair, index] : other.pairs_) {
-        pairs_.emplace(VertexPair{VertexOrNull(pair.first->GetIndex()), VertexOrNull(pair.second->GetIndex())},
-                       index);
+        pairs_.emplace(VertexPair{VertexOrNull(pair.first->GetIndex()), VertexOrNull(pair.second->GetIndex())}, index);
     }
 }
 

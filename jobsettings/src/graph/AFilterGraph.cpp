@@ -60,8 +60,7 @@ AGraphEdgeSet const& AFilterGraphVertex::GetInEdges() const
 
 // ---- edge -----------------------------------------------------------------
 
-AFilterGraphEdge::AFilterGraphEdge(AFilterGraphVertex* source, AFilterGraphVertex* target,
-                                   AGraphEdge* underlying)
+AFilterGraphEdge::AFilterGraphEdge(AFilterGraphVertex* source, AFilterGraphVertex* target, AGraphEdge* underlying)
     : AGraphEdge(underlying->GetIndex()), source_(source), target_(target), underlying_(underlying)
 {
 }
@@ -116,8 +115,7 @@ AFilterGraph::AFilterGraph(AGraph* underlying) : underlying_(underlying)
     }
 }
 
-AFilterGraph::AFilterGraph(AGraph* underlying, std::vector<AGraphVertex*> const& vertices)
-    : AFilterGraph(underlying)
+AFilterGraph::AFilterGraph(AGraph* underlying, std::vector<AGraphVertex*> const& vertices) : AFilterGraph(underlying)
 {
     for (AGraphVertex* vertex : vertices) {
         IncludeVertex(vertex);

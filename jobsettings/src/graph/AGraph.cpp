@@ -100,8 +100,8 @@ std::vector<std::vector<AGraphVertex*>> Forest(AGraph& graph, std::vector<AGraph
 
 }  // namespace
 
-void DepthFirstSearch(AGraph& graph, std::vector<AGraphVertex*> const* order,
-                      AGraphSearchCallback const& discover, AGraphSearchCallback const& finish)
+void DepthFirstSearch(AGraph& graph, std::vector<AGraphVertex*> const* order, AGraphSearchCallback const& discover,
+                      AGraphSearchCallback const& finish)
 {
     try {
         std::vector<AGraphVertex*> const vertices = graph.GetVertices();

@@ -26,15 +26,15 @@ using heuristics::Find;
 
 namespace {
 
-HeuristicRegistrar<AJSGetValuePhysicalPaperSizeHeuristic, IJSGVHeuristic> const gBorderlessRegistrar1(
-    "AJSGetValuePhysicalPaperSizeHeuristic");
-HeuristicRegistrar<AJSGetValueBorderlessPaperSizeHeuristic, IJSGVHeuristic> const gBorderlessRegistrar2(
-    "AJSGetValueBorderlessPaperSizeHeuristic");
+HeuristicRegistrar<AJSGetValuePhysicalPaperSizeHeuristic, IJSGVHeuristic> const
+    gBorderlessRegistrar1("AJSGetValuePhysicalPaperSizeHeuristic");
+HeuristicRegistrar<AJSGetValueBorderlessPaperSizeHeuristic, IJSGVHeuristic> const
+    gBorderlessRegistrar2("AJSGetValueBorderlessPaperSizeHeuristic");
 
-HeuristicRegistrar<AJSGetManualBorderlessStatusHeuristic, IJSGVHeuristic> const gBorderlessRegistrar3(
-    "AJSGetManualBorderlessStatusHeuristic");
-HeuristicRegistrar<AJSGetValueHasBorderlessAnalogHeuristic, IJSGVHeuristic> const gBorderlessRegistrar4(
-    "AJSGetValueHasBorderlessAnalogHeuristic");
+HeuristicRegistrar<AJSGetManualBorderlessStatusHeuristic, IJSGVHeuristic> const
+    gBorderlessRegistrar3("AJSGetManualBorderlessStatusHeuristic");
+HeuristicRegistrar<AJSGetValueHasBorderlessAnalogHeuristic, IJSGVHeuristic> const
+    gBorderlessRegistrar4("AJSGetValueHasBorderlessAnalogHeuristic");
 
 constexpr char const* kSkipKey = "SkipEdgeToEdge";
 

@@ -15,8 +15,8 @@ using heuristics::Find;
 
 namespace {
 
-HeuristicRegistrar<AJSGetValueMacOSVersionHeuristic, IJSGVHeuristic> const registerVersion(
-    "AJSGetValueMacOSVersionHeuristic");
+HeuristicRegistrar<AJSGetValueMacOSVersionHeuristic, IJSGVHeuristic> const
+    registerVersion("AJSGetValueMacOSVersionHeuristic");
 
 long long VersionNumber(unsigned long long version)
 {

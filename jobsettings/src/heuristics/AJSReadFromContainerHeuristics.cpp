@@ -26,19 +26,20 @@ using heuristics::Find;
 
 namespace {
 
-HeuristicRegistrar<AJSReadFromContainerPaperSizeHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar1(
-    "AJSReadFromContainerPaperSizeHeuristic");
-HeuristicRegistrar<AJSReadFromContainerCustomBorderlessHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar2(
-    "AJSReadFromContainerCustomBorderlessHeuristic");
-HeuristicRegistrar<AJSReadFromContainerTumbleModeHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar3(
-    "AJSReadFromContainerTumbleModeHeuristic");
-HeuristicRegistrar<AJSReadFromContainerPaperTypeHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar4(
-    "AJSReadFromContainerPaperTypeHeuristic");
-HeuristicRegistrar<AJSReadFromContainerNASkipHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar5("AJSReadFromContainerNASkipHeuristic");
-HeuristicRegistrar<AJSReadFromContainerSizeInfoHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar6(
-    "AJSReadFromContainerSizeInfoHeuristic");
-HeuristicRegistrar<AJSReadFromContainerColorMatchingHeuristic, IJSRFCHeuristic> const gReadFromContainerRegistrar7(
-    "AJSReadFromContainerColorMatchingHeuristic");
+HeuristicRegistrar<AJSReadFromContainerPaperSizeHeuristic, IJSRFCHeuristic> const
+    gReadFromContainerRegistrar1("AJSReadFromContainerPaperSizeHeuristic");
+HeuristicRegistrar<AJSReadFromContainerCustomBorderlessHeuristic, IJSRFCHeuristic> const
+    gReadFromContainerRegistrar2("AJSReadFromContainerCustomBorderlessHeuristic");
+HeuristicRegistrar<AJSReadFromContainerTumbleModeHeuristic, IJSRFCHeuristic> const
+    gReadFromContainerRegistrar3("AJSReadFromContainerTumbleModeHeuristic");
+HeuristicRegistrar<AJSReadFromContainerPaperTypeHeuristic, IJSRFCHeuristic> const
+    gReadFromContainerRegistrar4("AJSReadFromContainerPaperTypeHeuristic");
+HeuristicRegistrar<AJSReadFromContainerNASkipHeuristic, IJSRFCHeuristic> const
+    gReadFromContainerRegistrar5("AJSReadFromContainerNASkipHeuristic");
+HeuristicRegistrar<AJSReadFromContainerSizeInfoHeuristic, IJSRFCHeuristic> const
+    gReadFromContainerRegistrar6("AJSReadFromContainerSizeInfoHeuristic");
+HeuristicRegistrar<AJSReadFromContainerColorMatchingHeuristic, IJSRFCHeuristic> const
+    gReadFromContainerRegistrar7("AJSReadFromContainerColorMatchingHeuristic");
 
 constexpr char const* kLockName = kQVSizeInfoReadingLocked;
 
@@ -59,7 +60,10 @@ ISettingValue* LockValue(IJobSettings* jobSettings)
     return lock != nullptr ? lock->GetValue() : nullptr;
 }
 
-bool Locked(IJobSettings* jobSettings) { return CodeName(LockValue(jobSettings)) == "true"; }
+bool Locked(IJobSettings* jobSettings)
+{
+    return CodeName(LockValue(jobSettings)) == "true";
+}
 
 PMRect Rect(ISettingValue const* value, char const* key)
 {
@@ -126,7 +130,7 @@ void AJSReadFromContainerPaperSizeHeuristic::ReadFromContainer(ASharedObjectPtr<
     ADictionary attributes;
     attributes.Create();
     match->WriteAttributes(attributes);
-    AQVString const keys[] = {AQVString("CodeName"), AQVString("UserName"), AQVString("Autoduplex"),
+    AQVString const keys[] = {AQVString("CodeName"), AQVString("UserName"),  AQVString("Autoduplex"),
                               AQVString("Banner"),   AQVString("FullBleed"), AQVString("PPD-name")};
     ASharedObjectPtr<ISettingValue> copy(v->CloneWithAttributes(attributes, keys, std::size(keys)), false);
     holder = copy;

@@ -18,20 +18,23 @@ using heuristics::Find;
 
 namespace {
 
-HeuristicRegistrar<AJSSetValueSetDefaultHeuristic, IJSSVHeuristic> const gSetValueRegistrar1("AJSSetValueSetDefaultHeuristic");
-HeuristicRegistrar<AJSSetValueSetDefaultRGBHeuristic, IJSSVHeuristic> const gSetValueRegistrar2("AJSSetValueSetDefaultRGBHeuristic");
-HeuristicRegistrar<AJSSetValueSetDefaultNotGrayscaleHeuristic, IJSSVHeuristic> const gSetValueRegistrar3(
-    "AJSSetValueSetDefaultNotGrayscaleHeuristic");
+HeuristicRegistrar<AJSSetValueSetDefaultHeuristic, IJSSVHeuristic> const
+    gSetValueRegistrar1("AJSSetValueSetDefaultHeuristic");
+HeuristicRegistrar<AJSSetValueSetDefaultRGBHeuristic, IJSSVHeuristic> const
+    gSetValueRegistrar2("AJSSetValueSetDefaultRGBHeuristic");
+HeuristicRegistrar<AJSSetValueSetDefaultNotGrayscaleHeuristic, IJSSVHeuristic> const
+    gSetValueRegistrar3("AJSSetValueSetDefaultNotGrayscaleHeuristic");
 HeuristicRegistrar<AJSSetValueACMHeuristic, IJSSVHeuristic> const gSetValueRegistrar4("AJSSetValueACMHeuristic");
-HeuristicRegistrar<AJSSetValueSetDefaultIfNotCustomHeuristic, IJSSVHeuristic> const gSetValueRegistrar5(
-    "AJSSetValueSetDefaultIfNotCustomHeuristic");
-HeuristicRegistrar<AJSSetValueSameAsSourceHeuristic, IJSSVHeuristic> const gSetValueRegistrar6("AJSSetValueSameAsSourceHeuristic");
-HeuristicRegistrar<AJSSetValueColorSyncAMCAutomaticHeuristic, IJSSVHeuristic> const gSetValueRegistrar7(
-    "AJSSetValueColorSyncAMCAutomaticHeuristic");
-HeuristicRegistrar<AJSSetValuePaperSourceAutomaticHeuristic, IJSSVHeuristic> const gSetValueRegistrar8(
-    "AJSSetValuePaperSourceAutomaticHeuristic");
-HeuristicRegistrar<AJSSetValuePaperTypeHagakiHeuristic, IJSSVHeuristic> const gSetValueRegistrar9(
-    "AJSSetValuePaperTypeHagakiHeuristic");
+HeuristicRegistrar<AJSSetValueSetDefaultIfNotCustomHeuristic, IJSSVHeuristic> const
+    gSetValueRegistrar5("AJSSetValueSetDefaultIfNotCustomHeuristic");
+HeuristicRegistrar<AJSSetValueSameAsSourceHeuristic, IJSSVHeuristic> const
+    gSetValueRegistrar6("AJSSetValueSameAsSourceHeuristic");
+HeuristicRegistrar<AJSSetValueColorSyncAMCAutomaticHeuristic, IJSSVHeuristic> const
+    gSetValueRegistrar7("AJSSetValueColorSyncAMCAutomaticHeuristic");
+HeuristicRegistrar<AJSSetValuePaperSourceAutomaticHeuristic, IJSSVHeuristic> const
+    gSetValueRegistrar8("AJSSetValuePaperSourceAutomaticHeuristic");
+HeuristicRegistrar<AJSSetValuePaperTypeHagakiHeuristic, IJSSVHeuristic> const
+    gSetValueRegistrar9("AJSSetValuePaperTypeHagakiHeuristic");
 
 thread_local int gDepth = 0;
 thread_local int gRuns = 0;
@@ -84,7 +87,10 @@ void AJSSetValueSetDefaultHeuristic::SetValue(ISettingValue const*, ISettingValu
     SetTargetToDefault();
 }
 
-bool AJSSetValueSetDefaultHeuristic::Applies(ISettingValue const*) const { return true; }
+bool AJSSetValueSetDefaultHeuristic::Applies(ISettingValue const*) const
+{
+    return true;
+}
 
 void AJSSetValueSetDefaultHeuristic::SetTargetToDefault()
 {
@@ -116,7 +122,10 @@ void AJSSetValueACMHeuristic::SetValue(ISettingValue const* previous, ISettingVa
     }
 }
 
-bool AJSSetValueACMHeuristic::Applies(ISettingValue const* value) const { return CodeName(value) == "true"; }
+bool AJSSetValueACMHeuristic::Applies(ISettingValue const* value) const
+{
+    return CodeName(value) == "true";
+}
 
 bool AJSSetValueSetDefaultIfNotCustomHeuristic::Applies(ISettingValue const* value) const
 {

@@ -25,15 +25,15 @@ namespace {
 
 constexpr unsigned long long kLastOlderSystem = 0x104F;
 
-HeuristicRegistrar<AJSGAVVColorModesLeopardHeuristic, IJSGAVVHeuristic> const registerColorModes(
-    "AJSGAVVColorModesLeopardHeuristic");
-HeuristicRegistrar<AJSGAVVPaperTypeHeuristic, IJSGAVVHeuristic> const registerAllPaperTypes(
-    "AJSGAVVPaperTypeHeuristic");
+HeuristicRegistrar<AJSGAVVColorModesLeopardHeuristic, IJSGAVVHeuristic> const
+    registerColorModes("AJSGAVVColorModesLeopardHeuristic");
+HeuristicRegistrar<AJSGAVVPaperTypeHeuristic, IJSGAVVHeuristic> const
+    registerAllPaperTypes("AJSGAVVPaperTypeHeuristic");
 HeuristicRegistrar<AJSGVVPaperTypeHeuristic, IJSGVVHeuristic> const registerPaperTypes("AJSGVVPaperTypeHeuristic");
-HeuristicRegistrar<AJSGetValidValuesPaperSourceHeuristic, IJSGVVHeuristic> const registerPaperSource(
-    "AJSGetValidValuesPaperSourceHeuristic");
-HeuristicRegistrar<AJSGetValidValuesPaperSourceNoCoverHeuristic, IJSGVVHeuristic> const registerPaperSourceNoCover(
-    "AJSGetValidValuesPaperSourceNoCoverHeuristic");
+HeuristicRegistrar<AJSGetValidValuesPaperSourceHeuristic, IJSGVVHeuristic> const
+    registerPaperSource("AJSGetValidValuesPaperSourceHeuristic");
+HeuristicRegistrar<AJSGetValidValuesPaperSourceNoCoverHeuristic, IJSGVVHeuristic> const
+    registerPaperSourceNoCover("AJSGetValidValuesPaperSourceNoCoverHeuristic");
 
 void DropPlaceholders(ValuePick<ISettingValue*>& values)
 {
@@ -95,9 +95,15 @@ void AJSGAVVColorModesLeopardHeuristic::GetAllValidValues(ValuePick<ISettingValu
     }
 }
 
-void AJSGAVVPaperTypeHeuristic::GetAllValidValues(ValuePick<ISettingValue*>& values) { DropPlaceholders(values); }
+void AJSGAVVPaperTypeHeuristic::GetAllValidValues(ValuePick<ISettingValue*>& values)
+{
+    DropPlaceholders(values);
+}
 
-void AJSGVVPaperTypeHeuristic::GetValidValues(ValuePick<ISettingValue*>& values) { DropPlaceholders(values); }
+void AJSGVVPaperTypeHeuristic::GetValidValues(ValuePick<ISettingValue*>& values)
+{
+    DropPlaceholders(values);
+}
 
 void AJSGetValidValuesPaperSourceHeuristic::CopyFrom(IJSGVVHeuristic const* other)
 {
@@ -131,8 +137,8 @@ void AJSGetValidValuesPaperSourceHeuristic::GetValidValues(ValuePick<ISettingVal
         }
         if (!empty) {
             PMRect const s = RectAttribute(source, "SupportedSizes");
-            bool const fits = s.left - t <= width && width <= s.right + t && s.top - t <= height &&
-                              height <= s.bottom + t;
+            bool const fits =
+                s.left - t <= width && width <= s.right + t && s.top - t <= height && height <= s.bottom + t;
             if (!fits) {
                 continue;
             }

@@ -43,7 +43,7 @@ bool IsSkippableReadFailure(AQVException const& failure)
 {
     TamselError code = failure.GetCode();
     return dynamic_cast<AQVNotFoundException const*>(&failure) != nullptr || code == -9589 || code == -9583 ||
-           code == -30893;
+        code == -30893;
 }
 
 }  // namespace
@@ -152,8 +152,7 @@ ISettingsEnumerator* AJobSettings::CreateSettingsEnumerator()
 
 ISetValueHeuristicsEnumerator* AJobSettings::CreateSetValueHeuristicsEnumerator()
 {
-    return ASharedObject<ASetValueHeuristicsEnumerator>::Create(static_cast<IJobSettings*>(this),
-                                                                 SetValueHeuristics());
+    return ASharedObject<ASetValueHeuristicsEnumerator>::Create(static_cast<IJobSettings*>(this), SetValueHeuristics());
 }
 
 ISetting* AJobSettings::SettingFromCodeName(AQVString const& codeName) noexcept

@@ -19,9 +19,9 @@
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 class TRV_EXPORT ASetting : public ISetting,
-                 public ISettingConstructor,
-                 public ISettingSerializerGateway,
-                 public IJobSettingsGateway {
+                            public ISettingConstructor,
+                            public ISettingSerializerGateway,
+                            public IJobSettingsGateway {
 public:
     // For some settings, the ref of a value in that setting's own table.
     using CurrentValues = std::map<ISetting*, unsigned int>;
@@ -115,10 +115,7 @@ public:
     void SetDefaultValidValueRefs(ValuePick<unsigned int> const& refs) override;
     void SetMaxValueRef(unsigned int ref) override { maxValueRef_ = ref; }
     std::vector<ASharedObjectPtr<IJSGVHeuristic>> const& GetGetValueHeuristics() const override { return gv_; }
-    std::vector<ASharedObjectPtr<IJSGVVHeuristic>> const& GetGetValidValuesHeuristics() const override
-    {
-        return gvv_;
-    }
+    std::vector<ASharedObjectPtr<IJSGVVHeuristic>> const& GetGetValidValuesHeuristics() const override { return gvv_; }
     std::vector<ASharedObjectPtr<IJSGAVVHeuristic>> const& GetGetAllValidValuesHeuristics() const override
     {
         return gavv_;

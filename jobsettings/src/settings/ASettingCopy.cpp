@@ -12,8 +12,7 @@ namespace {
 // Each heuristic re-created by its registered name, in list order, and
 // handed the copy's job settings.
 template <class I>
-std::vector<ASharedObjectPtr<I>> CopyHeuristics(std::vector<ASharedObjectPtr<I>> const& from,
-                                                IJobSettings* jobSettings)
+std::vector<ASharedObjectPtr<I>> CopyHeuristics(std::vector<ASharedObjectPtr<I>> const& from, IJobSettings* jobSettings)
 {
     std::vector<ASharedObjectPtr<I>> copies;
     copies.reserve(from.size());

@@ -151,8 +151,7 @@ void ASetting::GetValidValues(ValuePick<ISettingValue*>& out)
     out = RefsToValues(ApplicablePick(GetCurrentValues(), true));
 }
 
-void ASetting::GetValidValuesFor(std::map<AQVString, ISettingValue*> const& otherValues,
-                                 ValuePick<ISettingValue*>& out)
+void ASetting::GetValidValuesFor(std::map<AQVString, ISettingValue*> const& otherValues, ValuePick<ISettingValue*>& out)
 {
     CurrentValues current;
     if (jobSettings_ != nullptr) {
@@ -283,7 +282,7 @@ ISettingValue* ASetting::FindValueByCodeName(CFStringRef const& codeName)
 {
     auto matches = [&codeName](ISettingValue* value) {
         return value != nullptr && codeName != nullptr &&
-               CFStringCompare(value->GetCodeName().GetCFString(), codeName, 0) == kCFCompareEqualTo;
+            CFStringCompare(value->GetCodeName().GetCFString(), codeName, 0) == kCFCompareEqualTo;
     };
     ValuePick<ISettingValue*> const& all = GetAllValues(false);
     if (all.values.empty()) {

@@ -16,8 +16,7 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 namespace {
 
 template <class T>
-int EncodeNumberList(ADictionary* dictionary, AQVString const& key, std::vector<T> const& values,
-                     CFNumberType type)
+int EncodeNumberList(ADictionary* dictionary, AQVString const& key, std::vector<T> const& values, CFNumberType type)
 {
     AArray array(static_cast<unsigned long long>(values.size()));
     for (T const& value : values) {
@@ -71,8 +70,7 @@ int ADictionaryValueCoder::EncodeString(AQVString const& key, AQVString const& v
 
 int ADictionaryValueCoder::EncodeData(AQVString const& key, ABuffer const& value)
 {
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, value.data(),
-                                        static_cast<CFIndex>(value.size())));
+    ACFRef<CFDataRef> data(CFDataCreate(nullptr, value.data(), static_cast<CFIndex>(value.size())));
     if (data.Get() == nullptr) {
         throw std::bad_alloc();
     }
@@ -107,14 +105,41 @@ int ADictionaryValueCoder::EncodeURLText(AQVString const& key, AQVString const& 
 }
 
 // A dictionary holds only keyed attributes.
-int ADictionaryValueCoder::EncodeBool(bool) { return kSettingValueCodeWrongType; }
-int ADictionaryValueCoder::EncodeInteger(int) { return kSettingValueCodeWrongType; }
-int ADictionaryValueCoder::EncodeDouble(double) { return kSettingValueCodeWrongType; }
-int ADictionaryValueCoder::EncodeString(AQVString const&) { return kSettingValueCodeWrongType; }
-int ADictionaryValueCoder::EncodeData(ABuffer const&) { return kSettingValueCodeWrongType; }
-int ADictionaryValueCoder::EncodeStringList(std::vector<AQVString> const&) { return kSettingValueCodeWrongType; }
-int ADictionaryValueCoder::EncodeIntegerList(std::vector<int> const&) { return kSettingValueCodeWrongType; }
-int ADictionaryValueCoder::EncodeDoubleList(std::vector<double> const&) { return kSettingValueCodeWrongType; }
-int ADictionaryValueCoder::EncodeURLText(AQVString const&) { return kSettingValueCodeWrongType; }
+int ADictionaryValueCoder::EncodeBool(bool)
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueCoder::EncodeInteger(int)
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueCoder::EncodeDouble(double)
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueCoder::EncodeString(AQVString const&)
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueCoder::EncodeData(ABuffer const&)
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueCoder::EncodeStringList(std::vector<AQVString> const&)
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueCoder::EncodeIntegerList(std::vector<int> const&)
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueCoder::EncodeDoubleList(std::vector<double> const&)
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueCoder::EncodeURLText(AQVString const&)
+{
+    return kSettingValueCodeWrongType;
+}
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -213,14 +213,41 @@ int ADictionaryValueDecoder::DecodeURLText(AQVString const& key, AQVString& valu
 }
 
 // A dictionary holds only keyed attributes.
-int ADictionaryValueDecoder::DecodeBool(bool&) const { return kSettingValueCodeWrongType; }
-int ADictionaryValueDecoder::DecodeInteger(int&) const { return kSettingValueCodeWrongType; }
-int ADictionaryValueDecoder::DecodeDouble(double&) const { return kSettingValueCodeWrongType; }
-int ADictionaryValueDecoder::DecodeString(AQVString&) const { return kSettingValueCodeWrongType; }
-int ADictionaryValueDecoder::DecodeData(ABuffer&) const { return kSettingValueCodeWrongType; }
-int ADictionaryValueDecoder::DecodeStringList(std::vector<AQVString>&) const { return kSettingValueCodeWrongType; }
-int ADictionaryValueDecoder::DecodeIntegerList(std::vector<int>&) const { return kSettingValueCodeWrongType; }
-int ADictionaryValueDecoder::DecodeDoubleList(std::vector<double>&) const { return kSettingValueCodeWrongType; }
-int ADictionaryValueDecoder::DecodeURLText(AQVString&) const { return kSettingValueCodeWrongType; }
+int ADictionaryValueDecoder::DecodeBool(bool&) const
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueDecoder::DecodeInteger(int&) const
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueDecoder::DecodeDouble(double&) const
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueDecoder::DecodeString(AQVString&) const
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueDecoder::DecodeData(ABuffer&) const
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueDecoder::DecodeStringList(std::vector<AQVString>&) const
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueDecoder::DecodeIntegerList(std::vector<int>&) const
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueDecoder::DecodeDoubleList(std::vector<double>&) const
+{
+    return kSettingValueCodeWrongType;
+}
+int ADictionaryValueDecoder::DecodeURLText(AQVString&) const
+{
+    return kSettingValueCodeWrongType;
+}
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -89,8 +89,7 @@ void SaveBody(IJobSettings* jobSettings, AUrl const& url)
 
     ACFRef<CFDataRef> bytes = root.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
     if (bytes.Get() == nullptr || !FilePathUtil::CreateFileAtURL(url, true, kFileMode, bytes.Get())) {
-        throw AQVException(kTamselNotFoundError, "The job-settings cache file cannot be written", __LINE__,
-                           __FILE__);
+        throw AQVException(kTamselNotFoundError, "The job-settings cache file cannot be written", __LINE__, __FILE__);
     }
 }
 

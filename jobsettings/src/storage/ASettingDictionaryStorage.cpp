@@ -48,8 +48,9 @@ value_text::FixedKey const kAccessAttribute("SettingContainerAccessKey");
 value_text::FixedKey const kWeightAttribute("SettingContainerWeightKey");
 
 value_text::FixedKey const kHeuristicKeys[] = {value_text::FixedKey("SettingGetValueHeuristics"),
-    value_text::FixedKey("SettingGetValidValuesHeuristics"), value_text::FixedKey("SettingGetAllValidValuesHeuristics"),
-    value_text::FixedKey("SettingReadFromContainerHeuristics")};
+                                               value_text::FixedKey("SettingGetValidValuesHeuristics"),
+                                               value_text::FixedKey("SettingGetAllValidValuesHeuristics"),
+                                               value_text::FixedKey("SettingReadFromContainerHeuristics")};
 
 template <class H>
 AArray HeuristicArray(std::vector<ASharedObjectPtr<H>> const& heuristics)
@@ -77,7 +78,7 @@ template <class T>
 T ReadOptional(ADictionary const& dictionary, AQVString const& key, T fallback)
 {
     try {
-        T value {};
+        T value{};
         dictionary.GetData(key, &value);
         return value;
     } catch (AQVException const&) {
@@ -111,7 +112,7 @@ void DecodeHeuristics(ADictionary const& dictionary, AQVString const& key, Add a
 
 ASettingDictionaryStorage::ASettingDictionaryStorage() = default;
 
-ASettingDictionaryStorage::ASettingDictionaryStorage(ADictionary const& dictionary) : dictionary_(dictionary) { }
+ASettingDictionaryStorage::ASettingDictionaryStorage(ADictionary const& dictionary) : dictionary_(dictionary) {}
 
 ASettingDictionaryStorage::~ASettingDictionaryStorage() = default;
 
@@ -257,8 +258,8 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
         for (unsigned long long i = 0; i < dependencies.GetCount(); ++i) {
             AQVString const name = stored::StringItem(dependencies.GetValue(i));
             if (setting->GetJobSettings()->SettingFromCodeName(name) == nullptr) {
-                Refuse(
-                    setting, "depends on \"" + UTF8Text(name) + "\", a setting that the file does not hold", __LINE__);
+                Refuse(setting, "depends on \"" + UTF8Text(name) + "\", a setting that the file does not hold",
+                       __LINE__);
             }
             gateway->AddDependency(name);
         }
@@ -295,24 +296,26 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
 
     gateway->SetMaxValueRef(maxRef);
 
-    setting->SetBoolAttribute(kUsedByApplicationAttribute.Get(), ReadOptional<bool>(in, kStoredUsedByApplicationKey, false));
+    setting->SetBoolAttribute(kUsedByApplicationAttribute.Get(),
+                              ReadOptional<bool>(in, kStoredUsedByApplicationKey, false));
     auto bounded = [](int value, unsigned int bound) {
         return static_cast<unsigned int>(value) > bound ? 0u : static_cast<unsigned int>(value);
     };
     setting->SetIntegerAttribute(kTypeAttribute.Get(), bounded(ReadOptional<int>(in, kStoredTypeKey, 0), 1));
     setting->SetIntegerAttribute(kUITypeAttribute.Get(), bounded(ReadOptional<int>(in, kStoredUITypeKey, 0), 3));
     bool const isEnabledState = setting->IsEnabledStateSetting();
-    setting->SetIntegerAttribute(kAccessAttribute.Get(),
-        static_cast<unsigned long>(static_cast<long>(ReadOptional<int>(in, kTicketAccessKey, isEnabledState ? 0 : 3))));
     setting->SetIntegerAttribute(
-        kWeightAttribute.Get(), ReadOptional<unsigned int>(in, kTicketWeightKey, isEnabledState ? 0u : 20u));
+        kAccessAttribute.Get(),
+        static_cast<unsigned long>(static_cast<long>(ReadOptional<int>(in, kTicketAccessKey, isEnabledState ? 0 : 3))));
+    setting->SetIntegerAttribute(kWeightAttribute.Get(),
+                                 ReadOptional<unsigned int>(in, kTicketWeightKey, isEnabledState ? 0u : 20u));
 
     DecodeHeuristics(in, kHeuristicKeys[0], [&](ADictionary const& d) { constructor->AddGetValueHeuristic(d); });
     DecodeHeuristics(in, kHeuristicKeys[1], [&](ADictionary const& d) { constructor->AddGetValidValuesHeuristic(d); });
-    DecodeHeuristics(
-        in, kHeuristicKeys[2], [&](ADictionary const& d) { constructor->AddGetAllValidValuesHeuristic(d); });
-    DecodeHeuristics(
-        in, kHeuristicKeys[3], [&](ADictionary const& d) { constructor->AddReadFromContainerHeuristic(d); });
+    DecodeHeuristics(in, kHeuristicKeys[2],
+                     [&](ADictionary const& d) { constructor->AddGetAllValidValuesHeuristic(d); });
+    DecodeHeuristics(in, kHeuristicKeys[3],
+                     [&](ADictionary const& d) { constructor->AddReadFromContainerHeuristic(d); });
 
     try {
         gateway->SetDefaultValidValueRefs(stored::PickFromItem(stored::Lookup(in, kDefaultValidValuesKey)));
@@ -323,7 +326,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
     try {
         ASharedObjectPtr<ISettingValue> current(SettingValueFactory::CreateFromCFRepresentation(
                                                     setting->GetValueClassName(), stored::Lookup(in, kCurrentValueKey)),
-            false);
+                                                false);
         setting->SetValue(current.Get(), false, false);
     } catch (AQVException const&) {
         // The setting keeps its current value.

@@ -18,7 +18,10 @@ namespace {
 
 constexpr char const* kPickTag = "ValuePick";
 
-bool IsOfType(void const* item, CFTypeID type) { return item != nullptr && CFGetTypeID(item) == type; }
+bool IsOfType(void const* item, CFTypeID type)
+{
+    return item != nullptr && CFGetTypeID(item) == type;
+}
 
 }  // namespace
 

@@ -15,7 +15,8 @@ using value_text::Lower32;
 
 namespace {
 
-[[maybe_unused]] bool const gColorSyncProfileRegistered = RegisterSettingValueClass<AColorSyncProfile>("AColorSyncProfile");
+[[maybe_unused]] bool const gColorSyncProfileRegistered =
+    RegisterSettingValueClass<AColorSyncProfile>("AColorSyncProfile");
 
 }  // namespace
 

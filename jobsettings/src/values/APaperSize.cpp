@@ -27,10 +27,10 @@ struct EdgeKey {
 };
 
 EdgeKey const kEdges[] = {
-    {"PageRectLeft", true, Side::Left},     {"PageRectRight", true, Side::Right},
-    {"PageRectTop", true, Side::Top},       {"PageRectBottom", true, Side::Bottom},
-    {"PaperRectLeft", false, Side::Left},   {"PaperRectRight", false, Side::Right},
-    {"PaperRectTop", false, Side::Top},     {"PaperRectBottom", false, Side::Bottom},
+    {"PageRectLeft", true, Side::Left},   {"PageRectRight", true, Side::Right},
+    {"PageRectTop", true, Side::Top},     {"PageRectBottom", true, Side::Bottom},
+    {"PaperRectLeft", false, Side::Left}, {"PaperRectRight", false, Side::Right},
+    {"PaperRectTop", false, Side::Top},   {"PaperRectBottom", false, Side::Bottom},
 };
 
 // One edge of a rect, chosen by a plain switch: a member pointer applied to
@@ -98,8 +98,8 @@ bool APaperSize::GetBoolAttribute(AQVString const& key, bool& out) const
     struct {
         char const* key;
         bool value;
-    } const flags[] = {{"FullBleed", fullBleed_}, {"Autoduplex", autoDuplex_}, {"Banner", banner_},
-                       {"IsEdgeToEdge", edgeToEdge_}};
+    } const flags[] = {
+        {"FullBleed", fullBleed_}, {"Autoduplex", autoDuplex_}, {"Banner", banner_}, {"IsEdgeToEdge", edgeToEdge_}};
     for (auto const& flag : flags) {
         if (IsKey(key, flag.key)) {
             out = flag.value;
@@ -228,8 +228,8 @@ bool APaperSize::SetBoolAttribute(AQVString const& key, bool const& value)
     struct {
         char const* key;
         bool* field;
-    } const flags[] = {{"Autoduplex", &autoDuplex_}, {"Banner", &banner_}, {"FullBleed", &fullBleed_},
-                       {"IsEdgeToEdge", &edgeToEdge_}};
+    } const flags[] = {
+        {"Autoduplex", &autoDuplex_}, {"Banner", &banner_}, {"FullBleed", &fullBleed_}, {"IsEdgeToEdge", &edgeToEdge_}};
     for (auto const& flag : flags) {
         if (IsKey(key, flag.key)) {
             *flag.field = value;

@@ -23,9 +23,9 @@ namespace {
 // Coded keys of one rect, in the order top, left, bottom, right.
 using RectKeys = char const* const[4];
 
-RectKeys kSupportedSizesKeys = {
-    "custom-paper-info minimum Physical-Length", "custom-paper-info minimum Physical-Width",
-    "custom-paper-info maximum Physical-Length", "custom-paper-info maximum Physical-Width"};
+RectKeys kSupportedSizesKeys = {"custom-paper-info minimum Physical-Length", "custom-paper-info minimum Physical-Width",
+                                "custom-paper-info maximum Physical-Length",
+                                "custom-paper-info maximum Physical-Width"};
 RectKeys kSupportedMarginsKeys = {
     "custom-paper-info margin-information Top-Margin", "custom-paper-info margin-information Left-Margin",
     "custom-paper-info margin-information Bottom-Margin", "custom-paper-info margin-information Right-Margin"};

@@ -209,7 +209,8 @@ void APaperType::Decode(ISettingValueDecoder const* decoder)
     decoder->DecodeString(AQVString("data Vendor"), vendor_);
     decoder->DecodeString(AQVString("data ID"), deviceID_);
     int gloss = 0;
-    glossEnhancer_ = decoder->DecodeInteger(AQVString("data GlossEnhancer"), gloss) == kSettingValueCodeDone ? gloss : 0;
+    glossEnhancer_ =
+        decoder->DecodeInteger(AQVString("data GlossEnhancer"), gloss) == kSettingValueCodeDone ? gloss : 0;
     for (MarginKey const& margin : kMargins) {
         int units = 0;
         if (decoder->DecodeInteger(AQVString(margin.coded), units) != kSettingValueCodeDone) {

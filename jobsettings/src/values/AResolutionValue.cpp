@@ -14,7 +14,8 @@ using value_text::IsKey;
 
 namespace {
 
-[[maybe_unused]] bool const gResolutionValueRegistered = RegisterSettingValueClass<AResolutionValue>("AResolutionValue");
+[[maybe_unused]] bool const gResolutionValueRegistered =
+    RegisterSettingValueClass<AResolutionValue>("AResolutionValue");
 
 AQVString UserNameOf(PMResolution const& resolution)
 {

@@ -350,8 +350,6 @@ AQVString ASettingValue::ParseCodeName(AQVString const& text) const
     return text.GetSubString(0, static_cast<unsigned long long>(plus));
 }
 
-void ASettingValue::ParseStringRepresentation(AQVString const&)
-{
-}
+void ASettingValue::ParseStringRepresentation(AQVString const&) {}
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -36,8 +36,7 @@ void ReleaseAll(ValuePick<ISettingValue*> const& pick) noexcept
 
 ASettingValuePickAuto::ASettingValuePickAuto() = default;
 
-ASettingValuePickAuto::ASettingValuePickAuto(ValuePick<ISettingValue*>& pick, bool retain)
-    : pick_(pick), owns_(retain)
+ASettingValuePickAuto::ASettingValuePickAuto(ValuePick<ISettingValue*>& pick, bool retain) : pick_(pick), owns_(retain)
 {
     if (retain) {
         RetainAll(pick_);

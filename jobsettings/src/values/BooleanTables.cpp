@@ -72,8 +72,7 @@ BooleanTextEntry const* GetBooleanTextTable(std::size_t& count)
 bool LookupInTable(BooleanNumberEntry const* table, std::size_t count, int key)
 {
     auto const* end = table + count;
-    auto const* found = std::lower_bound(table, end, key,
-                                         [](BooleanNumberEntry const& e, int k) { return e.key < k; });
+    auto const* found = std::lower_bound(table, end, key, [](BooleanNumberEntry const& e, int k) { return e.key < k; });
     if (found == end || found->key != key) {
         throw AQVNotFoundException();
     }
@@ -83,8 +82,8 @@ bool LookupInTable(BooleanNumberEntry const* table, std::size_t count, int key)
 bool LookupInTable(BooleanTextEntry const* table, std::size_t count, CFStringRef key)
 {
     auto const* end = table + count;
-    auto const* found = std::lower_bound(
-        table, end, key, [](BooleanTextEntry const& e, CFStringRef k) { return TextLess(e.key, k); });
+    auto const* found =
+        std::lower_bound(table, end, key, [](BooleanTextEntry const& e, CFStringRef k) { return TextLess(e.key, k); });
     if (found == end || CFStringCompare(found->key, key, 0) != kCFCompareEqualTo) {
         throw AQVNotFoundException();
     }

@@ -11,8 +11,8 @@ namespace {
 
 ASharedObjectPtr<ICupsIccProfileSpecifier> Specifier(long long profileID)
 {
-    ASharedObjectPtr<ICupsIccProfileSpecifierFactory> const factory(
-        ICupsIccProfileSpecifierFactory::CreateFactoryV2(), false);
+    ASharedObjectPtr<ICupsIccProfileSpecifierFactory> const factory(ICupsIccProfileSpecifierFactory::CreateFactoryV2(),
+                                                                    false);
     if (!factory) {
         throw std::bad_alloc();
     }

@@ -60,8 +60,8 @@ ISettingValue* CreateByName(AQVString const& className)
     char const* name = CFStringGetCStringPtr(className.GetCFString(), encoding);
     if (name == nullptr) {
         name = CFStringGetCString(className.GetCFString(), buffer, sizeof buffer, encoding)
-                   ? buffer
-                   : className.GetCString(encoding);
+            ? buffer
+            : className.GetCString(encoding);
     }
     SettingValueFactory::Creator creator = registry.Find(std::string_view(name != nullptr ? name : ""));
     if (creator == nullptr) {
@@ -97,15 +97,42 @@ void SettingValueFactory::GetRegisteredClassNames(std::vector<std::string>& name
     names = GetRegistry().GetNames();
 }
 
-AQVString SettingValueFactory::GetEnabledStateClassName() { return AQVString("AIntegerValue"); }
-AQVString SettingValueFactory::GetColorSyncProfileClassName() { return AQVString("AColorSyncProfile"); }
-AQVString SettingValueFactory::GetPaperSourceClassName() { return AQVString("APaperSource"); }
-AQVString SettingValueFactory::GetPaperTypeClassName() { return AQVString("APaperType"); }
-AQVString SettingValueFactory::GetPaperSizeClassName() { return AQVString("APaperSize"); }
-AQVString SettingValueFactory::GetResolutionClassName() { return AQVString("AResolutionValue"); }
-AQVString SettingValueFactory::GetStringClassName() { return AQVString("AStringValue"); }
-AQVString SettingValueFactory::GetBooleanClassName() { return AQVString("ABooleanValue"); }
-AQVString SettingValueFactory::GetIntegerClassName() { return AQVString("AIntegerValue"); }
+AQVString SettingValueFactory::GetEnabledStateClassName()
+{
+    return AQVString("AIntegerValue");
+}
+AQVString SettingValueFactory::GetColorSyncProfileClassName()
+{
+    return AQVString("AColorSyncProfile");
+}
+AQVString SettingValueFactory::GetPaperSourceClassName()
+{
+    return AQVString("APaperSource");
+}
+AQVString SettingValueFactory::GetPaperTypeClassName()
+{
+    return AQVString("APaperType");
+}
+AQVString SettingValueFactory::GetPaperSizeClassName()
+{
+    return AQVString("APaperSize");
+}
+AQVString SettingValueFactory::GetResolutionClassName()
+{
+    return AQVString("AResolutionValue");
+}
+AQVString SettingValueFactory::GetStringClassName()
+{
+    return AQVString("AStringValue");
+}
+AQVString SettingValueFactory::GetBooleanClassName()
+{
+    return AQVString("ABooleanValue");
+}
+AQVString SettingValueFactory::GetIntegerClassName()
+{
+    return AQVString("AIntegerValue");
+}
 
 ISettingValue* SettingValueFactory::Create(AQVString const& className)
 {
@@ -121,8 +148,7 @@ ISettingValue* SettingValueFactory::CreateWithAttributes(AQVString const& classN
     return value.Take();
 }
 
-ISettingValue* SettingValueFactory::CreateFromDecoder(AQVString const& className,
-                                                      ISettingValueDecoder const* decoder)
+ISettingValue* SettingValueFactory::CreateFromDecoder(AQVString const& className, ISettingValueDecoder const* decoder)
 {
     NewValue value(CreateByName(className));
     if (ASettingValue* base = value.Base()) {

@@ -413,9 +413,9 @@ void ValueRefMap::Decode(AArray const& array)
                 if (name == nullptr || CFGetTypeID(name) != CFStringGetTypeID()) {
                     throw AQVBadParameterException();
                 }
-                ISetting* setting =
-                    jobSettings != nullptr ? jobSettings->SettingFromCodeName(AQVString(static_cast<CFStringRef>(name)))
-                                           : nullptr;
+                ISetting* setting = jobSettings != nullptr
+                    ? jobSettings->SettingFromCodeName(AQVString(static_cast<CFStringRef>(name)))
+                    : nullptr;
                 if (setting == nullptr) {
                     throw AQVNotFoundException();
                 }

@@ -63,7 +63,10 @@ int IntegralPart32(double value);
 // a millionth of a unit of an integer counts as that integer.
 int ToUnitsRounded(double points);
 int ToUnitsTruncated(double points);
-inline double FromUnits(long long units) { return static_cast<double>(units) * 0.03; }
+inline double FromUnits(long long units)
+{
+    return static_cast<double>(units) * 0.03;
+}
 
 // printf-style text made into a string.
 AQVString Format(char const* format, ...) __attribute__((format(printf, 1, 2)));

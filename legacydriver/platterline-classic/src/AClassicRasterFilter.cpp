@@ -147,8 +147,7 @@ void AClassicRasterFilter::RasterUnreadable()
     status_->ReportRasterOpenFailure();
     // The job ends before the reporter polls again: the debug log says
     // which internal error the status now holds.
-    ACUPSLogStream(lkDebug) << "Internal error " << status_->GetInterpreter().GetInternalError() << " set"
-                            << std::endl;
+    ACUPSLogStream(lkDebug) << "Internal error " << status_->GetInterpreter().GetInternalError() << " set" << std::endl;
 }
 
 }  // namespace classic

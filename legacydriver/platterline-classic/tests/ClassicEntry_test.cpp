@@ -169,8 +169,8 @@ TEST(ClassicEntry, ExitCodeOfTheJobsStatusAndTheRelayOnEveryPath)
     };
     Case const cases[] = {
         {Script::kFinish, 0, 0},
-        {Script::kFinish, 0x0300, 3},  // exited with 3
-        {Script::kFinish, 9, 1},       // killed by a signal
+        {Script::kFinish, 0x0300, 3},       // exited with 3
+        {Script::kFinish, 9, 1},            // killed by a signal
         {Script::kFinish, 0x137F, 0x137F},  // stopped: the status itself
         {Script::kRaise, 0, 1},
         {Script::kStayRunning, 0, 1},  // status read before the job finished
@@ -183,8 +183,7 @@ TEST(ClassicEntry, ExitCodeOfTheJobsStatusAndTheRelayOnEveryPath)
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         int const code = RunFilter(kJobWords);
-        std::string const written =
-            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        std::string const written = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, c.code) << "status " << c.status << " ending " << c.ending;
         EXPECT_EQ(written, "") << "status " << c.status << " ending " << c.ending;
         // The relay ran during the job, without a SIGALRM handler...

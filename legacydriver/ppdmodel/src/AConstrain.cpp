@@ -30,14 +30,13 @@ AConstrain::AConstrain(AQVString const& keyword1, AQVString const& keyword2, AQV
     AddConstraintPair(keyword1, keyword2, option1, option2);
 }
 
-AConstrain::AConstrain(char const* keyword1, char const* keyword2, char const* option1, char const* option2,
-                       bool nonUI)
+AConstrain::AConstrain(char const* keyword1, char const* keyword2, char const* option1, char const* option2, bool nonUI)
     : AConstrain(AQVString(keyword1), AQVString(keyword2), AQVString(option1), AQVString(option2), nonUI)
 {
 }
 
-AConstrain::AConstrain(char const* keyword1, char const* keyword2, AQVString const& option1,
-                       AQVString const& option2, bool nonUI)
+AConstrain::AConstrain(char const* keyword1, char const* keyword2, AQVString const& option1, AQVString const& option2,
+                       bool nonUI)
     : AConstrain(AQVString(keyword1), AQVString(keyword2), option1, option2, nonUI)
 {
 }

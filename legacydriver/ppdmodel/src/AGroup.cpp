@@ -95,8 +95,8 @@ bool ValidateAll(List const& members, IStatusReporter& reporter)
 bool AGroup::Validate(IStatusReporter& reporter) const
 {
     AStatusScope scope(reporter, AQVString("Group: ") + fName.GetValue());
-    bool const members = ValidateAll(fConstraints, reporter) && ValidateAll(fRecorders, reporter) &&
-                         ValidateAll(fUIs, reporter);
+    bool const members =
+        ValidateAll(fConstraints, reporter) && ValidateAll(fRecorders, reporter) && ValidateAll(fUIs, reporter);
     bool const name = fName.Validate(reporter);
     return members && name;
 }

@@ -50,8 +50,7 @@ std::ostream& AKeyWordRecorder::Entry::Write(std::ostream& out, AQVString const&
 
 AKeyWordRecorder::AKeyWordRecorder(char const* keyword) : AKeyWordRecorder(AQVString(keyword)) {}
 
-AKeyWordRecorder::AKeyWordRecorder(AQVString const& keyword)
-    : fKeyword(keyword), fDefault(AQVString(), AQVString(), 0)
+AKeyWordRecorder::AKeyWordRecorder(AQVString const& keyword) : fKeyword(keyword), fDefault(AQVString(), AQVString(), 0)
 {
 }
 

@@ -16,8 +16,7 @@ namespace {
 
 }  // namespace
 
-AStdoutRedirector::ASavedDescriptor::ASavedDescriptor(int descriptor)
-    : fDescriptor(descriptor), fSaved(dup(descriptor))
+AStdoutRedirector::ASavedDescriptor::ASavedDescriptor(int descriptor) : fDescriptor(descriptor), fSaved(dup(descriptor))
 {
 }
 
@@ -38,8 +37,8 @@ void AStdoutRedirector::ASavedDescriptor::RedirectTo(char const* path, int flags
     if (target < 0) {
         int const error = errno;
         if (path != nullptr)
-            RaiseSystemError(error, "Can't open \"" + std::string(path) + "\" for descriptor " +
-                                        std::to_string(fDescriptor));
+            RaiseSystemError(error,
+                             "Can't open \"" + std::string(path) + "\" for descriptor " + std::to_string(fDescriptor));
         RaiseSystemError(error, "Can't restore descriptor " + std::to_string(fDescriptor));
     }
     if (target == fDescriptor)
@@ -54,8 +53,9 @@ void AStdoutRedirector::ASavedDescriptor::RedirectTo(char const* path, int flags
 void AStdoutRedirector::ASavedDescriptor::RedirectToDescriptor(int other)
 {
     if (dup2(other, fDescriptor) < 0)
-        RaiseSystemError(errno, "Can't redirect descriptor " + std::to_string(fDescriptor) + " to descriptor " +
-                                    std::to_string(other));
+        RaiseSystemError(errno,
+                         "Can't redirect descriptor " + std::to_string(fDescriptor) + " to descriptor " +
+                             std::to_string(other));
 }
 
 AStdoutRedirector& AStdoutRedirector::Instance()

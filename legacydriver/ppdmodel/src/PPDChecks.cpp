@@ -48,7 +48,7 @@ bool CheckLength(unsigned long length, IStatusReporter* reporter)
         return true;
     if (reporter != nullptr) {
         std::string const message = "to mauch symbols: " + std::to_string(length) + ". Only " +
-                                    std::to_string(kMaxSymbolLength) + " available.";
+            std::to_string(kMaxSymbolLength) + " available.";
         reporter->AddMessage(AQVString(message.c_str()));
     }
     return false;

@@ -44,8 +44,7 @@ APaperValue::APaperValue(bool isCustom, PMRect const& paperRect, bool borderless
         return;
     double const width = paperRect.right - paperRect.left;
     double const height = paperRect.bottom - paperRect.top;
-    AQVString text = AQVString("<</PageSize[") + TwoDecimals(width) + " " + TwoDecimals(height) +
-                     "] /ImagingBBox null";
+    AQVString text = AQVString("<</PageSize[") + TwoDecimals(width) + " " + TwoDecimals(height) + "] /ImagingBBox null";
     if (borderless)
         text = text + "/cupsBorderlessScalingFactor " + TwoDecimals(borderlessScalingFactor);
     SetText(text + ">> setpagedevice");

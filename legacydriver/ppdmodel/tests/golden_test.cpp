@@ -99,7 +99,9 @@ std::vector<GoldenCase> const kGolden = {
     {"borderless paper value with factor 0", [] { return Written(APaperValue(false, Rect(612, 792), true, 0)); },
      ": \"<</PageSize[612.00 792.00] /ImagingBBox null/cupsBorderlessScalingFactor 0.00>> setpagedevice\""},
     {"paper width rounded to two decimals",
-     [] { return Written(APaperValue(false, PMRect{10, 20, 851.89, 615.2756}, false, 1)); },
+     [] {
+         return Written(APaperValue(false, PMRect{10, 20, 851.89, 615.2756}, false, 1));
+     },
      ": \"<</PageSize[595.28 841.89] /ImagingBBox null>> setpagedevice\""},
     {"custom paper value is empty", [] { return Written(APaperValue(true, Rect(612, 792), true, 1.05)); }, ": \"\""},
     {"int parameter", [] { return Written(ACustomPageSizeValue(3L, 0L, 100L)); }, ": 3 int 0 100"},
@@ -116,7 +118,8 @@ std::vector<GoldenCase> const kGolden = {
     {"word from a null pointer", [] { return Written(AWord(static_cast<char const*>(nullptr), AQVString())); }, ""},
     // Recorders.
     {"new recorder", [] { return Written(AKeyWordRecorder("Font")); }, ""},
-    {"recorder with only a default", [] {
+    {"recorder with only a default",
+     [] {
          AKeyWordRecorder recorder("OutputOrder");
          recorder.SetDefault(Choice("Normal", "ignored"));
          return Written(recorder);
@@ -125,7 +128,8 @@ std::vector<GoldenCase> const kGolden = {
     {"entries with an empty word; a wholly empty entry is skipped",
      [] {
          AKeyWordRecorder recorder(AQVString("cupsFilter"));
-         recorder.AddMainWord(AQuotedValue("application/vnd.cups-raster 0 rastertotrv"), AWord(AQVString(), AQVString()));
+         recorder.AddMainWord(AQuotedValue("application/vnd.cups-raster 0 rastertotrv"),
+                              AWord(AQVString(), AQVString()));
          recorder.AddMainWord(AStringValue("", ""), AWord(AQVString(), AQVString()));
          recorder.AddMainWord(AStringValue("value", ""), AWord(AQVString(), AQVString()));
          return Written(recorder);
@@ -138,8 +142,7 @@ std::vector<GoldenCase> const kGolden = {
      "*ParamCustomPageSize Width: 1 points 36.00 612.00\n"
      "*ParamCustomPageSize Orientation: 5 int 0 3\n"},
     // Constraints.
-    {"constraint with both options",
-     [] { return Written(AConstrain("PageSize", "MediaType", "A4", "Glossy", false)); },
+    {"constraint with both options", [] { return Written(AConstrain("PageSize", "MediaType", "A4", "Glossy", false)); },
      "*UIConstraints: *PageSize A4 *MediaType Glossy\n*UIConstraints: *MediaType Glossy *PageSize A4\n"},
     {"constraint with the first option only",
      [] { return Written(AConstrain("TRVDuplex", "PageSize", AQVString("True"), AQVString(), false)); },
@@ -149,15 +152,14 @@ std::vector<GoldenCase> const kGolden = {
      "*UIConstraints: *Resolution *Resolution\n*UIConstraints: *Resolution *Resolution\n"},
     {"non-UI constraint",
      [] {
-         return Written(AConstrain(AQVString("CustomPageSize"), AQVString("TRVDuplex"), AQVString("True"),
-                                   AQVString(), true));
+         return Written(
+             AConstrain(AQVString("CustomPageSize"), AQVString("TRVDuplex"), AQVString("True"), AQVString(), true));
      },
      "*NonUIConstraints: *CustomPageSize True *TRVDuplex\n*NonUIConstraints: *TRVDuplex *CustomPageSize True\n"},
     {"constraint with a null keyword", [] { return Written(AConstrain(nullptr, "B", nullptr, nullptr, false)); },
      "*UIConstraints: * *B\n*UIConstraints: *B *\n"},
     // UI blocks.
-    {"automatic block without choices",
-     [] { return Written(Block(AUI::kAutomatic, 0, false, "Duplexer")); },
+    {"automatic block without choices", [] { return Written(Block(AUI::kAutomatic, 0, false, "Duplexer")); },
      "\n*OpenUI *MediaType/Duplexer: Boolean\n*OrderDependency: 10.0 AnySetup *MediaType\n*CloseUI: *MediaType\n\n"},
     {"automatic block with True and False",
      [] {
@@ -171,15 +173,13 @@ std::vector<GoldenCase> const kGolden = {
      "*TRVDuplex False: \"<</TRVDuplex(False)>>setpagedevice\"\n"
      "*CloseUI: *TRVDuplex\n\n"},
     // Two choices that are not True and False are no check box.
-    {"automatic block with two choices",
-     [] { return Written(Block(AUI::kAutomatic, 2, true)); },
+    {"automatic block with two choices", [] { return Written(Block(AUI::kAutomatic, 2, true)); },
      "\n*OpenUI *MediaType/Media Type: PickOne\n*OrderDependency: 10.0 AnySetup *MediaType\n"
      "*DefaultMediaType: Plain\n"
      "*MediaType Plain/Plain: \"<</MediaType(Plain)>>setpagedevice\"\n"
      "*MediaType Glossy/Glossy: \"<</MediaType(Glossy)>>setpagedevice\"\n"
      "*CloseUI: *MediaType\n\n"},
-    {"automatic block with three choices, no translation",
-     [] { return Written(Block(AUI::kAutomatic, 3, false, "")); },
+    {"automatic block with three choices, no translation", [] { return Written(Block(AUI::kAutomatic, 3, false, "")); },
      "\n*OpenUI *MediaType: PickOne\n*OrderDependency: 10.0 AnySetup *MediaType\n"
      "*MediaType Plain/Plain: \"<</MediaType(Plain)>>setpagedevice\"\n"
      "*MediaType Glossy/Glossy: \"<</MediaType(Glossy)>>setpagedevice\"\n"
@@ -188,7 +188,8 @@ std::vector<GoldenCase> const kGolden = {
     {"pick-many block", [] { return Written(Block(AUI::kPickMany, 1, false, "")); },
      "\n*OpenUI *MediaType: PickMany\n*OrderDependency: 10.0 AnySetup *MediaType\n"
      "*MediaType Plain/Plain: \"<</MediaType(Plain)>>setpagedevice\"\n*CloseUI: *MediaType\n\n"},
-    {"unknown kind counts as automatic", [] { return Written(Block(static_cast<AUI::Kind>(7), 3, false, "")).substr(0, 29); },
+    {"unknown kind counts as automatic",
+     [] { return Written(Block(static_cast<AUI::Kind>(7), 3, false, "")).substr(0, 29); },
      "\n*OpenUI *MediaType: PickOne\n"},
     // Groups.
     {"group filled UI block, constraint, recorder, UI block", [] { return Written(FilledGroup()); },
@@ -249,7 +250,8 @@ TEST(Golden, TwoDecimalsStayWithAPointUnderADecimalCommaLocale)
     std::locale::global(previous);
 
     ASSERT_EQ(probe.str(), "1.234,5") << "the locale under test does not use a decimal comma";
-    EXPECT_EQ(paper, ": \"<</PageSize[1595.28 1841.89] /ImagingBBox null/cupsBorderlessScalingFactor 1.05>> setpagedevice\"");
+    EXPECT_EQ(paper,
+              ": \"<</PageSize[1595.28 1841.89] /ImagingBBox null/cupsBorderlessScalingFactor 1.05>> setpagedevice\"");
     EXPECT_EQ(points, ": 1000 points 36.00 1612.50");
     EXPECT_EQ(whole, ": 1000 int 0 12345");
 }
@@ -296,8 +298,7 @@ TEST(Golden, ReplyLines)
     EXPECT_EQ(ppdmodeltest::StandardError([] { PrintFinish(AQVString("GETPPD")); }), "FIN GETPPD\n");
     EXPECT_EQ(ppdmodeltest::StandardError([] { PrintWarning(AQVString("Resolution list is empty.")); }),
               "WAR Resolution list is empty.\n");
-    EXPECT_EQ(ppdmodeltest::StandardError([] { PrintError(AQVString("Unknow command X")); }),
-              "ERR Unknow command X\n");
+    EXPECT_EQ(ppdmodeltest::StandardError([] { PrintError(AQVString("Unknow command X")); }), "ERR Unknow command X\n");
     EXPECT_EQ(ppdmodeltest::StandardError([] { PrintError(AQVString("Größe")); }), "ERR Größe\n");
 }
 

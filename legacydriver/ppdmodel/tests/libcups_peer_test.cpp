@@ -127,8 +127,8 @@ std::string BuildPPD()
     custom.AddParamWord(ACustomPageSizeValue(4L, 0.0, 0.0), Choice("HeightOffset"));
     custom.AddParamWord(ACustomPageSizeValue(5L, 0L, 0L), Choice("Orientation"));
     write(custom);
-    for (auto const& [keyword, value] : {std::pair{"MaxMediaWidth", "612"}, std::pair{"MaxMediaHeight", "1008"},
-                                         std::pair{"HWMargins", "0 0 0 0"}}) {
+    for (auto const& [keyword, value] :
+         {std::pair{"MaxMediaWidth", "612"}, std::pair{"MaxMediaHeight", "1008"}, std::pair{"HWMargins", "0 0 0 0"}}) {
         AKeyWordRecorder recorder(keyword);
         recorder.AddMainWord(AQuotedValue(value), kNoWord);
         write(recorder);
@@ -138,8 +138,7 @@ std::string BuildPPD()
     AUI* media = paper.AddUI(AWord("MediaType", AQVString("Media Type")), AUI::kAutomatic);
     paper.AddConstraint(AQVString("MediaType"), AQVString("PageSize"), AQVString("Disc"), AQVString("A4"), false);
     AUI* duplex = paper.AddUI(AWord("TRVDuplex", AQVString("Two-Sided")), AUI::kBoolean);
-    paper.AddConstraint(AQVString("TRVDuplex"), AQVString("TRVODuplex"), AQVString("True"), AQVString("False"),
-                        false);
+    paper.AddConstraint(AQVString("TRVDuplex"), AQVString("TRVODuplex"), AQVString("True"), AQVString("False"), false);
     paper.AddConstraint(AQVString("TRVDuplex"), AQVString("MediaType"), AQVString(), AQVString("Glossy"), false);
     for (auto const& [name, translation] :
          {std::pair{"Plain", "Plain Paper"}, std::pair{"Glossy", "Glossy Photo"}, std::pair{"Disc", "Printable Disc"}})
@@ -209,8 +208,15 @@ TEST_F(LibcupsPeer, LibcupsReadsBackWhatWasBuilt)
         std::vector<std::pair<std::string, std::string>> choices;
     } const options[] = {
         {"TRVODuplex", "Duplexer", PPD_UI_BOOLEAN, "False", {{"True", "Installed"}, {"False", "Not Installed"}}},
-        {"PageSize", "Media Size", PPD_UI_PICKONE, "Letter", {{"Letter", "US Letter"}, {"A4", "A4"}, {"Custom", "Custom"}}},
-        {"MediaType", "Media Type", PPD_UI_PICKONE, "Plain",
+        {"PageSize",
+         "Media Size",
+         PPD_UI_PICKONE,
+         "Letter",
+         {{"Letter", "US Letter"}, {"A4", "A4"}, {"Custom", "Custom"}}},
+        {"MediaType",
+         "Media Type",
+         PPD_UI_PICKONE,
+         "Plain",
          {{"Plain", "Plain Paper"}, {"Glossy", "Glossy Photo"}, {"Disc", "Printable Disc"}}},
         {"TRVDuplex", "Two-Sided", PPD_UI_BOOLEAN, "False", {{"True", "On"}, {"False", "Off"}}},
     };
@@ -247,10 +253,8 @@ TEST_F(LibcupsPeer, LibcupsReadsBackWhatWasBuilt)
         float minimum;
         float maximum;
     } const params[] = {
-        {"Width", 1, PPD_CUSTOM_POINTS, 36, 612},
-        {"Height", 2, PPD_CUSTOM_POINTS, 36, 1008},
-        {"WidthOffset", 3, PPD_CUSTOM_POINTS, 0, 0},
-        {"HeightOffset", 4, PPD_CUSTOM_POINTS, 0, 0},
+        {"Width", 1, PPD_CUSTOM_POINTS, 36, 612},    {"Height", 2, PPD_CUSTOM_POINTS, 36, 1008},
+        {"WidthOffset", 3, PPD_CUSTOM_POINTS, 0, 0}, {"HeightOffset", 4, PPD_CUSTOM_POINTS, 0, 0},
         {"Orientation", 5, PPD_CUSTOM_INT, 0, 0},
     };
     for (ParamRow const& row : params) {

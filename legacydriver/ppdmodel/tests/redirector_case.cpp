@@ -39,7 +39,7 @@ struct stat firstTargets[3];
 
 bool SameTarget(int descriptor, struct stat const& expected)
 {
-    struct stat now{};
+    struct stat now {};
     return fstat(descriptor, &now) == 0 && now.st_dev == expected.st_dev && now.st_ino == expected.st_ino;
 }
 
@@ -54,7 +54,7 @@ void CheckAtExit()
         report += SameTarget(d, firstTargets[d]) ? " back" : " moved";
     for (int saved : savedCopies) {
         std::string const entry = "/proc/self/fd/" + std::to_string(saved);
-        struct stat ignored{};
+        struct stat ignored {};
         report += (saved >= 3 && lstat(entry.c_str(), &ignored) != 0 && errno == ENOENT) ? " closed" : " open";
     }
     report += "\n";

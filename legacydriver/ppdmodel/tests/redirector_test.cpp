@@ -105,8 +105,9 @@ TEST(Redirector, AFileThatDoesNotOpenIsReportedAndMovesNothing)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(ReadFile(folder / "first"), "reason ENOENT\nstill into first\n");
     EXPECT_EQ(run.out, "back\n" + kExitLine);
-    EXPECT_EQ(run.err, "ERR Can't open \"" + folder.Path() + "/missing/folder/file\" for descriptor 1: " +
-                           "No such file or directory\n");
+    EXPECT_EQ(run.err,
+              "ERR Can't open \"" + folder.Path() +
+                  "/missing/folder/file\" for descriptor 1: " + "No such file or directory\n");
 }
 
 TEST(Redirector, AtExitTheDescriptorsAreBackAndTheSavedCopiesClosed)

@@ -58,8 +58,8 @@ std::string const kOf41 = " for KeyWordRecorder: " + Repeat('K', 41) + "\n";
 std::string const kTooLong = "ERR to mauch symbols: 41. Only 40 available.";
 
 std::vector<ValidationCase> const kValidation = {
-    {"option of 40 characters", [](IStatusReporter& r) { return WithChoice("K", Repeat('X', 40)).Validate(r); },
-     true, ""},
+    {"option of 40 characters", [](IStatusReporter& r) { return WithChoice("K", Repeat('X', 40)).Validate(r); }, true,
+     ""},
     {"option of 41 characters, with its contexts innermost first",
      [](IStatusReporter& r) { return WithChoice("K", k41).Validate(r); }, false,
      kTooLong + " for Option: " + k41 + " of MainWord of KeyWordRecorder: K\n"},
@@ -68,25 +68,29 @@ std::vector<ValidationCase> const kValidation = {
      ""},
     {"keyword of 41", [](IStatusReporter& r) { return KeywordOfLength(41, false, false, false).Validate(r); }, false,
      kTooLong + kOf41},
-    {"keyword of 32 with a default", [](IStatusReporter& r) { return KeywordOfLength(32, true, false, false).Validate(r); },
-     true, ""},
-    {"keyword of 33 with a default", [](IStatusReporter& r) { return KeywordOfLength(33, true, false, false).Validate(r); },
-     false, kTooLong + " for DefaultKeyWord of KeyWordRecorder: " + Repeat('K', 33) + "\n"},
-    {"keyword of 39 with main words", [](IStatusReporter& r) { return KeywordOfLength(39, false, true, false).Validate(r); },
-     true, ""},
-    {"keyword of 40 with main words", [](IStatusReporter& r) { return KeywordOfLength(40, false, true, false).Validate(r); },
-     false, kTooLong + " for MainWord of KeyWordRecorder: " + Repeat('K', 40) + "\n"},
-    {"keyword of 34 with param words", [](IStatusReporter& r) { return KeywordOfLength(34, false, false, true).Validate(r); },
-     true, ""},
-    {"keyword of 35 with param words", [](IStatusReporter& r) { return KeywordOfLength(35, false, false, true).Validate(r); },
-     false, kTooLong + " for ParamWord of KeyWordRecorder: " + Repeat('K', 35) + "\n"},
+    {"keyword of 32 with a default",
+     [](IStatusReporter& r) { return KeywordOfLength(32, true, false, false).Validate(r); }, true, ""},
+    {"keyword of 33 with a default",
+     [](IStatusReporter& r) { return KeywordOfLength(33, true, false, false).Validate(r); }, false,
+     kTooLong + " for DefaultKeyWord of KeyWordRecorder: " + Repeat('K', 33) + "\n"},
+    {"keyword of 39 with main words",
+     [](IStatusReporter& r) { return KeywordOfLength(39, false, true, false).Validate(r); }, true, ""},
+    {"keyword of 40 with main words",
+     [](IStatusReporter& r) { return KeywordOfLength(40, false, true, false).Validate(r); }, false,
+     kTooLong + " for MainWord of KeyWordRecorder: " + Repeat('K', 40) + "\n"},
+    {"keyword of 34 with param words",
+     [](IStatusReporter& r) { return KeywordOfLength(34, false, false, true).Validate(r); }, true, ""},
+    {"keyword of 35 with param words",
+     [](IStatusReporter& r) { return KeywordOfLength(35, false, false, true).Validate(r); }, false,
+     kTooLong + " for ParamWord of KeyWordRecorder: " + Repeat('K', 35) + "\n"},
     {"a failing default section hides the main words",
      [](IStatusReporter& r) {
          AKeyWordRecorder recorder = KeywordOfLength(39, true, true, false);
          recorder.AddMainWord(AStringValue("v", ""), Choice("bad option"));
          return recorder.Validate(r);
      },
-     false, "ERR to mauch symbols: 47. Only 40 available. for DefaultKeyWord of KeyWordRecorder: " + Repeat('K', 39) + "\n"},
+     false,
+     "ERR to mauch symbols: 47. Only 40 available. for DefaultKeyWord of KeyWordRecorder: " + Repeat('K', 39) + "\n"},
     {"a bad keyword is reported by both primitive checks and ends the check",
      [](IStatusReporter& r) { return WithChoice(k41.substr(0, 40) + ":", "bad option").Validate(r); }, false,
      kTooLong + " for KeyWordRecorder: " + k41.substr(0, 40) + ":\n" +
@@ -100,11 +104,20 @@ std::vector<ValidationCase> const kValidation = {
      "ERR Symbol:   is not allowable. for Option: a b of MainWord of KeyWordRecorder: K\n"},
     {"DEL", [](IStatusReporter& r) { return WithChoice("K", "a\x7f").Validate(r); }, false,
      "ERR Symbol: \x7f is not allowable. for Option: a\x7f of MainWord of KeyWordRecorder: K\n"},
-    {"non-ASCII letter", [](IStatusReporter& r) { return WithChoice("K", "Gr\xc3\xb6\xc3\x9f" "e").Validate(r); }, false,
-     "ERR Symbol: \xc3\xb6 is not allowable. for Option: Gr\xc3\xb6\xc3\x9f" "e of MainWord of KeyWordRecorder: K\n"},
+    {"non-ASCII letter",
+     [](IStatusReporter& r) {
+         return WithChoice("K",
+                           "Gr\xc3\xb6\xc3\x9f"
+                           "e")
+             .Validate(r);
+     },
+     false,
+     "ERR Symbol: \xc3\xb6 is not allowable. for Option: Gr\xc3\xb6\xc3\x9f"
+     "e of MainWord of KeyWordRecorder: K\n"},
     {"character outside the basic plane",
      [](IStatusReporter& r) { return WithChoice("K", "a\xf0\x9f\x92\xbf").Validate(r); }, false,
-     "ERR Symbol: \xf0\x9f\x92\xbf is not allowable. for Option: a\xf0\x9f\x92\xbf of MainWord of KeyWordRecorder: K\n"},
+     "ERR Symbol: \xf0\x9f\x92\xbf is not allowable. for Option: a\xf0\x9f\x92\xbf of MainWord of KeyWordRecorder: "
+     "K\n"},
     {"only the first bad character", [](IStatusReporter& r) { return WithChoice("K", "a b:c/").Validate(r); }, false,
      "ERR Symbol:   is not allowable. for Option: a b:c/ of MainWord of KeyWordRecorder: K\n"},
     {"every printable character but colon and slash",
@@ -122,8 +135,8 @@ std::vector<ValidationCase> const kValidation = {
          "ERR Symbol:   is not allowable. for Option: " + k41 + "  of MainWord of KeyWordRecorder: K\n"},
     // Values.
     {"plain value starting with ^",
-     [](IStatusReporter& r) { return WithChoice("K", "o", AStringValue("^x", "any: text/at all")).Validate(r); },
-     false, "ERR Can't start from \" or ^ symbol. for StringValue: ^x of MainWord of KeyWordRecorder: K\n"},
+     [](IStatusReporter& r) { return WithChoice("K", "o", AStringValue("^x", "any: text/at all")).Validate(r); }, false,
+     "ERR Can't start from \" or ^ symbol. for StringValue: ^x of MainWord of KeyWordRecorder: K\n"},
     {"plain value starting with a double quote",
      [](IStatusReporter& r) { return WithChoice("K", "o", AStringValue("\"x", "")).Validate(r); }, false,
      "ERR Can't start from \" or ^ symbol. for StringValue: \"x of MainWord of KeyWordRecorder: K\n"},
@@ -143,7 +156,8 @@ std::vector<ValidationCase> const kValidation = {
          recorder.AddParamWord(AStringValue("^1", ""), Choice("Width"));
          return recorder.Validate(r);
      },
-     false, "ERR Can't start from \" or ^ symbol. for StringValue: ^1 of ParamWord of KeyWordRecorder: CustomPageSize\n"},
+     false,
+     "ERR Can't start from \" or ^ symbol. for StringValue: ^1 of ParamWord of KeyWordRecorder: CustomPageSize\n"},
     {"an entry with an empty word and an empty value is not checked",
      [](IStatusReporter& r) {
          AKeyWordRecorder recorder("K");
@@ -153,8 +167,8 @@ std::vector<ValidationCase> const kValidation = {
      },
      true, ""},
     // Constraints, blocks and groups.
-    {"constraints pass", [](IStatusReporter& r) { return AConstrain(nullptr, "B", "x y", "", true).Validate(r); },
-     true, ""},
+    {"constraints pass", [](IStatusReporter& r) { return AConstrain(nullptr, "B", "x y", "", true).Validate(r); }, true,
+     ""},
     {"a UI block reports its recorder, its word and its kind",
      [](IStatusReporter& r) { return AUI(AWord("Bad Key", AQVString()), AUI::kPickOne).Validate(r); }, false,
      "ERR Symbol:   is not allowable. for KeyWordRecorder: Bad Key of UI: Bad Key\n"

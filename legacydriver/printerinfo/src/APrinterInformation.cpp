@@ -28,7 +28,10 @@ APrinterInformation::~APrinterInformation() = default;
 
 namespace {
 
-bool Same(AQVString const& a, AQVString const& b) { return a.Compare(b, 0) == kCFCompareEqualTo; }
+bool Same(AQVString const& a, AQVString const& b)
+{
+    return a.Compare(b, 0) == kCFCompareEqualTo;
+}
 
 AQVString const& DefaultTag()
 {
@@ -100,14 +103,8 @@ public:
         return node_->RelativeChildExists(path, true);
     }
 
-    AValueList<APaperSizeUnique> GetPaperSizes() override
-    {
-        return Descriptions<APaperSizeUnique>(kMediaSizeAttr);
-    }
-    AValueList<APaperTypeUnique> GetPaperTypes() override
-    {
-        return Descriptions<APaperTypeUnique>(kMediaTypeAttr);
-    }
+    AValueList<APaperSizeUnique> GetPaperSizes() override { return Descriptions<APaperSizeUnique>(kMediaSizeAttr); }
+    AValueList<APaperTypeUnique> GetPaperTypes() override { return Descriptions<APaperTypeUnique>(kMediaTypeAttr); }
     AValueList<APaperSourceUnique> GetPaperSources() override
     {
         AValueList<APaperSourceUnique> sources = Descriptions<APaperSourceUnique>(kMediaSrcAttr);
@@ -205,9 +202,9 @@ public:
         } catch (std::exception const&) {
             // the edges not read stay at 0
         }
-        if (AAttribute* const swathNode = node_->GetRelativeChildNoThrow(AAttributePath(kMaxPrintSwathWidthAttr), true)) {
-            double const swath =
-                static_cast<double>(swathNode->GetValue(true).GetInteger()) * resolution.hRes / 2400.0;
+        if (AAttribute* const swathNode =
+                node_->GetRelativeChildNoThrow(AAttributePath(kMaxPrintSwathWidthAttr), true)) {
+            double const swath = static_cast<double>(swathNode->GetValue(true).GetInteger()) * resolution.hRes / 2400.0;
             double const printable = (paperSize.right - paperSize.left) - margins.left - margins.right;
             if (swath < printable)
                 margins.left = margins.right = (printable - swath) / 2.0;
@@ -269,8 +266,8 @@ public:
         }
     }
 
-    std::vector<AEnumeratedValueType<PrintQualityMode>> GetPrintQualitiesForPaperType(
-        AQVString const& paperType) override
+    std::vector<AEnumeratedValueType<PrintQualityMode>>
+    GetPrintQualitiesForPaperType(AQVString const& paperType) override
     {
         AAttributePath path(kMediaTypeAttr);
         path.AddPathComponent(paperType);

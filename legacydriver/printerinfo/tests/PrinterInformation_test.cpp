@@ -22,7 +22,10 @@ using testing::HasSubstr;
 
 namespace {
 
-std::string Text(AQVString const& text) { return text.GetUTF8String(); }
+std::string Text(AQVString const& text)
+{
+    return text.GetUTF8String();
+}
 
 class ClassicPrinterInfo : public testing::Test {
 protected:
@@ -69,8 +72,8 @@ TEST_F(ClassicPrinterInfo, ListsCarryTheirValuesAndDefaults)
     EXPECT_EQ(qualities.values[0].GetIdentifier(), -1);
     EXPECT_EQ(Text(qualities.defaultValue.GetUserName()), "Normal");
     auto const modes = info->GetColorModes();
-    EXPECT_EQ(modes.values[1].GetValue(), kQVColorOptionGrayscale);   // by place
-    EXPECT_EQ(modes.values[2].GetValue(), kQVColorOptionTrueBlack);   // by "value"
+    EXPECT_EQ(modes.values[1].GetValue(), kQVColorOptionGrayscale);  // by place
+    EXPECT_EQ(modes.values[2].GetValue(), kQVColorOptionTrueBlack);  // by "value"
     EXPECT_EQ(info->GetPenConfigurations().values[1].GetValue(), kQVPhotoPens);
     EXPECT_EQ(Text(info->GetPaperSources().defaultValue.GetCodeName()), "tray-1");
     EXPECT_EQ(info->GetPrintQualitiesForPaperType(AQVString("photo-glossy")).size(), 2u);
@@ -82,10 +85,11 @@ TEST_F(ClassicPrinterInfo, ProfilesCustomRangeSwathAndMappings)
     std::vector<std::string> profiles;
     for (AColorSyncProfileUnique const& profile : info->GetColorSyncProfiles())
         profiles.push_back(std::to_string(profile.GetProfileID()) + " " + Text(profile.GetURL()));
-    EXPECT_EQ(profiles, (std::vector<std::string>{"20 /Library/ColorSync/Profiles/FixturePlain.icc",
-                                                  "21 /Library/ColorSync/Profiles/Fixture Glossy.icc",
-                                                  "100 /Library/ColorSync/Profiles/Custom.icc",
-                                                  "101 /Library/ColorSync/Profiles/Custom.icc"}));
+    EXPECT_EQ(profiles,
+              (std::vector<std::string>{"20 /Library/ColorSync/Profiles/FixturePlain.icc",
+                                        "21 /Library/ColorSync/Profiles/Fixture Glossy.icc",
+                                        "100 /Library/ColorSync/Profiles/Custom.icc",
+                                        "101 /Library/ColorSync/Profiles/Custom.icc"}));
 
     PMRect const range = info->GetCustomPaperRange(AQVString("tray-1"), {72, 72});
     EXPECT_EQ(range.top, 360);
@@ -155,7 +159,10 @@ TEST_F(ClassicPrinterInfo, BadDescriptionsGiveTheirMessagesAndPartialResults)
         {"unknown quality of a paper type", [&] { info->GetPrintQualitiesForPaperType(AQVString("plain")); },
          "Invalid print quality found in a paper type's list of supported qualities in "
          "APrinterInformation::GetPrintQualitiesForPaperType"},
-        {"no custom paper node", [&] { info->GetCustomPaperRange(AQVString("plain-tray"), {72, 72}); },
+        {"no custom paper node",
+         [&] {
+             info->GetCustomPaperRange(AQVString("plain-tray"), {72, 72});
+         },
          "custom-paper-info"},
     };
     for (Row const& row : rows)

@@ -47,12 +47,17 @@ CommandKeys AQLMRenderer::GetInitialResetCommands()
 CommandKeys AQLMRenderer::GetPCLJobHeaderCommands()
 {
     CommandKeys keys;
-    for (char const* key :
-         {"pdl-language-version", "pdl-reset", "pdl-pcl-born-on-date", "pdl-media-source", "pdl-ink-dry-time",
-          "pdl-duplex-mode", "pdl-media-size", "pdl-media-type", "pdl-media-type-sub-type", "pdl-sliders-faltrine",
-          "pdl-print-quality", "pdl-page-count", "pdl-resolution", "pdl-paper-width-height", "pdl-color-mode",
-          "pdl-flip-vertical", "pdl-color-saturation", "pdl-color-brightness", "pdl-color-tone", "pdl-ink-density",
-          "pdl-color-space-mode", "pdl-media-sensor-on"})
+    for (char const* key : {"pdl-language-version",    "pdl-reset",
+                            "pdl-pcl-born-on-date",    "pdl-media-source",
+                            "pdl-ink-dry-time",        "pdl-duplex-mode",
+                            "pdl-media-size",          "pdl-media-type",
+                            "pdl-media-type-sub-type", "pdl-sliders-faltrine",
+                            "pdl-print-quality",       "pdl-page-count",
+                            "pdl-resolution",          "pdl-paper-width-height",
+                            "pdl-color-mode",          "pdl-flip-vertical",
+                            "pdl-color-saturation",    "pdl-color-brightness",
+                            "pdl-color-tone",          "pdl-ink-density",
+                            "pdl-color-space-mode",    "pdl-media-sensor-on"})
         keys.emplace_back(key);
     return keys;
 }
@@ -85,7 +90,10 @@ void AQLMRenderer::RenderBand(ARasterBandRef const& band, ABucket const& paramet
     generator.ConsumeBand(band, parameters);
 }
 
-void AQLMRenderer::SendSkipRows(ABucket const& parameters) { Generator().SkipRows(parameters); }
+void AQLMRenderer::SendSkipRows(ABucket const& parameters)
+{
+    Generator().SkipRows(parameters);
+}
 
 AQLMPDLGenerator& AQLMRenderer::Generator()
 {

@@ -21,8 +21,8 @@ void AQLMTernorMLKRenderer::Init(IJobSettingsServer* jobSettings, ICommandSender
 CommandKeys AQLMTernorMLKRenderer::GetBeginPageCommands()
 {
     CommandKeys keys;
-    for (char const* key : {"pdl-media-source", "pdl-media-source-preload", "pdl-color-on-page",
-                            "pdl-max-raster-width", "pdl-full-bleed-oversprays"})
+    for (char const* key : {"pdl-media-source", "pdl-media-source-preload", "pdl-color-on-page", "pdl-max-raster-width",
+                            "pdl-full-bleed-oversprays"})
         keys.emplace_back(key);
     keys.emplace_back(blackPlane_ ? "pdl-raster-data-format-krgb" : "pdl-raster-data-format-rgb");
     keys.emplace_back("pdl-raster-cmd-start");

@@ -96,11 +96,27 @@ Events Join(std::initializer_list<Events> parts)
 
 Events PCLHeader(char const* bornOnDate)
 {
-    return Keys({"pdl-language-version", "pdl-reset", bornOnDate, "pdl-media-source", "pdl-ink-dry-time",
-                 "pdl-duplex-mode", "pdl-media-size", "pdl-media-type", "pdl-media-type-sub-type",
-                 "pdl-sliders-faltrine", "pdl-print-quality", "pdl-page-count", "pdl-resolution",
-                 "pdl-paper-width-height", "pdl-color-mode", "pdl-flip-vertical", "pdl-color-saturation",
-                 "pdl-color-brightness", "pdl-color-tone", "pdl-ink-density", "pdl-color-space-mode",
+    return Keys({"pdl-language-version",
+                 "pdl-reset",
+                 bornOnDate,
+                 "pdl-media-source",
+                 "pdl-ink-dry-time",
+                 "pdl-duplex-mode",
+                 "pdl-media-size",
+                 "pdl-media-type",
+                 "pdl-media-type-sub-type",
+                 "pdl-sliders-faltrine",
+                 "pdl-print-quality",
+                 "pdl-page-count",
+                 "pdl-resolution",
+                 "pdl-paper-width-height",
+                 "pdl-color-mode",
+                 "pdl-flip-vertical",
+                 "pdl-color-saturation",
+                 "pdl-color-brightness",
+                 "pdl-color-tone",
+                 "pdl-ink-density",
+                 "pdl-color-space-mode",
                  "pdl-media-sensor-on"});
 }
 
@@ -126,7 +142,8 @@ struct RowCase {
 TEST(ClassicRenderers, SendJobHeadersAndRowsByRendererAndFormat)
 {
     Events const ternorHeader = Join({kInitialReset, PCLHeader("pdl-pcl-born-on-date")});
-    Events const gorvinHeader = Join({kInitialReset, Keys({"pdl-pjl-born-on-date"}), PCLHeader("pdl-born-on-date-local")});
+    Events const gorvinHeader =
+        Join({kInitialReset, Keys({"pdl-pjl-born-on-date"}), PCLHeader("pdl-born-on-date-local")});
     // With a black plane each colour row follows a black row; the record
     // without black data sends an empty black row.
     Events const krgbRows{"<B>", "2<E>#2", "7<T>#7", "<B>", "0<E>#0", "1<T>#1"};
@@ -153,7 +170,8 @@ TEST(ClassicRenderers, SendJobHeadersAndRowsByRendererAndFormat)
         f.renderer->StartJob();
         f.Page(source);
         f.renderer->EndJob();
-        EXPECT_THAT(f.Commands(), testing::ElementsAreArray(Join({c.jobHeader, c.page, kEndPage, {"page end 1"}, kEndJob})));
+        EXPECT_THAT(f.Commands(),
+                    testing::ElementsAreArray(Join({c.jobHeader, c.page, kEndPage, {"page end 1"}, kEndJob})));
     }
 }
 
@@ -181,8 +199,8 @@ TEST(ClassicRenderers, MediaSourceOnEveryPageAndBlankPageAfterOddDuplexJob)
         f.renderer->EndJob();
         Events expected;
         for (int page = 1; page <= c.pages; ++page)
-            expected = Join({expected, BeginPage("pdl-raster-data-format-rgb"), kEndPage,
-                             {"page end " + std::to_string(page)}});
+            expected = Join(
+                {expected, BeginPage("pdl-raster-data-format-rgb"), kEndPage, {"page end " + std::to_string(page)}});
         if (c.blankPage)
             expected = Join({expected, Keys({"pdl-media-source-preload", "pdl-color-on-page", "pdl-form-feed"})});
         expected = Join({expected, kEndJob});
@@ -251,8 +269,7 @@ TEST(ClassicRenderers, BlackRowsOfNarrowPagesReadBack)
             ASSERT_LT(row, black.size());
             std::string const data = bytes.substr(mark + 3);
             std::string error;
-            ASSERT_TRUE(DecodeMode9Row(reinterpret_cast<std::uint8_t const*>(data.data()), data.size(), seed, 1,
-                                       error))
+            ASSERT_TRUE(DecodeMode9Row(reinterpret_cast<std::uint8_t const*>(data.data()), data.size(), seed, 1, error))
                 << error;
             EXPECT_EQ(seed, std::vector<std::uint8_t>{black[row]}) << "row " << row;
             ++row;
@@ -275,7 +292,8 @@ TEST(ClassicRenderers, GorvinStampsTheLocalBornOnDate)
         char const* model;
         std::string third;
     };
-    for (Case const& c : {Case{"PDL_Test_Printer", "born-on-date-local[202401021304]"}, Case{"PDL_Plain_Printer", ""}}) {
+    for (Case const& c :
+         {Case{"PDL_Test_Printer", "born-on-date-local[202401021304]"}, Case{"PDL_Plain_Printer", ""}}) {
         SCOPED_TRACE(c.model);
         ASharedObjectPtr<FormatPrinterInformation> info{ASharedObject<FormatPrinterInformation>::Create(), false};
         info->Init(trvutils::AQVString(c.model), manager.Get());

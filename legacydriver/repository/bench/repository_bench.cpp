@@ -144,12 +144,13 @@ public:
         fs::create_directories(root_ / "Printers");
         fs::create_directories(root_ / "Common");
         std::ofstream settings(root_ / "Common" / "Settings.xml");
-        settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tamsel><bench-family><job-settings><QVPaperType>"
-                 << "<user-name Type=\"STRING\">Media Type</user-name><value-type Type=\"STRING\">APaperType</value-type>"
-                 << "<possible-values Link=\"$printer-root$ job-template custom PMPaperType\"></possible-values>"
-                 << "<default-value Type=\"STRING\">m0 otherwise.</default-value>"
-                 << "<setting-type Type=\"STRING\">public</setting-type></QVPaperType></job-settings></bench-family>"
-                 << "</tamsel>\n";
+        settings
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tamsel><bench-family><job-settings><QVPaperType>"
+            << "<user-name Type=\"STRING\">Media Type</user-name><value-type Type=\"STRING\">APaperType</value-type>"
+            << "<possible-values Link=\"$printer-root$ job-template custom PMPaperType\"></possible-values>"
+            << "<default-value Type=\"STRING\">m0 otherwise.</default-value>"
+            << "<setting-type Type=\"STRING\">public</setting-type></QVPaperType></job-settings></bench-family>"
+            << "</tamsel>\n";
         std::ofstream out(root_ / "Printers" / "Synthetic.xml");
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tamsel><printers><Synthetic>"
             << "<pbm-info><Default><MDL><n1 Type=\"STRING\">Synthetic</n1></MDL></Default></pbm-info>"
@@ -188,13 +189,16 @@ public:
             << "Type=\"STRING\">Color</user-name></color><true-black><user-name Type=\"STRING\">Black</user-name>"
             << "</true-black></TRVColorModes></custom></job-template>"
             << "<renderer-info><resolutions><m0><q0><to-renderer><horizontal-res-K Type=\"INTEGER\">600"
-            << "</horizontal-res-K><vertical-res-K Type=\"INTEGER\">600</vertical-res-K><horizontal-res-RGB Type=\"INTEGER\">"
-            << "600</horizontal-res-RGB><vertical-res-RGB Type=\"INTEGER\">600</vertical-res-RGB></to-renderer></q0></m0>"
+            << "</horizontal-res-K><vertical-res-K Type=\"INTEGER\">600</vertical-res-K><horizontal-res-RGB "
+               "Type=\"INTEGER\">"
+            << "600</horizontal-res-RGB><vertical-res-RGB "
+               "Type=\"INTEGER\">600</vertical-res-RGB></to-renderer></q0></m0>"
             << "</resolutions></renderer-info><printer-ticket><standard><PMSupportsColor Type=\"BOOLEAN\">Y"
             << "</PMSupportsColor><PMMakeAndModelName Type=\"STRING\">Bench Synthetic</PMMakeAndModelName>"
             << "<PMPrinterShortName Type=\"STRING\">Synthetic</PMPrinterShortName>"
             << "</standard></printer-ticket><other-printer-settings><supports-auto-duplex Type=\"BOOLEAN\">Y"
-            << "</supports-auto-duplex></other-printer-settings><job-settings Link=\"tamsel bench-family job-settings\" "
+            << "</supports-auto-duplex></other-printer-settings><job-settings Link=\"tamsel bench-family "
+               "job-settings\" "
             << "File=\"Common/Settings.xml\"></job-settings></Synthetic></printers></tamsel>\n";
     }
     ~SyntheticModel() { fs::remove_all(root_); }
@@ -250,10 +254,11 @@ BENCHMARK(BM_ReadSyntheticPPDWithLibcups)->Unit(benchmark::kMillisecond);
 class ShippedModel {
 public:
     ShippedModel()
-        : xmlData_(testsupport::SourcePath(SHIPPED_XMLDATA)), strings_(testsupport::SourcePath(SHIPPED_STRINGS)),
+        : xmlData_(testsupport::SourcePath(SHIPPED_XMLDATA)),
+          strings_(testsupport::SourcePath(SHIPPED_STRINGS)),
           ppd_((fs::temp_directory_path() / "trv-getppd-bench-shipped.ppd").string()),
-          argv_{"server", "-nostatus", "-manufacturer", "Varnholt", "-localization-root", strings_.c_str(),
-                xmlData_.c_str()},
+          argv_{"server",         "-nostatus",     "-manufacturer", "Varnholt", "-localization-root",
+                strings_.c_str(), xmlData_.c_str()},
           server_(7, argv_)
     {
     }

@@ -58,9 +58,14 @@ struct Server {
         std::string const icc = work + "/icc root";
         std::string const localization = Fixture("localization");
         std::string const repository = MergedRepository();
-        char const* argv[] = {"server",         "-manufacturer",      "Fixture",
-                              "-icc-root",      icc.c_str(),          "-localization-root",
-                              localization.c_str(), repository.c_str()};
+        char const* argv[] = {"server",
+                              "-manufacturer",
+                              "Fixture",
+                              "-icc-root",
+                              icc.c_str(),
+                              "-localization-root",
+                              localization.c_str(),
+                              repository.c_str()};
         server = new classic::ARepositoryServer(8, argv);
         // The reports of the fuzzer and the sanitizers keep the real standard
         // error; the status lines are read from the stream.

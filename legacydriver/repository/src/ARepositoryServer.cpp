@@ -43,7 +43,10 @@ char const kDefaultVersion[] = "1.0";
 // The Script Manager's region code of each position of the region list.
 constexpr std::int32_t kRegionCodes[] = {0, 11, 37, 14, 2, 71};
 
-[[noreturn]] void InvalidArguments(char const* message) { throw AQVException(TamselError(-1), message, 0, nullptr); }
+[[noreturn]] void InvalidArguments(char const* message)
+{
+    throw AQVException(TamselError(-1), message, 0, nullptr);
+}
 
 // Points standard output at the file, or back at the process's own without
 // one. A file that does not open leaves standard output the process's own
@@ -87,7 +90,10 @@ void Finish(char const* command)
 
 }  // namespace
 
-void RedirectCommandOutput(std::string const& path) { RedirectOutput(path); }
+void RedirectCommandOutput(std::string const& path)
+{
+    RedirectOutput(path);
+}
 
 std::vector<AQVString> GetPossibleRegionNames()
 {
@@ -101,8 +107,7 @@ std::vector<AQVString> GetPossibleRegionNames()
     return names;
 }
 
-ARepositoryServer::ARepositoryServer(int argc, char const* const* argv)
-    : fPrinterKind("Generic Printer")
+ARepositoryServer::ARepositoryServer(int argc, char const* const* argv) : fPrinterKind("Generic Printer")
 {
     if (argc < 2 || argv == nullptr)
         InvalidArguments("Invalid command line arguments in ARepositoryServer::ARepositoryServer");
@@ -199,7 +204,10 @@ ARepositoryServer::~ARepositoryServer()
     fAttributeMgr.Reset();
 }
 
-std::int32_t ARepositoryServer::Run() { return Run(std::cin); }
+std::int32_t ARepositoryServer::Run()
+{
+    return Run(std::cin);
+}
 
 std::int32_t ARepositoryServer::Run(std::istream& input)
 {
@@ -259,12 +267,11 @@ bool ARepositoryServer::IsCurrentPrinter(std::string const& model, std::string c
                                          std::string const* version) const
 {
     return fCurrentModel.Compare(model.c_str()) == kCFCompareEqualTo &&
-           (region == nullptr || region->empty() || fCurrentRegion.Compare(region->c_str()) == kCFCompareEqualTo) &&
-           (version == nullptr || version->empty() || fCurrentVersion.Compare(version->c_str()) == kCFCompareEqualTo);
+        (region == nullptr || region->empty() || fCurrentRegion.Compare(region->c_str()) == kCFCompareEqualTo) &&
+        (version == nullptr || version->empty() || fCurrentVersion.Compare(version->c_str()) == kCFCompareEqualTo);
 }
 
-void ARepositoryServer::SelectPrinter(std::string const& model, std::string const* region,
-                                      std::string const* version)
+void ARepositoryServer::SelectPrinter(std::string const& model, std::string const* region, std::string const* version)
 {
     fJobSettings.reset();
     fPrinterInformation.Reset();
@@ -277,9 +284,8 @@ void ARepositoryServer::SelectPrinter(std::string const& model, std::string cons
         fCurrentVersion = AQVString(version->c_str());
 }
 
-void ARepositoryServer::SetupPrinter(std::string const& model, std::string const* region,
-                                     std::string const* version, IPrinterInformation** info,
-                                     AJobSettings** settings)
+void ARepositoryServer::SetupPrinter(std::string const& model, std::string const* region, std::string const* version,
+                                     IPrinterInformation** info, AJobSettings** settings)
 {
     if (!IsCurrentPrinter(model, region, version))
         SelectPrinter(model, region, version);
@@ -317,10 +323,10 @@ std::int32_t ARepositoryServer::HandleList(std::istream& in)
         } else if (option == "-m" || option == "-n") {
             bool const makeAndModel = option == "-m";
             if (kind != "models")
-                throw AQVInternalException(makeAndModel
-                                               ? "Invalid arguments for LIST command: use \"-m\" option only with \"models\""
-                                               : "Invalid arguments for LIST command: use \"-n\" option only with \"models\"",
-                                           0, nullptr);
+                throw AQVInternalException(
+                    makeAndModel ? "Invalid arguments for LIST command: use \"-m\" option only with \"models\""
+                                 : "Invalid arguments for LIST command: use \"-n\" option only with \"models\"",
+                    0, nullptr);
             if (mode == (makeAndModel ? Mode::DeviceID : Mode::MakeAndModel))
                 throw AQVInternalException(
                     "Invalid arguments for LIST command:\"-m\" and \"-n\" options are mutually exclusive.", 0, nullptr);

@@ -48,8 +48,8 @@ ACFRef<CFDataRef> ReadFile(std::string const& path, std::vector<UInt8>& buffer)
             done += static_cast<std::size_t>(got);
         }
         if (done == size)
-            result.Reset(CFDataCreateWithBytesNoCopy(nullptr, buffer.data(), static_cast<CFIndex>(size),
-                                                     kCFAllocatorNull));
+            result.Reset(
+                CFDataCreateWithBytesNoCopy(nullptr, buffer.data(), static_cast<CFIndex>(size), kCFAllocatorNull));
     }
     ::close(descriptor);
     return result;
@@ -173,7 +173,10 @@ void AStringTable::SetLanguage(AQVString const& language)
         current_ = tables_.find(AQVString("English"));
 }
 
-AQVString const& AStringTable::GetLanguage() const { return current_->first; }
+AQVString const& AStringTable::GetLanguage() const
+{
+    return current_->first;
+}
 
 std::set<AQVString, AQVStringLess> AStringTable::GetLanguages() const
 {
@@ -183,7 +186,10 @@ std::set<AQVString, AQVStringLess> AStringTable::GetLanguages() const
     return languages;
 }
 
-bool AStringTable::IsLocalizable(AQVString const& text) const { return nonLocalizable_.count(text) == 0; }
+bool AStringTable::IsLocalizable(AQVString const& text) const
+{
+    return nonLocalizable_.count(text) == 0;
+}
 
 AQVString AStringTable::GetString(AQVString const& key, bool* found) const
 {

@@ -19,7 +19,10 @@ void ReadArgument(std::istream& in, std::string& value)
     in >> value;
 }
 
-bool IsDecimalDigit(unsigned short character) { return character >= '0' && character <= '9'; }
+bool IsDecimalDigit(unsigned short character)
+{
+    return character >= '0' && character <= '9';
+}
 
 std::uint32_t StringToNumVersion(AQVString const& text)
 {
@@ -69,10 +72,17 @@ std::uint32_t StringToNumVersion(AQVString const& text)
     std::uint32_t stage = 0x80, revision = 0;
     if (toStage) {
         switch (text[i]) {
-        case 'd': stage = 0x20; break;
-        case 'a': stage = 0x40; break;
-        case 'b': stage = 0x60; break;
-        default: return 0;
+        case 'd':
+            stage = 0x20;
+            break;
+        case 'a':
+            stage = 0x40;
+            break;
+        case 'b':
+            stage = 0x60;
+            break;
+        default:
+            return 0;
         }
         ++i;
         int digits = 0;

@@ -20,7 +20,10 @@ constexpr std::string_view kEnd = "\n*%QVCACHE END";
 constexpr std::string_view kLinePrefix = "*%PLIST ";
 char const kJobSettingsKey[] = "Job Settings";
 
-[[noreturn]] void InvalidFormat() { throw AQVException(TamselError(-1), "Invalid format of Job Template in PPD file", 0, nullptr); }
+[[noreturn]] void InvalidFormat()
+{
+    throw AQVException(TamselError(-1), "Invalid format of Job Template in PPD file", 0, nullptr);
+}
 
 ACFRef<CFDataRef> CacheData(AJobSettings const& settings)
 {
@@ -113,8 +116,8 @@ std::unique_ptr<AJobSettings> ReadJobSettingsFromPPDData(std::string bytes)
         position = feed + 1;
     }
 
-    ACFRef<CFDataRef> const text(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(rebuilt.data()),
-                                              static_cast<CFIndex>(rebuilt.size())));
+    ACFRef<CFDataRef> const text(
+        CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(rebuilt.data()), static_cast<CFIndex>(rebuilt.size())));
     ACFRef<CFPropertyListRef> const list(
         CFPropertyListCreateFromXMLData(nullptr, text.Get(), kCFPropertyListImmutable, nullptr));
     if (!list || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID())

@@ -50,7 +50,7 @@ void CollectModelNames(AAttribute& model, ModelNameSet& names)
         for (AAttribute* connection : connections) {
             AQVString const name = connection->GetName();
             bool const primary = name.Compare(PrinterInfoDefs::kDefaultTagAttr) == kCFCompareEqualTo ||
-                                 name.Compare("USB") == kCFCompareEqualTo;
+                name.Compare("USB") == kCFCompareEqualTo;
             std::int32_t const count = AddDeviceIDModelNames(*connection, names);
             if (primary)
                 found = count != 0;

@@ -31,8 +31,8 @@ void AGenerator::WriteBorderlessGroup() const
         char const* choice;
         char const* text;
         char const* value;
-    } const amounts[] = {{"4", "100 %", "per-100"}, {"3", "75 %", "per-75"}, {"2", "50 %", "per-50"},
-                         {"1", "25 %", "per-25"}};
+    } const amounts[] = {
+        {"4", "100 %", "per-100"}, {"3", "75 %", "per-75"}, {"2", "50 %", "per-50"}, {"1", "25 %", "per-25"}};
     for (Amount const& amount : amounts)
         block.AddDefaultChoice(AInvocationHelper(keyword, AQVString(amount.value)),
                                AWord(amount.choice, AQVString(amount.text)), false);

@@ -49,14 +49,11 @@ void AGenerator::AddColorAdjustmentOptions(AGroup& group) const
     if (fHasColorSync)
         targets.emplace_back("colorsync");
     if (fPrinterInformation->SupportsSaturation())
-        AddJobSettingOption(group, SettingDescription(*fPrinterInformation, kSettingSaturation), "Saturation",
-                            targets);
+        AddJobSettingOption(group, SettingDescription(*fPrinterInformation, kSettingSaturation), "Saturation", targets);
     if (fPrinterInformation->SupportsBrightness())
-        AddJobSettingOption(group, SettingDescription(*fPrinterInformation, kSettingBrightness), "Brightness",
-                            targets);
+        AddJobSettingOption(group, SettingDescription(*fPrinterInformation, kSettingBrightness), "Brightness", targets);
     if (fPrinterInformation->SupportsColorTone())
-        AddJobSettingOption(group, SettingDescription(*fPrinterInformation, kSettingColorTone), "Color Tone",
-                            targets);
+        AddJobSettingOption(group, SettingDescription(*fPrinterInformation, kSettingColorTone), "Color Tone", targets);
 }
 
 void AGenerator::AddJobSettingOption(AGroup& group, AAttribute& description, char const* translationKey,

@@ -71,7 +71,8 @@ void AGenerator::WriteTrueBlackConstraints(AGroup& group) const
             WriteColorModeBlackInkConstraints(group, option);
 }
 
-void AGenerator::WriteColorModeBlackInkConstraints(AGroup& group, AEnumeratedValueType<ColorOptions> const& option) const
+void AGenerator::WriteColorModeBlackInkConstraints(AGroup& group,
+                                                   AEnumeratedValueType<ColorOptions> const& option) const
 {
     for (APaperTypeUnique const& type : fPaperTypes)
         if (!type.GetBlackInk())

@@ -67,7 +67,8 @@ void AGenerator::WriteICCProfileOptions(AGroup& group) const
                          "profile " + IDText(profile) + ".");
             continue;
         }
-        files.AddMainWord(AQuotedValue(*path), AWord(AQVString("..") + IDText(profile), Localize(profile.GetUserName())));
+        files.AddMainWord(AQuotedValue(*path),
+                          AWord(AQVString("..") + IDText(profile), Localize(profile.GetUserName())));
     }
 }
 

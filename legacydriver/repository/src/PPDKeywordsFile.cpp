@@ -26,7 +26,10 @@ constexpr std::size_t kMaxFileSize = 4u << 20;
 
 CFStringRef const kKeywordsKey = CFSTR("PMPPDKeysSupported");
 
-[[noreturn]] void Fail(char const* message) { throw AQVException(TamselError(-1), message, 0, nullptr); }
+[[noreturn]] void Fail(char const* message)
+{
+    throw AQVException(TamselError(-1), message, 0, nullptr);
+}
 
 // The whole file; false when it cannot be read.
 bool ReadFile(std::string const& path, std::string& bytes)
@@ -116,7 +119,10 @@ ASimpleListFile::ASimpleListFile(char const* path) : path_(path)
     }
 }
 
-bool ASimpleListFile::AddKeyword(AQVString const& keyword) { return keywords_.Add(keyword); }
+bool ASimpleListFile::AddKeyword(AQVString const& keyword)
+{
+    return keywords_.Add(keyword);
+}
 
 void ASimpleListFile::Save()
 {
@@ -164,7 +170,10 @@ APlistFile::APlistFile(char const* path) : path_(path)
     }
 }
 
-bool APlistFile::AddKeyword(AQVString const& keyword) { return keywords_.Add(keyword); }
+bool APlistFile::AddKeyword(AQVString const& keyword)
+{
+    return keywords_.Add(keyword);
+}
 
 void APlistFile::Save()
 {
@@ -180,8 +189,9 @@ void APlistFile::Save()
         std::string const message = "Failed to save the keyword file " + path_;
         Fail(message.c_str());
     }
-    ReplaceFile(path_, std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(xml.Get())),
-                                   static_cast<std::size_t>(CFDataGetLength(xml.Get()))));
+    ReplaceFile(path_,
+                std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(xml.Get())),
+                            static_cast<std::size_t>(CFDataGetLength(xml.Get()))));
 }
 
 }  // namespace classic

@@ -40,8 +40,7 @@ void AddChoices(AGenerator const& generator, AUI& block, std::vector<T> const& v
 // The English text of a choice. The library holds some settings' values as
 // plain text, their code names (the output bin's): such a value's text is the
 // user name its description gives it, else what the converter makes of it.
-AQVString UserText(ASetting const& setting, std::uint32_t valueRef, ASettingValue const& value,
-                   ValueConverter toUser)
+AQVString UserText(ASetting const& setting, std::uint32_t valueRef, ASettingValue const& value, ValueConverter toUser)
 {
     if (!value.empty() && value.get()->getType() == TypeInfoOf<AQVString>()) {
         std::vector<ISettingValue*> const& all = setting.GetEngineSetting()->GetAllValues(false).values;
@@ -135,8 +134,7 @@ void AGenerator::AddOutputBinOption(AGroup& group) const
 }
 
 void AGenerator::WriteSetPageDeviceOption(AGroup& group, std::uint32_t settingCode, AQVString const* translation,
-                                          AQVString const* keyword, ValueConverter toCode,
-                                          ValueConverter toUser) const
+                                          AQVString const* keyword, ValueConverter toCode, ValueConverter toUser) const
 {
     ASetting* const setting = fJobSettings->SettingFromCodeName(AQVString(kSettingCodeNames[settingCode]));
     if (setting == nullptr)
@@ -246,9 +244,9 @@ void AGenerator::AddResolutionOption(AGroup& group) const
     }
 }
 
-std::vector<std::pair<double, double>>::const_iterator FindResolution(
-    std::vector<std::pair<double, double>>::const_iterator begin,
-    std::vector<std::pair<double, double>>::const_iterator end, std::pair<double, double> const& wanted)
+std::vector<std::pair<double, double>>::const_iterator
+FindResolution(std::vector<std::pair<double, double>>::const_iterator begin,
+               std::vector<std::pair<double, double>>::const_iterator end, std::pair<double, double> const& wanted)
 {
     for (auto at = begin; at != end; ++at)
         if (std::fabs(at->first - wanted.first) < 0.0001 && std::fabs(at->second - wanted.second) < 0.0001)

@@ -37,8 +37,8 @@ void AGenerator::WriteInstallablePaperSources(AGroup& group) const
     for (APaperSourceUnique const& source : fPaperSources) {
         if (!source.GetIsInstallable())
             continue;
-        AUI& block =
-            *group.AddUI(AWord(AQVString("TRVO") + source.GetCodeName(), Localize(source.GetUserName())), AUI::kAutomatic);
+        AUI& block = *group.AddUI(AWord(AQVString("TRVO") + source.GetCodeName(), Localize(source.GetUserName())),
+                                  AUI::kAutomatic);
         block.SetDefaultChoice(AWord(source.GetShipsWith() ? "True" : "False", AQVString()));
         block.AddDefaultChoice(blank, AWord("True", AQVString()), false);
         block.AddDefaultChoice(blank, AWord("False", AQVString()), false);

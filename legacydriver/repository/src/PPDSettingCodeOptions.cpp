@@ -16,7 +16,10 @@ void AGenerator::WriteOptimizationOption(AGroup& group) const
                              &OptimizationToUserString);
 }
 
-void AGenerator::WriteSetting71Option(AGroup& group) const { WriteJobSettingOption(group, 71); }
+void AGenerator::WriteSetting71Option(AGroup& group) const
+{
+    WriteJobSettingOption(group, 71);
+}
 
 void AGenerator::WriteGrayscaleOption(AGroup& group) const
 {

@@ -123,8 +123,8 @@ void AGenerator::WriteFilterStatements() const
         path.AddPathComponent(AQVString(PrinterInfoDefs::kDefaultTagAttr));
         path.AddPathComponent(AQVString(PrinterInfoDefs::kIconFileAttr));
         if (AAttribute* const icon = fPrinterInformation->GetModelAttribute()->GetRelativeChildNoThrow(path, true))
-            WriteStatement(Statement("APPrinterIconPath",
-                                     AQuotedValue(AQVString(fIconRoot.c_str()) + icon->GetValueText(true))));
+            WriteStatement(
+                Statement("APPrinterIconPath", AQuotedValue(AQVString(fIconRoot.c_str()) + icon->GetValueText(true))));
     }
     if (!fDialogExtensions.empty()) {
         AKeyWordRecorder extensions("APDialogExtension");
@@ -205,10 +205,10 @@ void AGenerator::WriteCustomPageSize() const
     WriteStatement(Statement("MaxMediaWidth", AInvocationValue(TwoDecimals(limits.right))));
     WriteStatement(Statement("MaxMediaHeight", AInvocationValue(TwoDecimals(limits.bottom))));
     WriteStatement(Statement("CenterRegistered", AStringValue("False", nullptr)));
-    WriteStatement(Statement("HWMargins", AStringValue(TwoDecimals(margins.left) + " " + TwoDecimals(margins.bottom) +
-                                                           " " + TwoDecimals(margins.right) + " " +
-                                                           TwoDecimals(margins.top),
-                                                       AQVString())));
+    WriteStatement(Statement("HWMargins",
+                             AStringValue(TwoDecimals(margins.left) + " " + TwoDecimals(margins.bottom) + " " +
+                                              TwoDecimals(margins.right) + " " + TwoDecimals(margins.top),
+                                          AQVString())));
 }
 
 }  // namespace PPD

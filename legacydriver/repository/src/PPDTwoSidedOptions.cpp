@@ -45,8 +45,8 @@ void AGenerator::WriteDuplexStatements() const
     if (fHasSeveralPaperTypes)
         WriteDuplexMediaTypeConstraints();
     if (fHasCustomSize && !fPrinterInformation->HasDuplexerCustomPaperInfo())
-        WriteStatement(AConstrain(AQVString("CustomPageSize"), AQVString("TRVDuplex"), AQVString("True"), AQVString(),
-                                  true));
+        WriteStatement(
+            AConstrain(AQVString("CustomPageSize"), AQVString("TRVDuplex"), AQVString("True"), AQVString(), true));
     WriteStatement(AConstrain(AQVString("TRVDuplex"), AQVString("TRVODuplex"), AQVString(), AQVString("False"), false));
 }
 

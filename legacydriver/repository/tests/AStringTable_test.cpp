@@ -18,7 +18,10 @@ std::string Data(char const* name)
     return std::string(source != nullptr ? source : ".") + "/legacydriver/repository/tests/data/" + name;
 }
 
-std::string Text(AQVString const& text) { return text.GetUTF8String(); }
+std::string Text(AQVString const& text)
+{
+    return text.GetUTF8String();
+}
 
 std::vector<std::string> Languages(AStringTable const& table)
 {
@@ -57,12 +60,12 @@ TEST(StringTable, FoldersEncodingsAndLanguageNames)
         char const* text;
         bool found;
     } const cases[] = {
-        {"French", "Plain Paper", "Papier ordinaire", true},     // UTF-16 with a byte-order mark
-        {"German", "Plain Paper", "Normalpapier", true},         // XML property list
+        {"French", "Plain Paper", "Papier ordinaire", true},                       // UTF-16 with a byte-order mark
+        {"German", "Plain Paper", "Normalpapier", true},                           // XML property list
         {"Chinese", "Plain Paper", "\xE6\x99\xAE\xE9\x80\x9A\xE7\xBA\xB8", true},  // UTF-8 text
         {"ab", "Plain Paper", "ab plain", true},
-        {"German", "Glossy Paper", "Glossy Paper", false},       // no fall-back to English
-        {"fr", "Plain Paper", "Plain Paper", true},              // a code selects English
+        {"German", "Glossy Paper", "Glossy Paper", false},  // no fall-back to English
+        {"fr", "Plain Paper", "Plain Paper", true},         // a code selects English
         {"french", "Glossy Paper", "Glossy Paper", true},
     };
     for (Case const& c : cases) {

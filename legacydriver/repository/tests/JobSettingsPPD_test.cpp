@@ -80,7 +80,8 @@ class JobSettingsPPD : public testing::Test {
 protected:
     void SetUp() override
     {
-        database_ = testsupport::LoadDatabase(AQVString(Source("legacydriver/repository/tests/data/repository").c_str()));
+        database_ =
+            testsupport::LoadDatabase(AQVString(Source("legacydriver/repository/tests/data/repository").c_str()));
         ASharedObjectPtr<classic::IPrinterInformation> info(
             ACRPrinterInformation::Create(AQVString("Alpha_One"), database_.Get(), nullptr), false);
         settings_ = APDEManager().CreateJobSettings(*info);
@@ -139,11 +140,12 @@ TEST_F(JobSettingsPPD, APPDWithTheBlockReadsAsBeforeAndGivesTheSettingsBack)
 TEST_F(JobSettingsPPD, TheReadersFailures)
 {
     std::string const header = "*PPD-Adobe: \"4.3\"\n";
-    std::string const lines = block_.substr(block_.find('\n') + 1, block_.rfind("*%QVCACHE END") - block_.find('\n') - 1);
+    std::string const lines =
+        block_.substr(block_.find('\n') + 1, block_.rfind("*%QVCACHE END") - block_.find('\n') - 1);
     auto blockOf = [](std::string const& body) { return "*%QVCACHE START\n" + body + "*%QVCACHE END\n"; };
     std::string const notAList = "*%PLIST <plist><dict><key>Job Settings</key>\n";
-    std::string const noKey =
-        "*%PLIST <?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Other</key><data>AA==</data></dict></plist>\n";
+    std::string const noKey = "*%PLIST <?xml version=\"1.0\"?><plist "
+                              "version=\"1.0\"><dict><key>Other</key><data>AA==</data></dict></plist>\n";
     std::string const notACache = "*%PLIST <?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Job "
                                   "Settings</key><data>AAECAwQFBgcICQ==</data></dict></plist>\n";
     struct Case {
@@ -153,11 +155,15 @@ TEST_F(JobSettingsPPD, TheReadersFailures)
         bool prefix = false;
     } const cases[] = {
         {"no file", "", "Unable to obtain data from PPD file. (code -43)"},
-        {"shorter than the markers", "*%QVCACHE START\n*%QVCACHE END", "Invalid format of Job Template in PPD file (code -1)"},
-        {"no block", header + "*% nothing here\n*% nothing there either\n", "Invalid format of Job Template in PPD file (code -1)"},
-        {"after a short first line", "*%short\n" + blockOf(lines), "Invalid format of Job Template in PPD file (code -1)"},
+        {"shorter than the markers", "*%QVCACHE START\n*%QVCACHE END",
+         "Invalid format of Job Template in PPD file (code -1)"},
+        {"no block", header + "*% nothing here\n*% nothing there either\n",
+         "Invalid format of Job Template in PPD file (code -1)"},
+        {"after a short first line", "*%short\n" + blockOf(lines),
+         "Invalid format of Job Template in PPD file (code -1)"},
         {"no end marker", header + "*%QVCACHE START\n" + lines, "Invalid format of Job Template in PPD file (code -1)"},
-        {"a line without the prefix", header + blockOf(lines + "*%PLISTX\n" + lines), "Invalid format of Job Template in PPD file (code -1)"},
+        {"a line without the prefix", header + blockOf(lines + "*%PLISTX\n" + lines),
+         "Invalid format of Job Template in PPD file (code -1)"},
         {"no lines", header + blockOf(""), "Invalid format of Job Template in PPD file (code -1)"},
         {"a short line", header + blockOf(lines + "*%\n"), "Invalid format of Job Template in PPD file (code -1)"},
         {"lines that are no property list", header + blockOf(notAList), "Unable to create property list (code -1)"},

@@ -30,9 +30,8 @@ TEST(MakeFullModelName, ManufacturerInFrontUnlessAlreadyThere)
         char const* manufacturer;
         char const* full;
     } const cases[] = {
-        {"Maker X1", "Maker", "Maker X1"},      {"maker x1", "Maker", "maker x1"},
-        {"X1", "Maker", "Maker X1"},            {"MakerX1", "Maker", "Maker MakerX1"},
-        {"Maker", "Maker", "Maker Maker"},      {"", "Maker", "Maker "},
+        {"Maker X1", "Maker", "Maker X1"},          {"maker x1", "Maker", "maker x1"}, {"X1", "Maker", "Maker X1"},
+        {"MakerX1", "Maker", "Maker MakerX1"},      {"Maker", "Maker", "Maker Maker"}, {"", "Maker", "Maker "},
         {"Anything at all", "", "Anything at all"}, {"MAKER  X", "maker", "MAKER  X"},
     };
     for (Case const& c : cases)

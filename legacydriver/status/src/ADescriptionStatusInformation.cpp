@@ -21,8 +21,12 @@ struct OlderCartridgeState {
     char const* name;
 };
 constexpr OlderCartridgeState kOlderCartridgeStates[] = {
-    {1, "kCartridgeStateBad"},          {2, "kCartridgeStateNotInstalled"}, {4, "kCartridgeStateNonQVInstalled"},
-    {5, "kCartridgeStateNearExpiration"}, {6, "kCartridgeStateExpired"},  {10, "kCartridgeStateLowOnInk"},
+    {1, "kCartridgeStateBad"},
+    {2, "kCartridgeStateNotInstalled"},
+    {4, "kCartridgeStateNonQVInstalled"},
+    {5, "kCartridgeStateNearExpiration"},
+    {6, "kCartridgeStateExpired"},
+    {10, "kCartridgeStateLowOnInk"},
     {11, "kCartridgeStateOutOfInk"},
 };
 

@@ -56,8 +56,8 @@ void ARasterPageJobParameters::SetJobParameters(AJob const& job, IJobSettingsSer
         throw trvutils::AQVNotReadyException("No raster format for the job's render mode");
     rasterDataFormat_ = static_cast<std::uint32_t>(format->GetRasterDataFormat());
     // A description without the switch compresses.
-    osselApplies_ = !info.GetPrinterNode()->GetChildBooleanVal(AAttributePath("other-printer-settings skip-ossel"),
-                                                               false);
+    osselApplies_ =
+        !info.GetPrinterNode()->GetChildBooleanVal(AAttributePath("other-printer-settings skip-ossel"), false);
     auto const quality = static_cast<std::int32_t>(info.GetQualityMode(settings.GetPrintQuality()));
     PMResolution const converter = info.GetInputResolution(&settings);
     PMResolution const colour = info.GetInputRGBResolution(&settings);

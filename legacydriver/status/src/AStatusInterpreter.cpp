@@ -216,8 +216,7 @@ std::int32_t AStatusInterpreter::GetDefaultPenColor(std::int32_t index)
 
 std::int32_t AStatusInterpreter::ReadField(char const* array, std::int32_t index, char const* field)
 {
-    return GetSnapshot().GetArrayValueForKey<int>(AQVString(array), static_cast<std::size_t>(index),
-                                                  AQVString(field));
+    return GetSnapshot().GetArrayValueForKey<int>(AQVString(array), static_cast<std::size_t>(index), AQVString(field));
 }
 
 std::vector<std::int32_t>& AStatusInterpreter::GetCartridgeGroup(CartridgeGroupList& groups, CartridgeKey key)
@@ -293,9 +292,9 @@ bool AStatusInterpreter::ClassifyInkSupply(std::int32_t index, CartridgeGroupLis
     }
     std::int32_t level = ReadField(kInkSupplyInfoAttr, index, kInkSupplyLevelAttr);
     std::int32_t groupState = level == 4 ? kCartridgeStateOutOfInk
-                              : level >= 1 && level <= 3 ? kCartridgeStateLowOnInk
-                              : level == 5 ? kCartridgeStateExpired
-                                           : 0;
+        : level >= 1 && level <= 3       ? kCartridgeStateLowOnInk
+        : level == 5                     ? kCartridgeStateExpired
+                                         : 0;
     if (groupState == 0)
         return false;
     GetCartridgeGroup(groups, {type, groupState}).push_back(colour);
@@ -357,7 +356,8 @@ bool AStatusInterpreter::CheckInkSupplies(APrinterStatusInfo& event)
     return CheckAll(kInkSupplyInfoAttr, false, event);
 }
 
-APrinterStatusInfo AStatusInterpreter::GetCartridgeStatusInfo(CartridgeKey key, std::vector<std::int32_t> const& colours)
+APrinterStatusInfo AStatusInterpreter::GetCartridgeStatusInfo(CartridgeKey key,
+                                                              std::vector<std::int32_t> const& colours)
 {
     return GetInformation().GetCartridgeEvent(key, colours);
 }
@@ -395,10 +395,10 @@ bool AQLMTavnikStatusInterpreter::ClassifyInkSupply(std::int32_t index, Cartridg
         groupState = kCartridgeStateExpired;
     else {
         std::int32_t state = ReadField(kInkSupplyInfoAttr, index, kInkSupplyStateAttr);
-        groupState = state == 2   ? kCartridgeStateNonQVInstalled
-                     : state == 3 ? kCartridgeStateBad
-                     : state == 1 ? kCartridgeStateNearExpiration
-                                  : 0;
+        groupState = state == 2 ? kCartridgeStateNonQVInstalled
+            : state == 3        ? kCartridgeStateBad
+            : state == 1        ? kCartridgeStateNearExpiration
+                                : 0;
     }
     if (groupState == 0)
         return false;

@@ -126,9 +126,8 @@ protected:
     }
     static Record CreateColorInkSupplyParser()
     {
-        return RecordOf(Skip(6), Chars<long>(kInkSupplyColorAttr, 1, kPenTypeMap, kPenTypeMapSize),
+        return RecordOf(Skip(6), Chars<long>(kInkSupplyColorAttr, 1, kPenTypeMap, kPenTypeMapSize), ThroughChar(','),
                         ThroughChar(','), ThroughChar(','), ThroughChar(','), ThroughChar(','), ThroughChar(','),
-                        ThroughChar(','),
                         ToChar<long>(kInkSupplyLevelAttr, ',', kColorInkLevelMap, kColorInkLevelMapSize),
                         ThroughChar(','), ThroughChar(','), ThroughChar(','), Skip(2),
                         new AReadToCharAndConvertToNumParser(trvutils::AQVString(kInkSupplyPercentAttr), ',', 10));
@@ -196,9 +195,10 @@ protected:
         AddParser(Skip(1));
         ParserList pens, inks;
         for (int i = 0; i < 4; ++i) {
-            pens.push_back(RecordOf(Value<unsigned long>(kPenCartridgeTypeAttr, 2), Bits<unsigned long>(kPenIDAttr, 0, 3),
-                                    BitsMapped<unsigned long>(kPenColorAttr, 0, 3, kTavnikColorMap, kTavnikColorMapSize),
-                                    Bits<unsigned long>(kPenStateAttr, 7, 8), Skip(4)));
+            pens.push_back(
+                RecordOf(Value<unsigned long>(kPenCartridgeTypeAttr, 2), Bits<unsigned long>(kPenIDAttr, 0, 3),
+                         BitsMapped<unsigned long>(kPenColorAttr, 0, 3, kTavnikColorMap, kTavnikColorMapSize),
+                         Bits<unsigned long>(kPenStateAttr, 7, 8), Skip(4)));
             inks.push_back(RecordOf(
                 Value<unsigned long>(kInkSupplyCartridgeTypeAttr, 1), Bits<unsigned long>(kInkSupplyIDAttr, 0, 3),
                 BitsMapped<unsigned long>(kInkSupplyColorAttr, 0, 3, kTavnikColorMap, kTavnikColorMapSize),

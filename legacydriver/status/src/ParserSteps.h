@@ -65,8 +65,8 @@ template <class T, class X>
 Step BitsMapped(char const* key, unsigned long long first, unsigned long long last, CodePair<X> const* table,
                 unsigned long long size)
 {
-    return new AConvertNumBitsToNumAndMapParser<CodePair<X>, T, unsigned long long>(
-        trvutils::AQVString(key), first, last - first + 1, 16, table, size);
+    return new AConvertNumBitsToNumAndMapParser<CodePair<X>, T, unsigned long long>(trvutils::AQVString(key), first,
+                                                                                    last - first + 1, 16, table, size);
 }
 
 // The framework's parser chain for one factory: FillParsers appends, and
@@ -90,8 +90,8 @@ protected:
     // every record starts at the same place.
     void AddArray(char const* key, ParserList records, bool fromCopy, bool eachFromCopy)
     {
-        AddParser(new ADeviceStateArrayMetaSubParser(trvutils::AQVString(key), std::move(records), !fromCopy,
-                                                     eachFromCopy));
+        AddParser(
+            new ADeviceStateArrayMetaSubParser(trvutils::AQVString(key), std::move(records), !fromCopy, eachFromCopy));
     }
 
     ParserList pending_;

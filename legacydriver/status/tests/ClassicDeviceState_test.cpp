@@ -32,7 +32,8 @@ constexpr char kFixedSources[] = "mediasource-info=[{mediasource-present=true me
 
 TEST(ClassicDeviceState, LetterTextVariantsReadTheirFields)
 {
-    std::string pens = "pen-info=[{pen-cartridge-type=3 pen-color=0 pen-id=1},{pen-cartridge-type=3 pen-color=7 pen-id=4}]";
+    std::string pens =
+        "pen-info=[{pen-cartridge-type=3 pen-color=0 pen-id=1},{pen-cartridge-type=3 pen-color=7 pen-id=4}]";
     std::string baseInks = "inksupply-info=[{inksupply-cartridge-type=3 inksupply-color=0 inksupply-level=0},"
                            "{inksupply-cartridge-type=3 inksupply-color=7 inksupply-level=0}]";
     // A prefix before the marker reads as without it; only the first marker counts.
@@ -70,7 +71,9 @@ TEST(ClassicDeviceState, LetterTextVariantsReadTheirFields)
 TEST(ClassicDeviceState, TrvTavnikStatusBitsAndOffsets)
 {
     // One dropped character, four pens, four inks with percentages 57, 0, 0, 5.
-    std::string const kPensAndInks = "0" "1000200030004000" "1239200030004005";
+    std::string const kPensAndInks = "0"
+                                     "1000200030004000"
+                                     "1239200030004005";
     struct Case {
         char digit;
         char const* aerosol;
@@ -101,8 +104,10 @@ TEST(ClassicDeviceState, TrvTavnikStatusBitsAndOffsets)
               "{mediasource-present=true mediasource-type=3}]");
     EXPECT_EQ(Field(older, classic::kRearOptionAttr), "0");
     EXPECT_EQ(Field(older, kPenInfoAttr),
-              "[{pen-cartridge-type=2 pen-color=0 pen-id=1 pen-state=0},{pen-cartridge-type=2 pen-color=1 pen-id=2 pen-state=0},"
-              "{pen-cartridge-type=2 pen-color=2 pen-id=3 pen-state=0},{pen-cartridge-type=2 pen-color=3 pen-id=4 pen-state=0}]");
+              "[{pen-cartridge-type=2 pen-color=0 pen-id=1 pen-state=0},{pen-cartridge-type=2 pen-color=1 pen-id=2 "
+              "pen-state=0},"
+              "{pen-cartridge-type=2 pen-color=2 pen-id=3 pen-state=0},{pen-cartridge-type=2 pen-color=3 pen-id=4 "
+              "pen-state=0}]");
     EXPECT_EQ(Field(older, kInkSupplyInfoAttr),
               "[{inksupply-cartridge-type=1 inksupply-color=0 inksupply-id=1 inksupply-level=2 inksupply-percent=57 "
               "inksupply-state=0},"
@@ -145,8 +150,8 @@ TEST(ClassicDeviceState, FailuresKeepWhatWasRead)
         {kRev1, "VSTATUS:xNBxxRCx,FF,,IDLE,;", "AReadToCharAndMapForPairParser::Parse(), item is not found in table",
          "formfeed-needed inksupply-info pen-info", ",IDLE,;"},
         // Ten fields only: the colour record finds no "," after field 9.
-        {kExtended, "VSTATUS:xNBxxRCx,FF,DN,PRNT,x,K1,C3,DP,PH,xx57,", "AStripNumCharsParser::Parse(), not enough chars",
-         "pen-info", "xNBxxRCx,FF,DN,PRNT,x,K1,C3,DP,PH,xx57,"},
+        {kExtended, "VSTATUS:xNBxxRCx,FF,DN,PRNT,x,K1,C3,DP,PH,xx57,",
+         "AStripNumCharsParser::Parse(), not enough chars", "pen-info", "xNBxxRCx,FF,DN,PRNT,x,K1,C3,DP,PH,xx57,"},
         {kExtended, "VSTATUS:xNBxxRCx,FF,DN,PRNT,x,K1,C3,DP,PH,xx57",
          "AReadToCharAndConvertToNumParser::Parse(), char not found", "pen-info",
          "xNBxxRCx,FF,DN,PRNT,x,K1,C3,DP,PH,xx57"},

@@ -99,7 +99,7 @@ TEST(DescriptionEvents, EveryStateAndInternalErrorOfTheShippedModel)
         std::string keywords;
         for (IIPPReason* reason : event.GetIPPReasonList())
             keywords += std::string(reason->GetKeyword().GetUTF8String()) + " " +
-                        reason->GetMessageText().GetUTF8String() + ";";
+                reason->GetMessageText().GetUTF8String() + ";";
         return keywords;
     };
     std::string const empty = reasons({1, 11}, {2});

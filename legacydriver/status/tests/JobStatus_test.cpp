@@ -39,8 +39,13 @@ namespace {
 // printer state (two hex digits), four pens in place, and four ink records.
 std::string TavnikDeviceID(char penLid, char const* state, char const* inks)
 {
-    return std::string("MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;S:00") + penLid + "00" + "0810" + "00000" "00" + state +
-           "0" "1000200030004000" + inks + ";";
+    return std::string("MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;S:00") + penLid + "00" + "0810" +
+        "00000"
+        "00" +
+        state +
+        "0"
+        "1000200030004000" +
+        inks + ";";
 }
 constexpr char const* kFullInks = "1032203230324032";
 constexpr char const* kMagentaOut = "1032203236004032";

@@ -26,7 +26,8 @@ using trvutils::AQVString;
 namespace {
 
 // Idle, lids closed, four pens and inks.
-constexpr char kIdle[] = ";S:000008100000000000" "01000200030004000123920003000400500";
+constexpr char kIdle[] = ";S:000008100000000000"
+                         "01000200030004000123920003000400500";
 
 // An array of records, each a list of (key, number) pairs.
 CFArrayRef MakeRecords(std::vector<std::vector<std::pair<char const*, int>>> const& records)
@@ -47,7 +48,8 @@ struct StatusFixture {
     FakeConnection connection{&io, "usb"};
     IPrinterStatus* status = nullptr;
 
-    explicit StatusFixture(char const* className = "APrinterStatus", char const* parser = classic::kTrvTavnikFactoryName)
+    explicit StatusFixture(char const* className = "APrinterStatus",
+                           char const* parser = classic::kTrvTavnikFactoryName)
     {
         information.roles["APrinterStatus"] = className;
         information.roles["ADeviceStateParser usb"] = parser;
@@ -88,7 +90,7 @@ TEST(ClassicPrinterStatus, ReadingTheDeviceStatus)
         char const* name;
         std::deque<ScriptedIO::Step> script;
         bool availableAfter;
-        char const* penLid;       // after two updates
+        char const* penLid;  // after two updates
         char const* state;
         int readsAfterTwo;
     } const cases[] = {
@@ -143,19 +145,63 @@ TEST(ClassicPrinterStatus, ReadingTheDeviceStatus)
 
 TEST(ClassicPrinterStatus, PenConfigurationFromThePens)
 {
-    enum : int { K = 0, C = 1, M = 2, Y = 3, LowC = 4, LowM = 5, LowY = 6, CMY = 7, CCMMY = 8, KCM = 9, GZ = 10,
-                 BCM = 11, LowG = 12, G = 13, KC = 14, MY = 15, LowCLowM = 16, PK = 17, KY = 18, CM = 19 };
+    enum : int {
+        K = 0,
+        C = 1,
+        M = 2,
+        Y = 3,
+        LowC = 4,
+        LowM = 5,
+        LowY = 6,
+        CMY = 7,
+        CCMMY = 8,
+        KCM = 9,
+        GZ = 10,
+        BCM = 11,
+        LowG = 12,
+        G = 13,
+        KC = 14,
+        MY = 15,
+        LowCLowM = 16,
+        PK = 17,
+        KY = 18,
+        CM = 19
+    };
     struct Case {
         std::vector<int> colours;
         int configuration;
     } const cases[] = {
-        {{K, C, M, Y}, 0}, {{K, CMY}, 0}, {{KY, CM}, 0}, {{K}, 1}, {{CMY}, 2}, {{K, C, M, Y, LowC, LowM}, 3},
-        {{K, CCMMY}, 3}, {{CCMMY}, 4}, {{KCM}, 5}, {{CMY, KCM}, 6}, {{K, KCM}, 7}, {{GZ}, 8}, {{CMY, GZ}, 9},
-        {{KCM, GZ}, 10}, {{K, C, M, Y, LowC, LowM, LowG, G}, 11}, {{K, C, M, Y, LowC, LowM, LowG, PK}, 11},
-        {{GZ, KC, MY, LowCLowM}, 11}, {{CMY, KCM, GZ}, 11}, {{K, CMY, KCM}, 12}, {{BCM}, 13}, {{CMY, BCM}, 14},
-        {{K, BCM}, 15}, {{GZ, BCM}, 16}, {{CMY, GZ, BCM}, 17}, {{K, CMY, BCM}, 18},
+        {{K, C, M, Y}, 0},
+        {{K, CMY}, 0},
+        {{KY, CM}, 0},
+        {{K}, 1},
+        {{CMY}, 2},
+        {{K, C, M, Y, LowC, LowM}, 3},
+        {{K, CCMMY}, 3},
+        {{CCMMY}, 4},
+        {{KCM}, 5},
+        {{CMY, KCM}, 6},
+        {{K, KCM}, 7},
+        {{GZ}, 8},
+        {{CMY, GZ}, 9},
+        {{KCM, GZ}, 10},
+        {{K, C, M, Y, LowC, LowM, LowG, G}, 11},
+        {{K, C, M, Y, LowC, LowM, LowG, PK}, 11},
+        {{GZ, KC, MY, LowCLowM}, 11},
+        {{CMY, KCM, GZ}, 11},
+        {{K, CMY, KCM}, 12},
+        {{BCM}, 13},
+        {{CMY, BCM}, 14},
+        {{K, BCM}, 15},
+        {{GZ, BCM}, 16},
+        {{CMY, GZ, BCM}, 17},
+        {{K, CMY, BCM}, 18},
         // Order and duplicates do not matter; 255 counts for nothing.
-        {{CMY, K, K}, 0}, {{K, CMY, 255}, 0}, {{K, G}, -1}, {{}, -1}, {{LowY}, -1},
+        {{CMY, K, K}, 0},
+        {{K, CMY, 255}, 0},
+        {{K, G}, -1},
+        {{}, -1},
+        {{LowY}, -1},
     };
     for (Case const& c : cases) {
         StatusFixture f;
@@ -207,8 +253,9 @@ TEST(ClassicPrinterStatus, QueriesOfANewAndARev2Status)
         f.Start();
         std::vector<std::int32_t> drops{1, 2};
         f.status->GetDropVolumes(drops);
-        EXPECT_EQ(drops, std::string(className) == "ARev2PrinterStatus" ? std::vector<std::int32_t>({5, 7, 5})
-                                                                      : std::vector<std::int32_t>())
+        EXPECT_EQ(drops,
+                  std::string(className) == "ARev2PrinterStatus" ? std::vector<std::int32_t>({5, 7, 5})
+                                                                 : std::vector<std::int32_t>())
             << className;
         EXPECT_EQ(f.status->GetPenID(1), 4);
         EXPECT_THROW(f.status->GetPenID(2), trvutils::AQVException);
@@ -221,7 +268,8 @@ TEST(ClassicPrinterStatus, QueriesOfANewAndARev2Status)
         information.roles["APrinterStatus"] = "APrinterStatus";
         information.roles["ADeviceStateParser usb"] = classic::kTrvTavnikFactoryName;
         FakeConnection connection(&io, "usb", type);
-        io.Script({{";S:000008100000010000" "01000200030004000123920003000400500"}});
+        io.Script({{";S:000008100000010000"
+                    "01000200030004000123920003000400500"}});
         IPrinterStatus* status = APrinterStatus::Create(information);
         status->Initialize(connection, information);
         EXPECT_FALSE(status->IsIOStateSet()) << "no IO-state yet";
@@ -236,7 +284,8 @@ TEST(ClassicPrinterStatus, QueriesOfANewAndARev2Status)
 TEST(ClassicPrinterStatus, SnapshotsHoldTheMergeOfOtherThreads)
 {
     StatusFixture f;
-    std::string busy = ";S:000008100000000001" "01000200030004000123920003000400500";
+    std::string busy = ";S:000008100000000001"
+                       "01000200030004000123920003000400500";
     f.io.Script({{kIdle}});
     f.Start();
     f.status->UpdateStatus();

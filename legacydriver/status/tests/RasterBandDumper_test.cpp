@@ -47,11 +47,11 @@ TEST(RasterBandDumper, NamesAndFilesOfPages)
     std::string folder = root.folder / "qvrawdump";
     // Two RGB pages of 10 x 3; the second has no bands taken.
     cups_page_header2_t header = testsupport::RasterHeader(10, 3, CUPS_CSPACE_RGB, 8, 24);
-    testsupport::RasterFile file({header, header}, [](cups_page_header2_t const&, unsigned page, unsigned y,
-                                                      std::span<unsigned char> row) {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<unsigned char>(page * 100 + y * 10 + i % 10);
-    });
+    testsupport::RasterFile file(
+        {header, header}, [](cups_page_header2_t const&, unsigned page, unsigned y, std::span<unsigned char> row) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = static_cast<unsigned char>(page * 100 + y * 10 + i % 10);
+        });
     ARasterPageSetup setup;
     setup.resolution = {600, 600};
     setup.pageRect = {0, 0, 3 * 72.0 / 600, 10 * 72.0 / 600};

@@ -165,7 +165,8 @@ public:
     {
         return Event(internalEvents, code, "internal " + std::to_string(code));
     }
-    APrinterStatusInfo GetCartridgeEvent(classic::CartridgeKey key, std::vector<std::int32_t> const& colours) const override
+    APrinterStatusInfo GetCartridgeEvent(classic::CartridgeKey key,
+                                         std::vector<std::int32_t> const& colours) const override
     {
         std::string text = "cartridge " + std::to_string(key.type) + "/" + std::to_string(key.state) + ":";
         for (size_t i = 0; i < colours.size(); ++i)

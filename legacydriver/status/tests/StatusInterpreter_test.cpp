@@ -159,7 +159,8 @@ TEST(ClassicStatusInterpreter, OneEventByTheRules)
         std::vector<Ink> inks;
         char const* expected;
     } const cases[] = {
-        {"internal error before a paper jam", 7, 14, 1, 1, false, false, false, goodPens, goodInks, "internal 7 (30/5)"},
+        {"internal error before a paper jam", 7, 14, 1, 1, false, false, false, goodPens, goodInks,
+         "internal 7 (30/5)"},
         {"paper jam", 0, 14, 1, 1, false, false, false, goodPens, goodInks, "state 14 (5/4)"},
         {"pen lid before low ink", 0, 2, 2, 1, false, false, false, goodPens, lowInk, "state 79 (0/1)"},
         {"low ink, lids closed: normal", 0, 2, 1, 1, false, false, false, goodPens, lowInk, "cartridge 1/10:2 (20/1)"},
@@ -170,18 +171,72 @@ TEST(ClassicStatusInterpreter, OneEventByTheRules)
         {"reserve flags while idle", 0, 0, 1, 1, false, true, true, goodPens, goodInks, "state 0 (0/1)"},
         {"out of ink keeps its type in state 26", 0, 26, 1, 1, false, false, false, goodPens, outOfInk,
          "cartridge 1/11:0 (21/5)"},
-        {"two missing pens of one type", 0, 2, 1, 1, false, false, false, {{0, 0, 0, 1}, {0, 7, 0, 1}}, goodInks,
+        {"two missing pens of one type",
+         0,
+         2,
+         1,
+         1,
+         false,
+         false,
+         false,
+         {{0, 0, 0, 1}, {0, 7, 0, 1}},
+         goodInks,
          "state 81 (40/1)"},
-        {"two missing pens of one type, reserve mode", 0, 2, 1, 1, false, true, false, {{0, 0, 0, 1}, {0, 7, 0, 1}},
-         goodInks, "state 81 (40/1)"},
-        {"two missing pens of two types: the more severe", 0, 2, 1, 1, false, false, false,
-         {{0, 0, 0, 1}, {0, 7, 0, 2}}, goodInks, "cartridge 2/2:7 (23/1)"},
-        {"two missing pens of two types, reserve mode", 0, 2, 1, 1, false, true, false, {{0, 0, 0, 1}, {0, 7, 0, 2}},
-         goodInks, "state 2 (0/1)"},
-        {"failed pen: the reported colour", 0, 17, 1, 1, false, false, false, {{1, 0, 0, 1}, {2, 7, 0, 1}, {3, 0, 5, 1}},
-         goodInks, "cartridge 1/1:0 (24/4)"},
-        {"pen of no colour with an id: the default", 0, 17, 1, 1, false, false, false, {{1, 0, 0, 1}, {3, 255, 0, 1}},
-         goodInks, "cartridge 1/1:7 (24/4)"},
+        {"two missing pens of one type, reserve mode",
+         0,
+         2,
+         1,
+         1,
+         false,
+         true,
+         false,
+         {{0, 0, 0, 1}, {0, 7, 0, 1}},
+         goodInks,
+         "state 81 (40/1)"},
+        {"two missing pens of two types: the more severe",
+         0,
+         2,
+         1,
+         1,
+         false,
+         false,
+         false,
+         {{0, 0, 0, 1}, {0, 7, 0, 2}},
+         goodInks,
+         "cartridge 2/2:7 (23/1)"},
+        {"two missing pens of two types, reserve mode",
+         0,
+         2,
+         1,
+         1,
+         false,
+         true,
+         false,
+         {{0, 0, 0, 1}, {0, 7, 0, 2}},
+         goodInks,
+         "state 2 (0/1)"},
+        {"failed pen: the reported colour",
+         0,
+         17,
+         1,
+         1,
+         false,
+         false,
+         false,
+         {{1, 0, 0, 1}, {2, 7, 0, 1}, {3, 0, 5, 1}},
+         goodInks,
+         "cartridge 1/1:0 (24/4)"},
+        {"pen of no colour with an id: the default",
+         0,
+         17,
+         1,
+         1,
+         false,
+         false,
+         false,
+         {{1, 0, 0, 1}, {3, 255, 0, 1}},
+         goodInks,
+         "cartridge 1/1:7 (24/4)"},
         {"no cartridges at all", 0, 0, 1, 1, false, false, false, {}, {}, "state 0 (0/1)"},
     };
     for (Case const& c : cases) {
@@ -218,17 +273,29 @@ TEST(ClassicStatusInterpreter, TavnikRules)
         char const* expected;
     } cases[] = {
         {"all in order", pens, inks, "state 17 (0/1)"},
-        {"black pen in the cyan position", {{1, 0, 0, 2}, {2, 0, 0, 2}, {3, 2, 0, 2}, {4, 3, 0, 2}}, inks,
+        {"black pen in the cyan position",
+         {{1, 0, 0, 2}, {2, 0, 0, 2}, {3, 2, 0, 2}, {4, 3, 0, 2}},
+         inks,
          "cartridge 2/1:1 (25/4)"},
-        {"level 1, state 0 is nothing", pens, {{1, 0, 0, 1, 0}, {2, 1, 0, 1, 0}, {3, 2, 0, 1, 1}, {4, 3, 0, 1, 0}},
+        {"level 1, state 0 is nothing",
+         pens,
+         {{1, 0, 0, 1, 0}, {2, 1, 0, 1, 0}, {3, 2, 0, 1, 1}, {4, 3, 0, 1, 0}},
          "state 17 (0/1)"},
-        {"level 1, state 1 is near expiration", pens,
-         {{1, 0, 0, 1, 0}, {2, 1, 0, 1, 0}, {3, 2, 1, 1, 1}, {4, 3, 0, 1, 0}}, "cartridge 1/5:2 (26/3)"},
-        {"level 3 before state 3", pens, {{1, 0, 0, 1, 0}, {2, 1, 3, 1, 3}, {3, 2, 0, 1, 0}, {4, 3, 0, 1, 0}},
+        {"level 1, state 1 is near expiration",
+         pens,
+         {{1, 0, 0, 1, 0}, {2, 1, 0, 1, 0}, {3, 2, 1, 1, 1}, {4, 3, 0, 1, 0}},
+         "cartridge 1/5:2 (26/3)"},
+        {"level 3 before state 3",
+         pens,
+         {{1, 0, 0, 1, 0}, {2, 1, 3, 1, 3}, {3, 2, 0, 1, 0}, {4, 3, 0, 1, 0}},
          "cartridge 1/10:1 (20/5)"},
-        {"level 4 names the position's colour", pens,
-         {{1, 0, 0, 1, 0}, {2, 1, 0, 1, 0}, {3, 2, 0, 1, 0}, {4, 255, 0, 1, 4}}, "cartridge 1/11:3 (21/5)"},
-        {"state 2 is a foreign cartridge", pens, {{1, 0, 2, 1, 0}, {2, 1, 0, 1, 0}, {3, 2, 0, 1, 0}, {4, 3, 0, 1, 0}},
+        {"level 4 names the position's colour",
+         pens,
+         {{1, 0, 0, 1, 0}, {2, 1, 0, 1, 0}, {3, 2, 0, 1, 0}, {4, 255, 0, 1, 4}},
+         "cartridge 1/11:3 (21/5)"},
+        {"state 2 is a foreign cartridge",
+         pens,
+         {{1, 0, 2, 1, 0}, {2, 1, 0, 1, 0}, {3, 2, 0, 1, 0}, {4, 3, 0, 1, 0}},
          "cartridge 1/4:0 (27/3)"},
     };
     for (Case const& c : cases) {
@@ -295,7 +362,8 @@ TEST(ClassicStatusInterpreter, SharedByThreeThreads)
     std::vector<Pen> pens(std::begin(kFourPens), std::end(kFourPens));
     InterpreterFixture f("AQLMTavnikStatusInterpreter");
     f.Status(14, 1, 1, false, false, false, pens, {});
-    f.io.Script({{";S:000008100000000000" "01000200030004000123920003000400500"}});
+    f.io.Script({{";S:000008100000000000"
+                  "01000200030004000123920003000400500"}});
     f.Start();
     std::atomic<bool> stop{false};
     std::thread reporter([&] {
@@ -333,8 +401,8 @@ TEST(ClassicStatusInterpreter, RegistryAndHashes)
     FakeInformation information;
     information.roles["AStatusInterpreter"] = "AStatusInterpreter";
     for (char const* name : {"AStatusInterpreter", "AQLMTavnikStatusInterpreter"}) {
-        IStatusInterpreter* interpreter =
-            IStatusInterpreter::CreateByName(AQVString(name), IStatusInterpreter::AConstructParam{nullptr, &information});
+        IStatusInterpreter* interpreter = IStatusInterpreter::CreateByName(
+            AQVString(name), IStatusInterpreter::AConstructParam{nullptr, &information});
         EXPECT_EQ(interpreter->GetRetainCount(), 1) << name;
         EXPECT_EQ(interpreter->Release(), 0);
     }
@@ -367,9 +435,9 @@ TEST(ClassicStatusInterpreter, RegistryAndHashes)
     // No two class names of either build share a hash.
     classic::RegisterClassicDeviceStateParserFactories();
     std::vector<std::string> names = IDeviceStateParserFactory::GetRegisteredNames();
-    for (char const* name : {"APrinterStatus", "ARev2PrinterStatus", "AStatusInterpreter", "AQLMTavnikStatusInterpreter",
-                             "ADMFPrinterStatus", "ADMFStatusInterpreter", "AQLMTernorMLKRenderer",
-                             "AQLMGorvinTavnikRenderer"})
+    for (char const* name :
+         {"APrinterStatus", "ARev2PrinterStatus", "AStatusInterpreter", "AQLMTavnikStatusInterpreter",
+          "ADMFPrinterStatus", "ADMFStatusInterpreter", "AQLMTernorMLKRenderer", "AQLMGorvinTavnikRenderer"})
         names.push_back(name);
     std::set<std::uint64_t> hashes;
     for (auto const& name : names)

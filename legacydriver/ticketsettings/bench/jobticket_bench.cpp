@@ -26,9 +26,15 @@ ACupsOptions FortyOptions()
 {
     ACupsOptions options;
     char const* const fixed[][2] = {
-        {"media", "Custom.4.5x6.25in"}, {"sides", "two-sided-long-edge"}, {"landscape", "true"},
-        {"number-up", "2"}, {"MediaType", "Matte"}, {"OutputMode", "Best"}, {"CutMedia", "None"},
-        {"TRVDuplex", "TRVDuplexNoTumble"}, {"title", "a \"quoted\" title"},
+        {"media", "Custom.4.5x6.25in"},
+        {"sides", "two-sided-long-edge"},
+        {"landscape", "true"},
+        {"number-up", "2"},
+        {"MediaType", "Matte"},
+        {"OutputMode", "Best"},
+        {"CutMedia", "None"},
+        {"TRVDuplex", "TRVDuplexNoTumble"},
+        {"title", "a \"quoted\" title"},
         {"com.apple.print.PrinterInfo.PMMakeAndModel", "Quenby"},
     };
     for (auto const& option : fixed)

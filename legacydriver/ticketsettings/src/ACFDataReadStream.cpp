@@ -76,21 +76,33 @@ CFDataRef ACFDataReadStream::Read(std::uint32_t count)
         return nullptr;
     CFIndex const remaining = length - position_;
     CFIndex const n = static_cast<std::uint64_t>(count) < static_cast<std::uint64_t>(remaining)
-                          ? static_cast<CFIndex>(count)
-                          : remaining;
+        ? static_cast<CFIndex>(count)
+        : remaining;
     CFDataRef const bytes = CFDataCreate(nullptr, CFDataGetBytePtr(data_) + position_, n);
     if (bytes != nullptr)
         position_ += n;
     return bytes;
 }
 
-CFDataRef ACFDataReadStream::ReadAll() { return Read(std::numeric_limits<std::uint32_t>::max()); }
+CFDataRef ACFDataReadStream::ReadAll()
+{
+    return Read(std::numeric_limits<std::uint32_t>::max());
+}
 
-CFDataRef ACFDataReadStream::ReadToEnd() { return ReadAll(); }
+CFDataRef ACFDataReadStream::ReadToEnd()
+{
+    return ReadAll();
+}
 
-bool ACFDataReadStream::IsAtEnd() const { return data_ == nullptr || position_ >= CFDataGetLength(data_); }
+bool ACFDataReadStream::IsAtEnd() const
+{
+    return data_ == nullptr || position_ >= CFDataGetLength(data_);
+}
 
-bool ACFDataReadStream::IsReadable() const { return opened_ && !IsAtEnd(); }
+bool ACFDataReadStream::IsReadable() const
+{
+    return opened_ && !IsAtEnd();
+}
 
 void ACFDataReadStream::WriteData(CFDataRef)
 {

@@ -4,7 +4,10 @@ namespace classic {
 
 namespace {
 
-[[noreturn]] void NoRead() { throw AQVNotReadyException("The stream does not support read operation", 0, nullptr); }
+[[noreturn]] void NoRead()
+{
+    throw AQVNotReadyException("The stream does not support read operation", 0, nullptr);
+}
 
 }  // namespace
 
@@ -74,11 +77,20 @@ void ACFDataWriteStream::Close()
     opened_ = false;
 }
 
-CFDataRef ACFDataWriteStream::Read(std::uint32_t) { NoRead(); }
+CFDataRef ACFDataWriteStream::Read(std::uint32_t)
+{
+    NoRead();
+}
 
-CFDataRef ACFDataWriteStream::ReadAll() { NoRead(); }
+CFDataRef ACFDataWriteStream::ReadAll()
+{
+    NoRead();
+}
 
-CFDataRef ACFDataWriteStream::ReadToEnd() { NoRead(); }
+CFDataRef ACFDataWriteStream::ReadToEnd()
+{
+    NoRead();
+}
 
 void ACFDataWriteStream::WriteData(CFDataRef data)
 {

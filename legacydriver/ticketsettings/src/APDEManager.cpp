@@ -26,8 +26,14 @@ namespace {
 // A job template of the older driver stays far below this.
 constexpr off_t kMaxCacheFileSize = 16 << 20;
 
-[[noreturn]] void CannotRead() { throw AQVException(TamselError(-43), "Unble to read jobSettings cache.", 0, nullptr); }
-[[noreturn]] void CannotSave() { throw AQVException(TamselError(-43), "Unble to save jobSettings cache.", 0, nullptr); }
+[[noreturn]] void CannotRead()
+{
+    throw AQVException(TamselError(-43), "Unble to read jobSettings cache.", 0, nullptr);
+}
+[[noreturn]] void CannotSave()
+{
+    throw AQVException(TamselError(-43), "Unble to save jobSettings cache.", 0, nullptr);
+}
 
 // A file this process may take as its own cache: a regular file of this
 // user or root that nobody else can write.
@@ -99,8 +105,8 @@ void WriteCacheFile(std::string const& path, CFDataRef xml)
         CannotSave();
     Descriptor file(made);
     bool const written = ::fchmod(file.get(), 0644) == 0 &&
-                         WriteAll(file.get(), CFDataGetBytePtr(xml), static_cast<std::size_t>(CFDataGetLength(xml))) &&
-                         ::fsync(file.get()) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
+        WriteAll(file.get(), CFDataGetBytePtr(xml), static_cast<std::size_t>(CFDataGetLength(xml))) &&
+        ::fsync(file.get()) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written) {
         ::unlink(temporary.c_str());
         CannotSave();

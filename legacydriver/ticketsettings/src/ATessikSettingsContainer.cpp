@@ -17,9 +17,15 @@ namespace classic {
 
 namespace {
 
-AQVString CodeName(std::size_t position) { return AQVString(kSettingCodeNames[position], kQVStringCategoryImmutable); }
+AQVString CodeName(std::size_t position)
+{
+    return AQVString(kSettingCodeNames[position], kQVStringCategoryImmutable);
+}
 
-bool Same(AQVString const& a, char const* b) { return a.Compare(b, 0) == kCFCompareEqualTo; }
+bool Same(AQVString const& a, char const* b)
+{
+    return a.Compare(b, 0) == kCFCompareEqualTo;
+}
 bool SameIgnoringCase(AQVString const& a, char const* b)
 {
     return a.Compare(b, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
@@ -117,9 +123,12 @@ void ATessikSettingsContainer::RegisterConversions()
     auto const own = [&](std::size_t position, Member member) { row(position, fromTicket, bind(member)); };
     auto const code = [&](std::size_t position, char const* key) {
         row(position, fromTicket,
-            bindKey(&ATessikSettingsContainer::ReadTicketCodeString, key != nullptr ? AQVString(key) : IndexKey(position)));
+            bindKey(&ATessikSettingsContainer::ReadTicketCodeString,
+                    key != nullptr ? AQVString(key) : IndexKey(position)));
     };
-    auto const number = [&](std::size_t position, Keyed member) { row(position, fromTicket, bindKey(member, IndexKey(position))); };
+    auto const number = [&](std::size_t position, Keyed member) {
+        row(position, fromTicket, bindKey(member, IndexKey(position)));
+    };
 
     Conversion const media = bind(&ATessikSettingsContainer::ReadTicketMedia);
     for (std::size_t const position : {kSettingPaperInfo, kSettingPhysicalPaperSize, kSettingSelectedPhysicalPaperSize})
@@ -174,13 +183,22 @@ trvutils::ISettingValue* ATessikSettingsContainer::GetSettingValue(trvutils::ISe
     return front.CreateEngineValue(value);
 }
 
-bool ATessikSettingsContainer::Contains(CFStringRef key) const { return ticketContainer_->Contains(key); }
-CFTypeRef ATessikSettingsContainer::GetValue(CFStringRef key) const { return ticketContainer_->GetValue(key); }
+bool ATessikSettingsContainer::Contains(CFStringRef key) const
+{
+    return ticketContainer_->Contains(key);
+}
+CFTypeRef ATessikSettingsContainer::GetValue(CFStringRef key) const
+{
+    return ticketContainer_->GetValue(key);
+}
 bool ATessikSettingsContainer::SetValue(CFStringRef key, CFTypeRef value)
 {
     return ticketContainer_->SetValue(key, value);
 }
-bool ATessikSettingsContainer::RemoveValue(CFStringRef key) { return ticketContainer_->RemoveValue(key); }
+bool ATessikSettingsContainer::RemoveValue(CFStringRef key)
+{
+    return ticketContainer_->RemoveValue(key);
+}
 bool ATessikSettingsContainer::ContainsSetting(trvutils::ISetting const& setting) const
 {
     return ticketContainer_->ContainsSetting(setting);
@@ -273,16 +291,15 @@ bool ATessikSettingsContainer::ReadTicketNumber(ASetting const& setting, AQVStri
 }
 
 template bool ATessikSettingsContainer::ReadTicketNumber<OptimizationOptions>(ASetting const&, AQVString const&,
-                                                                               ASettingValue&) const;
+                                                                              ASettingValue&) const;
 template bool ATessikSettingsContainer::ReadTicketNumber<short>(ASetting const&, AQVString const&,
-                                                                 ASettingValue&) const;
+                                                                ASettingValue&) const;
 template bool ATessikSettingsContainer::ReadTicketNumber<InkDensityLevel>(ASetting const&, AQVString const&,
-                                                                           ASettingValue&) const;
+                                                                          ASettingValue&) const;
 template bool ATessikSettingsContainer::ReadTicketNumber<int>(ASetting const&, AQVString const&, ASettingValue&) const;
 template bool ATessikSettingsContainer::ReadTicketNumber<unsigned short>(ASetting const&, AQVString const&,
-                                                                          ASettingValue&) const;
-template bool ATessikSettingsContainer::ReadTicketNumber<long>(ASetting const&, AQVString const&,
-                                                                ASettingValue&) const;
+                                                                         ASettingValue&) const;
+template bool ATessikSettingsContainer::ReadTicketNumber<long>(ASetting const&, AQVString const&, ASettingValue&) const;
 
 bool ATessikSettingsContainer::ReadTicketMedia(ASetting const& setting, ASettingValue& value) const
 {

@@ -41,12 +41,27 @@ ATicketSettingsContainer::ATicketSettingsContainer(ATamselTicketUnique const& ti
         throw AQVInternalException("No settings container over the ticket", 0, nullptr);
 }
 
-ATicketSettingsContainer::~ATicketSettingsContainer() { container_->Release(); }
+ATicketSettingsContainer::~ATicketSettingsContainer()
+{
+    container_->Release();
+}
 
-bool ATicketSettingsContainer::Contains(CFStringRef key) const { return container_->Contains(key); }
-CFTypeRef ATicketSettingsContainer::GetValue(CFStringRef key) const { return container_->GetValue(key); }
-bool ATicketSettingsContainer::SetValue(CFStringRef key, CFTypeRef value) { return container_->SetValue(key, value); }
-bool ATicketSettingsContainer::RemoveValue(CFStringRef key) { return container_->RemoveValue(key); }
+bool ATicketSettingsContainer::Contains(CFStringRef key) const
+{
+    return container_->Contains(key);
+}
+CFTypeRef ATicketSettingsContainer::GetValue(CFStringRef key) const
+{
+    return container_->GetValue(key);
+}
+bool ATicketSettingsContainer::SetValue(CFStringRef key, CFTypeRef value)
+{
+    return container_->SetValue(key, value);
+}
+bool ATicketSettingsContainer::RemoveValue(CFStringRef key)
+{
+    return container_->RemoveValue(key);
+}
 bool ATicketSettingsContainer::ContainsSetting(trvutils::ISetting const& setting) const
 {
     return container_->ContainsSetting(setting);

@@ -49,8 +49,7 @@ void AToFileOptionEncoder::EndOption()
     if (converted) {
         utf8.resize(static_cast<std::size_t>(bytes));
         Reopen();
-        if (std::fputc(' ', stream_) == EOF || std::fputs(utf8.c_str(), stream_) == EOF ||
-            std::fflush(stream_) != 0)
+        if (std::fputc(' ', stream_) == EOF || std::fputs(utf8.c_str(), stream_) == EOF || std::fflush(stream_) != 0)
             throw AQVNotReadyException("Cannot write output stream", 0, nullptr);
     }
     CFStringReplaceAll(text, CFSTR(""));

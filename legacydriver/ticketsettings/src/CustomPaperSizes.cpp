@@ -16,12 +16,14 @@ PMResolution const kPointResolution = {72, 72};
     throw AQVBadParameterException("Bad parameter in APDEManager::ValidateCustomPaperSize", 0, nullptr);
 }
 
-AQVString CodeName(SettingCode code) { return AQVString(kSettingCodeNames[code]); }
+AQVString CodeName(SettingCode code)
+{
+    return AQVString(kSettingCodeNames[code]);
+}
 
 }  // namespace
 
-void APDEManager::ValidateCustomPaperSize(IPrinterInformation* info, IJobStateKeeper* status,
-                                          AJobSettings* settings)
+void APDEManager::ValidateCustomPaperSize(IPrinterInformation* info, IJobStateKeeper* status, AJobSettings* settings)
 {
     if (info == nullptr || status == nullptr || settings == nullptr)
         BadValidateParameter();
@@ -78,8 +80,8 @@ void APDEManager::GetCustomPaperSizeLimits(IPrinterInformation* info, PMRect& li
         }
     }
     if (chosen == nullptr)
-        throw AQVNotReadyException(
-            "Not support custom paper size for PaperSources in APDEManager::CreateJobTemplate.", 0, nullptr);
+        throw AQVNotReadyException("Not support custom paper size for PaperSources in APDEManager::CreateJobTemplate.",
+                                   0, nullptr);
 
     // The range of one source and the margins it needs for its largest paper.
     auto const ofSource = [&](APaperSourceUnique const& source, PMRect& range, PMRect& edges) {

@@ -39,7 +39,8 @@ bool ParseCustomSize(std::string_view text, double& width, double& height)
         std::string_view name;
         double points;
     } static constexpr kUnits[] = {
-        {"", 1.0}, {"pt", 1.0}, {"in", 72.0}, {"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4}, {"ft", 864.0}, {"m", 72.0 / 0.0254},
+        {"", 1.0},           {"pt", 1.0},   {"in", 72.0},         {"cm", 72.0 / 2.54},
+        {"mm", 72.0 / 25.4}, {"ft", 864.0}, {"m", 72.0 / 0.0254},
     };
     for (Unit const& unit : kUnits) {
         if (text == unit.name) {

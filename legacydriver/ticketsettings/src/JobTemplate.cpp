@@ -27,8 +27,8 @@ void SetList(ATemplate const& jobTemplate, CFStringRef key, std::vector<std::int
 {
     if (jobTemplate.get() == nullptr)
         throw AQVNotReadyException("No template in ATemplateImpl::SetConstraint<T>", 0, nullptr);
-    if (OSStatus const status = PMTemplateSetSInt32ListConstraint(
-            jobTemplate.get(), key, static_cast<CFIndex>(values.size()), values.data()))
+    if (OSStatus const status = PMTemplateSetSInt32ListConstraint(jobTemplate.get(), key,
+                                                                  static_cast<CFIndex>(values.size()), values.data()))
         throw AQVException(TamselError(status), "Error in ATemplateImpl::SetConstraint<T>", 0, nullptr);
 }
 
@@ -81,12 +81,14 @@ void APDEManager::CreateJobTemplate(IPrinterInformation* info, PMTemplateRef* jo
         SetRange(jobTemplate, height, limits.top, limits.bottom);
         CFStringRef const marginsKey = CFSTR("com.apple.print.TemplateSpecific.PMCustomPageMargins");
         jobTemplate.Add(marginsKey, kPMValuePMRect, kPMConstraintPrivate);
-        SetDefault(jobTemplate, [&](PMTemplateRef t) { return PMTemplateSetPMRectDefaultValue(t, marginsKey, &margins); });
+        SetDefault(jobTemplate,
+                   [&](PMTemplateRef t) { return PMTemplateSetPMRectDefaultValue(t, marginsKey, &margins); });
 
         if (variant_cast<bool>(Required(*settings, kSettingTwoSided).GetValue())) {
             CFStringRef const flipped = CFSTR("com.apple.print.PrintSettings.PMDuplexingRequiresFlippedMargins");
             jobTemplate.Add(flipped, kPMValueBoolean, kPMConstraintList);
-            SetDefault(jobTemplate, [&](PMTemplateRef t) { return PMTemplateSetBooleanDefaultValue(t, flipped, true); });
+            SetDefault(jobTemplate,
+                       [&](PMTemplateRef t) { return PMTemplateSetBooleanDefaultValue(t, flipped, true); });
             CFStringRef const duplexing = CFSTR("com.apple.print.PrintSettings.PMDuplexing");
             jobTemplate.Add(duplexing, kPMValueSInt32, kPMConstraintList);
             SetList(jobTemplate, duplexing, {1, 3});
@@ -114,13 +116,15 @@ void APDEManager::CreateJobTemplate(IPrinterInformation* info, PMTemplateRef* jo
             identifiers.push_back(static_cast<std::int32_t>(profile.GetProfileID()));
         SetList(jobTemplate, profileKey, identifiers);
         SetDefault(jobTemplate, [&](PMTemplateRef t) {
-            return PMTemplateSetSInt32DefaultValue(t, profileKey, static_cast<std::int32_t>(defaultProfile.GetProfileID()));
+            return PMTemplateSetSInt32DefaultValue(t, profileKey,
+                                                   static_cast<std::int32_t>(defaultProfile.GetProfileID()));
         });
 
         CFStringRef const reverse = CFSTR("com.apple.print.TemplateSpecific.PMDefaultReverseOutputOrder");
         jobTemplate.Add(reverse, kPMValueBoolean, kPMConstraintList);
         bool const reversed = info->IsReversePageOrderDefault();
-        SetDefault(jobTemplate, [&](PMTemplateRef t) { return PMTemplateSetBooleanDefaultValue(t, reverse, reversed); });
+        SetDefault(jobTemplate,
+                   [&](PMTemplateRef t) { return PMTemplateSetBooleanDefaultValue(t, reverse, reversed); });
         *jobTemplateOut = jobTemplate.Release();
     } catch (std::exception const&) {
         throw;

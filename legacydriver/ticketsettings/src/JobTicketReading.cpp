@@ -18,7 +18,10 @@ namespace classic {
 
 namespace {
 
-AQVString TicketCodeName(std::size_t code) { return AQVString(kSettingCodeNames[code]); }
+AQVString TicketCodeName(std::size_t code)
+{
+    return AQVString(kSettingCodeNames[code]);
+}
 
 // One key's handling: whatever fails leaves its setting as it was.
 template <class F>
@@ -97,8 +100,8 @@ void APDEManager::ReadTicketPrintSettings(ATamselTicketUnique const& jobTicket, 
 {
     if (settings == nullptr || info == nullptr)
         return;
-    ReadMapped<AEnumeratedValueType<ColorOptions>, std::int32_t>(
-        jobTicket, "com.apple.print.PrintSettings.PMColorMode", kSettingColorMode, settings, info);
+    ReadMapped<AEnumeratedValueType<ColorOptions>, std::int32_t>(jobTicket, "com.apple.print.PrintSettings.PMColorMode",
+                                                                 kSettingColorMode, settings, info);
     ReadMapped<AEnumeratedValueType<PrintQualityMode>, std::uint32_t>(
         jobTicket, "com.apple.print.PrintSettings.PMQuality", kSettingPrintQuality, settings, info);
     ReadMapped<APaperTypeUnique, std::uint32_t>(jobTicket, "com.apple.print.PrintSettings.PMPaperType",

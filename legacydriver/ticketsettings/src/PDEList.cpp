@@ -18,8 +18,8 @@ void APDEManager::GetPDEList(void* /*unused*/, CFArrayRef* list)
         throw AQVNotFoundException("Bundle not found in APDEManager::GetPDEList", 0, nullptr);
     CFTypeRef const path = CFBundleGetValueForInfoDictionaryKey(bundle.GetCFBundle(), kPDEModulePathKey);
     if (path == nullptr || CFGetTypeID(path) != CFStringGetTypeID())
-        throw AQVNotFoundException("No print dialog extension in the bundle's Info.plist in APDEManager::GetPDEList",
-                                   0, nullptr);
+        throw AQVNotFoundException("No print dialog extension in the bundle's Info.plist in APDEManager::GetPDEList", 0,
+                                   nullptr);
     AQVString const module(static_cast<CFStringRef>(path));
     AArray array(0);
     array.Append(module.GetCFString());

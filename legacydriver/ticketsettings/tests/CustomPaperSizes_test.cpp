@@ -25,7 +25,10 @@ private:
     std::int32_t state_ = 0;
 };
 
-std::string Name(AQVString const& text) { return text.GetUTF8String(); }
+std::string Name(AQVString const& text)
+{
+    return text.GetUTF8String();
+}
 
 class CustomPaperSizes : public testing::Test {
 protected:
@@ -125,8 +128,7 @@ TEST_F(CustomPaperSizes, TheJobsPaperSizeMarkedInvalidGoesBackToItsDefault)
     EXPECT_EQ(status.GetJobState(), 6);
     EXPECT_EQ(Name(variant_cast<APaperSizeUnique>(settings->GetSettingValue(paperSize)).GetCodeName()), "letter");
 
-    EXPECT_THROW(APDEManager().ValidateCustomPaperSize(info.Get(), nullptr, settings.get()),
-                 AQVBadParameterException);
+    EXPECT_THROW(APDEManager().ValidateCustomPaperSize(info.Get(), nullptr, settings.get()), AQVBadParameterException);
 }
 
 TEST_F(CustomPaperSizes, TheLimitsSpanEverySourceThatTakesCustomSizes)

@@ -18,8 +18,7 @@ protected:
         char const* source = std::getenv("TRV_SOURCE_DIR");
         std::string const folder =
             std::string(source != nullptr ? source : ".") + "/legacydriver/ticketsettings/tests/data";
-        database_ = new ASharedObjectPtr<IAttributeMgr>(
-            testsupport::LoadDatabase(classic::AQVString(folder.c_str())));
+        database_ = new ASharedObjectPtr<IAttributeMgr>(testsupport::LoadDatabase(classic::AQVString(folder.c_str())));
     }
     static void TearDownTestSuite()
     {

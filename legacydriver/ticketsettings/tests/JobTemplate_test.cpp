@@ -64,12 +64,12 @@ protected:
         }
         return text;
     }
-
 };
 
 TEST_F(JobTemplate, NineEntriesAfterTheSettingsOwn)
 {
-    std::filesystem::path const caches = std::filesystem::temp_directory_path() / ("job-template-" + std::to_string(::getpid()));
+    std::filesystem::path const caches =
+        std::filesystem::temp_directory_path() / ("job-template-" + std::to_string(::getpid()));
     std::filesystem::create_directories(caches);
     char const* const keys[] = {
         "com.apple.print.TemplateSpecific.CustomPaperWidth",

@@ -59,8 +59,8 @@ ATamselTicketUnique Ticket(std::map<std::string, Item> const& items)
             value.Reset(CFNumberCreate(nullptr, kCFNumberSInt32Type, number));
         else
             value.Reset(CFStringCreateWithCString(nullptr, std::get<char const*>(item), kCFStringEncodingUTF8));
-        EXPECT_EQ(PMTicketSetItem(ticket.GetTicket(), CFSTR("test"), AQVString(key.c_str()).GetCFString(),
-                                  value.Get(), false),
+        EXPECT_EQ(PMTicketSetItem(ticket.GetTicket(), CFSTR("test"), AQVString(key.c_str()).GetCFString(), value.Get(),
+                                  false),
                   0)
             << key;
     }
@@ -102,7 +102,7 @@ protected:
     // The six mapped settings, in the order of their keys.
     std::vector<std::string> Mapped()
     {
-        return {Value(kSettingColorMode), Value(kSettingPrintQuality),      Value(kSettingPaperType),
+        return {Value(kSettingColorMode),   Value(kSettingPrintQuality),     Value(kSettingPaperType),
                 Value(kSettingPaperSource), Value(kSettingColorSyncProfile), Value(kSettingDuplex)};
     }
 
@@ -127,7 +127,8 @@ std::string const kDuplexing = "com.apple.print.PrintSettings.PMDuplexing";
 
 TEST_F(JobTicketReading, TheSixKeysReachTheirSettingsThroughTheMappings)
 {
-    std::vector<std::string> const defaults = {"color", "normal", "plain", "upper", "/Library/ColorSync/Profiles/Plain.icc", "None"};
+    std::vector<std::string> const defaults = {
+        "color", "normal", "plain", "upper", "/Library/ColorSync/Profiles/Plain.icc", "None"};
     struct Row {
         char const* name;
         std::map<std::string, Item> items;
@@ -142,7 +143,8 @@ TEST_F(JobTicketReading, TheSixKeysReachTheirSettingsThroughTheMappings)
          {"color", "best", "plain", "upper", "/Library/ColorSync/Profiles/Plain.icc", "None"}},
         {"a mapping that differs in case", {{kColorMode, 3}}, defaults},
         {"a profile number no profile carries", {{kProfile, 99}}, defaults},
-        {"a text where a number belongs", {{kPaperType, "5"}, {kPaperSource, 2}},
+        {"a text where a number belongs",
+         {{kPaperType, "5"}, {kPaperSource, 2}},
          {"color", "normal", "plain", "lower", "/Library/ColorSync/Profiles/Plain.icc", "None"}},
     };
     for (Row const& row : rows) {

@@ -39,8 +39,8 @@ void Flatten(PMTicketRef ticket, std::string const& prefix, std::set<std::string
     for (CFIndex i = 0; i < count; ++i)
         out.insert(prefix + Text(keys[i]) + "=" + Text(values[i]));
     CFRelease(dictionary);
-    for (CFStringRef type : {kPMPageFormatTicketType, kPMPrintSettingsTicketType, kPMPaperInfoTicketType,
-                             kPMPrinterInfoTicketType}) {
+    for (CFStringRef type :
+         {kPMPageFormatTicketType, kPMPrintSettingsTicketType, kPMPaperInfoTicketType, kPMPrinterInfoTicketType}) {
         PMTicketRef sub = nullptr;
         if (PMTicketGetTicket(ticket, type, 0, &sub) == 0)
             Flatten(sub, prefix + Text(type).substr(16) + "/", out);
@@ -107,8 +107,9 @@ TEST(JobTicket, ValuesWithQuotesAndBlanksStayOneValue)
     GetJobTicket(options, ticket);
     std::set<std::string> flat;
     Flatten(ticket.GetTicket(), "", flat);
-    EXPECT_EQ(flat, (std::set<std::string>{"PrintSettingsTicket/title=a\" evil=\"1 it's \\ x",
-                                           "PrintSettingsTicket/second=two words"}));
+    EXPECT_EQ(flat,
+              (std::set<std::string>{"PrintSettingsTicket/title=a\" evil=\"1 it's \\ x",
+                                     "PrintSettingsTicket/second=two words"}));
 }
 
 TEST(JobTicket, EntityRules)
@@ -139,7 +140,8 @@ TEST(JobTicket, EntityRules)
     pageFormat->Release();
 
     // Kind 1000 makes an unattached ticket named by its type.
-    INamedEntity* const loose = job->CreateChild(CFSTR("com.apple.print.PaperInfoTicket"), AOptionTicket::kSubTicketKind);
+    INamedEntity* const loose =
+        job->CreateChild(CFSTR("com.apple.print.PaperInfoTicket"), AOptionTicket::kSubTicketKind);
     ASSERT_NE(loose, nullptr);
     CFStringRef looseType = nullptr;
     PMTicketGetType(static_cast<AOptionTicket*>(loose)->GetTicket(), &looseType);

@@ -31,7 +31,7 @@ public:
         // A folder of its own each time: bundles are known by their folder.
         static int made = 0;
         folder_ = std::filesystem::temp_directory_path() /
-                  ("pde-list-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+            ("pde-list-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
         std::filesystem::remove_all(folder_);
         std::filesystem::path const bundle = folder_ / "Driver.bundle";
         std::filesystem::create_directories(bundle / "Contents" / "MacOS");

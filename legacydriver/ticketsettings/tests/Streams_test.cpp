@@ -104,7 +104,8 @@ TEST(Streams, TicketEntitiesComeFromTheOlderAllocator)
 {
     WatchedAllocations watch;
     AOptionJobTicket* const job = AOptionJobTicket::Create("a=1");
-    AOptionTicket* const ticket = AOptionTicket::Create(nullptr, CFSTR("com.apple.print.PrintSettingsTicket"), nullptr, false);
+    AOptionTicket* const ticket =
+        AOptionTicket::Create(nullptr, CFSTR("com.apple.print.PrintSettingsTicket"), nullptr, false);
     for (AOption* const entity : std::initializer_list<AOption*>{job, ticket}) {
         EXPECT_EQ(entity->Retain(), 2);
         EXPECT_EQ(entity->Release(), 1);

@@ -141,8 +141,12 @@ TEST_F(TessikSettingsContainer, KeyedReadersMatchCodeStringsAndDecimalTexts)
         char const* text;
         char const* expected;
     } const numbers[] = {
-        {kSettingSaturation, "3", "3"},     {kSettingSaturation, "03", "-"},   {kSettingSaturation, "+3", "-"},
-        {kSettingSaturation, "-1", "-1"},   {kSettingSaturation, " 3", "-"},   {103, "65535", "65535"},
+        {kSettingSaturation, "3", "3"},
+        {kSettingSaturation, "03", "-"},
+        {kSettingSaturation, "+3", "-"},
+        {kSettingSaturation, "-1", "-1"},
+        {kSettingSaturation, " 3", "-"},
+        {103, "65535", "65535"},
         {103, "-1", "-"},
     };
     for (NumberRow const& row : numbers) {
@@ -151,14 +155,15 @@ TEST_F(TessikSettingsContainer, KeyedReadersMatchCodeStringsAndDecimalTexts)
         ASettingValue value;
         ATessikSettingsContainer& container = Over(options.c_str());
         bool const read = row.position == 103
-                              ? container.ReadTicketNumber<unsigned short>(Setting(row.position), AQVString(key.c_str()), value)
-                              : container.ReadTicketNumber<short>(Setting(row.position), AQVString(key.c_str()), value);
+            ? container.ReadTicketNumber<unsigned short>(Setting(row.position), AQVString(key.c_str()), value)
+            : container.ReadTicketNumber<short>(Setting(row.position), AQVString(key.c_str()), value);
         EXPECT_EQ(read ? std::string(ToCodeString(value).GetUTF8String()) : "-", row.expected) << options;
     }
 
     // A reader of the wrong number type answers false and keeps the value.
     ASettingValue value(true);
-    EXPECT_FALSE(Over("QVSaturation=3").ReadTicketNumber<int>(Setting(kSettingSaturation), AQVString("QVSaturation"), value));
+    EXPECT_FALSE(
+        Over("QVSaturation=3").ReadTicketNumber<int>(Setting(kSettingSaturation), AQVString("QVSaturation"), value));
     EXPECT_TRUE(variant_cast<bool>(value));
 }
 
@@ -183,7 +188,8 @@ TEST_F(TessikSettingsContainer, OrientationDuplexAndFlagReaders)
         EXPECT_TRUE(Over(options).ReadPageFormatOrientation(Setting(29), value));
         return static_cast<int>(variant_cast<TRVOrientation>(value));
     };
-    char const* const kPageFormat = "com.apple.print.subTicket.page_format_ticket..d.com.apple.print.PageFormat.PMOrientation..n.=";
+    char const* const kPageFormat =
+        "com.apple.print.subTicket.page_format_ticket..d.com.apple.print.PageFormat.PMOrientation..n.=";
     EXPECT_EQ(page(""), 0);
     EXPECT_EQ(page("landscape"), 1);
     EXPECT_EQ(page((std::string(kPageFormat) + "4 landscape").c_str()), 3);
@@ -253,9 +259,12 @@ TEST_F(TessikSettingsContainer, CodeNamesOfDisplayTexts)
         bool keepBooleanWords;
         char const* expected;
     } const rows[] = {
-        {"High Quality", false, "high-quality"}, {"High Quality", true, "high-quality"},
-        {"False", true, "False"},                {"False", false, "false"},
-        {"tRUE", true, "True"},                  {"a  b", false, "a--b"},
+        {"High Quality", false, "high-quality"},
+        {"High Quality", true, "high-quality"},
+        {"False", true, "False"},
+        {"False", false, "false"},
+        {"tRUE", true, "True"},
+        {"a  b", false, "a--b"},
     };
     for (Row const& row : rows) {
         AQVString text(row.text);
@@ -286,7 +295,8 @@ TEST_F(TessikSettingsContainer, AJobsSettingsReadThroughTheContainer)
              "TRVColorMode=grayscale");
     APDEManager().ReadJobTicket(settings_.get(), ticket_, container, info_.Get(), &status, false);
     auto const value = [&](std::size_t position) {
-        return std::string(ToCodeString(settings_->GetSettingValue(AQVString(kSettingCodeNames[position]))).GetUTF8String());
+        return std::string(
+            ToCodeString(settings_->GetSettingValue(AQVString(kSettingCodeNames[position]))).GetUTF8String());
     };
     struct Row {
         std::size_t position;
@@ -306,7 +316,8 @@ TEST_F(TessikSettingsContainer, AJobsSettingsReadThroughTheContainer)
     for (Row const& row : rows)
         EXPECT_EQ(value(row.position), row.expected) << kSettingCodeNames[row.position];
     auto const number = [&](std::size_t position) {
-        ISettingValue* engine = settings_->SettingFromCodeName(AQVString(kSettingCodeNames[position]))->GetEngineSetting()->GetValue();
+        ISettingValue* engine =
+            settings_->SettingFromCodeName(AQVString(kSettingCodeNames[position]))->GetEngineSetting()->GetValue();
         long long n = -1;
         engine->GetIntegerValue(n);
         return n;
@@ -330,12 +341,9 @@ TEST_F(TessikSettingsContainer, ACustomSizeFromMediaIsCheckedAgainstItsSource)
         char const* options;
         std::int32_t state;
     } const rows[] = {
-        {"media=Custom.180x600 TRVPaperSource=manual", 0},
-        {"media=Custom.7.5x1.6667in TRVPaperSource=manual", 0},
-        {"media=Custom.180x601 TRVPaperSource=manual", 6},
-        {"media=Custom.179x600 TRVPaperSource=manual", 6},
-        {"media=Custom.300x300 TRVPaperSource=sheet", 5},
-        {"media=a5 TRVPaperSource=sheet", 0},
+        {"media=Custom.180x600 TRVPaperSource=manual", 0}, {"media=Custom.7.5x1.6667in TRVPaperSource=manual", 0},
+        {"media=Custom.180x601 TRVPaperSource=manual", 6}, {"media=Custom.179x600 TRVPaperSource=manual", 6},
+        {"media=Custom.300x300 TRVPaperSource=sheet", 5},  {"media=a5 TRVPaperSource=sheet", 0},
     };
     info_ = Info("Third_Source_Custom");
     for (Row const& row : rows) {

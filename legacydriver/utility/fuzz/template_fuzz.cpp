@@ -30,8 +30,7 @@ struct Model {
             std::fputs("template fuzz: set TRV_SOURCE_DIR to the source tree\n", stderr);
             std::abort();
         }
-        std::string const folder = std::string(source) +
-                                   "/data/Platterline.bundle/Contents/Resources/XMLData";
+        std::string const folder = std::string(source) + "/data/Platterline.bundle/Contents/Resources/XMLData";
         trvutils::SetSystemVersion(AQVString("10.6.8"));
         manager.Reset(LoadDatabase(AQVString(folder.c_str())), false);
         info.Reset(IPrinterInformation::Create(AQVString("Varnholt_Quenby"), manager.Get()), false);

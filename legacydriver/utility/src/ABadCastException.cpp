@@ -9,7 +9,7 @@ namespace {
 std::string CastText(ATypeInfo held, ATypeInfo wanted)
 {
     return std::string("Bad cast from ") + (held.name != nullptr ? held.name : "?") + " to " +
-           (wanted.name != nullptr ? wanted.name : "?");
+        (wanted.name != nullptr ? wanted.name : "?");
 }
 
 }  // namespace
@@ -26,6 +26,9 @@ ABadCastException::ABadCastException(ATypeInfo held, ATypeInfo wanted) noexcept
 
 ABadCastException::~ABadCastException() = default;
 
-void ThrowBadCastException(ATypeInfo held, ATypeInfo wanted) { throw ABadCastException(held, wanted); }
+void ThrowBadCastException(ATypeInfo held, ATypeInfo wanted)
+{
+    throw ABadCastException(held, wanted);
+}
 
 }  // namespace classic

@@ -54,9 +54,15 @@ void AJobSettings::ReadFromContainer(trvutils::ISettingsContainer* container, bo
     settings_->ReadFromContainer(container, nullptr);
 }
 
-bool AJobSettings::MakeValid(bool quiet, bool respectLocks) { return settings_->MakeValid(quiet, respectLocks, nullptr); }
+bool AJobSettings::MakeValid(bool quiet, bool respectLocks)
+{
+    return settings_->MakeValid(quiet, respectLocks, nullptr);
+}
 
-void AJobSettings::SetImmutable() { settings_->SetImmutable(); }
+void AJobSettings::SetImmutable()
+{
+    settings_->SetImmutable();
+}
 
 void AJobSettings::GenerateJobTemplate(ATamselTemplate& jobTemplate) const
 {
@@ -76,9 +82,9 @@ void AJobSettings::GenerateJobTemplate(ATamselTemplate& jobTemplate) const
         ACFRef<CFTypeRef> const key = trvutils::ToCFType(setting.GetCodeName());
         auto const name = static_cast<CFStringRef>(key.Get());
         jobTemplate.Add(name, kPMValueSInt32, kPMConstraintList);
-        CheckPrintStatus(PMTemplateSetSInt32ListConstraint(jobTemplate.get(), name, static_cast<CFIndex>(refs.size()),
-                                                           refs.data()),
-                         "PMTemplateSetSInt32ListConstraint");
+        CheckPrintStatus(
+            PMTemplateSetSInt32ListConstraint(jobTemplate.get(), name, static_cast<CFIndex>(refs.size()), refs.data()),
+            "PMTemplateSetSInt32ListConstraint");
         CheckPrintStatus(PMTemplateSetSInt32DefaultValue(jobTemplate.get(), name, static_cast<std::int32_t>(current)),
                          "PMTemplateSetSInt32DefaultValue");
     });
@@ -91,8 +97,7 @@ void AJobSettings::ReadJobTemplate(ATamselTemplate const& jobTemplate)
     ForEachSetting(settings_.Get(), [&](ISetting* engine) {
         ACFRef<CFTypeRef> const key = trvutils::ToCFType(engine->GetCodeName());
         std::int32_t ref = 0;
-        if (PMTemplateGetSInt32DefaultValue(jobTemplate.get(), static_cast<CFStringRef>(key.Get()), &ref) !=
-            kPMNoError)
+        if (PMTemplateGetSInt32DefaultValue(jobTemplate.get(), static_cast<CFStringRef>(key.Get()), &ref) != kPMNoError)
             return;
         std::vector<trvutils::ISettingValue*> const& all = engine->GetAllValues(false).values;
         if (ref < 1 || static_cast<std::size_t>(ref) > all.size())

@@ -20,8 +20,20 @@ namespace {
 
 // How the values of a setting travel, by its place in kSettingCodeNames.
 enum class Kind {
-    ByClass, PrintQuality, ColorOption, Pens, Duplex, Binding, Orientation, Short, ULong,
-    Optimization, InkDensity, Int, UShort, Long,
+    ByClass,
+    PrintQuality,
+    ColorOption,
+    Pens,
+    Duplex,
+    Binding,
+    Orientation,
+    Short,
+    ULong,
+    Optimization,
+    InkDensity,
+    Int,
+    UShort,
+    Long,
 };
 
 Kind KindOf(AQVString const& codeName)
@@ -30,18 +42,30 @@ Kind KindOf(AQVString const& codeName)
         std::size_t code;
         Kind kind;
     } static const kRows[] = {
-        {kSettingPrintQuality, Kind::PrintQuality}, {kSettingColorMode, Kind::ColorOption},
-        {kSettingPenConfig, Kind::Pens},            {kSettingDuplex, Kind::Duplex},
-        {10, Kind::Binding},                        {29, Kind::Orientation},
-        {30, Kind::Orientation},                    {kSettingSaturation, Kind::Short},
-        {kSettingBrightness, Kind::Short},          {kSettingColorTone, Kind::Short},
-        {37, Kind::Short},                          {38, Kind::Short},
-        {39, Kind::Short},                          {40, Kind::Short},
-        {kSettingVersionStamp, Kind::ULong},        {11, Kind::Short},
-        {12, Kind::Int},                            {28, Kind::InkDensity},
-        {kSettingOptimization, Kind::Optimization}, {75, Kind::Long},
-        {103, Kind::UShort},                        {104, Kind::UShort},
-        {106, Kind::UShort},                        {107, Kind::UShort},
+        {kSettingPrintQuality, Kind::PrintQuality},
+        {kSettingColorMode, Kind::ColorOption},
+        {kSettingPenConfig, Kind::Pens},
+        {kSettingDuplex, Kind::Duplex},
+        {10, Kind::Binding},
+        {29, Kind::Orientation},
+        {30, Kind::Orientation},
+        {kSettingSaturation, Kind::Short},
+        {kSettingBrightness, Kind::Short},
+        {kSettingColorTone, Kind::Short},
+        {37, Kind::Short},
+        {38, Kind::Short},
+        {39, Kind::Short},
+        {40, Kind::Short},
+        {kSettingVersionStamp, Kind::ULong},
+        {11, Kind::Short},
+        {12, Kind::Int},
+        {28, Kind::InkDensity},
+        {kSettingOptimization, Kind::Optimization},
+        {75, Kind::Long},
+        {103, Kind::UShort},
+        {104, Kind::UShort},
+        {106, Kind::UShort},
+        {107, Kind::UShort},
     };
     for (Row const& row : kRows)
         if (codeName.Compare(AQVString(kSettingCodeNames[row.code]), 0) == kCFCompareEqualTo)
@@ -58,13 +82,25 @@ long long Number(ISettingValue* value)
 
 }  // namespace
 
-AQVString ASetting::GetCodeName() const { return setting_->GetCodeName(); }
+AQVString ASetting::GetCodeName() const
+{
+    return setting_->GetCodeName();
+}
 
-AQVString ASetting::GetUserName() const { return setting_->GetUserName(); }
+AQVString ASetting::GetUserName() const
+{
+    return setting_->GetUserName();
+}
 
-std::uint32_t ASetting::GetEnabledState() const { return static_cast<std::uint32_t>(setting_->GetEnabledState()); }
+std::uint32_t ASetting::GetEnabledState() const
+{
+    return static_cast<std::uint32_t>(setting_->GetEnabledState());
+}
 
-std::vector<ISettingValue*> const& ASetting::AllValues() const { return setting_->GetAllValues(false).values; }
+std::vector<ISettingValue*> const& ASetting::AllValues() const
+{
+    return setting_->GetAllValues(false).values;
+}
 
 std::uint32_t ASetting::GetValueRef(ISettingValue* value) const
 {
@@ -130,9 +166,15 @@ ASettingValue ASetting::Convert(ISettingValue* value) const
     return ASettingValue(value->GetCodeName());
 }
 
-ASettingValue ASetting::GetValue() const { return Convert(setting_->GetValue()); }
+ASettingValue ASetting::GetValue() const
+{
+    return Convert(setting_->GetValue());
+}
 
-ASettingValue ASetting::GetDefaultValue() const { return Convert(setting_->GetDefaultValue()); }
+ASettingValue ASetting::GetDefaultValue() const
+{
+    return Convert(setting_->GetDefaultValue());
+}
 
 std::map<std::uint32_t, ASettingValue> ASetting::GetAllValidValues() const
 {
@@ -150,8 +192,8 @@ ISettingValue* ASetting::CreateEngineValue(ASettingValue const& value) const
         return nullptr;
     // A custom size keeps its own dimensions: it equals the list's custom
     // size but is not it.
-    bool const ownSize = value.get()->getType() == TypeInfoOf<APaperSizeUnique>() &&
-                         variant_cast<APaperSizeUnique>(value).HasOwnRects();
+    bool const ownSize =
+        value.get()->getType() == TypeInfoOf<APaperSizeUnique>() && variant_cast<APaperSizeUnique>(value).HasOwnRects();
     for (ISettingValue* candidate : ownSize ? std::vector<ISettingValue*>() : AllValues()) {
         ASettingValue const held = Convert(candidate);
         if (!held.empty() && held.get()->getType() == value.get()->getType() && held.get()->isEqual(*value.get())) {

@@ -76,8 +76,7 @@ bool ATamselTicketUnique::GetTicket(AQVString const& type, unsigned long index, 
 {
     PMTicketRef found = nullptr;
     bool const ok = ticket_ != nullptr &&
-                    PMTicketGetTicket(ticket_, type.GetCFString(), static_cast<CFIndex>(index), &found) == 0 &&
-                    found != nullptr;
+        PMTicketGetTicket(ticket_, type.GetCFString(), static_cast<CFIndex>(index), &found) == 0 && found != nullptr;
     if (out != nullptr)
         *out = ATamselTicketUnique(ok ? found : nullptr, true);
     return ok;

@@ -10,7 +10,10 @@ using trvutils::SettingValueFactory;
 
 namespace {
 
-bool SameNames(AQVString const& a, AQVString const& b) { return a.Compare(b, 0) == kCFCompareEqualTo; }
+bool SameNames(AQVString const& a, AQVString const& b)
+{
+    return a.Compare(b, 0) == kCFCompareEqualTo;
+}
 
 }  // namespace
 
@@ -110,7 +113,10 @@ bool APaperSizeUnique::IsEdgeToEdge() const
     return size != nullptr && size->IsEdgeToEdge();
 }
 
-bool APaperSizeUnique::IsCustom() const { return GetFlag("IsCustom"); }
+bool APaperSizeUnique::IsCustom() const
+{
+    return GetFlag("IsCustom");
+}
 
 void APaperSizeUnique::SetRects(PMRect const& paperRect, PMRect const& pageRect)
 {
@@ -145,7 +151,10 @@ bool APaperSourceUnique::operator==(APaperSourceUnique const& other) const
     return SameNames(GetCodeName(), other.GetCodeName());
 }
 
-bool APaperSourceUnique::SupportsCustomPaperSizes() const { return GetFlag("SupportCustomSizes"); }
+bool APaperSourceUnique::SupportsCustomPaperSizes() const
+{
+    return GetFlag("SupportCustomSizes");
+}
 
 namespace {
 
@@ -174,14 +183,20 @@ std::vector<AQVString> StringList(ISettingValue const* value, char const* key)
 
 }  // namespace
 
-std::vector<AQVString> APaperSourceUnique::GetAllowedMediaTypes() const { return StringList(GetValue(), "AllowedTypes"); }
+std::vector<AQVString> APaperSourceUnique::GetAllowedMediaTypes() const
+{
+    return StringList(GetValue(), "AllowedTypes");
+}
 
 std::vector<AQVString> APaperSourceUnique::GetDisallowedMediaTypes() const
 {
     return StringList(GetValue(), "DisallowedTypes");
 }
 
-std::vector<AQVString> APaperSourceUnique::GetAllowedMediaSizes() const { return StringList(GetValue(), "AllowedSizes"); }
+std::vector<AQVString> APaperSourceUnique::GetAllowedMediaSizes() const
+{
+    return StringList(GetValue(), "AllowedSizes");
+}
 
 std::vector<AQVString> APaperSourceUnique::GetDisallowedMediaSizes() const
 {
@@ -210,7 +225,8 @@ AQVString ProfileURL(ISettingValue* value)
 
 }  // namespace
 
-AColorSyncProfileUnique::AColorSyncProfileUnique(ISettingValue* value) : ATamselValueTypeUnique(value, ProfileURL(value))
+AColorSyncProfileUnique::AColorSyncProfileUnique(ISettingValue* value)
+    : ATamselValueTypeUnique(value, ProfileURL(value))
 {
 }
 

@@ -14,7 +14,10 @@ void CheckPrintStatus(OSStatus status, char const* call)
 
 ATemplate::ATemplate(PMTemplateRef pmTemplate, bool takeOver) noexcept : template_(pmTemplate), owned_(takeOver) {}
 
-ATemplate::~ATemplate() { Drop(); }
+ATemplate::~ATemplate()
+{
+    Drop();
+}
 
 void ATemplate::Drop() noexcept
 {

@@ -26,8 +26,7 @@ bool InitBundlePaths(void const* codeAddress)
     std::filesystem::path const file = std::filesystem::canonical(info.dli_fname, error);
     if (error)
         return false;
-    trvutils::AUrl const bundleUrl =
-        trvutils::AUrl(AQVString(file.c_str()), 0, 0).GetBundlePathFromExecutable();
+    trvutils::AUrl const bundleUrl = trvutils::AUrl(AQVString(file.c_str()), 0, 0).GetBundlePathFromExecutable();
     std::filesystem::path const folder = bundleUrl.GetSystemPath(0).GetUTF8String();
     bool const isBundle = folder.extension() == ".bundle" && std::filesystem::is_directory(folder / "Contents");
     std::lock_guard<std::mutex> hold(gLock);

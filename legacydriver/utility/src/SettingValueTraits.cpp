@@ -18,11 +18,20 @@ using trvutils::SettingValueFactory;
 
 namespace {
 
-bool Less(AQVString const& a, AQVString const& b) { return a.Compare(b, 0) == kCFCompareLessThan; }
-bool Same(AQVString const& a, AQVString const& b) { return a.Compare(b, 0) == kCFCompareEqualTo; }
+bool Less(AQVString const& a, AQVString const& b)
+{
+    return a.Compare(b, 0) == kCFCompareLessThan;
+}
+bool Same(AQVString const& a, AQVString const& b)
+{
+    return a.Compare(b, 0) == kCFCompareEqualTo;
+}
 
 // A 32-bit signed number of a description node.
-std::int32_t NodeInt32(AAttribute& node) { return static_cast<std::int32_t>(node.GetValue(true).GetInteger()); }
+std::int32_t NodeInt32(AAttribute& node)
+{
+    return static_cast<std::int32_t>(node.GetValue(true).GetInteger());
+}
 
 [[noreturn]] void NoTextForm(char const* typeName)
 {
@@ -71,17 +80,35 @@ bool FromEngineNode(T& value, AAttribute& node, std::uint32_t options, AQVString
 }  // namespace
 
 // AQVString
-bool SettingValueTraits<AQVString>::Equal(AQVString const& a, AQVString const& b) { return Same(a, b); }
-bool SettingValueTraits<AQVString>::Less(AQVString const& a, AQVString const& b) { return classic::Less(a, b); }
-bool SettingValueTraits<AQVString>::LessCustom(AQVString const& a, AQVString const& b) { return classic::Less(a, b); }
+bool SettingValueTraits<AQVString>::Equal(AQVString const& a, AQVString const& b)
+{
+    return Same(a, b);
+}
+bool SettingValueTraits<AQVString>::Less(AQVString const& a, AQVString const& b)
+{
+    return classic::Less(a, b);
+}
+bool SettingValueTraits<AQVString>::LessCustom(AQVString const& a, AQVString const& b)
+{
+    return classic::Less(a, b);
+}
 bool SettingValueTraits<AQVString>::FromCF(AQVString& value, CFTypeRef object)
 {
     trvutils::FromCFType(object, &value);
     return true;
 }
-ACFRef<CFTypeRef> SettingValueTraits<AQVString>::ToCF(AQVString const& value) { return trvutils::ToCFType(value); }
-AQVString SettingValueTraits<AQVString>::ToUser(AQVString const& value) { return value; }
-AQVString SettingValueTraits<AQVString>::ToCode(AQVString const& value) { return value; }
+ACFRef<CFTypeRef> SettingValueTraits<AQVString>::ToCF(AQVString const& value)
+{
+    return trvutils::ToCFType(value);
+}
+AQVString SettingValueTraits<AQVString>::ToUser(AQVString const& value)
+{
+    return value;
+}
+AQVString SettingValueTraits<AQVString>::ToCode(AQVString const& value)
+{
+    return value;
+}
 bool SettingValueTraits<AQVString>::FromAttribute(AQVString& value, AAttribute& node, std::uint32_t)
 {
     value = node.GetValue(true).GetString();
@@ -89,20 +116,38 @@ bool SettingValueTraits<AQVString>::FromAttribute(AQVString& value, AAttribute& 
 }
 
 // The paper and profile descriptions: the engine's values.
-#define CLASSIC_DESCRIPTION_TRAITS(T, CLASS_NAME, LESS_CUSTOM)                                                    \
-    bool SettingValueTraits<T>::Equal(T const& a, T const& b) { return a == b; }                                  \
-    bool SettingValueTraits<T>::Less(T const& a, T const& b) { return a.LessThan(b); }                            \
-    bool SettingValueTraits<T>::LessCustom(T const& a, T const& b) { return LESS_CUSTOM; }                        \
-    bool SettingValueTraits<T>::FromCF(T& value, CFTypeRef object)                                                \
-    {                                                                                                             \
-        return FromEngineCF(value, object, CLASS_NAME);                                                           \
-    }                                                                                                             \
-    ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value) { return ToEngineCF(value); }                   \
-    AQVString SettingValueTraits<T>::ToUser(T const& value) { return value.GetUserName(); }                       \
-    AQVString SettingValueTraits<T>::ToCode(T const& value) { return value.GetCodeName(); }                       \
-    bool SettingValueTraits<T>::FromAttribute(T& value, AAttribute& node, std::uint32_t options)                  \
-    {                                                                                                             \
-        return FromEngineNode(value, node, options, CLASS_NAME);                                                  \
+#define CLASSIC_DESCRIPTION_TRAITS(T, CLASS_NAME, LESS_CUSTOM)                                                         \
+    bool SettingValueTraits<T>::Equal(T const& a, T const& b)                                                          \
+    {                                                                                                                  \
+        return a == b;                                                                                                 \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::Less(T const& a, T const& b)                                                           \
+    {                                                                                                                  \
+        return a.LessThan(b);                                                                                          \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::LessCustom(T const& a, T const& b)                                                     \
+    {                                                                                                                  \
+        return LESS_CUSTOM;                                                                                            \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::FromCF(T& value, CFTypeRef object)                                                     \
+    {                                                                                                                  \
+        return FromEngineCF(value, object, CLASS_NAME);                                                                \
+    }                                                                                                                  \
+    ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                      \
+    {                                                                                                                  \
+        return ToEngineCF(value);                                                                                      \
+    }                                                                                                                  \
+    AQVString SettingValueTraits<T>::ToUser(T const& value)                                                            \
+    {                                                                                                                  \
+        return value.GetUserName();                                                                                    \
+    }                                                                                                                  \
+    AQVString SettingValueTraits<T>::ToCode(T const& value)                                                            \
+    {                                                                                                                  \
+        return value.GetCodeName();                                                                                    \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::FromAttribute(T& value, AAttribute& node, std::uint32_t options)                       \
+    {                                                                                                                  \
+        return FromEngineNode(value, node, options, CLASS_NAME);                                                       \
     }
 
 CLASSIC_DESCRIPTION_TRAITS(APaperSizeUnique, SettingValueFactory::GetPaperSizeClassName(),
@@ -116,27 +161,42 @@ CLASSIC_DESCRIPTION_TRAITS(AColorSyncProfileUnique, SettingValueFactory::GetColo
 #undef CLASSIC_DESCRIPTION_TRAITS
 
 // Enumerators held as plain 32-bit numbers.
-#define CLASSIC_ENUM_TRAITS(T, USER_TEXT)                                                                          \
-    bool SettingValueTraits<T>::Equal(T const& a, T const& b) { return a == b; }                                  \
-    bool SettingValueTraits<T>::Less(T const& a, T const& b) { return a < b; }                                    \
-    bool SettingValueTraits<T>::LessCustom(T const& a, T const& b) { return a < b; }                              \
-    bool SettingValueTraits<T>::FromCF(T& value, CFTypeRef object)                                                \
-    {                                                                                                             \
-        int number = 0;                                                                                           \
-        bool const exact = trvutils::FromCFType(object, &number);                                                 \
-        value = static_cast<T>(number);                                                                           \
-        return exact;                                                                                             \
-    }                                                                                                             \
-    ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                 \
-    {                                                                                                             \
-        return trvutils::ToCFType(static_cast<int>(value));                                                       \
-    }                                                                                                             \
-    AQVString SettingValueTraits<T>::ToUser(T const& value) { return USER_TEXT; }                                 \
-    AQVString SettingValueTraits<T>::ToCode(T const& value) { return USER_TEXT; }                                 \
-    bool SettingValueTraits<T>::FromAttribute(T& value, AAttribute& node, std::uint32_t)                          \
-    {                                                                                                             \
-        value = static_cast<T>(NodeInt32(node));                                                                  \
-        return true;                                                                                              \
+#define CLASSIC_ENUM_TRAITS(T, USER_TEXT)                                                                              \
+    bool SettingValueTraits<T>::Equal(T const& a, T const& b)                                                          \
+    {                                                                                                                  \
+        return a == b;                                                                                                 \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::Less(T const& a, T const& b)                                                           \
+    {                                                                                                                  \
+        return a < b;                                                                                                  \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::LessCustom(T const& a, T const& b)                                                     \
+    {                                                                                                                  \
+        return a < b;                                                                                                  \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::FromCF(T& value, CFTypeRef object)                                                     \
+    {                                                                                                                  \
+        int number = 0;                                                                                                \
+        bool const exact = trvutils::FromCFType(object, &number);                                                      \
+        value = static_cast<T>(number);                                                                                \
+        return exact;                                                                                                  \
+    }                                                                                                                  \
+    ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                      \
+    {                                                                                                                  \
+        return trvutils::ToCFType(static_cast<int>(value));                                                            \
+    }                                                                                                                  \
+    AQVString SettingValueTraits<T>::ToUser(T const& value)                                                            \
+    {                                                                                                                  \
+        return USER_TEXT;                                                                                              \
+    }                                                                                                                  \
+    AQVString SettingValueTraits<T>::ToCode(T const& value)                                                            \
+    {                                                                                                                  \
+        return USER_TEXT;                                                                                              \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::FromAttribute(T& value, AAttribute& node, std::uint32_t)                               \
+    {                                                                                                                  \
+        value = static_cast<T>(NodeInt32(node));                                                                       \
+        return true;                                                                                                   \
     }
 
 CLASSIC_ENUM_TRAITS(DuplexMode, TableText(kDuplexModeStrings, kDuplexModeStringCount, value))
@@ -147,13 +207,34 @@ CLASSIC_ENUM_TRAITS(BindingType, ((void)value, NoTextForm("11BindingType"), AQVS
 #undef CLASSIC_ENUM_TRAITS
 
 // bool
-bool SettingValueTraits<bool>::Equal(bool const& a, bool const& b) { return a == b; }
-bool SettingValueTraits<bool>::Less(bool const& a, bool const& b) { return !a && b; }
-bool SettingValueTraits<bool>::LessCustom(bool const& a, bool const& b) { return !a && b; }
-bool SettingValueTraits<bool>::FromCF(bool& value, CFTypeRef object) { return trvutils::FromCFType(object, &value); }
-ACFRef<CFTypeRef> SettingValueTraits<bool>::ToCF(bool const& value) { return trvutils::ToCFType(value); }
-AQVString SettingValueTraits<bool>::ToUser(bool const& value) { return AQVString(value ? "True" : "False"); }
-AQVString SettingValueTraits<bool>::ToCode(bool const& value) { return AQVString(value ? "True" : "False"); }
+bool SettingValueTraits<bool>::Equal(bool const& a, bool const& b)
+{
+    return a == b;
+}
+bool SettingValueTraits<bool>::Less(bool const& a, bool const& b)
+{
+    return !a && b;
+}
+bool SettingValueTraits<bool>::LessCustom(bool const& a, bool const& b)
+{
+    return !a && b;
+}
+bool SettingValueTraits<bool>::FromCF(bool& value, CFTypeRef object)
+{
+    return trvutils::FromCFType(object, &value);
+}
+ACFRef<CFTypeRef> SettingValueTraits<bool>::ToCF(bool const& value)
+{
+    return trvutils::ToCFType(value);
+}
+AQVString SettingValueTraits<bool>::ToUser(bool const& value)
+{
+    return AQVString(value ? "True" : "False");
+}
+AQVString SettingValueTraits<bool>::ToCode(bool const& value)
+{
+    return AQVString(value ? "True" : "False");
+}
 bool SettingValueTraits<bool>::FromAttribute(bool& value, AAttribute& node, std::uint32_t)
 {
     value = node.GetValue(true).GetBoolean();
@@ -161,18 +242,36 @@ bool SettingValueTraits<bool>::FromAttribute(bool& value, AAttribute& node, std:
 }
 
 // short
-bool SettingValueTraits<short>::Equal(short const& a, short const& b) { return a == b; }
-bool SettingValueTraits<short>::Less(short const& a, short const& b) { return a < b; }
-bool SettingValueTraits<short>::LessCustom(short const& a, short const& b) { return a < b; }
-bool SettingValueTraits<short>::FromCF(short& value, CFTypeRef object) { return trvutils::FromCFType(object, &value); }
-ACFRef<CFTypeRef> SettingValueTraits<short>::ToCF(short const& value) { return trvutils::ToCFType(value); }
+bool SettingValueTraits<short>::Equal(short const& a, short const& b)
+{
+    return a == b;
+}
+bool SettingValueTraits<short>::Less(short const& a, short const& b)
+{
+    return a < b;
+}
+bool SettingValueTraits<short>::LessCustom(short const& a, short const& b)
+{
+    return a < b;
+}
+bool SettingValueTraits<short>::FromCF(short& value, CFTypeRef object)
+{
+    return trvutils::FromCFType(object, &value);
+}
+ACFRef<CFTypeRef> SettingValueTraits<short>::ToCF(short const& value)
+{
+    return trvutils::ToCFType(value);
+}
 AQVString SettingValueTraits<short>::ToUser(short const& value)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     return AQVString(text);
 }
-AQVString SettingValueTraits<short>::ToCode(short const& value) { return ToUser(value); }
+AQVString SettingValueTraits<short>::ToCode(short const& value)
+{
+    return ToUser(value);
+}
 bool SettingValueTraits<short>::FromAttribute(short& value, AAttribute& node, std::uint32_t)
 {
     // The low 16 bits of the 32-bit number.
@@ -181,9 +280,18 @@ bool SettingValueTraits<short>::FromAttribute(short& value, AAttribute& node, st
 }
 
 // The 32-bit unsigned long
-bool SettingValueTraits<QVULong>::Equal(QVULong const& a, QVULong const& b) { return a == b; }
-bool SettingValueTraits<QVULong>::Less(QVULong const& a, QVULong const& b) { return a < b; }
-bool SettingValueTraits<QVULong>::LessCustom(QVULong const& a, QVULong const& b) { return a < b; }
+bool SettingValueTraits<QVULong>::Equal(QVULong const& a, QVULong const& b)
+{
+    return a == b;
+}
+bool SettingValueTraits<QVULong>::Less(QVULong const& a, QVULong const& b)
+{
+    return a < b;
+}
+bool SettingValueTraits<QVULong>::LessCustom(QVULong const& a, QVULong const& b)
+{
+    return a < b;
+}
 bool SettingValueTraits<QVULong>::FromCF(QVULong& value, CFTypeRef object)
 {
     unsigned int number = 0;
@@ -195,8 +303,14 @@ ACFRef<CFTypeRef> SettingValueTraits<QVULong>::ToCF(QVULong const& value)
 {
     return trvutils::ToCFType(static_cast<unsigned int>(value));
 }
-AQVString SettingValueTraits<QVULong>::ToUser(QVULong const&) { NoTextForm("m"); }
-AQVString SettingValueTraits<QVULong>::ToCode(QVULong const&) { NoTextForm("m"); }
+AQVString SettingValueTraits<QVULong>::ToUser(QVULong const&)
+{
+    NoTextForm("m");
+}
+AQVString SettingValueTraits<QVULong>::ToCode(QVULong const&)
+{
+    NoTextForm("m");
+}
 bool SettingValueTraits<QVULong>::FromAttribute(QVULong& value, AAttribute& node, std::uint32_t)
 {
     value = static_cast<QVULong>(NodeInt32(node));
@@ -204,32 +318,44 @@ bool SettingValueTraits<QVULong>::FromAttribute(QVULong& value, AAttribute& node
 }
 
 // Plain numbers and numbered enumerators: their text is the decimal figure.
-#define CLASSIC_NUMBER_TRAITS(T, WIDE)                                                                             \
-    bool SettingValueTraits<T>::Equal(T const& a, T const& b) { return a == b; }                                  \
-    bool SettingValueTraits<T>::Less(T const& a, T const& b) { return a < b; }                                    \
-    bool SettingValueTraits<T>::LessCustom(T const& a, T const& b) { return a < b; }                              \
-    bool SettingValueTraits<T>::FromCF(T& value, CFTypeRef object)                                                \
-    {                                                                                                             \
-        WIDE number = 0;                                                                                          \
-        bool const exact = trvutils::FromCFType(object, &number);                                                 \
-        value = static_cast<T>(number);                                                                           \
-        return exact;                                                                                             \
-    }                                                                                                             \
-    ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                 \
-    {                                                                                                             \
-        return trvutils::ToCFType(static_cast<WIDE>(value));                                                      \
-    }                                                                                                             \
-    AQVString SettingValueTraits<T>::ToUser(T const& value)                                                       \
-    {                                                                                                             \
-        char text[24];                                                                                            \
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));                                  \
-        return AQVString(text);                                                                                   \
-    }                                                                                                             \
-    AQVString SettingValueTraits<T>::ToCode(T const& value) { return ToUser(value); }                             \
-    bool SettingValueTraits<T>::FromAttribute(T& value, AAttribute& node, std::uint32_t)                          \
-    {                                                                                                             \
-        value = static_cast<T>(static_cast<WIDE>(NodeInt32(node)));                                              \
-        return true;                                                                                              \
+#define CLASSIC_NUMBER_TRAITS(T, WIDE)                                                                                 \
+    bool SettingValueTraits<T>::Equal(T const& a, T const& b)                                                          \
+    {                                                                                                                  \
+        return a == b;                                                                                                 \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::Less(T const& a, T const& b)                                                           \
+    {                                                                                                                  \
+        return a < b;                                                                                                  \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::LessCustom(T const& a, T const& b)                                                     \
+    {                                                                                                                  \
+        return a < b;                                                                                                  \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::FromCF(T& value, CFTypeRef object)                                                     \
+    {                                                                                                                  \
+        WIDE number = 0;                                                                                               \
+        bool const exact = trvutils::FromCFType(object, &number);                                                      \
+        value = static_cast<T>(number);                                                                                \
+        return exact;                                                                                                  \
+    }                                                                                                                  \
+    ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                      \
+    {                                                                                                                  \
+        return trvutils::ToCFType(static_cast<WIDE>(value));                                                           \
+    }                                                                                                                  \
+    AQVString SettingValueTraits<T>::ToUser(T const& value)                                                            \
+    {                                                                                                                  \
+        char text[24];                                                                                                 \
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));                                       \
+        return AQVString(text);                                                                                        \
+    }                                                                                                                  \
+    AQVString SettingValueTraits<T>::ToCode(T const& value)                                                            \
+    {                                                                                                                  \
+        return ToUser(value);                                                                                          \
+    }                                                                                                                  \
+    bool SettingValueTraits<T>::FromAttribute(T& value, AAttribute& node, std::uint32_t)                               \
+    {                                                                                                                  \
+        value = static_cast<T>(static_cast<WIDE>(NodeInt32(node)));                                                    \
+        return true;                                                                                                   \
     }
 
 CLASSIC_NUMBER_TRAITS(OptimizationOptions, int)

@@ -17,7 +17,10 @@ void* variant_root_t::ImplBase::operator new(std::size_t size)
     return block;
 }
 
-void variant_root_t::ImplBase::operator delete(void* block) noexcept { QVGlobalFree(block); }
+void variant_root_t::ImplBase::operator delete(void* block) noexcept
+{
+    QVGlobalFree(block);
+}
 
 void variant_root_t::ImplBase::RequireSameType(ImplBase const& other, char const* operation) const
 {

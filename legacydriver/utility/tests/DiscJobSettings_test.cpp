@@ -25,15 +25,18 @@ using namespace classic;
 
 namespace {
 
-std::string Text(AQVString const& text) { return text.GetUTF8String(); }
+std::string Text(AQVString const& text)
+{
+    return text.GetUTF8String();
+}
 
 class DiscJobSettings : public testing::Test {
 protected:
     void SetUp() override
     {
         char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder = std::string(source != nullptr ? source : ".") +
-                                   "/data/Platterline.bundle/Contents/Resources/XMLData";
+        std::string const folder =
+            std::string(source != nullptr ? source : ".") + "/data/Platterline.bundle/Contents/Resources/XMLData";
         trvutils::SetSystemVersion(AQVString("10.6.8"));
         manager_.Reset(AAttributeMgr::Create(), false);
         AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
@@ -76,7 +79,9 @@ TEST_F(DiscJobSettings, ValidValuesInReferenceOrderWithStateAndDefault)
         std::string def;
         std::uint32_t state;
     } const rows[] = {
-        {kSettingPaperType, {"disc-matte", "disc-glossy", "disc-water-resistant"}, "disc-matte",
+        {kSettingPaperType,
+         {"disc-matte", "disc-glossy", "disc-water-resistant"},
+         "disc-matte",
          kSettingMutableEnabled},
         {kSettingPaperInfo, {"cd-dvd-120", "cd-dvd-80"}, "cd-dvd-120", kSettingMutableEnabled},
         {kSettingPaperSource, {"disc-tray"}, "disc-tray", kSettingMutableEnabled},

@@ -58,9 +58,10 @@ private:
 
 TEST(SetSettingValueByName, TheFirstExactNameWins)
 {
-    OneSetting sources("TRVPaperSource", {{SettingValueFactory::CreatePaperSourceWithAttributes, "Tray1"},
-                                          {SettingValueFactory::CreatePaperSourceWithAttributes, "Tray2"},
-                                          {SettingValueFactory::CreatePaperSourceWithAttributes, "Tray2"}});
+    OneSetting sources("TRVPaperSource",
+                       {{SettingValueFactory::CreatePaperSourceWithAttributes, "Tray1"},
+                        {SettingValueFactory::CreatePaperSourceWithAttributes, "Tray2"},
+                        {SettingValueFactory::CreatePaperSourceWithAttributes, "Tray2"}});
     std::map<std::uint32_t, ASettingValue> const valid = sources.Setting()->GetAllValidValues();
     ASSERT_EQ(valid.size(), 3u);
     EXPECT_EQ(valid.begin()->first, 1u);
@@ -82,9 +83,10 @@ TEST(SetSettingValueByName, TheFirstExactNameWins)
 
 TEST(SetSettingValueByName, AValueOfAnotherTypeStopsBeforeAnyName)
 {
-    OneSetting types("QVPaperType", {{SettingValueFactory::CreatePaperTypeWithAttributes, "plain"},
-                                     {SettingValueFactory::CreatePaperTypeWithAttributes, "glossy"},
-                                     {SettingValueFactory::CreatePaperSizeWithAttributes, "A4"}});
+    OneSetting types("QVPaperType",
+                     {{SettingValueFactory::CreatePaperTypeWithAttributes, "plain"},
+                      {SettingValueFactory::CreatePaperTypeWithAttributes, "glossy"},
+                      {SettingValueFactory::CreatePaperSizeWithAttributes, "A4"}});
     EXPECT_THROW(SetSettingValueByName<APaperTypeUnique>(types.Setting(), AQVString("glossy")), ABadCastException);
     EXPECT_EQ(types.Current(), "value-0");
     // Paper sources are no paper types either.

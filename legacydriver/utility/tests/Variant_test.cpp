@@ -34,7 +34,10 @@ using testing::HasSubstr;
 
 namespace {
 
-std::string Text(AQVString const& text) { return text.GetUTF8String(); }
+std::string Text(AQVString const& text)
+{
+    return text.GetUTF8String();
+}
 
 // Counts the blocks of QVGlobalAlloc that are still out; can refuse them.
 class CountingAllocator : public QVGlobalAllocObserver {
@@ -219,8 +222,8 @@ TEST(SettingValue, ComparisonsOfTheFourteenTypes)
         {"binding types", ASettingValue(kBindingLeftEdge), ASettingValue(kBindingTopEdge), false, true, true},
         {"false before true", ASettingValue(false), ASettingValue(true), false, true, true},
         {"short -1 before 1", ASettingValue(short{-1}), ASettingValue(short{1}), false, true, true},
-        {"largest unsigned long after 1", ASettingValue(std::numeric_limits<QVULong>::max()),
-         ASettingValue(QVULong{1}), false, false, false},
+        {"largest unsigned long after 1", ASettingValue(std::numeric_limits<QVULong>::max()), ASettingValue(QVULong{1}),
+         false, false, false},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
@@ -232,10 +235,10 @@ TEST(SettingValue, ComparisonsOfTheFourteenTypes)
     // Mixed types raise before any value is looked at.
     ASettingValue const flag(true);
     ASettingValue const number(short{1});
-    for (auto const& [compare, message] :
-         std::vector<std::pair<std::function<void()>, char const*>>{
+    for (auto const& [compare, message] : std::vector<std::pair<std::function<void()>, char const*>>{
              {[&] { flag.get()->isEqual(*number.get()); }, "Bad type passed to variant_full_t::ImplBase::isEqual"},
-             {[&] { flag.get()->isLessThan(*number.get()); }, "Bad type passed to variant_full_t::ImplBase::isLessThan"},
+             {[&] { flag.get()->isLessThan(*number.get()); },
+              "Bad type passed to variant_full_t::ImplBase::isLessThan"},
              {[&] { flag.get()->isLessThanCustom(*number.get()); },
               "Bad type passed to variant_full_t::ImplBase::isLessThanCustom"}}) {
         try {
@@ -295,8 +298,7 @@ TEST(SettingValue, ConversionsRoundTrip)
     EXPECT_TRUE(roundTrip(ASettingValue(QVULong{4000000000u}), ASettingValue(QVULong{0})));
     EXPECT_TRUE(roundTrip(ASettingValue(true), ASettingValue(false)));
     EXPECT_TRUE(roundTrip(ASettingValue(kTRVLandscape), ASettingValue(kTRVPortrait)));
-    EXPECT_TRUE(roundTrip(ASettingValue(Color(AQVString("grayscale"), AQVString("Gray"), 1)),
-                          ASettingValue(Color())));
+    EXPECT_TRUE(roundTrip(ASettingValue(Color(AQVString("grayscale"), AQVString("Gray"), 1)), ASettingValue(Color())));
     EXPECT_TRUE(roundTrip(ASettingValue(Size("A4", 3)), ASettingValue(APaperSizeUnique())));
 }
 

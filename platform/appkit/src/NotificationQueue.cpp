@@ -16,40 +16,34 @@ namespace appkit {
 namespace {
 
 struct Waiting {
-    QString name;
-    const void* object;
+  QString name;
+  const void* object;
 };
 
-std::vector<Waiting>& Queue()
-{
-    static std::vector<Waiting> queue;
-    return queue;
+std::vector<Waiting>& Queue() {
+  static std::vector<Waiting> queue;
+  return queue;
 }
 
-void PostWaiting()
-{
-    std::vector<Waiting> waiting = std::exchange(Queue(), {});
-    for (const Waiting& w : waiting) {
-        CFStringRef name = CreateCFString(w.name);
-        if (!name)
-            continue;
-        CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), name, w.object, nullptr, true);
-        CFRelease(name);
-    }
+void PostWaiting() {
+  std::vector<Waiting> waiting = std::exchange(Queue(), {});
+  for (const Waiting& w : waiting) {
+    CFStringRef name = CreateCFString(w.name);
+    if (!name) continue;
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), name, w.object, nullptr, true);
+    CFRelease(name);
+  }
 }
 
-} // namespace
+}  // namespace
 
-void EnqueueNotificationCoalescingOnName(CFStringRef name, const void* object)
-{
-    const QString text = ToQString(name);
-    for (const Waiting& w : Queue()) {
-        if (w.name == text)
-            return;
-    }
-    if (Queue().empty())
-        QTimer::singleShot(0, QCoreApplication::instance(), PostWaiting);
-    Queue().push_back(Waiting { text, object });
+void EnqueueNotificationCoalescingOnName(CFStringRef name, const void* object) {
+  const QString text = ToQString(name);
+  for (const Waiting& w : Queue()) {
+    if (w.name == text) return;
+  }
+  if (Queue().empty()) QTimer::singleShot(0, QCoreApplication::instance(), PostWaiting);
+  Queue().push_back(Waiting{text, object});
 }
 
-} // namespace appkit
+}  // namespace appkit

@@ -6,15 +6,14 @@
 
 namespace {
 
-TEST(CFQtStringTest, TextCrossesBothWaysUnchanged)
-{
-    for (const QString& text : { QString(), QStringLiteral("Disc"), QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x96\xA8") }) {
-        __CFOwner<CFStringRef> cf(appkit::CreateCFString(text));
-        ASSERT_NE(cf.get(), nullptr);
-        EXPECT_EQ(CFStringGetLength(cf), text.size());
-        EXPECT_EQ(appkit::ToQString(cf), text);
-    }
-    EXPECT_EQ(appkit::ToQString(nullptr), QString());
+TEST(CFQtStringTest, TextCrossesBothWaysUnchanged) {
+  for (const QString& text : {QString(), QStringLiteral("Disc"), QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x96\xA8")}) {
+    __CFOwner<CFStringRef> cf(appkit::CreateCFString(text));
+    ASSERT_NE(cf.get(), nullptr);
+    EXPECT_EQ(CFStringGetLength(cf), text.size());
+    EXPECT_EQ(appkit::ToQString(cf), text);
+  }
+  EXPECT_EQ(appkit::ToQString(nullptr), QString());
 }
 
-} // namespace
+}  // namespace

@@ -41,7 +41,8 @@ void Describe(CFTypeRef value, std::string* out) {
     CFArrayAppendValue(probe, kCFBooleanTrue);
     *out += CFArrayGetCount(probe) != count ? "m[" : "i[";
     if (CFArrayGetCount(probe) != count) CFArrayRemoveValueAtIndex(probe, count);
-    for (CFIndex k = 0; k < count; ++k) Describe(CFArrayGetValueAtIndex(probe, k), out);
+    for (CFIndex k = 0; k < count; ++k)
+      Describe(CFArrayGetValueAtIndex(probe, k), out);
     *out += "]";
   } else if (type == CFDictionaryGetTypeID()) {
     const CFIndex count = CFDictionaryGetCount(static_cast<CFDictionaryRef>(value));
@@ -76,7 +77,8 @@ void Measure(CFTypeRef value, int depth, size_t* objects, int* deepest) {
     const CFIndex count = CFDictionaryGetCount(static_cast<CFDictionaryRef>(value));
     std::unique_ptr<const void*[]> values(new const void*[count]);
     CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(value), nullptr, values.get());
-    for (CFIndex k = 0; k < count; ++k) Measure(values[k], depth + 1, objects, deepest);
+    for (CFIndex k = 0; k < count; ++k)
+      Measure(values[k], depth + 1, objects, deepest);
   }
 }
 

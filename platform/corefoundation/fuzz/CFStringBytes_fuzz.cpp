@@ -13,9 +13,10 @@
 namespace {
 
 const CFStringEncoding kEncodings[] = {
-    kCFStringEncodingUTF8,    kCFStringEncodingASCII,   kCFStringEncodingISOLatin1, kCFStringEncodingMacRoman,
-    kCFStringEncodingWindowsLatin1, kCFStringEncodingUTF16, kCFStringEncodingUTF16BE, kCFStringEncodingUTF16LE,
-    kCFStringEncodingUTF32,   kCFStringEncodingUTF32BE, kCFStringEncodingUTF32LE,   kCFStringEncodingNextStepLatin,
+    kCFStringEncodingUTF8,     kCFStringEncodingASCII,         kCFStringEncodingISOLatin1,
+    kCFStringEncodingMacRoman, kCFStringEncodingWindowsLatin1, kCFStringEncodingUTF16,
+    kCFStringEncodingUTF16BE,  kCFStringEncodingUTF16LE,       kCFStringEncodingUTF32,
+    kCFStringEncodingUTF32BE,  kCFStringEncodingUTF32LE,       kCFStringEncodingNextStepLatin,
 };
 constexpr size_t kEncodingCount = sizeof kEncodings / sizeof kEncodings[0];
 

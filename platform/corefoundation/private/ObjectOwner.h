@@ -45,7 +45,8 @@ template <class T>
 std::vector<ObjectOwner<T>> AdoptAll(const std::vector<T*>& objects) {
   std::vector<ObjectOwner<T>> owners;
   owners.reserve(objects.size());
-  for (T* object : objects) owners.emplace_back(object);
+  for (T* object : objects)
+    owners.emplace_back(object);
   return owners;
 }
 

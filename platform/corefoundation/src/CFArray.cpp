@@ -10,7 +10,8 @@ struct __CFArray : __CFObject {
   __CFArray(bool isMutable, const CFArrayCallBacks* callBacks)
       : __CFObject(kCFTypeIDArray), isMutable(isMutable), cb(callBacks ? *callBacks : CFArrayCallBacks{}) {}
   ~__CFArray() override {
-    for (const void* v : values) Release(v);
+    for (const void* v : values)
+      Release(v);
   }
 
   bool Equal(const __CFObject* other) const override {
@@ -73,7 +74,8 @@ CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex 
   if (numValues < 0 || (numValues > 0 && values == nullptr)) return nullptr;
   auto* a = new __CFArray(false, callBacks);
   a->values.reserve(static_cast<size_t>(numValues));
-  for (CFIndex k = 0; k < numValues; ++k) a->values.push_back(a->Retain(values[k]));
+  for (CFIndex k = 0; k < numValues; ++k)
+    a->values.push_back(a->Retain(values[k]));
   return Wrap<CFArrayRef>(a);
 }
 
@@ -85,8 +87,7 @@ CFArrayRef CFArrayCreateCopy(CFAllocatorRef allocator, CFArrayRef theArray) {
   return CFArrayCreate(allocator, const_cast<const void**>(src->values.data()), src->Count(), &src->cb);
 }
 
-CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
-                                       const CFArrayCallBacks* callBacks) {
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity, const CFArrayCallBacks* callBacks) {
   if (capacity < 0) return nullptr;
   auto* a = new __CFArray(true, callBacks);
   // The capacity is a hint (0: none); a modest one saves growing step by step.
@@ -99,7 +100,8 @@ CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef allocator, CFIndex cap
   if (src == nullptr || capacity < 0) return nullptr;
   auto* a = new __CFArray(true, &src->cb);
   a->values.reserve(src->values.size());
-  for (const void* v : src->values) a->values.push_back(a->Retain(v));
+  for (const void* v : src->values)
+    a->values.push_back(a->Retain(v));
   return Wrap<CFMutableArrayRef>(a);
 }
 
@@ -210,7 +212,8 @@ void CFArrayRemoveAllValues(CFMutableArrayRef theArray) {
   if (a == nullptr) return;
   std::vector<const void*> old;
   old.swap(a->values);
-  for (const void* v : old) a->Release(v);
+  for (const void* v : old)
+    a->Release(v);
 }
 
 void CFArrayReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newValues, CFIndex newCount) {
@@ -218,12 +221,13 @@ void CFArrayReplaceValues(CFMutableArrayRef theArray, CFRange range, const void*
   if (a == nullptr || !a->RangeValid(range) || newCount < 0 || (newCount > 0 && newValues == nullptr)) return;
   std::vector<const void*> added;
   added.reserve(static_cast<size_t>(newCount));
-  for (CFIndex k = 0; k < newCount; ++k) added.push_back(a->Retain(newValues[k]));
-  std::vector<const void*> old(a->values.begin() + range.location,
-                               a->values.begin() + range.location + range.length);
+  for (CFIndex k = 0; k < newCount; ++k)
+    added.push_back(a->Retain(newValues[k]));
+  std::vector<const void*> old(a->values.begin() + range.location, a->values.begin() + range.location + range.length);
   a->values.erase(a->values.begin() + range.location, a->values.begin() + range.location + range.length);
   a->values.insert(a->values.begin() + range.location, added.begin(), added.end());
-  for (const void* v : old) a->Release(v);
+  for (const void* v : old)
+    a->Release(v);
 }
 
 void CFArrayExchangeValuesAtIndices(CFMutableArrayRef theArray, CFIndex idx1, CFIndex idx2) {
@@ -246,7 +250,8 @@ void CFArrayAppendArray(CFMutableArrayRef theArray, CFArrayRef otherArray, CFRan
   // Copy first: the other array may be this one.
   std::vector<const void*> add(other->values.begin() + otherRange.location,
                                other->values.begin() + otherRange.location + otherRange.length);
-  for (const void* v : add) a->values.push_back(a->Retain(v));
+  for (const void* v : add)
+    a->values.push_back(a->Retain(v));
 }
 
 }  // extern "C"

@@ -3,9 +3,7 @@
 #include <cstdio>
 
 struct __CFAllocator : __CFObject {
-  explicit __CFAllocator(bool frees) : __CFObject(kCFTypeIDAllocator), frees(frees) {
-    immortal = true;
-  }
+  explicit __CFAllocator(bool frees) : __CFObject(kCFTypeIDAllocator), frees(frees) { immortal = true; }
   const bool frees;
 };
 
@@ -101,32 +99,59 @@ std::string __CFObject::Describe() const {
 
 const char* __CFTypeIDName(CFTypeID type_id) {
   switch (type_id) {
-    case kCFTypeIDAllocator: return "CFAllocator";
-    case kCFTypeIDNull: return "CFNull";
-    case kCFTypeIDBoolean: return "CFBoolean";
-    case kCFTypeIDNumber: return "CFNumber";
-    case kCFTypeIDString: return "CFString";
-    case kCFTypeIDData: return "CFData";
-    case kCFTypeIDArray: return "CFArray";
-    case kCFTypeIDDictionary: return "CFDictionary";
-    case kCFTypeIDSet: return "CFSet";
-    case kCFTypeIDDate: return "CFDate";
-    case kCFTypeIDError: return "CFError";
-    case kCFTypeIDURL: return "CFURL";
-    case kCFTypeIDBundle: return "CFBundle";
-    case kCFTypeIDLocale: return "CFLocale";
-    case kCFTypeIDXMLNode: return "CFXMLNode";
-    case kCFTypeIDXMLParser: return "CFXMLParser";
-    case kCFTypeIDTree: return "CFTree";
-    case kCFTypeIDPlugIn: return "CFPlugIn";
-    case kCFTypeIDRunLoop: return "CFRunLoop";
-    case kCFTypeIDMessagePort: return "CFMessagePort";
-    case kCFTypeIDUUID: return "CFUUID";
-    case kCFTypeIDCharacterSet: return "CFCharacterSet";
-    case kCFTypeIDRunLoopSource: return "CFRunLoopSource";
-    case kCFTypeIDRunLoopTimer: return "CFRunLoopTimer";
-    case kCFTypeIDFileDescriptor: return "CFFileDescriptor";
-    case kCFTypeIDNotificationCenter: return "CFNotificationCenter";
-    default: return nullptr;
+    case kCFTypeIDAllocator:
+      return "CFAllocator";
+    case kCFTypeIDNull:
+      return "CFNull";
+    case kCFTypeIDBoolean:
+      return "CFBoolean";
+    case kCFTypeIDNumber:
+      return "CFNumber";
+    case kCFTypeIDString:
+      return "CFString";
+    case kCFTypeIDData:
+      return "CFData";
+    case kCFTypeIDArray:
+      return "CFArray";
+    case kCFTypeIDDictionary:
+      return "CFDictionary";
+    case kCFTypeIDSet:
+      return "CFSet";
+    case kCFTypeIDDate:
+      return "CFDate";
+    case kCFTypeIDError:
+      return "CFError";
+    case kCFTypeIDURL:
+      return "CFURL";
+    case kCFTypeIDBundle:
+      return "CFBundle";
+    case kCFTypeIDLocale:
+      return "CFLocale";
+    case kCFTypeIDXMLNode:
+      return "CFXMLNode";
+    case kCFTypeIDXMLParser:
+      return "CFXMLParser";
+    case kCFTypeIDTree:
+      return "CFTree";
+    case kCFTypeIDPlugIn:
+      return "CFPlugIn";
+    case kCFTypeIDRunLoop:
+      return "CFRunLoop";
+    case kCFTypeIDMessagePort:
+      return "CFMessagePort";
+    case kCFTypeIDUUID:
+      return "CFUUID";
+    case kCFTypeIDCharacterSet:
+      return "CFCharacterSet";
+    case kCFTypeIDRunLoopSource:
+      return "CFRunLoopSource";
+    case kCFTypeIDRunLoopTimer:
+      return "CFRunLoopTimer";
+    case kCFTypeIDFileDescriptor:
+      return "CFFileDescriptor";
+    case kCFTypeIDNotificationCenter:
+      return "CFNotificationCenter";
+    default:
+      return nullptr;
   }
 }

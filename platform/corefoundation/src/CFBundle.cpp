@@ -38,8 +38,9 @@ std::string RealPath(const std::string& path) {
 
 CFDictionaryRef ReadInfo(const std::string& path) {
   CFDictionaryRef info = __CFPropertyListCreateDictionaryWithFile(path, kCFPropertyListImmutable);
-  if (!info) info = CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                       &kCFTypeDictionaryValueCallBacks);
+  if (!info)
+    info = CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                              &kCFTypeDictionaryValueCallBacks);
   return info;
 }
 
@@ -192,8 +193,7 @@ UInt32 CFBundleGetVersionNumber(CFBundleRef bundle) {
     p = *end == '.' ? end + 1 : end;
     if (*end != '.') break;
   }
-  return static_cast<UInt32>(((part[0] & 0xFF) << 24) | ((part[1] & 0xF) << 20) | ((part[2] & 0xF) << 16) |
-                             0x8000);
+  return static_cast<UInt32>(((part[0] & 0xFF) << 24) | ((part[1] & 0xF) << 20) | ((part[2] & 0xF) << 16) | 0x8000);
 }
 
 CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle) {
@@ -225,8 +225,7 @@ CFURLRef CFBundleCopyAuxiliaryExecutableURL(CFBundleRef bundle, CFStringRef exec
   if (name.empty() || name.find('/') != std::string::npos) return nullptr;
   std::string path = b->ExecutablesPath() + "/" + name;
   bool isDirectory = false;
-  return __CFBundlePathExists(path, &isDirectory) && !isDirectory ? __CFURLCreateWithPOSIXPath(path, false)
-                                                                  : nullptr;
+  return __CFBundlePathExists(path, &isDirectory) && !isDirectory ? __CFURLCreateWithPOSIXPath(path, false) : nullptr;
 }
 
 Boolean CFBundleLoadExecutable(CFBundleRef bundle) {

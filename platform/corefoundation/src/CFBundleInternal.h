@@ -28,8 +28,8 @@ struct __CFBundle : __CFObject {
   const CFDictionaryRef info;        // never null
   const std::string mainExecutable;  // the process's executable, for the main bundle
 
-  std::mutex lock;                  // guards the two fields below
-  void* handle = nullptr;           // dlopen handle while loaded
+  std::mutex lock;                                // guards the two fields below
+  void* handle = nullptr;                         // dlopen handle while loaded
   std::map<std::string, CFDictionaryRef> tables;  // string tables by path (null: unreadable)
 };
 

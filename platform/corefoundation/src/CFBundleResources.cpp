@@ -23,8 +23,8 @@ const char* LanguageName(const std::string& code) {
   static const struct {
     const char* code;
     const char* name;
-  } kNames[] = {{"en", "English"}, {"de", "German"},   {"fr", "French"}, {"ja", "Japanese"},
-                {"es", "Spanish"}, {"it", "Italian"},  {"nl", "Dutch"}};
+  } kNames[] = {{"en", "English"}, {"de", "German"},  {"fr", "French"}, {"ja", "Japanese"},
+                {"es", "Spanish"}, {"it", "Italian"}, {"nl", "Dutch"}};
   for (const auto& n : kNames) {
     if (code == n.code) return n.name;
   }
@@ -103,9 +103,8 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, C
   return FindResource(b, Text(resourceName), Text(resourceType), Text(subDirName), std::string());
 }
 
-CFURLRef CFBundleCopyResourceURLForLocalization(CFBundleRef bundle, CFStringRef resourceName,
-                                                CFStringRef resourceType, CFStringRef subDirName,
-                                                CFStringRef localizationName) {
+CFURLRef CFBundleCopyResourceURLForLocalization(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
+                                                CFStringRef subDirName, CFStringRef localizationName) {
   __CFBundle* b = __CFBundleCast(bundle);
   if (!b || !resourceName) return nullptr;
   std::string loc = Text(localizationName);
@@ -139,8 +138,7 @@ CFArrayRef CFBundleCopyBundleLocalizations(CFBundleRef bundle) {
   return array;
 }
 
-CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value,
-                                        CFStringRef tableName) {
+CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value, CFStringRef tableName) {
   if (!key) return value ? static_cast<CFStringRef>(CFRetain(value)) : nullptr;
   __CFBundle* b = __CFBundleCast(bundle);
   if (b) {

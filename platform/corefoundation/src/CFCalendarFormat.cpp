@@ -28,8 +28,8 @@ const char* const kWeekdays[] = {"sunday", "monday", "tuesday", "wednesday", "th
 struct Fields {
   int year = 2001, month = 1, day = 1, dayOfYear = 0;
   int hour = 0, minute = 0, second = 0, millisecond = 0;
-  int hour12 = -1;      // %I
-  int pm = -1;          // %p: 0 AM, 1 PM
+  int hour12 = -1;             // %I
+  int pm = -1;                 // %p: 0 AM, 1 PM
   std::optional<long> offset;  // %z, seconds east of GMT
 };
 
@@ -38,7 +38,8 @@ class Reader {
   explicit Reader(const std::string& text) : text_(text) {}
   bool AtEnd() const { return at_ >= text_.size(); }
   void SkipSpace() {
-    while (!AtEnd() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+    while (!AtEnd() && std::isspace(static_cast<unsigned char>(text_[at_])))
+      ++at_;
   }
   bool Char(char c) {
     if (AtEnd() || text_[at_] != c) return false;
@@ -76,29 +77,40 @@ class Reader {
 bool ReadCode(char code, Reader& in, Fields& f) {
   int value = 0;
   switch (code) {
-    case '%': return in.Char('%');
-    case 'Y': return in.Number(4, 0, 9999, f.year);
+    case '%':
+      return in.Char('%');
+    case 'Y':
+      return in.Number(4, 0, 9999, f.year);
     case 'y':
       if (!in.Number(2, 0, 99, value)) return false;
       f.year = value < 69 ? 2000 + value : 1900 + value;
       return true;
-    case 'm': return in.Number(2, 1, 12, f.month);
+    case 'm':
+      return in.Number(2, 1, 12, f.month);
     case 'b':
     case 'B':
       if (!in.Name(kMonths, 12, code == 'b', value)) return false;
       f.month = value + 1;
       return true;
-    case 'e': in.SkipSpace(); [[fallthrough]];
-    case 'd': return in.Number(2, 1, 31, f.day);
-    case 'j': return in.Number(3, 1, 366, f.dayOfYear);
-    case 'H': return in.Number(2, 0, 23, f.hour);
-    case 'I': return in.Number(2, 1, 12, f.hour12);
+    case 'e':
+      in.SkipSpace();
+      [[fallthrough]];
+    case 'd':
+      return in.Number(2, 1, 31, f.day);
+    case 'j':
+      return in.Number(3, 1, 366, f.dayOfYear);
+    case 'H':
+      return in.Number(2, 0, 23, f.hour);
+    case 'I':
+      return in.Number(2, 1, 12, f.hour12);
     case 'p': {
       static const char* const kHalves[] = {"am", "pm"};
       return in.Name(kHalves, 2, false, f.pm);
     }
-    case 'M': return in.Number(2, 0, 59, f.minute);
-    case 'S': return in.Number(2, 0, 61, f.second);
+    case 'M':
+      return in.Number(2, 0, 59, f.minute);
+    case 'S':
+      return in.Number(2, 0, 61, f.second);
     case 'F': {
       // Digits stand for tenths, hundredths, thousandths.
       int digits = 0;
@@ -108,11 +120,13 @@ bool ReadCode(char code, Reader& in, Fields& f) {
         ++digits;
       }
       if (digits == 0) return false;
-      for (int i = digits; i < 3; ++i) f.millisecond *= 10;
+      for (int i = digits; i < 3; ++i)
+        f.millisecond *= 10;
       return true;
     }
     case 'a':
-    case 'A': return in.Name(kWeekdays, 7, code == 'a', value);
+    case 'A':
+      return in.Name(kWeekdays, 7, code == 'a', value);
     case 'z': {
       int sign = in.Char('+') ? 1 : in.Char('-') ? -1 : 0;
       int hours = 0, minutes = 0;
@@ -120,7 +134,8 @@ bool ReadCode(char code, Reader& in, Fields& f) {
       f.offset = sign * (hours * 3600L + minutes * 60L);
       return true;
     }
-    default: return false;  // a code this reader does not know
+    default:
+      return false;  // a code this reader does not know
   }
 }
 
@@ -159,7 +174,8 @@ CFDateRef CFDateCreateFromCalendarFormat(CFAllocatorRef allocator, CFStringRef s
     if (f.dayOfYear > (IsLeap(f.year) ? 366 : 365)) return nullptr;
     int day = f.dayOfYear;
     f.month = 1;
-    while (day > DaysIn(f.year, f.month)) day -= DaysIn(f.year, f.month++);
+    while (day > DaysIn(f.year, f.month))
+      day -= DaysIn(f.year, f.month++);
     f.day = day;
   }
   if (f.day > DaysIn(f.year, f.month)) return nullptr;

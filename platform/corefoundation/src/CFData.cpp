@@ -25,7 +25,8 @@ struct __CFData : __CFObject {
     // FNV-1a over at most the first 80 bytes, plus the length.
     CFHashCode h = 1469598103934665603ull;
     const CFIndex n = std::min<CFIndex>(Length(), 80);
-    for (CFIndex k = 0; k < n; ++k) h = (h ^ Bytes()[k]) * 1099511628211ull;
+    for (CFIndex k = 0; k < n; ++k)
+      h = (h ^ Bytes()[k]) * 1099511628211ull;
     return h ^ static_cast<CFHashCode>(Length());
   }
   std::string Describe() const override {
@@ -173,9 +174,7 @@ void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const UInt8* ne
   v.insert(v.begin() + range.location, copy.begin(), copy.end());
 }
 
-void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range) {
-  CFDataReplaceBytes(theData, range, nullptr, 0);
-}
+void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range) { CFDataReplaceBytes(theData, range, nullptr, 0); }
 
 }  // extern "C"
 

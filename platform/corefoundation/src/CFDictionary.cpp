@@ -54,13 +54,9 @@ struct __CFDictionary : __CFObject {
     return text + (entries.empty() ? "}" : "\n}");
   }
 
-  CFHashCode HashKey(const void* key) const {
-    return keyCB.hash ? keyCB.hash(key) : reinterpret_cast<CFHashCode>(key);
-  }
+  CFHashCode HashKey(const void* key) const { return keyCB.hash ? keyCB.hash(key) : reinterpret_cast<CFHashCode>(key); }
   bool SameKey(const void* a, const void* b) const { return a == b || (keyCB.equal && keyCB.equal(a, b)); }
-  bool SameValue(const void* a, const void* b) const {
-    return a == b || (valueCB.equal && valueCB.equal(a, b));
-  }
+  bool SameValue(const void* a, const void* b) const { return a == b || (valueCB.equal && valueCB.equal(a, b)); }
   void ReleaseKey(const void* k) const {
     if (keyCB.release) keyCB.release(kCFAllocatorSystemDefault, k);
   }
@@ -104,7 +100,8 @@ struct __CFDictionary : __CFObject {
     if (!linear || entries.size() > kLinearLimit + 1) {
       index.emplace(HashKey(k), entries.size() - 1);
     } else if (entries.size() == kLinearLimit + 1) {
-      for (size_t at = 0; at < entries.size(); ++at) index.emplace(HashKey(entries[at].key), at);
+      for (size_t at = 0; at < entries.size(); ++at)
+        index.emplace(HashKey(entries[at].key), at);
     }
   }
   void Replace(CFIndex at, const void* value) {
@@ -150,7 +147,8 @@ __CFDictionary* Mutable(CFMutableDictionaryRef ref) {
 __CFDictionary* CopyOf(const __CFDictionary* src, bool isMutable) {
   auto* d = new __CFDictionary(isMutable, &src->keyCB, &src->valueCB);
   d->entries.reserve(src->entries.size());
-  for (const auto& e : src->entries) d->Add(e.key, e.value);
+  for (const auto& e : src->entries)
+    d->Add(e.key, e.value);
   return d;
 }
 
@@ -167,8 +165,8 @@ const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
 
 CFTypeID CFDictionaryGetTypeID(void) { return kCFTypeIDDictionary; }
 
-CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, const void** values,
-                                   CFIndex numValues, const CFDictionaryKeyCallBacks* keyCallBacks,
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, const void** values, CFIndex numValues,
+                                   const CFDictionaryKeyCallBacks* keyCallBacks,
                                    const CFDictionaryValueCallBacks* valueCallBacks) {
   if (numValues < 0 || (numValues > 0 && (keys == nullptr || values == nullptr))) return nullptr;
   auto* d = new __CFDictionary(false, keyCallBacks, valueCallBacks);
@@ -263,7 +261,8 @@ void CFDictionaryApplyFunction(CFDictionaryRef theDict, CFDictionaryApplierFunct
   if (d == nullptr || applier == nullptr) return;
   // A snapshot keeps the walk safe when the applier changes the dictionary.
   std::vector<__CFDictionary::Entry> snapshot = d->entries;
-  for (const auto& e : snapshot) applier(e.key, e.value, context);
+  for (const auto& e : snapshot)
+    applier(e.key, e.value, context);
 }
 
 void CFDictionaryAddValue(CFMutableDictionaryRef theDict, const void* key, const void* value) {

@@ -5,7 +5,8 @@
 #include "CFRuntime.h"
 
 struct __CFError : __CFObject {
-  __CFError(CFStringRef d, CFIndex c, CFDictionaryRef info) : __CFObject(kCFTypeIDError), domain(d), code(c), userInfo(info) {}
+  __CFError(CFStringRef d, CFIndex c, CFDictionaryRef info)
+      : __CFObject(kCFTypeIDError), domain(d), code(c), userInfo(info) {}
   ~__CFError() override {
     CFRelease(domain);
     CFRelease(userInfo);
@@ -36,8 +37,8 @@ CFStringRef StringEntry(CFDictionaryRef info, CFStringRef key) {
 // otherwise a sentence naming the domain, the code and any plain description.
 std::string DescriptionText(const __CFError* e) {
   if (CFStringRef text = StringEntry(e->userInfo, kCFErrorLocalizedDescriptionKey)) return __CFStringToUTF8(text);
-  std::string text = "The operation couldn't be completed. (" + __CFStringToUTF8(e->domain) + " error " +
-                     std::to_string(e->code);
+  std::string text =
+      "The operation couldn't be completed. (" + __CFStringToUTF8(e->domain) + " error " + std::to_string(e->code);
   if (CFStringRef detail = StringEntry(e->userInfo, kCFErrorDescriptionKey))
     return text + " - " + __CFStringToUTF8(detail) + ")";
   return text + ".)";
@@ -46,8 +47,8 @@ std::string DescriptionText(const __CFError* e) {
 }  // namespace
 
 std::string __CFError::Describe() const {
-  return "Error Domain=" + __CFStringToUTF8(domain) + " Code=" + std::to_string(code) + " \"" +
-         DescriptionText(this) + "\"";
+  return "Error Domain=" + __CFStringToUTF8(domain) + " Code=" + std::to_string(code) + " \"" + DescriptionText(this) +
+         "\"";
 }
 
 extern "C" {

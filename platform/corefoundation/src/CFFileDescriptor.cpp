@@ -115,7 +115,8 @@ void CFFileDescriptorInvalidate(CFFileDescriptorRef f) {
       d->valid = false;
       d->enabled = 0;
       closes = d->closeOnInvalidate;
-      if (d->source && __CFTryRetain(d->source)) source = reinterpret_cast<CFRunLoopSourceRef>(static_cast<__CFObject*>(d->source));
+      if (d->source && __CFTryRetain(d->source))
+        source = reinterpret_cast<CFRunLoopSourceRef>(static_cast<__CFObject*>(d->source));
     }
   }
   if (source) {

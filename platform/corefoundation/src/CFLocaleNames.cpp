@@ -17,27 +17,25 @@ struct Name {
 // Language codes with their English names; a code may appear again with an
 // older language name that also maps to it.
 const Name kLanguages[] = {
-    {"ar", "Arabic"},     {"bg", "Bulgarian"},  {"ca", "Catalan"},   {"cs", "Czech"},      {"da", "Danish"},
-    {"de", "German"},     {"el", "Greek"},      {"en", "English"},   {"es", "Spanish"},    {"et", "Estonian"},
-    {"fi", "Finnish"},    {"fr", "French"},     {"he", "Hebrew"},    {"hi", "Hindi"},      {"hr", "Croatian"},
-    {"hu", "Hungarian"},  {"id", "Indonesian"}, {"is", "Icelandic"}, {"it", "Italian"},    {"ja", "Japanese"},
-    {"ko", "Korean"},     {"lt", "Lithuanian"}, {"lv", "Latvian"},   {"ms", "Malay"},      {"nb", "Norwegian Bokmål"},
-    {"nl", "Dutch"},      {"pl", "Polish"},     {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},
-    {"sk", "Slovak"},     {"sl", "Slovenian"},  {"sr", "Serbian"},   {"sv", "Swedish"},    {"th", "Thai"},
-    {"tr", "Turkish"},    {"uk", "Ukrainian"},  {"vi", "Vietnamese"}, {"zh", "Chinese"},   {"nb", "Norwegian"},
+    {"ar", "Arabic"},    {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"cs", "Czech"},    {"da", "Danish"},
+    {"de", "German"},    {"el", "Greek"},      {"en", "English"},    {"es", "Spanish"},  {"et", "Estonian"},
+    {"fi", "Finnish"},   {"fr", "French"},     {"he", "Hebrew"},     {"hi", "Hindi"},    {"hr", "Croatian"},
+    {"hu", "Hungarian"}, {"id", "Indonesian"}, {"is", "Icelandic"},  {"it", "Italian"},  {"ja", "Japanese"},
+    {"ko", "Korean"},    {"lt", "Lithuanian"}, {"lv", "Latvian"},    {"ms", "Malay"},    {"nb", "Norwegian Bokmål"},
+    {"nl", "Dutch"},     {"pl", "Polish"},     {"pt", "Portuguese"}, {"ro", "Romanian"}, {"ru", "Russian"},
+    {"sk", "Slovak"},    {"sl", "Slovenian"},  {"sr", "Serbian"},    {"sv", "Swedish"},  {"th", "Thai"},
+    {"tr", "Turkish"},   {"uk", "Ukrainian"},  {"vi", "Vietnamese"}, {"zh", "Chinese"},  {"nb", "Norwegian"},
 };
 
 const Name kScripts[] = {{"Hans", "Simplified"}, {"Hant", "Traditional"}, {"Latn", "Latin"}, {"Cyrl", "Cyrillic"}};
 
 const Name kRegions[] = {
-    {"AT", "Austria"},     {"AU", "Australia"},    {"BE", "Belgium"},       {"BR", "Brazil"},
-    {"CA", "Canada"},      {"CH", "Switzerland"},  {"CN", "China"},         {"CZ", "Czechia"},
-    {"DE", "Germany"},     {"DK", "Denmark"},      {"ES", "Spain"},         {"FI", "Finland"},
-    {"FR", "France"},      {"GB", "United Kingdom"}, {"HK", "Hong Kong"},   {"IE", "Ireland"},
-    {"IN", "India"},       {"IT", "Italy"},        {"JP", "Japan"},         {"KR", "South Korea"},
-    {"MX", "Mexico"},      {"NL", "Netherlands"},  {"NO", "Norway"},        {"NZ", "New Zealand"},
-    {"PL", "Poland"},      {"PT", "Portugal"},     {"RU", "Russia"},        {"SE", "Sweden"},
-    {"TW", "Taiwan"},      {"US", "United States"},
+    {"AT", "Austria"},     {"AU", "Australia"},   {"BE", "Belgium"}, {"BR", "Brazil"},         {"CA", "Canada"},
+    {"CH", "Switzerland"}, {"CN", "China"},       {"CZ", "Czechia"}, {"DE", "Germany"},        {"DK", "Denmark"},
+    {"ES", "Spain"},       {"FI", "Finland"},     {"FR", "France"},  {"GB", "United Kingdom"}, {"HK", "Hong Kong"},
+    {"IE", "Ireland"},     {"IN", "India"},       {"IT", "Italy"},   {"JP", "Japan"},          {"KR", "South Korea"},
+    {"MX", "Mexico"},      {"NL", "Netherlands"}, {"NO", "Norway"},  {"NZ", "New Zealand"},    {"PL", "Poland"},
+    {"PT", "Portugal"},    {"RU", "Russia"},      {"SE", "Sweden"},  {"TW", "Taiwan"},         {"US", "United States"},
 };
 
 template <size_t N>
@@ -75,15 +73,18 @@ bool Split(const std::string& text, Parts* parts) {
   const std::string& language = pieces[0];
   if (language.size() < 2 || language.size() > 3 || !AllOf(language, isalpha)) return false;
   parts->language.clear();
-  for (char c : language) parts->language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : language)
+    parts->language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (size_t k = 1; k < count; ++k) {
     const std::string& p = pieces[k];
     if (p.size() == 4 && AllOf(p, isalpha) && k == 1) {
       parts->script = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
-      for (size_t i = 1; i < 4; ++i) parts->script += static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));
+      for (size_t i = 1; i < 4; ++i)
+        parts->script += static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));
     } else if ((p.size() == 2 && AllOf(p, isalpha)) || (p.size() == 3 && AllOf(p, isdigit))) {
       if (k + 1 != count) return false;  // the region comes last
-      for (char c : p) parts->region += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (char c : p)
+        parts->region += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     } else {
       return false;
     }

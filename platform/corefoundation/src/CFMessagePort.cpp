@@ -158,8 +158,10 @@ SInt32 AwaitReply(Reply& reply, CFRunLoopSourceRef source, CFStringRef replyMode
     {
       std::unique_lock<std::mutex> guard(reply.lock);
       if (reply.answered) {
-        if (returnData) *returnData = reply.data;
-        else if (reply.data) CFRelease(reply.data);
+        if (returnData)
+          *returnData = reply.data;
+        else if (reply.data)
+          CFRelease(reply.data);
         reply.data = nullptr;
         return kCFMessagePortSuccess;
       }
@@ -211,7 +213,8 @@ CFMessagePortRef CFMessagePortCreateLocal(CFAllocatorRef, CFStringRef name, CFMe
   if (context) {
     std::lock_guard<std::mutex> guard(port->lock);
     port->context = *context;
-    if (port->context.retain && port->context.info) port->context.info = const_cast<void*>(port->context.retain(port->context.info));
+    if (port->context.retain && port->context.info)
+      port->context.info = const_cast<void*>(port->context.retain(port->context.info));
   }
   if (shouldFreeInfo) *shouldFreeInfo = false;
   return Ref(port);
@@ -356,7 +359,8 @@ SInt32 CFMessagePortSendRequest(CFMessagePortRef remote, SInt32 msgid, CFDataRef
   __CFRunLoopSource* source = result == kCFMessagePortSuccess ? RetainedSource(local) : nullptr;
   CFRunLoopSourceRef sourceRef = reinterpret_cast<CFRunLoopSourceRef>(static_cast<__CFObject*>(source));
   if (source) CFRunLoopSourceSignal(sourceRef);
-  if (result == kCFMessagePortSuccess && reply) result = AwaitReply(*reply, sourceRef, replyMode, rcvTimeout, returnData);
+  if (result == kCFMessagePortSuccess && reply)
+    result = AwaitReply(*reply, sourceRef, replyMode, rcvTimeout, returnData);
   if (source) CFRelease(source);
   CFRelease(Ref(local));
   return result;

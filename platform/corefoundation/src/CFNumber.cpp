@@ -50,32 +50,44 @@ ImmortalNumber gNaN(std::numeric_limits<double>::quiet_NaN());
 CFNumberType StorageType(CFNumberType t) {
   switch (t) {
     case kCFNumberSInt8Type:
-    case kCFNumberCharType: return kCFNumberSInt8Type;
+    case kCFNumberCharType:
+      return kCFNumberSInt8Type;
     case kCFNumberSInt16Type:
-    case kCFNumberShortType: return kCFNumberSInt16Type;
+    case kCFNumberShortType:
+      return kCFNumberSInt16Type;
     case kCFNumberSInt32Type:
-    case kCFNumberIntType: return kCFNumberSInt32Type;
+    case kCFNumberIntType:
+      return kCFNumberSInt32Type;
     case kCFNumberSInt64Type:
     case kCFNumberLongLongType:
     case kCFNumberCFIndexType:
-    case kCFNumberNSIntegerType: return kCFNumberSInt64Type;
-    case kCFNumberLongType: return sizeof(long) == 8 ? kCFNumberSInt64Type : kCFNumberSInt32Type;
+    case kCFNumberNSIntegerType:
+      return kCFNumberSInt64Type;
+    case kCFNumberLongType:
+      return sizeof(long) == 8 ? kCFNumberSInt64Type : kCFNumberSInt32Type;
     case kCFNumberFloat32Type:
-    case kCFNumberFloatType: return kCFNumberFloat32Type;
+    case kCFNumberFloatType:
+      return kCFNumberFloat32Type;
     case kCFNumberFloat64Type:
     case kCFNumberDoubleType:
-    case kCFNumberCGFloatType: return kCFNumberFloat64Type;
-    default: return static_cast<CFNumberType>(0);
+    case kCFNumberCGFloatType:
+      return kCFNumberFloat64Type;
+    default:
+      return static_cast<CFNumberType>(0);
   }
 }
 
 CFIndex StorageSize(CFNumberType storage) {
   switch (storage) {
-    case kCFNumberSInt8Type: return 1;
-    case kCFNumberSInt16Type: return 2;
+    case kCFNumberSInt8Type:
+      return 1;
+    case kCFNumberSInt16Type:
+      return 2;
     case kCFNumberSInt32Type:
-    case kCFNumberFloat32Type: return 4;
-    default: return 8;
+    case kCFNumberFloat32Type:
+      return 4;
+    default:
+      return 8;
   }
 }
 
@@ -219,12 +231,24 @@ CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType, const
   if (storage == 0 || valuePtr == nullptr) return nullptr;
   __CFNumber* n = nullptr;
   switch (storage) {
-    case kCFNumberSInt8Type: n = new __CFNumber(storage, Int128(Load<int8_t>(valuePtr))); break;
-    case kCFNumberSInt16Type: n = new __CFNumber(storage, Int128(Load<int16_t>(valuePtr))); break;
-    case kCFNumberSInt32Type: n = new __CFNumber(storage, Int128(Load<int32_t>(valuePtr))); break;
-    case kCFNumberSInt64Type: n = new __CFNumber(storage, Int128(Load<int64_t>(valuePtr))); break;
-    case kCFNumberFloat32Type: n = new __CFNumber(storage, double(Load<float>(valuePtr))); break;
-    default: n = new __CFNumber(storage, Load<double>(valuePtr)); break;
+    case kCFNumberSInt8Type:
+      n = new __CFNumber(storage, Int128(Load<int8_t>(valuePtr)));
+      break;
+    case kCFNumberSInt16Type:
+      n = new __CFNumber(storage, Int128(Load<int16_t>(valuePtr)));
+      break;
+    case kCFNumberSInt32Type:
+      n = new __CFNumber(storage, Int128(Load<int32_t>(valuePtr)));
+      break;
+    case kCFNumberSInt64Type:
+      n = new __CFNumber(storage, Int128(Load<int64_t>(valuePtr)));
+      break;
+    case kCFNumberFloat32Type:
+      n = new __CFNumber(storage, double(Load<float>(valuePtr)));
+      break;
+    default:
+      n = new __CFNumber(storage, Load<double>(valuePtr));
+      break;
   }
   return reinterpret_cast<CFNumberRef>(static_cast<__CFObject*>(n));
 }
@@ -250,10 +274,14 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePt
   if (n == nullptr || storage == 0 || valuePtr == nullptr) return false;
   if (!n->isFloat) {
     switch (storage) {
-      case kCFNumberSInt8Type: return IntToInt<int8_t>(n->i, valuePtr);
-      case kCFNumberSInt16Type: return IntToInt<int16_t>(n->i, valuePtr);
-      case kCFNumberSInt32Type: return IntToInt<int32_t>(n->i, valuePtr);
-      case kCFNumberSInt64Type: return IntToInt<int64_t>(n->i, valuePtr);
+      case kCFNumberSInt8Type:
+        return IntToInt<int8_t>(n->i, valuePtr);
+      case kCFNumberSInt16Type:
+        return IntToInt<int16_t>(n->i, valuePtr);
+      case kCFNumberSInt32Type:
+        return IntToInt<int32_t>(n->i, valuePtr);
+      case kCFNumberSInt64Type:
+        return IntToInt<int64_t>(n->i, valuePtr);
       case kCFNumberFloat32Type: {
         auto f = static_cast<float>(n->i);
         Store(valuePtr, f);
@@ -267,16 +295,22 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePt
     }
   }
   switch (storage) {
-    case kCFNumberSInt8Type: return FloatToInt<int8_t>(n->d, valuePtr);
-    case kCFNumberSInt16Type: return FloatToInt<int16_t>(n->d, valuePtr);
-    case kCFNumberSInt32Type: return FloatToInt<int32_t>(n->d, valuePtr);
-    case kCFNumberSInt64Type: return FloatToInt<int64_t>(n->d, valuePtr);
+    case kCFNumberSInt8Type:
+      return FloatToInt<int8_t>(n->d, valuePtr);
+    case kCFNumberSInt16Type:
+      return FloatToInt<int16_t>(n->d, valuePtr);
+    case kCFNumberSInt32Type:
+      return FloatToInt<int32_t>(n->d, valuePtr);
+    case kCFNumberSInt64Type:
+      return FloatToInt<int64_t>(n->d, valuePtr);
     case kCFNumberFloat32Type: {
       auto f = static_cast<float>(n->d);
       Store(valuePtr, f);
       return static_cast<double>(f) == n->d || std::isnan(n->d);
     }
-    default: Store(valuePtr, n->d); return true;
+    default:
+      Store(valuePtr, n->d);
+      return true;
   }
 }
 

@@ -15,8 +15,8 @@ using Bytes = std::array<UInt8, 16>;
 
 struct Factory {
   Bytes uuid;
-  CFBundleRef bundle;      // retained by the registry
-  CFStringRef function;    // retained
+  CFBundleRef bundle;    // retained by the registry
+  CFStringRef function;  // retained
   std::vector<Bytes> types;
 };
 
@@ -114,9 +114,9 @@ CFArrayRef Collect(CFUUIDRef typeUUID, CFBundleRef only) {
     if (only && f.bundle != only) continue;
     for (const Bytes& t : f.types) {
       if (t != type) continue;
-      CFUUIDRef uuid = CFUUIDCreateWithBytes(nullptr, f.uuid[0], f.uuid[1], f.uuid[2], f.uuid[3], f.uuid[4],
-                                             f.uuid[5], f.uuid[6], f.uuid[7], f.uuid[8], f.uuid[9], f.uuid[10],
-                                             f.uuid[11], f.uuid[12], f.uuid[13], f.uuid[14], f.uuid[15]);
+      CFUUIDRef uuid = CFUUIDCreateWithBytes(nullptr, f.uuid[0], f.uuid[1], f.uuid[2], f.uuid[3], f.uuid[4], f.uuid[5],
+                                             f.uuid[6], f.uuid[7], f.uuid[8], f.uuid[9], f.uuid[10], f.uuid[11],
+                                             f.uuid[12], f.uuid[13], f.uuid[14], f.uuid[15]);
       CFArrayAppendValue(out, uuid);
       CFRelease(uuid);
       break;
@@ -161,7 +161,8 @@ void* CFPlugInInstanceCreate(CFAllocatorRef allocator, CFUUIDRef factoryUUID, CF
     Bytes type = BytesOf(typeUUID);
     if (!f) return nullptr;
     bool makes = false;
-    for (const Bytes& t : f->types) makes = makes || t == type;
+    for (const Bytes& t : f->types)
+      makes = makes || t == type;
     if (!makes) return nullptr;
     bundle = f->bundle;
     function = f->function;

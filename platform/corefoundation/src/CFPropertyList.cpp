@@ -37,7 +37,8 @@ bool IsSpace(UInt8 c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 // UTF-8 byte-order mark.
 bool LooksLikeXML(const UInt8* b, size_t n) {
   size_t k = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
-  while (k < n && IsSpace(b[k])) ++k;
+  while (k < n && IsSpace(b[k]))
+    ++k;
   return k < n && b[k] == '<';
 }
 

@@ -42,7 +42,8 @@ class Reader {
         plist_get_bool_val(node, &v);
         return CFRetain(v ? kCFBooleanTrue : kCFBooleanFalse);
       }
-      case PLIST_UINT: return Integer(node);
+      case PLIST_UINT:
+        return Integer(node);
       case PLIST_REAL: {
         double v = 0;
         plist_get_real_val(node, &v);
@@ -53,7 +54,8 @@ class Reader {
         const char* text = plist_get_string_ptr(node, &length);
         return String(text ? std::string(text, length) : std::string());
       }
-      case PLIST_KEY: return Fail("key outside a dictionary");
+      case PLIST_KEY:
+        return Fail("key outside a dictionary");
       case PLIST_DATA: {
         uint64_t length = 0;
         const char* bytes = plist_get_data_ptr(node, &length);
@@ -75,8 +77,10 @@ class Reader {
         double at = sec < 0 || usec < 0 ? sec - fraction : sec + fraction;
         return CFDateCreate(nullptr, at);
       }
-      case PLIST_ARRAY: return Array(node, depth);
-      case PLIST_DICT: return Dictionary(node, depth);
+      case PLIST_ARRAY:
+        return Array(node, depth);
+      case PLIST_DICT:
+        return Dictionary(node, depth);
       case PLIST_UID: {
         // Keyed-archive references read as their XML form: { "CF$UID" = n }.
         uint64_t v = 0;
@@ -88,7 +92,8 @@ class Reader {
         return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
                                   &kCFTypeDictionaryValueCallBacks);
       }
-      default: return Fail("unknown value type");
+      default:
+        return Fail("unknown value type");
     }
   }
 
@@ -316,8 +321,7 @@ CFDataRef XMLData(const char* out, uint32_t length) {
 
 }  // namespace
 
-CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOptionFlags options,
-                                          std::string* reason) {
+CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOptionFlags options, std::string* reason) {
   if (length > std::numeric_limits<uint32_t>::max()) {
     *reason = "property list too large";
     return nullptr;

@@ -18,8 +18,7 @@ constexpr uint64_t kBinaryPlistMaxObjectsFixed = 4096;
 constexpr uint64_t kBinaryPlistMaxObjectsPerByte = 16;
 
 // XML text through libplist. On failure: null and the reason.
-CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOptionFlags options,
-                                          std::string* reason);
+CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOptionFlags options, std::string* reason);
 // A binary property list: checked (nesting, the number of objects it makes,
 // dictionary keys libplist cannot hand back), then read directly where it
 // can be, else through libplist.

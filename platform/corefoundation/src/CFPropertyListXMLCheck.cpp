@@ -19,8 +19,10 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsSpace(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back()))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -76,17 +78,20 @@ bool IsReal(std::string_view s) {
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
   if (EqualsNoCase(s, "nan") || EqualsNoCase(s, "inf") || EqualsNoCase(s, "infinity")) return true;
   size_t k = 0, digits = 0;
-  while (k < s.size() && IsDigit(s[k])) ++k, ++digits;
+  while (k < s.size() && IsDigit(s[k]))
+    ++k, ++digits;
   if (k < s.size() && s[k] == '.') {
     ++k;
-    while (k < s.size() && IsDigit(s[k])) ++k, ++digits;
+    while (k < s.size() && IsDigit(s[k]))
+      ++k, ++digits;
   }
   if (digits == 0) return false;
   if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
     ++k;
     if (k < s.size() && (s[k] == '-' || s[k] == '+')) ++k;
     const size_t start = k;
-    while (k < s.size() && IsDigit(s[k])) ++k;
+    while (k < s.size() && IsDigit(s[k]))
+      ++k;
     if (k == start) return false;
   }
   return k == s.size();
@@ -178,7 +183,8 @@ class XMLCheck {
     const bool closing = *k + 1 < t_.size() && t_[*k + 1] == '/';
     size_t end = *k + (closing ? 2 : 1);
     const size_t nameStart = end;
-    while (end < t_.size() && !IsSpace(t_[end]) && t_[end] != '>' && t_[end] != '/') ++end;
+    while (end < t_.size() && !IsSpace(t_[end]) && t_[end] != '>' && t_[end] != '/')
+      ++end;
     const std::string_view name = t_.substr(nameStart, end - nameStart);
     char quote = 0;
     for (; end < t_.size(); ++end) {
@@ -213,7 +219,8 @@ class XMLCheck {
     if (closing) {
       if (name == "key") {
         size_t next = *k;
-        while (next < t_.size() && IsSpace(t_[next])) ++next;
+        while (next < t_.size() && IsSpace(t_[next]))
+          ++next;
         if (StartsWith(t_.substr(next), "</dict")) return "dictionary key without a value";
       }
       return nullptr;

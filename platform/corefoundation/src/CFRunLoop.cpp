@@ -114,7 +114,8 @@ __CFRunLoop::~__CFRunLoop() {
         out.releases.push_back(t);
       }
     }
-    for (__CFRunLoopSource* s : commonSources) out.releases.push_back(s);
+    for (__CFRunLoopSource* s : commonSources)
+      out.releases.push_back(s);
     for (__CFRunLoopTimer* t : commonTimers) {
       t->loop = nullptr;
       out.releases.push_back(t);
@@ -145,7 +146,8 @@ void __CFRunLoopDetached::Finish() {
     CFRelease(source);
   }
   cancels.clear();
-  for (CFTypeRef item : releases) CFRelease(item);
+  for (CFTypeRef item : releases)
+    CFRelease(item);
   releases.clear();
 }
 
@@ -174,7 +176,8 @@ void __CFRunLoopTimerDetachLocked(__CFRunLoopTimer* timer, __CFRunLoopDetached& 
 }
 
 void __CFRunLoopSourceWakeLoopsLocked(const __CFRunLoopSource* source) {
-  for (auto& [rl, mode] : source->scheduled) rl->Wake();
+  for (auto& [rl, mode] : source->scheduled)
+    rl->Wake();
 }
 
 extern "C" {
@@ -188,8 +191,8 @@ CFRunLoopRef CFRunLoopGetMain(void) { return MainLoop(); }
 
 CFRunLoopRef CFRunLoopGetCurrent(void) {
   if (tLoop.loop) return tLoop.loop;
-  tLoop.loop = IsMainThread() ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(MainLoop())))
-                              : Ref(new __CFRunLoop());
+  tLoop.loop =
+      IsMainThread() ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(MainLoop()))) : Ref(new __CFRunLoop());
   return tLoop.loop;
 }
 
@@ -211,7 +214,8 @@ CFArrayRef CFRunLoopCopyAllModes(CFRunLoopRef rl) {
   std::vector<std::string> names;
   {
     std::lock_guard<std::mutex> guard(__CFRunLoopLock());
-    for (auto& entry : loop->modes) names.push_back(entry.first);
+    for (auto& entry : loop->modes)
+      names.push_back(entry.first);
   }
   CFMutableArrayRef all = CFArrayCreateMutable(nullptr, static_cast<CFIndex>(names.size()), &kCFTypeArrayCallBacks);
   for (const std::string& name : names) {
@@ -239,7 +243,8 @@ void CFRunLoopAddCommonMode(CFRunLoopRef rl, CFStringRef mode) {
         scheduled.emplace_back(s, rl);
       }
     }
-    for (__CFRunLoopTimer* t : loop->commonTimers) AddTimerToMode(loop, t, name);
+    for (__CFRunLoopTimer* t : loop->commonTimers)
+      AddTimerToMode(loop, t, name);
   }
   for (auto& [s, l] : scheduled) {
     if (s->context.schedule) s->context.schedule(s->context.info, l, mode);
@@ -373,7 +378,8 @@ void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef mod
       CFRetain(t);
       loop->commonTimers.push_back(t);
     }
-    for (const std::string& m : ModesFor(loop, name)) AddTimerToMode(loop, t, m);
+    for (const std::string& m : ModesFor(loop, name))
+      AddTimerToMode(loop, t, m);
   }
   loop->Wake();
 }

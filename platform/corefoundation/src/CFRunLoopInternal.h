@@ -46,7 +46,7 @@ struct __CFRunLoop : __CFObject {
   // Served by another event loop of its thread (CFRunLoopHost.h): every
   // wake-up writes the descriptor, asleep or not.
   std::atomic<bool> hosted{false};
-  int wakeFd = -1;                       // eventfd written by CFRunLoopWakeUp
+  int wakeFd = -1;  // eventfd written by CFRunLoopWakeUp
 
   void Wake();
 };
@@ -80,7 +80,7 @@ struct __CFRunLoopTimer : __CFObject {
   CFRunLoopTimerContext context;
   bool valid = true;
   bool firing = false;
-  bool infoReleased = false;  // invalidation released the info (after a running callout)
+  bool infoReleased = false;       // invalidation released the info (after a running callout)
   __CFRunLoop* loop = nullptr;     // the one loop it was added to (not retained)
   std::vector<std::string> modes;  // its modes in that loop
 };

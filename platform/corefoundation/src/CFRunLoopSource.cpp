@@ -46,7 +46,8 @@ void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source) {
     std::lock_guard<std::mutex> guard(__CFRunLoopLock());
     if (s->valid) {
       s->valid = false;
-      for (auto& [rl, mode] : s->scheduled) rl->Wake();
+      for (auto& [rl, mode] : s->scheduled)
+        rl->Wake();
       __CFRunLoopSourceDetachAllLocked(s, out);
     }
   }

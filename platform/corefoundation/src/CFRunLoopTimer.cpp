@@ -8,12 +8,14 @@
 
 namespace {
 
-CFRunLoopTimerRef TimerRef(__CFRunLoopTimer* t) { return reinterpret_cast<CFRunLoopTimerRef>(static_cast<__CFObject*>(t)); }
+CFRunLoopTimerRef TimerRef(__CFRunLoopTimer* t) {
+  return reinterpret_cast<CFRunLoopTimerRef>(static_cast<__CFObject*>(t));
+}
 
 }  // namespace
 
-__CFRunLoopTimer::__CFRunLoopTimer(CFAbsoluteTime date, CFTimeInterval every, CFIndex o,
-                                   CFRunLoopTimerCallBack call, const CFRunLoopTimerContext& c)
+__CFRunLoopTimer::__CFRunLoopTimer(CFAbsoluteTime date, CFTimeInterval every, CFIndex o, CFRunLoopTimerCallBack call,
+                                   const CFRunLoopTimerContext& c)
     : __CFObject(kCFTypeIDRunLoopTimer), fireDate(date), interval(every), order(o), callout(call), context(c) {
   if (context.retain && context.info) context.info = const_cast<void*>(context.retain(context.info));
 }
@@ -26,9 +28,8 @@ extern "C" {
 
 CFTypeID CFRunLoopTimerGetTypeID(void) { return kCFTypeIDRunLoopTimer; }
 
-CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate, CFTimeInterval interval,
-                                       CFOptionFlags, CFIndex order, CFRunLoopTimerCallBack callout,
-                                       CFRunLoopTimerContext* context) {
+CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate, CFTimeInterval interval, CFOptionFlags,
+                                       CFIndex order, CFRunLoopTimerCallBack callout, CFRunLoopTimerContext* context) {
   if (!callout || std::isnan(fireDate) || std::isnan(interval)) return nullptr;
   CFRunLoopTimerContext c{};
   if (context) c = *context;

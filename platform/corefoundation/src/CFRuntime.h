@@ -64,9 +64,7 @@ struct __CFObject {
 // Name of a type ID, as CFCopyTypeIDDescription gives it.
 const char* __CFTypeIDName(CFTypeID type_id);
 
-inline __CFObject* __CFObj(CFTypeRef cf) {
-  return static_cast<__CFObject*>(const_cast<void*>(cf));
-}
+inline __CFObject* __CFObj(CFTypeRef cf) { return static_cast<__CFObject*>(const_cast<void*>(cf)); }
 
 // Downcast with a type check: null when cf is null or of another type.
 template <class T>

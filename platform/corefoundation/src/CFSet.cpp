@@ -13,7 +13,8 @@ struct __CFSet : __CFObject {
   __CFSet(bool isMutable, const CFSetCallBacks* callBacks)
       : __CFObject(kCFTypeIDSet), isMutable(isMutable), cb(callBacks ? *callBacks : CFSetCallBacks{}) {}
   ~__CFSet() override {
-    for (const void* v : values) Release(v);
+    for (const void* v : values)
+      Release(v);
   }
 
   bool Equal(const __CFObject* other) const override {
@@ -78,7 +79,8 @@ __CFSet* Mutable(CFMutableSetRef ref) {
 
 __CFSet* CopyOf(const __CFSet* src, bool isMutable) {
   auto* s = new __CFSet(isMutable, &src->cb);
-  for (const void* v : src->values) s->Add(v);
+  for (const void* v : src->values)
+    s->Add(v);
   return s;
 }
 
@@ -86,8 +88,8 @@ __CFSet* CopyOf(const __CFSet* src, bool isMutable) {
 
 extern "C" {
 
-const CFSetCallBacks kCFTypeSetCallBacks = {0, __CFTypeCollectionRetain, __CFTypeCollectionRelease,
-                                            CFCopyDescription, CFEqual, CFHash};
+const CFSetCallBacks kCFTypeSetCallBacks = {
+    0, __CFTypeCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
 const CFSetCallBacks kCFCopyStringSetCallBacks = {
     0, __CFCopyStringCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
 
@@ -140,14 +142,16 @@ const void* CFSetGetValue(CFSetRef theSet, const void* value) {
 void CFSetGetValues(CFSetRef theSet, const void** values) {
   const __CFSet* s = Get(theSet);
   if (s == nullptr || values == nullptr) return;
-  for (size_t k = 0; k < s->values.size(); ++k) values[k] = s->values[k];
+  for (size_t k = 0; k < s->values.size(); ++k)
+    values[k] = s->values[k];
 }
 
 void CFSetApplyFunction(CFSetRef theSet, CFSetApplierFunction applier, void* context) {
   const __CFSet* s = Get(theSet);
   if (s == nullptr || applier == nullptr) return;
   std::vector<const void*> snapshot = s->values;
-  for (const void* v : snapshot) applier(v, context);
+  for (const void* v : snapshot)
+    applier(v, context);
 }
 
 void CFSetAddValue(CFMutableSetRef theSet, const void* value) {
@@ -184,7 +188,8 @@ void CFSetRemoveAllValues(CFMutableSetRef theSet) {
   std::vector<const void*> old;
   old.swap(s->values);
   s->index.clear();
-  for (const void* v : old) s->Release(v);
+  for (const void* v : old)
+    s->Release(v);
 }
 
 }  // extern "C"

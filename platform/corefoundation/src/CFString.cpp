@@ -16,9 +16,7 @@ using cfstring::Get;
 
 __CFString::~__CFString() { std::free(adoptedStorage); }
 
-bool __CFString::Equal(const __CFObject* other) const {
-  return units == static_cast<const __CFString*>(other)->units;
-}
+bool __CFString::Equal(const __CFObject* other) const { return units == static_cast<const __CFString*>(other)->units; }
 
 CFHashCode __CFString::Hash() const {
   // FNV-1a over the units: equal text gives an equal hash.
@@ -59,8 +57,7 @@ bool IsSingleByteOrUTF8(CFStringEncoding encoding) {
 
 // Makes an immutable string from bytes; keeps the 8-bit text for
 // CFStringGetCStringPtr when it reads as itself.
-CFStringRef CreateFromBytes(const UInt8* bytes, CFIndex length, CFStringEncoding encoding, bool external,
-                            void* adopt) {
+CFStringRef CreateFromBytes(const UInt8* bytes, CFIndex length, CFStringEncoding encoding, bool external, void* adopt) {
   if (length < 0 || (bytes == nullptr && length > 0)) return nullptr;
   __CFUnits units;
   if (!cfstring::Decode(bytes, length, encoding, external, &units)) return nullptr;
@@ -118,8 +115,7 @@ CFStringRef __CFStringMakeConstantString(const char* cStr) {
   s->hasCText = true;
   s->cTextIsASCII = std::all_of(cStr, cStr + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   // Text that is not UTF-8 was read as ISO Latin 1.
-  s->cTextEncoding =
-      cfstring::FromUTF8(cStr, length, nullptr) ? kCFStringEncodingUTF8 : kCFStringEncodingISOLatin1;
+  s->cTextEncoding = cfstring::FromUTF8(cStr, length, nullptr) ? kCFStringEncodingUTF8 : kCFStringEncodingISOLatin1;
   // The key views the string's own copy of the text.
   table->emplace(std::string_view(s->cText), s);
   return s;
@@ -139,15 +135,15 @@ CFStringRef CFStringCreateWithCharactersNoCopy(CFAllocatorRef alloc, const UniCh
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding) {
   if (cStr == nullptr) return nullptr;
-  return CreateFromBytes(reinterpret_cast<const UInt8*>(cStr), static_cast<CFIndex>(std::strlen(cStr)), encoding,
-                         false, nullptr);
+  return CreateFromBytes(reinterpret_cast<const UInt8*>(cStr), static_cast<CFIndex>(std::strlen(cStr)), encoding, false,
+                         nullptr);
 }
 
 CFStringRef CFStringCreateWithCStringNoCopy(CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding,
                                             CFAllocatorRef contentsDeallocator) {
   if (cStr == nullptr) return nullptr;
-  return CreateFromBytes(reinterpret_cast<const UInt8*>(cStr), static_cast<CFIndex>(std::strlen(cStr)), encoding,
-                         false, AdoptedIfFreed(cStr, contentsDeallocator));
+  return CreateFromBytes(reinterpret_cast<const UInt8*>(cStr), static_cast<CFIndex>(std::strlen(cStr)), encoding, false,
+                         AdoptedIfFreed(cStr, contentsDeallocator));
 }
 
 CFStringRef CFStringCreateWithPascalString(CFAllocatorRef alloc, ConstStringPtr pStr, CFStringEncoding encoding) {
@@ -155,8 +151,8 @@ CFStringRef CFStringCreateWithPascalString(CFAllocatorRef alloc, ConstStringPtr 
   return CreateFromBytes(pStr + 1, pStr[0], encoding, false, nullptr);
 }
 
-CFStringRef CFStringCreateWithPascalStringNoCopy(CFAllocatorRef alloc, ConstStringPtr pStr,
-                                                 CFStringEncoding encoding, CFAllocatorRef contentsDeallocator) {
+CFStringRef CFStringCreateWithPascalStringNoCopy(CFAllocatorRef alloc, ConstStringPtr pStr, CFStringEncoding encoding,
+                                                 CFAllocatorRef contentsDeallocator) {
   if (pStr == nullptr) return nullptr;
   return CreateFromBytes(pStr + 1, pStr[0], encoding, false, AdoptedIfFreed(pStr, contentsDeallocator));
 }
@@ -173,8 +169,7 @@ CFStringRef CFStringCreateWithBytesNoCopy(CFAllocatorRef alloc, const UInt8* byt
                          AdoptedIfFreed(bytes, contentsDeallocator));
 }
 
-CFStringRef CFStringCreateFromExternalRepresentation(CFAllocatorRef alloc, CFDataRef data,
-                                                     CFStringEncoding encoding) {
+CFStringRef CFStringCreateFromExternalRepresentation(CFAllocatorRef alloc, CFDataRef data, CFStringEncoding encoding) {
   if (data == nullptr) return nullptr;
   return CreateFromBytes(CFDataGetBytePtr(data), CFDataGetLength(data), encoding, true, nullptr);
 }

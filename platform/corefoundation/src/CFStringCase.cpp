@@ -36,7 +36,8 @@ bool IsLetterOrDigit(UniChar c) {
 void MapInPlace(CFMutableStringRef theString, UniChar (*map)(UniChar)) {
   __CFString* s = cfstring::GetMutable(theString);
   if (s == nullptr) return;
-  for (UniChar& u : s->units) u = map(u);
+  for (UniChar& u : s->units)
+    u = map(u);
 }
 
 }  // namespace
@@ -65,8 +66,20 @@ UniChar ToLower(UniChar c) {
 
 bool IsWhitespace(UniChar c) {
   switch (c) {
-    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;

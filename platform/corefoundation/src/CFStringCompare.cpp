@@ -22,11 +22,15 @@ CFComparisonResult CompareUnits(const UniChar* a, CFIndex na, const UniChar* b, 
   while (i < na && j < nb) {
     if (numeric && IsDigit(a[i]) && IsDigit(b[j])) {
       CFIndex ei = i, ej = j;
-      while (ei < na && IsDigit(a[ei])) ++ei;
-      while (ej < nb && IsDigit(b[ej])) ++ej;
+      while (ei < na && IsDigit(a[ei]))
+        ++ei;
+      while (ej < nb && IsDigit(b[ej]))
+        ++ej;
       // Leading zeros do not change the value; a longer run is then a larger value.
-      while (i < ei - 1 && a[i] == '0') ++i;
-      while (j < ej - 1 && b[j] == '0') ++j;
+      while (i < ei - 1 && a[i] == '0')
+        ++i;
+      while (j < ej - 1 && b[j] == '0')
+        ++j;
       if (ei - i != ej - j) return ei - i < ej - j ? kCFCompareLessThan : kCFCompareGreaterThan;
       for (; i < ei; ++i, ++j)
         if (a[i] != b[j]) return a[i] < b[j] ? kCFCompareLessThan : kCFCompareGreaterThan;

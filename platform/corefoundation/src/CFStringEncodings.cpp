@@ -25,10 +25,10 @@ constexpr UniChar kMacRomanHigh[128] = {
 
 // 0x80-0x9F of Windows Latin 1; the five unassigned bytes read as the C1
 // control of the same value so that every byte survives a round trip.
-constexpr UniChar kWindowsLatin1C1[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr UniChar kWindowsLatin1C1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool IsSingleByte(CFStringEncoding e) {
   return e == kCFStringEncodingASCII || e == kCFStringEncodingISOLatin1 || e == kCFStringEncodingMacRoman ||
@@ -45,9 +45,12 @@ constexpr bool kHostBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
 UniChar SingleByteToUnit(UInt8 b, CFStringEncoding e) {
   if (b < 0x80) return b;
   switch (e) {
-    case kCFStringEncodingMacRoman: return kMacRomanHigh[b - 0x80];
-    case kCFStringEncodingWindowsLatin1: return b < 0xA0 ? kWindowsLatin1C1[b - 0x80] : b;
-    default: return b;  // ISO Latin 1
+    case kCFStringEncodingMacRoman:
+      return kMacRomanHigh[b - 0x80];
+    case kCFStringEncodingWindowsLatin1:
+      return b < 0xA0 ? kWindowsLatin1C1[b - 0x80] : b;
+    default:
+      return b;  // ISO Latin 1
   }
 }
 
@@ -58,7 +61,8 @@ bool UnitToSingleByte(UniChar u, CFStringEncoding e, UInt8* out) {
     return true;
   }
   switch (e) {
-    case kCFStringEncodingASCII: return false;
+    case kCFStringEncodingASCII:
+      return false;
     case kCFStringEncodingISOLatin1:
       if (u > 0xFF) return false;
       *out = static_cast<UInt8>(u);
@@ -81,7 +85,8 @@ bool UnitToSingleByte(UniChar u, CFStringEncoding e, UInt8* out) {
           return true;
         }
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -190,7 +195,8 @@ bool EncodeOne(const UniChar* units, CFIndex count, CFIndex i, CFStringEncoding 
   }
   if (IsUTF32(e)) {
     bool big = e == kCFStringEncodingUTF32BE ? true : e == kCFStringEncodingUTF32LE ? false : kHostBigEndian;
-    for (int k = 0; k < 4; ++k) out[big ? k : 3 - k] = static_cast<UInt8>(cp >> (24 - 8 * k));
+    for (int k = 0; k < 4; ++k)
+      out[big ? k : 3 - k] = static_cast<UInt8>(cp >> (24 - 8 * k));
     *length = 4;
     return true;
   }
@@ -242,13 +248,20 @@ constexpr struct {
   const char* name;
   CFStringEncoding encoding;
 } kEncodingAliases[] = {
-    {"utf8", kCFStringEncodingUTF8},          {"ascii", kCFStringEncodingASCII},
-    {"us", kCFStringEncodingASCII},           {"ansi_x3.4-1968", kCFStringEncodingASCII},
-    {"iso_8859-1", kCFStringEncodingISOLatin1}, {"latin1", kCFStringEncodingISOLatin1},
-    {"l1", kCFStringEncodingISOLatin1},       {"iso-latin-1", kCFStringEncodingISOLatin1},
-    {"mac", kCFStringEncodingMacRoman},       {"x-mac-roman", kCFStringEncodingMacRoman},
-    {"macroman", kCFStringEncodingMacRoman},  {"cp1252", kCFStringEncodingWindowsLatin1},
-    {"utf16", kCFStringEncodingUTF16},        {"utf-16be", kCFStringEncodingUTF16BE},
+    {"utf8", kCFStringEncodingUTF8},
+    {"ascii", kCFStringEncodingASCII},
+    {"us", kCFStringEncodingASCII},
+    {"ansi_x3.4-1968", kCFStringEncodingASCII},
+    {"iso_8859-1", kCFStringEncodingISOLatin1},
+    {"latin1", kCFStringEncodingISOLatin1},
+    {"l1", kCFStringEncodingISOLatin1},
+    {"iso-latin-1", kCFStringEncodingISOLatin1},
+    {"mac", kCFStringEncodingMacRoman},
+    {"x-mac-roman", kCFStringEncodingMacRoman},
+    {"macroman", kCFStringEncodingMacRoman},
+    {"cp1252", kCFStringEncodingWindowsLatin1},
+    {"utf16", kCFStringEncodingUTF16},
+    {"utf-16be", kCFStringEncodingUTF16BE},
     {"utf32", kCFStringEncodingUTF32},
 };
 
@@ -372,7 +385,8 @@ __CFUnits FromUTF8OrLatin1(const char* text, size_t length) {
   __CFUnits units;
   if (!FromUTF8(text, length, &units)) {
     units.clear();
-    for (size_t i = 0; i < length; ++i) units.push_back(static_cast<UInt8>(text[i]));
+    for (size_t i = 0; i < length; ++i)
+      units.push_back(static_cast<UInt8>(text[i]));
   }
   return units;
 }
@@ -391,8 +405,8 @@ CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding 
     if (usedBufLen) *usedBufLen = 0;
     return 0;
   }
-  return cfstring::Encode(s->units.data() + r.location, r.length, encoding, lossByte, isExternalRepresentation,
-                          buffer, buffer ? maxBufLen : 0, usedBufLen);
+  return cfstring::Encode(s->units.data() + r.location, r.length, encoding, lossByte, isExternalRepresentation, buffer,
+                          buffer ? maxBufLen : 0, usedBufLen);
 }
 
 Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize, CFStringEncoding encoding) {
@@ -402,8 +416,8 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
   if (s == nullptr) return false;
   CFIndex length = static_cast<CFIndex>(s->units.size());
   CFIndex used = 0;
-  CFIndex converted = cfstring::Encode(s->units.data(), length, encoding, 0, false,
-                                       reinterpret_cast<UInt8*>(buffer), bufferSize - 1, &used);
+  CFIndex converted = cfstring::Encode(s->units.data(), length, encoding, 0, false, reinterpret_cast<UInt8*>(buffer),
+                                       bufferSize - 1, &used);
   if (converted != length) {
     // Too small a buffer or a character without a form in the encoding.
     buffer[0] = '\0';
@@ -428,8 +442,8 @@ Boolean CFStringGetPascalString(CFStringRef theString, StringPtr buffer, CFIndex
   return true;
 }
 
-CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef alloc, CFStringRef theString,
-                                               CFStringEncoding encoding, UInt8 lossByte) {
+CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef alloc, CFStringRef theString, CFStringEncoding encoding,
+                                               UInt8 lossByte) {
   const __CFString* s = Get(theString);
   if (s == nullptr || !cfstring::IsKnownEncoding(encoding)) return nullptr;
   CFIndex length = static_cast<CFIndex>(s->units.size());

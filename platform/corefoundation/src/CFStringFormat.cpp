@@ -89,41 +89,97 @@ int ReadPosition(const __CFUnits& f, size_t* i) {
 ArgType TypeOf(const Spec& s) {
   bool is_signed = s.conversion == 'd' || s.conversion == 'i';
   switch (s.conversion) {
-    case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
       switch (s.length) {
-        case Length::kLong: return is_signed ? ArgType::kLong : ArgType::kULong;
-        case Length::kLongLong: case Length::kLongDouble: return is_signed ? ArgType::kLongLong : ArgType::kULongLong;
-        case Length::kSize: return ArgType::kSize;
-        case Length::kPtrDiff: return ArgType::kPtrDiff;
-        case Length::kIntMax: return is_signed ? ArgType::kIntMax : ArgType::kUIntMax;
-        default: return is_signed ? ArgType::kInt : ArgType::kUInt;
+        case Length::kLong:
+          return is_signed ? ArgType::kLong : ArgType::kULong;
+        case Length::kLongLong:
+        case Length::kLongDouble:
+          return is_signed ? ArgType::kLongLong : ArgType::kULongLong;
+        case Length::kSize:
+          return ArgType::kSize;
+        case Length::kPtrDiff:
+          return ArgType::kPtrDiff;
+        case Length::kIntMax:
+          return is_signed ? ArgType::kIntMax : ArgType::kUIntMax;
+        default:
+          return is_signed ? ArgType::kInt : ArgType::kUInt;
       }
-    case 'c': return s.length == Length::kLong ? ArgType::kWInt : ArgType::kInt;
-    case 'C': return ArgType::kInt;
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+    case 'c':
+      return s.length == Length::kLong ? ArgType::kWInt : ArgType::kInt;
+    case 'C':
+      return ArgType::kInt;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
       return s.length == Length::kLongDouble ? ArgType::kLongDouble : ArgType::kDouble;
-    case 's': case 'S': case 'p': case '@': case 'n': return ArgType::kPointer;
-    default: return ArgType::kNone;
+    case 's':
+    case 'S':
+    case 'p':
+    case '@':
+    case 'n':
+      return ArgType::kPointer;
+    default:
+      return ArgType::kNone;
   }
 }
 
 void Fetch(Arg* a, va_list* ap) {
   switch (a->type) {
-    case ArgType::kInt: a->i = va_arg(*ap, int); break;
-    case ArgType::kUInt: a->u = va_arg(*ap, unsigned int); break;
-    case ArgType::kLong: a->i = va_arg(*ap, long); break;
-    case ArgType::kULong: a->u = va_arg(*ap, unsigned long); break;
-    case ArgType::kLongLong: a->i = va_arg(*ap, long long); break;
-    case ArgType::kULongLong: a->u = va_arg(*ap, unsigned long long); break;
-    case ArgType::kSize: a->u = va_arg(*ap, size_t); break;
-    case ArgType::kPtrDiff: a->i = va_arg(*ap, ptrdiff_t); break;
-    case ArgType::kIntMax: a->i = va_arg(*ap, intmax_t); break;
-    case ArgType::kUIntMax: a->u = va_arg(*ap, uintmax_t); break;
-    case ArgType::kWInt: a->u = va_arg(*ap, wint_t); break;
-    case ArgType::kDouble: a->d = va_arg(*ap, double); break;
-    case ArgType::kLongDouble: a->ld = va_arg(*ap, long double); break;
-    case ArgType::kPointer: a->p = va_arg(*ap, const void*); break;
-    case ArgType::kNone: return;
+    case ArgType::kInt:
+      a->i = va_arg(*ap, int);
+      break;
+    case ArgType::kUInt:
+      a->u = va_arg(*ap, unsigned int);
+      break;
+    case ArgType::kLong:
+      a->i = va_arg(*ap, long);
+      break;
+    case ArgType::kULong:
+      a->u = va_arg(*ap, unsigned long);
+      break;
+    case ArgType::kLongLong:
+      a->i = va_arg(*ap, long long);
+      break;
+    case ArgType::kULongLong:
+      a->u = va_arg(*ap, unsigned long long);
+      break;
+    case ArgType::kSize:
+      a->u = va_arg(*ap, size_t);
+      break;
+    case ArgType::kPtrDiff:
+      a->i = va_arg(*ap, ptrdiff_t);
+      break;
+    case ArgType::kIntMax:
+      a->i = va_arg(*ap, intmax_t);
+      break;
+    case ArgType::kUIntMax:
+      a->u = va_arg(*ap, uintmax_t);
+      break;
+    case ArgType::kWInt:
+      a->u = va_arg(*ap, wint_t);
+      break;
+    case ArgType::kDouble:
+      a->d = va_arg(*ap, double);
+      break;
+    case ArgType::kLongDouble:
+      a->ld = va_arg(*ap, long double);
+      break;
+    case ArgType::kPointer:
+      a->p = va_arg(*ap, const void*);
+      break;
+    case ArgType::kNone:
+      return;
   }
   a->fetched = true;
 }
@@ -138,7 +194,8 @@ long long SignedValue(const Arg& a) {
 unsigned long long UnsignedValue(const Arg& a) { return static_cast<unsigned long long>(SignedValue(a)); }
 
 void AppendASCII(__CFUnits* out, const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) out->push_back(static_cast<UInt8>(text[i]));
+  for (size_t i = 0; i < length; ++i)
+    out->push_back(static_cast<UInt8>(text[i]));
 }
 
 // Runs snprintf with a one-value format (under the C locale set by the caller).
@@ -180,7 +237,8 @@ __CFUnits DecodeCText(const char* p, long max_bytes) {
   // A cut by the precision may have split the last character: drop its start.
   const bool cut = max_bytes >= 0 && p[n] != '\0';
   size_t whole = n;
-  while (cut && whole > 0 && n - whole < 3 && (static_cast<unsigned char>(p[whole - 1]) & 0xC0) == 0x80) --whole;
+  while (cut && whole > 0 && n - whole < 3 && (static_cast<unsigned char>(p[whole - 1]) & 0xC0) == 0x80)
+    --whole;
   if (cut && whole > 0 && static_cast<unsigned char>(p[whole - 1]) >= 0xC0 &&
       cfstring::FromUTF8(p, whole - 1, &units) && cfstring::FromUTF8(p, std::strlen(p), nullptr))
     return units;
@@ -199,31 +257,60 @@ std::string NumericFormat(const Spec& s, const char* length, char conversion) {
 void FormatOne(__CFUnits* out, const Spec& s, const Arg& a) {
   static const __CFUnits kNull = {'(', 'n', 'u', 'l', 'l', ')'};
   switch (s.conversion) {
-    case 'd': case 'i': {
+    case 'd':
+    case 'i': {
       long long v = SignedValue(a);
       switch (s.length) {
-        case Length::kChar: v = static_cast<signed char>(v); break;
-        case Length::kShort: v = static_cast<short>(v); break;
-        case Length::kNone: v = static_cast<int>(v); break;
-        default: break;
+        case Length::kChar:
+          v = static_cast<signed char>(v);
+          break;
+        case Length::kShort:
+          v = static_cast<short>(v);
+          break;
+        case Length::kNone:
+          v = static_cast<int>(v);
+          break;
+        default:
+          break;
       }
       AppendPrintf(out, NumericFormat(s, "ll", 'd'), v);
       return;
     }
-    case 'u': case 'o': case 'x': case 'X': {
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X': {
       unsigned long long v = UnsignedValue(a);
       switch (s.length) {
-        case Length::kChar: v = static_cast<unsigned char>(v); break;
-        case Length::kShort: v = static_cast<unsigned short>(v); break;
-        case Length::kNone: v = static_cast<unsigned int>(v); break;
-        case Length::kLong: v = static_cast<unsigned long>(v); break;
-        case Length::kPtrDiff: v = static_cast<size_t>(v); break;
-        default: break;
+        case Length::kChar:
+          v = static_cast<unsigned char>(v);
+          break;
+        case Length::kShort:
+          v = static_cast<unsigned short>(v);
+          break;
+        case Length::kNone:
+          v = static_cast<unsigned int>(v);
+          break;
+        case Length::kLong:
+          v = static_cast<unsigned long>(v);
+          break;
+        case Length::kPtrDiff:
+          v = static_cast<size_t>(v);
+          break;
+        default:
+          break;
       }
       AppendPrintf(out, NumericFormat(s, "ll", static_cast<char>(s.conversion)), v);
       return;
     }
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
       if (a.type == ArgType::kLongDouble)
         AppendPrintf(out, NumericFormat(s, "L", static_cast<char>(s.conversion)), a.ld);
       else
@@ -231,8 +318,8 @@ void FormatOne(__CFUnits* out, const Spec& s, const Arg& a) {
       return;
     case 'p': {
       char text[32];
-      int n = std::snprintf(text, sizeof text, "0x%llx",
-                            static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(a.p)));
+      int n =
+          std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(a.p)));
       __CFUnits units;
       AppendASCII(&units, text, static_cast<size_t>(n));
       AppendPadded(out, s, units.data(), units.size());
@@ -268,7 +355,8 @@ void FormatOne(__CFUnits* out, const Spec& s, const Arg& a) {
       if (a.p == nullptr) return AppendText(out, s, kNull);
       const UniChar* u = static_cast<const UniChar*>(a.p);
       size_t n = 0;
-      while (u[n] != 0 && (!s.has_precision || n < static_cast<size_t>(s.precision))) ++n;
+      while (u[n] != 0 && (!s.has_precision || n < static_cast<size_t>(s.precision)))
+        ++n;
       return AppendPadded(out, s, u, n);
     }
     case '@': {
@@ -279,8 +367,10 @@ void FormatOne(__CFUnits* out, const Spec& s, const Arg& a) {
       if (description != nullptr) CFRelease(description);
       return;
     }
-    case 'n': return;  // accepted, nothing is written through the pointer
-    default: return;
+    case 'n':
+      return;  // accepted, nothing is written through the pointer
+    default:
+      return;
   }
 }
 
@@ -340,12 +430,23 @@ bool ParseSpec(const __CFUnits& f, size_t* pos, int* next_arg, Spec* s) {
         s->length = Length::kLong;
         if (i < f.size() && f[i] == 'l') ++i, s->length = Length::kLongLong;
         break;
-      case 'q': ++i, s->length = Length::kLongLong; break;
-      case 'z': ++i, s->length = Length::kSize; break;
-      case 't': ++i, s->length = Length::kPtrDiff; break;
-      case 'j': ++i, s->length = Length::kIntMax; break;
-      case 'L': ++i, s->length = Length::kLongDouble; break;
-      default: break;
+      case 'q':
+        ++i, s->length = Length::kLongLong;
+        break;
+      case 'z':
+        ++i, s->length = Length::kSize;
+        break;
+      case 't':
+        ++i, s->length = Length::kPtrDiff;
+        break;
+      case 'j':
+        ++i, s->length = Length::kIntMax;
+        break;
+      case 'L':
+        ++i, s->length = Length::kLongDouble;
+        break;
+      default:
+        break;
     }
   }
   if (i >= f.size()) return false;
@@ -389,7 +490,8 @@ void Format(__CFUnits* out, const __CFUnits& f, va_list arguments) {
   // type, so reading stops before it.
   va_list ap;
   va_copy(ap, arguments);
-  for (size_t k = 1; k < args.size() && args[k].type != ArgType::kNone; ++k) Fetch(&args[k], &ap);
+  for (size_t k = 1; k < args.size() && args[k].type != ArgType::kNone; ++k)
+    Fetch(&args[k], &ap);
   va_end(ap);
 
   // Second pass: the text.

@@ -130,9 +130,11 @@ void CFStringTrimWhitespace(CFMutableStringRef theString) {
   __CFString* s = GetMutable(theString);
   if (s == nullptr) return;
   size_t end = s->units.size();
-  while (end > 0 && cfstring::IsWhitespace(s->units[end - 1])) --end;
+  while (end > 0 && cfstring::IsWhitespace(s->units[end - 1]))
+    --end;
   size_t begin = 0;
-  while (begin < end && cfstring::IsWhitespace(s->units[begin])) ++begin;
+  while (begin < end && cfstring::IsWhitespace(s->units[begin]))
+    ++begin;
   s->units.erase(s->units.begin() + static_cast<CFIndex>(end), s->units.end());
   s->units.erase(s->units.begin(), s->units.begin() + static_cast<CFIndex>(begin));
 }
@@ -147,8 +149,7 @@ void CFStringTrim(CFMutableStringRef theString, CFStringRef trimString) {
   size_t begin = 0, end = s->units.size();
   while (end - begin >= m && std::equal(trim.begin(), trim.end(), s->units.begin() + static_cast<CFIndex>(begin)))
     begin += m;
-  while (end - begin >= m &&
-         std::equal(trim.begin(), trim.end(), s->units.begin() + static_cast<CFIndex>(end - m)))
+  while (end - begin >= m && std::equal(trim.begin(), trim.end(), s->units.begin() + static_cast<CFIndex>(end - m)))
     end -= m;
   s->units.erase(s->units.begin() + static_cast<CFIndex>(end), s->units.end());
   s->units.erase(s->units.begin(), s->units.begin() + static_cast<CFIndex>(begin));

@@ -20,14 +20,17 @@ namespace {
 std::string LeadingNumber(const __CFUnits& u, bool fraction) {
   size_t i = 0;
   const size_t n = u.size();
-  while (i < n && cfstring::IsWhitespace(u[i])) ++i;
+  while (i < n && cfstring::IsWhitespace(u[i]))
+    ++i;
   std::string text;
   if (i < n && (u[i] == '+' || u[i] == '-')) text += static_cast<char>(u[i++]);
   size_t digits = 0;
-  for (; i < n && IsDigit(u[i]); ++i, ++digits) text += static_cast<char>(u[i]);
+  for (; i < n && IsDigit(u[i]); ++i, ++digits)
+    text += static_cast<char>(u[i]);
   if (fraction && i < n && u[i] == '.') {
     text += '.';
-    for (++i; i < n && IsDigit(u[i]); ++i, ++digits) text += static_cast<char>(u[i]);
+    for (++i; i < n && IsDigit(u[i]); ++i, ++digits)
+      text += static_cast<char>(u[i]);
   }
   if (digits == 0) return std::string();
   if (fraction && i < n && (u[i] == 'e' || u[i] == 'E')) {
@@ -35,7 +38,8 @@ std::string LeadingNumber(const __CFUnits& u, bool fraction) {
     std::string exponent = "e";
     if (j < n && (u[j] == '+' || u[j] == '-')) exponent += static_cast<char>(u[j++]);
     size_t exponent_digits = 0;
-    for (; j < n && IsDigit(u[j]); ++j, ++exponent_digits) exponent += static_cast<char>(u[j]);
+    for (; j < n && IsDigit(u[j]); ++j, ++exponent_digits)
+      exponent += static_cast<char>(u[j]);
     if (exponent_digits > 0) text += exponent;
   }
   return text;

@@ -22,7 +22,8 @@ bool Decode(const UInt8* b, size_t n, std::u16string* out) {
     if (n % 2 != 0) return false;
     out->resize(n / 2 - 1);
     char16_t* u = out->data();
-    for (size_t k = 2; k < n; k += 2) *u++ = big ? char16_t(b[k] << 8 | b[k + 1]) : char16_t(b[k + 1] << 8 | b[k]);
+    for (size_t k = 2; k < n; k += 2)
+      *u++ = big ? char16_t(b[k] << 8 | b[k + 1]) : char16_t(b[k + 1] << 8 | b[k]);
     return true;
   }
   size_t k = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
@@ -89,8 +90,8 @@ class Parser {
 
  private:
   static bool Unquoted(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'$' || c == u'+' || c == u'/' || c == u':' || c == u'.' || c == u'-';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' ||
+           c == u'+' || c == u'/' || c == u':' || c == u'.' || c == u'-';
   }
   static int Hex(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
@@ -126,7 +127,8 @@ class Parser {
       if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xFEFF || c == u'\f' || c == u'\v') {
         ++p_;
       } else if (c == u'/' && p_ + 1 < t_.size() && t_[p_ + 1] == u'/') {
-        while (p_ < t_.size() && t_[p_] != u'\n') ++p_;
+        while (p_ < t_.size() && t_[p_] != u'\n')
+          ++p_;
       } else if (c == u'/' && p_ + 1 < t_.size() && t_[p_ + 1] == u'*') {
         size_t end = t_.find(u"*/", p_ + 2);
         if (end == std::u16string::npos) return Fail("unterminated comment");
@@ -147,7 +149,8 @@ class Parser {
       Fail("unexpected end of text");
     } else if (t_[p_] != u'"') {
       size_t start = p_;
-      while (p_ < t_.size() && Unquoted(t_[p_])) ++p_;
+      while (p_ < t_.size() && Unquoted(t_[p_]))
+        ++p_;
       if (p_ == start) {
         Fail("unexpected character");
         return nullptr;
@@ -155,7 +158,8 @@ class Parser {
       made = Make(start, p_);
     } else {
       size_t start = p_ + 1, end = start;
-      while (end < t_.size() && t_[end] != u'"' && t_[end] != u'\\') ++end;
+      while (end < t_.size() && t_[end] != u'"' && t_[end] != u'\\')
+        ++end;
       if (end < t_.size() && t_[end] == u'"') {
         p_ = end + 1;
         made = Make(start, end);
@@ -181,31 +185,56 @@ class Parser {
       if (p_ >= t_.size()) break;
       char16_t e = t_[p_++];
       switch (e) {
-        case u'n': out->push_back(u'\n'); break;
-        case u't': out->push_back(u'\t'); break;
-        case u'r': out->push_back(u'\r'); break;
-        case u'a': out->push_back(u'\a'); break;
-        case u'b': out->push_back(u'\b'); break;
-        case u'f': out->push_back(u'\f'); break;
-        case u'v': out->push_back(u'\v'); break;
+        case u'n':
+          out->push_back(u'\n');
+          break;
+        case u't':
+          out->push_back(u'\t');
+          break;
+        case u'r':
+          out->push_back(u'\r');
+          break;
+        case u'a':
+          out->push_back(u'\a');
+          break;
+        case u'b':
+          out->push_back(u'\b');
+          break;
+        case u'f':
+          out->push_back(u'\f');
+          break;
+        case u'v':
+          out->push_back(u'\v');
+          break;
         case u'U':
         case u'u': {
           // Up to four hexadecimal digits: one UTF-16 unit.
           char16_t unit = 0;
           int digits = 0;
-          while (digits < 4 && p_ < t_.size() && Hex(t_[p_]) >= 0) unit = char16_t(unit << 4 | Hex(t_[p_++])), ++digits;
+          while (digits < 4 && p_ < t_.size() && Hex(t_[p_]) >= 0)
+            unit = char16_t(unit << 4 | Hex(t_[p_++])), ++digits;
           if (digits == 0) return Fail("\\U without hexadecimal digits");
           out->push_back(unit);
           break;
         }
-        case u'0': case u'1': case u'2': case u'3': case u'4': case u'5': case u'6': case u'7': {
+        case u'0':
+        case u'1':
+        case u'2':
+        case u'3':
+        case u'4':
+        case u'5':
+        case u'6':
+        case u'7': {
           // Up to three octal digits.
           unsigned v = e - u'0';
-          for (int d = 1; d < 3 && p_ < t_.size() && t_[p_] >= u'0' && t_[p_] <= u'7'; ++d) v = v * 8 + (t_[p_++] - u'0');
+          for (int d = 1; d < 3 && p_ < t_.size() && t_[p_] >= u'0' && t_[p_] <= u'7'; ++d)
+            v = v * 8 + (t_[p_++] - u'0');
           out->push_back(char16_t(v & 0xFF));
           break;
         }
-        default: out->push_back(e); break;  // \" \\ \' and any other character stand for themselves
+        default:
+          out->push_back(e);
+          break;  // \" \\ \' and any other character stand for themselves
       }
     }
     if (p_ >= t_.size()) return Fail("unterminated string");

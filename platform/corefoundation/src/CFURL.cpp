@@ -18,9 +18,29 @@ bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsURLCharacter(char c) {
   if (std::isalnum(static_cast<unsigned char>(c))) return true;
   switch (c) {
-    case '-': case '.': case '_': case '~': case ':': case '/': case '?': case '#': case '[': case ']':
-    case '@': case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',':
-    case ';': case '=': case '%':
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case ':':
+    case '/':
+    case '?':
+    case '#':
+    case '[':
+    case ']':
+    case '@':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case '%':
       return true;
     default:
       return false;
@@ -360,9 +380,8 @@ CFStringRef CFURLCopyPath(CFURLRef anURL) {
 Boolean CFURLHasDirectoryPath(CFURLRef anURL) {
   const __CFURL* u = Checked(anURL);
   if (!u) return false;
-  const std::string& path = u->parts.path.empty() && u->base && !u->parts.hasAuthority
-                                ? __CFURLAbsoluteParts(u).path
-                                : u->parts.path;
+  const std::string& path =
+      u->parts.path.empty() && u->base && !u->parts.hasAuthority ? __CFURLAbsoluteParts(u).path : u->parts.path;
   return !path.empty() && path.back() == '/';
 }
 

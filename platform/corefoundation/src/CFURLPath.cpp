@@ -18,7 +18,8 @@ namespace {
 constexpr const char* kPathKeep = "/!$&'()*+,;=@";
 
 std::string StripTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
   return path;
 }
 
@@ -32,7 +33,8 @@ CFURLRef CreateWithParts(const __CFURL* u, const std::string& newPath) {
 // [start, end) in path.
 bool LastComponentRange(const std::string& path, std::string::size_type& start, std::string::size_type& end) {
   end = path.size();
-  while (end > 0 && path[end - 1] == '/') --end;
+  while (end > 0 && path[end - 1] == '/')
+    --end;
   if (end == 0) return false;
   std::string::size_type slash = path.rfind('/', end - 1);
   start = slash == std::string::npos ? 0 : slash + 1;
@@ -114,8 +116,7 @@ CFStringRef CFURLCopyFileSystemPath(CFURLRef anURL, CFURLPathStyle pathStyle) {
   return __CFStringCreateFromUTF8(StripTrailingSlashes(path));
 }
 
-Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,
-                                         CFIndex maxBufLen) {
+Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer, CFIndex maxBufLen) {
   const __CFURL* u = __CFURLCast(url);
   if (!u || !buffer || maxBufLen <= 0) return false;
   std::string path;
@@ -186,8 +187,8 @@ CFURLRef CFURLCreateCopyAppendingPathExtension(CFAllocatorRef, CFURLRef url, CFS
   const std::string& path = u->parts.path;
   std::string::size_type start = 0, end = 0;
   if (!LastComponentRange(path, start, end)) return nullptr;
-  std::string newPath = path.substr(0, end) + "." + __CFURLEscape(__CFStringToUTF8(extension), kPathKeep) +
-                        path.substr(end);
+  std::string newPath =
+      path.substr(0, end) + "." + __CFURLEscape(__CFStringToUTF8(extension), kPathKeep) + path.substr(end);
   return CreateWithParts(u, newPath);
 }
 

@@ -22,7 +22,8 @@ struct __CFUUIDObject final : __CFObject {
   }
   CFHashCode Hash() const override {
     CFHashCode h = 0;
-    for (UInt8 b : bytes) h = h * 31 + b;
+    for (UInt8 b : bytes)
+      h = h * 31 + b;
     return h;
   }
   std::string Describe() const override {
@@ -36,8 +37,7 @@ struct __CFUUIDObject final : __CFObject {
 };
 
 const __CFUUIDObject* Cast(CFUUIDRef uuid) {
-  return uuid && __CFObj(uuid)->typeID == kCFTypeIDUUID ? static_cast<const __CFUUIDObject*>(__CFObj(uuid))
-                                                         : nullptr;
+  return uuid && __CFObj(uuid)->typeID == kCFTypeIDUUID ? static_cast<const __CFUUIDObject*>(__CFObj(uuid)) : nullptr;
 }
 
 CFUUIDRef Make(const Bytes& b) { return reinterpret_cast<CFUUIDRef>(static_cast<__CFObject*>(new __CFUUIDObject(b))); }
@@ -60,7 +60,8 @@ CFUUIDRef CFUUIDCreate(CFAllocatorRef) {
   static std::random_device device;
   std::lock_guard<std::mutex> hold(lock);
   Bytes b;
-  for (UInt8& x : b) x = static_cast<UInt8>(device());
+  for (UInt8& x : b)
+    x = static_cast<UInt8>(device());
   b[6] = static_cast<UInt8>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<UInt8>((b[8] & 0x3F) | 0x80);
   return Make(b);

@@ -47,10 +47,10 @@ struct __CFXMLParser : __CFObject {
 
   // During a parse only.
   xmlParserCtxtPtr ctxt = nullptr;
-  std::vector<void*> open;  // structures of the document and the open elements
-  size_t skipDepth = 0;     // > 0 while inside a node that got no structure
-  std::string text;         // characters not yet delivered, UTF-8
-  std::string firstError;   // libxml2's first error message
+  std::vector<void*> open;       // structures of the document and the open elements
+  size_t skipDepth = 0;          // > 0 while inside a node that got no structure
+  std::string text;              // characters not yet delivered, UTF-8
+  std::string firstError;        // libxml2's first error message
   xmlDocPtr standIns = nullptr;  // entities answered for declared internal ones
   CFXMLParserStatusCode firstErrorCode = kCFXMLErrorMalformedDocument;
 };
@@ -290,7 +290,8 @@ xmlEntityPtr OnGetEntity(void* ctx, const xmlChar* name) {
     return StandIn(FromContext(ctx), name);
   }
   if (ctxt->myDoc == nullptr || ctxt->inSubset != 0) return nullptr;
-  if (ctxt->myDoc->intSubset == nullptr && xmlCreateIntSubset(ctxt->myDoc, BAD_CAST "document", nullptr, nullptr) == nullptr)
+  if (ctxt->myDoc->intSubset == nullptr &&
+      xmlCreateIntSubset(ctxt->myDoc, BAD_CAST "document", nullptr, nullptr) == nullptr)
     return nullptr;
   return xmlAddDocEntity(ctxt->myDoc, name, XML_INTERNAL_GENERAL_ENTITY, nullptr, nullptr, BAD_CAST "");
 }
@@ -303,7 +304,8 @@ void OnStructuredError(void* ctx, xmlErrorPtr error) {
   __CFXMLParser* p = FromContext(ctx);
   if (!p->firstError.empty()) return;
   std::string message = error->message ? error->message : "malformed XML";
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+    message.pop_back();
   p->firstError = message + " (line " + std::to_string(error->line) + ")";
   switch (error->code) {
     case XML_ERR_DOCUMENT_EMPTY:
@@ -374,8 +376,7 @@ extern "C" {
 CFTypeID CFXMLParserGetTypeID(void) { return kCFTypeIDXMLParser; }
 
 CFXMLParserRef CFXMLParserCreate(CFAllocatorRef, CFDataRef xmlData, CFURLRef dataSource, CFOptionFlags parseOptions,
-                                 CFIndex versionOfNodes, CFXMLParserCallBacks* callBacks,
-                                 CFXMLParserContext* context) {
+                                 CFIndex versionOfNodes, CFXMLParserCallBacks* callBacks, CFXMLParserContext* context) {
   if (xmlData == nullptr || callBacks == nullptr || versionOfNodes != kCFXMLNodeCurrentVersion) return nullptr;
   if (callBacks->createXMLStructure == nullptr || callBacks->addChild == nullptr) return nullptr;
   if (CFDataGetLength(xmlData) > INT_MAX) return nullptr;
@@ -428,8 +429,8 @@ Boolean CFXMLParserParse(CFXMLParserRef parser) {
     if (p->callBacks.handleError) p->callBacks.handleError(parser, kCFXMLErrorNoData, p->context.info);
     return false;
   }
-  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(CFDataGetBytePtr(p->data)),
-                                                    static_cast<int>(length));
+  xmlParserCtxtPtr ctxt =
+      xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(CFDataGetBytePtr(p->data)), static_cast<int>(length));
   if (ctxt == nullptr) {
     Owned d(MakeString("Cannot create the XML reader", 28));
     SetError(p, kCFXMLErrorNoData, static_cast<CFStringRef>(d.get()));

@@ -84,8 +84,10 @@ TEST(CFCalendarFormat, ReadsTheCodesAndRefusesWhatDoesNotFit) {
   Owned<CFDateRef> local(CFDateCreateFromCalendarFormat(nullptr, CFSTR("2009-06-15 13:45"), CFSTR("%Y-%m-%d %H:%M")));
   ASSERT_NE(local.get(), nullptr);
   EXPECT_DOUBLE_EQ(CFDateGetAbsoluteTime(local), At(2009, 6, 15, 11, 45));
-  if (oldTZ) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (oldTZ)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

@@ -29,14 +29,15 @@ Boolean CaseInsensitiveEqual(const void* a, const void* b) {
 CFHashCode CaseInsensitiveHash(const void* v) {
   std::string text = Text(v);
   CFHashCode h = 0;
-  for (char c : text) h = h * 31 + static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : text)
+    h = h * 31 + static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
   return h;
 }
 const void* PlainRetain(CFAllocatorRef, const void* v) { return CFRetain(v); }
 void PlainRelease(CFAllocatorRef, const void* v) { CFRelease(v); }
 
-const CFDictionaryKeyCallBacks kCaseInsensitiveKeys = {0, PlainRetain, PlainRelease, CFCopyDescription,
-                                                       CaseInsensitiveEqual, CaseInsensitiveHash};
+const CFDictionaryKeyCallBacks kCaseInsensitiveKeys = {
+    0, PlainRetain, PlainRelease, CFCopyDescription, CaseInsensitiveEqual, CaseInsensitiveHash};
 
 // Records every call so a test can see which fields were honoured.
 struct Calls {
@@ -67,7 +68,8 @@ std::vector<std::string> Keys(CFDictionaryRef d) {
   std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(d)));
   CFDictionaryGetKeysAndValues(d, keys.data(), nullptr);
   std::vector<std::string> out;
-  for (const void* k : keys) out.push_back(Text(k));
+  for (const void* k : keys)
+    out.push_back(Text(k));
   return out;
 }
 
@@ -121,7 +123,8 @@ CFComparisonResult CompareNumbers(const void* a, const void* b, void*) {
 
 TEST(CFArray, SortAndBinarySearch) {
   Owned<CFMutableArrayRef> a(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-  for (int v : {5, 1, 4, 2, 3}) CFArrayAppendValue(a, Num(kCFNumberIntType, v));
+  for (int v : {5, 1, 4, 2, 3})
+    CFArrayAppendValue(a, Num(kCFNumberIntType, v));
   CFArraySortValues(a, CFRangeMake(0, 5), CompareNumbers, nullptr);
   EXPECT_EQ(Describe(a), "(\n    1,\n    2,\n    3,\n    4,\n    5\n)");
   struct Row {
@@ -183,11 +186,15 @@ TEST(CFDictionary, EnumeratesInInsertionOrder) {
   CFDictionarySetValue(d, Str("late"), kCFBooleanFalse);
   expected.push_back("late");
   EXPECT_EQ(Keys(d), expected);
-  for (const std::string& key : expected) EXPECT_TRUE(CFDictionaryContainsKey(d, Str(key.c_str()))) << key;
+  for (const std::string& key : expected)
+    EXPECT_TRUE(CFDictionaryContainsKey(d, Str(key.c_str()))) << key;
 
   std::vector<std::string> applied;
   CFDictionaryApplyFunction(
-      d, [](const void* key, const void*, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(Text(key)); },
+      d,
+      [](const void* key, const void*, void* ctx) {
+        static_cast<std::vector<std::string>*>(ctx)->push_back(Text(key));
+      },
       &applied);
   EXPECT_EQ(applied, expected);
 }
@@ -236,7 +243,7 @@ TEST(CFDictionary, CaseInsensitiveKeysAndIntegerValues) {
 
 TEST(CFDictionary, CustomCallbacksAreHonoured) {
   gCalls = {};
-  const CFDictionaryKeyCallBacks keys = {0, CountingRetain, CountingRelease, CountingDescribe, CountingEqual,
+  const CFDictionaryKeyCallBacks keys = {0,           CountingRetain, CountingRelease, CountingDescribe, CountingEqual,
                                          CountingHash};
   const CFDictionaryValueCallBacks values = {0, CountingRetain, CountingRelease, CountingDescribe, CountingEqual};
   {
@@ -271,16 +278,17 @@ TEST(CFDictionary, CopyStringKeysCopyMutableKeys) {
 TEST(CFDictionary, EqualityIgnoresOrderAndComparesValues) {
   const void* k1[] = {CFSTR("a"), CFSTR("b")};
   const void* k2[] = {CFSTR("b"), CFSTR("a")};
-  Owned<CFNumberRef> one = Num(kCFNumberIntType, 1), oneD = Num(kCFNumberDoubleType, 1.0), two = Num(kCFNumberIntType, 2);
+  Owned<CFNumberRef> one = Num(kCFNumberIntType, 1), oneD = Num(kCFNumberDoubleType, 1.0),
+                     two = Num(kCFNumberIntType, 2);
   const void* v1[] = {one.get(), two.get()};
   const void* v2[] = {two.get(), oneD.get()};
   const void* v3[] = {one.get(), one.get()};
-  Owned<CFDictionaryRef> a(CFDictionaryCreate(nullptr, k1, v1, 2, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks));
-  Owned<CFDictionaryRef> b(CFDictionaryCreate(nullptr, k2, v2, 2, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks));
-  Owned<CFDictionaryRef> c(CFDictionaryCreate(nullptr, k2, v3, 2, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks));
+  Owned<CFDictionaryRef> a(
+      CFDictionaryCreate(nullptr, k1, v1, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  Owned<CFDictionaryRef> b(
+      CFDictionaryCreate(nullptr, k2, v2, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  Owned<CFDictionaryRef> c(
+      CFDictionaryCreate(nullptr, k2, v3, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   EXPECT_TRUE(CFEqual(a, b));
   EXPECT_EQ(CFHash(a), CFHash(b));
   EXPECT_FALSE(CFEqual(a, c));
@@ -291,7 +299,8 @@ TEST(CFDictionary, EqualityIgnoresOrderAndComparesValues) {
   const void* outerValues[] = {list.get()};
   Owned<CFDictionaryRef> outer(CFDictionaryCreate(nullptr, outerKeys, outerValues, 1, &kCFTypeDictionaryKeyCallBacks,
                                                   &kCFTypeDictionaryValueCallBacks));
-  EXPECT_EQ(Describe(outer), "{\n    list = (\n        1,\n        {\n            a = 1;\n            b = 2;\n        }\n    );\n}");
+  EXPECT_EQ(Describe(outer),
+            "{\n    list = (\n        1,\n        {\n            a = 1;\n            b = 2;\n        }\n    );\n}");
 }
 
 // ---- sets -----------------------------------------------------------------

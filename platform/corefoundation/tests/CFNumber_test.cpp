@@ -20,20 +20,32 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // A number of the given type holding the value (cast to that C type).
 Owned<CFNumberRef> Make(CFNumberType type, long double v) {
   switch (type) {
-    case kCFNumberSInt8Type: return cftest::Num(type, static_cast<int8_t>(v));
-    case kCFNumberCharType: return cftest::Num(type, static_cast<char>(v));
-    case kCFNumberSInt16Type: return cftest::Num(type, static_cast<int16_t>(v));
-    case kCFNumberShortType: return cftest::Num(type, static_cast<short>(v));
-    case kCFNumberSInt32Type: return cftest::Num(type, static_cast<int32_t>(v));
-    case kCFNumberIntType: return cftest::Num(type, static_cast<int>(v));
-    case kCFNumberSInt64Type: return cftest::Num(type, static_cast<int64_t>(v));
-    case kCFNumberLongType: return cftest::Num(type, static_cast<long>(v));
-    case kCFNumberLongLongType: return cftest::Num(type, static_cast<long long>(v));
+    case kCFNumberSInt8Type:
+      return cftest::Num(type, static_cast<int8_t>(v));
+    case kCFNumberCharType:
+      return cftest::Num(type, static_cast<char>(v));
+    case kCFNumberSInt16Type:
+      return cftest::Num(type, static_cast<int16_t>(v));
+    case kCFNumberShortType:
+      return cftest::Num(type, static_cast<short>(v));
+    case kCFNumberSInt32Type:
+      return cftest::Num(type, static_cast<int32_t>(v));
+    case kCFNumberIntType:
+      return cftest::Num(type, static_cast<int>(v));
+    case kCFNumberSInt64Type:
+      return cftest::Num(type, static_cast<int64_t>(v));
+    case kCFNumberLongType:
+      return cftest::Num(type, static_cast<long>(v));
+    case kCFNumberLongLongType:
+      return cftest::Num(type, static_cast<long long>(v));
     case kCFNumberCFIndexType:
-    case kCFNumberNSIntegerType: return cftest::Num(type, static_cast<CFIndex>(v));
+    case kCFNumberNSIntegerType:
+      return cftest::Num(type, static_cast<CFIndex>(v));
     case kCFNumberFloat32Type:
-    case kCFNumberFloatType: return cftest::Num(type, static_cast<float>(v));
-    default: return cftest::Num(type, static_cast<double>(v));
+    case kCFNumberFloatType:
+      return cftest::Num(type, static_cast<float>(v));
+    default:
+      return cftest::Num(type, static_cast<double>(v));
   }
 }
 
@@ -47,20 +59,32 @@ long double Read(CFNumberRef n, CFNumberType type, bool* ok) {
 // The number read as the C type of `type`, widened for comparison.
 long double ReadAs(CFNumberRef n, CFNumberType type, bool* ok) {
   switch (type) {
-    case kCFNumberSInt8Type: return Read<int8_t>(n, type, ok);
-    case kCFNumberCharType: return Read<char>(n, type, ok);
-    case kCFNumberSInt16Type: return Read<int16_t>(n, type, ok);
-    case kCFNumberShortType: return Read<short>(n, type, ok);
-    case kCFNumberSInt32Type: return Read<int32_t>(n, type, ok);
-    case kCFNumberIntType: return Read<int>(n, type, ok);
-    case kCFNumberSInt64Type: return Read<int64_t>(n, type, ok);
-    case kCFNumberLongType: return Read<long>(n, type, ok);
-    case kCFNumberLongLongType: return Read<long long>(n, type, ok);
+    case kCFNumberSInt8Type:
+      return Read<int8_t>(n, type, ok);
+    case kCFNumberCharType:
+      return Read<char>(n, type, ok);
+    case kCFNumberSInt16Type:
+      return Read<int16_t>(n, type, ok);
+    case kCFNumberShortType:
+      return Read<short>(n, type, ok);
+    case kCFNumberSInt32Type:
+      return Read<int32_t>(n, type, ok);
+    case kCFNumberIntType:
+      return Read<int>(n, type, ok);
+    case kCFNumberSInt64Type:
+      return Read<int64_t>(n, type, ok);
+    case kCFNumberLongType:
+      return Read<long>(n, type, ok);
+    case kCFNumberLongLongType:
+      return Read<long long>(n, type, ok);
     case kCFNumberCFIndexType:
-    case kCFNumberNSIntegerType: return Read<CFIndex>(n, type, ok);
+    case kCFNumberNSIntegerType:
+      return Read<CFIndex>(n, type, ok);
     case kCFNumberFloat32Type:
-    case kCFNumberFloatType: return Read<float>(n, type, ok);
-    default: return Read<double>(n, type, ok);
+    case kCFNumberFloatType:
+      return Read<float>(n, type, ok);
+    default:
+      return Read<double>(n, type, ok);
   }
 }
 
@@ -97,8 +121,8 @@ const Conversion kConversions[] = {
     {"char as int", kCFNumberCharType, 65, kCFNumberIntType, 65, true},
     {"8-bit minimum as short", kCFNumberSInt8Type, -128, kCFNumberShortType, -128, true},
     {"CGFloat as CFIndex", kCFNumberCGFloatType, 3.75, kCFNumberCFIndexType, 3, false},
-    {"64-bit maximum as double rounds", kCFNumberSInt64Type, static_cast<long double>(INT64_MAX),
-     kCFNumberFloat64Type, 9223372036854775808.0, false},
+    {"64-bit maximum as double rounds", kCFNumberSInt64Type, static_cast<long double>(INT64_MAX), kCFNumberFloat64Type,
+     9223372036854775808.0, false},
     {"long as NSInteger", kCFNumberLongType, -5, kCFNumberNSIntegerType, -5, true},
 };
 
@@ -114,13 +138,12 @@ TEST_P(NumberConversion, StoresNearestAndReportsLoss) {
   EXPECT_EQ(got, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NumberConversion, ::testing::ValuesIn(kConversions),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, NumberConversion, ::testing::ValuesIn(kConversions), [](const auto& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+});
 
 TEST(CFNumber, StorageTypeSizeAndFloatness) {
   struct Row {
@@ -130,12 +153,12 @@ TEST(CFNumber, StorageTypeSizeAndFloatness) {
     bool isFloat;
   };
   const Row rows[] = {
-      {kCFNumberCharType, kCFNumberSInt8Type, 1, false},     {kCFNumberShortType, kCFNumberSInt16Type, 2, false},
-      {kCFNumberIntType, kCFNumberSInt32Type, 4, false},     {kCFNumberLongType, kCFNumberSInt64Type, 8, false},
-      {kCFNumberLongLongType, kCFNumberSInt64Type, 8, false}, {kCFNumberCFIndexType, kCFNumberSInt64Type, 8, false},
+      {kCFNumberCharType, kCFNumberSInt8Type, 1, false},       {kCFNumberShortType, kCFNumberSInt16Type, 2, false},
+      {kCFNumberIntType, kCFNumberSInt32Type, 4, false},       {kCFNumberLongType, kCFNumberSInt64Type, 8, false},
+      {kCFNumberLongLongType, kCFNumberSInt64Type, 8, false},  {kCFNumberCFIndexType, kCFNumberSInt64Type, 8, false},
       {kCFNumberNSIntegerType, kCFNumberSInt64Type, 8, false}, {kCFNumberFloatType, kCFNumberFloat32Type, 4, true},
-      {kCFNumberDoubleType, kCFNumberFloat64Type, 8, true},   {kCFNumberCGFloatType, kCFNumberFloat64Type, 8, true},
-      {kCFNumberSInt16Type, kCFNumberSInt16Type, 2, false},   {kCFNumberFloat32Type, kCFNumberFloat32Type, 4, true},
+      {kCFNumberDoubleType, kCFNumberFloat64Type, 8, true},    {kCFNumberCGFloatType, kCFNumberFloat64Type, 8, true},
+      {kCFNumberSInt16Type, kCFNumberSInt16Type, 2, false},    {kCFNumberFloat32Type, kCFNumberFloat32Type, 4, true},
   };
   for (const Row& r : rows) {
     Owned<CFNumberRef> n = Make(r.created, 1);
@@ -214,7 +237,8 @@ TEST(CFNumber, DescriptionIsDecimalOrShortestRoundTrip) {
       {Make(kCFNumberDoubleType, kNaN), "nan"},
       {Make(kCFNumberDoubleType, -kInf), "-infinity"},
   };
-  for (const Row& r : rows) EXPECT_EQ(Describe(r.n), r.text);
+  for (const Row& r : rows)
+    EXPECT_EQ(Describe(r.n), r.text);
 }
 
 TEST(CFNumber, ConstantsAreImmortalFloatingValues) {

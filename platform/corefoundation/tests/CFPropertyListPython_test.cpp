@@ -101,7 +101,8 @@ Owned<CFMutableDictionaryRef> Values() {
   set("yes", kCFBooleanTrue);
   set("no", kCFBooleanFalse);
   std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (int b = 0; b < 256; ++b)
+    all += static_cast<char>(b);
   set("data", Bytes(all));
   // 2004-05-06 07:08:09 GMT.
   set("date", Owned<CFDateRef>(CFDateCreate(nullptr, 1083827289.0 - kCFAbsoluteTimeIntervalSince1970)));
@@ -109,9 +110,9 @@ Owned<CFMutableDictionaryRef> Values() {
   CFArrayAppendValue(list, Num(kCFNumberIntType, 1));
   CFArrayAppendValue(list, CFSTR("two"));
   CFArrayAppendValue(list, Owned<CFArrayRef>(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks)));
-  CFArrayAppendValue(list, Owned<CFDictionaryRef>(CFDictionaryCreate(nullptr, nullptr, nullptr, 0,
-                                                                     &kCFTypeDictionaryKeyCallBacks,
-                                                                     &kCFTypeDictionaryValueCallBacks)));
+  CFArrayAppendValue(
+      list, Owned<CFDictionaryRef>(CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                      &kCFTypeDictionaryValueCallBacks)));
   set("list", list);
   Owned<CFNumberRef> twoAndAHalf = Num(kCFNumberDoubleType, 2.5);
   const void* innermost[] = {twoAndAHalf.get()};
@@ -142,11 +143,13 @@ class PythonPlistlib : public ::testing::Test {
 
   // Runs the script; answers its output, with the exit status in *status.
   std::string RunScript(const char* mode, int* status) {
-    std::string command = "python3 '" + (folder_ / "check.py").string() + "' " + mode + " '" + folder_.string() + "' 2>&1";
+    std::string command =
+        "python3 '" + (folder_ / "check.py").string() + "' " + mode + " '" + folder_.string() + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     std::array<char, 256> buf;
-    while (pipe && fgets(buf.data(), buf.size(), pipe)) output += buf.data();
+    while (pipe && fgets(buf.data(), buf.size(), pipe))
+      output += buf.data();
     *status = pipe ? pclose(pipe) : -1;
     return output;
   }
@@ -183,8 +186,8 @@ TEST_F(PythonPlistlib, WeReadItsXMLAndBinary) {
   std::string output = RunScript("write", &status);
   ASSERT_EQ(status, 0) << output;
   Owned<CFMutableDictionaryRef> values = Values();
-  for (auto [name, format] : {std::pair{"py.xml", kCFPropertyListXMLFormat_v1_0},
-                              std::pair{"py.bin", kCFPropertyListBinaryFormat_v1_0}}) {
+  for (auto [name, format] :
+       {std::pair{"py.xml", kCFPropertyListXMLFormat_v1_0}, std::pair{"py.bin", kCFPropertyListBinaryFormat_v1_0}}) {
     CFErrorRef error = nullptr;
     CFPropertyListFormat found = 0;
     Owned<CFPropertyListRef> got(CFPropertyListCreateWithData(nullptr, Bytes(ReadFile(name)), 0, &found, &error));

@@ -79,7 +79,8 @@ Owned<CFMutableDictionaryRef> EveryType(double date) {
   CFDictionarySetValue(d, CFSTR("yes"), kCFBooleanTrue);
   CFDictionarySetValue(d, CFSTR("no"), kCFBooleanFalse);
   std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (int b = 0; b < 256; ++b)
+    all += static_cast<char>(b);
   CFDictionarySetValue(d, CFSTR("data"), Bytes(all));
   CFDictionarySetValue(d, CFSTR("emptydata"), Bytes(""));
   CFDictionarySetValue(d, CFSTR("date"), Owned<CFDateRef>(CFDateCreate(nullptr, date)));
@@ -114,8 +115,8 @@ TEST_P(PropertyListRoundTrip, EveryValueTypeComesBackEqual) {
 
   auto d = static_cast<CFDictionaryRef>(back.plist.get());
   double nan = 0;
-  EXPECT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(d, CFSTR("nan"))),
-                               kCFNumberDoubleType, &nan));
+  EXPECT_TRUE(
+      CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(d, CFSTR("nan"))), kCFNumberDoubleType, &nan));
   EXPECT_TRUE(std::isnan(nan));
   auto big = static_cast<CFNumberRef>(CFDictionaryGetValue(d, CFSTR("uint64max")));
   EXPECT_FALSE(CFEqual(big, Num(kCFNumberSInt64Type, int64_t{-1})));
@@ -146,7 +147,8 @@ TEST(CFPropertyList, XMLTextOfSpecialNumbers) {
   EXPECT_NE(xml.find("<integer>18446744073709551615</integer>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<integer>-1</integer>"), std::string::npos) << xml;
   // Other spellings of the special values read too.
-  ReadResult r = Read("<plist version=\"1.0\"><array><real>NaN</real><real>inf</real><real>-Infinity</real></array></plist>");
+  ReadResult r =
+      Read("<plist version=\"1.0\"><array><real>NaN</real><real>inf</real><real>-Infinity</real></array></plist>");
   ASSERT_NE(r.plist.get(), nullptr);
   double v[3] = {};
   for (int k = 0; k < 3; ++k)
@@ -238,12 +240,14 @@ std::string Bplist(const std::vector<std::string>& objects, int refSize = 1) {
   }
   const uint64_t tableAt = out.size();
   for (uint32_t off : offsets)
-    for (int s = 3; s >= 0; --s) out += static_cast<char>(off >> (8 * s));
+    for (int s = 3; s >= 0; --s)
+      out += static_cast<char>(off >> (8 * s));
   std::string trailer(6, '\0');
   trailer += static_cast<char>(4);
   trailer += static_cast<char>(refSize);
   auto be64 = [&](uint64_t v) {
-    for (int s = 7; s >= 0; --s) trailer += static_cast<char>(v >> (8 * s));
+    for (int s = 7; s >= 0; --s)
+      trailer += static_cast<char>(v >> (8 * s));
   };
   be64(objects.size());
   be64(0);
@@ -274,8 +278,10 @@ std::string SharedBplist(int levels) {
 
 std::string Nested(int depth) {
   std::string s = "<plist version=\"1.0\">";
-  for (int k = 0; k < depth; ++k) s += "<array>";
-  for (int k = 0; k < depth; ++k) s += "</array>";
+  for (int k = 0; k < depth; ++k)
+    s += "<array>";
+  for (int k = 0; k < depth; ++k)
+    s += "</array>";
   return s + "</plist>";
 }
 
@@ -303,7 +309,12 @@ std::vector<BadInput> BadInputs() {
       {"reference past the objects", Bplist({std::string("\xA1\x05", 2)}), kCFPropertyListReadCorruptError},
       {"binary nested too deep", DeepBplist(2000), kCFPropertyListReadCorruptError},
       {"shared children expanding to 2^40 objects", SharedBplist(40), kCFPropertyListReadCorruptError},
-      {"key holding a NUL", Bplist({std::string("\xD1\x01\x02", 3), std::string("\x53" "a\0b", 4), std::string("\x10\x01", 2)}),
+      {"key holding a NUL",
+       Bplist({std::string("\xD1\x01\x02", 3),
+               std::string("\x53"
+                           "a\0b",
+                           4),
+               std::string("\x10\x01", 2)}),
        kCFPropertyListReadCorruptError},
       {"UTF-16 key with a lone surrogate",
        Bplist({std::string("\xD1\x01\x02", 3), std::string("\x61\xD8\x00", 3), std::string("\x10\x01", 2)}),
@@ -349,7 +360,8 @@ TEST(CFPropertyList, MalformedInputGivesAnErrorNeverACrash) {
   uint64_t bits = 0;
   std::memcpy(&bits, &early, sizeof bits);
   std::string date("\x33", 1);
-  for (int b = 7; b >= 0; --b) date += static_cast<char>(bits >> (8 * b));
+  for (int b = 7; b >= 0; --b)
+    date += static_cast<char>(bits >> (8 * b));
   ReadResult old = Read(Bplist({date}));
   ASSERT_NE(old.plist.get(), nullptr);
   EXPECT_FALSE(Write(old.plist, kCFPropertyListBinaryFormat_v1_0).empty());
@@ -391,7 +403,8 @@ TEST(CFPropertyList, UnwritableValuesGiveAnError) {
     EXPECT_EQ(data.get(), nullptr) << r.name;
     ASSERT_NE(error, nullptr) << r.name;
     EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListWriteStreamError) << r.name;
-    EXPECT_FALSE(CFPropertyListIsValid(r.plist, kCFPropertyListXMLFormat_v1_0) && r.format != kCFPropertyListOpenStepFormat)
+    EXPECT_FALSE(CFPropertyListIsValid(r.plist, kCFPropertyListXMLFormat_v1_0) &&
+                 r.format != kCFPropertyListOpenStepFormat)
         << r.name;
   }
   CFArrayRemoveAllValues(holdsItself);  // break the cycle so it can be freed
@@ -459,7 +472,8 @@ TEST(CFPropertyList, XMLNestingIsBoundedWhateverTheTagSpelling) {
   for (const char* open : {"<array\n>", "<array\t/><array >", "<dict\r><key>k</key>", "<array><!-- </array> -->",
                            "<array><![CDATA[</array>]]>"}) {
     std::string text = "<plist version=\"1.0\">";
-    for (int k = 0; k < 1000; ++k) text += open;
+    for (int k = 0; k < 1000; ++k)
+      text += open;
     ReadResult r = Read(text);
     EXPECT_EQ(r.plist.get(), nullptr) << open;
     EXPECT_NE(Describe(r.error).find("nesting too deep"), std::string::npos) << open;
@@ -575,7 +589,8 @@ TEST(CFPropertyList, StringsFilesInEveryEncoding) {
 }
 
 TEST(CFPropertyList, UTF16XMLReads) {
-  std::u16string xml = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plist version=\"1.0\"><string>\u00e9t\u00e9</string></plist>";
+  std::u16string xml =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plist version=\"1.0\"><string>\u00e9t\u00e9</string></plist>";
   ReadResult r = Read(UTF16(xml, false));
   ASSERT_NE(r.plist.get(), nullptr) << (r.error ? Describe(r.error) : "");
   EXPECT_EQ(r.format, kCFPropertyListXMLFormat_v1_0);

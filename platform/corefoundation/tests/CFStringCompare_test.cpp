@@ -53,8 +53,8 @@ TEST(CFStringCompare, RangeAndAffixes) {
     const char* text;
     bool prefix, suffix;
   };
-  const Case cases[] = {{"prefix", true, false}, {"suffix", false, true}, {"prefix-body-suffix", true, true},
-                        {"PREFIX", false, false}, {"", false, false},     {"prefix-body-suffix!", false, false}};
+  const Case cases[] = {{"prefix", true, false},  {"suffix", false, true}, {"prefix-body-suffix", true, true},
+                        {"PREFIX", false, false}, {"", false, false},      {"prefix-body-suffix!", false, false}};
   for (const Case& c : cases) {
     OwnedString affix = Str(c.text);
     EXPECT_EQ(CFStringHasPrefix(s, affix), c.prefix) << c.text;

@@ -35,8 +35,10 @@ TEST(CFStringCreation, MakesTheExpectedText) {
        u"hello"},
       {"characters", [] { return CFStringCreateWithCharacters(nullptr, kUnits, 4); }, u"a\u00E9\U0001F600"},
       {"bytes with embedded zero",
-       [] { return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>("a\0b"), 3,
-                                           kCFStringEncodingUTF8, false); },
+       [] {
+         return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>("a\0b"), 3, kCFStringEncodingUTF8,
+                                        false);
+       },
        std::u16string(u"a\0b", 3)},
       {"substring",
        [] {
@@ -133,8 +135,8 @@ TEST(CFStringAccess, LendsPointersOnlyWhereTheyAreValid) {
   EXPECT_EQ(CFStringGetCharactersPtr(empty), nullptr);
   EXPECT_STREQ(CFStringGetCStringPtr(empty, kCFStringEncodingUTF8), "");
   // Text with a zero byte cannot be lent as a C string.
-  OwnedString zero(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>("a\0b"), 3,
-                                           kCFStringEncodingUTF8, false));
+  OwnedString zero(
+      CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>("a\0b"), 3, kCFStringEncodingUTF8, false));
   EXPECT_EQ(CFStringGetCStringPtr(zero, kCFStringEncodingUTF8), nullptr);
 }
 
@@ -187,9 +189,11 @@ TEST(CFStringConstant, ThreadsAgreeOnTheObject) {
       }
     });
   }
-  for (std::thread& th : threads) th.join();
+  for (std::thread& th : threads)
+    th.join();
   for (int i = 0; i < kTexts; ++i) {
-    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t][i], seen[0][i]) << i;
+    for (int t = 1; t < kThreads; ++t)
+      EXPECT_EQ(seen[t][i], seen[0][i]) << i;
     EXPECT_EQ(Text(seen[0][i]), "threaded constant " + std::to_string(i));
   }
 }
@@ -209,8 +213,8 @@ TEST(CFStringRetainCount, IsExactAcrossCreateCopyRetainRelease) {
       {"whole substring", false,
        [](CFStringRef s) { return CFStringCreateWithSubstring(nullptr, s, CFRangeMake(0, CFStringGetLength(s))); },
        true, 2},
-      {"part substring", false, [](CFStringRef s) { return CFStringCreateWithSubstring(nullptr, s, CFRangeMake(1, 2)); },
-       false, 1},
+      {"part substring", false,
+       [](CFStringRef s) { return CFStringCreateWithSubstring(nullptr, s, CFRangeMake(1, 2)); }, false, 1},
       {"retain", false, [](CFStringRef s) { return static_cast<CFStringRef>(CFRetain(s)); }, true, 2},
   };
   for (const Case& c : cases) {
@@ -261,7 +265,8 @@ TEST(CFStringThreads, DistinctStringsOnDistinctThreadsAndSharedCounts) {
       (void)t;
     });
   }
-  for (std::thread& th : threads) th.join();
+  for (std::thread& th : threads)
+    th.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(CFGetRetainCount(shared), 1);
 }

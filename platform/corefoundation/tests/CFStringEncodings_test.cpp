@@ -12,7 +12,8 @@ namespace {
 
 std::vector<UInt8> Bytes(std::initializer_list<int> values) {
   std::vector<UInt8> out;
-  for (int v : values) out.push_back(static_cast<UInt8>(v));
+  for (int v : values)
+    out.push_back(static_cast<UInt8>(v));
   return out;
 }
 
@@ -48,16 +49,15 @@ TEST(CFStringEncodings, RoundTripsThroughBytes) {
     OwnedString s = StrUnits(c.text);
     CFIndex length = CFStringGetLength(s);
     CFIndex needed = -1;
-    EXPECT_EQ(CFStringGetBytes(s, CFRangeMake(0, length), c.encoding, 0, false, nullptr, 0, &needed), length)
-        << c.name;
+    EXPECT_EQ(CFStringGetBytes(s, CFRangeMake(0, length), c.encoding, 0, false, nullptr, 0, &needed), length) << c.name;
     std::vector<UInt8> bytes(static_cast<size_t>(needed));
     CFIndex used = -1;
     EXPECT_EQ(CFStringGetBytes(s, CFRangeMake(0, length), c.encoding, 0, false, bytes.data(), needed, &used), length)
         << c.name;
     EXPECT_EQ(used, needed) << c.name;
     EXPECT_EQ(bytes, c.bytes) << c.name;
-    OwnedString back(CFStringCreateWithBytes(nullptr, c.bytes.data(), static_cast<CFIndex>(c.bytes.size()),
-                                             c.encoding, false));
+    OwnedString back(
+        CFStringCreateWithBytes(nullptr, c.bytes.data(), static_cast<CFIndex>(c.bytes.size()), c.encoding, false));
     ASSERT_NE(back.get(), nullptr) << c.name;
     EXPECT_EQ(Units(back), c.text) << c.name;
     EXPECT_TRUE(CFStringIsEncodingAvailable(c.encoding)) << c.name;
@@ -65,10 +65,11 @@ TEST(CFStringEncodings, RoundTripsThroughBytes) {
 }
 
 TEST(CFStringEncodings, EveryByteOfTheEightBitEncodingsSurvives) {
-  for (CFStringEncoding encoding : {kCFStringEncodingMacRoman, kCFStringEncodingISOLatin1,
-                                    kCFStringEncodingWindowsLatin1}) {
+  for (CFStringEncoding encoding :
+       {kCFStringEncodingMacRoman, kCFStringEncodingISOLatin1, kCFStringEncodingWindowsLatin1}) {
     std::vector<UInt8> all;
-    for (int b = 1; b < 256; ++b) all.push_back(static_cast<UInt8>(b));
+    for (int b = 1; b < 256; ++b)
+      all.push_back(static_cast<UInt8>(b));
     OwnedString s(CFStringCreateWithBytes(nullptr, all.data(), 255, encoding, false));
     ASSERT_NE(s.get(), nullptr) << encoding;
     EXPECT_EQ(External(s, encoding), all) << encoding;
@@ -101,8 +102,8 @@ TEST(CFStringEncodings, UTF16ExternalRepresentationCarriesAByteOrderMark) {
   };
   for (const Case& c : cases) {
     CFStringEncoding encoding = c.bytes.size() == 8 ? kCFStringEncodingUTF32 : kCFStringEncodingUTF16;
-    OwnedString decoded(CFStringCreateWithBytes(nullptr, c.bytes.data(), static_cast<CFIndex>(c.bytes.size()),
-                                                encoding, c.external));
+    OwnedString decoded(
+        CFStringCreateWithBytes(nullptr, c.bytes.data(), static_cast<CFIndex>(c.bytes.size()), encoding, c.external));
     EXPECT_EQ(Units(decoded), c.expected) << c.name;
   }
   // A UTF-8 external representation loses its mark; plain UTF-8 bytes keep it as text.
@@ -131,8 +132,7 @@ TEST(CFStringEncodings, UnrepresentableCharacterIsReportedNotDropped) {
     // Conversion stops before the character.
     UInt8 buffer[16];
     CFIndex used = -1;
-    EXPECT_EQ(CFStringGetBytes(s, CFRangeMake(0, 3), c.encoding, 0, false, buffer, sizeof buffer, &used), 1)
-        << c.name;
+    EXPECT_EQ(CFStringGetBytes(s, CFRangeMake(0, 3), c.encoding, 0, false, buffer, sizeof buffer, &used), 1) << c.name;
     EXPECT_EQ(used, 1) << c.name;
     // The C string conversion fails; the external representation is refused.
     char text[16] = "untouched";
@@ -176,10 +176,14 @@ TEST(CFStringEncodings, NamesMapBothWays) {
     CFStringEncoding encoding;
     const char* iana;
   };
-  const Case cases[] = {{kCFStringEncodingUTF8, "utf-8"},           {kCFStringEncodingASCII, "us-ascii"},
-                        {kCFStringEncodingISOLatin1, "iso-8859-1"}, {kCFStringEncodingMacRoman, "macintosh"},
-                        {kCFStringEncodingWindowsLatin1, "windows-1252"}, {kCFStringEncodingUTF16, "utf-16"},
-                        {kCFStringEncodingUTF16BE, "utf-16be"},     {kCFStringEncodingUTF16LE, "utf-16le"}};
+  const Case cases[] = {{kCFStringEncodingUTF8, "utf-8"},
+                        {kCFStringEncodingASCII, "us-ascii"},
+                        {kCFStringEncodingISOLatin1, "iso-8859-1"},
+                        {kCFStringEncodingMacRoman, "macintosh"},
+                        {kCFStringEncodingWindowsLatin1, "windows-1252"},
+                        {kCFStringEncodingUTF16, "utf-16"},
+                        {kCFStringEncodingUTF16BE, "utf-16be"},
+                        {kCFStringEncodingUTF16LE, "utf-16le"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Text(CFStringConvertEncodingToIANACharSetName(c.encoding)), c.iana);
     OwnedString name = Str(c.iana);

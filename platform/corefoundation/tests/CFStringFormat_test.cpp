@@ -80,8 +80,8 @@ TEST(CFStringFormat, ObjectsPrintTheirDescription) {
   const FormatCase cases[] = {
       {"string", [] { return Fmt(CFSTR("<%@>"), CFSTR("text")); }, "<text>"},
       {"mutable string", [&] { return Fmt(CFSTR("<%@>"), mutable_text.get()); }, "<mutable>"},
-      {"string width and precision", [] { return Fmt(CFSTR("<%6@><%-6@><%.2@>"), CFSTR("ab"), CFSTR("ab"), CFSTR("abc")); },
-       "<    ab><ab    ><ab>"},
+      {"string width and precision",
+       [] { return Fmt(CFSTR("<%6@><%-6@><%.2@>"), CFSTR("ab"), CFSTR("ab"), CFSTR("abc")); }, "<    ab><ab    ><ab>"},
       {"null object", [] { return Fmt(CFSTR("<%@>"), nullptr); }, "<(null)>"},
       {"double number", [&] { return Fmt(CFSTR("%@"), number.get()); }, "2.5"},
       {"integer number", [&] { return Fmt(CFSTR("%@"), integer.get()); }, "7"},

@@ -22,14 +22,14 @@ TEST(CFStringMutation, EditsInPlace) {
       {"append", "ab", [](CFMutableStringRef s) { CFStringAppend(s, CFSTR("cd")); }, "abcd"},
       {"append itself", "ab", [](CFMutableStringRef s) { CFStringAppend(s, s); }, "abab"},
       {"append null", "ab", [](CFMutableStringRef s) { CFStringAppend(s, nullptr); }, "ab"},
-      {"append characters",
-       "a",
+      {"append characters", "a",
        [](CFMutableStringRef s) {
          const UniChar u[] = {0x00E9, 'z'};
          CFStringAppendCharacters(s, u, 2);
        },
        "a\xC3\xA9z"},
-      {"append latin1 c string", "", [](CFMutableStringRef s) { CFStringAppendCString(s, "\xE9t\xE9", kCFStringEncodingISOLatin1); },
+      {"append latin1 c string", "",
+       [](CFMutableStringRef s) { CFStringAppendCString(s, "\xE9t\xE9", kCFStringEncodingISOLatin1); },
        "\xC3\xA9t\xC3\xA9"},
       {"append invalid utf8 appends nothing", "a",
        [](CFMutableStringRef s) { CFStringAppendCString(s, "\xFF", kCFStringEncodingUTF8); }, "a"},
@@ -105,8 +105,8 @@ TEST(CFStringMutation, FindAndReplaceAnswersTheCount) {
   for (const Case& c : cases) {
     OwnedMutableString s = MutableStr(c.text);
     OwnedString find = Str(c.find), replacement = Str(c.replacement);
-    CFIndex count = CFStringFindAndReplace(s, find, replacement,
-                                           CFRangeMake(c.start, CFStringGetLength(s) - c.start), c.options);
+    CFIndex count =
+        CFStringFindAndReplace(s, find, replacement, CFRangeMake(c.start, CFStringGetLength(s) - c.start), c.options);
     EXPECT_EQ(count, c.count) << c.text << " / " << c.find;
     EXPECT_EQ(Text(s), c.expected) << c.text << " / " << c.find;
   }

@@ -77,8 +77,8 @@ TEST(CFStringPercentEscapes, EscapingThenReplacingGivesTheTextBack) {
   const char* texts[] = {"50% off", "a b/c?d", "gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80", "%%%"};
   for (const char* t : texts) {
     OwnedString text = Str(t);
-    OwnedString escaped(CFURLCreateStringByAddingPercentEscapes(nullptr, text, nullptr, CFSTR("%/?"),
-                                                                kCFStringEncodingUTF8));
+    OwnedString escaped(
+        CFURLCreateStringByAddingPercentEscapes(nullptr, text, nullptr, CFSTR("%/?"), kCFStringEncodingUTF8));
     OwnedString back(CFURLCreateStringByReplacingPercentEscapes(nullptr, escaped, CFSTR("")));
     EXPECT_EQ(Text(back), t);
   }

@@ -24,13 +24,8 @@ TEST(CFStringSeparate, KeepsEmptyPieces) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"a,,b", ",", {"a", "", "b"}},
-      {",a,", ",", {"", "a", ""}},
-      {"abc", ",", {"abc"}},
-      {"", ",", {""}},
-      {"a--b--c", "--", {"a", "b", "c"}},
-      {"a---b", "--", {"a", "-b"}},
-      {"abc", "", {"abc"}},
+      {"a,,b", ",", {"a", "", "b"}},      {",a,", ",", {"", "a", ""}},  {"abc", ",", {"abc"}}, {"", ",", {""}},
+      {"a--b--c", "--", {"a", "b", "c"}}, {"a---b", "--", {"a", "-b"}}, {"abc", "", {"abc"}},
   };
   for (const Case& c : cases) {
     OwnedString text = Str(c.text), separator = Str(c.separator);

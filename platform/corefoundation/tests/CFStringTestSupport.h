@@ -38,8 +38,8 @@ inline std::string Text(CFStringRef s) {
   CFIndex needed = 0;
   CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &needed);
   std::string out(static_cast<size_t>(needed), '\0');
-  CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
-                   reinterpret_cast<UInt8*>(out.data()), needed, nullptr);
+  CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, reinterpret_cast<UInt8*>(out.data()),
+                   needed, nullptr);
   return out;
 }
 
@@ -47,7 +47,8 @@ inline std::u16string Units(CFStringRef s) {
   std::u16string out(static_cast<size_t>(CFStringGetLength(s)), u'\0');
   std::vector<UniChar> buffer(out.size());
   CFStringGetCharacters(s, CFRangeMake(0, static_cast<CFIndex>(out.size())), buffer.data());
-  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char16_t>(buffer[i]);
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char16_t>(buffer[i]);
   return out;
 }
 

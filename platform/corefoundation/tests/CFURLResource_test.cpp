@@ -113,11 +113,11 @@ TEST_F(CFURLResource, ModeIsAppliedWhateverTheUmask) {
   }
   // The mode alone, on an existing file; and on a missing one it fails.
   SInt32 error = 0;
-  EXPECT_TRUE(CFURLWriteDataAndPropertiesToResource(PathURL(dir_ / "file600", false), nullptr, ModeProperty(0640),
-                                                    &error));
+  EXPECT_TRUE(
+      CFURLWriteDataAndPropertiesToResource(PathURL(dir_ / "file600", false), nullptr, ModeProperty(0640), &error));
   EXPECT_EQ(ModeOf(dir_ / "file600"), 0640u);
-  EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(PathURL(dir_ / "nothing", false), nullptr, ModeProperty(0640),
-                                                     &error));
+  EXPECT_FALSE(
+      CFURLWriteDataAndPropertiesToResource(PathURL(dir_ / "nothing", false), nullptr, ModeProperty(0640), &error));
   EXPECT_EQ(error, kCFURLResourceNotFoundError);
   EXPECT_NE(access((dir_ / "nothing").c_str(), F_OK), 0);
 }

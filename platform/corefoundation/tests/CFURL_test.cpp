@@ -115,7 +115,11 @@ TEST(CFURLPath, FileSystemPathsBothWays) {
       {"/tmp/folder/", false, "file:///tmp/folder", "/tmp/folder"},
       {"/", true, "file:///", "/"},
       {"/tmp/100%/#1?.txt", false, "file:///tmp/100%25/%231%3F.txt", "/tmp/100%/#1?.txt"},
-      {"/tmp/gr\xc3\xbc\xc3\x9f" "e", false, "file:///tmp/gr%C3%BC%C3%9Fe", "/tmp/gr\xc3\xbc\xc3\x9f" "e"},
+      {"/tmp/gr\xc3\xbc\xc3\x9f"
+       "e",
+       false, "file:///tmp/gr%C3%BC%C3%9Fe",
+       "/tmp/gr\xc3\xbc\xc3\x9f"
+       "e"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

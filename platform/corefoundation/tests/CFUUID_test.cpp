@@ -7,8 +7,8 @@
 #include "CFOwner.h"
 
 TEST(CFUUID, TextRoundTripAndEquality) {
-  __CFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, "84ee31ab-E0D2-44FD-9246-2A1CCA45F345",
-                                                        kCFStringEncodingASCII));
+  __CFOwner<CFStringRef> text(
+      CFStringCreateWithCString(nullptr, "84ee31ab-E0D2-44FD-9246-2A1CCA45F345", kCFStringEncodingASCII));
   __CFOwner<CFUUIDRef> uuid(CFUUIDCreateFromString(nullptr, text));
   ASSERT_TRUE(uuid);
   __CFOwner<CFStringRef> back(CFUUIDCreateString(nullptr, uuid));

@@ -111,35 +111,40 @@ TEST_P(CFXMLParserEvents, DeliversNodesInDocumentOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CFXMLParserEvents,
-    testing::Values(
-        EventCase{"Attributes",
-                  "<a Type=\"STRING\" File=\"x.xml\">v</a>",
-                  {"create 1:", "create 2:a Type=STRING File=x.xml", "add 1: <- 2:a Type=STRING File=x.xml",
-                   "create 6:v", "add 2:a Type=STRING File=x.xml <- 6:v", "end 6:v",
-                   "end 2:a Type=STRING File=x.xml", "end 1:"}},
-        EventCase{"EmptyElementTag",
-                  "<a><b Type=\"STRING\"/><c></c></a>",
-                  {"create 1:", "create 2:a", "add 1: <- 2:a", "create 2:b Type=STRING /",
-                   "add 2:a <- 2:b Type=STRING /", "end 2:b Type=STRING /", "create 2:c", "add 2:a <- 2:c",
-                   "end 2:c", "end 2:a", "end 1:"}},
-        EventCase{"WhiteSpaceOnlyTextDropped",
-                  "<a>\n  <b> x </b>\n</a>",
-                  {"create 1:", "create 2:a", "add 1: <- 2:a", "create 2:b", "add 2:a <- 2:b", "create 6: x ",
-                   "add 2:b <- 6: x ", "end 6: x ", "end 2:b", "end 2:a", "end 1:"}},
-        EventCase{"CommentCDataAndReferences",
-                  "<a><!--c--><![CDATA[<x>]]>1&amp;2&#65;&nbsp;z</a>",
-                  {"create 1:", "create 2:a", "add 1: <- 2:a", "create 5:c", "add 2:a <- 5:c", "end 5:c",
-                   "create 7:<x>", "add 2:a <- 7:<x>", "end 7:<x>", "create 6:1&2A", "add 2:a <- 6:1&2A",
-                   "end 6:1&2A", "create 10:nbsp", "add 2:a <- 10:nbsp", "end 10:nbsp", "create 6:z",
-                   "add 2:a <- 6:z", "end 6:z", "end 2:a", "end 1:"}},
-        EventCase{"RefusedStructureSkipsDescendants",
-                  "<a><skip><b/>t</skip><c/></a>",
-                  {"create 1:", "create 2:a", "add 1: <- 2:a", "create 2:c /", "add 2:a <- 2:c /", "end 2:c /",
-                   "end 2:a", "end 1:"}},
-        EventCase{"ExternalEntityIsNotLoaded",
-                  "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>",
-                  {"create 1:", "create 2:a", "add 1: <- 2:a", "create 10:x", "add 2:a <- 10:x", "end 10:x",
-                   "end 2:a", "end 1:"}}),
+    testing::Values(EventCase{"Attributes",
+                              "<a Type=\"STRING\" File=\"x.xml\">v</a>",
+                              {"create 1:", "create 2:a Type=STRING File=x.xml", "add 1: <- 2:a Type=STRING File=x.xml",
+                               "create 6:v", "add 2:a Type=STRING File=x.xml <- 6:v", "end 6:v",
+                               "end 2:a Type=STRING File=x.xml", "end 1:"}},
+                    EventCase{"EmptyElementTag",
+                              "<a><b Type=\"STRING\"/><c></c></a>",
+                              {"create 1:", "create 2:a", "add 1: <- 2:a", "create 2:b Type=STRING /",
+                               "add 2:a <- 2:b Type=STRING /", "end 2:b Type=STRING /", "create 2:c", "add 2:a <- 2:c",
+                               "end 2:c", "end 2:a", "end 1:"}},
+                    EventCase{"WhiteSpaceOnlyTextDropped",
+                              "<a>\n  <b> x </b>\n</a>",
+                              {"create 1:", "create 2:a", "add 1: <- 2:a", "create 2:b", "add 2:a <- 2:b",
+                               "create 6: x ", "add 2:b <- 6: x ", "end 6: x ", "end 2:b", "end 2:a", "end 1:"}},
+                    EventCase{"CommentCDataAndReferences",
+                              "<a><!--c--><![CDATA[<x>]]>1&amp;2&#65;&nbsp;z</a>",
+                              {"create 1:",         "create 2:a",
+                               "add 1: <- 2:a",     "create 5:c",
+                               "add 2:a <- 5:c",    "end 5:c",
+                               "create 7:<x>",      "add 2:a <- 7:<x>",
+                               "end 7:<x>",         "create 6:1&2A",
+                               "add 2:a <- 6:1&2A", "end 6:1&2A",
+                               "create 10:nbsp",    "add 2:a <- 10:nbsp",
+                               "end 10:nbsp",       "create 6:z",
+                               "add 2:a <- 6:z",    "end 6:z",
+                               "end 2:a",           "end 1:"}},
+                    EventCase{"RefusedStructureSkipsDescendants",
+                              "<a><skip><b/>t</skip><c/></a>",
+                              {"create 1:", "create 2:a", "add 1: <- 2:a", "create 2:c /", "add 2:a <- 2:c /",
+                               "end 2:c /", "end 2:a", "end 1:"}},
+                    EventCase{"ExternalEntityIsNotLoaded",
+                              "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>",
+                              {"create 1:", "create 2:a", "add 1: <- 2:a", "create 10:x", "add 2:a <- 10:x", "end 10:x",
+                               "end 2:a", "end 1:"}}),
     [](const testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 
 TEST(CFXMLParser, KeepsWhiteSpaceWithoutTheSkipOption) {
@@ -164,8 +169,7 @@ TEST_P(CFXMLParserMalformed, FailsWithADescription) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CFXMLParserMalformed,
                          testing::Values(MalformedCase{"Empty", ""}, MalformedCase{"Unclosed", "<a><b></b>"},
-                                         MalformedCase{"Mismatched", "<a></b>"},
-                                         MalformedCase{"TwoRoots", "<a/><b/>"},
+                                         MalformedCase{"Mismatched", "<a></b>"}, MalformedCase{"TwoRoots", "<a/><b/>"},
                                          MalformedCase{"BadAttribute", "<a x=1/>"},
                                          MalformedCase{"BadCharRef", "<a>&#xZZ;</a>"},
                                          MalformedCase{"NotXml", "plain text"}),
@@ -179,12 +183,14 @@ TEST(CFXMLParser, DeclaredEntitiesAreDeliveredUnexpanded) {
   std::string doc = "<!DOCTYPE a [<!ENTITY e0 \"lollollollollollollollollollol\">";
   for (int i = 1; i < 12; ++i) {
     doc += "<!ENTITY e" + std::to_string(i) + " \"";
-    for (int k = 0; k < 10; ++k) doc += "&e" + std::to_string(i - 1) + ";";
+    for (int k = 0; k < 10; ++k)
+      doc += "&e" + std::to_string(i - 1) + ";";
     doc += "\">";
   }
   doc += "]><a v=\"&e11;\">" + [] {
     std::string refs;
-    for (int k = 0; k < 1000; ++k) refs += "&e11;";
+    for (int k = 0; k < 1000; ++k)
+      refs += "&e11;";
     return refs;
   }() + "</a>";
   ParseResult r = Parse(doc);
@@ -202,7 +208,8 @@ TEST(CFXMLParser, AbortStopsTheParseWithTheGivenStatus) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.status, kCFXMLErrorNoData);
   EXPECT_EQ(r.description, "stopped here");
-  for (const std::string& line : r.lines) EXPECT_EQ(line.find("after"), std::string::npos) << line;
+  for (const std::string& line : r.lines)
+    EXPECT_EQ(line.find("after"), std::string::npos) << line;
 }
 
 // Each name libxml2 has not seen costs time in proportion to the names it
@@ -263,8 +270,7 @@ TEST(CFXMLNode, CopyKeepsKindStringAndElementInfo) {
 
 namespace {
 
-TEST(CFXMLParser, ReadsLocalFileURLsOnly)
-{
+TEST(CFXMLParser, ReadsLocalFileURLsOnly) {
   char path[] = "/tmp/cfxml-XXXXXX";
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
@@ -287,8 +293,8 @@ TEST(CFXMLParser, ReadsLocalFileURLsOnly)
     CFURLRef url = CFURLCreateWithString(nullptr, text, nullptr);
     CFRelease(text);
     ASSERT_NE(url, nullptr) << c.url;
-    CFXMLParserRef parser = CFXMLParserCreateWithDataFromURL(nullptr, url, kCFXMLParserSkipWhitespace, 1,
-                                                             &callbacks, &context);
+    CFXMLParserRef parser =
+        CFXMLParserCreateWithDataFromURL(nullptr, url, kCFXMLParserSkipWhitespace, 1, &callbacks, &context);
     EXPECT_EQ(parser != nullptr, c.created) << c.url;
     if (parser) {
       EXPECT_TRUE(CFXMLParserParse(parser));

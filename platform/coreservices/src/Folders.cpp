@@ -45,24 +45,37 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 std::string FolderPath(FSVolumeRefNum domain, OSType type) {
   if (domain == kUserDomain) {
     switch (type) {
-      case kDesktopFolderType: return UnderHome("/Desktop");
-      case kTemporaryFolderType: return EnvOr("TMPDIR", "/tmp");
-      case kCachedDataFolderType: return EnvOr("XDG_CACHE_HOME", UnderHome("/.cache"));
-      case kPreferencesFolderType: return EnvOr("XDG_CONFIG_HOME", UnderHome("/.config"));
-      case kApplicationSupportFolderType: return EnvOr("XDG_DATA_HOME", UnderHome("/.local/share"));
-      case kPrintersFolderType: return UnderHome("/.local/share/Printers");
-      default: return std::string();
+      case kDesktopFolderType:
+        return UnderHome("/Desktop");
+      case kTemporaryFolderType:
+        return EnvOr("TMPDIR", "/tmp");
+      case kCachedDataFolderType:
+        return EnvOr("XDG_CACHE_HOME", UnderHome("/.cache"));
+      case kPreferencesFolderType:
+        return EnvOr("XDG_CONFIG_HOME", UnderHome("/.config"));
+      case kApplicationSupportFolderType:
+        return EnvOr("XDG_DATA_HOME", UnderHome("/.local/share"));
+      case kPrintersFolderType:
+        return UnderHome("/.local/share/Printers");
+      default:
+        return std::string();
     }
   }
   bool local = domain == kLocalDomain;
   if (!local && domain != kSystemDomain) return std::string();
   switch (type) {
-    case kTemporaryFolderType: return local ? EnvOr("TMPDIR", "/tmp") : "/tmp";
-    case kCachedDataFolderType: return "/var/cache";
-    case kPreferencesFolderType: return "/etc";
-    case kApplicationSupportFolderType: return local ? "/usr/local/share" : "/usr/share";
-    case kPrintersFolderType: return local ? "/opt/Printers" : "/usr/share/Printers";
-    default: return std::string();
+    case kTemporaryFolderType:
+      return local ? EnvOr("TMPDIR", "/tmp") : "/tmp";
+    case kCachedDataFolderType:
+      return "/var/cache";
+    case kPreferencesFolderType:
+      return "/etc";
+    case kApplicationSupportFolderType:
+      return local ? "/usr/local/share" : "/usr/share";
+    case kPrintersFolderType:
+      return local ? "/opt/Printers" : "/usr/share/Printers";
+    default:
+      return std::string();
   }
 }
 
@@ -88,7 +101,8 @@ OSErr FSFindFolder(FSVolumeRefNum vRefNum, OSType folderType, Boolean createFold
   if (!foundRef) return paramErr;
   std::string path = FolderPath(vRefNum, folderType);
   if (path.empty()) return fnfErr;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
   if (path.size() >= sizeof foundRef->path) return paramErr;
   if (!IsFolder(path) && !(createFolder && MakeFolders(path, vRefNum == kUserDomain ? 0700 : 0755))) return fnfErr;
   std::memcpy(foundRef->path, path.c_str(), path.size() + 1);

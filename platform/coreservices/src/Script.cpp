@@ -10,17 +10,12 @@ std::atomic<long> regionCode{0};
 
 extern "C" {
 
-long GetScriptManagerVariable(short selector)
-{
-    return selector == smRegionCode ? regionCode.load() : 0;
-}
+long GetScriptManagerVariable(short selector) { return selector == smRegionCode ? regionCode.load() : 0; }
 
-OSErr SetScriptManagerVariable(short selector, long param)
-{
-    if (selector != smRegionCode)
-        return -1;
-    regionCode.store(param);
-    return 0;
+OSErr SetScriptManagerVariable(short selector, long param) {
+  if (selector != smRegionCode) return -1;
+  regionCode.store(param);
+  return 0;
 }
 
 }  // extern "C"

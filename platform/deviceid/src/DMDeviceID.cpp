@@ -33,7 +33,8 @@ CFRange DelimitSubstring(CFStringRef string, CFStringRef delimiter, CFRange rang
 CFStringRef DeviceIDCreateValueList(CFStringRef deviceID, CFStringRef key1, CFStringRef key2) {
   if (!deviceID) return nullptr;
   const CFIndex length = CFStringGetLength(deviceID);
-  CFRange key = key1 ? FindIn(deviceID, key1, CFRangeMake(0, length), kCFCompareCaseInsensitive) : CFRange{kCFNotFound, 0};
+  CFRange key =
+      key1 ? FindIn(deviceID, key1, CFRangeMake(0, length), kCFCompareCaseInsensitive) : CFRange{kCFNotFound, 0};
   if (!Found(key) && key2) key = FindIn(deviceID, key2, CFRangeMake(0, length), kCFCompareCaseInsensitive);
   if (!Found(key)) return nullptr;
   const CFIndex start = key.location + key.length;
@@ -66,13 +67,14 @@ CFRange DeviceIDSupportedValue(CFStringRef values, CFStringRef deviceID, CFStrin
   CFStringRef field = DeviceIDCreateValueList(deviceID, key1, key2);
   const bool anywhere =
       key1 && Found(FindIn(deviceID, key1, CFRangeMake(0, CFStringGetLength(deviceID)), kCFCompareCaseInsensitive));
-  const CFStringCompareFlags options = anywhere ? kCFCompareCaseInsensitive
-                                                : kCFCompareCaseInsensitive | kCFCompareAnchored;
+  const CFStringCompareFlags options =
+      anywhere ? kCFCompareCaseInsensitive : kCFCompareCaseInsensitive | kCFCompareAnchored;
   const CFIndex fieldLength = field ? CFStringGetLength(field) : 0;
   const CFIndex valuesLength = CFStringGetLength(values);
   CFIndex at = 0;
   for (int fieldItems = 0; at < fieldLength && result.length == 0 && fieldItems < kMaxItems; ++fieldItems) {
-    CFRange itemRange = DelimitSubstring(field, CFSTR(","), CFRangeMake(at, fieldLength - at), kCFCompareCaseInsensitive);
+    CFRange itemRange =
+        DelimitSubstring(field, CFSTR(","), CFRangeMake(at, fieldLength - at), kCFCompareCaseInsensitive);
     at = itemRange.location + itemRange.length + 1;
     if (itemRange.length == 0) continue;
     CFStringRef item = CFStringCreateWithSubstring(nullptr, field, itemRange);

@@ -68,7 +68,8 @@ int CheckBiDiChannelExists(const char* deviceID, uint16_t channel) {
   const char* channels = nullptr;
   char* rest = copy;
   while (char* field = NextField(&rest)) {
-    while (*field == ' ' || *field == '\t') ++field;
+    while (*field == ' ' || *field == '\t')
+      ++field;
     if (std::strncmp(field, "BD:", 3) == 0) {
       channels = field + 3;
       break;
@@ -79,13 +80,16 @@ int CheckBiDiChannelExists(const char* deviceID, uint16_t channel) {
     // " %lu": white space, then decimal digits; the rest of the item is
     // ignored, an item without a number skipped.
     const char* p = item;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+      ++p;
     if (std::isdigit(static_cast<unsigned char>(*p))) {
       unsigned long number = 0;
       bool tooLarge = false;
       for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
-        if (number > 0xFFFFu) tooLarge = true;  // no channel that large
-        else number = number * 10 + static_cast<unsigned long>(*p - '0');
+        if (number > 0xFFFFu)
+          tooLarge = true;  // no channel that large
+        else
+          number = number * 10 + static_cast<unsigned long>(*p - '0');
       }
       found = !tooLarge && number == channel;
     }

@@ -37,7 +37,7 @@ TEST(DeviceID, ValueLists) {
       {"MFG:ACME;MDL:X 100;", "MDL:", "MODEL:", "X 100"},
       {"MFG:ACME;MDL:X 100;", "DES:", "DESCRIPTION:", "(none)"},
       {"mfg: acme ;", "MFG:", "MANUFACTURER:", "acme "},  // leading blank skipped, trailing kept
-      {"MFG:;MDL:X;", "MFG:", "MANUFACTURER:", ""},        // empty, not none
+      {"MFG:;MDL:X;", "MFG:", "MANUFACTURER:", ""},       // empty, not none
       {"MFG:   ", "MFG:", nullptr, ""},
       {"MFG:", "MFG:", nullptr, ""},
       {"MANUFACTURER:Varnholt;", "MFG:", "MANUFACTURER:", "Varnholt"},
@@ -105,10 +105,16 @@ TEST(DeviceID, ByteStringFields) {
     int expected;
   };
   const Channel channels[] = {
-      {"MFG:X; BD: 1, 2 ;", 2, 1}, {"MFG:X; BD: 1, 2 ;", 1, 1},  {"MFG:X; BD: 1, 2 ;", 3, 0},
-      {"MFG:X;bd:2;", 2, 0},       {"\tBD:x, 7z;", 7, 1},        {"BD:65538;", 2, 0},
-      {"BD:99999999999999999999;", 65535, 0}, {"BD:1;BD:2;", 2, 0},  // the first channel field only
-      {"MFG:X;", 0, 0},            {"BD:;", 0, 0},
+      {"MFG:X; BD: 1, 2 ;", 2, 1},
+      {"MFG:X; BD: 1, 2 ;", 1, 1},
+      {"MFG:X; BD: 1, 2 ;", 3, 0},
+      {"MFG:X;bd:2;", 2, 0},
+      {"\tBD:x, 7z;", 7, 1},
+      {"BD:65538;", 2, 0},
+      {"BD:99999999999999999999;", 65535, 0},
+      {"BD:1;BD:2;", 2, 0},  // the first channel field only
+      {"MFG:X;", 0, 0},
+      {"BD:;", 0, 0},
   };
   for (const Channel& row : channels) {
     EXPECT_EQ(CheckBiDiChannelExists(row.id, row.channel), row.expected) << row.id << " " << row.channel;

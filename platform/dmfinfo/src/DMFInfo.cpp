@@ -143,8 +143,7 @@ int32_t SideChannelDoRequest(int32_t command, char* data, int32_t* length, doubl
   if (refused) return CUPS_SC_STATUS_NOT_IMPLEMENTED;
   if (scenario != nullptr) return SimulatedSideChannel(*scenario, command, data, length);
   int n = *length;
-  cups_sc_status_t const status =
-      DMFSideChannelRequest(static_cast<cups_sc_command_t>(command), data, &n, timeout);
+  cups_sc_status_t const status = DMFSideChannelRequest(static_cast<cups_sc_command_t>(command), data, &n, timeout);
   *length = n;
   return status;
 }

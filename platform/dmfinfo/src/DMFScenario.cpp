@@ -201,7 +201,7 @@ std::shared_ptr<const DMFScenario> ParseDMFScenario(const UInt8* bytes, std::siz
   __CFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, static_cast<CFIndex>(length)));
   __CFOwner<CFErrorRef> parseError;
   __CFOwner<> root(data.get() != nullptr ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable,
-                                                                         nullptr, parseError.out())
+                                                                        nullptr, parseError.out())
                                          : nullptr);
   if (root.get() == nullptr) {
     __CFOwner<CFStringRef> description(parseError.get() != nullptr ? CFErrorCopyDescription(parseError) : nullptr);

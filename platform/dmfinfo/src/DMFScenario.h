@@ -20,20 +20,20 @@ inline constexpr const char* kDMFScenarioVariable = "TRV_DMF_SCENARIO";
 struct DMFScenario {
   // The data channel of the simulated printer.
   struct DataChannel {
-    bool engine = true;         // false: no data channel engine at all
-    bool refuseOpen = false;    // the channel never opens
-    std::string record;         // file that receives every byte written ("" = bytes dropped)
-    long long stallAfter = -1;  // after this many bytes writes take nothing and wait out the time-out
-    long long failAfter = -1;   // after this many bytes writes fail
-    double writeTimeout = 7.0;  // seconds a write may wait for its file
+    bool engine = true;           // false: no data channel engine at all
+    bool refuseOpen = false;      // the channel never opens
+    std::string record;           // file that receives every byte written ("" = bytes dropped)
+    long long stallAfter = -1;    // after this many bytes writes take nothing and wait out the time-out
+    long long failAfter = -1;     // after this many bytes writes fail
+    double writeTimeout = 7.0;    // seconds a write may wait for its file
     std::vector<UInt8> readData;  // what reads answer, once
   };
 
-  __CFOwner<CFStringRef> deviceID;  // null: the printer gives no device ID
-  bool bidi = false;                // answer to the side channel's bidi request
-  int duplexer = -1;                // -1 unknown, else 0 or 1
-  __CFOwner<CFDictionaryRef> status;                 // values of every update (may be null)
-  std::vector<__CFOwner<CFDictionaryRef>> updates;   // values of update 1, 2, ...
+  __CFOwner<CFStringRef> deviceID;                  // null: the printer gives no device ID
+  bool bidi = false;                                // answer to the side channel's bidi request
+  int duplexer = -1;                                // -1 unknown, else 0 or 1
+  __CFOwner<CFDictionaryRef> status;                // values of every update (may be null)
+  std::vector<__CFOwner<CFDictionaryRef>> updates;  // values of update 1, 2, ...
   bool hasModelInfo = false;
   __CFOwner<CFNumberRef> topOffset, leftOffset, innerDiameter, outerDiameter;
   DataChannel dataChannel;

@@ -11,7 +11,8 @@
 
 long long DMFTimedWrite(int fd, const UInt8* bytes, std::size_t length, double timeout) {
   using Clock = std::chrono::steady_clock;
-  auto const deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+  auto const deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
   std::size_t done = 0;
   while (done < length) {
     auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

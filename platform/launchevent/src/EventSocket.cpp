@@ -96,8 +96,8 @@ void Log(const std::string& line) {
 bool IsValidBundleIdentifier(std::string_view identifier) {
   if (identifier.empty() || identifier.size() > 64 || identifier.front() == '.') return false;
   for (char c : identifier) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                    c == '-' || c == '_';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     if (!ok) return false;
   }
   return true;

@@ -26,7 +26,8 @@ void Put16(std::string& out, std::size_t value) {
 }
 
 void Put32(std::string& out, std::size_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
 bool IsTextType(std::string_view type) { return type == kTypeText || type == kTypeUTF8; }

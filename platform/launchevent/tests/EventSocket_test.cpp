@@ -73,7 +73,8 @@ TEST_F(EventSocketTest, NoListenerNoSendAndBadIdentifiersHaveNoSocket) {
   Event event{"aevt", "oapp", {}};
   EXPECT_FALSE(launchevent::SendEventToBundle("com.example.none", event));
   EXPECT_EQ(launchevent::ListeningProcess("com.example.none"), 0);
-  for (const char* bad : {"", "../x", ".hidden", "a/b", "a b"}) EXPECT_EQ(launchevent::SocketPath(bad), "") << bad;
+  for (const char* bad : {"", "../x", ".hidden", "a/b", "a b"})
+    EXPECT_EQ(launchevent::SocketPath(bad), "") << bad;
 }
 
 TEST_F(EventSocketTest, AFolderOthersMayEnterIsRefused) {

@@ -58,7 +58,8 @@ std::string OneText(const std::string& type, const std::string& text) {
 
 TEST(LaunchEventTest, BadEventsAreRefusedWithTheirReason) {
   Event many{"aevt", "oapp", {}};
-  for (std::size_t i = 0; i <= launchevent::kMaxParameters; ++i) many.AddText("odoc", "x");
+  for (std::size_t i = 0; i <= launchevent::kMaxParameters; ++i)
+    many.AddText("odoc", "x");
   Event longList{"aevt", "oapp", {}};
   longList.AddList("AKWP", std::vector<std::string>(launchevent::kMaxListItems + 1, "x"));
   std::string nested = Encode(Sample());

@@ -51,8 +51,10 @@ Class objc_registerClass(const ClassDef& def, const void* anchor) {
   info->name = def.name;
   info->superclassName = def.superclass ? def.superclass : "";
   info->create = def.create;
-  for (const char* p : def.protocols) info->protocols.emplace_back(p);
-  for (const MethodDef& m : def.methods) info->methods[sel_registerName(m.name)] = {m.types ? m.types : "", m.imp};
+  for (const char* p : def.protocols)
+    info->protocols.emplace_back(p);
+  for (const MethodDef& m : def.methods)
+    info->methods[sel_registerName(m.name)] = {m.types ? m.types : "", m.imp};
   Dl_info where{};
   if (anchor && dladdr(anchor, &where) && where.dli_fname) info->image = where.dli_fname;
   std::lock_guard<std::mutex> guard(gClassLock);

@@ -40,7 +40,8 @@ Protocol* objc_registerProtocol(const char* name, std::initializer_list<Protocol
     if (!t) t = std::make_unique<std::string>(m.types ? m.types : "");
     slot->methods.push_back({sel_getName(sel), t->c_str(), m.isRequired, m.isInstance});
   }
-  for (const char* a : adopted) slot->adopted.emplace_back(a);
+  for (const char* a : adopted)
+    slot->adopted.emplace_back(a);
   return slot.get();
 }
 

@@ -81,9 +81,8 @@ TEST(Runtime, OperationsAreCalledByNameWithTheirSignatureChecked) {
 }
 
 TEST(Runtime, ProtocolsAreNamedSetsOfOperations) {
-  objc::Protocol* lock = objc::objc_registerProtocol("ITestLock", {{"lock", "i@:", true, true},
-                                                                    {"tryHarder", "c@:", false, true},
-                                                                    {"newLock", "@#:", true, false}});
+  objc::Protocol* lock = objc::objc_registerProtocol(
+      "ITestLock", {{"lock", "i@:", true, true}, {"tryHarder", "c@:", false, true}, {"newLock", "@#:", true, false}});
   objc::Protocol* named = objc::objc_registerProtocol("ITestNamedLock", {{"name", "@@:", true, true}}, {"ITestLock"});
   EXPECT_EQ(objc::objc_getProtocol("ITestLock"), lock);
   EXPECT_EQ(objc::objc_registerProtocol("ITestLock", {}), lock) << "the first registration stays";
@@ -92,11 +91,12 @@ TEST(Runtime, ProtocolsAreNamedSetsOfOperations) {
     const char* op;
     bool required, instance;
     const char* types;
-  } rows[] = {{"lock", true, true, "i@:"},      {"lock", false, true, nullptr}, {"tryHarder", false, true, "c@:"},
+  } rows[] = {{"lock", true, true, "i@:"},        {"lock", false, true, nullptr},  {"tryHarder", false, true, "c@:"},
               {"tryHarder", true, true, nullptr}, {"newLock", true, false, "@#:"}, {"newLock", true, true, nullptr},
               {"unlock", true, true, nullptr}};
   for (const Row& r : rows) {
-    objc::MethodDescription d = objc::protocol_getMethodDescription(named, sel_registerName(r.op), r.required, r.instance);
+    objc::MethodDescription d =
+        objc::protocol_getMethodDescription(named, sel_registerName(r.op), r.required, r.instance);
     if (r.types) {
       EXPECT_STREQ(d.types, r.types) << r.op;
       EXPECT_EQ(d.name, sel_registerName(r.op));

@@ -24,7 +24,7 @@ struct OpaquePMPrinter : PMReleasable {
   }
   std::string const name;
   std::mutex lock;
-  std::string ppdCopy;  // the fetched PPD, removed with the object
+  std::string ppdCopy;              // the fetched PPD, removed with the object
   printcore::CFHolder id;           // the name as a CF string, made on first use
   printcore::CFHolder description;  // the scheduler's description, asked on first use
 };

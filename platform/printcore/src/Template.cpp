@@ -88,7 +88,8 @@ CFHolder Number(double value) { return CFHolder::Adopted(CFNumberCreate(nullptr,
 CFHolder Array(std::vector<CFHolder> const& items) {
   std::vector<CFTypeRef> values;
   values.reserve(items.size());
-  for (CFHolder const& item : items) values.push_back(item.Get());
+  for (CFHolder const& item : items)
+    values.push_back(item.Get());
   return CFHolder::Adopted(
       CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks));
 }
@@ -110,11 +111,13 @@ CFHolder EntryDictionary(Entry const& entry) {
   if (entry.real) CFDictionarySetValue(out, kDefaultKey, Number(*entry.real).Get());
   if (entry.rect) {
     PMRect const& r = *entry.rect;
-    CFDictionarySetValue(out, kDefaultKey, Array({Number(r.top), Number(r.left), Number(r.bottom), Number(r.right)}).Get());
+    CFDictionarySetValue(out, kDefaultKey,
+                         Array({Number(r.top), Number(r.left), Number(r.bottom), Number(r.right)}).Get());
   }
   if (entry.list) {
     std::vector<CFHolder> values;
-    for (int32_t value : *entry.list) values.push_back(Number(static_cast<int64_t>(value)));
+    for (int32_t value : *entry.list)
+      values.push_back(Number(static_cast<int64_t>(value)));
     CFDictionarySetValue(out, kListKey, Array(values).Get());
   }
   if (entry.range)
@@ -263,7 +266,8 @@ OSStatus PMTemplateCopyKeys(PMTemplateRef pmTemplate, CFArrayRef* keys) {
   *keys = nullptr;
   if (pmTemplate == nullptr) return kPMInvalidTemplate;
   std::vector<CFHolder> names;
-  for (auto const& entry : pmTemplate->entries) names.push_back(entry.first);
+  for (auto const& entry : pmTemplate->entries)
+    names.push_back(entry.first);
   CFHolder array = Array(names);
   CFRetain(array.Get());
   *keys = static_cast<CFArrayRef>(array.Get());
@@ -284,8 +288,8 @@ OSStatus PMTemplateSetDoubleDefaultValue(PMTemplateRef pmTemplate, CFStringRef k
 }
 
 OSStatus PMTemplateSetPMRectDefaultValue(PMTemplateRef pmTemplate, CFStringRef key, PMRect const* value) {
-  if (value == nullptr || !std::isfinite(value->top) || !std::isfinite(value->left) ||
-      !std::isfinite(value->bottom) || !std::isfinite(value->right))
+  if (value == nullptr || !std::isfinite(value->top) || !std::isfinite(value->left) || !std::isfinite(value->bottom) ||
+      !std::isfinite(value->right))
     return kPMInvalidParameter;
   return SetDefault(pmTemplate, key, kPMValuePMRect, [&](Entry& e) { e.rect = *value; });
 }
@@ -320,8 +324,7 @@ OSStatus PMTemplateSetSInt32ListConstraint(PMTemplateRef pmTemplate, CFStringRef
   return kPMNoError;
 }
 
-OSStatus PMTemplateSetDoubleRangeConstraint(PMTemplateRef pmTemplate, CFStringRef key, double minimum,
-                                            double maximum) {
+OSStatus PMTemplateSetDoubleRangeConstraint(PMTemplateRef pmTemplate, CFStringRef key, double minimum, double maximum) {
   if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum > maximum) return kPMInvalidParameter;
   Entry* entry = nullptr;
   if (OSStatus const status = Find(pmTemplate, key, entry); status != kPMNoError) return status;
@@ -337,7 +340,8 @@ OSStatus PMTemplateCopySInt32ListConstraint(PMTemplateRef pmTemplate, CFStringRe
   if (OSStatus const status = Find(pmTemplate, key, entry); status != kPMNoError) return status;
   if (!entry->list) return kPMNoSuchEntry;
   std::vector<CFHolder> numbers;
-  for (int32_t value : *entry->list) numbers.push_back(Number(static_cast<int64_t>(value)));
+  for (int32_t value : *entry->list)
+    numbers.push_back(Number(static_cast<int64_t>(value)));
   CFHolder array = Array(numbers);
   CFRetain(array.Get());
   *values = static_cast<CFArrayRef>(array.Get());
@@ -372,8 +376,8 @@ OSStatus PMTemplateCreateWithXMLData(CFDataRef xml, PMTemplateRef* pmTemplate) {
   if (pmTemplate == nullptr) return kPMInvalidParameter;
   *pmTemplate = nullptr;
   if (xml == nullptr || CFGetTypeID(xml) != CFDataGetTypeID()) return kPMInvalidParameter;
-  CFHolder const plist = CFHolder::Adopted(
-      CFPropertyListCreateWithData(nullptr, xml, kCFPropertyListImmutable, nullptr, nullptr));
+  CFHolder const plist =
+      CFHolder::Adopted(CFPropertyListCreateWithData(nullptr, xml, kCFPropertyListImmutable, nullptr, nullptr));
   if (!plist || CFGetTypeID(plist.Get()) != CFDictionaryGetTypeID()) return kPMInvalidTemplate;
   auto const dictionary = static_cast<CFDictionaryRef>(plist.Get());
   CFIndex const count = CFDictionaryGetCount(dictionary);

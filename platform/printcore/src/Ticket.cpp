@@ -28,7 +28,8 @@ struct OpaquePMTicketRef {
   explicit OpaquePMTicketRef(CFStringRef ticketType) : type(CFHolder::Retained(ticketType)) {}
   ~OpaquePMTicketRef() {
     for (auto& entry : subTickets)
-      for (PMTicketRef sub : entry.second) PMTicketRelease(sub);
+      for (PMTicketRef sub : entry.second)
+        PMTicketRelease(sub);
   }
 
   std::atomic<CFIndex> count{1};

@@ -6,8 +6,7 @@
 
 // A queue's PPD through a running scheduler is tested by the driver's
 // auto-setup test (driver/platterline/tests/scheduler); here the refusals.
-TEST(PrintCore, RefusesWhatNamesNoPPD)
-{
+TEST(PrintCore, RefusesWhatNamesNoPPD) {
   EXPECT_EQ(PMPrinterCreateFromPrinterID(nullptr), nullptr);
   EXPECT_EQ(PMPrinterCreateFromPrinterID(CFSTR("")), nullptr);
 

@@ -16,8 +16,7 @@ namespace {
 
 CFNumberRef Int(int64_t value) { return CFNumberCreate(nullptr, kCFNumberSInt64Type, &value); }
 
-TEST(PMTicket, SubTicketsAreMadeOnDemandAndFoundAgain)
-{
+TEST(PMTicket, SubTicketsAreMadeOnDemandAndFoundAgain) {
   PMTicketRef job = nullptr;
   ASSERT_EQ(PMTicketCreate(nullptr, kPMJobTicketType, &job), kPMNoError);
   PMTicketRef found = nullptr;
@@ -48,8 +47,7 @@ TEST(PMTicket, SubTicketsAreMadeOnDemandAndFoundAgain)
   EXPECT_EQ(PMTicketRelease(job), kPMNoError);  // frees the sub-ticket too (leak check)
 }
 
-TEST(PMTicket, ItemsOfEachTypeAndTheirErrors)
-{
+TEST(PMTicket, ItemsOfEachTypeAndTheirErrors) {
   PMTicketRef ticket = nullptr;
   ASSERT_EQ(PMTicketCreate(nullptr, kPMPrintSettingsTicketType, &ticket), kPMNoError);
   CFNumberRef const number = Int(42);
@@ -118,8 +116,7 @@ TEST(PMTicket, ItemsOfEachTypeAndTheirErrors)
 }
 
 // A template with every value and constraint type and defaults.
-PMTemplateRef MakeTemplate()
-{
+PMTemplateRef MakeTemplate() {
   PMTemplateRef t = nullptr;
   EXPECT_EQ(PMTemplateCreate(&t), kPMNoError);
   EXPECT_EQ(PMTemplateMakeEntry(t, CFSTR("width"), kPMValueDouble, kPMConstraintRange), kPMNoError);
@@ -138,8 +135,7 @@ PMTemplateRef MakeTemplate()
   return t;
 }
 
-void ExpectTemplate(PMTemplateRef t)
-{
+void ExpectTemplate(PMTemplateRef t) {
   double minimum = 0, maximum = 0, width = 0;
   EXPECT_EQ(PMTemplateGetDoubleRangeConstraint(t, CFSTR("width"), &minimum, &maximum), kPMNoError);
   EXPECT_EQ(minimum, 72.5);
@@ -173,8 +169,7 @@ void ExpectTemplate(PMTemplateRef t)
   EXPECT_EQ(PMTemplateGetSInt32DefaultValue(t, CFSTR("bare"), &mode), kPMNoSuchEntry);  // no default
 }
 
-TEST(PMTemplate, DefaultsAndConstraintsSurviveTheXMLForm)
-{
+TEST(PMTemplate, DefaultsAndConstraintsSurviveTheXMLForm) {
   PMTemplateRef t = MakeTemplate();
   ExpectTemplate(t);
   CFDataRef xml = nullptr;
@@ -195,8 +190,7 @@ TEST(PMTemplate, DefaultsAndConstraintsSurviveTheXMLForm)
   PMTemplateRelease(t);
 }
 
-TEST(PMTemplate, SettersRefuseWhatDoesNotFitTheEntry)
-{
+TEST(PMTemplate, SettersRefuseWhatDoesNotFitTheEntry) {
   PMTemplateRef t = MakeTemplate();
   int32_t const one = 1;
   struct Row {
@@ -220,8 +214,7 @@ TEST(PMTemplate, SettersRefuseWhatDoesNotFitTheEntry)
   PMTemplateRelease(t);
 }
 
-TEST(PMTemplate, MalformedXMLIsRefused)
-{
+TEST(PMTemplate, MalformedXMLIsRefused) {
   auto const entry = [](std::string const& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>k</key><dict>" + body +
            "</dict></dict></plist>";
@@ -252,8 +245,7 @@ TEST(PMTemplate, MalformedXMLIsRefused)
     PMTemplateRef t = nullptr;
     EXPECT_EQ(PMTemplateCreateWithXMLData(data, &t), row.expected) << row.what;
     EXPECT_EQ(t != nullptr, row.expected == kPMNoError) << row.what;
-    if (t != nullptr)
-      PMTemplateRelease(t);
+    if (t != nullptr) PMTemplateRelease(t);
     CFRelease(data);
   }
 }

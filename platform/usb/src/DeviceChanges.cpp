@@ -11,8 +11,10 @@ namespace trvusb {
 void AttachedDevices::Update(std::vector<std::shared_ptr<USBDeviceHandle>> now, DeviceWatch::Callback callback,
                              void* context) {
   std::set<std::string> before, after;
-  for (const auto& device : devices_) before.insert(device->Identity());
-  for (const auto& device : now) after.insert(device->Identity());
+  for (const auto& device : devices_)
+    before.insert(device->Identity());
+  for (const auto& device : now)
+    after.insert(device->Identity());
   std::vector<std::shared_ptr<USBDeviceHandle>> previous = std::move(devices_);
   devices_ = std::move(now);
   for (const auto& device : previous) {

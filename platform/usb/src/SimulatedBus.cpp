@@ -92,8 +92,8 @@ class SimInterface final : public USBInterface {
     if (worker.joinable()) worker.join();  // its transfer has ended: only one per endpoint is in flight
     worker = std::thread([this, endpoint, data, length, done, context, in] {
       std::size_t transferred = 0;
-      Result result = in ? BulkRead(endpoint, data, length, 0, transferred)
-                         : BulkWrite(endpoint, data, length, 0, transferred);
+      Result result =
+          in ? BulkRead(endpoint, data, length, 0, transferred) : BulkWrite(endpoint, data, length, 0, transferred);
       if (closing_) return;
       {
         std::lock_guard<std::mutex> hold(finishedMutex_);
@@ -115,7 +115,8 @@ class SimInterface final : public USBInterface {
       std::lock_guard<std::mutex> hold(finishedMutex_);
       ready.swap(finished_);
     }
-    for (const Finished& f : ready) f.done(f.context, f.result, f.transferred);
+    for (const Finished& f : ready)
+      f.done(f.context, f.result, f.transferred);
   }
 
   Result CurrentAlternate(std::uint8_t& alternate) override {
@@ -344,7 +345,8 @@ class SimWatch final : public DeviceWatch {
     std::vector<int> out{events_};
     if (files_ >= 0) out.push_back(files_);
     if (polling_) {
-      for (int fd : polling_->EventDescriptors()) out.push_back(fd);
+      for (int fd : polling_->EventDescriptors())
+        out.push_back(fd);
     }
     return out;
   }

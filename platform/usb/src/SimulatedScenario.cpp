@@ -19,15 +19,13 @@ CFTypeRef Value(CFDictionaryRef dict, const char* key) {
 
 // A number of the dictionary within [min, max]; false with `error` set when
 // it is present and wrong; `out` unchanged when absent.
-bool Number(CFDictionaryRef dict, const char* key, long long min, long long max, long long& out,
-            std::string& error) {
+bool Number(CFDictionaryRef dict, const char* key, long long min, long long max, long long& out, std::string& error) {
   CFTypeRef value = Value(dict, key);
   if (!value) return true;
   long long n = 0;
   if (CFGetTypeID(value) != CFNumberGetTypeID() ||
       !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberLongLongType, &n) || n < min || n > max) {
-    error = std::string("\"") + key + "\" must be a number from " + std::to_string(min) + " to " +
-            std::to_string(max);
+    error = std::string("\"") + key + "\" must be a number from " + std::to_string(min) + " to " + std::to_string(max);
     return false;
   }
   out = n;
@@ -226,7 +224,8 @@ bool ParseDevice(CFDictionaryRef dict, std::size_t position, SimulatedDevice& de
       device.reads.push_back(std::move(read));
     }
   }
-  if (!Text(dict, "PresentWhile", device.presentWhile, error) || !Text(dict, "WriteRecord", device.writeRecord, error)) {
+  if (!Text(dict, "PresentWhile", device.presentWhile, error) ||
+      !Text(dict, "WriteRecord", device.writeRecord, error)) {
     return false;
   }
   device.writeStall = Flag(dict, "WriteStall");

@@ -25,25 +25,39 @@ namespace {
 
 Result FromLibusb(int code) {
   switch (code) {
-    case LIBUSB_SUCCESS: return Result::ok;
-    case LIBUSB_ERROR_TIMEOUT: return Result::timeout;
-    case LIBUSB_ERROR_PIPE: return Result::stall;
-    case LIBUSB_ERROR_NO_DEVICE: return Result::noDevice;
-    case LIBUSB_ERROR_BUSY: return Result::busy;
-    case LIBUSB_ERROR_ACCESS: return Result::access;
-    case LIBUSB_ERROR_NOT_FOUND: return Result::notFound;
-    case LIBUSB_ERROR_INVALID_PARAM: return Result::invalid;
-    default: return Result::io;
+    case LIBUSB_SUCCESS:
+      return Result::ok;
+    case LIBUSB_ERROR_TIMEOUT:
+      return Result::timeout;
+    case LIBUSB_ERROR_PIPE:
+      return Result::stall;
+    case LIBUSB_ERROR_NO_DEVICE:
+      return Result::noDevice;
+    case LIBUSB_ERROR_BUSY:
+      return Result::busy;
+    case LIBUSB_ERROR_ACCESS:
+      return Result::access;
+    case LIBUSB_ERROR_NOT_FOUND:
+      return Result::notFound;
+    case LIBUSB_ERROR_INVALID_PARAM:
+      return Result::invalid;
+    default:
+      return Result::io;
   }
 }
 
 Result FromTransfer(libusb_transfer_status status) {
   switch (status) {
-    case LIBUSB_TRANSFER_COMPLETED: return Result::ok;
-    case LIBUSB_TRANSFER_TIMED_OUT: return Result::timeout;
-    case LIBUSB_TRANSFER_STALL: return Result::stall;
-    case LIBUSB_TRANSFER_NO_DEVICE: return Result::noDevice;
-    default: return Result::io;
+    case LIBUSB_TRANSFER_COMPLETED:
+      return Result::ok;
+    case LIBUSB_TRANSFER_TIMED_OUT:
+      return Result::timeout;
+    case LIBUSB_TRANSFER_STALL:
+      return Result::stall;
+    case LIBUSB_TRANSFER_NO_DEVICE:
+      return Result::noDevice;
+    default:
+      return Result::io;
   }
 }
 
@@ -122,7 +136,8 @@ class SystemInterface final : public USBInterface {
   std::vector<int> EventDescriptors() override {
     std::vector<int> out;
     if (const libusb_pollfd** fds = libusb_get_pollfds(context_)) {
-      for (const libusb_pollfd** f = fds; *f; ++f) out.push_back((*f)->fd);
+      for (const libusb_pollfd** f = fds; *f; ++f)
+        out.push_back((*f)->fd);
       libusb_free_pollfds(fds);
     }
     return out;
@@ -183,7 +198,7 @@ class SystemInterface final : public USBInterface {
     return !inFlight_.empty();
   }
 
-  std::mutex inFlightLock_;  // starts come from any thread, ends on the events' thread
+  std::mutex inFlightLock_;     // starts come from any thread, ends on the events' thread
   std::vector<Job*> inFlight_;  // in start order
 };
 
@@ -201,7 +216,8 @@ class SystemDevice final : public USBDeviceHandle {
     std::uint8_t ports[7];
     int count = libusb_get_port_numbers(device_, ports, 7);
     location_ = static_cast<std::uint32_t>(libusb_get_bus_number(device_)) << 24;
-    for (int i = 0; i < count && i < 6; ++i) location_ |= static_cast<std::uint32_t>(ports[i] & 0xF) << (20 - 4 * i);
+    for (int i = 0; i < count && i < 6; ++i)
+      location_ |= static_cast<std::uint32_t>(ports[i] & 0xF) << (20 - 4 * i);
     identity_ = "usb:" + std::to_string(libusb_get_bus_number(device_)) + ":" +
                 std::to_string(libusb_get_device_address(device_));
     libusb_config_descriptor* config = nullptr;
@@ -321,7 +337,8 @@ class HotplugWatch final : public DeviceWatch {
       std::lock_guard<std::mutex> hold(queueLock_);
       ready.swap(queue_);
     }
-    for (const auto& [change, device] : ready) callback_(context_, change, device);
+    for (const auto& [change, device] : ready)
+      callback_(context_, change, device);
   }
   bool Announced() const override { return true; }
 
@@ -370,7 +387,8 @@ class SystemBus final : public USBBus {
     if (!context_) return out;
     libusb_device** list = nullptr;
     ssize_t count = libusb_get_device_list(context_, &list);
-    for (ssize_t i = 0; i < count; ++i) out.push_back(std::make_shared<SystemDevice>(context_, list[i]));
+    for (ssize_t i = 0; i < count; ++i)
+      out.push_back(std::make_shared<SystemDevice>(context_, list[i]));
     if (list) libusb_free_device_list(list, 1);
     return out;
   }
@@ -396,11 +414,12 @@ class SystemBus final : public USBBus {
   static int LIBUSB_CALL Notice(libusb_context* context, libusb_device* device, libusb_hotplug_event event,
                                 void* self) {
     auto* bus = static_cast<SystemBus*>(self);
-    const auto change = event == LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT ? DeviceWatch::Change::left
-                                                                  : DeviceWatch::Change::arrived;
+    const auto change =
+        event == LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT ? DeviceWatch::Change::left : DeviceWatch::Change::arrived;
     auto handle = std::make_shared<SystemDevice>(context, device);
     std::lock_guard<std::mutex> hold(bus->watchesLock_);
-    for (HotplugWatch* watch : bus->watches_) watch->Queue(change, handle);
+    for (HotplugWatch* watch : bus->watches_)
+      watch->Queue(change, handle);
     return 0;  // stays registered
   }
 

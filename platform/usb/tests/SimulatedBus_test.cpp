@@ -17,8 +17,8 @@ namespace trvusb {
 namespace {
 
 std::string Plist(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Devices</key><array>" +
-         body + "</array></dict></plist>\n";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Devices</key><array>" + body +
+         "</array></dict></plist>\n";
 }
 
 const char* kPrinter =
@@ -116,13 +116,14 @@ struct Recorder {
   std::vector<std::string> changes;
   static void Note(void* context, DeviceWatch::Change change, const std::shared_ptr<USBDeviceHandle>& device) {
     static_cast<Recorder*>(context)->changes.push_back((change == DeviceWatch::Change::arrived ? "+" : "-") +
-                                                        device->Identity());
+                                                       device->Identity());
   }
   // Waits for the watch's descriptors (at most 2 s), then handles its events.
   std::vector<std::string> Next(DeviceWatch& watch) {
     changes.clear();
     std::vector<pollfd> fds;
-    for (int fd : watch.EventDescriptors()) fds.push_back({fd, POLLIN, 0});
+    for (int fd : watch.EventDescriptors())
+      fds.push_back({fd, POLLIN, 0});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (changes.empty() && std::chrono::steady_clock::now() < until) {
       if (::poll(fds.data(), fds.size(), 100) > 0) watch.HandleEvents();

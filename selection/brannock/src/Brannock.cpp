@@ -16,8 +16,8 @@
 
 namespace brannock {
 
-OBJC_REGISTER_CLASS(kBrannockClass, {"Brannock", "LocalMacSystem",
-                                     [] { return static_cast<objc::Object*>(new Brannock()); }, {}, {}});
+OBJC_REGISTER_CLASS(kBrannockClass,
+                    {"Brannock", "LocalMacSystem", [] { return static_cast<objc::Object*>(new Brannock()); }, {}, {}});
 
 namespace {
 
@@ -34,8 +34,7 @@ http_t* ConnectLocalServer() {
 void AddLanguage(ipp_t* request) {
   std::setlocale(LC_ALL, "");
   cups_lang_t* language = cupsLangGet(nullptr);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr,
-               cupsLangEncoding(language));
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, cupsLangEncoding(language));
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr,
                language ? language->language : "en");
   cupsLangFree(language);
@@ -201,8 +200,8 @@ bool Brannock::getPrinterURI(CFDictionaryRef attributes, QueueURI* uri, bool* re
   if (uri->scheme != "file") return true;
   if (rebuilt) *rebuilt = true;
   CFStringRef queue = AsString(CFDictionaryGetValue(attributes, CFSTR("printer-name")));
-  Owned<CFStringRef> address(
-      queue ? PPDMarvishAddressExtractor::GetMarvishLister()->getAddressForPrinter(queue, true) : nullptr);
+  Owned<CFStringRef> address(queue ? PPDMarvishAddressExtractor::GetMarvishLister()->getAddressForPrinter(queue, true)
+                                   : nullptr);
   return address.get() != nullptr && ParseQueueURI(Utf8(address), uri);
 }
 

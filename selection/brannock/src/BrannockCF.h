@@ -34,7 +34,8 @@ inline CFPropertyListRef ParsePropertyList(CFDataRef data) {
 // The parts joined; owned.
 inline CFStringRef Join(std::initializer_list<CFStringRef> parts) {
   CFMutableStringRef s = CFStringCreateMutable(nullptr, 0);
-  for (CFStringRef p : parts) CFStringAppend(s, p);
+  for (CFStringRef p : parts)
+    CFStringAppend(s, p);
   return s;
 }
 inline CFStringRef MakeString(const std::string& utf8) {

@@ -23,8 +23,8 @@ class MarvishAddressExtractor {
 
   virtual bool shouldLoadRawPrinterInfoDictAtInit() { return true; }
   virtual void loadRawPrinterInfoDict();
-  CFDictionaryRef getRawPrinterInfoDict();  // lent
-  virtual CFArrayRef getQueueNames();       // owned, or null
+  CFDictionaryRef getRawPrinterInfoDict();                                    // lent
+  virtual CFArrayRef getQueueNames();                                         // owned, or null
   virtual CFDictionaryRef getPrinterDictForQueueWithName(CFStringRef queue);  // lent, or null
   // The queue's printer URI (escaped where its IO module says, with asURI);
   // owned, or null when the entry lacks its module or address data.

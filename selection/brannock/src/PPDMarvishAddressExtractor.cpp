@@ -109,10 +109,9 @@ CFDictionaryRef PPDMarvishAddressExtractor::getPrinterDictForQueueWithName(CFStr
   }
   Owned<CFDictionaryRef> entry(getQueueDictFromPPDFileWithFilename(queue));
   if (entry.get() == nullptr) return nullptr;
-  CFMutableDictionaryRef grown =
-      queuesDict_ ? CFDictionaryCreateMutableCopy(nullptr, 0, queuesDict_)
-                  : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
+  CFMutableDictionaryRef grown = queuesDict_ ? CFDictionaryCreateMutableCopy(nullptr, 0, queuesDict_)
+                                             : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                         &kCFTypeDictionaryValueCallBacks);
   CFDictionarySetValue(grown, queue, entry);
   Owned<CFDictionaryRef> frozen(CFDictionaryCreateCopy(nullptr, grown));
   CFRelease(grown);

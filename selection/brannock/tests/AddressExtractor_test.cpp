@@ -22,8 +22,8 @@ const char* kSys = "file://localhost/System/Library/Printers/IOMs/";
 // list inside the entry's data).
 std::string Entry(const std::string& queue, const std::string& module, const std::string& addressEntries) {
   std::string address = "<plist version=\"1.0\"><dict>" + addressEntries + "</dict></plist>";
-  Owned<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(address.data()),
-                                     static_cast<CFIndex>(address.size())));
+  Owned<CFDataRef> data(
+      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(address.data()), static_cast<CFIndex>(address.size())));
   // base64 of the address list
   static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string b64;

@@ -28,7 +28,8 @@ std::string Describe(CFDictionaryRef info) {
     entries[Utf8(AsString(keys[static_cast<size_t>(i)]))] = text;
   }
   std::string out;
-  for (auto& [k, v] : entries) out += k + "=" + v + ";";
+  for (auto& [k, v] : entries)
+    out += k + "=" + v + ";";
   return out;
 }
 
@@ -65,8 +66,9 @@ TEST(BrannockInfo, DeviceURIsByScheme) {
        "uri=usb://Maker/Some%20Model?serial=ABC123;"},
       // A query that ends in "serial", or one shorter than "serial=":
       // empty serials, never a read past the end.
-      {"usb://Maker/M?serial", "QID=q;address=.M.qvusb;manufacturer=Maker;protocol=usb;serial=;"
-                               "uri=usb://Maker/M?serial;"},
+      {"usb://Maker/M?serial",
+       "QID=q;address=.M.qvusb;manufacturer=Maker;protocol=usb;serial=;"
+       "uri=usb://Maker/M?serial;"},
       {"usb://Maker/M?x=1", "QID=q;address=.M.qvusb;manufacturer=Maker;protocol=usb;uri=usb://Maker/M?x=1;"},
       {"usb://Maker/M", "QID=q;address=.M.qvusb;manufacturer=Maker;protocol=usb;uri=usb://Maker/M;"},
       {"socket://192.0.2.7:9100", "QID=q;address=192.0.2.7;protocol=socket;uri=socket://192.0.2.7:9100;"},
@@ -75,7 +77,8 @@ TEST(BrannockInfo, DeviceURIsByScheme) {
       {"http://host/", "(left out)"},
       {"not a uri", "(left out)"},
   };
-  for (const Row& row : rows) EXPECT_EQ(InfoFor(row.uri), row.info) << row.uri;
+  for (const Row& row : rows)
+    EXPECT_EQ(InfoFor(row.uri), row.info) << row.uri;
   EXPECT_EQ(InfoFor("socket://h", "Desk"), "QID=q;address=h;name=Desk;protocol=socket;uri=socket://h;");
 }
 

@@ -33,7 +33,8 @@ std::map<std::string, std::string> Entries(CFDictionaryRef d) {
   CFIndex n = CFDictionaryGetCount(d);
   std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
   CFDictionaryGetKeysAndValues(d, keys.data(), values.data());
-  for (CFIndex i = 0; i < n; ++i) out[Text(keys[static_cast<size_t>(i)])] = Text(values[static_cast<size_t>(i)]);
+  for (CFIndex i = 0; i < n; ++i)
+    out[Text(keys[static_cast<size_t>(i)])] = Text(values[static_cast<size_t>(i)]);
   return out;
 }
 
@@ -56,7 +57,8 @@ TEST(BrannockView, QueuesOfTheRunningScheduler) {
   CFArrayRef names = system->getPrinterNames();
   ASSERT_NE(names, nullptr);
   std::vector<std::string> listed;
-  for (CFIndex i = 0; i < CFArrayGetCount(names); ++i) listed.push_back(Text(CFArrayGetValueAtIndex(names, i)));
+  for (CFIndex i = 0; i < CFArrayGetCount(names); ++i)
+    listed.push_back(Text(CFArrayGetValueAtIndex(names, i)));
   CFRelease(names);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"sockq", "usbq", "usbshort", "vendrixq"}));
@@ -64,7 +66,8 @@ TEST(BrannockView, QueuesOfTheRunningScheduler) {
   names = system->LocalMacSystem::getPrinterNames();
   ASSERT_NE(names, nullptr);
   std::vector<std::string> framework;
-  for (CFIndex i = 0; i < CFArrayGetCount(names); ++i) framework.push_back(Text(CFArrayGetValueAtIndex(names, i)));
+  for (CFIndex i = 0; i < CFArrayGetCount(names); ++i)
+    framework.push_back(Text(CFArrayGetValueAtIndex(names, i)));
   CFRelease(names);
   EXPECT_EQ(framework, listed);
 
@@ -110,7 +113,8 @@ TEST(BrannockView, QueuesOfTheRunningScheduler) {
       CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   PrintQueueMonitor monitor(info);
   CFRelease(info);
-  for (int i = 0; i < 3; ++i) monitor.checkQueueState();
+  for (int i = 0; i < 3; ++i)
+    monitor.checkQueueState();
   CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &seen);
   EXPECT_EQ(seen, (std::vector<std::string>{"Desk printer"}));
 }

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::size_t text = 0;
-  for (const auto& [name, value] : attributes) text += name.size() + value.size();
+  for (const auto& [name, value] : attributes)
+    text += name.size() + value.size();
   if (text > size) std::abort();  // the entries come from the reply's bytes
   return 0;
 }

@@ -19,7 +19,9 @@ class AWendrelBrowser : public objc::Object {
 };
 
 OBJC_REGISTER_CLASS(kWendrelBrowserClass,
-                    {"AWendrelBrowser", nullptr, [] { return static_cast<objc::Object*>(new AWendrelBrowser()); },
+                    {"AWendrelBrowser",
+                     nullptr,
+                     [] { return static_cast<objc::Object*>(new AWendrelBrowser()); },
                      {},
                      {objc::Method<&AWendrelBrowser::browseWithBrowser>("browseWithBrowser:inRunLoop:forMode:"),
                       objc::Method<&AWendrelBrowser::stop>("stop")}});

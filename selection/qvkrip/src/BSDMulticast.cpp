@@ -27,7 +27,8 @@ void BSDMulticast::open(const std::string& group, unsigned port, int timeToLive)
     destination.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
     ::freeaddrinfo(found);
   }
-  if ((ntohl(destination.sin_addr.s_addr) >> 28) != 0xE) throw ThreadSafeException("Address specified isn't for multicast!");
+  if ((ntohl(destination.sin_addr.s_addr) >> 28) != 0xE)
+    throw ThreadSafeException("Address specified isn't for multicast!");
 
   SocketMgr fresh;
   fresh.set(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
@@ -59,8 +60,8 @@ void BSDMulticast::open(const std::string& group, unsigned port, int timeToLive)
 }
 
 int BSDMulticast::send(const std::uint8_t* data, unsigned length) {
-  ssize_t sent = ::sendto(socket_.get(), data, length, 0, reinterpret_cast<const sockaddr*>(&destination_),
-                          sizeof destination_);
+  ssize_t sent =
+      ::sendto(socket_.get(), data, length, 0, reinterpret_cast<const sockaddr*>(&destination_), sizeof destination_);
   if (sent < 0) throw ThreadSafeException("Couldn't send broadcast!");
   return static_cast<int>(sent);
 }

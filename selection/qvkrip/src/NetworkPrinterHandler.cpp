@@ -53,7 +53,6 @@ std::string CommunityPreference() {
   return community;
 }
 
-
 struct Owned {
   CFTypeRef ref;
   explicit Owned(CFTypeRef r) : ref(r) {}
@@ -149,7 +148,8 @@ void ANetworkPrinterHandler::StopLookups() {
     condition_.Broadcast();
     threads.swap(lookups_);
   }
-  for (std::thread& thread : threads) thread.join();
+  for (std::thread& thread : threads)
+    thread.join();
 }
 
 // Both under mutex_.
@@ -171,7 +171,8 @@ void ANetworkPrinterHandler::LookupThread() {
       {
         MutexLock hold(&mutex_);
         ++idle_;
-        while (!stop_ && queue_.empty()) condition_.Wait(mutex_);
+        while (!stop_ && queue_.empty())
+          condition_.Wait(mutex_);
         --idle_;
         if (stop_) return;
         address = queue_.front();
@@ -188,9 +189,9 @@ void ANetworkPrinterHandler::LookupThread() {
       }
       const void* one[] = {printer};
       CFArrayRef printers = CFArrayCreate(nullptr, one, 1, &kCFTypeArrayCallBacks);
-      CFDataRef data = printers != nullptr ? CFPropertyListCreateData(nullptr, printers, kCFPropertyListXMLFormat_v1_0,
-                                                                      0, nullptr)
-                                           : nullptr;
+      CFDataRef data = printers != nullptr
+                           ? CFPropertyListCreateData(nullptr, printers, kCFPropertyListXMLFormat_v1_0, 0, nullptr)
+                           : nullptr;
       if (data != nullptr) {
         MutexLock hold(&sendMutex_);
         CFMessagePortSendRequest(port_, 0, data, kSendTimeout, kReceiveTimeout, nullptr, nullptr);
@@ -208,7 +209,8 @@ std::string ANetworkPrinterHandler::getMacAddressParams(const SnmpSupport& snmp,
                                                         unsigned port) {
   std::string index;
   std::uint8_t mac[MAC_ADDR_BYTES] = {};
-  if (!ReadInterfaceAddress(snmp, address, port, index, mac)) throw ThreadSafeException("SnmpTcpPrinter::getMacAddressParams() Error retrieving MAC address!");
+  if (!ReadInterfaceAddress(snmp, address, port, index, mac))
+    throw ThreadSafeException("SnmpTcpPrinter::getMacAddressParams() Error retrieving MAC address!");
   std::string params = index + ":";
   for (unsigned i = 0; i < MAC_ADDR_BYTES; ++i) {
     char hex[4];

@@ -27,8 +27,7 @@ bool networkTestAddressReachable(const char* address) {
   socket.sin_port = htons(80);
   socket.sin_addr = parsed;
   SCNetworkConnectionFlags flags = 0;
-  bool checked =
-      SCNetworkCheckReachabilityByAddress(reinterpret_cast<const sockaddr*>(&socket), sizeof socket, &flags);
+  bool checked = SCNetworkCheckReachabilityByAddress(reinterpret_cast<const sockaddr*>(&socket), sizeof socket, &flags);
   return Reachable(checked, flags);
 }
 

@@ -29,7 +29,8 @@ struct Reader {
   const std::uint8_t* data;
   unsigned length, at = 0;
   std::uint8_t Byte() {
-    if (at >= length) throw ThreadSafeException("extractUShortFromSlpStream() Failed to extract data for short from SLP stream!");
+    if (at >= length)
+      throw ThreadSafeException("extractUShortFromSlpStream() Failed to extract data for short from SLP stream!");
     return data[at++];
   }
   std::uint16_t UShort() {
@@ -100,8 +101,10 @@ void SlpV1Support::decodeAttribReply(const std::string&, const std::uint8_t* dat
     if (c == '&' && in.at + 1 < length && data[in.at] == '#' && IsDigit(data[in.at + 1])) {
       unsigned code = 0;
       in.at += 1;
-      while (in.at < length && IsDigit(data[in.at])) code = (code * 10 + (data[in.at++] - '0')) & 0xFF;
-      if (in.at >= length || data[in.at] != ';') Fail("Invalid encoding of a special character sequence in SLP response");
+      while (in.at < length && IsDigit(data[in.at]))
+        code = (code * 10 + (data[in.at++] - '0')) & 0xFF;
+      if (in.at >= length || data[in.at] != ';')
+        Fail("Invalid encoding of a special character sequence in SLP response");
       ++in.at;
       text.push_back(static_cast<char>(code));
     } else if (c == '&' && in.at < length) {

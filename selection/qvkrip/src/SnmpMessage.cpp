@@ -13,7 +13,8 @@ void PutLength(std::vector<std::uint8_t>& out, std::size_t length) {
     return;
   }
   std::vector<std::uint8_t> bytes;
-  for (; length > 0; length >>= 8) bytes.insert(bytes.begin(), static_cast<std::uint8_t>(length & 0xFF));
+  for (; length > 0; length >>= 8)
+    bytes.insert(bytes.begin(), static_cast<std::uint8_t>(length & 0xFF));
   out.push_back(static_cast<std::uint8_t>(0x80 | bytes.size()));
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
@@ -63,7 +64,8 @@ struct BerReader {
       std::size_t count = length & 0x7F;
       if (count == 0 || count > 4 || at + count > end) return false;  // no indefinite or huge lengths
       length = 0;
-      for (std::size_t i = 0; i < count; ++i) length = length << 8 | data[at++];
+      for (std::size_t i = 0; i < count; ++i)
+        length = length << 8 | data[at++];
     }
     if (length > end - at) return false;
     *contentStart = at;
@@ -82,7 +84,8 @@ struct BerReader {
     BerReader content{};
     if (!Expect(kInteger, &content) || content.at == content.end || content.end - content.at > 8) return false;
     std::int64_t v = (data[content.at] & 0x80) ? -1 : 0;
-    for (std::size_t i = content.at; i < content.end; ++i) v = static_cast<std::int64_t>(static_cast<std::uint64_t>(v) << 8 | data[i]);
+    for (std::size_t i = content.at; i < content.end; ++i)
+      v = static_cast<std::int64_t>(static_cast<std::uint64_t>(v) << 8 | data[i]);
     *value = static_cast<long>(v);
     return true;
   }
@@ -111,7 +114,8 @@ std::vector<std::uint8_t> EncodeGetRequest(long wireVersion, const std::string& 
                                            const std::vector<std::uint32_t>& arcs) {
   std::vector<std::uint8_t> oid;
   PutBase128(oid, static_cast<std::uint64_t>(arcs[0]) * 40 + arcs[1]);
-  for (std::size_t i = 2; i < arcs.size(); ++i) PutBase128(oid, arcs[i]);
+  for (std::size_t i = 2; i < arcs.size(); ++i)
+    PutBase128(oid, arcs[i]);
   std::vector<std::uint8_t> binding, bindings, pdu, message, out;
   Put(binding, kObjectId, oid);
   Put(binding, kNull, {});

@@ -23,7 +23,7 @@ struct SnmpMessage {
   std::uint8_t pduType = 0;
   long requestId = 0, errorStatus = 0, errorIndex = 0;
   bool hasBinding = false;
-  std::uint8_t valueType = 0;  // the first binding's value tag
+  std::uint8_t valueType = 0;       // the first binding's value tag
   std::vector<std::uint8_t> value;  // its content bytes
 };
 

@@ -150,7 +150,8 @@ void Run(SnmpVersion version, const std::string& community, const IPAddress& loc
 netsnmp_pdu* NewPdu(int type, const std::string& oidText, oid* name, size_t* nameLength) {
   std::vector<std::uint32_t> arcs;
   if (!ParseOid(oidText, &arcs) || arcs.size() > MAX_OID_LEN) throw ThreadSafeException("Invalid OID");
-  for (size_t i = 0; i < arcs.size(); ++i) name[i] = arcs[i];
+  for (size_t i = 0; i < arcs.size(); ++i)
+    name[i] = arcs[i];
   *nameLength = arcs.size();
   netsnmp_pdu* pdu = snmp_pdu_create(type);
   if (pdu == nullptr) throw ThreadSafeException("Problem with SNMP message preparation");
@@ -208,7 +209,8 @@ void SnmpPlusPlus::getOidValue(const std::string& oidText, std::uint8_t* buffer,
                                const std::string& address, unsigned port) const {
   Request request;
   const netsnmp_variable_list& v = Get(version_, community_, local_, oidText, address, port, &request, stop_);
-  if (v.type != ASN_OCTET_STR || (buffer == nullptr && size > 0)) throw ThreadSafeException("Error retrieving OID value!");
+  if (v.type != ASN_OCTET_STR || (buffer == nullptr && size > 0))
+    throw ThreadSafeException("Error retrieving OID value!");
   length = static_cast<unsigned>(std::min<size_t>(v.val_len, size));
   if (length > 0) std::memcpy(buffer, v.val.string, length);
 }
@@ -250,7 +252,8 @@ void SnmpPlusPlus::decodeOidResponse(const std::string&, const std::uint8_t* byt
   if (!DecodeMessage(bytes, messageLength, &message)) throw ThreadSafeException("Can't extract SNMP message!");
   if (message.wireVersion != WireVersion(version_)) throw ThreadSafeException("Unsupported SNMP version!!");
   if (!message.hasBinding) throw ThreadSafeException("Can't extract variable binding data!");
-  if (message.valueType != 0x04 || (value == nullptr && size > 0)) throw ThreadSafeException("Can't extract OID value!");
+  if (message.valueType != 0x04 || (value == nullptr && size > 0))
+    throw ThreadSafeException("Can't extract OID value!");
   length = static_cast<unsigned>(std::min<size_t>(message.value.size(), size));
   if (length > 0) std::memcpy(value, message.value.data(), length);
 }

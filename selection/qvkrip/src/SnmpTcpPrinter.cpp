@@ -61,7 +61,7 @@ SnmpTcpPrinter::~SnmpTcpPrinter() {
 }
 
 std::unique_ptr<SnmpSupport> SnmpTcpPrinter::getSnmpImpl(int ver, const std::string& community,
-                                                        const IPAddress& homeaddr) {
+                                                         const IPAddress& homeaddr) {
   return std::make_unique<SnmpPlusPlus>(static_cast<SnmpVersion>(ver), community, homeaddr);
 }
 
@@ -111,7 +111,8 @@ std::string SnmpTcpPrinter::getMacAddress() {
   if (!snmp_) throw ThreadSafeException("SnmpTcpPrinter::getMacAddress() Can't access SNMP support!");
   std::string index;
   std::uint8_t mac[MAC_ADDR_BYTES] = {};
-  if (!ReadInterfaceAddress(*snmp_, ipAddress_, static_cast<unsigned>(port_), index, mac)) throw ThreadSafeException("SnmpTcpPrinter::getMacAddress() Error retrieving MAC address!");
+  if (!ReadInterfaceAddress(*snmp_, ipAddress_, static_cast<unsigned>(port_), index, mac))
+    throw ThreadSafeException("SnmpTcpPrinter::getMacAddress() Error retrieving MAC address!");
   std::string text;
   for (unsigned i = 0; i < MAC_ADDR_BYTES; ++i) {
     char hex[4];

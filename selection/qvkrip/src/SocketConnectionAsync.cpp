@@ -153,7 +153,8 @@ void SocketConnectionAsync::senderLoop() {
   try {
     std::vector<std::uint8_t> transfer;
     int socket = -1;
-    while (takeTransfer(transfer, socket)) writeTransfer(transfer, socket);
+    while (takeTransfer(transfer, socket))
+      writeTransfer(transfer, socket);
   } catch (...) {
     lastSendError_ = -1;
     try {

@@ -101,7 +101,8 @@ void WendrelConnection::send(const void* data, int length) {
     // already written are not kept again.
     int keepFrom = count_ - (kHeldBack - length);
     if (keepFrom < sendPosition_) keepFrom = sendPosition_;
-    if (keepFrom > sendPosition_ && !SendAll(socket_, buffer_ + sendPosition_, static_cast<size_t>(keepFrom - sendPosition_)))
+    if (keepFrom > sendPosition_ &&
+        !SendAll(socket_, buffer_ + sendPosition_, static_cast<size_t>(keepFrom - sendPosition_)))
       throw ThreadSafeException("Error detected while trying to flush data!");
     tailLength = count_ - keepFrom;
     std::memcpy(tail, buffer_ + keepFrom, static_cast<size_t>(tailLength));

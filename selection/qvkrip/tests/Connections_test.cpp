@@ -32,7 +32,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes Pattern(size_t length, unsigned seed) {
   Bytes bytes(length);
-  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>((i * 131 + seed) % 251);
+  for (size_t i = 0; i < length; ++i)
+    bytes[i] = static_cast<std::uint8_t>((i * 131 + seed) % 251);
   return bytes;
 }
 
@@ -146,13 +147,13 @@ TEST(WendrelConnection, HoldsBackTheEndOfTheStreamUntilFlush) {
     size_t before;  // bytes the printer sees before the flush
   } rows[] = {
       {{100}, 0},
-      {{10000, 500}, 10484},      // overflow: all but the last 16 bytes leave at once
-      {{10239}, 0},               // a full buffer less one byte stays
-      {{10239, 1}, 10224},        // one more overflows
-      {{10235, 10}, 10229},       // a short write keeps the buffer's end and itself
-      {{10000, 500, 100}, 10484}, // the held-back 16 and 100 more stay
-      {{10230, 16}, 10230},       // a write of exactly 16 keeps itself whole
-      {{30000}, 29984},           // one write longer than the buffer
+      {{10000, 500}, 10484},       // overflow: all but the last 16 bytes leave at once
+      {{10239}, 0},                // a full buffer less one byte stays
+      {{10239, 1}, 10224},         // one more overflows
+      {{10235, 10}, 10229},        // a short write keeps the buffer's end and itself
+      {{10000, 500, 100}, 10484},  // the held-back 16 and 100 more stay
+      {{10230, 16}, 10230},        // a write of exactly 16 keeps itself whole
+      {{30000}, 29984},            // one write longer than the buffer
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.writes));
@@ -221,7 +222,10 @@ TEST(WendrelConnection, ArgumentsAndConnectionErrors) {
   EXPECT_EQ(Raised([&] { idle.connect("255.255.255.255", 9100); }), "255.255.255.255 is not available");
   Peer closed;
   int unused = closed.port();
-  { Peer gone; unused = gone.port(); }
+  {
+    Peer gone;
+    unused = gone.port();
+  }
   try {
     idle.connect("127.0.0.1", unused);
     ADD_FAILURE() << "connected to a closed port";
@@ -356,7 +360,10 @@ TEST(SocketConnectionAsync, APeerThatClosesEndsTheTransferWithItsError) {
   SocketConnectionAsync refused;
   Peer gone;
   int port = gone.port();
-  { Peer other; port = other.port(); }
+  {
+    Peer other;
+    port = other.port();
+  }
   EXPECT_EQ(Raised([&] { refused.connect("127.0.0.1", port); }), "127.0.0.1 is not available");
   EXPECT_FALSE(refused.isConnected());
 }

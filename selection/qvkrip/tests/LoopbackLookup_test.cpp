@@ -53,7 +53,8 @@ int BindSnmp(int last) {
 int Drain(int s) {
   int n = 0;
   std::uint8_t buffer[2048];
-  while (::recv(s, buffer, sizeof buffer, MSG_DONTWAIT) > 0) ++n;
+  while (::recv(s, buffer, sizeof buffer, MSG_DONTWAIT) > 0)
+    ++n;
   return n;
 }
 
@@ -66,7 +67,8 @@ bool Element(const Bytes& in, size_t& at, std::uint8_t* tag, size_t* start, size
     size_t count = n & 0x7F;
     if (count == 0 || count > 2 || at + count > in.size()) return false;
     n = 0;
-    while (count-- > 0) n = n << 8 | in[at++];
+    while (count-- > 0)
+      n = n << 8 | in[at++];
   }
   if (at + n > in.size()) return false;
   *start = at, *length = n;
@@ -232,7 +234,8 @@ struct DiscoveryPort {
   static CFDataRef Received(CFMessagePortRef, SInt32, CFDataRef data, void* info) {
     auto* self = static_cast<DiscoveryPort*>(info);
     CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
-    if (list != nullptr && CFGetTypeID(list) == CFArrayGetTypeID() && CFArrayGetCount(static_cast<CFArrayRef>(list)) == 1) {
+    if (list != nullptr && CFGetTypeID(list) == CFArrayGetTypeID() &&
+        CFArrayGetCount(static_cast<CFArrayRef>(list)) == 1) {
       auto printer = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(list), 0));
       auto uri = static_cast<CFStringRef>(CFDictionaryGetValue(printer, CFSTR("DeviceURI")));
       char text[512] = "";
@@ -267,7 +270,8 @@ TEST(LoopbackLookup, SilentHostsDelayNoPrinterAndStopDoesNotWaitForThem) {
   TableAgentOnLoopback agent(kGood, PrinterTable(kGood));
   if (!agent.ok()) GTEST_SKIP() << "no SNMP port on loopback (needs root)";
   std::vector<int> silent;
-  for (int last : kSilent) silent.push_back(BindSnmp(last));
+  for (int last : kSilent)
+    silent.push_back(BindSnmp(last));
   const IPAddress local{Loopback(1), 1};
   const std::string uri = "wendrel://127.0.0.20:Disc%20Printer/3:0.1b.78.a.bc.de";
 
@@ -293,7 +297,8 @@ TEST(LoopbackLookup, SilentHostsDelayNoPrinterAndStopDoesNotWaitForThem) {
     handler.OnStartDiscovery();
     auto start = Clock::now();
     for (int round = 0; round < 2; ++round)
-      for (int last : kSilent) Found(handler, last);
+      for (int last : kSilent)
+        Found(handler, last);
     Found(handler, kGood);
     double behindSilent = port.WaitFor(1, start, alone + 5);
     EXPECT_GE(behindSilent, 0) << "no printer within " << alone + 5 << " s";
@@ -343,7 +348,8 @@ TEST(LoopbackLookup, SilentHostsDelayNoPrinterAndStopDoesNotWaitForThem) {
     EXPECT_EQ(noMac.requests(), 2 * noMacAsked);
     handler.OnEndDiscovery();
   }
-  for (int s : silent) ::close(s);
+  for (int s : silent)
+    ::close(s);
 }
 
 }  // namespace

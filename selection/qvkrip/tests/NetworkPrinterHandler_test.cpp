@@ -62,7 +62,8 @@ TEST(NetworkPrinterHandler, ModelNamesOfDeviceIDs) {
       {"MFG:X;CMD:PCL;", ""},
       {"", ""},
   };
-  for (const Row& row : rows) EXPECT_EQ(ANetworkPrinterHandler::ExtractModelName(row.deviceID), row.model);
+  for (const Row& row : rows)
+    EXPECT_EQ(ANetworkPrinterHandler::ExtractModelName(row.deviceID), row.model);
 }
 
 TEST(NetworkPrinterHandler, PrinterDictionaryFromTheAgent) {
@@ -71,7 +72,8 @@ TEST(NetworkPrinterHandler, PrinterDictionaryFromTheAgent) {
 
   CFDictionaryRef info = ANetworkPrinterHandler::CreatePrinterInfo(agent, "192.168.1.20");
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(Utf8(CFDictionaryGetValue(info, CFSTR("DeviceURI"))), "wendrel://192.168.1.20:Disc%20Printer/7:0.0.0.0.0.1");
+  EXPECT_EQ(Utf8(CFDictionaryGetValue(info, CFSTR("DeviceURI"))),
+            "wendrel://192.168.1.20:Disc%20Printer/7:0.0.0.0.0.1");
   EXPECT_EQ(Utf8(CFDictionaryGetValue(info, CFSTR("Model"))), "Disc Printer");  // the blank stays
   EXPECT_EQ(Utf8(CFDictionaryGetValue(info, CFSTR("UserFriendlyName"))), "DiscPrinter");
   EXPECT_EQ(Utf8(CFDictionaryGetValue(info, CFSTR("ConnectionType"))), "QVWendrel");

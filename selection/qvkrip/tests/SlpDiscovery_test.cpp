@@ -29,8 +29,9 @@ namespace {
 bool PrivateMulticastLoopback() {
   static const bool made = [] {
     if (::geteuid() != 0 || ::unshare(CLONE_NEWNET) != 0) return false;
-    return std::system("ip link set lo up && ip link set lo multicast on && "
-                       "ip route add 224.0.0.0/4 dev lo 2>/dev/null") == 0;
+    return std::system(
+               "ip link set lo up && ip link set lo multicast on && "
+               "ip route add 224.0.0.0/4 dev lo 2>/dev/null") == 0;
   }();
   return made;
 }

@@ -19,7 +19,8 @@ TEST(SlpV1Support, EncodesTheAttributeRequest) {
   unsigned written = 0;
   slp.encodeAttribRequest("x-qvnp-discover", 0x9A3C, buffer, sizeof buffer, written);
   Bytes expected = {0x01, 0x06, 0x00, 0x2C, 0x00, 0x00, 0x65, 0x6E, 0x00, 0x03, 0x9A, 0x3C, 0x00, 0x00, 0x00, 0x18};
-  for (char c : std::string("service:x-qvnp-discover:")) expected.push_back(static_cast<std::uint8_t>(c));
+  for (char c : std::string("service:x-qvnp-discover:"))
+    expected.push_back(static_cast<std::uint8_t>(c));
   expected.insert(expected.end(), {0x00, 0x00, 0x00, 0x00});
   ASSERT_EQ(written, 44u);
   EXPECT_EQ(Bytes(buffer, buffer + written), expected);
@@ -41,11 +42,24 @@ TEST(SlpV1Support, EncodesTheAttributeRequest) {
 // whole message unless given.
 Bytes Reply(const std::string& attributes, std::uint8_t version = 1, std::uint8_t function = 7,
             std::uint8_t dialect = 0, const char* language = "en", std::uint16_t error = 0, int length = -1) {
-  Bytes out = {version, function, 0, 0, 0x20, dialect, static_cast<std::uint8_t>(language[0]),
-               static_cast<std::uint8_t>(language[1]), 0, 3, 0x12, 0x34,
-               static_cast<std::uint8_t>(error >> 8), static_cast<std::uint8_t>(error),
-               static_cast<std::uint8_t>(attributes.size() >> 8), static_cast<std::uint8_t>(attributes.size())};
-  for (char c : attributes) out.push_back(static_cast<std::uint8_t>(c));  // (insert upsets gcc's bounds check)
+  Bytes out = {version,
+               function,
+               0,
+               0,
+               0x20,
+               dialect,
+               static_cast<std::uint8_t>(language[0]),
+               static_cast<std::uint8_t>(language[1]),
+               0,
+               3,
+               0x12,
+               0x34,
+               static_cast<std::uint8_t>(error >> 8),
+               static_cast<std::uint8_t>(error),
+               static_cast<std::uint8_t>(attributes.size() >> 8),
+               static_cast<std::uint8_t>(attributes.size())};
+  for (char c : attributes)
+    out.push_back(static_cast<std::uint8_t>(c));  // (insert upsets gcc's bounds check)
   unsigned total = length < 0 ? static_cast<unsigned>(out.size()) : static_cast<unsigned>(length);
   out[2] = static_cast<std::uint8_t>(total >> 8);
   out[3] = static_cast<std::uint8_t>(total);
@@ -61,7 +75,8 @@ std::string Decode(const Bytes& reply) {
     return std::string("error: ") + e.what() + (attributes.empty() ? "" : " (map kept)");
   }
   std::string out;
-  for (const auto& [name, value] : attributes) out += "[" + name + "=" + value + "]";
+  for (const auto& [name, value] : attributes)
+    out += "[" + name + "=" + value + "]";
   return out;
 }
 
@@ -73,7 +88,7 @@ TEST(SlpV1Support, DecodesAttributeReplies) {
   } rows[] = {
       {Reply("(a=1)(b)(a=2)"), "[a=1][b=]"},  // the first value of a name stays
       {Reply("(x=A&#59;B)"), "[x=A;B]"},
-      {Reply("(x=&#321;)"), "[x=A]"},  // the low 8 bits of the number
+      {Reply("(x=&#321;)"), "[x=A]"},       // the low 8 bits of the number
       {Reply("(k=a&b&#x)"), "[k=a&b&#x]"},  // no number: the ampersand stays
       {Reply("(model=Disc Printer)(serial)"), "[model=Disc Printer][serial=]"},
       {Reply(""), ""},
@@ -89,7 +104,8 @@ TEST(SlpV1Support, DecodesAttributeReplies) {
       {Reply("(a=&#59)"), bad + "Invalid encoding of a special character sequence in SLP response"},
       {Reply("(a=&#5"), bad + "Invalid encoding of a special character sequence in SLP response"},
   };
-  for (const Row& row : rows) EXPECT_EQ(Decode(row.reply), row.result);
+  for (const Row& row : rows)
+    EXPECT_EQ(Decode(row.reply), row.result);
   // A list length without the list: the leading character is missing.
   Bytes noList = Reply("");
   noList[15] = 4;

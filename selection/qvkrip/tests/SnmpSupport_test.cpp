@@ -52,20 +52,27 @@ TEST(SnmpSupport, FormatsAGetRequest) {
 
 // A response message: version, the PDU's bindings as given.
 Bytes Response(std::uint8_t version, const Bytes& bindings) {
-  Bytes pdu = {0x02, 0x02, 0x12, 0x34, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, static_cast<std::uint8_t>(bindings.size())};
-  for (std::uint8_t b : bindings) pdu.push_back(b);
-  Bytes message = {0x02, 0x01, version, 0x04, 0x06, 'p', 'u', 'b', 'l', 'i', 'c', 0xA2, static_cast<std::uint8_t>(pdu.size())};
-  for (std::uint8_t b : pdu) message.push_back(b);
+  Bytes pdu = {0x02, 0x02, 0x12, 0x34, 0x02, 0x01,
+               0x00, 0x02, 0x01, 0x00, 0x30, static_cast<std::uint8_t>(bindings.size())};
+  for (std::uint8_t b : bindings)
+    pdu.push_back(b);
+  Bytes message = {
+      0x02, 0x01, version, 0x04, 0x06, 'p', 'u', 'b', 'l', 'i', 'c', 0xA2, static_cast<std::uint8_t>(pdu.size())};
+  for (std::uint8_t b : pdu)
+    message.push_back(b);
   Bytes out = {0x30, 0x81, static_cast<std::uint8_t>(message.size())};  // long-form length
-  for (std::uint8_t b : message) out.push_back(b);
+  for (std::uint8_t b : message)
+    out.push_back(b);
   return out;
 }
 
 Bytes Binding(const Bytes& value) {
   Bytes b = {0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x05, 0x00};
-  for (std::uint8_t v : value) b.push_back(v);
+  for (std::uint8_t v : value)
+    b.push_back(v);
   Bytes out = {0x30, static_cast<std::uint8_t>(b.size())};
-  for (std::uint8_t v : b) out.push_back(v);
+  for (std::uint8_t v : b)
+    out.push_back(v);
   return out;
 }
 
@@ -87,7 +94,8 @@ TEST(SnmpSupport, DecodesTheFirstBindingOfAResponse) {
   const Bytes name = {0x04, 0x0C, 'D', 'i', 's', 'c', ' ', 'P', 'r', 'i', 'n', 't', 'e', 'r'};
   Bytes twoBindings = Binding(name);
   Bytes second = Binding({0x04, 0x01, 'x'});
-  for (std::uint8_t b : second) twoBindings.push_back(b);
+  for (std::uint8_t b : second)
+    twoBindings.push_back(b);
   Bytes trailing = Response(0, Binding(name));
   trailing.push_back(0);
   Bytes cut = Response(0, Binding(name));
@@ -112,7 +120,8 @@ TEST(SnmpSupport, DecodesTheFirstBindingOfAResponse) {
       {{}, 64, "error: Can't extract SNMP message!"},
       {kSysNameRequest, 64, "error: Can't extract OID value!"},  // a request's NULL value
   };
-  for (const Row& row : rows) EXPECT_EQ(DecodeValue(row.message, row.size), row.result);
+  for (const Row& row : rows)
+    EXPECT_EQ(DecodeValue(row.message, row.size), row.result);
 }
 
 TEST(SnmpSupport, AddressesLocksAndSockets) {

@@ -42,7 +42,8 @@ struct Found : APDMPrinterBrowserDelegate {
   int arrays = 0;
   std::vector<std::string> errors;
   ~Found() override {
-    for (CFDictionaryRef p : printers) CFRelease(p);
+    for (CFDictionaryRef p : printers)
+      CFRelease(p);
   }
   void printerBrowserDidFindPrinters(APDMPrinterBrowser*, CFPropertyListRef list) override {
     ++arrays;
@@ -70,7 +71,8 @@ double BrowseOnce(APDMPrinterBrowser* browser, Found* found) {
   CFArrayRef wanted = CFArrayCreate(nullptr, types, 1, &kCFTypeArrayCallBacks);
   browser->browseForConnectionTypes(wanted);
   CFRelease(wanted);
-  for (int i = 0; i < 60 && found->arrays == 0; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1, true);
+  for (int i = 0; i < 60 && found->arrays == 0; ++i)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1, true);
   auto start = std::chrono::steady_clock::now();
   browser->stop();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -153,8 +155,8 @@ int Respond(const char* address, const char* logPath) {
   ::inet_pton(AF_INET, "224.0.1.60", &group.imr_multiaddr);
   ::inet_pton(AF_INET, address, &group.imr_interface);
   if (::setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) != 0) return 1;
-  const unsigned char reply[] = {1, 7, 0, 29, 0, 0, 'e', 'n', 0, 3, 0, 0, 0, 0, 0, 13,
-                                 '(', 'x', '-', 'q', 'v', 'n', 'p', '=', 'd', 'i', 's', 'c', ')'};
+  const unsigned char reply[] = {1,  7,   0,   29,  0,   0,   'e', 'n', 0,   3,   0,   0,   0,   0,  0,
+                                 13, '(', 'x', '-', 'q', 'v', 'n', 'p', '=', 'd', 'i', 's', 'c', ')'};
   unsigned char buffer[4096];
   while (true) {
     sockaddr_in from{};

@@ -15,8 +15,11 @@ namespace qvpdm {
 namespace {
 
 OBJC_REGISTER_CLASS(kBrowserClass, {"APDMPrinterBrowser", nullptr, nullptr, {}, {}});
-OBJC_REGISTER_CLASS(kBrowserImplClass, {"APDMPrinterBrowserImpl", "APDMPrinterBrowser",
-                                        [] { return static_cast<objc::Object*>(new APDMPrinterBrowserImpl()); }, {}, {}});
+OBJC_REGISTER_CLASS(kBrowserImplClass, {"APDMPrinterBrowserImpl",
+                                        "APDMPrinterBrowser",
+                                        [] { return static_cast<objc::Object*>(new APDMPrinterBrowserImpl()); },
+                                        {},
+                                        {}});
 
 constexpr size_t kMaxPlugins = 256;  // plug-in bundles looked at in the folder
 
@@ -53,8 +56,10 @@ APDMPrinterBrowserImpl::APDMPrinterBrowserImpl() {
 }
 
 APDMPrinterBrowserImpl::~APDMPrinterBrowserImpl() {
-  for (objc::Object* connection : connections_) connection->release();
-  for (auto& [type, bundle] : connectionPlugins_) CFRelease(bundle);
+  for (objc::Object* connection : connections_)
+    connection->release();
+  for (auto& [type, bundle] : connectionPlugins_)
+    CFRelease(bundle);
   if (mode_ != nullptr) CFRelease(mode_);
   if (source_ != nullptr) {
     CFRunLoopSourceInvalidate(source_);
@@ -69,8 +74,7 @@ APDMPrinterBrowserImpl::~APDMPrinterBrowserImpl() {
 CFDictionaryRef APDMPrinterBrowserImpl::errorInfo(CFStringRef text) {
   const void* keys[] = {CFSTR("errorDescr")};
   const void* values[] = {text};
-  return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                            &kCFTypeDictionaryValueCallBacks);
+  return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
 void APDMPrinterBrowserImpl::ReportNotBrowsing(CFStringRef text) {
@@ -127,8 +131,8 @@ const std::vector<std::pair<std::string, CFBundleRef>>& APDMPrinterBrowserImpl::
     CFBundleRef bundle = url != nullptr ? CFBundleCreate(nullptr, url) : nullptr;
     if (url != nullptr) CFRelease(url);
     if (bundle == nullptr) continue;
-    std::string type = cftext::UTF8(
-        AsString(CFBundleGetValueForInfoDictionaryKey(bundle, kPDMConnTypeInfoDictionaryKey)), '?');
+    std::string type =
+        cftext::UTF8(AsString(CFBundleGetValueForInfoDictionaryKey(bundle, kPDMConnTypeInfoDictionaryKey)), '?');
     if (type.empty()) {
       CFRelease(bundle);
       continue;
@@ -219,13 +223,13 @@ void APDMPrinterBrowserImpl::stop() {
     }
   }
   if (delegate_ != nullptr) delegate_->printerBrowserDidStop(this);
-  for (objc::Object* connection : connections_) connection->release();
+  for (objc::Object* connection : connections_)
+    connection->release();
   connections_.clear();
   browsing_ = false;
 }
 
-CFDataRef APDMPrinterBrowserImpl::printerDiscoveryCallBack(CFMessagePortRef, SInt32 msgid, CFDataRef data,
-                                                          void* info) {
+CFDataRef APDMPrinterBrowserImpl::printerDiscoveryCallBack(CFMessagePortRef, SInt32 msgid, CFDataRef data, void* info) {
   auto* browser = static_cast<APDMPrinterBrowserImpl*>(info);
   APDMPrinterBrowserDelegate* delegate = browser->delegate();
   if (msgid != kPDMPrintersFoundMessage && msgid != kPDMPrintersRemovedMessage) return nullptr;

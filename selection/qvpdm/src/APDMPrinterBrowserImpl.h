@@ -42,11 +42,11 @@ class APDMPrinterBrowserImpl : public APDMPrinterBrowser {
   bool browsing_ = false;
   bool pluginsListed_ = false;
   std::vector<std::pair<std::string, CFBundleRef>> connectionPlugins_;  // type, bundle (retained)
-  std::vector<objc::Object*> connections_;  // owned
-  CFRunLoopRef runLoop_ = nullptr;           // not owned
-  CFStringRef mode_ = nullptr;               // retained
-  CFMessagePortRef port_ = nullptr;          // owned
-  CFRunLoopSourceRef source_ = nullptr;      // owned
+  std::vector<objc::Object*> connections_;                              // owned
+  CFRunLoopRef runLoop_ = nullptr;                                      // not owned
+  CFStringRef mode_ = nullptr;                                          // retained
+  CFMessagePortRef port_ = nullptr;                                     // owned
+  CFRunLoopSourceRef source_ = nullptr;                                 // owned
 };
 
 }  // namespace qvpdm

@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-
 namespace qvpdm {
 
 const CFStringRef kPDMConnTypeInfoDictionaryKey = CFSTR("PDMConnType");

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)It::GetModelDictionaryBooleanKey(model, &usb, key);
       (void)It::GetGeneralKeyBoolean(model, key);
       (void)It::GetGeneralDictionaryArrayKey(model, key, &array);
-      for (long index = -1; index < 3; ++index) (void)It::GetGeneralDictionaryArrayStringAtIndex(model, key, index, &text);
+      for (long index = -1; index < 3; ++index)
+        (void)It::GetGeneralDictionaryArrayStringAtIndex(model, key, index, &text);
       (void)It::GetGeneralSInt32Key(model, key, &number);
       (void)It::GetGeneralKeyString(model, key, &text);
       (void)It::GetGeneralKeyString(model, key, &value);

@@ -9,8 +9,8 @@ CFMutableDictionaryRef gATModelDictionary = nullptr;
 
 void PopulateATModelDictionary(PrinterModelDB* db) {
   if (gATModelDictionary == nullptr)
-    gATModelDictionary = CFDictionaryCreateMutable(nullptr, 0, &kCFCopyStringDictionaryKeyCallBacks,
-                                                   &kCFTypeDictionaryValueCallBacks);
+    gATModelDictionary =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFCopyStringDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   if (gATModelDictionary == nullptr) return;
   PrinterModelDBIterator it(db != nullptr ? db : PrinterModelDB::GetPrinterModelDB());
   std::string lookup, reverse;

@@ -22,7 +22,8 @@ std::string GetPart(const unsigned char (&part)[34]) {
 }
 
 std::string_view SkipSpace(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+    s.remove_prefix(1);
   return s;
 }
 }  // namespace

@@ -14,9 +14,10 @@ BluetoothAddress::BluetoothAddress(std::string_view s) {
   name_ = ReadField(s, "Name:");
 }
 
-BluetoothAddress::BluetoothAddress(OptString name, OptString manufacturer, OptString model,
-                                   OptString deviceAddress)
-    : name_(std::move(name)), manufacturer_(std::move(manufacturer)), model_(std::move(model)),
+BluetoothAddress::BluetoothAddress(OptString name, OptString manufacturer, OptString model, OptString deviceAddress)
+    : name_(std::move(name)),
+      manufacturer_(std::move(manufacturer)),
+      model_(std::move(model)),
       deviceAddress_(std::move(deviceAddress)) {}
 
 std::string BluetoothAddress::GetPrinterAddressAsString() {

@@ -14,8 +14,8 @@ namespace tolvast {
 
 namespace {
 
-constexpr int kFileNotFound = -43;    // fnfErr
-constexpr int kNotAFolder = -120;     // dirNFErr
+constexpr int kFileNotFound = -43;         // fnfErr
+constexpr int kNotAFolder = -120;          // dirNFErr
 constexpr size_t kMaxFolderItems = 32767;  // item numbers are 16-bit
 constexpr size_t kMaxWalkDepth = 32;
 
@@ -148,8 +148,7 @@ int CCatInfo::CallPBGetCatInfo(bool folderItself) {
   } else if (folder_.empty()) {
     return kFileNotFound;
   } else if (itemIndex_ == 0) {
-    if (name_.empty() || name_.find('/') != std::string::npos || name_ == "." || name_ == "..")
-      return kFileNotFound;
+    if (name_.empty() || name_.find('/') != std::string::npos || name_ == "." || name_ == "..") return kFileNotFound;
     path = Join(folder_, name_);
     itemFolder_ = folder_;
   } else {
@@ -222,9 +221,7 @@ bool CCatInfo::BackOutOfDirectory(WalkCallback callback, void* user, int* itemNu
   return *success;
 }
 
-std::string CCatInfo::GetCurItemPath() const {
-  return itemIndex_ == -1 ? folder_ : Join(itemFolder_, name_);
-}
+std::string CCatInfo::GetCurItemPath() const { return itemIndex_ == -1 ? folder_ : Join(itemFolder_, name_); }
 
 int CCatInfo::GetCurItemFSSpec(CatItemLocation* item) const {
   if (item == nullptr) return -50;  // paramErr

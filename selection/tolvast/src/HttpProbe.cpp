@@ -40,8 +40,8 @@ bool HttpPortReachable(const char* host, bool resolveNames) {
     pollfd p{fd, POLLOUT, 0};
     int error = 0;
     socklen_t length = sizeof error;
-    connected = poll(&p, 1, kConnectMilliseconds) == 1 &&
-                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    connected = poll(&p, 1, kConnectMilliseconds) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+                error == 0;
   }
   close(fd);
   return connected;

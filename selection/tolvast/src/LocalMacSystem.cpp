@@ -14,9 +14,11 @@ namespace tolvast {
 
 OBJC_REGISTER_CLASS(kLocalMacSystemClass, {"LocalMacSystem", nullptr, nullptr, {}, {}});
 OBJC_REGISTER_CLASS(kMarvishLocalMacSystemClass,
-                    {"MarvishLocalMacSystem", "LocalMacSystem", [] { return static_cast<objc::Object*>(
-                                                                         new MarvishLocalMacSystem()); },
-                     {}, {}});
+                    {"MarvishLocalMacSystem",
+                     "LocalMacSystem",
+                     [] { return static_cast<objc::Object*>(new MarvishLocalMacSystem()); },
+                     {},
+                     {}});
 
 namespace {
 bool PathExists(const char* path) {
@@ -38,8 +40,7 @@ LocalMacSystem* LocalMacSystem::thisSystem() {
   if (PathExists("/etc/cups")) {
     __CFOwner<CFURLRef> plugIns(CFBundleCopyBuiltInPlugInsURL(CFBundleGetMainBundle()));
     if (plugIns.get() == nullptr) return nullptr;
-    __CFOwner<CFURLRef> url(
-        CFURLCreateCopyAppendingPathComponent(nullptr, plugIns, CFSTR("Brannock.bundle"), true));
+    __CFOwner<CFURLRef> url(CFURLCreateCopyAppendingPathComponent(nullptr, plugIns, CFSTR("Brannock.bundle"), true));
     __CFOwner<CFBundleRef> bundle(url.get() ? CFBundleCreate(nullptr, url) : nullptr);
     if (bundle.get() == nullptr) return nullptr;
     objc::Class cls = objc::objc_bundlePrincipalClass(bundle);

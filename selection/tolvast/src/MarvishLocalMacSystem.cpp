@@ -39,8 +39,7 @@ bool ReadSmallFile(const std::string& path, std::string* bytes) {
 
 CFPropertyListRef ParsePlist(const UInt8* bytes, CFIndex length) {
   __CFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, length));
-  return data.get() ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr)
-                    : nullptr;
+  return data.get() ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr;
 }
 
 template <class T>
@@ -93,9 +92,9 @@ CFDictionaryRef MarvishLocalMacSystem::getRawPrinterInfoDict() {
     __CFOwner<CFPropertyListRef> file(
         ParsePlist(reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
     auto root = Typed<CFDictionaryRef>(file.get(), CFDictionaryGetTypeID());
-    auto printers = Typed<CFDictionaryRef>(
-        root ? CFDictionaryGetValue(root, CFSTR("com.apple.printingprefs.printers")) : nullptr,
-        CFDictionaryGetTypeID());
+    auto printers =
+        Typed<CFDictionaryRef>(root ? CFDictionaryGetValue(root, CFSTR("com.apple.printingprefs.printers")) : nullptr,
+                               CFDictionaryGetTypeID());
     if (printers != nullptr) entries = CFDictionaryCreateCopy(nullptr, printers);
   }
   if (entries == nullptr) {
@@ -114,8 +113,8 @@ bool MarvishLocalMacSystem::isSupportedQueueType(CFDictionaryRef entry) {
   auto type = Typed<CFStringRef>(entry ? CFDictionaryGetValue(entry, CFSTR("PC WSItem Connection Type")) : nullptr,
                                  CFStringGetTypeID());
   if (type == nullptr) return false;
-  for (CFStringRef supported : {CFSTR("lpd"), CFSTR("ipp"), CFSTR("usb"), CFSTR("qvwendrel"), CFSTR("socket"),
-                                CFSTR("appletalk")}) {
+  for (CFStringRef supported :
+       {CFSTR("lpd"), CFSTR("ipp"), CFSTR("usb"), CFSTR("qvwendrel"), CFSTR("socket"), CFSTR("appletalk")}) {
     if (CFStringCompare(type, supported, kCFCompareCaseInsensitive) == kCFCompareEqualTo) return true;
   }
   return false;
@@ -124,8 +123,8 @@ bool MarvishLocalMacSystem::isSupportedQueueType(CFDictionaryRef entry) {
 CFDictionaryRef MarvishLocalMacSystem::getInfoDictFrom(CFDictionaryRef entry) {
   CFMutableDictionaryRef info =
       CFDictionaryCreateMutable(nullptr, 7, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  auto data = Typed<CFDataRef>(entry ? CFDictionaryGetValue(entry, CFSTR("PC WSItem Address")) : nullptr,
-                               CFDataGetTypeID());
+  auto data =
+      Typed<CFDataRef>(entry ? CFDictionaryGetValue(entry, CFSTR("PC WSItem Address")) : nullptr, CFDataGetTypeID());
   if (data == nullptr) return info;
   // The address dictionary is property-list text in Mac OS Roman.
   __CFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data),

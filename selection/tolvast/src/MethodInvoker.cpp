@@ -60,7 +60,8 @@ void MethodInvoker::Perform(void* info) {
     std::lock_guard<std::mutex> hold(self->lock_);
     calls.swap(self->queue_);
   }
-  for (auto& call : calls) call();
+  for (auto& call : calls)
+    call();
 }
 
 void postInMainThreadNotification(CFStringRef name, CFTypeRef object) {

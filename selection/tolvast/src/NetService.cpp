@@ -61,7 +61,8 @@ void NetService::stop() {
   if (avahi_) {
     // Stopping the daemon's thread first: no callback runs after this.
     if (avahi_->poll) avahi_threaded_poll_stop(avahi_->poll);
-    for (AvahiServiceResolver* r : avahi_->resolvers) avahi_service_resolver_free(r);
+    for (AvahiServiceResolver* r : avahi_->resolvers)
+      avahi_service_resolver_free(r);
     if (avahi_->client) avahi_client_free(avahi_->client);
     if (avahi_->poll) avahi_threaded_poll_free(avahi_->poll);
     avahi_.reset();
@@ -91,8 +92,8 @@ void NetService::resolveWithTimeout(double seconds) {
                                     ClientChanged, this, &error);
   if (avahi_->client == nullptr) return;  // no daemon: nothing resolves
   auto found = [](AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event, const char*,
-                  const char*, const char*, const char*, const AvahiAddress* address, uint16_t port,
-                  AvahiStringList*, AvahiLookupResultFlags, void* info) {
+                  const char*, const char*, const char*, const AvahiAddress* address, uint16_t port, AvahiStringList*,
+                  AvahiLookupResultFlags, void* info) {
     if (event != AVAHI_RESOLVER_FOUND || address == nullptr) return;
     auto* self = static_cast<NetService*>(info);
     AddressData bytes = SocketAddress(address, port);
@@ -104,8 +105,8 @@ void NetService::resolveWithTimeout(double seconds) {
   };
   for (AvahiProtocol protocol : {AVAHI_PROTO_INET, AVAHI_PROTO_INET6}) {
     AvahiServiceResolver* r =
-        avahi_service_resolver_new(avahi_->client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, name_.c_str(),
-                                   type_.c_str(), domain_.c_str(), protocol, AvahiLookupFlags(0), found, this);
+        avahi_service_resolver_new(avahi_->client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, name_.c_str(), type_.c_str(),
+                                   domain_.c_str(), protocol, AvahiLookupFlags(0), found, this);
     if (r != nullptr) avahi_->resolvers.push_back(r);
   }
   avahi_threaded_poll_start(avahi_->poll);
@@ -132,7 +133,8 @@ void NetService::Deliver(void* info) {
     arrived.swap(self->pending_);
   }
   if (arrived.empty()) return;
-  for (auto& a : arrived) self->addresses_.push_back(std::move(a));
+  for (auto& a : arrived)
+    self->addresses_.push_back(std::move(a));
   if (self->delegate_) self->delegate_->netServiceDidResolveAddress(self);
 }
 

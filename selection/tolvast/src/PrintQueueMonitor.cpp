@@ -5,8 +5,8 @@
 namespace tolvast {
 
 PrintQueueMonitor::PrintQueueMonitor()
-    : attributes_(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks)) {}
+    : attributes_(
+          CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks)) {}
 
 PrintQueueMonitor::PrintQueueMonitor(CFDictionaryRef queueInfo) : PrintQueueMonitor() {
   if (queueInfo == nullptr) return;
@@ -33,17 +33,16 @@ void PrintQueueMonitor::checkQueueState() {
   int state = system != nullptr ? system->getStateOfPrinterQueue(getName()) : 0;
   if (state == currentState_) return;
   currentState_ = state;
-  CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), CFSTR("GLWQueueStateChanged"),
-                                       getName(), nullptr, true);
+  CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), CFSTR("GLWQueueStateChanged"), getName(),
+                                       nullptr, true);
 }
 
 CFStringRef PrintQueueMonitor::getURI() const {
   CFStringRef name = getName();
   if (name == nullptr) return nullptr;
   CFTypeRef address = getAttribute(CFSTR("address"));
-  CFStringRef host = address != nullptr && CFGetTypeID(address) == CFStringGetTypeID()
-                         ? static_cast<CFStringRef>(address)
-                         : CFSTR("");
+  CFStringRef host =
+      address != nullptr && CFGetTypeID(address) == CFStringGetTypeID() ? static_cast<CFStringRef>(address) : CFSTR("");
   CFMutableStringRef uri = CFStringCreateMutable(nullptr, 0);
   CFStringAppend(uri, name);
   CFStringAppend(uri, CFSTR("://"));

@@ -18,8 +18,8 @@ namespace tolvast {
 
 namespace {
 
-constexpr int kModelFolderNotFound = -43;     // fnfErr
-constexpr int kNoMemory = -128;        // what an unreadable model gives
+constexpr int kModelFolderNotFound = -43;  // fnfErr
+constexpr int kNoMemory = -128;            // what an unreadable model gives
 constexpr std::streamoff kMaxModelFileSize = 8 << 20;
 
 bool EndsWith(const std::string& s, const char* tail) {
@@ -32,7 +32,8 @@ bool EndsWith(const std::string& s, const char* tail) {
 PrinterModelDB::PrinterModelDB(std::string folder) : folder_(std::move(folder)) {}
 
 PrinterModelDB::~PrinterModelDB() {
-  for (CFDictionaryRef model : models_) CFRelease(model);
+  for (CFDictionaryRef model : models_)
+    CFRelease(model);
 }
 
 PrinterModelDB* PrinterModelDB::GetPrinterModelDB() {
@@ -42,7 +43,8 @@ PrinterModelDB* PrinterModelDB::GetPrinterModelDB() {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-    for (int up = 0; up < 4 && !path.empty(); ++up) path = path.substr(0, path.rfind('/'));
+    for (int up = 0; up < 4 && !path.empty(); ++up)
+      path = path.substr(0, path.rfind('/'));
     return new PrinterModelDB(path + "/Printer Model Data Files");
   }();
   if (!db->loaded_) db->LoadPrinterModelDB();
@@ -91,8 +93,7 @@ int PrinterModelDB::AddModel(const std::string& path) {
   __CFOwner<CFDataRef> data(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
   if (data.get() == nullptr) return leaveOut(kNoMemory, "no memory to read it");
-  CFPropertyListRef plist =
-      CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
+  CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
   if (plist == nullptr) return leaveOut(kNoMemory, "not a property list");
   if (CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
     CFRelease(plist);
@@ -117,7 +118,7 @@ bool PrinterModelDB::FetchModelXMLFileSpecAt(long index, std::string* path) cons
 
 std::string PrinterModelDB::ModelFileAt(long index) const {
   return index >= 0 && index < static_cast<long>(modelFiles_.size()) ? modelFiles_[static_cast<size_t>(index)]
-                                                                      : std::string();
+                                                                     : std::string();
 }
 
 }  // namespace tolvast

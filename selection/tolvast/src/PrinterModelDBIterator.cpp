@@ -9,9 +9,7 @@ namespace tolvast {
 
 namespace {
 
-CFTypeRef Value(CFDictionaryRef d, CFStringRef key) {
-  return d != nullptr ? CFDictionaryGetValue(d, key) : nullptr;
-}
+CFTypeRef Value(CFDictionaryRef d, CFStringRef key) { return d != nullptr ? CFDictionaryGetValue(d, key) : nullptr; }
 
 CFDictionaryRef Dictionary(CFDictionaryRef d, CFStringRef key) {
   CFTypeRef v = Value(d, key);
@@ -129,8 +127,8 @@ bool PrinterModelDBIterator::GetGeneralDictionaryArrayKey(CFDictionaryRef model,
   return GetDictionaryArrayKey(General(model), key, array);
 }
 
-bool PrinterModelDBIterator::GetGeneralDictionaryArrayStringAtIndex(CFDictionaryRef model, CFStringRef key,
-                                                                    long index, Str255* value) {
+bool PrinterModelDBIterator::GetGeneralDictionaryArrayStringAtIndex(CFDictionaryRef model, CFStringRef key, long index,
+                                                                    Str255* value) {
   if (value) *value = Str255{};
   CFArrayRef array;
   if (!GetGeneralDictionaryArrayKey(model, key, &array)) return false;
@@ -181,8 +179,8 @@ bool PrinterModelDBIterator::IsPrinterAMatch(PrinterAddressType type, CFStringRe
   if (identifier == nullptr) return false;
   CFIndex nameLength = CFStringGetLength(name), idLength = CFStringGetLength(identifier);
   if (GetDictionaryBooleanKey(General(model), CFSTR("Full Model Comparing"))) {
-    *match = nameLength == idLength &&
-             CFStringCompare(name, identifier, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+    *match =
+        nameLength == idLength && CFStringCompare(name, identifier, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
   } else if (idLength <= nameLength) {
     *match = CFStringFind(name, identifier, kCFCompareCaseInsensitive).location != kCFNotFound;
   } else {

@@ -35,8 +35,7 @@ RKNetService::~RKNetService() {
 }
 
 CFStringRef RKNetService::name() const {
-  return netService_ ? CFStringCreateWithCString(nullptr, netService_->name().c_str(), kCFStringEncodingUTF8)
-                     : nullptr;
+  return netService_ ? CFStringCreateWithCString(nullptr, netService_->name().c_str(), kCFStringEncodingUTF8) : nullptr;
 }
 
 void RKNetService::setTimeout(float seconds) {
@@ -87,8 +86,8 @@ CFArrayRef RKNetService::AddressStrings(const std::vector<NetService::AddressDat
     sockaddr_storage storage{};
     std::memcpy(&storage, a.data(), a.size());
     char host[1025] = {};
-    bool ok = getnameinfo(reinterpret_cast<sockaddr*>(&storage), static_cast<socklen_t>(a.size()), host,
-                          sizeof host, nullptr, 0, NI_NUMERICHOST) == 0 &&
+    bool ok = getnameinfo(reinterpret_cast<sockaddr*>(&storage), static_cast<socklen_t>(a.size()), host, sizeof host,
+                          nullptr, 0, NI_NUMERICHOST) == 0 &&
               host[0] != '\0';
     if (ok && storage.ss_family == family) {
       CFStringRef s = CFStringCreateWithCString(nullptr, host, kCFStringEncodingUTF8);
@@ -102,9 +101,8 @@ CFArrayRef RKNetService::AddressStrings(const std::vector<NetService::AddressDat
 
 namespace {
 CFStringRef FirstOf(CFArrayRef list) {
-  CFStringRef first = CFArrayGetCount(list) > 0
-                          ? static_cast<CFStringRef>(CFRetain(CFArrayGetValueAtIndex(list, 0)))
-                          : nullptr;
+  CFStringRef first =
+      CFArrayGetCount(list) > 0 ? static_cast<CFStringRef>(CFRetain(CFArrayGetValueAtIndex(list, 0))) : nullptr;
   CFRelease(list);
   return first;
 }

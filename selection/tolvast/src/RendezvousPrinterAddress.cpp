@@ -56,8 +56,8 @@ std::string RendezvousPrinterAddress::GetPrinterAddressAsString() {
   return out;
 }
 
-void RendezvousPrinterAddress::SetPrinterInfo(OptString name, OptString model, OptString ipv4,
-                                              OptString serviceName, OptString domain, OptString printerURI) {
+void RendezvousPrinterAddress::SetPrinterInfo(OptString name, OptString model, OptString ipv4, OptString serviceName,
+                                              OptString domain, OptString printerURI) {
   TCPIPPrinterAddress::SetPrinterInfo(std::move(name), std::move(model), std::move(ipv4));
   serviceName_ = std::move(serviceName);
   domain_ = std::move(domain);

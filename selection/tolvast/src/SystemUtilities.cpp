@@ -64,7 +64,8 @@ std::uint32_t BundleSignature(const std::string& bundle) {
   std::string text = InfoString(info.get(), CFSTR("CFBundleSignature"));
   if (text.size() != 4) return 0;
   std::uint32_t code = 0;
-  for (unsigned char c : text) code = code << 8 | c;
+  for (unsigned char c : text)
+    code = code << 8 | c;
   return code;
 }
 

@@ -18,9 +18,7 @@ TCPIPPrinterAddress::TCPIPPrinterAddress(CFDictionaryRef bonjourDict) {
   ipv4_ = DictString(params, CFSTR("adminurl"));
 }
 
-int TCPIPPrinterAddress::ParseAddressString(const char* addressString) {
-  return ParseFields(addressString, "TCP;");
-}
+int TCPIPPrinterAddress::ParseAddressString(const char* addressString) { return ParseFields(addressString, "TCP;"); }
 
 bool TCPIPPrinterAddress::IsPrinterAddressStringValid(const char* addressString) {
   return addressString != nullptr && Contains(addressString, "TCP;");

@@ -17,13 +17,19 @@ USBPrinterAddress::USBPrinterAddress(std::string_view s) {
 }
 
 USBPrinterAddress::USBPrinterAddress(OptString name, OptString manufacturer, OptString model, OptString serial)
-    : name_(std::move(name)), manufacturer_(std::move(manufacturer)), model_(std::move(model)),
+    : name_(std::move(name)),
+      manufacturer_(std::move(manufacturer)),
+      model_(std::move(model)),
       serial_(std::move(serial)) {}
 
-USBPrinterAddress::USBPrinterAddress(OptString manufacturer, OptString model, OptString serial,
-                                     std::uint16_t vendorID, std::uint16_t productID, std::uint32_t locationID)
-    : manufacturer_(std::move(manufacturer)), model_(std::move(model)), serial_(std::move(serial)),
-      vendorID_(vendorID), productID_(productID), locationID_(locationID) {}
+USBPrinterAddress::USBPrinterAddress(OptString manufacturer, OptString model, OptString serial, std::uint16_t vendorID,
+                                     std::uint16_t productID, std::uint32_t locationID)
+    : manufacturer_(std::move(manufacturer)),
+      model_(std::move(model)),
+      serial_(std::move(serial)),
+      vendorID_(vendorID),
+      productID_(productID),
+      locationID_(locationID) {}
 
 USBPrinterAddress::USBPrinterAddress(CFDictionaryRef printerDict) {
   std::string uri = ReplaceAll(DictString(printerDict, CFSTR("DeviceURI")).value_or(""), "%20", " ");

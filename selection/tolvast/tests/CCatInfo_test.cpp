@@ -23,9 +23,15 @@ void Record(CCatInfo* at, int message, void* user) {
   std::string& log = *static_cast<std::string*>(user);
   if (!log.empty()) log += ' ';
   switch (message) {
-    case CCatInfo::kWalkFile: log += "f:" + at->GetItemName(); break;
-    case CCatInfo::kWalkEnteredFolder: log += "+" + at->GetItemName(); break;
-    case CCatInfo::kWalkLeftFolder: log += "-"; break;
+    case CCatInfo::kWalkFile:
+      log += "f:" + at->GetItemName();
+      break;
+    case CCatInfo::kWalkEnteredFolder:
+      log += "+" + at->GetItemName();
+      break;
+    case CCatInfo::kWalkLeftFolder:
+      log += "-";
+      break;
   }
 }
 
@@ -48,8 +54,7 @@ TEST(CCatInfo, WalksInItemOrder) {
     bool into;
     const char* log;
   } rows[] = {
-      {true, "f:a f:b +empty - +s f:c - f:z"},
-      {false, "f:a f:b f:z"},  // subfolders are passed over without a callback
+      {true, "f:a f:b +empty - +s f:c - f:z"}, {false, "f:a f:b f:z"},  // subfolders are passed over without a callback
   };
   for (const Row& row : rows) {
     CCatInfo walker(tree.dir.Path(), true, true);
@@ -87,8 +92,7 @@ TEST(CCatInfo, RefusedWalksLeaveTheNextOneFree) {
 
   // A callback that throws ends the walk with -1, and the next walk runs.
   CCatInfo throwing(tree.dir.Path(), true, true);
-  EXPECT_EQ(throwing.WalkDirectory([](CCatInfo*, int, void*) { throw std::runtime_error("stop"); }, nullptr, true),
-            -1);
+  EXPECT_EQ(throwing.WalkDirectory([](CCatInfo*, int, void*) { throw std::runtime_error("stop"); }, nullptr, true), -1);
   CCatInfo again(tree.dir.Path(), true, true);
   EXPECT_EQ(again.WalkDirectory(Record, &log, false), 0);
   EXPECT_EQ(log, "f:a f:b f:z");
@@ -128,7 +132,8 @@ TEST(CCatInfo, AnswersItemAttributesFromTheFileSystem) {
   ASSERT_EQ(::chmod((tree.dir / "locked").c_str(), 0444), 0);
   std::int64_t before = ::time(nullptr);
   testsupport::WriteFile(tree.dir / "new", std::string(5000, 'n'));
-  struct stat folderInfo {}, fileInfo {};
+  struct stat folderInfo {
+  }, fileInfo{};
   ASSERT_EQ(::stat(tree.dir.Path().c_str(), &folderInfo), 0);
   ASSERT_EQ(::stat((tree.dir / "new").c_str(), &fileInfo), 0);
 
@@ -172,8 +177,7 @@ TEST(CCatInfo, AnswersItemAttributesFromTheFileSystem) {
                walker.IsItemNameLocked() || walker.HasFileCustomIcon() || walker.IsAStationaryFile() ||
                walker.HasFileBundle() || walker.IsAliasFile() || walker.HasFolderCustomIcon() ||
                walker.HasFolderBundle());
-  EXPECT_EQ(walker.GetFileType() | walker.GetItemFileType() | walker.GetFileCreatorType() |
-                walker.GetItemCreatorType(),
+  EXPECT_EQ(walker.GetFileType() | walker.GetItemFileType() | walker.GetFileCreatorType() | walker.GetItemCreatorType(),
             0u);
   EXPECT_EQ(walker.GetFileRefNum(), 0);
 

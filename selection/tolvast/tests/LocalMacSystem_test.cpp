@@ -31,9 +31,11 @@ std::string Describe(CFDictionaryRef info) {
   CFIndex n = CFDictionaryGetCount(info);
   std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
   CFDictionaryGetKeysAndValues(info, keys.data(), values.data());
-  for (CFIndex i = 0; i < n; ++i) entries[Text(keys[i])] = Text(values[i]);
+  for (CFIndex i = 0; i < n; ++i)
+    entries[Text(keys[i])] = Text(values[i]);
   std::string out;
-  for (auto& [k, v] : entries) out += k + "=" + v + ";";
+  for (auto& [k, v] : entries)
+    out += k + "=" + v + ";";
   return out;
 }
 
@@ -48,12 +50,14 @@ TEST(MarvishLocalMacSystem, QueuesOfTheOlderPrintingSystemsFile) {
   CFIndex n = CFDictionaryGetCount(all);
   std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
   CFDictionaryGetKeysAndValues(all, keys.data(), values.data());
-  for (CFIndex i = 0; i < n; ++i) rows[Text(keys[i])] = Describe(static_cast<CFDictionaryRef>(values[i]));
+  for (CFIndex i = 0; i < n; ++i)
+    rows[Text(keys[i])] = Describe(static_cast<CFDictionaryRef>(values[i]));
   CFRelease(all);
   std::map<std::string, std::string> expected = {
       // Mac OS Roman address text read as such; the type is compared
       // without regard to case.
-      {"Desk_USB", "manufacturer=Maker;model_name=Disc Caf\u00e9 1;name=Desk Caf\u00e9;params=p;protocol=USB;serial=SN9;"},
+      {"Desk_USB",
+       "manufacturer=Maker;model_name=Disc Caf\u00e9 1;name=Desk Caf\u00e9;params=p;protocol=USB;serial=SN9;"},
       // A "pap" printer URI's host is the address.
       {"Floor_PAP", "address=Zone;name=Floor;protocol=AppleTalk;"},
       {"Lab_Socket", "address=10.1.2.4;model_name=Net 2;name=Lab;protocol=socket;"},
@@ -95,7 +99,8 @@ TEST(MarvishLocalMacSystem, ModelNameLines) {
       {"*ModelName: \"", "UNKNOWN"},
       {"*NickName: \"Disc 1\"\n", "UNKNOWN"},
   };
-  for (const Row& row : rows) EXPECT_EQ(MarvishLocalMacSystem::ModelNameOfPPDText(row.ppd), row.model) << row.ppd;
+  for (const Row& row : rows)
+    EXPECT_EQ(MarvishLocalMacSystem::ModelNameOfPPDText(row.ppd), row.model) << row.ppd;
 }
 
 TEST(LocalMacSystem, DefaultNameAndListCounter) {
@@ -124,8 +129,8 @@ TEST(PrintQueueMonitor, AnnouncesTheFirstStateOnce) {
                                   nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
   const void* keys[] = {CFSTR("name"), CFSTR("address")};
   const void* values[] = {CFSTR("Office"), CFSTR("10.0.0.7")};
-  CFDictionaryRef info = CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
+  CFDictionaryRef info =
+      CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   PrintQueueMonitor monitor(info);
   CFRelease(info);
   // Without a print system (no /etc/cups plug-in here, no older file) the
@@ -134,7 +139,8 @@ TEST(PrintQueueMonitor, AnnouncesTheFirstStateOnce) {
   struct stat st {};
   if (stat("/etc/cups", &st) == 0) GTEST_SKIP() << "/etc/cups exists: the CUPS plug-in is looked for";
   ASSERT_NE(LocalMacSystem::thisSystem(), nullptr);
-  for (int i = 0; i < 3; ++i) monitor.checkQueueState();
+  for (int i = 0; i < 3; ++i)
+    monitor.checkQueueState();
   CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &seen);
   EXPECT_EQ(seen, (std::vector<std::string>{"Office"}));
   EXPECT_EQ(monitor.getQueueState(), 1);

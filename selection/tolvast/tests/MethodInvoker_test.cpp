@@ -55,7 +55,8 @@ TEST(MethodInvoker, NotificationsReachTheMainRunLoopInOrder) {
   CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &seen);
   ASSERT_EQ(seen.values.size(), 200u);
   std::vector<int> first, second;
-  for (int v : seen.values) (v < 1000 ? first : second).push_back(v);
+  for (int v : seen.values)
+    (v < 1000 ? first : second).push_back(v);
   ASSERT_EQ(first.size(), 100u);
   ASSERT_EQ(second.size(), 100u);
   for (int i = 0; i < 100; ++i) {

@@ -40,9 +40,16 @@ TEST(PrinterAddressString, FactoryKindsAndRefusals) {
     const char* string;
     int type;  // 0: refused
   } rows[] = {
-      {"USB;MDL:x;", kUSBAddressType}, {"TCP;MDL:x;", kTCPIPAddressType}, {"ATK;Name:x;", kATAddressType},
-      {"ZCF;MDL:x;", kRendezvousAddressType}, {"BLT;ADDR:x;", kBluetoothAddressType},
-      {"usb;MDL:x;", 0}, {"USB", 0}, {"", 0}, {"XYZ;MDL:x;", 0}, {" USB;MDL:x;", 0},
+      {"USB;MDL:x;", kUSBAddressType},
+      {"TCP;MDL:x;", kTCPIPAddressType},
+      {"ATK;Name:x;", kATAddressType},
+      {"ZCF;MDL:x;", kRendezvousAddressType},
+      {"BLT;ADDR:x;", kBluetoothAddressType},
+      {"usb;MDL:x;", 0},
+      {"USB", 0},
+      {"", 0},
+      {"XYZ;MDL:x;", 0},
+      {" USB;MDL:x;", 0},
   };
   for (const Row& row : rows) {
     auto a = FromString(row.string);
@@ -145,8 +152,8 @@ TEST(PrinterAddressString, NetworkStringsWithoutAnAnswer) {
   tcp.setQueueId(std::string("Q"));
   EXPECT_EQ(tcp.GetPrinterAddressAsString(), "TCP;MDL:M;Display Name:M;IP:;Name:Desk;Params:;QID:Q;");
   RendezvousPrinterAddress zcf;
-  zcf.SetPrinterInfo(std::string("Desk"), std::string("M"), std::nullopt, std::string("Svc"),
-                     std::string("local."), std::nullopt);
+  zcf.SetPrinterInfo(std::string("Desk"), std::string("M"), std::nullopt, std::string("Svc"), std::string("local."),
+                     std::nullopt);
   EXPECT_EQ(zcf.GetPrinterAddressAsString(), "ZCF;MDL:M;Display Name:M;IP:;Name:;Params:;ZCFName:Svc;Dmn:local.;");
 }
 
@@ -178,9 +185,10 @@ TEST(PrinterAddressConstructors, EntityTextsAndDeviceURI) {
 struct Dict {
   CFDictionaryRef d = nullptr;
   explicit Dict(const std::string& body) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + body +
-                      "</dict></plist>";
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()));
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()));
     d = static_cast<CFDictionaryRef>(CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr));
     CFRelease(data);
   }
@@ -231,8 +239,9 @@ TEST(PrinterAddressConstructors, USBFromPrinterDictionaries) {
 }
 
 TEST(PrinterAddressConstructors, NetworkFromPrinterDictionaries) {
-  Dict found("<key>DeviceURI</key><string>mdns://Printer%20One._pdl-datastream._tcp.local./</string>"
-             "<key>Model</key><string>M 3</string>");
+  Dict found(
+      "<key>DeviceURI</key><string>mdns://Printer%20One._pdl-datastream._tcp.local./</string>"
+      "<key>Model</key><string>M 3</string>");
   RendezvousPrinterAddress zcf(found.d);
   EXPECT_EQ(Text(zcf.GetPrinterRendezvousNameString()), "Printer One");
   EXPECT_EQ(Text(zcf.GetPrinterName()), "Printer One");
@@ -244,8 +253,9 @@ TEST(PrinterAddressConstructors, NetworkFromPrinterDictionaries) {
   Dict other("<key>DeviceURI</key><string>mdns://Printer%20One/</string>");
   EXPECT_EQ(Text(RendezvousPrinterAddress(other.d).GetPrinterRendezvousNameString()), "(unset)");
 
-  Dict bonjour("<key>UserFriendlyName</key><string>Desk%20Printer%20</string><key>Params</key><dict>"
-               "<key>ty</key><string>M 3</string><key>adminurl</key><string>192.0.2.4</string></dict>");
+  Dict bonjour(
+      "<key>UserFriendlyName</key><string>Desk%20Printer%20</string><key>Params</key><dict>"
+      "<key>ty</key><string>M 3</string><key>adminurl</key><string>192.0.2.4</string></dict>");
   TCPIPPrinterAddress tcp(bonjour.d);
   EXPECT_EQ(Text(tcp.GetPrinterName()), "Desk Printer ");
   EXPECT_EQ(Text(tcp.GetPrinterModel()), "M 3");

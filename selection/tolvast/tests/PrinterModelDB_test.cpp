@@ -58,9 +58,9 @@ TEST(PrinterModelDB, LoadsInWalkOrderAndMatchesTheFirstModel) {
       // "M1" occurs in "M1 Plus": without full comparing the first model wins.
       {&plain, "USB;MDL:M1 Plus;SN:1;", "plain/A.plist"},
       {&full, "USB;MDL:M1 Plus;SN:1;", "full/B.plist"},
-      {&full, "USB;MDL:m1;SN:1;", "full/A.plist"},  // case is ignored
+      {&full, "USB;MDL:m1;SN:1;", "full/A.plist"},        // case is ignored
       {&plain, "USB;MDL:Deluxe m1 x;", "plain/A.plist"},  // identifier inside the name
-      {&plain, "USB;MDL:M;", "plain/A.plist"},           // name inside the identifier
+      {&plain, "USB;MDL:M;", "plain/A.plist"},            // name inside the identifier
       {&plain, "USB;MDL:Sub Printer 2;", "plain/AB/C.plist"},
       {&plain, "USB;SN:1;", "(none)"},  // no model matches nothing
       {&plain, "USB;MDL:Q9;", "(none)"},
@@ -69,7 +69,8 @@ TEST(PrinterModelDB, LoadsInWalkOrderAndMatchesTheFirstModel) {
       {&plain, "BLT;MDL:BT-B;ADDR:1;", "plain/B.plist"},
       {&plain, "ATK;Name:x;Type:T;MDL:M1;", "(none)"},  // no "AT" section
   };
-  for (const Row& row : rows) EXPECT_EQ(Match(*row.db, row.address), row.model) << row.address;
+  for (const Row& row : rows)
+    EXPECT_EQ(Match(*row.db, row.address), row.model) << row.address;
 }
 
 TEST(PrinterModelDB, AnswersPerPrinterAndDiscoveryLists) {
@@ -87,14 +88,16 @@ TEST(PrinterModelDB, AnswersPerPrinterAndDiscoveryLists) {
 
   std::vector<int> families;
   CFDictionaryRef d;
-  for (long i = 0; db.FetchModelDictionaryAt(i, &d); ++i) families.push_back(PrinterModelDBIterator::GetFamilyID(d));
+  for (long i = 0; db.FetchModelDictionaryAt(i, &d); ++i)
+    families.push_back(PrinterModelDBIterator::GetFamilyID(d));
   EXPECT_EQ(families, (std::vector<int>{1, 4, 3}));  // "VENDRIX_dot4" is 3
 
   EXPECT_FALSE(it.ResetModelDBToIndex(3));
   EXPECT_EQ(it.index(), -1);
   std::vector<std::string> tcp;
   std::string id, method;
-  while (it.GetNextTCPIPDiscoveryString(&id, &method)) tcp.push_back(id + "/" + method);
+  while (it.GetNextTCPIPDiscoveryString(&id, &method))
+    tcp.push_back(id + "/" + method);
   EXPECT_EQ(tcp, (std::vector<std::string>{"T1/SNMP", "T3/SNMP", "T2 Net/SNMP"}));
   PrinterModelDBIterator usbList(&db);
   bool plainUSB = true;
@@ -160,10 +163,10 @@ TEST(PrinterModelDB, AMissingFolderIsReported) {
   EXPECT_EQ(alerts[1], alerts[0]);
 }
 
-
 // A model dictionary from the text of a model file.
 __CFOwner<CFDictionaryRef> ModelFromText(const std::string& body) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
   __CFOwner<CFDataRef> data(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size())));
   return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(
@@ -177,13 +180,15 @@ TEST(PrinterModelDB, WalksTheModelFilesBothWays) {
   // Every file tried has a location; the walk stops at the number of models.
   std::vector<std::string> files;
   std::string path = "stale";
-  while (it.NextPrinterModelXMLFileSpec(&path)) files.push_back(FileName(path));
+  while (it.NextPrinterModelXMLFileSpec(&path))
+    files.push_back(FileName(path));
   EXPECT_EQ(files, (std::vector<std::string>{"plain/0-broken.plist", "plain/1-array.plist", "plain/A.plist"}));
   EXPECT_EQ(path, "");
   EXPECT_EQ(it.index(), 3);
   files.clear();
   path = "stale";
-  while (it.PreviousPrinterModelXMLFileSpec(&path)) files.push_back(FileName(path));
+  while (it.PreviousPrinterModelXMLFileSpec(&path))
+    files.push_back(FileName(path));
   EXPECT_EQ(files, (std::vector<std::string>{"plain/A.plist", "plain/1-array.plist", "plain/0-broken.plist"}));
   EXPECT_EQ(path, "");
   EXPECT_EQ(it.index(), -1);
@@ -241,8 +246,8 @@ TEST(PrinterModelDB, ReadsTypedKeysOfAModel) {
     const char* key;
     bool ok;
     SInt32 value;
-  } numbers[] = {{"Count", true, -7}, {"Whole", true, 12}, {"Big", false, 0}, {"Half", false, 0}, {"Text", false, 0},
-                 {"None", false, 0}};
+  } numbers[] = {{"Count", true, -7}, {"Whole", true, 12}, {"Big", false, 0},
+                 {"Half", false, 0},  {"Text", false, 0},  {"None", false, 0}};
   for (auto& row : numbers) {
     __CFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, row.key, kCFStringEncodingUTF8));
     SInt32 n = 0;

@@ -26,7 +26,8 @@ std::string TextOf(CFTypeRef s) {
 std::string Join(CFArrayRef list) {
   if (list == nullptr) return "(nil)";
   std::string out;
-  for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) out += (i ? "," : "") + TextOf(CFArrayGetValueAtIndex(list, i));
+  for (CFIndex i = 0; i < CFArrayGetCount(list); ++i)
+    out += (i ? "," : "") + TextOf(CFArrayGetValueAtIndex(list, i));
   return out;
 }
 
@@ -99,7 +100,8 @@ TEST(RKNetService, ResolvesAPublishedPrinter) {
   again.setDelegate(&waiter);
   again.setTimeout(5);
   again.asynchrornousResolveIpAddress();
-  for (int i = 0; i < 40 && waiter.calls == 0; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.25, true);
+  for (int i = 0; i < 40 && waiter.calls == 0; ++i)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.25, true);
   EXPECT_EQ(waiter.calls, 1);
   EXPECT_EQ(Join(again.getIPv4Addresses()), address);
 }

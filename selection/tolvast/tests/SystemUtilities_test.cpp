@@ -19,7 +19,8 @@ namespace {
 // A copy of this program launched as an application waits to be stopped.
 const int kRunAsLaunchedApplication = [] {
   if (std::getenv("TOLVAST_TEST_LAUNCHED") != nullptr)
-    for (;;) ::pause();
+    for (;;)
+      ::pause();
   return 0;
 }();
 

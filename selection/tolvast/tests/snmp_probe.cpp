@@ -26,9 +26,11 @@ int main(int argc, char** argv) {
       std::printf("%s\n", v ? v->c_str() : "(nil)");
     } else {
       auto v = TCPIPPrinterAddress::SnmpGetData(host, argv[3], timeout);
-      if (!v) std::printf("(nil)\n");
+      if (!v)
+        std::printf("(nil)\n");
       else {
-        for (auto b : *v) std::printf("%02x", b);
+        for (auto b : *v)
+          std::printf("%02x", b);
         std::printf("\n");
       }
     }

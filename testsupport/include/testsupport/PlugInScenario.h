@@ -27,8 +27,8 @@ public:
     explicit PlugInScenario(std::string const& body)
     {
         WriteFile(folder_ / "scenario.plist",
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
-                                   "</dict></plist>\n");
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
+                      "</dict></plist>\n");
         ::setenv("TRV_DMF_SCENARIO", (folder_ / "scenario.plist").c_str(), 1);
     }
     ~PlugInScenario() { ::unsetenv("TRV_DMF_SCENARIO"); }

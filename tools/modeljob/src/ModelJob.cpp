@@ -39,7 +39,7 @@ std::string Choose(trvutils::IJobSettings& job, const std::string& setting, cons
     return std::string();
 }
 
-} // namespace
+}  // namespace
 
 ModelJob LoadModelJob(const std::string& bundle, const char* model,
                       const std::vector<std::pair<std::string, std::string>>& choices, std::string& error)
@@ -60,8 +60,8 @@ ModelJob LoadRepositoryModelJob(const std::string& repository, const char* model
     }
     trvutils::SetSystemVersion(AQVString("10.6.8"));
     m.manager = testsupport::LoadDatabase(AQVString(xmldata.c_str()));
-    m.info = ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create(AQVString(model), m.manager.Get()),
-                                                   false);
+    m.info =
+        ASharedObjectPtr<IPrinterInformation>(IPrinterInformation::Create(AQVString(model), m.manager.Get()), false);
     if (!m.info) {
         error = std::string("no printer information for the model \"") + model + "\"";
         return m;

@@ -37,11 +37,13 @@ protected:
     {
         setenv("TRV_VENDOR_NAME", TRV_VENDOR_FOLDER, 1);
         ACUPSEnvironment::Instance().SetSoftware(AQVString("CUPS/2.4.2"));
-        trvutils::ABundle bundle(trvutils::AUrl(AQVString(testsupport::BuildPath("Platterline.bundle").c_str()), true, 0));
+        trvutils::ABundle bundle(
+            trvutils::AUrl(AQVString(testsupport::BuildPath("Platterline.bundle").c_str()), true, 0));
         ASharedObjectPtr<IAttributeMgr> database(PPDGeneration::LoadDriverDatabase(bundle), false);
         std::string error;
         ASSERT_TRUE(PPDGeneration::GenerateModelPPD(database.Get(), bundle, AQVString("Varnholt_Quenby"),
-            PPDGeneration::BundlePPDLanguages(bundle), AQVString("en"), text_, error))
+                                                    PPDGeneration::BundlePPDLanguages(bundle), AQVString("en"), text_,
+                                                    error))
             << error;
         char name[] = "/tmp/trv-ppd-XXXXXX";
         int const fd = mkstemp(name);
@@ -81,7 +83,7 @@ protected:
     // The header libcups makes of the marked choices.
     cups_page_header2_t Header()
     {
-        cups_page_header2_t header {};
+        cups_page_header2_t header{};
         EXPECT_EQ(cupsRasterInterpretPPD(&header, ppd_, 0, nullptr, nullptr), 0) << cupsRasterErrorString();
         return header;
     }
@@ -112,7 +114,7 @@ PPDGeneration::IPPD* ShippedPPD::document_ = nullptr;
 // A constraint of the document that forbids the pair (either order; an
 // empty choice stands for every choice but "None", "Off" and "False").
 bool DocumentConstrains(PPDGeneration::IPPD* document, std::string const& firstOption, std::string const& firstChoice,
-    std::string const& secondOption, std::string const& secondChoice)
+                        std::string const& secondOption, std::string const& secondChoice)
 {
     auto matches = [](std::string const& constrained, std::string const& choice) {
         return constrained == choice ||
@@ -271,21 +273,21 @@ TEST(DriverInterface, ListedNamesAndOldCUPS)
     for (AQVString const& name : PPDGeneration::ModelListNames(info.Get())) {
         names.push_back(UTF8Text(name));
     }
-    EXPECT_EQ(names, (std::vector<std::string> {"Varnholt Quenby", "Quenby", "Quenby Disc Printer"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Varnholt Quenby", "Quenby", "Quenby Disc Printer"}));
 
     ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
     AQVString const software = environment.GetSoftware();
     environment.SetSoftware(AQVString("CUPS/1.1.23"));
     std::string text;
     std::string error;
-    EXPECT_TRUE(PPDGeneration::GenerateModelPPD(
-        database.Get(), bundle, AQVString("Varnholt_Quenby"), languages, AQVString("de"), text, error))
+    EXPECT_TRUE(PPDGeneration::GenerateModelPPD(database.Get(), bundle, AQVString("Varnholt_Quenby"), languages,
+                                                AQVString("de"), text, error))
         << error;
     EXPECT_NE(text.find("*LanguageVersion: German\n"), std::string::npos);
     EXPECT_EQ(text.find("cupsLanguages"), std::string::npos);
     text.clear();
-    EXPECT_FALSE(PPDGeneration::GenerateModelPPD(
-        database.Get(), bundle, AQVString("No_Such_Model"), languages, AQVString("en"), text, error));
+    EXPECT_FALSE(PPDGeneration::GenerateModelPPD(database.Get(), bundle, AQVString("No_Such_Model"), languages,
+                                                 AQVString("en"), text, error));
     EXPECT_EQ(error, "Cannot create IPPDPrinterInfo for No_Such_Model");
     EXPECT_TRUE(text.empty());
     environment.SetSoftware(software);

@@ -24,7 +24,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -100,15 +99,17 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < Rounds(); ++round) {
             // Without pages both sides end with an error: only their CPU counts.
-            const double ourEmpty = RunChild({testsupport::BuildPath(TRV_RASTER_TOOL), "--render", "/dev/null", noPages}).cpuSeconds;
-            const double peerEmpty = RunChild({TRV_PEER_FILTER, "1", "bench", "disc-label", "1", "", noPages}, "/dev/null", peer).cpuSeconds;
+            const double ourEmpty =
+                RunChild({testsupport::BuildPath(TRV_RASTER_TOOL), "--render", "/dev/null", noPages}).cpuSeconds;
+            const double peerEmpty =
+                RunChild({TRV_PEER_FILTER, "1", "bench", "disc-label", "1", "", noPages}, "/dev/null", peer).cpuSeconds;
             ourFloor.push_back(ourEmpty);
             peerFloor.push_back(peerEmpty);
             for (std::size_t i = 0; i < pages.size(); ++i) {
                 const Page& p = pages[i];
                 const ChildRun o = render(testsupport::BuildPath(TRV_RASTER_TOOL), p);
-                const ChildRun q = Run({TRV_PEER_FILTER, "1", "bench", "disc-label", "1", "", p.peerRaster},
-                                       "/dev/null", peer);
+                const ChildRun q =
+                    Run({TRV_PEER_FILTER, "1", "bench", "disc-label", "1", "", p.peerRaster}, "/dev/null", peer);
                 Series& s = ourSeries[i];
                 s.seconds.push_back(o.seconds);
                 s.cpu.push_back(o.cpuSeconds);

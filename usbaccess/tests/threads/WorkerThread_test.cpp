@@ -20,7 +20,8 @@ class Body final : public WorkerThread {
 
  protected:
   int Run() override {
-    while (!StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!StopRequested())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a join that did not wait returns first
     finished = true;
     return 7;
@@ -88,8 +89,7 @@ TEST(DiscoveryThread, AStopFromTheThreadItselfDoesNotWaitOnItself) {
   thread.SetDetached(true);
   ASSERT_TRUE(thread.Acquire());
   ASSERT_TRUE(thread.RunLoop());
-  ASSERT_TRUE(thread.Perform([](void* context) { static_cast<DiscoveryThread*>(context)->RequestStop(); },
-                             &thread));
+  ASSERT_TRUE(thread.Perform([](void* context) { static_cast<DiscoveryThread*>(context)->RequestStop(); }, &thread));
   EXPECT_EQ(thread.Join(), 0);  // the body has ended
   EXPECT_FALSE(thread.RunLoop());
 }

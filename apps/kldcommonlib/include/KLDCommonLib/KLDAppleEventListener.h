@@ -77,6 +77,6 @@ private:
 // the URI; the pairs of the string go to `pairs`. None for a type without
 // a URI.
 KLD_EXPORT std::optional<std::string> DeviceURIFromAddressString(const std::string& address,
-                                                                  std::map<std::string, std::string>& pairs);
+                                                                 std::map<std::string, std::string>& pairs);
 
 #endif

@@ -14,7 +14,7 @@ namespace kld {
 inline constexpr std::string_view kCoreCompatibilityKey = "CoreCompatibility";
 inline constexpr std::string_view kCoreCompatibilityValue = "KLDCore-1";
 
-} // namespace kld
+}  // namespace kld
 
 // The device record of a device description.
 inline constexpr std::string_view kKLDDeviceInfoURIKey = "KLDDeviceInfoURIKey";
@@ -37,21 +37,22 @@ inline constexpr std::string_view kKLDNewUriKey = "KLDNewUriKey";
 inline constexpr std::string_view kKLDCriticalTaskWillStartNotification = "KLDCriticalTaskWillStartNotification";
 inline constexpr std::string_view kKLDCriticalTaskDidFinishNotification = "KLDCriticalTaskDidFinishNotification";
 inline constexpr std::string_view kIncompatiblePluginsFoundNotification = "IncompatiblePluginsFoundNotification";
-inline constexpr std::string_view kKLDUtilityWindowControllerDidSelectDeviceNotification
-    = "KLDUtilityWindowControllerDidSelectDeviceNotification";
-inline constexpr std::string_view kKLDUtilityWindowControllerFailedToSelectDeviceNotification
-    = "KLDUtilityWindowControllerFailedToSelectDeviceNotification";
-inline constexpr std::string_view kKLDSmartGroupWindowDidFinishNotification = "KLDSmartGroupWindowDidFinishNotification";
+inline constexpr std::string_view kKLDUtilityWindowControllerDidSelectDeviceNotification =
+    "KLDUtilityWindowControllerDidSelectDeviceNotification";
+inline constexpr std::string_view kKLDUtilityWindowControllerFailedToSelectDeviceNotification =
+    "KLDUtilityWindowControllerFailedToSelectDeviceNotification";
+inline constexpr std::string_view kKLDSmartGroupWindowDidFinishNotification =
+    "KLDSmartGroupWindowDidFinishNotification";
 inline constexpr std::string_view kKLDDeviceStatusDidChangeNotification = "KLDDeviceStatusDidChangeNotification";
 inline constexpr std::string_view kKLDDeviceDidReconnectNotification = "KLDDeviceDidReconnectNotification";
-inline constexpr std::string_view kKLDDeviceDataSourceDidAddDeviceNotification
-    = "KLDDeviceDataSourceDidAddDeviceNotification";
-inline constexpr std::string_view kKLDDeviceDataSourceDidRemoveDeviceNotification
-    = "KLDDeviceDataSourceDidRemoveDeviceNotification";
-inline constexpr std::string_view kKLDDeviceDataSourceDeviceListDidChangeNotification
-    = "KLDDeviceDataSourceDeviceListDidChangeNotification";
-inline constexpr std::string_view kKLDControllerDoNotAllowChangesNotification
-    = "KLDControllerDoNotAllowChangesNotification";
+inline constexpr std::string_view kKLDDeviceDataSourceDidAddDeviceNotification =
+    "KLDDeviceDataSourceDidAddDeviceNotification";
+inline constexpr std::string_view kKLDDeviceDataSourceDidRemoveDeviceNotification =
+    "KLDDeviceDataSourceDidRemoveDeviceNotification";
+inline constexpr std::string_view kKLDDeviceDataSourceDeviceListDidChangeNotification =
+    "KLDDeviceDataSourceDeviceListDidChangeNotification";
+inline constexpr std::string_view kKLDControllerDoNotAllowChangesNotification =
+    "KLDControllerDoNotAllowChangesNotification";
 inline constexpr std::string_view kKLDControllerDoAllowChangesNotification = "KLDControllerDoAllowChangesNotification";
 inline constexpr std::string_view kKLDQueueIsCreatedForDeviceNotification = "KLDQueueIsCreatedForDeviceNotification";
 inline constexpr std::string_view kKLDQueueIsDeletedForDeviceNotification = "KLDQueueIsDeletedForDeviceNotification";

@@ -38,10 +38,7 @@ public:
     bool isEqual(const KLDDeviceInfo& other) const { return uri() == other.uri(); }
 
 private:
-    explicit KLDDeviceInfo(KLDDeviceRecord record)
-        : record_(std::move(record))
-    {
-    }
+    explicit KLDDeviceInfo(KLDDeviceRecord record) : record_(std::move(record)) {}
     std::string value(std::string_view key) const;
     KLDDeviceRecord record_;
 };

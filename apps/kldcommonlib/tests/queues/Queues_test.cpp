@@ -19,8 +19,8 @@ TEST(QueuesTest, LookUpsAnswerTheSchedulersQueues)
     EXPECT_EQ(SystemURIWithQueueID("usbdisc"), "usb://Varnholt/Quenby%20600?serial=A1");
     EXPECT_EQ(SystemURIWithQueueID("nulldisc"), "socket://192.0.2.99");
     EXPECT_EQ(SystemURIWithQueueID("gone"), std::nullopt);
-    EXPECT_EQ(QueueIDsForSystemURI("socket://192.0.2.7"), (std::vector<std::string> { "disc2", "disc" }));
-    EXPECT_EQ(QueueIDsForSystemURI("socket://192.0.2.99"), std::vector<std::string> { "nulldisc" });
+    EXPECT_EQ(QueueIDsForSystemURI("socket://192.0.2.7"), (std::vector<std::string>{"disc2", "disc"}));
+    EXPECT_EQ(QueueIDsForSystemURI("socket://192.0.2.99"), std::vector<std::string>{"nulldisc"});
     EXPECT_TRUE(QueueIDsForSystemURI("socket://192.0.2.1").empty());
     EXPECT_EQ(PrinterNameWithQueueID("disc"), "Disc Printer");
     EXPECT_EQ(PrinterNameWithQueueID("disc2"), "disc2");
@@ -38,19 +38,19 @@ TEST(QueuesTest, TheListenerRecordsTheQueuesOfItsEvents)
     listener.setDelegate(&delegate);
     const auto handle = [&](const char* keyword, const char* text) {
         seen.clear();
-        launchevent::Event event { "aevt", "oapp", {} };
+        launchevent::Event event{"aevt", "oapp", {}};
         event.AddText(keyword, text);
         listener.handleEvent(event);
         return seen;
     };
     const std::string uri(kKLDDeviceInfoURIKey), name(kKLDDeviceInfoNameKey), queue(kKLDDeviceInfoQueueIDKey);
     EXPECT_EQ(handle("prdt", "nulldisc"),
-              (KLDDeviceRecord { { uri, "socket://192.0.2.99" }, { name, "nulldisc" }, { queue, "nulldisc" } }));
+              (KLDDeviceRecord{{uri, "socket://192.0.2.99"}, {name, "nulldisc"}, {queue, "nulldisc"}}));
     EXPECT_EQ(handle("pURI", "socket://192.0.2.7"),
-              (KLDDeviceRecord { { uri, "socket://192.0.2.7" }, { name, "disc2" }, { queue, "disc2" } }));
+              (KLDDeviceRecord{{uri, "socket://192.0.2.7"}, {name, "disc2"}, {queue, "disc2"}}));
     EXPECT_EQ(handle("----", "USB;QID:usbdisc;MDL:Other;"),
-              (KLDDeviceRecord { { uri, "usb://Varnholt/Quenby%20600?serial=A1" }, { queue, "usbdisc" } }));
-    EXPECT_EQ(handle("prdt", "gone"), KLDDeviceRecord {});
+              (KLDDeviceRecord{{uri, "usb://Varnholt/Quenby%20600?serial=A1"}, {queue, "usbdisc"}}));
+    EXPECT_EQ(handle("prdt", "gone"), KLDDeviceRecord{});
 }
 
-} // namespace
+}  // namespace

@@ -56,7 +56,7 @@ class ADMEvaluationBudget {
   ADMEvaluationBudget(CFStringRef name, ADMEvaluationSession* session) : name_(name), session_(session) {}
   void spend(const char* what, uint64_t bound);
 
-  CFStringRef name_;  // the value's key, or null for a bare expression
+  CFStringRef name_;               // the value's key, or null for a bare expression
   ADMEvaluationSession* session_;  // or null
   uint64_t steps_ = 0;
   uint64_t total_ = 0;

@@ -41,11 +41,11 @@ class ADMStatusServiceCreator {
 // The entries of the template's global configuration that expressions read;
 // a missing entry is null. The template owns what they point to.
 struct ADMGlobalConfiguration {
-  ADMGlobalConstantsSource* templateConstants = nullptr;        // "TemplateConstants"
-  CFDictionaryRef templateMacroses = nullptr;                   // "TemplateMacroses": name to text
-  ADMTemplateValueSource* entireTemplateProcessor = nullptr;   // "EntireTemplateProcessor"
-  CFDictionaryRef inputParameters = nullptr;                    // "InputParameters"
-  ADMStatusServiceCreator* serviceCreator = nullptr;           // "ServiceCreator"
+  ADMGlobalConstantsSource* templateConstants = nullptr;      // "TemplateConstants"
+  CFDictionaryRef templateMacroses = nullptr;                 // "TemplateMacroses": name to text
+  ADMTemplateValueSource* entireTemplateProcessor = nullptr;  // "EntireTemplateProcessor"
+  CFDictionaryRef inputParameters = nullptr;                  // "InputParameters"
+  ADMStatusServiceCreator* serviceCreator = nullptr;          // "ServiceCreator"
 };
 
 class ADMEvaluationContext {

@@ -34,9 +34,9 @@ class APercentExternalProcedure : public ADMExternalProcedure {
   }
 };
 
-OBJC_REGISTER_CLASS(kAPercentExternalProcedure,
-                    {"APercentExternalProcedure", nullptr,
-                     []() -> objc::Object* { return new APercentExternalProcedure(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kAPercentExternalProcedure,
+    {"APercentExternalProcedure", nullptr, []() -> objc::Object* { return new APercentExternalProcedure(); }, {}, {}});
 
 CFDictionaryRef CopyResource(const char* name) {
   CFBundleRef bundle = objc::objc_bundleForClass(objc::objc_getClass("ATestLevelsExecutor"));
@@ -63,12 +63,16 @@ class ATestLevelsStatusService : public objc::Object {
     if (error) CFRelease(error);
     return ADMBoxedValue::autoreleasedObjectFor(value);
   }
-  objc::Object* supplyLevelForIdentifier(objc::Object* identifier) { return fixture->supplyLevelForIdentifier(identifier); }
+  objc::Object* supplyLevelForIdentifier(objc::Object* identifier) {
+    return fixture->supplyLevelForIdentifier(identifier);
+  }
   ADMFixtureStatusService* fixture = nullptr;
 };
 
 OBJC_REGISTER_CLASS(kATestLevelsStatusService,
-                    {"ATestLevelsStatusService", nullptr, []() -> objc::Object* { return new ATestLevelsStatusService(); },
+                    {"ATestLevelsStatusService",
+                     nullptr,
+                     []() -> objc::Object* { return new ATestLevelsStatusService(); },
                      {},
                      {objc::Method<&ATestLevelsStatusService::valueForFeature>("valueForFeature:"),
                       objc::Method<&ATestLevelsStatusService::supplyLevelForIdentifier>("supplyLevelForIdentifier:")}});
@@ -84,8 +88,10 @@ objc::Object* StatusServiceForDMFServiceInfo(objc::Object*, objc::SEL, objc::Obj
 
 class AFixtureLevelsServiceFactory : public objc::Object {};
 OBJC_REGISTER_CLASS(kADMFixtureLevelsServiceFactory,
-                    {"ADMFixtureLevelsServiceFactory", nullptr,
-                     []() -> objc::Object* { return new AFixtureLevelsServiceFactory(); }, {},
+                    {"ADMFixtureLevelsServiceFactory",
+                     nullptr,
+                     []() -> objc::Object* { return new AFixtureLevelsServiceFactory(); },
+                     {},
                      {{"statusServiceForDMFServiceInfo:", "@@:@",
                        reinterpret_cast<objc::IMP>(&StatusServiceForDMFServiceInfo)}}});
 
@@ -100,7 +106,8 @@ std::string CommaList(const ADMValue& value) {
   if (!value.isArray()) return list;
   auto array = static_cast<CFArrayRef>(value.object());
   for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-    __CFOwner<CFStringRef> text(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), CFArrayGetValueAtIndex(array, i)));
+    __CFOwner<CFStringRef> text(
+        CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), CFArrayGetValueAtIndex(array, i)));
     char buffer[256];
     if (!text || !CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8)) continue;
     list += (i ? "," : "") + std::string(buffer);
@@ -113,7 +120,8 @@ void* ExecuteCommand(objc::Object* self, objc::SEL, void* command) {
   auto* factory = dynamic_cast<ICommandFilterTemplateEngineFactory*>(
       objc::Send<objc::Object*>(context, objc::sel_registerName("serviceWithName:"),
                                 const_cast<void*>(static_cast<const void*>(CFSTR("TemplateEngineFactory")))));
-  if (!factory) return const_cast<void*>(static_cast<const void*>(CFStringCreateCopy(nullptr, CFSTR("ReportLevels: no engine"))));
+  if (!factory)
+    return const_cast<void*>(static_cast<const void*>(CFStringCreateCopy(nullptr, CFSTR("ReportLevels: no engine"))));
   __CFOwner<CFDictionaryRef> templ(CopyResource("levels-template.plist"));
   ICommandFilterTemplateEngine* engine = factory->templateEngineForTemplate(templ, nullptr);
   if (CFStringCompare(static_cast<CFStringRef>(command), CFSTR("ReportMarkers"), kCFCompareCaseInsensitive) == 0) {
@@ -123,12 +131,14 @@ void* ExecuteCommand(objc::Object* self, objc::SEL, void* command) {
         nullptr, nullptr, CFSTR("ATTR: marker-names=%s marker-levels=%s"), names.c_str(), levels.c_str())));
   }
   const std::string levels = engine ? ADMShowValue(engine->templateValueForKey(CFSTR("ReportLevels"))) : "nil";
-  return const_cast<void*>(static_cast<const void*>(
-      CFStringCreateWithFormat(nullptr, nullptr, CFSTR("ReportLevels %s"), levels.c_str())));
+  return const_cast<void*>(
+      static_cast<const void*>(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("ReportLevels %s"), levels.c_str())));
 }
 
 OBJC_REGISTER_CLASS(kATestLevelsExecutor,
-                    {"ATestLevelsExecutor", nullptr, []() -> objc::Object* { return new ATestLevelsExecutor(); },
+                    {"ATestLevelsExecutor",
+                     nullptr,
+                     []() -> objc::Object* { return new ATestLevelsExecutor(); },
                      {"ICommandFilterExecutor"},
                      {{"initWithFilterContext:", "@@:@", reinterpret_cast<objc::IMP>(&InitWithFilterContext)},
                       {"executeCommand:", "^v@:^v", reinterpret_cast<objc::IMP>(&ExecuteCommand)}}});

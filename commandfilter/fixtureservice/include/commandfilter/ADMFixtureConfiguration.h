@@ -1,10 +1,9 @@
 // The template configuration of a fixture dictionary: "TemplateMacroses",
 // "TemplateConstants" and "InputParameters" entries, and a service creator
 // whose named services are fixture services over "Services"'s entry of that
-// name, one per name until the services are reinitialized. External procedures for fixtures: _External("Count") answers how
-// many times it has been called in the process; _External("Echo", ...) and
-// _External("EchoItems", ...) answer a text naming what they received
-// (values, or the items themselves).
+// name, one per name until the services are reinitialized. External procedures for fixtures: _External("Count") answers
+// how many times it has been called in the process; _External("Echo", ...) and _External("EchoItems", ...) answer a
+// text naming what they received (values, or the items themselves).
 #ifndef TRV_COMMANDFILTER_ADMFIXTURECONFIGURATION_H
 #define TRV_COMMANDFILTER_ADMFIXTURECONFIGURATION_H
 

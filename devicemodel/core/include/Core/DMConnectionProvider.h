@@ -35,7 +35,7 @@ struct ADMConnectionProviderAsyncTicket {
   IDMLock* signal;    // null: asynchronous; a completion lock; or kDMTicketSignalled
   uint8_t started;    // for the subclass
   union {
-    uint32_t flag;  // reads: 1 exactly `size` bytes, 0 up to `size` per packet
+    uint32_t flag;   // reads: 1 exactly `size` bytes, 0 up to `size` per packet
     int32_t status;  // the completion status of a blocking transfer
   } arg;
 };
@@ -96,8 +96,8 @@ class DM_EXPORT ADMConnectionProvider : public ADMWorkerThread {
   ADMConnectionProviderAsyncTicket _writeTicket{};
 
  private:
-  int16_t Blocking(ADMConnectionProviderAsyncTicket& ticket, bool write, void* bytes, uint32_t* length,
-                   uint32_t flags, int32_t timeout);
+  int16_t Blocking(ADMConnectionProviderAsyncTicket& ticket, bool write, void* bytes, uint32_t* length, uint32_t flags,
+                   int32_t timeout);
   bool StartWorker();
 };
 

@@ -102,7 +102,7 @@ class DM_EXPORT ADMGenericDataChannel : public ADMDataChannel {
   bool checkState();
   void startOperationOfType(int type);  // 0 read, 1 write
   void finishOperation();
-  void ReportError(int code);           // _lastError and the direct report
+  void ReportError(int code);  // _lastError and the direct report
   void ScheduleRead(CFMutableDataRef data, long count, double seconds);
   void WriteBlocks(CFDataRef data, double seconds);
   void ReadBlocks(CFMutableDataRef data, long count, double seconds);

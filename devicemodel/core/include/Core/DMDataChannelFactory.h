@@ -44,8 +44,7 @@ class DM_EXPORT ADMDataChannelFactory : public ADMDiscoveringFactory {
   virtual void setServiceNamesToDiscover(CFArrayRef names);
   virtual void scheduleDiscoveryForConnectionTypesServiceNames(CFArrayRef types, CFArrayRef names);
   virtual void scheduleDiscoveryForServiceNames(CFArrayRef names);
-  virtual CFArrayRef performDiscoveryForConnectionTypesServiceNames(CFArrayRef types, double seconds,
-                                                                    CFArrayRef names);
+  virtual CFArrayRef performDiscoveryForConnectionTypesServiceNames(CFArrayRef types, double seconds, CFArrayRef names);
   virtual CFArrayRef performDiscoveryWithTimeoutServiceNames(double seconds, CFArrayRef names);
   // A new duplex channel of the service's IO provider, or of the plug-in of
   // its connection type; NULL when no class serves it.

@@ -17,7 +17,8 @@ extern "C" {
 DM_EXPORT extern const CFStringRef kDMDiscoveryWillStartNotification;       // "DMDiscoveryWillStartNotification"
 DM_EXPORT extern const CFStringRef kDMDiscoveryDidStopNotification;         // "DMDiscoveryDidStopNotification"
 DM_EXPORT extern const CFStringRef kDMDiscoveryDidFindServiceNotification;  // "DMDiscoveryDidFindServiceNotification"
-DM_EXPORT extern const CFStringRef kDMDiscoveryDidRemoveServiceNotification;  // "DMDiscoveryDidRemoveServiceNotification"
+DM_EXPORT extern const CFStringRef
+    kDMDiscoveryDidRemoveServiceNotification;                               // "DMDiscoveryDidRemoveServiceNotification"
 DM_EXPORT extern const CFStringRef kDMDiscoveryDidNotDiscoverNotification;  // "DMDiscoveryDidNotDiscoverNotification"
 DM_EXPORT extern const CFStringRef kDMDiscoveryFilterDidChangeNotification;  // "DMDiscoveryFilterDidChangeNotification"
 // The service info in a find's or removal's user information (an object

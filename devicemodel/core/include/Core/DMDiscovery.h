@@ -22,10 +22,10 @@
 class ADMServiceInfoImp;
 
 extern "C" {
-DM_EXPORT extern const CFStringRef kDMDiscoveryPerformMode;  // "DMDiscoveryMode"
+DM_EXPORT extern const CFStringRef kDMDiscoveryPerformMode;      // "DMDiscoveryMode"
 DM_EXPORT extern const CFTimeInterval kDMDiscoveryFireInterval;  // 1e-06 s
-DM_EXPORT extern const int kDMDiscoverySessionsNotStarted;     // 0
-DM_EXPORT extern const int kDMDiscoverySessionsAreStarted;     // 1
+DM_EXPORT extern const int kDMDiscoverySessionsNotStarted;       // 0
+DM_EXPORT extern const int kDMDiscoverySessionsAreStarted;       // 1
 }
 
 class ADMDiscovery;
@@ -95,8 +95,8 @@ class DM_EXPORT ADMBaseDiscovery : public objc::Object, public ADMDiscovery, pub
   void setFilter(ADMDiscoveryFilter* filter) override;
 
   bool isStarted();
-  CFRunLoopRef runLoop();      // not retained
-  CFSetRef runLoopModes();     // not retained
+  CFRunLoopRef runLoop();   // not retained
+  CFSetRef runLoopModes();  // not retained
   // Replaces the scheduling; either may be NULL.
   void setRunLoop(CFRunLoopRef runLoop, CFSetRef modes);
   void invalidate();
@@ -111,7 +111,7 @@ class DM_EXPORT ADMBaseDiscovery : public objc::Object, public ADMDiscovery, pub
   // Connection type to the array of parameter names to resolve, made once
   // for the process (not retained). "USB" has no entry.
   static CFDictionaryRef connectionTypeToParametersMap();
-  static CFArrayRef availableConnectionTypesList();         // not retained
+  static CFArrayRef availableConnectionTypesList();        // not retained
   static CFArrayRef availableConnectionTypesToDiscover();  // not retained
   // The channel of a protocol in the framework's "SpecificInfo" map, or
   // the protocol name itself (a new reference either way).

@@ -33,7 +33,7 @@ enum : int {
   kDMDataChannelBusy = 4,
   kDMDataChannelFailed = 5,  // the provider's -53
   kDMDataChannelIOError = 6,
-  kDMDataChannelOther = 7,   // the provider's -200
+  kDMDataChannelOther = 7,  // the provider's -200
 };
 enum : int { kDMDataChannelRead = 1, kDMDataChannelWrite = 2 };
 
@@ -74,7 +74,7 @@ class DM_EXPORT ADMDuplexDataChannelBase : public objc::Object {
   uint32_t maxReadPacketSize();
   uint32_t maxWritePacketSize();
   ADMPOSIXMutex* lockObject() { return _lock; }
-  CFStringRef name() { return _name; }                   // not retained
+  CFStringRef name() { return _name; }                       // not retained
   ADMServiceInfoImp* serviceInfo() { return _serviceInfo; }  // not retained
   ADMDataChannelDelegate* delegate();
   void setDelegate(ADMDataChannelDelegate* delegate);  // not owned

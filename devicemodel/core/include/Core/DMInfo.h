@@ -19,11 +19,11 @@
 class DM_EXPORT ADMInfo : public objc::Object {
  public:
   enum : CFIndex { kNoIndex = -1 };
-  virtual CFTypeRef value() = 0;                // kept
-  virtual CFStringRef copyStringValue() = 0;    // new
-  virtual CFNumberRef copyNumberValue() = 0;    // new
-  virtual CFDataRef copyDataValue() = 0;        // new
-  virtual CFDateRef copyDateValue() = 0;        // new
+  virtual CFTypeRef value() = 0;              // kept
+  virtual CFStringRef copyStringValue() = 0;  // new
+  virtual CFNumberRef copyNumberValue() = 0;  // new
+  virtual CFDataRef copyDataValue() = 0;      // new
+  virtual CFDateRef copyDateValue() = 0;      // new
   virtual CFIndex count() = 0;
   // The children; the caller releases each node and nothing else.
   virtual std::vector<ADMInfo*> copyAllInfos() = 0;
@@ -33,8 +33,8 @@ class DM_EXPORT ADMInfo : public objc::Object {
   virtual ADMInfo* newInfoNamedAtIndex(CFStringRef name, CFIndex index) = 0;
   virtual ADMInfo* newInfoNamedWithProperties(CFStringRef name, CFDictionaryRef properties) = 0;
   virtual ADMInfo* newInfoNamedWithPropertyValue(CFStringRef name, CFStringRef value, CFStringRef property) = 0;
-  virtual CFStringRef name() = 0;               // kept
-  virtual CFDictionaryRef properties() = 0;     // kept
+  virtual CFStringRef name() = 0;            // kept
+  virtual CFDictionaryRef properties() = 0;  // kept
 };
 
 class DM_EXPORT ADMPlistInfoElement : public ADMInfo {
@@ -46,10 +46,10 @@ class DM_EXPORT ADMPlistInfoElement : public ADMInfo {
   unsigned kind() const { return _flags; }
 
   CFTypeRef value() override { return _info; }
-  CFStringRef copyStringValue() override;   // a string; a date as its description
-  CFNumberRef copyNumberValue() override;   // a number; a string's leading decimal value (single precision)
-  CFDataRef copyDataValue() override;       // data; a dictionary as an XML property list
-  CFDateRef copyDateValue() override;       // a date; a string "YYYY-MM-DD HH:MM:SS +HHMM"
+  CFStringRef copyStringValue() override;  // a string; a date as its description
+  CFNumberRef copyNumberValue() override;  // a number; a string's leading decimal value (single precision)
+  CFDataRef copyDataValue() override;      // data; a dictionary as an XML property list
+  CFDateRef copyDateValue() override;      // a date; a string "YYYY-MM-DD HH:MM:SS +HHMM"
   CFIndex count() override;
   std::vector<ADMInfo*> copyAllInfos() override;
   ADMInfo* newInfoForPath(CFStringRef path) override;

@@ -17,15 +17,15 @@
 
 extern "C" {
 // The framework's own table, for lookups: only this very object names it.
-DM_EXPORT extern const CFStringRef kDMFTableName;  // "DMFPrivate"
-DM_EXPORT extern const CFStringRef kDMInformationKey;      // "Information"
-DM_EXPORT extern const CFStringRef kDMModelIdKey;          // "ModelId"
-DM_EXPORT extern const CFStringRef kDMModelCodeNameKey;    // "ModelCodeName"
-DM_EXPORT extern const CFStringRef kDMUtilitySignatureKey; // "UtilitySignature"
-DM_EXPORT extern const CFStringRef kDMUtilityNameKey;      // "UtilityName"
-DM_EXPORT extern const CFStringRef kDMPathToIconKey;       // "IconPath"
-DM_EXPORT extern const CFStringRef kDMFamilyKey;           // "Family"
-DM_EXPORT extern const CFStringRef kDMVendorNameKey;       // "VendorName"
+DM_EXPORT extern const CFStringRef kDMFTableName;           // "DMFPrivate"
+DM_EXPORT extern const CFStringRef kDMInformationKey;       // "Information"
+DM_EXPORT extern const CFStringRef kDMModelIdKey;           // "ModelId"
+DM_EXPORT extern const CFStringRef kDMModelCodeNameKey;     // "ModelCodeName"
+DM_EXPORT extern const CFStringRef kDMUtilitySignatureKey;  // "UtilitySignature"
+DM_EXPORT extern const CFStringRef kDMUtilityNameKey;       // "UtilityName"
+DM_EXPORT extern const CFStringRef kDMPathToIconKey;        // "IconPath"
+DM_EXPORT extern const CFStringRef kDMFamilyKey;            // "Family"
+DM_EXPORT extern const CFStringRef kDMVendorNameKey;        // "VendorName"
 }
 
 class ADMTransportInfo;

@@ -56,9 +56,7 @@ class DM_EXPORT ADMIOProvider : public objc::Object {
   virtual objc::Class implementorClassForProtocolWithName(CFStringRef protocol) = 0;
 };
 
-class DM_EXPORT ADMServiceInfoImp : public objc::Object,
-                                    public ADMDeviceInfo,
-                                    public ADMServiceResolverDelegate {
+class DM_EXPORT ADMServiceInfoImp : public objc::Object, public ADMDeviceInfo, public ADMServiceResolverDelegate {
  public:
   ADMServiceInfoImp();  // empty: no properties, state 0
   ~ADMServiceInfoImp() override;

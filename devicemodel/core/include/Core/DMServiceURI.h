@@ -54,9 +54,9 @@ DM_EXPORT extern const CFStringRef kUSBVendorIDParam;           // "USBVendorID"
 DM_EXPORT extern const CFStringRef kUSBProductIDParam;          // "USBProductID"
 DM_EXPORT extern const CFStringRef kUSBLocationIDParam;         // "USBLocationID"
 // Query keys of the qvip form.
-DM_EXPORT extern const CFStringRef kDMQVIPModelName;   // "model"
-DM_EXPORT extern const CFStringRef kDMQVIPMacAddress;  // "mac"
-DM_EXPORT extern const CFStringRef kDMQVIPInterfaceID; // "ifid"
+DM_EXPORT extern const CFStringRef kDMQVIPModelName;    // "model"
+DM_EXPORT extern const CFStringRef kDMQVIPMacAddress;   // "mac"
+DM_EXPORT extern const CFStringRef kDMQVIPInterfaceID;  // "ifid"
 }
 
 // What the generator reads of a device: the readers of a service info

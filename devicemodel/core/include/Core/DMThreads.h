@@ -43,7 +43,7 @@ class DM_EXPORT ADMPOSIXMutex : public objc::Object, public IDMLock {
  private:
   const bool recursive_;
   pthread_mutex_t* mutex_ = nullptr;  // the recursive kind
-  std::mutex state_;                   // the plain kind: a flag under a mutex
+  std::mutex state_;                  // the plain kind: a flag under a mutex
   std::condition_variable released_;
   bool held_ = false;
 };
@@ -74,7 +74,7 @@ class DM_EXPORT ADMWorkerThread : public objc::Object {
   // The starter has taken the start signal: only then may the thread give
   // its end signal, which the binary semaphore would otherwise merge into it.
   std::atomic<bool> startTaken_{false};
-  void* result_ = nullptr;            // what run answered (_result)
+  void* result_ = nullptr;  // what run answered (_result)
   void GiveEndSignal();
 
  private:

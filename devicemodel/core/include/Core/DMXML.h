@@ -24,9 +24,9 @@ class DM_EXPORT ADMXMLNodeImp : public objc::Object {
   int kind() const { return _kind; }
   void setKind(int kind) { _kind = kind; }
   CFStringRef content() const { return _content; }
-  void setContent(CFStringRef content);    // retained
+  void setContent(CFStringRef content);  // retained
   CFTypeRef userInfo() const { return _userInfo; }
-  void setUserInfo(CFTypeRef info);        // retained
+  void setUserInfo(CFTypeRef info);  // retained
   bool isText() const { return _kind == kText || _kind == kCharacterData; }
 
   // The children in order (the node keeps them).

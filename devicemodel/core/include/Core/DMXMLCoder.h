@@ -33,8 +33,8 @@ class DM_EXPORT ADMXMLCoding {
 // A value written between an element's tags: a CF value (a string as it is,
 // a number or a boolean as its text) or an object that writes itself.
 struct ADMXMLCoderValue {
-  ADMXMLCoderValue(CFTypeRef v) : value(v) {}          // NOLINT: a list of values reads naturally
-  ADMXMLCoderValue(ADMXMLCoding* o) : object(o) {}     // NOLINT
+  ADMXMLCoderValue(CFTypeRef v) : value(v) {}       // NOLINT: a list of values reads naturally
+  ADMXMLCoderValue(ADMXMLCoding* o) : object(o) {}  // NOLINT
   CFTypeRef value = nullptr;
   ADMXMLCoding* object = nullptr;
 };

@@ -68,7 +68,8 @@ class ADMLibXMLElementImp : public ADMXMLElementImp {
       }
     }
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : sorted) found.push_back(entry.second);
+    for (const auto& entry : sorted)
+      found.push_back(entry.second);
     return found;
   }
 
@@ -99,9 +100,9 @@ CFDictionaryRef NewUnescapedAttributes(CFDictionaryRef attributes) {
       }
     }
     if (!made) made = CFDictionaryCreateMutableCopy(nullptr, 0, attributes);
-    __CFOwner<CFStringRef> unescaped(CFStringCreateWithBytes(
-        nullptr, reinterpret_cast<const UInt8*>(plain.data()), static_cast<CFIndex>(plain.size()), kCFStringEncodingUTF8,
-        false));
+    __CFOwner<CFStringRef> unescaped(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(plain.data()),
+                                                             static_cast<CFIndex>(plain.size()), kCFStringEncodingUTF8,
+                                                             false));
     if (unescaped) CFDictionarySetValue(made, keys[static_cast<std::size_t>(i)], unescaped);
   }
   return made;
@@ -198,7 +199,8 @@ class ADMLibXMLParserImp : public ADMXMLParser {
   }
 };
 
-OBJC_REGISTER_CLASS(kADMLibXMLParserImp, {"ADMLibXMLParserImp", nullptr,
-                                          [] () -> objc::Object* { return new ADMLibXMLParserImp(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kADMLibXMLParserImp,
+    {"ADMLibXMLParserImp", nullptr, []() -> objc::Object* { return new ADMLibXMLParserImp(); }, {}, {}});
 
 }  // namespace

@@ -17,8 +17,11 @@
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMChannelFactoryImp, {"ADMChannelFactoryImp", "ADMDataChannelFactory",
-                                            []() -> objc::Object* { return new ADMChannelFactoryImp(); }, {}, {}});
+OBJC_REGISTER_CLASS(kADMChannelFactoryImp, {"ADMChannelFactoryImp",
+                                            "ADMDataChannelFactory",
+                                            []() -> objc::Object* { return new ADMChannelFactoryImp(); },
+                                            {},
+                                            {}});
 
 // The channel classes in registration order, the generic channel first.
 std::mutex& ClassesLock() {
@@ -145,12 +148,13 @@ CFSetRef ADMChannelFactoryImp::runLoopModes() {
 
 void ADMChannelFactoryImp::setRunLoopModes(CFRunLoopRef runLoop, CFSetRef modes) {
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
-  _runLoop = __CFOwner<CFRunLoopRef>(runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop))) : nullptr);
+  _runLoop =
+      __CFOwner<CFRunLoopRef>(runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop))) : nullptr);
   _modes = __CFOwner<CFMutableSetRef>(modes ? CFSetCreateMutableCopy(nullptr, 0, modes) : nullptr);
 }
 
 ADMDuplexDataChannelBase* ADMChannelFactoryImp::newDuplexDataChannelWithServiceInfo(ADMServiceInfoImp* info,
-                                                                                     CFStringRef channelName) {
+                                                                                    CFStringRef channelName) {
   if (!info || !channelName) return nullptr;
   objc::Class cls = nullptr;
   if (ADMIOProvider* provider = info->ioProvider()) {

@@ -37,7 +37,7 @@ class DM_EXPORT ADMChannelFactoryImp : public ADMDataChannelFactory {
   // The run loop last scheduled in, with the modes scheduled in it.
   void scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode) override;
   void removeFromRunLoop(CFRunLoopRef runLoop, CFStringRef mode) override;
-  CFRunLoopRef runLoop();  // not retained
+  CFRunLoopRef runLoop();   // not retained
   CFSetRef runLoopModes();  // not retained
   void setRunLoopModes(CFRunLoopRef runLoop, CFSetRef modes);
 

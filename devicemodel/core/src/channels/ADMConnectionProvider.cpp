@@ -15,8 +15,11 @@ IDMLock* const kDMTicketSignalled = reinterpret_cast<IDMLock*>(~static_cast<uint
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMConnectionProvider, {"ADMConnectionProvider", "ADMWorkerThread",
-                                             []() -> objc::Object* { return new ADMConnectionProvider(); }, {}, {}});
+OBJC_REGISTER_CLASS(kADMConnectionProvider, {"ADMConnectionProvider",
+                                             "ADMWorkerThread",
+                                             []() -> objc::Object* { return new ADMConnectionProvider(); },
+                                             {},
+                                             {}});
 
 void Lacks(const char* operation) {
   if (DMIsLoggingEnabled()) {
@@ -29,8 +32,7 @@ void Lacks(const char* operation) {
 // Statuses after which a transfer on the caller's thread leaves the
 // connection open.
 bool KeepsOpen(int16_t status) {
-  return status == 0 || status == kDMProviderTimeout || status == kDMProviderNotOpen || status == -53 ||
-         status == -200;
+  return status == 0 || status == kDMProviderTimeout || status == kDMProviderNotOpen || status == -53 || status == -200;
 }
 
 void Clear(ADMConnectionProviderAsyncTicket& ticket) { std::memset(&ticket, 0, sizeof ticket); }

@@ -17,7 +17,8 @@ namespace {
 
 // Creating the front's class answers the concrete factory.
 OBJC_REGISTER_CLASS(kADMDataChannelFactory,
-                    {"ADMDataChannelFactory", nullptr,
+                    {"ADMDataChannelFactory",
+                     nullptr,
                      []() -> objc::Object* {
                        return objc::class_createInstance(objc::objc_getClass("ADMChannelFactoryImp"));
                      },

@@ -23,9 +23,9 @@ const CFStringRef kDMDataChannelProcessedDataLength = CFSTR("ProcessedDataLength
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMDuplexDataChannelBase, {"ADMDuplexDataChannelBase", nullptr,
-                                                []() -> objc::Object* { return new ADMDuplexDataChannelBase(); },
-                                                {}, {}});
+OBJC_REGISTER_CLASS(
+    kADMDuplexDataChannelBase,
+    {"ADMDuplexDataChannelBase", nullptr, []() -> objc::Object* { return new ADMDuplexDataChannelBase(); }, {}, {}});
 
 // {code, State[, ProcessedDataLength]}, a new dictionary.
 CFDictionaryRef NewChannelError(int code, int state, const uint32_t* processed = nullptr) {
@@ -59,9 +59,7 @@ void ChannelDeliveryFired(CFRunLoopTimerRef, void* info) {
   delivery->channel->deliver(delivery->kind, delivery->argument);
 }
 
-void ChannelDeliveryReleased(const void* info) {
-  delete static_cast<ChannelDelivery*>(const_cast<void*>(info));
-}
+void ChannelDeliveryReleased(const void* info) { delete static_cast<ChannelDelivery*>(const_cast<void*>(info)); }
 
 std::vector<const void*> SetValues(CFSetRef set) {
   std::vector<const void*> values(set ? static_cast<std::size_t>(CFSetGetCount(set)) : 0);
@@ -189,14 +187,22 @@ bool ADMDuplexDataChannelBase::shouldCancelWrite() {
 
 int ADMDuplexDataChannelBase::translateError(int16_t status) {
   switch (status) {
-    case 0: return kDMDataChannelNoError;
-    case kDMProviderTimeout: return kDMDataChannelTimeout;
-    case kDMProviderBadArgument: return kDMDataChannelBadArgument;
-    case kDMProviderNotOpen: return kDMDataChannelNotOpen;
-    case kDMProviderBusy: return kDMDataChannelBusy;
-    case -53: return kDMDataChannelFailed;
-    case -200: return kDMDataChannelOther;
-    default: return kDMDataChannelIOError;
+    case 0:
+      return kDMDataChannelNoError;
+    case kDMProviderTimeout:
+      return kDMDataChannelTimeout;
+    case kDMProviderBadArgument:
+      return kDMDataChannelBadArgument;
+    case kDMProviderNotOpen:
+      return kDMDataChannelNotOpen;
+    case kDMProviderBusy:
+      return kDMDataChannelBusy;
+    case -53:
+      return kDMDataChannelFailed;
+    case -200:
+      return kDMDataChannelOther;
+    default:
+      return kDMDataChannelIOError;
   }
 }
 
@@ -249,7 +255,8 @@ void ADMDuplexDataChannelBase::invokeDelegate(Call kind, CFTypeRef argument) {
     CFRunLoopTimerContext context = {0, delivery, nullptr, ChannelDeliveryReleased, nullptr};
     __CFOwner<CFRunLoopTimerRef> timer(
         CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, ChannelDeliveryFired, &context));
-    for (const void* mode : modes) CFRunLoopAddTimer(loop, timer, static_cast<CFStringRef>(mode));
+    for (const void* mode : modes)
+      CFRunLoopAddTimer(loop, timer, static_cast<CFStringRef>(mode));
     CFRunLoopWakeUp(loop);
   }
 }
@@ -258,16 +265,24 @@ void ADMDuplexDataChannelBase::deliver(Call kind, CFTypeRef argument) {
   ADMDataChannelDelegate* target = _delegate;
   if (!target) return;
   switch (kind) {
-    case kDidRead: target->dataChannelDidReadDataBlock(this, static_cast<CFDataRef>(argument)); break;
+    case kDidRead:
+      target->dataChannelDidReadDataBlock(this, static_cast<CFDataRef>(argument));
+      break;
     case kDidWrite: {
       long long count = 0;
       if (argument) CFNumberGetValue(static_cast<CFNumberRef>(argument), kCFNumberLongLongType, &count);
       target->dataChannelDidWriteDataBlockOfLength(this, static_cast<uint32_t>(count));
       break;
     }
-    case kDidFinishRead: target->dataChannelDidFinishReadData(this); break;
-    case kDidFinishWrite: target->dataChannelDidFinishWriteData(this); break;
-    case kDidFail: target->dataChannelDidFailWithError(this, static_cast<CFDictionaryRef>(argument)); break;
+    case kDidFinishRead:
+      target->dataChannelDidFinishReadData(this);
+      break;
+    case kDidFinishWrite:
+      target->dataChannelDidFinishWriteData(this);
+      break;
+    case kDidFail:
+      target->dataChannelDidFailWithError(this, static_cast<CFDictionaryRef>(argument));
+      break;
   }
 }
 
@@ -405,8 +420,8 @@ bool ADMDuplexDataChannelBase::scheduleReadDataWithTimeout(double seconds) {
 // Provider callbacks.
 
 void ADMDuplexDataChannelBase::readDataOfSize(const void* bytes, uint32_t count) {
-  invokeDelegate(kDidRead, __CFOwner<CFDataRef>(CFDataCreate(nullptr, static_cast<const UInt8*>(bytes),
-                                                             static_cast<CFIndex>(count))));
+  invokeDelegate(kDidRead, __CFOwner<CFDataRef>(
+                               CFDataCreate(nullptr, static_cast<const UInt8*>(bytes), static_cast<CFIndex>(count))));
 }
 
 void ADMDuplexDataChannelBase::writeDataOfSize(uint32_t count) {

@@ -21,8 +21,9 @@
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMGenericDataChannel, {"ADMGenericDataChannel", nullptr,
-                                             []() -> objc::Object* { return new ADMGenericDataChannel(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kADMGenericDataChannel,
+    {"ADMGenericDataChannel", nullptr, []() -> objc::Object* { return new ADMGenericDataChannel(); }, {}, {}});
 
 constexpr CFIndex kReadBlock = 65536;
 
@@ -36,20 +37,28 @@ CFDictionaryRef NewCodeError(int code) {
 long long Number(CFDictionaryRef error, CFStringRef key, long long missing) {
   CFTypeRef value = error ? CFDictionaryGetValue(error, key) : nullptr;
   long long n = missing;
-  if (value && CFGetTypeID(value) == CFNumberGetTypeID()) CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberLongLongType, &n);
+  if (value && CFGetTypeID(value) == CFNumberGetTypeID())
+    CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberLongLongType, &n);
   return n;
 }
 
 // The status of a duplex channel's error.
 long StatusOf(CFDictionaryRef error) {
   switch (Number(error, kDMErrorCode, -1)) {
-    case 1: return -14;
-    case 2: return -12;
-    case 3: return -25;
-    case 4: return -52;
-    case 5: return -53;
-    case 6: return -21;
-    default: return -1;
+    case 1:
+      return -14;
+    case 2:
+      return -12;
+    case 3:
+      return -25;
+    case 4:
+      return -52;
+    case 5:
+      return -53;
+    case 6:
+      return -21;
+    default:
+      return -1;
   }
 }
 
@@ -66,9 +75,7 @@ void GenericDeliveryFired(CFRunLoopTimerRef, void* info) {
   delivery->channel->deliver(delivery->kind, delivery->object);
 }
 
-void GenericDeliveryReleased(const void* info) {
-  delete static_cast<GenericDelivery*>(const_cast<void*>(info));
-}
+void GenericDeliveryReleased(const void* info) { delete static_cast<GenericDelivery*>(const_cast<void*>(info)); }
 
 std::vector<const void*> ModeList(CFSetRef set) {
   std::vector<const void*> values(set ? static_cast<std::size_t>(CFSetGetCount(set)) : 0);
@@ -203,7 +210,8 @@ void ADMGenericDataChannel::fireTimer(Call kind, CFTypeRef object) {
   {
     std::lock_guard<std::mutex> guard(_fieldGuard);
     if (_runLoop) loop = __CFOwner<CFRunLoopRef>(static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop))));
-    for (const void* mode : ModeList(_modes)) modes.emplace_back(static_cast<CFStringRef>(CFRetain(mode)));
+    for (const void* mode : ModeList(_modes))
+      modes.emplace_back(static_cast<CFStringRef>(CFRetain(mode)));
   }
   if (loop && !modes.empty()) {
     auto* delivery = new GenericDelivery{ObjectOwner<ADMGenericDataChannel>::Retained(this), kind,
@@ -211,7 +219,8 @@ void ADMGenericDataChannel::fireTimer(Call kind, CFTypeRef object) {
     CFRunLoopTimerContext context = {0, delivery, nullptr, GenericDeliveryReleased, nullptr};
     __CFOwner<CFRunLoopTimerRef> timer(
         CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 0.0001, 0, 0, 0, GenericDeliveryFired, &context));
-    for (const auto& mode : modes) CFRunLoopAddTimer(loop, timer, mode);
+    for (const auto& mode : modes)
+      CFRunLoopAddTimer(loop, timer, mode);
     CFRunLoopWakeUp(loop);
   }
 }
@@ -220,11 +229,21 @@ void ADMGenericDataChannel::deliver(Call kind, CFTypeRef object) {
   ADMDataChannelClientDelegate* target = _delegate;
   if (!target) return;
   switch (kind) {
-    case kDidRead: target->dataChannelDidReadDataBlock(this, static_cast<CFDataRef>(object)); break;
-    case kDidWrite: target->dataChannelDidWriteDataBlock(this, static_cast<CFDataRef>(object)); break;
-    case kDidFinishRead: target->dataChannelDidFinishReadData(this, static_cast<CFDataRef>(object)); break;
-    case kDidFinishWrite: target->dataChannelDidFinishWriteData(this, static_cast<CFDataRef>(object)); break;
-    case kDidReceiveError: target->dataChannelDidReceiveError(this, static_cast<CFDictionaryRef>(object)); break;
+    case kDidRead:
+      target->dataChannelDidReadDataBlock(this, static_cast<CFDataRef>(object));
+      break;
+    case kDidWrite:
+      target->dataChannelDidWriteDataBlock(this, static_cast<CFDataRef>(object));
+      break;
+    case kDidFinishRead:
+      target->dataChannelDidFinishReadData(this, static_cast<CFDataRef>(object));
+      break;
+    case kDidFinishWrite:
+      target->dataChannelDidFinishWriteData(this, static_cast<CFDataRef>(object));
+      break;
+    case kDidReceiveError:
+      target->dataChannelDidReceiveError(this, static_cast<CFDictionaryRef>(object));
+      break;
   }
 }
 
@@ -316,7 +335,8 @@ long ADMGenericDataChannel::writeData(CFDataRef data) {
     finishOperation();
     return static_cast<long>(CFDataGetLength(data));
   }
-  if (target && Number(error, kDMDataChannelProcessedDataLength, 0) > 0) target->dataChannelDidFinishWriteData(this, data);
+  if (target && Number(error, kDMDataChannelProcessedDataLength, 0) > 0)
+    target->dataChannelDidFinishWriteData(this, data);
   const long status = StatusOf(error);
   finishOperation();
   ReportError(5);
@@ -353,8 +373,7 @@ long ADMGenericDataChannel::readData(CFMutableDataRef data, double seconds) {
     setLastError(stored);
     if (ADMDataChannelClientDelegate* target = _delegate) target->dataChannelDidReceiveError(this, stored);
     if (DMIsLoggingEnabled()) {
-      DMFLog(CFSTR("debug"), CFSTR("Generic Data Channel: could not read data from device '%@'"),
-             _serviceInfo->uri());
+      DMFLog(CFSTR("debug"), CFSTR("Generic Data Channel: could not read data from device '%@'"), _serviceInfo->uri());
     }
   }
   finishOperation();
@@ -412,7 +431,9 @@ void ADMGenericDataChannel::ScheduleRead(CFMutableDataRef data, long count, doub
   startOperationOfType(0);
   std::thread([this, self = ObjectOwner<ADMGenericDataChannel>::Retained(this),
                data = __CFOwner<CFMutableDataRef>(static_cast<CFMutableDataRef>(const_cast<void*>(CFRetain(data)))),
-               count, seconds] { ReadBlocks(data, count, seconds); }).detach();
+               count, seconds] {
+    ReadBlocks(data, count, seconds);
+  }).detach();
 }
 
 void ADMGenericDataChannel::WriteBlocks(CFDataRef data, double seconds) {

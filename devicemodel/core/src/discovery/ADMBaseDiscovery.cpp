@@ -59,8 +59,8 @@ CFDictionaryRef NewResourceDictionary(const char* name) {
   const std::string suffix = "PlugIns";
   if (path.size() >= suffix.size()) path.resize(path.size() - suffix.size());
   path += name;
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
-      nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), false));
+  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                                  static_cast<CFIndex>(path.size()), false));
   __CFOwner<CFDataRef> bytes;
   SInt32 error = 0;
   if (!url || !CFURLCreateDataAndPropertiesFromResource(nullptr, url, bytes.out(), nullptr, nullptr, &error) ||
@@ -77,7 +77,7 @@ CFDictionaryRef NewResourceDictionary(const char* name) {
 struct Delivery {
   ObjectOwner<ADMBaseDiscovery> discovery;
   ADMBaseDiscovery::Call kind;
-  __CFOwner<CFTypeRef> cfArgument;            // or null
+  __CFOwner<CFTypeRef> cfArgument;           // or null
   ObjectOwner<objc::Object> objectArgument;  // or null
 };
 
@@ -86,15 +86,12 @@ void DeliveryFired(CFRunLoopTimerRef, void* info) {
   delivery->discovery->deliver(delivery->kind, delivery->cfArgument, delivery->objectArgument);
 }
 
-void DeliveryReleased(const void* info) {
-  delete static_cast<Delivery*>(const_cast<void*>(info));
-}
+void DeliveryReleased(const void* info) { delete static_cast<Delivery*>(const_cast<void*>(info)); }
 
 CFDictionaryRef NewErrorDescription(CFStringRef description) {
   const void* keys[] = {kDMErrorDescription};
   const void* values[] = {description};
-  return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                            &kCFTypeDictionaryValueCallBacks);
+  return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
 // Arrays of service infos, which are objects of the runtime, not of CF.
@@ -128,12 +125,13 @@ CFDictionaryRef ADMBaseDiscovery::connectionTypeToParametersMap() {
       __CFOwner<CFArrayRef> names;
     } rows[] = {
         {kRendezvousConnectionType, __CFOwner<CFArrayRef>(NewNameList({kDeviceNameProp, kSerialNumberParam}))},
-        {kQVIPConnectionType, __CFOwner<CFArrayRef>(NewNameList({kDeviceNameProp, kSerialNumberParam,
-                                                                  kInterfaceNumberParam, kMACAddressParam}))},
+        {kQVIPConnectionType, __CFOwner<CFArrayRef>(NewNameList(
+                                  {kDeviceNameProp, kSerialNumberParam, kInterfaceNumberParam, kMACAddressParam}))},
         {kSocketConnectionType, __CFOwner<CFArrayRef>(NewNameList({kDeviceNameProp, kSerialNumberParam}))},
         {kBluetoothConnectionType, __CFOwner<CFArrayRef>(NewNameList({kDeviceNameProp, kMACAddressParam}))},
     };
-    for (const auto& row : rows) CFDictionarySetValue(table, row.type, row.names.get());
+    for (const auto& row : rows)
+      CFDictionarySetValue(table, row.type, row.names.get());
     map = table;
   }
   return map;
@@ -141,9 +139,8 @@ CFDictionaryRef ADMBaseDiscovery::connectionTypeToParametersMap() {
 
 CFArrayRef ADMBaseDiscovery::availableConnectionTypesList() {
   std::lock_guard<std::recursive_mutex> guard(ClassLock());
-  static CFArrayRef types = NewNameList(
-      {kUSBConnectionType, kRendezvousConnectionType, kQVIPConnectionType, kSocketConnectionType,
-       kBluetoothConnectionType});
+  static CFArrayRef types = NewNameList({kUSBConnectionType, kRendezvousConnectionType, kQVIPConnectionType,
+                                         kSocketConnectionType, kBluetoothConnectionType});
   return types;
 }
 
@@ -320,7 +317,8 @@ void ADMBaseDiscovery::notifyDelegate(Call kind, CFTypeRef cfArgument, objc::Obj
     CFRunLoopTimerContext context = {0, delivery, nullptr, DeliveryReleased, nullptr};
     __CFOwner<CFRunLoopTimerRef> timer(CFRunLoopTimerCreate(
         nullptr, CFAbsoluteTimeGetCurrent() + kDMDiscoveryFireInterval, 0, 0, 0, DeliveryFired, &context));
-    for (const void* mode : modes) CFRunLoopAddTimer(loop, timer, static_cast<CFStringRef>(mode));
+    for (const void* mode : modes)
+      CFRunLoopAddTimer(loop, timer, static_cast<CFStringRef>(mode));
     CFRunLoopWakeUp(loop);
   }
 }
@@ -331,12 +329,24 @@ void ADMBaseDiscovery::deliver(Call kind, CFTypeRef cfArgument, objc::Object* ob
   ADMDiscovery* reported = reportedDiscovery();
   auto* service = dynamic_cast<ADMServiceInfoImp*>(objectArgument);
   switch (kind) {
-    case kWillStart: target->discoveryWillStart(reported); break;
-    case kDidStop: target->discoveryDidStop(reported); break;
-    case kDidFind: target->discoveryDidFindService(reported, service); break;
-    case kDidRemove: target->discoveryDidRemoveService(reported, service); break;
-    case kDidNotDiscover: target->discoveryDidNotDiscover(reported, static_cast<CFDictionaryRef>(cfArgument)); break;
-    case kFilterDidChange: target->discoveryFilterDidChange(reported); break;
+    case kWillStart:
+      target->discoveryWillStart(reported);
+      break;
+    case kDidStop:
+      target->discoveryDidStop(reported);
+      break;
+    case kDidFind:
+      target->discoveryDidFindService(reported, service);
+      break;
+    case kDidRemove:
+      target->discoveryDidRemoveService(reported, service);
+      break;
+    case kDidNotDiscover:
+      target->discoveryDidNotDiscover(reported, static_cast<CFDictionaryRef>(cfArgument));
+      break;
+    case kFilterDidChange:
+      target->discoveryFilterDidChange(reported);
+      break;
   }
 }
 
@@ -424,10 +434,11 @@ void ADMBaseDiscovery::scheduleDiscoveryForConnectionTypes(CFArrayRef types) {
   }
   if (!_runLoop || !_runLoopModes || CFSetGetCount(_runLoopModes) == 0) {
     if (DMIsLoggingEnabled()) {
-      DMFLog(CFSTR("warnings"),
-             CFSTR("Discovery:  discovery %p is not started because run loop or modes are nil (run loop %p, modes %@)."),
-             static_cast<void*>(this), static_cast<void*>(_runLoop),
-             _runLoopModes ? static_cast<CFTypeRef>(_runLoopModes) : CFSTR("(null)"));
+      DMFLog(
+          CFSTR("warnings"),
+          CFSTR("Discovery:  discovery %p is not started because run loop or modes are nil (run loop %p, modes %@)."),
+          static_cast<void*>(this), static_cast<void*>(_runLoop),
+          _runLoopModes ? static_cast<CFTypeRef>(_runLoopModes) : CFSTR("(null)"));
     }
     refuse(CFSTR("Discovery is not scheduled in any run loop or mode"));
     return;
@@ -528,7 +539,8 @@ void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
     std::lock_guard<std::mutex> guard(_serviceLock);
     if (_services) {
       bool known = false;
-      for (ADMServiceInfoImp* found : *_services) known = known || found->isEqualToServiceInfo(service);
+      for (ADMServiceInfoImp* found : *_services)
+        known = known || found->isEqualToServiceInfo(service);
       if (!known) {
         service->retain();
         _services->push_back(service);
@@ -577,10 +589,12 @@ CFArrayRef ADMBaseDiscovery::performDiscoveryForConnectionTypes(CFArrayRef types
     _services = new std::vector<ADMServiceInfoImp*>();
     _services->reserve(20);
   }
-  __CFOwner<CFRunLoopRef> oldLoop(_runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop))) : nullptr);
+  __CFOwner<CFRunLoopRef> oldLoop(_runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop)))
+                                           : nullptr);
   __CFOwner<CFSetRef> oldModes(_runLoopModes ? CFSetCreateCopy(nullptr, _runLoopModes) : nullptr);
   CFStringRef privateMode = kDMDiscoveryPerformMode;
-  __CFOwner<CFSetRef> modes(CFSetCreate(nullptr, reinterpret_cast<const void**>(&privateMode), 1, &kCFTypeSetCallBacks));
+  __CFOwner<CFSetRef> modes(
+      CFSetCreate(nullptr, reinterpret_cast<const void**>(&privateMode), 1, &kCFTypeSetCallBacks));
   setRunLoop(CFRunLoopGetCurrent(), modes);
   scheduleDiscoveryForConnectionTypes(types);
   waitForCondition(kDMDiscoverySessionsAreStarted);

@@ -100,7 +100,7 @@ void ADMDiscoveringFactory::removeFromRunLoop(CFRunLoopRef runLoop, CFStringRef 
   if (ADMBaseDiscovery* engine = discoveryModel()) engine->removeFromRunLoop(runLoop, mode);
 }
 
-#define DM_FORWARD(call)                                          \
+#define DM_FORWARD(call) \
   if (ObjectOwner<ADMBaseDiscovery> engine{Engine()}) engine->call;
 
 void ADMDiscoveringFactory::setParametersToResolve(CFArrayRef names, CFStringRef type) {

@@ -9,8 +9,9 @@
 #include "support/DMCFSlots.h"
 
 namespace {
-OBJC_REGISTER_CLASS(kADMDiscoveryProvider, {"ADMDiscoveryProvider", nullptr,
-                                            []() -> objc::Object* { return new ADMDiscoveryProvider(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kADMDiscoveryProvider,
+    {"ADMDiscoveryProvider", nullptr, []() -> objc::Object* { return new ADMDiscoveryProvider(); }, {}, {}});
 
 void Missing(const char* operation) {
   if (DMIsLoggingEnabled()) {

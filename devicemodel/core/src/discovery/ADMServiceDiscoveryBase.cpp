@@ -15,8 +15,9 @@
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMServiceDiscoveryBase, {"ADMServiceDiscoveryBase", nullptr,
-                                               []() -> objc::Object* { return new ADMServiceDiscoveryBase(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kADMServiceDiscoveryBase,
+    {"ADMServiceDiscoveryBase", nullptr, []() -> objc::Object* { return new ADMServiceDiscoveryBase(); }, {}, {}});
 
 // The shared discovery thread and its users, under one process-wide lock.
 std::recursive_mutex& ThreadLock() {
@@ -30,10 +31,8 @@ CFDictionaryRef NewError(CFStringRef description, int code) {
   __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &code));
   const void* keys[] = {kDMErrorDescription, kDMErrorCode};
   const void* values[] = {description, number.get()};
-  return CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-                            &kCFTypeDictionaryValueCallBacks);
+  return CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
-
 
 }  // namespace
 

@@ -56,7 +56,8 @@ std::string Timestamp() {
   return text;
 }
 
-OBJC_REGISTER_CLASS(kADMLogger, {"ADMLogger", nullptr, [] () -> objc::Object* { return ADMLogger::newLogger(); }, {}, {}});
+OBJC_REGISTER_CLASS(kADMLogger,
+                    {"ADMLogger", nullptr, []() -> objc::Object* { return ADMLogger::newLogger(); }, {}, {}});
 OBJC_REGISTER_CLASS(kADMLoggerImp, {"ADMLoggerImp", "ADMLogger", nullptr, {}, {}});
 
 }  // namespace
@@ -75,7 +76,8 @@ int ADMLogger::levelValueFromString(CFStringRef name) {
 CFStringRef ADMLogger::infoPrefixFromString(CFStringRef name) {
   const Level* level = FindLevel(name);
   if (!level || !level->prefix) return nullptr;
-  static const CFStringRef kPrefixes[] = {nullptr, nullptr, CFSTR("I "), CFSTR("W "), CFSTR("E "), CFSTR("D "), CFSTR("D ")};
+  static const CFStringRef kPrefixes[] = {nullptr,     nullptr,     CFSTR("I "), CFSTR("W "),
+                                          CFSTR("E "), CFSTR("D "), CFSTR("D ")};
   return kPrefixes[level->value];
 }
 

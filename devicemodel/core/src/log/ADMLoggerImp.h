@@ -23,7 +23,7 @@ class DM_EXPORT ADMLoggerImp : public ADMLogger {
   __CFOwner<CFStringRef> _logLevel;  // NULL follows the level file
   int _fileHandle = -1;              // owned
   __CFOwner<CFStringRef> _logFile;   // the path it is registered under
-  std::mutex _lock;                 // one write at a time
+  std::mutex _lock;                  // one write at a time
 };
 
 #endif

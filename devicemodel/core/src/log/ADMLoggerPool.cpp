@@ -10,7 +10,8 @@ struct ThreadLogs {
   std::vector<ADMLogger*> loggers;  // retained
   ThreadLogs() { loggers.reserve(5); }
   ~ThreadLogs() {
-    for (ADMLogger* l : loggers) l->release();
+    for (ADMLogger* l : loggers)
+      l->release();
   }
 };
 thread_local ThreadLogs tLogs;

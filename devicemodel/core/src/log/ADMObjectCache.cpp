@@ -8,7 +8,8 @@
 #include <cmath>
 
 namespace {
-OBJC_REGISTER_CLASS(kADMObjectCache, {"ADMObjectCache", nullptr, [] () -> objc::Object* { return new ADMObjectCache(); }, {}, {}});
+OBJC_REGISTER_CLASS(kADMObjectCache,
+                    {"ADMObjectCache", nullptr, []() -> objc::Object* { return new ADMObjectCache(); }, {}, {}});
 
 void RequireKey(CFStringRef key) {
   if (!key) throw objc::NSException("NSInternalInconsistencyException", "ADMObjectCache: key should be not nil");
@@ -64,6 +65,7 @@ void ADMObjectCache::removeObjectForKey(CFStringRef key) {
 
 void ADMObjectCache::removeAllObjects() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
-  for (auto& entry : _container) CFRelease(entry.second.first);
+  for (auto& entry : _container)
+    CFRelease(entry.second.first);
   _container.clear();
 }

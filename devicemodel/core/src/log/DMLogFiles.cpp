@@ -16,7 +16,8 @@ const std::string& Root() {
   static const std::string root = [] {
     const char* value = std::getenv("TRV_DEVICEMODEL_ROOT");
     std::string r = value ? value : "";
-    while (!r.empty() && r.back() == '/') r.pop_back();
+    while (!r.empty() && r.back() == '/')
+      r.pop_back();
     return r;
   }();
   return root;

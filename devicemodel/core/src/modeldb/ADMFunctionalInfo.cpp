@@ -65,7 +65,9 @@ ADMProtocolInfo::ADMProtocolInfo(ADMInfo* info) : _info(static_cast<ADMInfo*>(in
 ADMProtocolInfo::~ADMProtocolInfo() { _info->release(); }
 ADMProtocolInfo* ADMProtocolInfo::newWithInfo(ADMInfo* info) { return info ? new ADMProtocolInfo(info) : nullptr; }
 
-CFStringRef ADMProtocolInfo::copyImplementorClassName() { return dmcore::CopyChildText(_info, kDMProtocolImplementorKey); }
+CFStringRef ADMProtocolInfo::copyImplementorClassName() {
+  return dmcore::CopyChildText(_info, kDMProtocolImplementorKey);
+}
 
 CFDictionaryRef ADMProtocolInfo::copySupportedFeatures() {
   __CFOwner<CFMutableDictionaryRef> map(NewMap());
@@ -110,7 +112,8 @@ CFDictionaryRef ADMProtocolInfo::copySupportedPropertiesForFeature(CFStringRef f
 
 ADMCommunicationInfo::ADMCommunicationInfo(ADMInfo* info) : _info(static_cast<ADMInfo*>(info->retain())) {}
 ADMCommunicationInfo::~ADMCommunicationInfo() {
-  for (auto& entry : _protocolsCache) entry.second->release();
+  for (auto& entry : _protocolsCache)
+    entry.second->release();
   _info->release();
 }
 ADMCommunicationInfo* ADMCommunicationInfo::newWithInfo(ADMInfo* info) {
@@ -146,7 +149,8 @@ ADMFunctionalInfo::ADMFunctionalInfo(ADMInfo* info, CFStringRef connectionType)
 }
 
 ADMFunctionalInfo::~ADMFunctionalInfo() {
-  for (auto& entry : _communicationInfoCache) entry.second->release();
+  for (auto& entry : _communicationInfoCache)
+    entry.second->release();
   CFRelease(_connectionType);
   _info->release();
 }

@@ -50,8 +50,7 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
 
 }  // namespace
 
-ADMInfoFileManager::ADMInfoFileManager(CFStringRef tableFolder, ADMSecureData* secureData)
-    : secureData_(secureData) {
+ADMInfoFileManager::ADMInfoFileManager(CFStringRef tableFolder, ADMSecureData* secureData) : secureData_(secureData) {
   if (secureData_) secureData_->retain();
   std::string folder;
   if (dmcore::UTF8(tableFolder, folder)) {

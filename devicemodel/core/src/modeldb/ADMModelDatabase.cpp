@@ -81,8 +81,10 @@ bool ReadFile(const std::string& path, std::string& bytes, bool& tooLarge) {
     while (ok && done < bytes.size()) {
       const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) ok = false;
-      else done += static_cast<std::size_t>(got);
+      if (got <= 0)
+        ok = false;
+      else
+        done += static_cast<std::size_t>(got);
     }
   }
   close(fd);
@@ -109,7 +111,8 @@ CFMutableDictionaryRef MergeAt(CFMutableDictionaryRef own, CFDictionaryRef paren
     CFTypeRef ownValue = CFDictionaryGetValue(own, key);
     if (!ownValue) {
       CFDictionarySetValue(own, key, parentValue);
-    } else if (CFGetTypeID(ownValue) == CFDictionaryGetTypeID() && CFGetTypeID(parentValue) == CFDictionaryGetTypeID()) {
+    } else if (CFGetTypeID(ownValue) == CFDictionaryGetTypeID() &&
+               CFGetTypeID(parentValue) == CFDictionaryGetTypeID()) {
       // The own side's dictionaries were read mutable; merge into a copy
       // all the same, so that nothing shared with another tree changes.
       __CFOwner<CFMutableDictionaryRef> copy(
@@ -123,7 +126,8 @@ CFMutableDictionaryRef MergeAt(CFMutableDictionaryRef own, CFDictionaryRef paren
   if (removed) {
     if (CFGetTypeID(removed) == CFArrayGetTypeID()) {
       CFArrayRef list = static_cast<CFArrayRef>(removed);
-      for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) CFDictionaryRemoveValue(own, CFArrayGetValueAtIndex(list, i));
+      for (CFIndex i = 0; i < CFArrayGetCount(list); ++i)
+        CFDictionaryRemoveValue(own, CFArrayGetValueAtIndex(list, i));
     }
     CFDictionaryRemoveValue(own, kDMRemoveKey);
   }
@@ -223,9 +227,7 @@ ADMModelInfoHandler* ADMModelInfoHandlerFactory::newHandlerForData(CFDataRef dat
 
 // The manager.
 
-ADMPrivateModelInfoManager::ADMPrivateModelInfoManager()
-    : _secureData(new ADMSecureData()),
-      _infoFileManager(nullptr) {
+ADMPrivateModelInfoManager::ADMPrivateModelInfoManager() : _secureData(new ADMSecureData()), _infoFileManager(nullptr) {
   const std::string own = ResourcesFolder() + "/DMF";
   _infoFileManager = new ADMInfoFileManager(__CFOwner<CFStringRef>(dmcore::NewString(own)), _secureData);
 }
@@ -244,8 +246,8 @@ bool ADMPrivateModelInfoManager::isValidTableLocation(CFStringRef path) {
 void ADMPrivateModelInfoManager::postTableLocationChangeNotification(CFStringRef table) {
   const void* keys[] = {kDMModelInfoChangedTableKey};
   const void* values[] = {table};
-  __CFOwner<CFDictionaryRef> info(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                     &kCFTypeDictionaryValueCallBacks));
+  __CFOwner<CFDictionaryRef> info(
+      CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
                                        kDMModelInfoTableLocationDidChangeNotification, nullptr, info, true);
 }
@@ -331,7 +333,8 @@ ADMModelInfoHandler* ADMPrivateModelInfoManager::modelInfoHandlerForFile(CFStrin
     ObjectOwner<ADMModelInfoHandler> made(ADMModelInfoHandlerFactory::newHandlerForData(clear, table));
     clear = __CFOwner<CFDataRef>();
     if (!made) {
-      Log(CFSTR("errors"), CFSTR("ModelInfo: cannot get an info file handler for file '%@' in '%@' table"), file, table);
+      Log(CFSTR("errors"), CFSTR("ModelInfo: cannot get an info file handler for file '%@' in '%@' table"), file,
+          table);
       return nullptr;
     }
     std::lock_guard<std::mutex> guard(_lock);

@@ -49,9 +49,11 @@ ADMModelInfoImp::ADMModelInfoImp(CFStringRef modelName)
 
 ADMModelInfoImp::~ADMModelInfoImp() {
   CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
-  for (auto& entry : _modelInfoCache) entry.second->release();
+  for (auto& entry : _modelInfoCache)
+    entry.second->release();
   for (auto& service : _functionalInfoCache) {
-    for (auto& entry : service.second) entry.second->release();
+    for (auto& entry : service.second)
+      entry.second->release();
   }
   if (_values) CFRelease(_values);
   if (_information) _information->release();
@@ -109,7 +111,8 @@ ADMInfo* ADMModelInfoImp::newInfoFromTable(CFStringRef table) {
     _modelInfoCache[dmcore::UTF8(key)] = static_cast<ADMInfo*>(root->retain());
     return root;
   }
-  if (DMIsLoggingEnabled()) DMFLog(CFSTR("errors"), CFSTR("ModelInfo: not found %@ model info for device '%@'"), key, _modelName);
+  if (DMIsLoggingEnabled())
+    DMFLog(CFSTR("errors"), CFSTR("ModelInfo: not found %@ model info for device '%@'"), key, _modelName);
   return nullptr;
 }
 
@@ -197,9 +200,10 @@ CFArrayRef ADMModelInfoImp::copyAvailableFunctionalInterfacesForServiceName(CFSt
   if (CFArrayGetCount(names) > 0) return names.release();  // a Copy function: the caller owns the list
   names = __CFOwner<CFMutableArrayRef>();
   if (DMIsLoggingEnabled()) {
-    DMFLog(CFSTR("debug"),
-           CFSTR("ModelInfo: the model info file of device '%@' doesn't contain functional interfaces for '%@' service"),
-           _modelName, deviceClass);
+    DMFLog(
+        CFSTR("debug"),
+        CFSTR("ModelInfo: the model info file of device '%@' doesn't contain functional interfaces for '%@' service"),
+        _modelName, deviceClass);
   }
   return nullptr;
 }
@@ -225,7 +229,8 @@ CFArrayRef ADMModelInfoImp::copyAvailableProtocolsForFunctionalInterface(CFStrin
   if (CFArrayGetCount(names) > 0) return names.release();  // a Copy function: the caller owns the list
   names = __CFOwner<CFMutableArrayRef>();
   if (DMIsLoggingEnabled()) {
-    DMFLog(CFSTR("debug"), CFSTR("ModelInfo: the functional interface '%@' of device '%@' doesn't contain available protocols"),
+    DMFLog(CFSTR("debug"),
+           CFSTR("ModelInfo: the functional interface '%@' of device '%@' doesn't contain available protocols"),
            interface, _modelName);
   }
   return nullptr;

@@ -20,12 +20,18 @@ bool Is(CFTypeRef v, CFTypeID type) { return v && CFGetTypeID(v) == type; }
 
 ADMPlistInfoElement::ADMPlistInfoElement(CFStringRef name, CFTypeRef info)
     : _name(name ? static_cast<CFStringRef>(CFRetain(name)) : nullptr), _info(info ? CFRetain(info) : nullptr) {
-  if (Is(info, CFDictionaryGetTypeID())) _flags = kDictionary;
-  else if (Is(info, CFArrayGetTypeID())) _flags = kArray;
-  else if (Is(info, CFStringGetTypeID())) _flags = kString;
-  else if (Is(info, CFNumberGetTypeID())) _flags = kNumber;
-  else if (Is(info, CFDataGetTypeID())) _flags = kData;
-  else if (Is(info, CFDateGetTypeID())) _flags = kDate;
+  if (Is(info, CFDictionaryGetTypeID()))
+    _flags = kDictionary;
+  else if (Is(info, CFArrayGetTypeID()))
+    _flags = kArray;
+  else if (Is(info, CFStringGetTypeID()))
+    _flags = kString;
+  else if (Is(info, CFNumberGetTypeID()))
+    _flags = kNumber;
+  else if (Is(info, CFDataGetTypeID()))
+    _flags = kData;
+  else if (Is(info, CFDateGetTypeID()))
+    _flags = kDate;
 }
 
 ADMPlistInfoElement::~ADMPlistInfoElement() {

@@ -17,7 +17,8 @@
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMSecureData, {"ADMSecureData", nullptr, [] () -> objc::Object* { return new ADMSecureData(); }, {}, {}});
+OBJC_REGISTER_CLASS(kADMSecureData,
+                    {"ADMSecureData", nullptr, []() -> objc::Object* { return new ADMSecureData(); }, {}, {}});
 
 constexpr std::size_t kPiece = 1024;
 
@@ -56,8 +57,8 @@ CFDataRef ProcessRC4(const DMCipherKey& key, CFDataRef input) {
 std::string ProcessDES(const DMCipherKey& key, const std::string& input, bool encrypt) {
   std::string output;
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  if (!context ||
-      !EVP_CipherInit_ex(context.get(), EVP_des_ede_ecb(), nullptr, key.key.data(), key.vector.data(), encrypt ? 1 : 0)) {
+  if (!context || !EVP_CipherInit_ex(context.get(), EVP_des_ede_ecb(), nullptr, key.key.data(), key.vector.data(),
+                                     encrypt ? 1 : 0)) {
     return output;
   }
   unsigned char buffer[kPiece + EVP_MAX_BLOCK_LENGTH];
@@ -82,8 +83,8 @@ std::string ProcessDES(const DMCipherKey& key, const std::string& input, bool en
 bool DMCipherKey::ReadSetting(CFStringRef path, DMCipherKey& out) {
   std::string file;
   if (!dmcore::UTF8(path, file)) return false;
-  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
-      nullptr, reinterpret_cast<const UInt8*>(file.data()), static_cast<CFIndex>(file.size()), false));
+  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(file.data()),
+                                                                  static_cast<CFIndex>(file.size()), false));
   if (!url) return false;
   __CFOwner<CFDataRef> bytes;
   SInt32 error = 0;

@@ -21,11 +21,11 @@ bool Overrides(const ADMXMLElementImp* element) {
   return value && CFEqual(value, CFSTR("true"));
 }
 
-
 void AddElements(const std::vector<ADMXMLNodeImp*>& nodes, ADMXMLElementImp* to) {
   if (Overrides(to)) return;
   const std::vector<ADMXMLNodeImp*> list = nodes;  // `nodes` may be `to`'s own list
-  for (ADMXMLNodeImp* node : list) to->addElement(node);
+  for (ADMXMLNodeImp* node : list)
+    to->addElement(node);
 }
 
 void Merge(ADMXMLElementImp* own, ADMXMLElementImp* parent) {

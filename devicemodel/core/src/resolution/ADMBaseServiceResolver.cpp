@@ -115,8 +115,8 @@ void ADMBaseServiceResolver::setLastError(int code, CFStringRef description) {
   __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &code));
   const void* keys[] = {kDMErrorCode, kDMErrorDescription};
   const void* values[] = {number.get(), description};
-  __CFOwner<CFDictionaryRef> error(CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-                                                      &kCFTypeDictionaryValueCallBacks));
+  __CFOwner<CFDictionaryRef> error(
+      CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   setLastError(error.get());
 }
 
@@ -187,7 +187,8 @@ void ADMBaseServiceResolver::setupTimer() {
   const CFIndex count = CFSetGetCount(_modes);
   std::vector<const void*> modes(static_cast<size_t>(count));
   CFSetGetValues(_modes, modes.data());
-  for (const void* mode : modes) CFRunLoopAddTimer(_runLoop, _timer, static_cast<CFStringRef>(mode));
+  for (const void* mode : modes)
+    CFRunLoopAddTimer(_runLoop, _timer, static_cast<CFStringRef>(mode));
 }
 
 void ADMBaseServiceResolver::removeTimer() {

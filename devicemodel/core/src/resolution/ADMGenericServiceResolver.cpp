@@ -9,9 +9,11 @@
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMGenericServiceResolver,
-                    {"ADMGenericServiceResolver", "ADMThreadedServiceResolver",
-                     []() -> objc::Object* { return new ADMGenericServiceResolver(); }, {}, {}});
+OBJC_REGISTER_CLASS(kADMGenericServiceResolver, {"ADMGenericServiceResolver",
+                                                 "ADMThreadedServiceResolver",
+                                                 []() -> objc::Object* { return new ADMGenericServiceResolver(); },
+                                                 {},
+                                                 {}});
 
 // Registered with the shared factory when the framework is loaded.
 [[maybe_unused]] const bool kGenericRegistered = [] {

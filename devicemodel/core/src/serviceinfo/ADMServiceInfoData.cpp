@@ -56,12 +56,13 @@ bool ADMServiceInfoImp::initWithData(CFDataRef data) {
   if (!data) return false;
   if (CFDataGetLength(data) > kMaxServiceInfoBytes) {
     DataLog(CFSTR("ServiceInfo: serialised service info of %@ bytes is too large to read."),
-            __CFOwner<CFStringRef>(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%ld"),
-                                                            static_cast<long>(CFDataGetLength(data)))).get());
+            __CFOwner<CFStringRef>(
+                CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%ld"), static_cast<long>(CFDataGetLength(data))))
+                .get());
     return false;
   }
-  __CFOwner<CFPropertyListRef> object(CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable,
-                                                                   nullptr, nullptr));
+  __CFOwner<CFPropertyListRef> object(
+      CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
   if (!object) {
     DataLog(CFSTR("ServiceInfo: serialised service info cannot be read."));
     return false;

@@ -34,8 +34,8 @@ ADMDeviceBase* ADMServiceInfoImp::locateDeviceWithHandler(IDMDeviceHandler* hand
     CFTypeRef type = CFDictionaryGetValue(properties, kConnectionTypeProp);
     if (!type || CFGetTypeID(type) != CFStringGetTypeID()) return nullptr;
     const void* key = kDMServiceConnectionType;
-    __CFOwner<CFDictionaryRef> matching(CFDictionaryCreate(nullptr, &key, &type, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks));
+    __CFOwner<CFDictionaryRef> matching(
+        CFDictionaryCreate(nullptr, &key, &type, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     cls = ADMPlugInManager::sharedManager()->implementorForProtocol(DeviceProtocol(), matching);
   }
   ObjectOwner<objc::Object> object(cls ? objc::class_createInstance(cls) : nullptr);

@@ -14,8 +14,8 @@
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMServiceInfoImp, {"ADMServiceInfoImp", nullptr,
-                                         []() -> objc::Object* { return new ADMServiceInfoImp(); }, {}, {}});
+OBJC_REGISTER_CLASS(kADMServiceInfoImp,
+                    {"ADMServiceInfoImp", nullptr, []() -> objc::Object* { return new ADMServiceInfoImp(); }, {}, {}});
 
 void ServiceInfoLog(CFStringRef level, CFStringRef format, CFTypeRef first = nullptr, CFTypeRef second = nullptr) {
   if (DMIsLoggingEnabled()) DMFLog(level, format, first, second);
@@ -64,8 +64,8 @@ const CFStringRef kStorageDeviceClass = CFSTR("com.qv.storage");
 
 ADMServiceInfoImp::ADMServiceInfoImp()
     : _stubPort(NewStubPort()),
-      _container(CFDictionaryCreateMutable(nullptr, 8, &kCFTypeDictionaryKeyCallBacks,
-                                           &kCFTypeDictionaryValueCallBacks)) {}
+      _container(
+          CFDictionaryCreateMutable(nullptr, 8, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks)) {}
 
 ADMServiceInfoImp::~ADMServiceInfoImp() {
   stop();
@@ -129,8 +129,7 @@ bool ADMServiceInfoImp::initWithURI(CFStringRef uri, CFStringRef deviceClass, AD
         _container);
   }
   if (!parsed && !provider) {
-    ServiceInfoLog(CFSTR("warnings"), CFSTR("ServiceInfo: service info cannot be created with invalid URI '%@'."),
-                   uri);
+    ServiceInfoLog(CFSTR("warnings"), CFSTR("ServiceInfo: service info cannot be created with invalid URI '%@'."), uri);
     return false;
   }
   return true;
@@ -166,8 +165,8 @@ CFStringRef ADMServiceInfoImp::uri() {
   if (CFStringRef stored = Entry(kURIProp)) return stored;
   // Generated without the lock: the generator's readers may ask the device
   // for the model, and the device lock comes before this one.
-  __CFOwner<CFStringRef> made(ObjectOwner<ADMServiceURIGenerator>(new ADMServiceURIGenerator())
-                                  ->generateURIForServiceInfo(this));
+  __CFOwner<CFStringRef> made(
+      ObjectOwner<ADMServiceURIGenerator>(new ADMServiceURIGenerator())->generateURIForServiceInfo(this));
   if (!made) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (!Entry(kURIProp)) CFDictionarySetValue(_container, kURIProp, made.get());
@@ -231,8 +230,7 @@ uint32_t ADMServiceInfoImp::hash() {
   __CFOwner<CFStringRef> lowered(NewLowercase(uri()));
   CFStringRef name = serviceName();
   __CFOwner<CFStringRef> text(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@\n%@"),
-                                                       lowered ? lowered.get() : CFSTR(""),
-                                                       name ? name : CFSTR("")));
+                                                       lowered ? lowered.get() : CFSTR(""), name ? name : CFSTR("")));
   return DMStringExtension::MD5Hash(text.get());
 }
 
@@ -313,7 +311,8 @@ void ADMServiceInfoImp::ApplyResolvedSpec(CFDictionaryRef spec) {
   setModelName(StringOrNull(CFDictionaryGetValue(spec, kModelNameProp)));
   setVendorName(vendor);
   CFTypeRef params = CFDictionaryGetValue(spec, kParamsProp);
-  if (params && CFGetTypeID(params) == CFDictionaryGetTypeID()) setConnectionParams(static_cast<CFDictionaryRef>(params));
+  if (params && CFGetTypeID(params) == CFDictionaryGetTypeID())
+    setConnectionParams(static_cast<CFDictionaryRef>(params));
   setDeviceName(StringOrNull(CFDictionaryGetValue(spec, kDeviceNameProp)));
 }
 

@@ -43,7 +43,8 @@ void ADMServiceInfoImp::Unschedule() {
     const CFIndex count = CFSetGetCount(_runLoopModes);
     std::vector<const void*> modes(static_cast<size_t>(count));
     CFSetGetValues(_runLoopModes, modes.data());
-    for (const void* mode : modes) CFRunLoopRemoveSource(_runLoop, _stubPort, static_cast<CFStringRef>(mode));
+    for (const void* mode : modes)
+      CFRunLoopRemoveSource(_runLoop, _stubPort, static_cast<CFStringRef>(mode));
     CFSetRemoveAllValues(_runLoopModes);
   }
   CFRelease(_runLoop);
@@ -87,8 +88,8 @@ void ADMServiceInfoImp::resolveServiceWithParameters(CFArrayRef parameters, doub
   if (_resolver) return;
   if (!_runLoop) scheduleInRunLoop(nullptr, nullptr);
   if (_delegate) _delegate->serviceInfoWillResolve(this);
-  ADMBaseServiceResolver* resolver = ADMServiceResolver::sharedFactory()->newServiceResolverWithConnectionType(
-      connectionType());
+  ADMBaseServiceResolver* resolver =
+      ADMServiceResolver::sharedFactory()->newServiceResolverWithConnectionType(connectionType());
   if (!resolver) return;
   _resolver = resolver;
   // Kept across a start that finishes at once.

@@ -9,8 +9,9 @@
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMServiceURIGenerator, {"ADMServiceURIGenerator", nullptr,
-                                              [] () -> objc::Object* { return new ADMServiceURIGenerator(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kADMServiceURIGenerator,
+    {"ADMServiceURIGenerator", nullptr, []() -> objc::Object* { return new ADMServiceURIGenerator(); }, {}, {}});
 
 void Log(CFStringRef format, CFTypeRef argument = nullptr) {
   if (DMIsLoggingEnabled()) DMFLog(CFSTR("debug"), format, argument);
@@ -35,11 +36,12 @@ CFStringRef USB(ADMDeviceInfo* info) {
   }
   CFDictionaryRef params = info->connectionParams();
   if (!Param(params, kSerialNumberParam, serial)) {
-    Log(CFSTR("ServiceInfo: cannot generate an USB URI with unknown serial number (connection parameters %@)."), params);
+    Log(CFSTR("ServiceInfo: cannot generate an USB URI with unknown serial number (connection parameters %@)."),
+        params);
     return nullptr;
   }
-  return dmcore::NewString("usb://" + vendor + "/" + dmcore::URLEncoded(model) + "?serial=" +
-                           dmcore::URLEncoded(serial));
+  return dmcore::NewString("usb://" + vendor + "/" + dmcore::URLEncoded(model) +
+                           "?serial=" + dmcore::URLEncoded(serial));
 }
 
 CFStringRef Socket(ADMDeviceInfo* info) {
@@ -47,7 +49,8 @@ CFStringRef Socket(ADMDeviceInfo* info) {
   std::string host, address;
   if (Param(params, kHostNameParam, host)) return dmcore::NewString("socket://" + host + BidiSuffix());
   if (!Param(params, kIPAddressParam, address)) {
-    Log(CFSTR("ServiceInfo: cannot generate an Socket URI with unknown IP address (connection parameters %@)."), params);
+    Log(CFSTR("ServiceInfo: cannot generate an Socket URI with unknown IP address (connection parameters %@)."),
+        params);
     return nullptr;
   }
   if (address.find(':') == std::string::npos) return dmcore::NewString("socket://" + address + BidiSuffix());
@@ -90,7 +93,8 @@ CFStringRef QVIP(ADMDeviceInfo* info) {
         params);
     return nullptr;
   }
-  return dmcore::NewString("wendrel://" + address + ":" + dmcore::URLEncoded(model) + "/" + interface + "%3a" + hardware);
+  return dmcore::NewString("wendrel://" + address + ":" + dmcore::URLEncoded(model) + "/" + interface + "%3a" +
+                           hardware);
 }
 
 CFStringRef Bluetooth(ADMDeviceInfo* info) {

@@ -59,7 +59,8 @@ constexpr std::size_t kMaxURIBytes = 8192;
 
 // Lower-case ASCII (schemes and query keys are ASCII).
 std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -99,7 +100,8 @@ class Scanner {
   bool UpToAny(const std::vector<std::string>& stops, std::string& out) {
     SkipBlanks();
     std::size_t end = text_.size();
-    for (const std::string& stop : stops) end = std::min(end, text_.find(stop, at_));
+    for (const std::string& stop : stops)
+      end = std::min(end, text_.find(stop, at_));
     out = text_.substr(at_, end - at_);
     at_ = end;
     return !out.empty();
@@ -107,14 +109,17 @@ class Scanner {
   void Skip(const std::string& what) {
     std::size_t saved = at_;
     SkipBlanks();
-    if (text_.compare(at_, what.size(), what) == 0) at_ += what.size();
-    else at_ = saved;
+    if (text_.compare(at_, what.size(), what) == 0)
+      at_ += what.size();
+    else
+      at_ = saved;
   }
   std::string Rest() const { return text_.substr(at_); }
 
  private:
   void SkipBlanks() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
       ++at_;
     }
   }
@@ -216,17 +221,29 @@ bool ADMServiceURIParser::parse() {
   if (found == Schemes().end()) {
     __CFOwner<CFStringRef> shown(dmcore::NewString(scheme));
     LogURI(CFSTR("debug"), CFSTR("ServiceInfo: unknown connection type '%@' of '%@' URI, service info is not created."),
-        shown, _uri);
+           shown, _uri);
     return false;
   }
   bool parsed = false;
   switch (found->second.grammar) {
-    case Grammar::kUSB: parsed = _parseUSB(); break;
-    case Grammar::kSocket: parsed = _parseSocket(); break;
-    case Grammar::kMDNS: parsed = _parseMDNS(); break;
-    case Grammar::kQVIP: parsed = _parseQVIP(); break;
-    case Grammar::kLegacyQVWendrel: parsed = _parseLegacyQVWendrel(); break;
-    case Grammar::kBluetooth: parsed = _parseBluetooth(); break;
+    case Grammar::kUSB:
+      parsed = _parseUSB();
+      break;
+    case Grammar::kSocket:
+      parsed = _parseSocket();
+      break;
+    case Grammar::kMDNS:
+      parsed = _parseMDNS();
+      break;
+    case Grammar::kQVIP:
+      parsed = _parseQVIP();
+      break;
+    case Grammar::kLegacyQVWendrel:
+      parsed = _parseLegacyQVWendrel();
+      break;
+    case Grammar::kBluetooth:
+      parsed = _parseBluetooth();
+      break;
   }
   if (!parsed) {
     CFDictionaryRemoveAllValues(_components);
@@ -239,8 +256,9 @@ bool ADMServiceURIParser::parse() {
     CFStringLowercase(lowered, nullptr);
     const bool accepted = CFEqual(lowered, CFSTR("varnholt"));
     if (!accepted) {
-      LogURI(CFSTR("warnings"), CFSTR("ServiceInfo: vendor '%@' is not supported, service info for uri '%@' was not created."),
-          lowered, _uri);
+      LogURI(CFSTR("warnings"),
+             CFSTR("ServiceInfo: vendor '%@' is not supported, service info for uri '%@' was not created."), lowered,
+             _uri);
     }
     lowered = __CFOwner<CFMutableStringRef>();
     if (!accepted) {
@@ -255,8 +273,10 @@ bool ADMServiceURIParser::parse() {
 void ADMServiceURIParser::_parseQuery(const char* query, CFMutableDictionaryRef container) {
   for (const std::string& item : Split(query, '&')) {
     std::size_t after = 0;
-    if (ContainsNoCase(item, "vendor=", after)) Set(container, kVendorNameProp, item.substr(after));
-    else if (ContainsNoCase(item, "product=", after)) Set(container, kModelNameProp, item.substr(after));
+    if (ContainsNoCase(item, "vendor=", after))
+      Set(container, kVendorNameProp, item.substr(after));
+    else if (ContainsNoCase(item, "product=", after))
+      Set(container, kModelNameProp, item.substr(after));
   }
 }
 
@@ -301,7 +321,8 @@ bool ADMServiceURIParser::_parseSocket() {
       return false;
     }
     bool letter = false;
-    for (char c : parts[0]) letter = letter || std::isalpha(static_cast<unsigned char>(c));
+    for (char c : parts[0])
+      letter = letter || std::isalpha(static_cast<unsigned char>(c));
     if (letter) {
       Set(params, kHostNameParam, parts[0]);
       Set(_components, kDeviceNameProp, parts[0]);
@@ -343,7 +364,8 @@ bool ADMServiceURIParser::_parseMDNS() {
   const std::size_t n = parts.size();
   if (n < 5) return false;
   std::string name = parts[0];
-  for (std::size_t i = 1; i + 4 < n; ++i) name += "." + parts[i];
+  for (std::size_t i = 1; i + 4 < n; ++i)
+    name += "." + parts[i];
   __CFOwner<CFMutableDictionaryRef> params(NewDictionary());
   Set(_components, kDeviceNameProp, name);
   Set(params, kBonjourServiceNameParam, name);
@@ -381,7 +403,8 @@ bool ADMServiceURIParser::_parseQVIP() {
   auto mac = items.find("mac");
   if (mac != items.end() && mac->second.size() == 12) {
     std::string pairs;
-    for (std::size_t i = 0; i < 12; i += 2) pairs += (i ? "." : "") + mac->second.substr(i, 2);
+    for (std::size_t i = 0; i < 12; i += 2)
+      pairs += (i ? "." : "") + mac->second.substr(i, 2);
     Set(params, kMACAddressParam, pairs);
   }
   auto ifid = items.find("ifid");

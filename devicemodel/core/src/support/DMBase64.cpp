@@ -34,7 +34,8 @@ std::string Encode(const std::string& bytes) {
   }
   if (i < bytes.size()) {
     const bool two = i + 1 < bytes.size();
-    const uint32_t v = (static_cast<unsigned char>(bytes[i]) << 16) | (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0);
+    const uint32_t v =
+        (static_cast<unsigned char>(bytes[i]) << 16) | (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0);
     text += kAlphabet[v >> 18];
     text += kAlphabet[(v >> 12) & 63];
     text += two ? kAlphabet[(v >> 6) & 63] : '=';
@@ -53,7 +54,8 @@ bool Decode(const std::string& text, std::string& out) {
       if (seen <= 1) return false;
       if (seen == 2) {
         ++i;
-        while (i < text.size() && IsSpace(static_cast<unsigned char>(text[i]))) ++i;
+        while (i < text.size() && IsSpace(static_cast<unsigned char>(text[i])))
+          ++i;
         if (i >= text.size() || text[i] != '=') return false;
       }
       for (++i; i < text.size(); ++i) {

@@ -40,7 +40,8 @@ class Scanner {
 
  private:
   void SkipSpace() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || (text_[at_] >= 0x09 && text_[at_] <= 0x0D))) ++at_;
+    while (at_ < text_.size() && (text_[at_] == ' ' || (text_[at_] >= 0x09 && text_[at_] <= 0x0D)))
+      ++at_;
   }
   std::string_view text_;
   size_t at_ = 0;
@@ -70,7 +71,8 @@ CFStringRef dataStoreDomainName(CFStringRef path) {
   std::string text;
   if (!dmcore::UTF8(path, text) || text.compare(0, kDomain.size(), kDomain) != 0) return nullptr;
   size_t end = text.find('"', kDomain.size());
-  return dmcore::NewString(text.substr(kDomain.size(), end == std::string::npos ? std::string::npos : end - kDomain.size()));
+  return dmcore::NewString(
+      text.substr(kDomain.size(), end == std::string::npos ? std::string::npos : end - kDomain.size()));
 }
 
 CFArrayRef dataStoreKeyList(CFStringRef path) {

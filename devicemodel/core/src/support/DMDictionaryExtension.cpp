@@ -34,8 +34,8 @@ bool Holds(CFStringRef key, CFTypeRef mine, CFTypeRef theirs, int depth) {
     }
     const void* keys[] = {key};
     const void* values[] = {theirs};
-    __CFOwner<CFDictionaryRef> one(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                      &kCFTypeDictionaryValueCallBacks));
+    __CFOwner<CFDictionaryRef> one(
+        CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     return Contains(dictionary, one, depth + 1);
   }
   return CFEqual(mine, theirs);
@@ -48,7 +48,8 @@ bool Contains(CFDictionaryRef receiver, CFDictionaryRef other, int depth) {
   std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
   CFDictionaryGetKeysAndValues(other, keys.data(), values.data());
   for (CFIndex i = 0; i < count; ++i) {
-    if (!Holds(static_cast<CFStringRef>(keys[i]), CFDictionaryGetValue(receiver, keys[i]), values[i], depth)) return false;
+    if (!Holds(static_cast<CFStringRef>(keys[i]), CFDictionaryGetValue(receiver, keys[i]), values[i], depth))
+      return false;
   }
   return true;
 }

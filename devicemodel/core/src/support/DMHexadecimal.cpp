@@ -23,7 +23,8 @@ int DigitValue(UniChar c) {
 int ReadPair(UniChar first, UniChar second) {
   UniChar pair[2] = {first, second};
   int i = 0;
-  while (i < 2 && Skipped(pair[i])) ++i;
+  while (i < 2 && Skipped(pair[i]))
+    ++i;
   int value = -1;
   for (; i < 2; ++i) {
     int digit = DigitValue(pair[i]);

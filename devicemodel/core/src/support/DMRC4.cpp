@@ -6,7 +6,8 @@
 namespace dmcore {
 
 RC4::RC4(const unsigned char* key, std::size_t keyLength) {
-  for (int n = 0; n < 256; ++n) s_[n] = static_cast<uint8_t>(n);
+  for (int n = 0; n < 256; ++n)
+    s_[n] = static_cast<uint8_t>(n);
   uint8_t j = 0;
   for (int n = 0; n < 256; ++n) {
     j = static_cast<uint8_t>(j + s_[n] + key[static_cast<std::size_t>(n) % keyLength]);

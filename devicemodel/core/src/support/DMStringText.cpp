@@ -30,8 +30,10 @@ CFStringRef trimCharactersInSet(CFStringRef text, CFStringRef characters) {
   if (characters) CFStringGetCharacters(characters, CFRangeMake(0, static_cast<CFIndex>(set.size())), set.data());
   auto inSet = [&](UniChar c) { return std::find(set.begin(), set.end(), c) != set.end(); };
   CFIndex first = 0, last = length;
-  while (first < last && inSet(chars[static_cast<size_t>(first)])) ++first;
-  while (last > first && inSet(chars[static_cast<size_t>(last - 1)])) --last;
+  while (first < last && inSet(chars[static_cast<size_t>(first)]))
+    ++first;
+  while (last > first && inSet(chars[static_cast<size_t>(last - 1)]))
+    --last;
   return CFStringCreateWithSubstring(nullptr, text, CFRangeMake(first, last - first));
 }
 

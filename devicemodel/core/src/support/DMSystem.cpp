@@ -19,11 +19,15 @@ constexpr SInt32 kDefaultVersion = 0x1068;
 SInt32 VersionFromText(const std::string& text) {
   std::string digits;
   for (char c : text) {
-    if (c >= '0' && c <= '9') digits += c;
-    else if (c != '.') return 0;
+    if (c >= '0' && c <= '9')
+      digits += c;
+    else if (c != '.')
+      return 0;
   }
-  if (digits.size() == 3) digits += '0';
-  else if (digits.size() == 5) digits.replace(3, 2, "9");
+  if (digits.size() == 3)
+    digits += '0';
+  else if (digits.size() == 5)
+    digits.replace(3, 2, "9");
   return digits.size() == 4 ? static_cast<SInt32>(std::strtol(digits.c_str(), nullptr, 16)) : 0;
 }
 

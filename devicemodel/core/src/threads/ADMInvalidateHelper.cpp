@@ -2,8 +2,9 @@
 #include <Core/DMThreads.h>
 
 namespace {
-OBJC_REGISTER_CLASS(kADMInvalidateHelper, {"ADMInvalidateHelper", nullptr,
-                                           [] () -> objc::Object* { return new ADMInvalidateHelper(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kADMInvalidateHelper,
+    {"ADMInvalidateHelper", nullptr, []() -> objc::Object* { return new ADMInvalidateHelper(); }, {}, {}});
 }  // namespace
 
 void ADMInvalidateHelper_InvalidateCallback(CFRunLoopTimerRef, void* info) {
@@ -20,8 +21,8 @@ bool ADMInvalidateHelper::invalidateTimer(CFRunLoopTimerRef timer, CFRunLoopRef 
   if (!timer_.compare_exchange_strong(none, timer)) return false;  // one under way
   lock_->lock();
   CFRunLoopTimerContext context{0, this, nullptr, nullptr, nullptr};
-  CFRunLoopTimerRef now =
-      CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, ADMInvalidateHelper_InvalidateCallback, &context);
+  CFRunLoopTimerRef now = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0,
+                                               ADMInvalidateHelper_InvalidateCallback, &context);
   if (now) {
     CFRunLoopAddTimer(runLoop, now, mode);
     CFRelease(now);

@@ -6,14 +6,15 @@
 #include <cstdlib>
 
 namespace {
-OBJC_REGISTER_CLASS(kADMPOSIXMutex, {"ADMPOSIXMutex", nullptr, [] () -> objc::Object* { return new ADMPOSIXMutex(false); },
-                                     {"IDMLock"},
-                                     {objc::Method<&ADMPOSIXMutex::lock>("lock"),
-                                      objc::Method<&ADMPOSIXMutex::unlock>("unlock"),
-                                      objc::Method<&ADMPOSIXMutex::trylock>("trylock")}});
-const objc::Protocol* const kIDMLock =
-    objc::objc_registerProtocol("IDMLock", {{"lock", "i@:", true, true}, {"unlock", "i@:", true, true},
-                                            {"trylock", "i@:", true, true}});
+OBJC_REGISTER_CLASS(kADMPOSIXMutex,
+                    {"ADMPOSIXMutex",
+                     nullptr,
+                     []() -> objc::Object* { return new ADMPOSIXMutex(false); },
+                     {"IDMLock"},
+                     {objc::Method<&ADMPOSIXMutex::lock>("lock"), objc::Method<&ADMPOSIXMutex::unlock>("unlock"),
+                      objc::Method<&ADMPOSIXMutex::trylock>("trylock")}});
+const objc::Protocol* const kIDMLock = objc::objc_registerProtocol(
+    "IDMLock", {{"lock", "i@:", true, true}, {"unlock", "i@:", true, true}, {"trylock", "i@:", true, true}});
 }  // namespace
 
 ADMPOSIXMutex::ADMPOSIXMutex(bool recursive) : recursive_(recursive) {
@@ -25,10 +26,13 @@ ADMPOSIXMutex::ADMPOSIXMutex(bool recursive) : recursive_(recursive) {
     std::free(m);
     return;
   }
-  bool ok = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0 && pthread_mutex_init(m, &attributes) == 0;
+  bool ok =
+      pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0 && pthread_mutex_init(m, &attributes) == 0;
   pthread_mutexattr_destroy(&attributes);
-  if (ok) mutex_ = m;
-  else std::free(m);
+  if (ok)
+    mutex_ = m;
+  else
+    std::free(m);
 }
 
 ADMPOSIXMutex::~ADMPOSIXMutex() {

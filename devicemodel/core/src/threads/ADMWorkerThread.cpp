@@ -46,8 +46,10 @@ int ADMWorkerThread::start() {
     }
   } else {
     error = pthread_create(&thread_, &attributes, ThreadProcedure, this);
-    if (error != 0) running_ = false;
-    else joinable_ = true;
+    if (error != 0)
+      running_ = false;
+    else
+      joinable_ = true;
   }
   pthread_attr_destroy(&attributes);
   return error;
@@ -91,7 +93,8 @@ void* ADMWorkerThread::threadEntry() {
 void ADMWorkerThread::GiveEndSignal() {
   // A run that ends at once may end before the starter has taken the start
   // signal; the end signal waits for it, or the two would be one.
-  while (!startTaken_) sched_yield();
+  while (!startTaken_)
+    sched_yield();
   sync_->unlock();
 }
 

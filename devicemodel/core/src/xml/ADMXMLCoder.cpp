@@ -19,7 +19,8 @@ const CFStringRef kDMXmlCoderRootObjectNameSpaceKey = CFSTR("nameSpace");
 
 namespace {
 
-OBJC_REGISTER_CLASS(kADMXMLCoder, {"ADMXMLCoder", nullptr, [] () -> objc::Object* { return new ADMXMLCoder(); }, {}, {}});
+OBJC_REGISTER_CLASS(kADMXMLCoder,
+                    {"ADMXMLCoder", nullptr, []() -> objc::Object* { return new ADMXMLCoder(); }, {}, {}});
 
 objc::ClassCache& Registry() {
   static auto* registry = new objc::ClassCache();
@@ -52,12 +53,23 @@ std::string ADMXMLCoder::escaped(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -93,7 +105,8 @@ void ADMXMLCoder::appendXMLAttributes(CFDictionaryRef attributes) {
   for (CFIndex i = 0; i < n; ++i) {
     std::string key;
     CFTypeRef k = keys[static_cast<std::size_t>(i)];
-    if (CFGetTypeID(k) == CFStringGetTypeID() && dmcore::UTF8(static_cast<CFStringRef>(k), key)) order.emplace_back(key, i);
+    if (CFGetTypeID(k) == CFStringGetTypeID() && dmcore::UTF8(static_cast<CFStringRef>(k), key))
+      order.emplace_back(key, i);
   }
   std::sort(order.begin(), order.end());
   for (const auto& [key, index] : order) {

@@ -9,8 +9,9 @@
 #include <strings.h>
 
 namespace {
-OBJC_REGISTER_CLASS(kADMXMLElementImp, {"ADMXMLElementImp", "ADMXMLNodeImp",
-                                        [] () -> objc::Object* { return new ADMXMLElementImp(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kADMXMLElementImp,
+    {"ADMXMLElementImp", "ADMXMLNodeImp", []() -> objc::Object* { return new ADMXMLElementImp(); }, {}, {}});
 
 // Identifiers and values are computed on first use by whichever thread asks
 // first; trees are shared read-only between threads, so those first writes
@@ -46,7 +47,6 @@ std::vector<std::pair<std::string, std::string>> SortedAttributes(CFDictionaryRe
   });
   return entries;
 }
-
 
 }  // namespace
 
@@ -84,7 +84,8 @@ void ADMXMLElementImp::removeAllElements() { removeChildren(); }
 
 std::string ADMXMLElementImp::identifierNamed(CFStringRef name, CFDictionaryRef attributes) {
   std::string identifier = name ? dmcore::UTF8(name) : std::string();
-  for (const auto& [key, value] : SortedAttributes(attributes)) identifier += key + value;
+  for (const auto& [key, value] : SortedAttributes(attributes))
+    identifier += key + value;
   return identifier;
 }
 
@@ -243,12 +244,14 @@ std::string ADMXMLElementImp::description() const {
     text += "<" + dmcore::UTF8(node->name());
     auto* element = dynamic_cast<const ADMXMLElementImp*>(node);
     if (element) {
-      for (const auto& [key, value] : SortedAttributes(element->attributes())) text += " " + key + "=" + value;
+      for (const auto& [key, value] : SortedAttributes(element->attributes()))
+        text += " " + key + "=" + value;
     }
     text += ">";
     if (node->kind() == kText && node->content()) text += dmcore::UTF8(node->content());
     if (!node->children().empty()) text += "\n";
-    for (const ADMXMLNodeImp* child : node->children()) self(child, self);
+    for (const ADMXMLNodeImp* child : node->children())
+      self(child, self);
     text += "</" + dmcore::UTF8(node->name()) + ">\n";
   };
   describe(this, describe);

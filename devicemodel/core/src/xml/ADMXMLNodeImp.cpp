@@ -4,8 +4,8 @@
 #include "support/DMCFSlots.h"
 
 namespace {
-OBJC_REGISTER_CLASS(kADMXMLNodeImp, {"ADMXMLNodeImp", nullptr, [] () -> objc::Object* { return new ADMXMLNodeImp(); },
-                                     {}, {}});
+OBJC_REGISTER_CLASS(kADMXMLNodeImp,
+                    {"ADMXMLNodeImp", nullptr, []() -> objc::Object* { return new ADMXMLNodeImp(); }, {}, {}});
 
 using dmcore::Replace;
 using dmcore::SameValueOrBothMissing;
@@ -16,7 +16,8 @@ using dmcore::SameValueOrBothMissing;
 ADMXMLNodeImp::ADMXMLNodeImp(CFStringRef name) : _name(name ? static_cast<CFStringRef>(CFRetain(name)) : nullptr) {}
 
 ADMXMLNodeImp::~ADMXMLNodeImp() {
-  for (ADMXMLNodeImp* child : _children) child->release();
+  for (ADMXMLNodeImp* child : _children)
+    child->release();
   if (_name) CFRelease(_name);
   if (_content) CFRelease(_content);
   if (_userInfo) CFRelease(_userInfo);
@@ -38,7 +39,8 @@ void ADMXMLNodeImp::removeChildAtIndex(CFIndex index) {
 }
 
 void ADMXMLNodeImp::removeChildren() {
-  for (ADMXMLNodeImp* child : _children) child->release();
+  for (ADMXMLNodeImp* child : _children)
+    child->release();
   _children.clear();
   if (_kind == kElement) setContent(nullptr);
 }

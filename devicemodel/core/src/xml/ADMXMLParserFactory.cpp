@@ -40,8 +40,8 @@ ADMXMLParser* ADMXMLParserFactory::newParserNamed(CFStringRef className) {
   if (!cls) {
     const void* keys[] = {kDMPlugInClasses};
     const void* values[] = {className};
-    __CFOwner<CFDictionaryRef> matching(CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks));
+    __CFOwner<CFDictionaryRef> matching(
+        CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     const bool loaded = ADMPlugInManager::sharedManager()->loadPlugInForClass(kADMXMLParserFactory, matching);
     if (!loaded) {
       if (DMIsLoggingEnabled()) {

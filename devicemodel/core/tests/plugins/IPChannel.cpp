@@ -115,7 +115,8 @@ class ATestIPConnectionProvider : public ADMConnectionProvider {
  private:
   int16_t Finish(ADMConnectionProviderAsyncTicket& ticket, bool write) {
     int16_t status = kInProgress;
-    while (status == kInProgress) status = Slice(ticket, write);
+    while (status == kInProgress)
+      status = Slice(ticket, write);
     return status;
   }
 
@@ -174,7 +175,10 @@ class ATestIPDuplexChannel : public ADMDuplexDataChannelBase {
   int port_ = 0;
 };
 
-OBJC_REGISTER_CLASS(kChannelClass, {"ATestIPDuplexChannel", "ADMDuplexDataChannelBase",
-                                    []() -> objc::Object* { return new ATestIPDuplexChannel(); }, {}, {}});
+OBJC_REGISTER_CLASS(kChannelClass, {"ATestIPDuplexChannel",
+                                    "ADMDuplexDataChannelBase",
+                                    []() -> objc::Object* { return new ATestIPDuplexChannel(); },
+                                    {},
+                                    {}});
 
 }  // namespace

@@ -78,7 +78,7 @@ class ATestIPDevice : public ADMDeviceBase {
   int port_ = 0;
 };
 
-OBJC_REGISTER_CLASS(kClass, {"ATestIPDevice", "ADMDeviceBase", []() -> objc::Object* { return new ATestIPDevice(); },
-                             {}, {}});
+OBJC_REGISTER_CLASS(kClass,
+                    {"ATestIPDevice", "ADMDeviceBase", []() -> objc::Object* { return new ATestIPDevice(); }, {}, {}});
 
 }  // namespace

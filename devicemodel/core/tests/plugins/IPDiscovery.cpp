@@ -95,8 +95,8 @@ class ATestIPDiscoveryProvider : public ADMDiscoveryProvider {
     CFStringRef uri = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/"), port);
     const void* keys[] = {kConnectionTypeProp, kServiceNameProp, kParamsProp, kURIProp};
     const void* values[] = {kSocketConnectionType, service(), params, uri};
-    CFDictionaryRef spec = CFDictionaryCreate(nullptr, keys, values, 4, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
+    CFDictionaryRef spec =
+        CFDictionaryCreate(nullptr, keys, values, 4, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     CFRelease(uri);
     ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
     CFRelease(spec);
@@ -128,8 +128,7 @@ class ATestIPDiscoveryProvider : public ADMDiscoveryProvider {
   }
 
   void Add(CFRunLoopRef loop, int port, long milliseconds, bool removed) {
-    CFRunLoopTimerContext context = {0, new Announcement{this, port, removed}, nullptr, AnnouncementReleased,
-                                     nullptr};
+    CFRunLoopTimerContext context = {0, new Announcement{this, port, removed}, nullptr, AnnouncementReleased, nullptr};
     CFRunLoopTimerRef timer = CFRunLoopTimerCreate(nullptr, start_ + static_cast<double>(milliseconds) / 1000.0, 0, 0,
                                                    0, AnnouncementFired, &context);
     CFRunLoopAddTimer(loop, timer, kCFRunLoopDefaultMode);
@@ -159,7 +158,8 @@ class ATestIPDiscovery : public ADMServiceDiscoveryBase {
   }
 };
 
-OBJC_REGISTER_CLASS(kDiscoveryClass, {"ATestIPDiscovery", "ADMServiceDiscoveryBase",
-                                      []() -> objc::Object* { return new ATestIPDiscovery(); }, {}, {}});
+OBJC_REGISTER_CLASS(
+    kDiscoveryClass,
+    {"ATestIPDiscovery", "ADMServiceDiscoveryBase", []() -> objc::Object* { return new ATestIPDiscovery(); }, {}, {}});
 
 }  // namespace

@@ -3,5 +3,5 @@
 
 namespace {
 class APlugInClass : public objc::Object {};
-OBJC_REGISTER_CLASS(kClass, {PLUGIN_CLASS, nullptr, [] () -> objc::Object* { return new APlugInClass(); }, {}, {}});
+OBJC_REGISTER_CLASS(kClass, {PLUGIN_CLASS, nullptr, []() -> objc::Object* { return new APlugInClass(); }, {}, {}});
 }  // namespace

@@ -39,12 +39,12 @@ protected:
 
 // A list of the given parsers in order, ending at the first null one; each
 // is wrapped in a new shared pointer (the list owns it).
-ParserList MakeParserList(ADeviceStateParser* p1, ADeviceStateParser* p2 = nullptr,
-                          ADeviceStateParser* p3 = nullptr, ADeviceStateParser* p4 = nullptr,
-                          ADeviceStateParser* p5 = nullptr, ADeviceStateParser* p6 = nullptr,
-                          ADeviceStateParser* p7 = nullptr, ADeviceStateParser* p8 = nullptr,
-                          ADeviceStateParser* p9 = nullptr, ADeviceStateParser* p10 = nullptr,
-                          ADeviceStateParser* p11 = nullptr, ADeviceStateParser* p12 = nullptr,
-                          ADeviceStateParser* p13 = nullptr, ADeviceStateParser* p14 = nullptr);
+ParserList MakeParserList(ADeviceStateParser* p1, ADeviceStateParser* p2 = nullptr, ADeviceStateParser* p3 = nullptr,
+                          ADeviceStateParser* p4 = nullptr, ADeviceStateParser* p5 = nullptr,
+                          ADeviceStateParser* p6 = nullptr, ADeviceStateParser* p7 = nullptr,
+                          ADeviceStateParser* p8 = nullptr, ADeviceStateParser* p9 = nullptr,
+                          ADeviceStateParser* p10 = nullptr, ADeviceStateParser* p11 = nullptr,
+                          ADeviceStateParser* p12 = nullptr, ADeviceStateParser* p13 = nullptr,
+                          ADeviceStateParser* p14 = nullptr);
 
 #endif

@@ -47,9 +47,10 @@ private:
 // otherwise each continues where the previous one stopped.
 class ADeviceStateArrayMetaSubParser : public ADeviceStateSubParser {
 public:
-    ADeviceStateArrayMetaSubParser(trvutils::AQVString key, ParserList parsers, bool consumesInput,
-                                   bool eachFromStart)
-        : ADeviceStateSubParser(std::move(key)), parsers_(std::move(parsers)), consumesInput_(consumesInput),
+    ADeviceStateArrayMetaSubParser(trvutils::AQVString key, ParserList parsers, bool consumesInput, bool eachFromStart)
+        : ADeviceStateSubParser(std::move(key)),
+          parsers_(std::move(parsers)),
+          consumesInput_(consumesInput),
           eachFromStart_(eachFromStart)
     {
     }
@@ -85,8 +86,10 @@ class ALoopPenInkSubParser : public ADeviceStateLoopParser {
 public:
     ALoopPenInkSubParser(std::shared_ptr<ADeviceStateParser> recordParser, trvutils::AQVString key,
                          trvutils::AQVString countKey, bool usesSeparatedFlag, trvutils::AQVString separatedKey)
-        : ADeviceStateLoopParser(std::move(recordParser), std::move(key)), countKey_(std::move(countKey)),
-          separatedKey_(std::move(separatedKey)), usesSeparatedFlag_(usesSeparatedFlag)
+        : ADeviceStateLoopParser(std::move(recordParser), std::move(key)),
+          countKey_(std::move(countKey)),
+          separatedKey_(std::move(separatedKey)),
+          usesSeparatedFlag_(usesSeparatedFlag)
     {
     }
     void Parse(trvutils::AQVString& status, trvutils::ADictionary& result) override;

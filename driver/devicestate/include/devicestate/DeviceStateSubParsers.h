@@ -200,11 +200,14 @@ private:
 template <class Pair, class T, class Code>
 class AConvertNumBitsToNumAndMapParser : public ADeviceStateSubParser {
 public:
-    AConvertNumBitsToNumAndMapParser(trvutils::AQVString key, unsigned long long bitOffset,
-                                     unsigned long long bitCount, unsigned long long base, Pair const* table,
-                                     unsigned long long tableSize)
-        : ADeviceStateSubParser(std::move(key)), bitOffset_(bitOffset), bitCount_(bitCount), base_(base),
-          table_(table), tableSize_(tableSize)
+    AConvertNumBitsToNumAndMapParser(trvutils::AQVString key, unsigned long long bitOffset, unsigned long long bitCount,
+                                     unsigned long long base, Pair const* table, unsigned long long tableSize)
+        : ADeviceStateSubParser(std::move(key)),
+          bitOffset_(bitOffset),
+          bitCount_(bitCount),
+          base_(base),
+          table_(table),
+          tableSize_(tableSize)
     {
     }
     void Parse(trvutils::AQVString& status, trvutils::ADictionary& result) override
@@ -242,8 +245,13 @@ class ADynamicCounterInfoParser : public ADeviceStateSubParser {
 public:
     ADynamicCounterInfoParser(trvutils::AQVString key, unsigned short firstSeparator, unsigned short secondSeparator,
                               int idBase, int valueBase, Pair const* table, unsigned long long tableSize)
-        : ADeviceStateSubParser(std::move(key)), firstSeparator_(firstSeparator), secondSeparator_(secondSeparator),
-          idBase_(idBase), valueBase_(valueBase), table_(table), tableSize_(tableSize)
+        : ADeviceStateSubParser(std::move(key)),
+          firstSeparator_(firstSeparator),
+          secondSeparator_(secondSeparator),
+          idBase_(idBase),
+          valueBase_(valueBase),
+          table_(table),
+          tableSize_(tableSize)
     {
     }
     void Parse(trvutils::AQVString& status, trvutils::ADictionary& result) override
@@ -262,8 +270,8 @@ public:
         auto value = static_cast<Value>(static_cast<std::uint32_t>(
             devicestate::ConvertToNumber(status, 0, static_cast<unsigned long long>(second), valueBase_)));
         try {
-            auto const& name = LookupInTable(static_cast<unsigned long long>(static_cast<long long>(id)), table_,
-                                             tableSize_);
+            auto const& name =
+                LookupInTable(static_cast<unsigned long long>(static_cast<long long>(id)), table_, tableSize_);
             devicestate::StoreValue(result, name, value);
         } catch (trvutils::AQVException const&) {
             // A counter the table does not name is skipped.

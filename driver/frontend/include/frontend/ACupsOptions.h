@@ -41,8 +41,7 @@ public:
     // The value formatted as vasprintf does. AQVBadParameterException
     // "inFormat is NULL" or "Unable to encode passed in parameters to cups
     // option".
-    void SetFormat(trvutils::AQVString const& name, char const* format, ...)
-        __attribute__((format(printf, 3, 4)));
+    void SetFormat(trvutils::AQVString const& name, char const* format, ...) __attribute__((format(printf, 3, 4)));
     // AQVNotFoundException "Value not found" when absent.
     trvutils::AQVString Get(trvutils::AQVString const& name) const;
     // Null when absent.

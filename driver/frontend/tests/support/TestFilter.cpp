@@ -58,8 +58,8 @@ int Run(int argc, char** argv)
     AJob job(argv, argc);
     ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
     ACUPSLogStream(lkDebug) << "Validated job " << job.GetJobId() << " of " << job.GetUserName().GetUTF8String()
-                            << " on " << environment.GetQueueName().GetUTF8String() << " (CUPS version 0x"
-                            << std::hex << environment.GetCUPSVersion() << std::dec << ", fonts "
+                            << " on " << environment.GetQueueName().GetUTF8String() << " (CUPS version 0x" << std::hex
+                            << environment.GetCUPSVersion() << std::dec << ", fonts "
                             << environment.GetFontPath().GetUTF8String() << ")" << std::endl;
     if (std::getenv("TRV_TEST_CANCEL") != nullptr) {
         job.CancelJob();

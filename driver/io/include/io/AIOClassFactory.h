@@ -73,10 +73,7 @@ template <class T>
 class AClassFactory final : public AKeyClassFactory {
 public:
     explicit AClassFactory(char const* name) : AKeyClassFactory(name) {}
-    IIOInterface* Create(ACRIOInterface::AConstructParam* parameter) override
-    {
-        return new AObjectClass<T>(parameter);
-    }
+    IIOInterface* Create(ACRIOInterface::AConstructParam* parameter) override { return new AObjectClass<T>(parameter); }
 };
 
 // Creates the first class of its list and chains each further one behind

@@ -22,13 +22,13 @@ public:
     bool IsBuffered() const override;
     void SetNextInterface(IIOInterface* next) override;
     IIOInterface* GetNextInterface() const override;
-    std::uint64_t GetWriteTimeout() const override;      // else all ones
-    std::uint64_t GetSpareLimitA() const override;       // else 1
-    std::uint64_t GetSpareLimitB() const override;       // else 1
-    std::uint32_t GetBufferSize() const override;        // else 4096
-    std::uint64_t GetTrickleInterval() const override;   // else 180 s
-    std::uint32_t GetHoldBackSize() const override;      // else 16
-    std::uint32_t GetTrickleSize() const override;       // else 1
+    std::uint64_t GetWriteTimeout() const override;     // else all ones
+    std::uint64_t GetSpareLimitA() const override;      // else 1
+    std::uint64_t GetSpareLimitB() const override;      // else 1
+    std::uint32_t GetBufferSize() const override;       // else 4096
+    std::uint64_t GetTrickleInterval() const override;  // else 180 s
+    std::uint32_t GetHoldBackSize() const override;     // else 16
+    std::uint32_t GetTrickleSize() const override;      // else 1
     void ReadDeviceStatus(trvutils::AQVString& status) override;
     void Notify(long value1, long value2) override;
 

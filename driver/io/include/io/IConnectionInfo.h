@@ -63,8 +63,7 @@ public:
                                                             trvutils::ABundle const& bundle);
     // The first description, in name order, that the test accepts; entries
     // that fail to read are skipped. Null when none.
-    static std::unique_ptr<IConnectionInfo> FindIf(IConnectionInfoLookup const& test,
-                                                   trvutils::ABundle const& bundle);
+    static std::unique_ptr<IConnectionInfo> FindIf(IConnectionInfoLookup const& test, trvutils::ABundle const& bundle);
 };
 
 #endif

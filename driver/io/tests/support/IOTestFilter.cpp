@@ -94,7 +94,8 @@ int Run(int argc, char** argv)
 
     // 1. The connection for the queue's product and the device URI, limited
     //    to the connections the model names an interface class for.
-    Owned<IAttributeMgr> manager = testsupport::LoadDatabase(AQVString((bundlePath + "/Contents/Resources/XMLData").c_str()));
+    Owned<IAttributeMgr> manager =
+        testsupport::LoadDatabase(AQVString((bundlePath + "/Contents/Resources/XMLData").c_str()));
     Owned<IPrinterInformation> info(IPrinterInformation::Create(AQVString(model.c_str()), manager.Get()), false);
     if (!info) {
         ACUPSLogStream(lkError) << "No printer information for " << model << std::endl;

@@ -36,11 +36,11 @@ public:
 
     // Values as parameters (no terminating zero).
     static trvutils::ABuffer ToParameter(char const* text);
-    static trvutils::ABuffer ToParameter(double value);              // "%.10g"
-    static trvutils::ABuffer ToParameter(unsigned long long value);  // "%llu"
-    static trvutils::ABuffer ToParameter(long long value);           // "%lld"
-    static trvutils::ABuffer ToParameter(std::uint8_t value);        // the byte
-    static trvutils::ABuffer ToParameter(std::int8_t value);         // the byte
+    static trvutils::ABuffer ToParameter(double value);                      // "%.10g"
+    static trvutils::ABuffer ToParameter(unsigned long long value);          // "%llu"
+    static trvutils::ABuffer ToParameter(long long value);                   // "%lld"
+    static trvutils::ABuffer ToParameter(std::uint8_t value);                // the byte
+    static trvutils::ABuffer ToParameter(std::int8_t value);                 // the byte
     static trvutils::ABuffer ToParameter(trvutils::AQVString const& value);  // UTF-8
     // Two bytes, big-endian: bits 15-8, then bits 7-0.
     static trvutils::ABuffer ToWordParameter(long long value);

@@ -24,7 +24,7 @@ bool Component(char const* text, cmsUInt8Number& value)
 }
 
 // Quiet: the one error line is ours.
-void NoLog(cmsContext, cmsUInt32Number, char const*) { }
+void NoLog(cmsContext, cmsUInt32Number, char const*) {}
 
 int WriteGammaProfile(char const* gammaText, char const* output)
 {

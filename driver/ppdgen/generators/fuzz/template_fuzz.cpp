@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         {TemplateArgument::Integer(0), TemplateArgument::Integer(1), TemplateArgument::Integer(8)},
         {TemplateArgument::Integer(-2147483648LL), TemplateArgument::Integer(9223372036854775807LL)},
         {TemplateArgument::Text(trvutils::AQVString("MediaType")),
-            TemplateArgument::Text(trvutils::AQVString("Glossy"))},
-        {TemplateArgument::Real(12), TemplateArgument::Real(14), TemplateArgument::Real(16), TemplateArgument::Real(10)},
+         TemplateArgument::Text(trvutils::AQVString("Glossy"))},
+        {TemplateArgument::Real(12), TemplateArgument::Real(14), TemplateArgument::Real(16),
+         TemplateArgument::Real(10)},
         {TemplateArgument::Real(-1e15), TemplateArgument::Real(1e15)},
         // The shipped model's resolutions and its colour model as the PPD
         // input reads them from the description.
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         {TemplateArgument::Integer(0), TemplateArgument::Integer(17), TemplateArgument::Integer(8)},
         // A choice keyword that is not ASCII, as a description may name it.
         {TemplateArgument::Text(trvutils::AQVString("PageSize")),
-            TemplateArgument::Text(trvutils::AQVString("Disc\xc3\xa9 120"))},
+         TemplateArgument::Text(trvutils::AQVString("Disc\xc3\xa9 120"))},
         // No argument: only "%%" may stand in the template.
         {},
     };

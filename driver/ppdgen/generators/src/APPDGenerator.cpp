@@ -88,7 +88,7 @@ public:
         }
         ppd_->RemoveAttributes(AQVString("LanguageVersion"), nullptr);
         ppd_->AddAttribute(AQVString("LanguageVersion"), LocaleIdentifierToLanguage(locale), AQVString(), AQVString(),
-            kStringValue, AQVString());
+                           kStringValue, AQVString());
     }
 
     std::vector<AQVString> GetLanguages() override

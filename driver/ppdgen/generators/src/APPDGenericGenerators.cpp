@@ -90,7 +90,8 @@ int APPDGenericAttributesGenerator::ComputeValueKind()
 }
 
 bool APPDGenericAttributesGenerator::WriteAttribute(AQVString const& name, AQVString const& value,
-    AQVString const& spec, AQVString const& userText, int valueKind, AQVString const& comment)
+                                                    AQVString const& spec, AQVString const& userText, int valueKind,
+                                                    AQVString const& comment)
 {
     return GetContext()->GetPPD()->AddAttribute(name, value, spec, userText, valueKind, comment) != nullptr;
 }
@@ -284,8 +285,8 @@ IPPDOption* APPDGenericOptionGenerator::CreateOption(IPPDGroup* group)
     if (group->FindOption(keyword) != nullptr) {
         group->RemoveOption(keyword);
     }
-    IPPDOption* option = IPPDOption::Create(
-        keyword, ComputeOptionUserText(), AQVString(), ComputeUIType(), ChoiceList(), ComputeComment());
+    IPPDOption* option = IPPDOption::Create(keyword, ComputeOptionUserText(), AQVString(), ComputeUIType(),
+                                            ChoiceList(), ComputeComment());
     if (option == nullptr) {
         return nullptr;
     }
@@ -295,7 +296,8 @@ IPPDOption* APPDGenericOptionGenerator::CreateOption(IPPDGroup* group)
 }
 
 IPPDChoice* APPDGenericOptionGenerator::AddOptionChoice(IPPDOption* option, AQVString const& keyword,
-    AQVString const& userText, AQVString const& code, AQVString const& comment)
+                                                        AQVString const& userText, AQVString const& code,
+                                                        AQVString const& comment)
 {
     if (option->FindChoice(keyword) != nullptr) {
         option->RemoveChoice(keyword);
@@ -334,7 +336,7 @@ bool APPDGenericOptionGenerator::AddChoices(IPPDOption* option)
         for (unsigned long long i = 0; i < choices.GetCount(); ++i) {
             trvutils::ADictionary const choice = ChoiceEntry(choices, i);
             if (AddOptionChoice(option, EntryString(choice, "id"), EntryString(choice, "name"),
-                    EntryString(choice, "code"), EntryString(choice, "comment")) == nullptr) {
+                                EntryString(choice, "code"), EntryString(choice, "comment")) == nullptr) {
                 return false;
             }
         }
@@ -422,7 +424,8 @@ bool APPDGenericConstraintsGenerator::Generate()
 }
 
 bool APPDGenericConstraintsGenerator::WriteConstraint(AQVString const& firstOption, AQVString const& secondOption,
-    AQVString const& firstChoice, AQVString const& secondChoice, bool nonUI, AQVString const& comment)
+                                                      AQVString const& firstChoice, AQVString const& secondChoice,
+                                                      bool nonUI, AQVString const& comment)
 {
     IPPDConstraint* constraint =
         IPPDConstraint::Create(firstOption, secondOption, firstChoice, secondChoice, nonUI, comment);

@@ -43,7 +43,7 @@ public:
     virtual AQVString ComputeComment();
     virtual int ComputeValueKind();
     virtual bool WriteAttribute(AQVString const& name, AQVString const& value, AQVString const& spec,
-        AQVString const& userText, int valueKind, AQVString const& comment);
+                                AQVString const& userText, int valueKind, AQVString const& comment);
     // Keeps the given object (not copied).
     virtual bool WriteAttributeObject(IPPDAttribute* attribute);
 };
@@ -72,7 +72,7 @@ public:
     virtual IPPDOption* CreateOption(IPPDGroup* group);
     virtual bool AddChoices(IPPDOption* option);
     virtual IPPDChoice* AddOptionChoice(IPPDOption* option, AQVString const& keyword, AQVString const& userText,
-        AQVString const& code, AQVString const& comment);
+                                        AQVString const& code, AQVString const& comment);
     virtual bool FinishOption(IPPDOption* option) { return true; }
 
 protected:
@@ -91,7 +91,8 @@ public:
     virtual bool IsNonUI();
     virtual AQVString ComputeComment();
     virtual bool WriteConstraint(AQVString const& firstOption, AQVString const& secondOption,
-        AQVString const& firstChoice, AQVString const& secondChoice, bool nonUI, AQVString const& comment);
+                                 AQVString const& firstChoice, AQVString const& secondChoice, bool nonUI,
+                                 AQVString const& comment);
 };
 
 }  // namespace PPDGeneration

@@ -11,14 +11,14 @@ namespace {
 // What a reason's text may not hold as it is: the percent sign first, so
 // that no escape is escaped again.
 constexpr unsigned short kEscaped[] = {0x25, 0x3B, 0x2F, 0x3F, 0x3A, 0x40, 0x26, 0x3D, 0x2B, 0x24, 0x2C, 0x3C, 0x3E,
-    0x23, 0x20, 0x22, 0x0D, 0x0A, 0x09, 0x5B, 0x5D, 0x2A, 0x21, 0x27, 0x28, 0x29};
+                                       0x23, 0x20, 0x22, 0x0D, 0x0A, 0x09, 0x5B, 0x5D, 0x2A, 0x21, 0x27, 0x28, 0x29};
 
 constexpr unsigned long long kMaximumPiece = 186;
 
 }  // namespace
 
 APPDIPPReason::APPDIPPReason(AQVString const& name, AQVString const& spec, AQVString const& userText,
-    std::vector<AQVString> const& messages, AQVString const& comment)
+                             std::vector<AQVString> const& messages, AQVString const& comment)
     : APPDAttribute(name, spec, userText, AQVString(), kInvocationValue, comment), messages_(messages)
 {
     for (unsigned short character : kEscaped) {
@@ -29,7 +29,7 @@ APPDIPPReason::APPDIPPReason(AQVString const& name, AQVString const& spec, AQVSt
 }
 
 IPPDAttribute* APPDIPPReason::Create(AQVString const& name, AQVString const& spec, AQVString const& userText,
-    std::vector<AQVString> const& messages, AQVString const& comment) noexcept
+                                     std::vector<AQVString> const& messages, AQVString const& comment) noexcept
 {
     return ASharedObject<APPDIPPReason>::Create(name, spec, userText, messages, comment);
 }
@@ -81,7 +81,7 @@ AQVString APPDIPPReason::ToString()
     AppendLine(text, main);
     for (AQVString const& language : languages) {
         AQVString const line = APPDStatement(language + "." + GetName(), GetSpec(), AQVString(), ReasonValue(language),
-            kInvocationValue, AQVString())
+                                             kInvocationValue, AQVString())
                                    .ToString();
         if (!line.IsEmpty()) {
             text.Append("\n");

@@ -14,10 +14,10 @@ class APPDIPPReason : public APPDAttribute {
 public:
     // One message text, or three: prefix, text and suffix. Count 1, or null.
     static IPPDAttribute* Create(AQVString const& name, AQVString const& spec, AQVString const& userText,
-        std::vector<AQVString> const& messages, AQVString const& comment) noexcept;
+                                 std::vector<AQVString> const& messages, AQVString const& comment) noexcept;
 
     APPDIPPReason(AQVString const& name, AQVString const& spec, AQVString const& userText,
-        std::vector<AQVString> const& messages, AQVString const& comment);
+                  std::vector<AQVString> const& messages, AQVString const& comment);
     APPDIPPReason(APPDIPPReason const& other) = default;
 
     IPPDAttribute* Clone() override;

@@ -20,7 +20,7 @@ namespace {
 
 class APPDSetting : public IPPDSetting {
 public:
-    explicit APPDSetting(trvutils::ISetting* setting) : setting_(setting) { }
+    explicit APPDSetting(trvutils::ISetting* setting) : setting_(setting) {}
     ~APPDSetting() override
     {
         for (IPPDSettingValue* value : values_) {
@@ -171,9 +171,8 @@ public:
     bool IsCustomPaperSizeSupported() override
     {
         bool supported = true;
-        trvutils::ISettingValue* value = jobSettings_ != nullptr
-            ? jobSettings_->GetSettingValue(AQVString(kQVIsCustomPaperSizeSupported))
-            : nullptr;
+        trvutils::ISettingValue* value =
+            jobSettings_ != nullptr ? jobSettings_->GetSettingValue(AQVString(kQVIsCustomPaperSizeSupported)) : nullptr;
         bool flag = false;
         if (value != nullptr && value->GetBooleanValue(flag)) {
             supported = flag;

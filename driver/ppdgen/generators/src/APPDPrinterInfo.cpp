@@ -107,8 +107,7 @@ void ReleaseAll(std::vector<IPPDSettingValue*>& values)
 
 class APPDPrinterInfo : public IPPDPrinterInfo {
 public:
-    APPDPrinterInfo(AQVString const& model, IAttributeMgr* manager, AQVString const& deviceURI)
-        : deviceURI_(deviceURI)
+    APPDPrinterInfo(AQVString const& model, IAttributeMgr* manager, AQVString const& deviceURI) : deviceURI_(deviceURI)
     {
         information_ = IPrinterInformation::Create(model, manager);
         if (information_ == nullptr) {
@@ -233,7 +232,7 @@ public:
         AColorSyncProfileApplier applier(profiles_);
         applier.ApplyFunction(&profiles);
         std::stable_sort(profiles_.begin(), profiles_.end(),
-            [](IPPDSettingValue* a, IPPDSettingValue* b) { return ProfileID(a) < ProfileID(b); });
+                         [](IPPDSettingValue* a, IPPDSettingValue* b) { return ProfileID(a) < ProfileID(b); });
         AppendCustomProfileSlots();
         return profiles_;
     }
@@ -266,7 +265,7 @@ public:
         if (AAttribute* renderer = Find("renderer-info")) {
             try {
                 for (char const* list :
-                    {"resolutions", "resolutions-kcmy", "resolutions-kccmmy", "resolutions-k", "resolutions-cmy"}) {
+                     {"resolutions", "resolutions-kcmy", "resolutions-kccmmy", "resolutions-k", "resolutions-cmy"}) {
                     CollectResolutions(renderer->GetNamedChildNoThrow(AQVString(list), true), pairs);
                 }
             } catch (...) {
@@ -319,7 +318,8 @@ public:
             }
         }
         if (color && ACUPSEnvironment::Instance().GetCUPSVersion() <= 0x11F) {
-            if (IPPDSettingValue* automatic = CreateColorModelValue(1, 8, 0, AQVString("None"), AQVString("Automatic"))) {
+            if (IPPDSettingValue* automatic =
+                    CreateColorModelValue(1, 8, 0, AQVString("None"), AQVString("Automatic"))) {
                 colorModels_.insert(colorModels_.begin(), automatic);
             }
         }
@@ -341,7 +341,7 @@ public:
                 AQVString const value = child->GetChildStringVal(AAttributePath("value"));
                 AQVString const comment = child->GetChildStringVal(AAttributePath("comment"), AQVString());
                 if (IPPDAttribute* preset = IPPDAttribute::Create(AQVString("APPrinterPreset"), child->GetName(),
-                        userText, value, kInvocationValue, comment)) {
+                                                                  userText, value, kInvocationValue, comment)) {
                     presets.push_back(preset);
                 }
             }
@@ -350,7 +350,7 @@ public:
             return;
         }
         std::stable_sort(presets.begin(), presets.end(),
-            [](IPPDAttribute* a, IPPDAttribute* b) { return a->GetSpec() < b->GetSpec(); });
+                         [](IPPDAttribute* a, IPPDAttribute* b) { return a->GetSpec() < b->GetSpec(); });
     }
 
     void GetIPPReasons(std::vector<IIPPReason*>& reasons) override
@@ -373,7 +373,7 @@ public:
         double const width = (rect.right - rect.left) / 0.03;
         PMRect const overspray = information_->GetOversprayMargins(paper, 4);
         return std::max((height + overspray.top + overspray.bottom) / height,
-            (width + overspray.left + overspray.right) / width);
+                        (width + overspray.left + overspray.right) / width);
     }
 
     void GetCustomPaperSizeLimits(PMRect& limits, PMRect& margins) override
@@ -424,7 +424,8 @@ public:
 
     void GetPaperTypesWithColorSyncProfiles(std::vector<AQVString>& types) override
     {
-        AAttribute* matrix = node_->GetRelativeChild(AAttributePath("job-settings QVColorSyncProfile matrix-values"), true);
+        AAttribute* matrix =
+            node_->GetRelativeChild(AAttributePath("job-settings QVColorSyncProfile matrix-values"), true);
         std::vector<AQVString> const axes = matrix->GetMatrixAxes();
         auto axis = std::find(axes.begin(), axes.end(), AQVString(kQVPaperType));
         if (axis == axes.end()) {
@@ -500,7 +501,8 @@ private:
 
     bool GetList(char const* name, EntryList& entries)
     {
-        AAttribute* list = node_->GetRelativeChildNoThrow(AAttributePath(AAttributePath(kPPDPath), AQVString(name)), true);
+        AAttribute* list =
+            node_->GetRelativeChildNoThrow(AAttributePath(AAttributePath(kPPDPath), AQVString(name)), true);
         if (list == nullptr) {
             return false;
         }
@@ -525,17 +527,18 @@ private:
             AAttribute* group = list->GetIndexedChild(i, true);
             unsigned long const members = group->GetNumChildren(true);
             for (unsigned long j = 0; j < members; ++j) {
-                AAttribute* renderer = group->GetIndexedChild(j, true)->GetNamedChildNoThrow(AQVString("to-renderer"), true);
+                AAttribute* renderer =
+                    group->GetIndexedChild(j, true)->GetNamedChildNoThrow(AQVString("to-renderer"), true);
                 if (renderer == nullptr) {
                     continue;
                 }
-                double const horizontal = static_cast<double>(
-                    std::max(renderer->GetIntegerValForChild(AAttributePath("horizontal-res-RGB")),
-                        renderer->GetIntegerValForChild(AAttributePath("horizontal-res-K"))));
-                double const vertical = static_cast<double>(
-                    std::max(renderer->GetIntegerValForChild(AAttributePath("vertical-res-RGB")),
-                        renderer->GetIntegerValForChild(AAttributePath("vertical-res-K"))));
-                pairs.insert(PMResolution {horizontal, vertical});
+                double const horizontal =
+                    static_cast<double>(std::max(renderer->GetIntegerValForChild(AAttributePath("horizontal-res-RGB")),
+                                                 renderer->GetIntegerValForChild(AAttributePath("horizontal-res-K"))));
+                double const vertical =
+                    static_cast<double>(std::max(renderer->GetIntegerValForChild(AAttributePath("vertical-res-RGB")),
+                                                 renderer->GetIntegerValForChild(AAttributePath("vertical-res-K"))));
+                pairs.insert(PMResolution{horizontal, vertical});
             }
         }
     }
@@ -595,7 +598,7 @@ private:
     }
 
     void GetDisallowed(AQVString const& paperSize, char const* listName, bool knownTypesOnly,
-        std::vector<AQVString>& names)
+                       std::vector<AQVString>& names)
     {
         if (paperSize.IsEmpty()) {
             return;
@@ -610,8 +613,9 @@ private:
             }
             std::vector<AQVString> children;
             list->GetChildNames(children);
-            AAttribute* types =
-                knownTypesOnly ? node_->GetRelativeChild(AAttributePath("job-template custom PMPaperType"), true) : nullptr;
+            AAttribute* types = knownTypesOnly
+                ? node_->GetRelativeChild(AAttributePath("job-template custom PMPaperType"), true)
+                : nullptr;
             for (AQVString const& name : children) {
                 if (types == nullptr || types->GetNamedChildNoThrow(name, true) != nullptr) {
                     names.push_back(name);
@@ -635,8 +639,8 @@ private:
 
 }  // namespace
 
-IPPDPrinterInfo* IPPDPrinterInfo::Create(
-    AQVString const& model, IAttributeMgr* manager, AQVString const& deviceURI) noexcept
+IPPDPrinterInfo* IPPDPrinterInfo::Create(AQVString const& model, IAttributeMgr* manager,
+                                         AQVString const& deviceURI) noexcept
 {
     if (manager == nullptr) {
         return nullptr;

@@ -121,8 +121,8 @@ ColorModelName const* FindColorModelName(int colorSpace, std::int64_t bits)
 
 }  // namespace
 
-APPDColorModelValue::APPDColorModelValue(
-    int colorSpace, std::int64_t bitsPerColor, int colorOrder, AQVString const& codeName, AQVString const& userName)
+APPDColorModelValue::APPDColorModelValue(int colorSpace, std::int64_t bitsPerColor, int colorOrder,
+                                         AQVString const& codeName, AQVString const& userName)
     : colorSpace_(colorSpace),
       bitsPerColor_(bitsPerColor),
       colorOrder_(colorOrder),
@@ -132,7 +132,7 @@ APPDColorModelValue::APPDColorModelValue(
 }
 
 IPPDSettingValue* APPDColorModelValue::Create(int colorSpace, std::int64_t bitsPerColor, int colorOrder,
-    AQVString const& codeName, AQVString const& userName) noexcept
+                                              AQVString const& codeName, AQVString const& userName) noexcept
 {
     return ASharedObject<APPDColorModelValue>::Create(colorSpace, bitsPerColor, colorOrder, codeName, userName);
 }
@@ -261,7 +261,7 @@ IPPDSettingValue* CreateSettingValue(AQVString const& settingName, trvutils::ISe
 }
 
 IPPDSettingValue* CreateColorModelValue(int colorSpace, std::int64_t bitsPerColor, int colorOrder,
-    AQVString const& codeName, AQVString const& userName) noexcept
+                                        AQVString const& codeName, AQVString const& userName) noexcept
 {
     return APPDColorModelValue::Create(colorSpace, bitsPerColor, colorOrder, codeName, userName);
 }

@@ -48,9 +48,9 @@ public:
 class APPDColorModelValue : public APPDSettingValue {
 public:
     APPDColorModelValue(int colorSpace, std::int64_t bitsPerColor, int colorOrder, AQVString const& codeName,
-        AQVString const& userName);
+                        AQVString const& userName);
     static IPPDSettingValue* Create(int colorSpace, std::int64_t bitsPerColor, int colorOrder,
-        AQVString const& codeName, AQVString const& userName) noexcept;
+                                    AQVString const& codeName, AQVString const& userName) noexcept;
 
     AQVString GetCodeName() override;
     AQVString GetUserName() override;
@@ -66,7 +66,7 @@ private:
 
 class APPDResolutionValue : public APPDSettingValue {
 public:
-    explicit APPDResolutionValue(PMResolution const& resolution) : resolution_(resolution) { }
+    explicit APPDResolutionValue(PMResolution const& resolution) : resolution_(resolution) {}
     static IPPDSettingValue* Create(PMResolution const& resolution) noexcept;
 
     AQVString GetCodeName() override;

@@ -219,8 +219,8 @@ void APPDUpdater::WriteDefault(DriverDefaults* defaults, AQVString const& keywor
     }
 }
 
-bool RunUpdatersIntoDocument(
-    IPPDPrinterInfo* printerInfo, IPPD* document, ppd_file_s* installed, AQVString const& deviceURI)
+bool RunUpdatersIntoDocument(IPPDPrinterInfo* printerInfo, IPPD* document, ppd_file_s* installed,
+                             AQVString const& deviceURI)
 {
     if (printerInfo == nullptr) {
         return false;

@@ -18,7 +18,7 @@ namespace {
 class APPDClippingDiametersOptionGenerator : public APPDGenericOptionGenerator {
 public:
     IPPDChoice* AddOptionChoice(IPPDOption* option, AQVString const& keyword, AQVString const& userText,
-        AQVString const& code, AQVString const& comment) override
+                                AQVString const& code, AQVString const& comment) override
     {
         IPPDPrinterInfo* info = GetContext()->GetPrinterInfo();
         int const inner = info->GetDefaultInnerDiameter();

@@ -68,8 +68,8 @@ private:
 
 // The source's list of sizes or types and whether it names the allowed
 // ones; empty when the source names none.
-std::vector<AQVString> SourceList(
-    IPPDSettingValue* source, char const* allowedKey, char const* disallowedKey, bool& allowed)
+std::vector<AQVString> SourceList(IPPDSettingValue* source, char const* allowedKey, char const* disallowedKey,
+                                  bool& allowed)
 {
     trvutils::ADictionary attributes;
     source->WriteAttributes(&attributes);
@@ -383,25 +383,25 @@ public:
 
 [[maybe_unused]] bool const kConstraintGeneratorsRegistered = [] {
     RegisterGenerator("APPDProfileIdConstraintsGenerator", &MakeGenerator<APPDProfileIdConstraintsGenerator>);
-    RegisterGenerator(
-        "APPDPaperSrcOnPaperSizeConstraintsGenerator", &MakeGenerator<APPDPaperSrcOnPaperSizeConstraintsGenerator>);
-    RegisterGenerator(
-        "APPDPaperSrcOnPaperTypeConstraintsGenerator", &MakeGenerator<APPDPaperSrcOnPaperTypeConstraintsGenerator>);
-    RegisterGenerator(
-        "APPDPaperSizeOnPaperTypeConstraintsGenerator", &MakeGenerator<APPDPaperSizeOnPaperTypeConstraintsGenerator>);
-    RegisterGenerator(
-        "APPDQualityOnPaperSizeConstraintsGenerator", &MakeGenerator<APPDQualityOnPaperSizeConstraintsGenerator>);
-    RegisterGenerator(
-        "APPDQualityOnPaperTypeConstraintsGenerator", &MakeGenerator<APPDQualityOnPaperTypeConstraintsGenerator>);
+    RegisterGenerator("APPDPaperSrcOnPaperSizeConstraintsGenerator",
+                      &MakeGenerator<APPDPaperSrcOnPaperSizeConstraintsGenerator>);
+    RegisterGenerator("APPDPaperSrcOnPaperTypeConstraintsGenerator",
+                      &MakeGenerator<APPDPaperSrcOnPaperTypeConstraintsGenerator>);
+    RegisterGenerator("APPDPaperSizeOnPaperTypeConstraintsGenerator",
+                      &MakeGenerator<APPDPaperSizeOnPaperTypeConstraintsGenerator>);
+    RegisterGenerator("APPDQualityOnPaperSizeConstraintsGenerator",
+                      &MakeGenerator<APPDQualityOnPaperSizeConstraintsGenerator>);
+    RegisterGenerator("APPDQualityOnPaperTypeConstraintsGenerator",
+                      &MakeGenerator<APPDQualityOnPaperTypeConstraintsGenerator>);
     RegisterGenerator("APPDPaperTypeOnColorSyncColorModeConstraintsGenerator",
-        &MakeGenerator<APPDPaperTypeOnColorSyncColorModeConstraintsGenerator>);
+                      &MakeGenerator<APPDPaperTypeOnColorSyncColorModeConstraintsGenerator>);
     RegisterGenerator("APPDOwnSelfConstraintsGenerator", &MakeGenerator<APPDOwnSelfConstraintsGenerator>);
     RegisterGenerator("APPDGrayscaleModeOnPaperTypeConstraintsGenerator",
-        &MakeGenerator<APPDGrayscaleModeOnPaperTypeConstraintsGenerator>);
-    RegisterGenerator(
-        "APPDDuplexOnPaperSizeConstraintsGenerator", &MakeGenerator<APPDDuplexOnPaperSizeConstraintsGenerator>);
-    RegisterGenerator(
-        "APPDDuplexOnPaperTypeConstraintsGenerator", &MakeGenerator<APPDDuplexOnPaperTypeConstraintsGenerator>);
+                      &MakeGenerator<APPDGrayscaleModeOnPaperTypeConstraintsGenerator>);
+    RegisterGenerator("APPDDuplexOnPaperSizeConstraintsGenerator",
+                      &MakeGenerator<APPDDuplexOnPaperSizeConstraintsGenerator>);
+    RegisterGenerator("APPDDuplexOnPaperTypeConstraintsGenerator",
+                      &MakeGenerator<APPDDuplexOnPaperTypeConstraintsGenerator>);
     return true;
 }();
 

@@ -54,8 +54,8 @@ void GetRegisteredGenerators(std::vector<std::string>& names)
     names = GetGeneratorRegistry().GetNames();
 }
 
-IPPDObjectGenerator* CreateGenerator(
-    AQVString const& className, IPPDGenerator* context, trvutils::ADictionary const* entry)
+IPPDObjectGenerator* CreateGenerator(AQVString const& className, IPPDGenerator* context,
+                                     trvutils::ADictionary const* entry)
 {
     IPPDObjectGenerator* generator = GetGeneratorRegistry().Create(UTF8Text(className));
     if (generator == nullptr) {

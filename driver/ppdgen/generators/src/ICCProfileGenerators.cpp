@@ -91,7 +91,7 @@ public:
     {
         AQVString const none;
         if (!WriteAttribute(AQVString("cupsICCQualifier3"), AQVString("TRVICCProfileId2"), none, none, kStringValue,
-                ComputeComment())) {
+                            ComputeComment())) {
             return false;
         }
         AQVString const name = ComputeName();
@@ -108,15 +108,15 @@ public:
         }
         if (customIdCount_ != 0 && firstCustomId_ != 0) {
             if (!WriteAttribute(AQVString("QVCustomICCProfileFirstId"),
-                    AQVString(std::to_string(firstCustomId_).c_str()), none, none, kStringValue, none) ||
+                                AQVString(std::to_string(firstCustomId_).c_str()), none, none, kStringValue, none) ||
                 !WriteAttribute(AQVString("QVCustomICCProfileCount"), AQVString(std::to_string(customIdCount_).c_str()),
-                    none, none, kStringValue, none)) {
+                                none, none, kStringValue, none)) {
                 return false;
             }
         }
         if (!standardColorSpaces_.empty()) {
-            if (!WriteAttribute(
-                    AQVString("APSupportsCustomColorMatching"), AQVString("True"), none, none, kStringValue, none)) {
+            if (!WriteAttribute(AQVString("APSupportsCustomColorMatching"), AQVString("True"), none, none, kStringValue,
+                                none)) {
                 return false;
             }
             for (AQVString const& space : standardColorSpaces_) {

@@ -111,7 +111,8 @@ public:
             return paths.bundlePath;
         }
         if (NameIs(name, "APPrinterIconPath") || NameIs(name, "QVPrinterIconPath")) {
-            return paths.bundlePath + "/Contents/Resources/PrinterIcons/" + GetContext()->GetPrinterInfo()->GetIconFile();
+            return paths.bundlePath + "/Contents/Resources/PrinterIcons/" +
+                GetContext()->GetPrinterInfo()->GetIconFile();
         }
         if (NameIs(name, "APDialogExtension") || NameIs(name, "TRVPDELocalizationBundlePath")) {
             return paths.bundlePath + "/Contents/PlugIns/TRV_PDE.plugin";
@@ -143,11 +144,12 @@ public:
         AQVString const name = ComputeName();
         bool const bareNameToo = trvutils::GetSystemVersion() <= 0x104F;
         for (AQVString const& product : products) {
-            if (bareNameToo && !WriteAttribute(name, product, AQVString(), AQVString(), kInvocationValue, AQVString())) {
+            if (bareNameToo &&
+                !WriteAttribute(name, product, AQVString(), AQVString(), kInvocationValue, AQVString())) {
                 return false;
             }
             if (!WriteAttribute(name, AQVString("(") + product + ")", AQVString(), AQVString(), kInvocationValue,
-                    AQVString())) {
+                                AQVString())) {
                 return false;
             }
         }

@@ -62,14 +62,14 @@ public:
     {
         readers.clear();
         readers.emplace(AQVString(kQVAutoDuplexerInstalled),
-            std::bind(&AInstallableOptionsUpdater::ReadDuplexerInstalled, this, AQVString(kQVAutoDuplexerInstalled),
-                deviceURI, _1));
+                        std::bind(&AInstallableOptionsUpdater::ReadDuplexerInstalled, this,
+                                  AQVString(kQVAutoDuplexerInstalled), deviceURI, _1));
         readers.emplace(AQVString(kQVLowerTrayInstalled),
-            std::bind(&AInstallableOptionsUpdater::ReadLowerTrayInstalled, this, AQVString(kQVLowerTrayInstalled),
-                deviceURI, _1));
+                        std::bind(&AInstallableOptionsUpdater::ReadLowerTrayInstalled, this,
+                                  AQVString(kQVLowerTrayInstalled), deviceURI, _1));
         for (char const* pen : {kQVPenConfigOptions, kQVPenConfig}) {
-            readers.emplace(
-                AQVString(pen), std::bind(&AInstallableOptionsUpdater::ReadPenConfig, this, AQVString(pen), deviceURI, _1));
+            readers.emplace(AQVString(pen),
+                            std::bind(&AInstallableOptionsUpdater::ReadPenConfig, this, AQVString(pen), deviceURI, _1));
         }
     }
 
@@ -77,9 +77,10 @@ public:
     {
         readers.clear();
         for (char const* keyword :
-            {kQVAutoDuplexerInstalled, kQVLowerTrayInstalled, kQVPenConfigOptions, kQVPenConfig}) {
+             {kQVAutoDuplexerInstalled, kQVLowerTrayInstalled, kQVPenConfigOptions, kQVPenConfig}) {
             readers.emplace(AQVString(keyword),
-                std::bind(&AInstallableOptionsUpdater::ReadInstalledOptionDefault, this, AQVString(keyword), installed, _1));
+                            std::bind(&AInstallableOptionsUpdater::ReadInstalledOptionDefault, this, AQVString(keyword),
+                                      installed, _1));
         }
     }
 
@@ -87,8 +88,9 @@ public:
     {
         writers.clear();
         for (char const* keyword :
-            {kQVAutoDuplexerInstalled, kQVLowerTrayInstalled, kQVPenConfigOptions, kQVPenConfig}) {
-            writers.emplace(AQVString(keyword),
+             {kQVAutoDuplexerInstalled, kQVLowerTrayInstalled, kQVPenConfigOptions, kQVPenConfig}) {
+            writers.emplace(
+                AQVString(keyword),
                 std::bind(&AInstallableOptionsUpdater::WritePPDOptionDefault, this, document, AQVString(keyword), _1));
         }
     }
@@ -98,7 +100,8 @@ public:
     {
         writers.clear();
         for (char const* keyword : {kQVAutoDuplexerInstalled, kQVPenConfigOptions, kQVPenConfig}) {
-            writers.emplace(AQVString(keyword),
+            writers.emplace(
+                AQVString(keyword),
                 std::bind(&AInstallableOptionsUpdater::WriteDefault, this, defaults, AQVString(keyword), _1));
         }
     }

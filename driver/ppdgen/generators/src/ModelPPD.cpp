@@ -65,7 +65,8 @@ std::vector<AQVString> ModelListNames(IPPDPrinterInfo* info)
 }
 
 bool GenerateModelPPD(IAttributeMgr* database, trvutils::ABundle const& bundle, AQVString const& model,
-    std::vector<AQVString> const& languages, AQVString const& language, std::string& text, std::string& error)
+                      std::vector<AQVString> const& languages, AQVString const& language, std::string& text,
+                      std::string& error)
 {
     std::string const name = UTF8Text(model);
     ASharedObjectPtr<IPPDPrinterInfo> info(IPPDPrinterInfo::Create(model, database, AQVString()), false);

@@ -33,8 +33,8 @@ bool ReadNumber(std::string const& text, std::size_t& at, int& number)
 // One number written with the conversion's flags, width and precision; the
 // decimal separator is a point whatever the locale.
 template <class Number>
-bool PrintNumber(
-    std::string const& flags, int width, int precision, char const* conversion, Number value, std::string& result)
+bool PrintNumber(std::string const& flags, int width, int precision, char const* conversion, Number value,
+                 std::string& result)
 {
     std::string printf = "%" + flags;
     if (width >= 0) {
@@ -65,8 +65,8 @@ bool Refuse(std::string* why, std::string const& reason)
 
 }  // namespace
 
-bool FormatTemplate(
-    AQVString const& format, std::vector<TemplateArgument> const& arguments, AQVString& out, std::string* why)
+bool FormatTemplate(AQVString const& format, std::vector<TemplateArgument> const& arguments, AQVString& out,
+                    std::string* why)
 {
     std::string const text = format.GetUTF8String() != nullptr ? format.GetUTF8String() : "";
     std::string result;
@@ -86,7 +86,7 @@ bool FormatTemplate(
         }
         std::string flags;
         while (at < text.size() &&
-            (text[at] == '-' || text[at] == '+' || text[at] == ' ' || text[at] == '#' || text[at] == '0')) {
+               (text[at] == '-' || text[at] == '+' || text[at] == ' ' || text[at] == '#' || text[at] == '0')) {
             if (flags.size() >= 5) {
                 return Refuse(why, "too many flags in a conversion");
             }
@@ -150,8 +150,8 @@ bool FormatTemplate(
     return true;
 }
 
-AQVString FormatTemplateOrKeep(
-    AQVString const& format, std::vector<TemplateArgument> const& arguments, char const* what)
+AQVString FormatTemplateOrKeep(AQVString const& format, std::vector<TemplateArgument> const& arguments,
+                               char const* what)
 {
     AQVString filled;
     std::string why;

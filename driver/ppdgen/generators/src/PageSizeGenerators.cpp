@@ -106,8 +106,8 @@ private:
             }
             AQVString const name = value->GetCodeName();
             AQVString const keyword = PPDKeyword(value);
-            PMRect paper {};
-            PMRect page {};
+            PMRect paper{};
+            PMRect page{};
             if (!value->GetRectAttribute(AQVString("PaperRect"), paper) ||
                 !value->GetRectAttribute(AQVString("PageRect"), page)) {
                 continue;
@@ -133,9 +133,9 @@ private:
             if (!added) {
                 return false;
             }
-            PPDPaperRect const sheet {0, 0, height, width};
-            PPDImageableArea const area {
-                paper.bottom - page.bottom, page.left - paper.left, paper.bottom, page.right - paper.left};
+            PPDPaperRect const sheet{0, 0, height, width};
+            PPDImageableArea const area{paper.bottom - page.bottom, page.left - paper.left, paper.bottom,
+                                        page.right - paper.left};
             IPPDPaperSize* size = IPPDPaperSize::Create(keyword, name, sheet, area, AQVString());
             if (size == nullptr) {
                 return false;
@@ -177,8 +177,8 @@ public:
     {
         AQVString const format = APPDGenericAttributesGenerator::ComputeValue();
         // Limits: minimum height and width, maximum height and width.
-        PMRect limits {};
-        PMRect margins {};
+        PMRect limits{};
+        PMRect margins{};
         try {
             GetContext()->GetPrinterInfo()->GetCustomPaperSizeLimits(limits, margins);
         } catch (...) {
@@ -201,7 +201,7 @@ public:
             arguments = {TemplateArgument::Real(limits.bottom)};
         } else if (name == AQVString("HWMargins")) {
             arguments = {TemplateArgument::Real(margins.left), TemplateArgument::Real(margins.bottom),
-                TemplateArgument::Real(margins.right), TemplateArgument::Real(margins.top)};
+                         TemplateArgument::Real(margins.right), TemplateArgument::Real(margins.top)};
         } else {
             return format;
         }
@@ -228,8 +228,8 @@ public:
             }
             AQVString const comment = first ? ComputeComment() : AQVString();
             first = false;
-            if (!WriteConstraint(
-                    firstOption, GetSecondOption(), source->GetCodeName(), GetSecondChoice(), IsNonUI(), comment)) {
+            if (!WriteConstraint(firstOption, GetSecondOption(), source->GetCodeName(), GetSecondChoice(), IsNonUI(),
+                                 comment)) {
                 return false;
             }
         }
@@ -277,8 +277,8 @@ public:
 [[maybe_unused]] bool const kPageSizeGeneratorsRegistered = [] {
     RegisterGenerator("APPDPageSizesGenerator", &MakeGenerator<APPDPageSizesGenerator>);
     RegisterGenerator("APPDCustomPageSizeGenerator", &MakeGenerator<APPDCustomPageSizeGenerator>);
-    RegisterGenerator(
-        "APPDPaperSrcOnCustomSizeConstraintsGenerator", &MakeGenerator<APPDPaperSrcOnCustomSizeConstraintsGenerator>);
+    RegisterGenerator("APPDPaperSrcOnCustomSizeConstraintsGenerator",
+                      &MakeGenerator<APPDPaperSrcOnCustomSizeConstraintsGenerator>);
     RegisterGenerator("APPDPageSizeCategoryAttributeGenerator", &MakeGenerator<APPDPageSizeCategoryAttributeGenerator>);
     return true;
 }();

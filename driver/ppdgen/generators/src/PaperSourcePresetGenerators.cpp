@@ -51,7 +51,7 @@ public:
                 continue;
             }
             written = i == 0 ? WriteAttribute(preset->GetName(), preset->GetValue(), preset->GetSpec(),
-                                   preset->GetUserText(), preset->GetValueKind(), ComputeComment())
+                                              preset->GetUserText(), preset->GetValueKind(), ComputeComment())
                              : WriteAttributeObject(preset);
         }
         for (IPPDAttribute* preset : presets) {

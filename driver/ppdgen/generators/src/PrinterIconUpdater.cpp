@@ -21,14 +21,16 @@ public:
     void CollectDeviceReaders(AQVString const& deviceURI, ReaderTable& readers) override
     {
         readers.clear();
-        readers.emplace(AQVString(kIconPath),
+        readers.emplace(
+            AQVString(kIconPath),
             std::bind(&APrinterIconUpdater::ReadPrinterIconPath, this, AQVString(kIconPath), deviceURI, _1));
     }
 
     void CollectInstalledPPDReaders(ppd_file_s* installed, ReaderTable& readers) override
     {
         readers.clear();
-        readers.emplace(AQVString(kIconPath),
+        readers.emplace(
+            AQVString(kIconPath),
             std::bind(&APrinterIconUpdater::ReadInstalledAttribute, this, AQVString(kIconPath), installed, _1));
     }
 
@@ -36,7 +38,7 @@ public:
     {
         writers.clear();
         writers.emplace(AQVString(kIconPath),
-            std::bind(&APrinterIconUpdater::WritePPDAttribute, this, document, AQVString(kIconPath), _1));
+                        std::bind(&APrinterIconUpdater::WritePPDAttribute, this, document, AQVString(kIconPath), _1));
     }
 
     // The raster filter sends the key itself, without "Default".

@@ -28,7 +28,7 @@ std::int64_t IntAttribute(IPPDSettingValue* value, char const* key)
 // The code filled with the value's integer attributes (0 for one it lacks);
 // without option, code or value the code itself.
 AQVString IntegersCode(AQVString const& code, IPPDOption* option, IPPDSettingValue* value,
-    std::initializer_list<char const*> keys, char const* what)
+                       std::initializer_list<char const*> keys, char const* what)
 {
     if (option == nullptr || code.IsEmpty() || value == nullptr) {
         return code;
@@ -50,7 +50,7 @@ public:
     AQVString GetChoiceCode(IPPDOption* option, IPPDSettingValue* value, AQVString const& keyword) override
     {
         return IntegersCode(APPDGenericOptionGenerator::GetChoiceCode(option, value, keyword), option, value,
-            {"cupsColorOrder", "cupsColorSpace", "cupsBitsPerColor"}, "colour-model code");
+                            {"cupsColorOrder", "cupsColorSpace", "cupsBitsPerColor"}, "colour-model code");
     }
 
     AQVString ComputeDefaultChoice(IPPDOption* option) override
@@ -75,7 +75,7 @@ public:
     AQVString GetChoiceCode(IPPDOption* option, IPPDSettingValue* value, AQVString const& keyword) override
     {
         return IntegersCode(APPDGenericOptionGenerator::GetChoiceCode(option, value, keyword), option, value,
-            {"horizontal-resolution", "vertical-resolution"}, "resolution code");
+                            {"horizontal-resolution", "vertical-resolution"}, "resolution code");
     }
 
     bool FinishOption(IPPDOption* option) override
@@ -99,8 +99,8 @@ AQVString KeywordsCode(AQVString const& code, IPPDOption* option, AQVString cons
     if (option == nullptr || code.IsEmpty()) {
         return code;
     }
-    return FormatTemplateOrKeep(
-        code, {TemplateArgument::Text(option->GetKeyword()), TemplateArgument::Text(keyword)}, "choice code");
+    return FormatTemplateOrKeep(code, {TemplateArgument::Text(option->GetKeyword()), TemplateArgument::Text(keyword)},
+                                "choice code");
 }
 
 class APPDMediaTypeOptionGenerator : public APPDGenericOptionGenerator {
@@ -174,8 +174,8 @@ public:
     RegisterGenerator("APPDDuplexOptionGenerator", &MakeGenerator<APPDDuplexOptionGenerator>);
     RegisterGenerator("APPDMediaTypeOptionGenerator", &MakeGenerator<APPDMediaTypeOptionGenerator>);
     RegisterGenerator("APPDOutputModeOptionGenerator", &MakeGenerator<APPDOutputModeOptionGenerator>);
-    RegisterGenerator(
-        "APPDSimpleImageEnhancementOptionGenerator", &MakeGenerator<APPDSimpleImageEnhancementOptionGenerator>);
+    RegisterGenerator("APPDSimpleImageEnhancementOptionGenerator",
+                      &MakeGenerator<APPDSimpleImageEnhancementOptionGenerator>);
     RegisterGenerator("APPDDigitalPhotoOptionGenerator", &MakeGenerator<APPDDigitalPhotoOptionGenerator>);
     RegisterGenerator("APPDGrayscaleModeOptionGenerator", &MakeGenerator<APPDGrayscaleModeOptionGenerator>);
     return true;

@@ -124,9 +124,9 @@ public:
     std::optional<int> inner = 240;
     std::optional<int> outer = 1180;
 
-    std::optional<EntryList> attributes = EntryList {};
-    std::optional<EntryList> options = EntryList {};
-    std::optional<EntryList> constraints = EntryList {};
+    std::optional<EntryList> attributes = EntryList{};
+    std::optional<EntryList> options = EntryList{};
+    std::optional<EntryList> constraints = EntryList{};
 
 private:
     static std::vector<AQVString> Lookup(Table const& table, AQVString const& key)
@@ -194,8 +194,8 @@ struct Generation {
 };
 
 // An entry for the list's default class.
-inline trvutils::ADictionary Plain(
-    std::map<std::string, std::string> const& strings, std::map<std::string, int> const& numbers = {})
+inline trvutils::ADictionary Plain(std::map<std::string, std::string> const& strings,
+                                   std::map<std::string, int> const& numbers = {})
 {
     return MakeEntry(strings, numbers);
 }

@@ -22,7 +22,7 @@ namespace PPDGeneration {
 
 // An entry of strings; "value-type" and other numbers as integers.
 inline trvutils::ADictionary MakeEntry(std::map<std::string, std::string> const& strings,
-    std::map<std::string, int> const& numbers = {})
+                                       std::map<std::string, int> const& numbers = {})
 {
     trvutils::ADictionary entry;
     for (auto const& [key, value] : strings) {

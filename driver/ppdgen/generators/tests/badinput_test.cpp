@@ -36,7 +36,7 @@ TEST(BadDescriptionData, WrongTypedEntryKeys)
 {
     struct Case {
         char const* className;
-        char const* key;   // given as a number where text is read, or text where a number is
+        char const* key;  // given as a number where text is read, or text where a number is
         bool numberGiven;
         char const* name;  // the statement's keyword
         bool generated;
@@ -69,7 +69,7 @@ TEST(BadDescriptionData, ValueKindOutsideTheKnownOnes)
 {
     Harness harness;
     EXPECT_TRUE(harness.Run("APPDMarkerAttributesGenerator",
-        MakeEntry({{"name", "cupsMarkerName"}, {"value", "ink"}}, {{"value-type", 9}})));
+                            MakeEntry({{"name", "cupsMarkerName"}, {"value", "ink"}}, {{"value-type", 9}})));
     EXPECT_EQ(harness.Fragment("cupsMarkerName"), "*cupsMarkerName Black/Black ink: ink");
 }
 
@@ -88,13 +88,8 @@ TEST(BadEnvironment, UnreadableSoftware)
         bool languagesWritten;
     };
     Case const cases[] = {
-        {"CUPS/2.4.2", false, true},
-        {"CUPS/1.1.23", true, false},
-        {"", false, true},
-        {"CUPS/", false, true},
-        {"CUPS/x.y", false, true},
-        {"CUPS/\xff\xfe", false, true},
-        {"cups 1.1", false, true},
+        {"CUPS/2.4.2", false, true}, {"CUPS/1.1.23", true, false},   {"", false, true},         {"CUPS/", false, true},
+        {"CUPS/x.y", false, true},   {"CUPS/\xff\xfe", false, true}, {"cups 1.1", false, true},
     };
     ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
     AQVString const saved = environment.GetSoftware();

@@ -62,8 +62,8 @@ bool const kRegistered = [] {
     return true;
 }();
 
-trvutils::ADictionary Entry(
-    char const* code, std::map<std::string, std::string> const& strings = {}, std::optional<bool> result = std::nullopt)
+trvutils::ADictionary Entry(char const* code, std::map<std::string, std::string> const& strings = {},
+                            std::optional<bool> result = std::nullopt)
 {
     trvutils::ADictionary entry;
     entry.SetData(AQVString("code-name"), AQVString(code));
@@ -77,7 +77,6 @@ trvutils::ADictionary Entry(
     return entry;
 }
 
-
 TEST(Generator, RunsTheStepsInOrderAndStopsAListAtItsFirstFailure)
 {
     struct Case {
@@ -90,18 +89,18 @@ TEST(Generator, RunsTheStepsInOrderAndStopsAListAtItsFirstFailure)
         char const* c;
     };
     Case const cases[] = {
-        {"all run", EntryList {Entry("A", {{"value", "1"}}), Entry("B")}, EntryList {Entry("C")}, true, "1", "", ""},
-        {"no constraints list", EntryList {Entry("A")}, std::nullopt, false, "", "(none)", "(none)"},
-        {"failing entry stops its list", EntryList {Entry("A", {}, false), Entry("B")}, EntryList {Entry("C")}, false,
-            "", "(none)", ""},
-        {"unregistered class", EntryList {Entry("A", {{"generator", "NoSuchClass"}}), Entry("B")},
-            EntryList {Entry("C")}, false, "(none)", "(none)", ""},
-        {"creator gives null", EntryList {Entry("A", {{"generator", "TestNull"}})}, EntryList {Entry("C")}, false,
-            "(none)", "(none)", ""},
-        {"raising entry", EntryList {Entry("A", {{"throw", "1"}}), Entry("B")}, EntryList {Entry("C")}, false, "(none)",
-            "(none)", ""},
-        {"not applicable is skipped", EntryList {Entry("A", {{"skip", "1"}}), Entry("B")}, EntryList {Entry("C")}, true,
-            "(none)", "", ""},
+        {"all run", EntryList{Entry("A", {{"value", "1"}}), Entry("B")}, EntryList{Entry("C")}, true, "1", "", ""},
+        {"no constraints list", EntryList{Entry("A")}, std::nullopt, false, "", "(none)", "(none)"},
+        {"failing entry stops its list", EntryList{Entry("A", {}, false), Entry("B")}, EntryList{Entry("C")}, false, "",
+         "(none)", ""},
+        {"unregistered class", EntryList{Entry("A", {{"generator", "NoSuchClass"}}), Entry("B")}, EntryList{Entry("C")},
+         false, "(none)", "(none)", ""},
+        {"creator gives null", EntryList{Entry("A", {{"generator", "TestNull"}})}, EntryList{Entry("C")}, false,
+         "(none)", "(none)", ""},
+        {"raising entry", EntryList{Entry("A", {{"throw", "1"}}), Entry("B")}, EntryList{Entry("C")}, false, "(none)",
+         "(none)", ""},
+        {"not applicable is skipped", EntryList{Entry("A", {{"skip", "1"}}), Entry("B")}, EntryList{Entry("C")}, true,
+         "(none)", "", ""},
     };
     for (Case const& c : cases) {
         Generation run;
@@ -162,7 +161,7 @@ TEST(GeneratorRegistry, FirstRegistrationStays)
 {
     EXPECT_FALSE(RegisterGenerator("TestWriter", &CreateNothing));
     EXPECT_TRUE(IsGeneratorRegistered("TestWriter"));
-    std::vector<std::string> names {"left over"};
+    std::vector<std::string> names{"left over"};
     GetRegisteredGenerators(names);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(std::count(names.begin(), names.end(), "TestWriter"), 1);
@@ -181,8 +180,9 @@ TEST(GenericGenerators, AttributesOptionsAndConstraintsFromEntries)
     run.model.Add("QVBorderless", {"true", "false"}, "false");
     run.model.S("QVBorderless")->SetIntegerAttribute(AQVString("SettingUITypeKey"), 1);
     run.model.Add("QVInk", {"eco"}, "eco");
-    run.info->attributes = EntryList {Plain({{"name", "TRVModel"}, {"value", "Disc 1"}}),
-        Plain({{"name", "TRVFlag"}, {"value", "Yes"}, {"spec", "Opt"}}, {{"value-type", 3}})};
+    run.info->attributes =
+        EntryList{Plain({{"name", "TRVModel"}, {"value", "Disc 1"}}),
+                  Plain({{"name", "TRVFlag"}, {"value", "Yes"}, {"spec", "Opt"}}, {{"value-type", 3}})};
     trvutils::AArray choices;
     trvutils::ADictionary a = Plain({{"id", "Fast"}, {"name", "Fast"}, {"code", "<</A 1>>setpagedevice"}});
     trvutils::ADictionary b = Plain({{"id", "Best"}, {"name", "Best"}});
@@ -190,13 +190,13 @@ TEST(GenericGenerators, AttributesOptionsAndConstraintsFromEntries)
     choices.Append(b.Get());
     trvutils::ADictionary speed = Plain({{"code-name", "Speed"}, {"user-name", "Speed"}, {"group-name", "Disc"}});
     speed.SetData(AQVString("choices"), choices.Get());
-    run.info->options = EntryList {
+    run.info->options = EntryList{
         speed,
         Plain({{"code-name", "Borderless"}, {"setting-name", "QVBorderless"}}),
         Plain({{"code-name", "Ink"}, {"setting-name", "QVInk"}}, {{"min-value-count", 2}}),
         Plain({{"code-name", "Nothing"}}),
     };
-    run.info->constraints = EntryList {
+    run.info->constraints = EntryList{
         Plain({{"option-1", "Speed"}, {"choice-1", "Fast"}, {"option-2", "Borderless"}, {"choice-2", "True"}}),
         Plain({{"option-1", "Speed"}, {"choice-1", "Slow"}, {"option-2", "Borderless"}}),
         Plain({{"option-1", "Borderless"}, {"option-2", "TRVFlag"}, {"choice-2", "ignored"}}),
@@ -228,7 +228,7 @@ TEST(GenericGenerators, WrongTypedEntryKeysFailTheEntry)
     Generation run;
     trvutils::ADictionary bad = Plain({{"name", "TRVBad"}, {"value-type", "three"}});
     run.info->attributes =
-        EntryList {Plain({{"name", "TRVFirst"}, {"value", "1"}}), bad, Plain({{"name", "TRVLater"}, {"value", "1"}})};
+        EntryList{Plain({{"name", "TRVFirst"}, {"value", "1"}}), bad, Plain({{"name", "TRVLater"}, {"value", "1"}})};
     EXPECT_FALSE(run.Generate());
     EXPECT_EQ(run.Value("TRVFirst"), "1");
     EXPECT_EQ(run.Value("TRVBad"), "(none)");
@@ -244,15 +244,16 @@ using namespace ppdgen_test;
 TEST(ClippingDiameters, OptionCodesAndDefaultAttributes)
 {
     Generation run;
-    run.info->attributes = EntryList {
+    run.info->attributes = EntryList{
         Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultOuterDiameter"}, {"value", "x"}}),
         Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultInnerDiameter"}}),
         Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVOther"}, {"value", "kept"}}),
     };
     trvutils::AArray choices;
     char const* const codes[][2] = {{"defaultDiameters", "<</cupsInteger1 %2$d>>"},
-        {"filled", "<</cupsInteger1 %d /cupsInteger2 %d>>"}, {"plain", "<</cupsString3 (x)>>"},
-        {"bad", "<</cupsString3 (%s)>>"}};
+                                    {"filled", "<</cupsInteger1 %d /cupsInteger2 %d>>"},
+                                    {"plain", "<</cupsString3 (x)>>"},
+                                    {"bad", "<</cupsString3 (%s)>>"}};
     std::vector<trvutils::ADictionary> keep;
     for (auto const& code : codes) {
         keep.push_back(Plain({{"id", code[0]}, {"code", code[1]}}));
@@ -261,7 +262,7 @@ TEST(ClippingDiameters, OptionCodesAndDefaultAttributes)
     trvutils::ADictionary option =
         Plain({{"generator", "APPDClippingDiametersOptionGenerator"}, {"code-name", "TRVClippingDiameters"}});
     option.SetData(AQVString("choices"), choices.Get());
-    run.info->options = EntryList {option};
+    run.info->options = EntryList{option};
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(run.Generate());
@@ -270,8 +271,8 @@ TEST(ClippingDiameters, OptionCodesAndDefaultAttributes)
     EXPECT_EQ(run.Value("TRVDefaultOuterDiameter"), "1180");
     EXPECT_EQ(run.Value("TRVDefaultInnerDiameter"), "240");
     EXPECT_EQ(run.Value("TRVOther"), "kept");
-    EXPECT_NE(
-        text.find("*TRVClippingDiameters filled: \"<</cupsInteger1 240 /cupsInteger2 1180>>\""), std::string::npos)
+    EXPECT_NE(text.find("*TRVClippingDiameters filled: \"<</cupsInteger1 240 /cupsInteger2 1180>>\""),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("*TRVClippingDiameters plain: \"<</cupsString3 (x)>>\""), std::string::npos) << text;
     // Templates that take other arguments than two integers are kept as written and reported.
@@ -285,7 +286,7 @@ TEST(ClippingDiameters, MissingDiameterFailsTheEntry)
 {
     Generation run;
     run.info->outer.reset();
-    run.info->attributes = EntryList {
+    run.info->attributes = EntryList{
         Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultInnerDiameter"}}),
         Plain({{"generator", "APPDDefaultDiametersGenerator"}, {"name", "TRVDefaultOuterDiameter"}}),
         Plain({{"name", "TRVAfter"}}),
@@ -305,20 +306,26 @@ TEST(SettingOptions, ColourModelsResolutionsAndKeywordCodes)
 {
     Generation run;
     run.info->colorModels = {CreateColorModelValue(3, 8, 0, AQVString(), AQVString()),
-        CreateColorModelValue(1, 8, 0, AQVString(), AQVString())};
-    run.info->resolutions = {
-        CreateResolutionValue(PMResolution {300, 300}), CreateResolutionValue(PMResolution {600, 1200})};
+                             CreateColorModelValue(1, 8, 0, AQVString(), AQVString())};
+    run.info->resolutions = {CreateResolutionValue(PMResolution{300, 300}),
+                             CreateResolutionValue(PMResolution{600, 1200})};
     run.model.Add("QVPaperType", {"plain", "glossy"}, "glossy");
     run.model.Add("QVQuality", {"normal", "best"}, "normal");
-    run.info->options = EntryList {
-        Plain({{"generator", "APPDColorModelOptionGenerator"}, {"code-name", "ColorModel"},
-            {"choice-generic-code", "<</cupsColorOrder %d/cupsColorSpace %d/cupsBitsPerColor %d>>"}}),
-        Plain({{"generator", "APPDResolutionOptionGenerator"}, {"code-name", "Resolution"},
-            {"choice-generic-code", "<</HWResolution[%d %d]>>"}}),
-        Plain({{"generator", "APPDMediaTypeOptionGenerator"}, {"code-name", "media"}, {"setting-name", "QVPaperType"},
-            {"choice-generic-code", "<</MediaType(%@.%@)>>"}}),
-        Plain({{"generator", "APPDOutputModeOptionGenerator"}, {"code-name", "Quality"}, {"setting-name", "QVQuality"},
-            {"choice-generic-code", "<</Quality(%d)>>"}}),
+    run.info->options = EntryList{
+        Plain({{"generator", "APPDColorModelOptionGenerator"},
+               {"code-name", "ColorModel"},
+               {"choice-generic-code", "<</cupsColorOrder %d/cupsColorSpace %d/cupsBitsPerColor %d>>"}}),
+        Plain({{"generator", "APPDResolutionOptionGenerator"},
+               {"code-name", "Resolution"},
+               {"choice-generic-code", "<</HWResolution[%d %d]>>"}}),
+        Plain({{"generator", "APPDMediaTypeOptionGenerator"},
+               {"code-name", "media"},
+               {"setting-name", "QVPaperType"},
+               {"choice-generic-code", "<</MediaType(%@.%@)>>"}}),
+        Plain({{"generator", "APPDOutputModeOptionGenerator"},
+               {"code-name", "Quality"},
+               {"setting-name", "QVQuality"},
+               {"choice-generic-code", "<</Quality(%d)>>"}}),
         Plain({{"generator", "APPDDuplexOptionGenerator"}, {"code-name", "Duplex"}, {"setting-name", "QVQuality"}}),
     };
     testing::internal::CaptureStderr();
@@ -349,7 +356,7 @@ TEST(SettingOptions, DuplexFollowsThePrinterAndCustomMediaNeedsACode)
     run.model.SetState("QVDuplex", trvutils::kNotApplicableHidden);
     run.model.Add("QVPaperType", {"plain", "glossy"}, "plain");
     run.model.Add("QVSupportedCustomMedia", {}, "");
-    run.info->options = EntryList {
+    run.info->options = EntryList{
         Plain({{"generator", "APPDDuplexOptionGenerator"}, {"code-name", "Duplex"}, {"setting-name", "QVDuplex"}}),
         Plain({{"generator", "APPDMediaTypeOptionGenerator"}, {"code-name", "media"}, {"setting-name", "QVPaperType"}}),
     };
@@ -366,8 +373,8 @@ namespace {
 using namespace ppdgen_test;
 
 // A paper-type setting whose values carry the given boolean attributes.
-void AddFlagged(
-    Generation& run, char const* code, std::vector<std::pair<char const*, std::map<std::string, bool>>> const& values)
+void AddFlagged(Generation& run, char const* code,
+                std::vector<std::pair<char const*, std::map<std::string, bool>>> const& values)
 {
     trvutils::ISetting* setting = run.model.Add(code, {}, "");
     trvutils::ValuePick<trvutils::ISettingValue*> pick;
@@ -379,8 +386,8 @@ void AddFlagged(
         for (auto const& [key, flag] : flags) {
             attributes.SetData(AQVString(key.c_str()), flag ? kCFBooleanTrue : kCFBooleanFalse);
         }
-        held.emplace_back(
-            trvutils::SettingValueFactory::CreateWithAttributes(AQVString("APaperType"), attributes), false);
+        held.emplace_back(trvutils::SettingValueFactory::CreateWithAttributes(AQVString("APaperType"), attributes),
+                          false);
         pick.values.push_back(held.back().Get());
     }
     pick.pick = pick.values.front();
@@ -399,27 +406,30 @@ TEST(ConstraintGenerators, PairsFromTheJobSettings)
 {
     Generation run;
     AddFlagged(run, "QVPaperType",
-        {{"plain", {{"BlackInk", true}, {"AutoDuplex", true}}}, {"glossy", {{"AutoDuplex", false}}},
-            {"matte", {{"BlackInk", false}, {"AutoDuplex", true}}}});
+               {{"plain", {{"BlackInk", true}, {"AutoDuplex", true}}},
+                {"glossy", {{"AutoDuplex", false}}},
+                {"matte", {{"BlackInk", false}, {"AutoDuplex", true}}}});
     run.model.Add("TRVColorMode", {"color", "grayscale"}, "color");
     run.model.Add("QVProfile", {"1", "2", "3"}, "1");
-    run.info->options = EntryList {
+    run.info->options = EntryList{
         Plain({{"code-name", "MediaType"}, {"setting-name", "QVPaperType"}}),
         Plain({{"code-name", "ColorMode"}, {"setting-name", "TRVColorMode"}}),
         Plain({{"code-name", "Profile"}, {"setting-name", "QVProfile"}}),
     };
-    run.info->constraints = EntryList {
+    run.info->constraints = EntryList{
         Constraint("APPDGrayscaleModeOnPaperTypeConstraintsGenerator",
-            {{"option-1", "ColorMode"}, {"choice-1", "grayscale"}, {"option-2", "MediaType"},
-                {"comment", "Black ink only on plain paper"}}),
+                   {{"option-1", "ColorMode"},
+                    {"choice-1", "grayscale"},
+                    {"option-2", "MediaType"},
+                    {"comment", "Black ink only on plain paper"}}),
         Constraint("APPDDuplexOnPaperTypeConstraintsGenerator",
-            {{"option-1", "MediaType"}, {"option-2", "ColorMode"}, {"choice-2", "color"}}),
+                   {{"option-1", "MediaType"}, {"option-2", "ColorMode"}, {"choice-2", "color"}}),
         Constraint("APPDOwnSelfConstraintsGenerator", {{"option-1", "Profile"}, {"option-2", "Profile"}}),
         Constraint("APPDProfileIdConstraintsGenerator",
-            {{"option-1", "Profile"}, {"choice-1", "2"}, {"option-2", "ColorMode"}, {"choice-2", "grayscale"}}),
+                   {{"option-1", "Profile"}, {"choice-1", "2"}, {"option-2", "ColorMode"}, {"choice-2", "grayscale"}}),
         Constraint("APPDPaperSrcOnPaperTypeConstraintsGenerator", {{"option-1", "NoSource"}}),
-        Constraint(
-            "APPDPaperSrcOnPaperTypeConstraintsGenerator", {{"option-1", "MediaType"}, {"option-2", "MediaType"}}),
+        Constraint("APPDPaperSrcOnPaperTypeConstraintsGenerator",
+                   {{"option-1", "MediaType"}, {"option-2", "MediaType"}}),
     };
     // An entry whose option is missing is skipped; one whose setting is missing fails.
     EXPECT_FALSE(run.Generate());
@@ -453,21 +463,21 @@ TEST(ConstraintGenerators, PairsFromThePrinterDescription)
     run.info->typeQualities = {
         {"plain", {"draft", "normal"}}, {"glossy", {"normal", "best"}}, {"matte", {"best", "normal", "draft"}}};
     run.info->profiledTypes = {"plain", "matte"};
-    run.info->options = EntryList {
+    run.info->options = EntryList{
         Plain({{"code-name", "MediaType"}, {"setting-name", "QVPaperType"}}),
         Plain({{"code-name", "Quality"}, {"setting-name", "QVPrintQuality"}}),
         Plain({{"code-name", "Matching"}, {"setting-name", "TRVColorMatching"}}),
     };
-    run.info->constraints = EntryList {
+    run.info->constraints = EntryList{
         Constraint("APPDQualityOnPaperTypeConstraintsGenerator", {{"option-1", "Quality"}, {"option-2", "MediaType"}}),
         Constraint("APPDPaperTypeOnColorSyncColorModeConstraintsGenerator",
-            {{"option-1", "Matching"}, {"choice-1", "colorsync"}, {"option-2", "MediaType"}}),
+                   {{"option-1", "Matching"}, {"choice-1", "colorsync"}, {"option-2", "MediaType"}}),
     };
     ASSERT_TRUE(run.Generate());
     std::string const text = Document(run);
     for (char const* line :
-        {"*UIConstraints: *Quality best *MediaType plain", "*UIConstraints: *Quality draft *MediaType glossy",
-            "*UIConstraints: *Matching colorsync *MediaType glossy"}) {
+         {"*UIConstraints: *Quality best *MediaType plain", "*UIConstraints: *Quality draft *MediaType glossy",
+          "*UIConstraints: *Matching colorsync *MediaType glossy"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
     EXPECT_EQ(text.find("*Quality normal *MediaType"), std::string::npos) << text;

@@ -82,24 +82,24 @@ TEST(IdentityGenerators, NamesAndComponentPaths)
         {"APPDProductNamesGenerator", "PCFileName", "*PCFileName: \"\""},
         {"APPDDefaultOutputOrderGenerator", "DefaultOutputOrder", "*DefaultOutputOrder: \"Normal\""},
         {"APPDDriverComponentsGenerator", "cupsFilter",
-            "*cupsFilter: \"application/vnd.cups-pdf 100 " + driver + "/Contents/MacOS/Platterline\""},
+         "*cupsFilter: \"application/vnd.cups-pdf 100 " + driver + "/Contents/MacOS/Platterline\""},
         {"APPDDriverComponentsGenerator", "TRVDriverLocalizationBundlePath",
-            "*TRVDriverLocalizationBundlePath: \"" + driver + "\""},
+         "*TRVDriverLocalizationBundlePath: \"" + driver + "\""},
         {"APPDDriverComponentsGenerator", "APPrinterIconPath",
-            "*APPrinterIconPath: \"" + driver + "/Contents/Resources/PrinterIcons/Vorn.icns\""},
+         "*APPrinterIconPath: \"" + driver + "/Contents/Resources/PrinterIcons/Vorn.icns\""},
         {"APPDDriverComponentsGenerator", "QVPrinterIconPath",
-            "*QVPrinterIconPath: \"" + driver + "/Contents/Resources/PrinterIcons/Vorn.icns\""},
+         "*QVPrinterIconPath: \"" + driver + "/Contents/Resources/PrinterIcons/Vorn.icns\""},
         {"APPDDriverComponentsGenerator", "APDialogExtension",
-            "*APDialogExtension: \"" + driver + "/Contents/PlugIns/TRV_PDE.plugin\""},
+         "*APDialogExtension: \"" + driver + "/Contents/PlugIns/TRV_PDE.plugin\""},
         {"APPDDriverComponentsGenerator", "QVSettingsBundlePath",
-            "*QVSettingsBundlePath: \"" + driver +
-                "/Contents/PlugIns/TRV_PDE.plugin/Contents/Resources/QVPrintSettings.bundle\""},
+         "*QVSettingsBundlePath: \"" + driver +
+             "/Contents/PlugIns/TRV_PDE.plugin/Contents/Resources/QVPrintSettings.bundle\""},
         {"APPDDriverComponentsGenerator", "QVOrvantaPlugInPath",
-            "*QVOrvantaPlugInPath: \"" + driver + "/Contents/PlugIns/Orvanta.plugin\""},
+         "*QVOrvantaPlugInPath: \"" + driver + "/Contents/PlugIns/Orvanta.plugin\""},
         {"APPDDriverComponentsGenerator", "APAutoSetupTool",
-            "*APAutoSetupTool: \"" + driver + "/Contents/MacOS/Platterline\""},
+         "*APAutoSetupTool: \"" + driver + "/Contents/MacOS/Platterline\""},
         {"APPDDriverComponentsGenerator", "TRVPrintQueueUpdater",
-            "*TRVPrintQueueUpdater: \"" + driver + "/Contents/MacOS/TRVPrintQueueUpdater\""},
+         "*TRVPrintQueueUpdater: \"" + driver + "/Contents/MacOS/TRVPrintQueueUpdater\""},
         {"APPDDriverComponentsGenerator", "cupsVersion", "*cupsVersion: \"\""},
     };
     for (Case const& c : cases) {
@@ -161,13 +161,15 @@ TEST(IdentityGenerators, VersionOrderAndProducts)
     };
     Case const cases[] = {
         {"10.6.8", "*Product: \"(Quenby)\"\n*Product: \"(Varnholt Quenby)\""},
-        {"10.4.11", "*Product: \"Quenby\"\n*Product: \"(Quenby)\"\n*Product: \"Varnholt Quenby\"\n"
-                    "*Product: \"(Varnholt Quenby)\""},
+        {"10.4.11",
+         "*Product: \"Quenby\"\n*Product: \"(Quenby)\"\n*Product: \"Varnholt Quenby\"\n"
+         "*Product: \"(Varnholt Quenby)\""},
     };
     for (Case const& c : cases) {
         trvutils::SetSystemVersion(AQVString(c.system));
         Harness harness;
-        EXPECT_TRUE(harness.Run("APPDProductGenerator",
+        EXPECT_TRUE(harness.Run(
+            "APPDProductGenerator",
             MakeEntry({{"name", "Product"}, {"spec", "ignored"}, {"comment", "ignored"}}, {{"value-type", 3}})));
         EXPECT_EQ(harness.Fragment("Product"), c.expected) << c.system;
     }

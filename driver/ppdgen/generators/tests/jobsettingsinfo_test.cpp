@@ -18,7 +18,7 @@ using test_support::Model;
 using testsupport::Text;
 
 struct InfoPtr {
-    explicit InfoPtr(IPPDJobSettingsInfo* info) : info(info) { }
+    explicit InfoPtr(IPPDJobSettingsInfo* info) : info(info) {}
     ~InfoPtr()
     {
         if (info != nullptr) {
@@ -110,8 +110,12 @@ TEST(SettingValues, ColorModelNamesAndAttributes)
         char const* code;
         char const* user;
     };
-    Case const cases[] = {{3, 8, "Gray", "Gray"}, {1, 8, "RGB", "Color"}, {17, 8, "RGBW", "Color + W"},
-        {1, 16, "RGB48", "Advanced Color"}, {17, 16, "RGBW64", "Advanced Color + W"}, {3, 16, "", ""}};
+    Case const cases[] = {{3, 8, "Gray", "Gray"},
+                          {1, 8, "RGB", "Color"},
+                          {17, 8, "RGBW", "Color + W"},
+                          {1, 16, "RGB48", "Advanced Color"},
+                          {17, 16, "RGBW64", "Advanced Color + W"},
+                          {3, 16, "", ""}};
     for (Case const& c : cases) {
         IPPDSettingValue* value = CreateColorModelValue(c.space, c.bits, 0, AQVString(), AQVString());
         ASSERT_NE(value, nullptr);
@@ -133,7 +137,7 @@ TEST(SettingValues, ColorModelNamesAndAttributes)
 
 TEST(SettingValues, ResolutionIsTruncated)
 {
-    IPPDSettingValue* value = CreateResolutionValue(PMResolution {300.9, 600.2});
+    IPPDSettingValue* value = CreateResolutionValue(PMResolution{300.9, 600.2});
     EXPECT_EQ(Text(value->GetCodeName()), "300x600dpi");
     EXPECT_EQ(Text(value->GetUserName()), "300 x 600 dpi");
     std::int64_t out = 0;

@@ -82,14 +82,14 @@ TEST(PPDPrinterInfo, AnswersOverTheShippedModel)
     std::set<AQVString> products;
     info.GetProducts(products);
     EXPECT_EQ(Texts({products.begin(), products.end()}),
-        (std::vector<std::string> {"Quenby", "Quenby Disc Printer", "Varnholt Quenby"}));
+              (std::vector<std::string>{"Quenby", "Quenby Disc Printer", "Varnholt Quenby"}));
     EXPECT_NE(Text(info.GetPrinterFile()).find("Varnholt_Quenby.xml"), std::string::npos);
     EXPECT_EQ(info.GetDefaultInnerDiameter(), 240);
     EXPECT_EQ(info.GetDefaultOuterDiameter(), 1180);
     EXPECT_FALSE(info.SupportsAutoDuplex());
     EXPECT_FALSE(info.IsReversePageOrderDefault());
 
-    EXPECT_EQ(CodeNames(info.GetResolutions()), (std::vector<std::string> {"600x600dpi", "1200x1200dpi"}));
+    EXPECT_EQ(CodeNames(info.GetResolutions()), (std::vector<std::string>{"600x600dpi", "1200x1200dpi"}));
     EXPECT_FALSE(info.GetColorModels().empty());
     EXPECT_EQ(&info.GetResolutions(), &info.GetResolutions());
     std::vector<IPPDSettingValue*> const& profiles = info.GetICCProfiles();
@@ -129,7 +129,7 @@ TEST(PPDPrinterInfo, ListsKeepDocumentOrderAndTheElementName)
     ASSERT_NE(fixture.info.Get(), nullptr);
     IPPDPrinterInfo& info = *fixture.info;
 
-    EntryList entries {trvutils::ADictionary()};
+    EntryList entries{trvutils::ADictionary()};
     ASSERT_FALSE(info.GetConstraintsList(entries));
     EXPECT_EQ(entries.size(), 1u) << "a missing list leaves the caller's vector";
     EXPECT_TRUE(info.GetOptionsList(entries));
@@ -142,16 +142,16 @@ TEST(PPDPrinterInfo, ListsKeepDocumentOrderAndTheElementName)
         entry.GetData(AQVString("code-name"), &code);
         codes.push_back(Text(code));
     }
-    EXPECT_EQ(codes, (std::vector<std::string> {"manufacturer", "placed", "first"}));
+    EXPECT_EQ(codes, (std::vector<std::string>{"manufacturer", "placed", "first"}));
     int kind = 0;
     entries[2].GetData(AQVString("value-type"), &kind);
     EXPECT_EQ(kind, 2);
 
-    std::vector<AQVString> names {AQVString("stale")};
+    std::vector<AQVString> names{AQVString("stale")};
     info.GetUpdaters(names);
-    EXPECT_EQ(Texts(names), (std::vector<std::string> {"AInstallableOptionsUpdater", "APrinterIconUpdater"}));
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"AInstallableOptionsUpdater", "APrinterIconUpdater"}));
     info.GetUpdaterKeywords(AQVString("AInstallableOptionsUpdater"), names);
-    EXPECT_EQ(Texts(names), (std::vector<std::string> {"QVLowerTrayInstalled", "QVAutoDuplexerInstalled"}));
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"QVLowerTrayInstalled", "QVAutoDuplexerInstalled"}));
     info.GetUpdaterKeywords(AQVString("ANoSuchUpdater"), names);
     EXPECT_TRUE(names.empty());
 }
@@ -168,7 +168,7 @@ TEST(PPDPrinterInfo, NamesProductsAndPresets)
 
     std::set<AQVString> products;
     info.GetProducts(products);
-    EXPECT_EQ(Texts({products.begin(), products.end()}), (std::vector<std::string> {"Test PPD Model", "Test Wireless"}));
+    EXPECT_EQ(Texts({products.begin(), products.end()}), (std::vector<std::string>{"Test PPD Model", "Test Wireless"}));
 
     std::vector<IPPDAttribute*> presets;
     info.GetPresets(presets);
@@ -189,20 +189,20 @@ TEST(PPDPrinterInfo, ReadsResolutionsPaperRulesAndProfileSlots)
     IPPDPrinterInfo& info = *fixture.info;
     // The second list's 300 x 300 is the first one's; the entry without a
     // vertical black resolution ends the collection.
-    EXPECT_EQ(CodeNames(info.GetResolutions()), (std::vector<std::string> {"300x300dpi", "600x300dpi"}));
+    EXPECT_EQ(CodeNames(info.GetResolutions()), (std::vector<std::string>{"300x300dpi", "600x300dpi"}));
 
-    std::vector<AQVString> names {AQVString("stale")};
+    std::vector<AQVString> names{AQVString("stale")};
     info.GetDisallowedMediaTypesForPaperSize(AQVString("disc"), names);
-    EXPECT_EQ(Texts(names), (std::vector<std::string> {"glossy"}));
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"glossy"}));
     info.GetDisallowedQualitiesForPaperSize(AQVString("disc"), names);
-    EXPECT_EQ(Texts(names), (std::vector<std::string> {"best", "draft"}));
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"best", "draft"}));
     info.GetDisallowedQualitiesForPaperSize(AQVString(), names);
-    EXPECT_EQ(Texts(names), (std::vector<std::string> {"best", "draft"})) << "an empty name leaves the list";
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"best", "draft"})) << "an empty name leaves the list";
     info.GetDisallowedQualitiesForPaperSize(AQVString("no-such-size"), names);
     EXPECT_TRUE(names.empty());
 
     info.GetPaperTypesWithColorSyncProfiles(names);
-    EXPECT_EQ(Texts(names), (std::vector<std::string> {"glossy", "matte"}));
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"glossy", "matte"}));
 
     std::int64_t first = 0;
     std::int64_t last = 0;

@@ -67,9 +67,9 @@ TEST(StatusAttributes, MarkersFollowTheCodeNamesWithTheCommentOnTheFirst)
     Harness two;
     two.info().markers = {{AQVString("Color"), AQVString("Tri-colour")}, {AQVString("Black"), AQVString("Black ink")}};
     EXPECT_TRUE(two.Run("APPDMarkerAttributesGenerator",
-        MakeEntry({{"name", "cupsMarkerName"}, {"value", "ink"}, {"comment", "The cartridges"}})));
+                        MakeEntry({{"name", "cupsMarkerName"}, {"value", "ink"}, {"comment", "The cartridges"}})));
     EXPECT_EQ(two.Fragment("cupsMarkerName"),
-        "*% The cartridges\n*cupsMarkerName Black/Black ink: \"ink\"\n*cupsMarkerName Color/Tri-colour: \"ink\"");
+              "*% The cartridges\n*cupsMarkerName Black/Black ink: \"ink\"\n*cupsMarkerName Color/Tri-colour: \"ink\"");
 }
 
 TEST(StatusAttributes, ReasonStatements)
@@ -84,25 +84,29 @@ TEST(StatusAttributes, ReasonStatements)
     };
     Case const cases[] = {
         {"first reason carries the comment",
-            {{"com.trv.lid", "Lid open"}, {"com.trv.ink", "Ink low/replace"}},
-            "*% Printer states\n*cupsIPPReason com.trv.lid: \"text:Lid%20open\"\n"
-            "*cupsIPPReason com.trv.ink: \"text:Ink%20low%2Freplace\""},
-        {"skipped first reason leaves no comment", {{"com.trv.quiet", "Quiet", false}, {"com.trv.lid", "Lid open"}},
-            "*cupsIPPReason com.trv.lid: \"text:Lid%20open\""},
-        {"no message at all", {{"com.trv.none", ""}, {"com.trv.lid", "Lid open"}},
-            "*cupsIPPReason com.trv.lid: \"text:Lid%20open\""},
-        {"prefix, text and suffix", {{"com.trv.pen", "cyan", true, "Replace the ", " cartridge"}},
-            "*% Printer states\n*cupsIPPReason com.trv.pen: \"text:Replace%20the%20cyan%20cartridge\""},
-        {"every escaped character", {{"com.trv.all", "%;/?:@&=+$,<>#\"[]*!'()"}},
-            "*% Printer states\n*cupsIPPReason com.trv.all: "
-            "\"text:%25%3B%2F%3F%3A%40%26%3D%2B%24%2C%3C%3E%23%22%5B%5D%2A%21%27%28%29\""},
+         {{"com.trv.lid", "Lid open"}, {"com.trv.ink", "Ink low/replace"}},
+         "*% Printer states\n*cupsIPPReason com.trv.lid: \"text:Lid%20open\"\n"
+         "*cupsIPPReason com.trv.ink: \"text:Ink%20low%2Freplace\""},
+        {"skipped first reason leaves no comment",
+         {{"com.trv.quiet", "Quiet", false}, {"com.trv.lid", "Lid open"}},
+         "*cupsIPPReason com.trv.lid: \"text:Lid%20open\""},
+        {"no message at all",
+         {{"com.trv.none", ""}, {"com.trv.lid", "Lid open"}},
+         "*cupsIPPReason com.trv.lid: \"text:Lid%20open\""},
+        {"prefix, text and suffix",
+         {{"com.trv.pen", "cyan", true, "Replace the ", " cartridge"}},
+         "*% Printer states\n*cupsIPPReason com.trv.pen: \"text:Replace%20the%20cyan%20cartridge\""},
+        {"every escaped character",
+         {{"com.trv.all", "%;/?:@&=+$,<>#\"[]*!'()"}},
+         "*% Printer states\n*cupsIPPReason com.trv.all: "
+         "\"text:%25%3B%2F%3F%3A%40%26%3D%2B%24%2C%3C%3E%23%22%5B%5D%2A%21%27%28%29\""},
         {"long text in pieces", {{"com.trv.long", long400.c_str()}}, "*% Printer states\n" + longExpected},
     };
     for (Case const& c : cases) {
         Harness harness;
         harness.info().reasons = c.reasons;
         EXPECT_TRUE(harness.Run("APPDIPPReasonAttributesGenerator",
-            MakeEntry({{"name", "cupsIPPReason"}, {"comment", "Printer states"}})))
+                                MakeEntry({{"name", "cupsIPPReason"}, {"comment", "Printer states"}})))
             << c.name;
         EXPECT_EQ(harness.Fragment("cupsIPPReason"), c.expected) << c.name;
     }
@@ -120,7 +124,8 @@ TEST(StatusAttributes, ReasonInEveryLanguage)
     ASSERT_EQ(found.size(), 1u);
     ASharedObjectPtr<IPPDLocalizable> localizable(found[0]->GetLocalizable(), false);
     localizable->SetTranslation(AQVString("Capot ouvert"), AQVString("fr"));
-    EXPECT_EQ(harness.Fragment("cupsIPPReason"),
+    EXPECT_EQ(
+        harness.Fragment("cupsIPPReason"),
         "*cupsIPPReason com.trv.lid: \"text:Lid%20open\"\n*fr.cupsIPPReason com.trv.lid: \"text:Capot%20ouvert\"");
 }
 

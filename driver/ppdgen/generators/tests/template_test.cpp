@@ -13,10 +13,10 @@ using namespace PPDGeneration;
 using testsupport::Text;
 
 std::vector<TemplateArgument> const kTwoIntegers = {TemplateArgument::Integer(240), TemplateArgument::Integer(1180)};
-std::vector<TemplateArgument> const kTwoTexts = {
-    TemplateArgument::Text(AQVString("MediaType")), TemplateArgument::Text(AQVString("Glossy"))};
+std::vector<TemplateArgument> const kTwoTexts = {TemplateArgument::Text(AQVString("MediaType")),
+                                                 TemplateArgument::Text(AQVString("Glossy"))};
 std::vector<TemplateArgument> const kFourReals = {TemplateArgument::Real(12), TemplateArgument::Real(14.006),
-    TemplateArgument::Real(-16.5), TemplateArgument::Real(10)};
+                                                  TemplateArgument::Real(-16.5), TemplateArgument::Real(10)};
 std::vector<TemplateArgument> const kHugeReal = {TemplateArgument::Real(1e300)};
 
 struct Case {

@@ -75,7 +75,7 @@ public:
     trvutils::ADictionary values;
     ASharedObjectPtr<IPensConfig> pens;
     ADictionaryKeyValueInfo source;
-    trvutils::AMutex lock {true};
+    trvutils::AMutex lock{true};
 };
 
 class UpdaterInfo : public PPDPrinterInfoStub {
@@ -199,27 +199,69 @@ TEST(Updaters, InstallableOptionsFromThePrinter)
         char const* defaults;  // the map after a defaults run
     };
     Case const cases[] = {
-        {"keyword without reader mid-list", kDevice, {"QVAutoDuplexerInstalled", "QVNoSuchOption", "QVPenConfig"},
-            std::nullopt, true, false, "False", "Black", ""},
-        {"every keyword", kDevice, {"QVAutoDuplexerInstalled", "QVPenConfig", "QVLowerTrayInstalled"}, false, true,
-            true, "False", "CMYK", ""},
+        {"keyword without reader mid-list",
+         kDevice,
+         {"QVAutoDuplexerInstalled", "QVNoSuchOption", "QVPenConfig"},
+         std::nullopt,
+         true,
+         false,
+         "False",
+         "Black",
+         ""},
+        {"every keyword",
+         kDevice,
+         {"QVAutoDuplexerInstalled", "QVPenConfig", "QVLowerTrayInstalled"},
+         false,
+         true,
+         true,
+         "False",
+         "CMYK",
+         ""},
         {"empty list", kDevice, {}, std::nullopt, true, true, "True", "Black", ""},
-        {"lower tray in the defaults form", kDefaults, {"QVLowerTrayInstalled", "QVAutoDuplexerInstalled"}, true, true,
-            false, "", "", ""},
-        {"unreadable lower tray is skipped", kDefaults, {"QVLowerTrayInstalled", "QVAutoDuplexerInstalled"},
-            std::nullopt, true, true, "", "", "DefaultQVAutoDuplexerInstalled=False;"},
-        {"defaults map keys", kDefaults, {"QVAutoDuplexerInstalled", "QVPenConfigOptions", "QVPenConfig"},
-            std::nullopt, true, true, "", "",
-            "DefaultQVAutoDuplexerInstalled=False;DefaultQVPenConfig=CMYK;DefaultQVPenConfigOptions=CMYK;"},
-        {"status without source, no plug-in", kDefaults,
-            {"QVAutoDuplexerInstalled", "QVLowerTrayInstalled", "QVPenConfig"}, true, false, true, "", "", ""},
+        {"lower tray in the defaults form",
+         kDefaults,
+         {"QVLowerTrayInstalled", "QVAutoDuplexerInstalled"},
+         true,
+         true,
+         false,
+         "",
+         "",
+         ""},
+        {"unreadable lower tray is skipped",
+         kDefaults,
+         {"QVLowerTrayInstalled", "QVAutoDuplexerInstalled"},
+         std::nullopt,
+         true,
+         true,
+         "",
+         "",
+         "DefaultQVAutoDuplexerInstalled=False;"},
+        {"defaults map keys",
+         kDefaults,
+         {"QVAutoDuplexerInstalled", "QVPenConfigOptions", "QVPenConfig"},
+         std::nullopt,
+         true,
+         true,
+         "",
+         "",
+         "DefaultQVAutoDuplexerInstalled=False;DefaultQVPenConfig=CMYK;DefaultQVPenConfigOptions=CMYK;"},
+        {"status without source, no plug-in",
+         kDefaults,
+         {"QVAutoDuplexerInstalled", "QVLowerTrayInstalled", "QVPenConfig"},
+         true,
+         false,
+         true,
+         "",
+         "",
+         ""},
     };
     for (Case const& c : cases) {
         ASharedObjectPtr<UpdaterInfo> info(ASharedObject<UpdaterInfo>::Create(), false);
         info->updaters = {{"AInstallableOptionsUpdater", c.keywords}};
         SetPrinter(info->Status(), false, c.lowerTray);
         info->Status().initialized = c.initialized;
-        ASharedObjectPtr<IPPDUpdater> updater(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), info.Get()), false);
+        ASharedObjectPtr<IPPDUpdater> updater(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), info.Get()),
+                                              false);
         if (c.form == kDevice) {
             Document document;
             EXPECT_EQ(updater->UpdateFromDevice(document.ppd.Get(), AQVString("usb://Varnholt/Quenby")), c.answer)
@@ -239,8 +281,8 @@ TEST(Updaters, InstallableOptionsFromThePrinter)
 // skipped.
 TEST(Updaters, DuplexerFromThePlugIn)
 {
-    SetDriverBundle(trvutils::ABundle(
-        trvutils::AUrl(AQVString(testsupport::BuildPath("Platterline.bundle").c_str()), true, 0)));
+    SetDriverBundle(
+        trvutils::ABundle(trvutils::AUrl(AQVString(testsupport::BuildPath("Platterline.bundle").c_str()), true, 0)));
     std::string const scenario = testing::TempDir() + "duplexer-scenario.plist";
     struct Case {
         char const* duplexer;  // the scenario's "duplexer-installed", null: absent
@@ -253,14 +295,17 @@ TEST(Updaters, DuplexerFromThePlugIn)
     };
     for (Case const& c : cases) {
         std::ofstream(scenario) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                                << (c.duplexer != nullptr ? std::string("<key>duplexer-installed</key>") + c.duplexer : "")
+                                << (c.duplexer != nullptr ? std::string("<key>duplexer-installed</key>") + c.duplexer
+                                                          : "")
                                 << "</dict></plist>\n";
         setenv("TRV_DMF_SCENARIO", scenario.c_str(), 1);
         ASharedObjectPtr<UpdaterInfo> info(ASharedObject<UpdaterInfo>::Create(), false);
-        info->updaters = {{"AInstallableOptionsUpdater", {"QVAutoDuplexerInstalled", "QVLowerTrayInstalled", "QVPenConfig"}}};
+        info->updaters = {
+            {"AInstallableOptionsUpdater", {"QVAutoDuplexerInstalled", "QVLowerTrayInstalled", "QVPenConfig"}}};
         SetPrinter(info->Status(), true, true);
         info->Status().initialized = false;
-        ASharedObjectPtr<IPPDUpdater> updater(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), info.Get()), false);
+        ASharedObjectPtr<IPPDUpdater> updater(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), info.Get()),
+                                              false);
         DriverDefaults defaults;
         EXPECT_TRUE(updater->UpdateDefaults(AQVString("usb://Varnholt/Quenby"), &defaults));
         EXPECT_EQ(Describe(defaults), c.defaults) << (c.duplexer != nullptr ? c.duplexer : "(absent)");
@@ -274,7 +319,8 @@ TEST(Updaters, DeviceFormWithoutDocumentAsksNothing)
     ASharedObjectPtr<UpdaterInfo> info(ASharedObject<UpdaterInfo>::Create(), false);
     info->updaters = {{"AInstallableOptionsUpdater", {"QVAutoDuplexerInstalled"}}};
     SetPrinter(info->Status(), true, true);
-    ASharedObjectPtr<IPPDUpdater> updater(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), info.Get()), false);
+    ASharedObjectPtr<IPPDUpdater> updater(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), info.Get()),
+                                          false);
     EXPECT_FALSE(updater->UpdateFromDevice(nullptr, AQVString("usb://Varnholt/Quenby")));
     EXPECT_EQ(info->Status().updates, 0);
 }
@@ -283,7 +329,7 @@ TEST(Updaters, InstalledQueueCarriesItsDefaultsThroughLibcups)
 {
     ASharedObjectPtr<UpdaterInfo> info(ASharedObject<UpdaterInfo>::Create(), false);
     info->updaters = {{"AInstallableOptionsUpdater", {"QVAutoDuplexerInstalled", "QVPenConfig"}},
-        {"APrinterIconUpdater", {"APPrinterIconPath"}}};
+                      {"APrinterIconUpdater", {"APPrinterIconPath"}}};
     ppd_file_t* installed = ppdOpenFile(WritePPD("installed.ppd", "True", "/installed/icon.icns").c_str());
     ASSERT_NE(installed, nullptr);
 
@@ -303,7 +349,8 @@ TEST(Updaters, InstalledQueueCarriesItsDefaultsThroughLibcups)
     EXPECT_TRUE(icon->UpdateFromInstalledPPD(generated.ppd.Get(), iconless));
     EXPECT_EQ(generated.Icon(), "/generated/icon.icns");
     ppdClose(iconless);
-    ASharedObjectPtr<IPPDUpdater> options(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), info.Get()), false);
+    ASharedObjectPtr<IPPDUpdater> options(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), info.Get()),
+                                          false);
     EXPECT_TRUE(options->UpdateFromInstalledPPD(generated.ppd.Get(), nullptr));
     EXPECT_EQ(generated.Default("QVAutoDuplexerInstalled"), "False");
 }
@@ -378,7 +425,7 @@ TEST(Updaters, ARunFailsWhenAnyUpdaterFails)
     SetPrinter(info->Status(), true, std::nullopt);
     info->Status().serial = "Vosk0042";
     info->updaters = {{"AInstallableOptionsUpdater", {"QVAutoDuplexerInstalled", "QVNoSuchOption"}},
-        {"APrinterIconUpdater", {"APPrinterIconPath"}}};
+                      {"APrinterIconUpdater", {"APPrinterIconPath"}}};
     Document document("False");
     EXPECT_FALSE(RunUpdatersIntoDocument(info.Get(), document.ppd.Get(), nullptr, AQVString("usb://Varnholt/Quenby")));
     EXPECT_EQ(document.Default("QVAutoDuplexerInstalled"), "True");
@@ -393,14 +440,14 @@ TEST(Updaters, Registry)
 {
     std::vector<std::string> names;
     GetRegisteredUpdaters(names);
-    EXPECT_EQ(names, (std::vector<std::string> {"AInstallableOptionsUpdater", "APrinterIconUpdater"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"AInstallableOptionsUpdater", "APrinterIconUpdater"}));
     EXPECT_FALSE(RegisterUpdater("AInstallableOptionsUpdater", nullptr));
     try {
         IPPDUpdater::Create(AQVString("ANoSuchUpdater"), nullptr);
         ADD_FAILURE() << "an unregistered updater was made";
     } catch (trvutils::AQVNotFoundException const& e) {
         EXPECT_NE(std::string(e.GetMessage()).find("IPPDUpdater::Create - not registered: ANoSuchUpdater"),
-            std::string::npos);
+                  std::string::npos);
     }
     ASharedObjectPtr<IPPDUpdater> bare(IPPDUpdater::Create(AQVString("AInstallableOptionsUpdater"), nullptr), false);
     DriverDefaults defaults;

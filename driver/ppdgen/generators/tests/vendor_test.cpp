@@ -21,15 +21,9 @@ TEST(VendorFolderName, TakesOnlyOneSafeComponent)
         bool reported;
     };
     Case const cases[] = {
-        {nullptr, "Varnholt", false},
-        {"Acme", "Acme", false},
-        {"Acme Disc", "Acme Disc", false},
-        {"", "Varnholt", true},
-        {".", "Varnholt", true},
-        {"..", "Varnholt", true},
-        {"a/b", "Varnholt", true},
-        {"../../tmp", "Varnholt", true},
-        {"tab\there", "Varnholt", true},
+        {nullptr, "Varnholt", false},   {"Acme", "Acme", false},         {"Acme Disc", "Acme Disc", false},
+        {"", "Varnholt", true},         {".", "Varnholt", true},         {"..", "Varnholt", true},
+        {"a/b", "Varnholt", true},      {"../../tmp", "Varnholt", true}, {"tab\there", "Varnholt", true},
         {"\xff\xfe", "Varnholt", true},
     };
     for (Case const& c : cases) {

@@ -73,7 +73,10 @@ private:
 };
 
 bool operator==(AAttribVal const& a, AAttribVal const& b);
-inline bool operator!=(AAttribVal const& a, AAttribVal const& b) { return !(a == b); }
+inline bool operator!=(AAttribVal const& a, AAttribVal const& b)
+{
+    return !(a == b);
+}
 // Values of different types are unordered (false both ways).
 bool operator<(AAttribVal const& a, AAttribVal const& b);
 

@@ -139,6 +139,6 @@ int LookupInTable(trvutils::AQVString const& text, LookupTableEntry const* table
 namespace PrinterInfoHelpr {
 // The first available child of `node` whose value at `path` equals `value`.
 AAttribute* FindAttribByChildValue(AAttribute* node, AAttributePath const& path, AAttribVal const& value);
-}
+}  // namespace PrinterInfoHelpr
 
 #endif

@@ -11,7 +11,7 @@
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 class ISetting;
 class ISettingValue;
-}
+}  // namespace com_trv_cups_disc_printer_util_1_0_0
 
 class AJobSettingsServer : public IJobSettingsServer {
 public:

@@ -53,8 +53,8 @@ struct JSParseToken {
     int fKind = kEnd;
     int fOperandKind = kUnclassified;
     std::size_t fStart = 0;
-    std::size_t fEnd = 0;                // last character, inclusive
-    std::string fText;                   // quoted strings only, quotes kept
+    std::size_t fEnd = 0;                                                // last character, inclusive
+    std::string fText;                                                   // quoted strings only, quotes kept
     com_trv_cups_disc_printer_util_1_0_0::ISetting* fSetting = nullptr;  // setting operands; not owned
     std::shared_ptr<AQVTree<JSParseToken>> fSubtree;
 

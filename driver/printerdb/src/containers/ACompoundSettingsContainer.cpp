@@ -4,8 +4,8 @@
 #include <jobsettings/ISettingValue.h>
 
 using trvutils::ISetting;
-using trvutils::ISettingValue;
 using trvutils::ISettingsContainer;
+using trvutils::ISettingValue;
 
 namespace {
 
@@ -35,8 +35,7 @@ ACompoundSettingsContainer* ACompoundSettingsContainer::Create(std::vector<ISett
 }
 
 ACompoundSettingsContainer::ACompoundSettingsContainer(std::vector<ISettingsContainer*> const& reading,
-                                                       std::vector<ISettingsContainer*> const& writing,
-                                                       bool writeToAll)
+                                                       std::vector<ISettingsContainer*> const& writing, bool writeToAll)
     : reading_(Retained(reading)), writing_(Retained(writing)), writeToAll_(writeToAll)
 {
 }

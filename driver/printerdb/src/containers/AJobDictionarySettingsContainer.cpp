@@ -30,10 +30,10 @@ char const kTotalBeginPages[] = "com.apple.print.PrintSettings.PMTotalBeginPages
 
 // The rows of settings with rules of their own, in registration order.
 char const* const kRuleSettings[] = {
-    kQVColorSyncProfile, kQVPaperInfo, kQVPhysicalPaperSize, kQVSelectedPhysicalPaperSize,
-    kQVPaperType, kQVPrintQuality, kQVOutputBin, kQV_AP_ColorMatching, kQVSystemColorMatching,
-    kQVTotalSidesImaged, kQVDuplex, kQVBindingMode, kQVTumbleMode, kQVPrintOrientation,
-    kQVPageOrientation, kQVManualBorderless, kQVMirrorFlip,
+    kQVColorSyncProfile, kQVPaperInfo,   kQVPhysicalPaperSize, kQVSelectedPhysicalPaperSize, kQVPaperType,
+    kQVPrintQuality,     kQVOutputBin,   kQV_AP_ColorMatching, kQVSystemColorMatching,       kQVTotalSidesImaged,
+    kQVDuplex,           kQVBindingMode, kQVTumbleMode,        kQVPrintOrientation,          kQVPageOrientation,
+    kQVManualBorderless, kQVMirrorFlip,
 };
 
 bool IsString(CFTypeRef item)

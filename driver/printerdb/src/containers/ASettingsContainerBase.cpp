@@ -238,9 +238,8 @@ ASettingsContainerBase::Getter ASettingsContainerBase::BindReader(KeyReader read
 
 ASettingsContainerBase::Setter ASettingsContainerBase::BindIgnoreWrite(AQVString const& key)
 {
-    return [this, key](ISetting const& setting, ISettingValue const* value) {
-        return IgnoreWrite(setting, key, value);
-    };
+    return
+        [this, key](ISetting const& setting, ISettingValue const* value) { return IgnoreWrite(setting, key, value); };
 }
 
 ASettingsContainerBase::PresenceTest ASettingsContainerBase::BindPresence(AQVString const& key) const

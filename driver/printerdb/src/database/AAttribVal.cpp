@@ -79,7 +79,10 @@ AAttribVal& AAttribVal::operator=(AAttribVal const& other)
     return *this;
 }
 
-AAttribVal::~AAttribVal() { delete pick_; }
+AAttribVal::~AAttribVal()
+{
+    delete pick_;
+}
 
 double AAttribVal::GetFloat() const
 {
@@ -264,7 +267,7 @@ namespace {
 bool SameBytes(trvutils::ABuffer const& a, trvutils::ABuffer const& b)
 {
     return BufferSize(a) == BufferSize(b) &&
-           (BufferSize(a) == 0 || std::memcmp(BufferBytes(a), BufferBytes(b), BufferSize(a)) == 0);
+        (BufferSize(a) == 0 || std::memcmp(BufferBytes(a), BufferBytes(b), BufferSize(a)) == 0);
 }
 
 bool LessBytes(trvutils::ABuffer const& a, trvutils::ABuffer const& b)

@@ -50,7 +50,7 @@ struct ParseState {
 bool IsTextKind(CFXMLNodeTypeCode kind)
 {
     return kind == kCFXMLNodeTypeText || kind == kCFXMLNodeTypeCDATASection || kind == kCFXMLNodeTypeEntity ||
-           kind == kCFXMLNodeTypeEntityReference;
+        kind == kCFXMLNodeTypeEntityReference;
 }
 
 void AbortWith(CFXMLParserRef parser, char const* description)
@@ -162,12 +162,15 @@ void OnAdd(CFXMLParserRef parser, void* parent, void* child, void* info)
     }
 }
 
-void OnEnd(CFXMLParserRef, void* structure, void* info) { EndStructure(*static_cast<ParseState*>(info), structure); }
+void OnEnd(CFXMLParserRef, void* structure, void* info)
+{
+    EndStructure(*static_cast<ParseState*>(info), structure);
+}
 
 [[noreturn]] void CannotCreate(AQVString const& sourceName)
 {
     std::string message = std::string("Failed to crete parser for XML file at \"") + sourceName.GetUTF8String() +
-                          "\" in AAttribXMLParser::Parse.";
+        "\" in AAttribXMLParser::Parse.";
     throw trvutils::AQVBadParameterException(message.c_str());
 }
 
@@ -203,11 +206,10 @@ AAttribute* AAttribXMLParser::ParseData(AttribLoadContext const& context, void c
     ACFRef<CFDataRef> data(
         CFDataCreate(kCFAllocatorDefault, static_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
     CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
-    ACFRef<CFXMLParserRef> parser(data.Get() == nullptr
-                                      ? nullptr
-                                      : CFXMLParserCreate(kCFAllocatorDefault, data.Get(), nullptr,
-                                                          kCFXMLParserSkipWhitespace, kCFXMLNodeCurrentVersion,
-                                                          &gCallBacks, &parserContext));
+    ACFRef<CFXMLParserRef> parser(
+        data.Get() == nullptr ? nullptr
+                              : CFXMLParserCreate(kCFAllocatorDefault, data.Get(), nullptr, kCFXMLParserSkipWhitespace,
+                                                  kCFXMLNodeCurrentVersion, &gCallBacks, &parserContext));
     if (parser.Get() == nullptr)
         CannotCreate(sourceName);
     return Run(state, parser.Get());
@@ -219,9 +221,8 @@ AAttribute* AAttribXMLParser::Parse(AttribLoadContext const& context, trvutils::
     ParseState state{&context, fileIndex, &includes};
     CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
     ACFRef<CFXMLParserRef> parser(CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(),
-                                                                   kCFXMLParserSkipWhitespace,
-                                                                   kCFXMLNodeCurrentVersion, &gCallBacks,
-                                                                   &parserContext));
+                                                                   kCFXMLParserSkipWhitespace, kCFXMLNodeCurrentVersion,
+                                                                   &gCallBacks, &parserContext));
     if (parser.Get() == nullptr)
         CannotCreate(file.GetString());
     return Run(state, parser.Get());

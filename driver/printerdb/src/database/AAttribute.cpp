@@ -11,7 +11,10 @@ using trvutils::AQVString;
 
 namespace {
 
-std::string Quoted(AQVString const& text) { return std::string("\"") + text.GetUTF8String() + "\""; }
+std::string Quoted(AQVString const& text)
+{
+    return std::string("\"") + text.GetUTF8String() + "\"";
+}
 
 // A component written between two dollar signs names a manager variable.
 bool IsVariableComponent(AQVString const& component)
@@ -83,8 +86,8 @@ AAttribute* AAttribute::GetNamedChild(AQVString const& name, bool followLinks)
 {
     AAttribute* child = GetNamedChildNoThrow(name, followLinks);
     if (child == nullptr) {
-        std::string message = "Child name " + Quoted(name) + " not found in AAttribute::GetNamedChild under attribute " +
-                              Quoted(GetPath().GetPath()) + ".";
+        std::string message = "Child name " + Quoted(name) +
+            " not found in AAttribute::GetNamedChild under attribute " + Quoted(GetPath().GetPath()) + ".";
         throw trvutils::AQVNotFoundException(message.c_str());
     }
     return child;
@@ -125,8 +128,7 @@ AAttribute* AAttribute::GetRelativeChild(AAttributePath const& path, bool follow
     AAttribute* node = GetRelativeChildNoThrow(path, followLinks);
     if (node == nullptr) {
         std::string message = "Path \"" + std::string(GetPath().GetPath().GetUTF8String()) + " " +
-                              path.GetPath().GetUTF8String() + "\" (" + (followLinks ? "" : "not ") +
-                              "following links).";
+            path.GetPath().GetUTF8String() + "\" (" + (followLinks ? "" : "not ") + "following links).";
         throw trvutils::AQVNotFoundException(message.c_str());
     }
     return node;
@@ -258,7 +260,7 @@ void AAttribute::ResolveLink()
     if (resolvingLinks >= kMaxLinkDepth) {
         linkState_ = kLinkBroken;
         std::string message = "Link chain deeper than " + std::to_string(kMaxLinkDepth) + " links (" + Quoted(link) +
-                              ") found in XML data in AAttribute::ResolveLink";
+            ") found in XML data in AAttribute::ResolveLink";
         throw trvutils::AQVInternalException(message.c_str());
     }
     LinkNesting nesting;
@@ -270,8 +272,7 @@ void AAttribute::ResolveLink()
         if (weak_)
             return;
         linkState_ = kLinkBroken;
-        std::string message =
-            "Bad link path (" + Quoted(link) + ") found in XML data in AAttribute::ResolveLink";
+        std::string message = "Bad link path (" + Quoted(link) + ") found in XML data in AAttribute::ResolveLink";
         throw trvutils::AQVNotFoundException(message.c_str());
     } catch (...) {
         linkState_ = kLinkBroken;
@@ -299,8 +300,8 @@ void AAttribute::ResolveLink()
     if (LinkHops(target) >= kMaxLinkDepth) {
         linkState_ = kLinkBroken;
         linkTarget_ = nullptr;
-        std::string message = "Link chain longer than " + std::to_string(kMaxLinkDepth) + " links (" +
-                              Quoted(link) + ") found in XML data in AAttribute::ResolveLink";
+        std::string message = "Link chain longer than " + std::to_string(kMaxLinkDepth) + " links (" + Quoted(link) +
+            ") found in XML data in AAttribute::ResolveLink";
         throw trvutils::AQVInternalException(message.c_str());
     }
     if (targetFault)

@@ -38,20 +38,20 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
     // A link that leads to an ancestor would make the copy endless.
     if (std::find(copying.begin(), copying.end(), this) != copying.end()) {
         std::string message = "Link cycle found in AAttribute::CopyToDictionary under attribute \"" +
-                              std::string(GetPath().GetPath().GetUTF8String()) + "\"";
+            std::string(GetPath().GetPath().GetUTF8String()) + "\"";
         throw trvutils::AQVInternalException(message.c_str());
     }
     // Children reached through links can nest without end in a hostile file.
     if (copying.size() >= kMaxCopyDepth) {
         std::string message = "Attribute tree deeper than " + std::to_string(kMaxCopyDepth) +
-                              " levels in AAttribute::CopyToDictionary under attribute \"" +
-                              std::string(GetPath().GetPath().GetUTF8String()) + "\"";
+            " levels in AAttribute::CopyToDictionary under attribute \"" +
+            std::string(GetPath().GetPath().GetUTF8String()) + "\"";
         throw trvutils::AQVInternalException(message.c_str());
     }
     if (++copied > kMaxCopyNodes) {
         std::string message = "Attribute tree of more than " + std::to_string(kMaxCopyNodes) +
-                              " nodes in AAttribute::CopyToDictionary under attribute \"" +
-                              std::string(GetPath().GetPath().GetUTF8String()) + "\"";
+            " nodes in AAttribute::CopyToDictionary under attribute \"" +
+            std::string(GetPath().GetPath().GetUTF8String()) + "\"";
         throw trvutils::AQVInternalException(message.c_str());
     }
     copying.push_back(this);

@@ -40,7 +40,7 @@ void AAttribute::RequireMatrix(char const* method)
 {
     if (GetType(true) != AAttribVal::kTypeMatrix) {
         std::string message = std::string("Bad type in AAttribute::") + method + " (attribute at \"" +
-                              GetPath().GetPath().GetUTF8String() + "\" doesn't have MATRIX type)";
+            GetPath().GetPath().GetUTF8String() + "\" doesn't have MATRIX type)";
         throw trvutils::AQVNotReadyException(message.c_str());
     }
 }
@@ -102,8 +102,8 @@ AAttribute* AAttribute::GetMatrixCell(std::vector<AQVString> const& values)
         for (std::size_t i = 0; i < values.size(); ++i)
             joined += (i ? "." : "") + std::string(values[i].GetUTF8String());
         std::string message = "Matrix cell \"" + joined +
-                              "\" not found in AAttribute::GetMatrixCell under attribute \")" +
-                              GetPath().GetPath().GetUTF8String() + "\".";
+            "\" not found in AAttribute::GetMatrixCell under attribute \")" + GetPath().GetPath().GetUTF8String() +
+            "\".";
         throw trvutils::AQVNotFoundException(message.c_str());
     }
     return best;

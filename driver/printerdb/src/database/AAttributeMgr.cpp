@@ -46,7 +46,10 @@ void RequireBelowRoot(AQVString const& entry)
 
 }  // namespace
 
-ASharedObject<AAttributeMgr>* AAttributeMgr::Create() { return ASharedObject<AAttributeMgr>::Create(); }
+ASharedObject<AAttributeMgr>* AAttributeMgr::Create()
+{
+    return ASharedObject<AAttributeMgr>::Create();
+}
 
 AAttributeMgr::AAttributeMgr() = default;
 
@@ -197,4 +200,7 @@ AQVString AAttributeMgr::GetLoadedFile(unsigned long index)
     return loadedFiles_[index];
 }
 
-unsigned long AAttributeMgr::GetLoadedFileCount() { return loadedFiles_.size(); }
+unsigned long AAttributeMgr::GetLoadedFileCount()
+{
+    return loadedFiles_.size();
+}

@@ -4,11 +4,20 @@
 
 using trvutils::AQVString;
 
-AAttributePath::AAttributePath(AQVString const& text) { Split(text); }
+AAttributePath::AAttributePath(AQVString const& text)
+{
+    Split(text);
+}
 
-AAttributePath::AAttributePath(CFStringRef text) { Split(AQVString(text)); }
+AAttributePath::AAttributePath(CFStringRef text)
+{
+    Split(AQVString(text));
+}
 
-AAttributePath::AAttributePath(char const* text) { Split(AQVString(text)); }
+AAttributePath::AAttributePath(char const* text)
+{
+    Split(AQVString(text));
+}
 
 AAttributePath::AAttributePath(AAttributePath const& path, AQVString const& name) : AAttributePath(path)
 {
@@ -35,7 +44,10 @@ AAttributePath& AAttributePath::AddPathComponent(AQVString const& name)
     return *this;
 }
 
-AAttributePath& AAttributePath::AddPathComponent(CFStringRef name) { return AddPathComponent(AQVString(name)); }
+AAttributePath& AAttributePath::AddPathComponent(CFStringRef name)
+{
+    return AddPathComponent(AQVString(name));
+}
 
 AQVString AAttributePath::GetPath() const
 {

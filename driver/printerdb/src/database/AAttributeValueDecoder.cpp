@@ -135,7 +135,10 @@ int AAttributeValueDecoder::DecodeBool(AQVString const& key, bool& value) const
     return ReadKeyed(*this, node_, key, value, kBoolean);
 }
 
-int AAttributeValueDecoder::DecodeBool(bool& value) const { return ReadOwn(node_, value, kBoolean); }
+int AAttributeValueDecoder::DecodeBool(bool& value) const
+{
+    return ReadOwn(node_, value, kBoolean);
+}
 
 int AAttributeValueDecoder::DecodeInteger(AQVString const& key, int& value) const
 {
@@ -146,14 +149,20 @@ int AAttributeValueDecoder::DecodeInteger(AQVString const& key, int& value) cons
     return ReadKeyed(*this, node_, key, value, kInteger);
 }
 
-int AAttributeValueDecoder::DecodeInteger(int& value) const { return ReadOwn(node_, value, kInteger); }
+int AAttributeValueDecoder::DecodeInteger(int& value) const
+{
+    return ReadOwn(node_, value, kInteger);
+}
 
 int AAttributeValueDecoder::DecodeDouble(AQVString const& key, double& value) const
 {
     return ReadKeyed(*this, node_, key, value, kFloat);
 }
 
-int AAttributeValueDecoder::DecodeDouble(double& value) const { return ReadOwn(node_, value, kFloat); }
+int AAttributeValueDecoder::DecodeDouble(double& value) const
+{
+    return ReadOwn(node_, value, kFloat);
+}
 
 int AAttributeValueDecoder::DecodeString(AQVString const& key, AQVString& value) const
 {
@@ -166,14 +175,20 @@ int AAttributeValueDecoder::DecodeString(AQVString const& key, AQVString& value)
     return ReadKeyed(*this, node_, key, value, kString);
 }
 
-int AAttributeValueDecoder::DecodeString(AQVString& value) const { return ReadOwn(node_, value, kString); }
+int AAttributeValueDecoder::DecodeString(AQVString& value) const
+{
+    return ReadOwn(node_, value, kString);
+}
 
 int AAttributeValueDecoder::DecodeData(AQVString const& key, ABuffer& value) const
 {
     return ReadKeyed(*this, node_, key, value, kData);
 }
 
-int AAttributeValueDecoder::DecodeData(ABuffer& value) const { return ReadOwn(node_, value, kData); }
+int AAttributeValueDecoder::DecodeData(ABuffer& value) const
+{
+    return ReadOwn(node_, value, kData);
+}
 
 int AAttributeValueDecoder::DecodeStringList(AQVString const& key, std::vector<AQVString>& value) const
 {

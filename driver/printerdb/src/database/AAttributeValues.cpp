@@ -13,9 +13,9 @@ namespace {
 
 // Sorted by Core Foundation's literal order.
 LookupTableEntry const kTypeTable[] = {
-    {"", AAttribVal::kTypeNone},       {"ARRAY", AAttribVal::kTypeArray},   {"BOOLEAN", AAttribVal::kTypeBoolean},
-    {"DATA", AAttribVal::kTypeData},   {"FLOAT", AAttribVal::kTypeFloat},   {"INTEGER", AAttribVal::kTypeInteger},
-    {"MATRIX", AAttribVal::kTypeMatrix}, {"PICK", AAttribVal::kTypePick}, {"STRING", AAttribVal::kTypeString},
+    {"", AAttribVal::kTypeNone},         {"ARRAY", AAttribVal::kTypeArray}, {"BOOLEAN", AAttribVal::kTypeBoolean},
+    {"DATA", AAttribVal::kTypeData},     {"FLOAT", AAttribVal::kTypeFloat}, {"INTEGER", AAttribVal::kTypeInteger},
+    {"MATRIX", AAttribVal::kTypeMatrix}, {"PICK", AAttribVal::kTypePick},   {"STRING", AAttribVal::kTypeString},
 };
 
 LookupTableEntry const kBooleanTable[] = {{"N", 0}, {"Y", 1}, {"n", 0}, {"y", 1}};
@@ -29,14 +29,16 @@ unsigned long Count(LookupTableEntry const (&)[N])
 void RequireType(AAttribute* node, bool followLinks, int type, char const* form)
 {
     if (node->GetType(followLinks) != type)
-        throw trvutils::AQVNotReadyException((std::string("Bad type in AAttribute::GetSimpleDataVal(") + form + ")").c_str());
+        throw trvutils::AQVNotReadyException(
+            (std::string("Bad type in AAttribute::GetSimpleDataVal(") + form + ")").c_str());
 }
 
 AQVString NonEmptyText(AAttribute* node, char const* form)
 {
     AQVString text = node->GetValueText(false);
     if (text.IsEmpty())
-        throw trvutils::AQVNotReadyException((std::string("Empty value in AAttribute::GetSimpleDataVal(") + form + ")").c_str());
+        throw trvutils::AQVNotReadyException(
+            (std::string("Empty value in AAttribute::GetSimpleDataVal(") + form + ")").c_str());
     return text;
 }
 
@@ -172,8 +174,7 @@ void AAttribute::GetSimpleDataVal(trvutils::ABuffer& value, bool followLinks)
     value = trvutils::ABuffer(out.data(), out.size());
 }
 
-std::vector<AAttribVal>& AAttribute::GetArray(std::vector<AAttribVal>& values, bool followLinks,
-                                              unsigned long maximum)
+std::vector<AAttribVal>& AAttribute::GetArray(std::vector<AAttribVal>& values, bool followLinks, unsigned long maximum)
 {
     unsigned long count = GetNumChildren(followLinks);
     if (maximum == 0)

@@ -22,7 +22,7 @@ bool AKorvathAttribLoadPolicy::ShouldLoad(AAttribute* parent, AAttribute* child)
     if (printersRoot_ != 0) {
         AAttributePath path = parent->GetPath();
         belowPrinters = path.GetNumLevels() == 2 && path.GetPathComponent(0) == AQVString("tamsel") &&
-                        path.GetPathComponent(1) == AQVString("printers");
+            path.GetPathComponent(1) == AQVString("printers");
     }
     AQVString platform;
     AQVString codeBase;
@@ -32,7 +32,10 @@ bool AKorvathAttribLoadPolicy::ShouldLoad(AAttribute* parent, AAttribute* child)
     return platformPasses && (codeBase.IsEmpty() || codeBase == GetCodeBaseName());
 }
 
-bool AKorvathAttribLoadPolicy::IndexChildByName(AAttribute*, AAttribute*) { return true; }
+bool AKorvathAttribLoadPolicy::IndexChildByName(AAttribute*, AAttribute*)
+{
+    return true;
+}
 
 int AKorvathAttribLoadPolicy::FindMergeTarget(AAttribute* target, AAttribute* child, AAttribute*& found)
 {

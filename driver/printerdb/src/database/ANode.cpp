@@ -40,4 +40,7 @@ ANode* ANode::TakeChildAt(std::size_t index)
     return child;
 }
 
-void ANode::DropNameFromIndex(trvutils::AQVString const& name) { index_.erase(name); }
+void ANode::DropNameFromIndex(trvutils::AQVString const& name)
+{
+    index_.erase(name);
+}

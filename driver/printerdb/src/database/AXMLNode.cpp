@@ -18,7 +18,10 @@ AXMLItem::AXMLItem(CFXMLNodeRef node) : node_(node == nullptr ? nullptr : static
 
 AXMLItem::~AXMLItem() = default;
 
-CFXMLNodeTypeCode AXMLItem::GetKind() const { return CFXMLNodeGetTypeCode(node_.Get()); }
+CFXMLNodeTypeCode AXMLItem::GetKind() const
+{
+    return CFXMLNodeGetTypeCode(node_.Get());
+}
 
 AXMLNode::~AXMLNode()
 {

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-inline std::size_t BufferSize(trvutils::ABuffer const& buffer) { return static_cast<std::size_t>(buffer.size()); }
+inline std::size_t BufferSize(trvutils::ABuffer const& buffer)
+{
+    return static_cast<std::size_t>(buffer.size());
+}
 
 inline std::uint8_t const* BufferBytes(trvutils::ABuffer const& buffer)
 {

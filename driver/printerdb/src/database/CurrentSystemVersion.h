@@ -4,6 +4,9 @@
 
 #include <trvutils/SystemVersion.h>
 
-inline unsigned long CurrentSystemVersion() { return static_cast<unsigned long>(trvutils::GetSystemVersion()); }
+inline unsigned long CurrentSystemVersion()
+{
+    return static_cast<unsigned long>(trvutils::GetSystemVersion());
+}
 
 #endif

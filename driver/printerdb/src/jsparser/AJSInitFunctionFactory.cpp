@@ -28,7 +28,10 @@ bool AJSInitFunctionFactory::Register(std::string const& name, Creator creator)
     return Registry().Register(name, creator);
 }
 
-bool AJSInitFunctionFactory::IsRegistered(std::string const& name) { return Registry().IsRegistered(name); }
+bool AJSInitFunctionFactory::IsRegistered(std::string const& name)
+{
+    return Registry().IsRegistered(name);
+}
 
 void AJSInitFunctionFactory::GetRegisteredNames(std::vector<std::string>& names)
 {

@@ -57,7 +57,7 @@ bool IsRange(AAttribute* node)
     bool typed = false;
     node->GetXMLAttribute(AQVString("Type"), &typed, true);
     return !typed && node->GetNumChildren(true) == 2 && node->IsNamedChildAvailable(AQVString("minimum"), true) &&
-           node->IsNamedChildAvailable(AQVString("maximum"), true);
+        node->IsNamedChildAvailable(AQVString("maximum"), true);
 }
 
 long long RangeBound(AAttribute* range, char const* name, AQVString const& valueClass, AQVString const& setting)

@@ -29,7 +29,10 @@ AJobSettingsParser::AJobSettingsParser(trvutils::IJobSettings* jobSettings, IAtt
 
 AJobSettingsParser::~AJobSettingsParser() = default;
 
-void AJobSettingsParser::ResetSettingData() { fSettingData = std::make_shared<SettingDataMap>(); }
+void AJobSettingsParser::ResetSettingData()
+{
+    fSettingData = std::make_shared<SettingDataMap>();
+}
 
 AJobSettingsParser::SettingData& AJobSettingsParser::SettingDataFor(trvutils::ISetting* setting)
 {

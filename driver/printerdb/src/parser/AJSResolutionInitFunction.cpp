@@ -24,7 +24,10 @@ using trvutils::SettingValueFactory;
 
 namespace {
 
-IJSInitFunction* CreateResolutionFunction() { return ASharedObject<AJSResolutionInitFunction>::Create(); }
+IJSInitFunction* CreateResolutionFunction()
+{
+    return ASharedObject<AJSResolutionInitFunction>::Create();
+}
 
 // One value as the only valid value and the pick.
 trvutils::ValuePick<ISettingValue*> One(ISettingValue* value)

@@ -54,7 +54,10 @@ JSParseToken Result(bool value, JSParseTree const& node)
     return BooleanToken(value, start, SpanEnd(node.fChildren.back()));
 }
 
-bool IsTrue(JSParseToken const& token) { return token.fOperandKind == JSParseToken::kTrue; }
+bool IsTrue(JSParseToken const& token)
+{
+    return token.fOperandKind == JSParseToken::kTrue;
+}
 
 struct CachedLookup {
     AAttribute* fNode = nullptr;
@@ -76,7 +79,10 @@ bool IsOperand(JSParseToken const& token, int kind)
 
 }  // namespace
 
-void AJSRule::ClearAttributeCache() { TheAttributeCache().clear(); }
+void AJSRule::ClearAttributeCache()
+{
+    TheAttributeCache().clear();
+}
 
 bool AJSRule::Evaluate(EvaluationContext const& context, trvutils::AQVString const& settingName,
                        std::string const& value) const

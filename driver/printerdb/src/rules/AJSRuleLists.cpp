@@ -10,8 +10,8 @@
 
 #include <utility>
 
-void AJSRule::AddRule(std::string const& valueName, std::string const& ruleText, std::size_t& index,
-                      std::size_t offset, RuleMap& rules, AJobSettingsParser* parser)
+void AJSRule::AddRule(std::string const& valueName, std::string const& ruleText, std::size_t& index, std::size_t offset,
+                      RuleMap& rules, AJobSettingsParser* parser)
 {
     AJSRule rule(ruleText, index, parser);
     auto found = rules.find(valueName);

@@ -12,8 +12,8 @@ namespace {
 // Indexed by token kind 0 (end) to 9 (close).
 constexpr int kPrecedence[] = {100, 3, 4, 5, 2, 1, 2, 2, 10, 9};
 constexpr int kOperandCount[] = {0, 1, 2, 2, 2, 2, 3, 3, -1, 0};
-char const* const kOperatorName[] = {"",   "not", "and",        "or",        "has attribute",
-                                     "in", "with value", "with axes-value", "(", ")"};
+char const* const kOperatorName[] = {"",  "not", "and", "or", "has attribute", "in", "with value", "with axes-value",
+                                     "(", ")"};
 
 // Deeper trees are refused: evaluation, copies and destruction of a tree
 // recurse once per level.

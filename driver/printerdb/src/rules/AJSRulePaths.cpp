@@ -96,7 +96,8 @@ void AJSRule::ExpandPathWord(std::string const& word, AAttribute* base, Evaluati
         AAttributePath matrixPath;
         for (std::string const& w : words) {
             if (!jsrule::IsNameText(w))
-                throw trvutils::AQVNotFoundException("Matrix path with a name that is not text in AJSRule::ExpandPathWord");
+                throw trvutils::AQVNotFoundException(
+                    "Matrix path with a name that is not text in AJSRule::ExpandPathWord");
             matrixPath.AddPathComponent(ToQV(w));
         }
         AAttribute* matrix = base->GetRelativeChild(matrixPath, true);

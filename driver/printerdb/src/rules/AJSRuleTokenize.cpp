@@ -6,7 +6,6 @@
 
 #include "JSRuleText.h"
 
-
 using jsrule::IsBlank;
 
 long AJSRule::SkipWhitespaceAndComments(std::string const& text, std::size_t offset)

@@ -9,7 +9,10 @@
 
 namespace jsrule {
 
-inline bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+inline bool IsBlank(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 inline std::string ToStd(trvutils::AQVString const& s)
 {
@@ -49,12 +52,21 @@ inline bool IsNameText(std::string const& s)
 }
 
 // Callers check IsNameText first where the text comes from a rule.
-inline trvutils::AQVString ToQV(std::string const& s) { return trvutils::AQVString(s.c_str()); }
+inline trvutils::AQVString ToQV(std::string const& s)
+{
+    return trvutils::AQVString(s.c_str());
+}
 
 // Strips the first and last character (the quotes as written).
-inline std::string Unquoted(std::string const& s) { return s.size() < 2 ? std::string() : s.substr(1, s.size() - 2); }
+inline std::string Unquoted(std::string const& s)
+{
+    return s.size() < 2 ? std::string() : s.substr(1, s.size() - 2);
+}
 
-inline bool IsDollarWord(std::string const& w) { return w.size() >= 2 && w.front() == '$' && w.back() == '$'; }
+inline bool IsDollarWord(std::string const& w)
+{
+    return w.size() >= 2 && w.front() == '$' && w.back() == '$';
+}
 
 }  // namespace jsrule
 

@@ -21,7 +21,10 @@ ParseException::ParseException(std::string message, JSParseToken const& token)
 
 ParseException::~ParseException() = default;
 
-char const* ParseException::what() const noexcept { return message_.c_str(); }
+char const* ParseException::what() const noexcept
+{
+    return message_.c_str();
+}
 
 void ParseException::Offset(std::size_t distance)
 {

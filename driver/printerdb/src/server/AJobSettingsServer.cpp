@@ -418,7 +418,7 @@ bool AJobSettingsServer::IsColorColorMode()
 {
     AQVString const mode = GetColorMode();
     return mode == AQVString("tintevar") || mode == AQVString("colorsync") ||
-           mode == AQVString("application-managed") || mode == AQVString("AdobeRGB");
+        mode == AQVString("application-managed") || mode == AQVString("AdobeRGB");
 }
 
 AQVString AJobSettingsServer::GetAMCColorModeType()
@@ -466,20 +466,62 @@ AQVString AJobSettingsServer::GetBindingMode()
 
 // Colour levels.
 
-long long AJobSettingsServer::GetBrightnessLevelSetting() { return IntegerOf(kQVBrightness); }
-long long AJobSettingsServer::GetSaturationLevelSetting() { return IntegerOf(kQVSaturation); }
-long long AJobSettingsServer::GetColorToneLevelSetting() { return IntegerOf(kQVColorTone); }
-long long AJobSettingsServer::GetCyanAdjustmentLevelSetting() { return IntegerOf(kQVCyanAdjustment); }
-long long AJobSettingsServer::GetMagentaAdjustmentLevelSetting() { return IntegerOf(kQVMagentaAdjustment); }
-long long AJobSettingsServer::GetYellowAdjustmentLevelSetting() { return IntegerOf(kQVYellowAdjustment); }
-long long AJobSettingsServer::GetBlackAdjustmentLevelSetting() { return IntegerOf(kQVBlackAdjustment); }
-long long AJobSettingsServer::GetRedAdjustmentLevelSetting() { return IntegerOf(kQVRedAdjustment); }
-long long AJobSettingsServer::GetGreenAdjustmentLevelSetting() { return IntegerOf(kQVGreenAdjustment); }
-long long AJobSettingsServer::GetBlueAdjustmentLevelSetting() { return IntegerOf(kQVBlueAdjustment); }
-long long AJobSettingsServer::GetBrightnessDefaultLevelSetting() { return DefaultIntegerOf(kQVBrightness); }
-long long AJobSettingsServer::GetSaturationDefaultLevelSetting() { return DefaultIntegerOf(kQVSaturation); }
-long long AJobSettingsServer::GetColorToneDefaultLevelSetting() { return DefaultIntegerOf(kQVColorTone); }
-long long AJobSettingsServer::GetCyanDefaultAdjustmentLevelSetting() { return DefaultIntegerOf(kQVCyanAdjustment); }
+long long AJobSettingsServer::GetBrightnessLevelSetting()
+{
+    return IntegerOf(kQVBrightness);
+}
+long long AJobSettingsServer::GetSaturationLevelSetting()
+{
+    return IntegerOf(kQVSaturation);
+}
+long long AJobSettingsServer::GetColorToneLevelSetting()
+{
+    return IntegerOf(kQVColorTone);
+}
+long long AJobSettingsServer::GetCyanAdjustmentLevelSetting()
+{
+    return IntegerOf(kQVCyanAdjustment);
+}
+long long AJobSettingsServer::GetMagentaAdjustmentLevelSetting()
+{
+    return IntegerOf(kQVMagentaAdjustment);
+}
+long long AJobSettingsServer::GetYellowAdjustmentLevelSetting()
+{
+    return IntegerOf(kQVYellowAdjustment);
+}
+long long AJobSettingsServer::GetBlackAdjustmentLevelSetting()
+{
+    return IntegerOf(kQVBlackAdjustment);
+}
+long long AJobSettingsServer::GetRedAdjustmentLevelSetting()
+{
+    return IntegerOf(kQVRedAdjustment);
+}
+long long AJobSettingsServer::GetGreenAdjustmentLevelSetting()
+{
+    return IntegerOf(kQVGreenAdjustment);
+}
+long long AJobSettingsServer::GetBlueAdjustmentLevelSetting()
+{
+    return IntegerOf(kQVBlueAdjustment);
+}
+long long AJobSettingsServer::GetBrightnessDefaultLevelSetting()
+{
+    return DefaultIntegerOf(kQVBrightness);
+}
+long long AJobSettingsServer::GetSaturationDefaultLevelSetting()
+{
+    return DefaultIntegerOf(kQVSaturation);
+}
+long long AJobSettingsServer::GetColorToneDefaultLevelSetting()
+{
+    return DefaultIntegerOf(kQVColorTone);
+}
+long long AJobSettingsServer::GetCyanDefaultAdjustmentLevelSetting()
+{
+    return DefaultIntegerOf(kQVCyanAdjustment);
+}
 
 long long AJobSettingsServer::GetMagentaDefaultAdjustmentLevelSetting()
 {
@@ -516,46 +558,130 @@ void AJobSettingsServer::GetBlackAdjustmentLevelRange(long long& minimum, long l
     IntegerRangeOf(kQVBlackAdjustment, minimum, maximum);
 }
 
-long long AJobSettingsServer::GetInkDensityLevelSetting() { return IntegerOf(kQVInkDensity); }
-long long AJobSettingsServer::GetInkDryTimeSetting() { return IntegerOf(kQVDryTime); }
+long long AJobSettingsServer::GetInkDensityLevelSetting()
+{
+    return IntegerOf(kQVInkDensity);
+}
+long long AJobSettingsServer::GetInkDryTimeSetting()
+{
+    return IntegerOf(kQVDryTime);
+}
 
 // Image enhancements and output.
 
-AQVString AJobSettingsServer::GetDigitalFlashSetting() { return CodeNameOf(kQVDigitalFlash, "off"); }
-AQVString AJobSettingsServer::GetContrastEnhanceSetting() { return CodeNameOf(kQVContrastEnhance, "off"); }
-AQVString AJobSettingsServer::GetPellucineSetting() { return CodeNameOf(kQVPellucine, "off"); }
-AQVString AJobSettingsServer::GetRedEyeSetting() { return CodeNameOf(kQVRedEye, "off"); }
-AQVString AJobSettingsServer::GetSmoothingSetting() { return CodeNameOf(kQVSmoothing, "off"); }
-AQVString AJobSettingsServer::GetSharpnessSetting() { return CodeNameOf(kQVSharpness, "off"); }
-AQVString AJobSettingsServer::GetEdgeControlSetting() { return CodeNameOf(kQVEdgeControl, "off"); }
-bool AJobSettingsServer::GetResolutionEnhancement() { return BooleanOf(kQVResolutionEnhancement); }
-bool AJobSettingsServer::GetEconoMode() { return BooleanOf(kQVEconoMode); }
-bool AJobSettingsServer::GetLossLessCompression() { return BooleanOf(kQVLosslessCompression); }
+AQVString AJobSettingsServer::GetDigitalFlashSetting()
+{
+    return CodeNameOf(kQVDigitalFlash, "off");
+}
+AQVString AJobSettingsServer::GetContrastEnhanceSetting()
+{
+    return CodeNameOf(kQVContrastEnhance, "off");
+}
+AQVString AJobSettingsServer::GetPellucineSetting()
+{
+    return CodeNameOf(kQVPellucine, "off");
+}
+AQVString AJobSettingsServer::GetRedEyeSetting()
+{
+    return CodeNameOf(kQVRedEye, "off");
+}
+AQVString AJobSettingsServer::GetSmoothingSetting()
+{
+    return CodeNameOf(kQVSmoothing, "off");
+}
+AQVString AJobSettingsServer::GetSharpnessSetting()
+{
+    return CodeNameOf(kQVSharpness, "off");
+}
+AQVString AJobSettingsServer::GetEdgeControlSetting()
+{
+    return CodeNameOf(kQVEdgeControl, "off");
+}
+bool AJobSettingsServer::GetResolutionEnhancement()
+{
+    return BooleanOf(kQVResolutionEnhancement);
+}
+bool AJobSettingsServer::GetEconoMode()
+{
+    return BooleanOf(kQVEconoMode);
+}
+bool AJobSettingsServer::GetLossLessCompression()
+{
+    return BooleanOf(kQVLosslessCompression);
+}
 
 AQVString AJobSettingsServer::GetCompressionSetting()
 {
     return CodeNameOf(kQVCompression, "Automatic-Compression");
 }
 
-long long AJobSettingsServer::GetTotalSidesImaged() { return IntegerOf(kQVTotalSidesImaged); }
-AQVString AJobSettingsServer::GetDocumentName() { return StringOf(kQVDocumentName); }
-bool AJobSettingsServer::GetTwoSidedMargins() { return BooleanOf(kQVTwoSidedMargins); }
-bool AJobSettingsServer::GetPrintToDisk() { return BooleanOf(kQVPrintToDisk); }
-bool AJobSettingsServer::GetDumpRawImage() { return BooleanOf(kQVDumpRawImage); }
-bool AJobSettingsServer::GetDontSendPCLToDevice() { return BooleanOf(kQVDontSendPCL); }
+long long AJobSettingsServer::GetTotalSidesImaged()
+{
+    return IntegerOf(kQVTotalSidesImaged);
+}
+AQVString AJobSettingsServer::GetDocumentName()
+{
+    return StringOf(kQVDocumentName);
+}
+bool AJobSettingsServer::GetTwoSidedMargins()
+{
+    return BooleanOf(kQVTwoSidedMargins);
+}
+bool AJobSettingsServer::GetPrintToDisk()
+{
+    return BooleanOf(kQVPrintToDisk);
+}
+bool AJobSettingsServer::GetDumpRawImage()
+{
+    return BooleanOf(kQVDumpRawImage);
+}
+bool AJobSettingsServer::GetDontSendPCLToDevice()
+{
+    return BooleanOf(kQVDontSendPCL);
+}
 
 // Device features.
 
-bool AJobSettingsServer::GetMediaWidthSensorSupport() { return IsSupported(kQVAutoWidthSensor); }
-bool AJobSettingsServer::GetMediaWidthSensor() { return BooleanOf(kQVAutoWidthSensor); }
-bool AJobSettingsServer::GetQuietModeSupport() { return IsSupported(kQVQuietMode); }
-bool AJobSettingsServer::GetQuietMode() { return BooleanOf(kQVQuietMode); }
-bool AJobSettingsServer::GetMirrorFlipSupport() { return IsSupported(kQVMirrorFlip); }
-bool AJobSettingsServer::GetMirrorFlipSetting() { return BooleanOf(kQVMirrorFlip); }
-bool AJobSettingsServer::GetAutoDuplexerInstalled() { return BooleanOf(kQVAutoDuplexerInstalled); }
-bool AJobSettingsServer::GetLowerTrayInstalled() { return BooleanOf(kQVLowerTrayInstalled); }
-bool AJobSettingsServer::GetRollFeederInstalled() { return BooleanOf(kQVRollFeederInstalled); }
-bool AJobSettingsServer::GetManualBorderless() { return BooleanOf(kQVManualBorderless); }
+bool AJobSettingsServer::GetMediaWidthSensorSupport()
+{
+    return IsSupported(kQVAutoWidthSensor);
+}
+bool AJobSettingsServer::GetMediaWidthSensor()
+{
+    return BooleanOf(kQVAutoWidthSensor);
+}
+bool AJobSettingsServer::GetQuietModeSupport()
+{
+    return IsSupported(kQVQuietMode);
+}
+bool AJobSettingsServer::GetQuietMode()
+{
+    return BooleanOf(kQVQuietMode);
+}
+bool AJobSettingsServer::GetMirrorFlipSupport()
+{
+    return IsSupported(kQVMirrorFlip);
+}
+bool AJobSettingsServer::GetMirrorFlipSetting()
+{
+    return BooleanOf(kQVMirrorFlip);
+}
+bool AJobSettingsServer::GetAutoDuplexerInstalled()
+{
+    return BooleanOf(kQVAutoDuplexerInstalled);
+}
+bool AJobSettingsServer::GetLowerTrayInstalled()
+{
+    return BooleanOf(kQVLowerTrayInstalled);
+}
+bool AJobSettingsServer::GetRollFeederInstalled()
+{
+    return BooleanOf(kQVRollFeederInstalled);
+}
+bool AJobSettingsServer::GetManualBorderless()
+{
+    return BooleanOf(kQVManualBorderless);
+}
 
 double AJobSettingsServer::GetManualBorderlessResolutionAdjustment(double extraWidth, double extraHeight)
 {
@@ -582,8 +708,23 @@ double AJobSettingsServer::GetManualBorderlessResolutionAdjustment(double extraW
     }
 }
 
-long long AJobSettingsServer::GetOversprayScale() { return IntegerOf(kQVOversprayScaling); }
-bool AJobSettingsServer::GetMaximumDetail() { return BooleanOf(kQVMaximumDetail); }
-bool AJobSettingsServer::GetBrightwakeIsActive() { return BooleanOf(kQVBrightwakeIsActive); }
-bool AJobSettingsServer::GetMinimizeBottomMarginSupport() { return IsSupported(kQVMinimizeBottomMargin); }
-bool AJobSettingsServer::GetMinimizeBottomMargin() { return BooleanOf(kQVMinimizeBottomMargin); }
+long long AJobSettingsServer::GetOversprayScale()
+{
+    return IntegerOf(kQVOversprayScaling);
+}
+bool AJobSettingsServer::GetMaximumDetail()
+{
+    return BooleanOf(kQVMaximumDetail);
+}
+bool AJobSettingsServer::GetBrightwakeIsActive()
+{
+    return BooleanOf(kQVBrightwakeIsActive);
+}
+bool AJobSettingsServer::GetMinimizeBottomMarginSupport()
+{
+    return IsSupported(kQVMinimizeBottomMargin);
+}
+bool AJobSettingsServer::GetMinimizeBottomMargin()
+{
+    return BooleanOf(kQVMinimizeBottomMargin);
+}

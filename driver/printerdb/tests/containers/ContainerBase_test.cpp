@@ -179,12 +179,8 @@ TEST(ContainerBase, TumbleModeWeightFollowsSystemDuplexing)
         unsigned long weight;
     };
     Case const cases[] = {
-        {"10.6.0", nullptr, false, 10000},
-        {"10.5.15", nullptr, false, 0},
-        {"10.5.8", "true", false, 10000},
-        {"10.6.8", "TRUE", false, 0},
-        {"10.6.8", "false", false, 0},
-        {"10.6.8", nullptr, true, 10000},
+        {"10.6.0", nullptr, false, 10000}, {"10.5.15", nullptr, false, 0}, {"10.5.8", "true", false, 10000},
+        {"10.6.8", "TRUE", false, 0},      {"10.6.8", "false", false, 0},  {"10.6.8", nullptr, true, 10000},
         {"10.5.8", nullptr, true, 0},
     };
     for (Case const& c : cases) {
@@ -221,9 +217,9 @@ TEST(ContainerBase, ColorMatchingMapsTheContainerText)
         {nullptr, "AP_Unsupported"},
     };
     Model model;
-    trv::ISetting* matching = model.Strings("QV_AP_ColorMatching", {"AP_Unsupported", "AP_ColorSyncMatching",
-                                                                   "AP_VendorColorMatching",
-                                                                   "AP_ApplicationColorMatching"});
+    trv::ISetting* matching = model.Strings(
+        "QV_AP_ColorMatching",
+        {"AP_Unsupported", "AP_ColorSyncMatching", "AP_VendorColorMatching", "AP_ApplicationColorMatching"});
     for (Case const& c : cases) {
         SCOPED_TRACE(c.item != nullptr ? c.item : "(absent)");
         Options options;
@@ -247,16 +243,14 @@ TEST(ContainerBase, MediaTypeReadsCustomMediaTypeForCustom)
         char const* value;
     };
     Case const cases[] = {
-        {"glossy", nullptr, "glossy"},
-        {"custom", "matte", "matte"},
-        {"custom", nullptr, ""},
-        {"vellum", nullptr, ""},
-        {nullptr, "matte", ""},
+        {"glossy", nullptr, "glossy"}, {"custom", "matte", "matte"}, {"custom", nullptr, ""},
+        {"vellum", nullptr, ""},       {nullptr, "matte", ""},
     };
     Model model;
     trv::ISetting* type = model.Strings("QVPaperType", {"plain", "glossy", "matte"});
     for (Case const& c : cases) {
-        SCOPED_TRACE(std::string(c.mediaType ? c.mediaType : "-") + "/" + (c.customMediaType ? c.customMediaType : "-"));
+        SCOPED_TRACE(std::string(c.mediaType ? c.mediaType : "-") + "/" +
+                     (c.customMediaType ? c.customMediaType : "-"));
         Options options;
         if (c.mediaType != nullptr) {
             options.Text("MediaType", c.mediaType);
@@ -278,12 +272,8 @@ TEST(ContainerBase, MirrorFollowsSystemVersionWhenMirrorIsPresent)
         char const* value;
     };
     Case const cases[] = {
-        {"10.4.11", true, "false", "true"},
-        {"10.5.0", true, "true", "false"},
-        {"10.6.8", true, nullptr, "false"},
-        {"10.4.11", false, "false", "false"},
-        {"10.6.8", false, "true", "true"},
-        {"10.6.8", false, nullptr, ""},
+        {"10.4.11", true, "false", "true"},   {"10.5.0", true, "true", "false"}, {"10.6.8", true, nullptr, "false"},
+        {"10.4.11", false, "false", "false"}, {"10.6.8", false, "true", "true"}, {"10.6.8", false, nullptr, ""},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.system);
@@ -339,10 +329,9 @@ TEST(ContainerBase, ColorProfileFollowsTheProfileKeys)
         {"empty text gives value read", "profile-b", "", nullptr, "profile-b"},
     };
     Model model;
-    trv::ISetting* profile =
-        model.Add("QVColorSyncProfile", "AColorSyncProfile",
-                  {Profile("profile-a", 1), Profile("profile-b", 2), Profile("profile-c", 12),
-                   Profile("profile-d", 13), Profile("custom-profile", 99)});
+    trv::ISetting* profile = model.Add("QVColorSyncProfile", "AColorSyncProfile",
+                                       {Profile("profile-a", 1), Profile("profile-b", 2), Profile("profile-c", 12),
+                                        Profile("profile-d", 13), Profile("custom-profile", 99)});
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         Options options;

@@ -122,8 +122,8 @@ private:
 class Options {
 public:
     Options()
-        : dictionary_(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                &kCFTypeDictionaryValueCallBacks))
+        : dictionary_(
+              CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks))
     {
     }
     Options(Options const&) = delete;

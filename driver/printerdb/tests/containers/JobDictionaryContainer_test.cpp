@@ -11,9 +11,7 @@ namespace {
 using namespace containers_test;
 
 struct JobContainer {
-    explicit JobContainer(Options const& options) : container(AJobDictionarySettingsContainer::Create(options.Get()))
-    {
-    }
+    explicit JobContainer(Options const& options) : container(AJobDictionarySettingsContainer::Create(options.Get())) {}
     ~JobContainer()
     {
         if (container != nullptr) {
@@ -52,10 +50,8 @@ TEST(JobDictionaryContainer, DuplexModeFromTheDuplexKeys)
         {"Duplex none", "10.6.8", [](Options& o) { o.Text("Duplex", "None"); }, 1},
         {"Duplex before 10.6", "10.5.8", [](Options& o) { o.Text("Duplex", "DuplexTumble"); }, 0},
         {"Duplex number", "10.6.8", [](Options& o) { o.Number("Duplex", 3); }, 0},
-        {"PMDuplexing", "10.6.8",
-         [](Options& o) { o.Number("com.apple.print.PrintSettings.PMDuplexing", 7); }, 7},
-        {"PMDuplexing text", "10.6.8",
-         [](Options& o) { o.Text("com.apple.print.PrintSettings.PMDuplexing", "2"); }, 0},
+        {"PMDuplexing", "10.6.8", [](Options& o) { o.Number("com.apple.print.PrintSettings.PMDuplexing", 7); }, 7},
+        {"PMDuplexing text", "10.6.8", [](Options& o) { o.Text("com.apple.print.PrintSettings.PMDuplexing", "2"); }, 0},
         {"QVDuplex on side", "10.5.8", [](Options& o) { o.Text("QVDuplex", "QVDuplexOnSide"); }, 3},
         {"QVDuplex on top", "10.6.8", [](Options& o) { o.Text("QVDuplex", "QVDuplexOnTop"); }, 2},
         {"QVDuplex on top landscape", "10.6.8",
@@ -141,20 +137,20 @@ TEST(JobDictionaryContainer, Orientation)
         {"requested 5", [](Options& o) { o.Text("orientation-requested", "5"); }, "reverse-landscape"},
         {"requested 6", [](Options& o) { o.Text("orientation-requested", "6"); }, "reverse-portrait"},
         {"number-up 2", [](Options& o) { o.Text("number-up", "2"); }, "landscape"},
-        {"number-up 6 on landscape",
-         [](Options& o) { o.Text("number-up", "6").Text("orientation-requested", "4"); }, "portrait"},
+        {"number-up 6 on landscape", [](Options& o) { o.Text("number-up", "6").Text("orientation-requested", "4"); },
+         "portrait"},
         {"number-up 4", [](Options& o) { o.Text("number-up", "4"); }, "portrait"},
         {"requested 7 with PMOrientation",
          [](Options& o) {
              o.Text("orientation-requested", "7").Number("com.apple.print.PrintSettings.PMOrientation", 2);
          },
          "landscape"},
-        {"PMOrientation text",
-         [](Options& o) { o.Text("com.apple.print.PrintSettings.PMOrientation", "4"); }, "reverse-landscape"},
+        {"PMOrientation text", [](Options& o) { o.Text("com.apple.print.PrintSettings.PMOrientation", "4"); },
+         "reverse-landscape"},
         {"PMOrientation low 16 bits",
          [](Options& o) { o.Number("com.apple.print.PrintSettings.PMOrientation", 0x10003); }, "reverse-portrait"},
-        {"PMOrientation out of range",
-         [](Options& o) { o.Number("com.apple.print.PrintSettings.PMOrientation", 9); }, ""},
+        {"PMOrientation out of range", [](Options& o) { o.Number("com.apple.print.PrintSettings.PMOrientation", 9); },
+         ""},
         {"requested number ignored", [](Options& o) { o.Number("orientation-requested", 4); }, "portrait"},
     };
     Model model;
@@ -189,9 +185,8 @@ TEST(JobDictionaryContainer, PageRangeCounts)
         unsigned int count;
     };
     Case const cases[] = {
-        {"1-3", 3}, {"5-2", 4},     {"3", 1},        {"12", 1},     {"0-3", 0},  {"1-10", 10},
-        {"1-10,11", 0}, {"1-3,5", 4}, {"-3", 0},     {"2-65535", 9}, {" 2-4 ", 3}, {"", 0},
-        {"x", 0},   {"1-12", 0},    {"1-3,,5", 0},   {"1-3,x", 0},
+        {"1-3", 3}, {"5-2", 4},     {"3", 1},     {"12", 1}, {"0-3", 0}, {"1-10", 10}, {"1-10,11", 0}, {"1-3,5", 4},
+        {"-3", 0},  {"2-65535", 9}, {" 2-4 ", 3}, {"", 0},   {"x", 0},   {"1-12", 0},  {"1-3,,5", 0},  {"1-3,x", 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.ranges);
@@ -215,27 +210,42 @@ TEST(JobDictionaryContainer, SidesImagedCorrectedForSelections)
         {"total as text", [&](Options& o) { o.Text(total, "20"); }, -1},
         {"no selection", [&](Options& o) { o.Number(total, 20); }, 20},
         {"ranges",
-         [&](Options& o) { o.Number(total, 20).Number(pages, 10).Number(rows, 1).Number(columns, 1).Text("page-ranges", "1-5"); },
+         [&](Options& o) {
+             o.Number(total, 20).Number(pages, 10).Number(rows, 1).Number(columns, 1).Text("page-ranges", "1-5");
+         },
          10},
         {"ranges and odd",
          [&](Options& o) {
-             o.Number(total, 20).Number(pages, 10).Number(rows, 1).Number(columns, 1).Text("page-ranges", "1-5").Text(
-                 "page-set", "ODD");
+             o.Number(total, 20)
+                 .Number(pages, 10)
+                 .Number(rows, 1)
+                 .Number(columns, 1)
+                 .Text("page-ranges", "1-5")
+                 .Text("page-set", "ODD");
          },
          6},
         {"even without ranges",
-         [&](Options& o) { o.Number(total, 10).Number(pages, 10).Number(rows, 1).Number(columns, 1).Text("page-set", "even"); },
+         [&](Options& o) {
+             o.Number(total, 10).Number(pages, 10).Number(rows, 1).Number(columns, 1).Text("page-set", "even");
+         },
          5},
         {"two up",
-         [&](Options& o) { o.Number(total, 5).Number(pages, 10).Number(rows, 1).Number(columns, 2).Text("page-ranges", "1-4"); },
+         [&](Options& o) {
+             o.Number(total, 5).Number(pages, 10).Number(rows, 1).Number(columns, 2).Text("page-ranges", "1-4");
+         },
          2},
         {"no layout", [&](Options& o) { o.Number(total, 8).Number(pages, 10).Text("page-ranges", "1-4"); }, 8},
-        {"no page count", [&](Options& o) { o.Number(total, 8).Number(rows, 1).Number(columns, 1).Text("page-set", "odd"); }, -1},
+        {"no page count",
+         [&](Options& o) { o.Number(total, 8).Number(rows, 1).Number(columns, 1).Text("page-set", "odd"); }, -1},
         {"ranges not text",
-         [&](Options& o) { o.Number(total, 20).Number(pages, 10).Number(rows, 1).Number(columns, 1).Number("page-ranges", 3); },
+         [&](Options& o) {
+             o.Number(total, 20).Number(pages, 10).Number(rows, 1).Number(columns, 1).Number("page-ranges", 3);
+         },
          -1},
         {"negative page count",
-         [&](Options& o) { o.Number(total, 20).Number(pages, -1).Number(rows, 1).Number(columns, 2).Text("page-set", "odd"); },
+         [&](Options& o) {
+             o.Number(total, 20).Number(pages, -1).Number(rows, 1).Number(columns, 2).Text("page-set", "odd");
+         },
          -1},
     };
     Model model;
@@ -295,12 +305,9 @@ TEST(JobDictionaryContainer, PaperFromMediaOrPageSize)
         char const* pageRegion;
         char const* paper;  // "" for none
     } const cases[] = {
-        {"Disc80mm", nullptr, nullptr, "Disc80mm"},
-        {nullptr, "Disc80mm", nullptr, "Disc80mm"},
-        {nullptr, nullptr, "Disc80mm", "Disc80mm"},
-        {"Disc120mm", "Disc80mm", "Disc80mm", "Disc120mm"},
-        {nullptr, "Disc80mm", "Disc120mm", "Disc80mm"},
-        {nullptr, nullptr, nullptr, ""},
+        {"Disc80mm", nullptr, nullptr, "Disc80mm"},     {nullptr, "Disc80mm", nullptr, "Disc80mm"},
+        {nullptr, nullptr, "Disc80mm", "Disc80mm"},     {"Disc120mm", "Disc80mm", "Disc80mm", "Disc120mm"},
+        {nullptr, "Disc80mm", "Disc120mm", "Disc80mm"}, {nullptr, nullptr, nullptr, ""},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.media ? c.media : "-") + "/" + (c.pageSize ? c.pageSize : "-"));
@@ -325,18 +332,53 @@ TEST(JobDictionaryContainer, PaperFromMediaOrPageSize)
 TEST(JobDictionaryContainer, MistypedItemsGiveNoValue)
 {
     char const* const keys[] = {
-        "QVColorSyncProfile", "media", "MediaType", "CustomMediaType", "OutputMode", "OutputBin",
-        "AP_ColorMatchingMode", "com.apple.print.PrintSettings.PMTotalSidesImaged", "QVDuplex", "QVBindingMode",
-        "QVTumbleMode", "com.apple.print.PrintSettings.PMOrientation", "QVManualBorderless", "QVPrintBorderless",
-        "QVMirrorFlip", "mirror", "sides", "Duplex", "com.apple.print.PrintSettings.PMDuplexing",
-        "orientation-requested", "number-up", "page-ranges", "page-set", "QVSystemDuplexing", "TRVICCProfileId2",
-        "QVICCProfileId", "QVGrayscaleMode",
+        "QVColorSyncProfile",
+        "media",
+        "MediaType",
+        "CustomMediaType",
+        "OutputMode",
+        "OutputBin",
+        "AP_ColorMatchingMode",
+        "com.apple.print.PrintSettings.PMTotalSidesImaged",
+        "QVDuplex",
+        "QVBindingMode",
+        "QVTumbleMode",
+        "com.apple.print.PrintSettings.PMOrientation",
+        "QVManualBorderless",
+        "QVPrintBorderless",
+        "QVMirrorFlip",
+        "mirror",
+        "sides",
+        "Duplex",
+        "com.apple.print.PrintSettings.PMDuplexing",
+        "orientation-requested",
+        "number-up",
+        "page-ranges",
+        "page-set",
+        "QVSystemDuplexing",
+        "TRVICCProfileId2",
+        "QVICCProfileId",
+        "QVGrayscaleMode",
     };
     char const* const settings[] = {
-        "QVColorSyncProfile", "QVPaperInfo", "QVPhysicalPaperSize", "QVSelectedPhysicalPaperSize", "QVPaperType",
-        "QVPrintQuality", "QVOutputBin", "QV_AP_ColorMatching", "QVSystemColorMatching", "QVTotalSidesImaged",
-        "QVDuplex", "QVBindingMode", "QVTumbleMode", "QVPrintOrientation", "QVPageOrientation",
-        "QVManualBorderless", "QVMirrorFlip", "QVGrayscaleMode",
+        "QVColorSyncProfile",
+        "QVPaperInfo",
+        "QVPhysicalPaperSize",
+        "QVSelectedPhysicalPaperSize",
+        "QVPaperType",
+        "QVPrintQuality",
+        "QVOutputBin",
+        "QV_AP_ColorMatching",
+        "QVSystemColorMatching",
+        "QVTotalSidesImaged",
+        "QVDuplex",
+        "QVBindingMode",
+        "QVTumbleMode",
+        "QVPrintOrientation",
+        "QVPageOrientation",
+        "QVManualBorderless",
+        "QVMirrorFlip",
+        "QVGrayscaleMode",
     };
     CFTypeRef const items[] = {kCFBooleanTrue, CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks)};
     for (CFTypeRef item : items) {

@@ -28,8 +28,8 @@ trv::ISettingValue* PaperSize(char const* codeName, PMRect paper, PMRect page, c
         char const* key;
         double value;
     } const edges[] = {
-        {"PaperRectTop", paper.top},   {"PaperRectLeft", paper.left}, {"PaperRectBottom", paper.bottom},
-        {"PaperRectRight", paper.right}, {"PageRectTop", page.top},   {"PageRectLeft", page.left},
+        {"PaperRectTop", paper.top},     {"PaperRectLeft", paper.left}, {"PaperRectBottom", paper.bottom},
+        {"PaperRectRight", paper.right}, {"PageRectTop", page.top},     {"PageRectLeft", page.left},
         {"PageRectBottom", page.bottom}, {"PageRectRight", page.right},
     };
     for (Edge const& edge : edges) {
@@ -187,11 +187,8 @@ TEST(JobSettingsServer, SupportFollowsTheEnabledState)
         bool supported;
     };
     Case const cases[] = {
-        {trv::kMutableHidden, true},
-        {trv::kNotApplicableDisabled, true},
-        {trv::kMutableEnabled, true},
-        {trv::kNotApplicableHidden, false},
-        {static_cast<trv::EnabledState>(0), false},
+        {trv::kMutableHidden, true},        {trv::kNotApplicableDisabled, true},        {trv::kMutableEnabled, true},
+        {trv::kNotApplicableHidden, false}, {static_cast<trv::EnabledState>(0), false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.state);
@@ -229,8 +226,7 @@ TEST(JobSettingsServer, AdjustmentRangesIncludeZero)
 TEST(JobSettingsServer, PaperAndPageRectanglesInPointsAndPixels)
 {
     Model model;
-    model.Add("QVPhysicalPaperSize", "APaperSize",
-              {PaperSize("letter", {0, 0, 792, 612}, {0, 0, 756, 576})});
+    model.Add("QVPhysicalPaperSize", "APaperSize", {PaperSize("letter", {0, 0, 792, 612}, {0, 0, 756, 576})});
     model.Add("QVPaperInfo", "APaperSize", {PaperSize("letter", {-9, -9, 783, 603}, {0, 0, 0, 0}, "Letter")});
     Server server = MakeServer(model);
 
@@ -254,8 +250,8 @@ TEST(JobSettingsServer, PaperAndPageRectanglesInPointsAndPixels)
     // height, maximum width; margins 10 on every side.
     PMRect const limits = {100, 100, 500, 1000};
     PMRect const margins = {10, 10, 10, 10};
-    Ptr<trv::ISettingValue> adjusted(dynamic_cast<AJobSettingsServer*>(server.Get())->CreateAdjustedPaperSize(limits, margins),
-                                     false);
+    Ptr<trv::ISettingValue> adjusted(
+        dynamic_cast<AJobSettingsServer*>(server.Get())->CreateAdjustedPaperSize(limits, margins), false);
     ASSERT_NE(adjusted.Get(), nullptr);
     PMRect adjustedPaper;
     PMRect adjustedPage;
@@ -301,11 +297,8 @@ TEST(JobSettingsServer, ManualBorderlessAdjustment)
         double answer;
     };
     Case const cases[] = {
-        {true, 110, 190, 100, 200, 1.3},
-        {true, 60, 190, 100, 200, 1.0},
-        {true, 60, 390, 100, 200, 2.0},
-        {true, 110, 190, 0, 0, 1.0},
-        {false, 0, 0, 0, 0, 1.0},
+        {true, 110, 190, 100, 200, 1.3}, {true, 60, 190, 100, 200, 1.0}, {true, 60, 390, 100, 200, 2.0},
+        {true, 110, 190, 0, 0, 1.0},     {false, 0, 0, 0, 0, 1.0},
     };
     for (Case const& c : cases) {
         Model model;

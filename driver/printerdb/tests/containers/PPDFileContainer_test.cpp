@@ -66,9 +66,8 @@ TEST(PPDFileContainer, InstallableOptionsTakeTheDefaultChoice)
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.ppd) + " " + c.setting);
         Model model;
-        trv::ISetting* setting = c.boolean
-                                     ? model.Boolean(c.setting)
-                                     : model.Strings(c.setting, {"black-and-color", "black-only", "standard"});
+        trv::ISetting* setting = c.boolean ? model.Boolean(c.setting)
+                                           : model.Strings(c.setting, {"black-and-color", "black-only", "standard"});
         OpenedPPD opened(c.ppd);
         ASSERT_NE(opened.container, nullptr);
         EXPECT_EQ(opened.container->ContainsSetting(*setting), c.present);

@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     {
         Model model;
-        char const* const names[] = {"QVDuplex", "QVTumbleMode", "QVBindingMode", "QVPrintOrientation",
-                                     "QVPageOrientation", "QVManualBorderless", "QVMirrorFlip", "QVPaperType",
-                                     "QVPaperInfo", "QVPhysicalPaperSize"};
+        char const* const names[] = {"QVDuplex",          "QVTumbleMode",       "QVBindingMode", "QVPrintOrientation",
+                                     "QVPageOrientation", "QVManualBorderless", "QVMirrorFlip",  "QVPaperType",
+                                     "QVPaperInfo",       "QVPhysicalPaperSize"};
         for (char const* name : names) {
             trv::ISetting* setting = model.Strings(name, {"true", "false", "duplex", "tablet", "landscape"});
             Take(container->GetSettingValue(*setting));

@@ -24,7 +24,10 @@ namespace {
 
 class CreateJobSettingsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { model_ = new BuiltModel(Build(testsupport::SourcePath(PARSER_TEST_DATA), "Parser_Test_Model")); }
+    static void SetUpTestSuite()
+    {
+        model_ = new BuiltModel(Build(testsupport::SourcePath(PARSER_TEST_DATA), "Parser_Test_Model"));
+    }
     static void TearDownTestSuite()
     {
         delete model_;
@@ -103,8 +106,8 @@ TEST_F(CreateJobSettingsTest, ValidValuesAndDefaultForEveryParentCombination)
 TEST_F(CreateJobSettingsTest, EverySettingHasAValidCurrentValue)
 {
     std::map<std::string, std::string> expected = {
-        {"QVPaperType", "glossy"}, {"QVPrintQuality", "normal"}, {"Finish", "satin"},
-        {"Tray", "lower"},         {"Profile", "P"},             {"QVOutputResolution", "600x600dpi"},
+        {"QVPaperType", "glossy"}, {"QVPrintQuality", "normal"},         {"Finish", "satin"}, {"Tray", "lower"},
+        {"Profile", "P"},          {"QVOutputResolution", "600x600dpi"},
     };
     for (auto const& [name, value] : expected) {
         trvutils::ISettingValue* current = model_->Setting(name)->GetValue();
@@ -161,8 +164,9 @@ TEST_F(CreateJobSettingsTest, HeuristicsGoWhereTheirElementNameSays)
     while (trvutils::IJSSVHeuristic* h = heuristics->Next())
         setValue.push_back(Text(h->GetName()) + " " + Text(h->GetSourceSettingName()) + ">" +
                            Text(h->GetSettingName()));
-    EXPECT_EQ(setValue, (std::vector<std::string>{"AJSSetValueSetDefaultHeuristic QVPaperType>Extras",
-                                                  "AJSSetValueSameAsSourceHeuristic QVPrintQuality>Extras"}));
+    EXPECT_EQ(setValue,
+              (std::vector<std::string>{"AJSSetValueSetDefaultHeuristic QVPaperType>Extras",
+                                        "AJSSetValueSameAsSourceHeuristic QVPrintQuality>Extras"}));
 }
 
 // The cache file does not carry weights; a loaded enabled-state setting
@@ -250,8 +254,8 @@ TEST(ValueListsTest, TheMostFrequentResultHoldsForAllOtherCombinationsTiesToTheF
     struct {
         char const* media;
         char const* expected;
-    } const combinations[] = {{"m1", "x,y,z>x"}, {"m2", "x,y,z>y"}, {"m3", "x,y,z>z"},
-                              {"m4", "x,y,z>y"}, {"m5", "x,y,z>z"}};
+    } const combinations[] = {
+        {"m1", "x,y,z>x"}, {"m2", "x,y,z>y"}, {"m3", "x,y,z>z"}, {"m4", "x,y,z>y"}, {"m5", "x,y,z>z"}};
     for (auto const& c : combinations)
         EXPECT_EQ(ValidFor(built, "Size", {{"Media", c.media}}), c.expected) << c.media;
 }

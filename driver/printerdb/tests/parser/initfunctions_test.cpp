@@ -12,7 +12,10 @@
 
 namespace {
 
-IJSInitFunction* CreateNothing() { return nullptr; }
+IJSInitFunction* CreateNothing()
+{
+    return nullptr;
+}
 
 TEST(InitFunctionFactoryTest, CreatesRegisteredFunctionsByName)
 {

@@ -46,50 +46,62 @@ TEST(ParserErrorsTest, RefusedDescriptionsRaiseTheirMessage)
         {"setting without user name",
          "<job-settings><S>" + kOrdinal + "<possible-values><a/></possible-values></S></job-settings>",
          "\"user-name\""},
-        {"setting without value type", "<job-settings>" + Setting("S", "<possible-values><a/></possible-values>") +
-                                           "</job-settings>",
-         "value-type"},
+        {"setting without value type",
+         "<job-settings>" + Setting("S", "<possible-values><a/></possible-values>") + "</job-settings>", "value-type"},
         {"enabled state of a missing setting",
          "<job-settings><XEnabledState><is-enabled-state-setting-of Type=\"STRING\">X</is-enabled-state-setting-of>"
          "</XEnabledState></job-settings>",
          "Invalid parent setting name for the enabled-state setting XEnabledState in the XML"},
         {"possible values that make no value",
-         "<job-settings>" + Setting("S", kOrdinal + "<possible-values><Default Type=\"STRING\">a</Default>"
-                                                    "</possible-values>") +
+         "<job-settings>" +
+             Setting("S",
+                     kOrdinal +
+                         "<possible-values><Default Type=\"STRING\">a</Default>"
+                         "</possible-values>") +
              "</job-settings>",
          "The possible values tag for setting S contained no valid values!"},
         {"range in a string setting",
          "<job-settings>" +
-             Setting("S", "<value-type Type=\"STRING\">AStringValue</value-type><possible-values><r>"
-                          "<minimum Type=\"INTEGER\">1</minimum><maximum Type=\"INTEGER\">2</maximum></r>"
-                          "</possible-values>") +
+             Setting("S",
+                     "<value-type Type=\"STRING\">AStringValue</value-type><possible-values><r>"
+                     "<minimum Type=\"INTEGER\">1</minimum><maximum Type=\"INTEGER\">2</maximum></r>"
+                     "</possible-values>") +
              "</job-settings>",
          "Currently, you can only use range-valued tags in settings whose value type is AIntegerValue. The "
          "setting S violates this rule."},
         {"matrix without axes",
-         "<job-settings>" + Setting("S", kOrdinal + "<matrix-values Type=\"MATRIX\"><_ANY_><P/></_ANY_>"
-                                                    "</matrix-values>") +
+         "<job-settings>" +
+             Setting("S",
+                     kOrdinal +
+                         "<matrix-values Type=\"MATRIX\"><_ANY_><P/></_ANY_>"
+                         "</matrix-values>") +
              "</job-settings>",
          "The matrix tag at tamsel printers Scratch_Model job-settings S matrix-values doesn't specify its axes "
          "with the Axes attribute"},
         {"matrix cell with too many parts",
          "<job-settings>" + Setting("T", kOrdinal + "<possible-values><x/></possible-values>") +
-             Setting("S", kOrdinal + "<matrix-values Type=\"MATRIX\" Axes=\"T\"><x.y><P/></x.y>"
-                                     "</matrix-values>") +
+             Setting("S",
+                     kOrdinal +
+                         "<matrix-values Type=\"MATRIX\" Axes=\"T\"><x.y><P/></x.y>"
+                         "</matrix-values>") +
              "</job-settings>",
          "The number of elements in the matrix cell at tamsel printers Scratch_Model job-settings S "
          "matrix-values x.y doesn't match the number of axes of the matrix as specified in the Axes attribute"},
         {"unregistered initialisation function",
-         "<job-settings>" + Setting("S", kOrdinal + "<initialization-function Type=\"STRING\">NoSuchFunction"
-                                                    "</initialization-function>") +
+         "<job-settings>" +
+             Setting("S",
+                     kOrdinal +
+                         "<initialization-function Type=\"STRING\">NoSuchFunction"
+                         "</initialization-function>") +
              "</job-settings>",
          "AJSInitFunctionFactory::Create - not registered: NoSuchFunction"},
         {"resolutions reported but no print quality",
          "<other-printer-settings><supports-resolutions-reporting/></other-printer-settings><job-settings>" +
              Setting("QVPaperType", kOrdinal + "<possible-values><plain/></possible-values>") +
-             Setting("QVOutputResolution", "<value-type Type=\"STRING\">AStringValue</value-type>"
-                                           "<initialization-function Type=\"STRING\">AJSResolutionInitFunction"
-                                           "</initialization-function>") +
+             Setting("QVOutputResolution",
+                     "<value-type Type=\"STRING\">AStringValue</value-type>"
+                     "<initialization-function Type=\"STRING\">AJSResolutionInitFunction"
+                     "</initialization-function>") +
              "</job-settings>",
          "Can not construct resolution setting because parent settings are missing in the graph."},
     };
@@ -106,12 +118,13 @@ TEST(ParserErrorsTest, FaultyRulesAndSwitchedOffNodesAreNoFailures)
     ScratchFolder folder;
     folder.WriteModel(
         "<job-settings>" +
-        Setting("S", kOrdinal +
-                         "<possible-values><a/><b/><c AVAILABLE=\"NO\"></c></possible-values>"
-                         "<valid-values Type=\"STRING\">a: T in {.</valid-values>"
-                         "<default-value Type=\"STRING\">b whenever.</default-value>"
-                         "<heuristics><GetValue AVAILABLE=\"NO\"><HeuristicName Type=\"STRING\">NoSuchHeuristic"
-                         "</HeuristicName></GetValue></heuristics>") +
+        Setting("S",
+                kOrdinal +
+                    "<possible-values><a/><b/><c AVAILABLE=\"NO\"></c></possible-values>"
+                    "<valid-values Type=\"STRING\">a: T in {.</valid-values>"
+                    "<default-value Type=\"STRING\">b whenever.</default-value>"
+                    "<heuristics><GetValue AVAILABLE=\"NO\"><HeuristicName Type=\"STRING\">NoSuchHeuristic"
+                    "</HeuristicName></GetValue></heuristics>") +
         "</job-settings>");
     BuiltModel built = Build(folder.Path(), "Scratch_Model");
     // The faulty texts lose all their rules: both available values valid, the
@@ -123,12 +136,14 @@ TEST(ParserErrorsTest, WithoutResolutionsReportingTheResolutionIsAHiddenPlacehol
 {
     ScratchFolder folder;
     folder.WriteModel("<job-settings>" +
-                      Setting("QVInputKResolution", "<value-type Type=\"STRING\">AResolutionValue</value-type>"
-                                                    "<initialization-function Type=\"STRING\">"
-                                                    "AJSResolutionInitFunction</initialization-function>") +
-                      Setting("QVOutputResolution", "<value-type Type=\"STRING\">AStringValue</value-type>"
-                                                    "<initialization-function Type=\"STRING\">"
-                                                    "AJSResolutionInitFunction</initialization-function>") +
+                      Setting("QVInputKResolution",
+                              "<value-type Type=\"STRING\">AResolutionValue</value-type>"
+                              "<initialization-function Type=\"STRING\">"
+                              "AJSResolutionInitFunction</initialization-function>") +
+                      Setting("QVOutputResolution",
+                              "<value-type Type=\"STRING\">AStringValue</value-type>"
+                              "<initialization-function Type=\"STRING\">"
+                              "AJSResolutionInitFunction</initialization-function>") +
                       "</job-settings>");
     BuiltModel built = Build(folder.Path(), "Scratch_Model");
     EXPECT_EQ(ValidFor(built, "QVInputKResolution", {}), "i0x0>i0x0");

@@ -181,8 +181,8 @@ public:
     // format", else the generic "from-converter format" (errors of the
     // generic read propagate). A 24-bit RGB format is widened to XRGB32 when
     // the job's brightening is off. One reference for the caller, or null.
-    virtual IRasterFormat* GetConverterRasterFormat(trvutils::AQVString const& media,
-                                                    trvutils::AQVString const& mode, trvutils::AQVString const& pen,
+    virtual IRasterFormat* GetConverterRasterFormat(trvutils::AQVString const& media, trvutils::AQVString const& mode,
+                                                    trvutils::AQVString const& pen,
                                                     trvutils::AQVString const& colorMode, bool brightwakeActive);
 
 protected:

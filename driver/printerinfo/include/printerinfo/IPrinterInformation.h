@@ -167,8 +167,7 @@ public:
     virtual double GetBorderlessScale(IJobSettingsServer* jobSettings) = 0;
     // The page in pixels grown by the overspray (full bleed) or by the
     // top-left extra skip.
-    virtual PMRect GetJobPixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution,
-                                   bool fullBleed) = 0;
+    virtual PMRect GetJobPixelRect(IJobSettingsServer* jobSettings, PMResolution const& resolution, bool fullBleed) = 0;
     virtual std::uint64_t GetJobPixelHeight(IJobSettingsServer* jobSettings, PMResolution const& resolution) = 0;
     virtual int GetKFortification(IJobSettingsServer* jobSettings) = 0;
     virtual int GetUnsetNumberC() = 0;
@@ -202,8 +201,7 @@ public:
                                                trvutils::AQVString const& pen) = 0;
     virtual PMResolution GetInputKResolutionFor(trvutils::AQVString const& media, trvutils::AQVString const& quality,
                                                 trvutils::AQVString const& pen) = 0;
-    virtual PMResolution GetOutputCMYResolutionFor(trvutils::AQVString const& media,
-                                                   trvutils::AQVString const& quality,
+    virtual PMResolution GetOutputCMYResolutionFor(trvutils::AQVString const& media, trvutils::AQVString const& quality,
                                                    trvutils::AQVString const& pen) = 0;
     virtual void GetReportedOutputResolution(trvutils::AQVString const& media, trvutils::AQVString const& quality,
                                              NameList const& axisValues, trvutils::AQVString& text) = 0;

@@ -64,7 +64,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> ranOnce_{false};
     std::atomic<bool> outputLocked_{false};
-    std::atomic<int> lockers_{0};  // senders inside LockOutput
+    std::atomic<int> lockers_{0};      // senders inside LockOutput
     std::int64_t repeatDeadline_ = 0;  // the reporter thread's own
     int pollCount_ = 10;
     std::uint64_t pollStep_ = 200000;

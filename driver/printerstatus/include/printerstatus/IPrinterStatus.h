@@ -29,8 +29,7 @@ public:
 
     virtual long Retain() = 0;
     virtual long Release() = 0;
-    virtual void Init(IIOConnection* connection, IPrinterInformation* printerInfo,
-                      IJobSettingsServer* jobSettings) = 0;
+    virtual void Init(IIOConnection* connection, IPrinterInformation* printerInfo, IJobSettingsServer* jobSettings) = 0;
     // Whether status values come from the printer.
     virtual bool IsStatusValid() = 0;
     // Refreshes the values; raises what the source raises.

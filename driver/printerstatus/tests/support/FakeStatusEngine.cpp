@@ -157,7 +157,7 @@ void FakeStatusEngine::Release()
 ADictionary Dict(char const* plistBody)
 {
     std::string const xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") +
-                            plistBody + "</dict></plist>";
+        plistBody + "</dict></plist>";
     ACFRef<CFDataRef> const data(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(xml.data()), static_cast<CFIndex>(xml.size())));
     ADictionary dictionary;
@@ -189,7 +189,7 @@ SimulatedPrinter::SimulatedPrinter(std::string const& topLevelBody)
         return;
     path_ = pattern;
     std::string const text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" +
-                             topLevelBody + "</dict></plist>\n";
+        topLevelBody + "</dict></plist>\n";
     bool const written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     if (written)

@@ -13,8 +13,7 @@ class ADiscMask {
 public:
     // Page size and the two radii in page pixels, each as x (horizontal)
     // and y (vertical) radius; which of the two is larger does not matter.
-    ADiscMask(double pageWidth, double pageHeight, double radiusAx, double radiusAy, double radiusBx,
-              double radiusBy);
+    ADiscMask(double pageWidth, double pageHeight, double radiusAx, double radiusAy, double radiusBx, double radiusBy);
 
     // Radii from diameters in tenths of a millimetre and the page's
     // horizontal and vertical resolution in dots per inch.

@@ -22,8 +22,7 @@ public:
     // The algorithm (borrowed; it lives as long as the program) for the
     // plane from the source format's data format to the destination's
     // raster data format; null when none is registered.
-    IExtractionAlgorithm* Find(const IRasterFormat* source, const IRasterFormat* destination,
-                               RasterPlane plane) const;
+    IExtractionAlgorithm* Find(const IRasterFormat* source, const IRasterFormat* destination, RasterPlane plane) const;
 
     AExtractionAlgorithmFactory(const AExtractionAlgorithmFactory&) = delete;
     AExtractionAlgorithmFactory& operator=(const AExtractionAlgorithmFactory&) = delete;

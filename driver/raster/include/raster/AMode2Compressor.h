@@ -16,8 +16,7 @@ public:
     // `result`/`resultLength` (valid until the next call) when at least one
     // byte was produced; false with (null, 0) otherwise. The output storage
     // grows to 2 x length when smaller and is kept for later calls.
-    bool Compress(const std::uint8_t* data, std::size_t length, const std::uint8_t*& result,
-                  std::size_t& resultLength);
+    bool Compress(const std::uint8_t* data, std::size_t length, const std::uint8_t*& result, std::size_t& resultLength);
 
 private:
     std::vector<std::uint8_t> output_;

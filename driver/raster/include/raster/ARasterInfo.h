@@ -16,10 +16,10 @@ public:
     std::uint32_t rowsPerUnit = 0;       // plane rows per row unit of the page
     std::uint32_t bitsPerPixel = 0;
     std::uint32_t rowBytes = 0;
-    std::uint32_t printableWidth = 0;    // plane pixels inside the clipping rectangle
-    std::uint32_t totalWidth = 0;        // plane pixels per row, margins included
+    std::uint32_t printableWidth = 0;  // plane pixels inside the clipping rectangle
+    std::uint32_t totalWidth = 0;      // plane pixels per row, margins included
     std::uint32_t leftMargin = 0;
-    std::uint32_t rightMargin = 0;       // alignment padding included
+    std::uint32_t rightMargin = 0;  // alignment padding included
 };
 
 #endif

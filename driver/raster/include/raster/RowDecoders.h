@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-bool DecodeMode2Row(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& row,
-                    std::size_t maxLength, std::string& error);
-bool DecodeMode9Row(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& row,
-                    std::size_t maxLength, std::string& error);
+bool DecodeMode2Row(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& row, std::size_t maxLength,
+                    std::string& error);
+bool DecodeMode9Row(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& row, std::size_t maxLength,
+                    std::string& error);
 bool DecodeMode10Row(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& row,
                      std::size_t maxLength, std::string& error);
 

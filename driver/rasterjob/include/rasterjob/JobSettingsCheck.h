@@ -22,7 +22,7 @@ class ISettingsContainer;
 // when neither can. The debug dumps ("QVPrintToDisk", "QVDumpRawImage")
 // are never taken from job options.
 com_trv_cups_disc_printer_util_1_0_0::ISettingsContainer* BuildSettingsContainer(ACupsOptions const& options,
-                                                                                  ppd_file_t* ppd);
+                                                                                 ppd_file_t* ppd);
 
 // Marks the settings as the application's and reads the container into them.
 void ApplyApplicationSettings(com_trv_cups_disc_printer_util_1_0_0::IJobSettings& settings,

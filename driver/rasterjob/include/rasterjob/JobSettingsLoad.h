@@ -18,8 +18,8 @@ class IJobSettings;
 // AQVNotReadyException "Unable to create Job Settings" when neither way
 // gives settings.
 com_trv_cups_disc_printer_util_1_0_0::IJobSettings* LoadJobSettings(trvutils::AQVString const& cachePath,
-                                                                     trvutils::ABundle const& bundle,
-                                                                     IPrinterInformation& information,
-                                                                     IAttributeMgr& attributes);
+                                                                    trvutils::ABundle const& bundle,
+                                                                    IPrinterInformation& information,
+                                                                    IAttributeMgr& attributes);
 
 #endif

@@ -39,7 +39,7 @@ public:
     static constexpr std::uint64_t kQueueLimit = 4194304;   // 4 MiB: producers wait
     static constexpr std::uint64_t kResumeLevel = 3145728;  // 3 MiB: they go on
     static constexpr std::uint64_t kMinimumWrite = 65536;
-    static constexpr float kProgressStep = 10.0f;            // percent between progress lines
+    static constexpr float kProgressStep = 10.0f;  // percent between progress lines
     static constexpr std::uint64_t kWriteBufferUnit = 4096;
 
     // Nothing is owned. The status reporter and notification may be null:

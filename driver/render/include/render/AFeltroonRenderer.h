@@ -31,8 +31,7 @@ public:
 
     trvutils::ABuffer GetCommand(trvutils::AQVString const& key) override;
     void SendBuffer(trvutils::AQVString const& key, trvutils::ABuffer const& bytes, std::int32_t kind) override;
-    void SendBytes(trvutils::AQVString const& key, void const* data, std::uint64_t length,
-                   std::int32_t kind) override;
+    void SendBytes(trvutils::AQVString const& key, void const* data, std::uint64_t length, std::int32_t kind) override;
     bool IsCancelled() override { return Cancelled(); }
 
 protected:

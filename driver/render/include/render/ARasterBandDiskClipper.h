@@ -21,9 +21,9 @@ class ARasterBandDiskClipper : public IRasterBandProvider {
 public:
     // Where the ring's diameters came from.
     enum class DiameterSource {
-        kPageHeader,    // cupsInteger[1] (outer) and cupsInteger[2] (inner)
-        kPlugIn,        // the device-management plug-in, for the printer's URI
-        kModelDefaults, // the model's default diameters
+        kPageHeader,     // cupsInteger[1] (outer) and cupsInteger[2] (inner)
+        kPlugIn,         // the device-management plug-in, for the printer's URI
+        kModelDefaults,  // the model's default diameters
     };
 
     // Takes the ring from the page's current header, the job option

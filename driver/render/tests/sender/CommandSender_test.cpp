@@ -48,8 +48,8 @@ struct Record {
     bool keepBytes = true;
     std::vector<std::string> lines;  // status lines and lock events
     int writesStarted = 0;
-    int writesAllowed = 1 << 30;      // writes beyond this wait
-    std::int32_t failWith = 0;        // raised by the next write
+    int writesAllowed = 1 << 30;  // writes beyond this wait
+    std::int32_t failWith = 0;    // raised by the next write
     bool lockRefused = false;
     int flushes = 0;
 
@@ -105,8 +105,7 @@ public:
         std::unique_lock<std::mutex> lock(record_.mutex);
         ++record_.writesStarted;
         record_.changed.notify_all();
-        if (!record_.changed.wait_for(lock, kPatience,
-                                      [&] { return record_.writesStarted <= record_.writesAllowed; }))
+        if (!record_.changed.wait_for(lock, kPatience, [&] { return record_.writesStarted <= record_.writesAllowed; }))
             throw std::runtime_error("write held back too long");
         if (record_.failWith != 0)
             io::ThrowIOError(record_.failWith, "write failed");
@@ -262,8 +261,8 @@ TEST(CommandSender, ALoneListLargerThanTheBufferGoesOutInOneWrite)
     f.record.Allow(1 << 30);
     f.sender.Flush(true);
     EXPECT_EQ(f.record.Sizes(), (std::vector<std::size_t>{160000, 160000}));
-    EXPECT_TRUE(f.record.Written() == std::string(160000, 'a') + std::string(32000, 'b') + std::string(32000, 'c') +
-                                          std::string(96000, 'd'));
+    EXPECT_TRUE(f.record.Written() ==
+                std::string(160000, 'a') + std::string(32000, 'b') + std::string(32000, 'c') + std::string(96000, 'd'));
     EXPECT_EQ(f.record.flushes, 1);
 }
 
@@ -279,8 +278,9 @@ TEST(CommandSender, ProgressLinesNeedANewPageOrTenPercentMore)
     for (auto const& line : f.record.Lines())
         if (line != "lock" && line != "unlock")
             lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"progress 1 5%", "progress 1 16%", "progress 1 27%",
-                                               "progress 2 3%", "PAGE: 2 1"}));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{"progress 1 5%", "progress 1 16%", "progress 1 27%", "progress 2 3%", "PAGE: 2 1"}));
 
     // The lock is held around the lines and released after each batch.
     int depth = 0;

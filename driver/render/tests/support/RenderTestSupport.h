@@ -55,11 +55,11 @@ using testsupport::RasterHeader;
 class RasterFile : public testsupport::RasterFile {
 public:
     explicit RasterFile(const std::vector<cups_page_header2_t>& pages)
-        : testsupport::RasterFile(pages, [](const cups_page_header2_t&, unsigned p, unsigned y,
-                                            std::span<unsigned char> row) {
-              for (std::size_t x = 0; x < row.size(); ++x)
-                  row[x] = static_cast<unsigned char>((y * 7 + p * 31 + x) % 251);
-          })
+        : testsupport::RasterFile(pages,
+                                  [](const cups_page_header2_t&, unsigned p, unsigned y, std::span<unsigned char> row) {
+                                      for (std::size_t x = 0; x < row.size(); ++x)
+                                          row[x] = static_cast<unsigned char>((y * 7 + p * 31 + x) % 251);
+                                  })
     {
     }
 };
@@ -150,6 +150,6 @@ inline Owned<IPrinterInformation> TestModel(const char* name)
 
 using RingGeometry = testsupport::DiscRingGeometry;
 
-} // namespace render_test
+}  // namespace render_test
 
 #endif

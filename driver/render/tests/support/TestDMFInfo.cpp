@@ -88,10 +88,16 @@ CFNumberRef Offset(DMObjectRef object, const char* variable)
     return CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
 }
 
-CFNumberRef TopOffset(DMObjectRef object) { return Offset(object, "TRV_TEST_MODEL_TOP"); }
-CFNumberRef LeftOffset(DMObjectRef object) { return Offset(object, "TRV_TEST_MODEL_LEFT"); }
+CFNumberRef TopOffset(DMObjectRef object)
+{
+    return Offset(object, "TRV_TEST_MODEL_TOP");
+}
+CFNumberRef LeftOffset(DMObjectRef object)
+{
+    return Offset(object, "TRV_TEST_MODEL_LEFT");
+}
 
-} // namespace
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) void GetDMFAccessorProcs(DMFAccessorProcs* procs)
 {

@@ -50,7 +50,7 @@ namespace AMultipleCartridgeIPPReason {
 constexpr std::int32_t kAnyColor = 255;
 IIPPReason* Create(trvutils::ADictionary const& attributes, CartridgeInfo const& cartridge, std::int32_t eventType,
                    std::int32_t color, trvutils::AQVString const& colorName, std::int32_t errorCode) noexcept;
-}
+}  // namespace AMultipleCartridgeIPPReason
 
 // "-warning" for event types 3 and 4, "-error" for 5, "-report" otherwise.
 char const* GetSeveritySuffix(std::int32_t eventType);

@@ -13,8 +13,8 @@ namespace PPD {
 class AConstrain : public AKeyWordRecorder {
 public:
     // Both keywords first, then both options; keywords without their "*".
-    AConstrain(AQVString const& keyword1, AQVString const& keyword2, AQVString const& option1,
-               AQVString const& option2, bool nonUI);
+    AConstrain(AQVString const& keyword1, AQVString const& keyword2, AQVString const& option1, AQVString const& option2,
+               bool nonUI);
     // Null pointers give empty strings.
     AConstrain(char const* keyword1, char const* keyword2, char const* option1, char const* option2, bool nonUI);
     AConstrain(char const* keyword1, char const* keyword2, AQVString const& option1, AQVString const& option2,

@@ -107,8 +107,8 @@ public:
     // Only the older build asks these.
     virtual void GetDisallowedPaperTypeList(AQVString const& paperSize, std::vector<AQVString>& names) = 0;
     virtual void GetDisallowedQualitiesForPaperSize(AQVString const& paperSize, std::vector<AQVString>& names) = 0;
-    virtual std::vector<AEnumeratedValueType<PrintQualityMode>> GetPrintQualitiesForPaperType(
-        AQVString const& paperType) = 0;
+    virtual std::vector<AEnumeratedValueType<PrintQualityMode>>
+    GetPrintQualitiesForPaperType(AQVString const& paperType) = 0;
     ~APrinterInformation() override;
 };
 

@@ -159,9 +159,9 @@ private:
 };
 
 // The first pair within 0.0001 on both axes, or `end`.
-std::vector<std::pair<double, double>>::const_iterator FindResolution(
-    std::vector<std::pair<double, double>>::const_iterator begin,
-    std::vector<std::pair<double, double>>::const_iterator end, std::pair<double, double> const& wanted);
+std::vector<std::pair<double, double>>::const_iterator
+FindResolution(std::vector<std::pair<double, double>>::const_iterator begin,
+               std::vector<std::pair<double, double>>::const_iterator end, std::pair<double, double> const& wanted);
 
 // The English text of an optimisation value: its name in the library's
 // table, or its decimal number when the table has no row for it.

@@ -123,8 +123,8 @@ private:
     ::IPrinterInformation* engine_ = nullptr;
     std::unique_ptr<ADescriptionStatusInformation> owned_;
     IStatusInformation const* information_ = nullptr;
-    IPrinterStatus* status_ = nullptr;            // count 1, ours
-    IStatusInterpreter* interpreter_ = nullptr;   // count 1, ours
+    IPrinterStatus* status_ = nullptr;           // count 1, ours
+    IStatusInterpreter* interpreter_ = nullptr;  // count 1, ours
     std::unique_ptr<AReportedInterpreter> reported_;
     std::unique_ptr<AReporter> reporter_;
 };

@@ -46,8 +46,7 @@ void StoreMappedField(trvutils::ADictionary& result, trvutils::AQVString const& 
     try {
         devicestate::StoreValue(result, key, static_cast<V>(LookupInTable(field, table, count)));
     } catch (trvutils::AQVException const&) {
-        throw trvutils::AQVBadParameterException(
-            "AReadToCharAndMapForPairParser::Parse(), item is not found in table");
+        throw trvutils::AQVBadParameterException("AReadToCharAndMapForPairParser::Parse(), item is not found in table");
     }
 }
 

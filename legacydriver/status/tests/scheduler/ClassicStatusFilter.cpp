@@ -67,7 +67,8 @@ int Run(int argc, char** argv)
     opening.model = trvutils::AQVString("Varnholt Quenby");
     opening.deviceURI = environment.GetDeviceURI();
     information.GetIOInterfaceFactoryNames(opening.connectionNames);
-    opening.bundle = trvutils::ABundle(trvutils::AUrl(trvutils::AQVString(bundlePath.c_str()), true, kCFURLPOSIXPathStyle));
+    opening.bundle =
+        trvutils::ABundle(trvutils::AUrl(trvutils::AQVString(bundlePath.c_str()), true, kCFURLPOSIXPathStyle));
     IIOConnection* connection = nullptr;
     bool const opened = status.OpenPrinter(opening, 0, connection);
     struct Release {
@@ -83,8 +84,7 @@ int Run(int argc, char** argv)
         return 1;
     }
 
-    std::fprintf(stderr, "DEBUG: connection %s, status %s\n",
-                 connection->GetConnectionInfo().GetKey().GetUTF8String(),
+    std::fprintf(stderr, "DEBUG: connection %s, status %s\n", connection->GetConnectionInfo().GetKey().GetUTF8String(),
                  status.GetPrinterStatus().IsStatusAvailable() ? "available" : "unavailable");
     AStatusNotification notification(2, AStatusNotification::JobEnvironment());
     AJobStop stop;

@@ -54,8 +54,8 @@ public:
     // keys mapped (ReadTicketPrintSettings) and, when asked, the settings
     // made valid. Null printer information or status interpreter raises.
     void ReadJobTicket(AJobSettings* settings, ATamselTicketUnique const& jobTicket,
-                       trvutils::ISettingsContainer& container, IPrinterInformation* info,
-                       IJobStateKeeper* status, bool makeValid);
+                       trvutils::ISettingsContainer& container, IPrinterInformation* info, IJobStateKeeper* status,
+                       bool makeValid);
     // The print system's colour mode, quality, paper type and paper source
     // through the model's ticket mappings, the colour profile by its number
     // and two-sided printing (only while that setting is not 0), from the
@@ -70,8 +70,8 @@ public:
     // that switches the check off takes every size. The first form checks
     // the job's paper size when it is the custom one.
     void ValidateCustomPaperSize(IPrinterInformation* info, IJobStateKeeper* status, AJobSettings* settings);
-    void ValidateCustomPaperSize(APaperSizeUnique const& paperSize, IPrinterInformation* info,
-                                 IJobStateKeeper* status, AJobSettings* settings);
+    void ValidateCustomPaperSize(APaperSizeUnique const& paperSize, IPrinterInformation* info, IJobStateKeeper* status,
+                                 AJobSettings* settings);
     // The three-argument form: the model's job settings (ReadJobSettings)
     // filled from the job ticket through a container over its print
     // settings, then made valid; the caller owns them.

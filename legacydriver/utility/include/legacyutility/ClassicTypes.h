@@ -21,13 +21,11 @@
 
 namespace classic {
 
+using ::ACFRef;
 using trvutils::AArray;
 using trvutils::ABuffer;
 using trvutils::ABundle;
-using ::ACFRef;
 using trvutils::ADictionary;
-using trvutils::FilePathUtil;
-using trvutils::RegionUtils;
 using trvutils::AMutex;
 using trvutils::AQVBadParameterException;
 using trvutils::AQVException;
@@ -35,7 +33,9 @@ using trvutils::AQVInternalException;
 using trvutils::AQVNotFoundException;
 using trvutils::AQVNotReadyException;
 using trvutils::AQVString;
+using trvutils::FilePathUtil;
 using trvutils::kQVStringCategoryImmutable;
+using trvutils::RegionUtils;
 using trvutils::TamselError;
 
 // The older library's "unsigned long" is 32 bits wide on every machine it

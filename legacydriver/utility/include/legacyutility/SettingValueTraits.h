@@ -21,17 +21,17 @@ struct SettingValueTraits;
 
 // Every trait offers: Equal, Less (natural order), LessCustom, FromCF,
 // ToCF, ToUser, ToCode, FromAttribute.
-#define CLASSIC_DECLARE_TRAITS(T)                                                   \
-    template <>                                                                     \
-    struct SettingValueTraits<T> {                                                  \
-        static bool Equal(T const& a, T const& b);                                  \
-        static bool Less(T const& a, T const& b);                                   \
-        static bool LessCustom(T const& a, T const& b);                             \
-        static bool FromCF(T& value, CFTypeRef object);                             \
-        static ACFRef<CFTypeRef> ToCF(T const& value);                              \
-        static AQVString ToUser(T const& value);                                    \
-        static AQVString ToCode(T const& value);                                    \
-        static bool FromAttribute(T& value, AAttribute& node, std::uint32_t options); \
+#define CLASSIC_DECLARE_TRAITS(T)                                                                                      \
+    template <>                                                                                                        \
+    struct SettingValueTraits<T> {                                                                                     \
+        static bool Equal(T const& a, T const& b);                                                                     \
+        static bool Less(T const& a, T const& b);                                                                      \
+        static bool LessCustom(T const& a, T const& b);                                                                \
+        static bool FromCF(T& value, CFTypeRef object);                                                                \
+        static ACFRef<CFTypeRef> ToCF(T const& value);                                                                 \
+        static AQVString ToUser(T const& value);                                                                       \
+        static AQVString ToCode(T const& value);                                                                       \
+        static bool FromAttribute(T& value, AAttribute& node, std::uint32_t options);                                  \
     }
 
 CLASSIC_DECLARE_TRAITS(AQVString);

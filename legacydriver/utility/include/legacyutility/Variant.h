@@ -107,8 +107,8 @@ public:
     // Makes a new held value object (count 1) with a copy of `value`; when
     // the copy raises, nothing is left behind.
     template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, variant_full_t>)
-    explicit variant_full_t(T const& value) : impl_(new Impl<T>(value))
+    requires(!std::same_as<std::remove_cvref_t<T>, variant_full_t>) explicit variant_full_t(T const& value)
+        : impl_(new Impl<T>(value))
     {
         ++impl_->refCount_;
     }

@@ -13,6 +13,6 @@ QString ToQString(CFStringRef text);
 // A new CF string (the caller releases it); null only when no memory.
 CFStringRef CreateCFString(const QString& text);
 
-} // namespace appkit
+}  // namespace appkit
 
 #endif

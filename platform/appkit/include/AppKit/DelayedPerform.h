@@ -14,6 +14,6 @@ void PerformAfterDelay(const void* target, std::string selector, double seconds,
 // Cancels the target's waiting work, of one name or (empty) all.
 void CancelPreviousPerformRequests(const void* target, std::string_view selector = {});
 
-} // namespace appkit
+}  // namespace appkit
 
 #endif

@@ -16,26 +16,26 @@ namespace appkit {
 inline constexpr const char* kNSUserDefaultsDidChangeNotification = "NSUserDefaultsDidChangeNotification";
 
 class NSUserDefaults {
-public:
-    // The main bundle identifier's defaults.
-    static NSUserDefaults& standardUserDefaults();
-    explicit NSUserDefaults(CFStringRef applicationID);
+ public:
+  // The main bundle identifier's defaults.
+  static NSUserDefaults& standardUserDefaults();
+  explicit NSUserDefaults(CFStringRef applicationID);
 
-    // Adds the pairs to the registered defaults (not stored).
-    void registerDefaults(CFDictionaryRef defaults);
-    // The stored value, else the registered one, else null; the caller
-    // releases it.
-    CFPropertyListRef copyObjectForKey(CFStringRef key) const;
-    // Stores the value (null removes it) and posts the change.
-    void setObject(CFPropertyListRef value, CFStringRef key);
-    // Writes the stored values to the preferences file.
-    bool synchronize();
+  // Adds the pairs to the registered defaults (not stored).
+  void registerDefaults(CFDictionaryRef defaults);
+  // The stored value, else the registered one, else null; the caller
+  // releases it.
+  CFPropertyListRef copyObjectForKey(CFStringRef key) const;
+  // Stores the value (null removes it) and posts the change.
+  void setObject(CFPropertyListRef value, CFStringRef key);
+  // Writes the stored values to the preferences file.
+  bool synchronize();
 
-private:
-    __CFOwner<CFStringRef> applicationID_;
-    __CFOwner<CFMutableDictionaryRef> registered_;
+ private:
+  __CFOwner<CFStringRef> applicationID_;
+  __CFOwner<CFMutableDictionaryRef> registered_;
 };
 
-} // namespace appkit
+}  // namespace appkit
 
 #endif

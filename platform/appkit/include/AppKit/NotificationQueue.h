@@ -10,6 +10,6 @@ namespace appkit {
 
 void EnqueueNotificationCoalescingOnName(CFStringRef name, const void* object);
 
-} // namespace appkit
+}  // namespace appkit
 
 #endif

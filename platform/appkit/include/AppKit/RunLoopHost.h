@@ -12,20 +12,20 @@ class QTimer;
 namespace appkit {
 
 class RunLoopHost : public QObject {
-public:
-    // Attaches the main run loop to the application's event loop, once;
-    // call on the main thread after the application object exists.
-    static RunLoopHost* attach();
+ public:
+  // Attaches the main run loop to the application's event loop, once;
+  // call on the main thread after the application object exists.
+  static RunLoopHost* attach();
 
-private:
-    RunLoopHost();
-    void runPass();
-    void armTimer();
+ private:
+  RunLoopHost();
+  void runPass();
+  void armTimer();
 
-    QSocketNotifier* notifier_ = nullptr;
-    QTimer* timer_ = nullptr;
+  QSocketNotifier* notifier_ = nullptr;
+  QTimer* timer_ = nullptr;
 };
 
-} // namespace appkit
+}  // namespace appkit
 
 #endif

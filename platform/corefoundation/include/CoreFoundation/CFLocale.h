@@ -37,7 +37,7 @@ CF_EXPORT CFLocaleRef CFLocaleCreate(CFAllocatorRef allocator, CFStringRef local
 /* The canonical identifier of an identifier or language name; NULL when the
  * text is neither. */
 CF_EXPORT CFStringRef CFLocaleCreateCanonicalLocaleIdentifierFromString(CFAllocatorRef allocator,
-                                                                       CFStringRef localeIdentifier);
+                                                                        CFStringRef localeIdentifier);
 /* The display name of a value of property key (kCFLocaleIdentifier,
  * kCFLocaleLanguageCode or kCFLocaleCountryCode) in the language of
  * displayLocale; NULL when unknown or when that language is not English. */

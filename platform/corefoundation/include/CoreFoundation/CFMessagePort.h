@@ -67,8 +67,8 @@ CF_EXPORT void CFMessagePortSetInvalidationCallBack(CFMessagePortRef ms, CFMessa
 /* Sends through a remote port (the bytes are copied). replyMode NULL: no
  * reply is awaited and returnData is not touched. */
 CF_EXPORT SInt32 CFMessagePortSendRequest(CFMessagePortRef remote, SInt32 msgid, CFDataRef data,
-                                          CFTimeInterval sendTimeout, CFTimeInterval rcvTimeout,
-                                          CFStringRef replyMode, CFDataRef* returnData);
+                                          CFTimeInterval sendTimeout, CFTimeInterval rcvTimeout, CFStringRef replyMode,
+                                          CFDataRef* returnData);
 /* The local port's one source (it keeps the port alive). */
 CF_EXPORT CFRunLoopSourceRef CFMessagePortCreateRunLoopSource(CFAllocatorRef allocator, CFMessagePortRef local,
                                                               CFIndex order);

@@ -30,17 +30,14 @@ typedef enum {
   CFNotificationSuspensionBehaviorDeliverImmediately = 4
 } CFNotificationSuspensionBehavior;
 
-enum {
-  kCFNotificationDeliverImmediately = (1UL << 0),
-  kCFNotificationPostToAllSessions = (1UL << 1)
-};
+enum { kCFNotificationDeliverImmediately = (1UL << 0), kCFNotificationPostToAllSessions = (1UL << 1) };
 
 CF_EXPORT CFTypeID CFNotificationCenterGetTypeID(void);
 CF_EXPORT CFNotificationCenterRef CFNotificationCenterGetLocalCenter(void);
 /* The same (observer, callback, name, object) added twice is called twice. */
 CF_EXPORT void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer,
-                                               CFNotificationCallback callBack, CFStringRef name,
-                                               const void* object, CFNotificationSuspensionBehavior behavior);
+                                               CFNotificationCallback callBack, CFStringRef name, const void* object,
+                                               CFNotificationSuspensionBehavior behavior);
 /* Removes the observer's entries for name and object; NULL matches all. */
 CF_EXPORT void CFNotificationCenterRemoveObserver(CFNotificationCenterRef center, const void* observer,
                                                   CFStringRef name, const void* object);

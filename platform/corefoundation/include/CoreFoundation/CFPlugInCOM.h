@@ -26,9 +26,9 @@ typedef struct IUnknownVTbl {
 } IUnknownVTbl;
 
 /* 00000000-0000-0000-C000-000000000046 */
-#define IUnknownUUID                                                                                            \
-  CFUUIDGetConstantUUIDWithBytes(kCFAllocatorSystemDefault, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, \
-                                 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46)
+#define IUnknownUUID                                                                                              \
+  CFUUIDGetConstantUUIDWithBytes(kCFAllocatorSystemDefault, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, \
+                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46)
 
 CF_EXTERN_C_END
 

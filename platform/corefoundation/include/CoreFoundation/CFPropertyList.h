@@ -22,11 +22,7 @@ enum {
 };
 
 typedef CFIndex CFPropertyListFormat;
-enum {
-  kCFPropertyListOpenStepFormat = 1,
-  kCFPropertyListXMLFormat_v1_0 = 100,
-  kCFPropertyListBinaryFormat_v1_0 = 200
-};
+enum { kCFPropertyListOpenStepFormat = 1, kCFPropertyListXMLFormat_v1_0 = 100, kCFPropertyListBinaryFormat_v1_0 = 200 };
 
 enum {
   kCFPropertyListReadCorruptError = 3840,
@@ -39,12 +35,10 @@ CF_EXPORT CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef allocato
                                                          CFOptionFlags options, CFPropertyListFormat* format,
                                                          CFErrorRef* error);
 CF_EXPORT CFDataRef CFPropertyListCreateData(CFAllocatorRef allocator, CFPropertyListRef propertyList,
-                                             CFPropertyListFormat format, CFOptionFlags options,
-                                             CFErrorRef* error);
+                                             CFPropertyListFormat format, CFOptionFlags options, CFErrorRef* error);
 /* Older forms: the error comes back as a string the caller releases. */
 CF_EXPORT CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef allocator, CFDataRef xmlData,
-                                                            CFOptionFlags mutabilityOption,
-                                                            CFStringRef* errorString);
+                                                            CFOptionFlags mutabilityOption, CFStringRef* errorString);
 CF_EXPORT CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef allocator, CFPropertyListRef propertyList);
 CF_EXPORT CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef allocator, CFPropertyListRef propertyList,
                                                          CFOptionFlags mutabilityOption);

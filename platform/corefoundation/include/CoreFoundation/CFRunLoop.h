@@ -32,10 +32,10 @@ typedef struct __CFRunLoopTimer* CFRunLoopTimerRef;
 
 /* Answers of CFRunLoopRunInMode. */
 enum {
-  kCFRunLoopRunFinished = 1,      /* the mode has no source and no timer */
-  kCFRunLoopRunStopped = 2,       /* CFRunLoopStop */
-  kCFRunLoopRunTimedOut = 3,      /* the time given has passed */
-  kCFRunLoopRunHandledSource = 4  /* a source was served and the caller asked to return then */
+  kCFRunLoopRunFinished = 1,     /* the mode has no source and no timer */
+  kCFRunLoopRunStopped = 2,      /* CFRunLoopStop */
+  kCFRunLoopRunTimedOut = 3,     /* the time given has passed */
+  kCFRunLoopRunHandledSource = 4 /* a source was served and the caller asked to return then */
 };
 
 CF_EXPORT const CFStringRef kCFRunLoopDefaultMode;

@@ -61,11 +61,11 @@ CF_EXPORT CFStringRef __CFStringMakeConstantString(const char* cStr);
  * kCFAllocatorNull means it is never freed, any other frees it with free().
  * When creation fails (NULL), the storage stays the caller's. */
 CF_EXPORT CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars, CFIndex numChars);
-CF_EXPORT CFStringRef CFStringCreateWithCharactersNoCopy(CFAllocatorRef alloc, const UniChar* chars,
-                                                         CFIndex numChars, CFAllocatorRef contentsDeallocator);
+CF_EXPORT CFStringRef CFStringCreateWithCharactersNoCopy(CFAllocatorRef alloc, const UniChar* chars, CFIndex numChars,
+                                                         CFAllocatorRef contentsDeallocator);
 CF_EXPORT CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding);
-CF_EXPORT CFStringRef CFStringCreateWithCStringNoCopy(CFAllocatorRef alloc, const char* cStr,
-                                                      CFStringEncoding encoding, CFAllocatorRef contentsDeallocator);
+CF_EXPORT CFStringRef CFStringCreateWithCStringNoCopy(CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding,
+                                                      CFAllocatorRef contentsDeallocator);
 CF_EXPORT CFStringRef CFStringCreateWithPascalString(CFAllocatorRef alloc, ConstStringPtr pStr,
                                                      CFStringEncoding encoding);
 CF_EXPORT CFStringRef CFStringCreateWithPascalStringNoCopy(CFAllocatorRef alloc, ConstStringPtr pStr,
@@ -85,13 +85,11 @@ CF_EXPORT CFStringRef CFStringCreateWithSubstring(CFAllocatorRef alloc, CFString
 /* Formats: the printf conversions plus %@ (the object's description; NULL
  * gives "(null)"), %C (UniChar) and %S (UniChar text); %s is UTF-8 text.
  * Numbers use '.' whatever the locale; %n is accepted and writes nothing. */
-CF_EXPORT CFStringRef CFStringCreateWithFormat(CFAllocatorRef alloc, CFTypeRef formatOptions, CFStringRef format,
-                                               ...);
+CF_EXPORT CFStringRef CFStringCreateWithFormat(CFAllocatorRef alloc, CFTypeRef formatOptions, CFStringRef format, ...);
 CF_EXPORT CFStringRef CFStringCreateWithFormatAndArguments(CFAllocatorRef alloc, CFTypeRef formatOptions,
                                                            CFStringRef format, va_list arguments);
 CF_EXPORT CFMutableStringRef CFStringCreateMutable(CFAllocatorRef alloc, CFIndex maxLength);
-CF_EXPORT CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex maxLength,
-                                                       CFStringRef theString);
+CF_EXPORT CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex maxLength, CFStringRef theString);
 
 /* Separation and joining: empty pieces between adjacent separators and at
  * the ends are kept; a string without the separator gives one piece. */
@@ -114,9 +112,9 @@ CF_EXPORT Boolean CFStringGetPascalString(CFStringRef theString, StringPtr buffe
 /* Converts the range; answers the number of UTF-16 units converted and the
  * bytes written (or needed, with a NULL buffer) in *usedBufLen. Conversion
  * stops at the first unit that does not convert when lossByte is 0. */
-CF_EXPORT CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding,
-                                   UInt8 lossByte, Boolean isExternalRepresentation, UInt8* buffer,
-                                   CFIndex maxBufLen, CFIndex* usedBufLen);
+CF_EXPORT CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
+                                   Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen,
+                                   CFIndex* usedBufLen);
 CF_EXPORT CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding);
 CF_EXPORT CFStringEncoding CFStringGetSystemEncoding(void);
 CF_EXPORT CFStringEncoding CFStringGetFastestEncoding(CFStringRef theString);
@@ -147,8 +145,7 @@ CF_EXPORT CFArrayRef CFStringCreateArrayWithFindResults(CFAllocatorRef alloc, CF
 CF_EXPORT void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString);
 CF_EXPORT void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars, CFIndex numChars);
 CF_EXPORT void CFStringAppendCString(CFMutableStringRef theString, const char* cStr, CFStringEncoding encoding);
-CF_EXPORT void CFStringAppendPascalString(CFMutableStringRef theString, ConstStringPtr pStr,
-                                          CFStringEncoding encoding);
+CF_EXPORT void CFStringAppendPascalString(CFMutableStringRef theString, ConstStringPtr pStr, CFStringEncoding encoding);
 CF_EXPORT void CFStringAppendFormat(CFMutableStringRef theString, CFTypeRef formatOptions, CFStringRef format, ...);
 CF_EXPORT void CFStringAppendFormatAndArguments(CFMutableStringRef theString, CFTypeRef formatOptions,
                                                 CFStringRef format, va_list arguments);

@@ -38,8 +38,7 @@ CF_EXPORT CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef alloca
 CF_EXPORT CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef allocator, CFURLRef url,
                                                          CFStringRef pathComponent, Boolean isDirectory);
 CF_EXPORT CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef allocator, CFURLRef url);
-CF_EXPORT CFURLRef CFURLCreateCopyAppendingPathExtension(CFAllocatorRef allocator, CFURLRef url,
-                                                         CFStringRef extension);
+CF_EXPORT CFURLRef CFURLCreateCopyAppendingPathExtension(CFAllocatorRef allocator, CFURLRef url, CFStringRef extension);
 CF_EXPORT CFURLRef CFURLCreateCopyDeletingPathExtension(CFAllocatorRef allocator, CFURLRef url);
 
 /* The URL as given, its base, and the resolved absolute URL. */
@@ -95,9 +94,9 @@ CF_EXPORT const CFStringRef kCFURLFilePOSIXMode;
 
 /* Reads the file (or, for data, fails on a folder) and the asked properties
  * (all of them when desiredProperties is NULL). */
-CF_EXPORT Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef alloc, CFURLRef url,
-                                                           CFDataRef* resourceData, CFDictionaryRef* properties,
-                                                           CFArrayRef desiredProperties, SInt32* errorCode);
+CF_EXPORT Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef alloc, CFURLRef url, CFDataRef* resourceData,
+                                                           CFDictionaryRef* properties, CFArrayRef desiredProperties,
+                                                           SInt32* errorCode);
 /* Writes the data (a directory URL creates the folder; the data is then
  * ignored), then applies the properties (only the POSIX mode is writable).
  * A new file or folder written together with a POSIX mode is created with
@@ -119,8 +118,7 @@ CF_EXPORT CFStringRef CFURLCreateStringByAddingPercentEscapes(CFAllocatorRef all
                                                               CFStringEncoding encoding);
 /* Replaces the escapes of characters not in charactersToLeaveEscaped
  * (NULL: none replaced; "": all). NULL when an escape is malformed. */
-CF_EXPORT CFStringRef CFURLCreateStringByReplacingPercentEscapes(CFAllocatorRef allocator,
-                                                                 CFStringRef originalString,
+CF_EXPORT CFStringRef CFURLCreateStringByReplacingPercentEscapes(CFAllocatorRef allocator, CFStringRef originalString,
                                                                  CFStringRef charactersToLeaveEscaped);
 CF_EXPORT CFStringRef CFURLCreateStringByReplacingPercentEscapesUsingEncoding(CFAllocatorRef allocator,
                                                                               CFStringRef origString,

@@ -104,16 +104,14 @@ CF_EXPORT CFXMLParserRef CFXMLParserCreate(CFAllocatorRef allocator, CFDataRef x
  * file that cannot be read, or the failures of CFXMLParserCreate. */
 CF_EXPORT CFXMLParserRef CFXMLParserCreateWithDataFromURL(CFAllocatorRef allocator, CFURLRef dataSource,
                                                           CFOptionFlags parseOptions, CFIndex versionOfNodes,
-                                                          CFXMLParserCallBacks* callBacks,
-                                                          CFXMLParserContext* context);
+                                                          CFXMLParserCallBacks* callBacks, CFXMLParserContext* context);
 
 /* Runs the parse over the whole document; true when it succeeded. A parser
  * parses once; later calls answer the first result. */
 CF_EXPORT Boolean CFXMLParserParse(CFXMLParserRef parser);
 /* Ends a running parse from inside a callback with the given error code and
  * description (copied). No further callbacks are made. */
-CF_EXPORT void CFXMLParserAbort(CFXMLParserRef parser, CFXMLParserStatusCode errorCode,
-                                CFStringRef errorDescription);
+CF_EXPORT void CFXMLParserAbort(CFXMLParserRef parser, CFXMLParserStatusCode errorCode, CFStringRef errorDescription);
 /* The description of the failure (owned by the caller), NULL when none. */
 CF_EXPORT CFStringRef CFXMLParserCopyErrorDescription(CFXMLParserRef parser);
 CF_EXPORT CFXMLParserStatusCode CFXMLParserGetStatusCode(CFXMLParserRef parser);

@@ -94,7 +94,8 @@ TEST(MessagePort, TwoThreadsSendingAHundredMessagesEachAreAllDeliveredOnTheLoopT
   EXPECT_EQ(failures, 0);
   EXPECT_FALSE(received.threadSeenElsewhere);
   std::map<SInt32, std::vector<std::string>> bySender;
-  for (auto& [id, text] : received.messages) bySender[id].push_back(text);
+  for (auto& [id, text] : received.messages)
+    bySender[id].push_back(text);
   ASSERT_EQ(bySender[1].size(), 100u);
   ASSERT_EQ(bySender[2].size(), 100u);
   for (int i = 0; i < 100; ++i) {
@@ -110,7 +111,9 @@ TEST(MessagePort, TwoThreadsSendingAHundredMessagesEachAreAllDeliveredOnTheLoopT
 TEST(MessagePort, ARepliedRequestReturnsTheAnswerAndAFullQueueTimesTheSenderOut) {
   CFMessagePortRef local = CFMessagePortCreateLocal(
       nullptr, CFSTR("test.port.reply"),
-      [](CFMessagePortRef, SInt32 msgid, CFDataRef, void*) -> CFDataRef { return Data("answer " + std::to_string(msgid)); },
+      [](CFMessagePortRef, SInt32 msgid, CFDataRef, void*) -> CFDataRef {
+        return Data("answer " + std::to_string(msgid));
+      },
       nullptr, nullptr);
   CFRunLoopSourceRef source = CFMessagePortCreateRunLoopSource(nullptr, local, 0);
   CFRunLoopAddSource(CFRunLoopGetCurrent(), source, CFSTR("reply"));
@@ -122,7 +125,8 @@ TEST(MessagePort, ARepliedRequestReturnsTheAnswerAndAFullQueueTimesTheSenderOut)
   CFRelease(answer);
 
   // Nobody runs the loop in the default mode: the queue fills up.
-  for (int i = 0; i < kCFMessagePortQueueLimit; ++i) ASSERT_EQ(Send(remote, 0, "x"), kCFMessagePortSuccess);
+  for (int i = 0; i < kCFMessagePortQueueLimit; ++i)
+    ASSERT_EQ(Send(remote, 0, "x"), kCFMessagePortSuccess);
   CFDataRef data = Data("y");
   EXPECT_EQ(CFMessagePortSendRequest(remote, 0, data, 0.05, 0.05, nullptr, nullptr), kCFMessagePortSendTimeout);
   CFMessagePortInvalidate(local);
@@ -176,14 +180,14 @@ TEST(NotificationCenter, PostsAreSynchronousAndMatchNameAndObject) {
                                   CFNotificationSuspensionBehaviorDeliverImmediately);
   const void* keys[] = {CFSTR("k")};
   const void* values[] = {CFSTR("v")};
-  CFDictionaryRef info = CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
+  CFDictionaryRef info =
+      CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   CFNotificationCenterPostNotification(center, CFSTR("test.note.a"), &objectA, info, true);
   CFNotificationCenterPostNotification(center, CFSTR("test.note.a"), &objectB, nullptr, true);
   CFNotificationCenterPostNotification(center, CFSTR("test.note.other"), &objectB, nullptr, true);
   CFNotificationCenterPostNotification(center, CFSTR("test.note.other"), nullptr, nullptr, true);
-  EXPECT_EQ(seen.calls, (std::vector<std::string>{"first:test.note.a:v", "second:test.note.a",
-                                                  "second:test.note.other"}));
+  EXPECT_EQ(seen.calls,
+            (std::vector<std::string>{"first:test.note.a:v", "second:test.note.a", "second:test.note.other"}));
   CFNotificationCenterRemoveObserver(center, &seen, CFSTR("test.note.a"), nullptr);
   seen.calls.clear();
   CFNotificationCenterPostNotification(center, CFSTR("test.note.a"), &objectA, nullptr, true);

@@ -87,7 +87,8 @@ std::vector<Case> Cases() {
          CFRunLoopSourceRef stub = Source();
          CFRunLoopAddSource(rl, stub, kCFRunLoopDefaultMode);
          std::thread other([rl] {
-           while (!CFRunLoopIsWaiting(rl)) std::this_thread::yield();
+           while (!CFRunLoopIsWaiting(rl))
+             std::this_thread::yield();
            CFRunLoopTimerRef t = Timer(CFAbsoluteTimeGetCurrent(), 0, StopCurrent, nullptr);
            CFRunLoopAddTimer(rl, t, kCFRunLoopDefaultMode);
            CFRelease(t);
@@ -104,7 +105,8 @@ std::vector<Case> Cases() {
          CFRunLoopSourceRef s = Source(CountSource, &performed);
          CFRunLoopAddSource(rl, s, kModeA);
          std::thread other([rl, s] {
-           while (!CFRunLoopIsWaiting(rl)) std::this_thread::yield();
+           while (!CFRunLoopIsWaiting(rl))
+             std::this_thread::yield();
            CFRunLoopSourceSignal(s);
          });
          EXPECT_EQ(CFRunLoopRunInMode(kModeA, kLongRun, true), kCFRunLoopRunHandledSource);
@@ -138,7 +140,8 @@ std::vector<Case> Cases() {
          CFRunLoopSourceRef stub = Source();
          CFRunLoopAddSource(rl, stub, kModeA);
          std::thread other([rl] {
-           while (!CFRunLoopIsWaiting(rl)) std::this_thread::yield();
+           while (!CFRunLoopIsWaiting(rl))
+             std::this_thread::yield();
            CFRunLoopStop(rl);
          });
          EXPECT_EQ(CFRunLoopRunInMode(kModeA, kLongRun, false), kCFRunLoopRunStopped);
@@ -168,24 +171,24 @@ std::vector<Case> Cases() {
        [] {
          static std::string inner;
          CFRunLoopRef rl = CFRunLoopGetCurrent();
-         CFRunLoopTimerRef t = Timer(CFAbsoluteTimeGetCurrent(), 0,
-                                     [](CFRunLoopTimerRef, void*) {
-                                       CFRunLoopTimerRef u = Timer(CFAbsoluteTimeGetCurrent(), 0,
-                                                                   [](CFRunLoopTimerRef, void*) {
-                                                                     CFStringRef m = CFRunLoopCopyCurrentMode(
-                                                                         CFRunLoopGetCurrent());
-                                                                     char buf[32] = "";
-                                                                     CFStringGetCString(m, buf, sizeof buf,
-                                                                                        kCFStringEncodingUTF8);
-                                                                     inner = buf;
-                                                                     CFRelease(m);
-                                                                   },
-                                                                   nullptr);
-                                       CFRunLoopAddTimer(CFRunLoopGetCurrent(), u, kModeB);
-                                       CFRelease(u);
-                                       CFRunLoopRunInMode(kModeB, 0.01, false);
-                                     },
-                                     nullptr);
+         CFRunLoopTimerRef t = Timer(
+             CFAbsoluteTimeGetCurrent(), 0,
+             [](CFRunLoopTimerRef, void*) {
+               CFRunLoopTimerRef u = Timer(
+                   CFAbsoluteTimeGetCurrent(), 0,
+                   [](CFRunLoopTimerRef, void*) {
+                     CFStringRef m = CFRunLoopCopyCurrentMode(CFRunLoopGetCurrent());
+                     char buf[32] = "";
+                     CFStringGetCString(m, buf, sizeof buf, kCFStringEncodingUTF8);
+                     inner = buf;
+                     CFRelease(m);
+                   },
+                   nullptr);
+               CFRunLoopAddTimer(CFRunLoopGetCurrent(), u, kModeB);
+               CFRelease(u);
+               CFRunLoopRunInMode(kModeB, 0.01, false);
+             },
+             nullptr);
          CFRunLoopAddTimer(rl, t, kModeA);
          EXPECT_EQ(CFRunLoopRunInMode(kModeA, 0.01, false), kCFRunLoopRunFinished);
          EXPECT_EQ(inner, "ModeB");
@@ -196,7 +199,9 @@ std::vector<Case> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RunLoopCases, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
 
 TEST(RunLoop, EachThreadHasItsOwnLoopAndTheMainLoopIsTheMainThreads) {
   CFRunLoopRef mine = CFRunLoopGetCurrent();
@@ -219,7 +224,8 @@ TEST(RunLoop, ATimerInvalidatedFromAnotherThreadNeverFiresAndReleasesItsInfoOnce
   CFRunLoopRef rl = CFRunLoopGetCurrent();
   CFRunLoopAddTimer(rl, t, kModeA);
   std::thread other([rl, t] {
-    while (!CFRunLoopIsWaiting(rl)) std::this_thread::yield();
+    while (!CFRunLoopIsWaiting(rl))
+      std::this_thread::yield();
     CFRunLoopTimerInvalidate(t);
   });
   EXPECT_EQ(CFRunLoopRunInMode(kModeA, kLongRun, false), kCFRunLoopRunFinished);
@@ -256,7 +262,8 @@ TEST(RunLoop, FileDescriptorCallbacksComeOncePerEnabling) {
   CFRunLoopAddSource(rl, source, kModeA);
   CFFileDescriptorEnableCallBacks(f, kCFFileDescriptorReadCallBack);
   std::thread writer([&] {
-    while (!CFRunLoopIsWaiting(rl)) std::this_thread::yield();
+    while (!CFRunLoopIsWaiting(rl))
+      std::this_thread::yield();
     ASSERT_EQ(write(pipeFds[1], "ab", 2), 2);
   });
   EXPECT_EQ(CFRunLoopRunInMode(kModeA, kLongRun, true), kCFRunLoopRunHandledSource);

@@ -38,11 +38,7 @@ typedef UInt32 OSType;
 enum { noErr = 0, fnfErr = -43, paramErr = -50 };
 
 /* Domains. */
-enum {
-  kSystemDomain = -32766,
-  kLocalDomain = -32765,
-  kUserDomain = -32763
-};
+enum { kSystemDomain = -32766, kLocalDomain = -32765, kUserDomain = -32763 };
 
 /* Folder types (four characters, big-endian). */
 enum {

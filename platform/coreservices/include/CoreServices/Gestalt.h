@@ -14,9 +14,9 @@ extern "C" {
 #endif
 
 enum {
-    gestaltPowerPCProcessorFeatures = 0x70706366, /* 'ppcf' */
-    gestaltPowerPCHasVectorInstructions = 4,
-    gestaltUndefSelectorErr = -5551,
+  gestaltPowerPCProcessorFeatures = 0x70706366, /* 'ppcf' */
+  gestaltPowerPCHasVectorInstructions = 4,
+  gestaltUndefSelectorErr = -5551,
 };
 
 /* noErr and the answer, or gestaltUndefSelectorErr for another selector;

@@ -56,6 +56,7 @@ DM_DEVICEID_EXPORT CFRange DeviceIDSupportedValue(CFStringRef values, CFStringRe
 
 // The range from the first non-blank character (spaces only) of `range` up
 // to the delimiter or the end of the range; trailing blanks stay.
-__attribute__((visibility("hidden"))) CFRange DelimitSubstring(CFStringRef string, CFStringRef delimiter, CFRange range, CFStringCompareFlags options);
+__attribute__((visibility("hidden"))) CFRange DelimitSubstring(CFStringRef string, CFStringRef delimiter, CFRange range,
+                                                               CFStringCompareFlags options);
 
 #endif

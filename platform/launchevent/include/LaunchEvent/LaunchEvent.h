@@ -28,9 +28,9 @@ inline constexpr std::size_t kMaxParameters = 16;
 inline constexpr std::size_t kMaxListItems = 64;
 
 struct Parameter {
-  std::string keyword;  // four characters
-  std::string type;     // "TEXT", "utf8" or "list"
-  std::string text;     // a text's bytes (UTF-8); empty for a list
+  std::string keyword;             // four characters
+  std::string type;                // "TEXT", "utf8" or "list"
+  std::string text;                // a text's bytes (UTF-8); empty for a list
   std::vector<std::string> items;  // a list's texts, in order
 };
 

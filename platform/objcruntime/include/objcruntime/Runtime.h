@@ -153,24 +153,42 @@ class OBJC_EXPORT Object {
 template <class T>
 constexpr const char* TypeCode() {
   using U = std::remove_cv_t<T>;
-  if constexpr (std::is_void_v<U>) return "v";
-  else if constexpr (std::is_same_v<U, bool> || std::is_same_v<U, char> || std::is_same_v<U, signed char>) return "c";
-  else if constexpr (std::is_same_v<U, unsigned char>) return "C";
-  else if constexpr (std::is_same_v<U, short>) return "s";
-  else if constexpr (std::is_same_v<U, unsigned short>) return "S";
-  else if constexpr (std::is_same_v<U, int>) return "i";
-  else if constexpr (std::is_same_v<U, unsigned>) return "I";
-  else if constexpr (std::is_same_v<U, long> || std::is_same_v<U, long long>) return "q";
-  else if constexpr (std::is_same_v<U, unsigned long> || std::is_same_v<U, unsigned long long>) return "Q";
-  else if constexpr (std::is_same_v<U, float>) return "f";
-  else if constexpr (std::is_same_v<U, double>) return "d";
-  else if constexpr (std::is_same_v<U, const char*>) return "r*";
-  else if constexpr (std::is_same_v<U, char*>) return "*";
-  else if constexpr (std::is_same_v<U, SEL>) return ":";
-  else if constexpr (std::is_same_v<U, Class>) return "#";
-  else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<Object, std::remove_pointer_t<U>>) return "@";
-  else if constexpr (std::is_pointer_v<U>) return "^v";
-  else static_assert(std::is_pointer_v<U>, "no type code for this type");
+  if constexpr (std::is_void_v<U>)
+    return "v";
+  else if constexpr (std::is_same_v<U, bool> || std::is_same_v<U, char> || std::is_same_v<U, signed char>)
+    return "c";
+  else if constexpr (std::is_same_v<U, unsigned char>)
+    return "C";
+  else if constexpr (std::is_same_v<U, short>)
+    return "s";
+  else if constexpr (std::is_same_v<U, unsigned short>)
+    return "S";
+  else if constexpr (std::is_same_v<U, int>)
+    return "i";
+  else if constexpr (std::is_same_v<U, unsigned>)
+    return "I";
+  else if constexpr (std::is_same_v<U, long> || std::is_same_v<U, long long>)
+    return "q";
+  else if constexpr (std::is_same_v<U, unsigned long> || std::is_same_v<U, unsigned long long>)
+    return "Q";
+  else if constexpr (std::is_same_v<U, float>)
+    return "f";
+  else if constexpr (std::is_same_v<U, double>)
+    return "d";
+  else if constexpr (std::is_same_v<U, const char*>)
+    return "r*";
+  else if constexpr (std::is_same_v<U, char*>)
+    return "*";
+  else if constexpr (std::is_same_v<U, SEL>)
+    return ":";
+  else if constexpr (std::is_same_v<U, Class>)
+    return "#";
+  else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<Object, std::remove_pointer_t<U>>)
+    return "@";
+  else if constexpr (std::is_pointer_v<U>)
+    return "^v";
+  else
+    static_assert(std::is_pointer_v<U>, "no type code for this type");
 }
 // The signature of an operation answering R with arguments A...: the
 // result's code, "@:" (the receiver and the selector), the arguments' codes.

@@ -10,7 +10,9 @@ class APlugInGreeter : public objc::Object {
   const char* Name(const char* prefix, bool loud) { return loud ? "GREETER" : "greeter"; }
 };
 
-OBJC_REGISTER_CLASS(kGreeter, {"APlugInGreeter", "APlugInBase", [] () -> objc::Object* { return new APlugInGreeter(); },
+OBJC_REGISTER_CLASS(kGreeter, {"APlugInGreeter",
+                               "APlugInBase",
+                               []() -> objc::Object* { return new APlugInGreeter(); },
                                {"IPlugInGreeting"},
                                {objc::Method<&APlugInGreeter::Twice>("twice:"),
                                 objc::Method<&APlugInGreeter::Name>("nameWithPrefix:loud:")}});

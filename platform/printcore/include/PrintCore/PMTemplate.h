@@ -36,11 +36,7 @@ typedef uint32_t PMConstraintType;
 enum { kPMValueBoolean = 1, kPMValueSInt32 = 4, kPMValueDouble = 8, kPMValuePMRect = 10 };
 enum { kPMConstraintRange = 1, kPMConstraintList = 2, kPMConstraintPrivate = 3 };
 
-enum {
-  kPMInvalidTemplate = -30893,
-  kPMInvalidValueType = -30895,
-  kPMKeyAlreadyExists = -30897
-};
+enum { kPMInvalidTemplate = -30893, kPMInvalidValueType = -30895, kPMKeyAlreadyExists = -30897 };
 
 CF_EXPORT OSStatus PMTemplateCreate(PMTemplateRef* pmTemplate);
 CF_EXPORT OSStatus PMTemplateRetain(PMTemplateRef pmTemplate);

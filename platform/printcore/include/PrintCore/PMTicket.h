@@ -30,11 +30,7 @@ CF_EXTERN_C_BEGIN
 
 typedef struct OpaquePMTicketRef* PMTicketRef;
 
-enum {
-  kPMInvalidTicket = -30890,
-  kPMInvalidItem = -30891,
-  kPMItemIsLocked = -30892
-};
+enum { kPMInvalidTicket = -30890, kPMInvalidItem = -30891, kPMItemIsLocked = -30892 };
 
 enum { kPMTopLevel = 0 };
 
@@ -56,8 +52,7 @@ CF_EXPORT OSStatus PMTicketGetType(PMTicketRef ticket, CFStringRef* ticketType);
  * answers kPMInvalidParameter. A ticket cannot hold itself. */
 CF_EXPORT OSStatus PMTicketSetTicket(PMTicketRef ticket, PMTicketRef subTicket, CFIndex index);
 /* kPMNoSuchEntry when the ticket has no sub-ticket of that type and index. */
-CF_EXPORT OSStatus PMTicketGetTicket(PMTicketRef ticket, CFStringRef ticketType, CFIndex index,
-                                     PMTicketRef* subTicket);
+CF_EXPORT OSStatus PMTicketGetTicket(PMTicketRef ticket, CFStringRef ticketType, CFIndex index, PMTicketRef* subTicket);
 
 CF_EXPORT OSStatus PMTicketSetItem(PMTicketRef ticket, CFStringRef clientID, CFStringRef key, CFTypeRef item,
                                    Boolean locked);

@@ -21,10 +21,7 @@ extern "C" {
 
 typedef uint32_t SCNetworkConnectionFlags;
 
-enum {
-  kSCNetworkFlagsReachable = 1u << 1,
-  kSCNetworkFlagsConnectionRequired = 1u << 2
-};
+enum { kSCNetworkFlagsReachable = 1u << 1, kSCNetworkFlagsConnectionRequired = 1u << 2 };
 
 __attribute__((visibility("default"))) bool SCNetworkCheckReachabilityByAddress(const struct sockaddr* address,
                                                                                 socklen_t addressLength,

@@ -86,8 +86,7 @@ class USBDeviceHandle {
   virtual std::vector<InterfaceSetting> Interfaces() const = 0;
   // A request on the default pipe from device to host.
   virtual Result ControlIn(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
-                           std::uint8_t* data, std::uint16_t length, unsigned timeoutMs,
-                           std::size_t& transferred) = 0;
+                           std::uint8_t* data, std::uint16_t length, unsigned timeoutMs, std::size_t& transferred) = 0;
   virtual std::unique_ptr<USBInterface> Claim(std::uint8_t interfaceNumber, Result& result) = 0;
 };
 

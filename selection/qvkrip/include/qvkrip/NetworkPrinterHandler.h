@@ -45,8 +45,7 @@ class ANetworkPrinterHandler : public ACommonDiscoveryHandler {
 
   // The printer dictionary of the printer at `address` (owned), or null when
   // it cannot be identified; `silent` tells whether its agent never answered.
-  static CFDictionaryRef CreatePrinterInfo(const SnmpSupport& snmp, const std::string& address,
-                                           bool* silent = nullptr);
+  static CFDictionaryRef CreatePrinterInfo(const SnmpSupport& snmp, const std::string& address, bool* silent = nullptr);
   // The text of an SNMP octet string (owned): UTF-8 when the bytes are valid
   // UTF-8, else Mac OS Roman.
   static CFStringRef CreateOctetStringText(const std::string& bytes);
@@ -80,7 +79,7 @@ class ANetworkPrinterHandler : public ACommonDiscoveryHandler {
   std::vector<std::thread> lookups_;  // joined by the discovery thread
   size_t idle_ = 0;                   // lookup threads waiting for an address
   CFMessagePortRef port_ = nullptr;
-  MutexRsrcMgr sendMutex_;            // one message at a time to the port
+  MutexRsrcMgr sendMutex_;  // one message at a time to the port
   std::atomic<bool> stop_{false};
   ConditionRsrcMgr condition_;
   MutexRsrcMgr mutex_;

@@ -13,15 +13,17 @@
 namespace {
 
 void Send(CFMessagePortRef port, SInt32 msgid, const std::string& bytes) {
-  CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
+  CFDataRef data =
+      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
   CFMessagePortSendRequest(port, msgid, data, 1, 0, nullptr, nullptr);
   CFRelease(data);
 }
 
 std::string Printers(const char* uri) {
-  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><array><dict>"
-                     "<key>Model</key><string>Disc Printer</string><key>ConnectionType</key><string>Test</string>"
-                     "<key>DeviceURI</key><string>") +
+  return std::string(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><array><dict>"
+             "<key>Model</key><string>Disc Printer</string><key>ConnectionType</key><string>Test</string>"
+             "<key>DeviceURI</key><string>") +
          uri + "</string></dict></array></plist>";
 }
 
@@ -45,13 +47,19 @@ class TestConnBrowser : public objc::Object {
 constexpr char kA[] = "test://A";
 constexpr char kB[] = "test://B";
 
-OBJC_REGISTER_CLASS(kClassA, {"TestConnBrowserA", nullptr,
-                              [] { return static_cast<objc::Object*>(new TestConnBrowser<kA>()); }, {},
-                              {objc::Method<&TestConnBrowser<kA>::browseWithBrowser>("browseWithBrowser:inRunLoop:forMode:"),
-                               objc::Method<&TestConnBrowser<kA>::stop>("stop")}});
-OBJC_REGISTER_CLASS(kClassB, {"TestConnBrowserB", nullptr,
-                              [] { return static_cast<objc::Object*>(new TestConnBrowser<kB>()); }, {},
-                              {objc::Method<&TestConnBrowser<kB>::browseWithBrowser>("browseWithBrowser:inRunLoop:forMode:"),
-                               objc::Method<&TestConnBrowser<kB>::stop>("stop")}});
+OBJC_REGISTER_CLASS(kClassA,
+                    {"TestConnBrowserA",
+                     nullptr,
+                     [] { return static_cast<objc::Object*>(new TestConnBrowser<kA>()); },
+                     {},
+                     {objc::Method<&TestConnBrowser<kA>::browseWithBrowser>("browseWithBrowser:inRunLoop:forMode:"),
+                      objc::Method<&TestConnBrowser<kA>::stop>("stop")}});
+OBJC_REGISTER_CLASS(kClassB,
+                    {"TestConnBrowserB",
+                     nullptr,
+                     [] { return static_cast<objc::Object*>(new TestConnBrowser<kB>()); },
+                     {},
+                     {objc::Method<&TestConnBrowser<kB>::browseWithBrowser>("browseWithBrowser:inRunLoop:forMode:"),
+                      objc::Method<&TestConnBrowser<kB>::stop>("stop")}});
 
 }  // namespace

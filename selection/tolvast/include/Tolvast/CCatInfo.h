@@ -88,10 +88,10 @@ class CCatInfo {
   int GetCurItemFSSpec(CatItemLocation* item) const;
   int GetCurItemFSSpec(CatItemLocation& item) const { return GetCurItemFSSpec(&item); }
   const std::string& GetFolder() const { return folder_; }
-  std::uint64_t GetItemVRefNum() const;  // the device
-  std::uint32_t GetItemDirID() const;  // a folder's own ID
-  std::int32_t GetItemParID() const;   // -1 before a read
-  std::uint32_t GetItemFileID() const;  // file only: its inode
+  std::uint64_t GetItemVRefNum() const;   // the device
+  std::uint32_t GetItemDirID() const;     // a folder's own ID
+  std::int32_t GetItemParID() const;      // -1 before a read
+  std::uint32_t GetItemFileID() const;    // file only: its inode
   std::int32_t GetNumItemsInDir() const;  // folder only, else -1
   // Nobody may write it (no write permission bit, or not this process), or
   // it is immutable.
@@ -136,14 +136,14 @@ class CCatInfo {
   bool ListFolder();
 
   std::vector<BackOut> backOut_;
-  std::string name_;     // the item read, or the one to read by name
-  std::string folder_;   // the folder whose items are read
+  std::string name_;        // the item read, or the one to read by name
+  std::string folder_;      // the folder whose items are read
   std::string itemFolder_;  // the folder that holds the item read
   struct stat info_ {};
   std::int64_t birth_ = 0;  // the item's birth time, 0 unknown
   bool immutable_ = false;
   bool read_ = false;
-  int itemIndex_ = 1;    // 1-based; 0 by name; -1 the folder itself
+  int itemIndex_ = 1;  // 1-based; 0 by name; -1 the folder itself
   int levelsDeep_ = -1;
   std::vector<std::string> items_;  // the current folder's names, sorted
   std::string listed_;              // the folder items_ lists

@@ -58,9 +58,9 @@ class PrintQueueMonitor {
 
   void run() { checkQueueState(); }
   void checkQueueState();
-  CFStringRef getName() const;  // lent
+  CFStringRef getName() const;                                   // lent
   CFDictionaryRef getAttributes() const { return attributes_; }  // lent
-  CFTypeRef getAttribute(CFStringRef key) const;  // lent
+  CFTypeRef getAttribute(CFStringRef key) const;                 // lent
   int getQueueState() const { return currentState_; }
   // "name://address/"; owned, null without a name.
   CFStringRef getURI() const;

@@ -100,8 +100,7 @@ class PrinterModelDBIterator {
   static bool GetGeneralDictionaryArrayKey(CFDictionaryRef model, CFStringRef key, CFArrayRef* array);
   // True when "General" holds the array; the string is filled (else empty)
   // when the index is within it.
-  static bool GetGeneralDictionaryArrayStringAtIndex(CFDictionaryRef model, CFStringRef key, long index,
-                                                     Str255* value);
+  static bool GetGeneralDictionaryArrayStringAtIndex(CFDictionaryRef model, CFStringRef key, long index, Str255* value);
   // True with the value when it is a number that is exactly a signed
   // 32-bit integer.
   static bool GetDictonarySInt32Key(CFDictionaryRef dictionary, CFStringRef key, SInt32* number);

@@ -55,8 +55,8 @@ bool IsGeneratorRegistered(std::string const& className);
 void GetRegisteredGenerators(std::vector<std::string>& names);
 // The generator after its Init, count 1; raises AQVNotFoundException for a
 // name without creator or a creator that gives null.
-IPPDObjectGenerator* CreateGenerator(
-    AQVString const& className, IPPDGenerator* context, trvutils::ADictionary const* entry);
+IPPDObjectGenerator* CreateGenerator(AQVString const& className, IPPDGenerator* context,
+                                     trvutils::ADictionary const* entry);
 
 }  // namespace PPDGeneration
 

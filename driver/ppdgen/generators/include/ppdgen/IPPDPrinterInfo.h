@@ -28,8 +28,8 @@ public:
     // The input of the model whose node is "tamsel printers <model>" (the
     // element name exactly); the device URI is the printer the status asks.
     // Null when the model's printer information or node cannot be had.
-    static IPPDPrinterInfo* Create(
-        trvutils::AQVString const& model, IAttributeMgr* manager, trvutils::AQVString const& deviceURI) noexcept;
+    static IPPDPrinterInfo* Create(trvutils::AQVString const& model, IAttributeMgr* manager,
+                                   trvutils::AQVString const& deviceURI) noexcept;
 
     virtual long Retain() = 0;
     virtual long Release() = 0;
@@ -57,8 +57,8 @@ public:
     // The updater classes under "other-printer-settings ppd updaters" and
     // their keywords, in document order (the lists are emptied first).
     virtual void GetUpdaters(std::vector<trvutils::AQVString>& classNames) = 0;
-    virtual void GetUpdaterKeywords(
-        trvutils::AQVString const& className, std::vector<trvutils::AQVString>& keywords) = 0;
+    virtual void GetUpdaterKeywords(trvutils::AQVString const& className,
+                                    std::vector<trvutils::AQVString>& keywords) = 0;
     // The model's ICC profiles (by "ID") then the custom slots, owned by the
     // input.
     virtual std::vector<IPPDSettingValue*> const& GetICCProfiles() = 0;
@@ -77,8 +77,8 @@ public:
     virtual double GetBorderlessScalingFactor(trvutils::AQVString const& paper, PMRect const& rect) = 0;
     virtual void GetCustomPaperSizeLimits(PMRect& limits, PMRect& margins) = 0;
     // The qualities the description supports for the paper type (added).
-    virtual void GetPrintQualitiesForPaperType(
-        trvutils::AQVString const& paperType, std::set<trvutils::AQVString>& qualities) = 0;
+    virtual void GetPrintQualitiesForPaperType(trvutils::AQVString const& paperType,
+                                               std::set<trvutils::AQVString>& qualities) = 0;
     // The paper type's default quality when the type supports it, else empty.
     virtual trvutils::AQVString GetDefaultPrintQualityForPaperType(trvutils::AQVString const& paperType) = 0;
     // Cartridge colour code name to user name (the map is emptied first).
@@ -89,10 +89,10 @@ public:
     virtual int GetDefaultOuterDiameter() = 0;
     // The description's "disallowed-media-types" / "disallowed-qualities" of
     // a paper size (the list is emptied first; an empty name leaves it).
-    virtual void GetDisallowedMediaTypesForPaperSize(
-        trvutils::AQVString const& paperSize, std::vector<trvutils::AQVString>& types) = 0;
-    virtual void GetDisallowedQualitiesForPaperSize(
-        trvutils::AQVString const& paperSize, std::vector<trvutils::AQVString>& qualities) = 0;
+    virtual void GetDisallowedMediaTypesForPaperSize(trvutils::AQVString const& paperSize,
+                                                     std::vector<trvutils::AQVString>& types) = 0;
+    virtual void GetDisallowedQualitiesForPaperSize(trvutils::AQVString const& paperSize,
+                                                    std::vector<trvutils::AQVString>& qualities) = 0;
     // Paper types with colour profiles of their own; raises when the
     // description has no profile matrix.
     virtual void GetPaperTypesWithColorSyncProfiles(std::vector<trvutils::AQVString>& types) = 0;

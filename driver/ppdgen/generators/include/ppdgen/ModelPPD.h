@@ -38,8 +38,8 @@ std::vector<trvutils::AQVString> ModelListNames(IPPDPrinterInfo* info);
 // "Settings/<model>.jtz". False with one line of explanation in `error`
 // and `text` untouched.
 bool GenerateModelPPD(IAttributeMgr* database, trvutils::ABundle const& bundle, trvutils::AQVString const& model,
-    std::vector<trvutils::AQVString> const& languages, trvutils::AQVString const& language, std::string& text,
-    std::string& error);
+                      std::vector<trvutils::AQVString> const& languages, trvutils::AQVString const& language,
+                      std::string& text, std::string& error);
 
 }  // namespace PPDGeneration
 

@@ -19,7 +19,7 @@ IPPDSettingValue* CreateSettingValue(AQVString const& settingName, trvutils::ISe
 // A colour model: colour space as the CUPS raster header numbers it. Empty
 // names are derived from the colour space and bits ("RGB", "Color" ...).
 IPPDSettingValue* CreateColorModelValue(int colorSpace, std::int64_t bitsPerColor, int colorOrder,
-    AQVString const& codeName, AQVString const& userName) noexcept;
+                                        AQVString const& codeName, AQVString const& userName) noexcept;
 // A resolution named "HxVdpi" / "H x V dpi" (truncated to integers).
 IPPDSettingValue* CreateResolutionValue(PMResolution const& resolution) noexcept;
 // An ICC profile over a colour-matching profile value (retained).

@@ -10,8 +10,8 @@ namespace PPDGeneration {
 // Each updater in turn: from the installed PPD when one is given, else from
 // the printer at the device URI. False without an input, and when any
 // updater answers false (the later ones still run). Creation errors pass.
-bool RunUpdatersIntoDocument(
-    IPPDPrinterInfo* printerInfo, IPPD* document, ppd_file_s* installed, AQVString const& deviceURI);
+bool RunUpdatersIntoDocument(IPPDPrinterInfo* printerInfo, IPPD* document, ppd_file_s* installed,
+                             AQVString const& deviceURI);
 
 // Each updater's defaults form into the map; every error of an update is
 // ignored, as a job goes on without the printer's values; creation errors
