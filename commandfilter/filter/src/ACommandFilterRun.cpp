@@ -10,7 +10,7 @@
 
 #include <CFOwner.h>
 
-#include <DMFCupsChannel.h>
+#include <dmfinfo/DMFCupsChannel.h>
 #include <ObjectOwner.h>
 
 #include <cstdio>
