@@ -75,8 +75,6 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
     std::uint64_t started = 0;
     // Where the last page's start and end began among the sender's lists.
     bool pageEnded = false;
-    // Whether the last page was left by a cancel or a stop.
-    bool pageStopped = false;
     std::uint64_t pageMark = 0;
     std::uint64_t endMark = 0;
     RunPart(hooks, RenderPhase::kPages, [&] {
@@ -104,8 +102,7 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
                     sender.KeepListsWhole(endMark);
                     pageEnded = true;
                 }
-                pageStopped = cancelled || Asked(hooks.stopping);
-                source.EndPage(pageStopped);
+                source.EndPage(cancelled || Asked(hooks.stopping));
                 Done(hooks, RenderStep::kPageEnded);
             }
             if (hooks.pageDone)
@@ -126,14 +123,17 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
         // device nothing of it (bytes sent before the job do not count): no
         // start of the job, so no end of it either. A start or an end the
         // device got any of, it gets whole (the sender keeps them so). After
-        // a purge, or a cancel or stop that left a page, the last page is
-        // ended when its start reached the device and its end did not (a
-        // cancel just after a page's start leaves it open with rows sent and
-        // nothing purged): never an end without its start, nor two.
+        // a purge the last page is ended when its start reached the device
+        // and its end did not. Without one, everything queued reaches the
+        // device, so a page started and never ended (a cancel or stop just
+        // after its start, or a page that failed, the raster cut short when
+        // a cancel ended the rasterizer) is ended here: never an end without
+        // its start, nor two.
         bool const jobOnDevice = !sender.WasPurged() || sender.HasTakenListsAfter(jobMark);
         bool const startOut = started > 0 && sender.HasTakenListsAfter(pageMark);
         bool const endOut = pageEnded && sender.HasTakenListsAfter(endMark);
-        if (jobOnDevice && (sender.WasPurged() || pageStopped) && startOut && !endOut)
+        bool const pageOpen = sender.WasPurged() ? startOut && !endOut : started > 0 && !pageEnded;
+        if (jobOnDevice && pageOpen)
             renderer.EndPage();
         if (jobOnDevice && !Asked(hooks.printerEndsJob))
             renderer.EndJob();

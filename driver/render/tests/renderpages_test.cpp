@@ -207,7 +207,8 @@ TEST(RenderPages, DrivesTheRendererFromTheStartOfTheJobToItsEnd)
 }
 
 // A page that fails: with the hook, the failure is handed over and the job
-// is still ended (the data sent, the end-of-job commands out), every step
+// is still ended (the page left open ended, the data sent, the end-of-job
+// commands out), every step
 // reported in order; without it, the error passes out and the job is not
 // ended.
 TEST(RenderPages, AFailedPageGoesToTheHookAndTheJobIsStillEnded)
@@ -238,8 +239,12 @@ TEST(RenderPages, AFailedPageGoesToTheHookAndTheJobIsStillEnded)
             EXPECT_EQ(steps,
                       (Events{"step 0", "step 1", "step 2", "page done", "step 1",
                               "failed 1 raster cut short (code -30870)", "step 3", "step 4"}));
-            Events const tail(sender.events.end() - static_cast<long>(endJob.size()), sender.events.end());
-            EXPECT_EQ(tail, endJob);
+            // The failed page, whose start went out, is ended before the
+            // job's end: the printer never stays inside a page.
+            Events ended{"[pdl-raster-cmd-end]", "[pdl-form-feed]", "page end 2"};
+            ended.insert(ended.end(), endJob.begin(), endJob.end());
+            Events const tail(sender.events.end() - static_cast<long>(ended.size()), sender.events.end());
+            EXPECT_EQ(tail, ended);
         } else {
             EXPECT_THROW(RenderPages(*renderer, source, nullptr, sender, hooks), trvutils::AQVInternalException);
             EXPECT_EQ(steps, (Events{"step 0", "step 1", "step 2", "page done", "step 1"}));
