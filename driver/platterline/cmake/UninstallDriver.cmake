@@ -1,7 +1,8 @@
 # Removes what `cmake --install <build> --component platterline-driver` put
 # in place (DESTDIR as for the install): the links CUPS runs the drivers
 # by, when they still name the installed program, and the driver bundle,
-# with the vendor folders above it once they are empty.
+# with the vendor folders above it once they are empty, and the package's
+# documents.
 #   cmake -DBUNDLE=<installed bundle> -DSERVERBIN=<CUPS ServerBin> -P UninstallDriver.cmake
 if(NOT BUNDLE OR NOT SERVERBIN)
   message(FATAL_ERROR "UninstallDriver.cmake needs -DBUNDLE=... and -DSERVERBIN=...")
@@ -37,3 +38,9 @@ foreach(level 1 2)
   endif()
   file(REMOVE_RECURSE "${folder}")
 endforeach()
+# The package's documents (copyright, changelog) and their folder.
+set(folder "$ENV{DESTDIR}/usr/share/doc/platterline-driver")
+if(IS_DIRECTORY "${folder}")
+  file(REMOVE_RECURSE "${folder}")
+  message(STATUS "Removed: ${folder}")
+endif()
