@@ -2,6 +2,7 @@
 // standard input: refusals, copies, writes and their atomicity; and run as
 // another user, its hand-over to a stand-in pkexec.
 #include <gtest/gtest.h>
+#include <testsupport/TreePaths.h>
 
 #include <atomic>
 #include <cerrno>
@@ -23,6 +24,23 @@
 #include <vector>
 
 namespace {
+
+// The helper as built, the same program with the stand-in pkexec, and that
+// stand-in, found below the trees.
+std::string Helper()
+{
+    return testsupport::BuildPath(TRV_HELPER);
+}
+
+std::string FakePkexecHelper()
+{
+    return testsupport::BuildPath(TRV_HELPER_FAKE_PKEXEC);
+}
+
+std::string FakePkexecScript()
+{
+    return testsupport::SourcePath(TRV_SOURCE_FAKE_PKEXEC);
+}
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -275,7 +293,7 @@ TEST_F(PrivilegedHelper, RefusesEachBadRunWith255AndChangesNothing)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         auto const before = Snapshot(dir_);
-        std::vector<std::string> arguments{TRV_HELPER};
+        std::vector<std::string> arguments{Helper()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         EXPECT_EQ(RunProgram(arguments, c.input()), 255);
         EXPECT_EQ(Snapshot(dir_), before);
@@ -285,19 +303,19 @@ TEST_F(PrivilegedHelper, RefusesEachBadRunWith255AndChangesNothing)
 TEST_F(PrivilegedHelper, WritesMakeMissingParents0775AndReplaceWhole)
 {
     std::string const file = In("made/deeper/settings");
-    EXPECT_EQ(RunProgram({TRV_HELPER}, WithForm(WriteRecord(file, "first"))), 0);
+    EXPECT_EQ(RunProgram({Helper()}, WithForm(WriteRecord(file, "first"))), 0);
     EXPECT_EQ(ReadFile(file), "first");
     EXPECT_EQ(ModeOf(dir_ / "made"), 0775u);
     EXPECT_EQ(ModeOf(dir_ / "made/deeper"), 0775u);
     // Started by pkexec: only the record, and the argument that names it.
-    EXPECT_EQ(RunProgram({TRV_HELPER, "--write-data"}, WriteRecord(file, "second, longer")), 0);
+    EXPECT_EQ(RunProgram({Helper(), "--write-data"}, WriteRecord(file, "second, longer")), 0);
     EXPECT_EQ(ReadFile(file), "second, longer");
-    EXPECT_EQ(RunProgram({TRV_HELPER}, WithForm(WriteRecord(In("existing"), ""))), 0);
+    EXPECT_EQ(RunProgram({Helper()}, WithForm(WriteRecord(In("existing"), ""))), 0);
     EXPECT_TRUE(fs::is_regular_file(dir_ / "existing"));
     EXPECT_EQ(fs::file_size(dir_ / "existing"), 0u);
     // A name of the longest length a folder takes.
     std::string const longName = In(std::string(NAME_MAX, 'n'));
-    EXPECT_EQ(RunProgram({TRV_HELPER}, WithForm(WriteRecord(longName, "long"))), 0);
+    EXPECT_EQ(RunProgram({Helper()}, WithForm(WriteRecord(longName, "long"))), 0);
     EXPECT_EQ(ReadFile(longName), "long");
     // No temporary file left beside them.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "made/deeper"), fs::directory_iterator()), 1);
@@ -305,20 +323,20 @@ TEST_F(PrivilegedHelper, WritesMakeMissingParents0775AndReplaceWhole)
 
 TEST_F(PrivilegedHelper, NothingWritesAnEmptyFile)
 {
-    EXPECT_EQ(RunProgram({TRV_HELPER}, WithForm(WriteRecord(In("empty"), ""))), 0);
+    EXPECT_EQ(RunProgram({Helper()}, WithForm(WriteRecord(In("empty"), ""))), 0);
     EXPECT_TRUE(fs::is_regular_file(dir_ / "empty"));
     EXPECT_EQ(fs::file_size(dir_ / "empty"), 0u);
 }
 
 TEST_F(PrivilegedHelper, CopiesOnlyOntoANewFile)
 {
-    EXPECT_EQ(RunProgram({TRV_HELPER}, WithForm(CopyRecord(In("source"), In("new/copy")))), 0);
+    EXPECT_EQ(RunProgram({Helper()}, WithForm(CopyRecord(In("source"), In("new/copy")))), 0);
     EXPECT_EQ(ReadFile(dir_ / "new/copy"), "source content\n");
     EXPECT_EQ(ModeOf(dir_ / "new"), 0775u);
-    EXPECT_EQ(RunProgram({TRV_HELPER, "--copy-file"}, CopyRecord(In("source"), In("existing"))), 255);
+    EXPECT_EQ(RunProgram({Helper(), "--copy-file"}, CopyRecord(In("source"), In("existing"))), 255);
     EXPECT_EQ(ReadFile(dir_ / "existing"), "old content");
     // A missing source leaves no destination.
-    EXPECT_EQ(RunProgram({TRV_HELPER}, WithForm(CopyRecord(In("missing"), In("copy2")))), 255);
+    EXPECT_EQ(RunProgram({Helper()}, WithForm(CopyRecord(In("missing"), In("copy2")))), 255);
     EXPECT_FALSE(fs::exists(dir_ / "copy2"));
 }
 
@@ -342,7 +360,7 @@ TEST_F(PrivilegedHelper, AReaderSeesTheOldContentOrTheNewNeverPart)
         }
     });
     for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(RunProgram({TRV_HELPER}, WithForm(WriteRecord(target.string(), i % 2 == 0 ? b : a))), 0);
+        EXPECT_EQ(RunProgram({Helper()}, WithForm(WriteRecord(target.string(), i % 2 == 0 ? b : a))), 0);
     }
     stop = true;
     reader.join();
@@ -354,9 +372,8 @@ TEST_F(PrivilegedHelper, AReaderSeesTheOldContentOrTheNewNeverPart)
 // installed helper with the operation's argument.
 TEST_F(PrivilegedHelper, AsAUserHandsTheRecordToPkexec)
 {
-    if (RunProgram(
-            {"/bin/sh", "-c", "test -x \"$0\" && test -x \"$1\"", TRV_HELPER_FAKE_PKEXEC, TRV_SOURCE_FAKE_PKEXEC}, {},
-            "65534") != 0) {
+    if (RunProgram({"/bin/sh", "-c", "test -x \"$0\" && test -x \"$1\"", FakePkexecHelper(), FakePkexecScript()}, {},
+                   "65534") != 0) {
         GTEST_SKIP() << "the build tree is closed to other users";
     }
     fs::path const log = dir_ / "log";
@@ -369,7 +386,7 @@ TEST_F(PrivilegedHelper, AsAUserHandsTheRecordToPkexec)
     ::setenv("TRV_FAKE_PKEXEC_STATUS", "127", 1);
     Bytes const record = WriteRecord(In("target"), "data");
     // pkexec refused by polkit ends 127: the caller sees the helper's 255.
-    EXPECT_EQ(RunProgram({TRV_HELPER_FAKE_PKEXEC}, WithForm(record), "65534"), 255);
+    EXPECT_EQ(RunProgram({FakePkexecHelper()}, WithForm(record), "65534"), 255);
     EXPECT_EQ(ReadFile(log / "arguments"), std::string(TRV_HELPER_INSTALL_PATH) + "\n--write-data\n");
     std::string const handed = ReadFile(log / "input");
     EXPECT_EQ(Bytes(handed.begin(), handed.end()), record);
@@ -377,14 +394,14 @@ TEST_F(PrivilegedHelper, AsAUserHandsTheRecordToPkexec)
 
     Bytes const copy = CopyRecord(In("source"), In("copy"));
     ::setenv("TRV_FAKE_PKEXEC_STATUS", "0", 1);
-    EXPECT_EQ(RunProgram({TRV_HELPER_FAKE_PKEXEC}, WithForm(copy), "65534"), 0);
+    EXPECT_EQ(RunProgram({FakePkexecHelper()}, WithForm(copy), "65534"), 0);
     EXPECT_EQ(ReadFile(log / "arguments"), std::string(TRV_HELPER_INSTALL_PATH) + "\n--copy-file\n");
 
     // A refused record, or a user's run under an operation's argument,
     // never reaches pkexec.
     fs::remove(log / "arguments");
-    EXPECT_EQ(RunProgram({TRV_HELPER_FAKE_PKEXEC}, WithForm(Bytes(10, 0)), "65534"), 255);
-    EXPECT_EQ(RunProgram({TRV_HELPER_FAKE_PKEXEC, "--write-data"}, record, "65534"), 255);
+    EXPECT_EQ(RunProgram({FakePkexecHelper()}, WithForm(Bytes(10, 0)), "65534"), 255);
+    EXPECT_EQ(RunProgram({FakePkexecHelper(), "--write-data"}, record, "65534"), 255);
     EXPECT_FALSE(fs::exists(log / "arguments"));
     ::unsetenv("TRV_FAKE_PKEXEC_LOG");
     ::unsetenv("TRV_FAKE_PKEXEC_STATUS");

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <testsupport/TreePaths.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,9 +49,9 @@ protected:
         launcher_ = root_ / "Apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher";
         utility_ = root_ / "Apps/QV Utility.app";
         fs::create_directories(launcher_.parent_path());
-        fs::copy_file(TRV_LAUNCHER, launcher_);
+        fs::copy_file(testsupport::BuildPath(TRV_LAUNCHER), launcher_);
         fs::create_directories(utility_ / "Contents/MacOS");
-        fs::copy_file(TRV_STUB_UTILITY, utility_ / "Contents/MacOS/QV Utility");
+        fs::copy_file(testsupport::BuildPath(TRV_STUB_UTILITY), utility_ / "Contents/MacOS/QV Utility");
         std::ofstream(utility_ / "Contents/Info.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                "<key>CFBundleIdentifier</key><string>"

@@ -1,6 +1,7 @@
 #include "LaunchEvent/EventSocket.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/TreePaths.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -121,7 +122,8 @@ TEST_F(EventSocketTest, AnEventSentByNobodyIsRefused) {
   auto listener = Listener::AtPath(folder_ + "/open.sock", geteuid());
   ASSERT_TRUE(listener);
   ASSERT_EQ(chmod(listener->Path().c_str(), 0777), 0);
-  const std::string command = "/usr/sbin/runuser -u nobody -- " TRV_SEND_STUB " " + listener->Path() + " >/dev/null";
+  const std::string command = "/usr/sbin/runuser -u nobody -- " + testsupport::BuildPath(TRV_SEND_STUB) + " " +
+                              listener->Path() + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_FALSE(listener->Receive(1000));
   ASSERT_EQ(log_.size(), 1u);
