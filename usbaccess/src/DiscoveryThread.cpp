@@ -54,7 +54,12 @@ int DiscoveryThread::Run() {
   if (!keepAlive) return -1;
   while (!StopRequested())
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
-  runLoop_.store(nullptr);
+  {
+    // Under the mutex a stop request wakes the run loop with: once this
+    // thread ends, its run loop is gone.
+    std::lock_guard<std::mutex> hold(startMutex_);
+    runLoop_.store(nullptr);
+  }
   CFRunLoopTimerInvalidate(keepAlive);
   CFRelease(keepAlive);
   return 0;
@@ -93,6 +98,9 @@ void DiscoveryThread::Release() {
 void DiscoveryThread::RequestStop() {
   // The flag first: the run loop looks at it each time it returns.
   WorkerThread::RequestStop();
+  // The run loop is the thread's: it lives while the thread has not taken
+  // it back under this mutex.
+  std::lock_guard<std::mutex> hold(startMutex_);
   if (CFRunLoopRef loop = runLoop_.load()) {
     CFRunLoopStop(loop);
     CFRunLoopWakeUp(loop);
@@ -116,8 +124,19 @@ bool DiscoveryThread::Perform(Function function, void* context) {
     delete record;
     return false;
   }
-  CFRunLoopAddTimer(runLoop, timer, kCFRunLoopDefaultMode);
-  CFRunLoopWakeUp(runLoop);
+  {
+    // The run loop lives while the thread has not taken it back under this
+    // mutex; the work it runs may end the thread before the wake-up.
+    std::lock_guard<std::mutex> hold(startMutex_);
+    runLoop = runLoop_.load();
+    if (!runLoop) {
+      CFRelease(timer);
+      delete record;
+      return false;
+    }
+    CFRunLoopAddTimer(runLoop, timer, kCFRunLoopDefaultMode);
+    CFRunLoopWakeUp(runLoop);
+  }
   {
     // Callers hold none of the thread's locks here: the function takes it.
     std::unique_lock<std::mutex> wait(record->mutex);
