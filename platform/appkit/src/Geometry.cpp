@@ -24,20 +24,20 @@ int ContainerHeight(const QWidget* view) {
 
 }  // namespace
 
-QRect ToQtRect(const NSRect& rect, int containerHeight) {
+QRect ToQtRect(const Rect& rect, int containerHeight) {
   const int height = Round(rect.size.height);
   return QRect(Round(rect.origin.x), containerHeight - Round(rect.origin.y) - height, Round(rect.size.width), height);
 }
 
-NSRect FromQtRect(const QRect& rect, int containerHeight) {
-  return NSMakeRect(rect.x(), containerHeight - rect.y() - rect.height(), rect.width(), rect.height());
+Rect FromQtRect(const QRect& rect, int containerHeight) {
+  return MakeRect(rect.x(), containerHeight - rect.y() - rect.height(), rect.width(), rect.height());
 }
 
-NSRect Frame(const QWidget* view) {
+Rect Frame(const QWidget* view) {
   return FromQtRect(view->isWindow() ? view->frameGeometry() : view->geometry(), ContainerHeight(view));
 }
 
-void SetFrame(QWidget* view, const NSRect& frame) {
+void SetFrame(QWidget* view, const Rect& frame) {
   const QRect target = ToQtRect(frame, ContainerHeight(view));
   if (!view->isWindow()) {
     view->setGeometry(target);
@@ -50,12 +50,12 @@ void SetFrame(QWidget* view, const NSRect& frame) {
   view->setGeometry(target.adjusted(left, top, -right, -bottom));
 }
 
-NSRect MainScreenFrame() {
+Rect MainScreenFrame() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? NSMakeRect(0, 0, screen->geometry().width(), screen->geometry().height()) : NSRect{};
+  return screen ? MakeRect(0, 0, screen->geometry().width(), screen->geometry().height()) : Rect{};
 }
 
-QString NSStringFromRect(const NSRect& r) {
+QString StringFromRect(const Rect& r) {
   return QStringLiteral("{{%1, %2}, {%3, %4}}")
       .arg(r.origin.x, 0, 'g', 17)
       .arg(r.origin.y, 0, 'g', 17)
@@ -63,13 +63,13 @@ QString NSStringFromRect(const NSRect& r) {
       .arg(r.size.height, 0, 'g', 17);
 }
 
-NSRect NSRectFromString(const QString& text) {
+Rect RectFromString(const QString& text) {
   static const QRegularExpression form(QStringLiteral(
       R"(^\{\{\s*([-0-9.eE+]+)\s*,\s*([-0-9.eE+]+)\s*\}\s*,\s*\{\s*([-0-9.eE+]+)\s*,\s*([-0-9.eE+]+)\s*\}\}$)"));
   const QRegularExpressionMatch m = form.match(text.trimmed());
   if (!m.hasMatch()) return {};
-  return NSMakeRect(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                    m.captured(4).toDouble());
+  return MakeRect(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                  m.captured(4).toDouble());
 }
 
 }  // namespace appkit

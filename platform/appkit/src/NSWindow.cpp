@@ -83,13 +83,13 @@ bool SetFrameUsingName(QWidget* window, const QString& name, NSUserDefaults* def
     if (!ok || !std::isfinite(v[i])) return false;
   }
   if (v[2] <= 0 || v[3] <= 0) return false;
-  SetFrame(window, NSMakeRect(v[0], v[1], v[2], v[3]));
+  SetFrame(window, MakeRect(v[0], v[1], v[2], v[3]));
   return true;
 }
 
 void SaveFrameUsingName(const QWidget* window, const QString& name, NSUserDefaults* defaults) {
   if (!window || name.isEmpty()) return;
-  const NSRect f = Frame(window), s = MainScreenFrame();
+  const Rect f = Frame(window), s = MainScreenFrame();
   const QString text = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 ")
                            .arg(std::lround(f.origin.x))
                            .arg(std::lround(f.origin.y))

@@ -93,16 +93,16 @@ TEST_F(ResourcesTest, BundleImagesAndStringTables) {
 TEST_F(ResourcesTest, FramesAreKeptUnderTheirAutosaveName) {
   setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
   appkit::NSUserDefaults defaults(CFSTR("com.example.appkit-frames"));
-  const appkit::NSRect screen = appkit::MainScreenFrame();
+  const appkit::Rect screen = appkit::MainScreenFrame();
   {
     QWidget window;
     window.show();
-    appkit::SetFrame(&window, appkit::NSMakeRect(100, 50, 300, 200));
+    appkit::SetFrame(&window, appkit::MakeRect(100, 50, 300, 200));
     EXPECT_TRUE(appkit::SetFrameAutosaveName(&window, "DeviceWindow", &defaults));
-    EXPECT_EQ(appkit::Frame(&window), appkit::NSMakeRect(100, 50, 300, 200)) << "nothing stored yet";
+    EXPECT_EQ(appkit::Frame(&window), appkit::MakeRect(100, 50, 300, 200)) << "nothing stored yet";
     QWidget other;
     EXPECT_FALSE(appkit::SetFrameAutosaveName(&other, "DeviceWindow", &defaults)) << "one window per name";
-    appkit::SetFrame(&window, appkit::NSMakeRect(120, 60, 320, 210));
+    appkit::SetFrame(&window, appkit::MakeRect(120, 60, 320, 210));
     QCoreApplication::processEvents();
     __CFOwner<CFPropertyListRef> stored(defaults.copyObjectForKey(CFSTR("NSWindow Frame DeviceWindow")));
     ASSERT_TRUE(stored);
@@ -115,11 +115,11 @@ TEST_F(ResourcesTest, FramesAreKeptUnderTheirAutosaveName) {
   EXPECT_TRUE(appkit::SetFrameAutosaveName(&window, "DeviceWindow", &again)) << "its window is gone";
   window.show();
   appkit::SetFrameUsingName(&window, "DeviceWindow", &again);
-  EXPECT_EQ(appkit::Frame(&window), appkit::NSMakeRect(120, 60, 320, 210));
+  EXPECT_EQ(appkit::Frame(&window), appkit::MakeRect(120, 60, 320, 210));
   // A stored frame of another form leaves the window as it is.
   again.setObject(CFSTR("wide and tall"), CFSTR("NSWindow Frame Broken"));
   EXPECT_FALSE(appkit::SetFrameUsingName(&window, "Broken", &again));
-  EXPECT_EQ(appkit::Frame(&window), appkit::NSMakeRect(120, 60, 320, 210));
+  EXPECT_EQ(appkit::Frame(&window), appkit::MakeRect(120, 60, 320, 210));
 }
 
 TEST_F(ResourcesTest, URLsAndFilesGoToTheOpenerProgram) {

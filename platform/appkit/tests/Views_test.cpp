@@ -22,26 +22,26 @@
 
 namespace {
 
-using appkit::NSMakeRect;
+using appkit::MakeRect;
 
 TEST(ViewsTest, FramesAreWrittenWithYUpwards) {
   TestApplication();
   QWidget parent;
   parent.resize(400, 300);
   QWidget child(&parent);
-  appkit::SetFrame(&child, NSMakeRect(10, 20, 100, 50));
+  appkit::SetFrame(&child, MakeRect(10, 20, 100, 50));
   EXPECT_EQ(child.geometry(), QRect(10, 230, 100, 50)) << "20 above the parent's bottom";
-  EXPECT_EQ(appkit::Frame(&child), NSMakeRect(10, 20, 100, 50));
-  EXPECT_EQ(appkit::ToQtRect(NSMakeRect(0, 0, 10, 10), 100), QRect(0, 90, 10, 10));
-  EXPECT_EQ(appkit::NSRectFromString(appkit::NSStringFromRect(NSMakeRect(1.5, -2, 3, 4))), NSMakeRect(1.5, -2, 3, 4));
-  EXPECT_EQ(appkit::NSRectFromString("{{1, 2}, {3}}"), appkit::NSRect{});
+  EXPECT_EQ(appkit::Frame(&child), MakeRect(10, 20, 100, 50));
+  EXPECT_EQ(appkit::ToQtRect(MakeRect(0, 0, 10, 10), 100), QRect(0, 90, 10, 10));
+  EXPECT_EQ(appkit::RectFromString(appkit::StringFromRect(MakeRect(1.5, -2, 3, 4))), MakeRect(1.5, -2, 3, 4));
+  EXPECT_EQ(appkit::RectFromString("{{1, 2}, {3}}"), appkit::Rect{});
 
   // A window's frame is on the main screen, from its bottom left.
   QWidget window;
   window.show();
-  const appkit::NSRect screen = appkit::MainScreenFrame();
-  appkit::SetFrame(&window, NSMakeRect(100, 50, 300, 200));
-  EXPECT_EQ(appkit::Frame(&window), NSMakeRect(100, 50, 300, 200));
+  const appkit::Rect screen = appkit::MainScreenFrame();
+  appkit::SetFrame(&window, MakeRect(100, 50, 300, 200));
+  EXPECT_EQ(appkit::Frame(&window), MakeRect(100, 50, 300, 200));
   EXPECT_EQ(window.frameGeometry().bottom(), static_cast<int>(screen.size.height) - 50 - 1);
 }
 

@@ -12,37 +12,37 @@ class QWidget;
 
 namespace appkit {
 
-struct NSPoint {
+struct Point {
   double x = 0, y = 0;
 };
-struct NSSize {
+struct Size {
   double width = 0, height = 0;
 };
-struct NSRect {
-  NSPoint origin;
-  NSSize size;
+struct Rect {
+  Point origin;
+  Size size;
 };
 
-inline NSRect NSMakeRect(double x, double y, double width, double height) { return {{x, y}, {width, height}}; }
-inline bool operator==(const NSRect& a, const NSRect& b) {
+inline Rect MakeRect(double x, double y, double width, double height) { return {{x, y}, {width, height}}; }
+inline bool operator==(const Rect& a, const Rect& b) {
   return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
          a.size.height == b.size.height;
 }
 
 // Between a rectangle of a container `containerHeight` high and Qt's.
-QRect ToQtRect(const NSRect& rect, int containerHeight);
-NSRect FromQtRect(const QRect& rect, int containerHeight);
+QRect ToQtRect(const Rect& rect, int containerHeight);
+Rect FromQtRect(const QRect& rect, int containerHeight);
 
 // A view's frame in its parent (a window's: its whole frame on the main
 // screen, title bar included).
-NSRect Frame(const QWidget* view);
-void SetFrame(QWidget* view, const NSRect& frame);
+Rect Frame(const QWidget* view);
+void SetFrame(QWidget* view, const Rect& frame);
 // The main screen's frame (origin 0, 0).
-NSRect MainScreenFrame();
+Rect MainScreenFrame();
 
 // "{{x, y}, {w, h}}" and back (a zero rectangle for text of another form).
-QString NSStringFromRect(const NSRect& rect);
-NSRect NSRectFromString(const QString& text);
+QString StringFromRect(const Rect& rect);
+Rect RectFromString(const QString& text);
 
 }  // namespace appkit
 
