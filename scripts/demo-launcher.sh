@@ -56,6 +56,9 @@ PLIST
 mkdir -m 0700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime TRV_STUB_LOG=$work/stub.log TRV_STUB_WINDOW=20
 unset QT_QPA_PLATFORM
+# An ASan build: the system libraries' own leaks (fontconfig, D-Bus) are
+# not the programs'.
+export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 640x360x24 -nolisten tcp &
 xvfb_pid=$!
