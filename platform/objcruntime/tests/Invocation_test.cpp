@@ -72,10 +72,16 @@ TEST(Invocation, TheRegisteredSignatureDecidesCountAndTypes) {
     EXPECT_EQ(invoked, c.invoked) << c.selector << " with " << c.kinds.size();
     EXPECT_EQ(log.empty(), c.invoked) << log;
     if (c.invoked) ++made;
-    if (!c.invoked) EXPECT_NE(log.find(c.selector), std::string::npos) << log;
+    if (!c.invoked) {
+      EXPECT_NE(log.find(c.selector), std::string::npos) << log;
+    }
     EXPECT_EQ(recorder->calls.size(), made) << c.selector << ": nothing called when refused";
-    if (std::string(c.selector) == "check:and:and:" && c.invoked) EXPECT_TRUE(invocation.boolResult());
-    if (std::string(c.selector) == "me") EXPECT_EQ(invocation.objectResult(), recorder);
+    if (std::string(c.selector) == "check:and:and:" && c.invoked) {
+      EXPECT_TRUE(invocation.boolResult());
+    }
+    if (std::string(c.selector) == "me") {
+      EXPECT_EQ(invocation.objectResult(), recorder);
+    }
   }
   EXPECT_EQ(recorder->calls, (std::vector<std::string>{"align self text", "check", "me"}));
   EXPECT_EQ(recorder->retainCount(), 1) << "the invocations gave their arguments back";
