@@ -10,8 +10,9 @@ class QWidget;
 
 namespace appkit {
 
-// Attaches `sheet` to `window` (or queues it); when the sheet ends,
-// `didEnd` gets the return code.
+// Attaches `sheet` to `window` (or queues it), whose child it becomes
+// (deleted with it when not before); when the sheet ends, `didEnd` gets
+// the return code.
 void BeginSheet(QWidget* sheet, QWidget* window, std::function<void(int returnCode)> didEnd = {});
 // Hides the sheet and reports the code; the next waiting sheet follows.
 // A sheet still waiting is taken off the queue with its report.
