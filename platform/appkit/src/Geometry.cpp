@@ -50,6 +50,16 @@ void SetFrame(QWidget* view, const Rect& frame) {
   view->setGeometry(target.adjusted(left, top, -right, -bottom));
 }
 
+void SetFrameTopLeftPoint(QWidget* window, const Point& topLeft) {
+  const Rect frame = Frame(window);
+  SetFrame(window, MakeRect(topLeft.x, topLeft.y - frame.size.height, frame.size.width, frame.size.height));
+}
+
+Rect MainScreenVisibleFrame() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? FromQtRect(screen->availableGeometry(), screen->geometry().height()) : Rect{};
+}
+
 Rect MainScreenFrame() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? MakeRect(0, 0, screen->geometry().width(), screen->geometry().height()) : Rect{};
@@ -70,6 +80,15 @@ Rect RectFromString(const QString& text) {
   if (!m.hasMatch()) return {};
   return MakeRect(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                   m.captured(4).toDouble());
+}
+
+QString StringFromPoint(const Point& p) { return QStringLiteral("{%1, %2}").arg(p.x, 0, 'g', 17).arg(p.y, 0, 'g', 17); }
+
+Point PointFromString(const QString& text) {
+  static const QRegularExpression form(QStringLiteral(R"(^\{\s*([-0-9.eE+]+)\s*,\s*([-0-9.eE+]+)\s*\}$)"));
+  const QRegularExpressionMatch m = form.match(text.trimmed());
+  if (!m.hasMatch()) return {};
+  return Point{m.captured(1).toDouble(), m.captured(2).toDouble()};
 }
 
 }  // namespace appkit

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "AppKit/Menu.h"
 #include "AppKit/NSFormatter.h"
 #include "AppKit/NSToolbar.h"
+#include "AppKit/NSUserDefaults.h"
 #include "AppKit/NSValueTransformer.h"
+#include "AppKit/OutlineAutosave.h"
 #include "TestApplication.h"
 
 namespace {
@@ -43,6 +46,12 @@ TEST(ViewsTest, FramesAreWrittenWithYUpwards) {
   appkit::SetFrame(&window, MakeRect(100, 50, 300, 200));
   EXPECT_EQ(appkit::Frame(&window), MakeRect(100, 50, 300, 200));
   EXPECT_EQ(window.frameGeometry().bottom(), static_cast<int>(screen.size.height) - 50 - 1);
+  appkit::SetFrameTopLeftPoint(&window, appkit::Point{20, 400});
+  EXPECT_EQ(appkit::Frame(&window), MakeRect(20, 200, 300, 200));
+  const appkit::Point corner = appkit::PointFromString(appkit::StringFromPoint(appkit::Point{20, 400.5}));
+  EXPECT_EQ(corner.x, 20);
+  EXPECT_EQ(corner.y, 400.5);
+  EXPECT_EQ(appkit::PointFromString("{20}").x, 0);
 }
 
 TEST(ViewsTest, KeyCodesAndModifiersBecomeQts) {
@@ -107,7 +116,7 @@ TEST(ViewsTest, ToolbarItemsByIdentifier) {
 }
 
 // Two groups of devices: "Printers" with two, "Smart" with none.
-struct Tree : appkit::NSOutlineViewDataSource, appkit::NSTableViewDataSource {
+struct Tree : appkit::NSOutlineViewDataSource, appkit::NSTableViewDataSource, appkit::NSOutlinePersistence {
   struct Node {
     QString name;
     std::vector<Node*> children;
@@ -134,6 +143,7 @@ struct Tree : appkit::NSOutlineViewDataSource, appkit::NSTableViewDataSource {
     edited = value.toString();
     return true;
   }
+  QString persistentObjectForItem(void* item) const override { return static_cast<Node*>(item)->name; }
   QString edited;
 };
 
@@ -163,6 +173,41 @@ TEST(ViewsTest, TablesAndOutlinesAskTheirDataSource) {
   EXPECT_FALSE(table.flags(table.index(0, 0)) & Qt::ItemIsEditable);
   EXPECT_TRUE(table.setData(table.index(0, 1), "new", Qt::EditRole));
   EXPECT_EQ(tree.edited, "new");
+}
+
+// The expanded groups of one outline come back in the next one.
+TEST(ViewsTest, ExpandedRowsAreKeptUnderTheOutlinesAutosaveName) {
+  TestApplication();
+  Tree tree;
+  tree.smart.children.push_back(&tree.a);
+  appkit::NSUserDefaults defaults(CFSTR("com.example.appkit-outline"));
+  auto expanded = [&](QTreeView& view, appkit::OutlineModel& model) {
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row) {
+      if (view.isExpanded(model.index(row, 0))) names << model.index(row, 0).data().toString();
+    }
+    return names;
+  };
+  {
+    appkit::OutlineModel model(&tree, {{"name"}, {"Name"}});
+    QTreeView view;
+    view.setModel(&model);
+    appkit::SetOutlineAutosaveName(&view, &model, &tree, "Devices", &defaults);
+    EXPECT_TRUE(expanded(view, model).isEmpty()) << "nothing stored yet";
+    view.expand(model.index(0, 0));
+    view.expand(model.index(1, 0));
+    view.collapse(model.index(1, 0));
+  }
+  appkit::OutlineModel model(&tree, {{"name"}, {"Name"}});
+  QTreeView view;
+  view.setModel(&model);
+  appkit::SetOutlineAutosaveName(&view, &model, &tree, "Devices", &defaults);
+  EXPECT_EQ(expanded(view, model), QStringList{"Printers"});
+  defaults.setObject(CFSTR("not a list"), CFSTR("NSOutlineView Items Other"));
+  QTreeView other;
+  other.setModel(&model);
+  appkit::SetOutlineAutosaveName(&other, &model, &tree, "Other", &defaults);
+  EXPECT_TRUE(expanded(other, model).isEmpty());
 }
 
 // Digits only, at most three (more are cut).

@@ -37,12 +37,19 @@ Rect FromQtRect(const QRect& rect, int containerHeight);
 // screen, title bar included).
 Rect Frame(const QWidget* view);
 void SetFrame(QWidget* view, const Rect& frame);
-// The main screen's frame (origin 0, 0).
+// Moves a window so that its frame's top-left corner is there.
+void SetFrameTopLeftPoint(QWidget* window, const Point& topLeft);
+// The main screen's frame (origin 0, 0), and the part of it windows may
+// take (panels left out).
 Rect MainScreenFrame();
+Rect MainScreenVisibleFrame();
 
-// "{{x, y}, {w, h}}" and back (a zero rectangle for text of another form).
+// "{{x, y}, {w, h}}" and "{x, y}", and back (zero for text of another
+// form).
 QString StringFromRect(const Rect& rect);
 Rect RectFromString(const QString& text);
+QString StringFromPoint(const Point& point);
+Point PointFromString(const QString& text);
 
 }  // namespace appkit
 
