@@ -57,7 +57,8 @@ void SetOutlineAutosaveName(QTreeView* view, OutlineModel* model, const NSOutlin
       const auto array = static_cast<CFArrayRef>(stored.get());
       for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
         const void* value = CFArrayGetValueAtIndex(array, i);
-        if (value && CFGetTypeID(value) == CFStringGetTypeID()) names.insert(ToQString(static_cast<CFStringRef>(value)));
+        if (value && CFGetTypeID(value) == CFStringGetTypeID())
+          names.insert(ToQString(static_cast<CFStringRef>(value)));
       }
     }
   }
