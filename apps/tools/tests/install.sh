@@ -17,9 +17,9 @@ grep -q '<string>com.qv.BrisvoldLauncher</string>' "$stage$apps/BrisvoldLauncher
   fail "Info.plist without the bundle identifier"
 [ "$(readlink "$stage/usr/bin/brisvold-launcher")" = "$program" ] || fail "/usr/bin/brisvold-launcher is no link to $program"
 status=0
-"$stage$program" 2>"$stage/usage" || status=$?
+usage=$("$stage$program" 2>&1) || status=$?
 [ "$status" -eq 255 ] || fail "the installed launcher ended with $status"
-grep -q '^Usage: launcher -uri' "$stage/usage" || fail "no usage from the installed launcher"
+case "$usage" in "Usage: launcher -uri"*) ;; *) fail "no usage from the installed launcher: $usage" ;; esac
 if command -v desktop-file-validate >/dev/null && [ -d "$stage/usr/share/applications" ]; then
   for entry in "$stage"/usr/share/applications/*.desktop; do
     [ -e "$entry" ] || continue
