@@ -70,6 +70,11 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Launch event$' 
 xdotool windowmove "$window" 40 40
 sleep 1
 xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT"
-xdotool windowclose "$window" 2>/dev/null || true
+# The stub ends before the display goes.
+stub=$(xdotool getwindowpid "$window" 2>/dev/null || true)
+if [ -n "$stub" ]; then
+  kill "$stub" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$stub" 2>/dev/null || break; sleep 0.1; done
+fi
 echo "demo-launcher: the stub's window is in $TRV_DEMO_OUT"
 cat "$TRV_STUB_LOG"
