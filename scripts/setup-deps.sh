@@ -40,8 +40,13 @@ packages=(
   libsnmp-dev snmpd libavahi-client-dev avahi-daemon avahi-utils
   # The privileged helper's test through the real pkexec and polkitd.
   pkexec polkitd
-  # The applications: Qt 6 Widgets (QTest comes with it, libqt6test6).
-  qt6-base-dev
+  # The applications: Qt 6 Widgets (QTest comes with it, libqt6test6); the
+  # image formats the bundles' TIFF and ICNS resources need; the check of
+  # the desktop entries.
+  qt6-base-dev qt6-image-formats-plugins desktop-file-utils
+  # The applications' demonstrations: a virtual X server, typed input and
+  # screenshots (xwd).
+  xvfb xdotool x11-apps
 )
 
 missing=()

@@ -171,6 +171,26 @@ TEST_F(BrisvoldLauncherTest, ARunningUtilityGetsTheEventWithoutAStart)
     EXPECT_EQ(ReadFile(root_ / "stub.log"), "started\naevt oapp\npURI utf8 socket://192.0.2.1\nodoc utf8 Clean\n");
 }
 
+// The stub's window shows what the utility's listener made of the event
+// (offscreen; no printing system answers for the URI, so no name or queue).
+TEST_F(BrisvoldLauncherTest, TheStubShowsTheEventInItsWindow)
+{
+    setenv("TRV_STUB_WINDOW", "1", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const Outcome run = Launch({"-uri", "socket://192.0.2.1", "-action", "DiscPrinting", "-params", "a", "b"});
+    unsetenv("TRV_STUB_WINDOW");
+    EXPECT_EQ(run.status, 0) << run.error;
+    std::string log;
+    for (int i = 0; i < 500 && log.find("window Arguments") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        log = ReadFile(root_ / "stub.log");
+    }
+    EXPECT_NE(log.find("window URI socket://192.0.2.1\nwindow Name \nwindow Queue ID \n"
+                       "window Action DiscPrinting\nwindow Arguments a b\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(BrisvoldLauncherTest, UtilityFailuresEndWith254AndTheirLine)
 {
     setenv("TRV_STUB_NEVER_LISTEN", "1", 1);

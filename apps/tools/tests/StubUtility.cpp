@@ -1,17 +1,32 @@
-// A stand-in for the device utility in the launcher tests: listens on its
-// bundle's socket and appends what it did to the file TRV_STUB_LOG names
-// ("started", then the event's class, ID and parameters, one a line). It
-// ends after one event or 15 seconds. With TRV_STUB_NEVER_LISTEN set it
-// never listens and ends after 3 seconds.
+// A stand-in for the device utility in the launcher tests and the
+// demonstration: listens on its bundle's socket and appends what it did to
+// the file TRV_STUB_LOG names ("started", then the event's class, ID and
+// parameters, one a line). It ends after one event or 15 seconds. With
+// TRV_STUB_NEVER_LISTEN set it never listens and ends after 3 seconds.
+//
+// With TRV_STUB_WINDOW set to a number of seconds it then shows, that long
+// or until closed, a window with what the utility's listener made of the
+// event: the device's URI, name and print-queue ID (looked up in the
+// printing system) and the action with its arguments; the log gets the
+// window's rows as "window <label> <text>".
 #include <unistd.h>
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
 
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "KLDCommonLib/KLDAppleEventListener.h"
+#include "KLDCommonLib/KLDQueues.h"
 #include "LaunchEvent/ApplicationRegistry.h"
 #include "LaunchEvent/EventSocket.h"
 
@@ -26,6 +41,57 @@ void Append(const std::string& line)
         std::fprintf(file, "%s\n", line.c_str());
         std::fclose(file);
     }
+}
+
+struct Shown {
+    std::string uri, name, queueID, action, arguments;
+};
+
+// What the listener hands the utility for the event.
+Shown Interpret(const launchevent::Event& event)
+{
+    Shown shown;
+    KLDAppleEventListener listener(KLDSystemQueueLookup());
+    KLDAppleEventListenerDelegate delegate;
+    delegate.queryToLaunchUtility = [&](const KLDDeviceInfo& device, const KLDLaunchOptions& options) {
+        shown.uri = device.uri();
+        shown.name = device.name();
+        shown.queueID = device.queueID();
+        shown.action = options.action.value_or("");
+        if (options.actionArguments) {
+            for (const auto& argument : *options.actionArguments)
+                shown.arguments += (shown.arguments.empty() ? "" : " ") + argument;
+        }
+    };
+    listener.setDelegate(&delegate);
+    listener.handleEvent(event);
+    return shown;
+}
+
+int ShowWindow(const launchevent::Event& event, int seconds)
+{
+    const Shown shown = Interpret(event);
+    static int argc = 1;
+    static char name[] = "QV Utility";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Launch event"));
+    auto* form = new QFormLayout(&window);
+    const std::pair<const char*, const std::string*> rows[] = {
+        {"URI", &shown.uri},       {"Name", &shown.name},           {"Queue ID", &shown.queueID},
+        {"Action", &shown.action}, {"Arguments", &shown.arguments},
+    };
+    for (const auto& [label, text] : rows) {
+        auto* value = new QLabel(QString::fromStdString(*text));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(QString::fromLatin1(label), value);
+        Append(std::string("window ") + label + " " + value->text().toStdString());
+    }
+    window.resize(520, 200);
+    window.show();
+    QTimer::singleShot(seconds * 1000, &application, &QApplication::quit);
+    return application.exec();
 }
 
 }  // namespace
@@ -63,6 +129,12 @@ int main()
                 line += " " + parameter.text;
             }
             Append(line);
+        }
+        const char* window = std::getenv("TRV_STUB_WINDOW");
+        if (window) {
+            listener.reset();
+            const long seconds = std::strtol(window, nullptr, 10);
+            return ShowWindow(*event, seconds >= 1 && seconds <= 600 ? static_cast<int>(seconds) : 1);
         }
         return 0;
     }

@@ -1,0 +1,80 @@
+# The applications as installed (component "applications"): each one a
+# bundle in one folder, /opt/Printers/Varnholt/Applications/<Name>.app with
+# Contents/Info.plist and Contents/MacOS/<program>; a command in /usr/bin
+# that is a link to the bundle's program (which finds its bundle, and the
+# bundles beside it, from its real path); and, for an application a user
+# starts from the desktop's menu, a desktop entry in
+# /usr/share/applications (checked with desktop-file-validate where it is
+# installed).
+#
+# The shared libraries of ours the programs need (LIBRARIES) go once into
+# the folder's Frameworks, which the programs find from their own place.
+#
+# trv_install_application(TARGET BUNDLE <Name> IDENTIFIER <id> COMMAND <cmd>
+#                         [LIBRARIES <target>...]
+#                         [DESKTOP_NAME <text> DESKTOP_COMMENT <text>])
+set(TRV_APPLICATIONS_INSTALL_DIR /opt/Printers/Varnholt/Applications)
+find_program(TRV_DESKTOP_FILE_VALIDATE desktop-file-validate)
+
+function(trv_install_application target)
+  cmake_parse_arguments(A "" "BUNDLE;IDENTIFIER;COMMAND;DESKTOP_NAME;DESKTOP_COMMENT" "LIBRARIES" ${ARGN})
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../../../Frameworks")
+  get_property(installed GLOBAL PROPERTY TRV_APPLICATION_LIBRARIES)
+  foreach(library IN LISTS A_LIBRARIES)
+    if(NOT library IN_LIST installed)
+      set_property(GLOBAL APPEND PROPERTY TRV_APPLICATION_LIBRARIES ${library})
+      install(TARGETS ${library} LIBRARY DESTINATION ${TRV_APPLICATIONS_INSTALL_DIR}/Frameworks
+              COMPONENT applications NAMELINK_SKIP)
+    endif()
+  endforeach()
+  set(bundle ${TRV_APPLICATIONS_INSTALL_DIR}/${A_BUNDLE}.app)
+  set(program $<TARGET_FILE_NAME:${target}>)
+  set(staged ${CMAKE_CURRENT_BINARY_DIR}/${target}-install)
+  file(GENERATE OUTPUT ${staged}/Info.plist CONTENT
+"<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">
+<plist version=\"1.0\">
+<dict>
+\t<key>CFBundleExecutable</key>
+\t<string>${program}</string>
+\t<key>CFBundleIdentifier</key>
+\t<string>${A_IDENTIFIER}</string>
+\t<key>CFBundleName</key>
+\t<string>${A_BUNDLE}</string>
+\t<key>CFBundlePackageType</key>
+\t<string>APPL</string>
+\t<key>CFBundleVersion</key>
+\t<string>${PROJECT_VERSION}</string>
+</dict>
+</plist>
+")
+  install(TARGETS ${target} RUNTIME DESTINATION ${bundle}/Contents/MacOS COMPONENT applications)
+  install(FILES ${staged}/Info.plist DESTINATION ${bundle}/Contents COMPONENT applications)
+  install(CODE "
+    set(link \"\$ENV{DESTDIR}/usr/bin/${A_COMMAND}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}/usr/bin\")
+    file(REMOVE \"\${link}\")
+    file(CREATE_LINK \"${bundle}/Contents/MacOS/${program}\" \"\${link}\" SYMBOLIC)
+    message(STATUS \"Installing: \${link}\")
+  " COMPONENT applications)
+  if(A_DESKTOP_NAME)
+    set(entry ${staged}/${A_COMMAND}.desktop)
+    file(WRITE ${entry}
+"[Desktop Entry]
+Type=Application
+Name=${A_DESKTOP_NAME}
+Comment=${A_DESKTOP_COMMENT}
+Exec=${A_COMMAND}
+Terminal=false
+Categories=Settings;HardwareSettings;Printing;
+")
+    if(TRV_DESKTOP_FILE_VALIDATE)
+      execute_process(COMMAND ${TRV_DESKTOP_FILE_VALIDATE} ${entry} RESULT_VARIABLE invalid OUTPUT_VARIABLE why
+                      ERROR_VARIABLE why)
+      if(invalid)
+        message(FATAL_ERROR "${entry}: ${why}")
+      endif()
+    endif()
+    install(FILES ${entry} DESTINATION /usr/share/applications COMPONENT applications)
+  endif()
+endfunction()

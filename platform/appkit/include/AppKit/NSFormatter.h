@@ -1,0 +1,34 @@
+// Text formatters of editable fields: a value's text, the value of a text,
+// and the check of each partial text as it is typed (which may replace it).
+#ifndef TRV_APPKIT_NSFORMATTER_H
+#define TRV_APPKIT_NSFORMATTER_H
+
+#include <QString>
+#include <QValidator>
+#include <QVariant>
+
+class QLineEdit;
+
+namespace appkit {
+
+class NSFormatter {
+ public:
+  virtual ~NSFormatter() = default;
+  virtual QString stringForObjectValue(const QVariant& value) const = 0;
+  // The value of a whole text; false (with a reason) when it has none.
+  virtual bool getObjectValue(QVariant* value, const QString& text, QString* error) const = 0;
+  // Whether a partial text may stand; it may give a replacement text
+  // (`*replacement` set) instead.
+  virtual bool isPartialStringValid(const QString& /*partial*/, QString* /*replacement*/) const { return true; }
+};
+
+// The field checks what is typed with the formatter (not owned; it must
+// outlive the field).
+void SetFormatter(QLineEdit* field, const NSFormatter* formatter);
+// The field's value through its formatter; an invalid QVariant when none.
+QVariant ObjectValue(const QLineEdit* field);
+void SetObjectValue(QLineEdit* field, const QVariant& value);
+
+}  // namespace appkit
+
+#endif

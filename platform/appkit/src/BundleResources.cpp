@@ -1,0 +1,72 @@
+#include "AppKit/BundleResources.h"
+
+#include <CoreFoundation/CFURL.h>
+
+#include <QImageReader>
+
+#include <climits>
+#include <map>
+#include <utility>
+
+#include "AppKit/CFQtString.h"
+#include "CFOwner.h"
+
+namespace appkit {
+
+namespace {
+
+CFBundleRef Chosen(CFBundleRef bundle) { return bundle ? bundle : CFBundleGetMainBundle(); }
+
+QString PathOf(CFURLRef url) {
+  if (!url) return {};
+  char path[PATH_MAX];
+  if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path)) return {};
+  return QString::fromUtf8(path);
+}
+
+// Images are read at most this large (the image plug-ins allocate what
+// the file declares).
+constexpr int kMaxImageMegabytes = 64;
+
+}  // namespace
+
+QString PathForResource(const QString& name, const QString& type, CFBundleRef bundle) {
+  CFBundleRef chosen = Chosen(bundle);
+  if (!chosen || name.isEmpty()) return {};
+  __CFOwner<CFStringRef> cfName(CreateCFString(name));
+  __CFOwner<CFStringRef> cfType(type.isEmpty() ? nullptr : CreateCFString(type));
+  __CFOwner<CFURLRef> url(CFBundleCopyResourceURL(chosen, cfName, cfType, nullptr));
+  return PathOf(url);
+}
+
+QImage BundleImage(const QString& name, CFBundleRef bundle) {
+  CFBundleRef chosen = Chosen(bundle);
+  if (!chosen) return {};
+  static std::map<std::pair<CFBundleRef, QString>, QImage> cache;
+  auto key = std::make_pair(chosen, name);
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  QString path = PathForResource(name, {}, chosen);
+  for (const char* type : {"tiff", "tif", "png", "icns"}) {
+    if (!path.isEmpty()) break;
+    path = PathForResource(name, QString::fromLatin1(type), chosen);
+  }
+  QImage image;
+  if (!path.isEmpty()) {
+    QImageReader::setAllocationLimit(kMaxImageMegabytes);
+    QImageReader reader(path);
+    image = reader.read();
+  }
+  if (!image.isNull()) cache.emplace(key, image);
+  return image;
+}
+
+QString LocalizedString(const QString& key, const QString& table, CFBundleRef bundle) {
+  CFBundleRef chosen = Chosen(bundle);
+  if (!chosen) return key;
+  __CFOwner<CFStringRef> cfKey(CreateCFString(key));
+  __CFOwner<CFStringRef> cfTable(table.isEmpty() ? nullptr : CreateCFString(table));
+  __CFOwner<CFStringRef> text(CFBundleCopyLocalizedString(chosen, cfKey, nullptr, cfTable));
+  return text ? ToQString(text) : key;
+}
+
+}  // namespace appkit

@@ -1,0 +1,27 @@
+#include "AppKit/NSValueTransformer.h"
+
+#include <map>
+#include <utility>
+
+namespace appkit {
+
+namespace {
+std::map<QString, std::shared_ptr<NSValueTransformer>>& Registry() {
+  static std::map<QString, std::shared_ptr<NSValueTransformer>> registry;
+  return registry;
+}
+}  // namespace
+
+void NSValueTransformer::setValueTransformer(std::shared_ptr<NSValueTransformer> transformer, const QString& name) {
+  if (transformer)
+    Registry()[name] = std::move(transformer);
+  else
+    Registry().erase(name);
+}
+
+NSValueTransformer* NSValueTransformer::valueTransformerForName(const QString& name) {
+  auto found = Registry().find(name);
+  return found == Registry().end() ? nullptr : found->second.get();
+}
+
+}  // namespace appkit
