@@ -41,6 +41,10 @@ PrintQueueListMonitor::~PrintQueueListMonitor()
 
 void PrintQueueListMonitor::Run(bool synchronously)
 {
+    // The print system is asked from one thread at a time: a run waits for
+    // the background run before it.
+    if (thread_.joinable())
+        thread_.join();
     if (synchronously) {
         if (system_ && system_->queueListChanged()) {
             __CFOwner<CFTypeRef> info(system_->getPrinterInfoDict());
@@ -48,8 +52,6 @@ void PrintQueueListMonitor::Run(bool synchronously)
         }
         return;
     }
-    if (thread_.joinable())
-        thread_.join();
     thread_ = std::thread([this] {
         __CFOwner<CFTypeRef> info;
         if (system_ && system_->queueListChanged())

@@ -200,28 +200,4 @@ TEST_F(BluetoothBackend, AProgramThatFloodsAndNeverEndsIsGivenUp)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST(DiscoveryThreads, StartOnceAndStopThroughTheFlag)
-{
-    selector::FoundPrinterList found([](bool, const selector::PrinterDict&) {});
-    selector::DiscoveryThreads::Options options;
-    options.browse = false;
-    options.localAddress = [] { return std::optional<std::string>("10.1.2.40"); };
-    std::atomic<int> asked{0};
-    options.query = [&](const std::string&, int) -> std::optional<std::string> {
-        ++asked;
-        return std::nullopt;
-    };
-    options.pause = std::chrono::milliseconds(10);
-    selector::DiscoveryThreads threads(found, options);
-    EXPECT_TRUE(threads.Start());
-    EXPECT_FALSE(threads.Start());
-    while (threads.SweepPasses() < 2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    threads.Stop();
-    const int after = asked;
-    EXPECT_GE(after, 2 * 255);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(asked, after);
-}
-
 }  // namespace

@@ -102,43 +102,4 @@ TEST(LocalAddress, FirstIPv4OfAnInterfaceUpAndNotLoopback)
     EXPECT_EQ(selector::FirstIPv4Address(nullptr), std::nullopt);
 }
 
-// A print system of a fixed queue count.
-class CountingSystem : public tolvast::LocalMacSystem {
-public:
-    int count = 0;
-    int last = -1;
-    void resetListCounter() override { last = -1; }
-    bool queueListChanged() override
-    {
-        const bool changed = count != last;
-        last = count;
-        return changed;
-    }
-    CFDictionaryRef getPrinterInfoDict() override
-    {
-        return reinterpret_cast<CFDictionaryRef>(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
-    }
-};
-
-TEST(QueueListMonitor, BackgroundRunAlwaysPostsOnce)
-{
-    auto* system = new CountingSystem;
-    std::vector<std::string> posts;
-    const auto record = [&](const char* how) {
-        return [&posts, how](CFTypeRef object) { posts.push_back(std::string(how) + (object ? " list" : " none")); };
-    };
-    {
-        selector::PrintQueueListMonitor monitor(system, record("sync"), record("main"));
-        monitor.Run(false);
-    }
-    {
-        selector::PrintQueueListMonitor monitor(system, record("sync"), record("main"));
-        monitor.Run(true);   // after the reset: a change, even with no queue
-        monitor.Run(false);  // unchanged: posted once, without the list
-        monitor.Run(true);   // unchanged: nothing
-    }
-    EXPECT_EQ(posts, (std::vector<std::string>{"main list", "sync list", "main none"}));
-    system->release();
-}
-
 }  // namespace

@@ -1,0 +1,82 @@
+// The selector's tests that run threads (also under ThreadSanitizer).
+#include <PrinterSelector/DiscoveryThreads.h>
+#include <PrinterSelector/QueueListMonitor.h>
+
+#include <Tolvast/LocalMacSystem.h>
+
+#include <CoreFoundation/CFArray.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(DiscoveryThreads, StartOnceAndStopThroughTheFlag)
+{
+    selector::FoundPrinterList found([](bool, const selector::PrinterDict&) {});
+    selector::DiscoveryThreads::Options options;
+    options.browse = false;
+    options.localAddress = [] { return std::optional<std::string>("10.1.2.40"); };
+    std::atomic<int> asked{0};
+    options.query = [&](const std::string&, int) -> std::optional<std::string> {
+        ++asked;
+        return std::nullopt;
+    };
+    options.pause = std::chrono::milliseconds(10);
+    selector::DiscoveryThreads threads(found, options);
+    EXPECT_TRUE(threads.Start());
+    EXPECT_FALSE(threads.Start());
+    while (threads.SweepPasses() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    threads.Stop();
+    const int after = asked;
+    EXPECT_GE(after, 2 * 255);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(asked, after);
+}
+
+// A print system of a fixed queue count.
+class CountingSystem : public tolvast::LocalMacSystem {
+public:
+    int count = 0;
+    int last = -1;
+    void resetListCounter() override { last = -1; }
+    bool queueListChanged() override
+    {
+        const bool changed = count != last;
+        last = count;
+        return changed;
+    }
+    CFDictionaryRef getPrinterInfoDict() override
+    {
+        return reinterpret_cast<CFDictionaryRef>(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
+    }
+};
+
+TEST(QueueListMonitor, BackgroundRunAlwaysPostsOnce)
+{
+    auto* system = new CountingSystem;
+    std::vector<std::string> posts;
+    const auto record = [&](const char* how) {
+        return [&posts, how](CFTypeRef object) { posts.push_back(std::string(how) + (object ? " list" : " none")); };
+    };
+    {
+        selector::PrintQueueListMonitor monitor(system, record("sync"), record("main"));
+        monitor.Run(false);
+    }
+    {
+        selector::PrintQueueListMonitor monitor(system, record("sync"), record("main"));
+        monitor.Run(true);   // after the reset: a change, even with no queue
+        monitor.Run(false);  // unchanged: posted once, without the list
+        monitor.Run(true);   // unchanged: nothing
+    }
+    EXPECT_EQ(posts, (std::vector<std::string>{"main list", "sync list", "main none"}));
+    system->release();
+}
+
+}  // namespace
