@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +40,32 @@ TEST(DiscoveryThreads, StartOnceAndStopThroughTheFlag)
     EXPECT_GE(after, 2 * 255);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(asked, after);
+}
+
+// The printer browser's reports from the test plug-ins of the framework in
+// the build tree: found, then removed; a payload that is no property list
+// adds nothing.
+TEST(DiscoveryThreads, BrowserReportsReachTheFoundList)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> said;
+    selector::FoundPrinterList found([&](bool isFound, const selector::PrinterDict& printer) {
+        std::lock_guard<std::mutex> hold(lock);
+        said.push_back(std::string(isFound ? "found " : "lost ") + printer.Text("DeviceURI").value_or("?"));
+        changed.notify_all();
+    });
+    selector::DiscoveryThreads::Options options;
+    selector::DiscoveryThreads threads(found, options);
+    threads.Start();
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::seconds(10), [&] { return said.size() >= 2; });
+        EXPECT_EQ(said, (std::vector<std::string>{"found test://B", "lost test://B"}));
+    }
+    threads.Stop();
+    auto hold = found.Lock();
+    EXPECT_TRUE(found.Entries().empty());
 }
 
 // A print system of a fixed queue count.
