@@ -1,0 +1,361 @@
+#include "PrinterSelector/PrinterList.h"
+
+#include <Tolvast/ATPrinterAddress.h>
+#include <Tolvast/BluetoothAddress.h>
+#include <Tolvast/RendezvousPrinterAddress.h>
+#include <Tolvast/TCPIPPrinterAddress.h>
+#include <Tolvast/USBPrinterAddress.h>
+
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFURL.h>
+
+#include <CFOwner.h>
+#include <CFStringText.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "Texts.h"
+
+namespace selector {
+
+namespace {
+
+const char* const kServiceSuffixes[] = {"._ipp._tcp.local.", "._pdl-datastream._tcp", "._printer._tcp.local"};
+
+std::unique_ptr<tolvast::PrinterAddress> Parse(const std::string& text)
+{
+    return std::unique_ptr<tolvast::PrinterAddress>(
+        tolvast::PrinterAddress::CreatePrinterAddressFromString(text.c_str(), nullptr));
+}
+
+int IconOf(tolvast::PrinterAddress* address)
+{
+    const int type = address->GetPrinterAddressType();
+    return type >= 1 && type <= 5 ? type : 0;
+}
+
+// The host of a URL text, or nothing.
+std::optional<std::string> HostOf(const std::string& text)
+{
+    __CFOwner<CFStringRef> string(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                          false));
+    if (!string.get())
+        return std::nullopt;
+    __CFOwner<CFURLRef> url(CFURLCreateWithString(nullptr, string.get(), nullptr));
+    if (!url.get())
+        return std::nullopt;
+    __CFOwner<CFStringRef> host(CFURLCopyHostName(url.get()));
+    if (!host.get())
+        return std::nullopt;
+    return cftext::UTF8(host.get());
+}
+
+// The second part of the URL's query split at "=", when there are exactly two.
+std::optional<std::string> SerialOfURI(const std::optional<std::string>& uri)
+{
+    if (!uri)
+        return std::nullopt;
+    const std::size_t question = uri->find('?');
+    if (question == std::string::npos)
+        return std::nullopt;
+    std::string query = uri->substr(question + 1);
+    query = query.substr(0, query.find('#'));
+    const std::size_t equals = query.find('=');
+    if (equals == std::string::npos || query.find('=', equals + 1) != std::string::npos)
+        return std::nullopt;
+    return query.substr(equals + 1);
+}
+
+}  // namespace
+
+std::string BonjourServiceName(const std::string& address)
+{
+    for (const char* suffix : kServiceSuffixes) {
+        const std::size_t at = address.find(suffix);
+        if (at != std::string::npos)
+            return address.substr(0, at);
+    }
+    return address;
+}
+
+PrinterList::PrinterList(ModelCatalog& catalog, SavedPrinterStore& saved, int atModelMenuItems)
+    : catalog_(catalog), saved_(saved), atModelMenuItems_(atModelMenuItems)
+{
+}
+
+void PrinterList::Add(RowRef row)
+{
+    master_.push_back(row);
+    if (MatchesFilter(*row))
+        table_.push_back(row);
+}
+
+void PrinterList::AddQueues(CFTypeRef queueList)
+{
+    if (queueList && CFGetTypeID(queueList) == CFArrayGetTypeID()) {
+        const auto queues = static_cast<CFArrayRef>(queueList);
+        for (CFIndex i = 0; i < CFArrayGetCount(queues); ++i) {
+            const void* item = CFArrayGetValueAtIndex(queues, i);
+            if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID())
+                continue;
+            const PrinterDict info(static_cast<CFDictionaryRef>(item));
+            const std::optional<std::string> protocol = info.Text("protocol");
+            if (!protocol)
+                continue;
+            const std::string kind = Lower(*protocol);
+            const tolvast::OptString name = info.Text("name");
+            std::unique_ptr<tolvast::PrinterAddress> address;
+            bool checkSupport = true;
+            if (kind == "usb" || kind == "vendrix") {
+                address = std::make_unique<tolvast::USBPrinterAddress>(name, info.Text("manufacturer"),
+                                                                       info.Text("model_name"), info.Text("serial"));
+            } else if (kind == "ipp" || kind == "qvwendrel" || kind == "socket" || kind == "lpd") {
+                auto tcp = std::make_unique<tolvast::TCPIPPrinterAddress>();
+                tcp->SetPrinterInfo(name, info.Text("model_name"), info.Text("address"));
+                address = std::move(tcp);
+            } else if (kind == "mdns") {
+                const tolvast::OptString where = info.Text("address");
+                auto bonjour = std::make_unique<tolvast::RendezvousPrinterAddress>();
+                bonjour->SetPrinterInfo(name, info.Text("model_name"), where,
+                                        where ? tolvast::OptString(BonjourServiceName(*where)) : std::nullopt,
+                                        std::string(), info.Text("uri"));
+                address = std::move(bonjour);
+            } else if (kind == "appletalk" || kind == "pap") {
+                if (atModelMenuItems_ <= 2 || !name)
+                    continue;
+                auto at = std::make_unique<tolvast::ATPrinterAddress>(*name, name);
+                at->SetATName(*name);
+                at->SetATZone(info.Text("address").value_or(""));
+                address = std::move(at);
+                checkSupport = false;
+            } else if (kind == "bluetooth") {
+                address = std::make_unique<tolvast::BluetoothAddress>(name, info.Text("manufacturer"),
+                                                                      info.Text("model_name"), info.Text("address"));
+            } else {
+                continue;
+            }
+            if (checkSupport && !catalog_.IsSupported(address.get()))
+                continue;
+            address->setQueueId(info.Text("QID"));
+            auto row = std::make_shared<PrinterRow>();
+            row->icon = IconOf(address.get());
+            row->address = std::move(address);
+            row->queueName = name;
+            row->isQueue = true;
+            Add(std::move(row));
+        }
+    }
+    if (!savedLoaded_) {
+        savedLoaded_ = true;
+        AddSavedPrinters();
+    }
+}
+
+void PrinterList::AddSavedPrinters()
+{
+    for (const std::optional<std::string>& entry : saved_.Read()) {
+        if (!entry)
+            continue;
+        if (std::unique_ptr<tolvast::PrinterAddress> address = Parse(*entry))
+            AddSavedPrinter(std::move(address));
+    }
+}
+
+RowRef PrinterList::AddSavedPrinter(std::unique_ptr<tolvast::PrinterAddress> address)
+{
+    auto row = std::make_shared<PrinterRow>();
+    row->icon = IconOf(address.get());
+    row->address = std::move(address);
+    Add(row);
+    return row;
+}
+
+std::optional<std::size_t> PrinterList::Delete(std::size_t tableIndex)
+{
+    if (tableIndex >= table_.size())
+        return std::nullopt;
+    const RowRef row = table_[tableIndex];
+    if (row->address) {
+        const std::vector<std::optional<std::string>> entries = saved_.Read();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i])
+                continue;
+            std::unique_ptr<tolvast::PrinterAddress> built = Parse(*entries[i]);
+            if (built && row->address->IsPrinterAddressEqual(built.get())) {
+                saved_.RemoveAt(i);
+                break;
+            }
+        }
+    }
+    master_.erase(std::remove(master_.begin(), master_.end(), row), master_.end());
+    table_.erase(std::remove(table_.begin(), table_.end(), row), table_.end());
+    row->launcher.reset();
+    row->address.reset();
+    if (tableIndex < table_.size())
+        return tableIndex;
+    return std::nullopt;
+}
+
+bool PrinterList::UpdatePrinterAddress(tolvast::PrinterAddress* address)
+{
+    if (!address)
+        return false;
+    RowRef match;
+    for (const RowRef& row : table_) {
+        if (!row->queueName && row->address && address->IsPrinterAddressEqual(row->address.get())) {
+            match = row;
+            break;
+        }
+    }
+    if (!match)
+        return false;
+    if (address->GetPrinterAddressType() != tolvast::kTCPIPAddressType)
+        return true;
+    if (match->address->GetPrinterAddressType() == tolvast::kTCPIPAddressType ||
+        match->address->GetPrinterAddressType() == tolvast::kRendezvousAddressType)
+        static_cast<tolvast::TCPIPPrinterAddress*>(match->address.get())
+            ->SetPrinterName(address->GetPrinterNameDisplayString());
+    // The saved entry of this printer, found as Delete finds it: the row
+    // count of the filtered table says nothing about its place in the list.
+    const std::vector<std::optional<std::string>> entries = saved_.Read();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i])
+            continue;
+        std::unique_ptr<tolvast::PrinterAddress> built = Parse(*entries[i]);
+        if (built && address->IsPrinterAddressEqual(built.get())) {
+            saved_.ReplaceAt(i, address->GetPrinterAddressAsString());
+            break;
+        }
+    }
+    return true;
+}
+
+void PrinterList::SetFilter(std::optional<std::string> filter)
+{
+    filter_ = std::move(filter);
+}
+
+bool PrinterList::MatchesFilter(const PrinterRow& row)
+{
+    if (!filter_)
+        return true;
+    if (!catalog_.Opened())
+        return true;
+    const std::optional<ModelFacts> facts = catalog_.Facts(row.address.get());
+    if (!facts || facts->family != 4)
+        return false;
+    if (filter_->find("ColorStart.html") != std::string::npos && facts->hasGeneral && !facts->generalEmpty)
+        return facts->hasModuleStrings;
+    return true;
+}
+
+void PrinterList::Refilter()
+{
+    table_.clear();
+    for (const RowRef& row : master_) {
+        if (MatchesFilter(*row))
+            table_.push_back(row);
+    }
+}
+
+bool PrinterList::Mark(const PrinterDict& printer, bool found)
+{
+    const std::optional<std::string> type = printer.Text("ConnectionType");
+    const std::optional<std::string> uri = printer.Text("DeviceURI");
+    bool marked = false;
+    const auto mark = [&](PrinterRow& row) {
+        row.availability = found;
+        marked = true;
+    };
+    for (const RowRef& row : table_) {
+        tolvast::PrinterAddress* address = row->address.get();
+        if (!address)
+            continue;
+        const int kind = address->GetPrinterAddressType();
+        const bool network = kind == tolvast::kTCPIPAddressType || kind == tolvast::kRendezvousAddressType;
+        if (type == "USB") {
+            if (kind != tolvast::kUSBAddressType)
+                continue;
+            auto* usb = static_cast<tolvast::USBPrinterAddress*>(address);
+            const std::optional<std::string> serial = SerialOfURI(uri);
+            const tolvast::OptString model = printer.Text("Model");
+            if (serial && model && address->GetPrinterModel() == model && usb->GetPrinterSerialNumber() == serial) {
+                if (found)
+                    usb->UpdatePrinterInfo(printer.get());
+                mark(*row);
+            }
+            continue;
+        }
+        if (!found) {
+            if (uri && uri->rfind("mdns://", 0) == 0) {
+                const std::optional<std::string> host = HostOf(*uri);
+                if (!host || kind != tolvast::kRendezvousAddressType)
+                    continue;
+                const std::string service = BonjourServiceName(*host);
+                if (service == *host)
+                    continue;  // no service suffix: nothing matches
+                if (static_cast<tolvast::RendezvousPrinterAddress*>(address)->GetPrinterRendezvousNameString() ==
+                    service)
+                    mark(*row);
+            } else if (type == "Wendrel" && network) {
+                const std::optional<std::string> ip = printer.Text("IPAddress");
+                if (ip && static_cast<tolvast::TCPIPPrinterAddress*>(address)->GetPrinterIPString() == ip)
+                    mark(*row);
+            }
+            continue;
+        }
+        if (type == "Rendezvous") {
+            const tolvast::OptString model = printer.Text("Model");
+            const tolvast::OptString name = printer.Text("UserFriendlyName");
+            if (!model || !name || kind != tolvast::kRendezvousAddressType)
+                continue;
+            auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(address);
+            if (address->GetPrinterModel() == model && bonjour->GetPrinterRendezvousNameString() == name) {
+                if (!bonjour->GetPrinterURI())
+                    bonjour->SetPrinterURI(uri);
+                mark(*row);
+            }
+        } else if (type == "AppleTalk") {
+            const tolvast::OptString name = printer.Text("UserFriendlyName");
+            if (name && kind == tolvast::kATAddressType &&
+                static_cast<tolvast::ATPrinterAddress*>(address)->GetATName() == *name)
+                mark(*row);
+        } else if (type == "Wendrel") {
+            const tolvast::OptString ip = printer.Text("IPAddress");
+            if (ip && network && static_cast<tolvast::TCPIPPrinterAddress*>(address)->GetPrinterIPString() == ip)
+                mark(*row);
+        } else if (type == "QVWendrel") {
+            const std::optional<std::string> host = uri ? HostOf(*uri) : std::nullopt;
+            if (host && network && static_cast<tolvast::TCPIPPrinterAddress*>(address)->GetPrinterIPString() == host)
+                mark(*row);
+        }
+    }
+    return marked;
+}
+
+bool PrinterList::PrinterFound(const PrinterDict& printer)
+{
+    return Mark(printer, true);
+}
+
+bool PrinterList::PrinterLost(const PrinterDict& printer)
+{
+    return Mark(printer, false);
+}
+
+std::optional<std::size_t> PrinterList::RowOfAddressString(const std::string& addressString)
+{
+    std::unique_ptr<tolvast::PrinterAddress> built = Parse(addressString);
+    if (!built)
+        return std::nullopt;
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+        if (table_[i]->address && built->IsPrinterAddressEqual(table_[i]->address.get()))
+            return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace selector

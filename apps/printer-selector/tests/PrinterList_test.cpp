@@ -1,0 +1,262 @@
+#include <PrinterSelector/PrinterList.h>
+#include <PrinterSelector/SelectorModel.h>
+
+#include <Tolvast/RendezvousPrinterAddress.h>
+#include <Tolvast/TCPIPPrinterAddress.h>
+#include <Tolvast/USBPrinterAddress.h>
+
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/CFString.h>
+
+#include <CFOwner.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Fakes.h"
+
+namespace {
+
+using Texts = std::map<std::string, std::string>;
+using selector::test::FakeCatalog;
+using selector::test::MemoryStore;
+
+__CFOwner<CFDictionaryRef> Dict(const Texts& texts)
+{
+    __CFOwner<CFMutableDictionaryRef> dict(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    for (const auto& [key, value] : texts) {
+        __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
+        __CFOwner<CFStringRef> v(CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8));
+        CFDictionarySetValue(dict.get(), k.get(), v.get());
+    }
+    return __CFOwner<CFDictionaryRef>(dict.release());
+}
+
+__CFOwner<CFArrayRef> Queues(const std::vector<Texts>& queues)
+{
+    __CFOwner<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (const Texts& q : queues)
+        CFArrayAppendValue(array.get(), Dict(q).get());
+    return __CFOwner<CFArrayRef>(array.release());
+}
+
+selector::PrinterDict Printer(const Texts& texts)
+{
+    return selector::PrinterDict(Dict(texts).get());
+}
+
+class PrinterListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        catalog.models["Disc 1"] = selector::ModelFacts{4, true, false, true};
+        catalog.models["Disc 2"] = selector::ModelFacts{4, true, false, false};
+        catalog.models["Other"] = selector::ModelFacts{1, true, false, false};
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const auto& row : list.Table())
+            names.push_back(row->address->GetPrinterNameDisplayString().value_or("?") + (row->isQueue ? "/q" : ""));
+        return names;
+    }
+    FakeCatalog catalog;
+    MemoryStore store;
+    selector::PrinterList list{catalog, store};
+};
+
+TEST_F(PrinterListTest, QueuesByProtocolThenSavedPrinters)
+{
+    store.entries = {std::string("USB;MDL:Disc 1;MANUFACTURER:V;SN:S9;Name:Saved USB;"), std::nullopt,
+                     std::string("garbage"), std::string("TCP;MDL:Disc 1;Display Name:Disc 1;IP:10.0.0.7;Name:Net;")};
+    auto queues = Queues({
+        {{"protocol", "USB"}, {"name", "Upper"}, {"model_name", "Disc 1"}, {"serial", "S1"}, {"QID", "q1"}},
+        {{"protocol", "mdns"},
+         {"name", "Bonjour"},
+         {"model_name", "Disc 1"},
+         {"address", "Front Desk._pdl-datastream._tcp.local."},
+         {"uri", "mdns://x"}},
+        {{"protocol", "socket"}, {"name", "Net"}, {"model_name", "Disc 1"}, {"address", "10.0.0.7"}},
+        {{"protocol", "usb"}, {"name", "Unknown"}, {"model_name", "Nope"}},
+        {{"protocol", "parallel"}, {"name", "Odd"}, {"model_name", "Disc 1"}},
+        {{"protocol", "pap"}, {"name", "AT"}, {"address", "Lab"}},
+        {{"name", "No protocol"}},
+        {{"protocol", "ipp"}},  // no model: not supported
+    });
+    // Items that are not dictionaries are passed over as well.
+    __CFOwner<CFMutableArrayRef> mixed(CFArrayCreateMutableCopy(nullptr, 0, queues.get()));
+    int number = 3;
+    __CFOwner<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberIntType, &number));
+    CFArrayAppendValue(mixed.get(), n.get());
+    list.AddQueues(mixed.get());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Upper/q", "Bonjour/q", "Net/q", "Saved USB", "Net"}));
+    auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(list.Table()[1]->address.get());
+    EXPECT_EQ(bonjour->GetPrinterRendezvousNameString(), "Front Desk");
+    EXPECT_EQ(list.Table()[0]->address->queueId(), "q1");
+    EXPECT_EQ(list.Table()[0]->icon, 1);
+    // A later list adds its queues, not the saved printers again.
+    list.AddQueues(Queues({}).get());
+    EXPECT_EQ(list.Table().size(), 5u);
+}
+
+TEST_F(PrinterListTest, DeletingASavedRowKeepsTheQueueRowOfThePrinter)
+{
+    store.entries = {std::string("USB;MDL:Disc 1;MANUFACTURER:V;SN:S1;Name:Saved;")};
+    list.AddQueues(Queues({{{"protocol", "usb"}, {"name", "Q"}, {"model_name", "Disc 1"}, {"serial", "S1"}}}).get());
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Q/q", "Saved"}));
+    // The last row goes: nothing is selected after it.
+    EXPECT_EQ(list.Delete(1), std::nullopt);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Q/q"}));
+    EXPECT_TRUE(store.entries.empty());
+
+    // Another row goes: the row that took its place is selected.
+    list.AddSavedPrinter(std::make_unique<tolvast::USBPrinterAddress>("A", "V", "Disc 1", "S2"));
+    list.AddSavedPrinter(std::make_unique<tolvast::USBPrinterAddress>("B", "V", "Disc 1", "S3"));
+    EXPECT_EQ(list.Delete(1), 1u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Q/q", "B"}));
+}
+
+TEST_F(PrinterListTest, FilterKeepsFamilyFourAndAsksForModuleStrings)
+{
+    store.entries = {std::string("TCP;MDL:Disc 1;Display Name:D1;IP:10.0.0.1;Name:One;"),
+                     std::string("TCP;MDL:Disc 2;Display Name:D2;IP:10.0.0.2;Name:Two;"),
+                     std::string("TCP;MDL:Other;Display Name:O;IP:10.0.0.3;Name:Three;")};
+    list.AddQueues(nullptr);  // the saved printers come with the first list
+    list.SetFilter("x");
+    list.Refilter();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"One", "Two"}));
+    list.SetFilter("ColorStart.html;action:colour");
+    list.Refilter();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"One"}));
+    // A model without a "General" dictionary passes the module rule.
+    catalog.models["Disc 2"].hasGeneral = false;
+    list.Refilter();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"One", "Two"}));
+    // Without a database every row passes.
+    catalog.opened = false;
+    list.Refilter();
+    EXPECT_EQ(Names().size(), 3u);
+}
+
+TEST_F(PrinterListTest, UpdateReplacesTheSavedEntryOfThatPrinter)
+{
+    // The entry of "Two" stands after one that is filtered out and one that
+    // does not parse: counting table rows would overwrite another entry.
+    store.entries = {std::string("TCP;MDL:Other;Display Name:O;IP:10.0.0.3;Name:Hidden;"), std::string("bad"),
+                     std::string("TCP;MDL:Disc 1;Display Name:D1;IP:10.0.0.1;Name:One;"),
+                     std::string("TCP;MDL:Disc 1;Display Name:D1;IP:10.0.0.2;Name:Two;")};
+    list.SetFilter("x");
+    list.AddQueues(nullptr);  // the saved printers come with the first list
+    ASSERT_EQ(Names(), (std::vector<std::string>{"One", "Two"}));
+    tolvast::TCPIPPrinterAddress again;
+    again.SetPrinterInfo("Renamed", "Disc 1", "10.0.0.2");
+    EXPECT_TRUE(list.UpdatePrinterAddress(&again));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"One", "Renamed"}));
+    ASSERT_EQ(store.entries.size(), 4u);
+    EXPECT_EQ(store.entries[0], "TCP;MDL:Other;Display Name:O;IP:10.0.0.3;Name:Hidden;");
+    EXPECT_EQ(store.entries[1], "bad");
+    EXPECT_EQ(store.entries[2], "TCP;MDL:Disc 1;Display Name:D1;IP:10.0.0.1;Name:One;");
+    EXPECT_NE(store.entries[3]->find("Name:Renamed;"), std::string::npos) << *store.entries[3];
+}
+
+TEST_F(PrinterListTest, DiscoveryReportsMarkTheMatchingRows)
+{
+    list.AddSavedPrinter(std::make_unique<tolvast::USBPrinterAddress>("U", "V", "Disc 1", "S1"));
+    auto net = std::make_unique<tolvast::TCPIPPrinterAddress>();
+    net->SetPrinterInfo("N", "Disc 1", "10.0.0.9");
+    list.AddSavedPrinter(std::move(net));
+    auto bonjour = std::make_unique<tolvast::RendezvousPrinterAddress>();
+    bonjour->SetPrinterInfo("B", "Disc 1", "10.0.0.8", "Desk", "local.", std::nullopt);
+    list.AddSavedPrinter(std::move(bonjour));
+    const auto& rows = list.Table();
+
+    struct Case {
+        const char* what;
+        Texts report;
+        bool found;
+        std::vector<std::optional<bool>> expected;  // USB, TCP/IP, Bonjour
+    };
+    const std::vector<Case> cases{
+        {"USB query with two = marks nothing",
+         {{"ConnectionType", "USB"}, {"Model", "Disc 1"}, {"DeviceURI", "usb://V/Disc%201?serial=S1=x"}},
+         true,
+         {std::nullopt, std::nullopt, std::nullopt}},
+        {"USB by serial and model",
+         {{"ConnectionType", "USB"}, {"Model", "Disc 1"}, {"DeviceURI", "usb://V/D?serial=S1"}},
+         true,
+         {true, std::nullopt, std::nullopt}},
+        {"sweep find by IP",
+         {{"ConnectionType", "Wendrel"}, {"IPAddress", "10.0.0.9"}, {"DeviceURI", "x"}},
+         true,
+         {true, true, std::nullopt}},
+        {"Bonjour find by service name",
+         {{"ConnectionType", "Rendezvous"},
+          {"Model", "Disc 1"},
+          {"UserFriendlyName", "Desk"},
+          {"DeviceURI", "mdns://Desk._pdl-datastream._tcp.local./"}},
+         true,
+         {true, true, true}},
+        {"mdns loss without a service suffix changes nothing",
+         {{"ConnectionType", "Rendezvous"}, {"DeviceURI", "mdns://Desk/"}},
+         false,
+         {true, true, true}},
+        {"mdns loss with the suffix",
+         {{"DeviceURI", "mdns://Desk._pdl-datastream._tcp.local./"}},
+         false,
+         {true, true, false}},
+        {"sweep loss by IP", {{"ConnectionType", "Wendrel"}, {"IPAddress", "10.0.0.9"}}, false, {true, false, false}},
+        {"QVWendrel loss changes nothing",
+         {{"ConnectionType", "QVWendrel"}, {"DeviceURI", "wendrel://10.0.0.9/"}},
+         false,
+         {true, false, false}},
+        {"QVWendrel find by the URI's host",
+         {{"ConnectionType", "QVWendrel"}, {"DeviceURI", "wendrel://10.0.0.9/p"}},
+         true,
+         {true, true, false}},
+        {"a dictionary without keys matches nothing", {}, true, {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        if (c.found)
+            list.PrinterFound(Printer(c.report));
+        else
+            list.PrinterLost(Printer(c.report));
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i]->availability, c.expected[i]) << c.what << ", row " << i;
+    }
+    EXPECT_EQ(static_cast<tolvast::RendezvousPrinterAddress*>(rows[2]->address.get())->GetPrinterURI(),
+              "mdns://Desk._pdl-datastream._tcp.local./");
+}
+
+TEST_F(PrinterListTest, FirstQueueListStartsTheThreadsOnce)
+{
+    selector::DiscoveryThreads::Options options;
+    options.browse = false;
+    selector::SelectorModel model(catalog, store, options, [](bool, const selector::PrinterDict&) {});
+    store.entries = {std::string("USB;MDL:Disc 1;MANUFACTURER:V;SN:S1;Name:Saved;")};
+    // No list on the first arrival: the threads start, nothing is listed.
+    auto arrival = model.QueueListArrived(nullptr);
+    EXPECT_TRUE(arrival.first);
+    EXPECT_TRUE(model.Threads().Started());
+    EXPECT_TRUE(model.List().Table().empty());
+    arrival = model.QueueListArrived(Queues({}).get());
+    EXPECT_FALSE(arrival.first);
+    EXPECT_EQ(model.List().Table().size(), 1u);
+
+    // The last launched printer is chosen on the first arrival.
+    selector::SelectorModel second(catalog, store, options, [](bool, const selector::PrinterDict&) {});
+    store.last = "USB;MDL:Disc 1;SN:S1;";
+    arrival = second.QueueListArrived(Queues({}).get());
+    EXPECT_EQ(arrival.selectRow, 0u);
+    // A queue request waiting for the list is handed back instead.
+    selector::SelectorModel third(catalog, store, options, [](bool, const selector::PrinterDict&) {});
+    third.SetPendingQueueLaunch("disc-queue");
+    arrival = third.QueueListArrived(Queues({}).get());
+    EXPECT_EQ(arrival.queueLaunch, "disc-queue");
+    EXPECT_FALSE(arrival.selectRow.has_value());
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#!/bin/sh
+# The network sweep against snmpd agents on a veth pair in a network
+# namespace of this test: two agents answer one device ID (reported once),
+# a third its own; the third falls silent (lost in the next pass) and
+# answers again (found again). The agents' community is the application's
+# "SNMPCommunity" setting: without it nothing is found.
+#   sweep-agents.sh PROBE
+set -eu
+probe=$1
+if [ -z "${SWEEP_AGENTS_INSIDE:-}" ]; then
+  command -v /usr/sbin/snmpd >/dev/null 2>&1 || { echo "SKIP: no snmpd"; exit 77; }
+  unshare -n true 2>/dev/null || { echo "SKIP: no network namespace"; exit 77; }
+  SWEEP_AGENTS_INSIDE=1 exec unshare -n sh "$0" "$@"
+fi
+
+work=$(mktemp -d)
+agents=
+cleanup() {
+  for p in $agents; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done
+  for p in $agents; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+ip link set lo up
+ip link add tsw0 type veth peer name tsw1
+ip addr add 10.79.0.1/24 dev tsw0
+ip link set tsw0 up
+ip link set tsw1 up
+for host in 2 3 4; do
+  ip addr add 10.79.0.$host/32 dev tsw1
+  id="MFG:Maker;MDL:Disc 1;SN:A;"
+  [ $host = 4 ] && id="MFG:Maker;MDL:Disc 1;SN:B;"
+  cat > "$work/snmpd$host.conf" <<CONF
+rocommunity sesame 10.79.0.0/24
+override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "$id"
+CONF
+  /usr/sbin/snmpd -f -Lf "$work/snmpd$host.log" -C -c "$work/snmpd$host.conf" -p "$work/snmpd$host.pid" \
+    udp:10.79.0.$host:161 2>"$work/snmpd$host.err" &
+  agents="$agents $!"
+  eval "agent$host=$!"
+done
+mkdir -p "$work/empty" "$work/config"
+cat > "$work/config/printerselector_sweep_probe.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>SNMPCommunity</key><string>sesame</string></dict></plist>
+PLIST
+# The agents are up once each has logged its start.
+i=0
+until [ "$(cat "$work"/snmpd*.log 2>/dev/null | grep -c 'NET-SNMP version')" = 3 ]; do
+  i=$((i + 1))
+  [ $i -lt 100 ] || { echo "FAIL: the agents do not start"; cat "$work"/snmpd*.log "$work"/snmpd*.err; exit 1; }
+  sleep 0.1
+done
+
+fail=0
+check() {  # what got expected
+  if [ "$2" = "$3" ]; then echo "ok   $1"; else printf 'FAIL %s:\n--- got\n%s\n--- expected\n%s\n' "$1" "$2" "$3"; fail=1; fi
+}
+got=$(XDG_CONFIG_HOME=$work/empty "$probe" pass | grep -v "^local")
+check "without the community setting nothing answers" "$got" "pass"
+got=$(XDG_CONFIG_HOME=$work/config "$probe" pass stop:$agent4 pass cont:$agent4 pass | grep -v "^local")
+check "found, silent then lost, found again; one device ID reported once" "$got" "pass
+found 10.79.0.2 MFG:Maker;MDL:Disc 1;SN:A;
+found 10.79.0.4 MFG:Maker;MDL:Disc 1;SN:B;
+pass
+lost 10.79.0.4 MFG:Maker;MDL:Disc 1;SN:B;
+pass
+found 10.79.0.4 MFG:Maker;MDL:Disc 1;SN:B;"
+exit $fail
