@@ -1,0 +1,51 @@
+// Two threads on one print channel: each read and write call takes the
+// channel's lock, so their transfers take turns packet by packet and every
+// packet arrives whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestDevices.h"
+#include "UtilityClassic/KLDTransport.h"
+
+namespace kldclassic {
+namespace {
+
+TEST(PrintChannelThreadsTest, ReadsAndWritesOfTwoThreadsTakeTurnsPacketByPacket)
+{
+    std::string reads;
+    for (int i = 0; i < 20; ++i)
+        reads += "<dict><key>Data</key><data>cnJycnJycnJycnJycnJycnJycnJycnJycnJycnJycnJy</data></dict>";
+    test::UseSimulatedPrinters(test::Jet5("T1", 16, 64,
+                                          "<key>DeviceID</key><string>MFG:Acme;MDL:Jet 5;</string>"
+                                          "<key>WriteRecord</key><string>@FOLDER@/t1</string><key>Reads</key><array>" +
+                                              reads + "</array>"));
+    auto t = KLDTransport::transportWithDeviceURI("usb://Acme/Jet 5?serial=T1");
+    ASSERT_TRUE(t);
+    KLDPrintChannelProtocol* channel = t->printChannel();
+    ASSERT_TRUE(channel && channel->open());
+
+    constexpr std::size_t kPackets = 200;
+    bool wroteA = false, wroteB = false, read = false;
+    std::vector<std::uint8_t> got;
+    std::thread a([&] { wroteA = channel->writeData(std::vector<std::uint8_t>(64 * kPackets, 'A')); });
+    std::thread b([&] {
+        wroteB = channel->writeData(std::vector<std::uint8_t>(64 * kPackets, 'B'));
+        read = channel->readData(got, 20000);
+    });
+    a.join();
+    b.join();
+    EXPECT_TRUE(wroteA);
+    EXPECT_TRUE(wroteB);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(got, std::vector<std::uint8_t>(20 * 33, 'r'));
+    const std::string record = test::FileBytes(test::ScenarioFolder() + "/t1");
+    ASSERT_EQ(record.size(), 2 * 64 * kPackets);
+    for (std::size_t at = 0; at < record.size(); at += 64)
+        EXPECT_EQ(record.substr(at, 64), std::string(64, record[at])) << at;
+}
+
+}  // namespace
+}  // namespace kldclassic
