@@ -27,12 +27,17 @@ TEST(PrintChannelThreadsTest, ReadsAndWritesOfTwoThreadsTakeTurnsPacketByPacket)
     KLDPrintChannelProtocol* channel = t->printChannel();
     ASSERT_TRUE(channel && channel->open());
 
-    constexpr std::size_t kPackets = 200;
+    // A long write of "A" packets; once it has begun, another thread writes
+    // one "B" packet and reads: both go between A's packets.
+    constexpr std::size_t kPackets = 5000;
+    const std::string recordPath = test::ScenarioFolder() + "/t1";
     bool wroteA = false, wroteB = false, read = false;
     std::vector<std::uint8_t> got;
     std::thread a([&] { wroteA = channel->writeData(std::vector<std::uint8_t>(64 * kPackets, 'A')); });
+    while (test::FileBytes(recordPath).empty())
+        std::this_thread::yield();
     std::thread b([&] {
-        wroteB = channel->writeData(std::vector<std::uint8_t>(64 * kPackets, 'B'));
+        wroteB = channel->writeData(std::vector<std::uint8_t>(64, 'B'));
         read = channel->readData(got, 20000);
     });
     a.join();
@@ -41,10 +46,14 @@ TEST(PrintChannelThreadsTest, ReadsAndWritesOfTwoThreadsTakeTurnsPacketByPacket)
     EXPECT_TRUE(wroteB);
     EXPECT_TRUE(read);
     EXPECT_EQ(got, std::vector<std::uint8_t>(20 * 33, 'r'));
-    const std::string record = test::FileBytes(test::ScenarioFolder() + "/t1");
-    ASSERT_EQ(record.size(), 2 * 64 * kPackets);
+    const std::string record = test::FileBytes(recordPath);
+    ASSERT_EQ(record.size(), 64 * (kPackets + 1));
+    std::size_t mismatched = 0;
     for (std::size_t at = 0; at < record.size(); at += 64)
-        EXPECT_EQ(record.substr(at, 64), std::string(64, record[at])) << at;
+        mismatched += record.substr(at, 64) != std::string(64, record[at]);
+    EXPECT_EQ(mismatched, 0u);  // every packet whole
+    const std::size_t firstB = record.find('B');
+    EXPECT_LT(firstB, record.size() - 64);  // not kept waiting for A's end
 }
 
 }  // namespace
