@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "CFValues.h"
 #include "KLDCommonLib/KLDQueues.h"
 #include "UtilityClassic/KLDCIATransport.h"
 
@@ -28,15 +29,8 @@ KLDQueueLookup CurrentLookup()
     return Lookup();
 }
 
-CFTypeRef Value(CFDictionaryRef dictionary, CFStringRef key)
-{
-    return dictionary ? CFDictionaryGetValue(dictionary, key) : nullptr;
-}
-
-CFDictionaryRef Dictionary(CFTypeRef value)
-{
-    return value && CFGetTypeID(value) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(value) : nullptr;
-}
+using cf::Dictionary;
+using cf::Value;
 
 ConnectionSettings ReadSettings(CFDictionaryRef chosen)
 {
