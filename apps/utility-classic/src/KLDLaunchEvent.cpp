@@ -128,6 +128,11 @@ std::optional<KLDPrinterSelection> PrinterSelectionForEvent(const KLDLaunchEvent
     return std::nullopt;
 }
 
+std::optional<std::string> ActionOfEvent(const KLDLaunchEvent& event)
+{
+    return event.prdt ? std::nullopt : event.odoc;
+}
+
 KLDTaskSelection TaskSelectionForAction(std::string_view odoc, CFDictionaryRef actionsMap)
 {
     std::vector<std::string> parts = Split(odoc.substr(0, kMaxLaunchTextBytes), '&');

@@ -75,6 +75,10 @@ TEST(LaunchTest, TheEventsPrinterByPrecedence)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Describe(PrinterSelectionForEvent(c.event, Lookups())), c.expected);
+
+    // A print queue's event runs no action; the others run theirs.
+    EXPECT_EQ(ActionOfEvent({"disc", std::nullopt, std::nullopt, "align&left&2"}), std::nullopt);
+    EXPECT_EQ(ActionOfEvent({std::nullopt, "usb://x", std::nullopt, "align&left&2"}), "align&left&2");
 }
 
 CFDictionaryRef Plist(const std::string& body)

@@ -1,6 +1,7 @@
 // The status monitor over device IDs decoded by the real device-state
 // family: the evaluations' codes and supply states, change detection,
 // start and stop, and the alert.
+#include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -320,6 +321,38 @@ TEST(MonitorTest, SupplyLines)
         monitor.showStatus();
         EXPECT_EQ(host.texts[KLDMonitorHost::Field::supplies], c.line);
     }
+}
+
+TEST(MonitorTest, AConfigurationReadsOnlyValuesOfTheirTypes)
+{
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+        "<key>timerInterval</key><string>5</string><key>setupSelector</key><integer>1</integer>"
+        "<key>updateSelector</key><string>doUpdateWithDeviceId</string><key>Supplies</key><array/>"
+        "<key>StatusValues</key><dict><key>300</key><dict><key>alertMsg</key><integer>1</integer></dict>"
+        "<key>x1</key><dict><key>name</key><string>Bad key</string></dict><key>301</key><string>no entry</string>"
+        "<key>-2</key><dict><key>name</key><string>Minus</string></dict></dict>"
+        "<key>zFieldChecking</key><dict><key>printer-state</key><dict><key>a</key><string>1</string>"
+        "<key>b</key><integer>7</integer></dict><key>other</key><string>x</string></dict></dict></plist>";
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
+    auto dictionary = static_cast<CFDictionaryRef>(
+        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
+    ASSERT_TRUE(dictionary);
+    const KLDMonitorConfig config = KLDMonitorConfig::FromDictionary(dictionary);
+    CFRelease(dictionary);
+    CFRelease(data);
+    EXPECT_EQ(config.timerInterval, 0.0f);
+    EXPECT_EQ(config.setupSelector, std::nullopt);
+    EXPECT_EQ(config.updateSelector, "doUpdateWithDeviceId");
+    EXPECT_EQ(config.supplies, std::nullopt);
+    ASSERT_EQ(config.statusValues.size(), 2u);
+    EXPECT_TRUE(config.statusValues.at(300).alertMsg.has_value());  // present counts, whatever its type
+    EXPECT_EQ(config.statusValues.at(300).name, std::nullopt);
+    EXPECT_EQ(config.statusValues.at(-2).name, "Minus");
+    ASSERT_EQ(config.zFieldRules.size(), 1u);
+    EXPECT_EQ(config.zFieldRules.at("printer-state"), (std::vector<std::pair<std::string, long long>>{{"b", 7}}));
+    EXPECT_EQ(KLDMonitorConfig::FromDictionary(nullptr).statusValues.size(), 0u);
 }
 
 TEST(MonitorTest, SuppliesTextMakesOneDescriptionPerName)

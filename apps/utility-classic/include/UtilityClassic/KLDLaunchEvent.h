@@ -47,6 +47,10 @@ struct KLDLaunchLookups {
 std::optional<KLDPrinterSelection> PrinterSelectionForEvent(const KLDLaunchEvent& event,
                                                             const KLDLaunchLookups& lookups);
 
+// The action the event runs in the window (when one exists): its "odoc",
+// unless the event names a print queue, whose handling ends with the printer.
+std::optional<std::string> ActionOfEvent(const KLDLaunchEvent& event);
+
 // The selector's printer address string: a type, then "key:value" pairs,
 // each component ended by ";". USB, TCP/ZCF and BLT give an address (each
 // value one escaped URI component); another type gives none.
