@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -51,6 +52,14 @@ std::string UseSimulatedPrinters(const std::string& devices)
                         << text << "</array></dict></plist>\n";
     setenv("TRV_USB_SCENARIO", path.c_str(), 1);
     return Folder();
+}
+
+void RemoveScenarioFolder()
+{
+    if (!Folder().empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+    }
 }
 
 const std::string& ScenarioFolder()

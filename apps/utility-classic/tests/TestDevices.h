@@ -21,6 +21,9 @@ std::string Jet5(const std::string& serial, int readPacket, int writePacket, con
 // the library's first use.
 std::string UseSimulatedPrinters(const std::string& devices);
 
+// Removes the folder UseSimulatedPrinters made, with what the tests wrote there.
+void RemoveScenarioFolder();
+
 // The folder UseSimulatedPrinters made.
 const std::string& ScenarioFolder();
 

@@ -71,6 +71,8 @@ public:
                      "SN:P1;</string><key>PresentWhile</key><string>@FOLDER@/p1</string>"));
     }
 
+    void TearDown() override { test::RemoveScenarioFolder(); }
+
     static const char* Base64R512()
     {
         static std::string text;

@@ -54,6 +54,7 @@ TEST(PrintChannelThreadsTest, ReadsAndWritesOfTwoThreadsTakeTurnsPacketByPacket)
     EXPECT_EQ(mismatched, 0u);  // every packet whole
     const std::size_t firstB = record.find('B');
     EXPECT_LT(firstB, record.size() - 64);  // not kept waiting for A's end
+    test::RemoveScenarioFolder();
 }
 
 }  // namespace
