@@ -180,7 +180,7 @@ Status USBConnection::Write(const std::uint8_t* buffer, std::uint32_t* count) {
     Close();
     return kIOError;
   }
-  *count = wanted;
+  *count = static_cast<std::uint32_t>(std::min<std::size_t>(sent, wanted));  // a short write reports what went
   return kOK;
 }
 

@@ -52,6 +52,8 @@ struct SimState {
   std::mutex mutex;
   std::size_t nextRead = 0;
   std::size_t offset = 0;  // bytes of the current data item already handed out
+  std::size_t nextWrite = 0;
+  std::size_t nextDeviceID = 0;
   bool unplugged = false;
   std::uint8_t alternate[256] = {};
   bool claimed[256] = {};
@@ -194,6 +196,11 @@ class SimInterface final : public USBInterface {
     std::lock_guard<std::mutex> hold(state_->mutex);
     if (!state_->Present()) return Result::noDevice;
     if (state_->spec.writeStall) return Result::stall;
+    if (state_->nextWrite < state_->spec.writes.size()) {
+      const SimulatedWrite& item = state_->spec.writes[state_->nextWrite++];
+      if (item.kind == SimulatedWrite::Kind::stall) return Result::stall;
+      length = std::min(length, item.accept);  // a short write: the rest is not taken
+    }
     if (!state_->spec.writeRecord.empty()) {
       int fd = ::open(state_->spec.writeRecord.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
       if (fd < 0) return Result::io;
@@ -271,13 +278,25 @@ class SimDevice final : public USBDeviceHandle {
       for (const InterfaceSetting& s : state_->spec.interfaces) {
         if (s.number == (index >> 8) && s.interfaceClass == 7) known = true;
       }
-      if (known) reply = &state_->spec.deviceIDReply;
+      if (known) reply = DeviceIDReply(length);
     }
     if (!reply) return Result::stall;
     std::size_t n = std::min<std::size_t>(length, reply->size());
     if (n > 0) std::memcpy(data, reply->data(), n);
     transferred = n;
     return Result::ok;
+  }
+
+  // The reply of a GET_DEVICE_ID request with room for `length` bytes (the
+  // state's lock held). A list moves on only when the request took the
+  // whole reply: a request for its beginning is asked again.
+  const std::vector<std::uint8_t>* DeviceIDReply(std::uint16_t length) {
+    SimState& s = *state_;
+    const auto& list = s.spec.deviceIDReplies;
+    if (list.empty()) return &s.spec.deviceIDReply;
+    const std::vector<std::uint8_t>* reply = &list[s.nextDeviceID];
+    if (length >= reply->size() && s.nextDeviceID + 1 < list.size()) ++s.nextDeviceID;
+    return reply;
   }
 
   std::unique_ptr<USBInterface> Claim(std::uint8_t interfaceNumber, Result& result) override {

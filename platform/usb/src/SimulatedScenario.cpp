@@ -32,22 +32,25 @@ bool Number(CFDictionaryRef dict, const char* key, long long min, long long max,
   return true;
 }
 
-bool Text(CFDictionaryRef dict, const char* key, std::string& out, std::string& error) {
-  CFTypeRef value = Value(dict, key);
-  if (!value) return true;
-  if (CFGetTypeID(value) != CFStringGetTypeID()) {
-    error = std::string("\"") + key + "\" must be a string";
-    return false;
-  }
+// The UTF-8 bytes of a string; false for another type or bad text.
+bool StringText(CFTypeRef value, std::string& out) {
+  if (!value || CFGetTypeID(value) != CFStringGetTypeID()) return false;
   CFStringRef s = static_cast<CFStringRef>(value);
   CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
   std::string buffer(static_cast<std::size_t>(size), '\0');
-  if (!CFStringGetCString(s, buffer.data(), size, kCFStringEncodingUTF8)) {
-    error = std::string("\"") + key + "\" is not UTF-8";
-    return false;
-  }
+  if (!CFStringGetCString(s, buffer.data(), size, kCFStringEncodingUTF8)) return false;
   buffer.resize(std::char_traits<char>::length(buffer.c_str()));
   out = buffer;
+  return true;
+}
+
+bool Text(CFDictionaryRef dict, const char* key, std::string& out, std::string& error) {
+  CFTypeRef value = Value(dict, key);
+  if (!value) return true;
+  if (!StringText(value, out)) {
+    error = std::string("\"") + key + "\" must be a UTF-8 string";
+    return false;
+  }
   return true;
 }
 
@@ -137,6 +140,33 @@ bool ParseRead(CFDictionaryRef dict, SimulatedRead& read, std::string& error) {
   return true;
 }
 
+bool ParseWrite(CFDictionaryRef dict, SimulatedWrite& write, std::string& error) {
+  long long accept = -1;
+  if (!Number(dict, "Accept", 0, 0x7FFFFFFF, accept, error)) return false;
+  if (accept >= 0) {
+    write.kind = SimulatedWrite::Kind::accept;
+    write.accept = static_cast<std::size_t>(accept);
+  } else if (Flag(dict, "Stall")) {
+    write.kind = SimulatedWrite::Kind::stall;
+  } else {
+    error = "a write needs \"Accept\" or \"Stall\"";
+    return false;
+  }
+  return true;
+}
+
+// A GET_DEVICE_ID reply: the text after its two-byte length field.
+bool DeviceIDReply(const std::string& text, std::vector<std::uint8_t>& reply, std::string& error) {
+  if (text.size() > 65533) {
+    error = "a device ID is longer than 65533 bytes";
+    return false;
+  }
+  std::size_t n = text.size() + 2;
+  reply = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n & 0xFF)};
+  reply.insert(reply.end(), text.begin(), text.end());
+  return true;
+}
+
 bool ParseDevice(CFDictionaryRef dict, std::size_t position, SimulatedDevice& device, std::string& error) {
   long long vendor = 0, product = 0, location = 0, configuration = 1;
   if (!Number(dict, "VendorID", 0, 65535, vendor, error) || !Number(dict, "ProductID", 0, 65535, product, error) ||
@@ -176,18 +206,29 @@ bool ParseDevice(CFDictionaryRef dict, std::size_t position, SimulatedDevice& de
   }
   std::string deviceID;
   if (Value(dict, "DeviceID")) {
-    if (!Text(dict, "DeviceID", deviceID, error)) return false;
-    if (deviceID.size() > 65533) {
-      error = "\"DeviceID\" is longer than 65533 bytes";
-      return false;
-    }
-    std::size_t n = deviceID.size() + 2;
-    device.deviceIDReply = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n & 0xFF)};
-    device.deviceIDReply.insert(device.deviceIDReply.end(), deviceID.begin(), deviceID.end());
+    if (!Text(dict, "DeviceID", deviceID, error) || !DeviceIDReply(deviceID, device.deviceIDReply, error)) return false;
     device.hasDeviceIDReply = true;
   }
   if (Bytes(Value(dict, "DeviceIDReply"), device.deviceIDReply)) {
     if (device.deviceIDReply.size() > 65535) device.deviceIDReply.resize(65535);
+    device.hasDeviceIDReply = true;
+  }
+  if (CFTypeRef value = Value(dict, "DeviceIDs")) {
+    CFArrayRef list = Array(value);
+    CFIndex count = list ? CFArrayGetCount(list) : 0;
+    if (count < 1 || static_cast<std::size_t>(count) > kScenarioMaxItems) {
+      error = "\"DeviceIDs\" must be an array of 1 to 4096 strings";
+      return false;
+    }
+    for (CFIndex i = 0; i < count; ++i) {
+      std::vector<std::uint8_t> reply;
+      if (!StringText(CFArrayGetValueAtIndex(list, i), deviceID)) {
+        error = "\"DeviceIDs\" must hold UTF-8 strings";
+        return false;
+      }
+      if (!DeviceIDReply(deviceID, reply, error)) return false;
+      device.deviceIDReplies.push_back(std::move(reply));
+    }
     device.hasDeviceIDReply = true;
   }
   if (CFArrayRef interfaces = Array(Value(dict, "Interfaces"))) {
@@ -222,6 +263,24 @@ bool ParseDevice(CFDictionaryRef dict, std::size_t position, SimulatedDevice& de
       }
       if (!ParseRead(d, read, error)) return false;
       device.reads.push_back(std::move(read));
+    }
+  }
+  if (CFTypeRef value = Value(dict, "Writes")) {
+    CFArrayRef writes = Array(value);
+    CFIndex count = writes ? CFArrayGetCount(writes) : 0;
+    if (!writes || static_cast<std::size_t>(count) > kScenarioMaxItems) {
+      error = "\"Writes\" must be an array of at most 4096 writes";
+      return false;
+    }
+    for (CFIndex i = 0; i < count; ++i) {
+      CFDictionaryRef d = Dict(CFArrayGetValueAtIndex(writes, i));
+      SimulatedWrite write;
+      if (!d) {
+        error = "a write must be a dictionary";
+        return false;
+      }
+      if (!ParseWrite(d, write, error)) return false;
+      device.writes.push_back(write);
     }
   }
   if (!Text(dict, "PresentWhile", device.presentWhile, error) ||

@@ -21,6 +21,14 @@ struct SimulatedRead {
   std::vector<std::uint8_t> bytes;
 };
 
+// What one bulk write answers: at most `accept` bytes taken (0: none, and
+// still a success), or a stall.
+struct SimulatedWrite {
+  enum class Kind { accept, stall };
+  Kind kind = Kind::accept;
+  std::size_t accept = 0;
+};
+
 struct SimulatedDevice {
   DeviceDescriptor descriptor;
   std::uint32_t location = 0;
@@ -28,11 +36,15 @@ struct SimulatedDevice {
   std::map<std::uint8_t, std::vector<std::uint8_t>> strings;  // index -> whole descriptor
   bool hasDeviceIDReply = false;
   std::vector<std::uint8_t> deviceIDReply;  // what GET_DEVICE_ID answers, length field included
+  // "DeviceIDs": the replies GET_DEVICE_ID answers in turn (length fields
+  // included), the last one again once the list is used up.
+  std::vector<std::vector<std::uint8_t>> deviceIDReplies;
   std::vector<InterfaceSetting> interfaces;
   std::vector<SimulatedRead> reads;
-  std::string presentWhile;  // attached while this file exists ("" = always)
-  std::string writeRecord;   // file that receives the bytes written ("" = dropped)
-  bool writeStall = false;   // every write stalls
+  std::vector<SimulatedWrite> writes;  // in order; writes after the last take everything
+  std::string presentWhile;            // attached while this file exists ("" = always)
+  std::string writeRecord;             // file that receives the bytes written ("" = dropped)
+  bool writeStall = false;             // every write stalls
 };
 
 struct SimulatedScenario {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -95,6 +96,45 @@ TEST(SimulatedBus, ScriptedReadsThenUnplug) {
   EXPECT_EQ(itf->BulkRead(0x81, buffer, 8, 20, n), Result::noDevice);
   EXPECT_TRUE(bus->Devices().empty());
   EXPECT_EQ(itf->BulkWrite(0x02, buffer, 8, 0, n), Result::noDevice);
+}
+
+// A printer whose device ID changes from request to request and whose
+// writes are scripted: a short one, one that takes nothing, a stall.
+const char* kScriptedPrinter =
+    "<dict><key>DeviceIDs</key><array><string>MDL:A;</string><string>MDL:B;</string><string>MDL:C;S:0123;</string></"
+    "array>"
+    "<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer><key>Class</key><integer>7</integer>"
+    "<key>Endpoints</key><array><dict><key>Address</key><integer>2</integer></dict></array></dict></array>"
+    "<key>Writes</key><array><dict><key>Accept</key><integer>3</integer></dict>"
+    "<dict><key>Accept</key><integer>0</integer></dict><dict><key>Stall</key><true/></dict></array></dict>";
+
+TEST(SimulatedBus, DeviceIDsInTurnAndScriptedWrites) {
+  auto bus = Bus(kScriptedPrinter);
+  auto device = bus->Devices().at(0);
+  std::uint8_t buffer[64];
+  std::size_t n = 0;
+  auto deviceID = [&](std::uint16_t room) {
+    EXPECT_EQ(device->ControlIn(0xA1, 0, 0, 0, buffer, room, 1000, n), Result::ok);
+    return std::string(reinterpret_cast<char*>(buffer) + 2, n - 2);
+  };
+  EXPECT_EQ(deviceID(64), "MDL:A;");
+  EXPECT_EQ(deviceID(4), "MD");  // a request for its beginning does not move on
+  EXPECT_EQ(deviceID(64), "MDL:B;");
+  EXPECT_EQ(deviceID(64), "MDL:C;S:0123;");
+  EXPECT_EQ(deviceID(64), "MDL:C;S:0123;");  // the last one stays
+
+  Result r;
+  auto itf = device->Claim(0, r);
+  ASSERT_TRUE(itf);
+  const std::uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const struct {
+    Result result;
+    std::size_t transferred;
+  } writes[] = {{Result::ok, 3}, {Result::ok, 0}, {Result::stall, 0}, {Result::ok, 8}, {Result::ok, 8}};
+  for (const auto& expected : writes) {
+    EXPECT_EQ(itf->BulkWrite(0x02, bytes, 8, 0, n), expected.result);
+    EXPECT_EQ(n, expected.transferred);
+  }
 }
 
 TEST(SimulatedBus, PresentWhileItsFileExists) {
@@ -189,10 +229,22 @@ TEST(SimulatedBus, RefusedScenarios) {
       {"<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>", "no \"Devices\" array"},
       {nullptr, "\"VendorID\" must be a number from 0 to 65535"},
       {nullptr, "a read needs"},
+      {nullptr, "a write needs"},
+      {nullptr, "\"Accept\" must be a number from 0"},
+      {nullptr, "\"DeviceIDs\" must be an array of 1 to 4096 strings"},
+      {nullptr, "\"DeviceIDs\" must hold UTF-8 strings"},
   };
-  std::string bodies[] = {"", "", "<dict><key>VendorID</key><integer>70000</integer></dict>",
-                          "<dict><key>Reads</key><array><dict/></array></dict>"};
-  for (std::size_t i = 0; i < 4; ++i) {
+  std::string bodies[] = {
+      "",
+      "",
+      "<dict><key>VendorID</key><integer>70000</integer></dict>",
+      "<dict><key>Reads</key><array><dict/></array></dict>",
+      "<dict><key>Writes</key><array><dict/></array></dict>",
+      "<dict><key>Writes</key><array><dict><key>Accept</key><integer>-1</integer></dict></array></dict>",
+      "<dict><key>DeviceIDs</key><array/></dict>",
+      "<dict><key>DeviceIDs</key><array><integer>1</integer></array></dict>"};
+  static_assert(std::size(bodies) == std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
     std::string text = cases[i].text ? cases[i].text : Plist(bodies[i]);
     SimulatedScenario scenario;
     std::string error;

@@ -1,0 +1,145 @@
+// Selecting the printer the window shows.
+#include "UtilityClassic/KLDApplicationController.h"
+
+namespace kldclassic {
+
+KLDApplicationController::KLDApplicationController(KLDApplicationHost& host, KLDRecentPrinters& recents)
+    : host_(host), recents_(recents)
+{
+}
+
+void KLDApplicationController::updatePrinterInfo(KLDTransport& transport, const std::optional<std::string>& publicName)
+{
+    recents_.recordVisit(transport, publicName);
+    host_.setPrinterPublicName(publicName);
+    host_.fillRecentMenuItems();
+}
+
+bool KLDApplicationController::selectPrinterWithAddress(const std::string& address,
+                                                        const std::optional<std::string>& publicName,
+                                                        const std::optional<std::string>& queueID)
+{
+    didReceiveConnectEvent_ = true;
+    std::unique_ptr<KLDTransport> transport = host_.transportWithDeviceURI(address);
+    if (!transport || !transport->deviceIDString())
+        return false;
+    transport->setPrintQueueID(queueID);
+
+    KLDTransport* shown = host_.hasWindow() ? host_.windowTransport() : nullptr;
+    if (currentPrinterAddress_ && currentPrinterAddress_ == transport->deviceAddress() && shown &&
+        shown->printQueueID() == queueID) {
+        // The printer already shown: its recent entry and public name only.
+        host_.activateApplication();
+        updatePrinterInfo(*transport, publicName);
+        shown->setPrintQueueID(queueID);
+        host_.cancelDelayedStart();
+        return true;
+    }
+    CFDictionaryRef configuration = host_.configurationForPrinterModel(transport->modelName().value_or(""));
+    if (!configuration)
+        return false;
+    host_.activateApplication();
+    if (!host_.hasWindow()) {
+        host_.createWindow();
+    } else {
+        std::optional<bool> answer;
+        if (askWindow(answer)) {
+            // Go ahead now: a change still waiting is given up for this one.
+            shouldChangeToPrinterUri_.reset();
+            shouldChangeToPrinterPublicName_.reset();
+        } else {
+            // The window answers later; a second change meanwhile replaces this one.
+            shouldChangeToPrinterUri_ = address;
+            shouldChangeToPrinterPublicName_ = publicName;
+            if (answer)
+                replyToPrinterShouldChange(*answer);  // it answered already
+            host_.cancelDelayedStart();
+            return true;
+        }
+    }
+    currentPrinterAddress_ = transport->deviceAddress();
+    KLDTransport& selected = *transport;
+    host_.selectPrinter(std::move(transport), configuration);
+    updatePrinterInfo(selected, publicName);
+    host_.cancelDelayedStart();
+    return true;
+}
+
+bool KLDApplicationController::askWindow(std::optional<bool>& answer)
+{
+    asking_ = true;
+    answerWhileAsking_.reset();
+    const bool yes = host_.printerShouldChange();
+    asking_ = false;
+    answer = yes ? std::nullopt : answerWhileAsking_;
+    return yes;
+}
+
+void KLDApplicationController::replyToPrinterShouldChange(bool answer)
+{
+    if (asking_) {
+        answerWhileAsking_ = answer;  // settled once printerShouldChange() has returned
+        return;
+    }
+    if (shouldTerminate_) {
+        shouldTerminate_ = false;
+        host_.replyToApplicationShouldTerminate(answer);
+        return;
+    }
+    if (!answer) {
+        shouldChangeToPrinterUri_.reset();  // the window keeps its printer
+        shouldChangeToPrinterPublicName_.reset();
+        return;
+    }
+    if (!shouldChangeToPrinterUri_) {
+        host_.runTolvast();  // the answer to openTolvast
+        return;
+    }
+    const std::string address = *shouldChangeToPrinterUri_;
+    const std::optional<std::string> publicName = shouldChangeToPrinterPublicName_;
+    shouldChangeToPrinterUri_.reset();
+    shouldChangeToPrinterPublicName_.reset();
+    std::unique_ptr<KLDTransport> transport = host_.transportWithDeviceURI(address);
+    CFDictionaryRef configuration = transport && transport->deviceIDString()
+        ? host_.configurationForPrinterModel(transport->modelName().value_or(""))
+        : nullptr;
+    if (!configuration) {
+        host_.runTolvast();
+        return;
+    }
+    currentPrinterAddress_ = transport->deviceAddress();
+    KLDTransport& selected = *transport;
+    host_.selectPrinter(std::move(transport), configuration);
+    updatePrinterInfo(selected, publicName);
+}
+
+KLDApplicationController::Termination KLDApplicationController::applicationShouldTerminate()
+{
+    std::optional<bool> answer;
+    if (!host_.hasWindow() || askWindow(answer))
+        return Termination::now;
+    if (answer)
+        return *answer ? Termination::now : Termination::cancel;
+    shouldTerminate_ = true;
+    return Termination::later;
+}
+
+void KLDApplicationController::openTolvast()
+{
+    std::optional<bool> answer;
+    if (host_.hasWindow() && !askWindow(answer)) {
+        if (answer)
+            replyToPrinterShouldChange(*answer);  // answered at once
+        return;                                   // else the window answers later
+    }
+    host_.runTolvast();
+}
+
+bool KLDApplicationController::connectToRecentPrinter(const KLDRecentPrinter& entry)
+{
+    const KLDPrinterSelection selection = KLDRecentPrinters::selectionForEntry(
+        entry, [](const std::string& queue) { return KLDTransport::systemURIWithQueueID(queue); });
+    return selectPrinterWithAddress(selection.address, selection.publicName, selection.queueID);
+}
+
+}  // namespace kldclassic

@@ -1,0 +1,176 @@
+// The launch event's printer and action.
+#include "UtilityClassic/KLDLaunchEvent.h"
+
+#include <TRVServicesInterface/TRVServicesInterface.h>
+
+#include <map>
+
+#include "CFValues.h"
+#include "KLDCommonLib/KLDFunctions.h"
+#include "KLDCommonLib/KLDQueues.h"
+
+namespace kldclassic {
+namespace {
+
+// The most components of an address string or an action that are read.
+constexpr std::size_t kMaxComponents = 256;
+
+std::vector<std::string> Split(std::string_view text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (parts.size() < kMaxComponents) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::optional<std::string> NetworkDeviceAddress(const std::string& ip)
+{
+    SIDeviceRef device = nullptr;
+    std::optional<std::string> address;
+    if (SIDeviceCreateWithNetworkAddress(ip.c_str(), &device) == 0 && device) {
+        if (const char* text = SIAddressGetAddressString(SIDeviceGetAddress(device)))
+            address = text;
+    }
+    SIDeviceRelease(device);
+    return address;
+}
+
+}  // namespace
+
+KLDLaunchLookups KLDLaunchLookups::System()
+{
+    KLDLaunchLookups lookups;
+    lookups.systemURIWithQueueID = SystemURIWithQueueID;
+    lookups.queueIDsForSystemURI = QueueIDsForSystemURI;
+    lookups.printerNameForQueueID = PrinterNameWithQueueID;
+    lookups.networkDeviceAddress = NetworkDeviceAddress;
+    return lookups;
+}
+
+std::optional<KLDPrinterSelection> PrinterSelectionForAddressString(std::string_view text,
+                                                                    const KLDLaunchLookups& lookups)
+{
+    if (text.size() > kMaxLaunchTextBytes)
+        return std::nullopt;
+    const std::vector<std::string> components = Split(text, ';');
+    const std::string& type = components[0];
+    std::map<std::string, std::string> pairs;
+    for (std::size_t i = 1; i < components.size(); ++i) {
+        const std::size_t colon = components[i].find(':');
+        if (colon != std::string::npos)
+            pairs[components[i].substr(0, colon)] = components[i].substr(colon + 1);  // a later pair wins
+    }
+    const auto value = [&pairs](const char* key) {
+        const auto found = pairs.find(key);
+        return found == pairs.end() ? std::string() : found->second;
+    };
+    const auto escaped = [&value](const char* key) { return stringByAddingPercentEscapes(value(key)); };
+
+    KLDPrinterSelection selection;
+    if (type == "USB") {
+        selection.address = "usb://" + escaped("MANUFACTURER") + "/" + escaped("MDL") + "?serial=" + escaped("SN");
+    } else if (type == "TCP" || type == "ZCF") {
+        const std::optional<std::string> device =
+            lookups.networkDeviceAddress ? lookups.networkDeviceAddress(value("IP")) : std::nullopt;
+        selection.address =
+            device ? *device : "socket://" + escaped("IP") + "?vendor=" + "qv" + "&product=" + escaped("MDL");
+    } else if (type == "BLT") {
+        selection.address =
+            "bluetooth://" + escaped("ADDR") + "?vendor=" + escaped("MANUFACTURER") + "&product=" + escaped("MDL");
+    } else {
+        return std::nullopt;
+    }
+    if (pairs.count("ZCFName"))
+        selection.publicName = pairs["ZCFName"];
+    else if (pairs.count("Name"))
+        selection.publicName = pairs["Name"];
+    if (pairs.count("QID"))
+        selection.queueID = pairs["QID"];
+    return selection;
+}
+
+std::optional<KLDPrinterSelection> PrinterSelectionForEvent(const KLDLaunchEvent& event,
+                                                            const KLDLaunchLookups& lookups)
+{
+    if (event.prdt) {
+        const std::string& queue = *event.prdt;
+        std::optional<std::string> uri =
+            lookups.systemURIWithQueueID ? lookups.systemURIWithQueueID(queue) : std::nullopt;
+        if (!uri)
+            return std::nullopt;  // a queue without a device URI is ignored
+        KLDPrinterSelection selection;
+        selection.address = *uri;
+        selection.publicName = lookups.printerNameForQueueID ? lookups.printerNameForQueueID(queue) : std::nullopt;
+        selection.queueID = queue;
+        selection.fromPrintQueue = true;
+        return selection;
+    }
+    if (event.pURI) {
+        KLDPrinterSelection selection;
+        selection.address = *event.pURI;
+        const std::vector<std::string> queues =
+            lookups.queueIDsForSystemURI ? lookups.queueIDsForSystemURI(*event.pURI) : std::vector<std::string>{};
+        if (!queues.empty()) {
+            selection.queueID = queues.front();
+            selection.publicName =
+                lookups.printerNameForQueueID ? lookups.printerNameForQueueID(queues.front()) : std::nullopt;
+        }
+        return selection;
+    }
+    if (event.directObject)
+        return PrinterSelectionForAddressString(*event.directObject, lookups);
+    return std::nullopt;
+}
+
+std::optional<std::string> ActionOfEvent(const KLDLaunchEvent& event)
+{
+    return event.prdt ? std::nullopt : event.odoc;
+}
+
+KLDTaskSelection TaskSelectionForAction(std::string_view odoc, CFDictionaryRef actionsMap)
+{
+    std::vector<std::string> parts = Split(odoc.substr(0, kMaxLaunchTextBytes), '&');
+    KLDTaskSelection selection;
+    selection.bundleName = parts[0];
+    const std::vector<std::string> eventArguments(parts.begin() + 1, parts.end());
+
+    CFDictionaryRef entry = nullptr;
+    if (cf::Dictionary(actionsMap)) {
+        CFStringRef name = CFStringCreateWithCString(nullptr, parts[0].c_str(), kCFStringEncodingUTF8);
+        entry = cf::Dictionary(cf::Value(actionsMap, name));
+        if (name)
+            CFRelease(name);
+    }
+    const std::optional<std::string> plugin = cf::String(cf::Value(entry, CFSTR("plugin")));
+    CFDictionaryRef invocation = cf::Dictionary(cf::Value(entry, CFSTR("invocation")));
+    const auto readInvocation = [invocation](const std::vector<std::string>& extra) {
+        KLDTaskInvocation result;
+        result.selector = cf::String(cf::Value(invocation, CFSTR("kInvocationSelectorKey"))).value_or("");
+        if (CFArrayRef arguments = cf::Array(cf::Value(invocation, CFSTR("kInvocationArgumentsKey")))) {
+            for (CFIndex i = 0; i < CFArrayGetCount(arguments) && i < static_cast<CFIndex>(kMaxComponents); ++i) {
+                if (std::optional<std::string> text = cf::String(CFArrayGetValueAtIndex(arguments, i)))
+                    result.arguments.push_back(*text);
+            }
+        }
+        result.arguments.insert(result.arguments.end(), extra.begin(), extra.end());
+        return result;
+    };
+    if (!plugin) {
+        // No plug-in: the action names the task; the entry's invocation as it is.
+        if (invocation)
+            selection.invocation = readInvocation({});
+        return selection;
+    }
+    selection.bundleName = *plugin;
+    if (invocation)
+        selection.invocation = readInvocation(eventArguments);
+    return selection;
+}
+
+}  // namespace kldclassic

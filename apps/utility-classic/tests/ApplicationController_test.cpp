@@ -1,0 +1,189 @@
+// Selecting the printer the window shows: a new window, the same printer
+// again, a change the window must consent to, and a quit that waits.
+#include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UtilityClassic/KLDApplicationController.h"
+
+namespace kldclassic {
+namespace {
+
+class Device final : public KLDTransport {
+public:
+    Device(std::string address, std::optional<std::string> id) : address_(std::move(address)), id_(std::move(id)) {}
+    std::optional<std::string> deviceIDString() override { return id_; }
+    std::optional<std::string> deviceAddress() override { return address_; }
+    bool reconnect() override { return false; }
+    int connectionType() override { return kConnectionUSB; }
+    std::optional<std::string> ipAddress() override { return std::nullopt; }
+    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
+    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
+
+private:
+    std::string address_;
+    std::optional<std::string> id_;
+};
+
+class Memory : public KLDDefaultsStore {
+public:
+    ~Memory() override
+    {
+        if (list_)
+            CFRelease(list_);
+    }
+    CFPropertyListRef copyValue(CFStringRef key) const override
+    {
+        return list_ && CFEqual(key, CFSTR("Recent Printers")) ? CFRetain(list_) : nullptr;
+    }
+    void setValue(CFPropertyListRef value, CFStringRef) override
+    {
+        if (list_)
+            CFRelease(list_);
+        list_ = value ? CFRetain(value) : nullptr;
+    }
+
+private:
+    CFPropertyListRef list_ = nullptr;
+};
+
+class Host : public KLDApplicationHost {
+public:
+    Host() : configuration_(CFDictionaryCreate(nullptr, nullptr, nullptr, 0, nullptr, nullptr)) {}
+    ~Host() override { CFRelease(configuration_); }
+    std::unique_ptr<KLDTransport> transportWithDeviceURI(const std::string& address) override
+    {
+        if (address.find("gone") != std::string::npos)
+            return nullptr;
+        if (address.find("silent") != std::string::npos)
+            return std::make_unique<Device>(address, std::nullopt);
+        const std::string model = address.find("other") != std::string::npos ? "Other" : "Quenby";
+        return std::make_unique<Device>(address, "MFG:V;MDL:" + model + ";SN:1;");
+    }
+    CFDictionaryRef configurationForPrinterModel(const std::string& model) override
+    {
+        return model == "Quenby" ? configuration_ : nullptr;
+    }
+    void activateApplication() override {}
+    bool hasWindow() override { return window; }
+    void createWindow() override
+    {
+        window = true;
+        ++windowsMade;
+    }
+    bool printerShouldChange() override
+    {
+        if (!consent && answerAtOnce)
+            answerAtOnce(false);  // a busy task: refused without asking
+        return consent;
+    }
+    void selectPrinter(std::unique_ptr<KLDTransport> transport, CFDictionaryRef) override
+    {
+        shown = std::move(transport);
+        ++selections;
+    }
+    KLDTransport* windowTransport() override { return shown.get(); }
+    void setPrinterPublicName(const std::optional<std::string>& name) override { publicName = name; }
+    void cancelDelayedStart() override { ++delayedStartCancelled; }
+    void runTolvast() override { ++tolvastRuns; }
+    void replyToApplicationShouldTerminate(bool terminate) override { terminateReplies.push_back(terminate); }
+
+    bool window = false, consent = true;
+    std::function<void(bool)> answerAtOnce;
+    int windowsMade = 0, selections = 0, delayedStartCancelled = 0, tolvastRuns = 0;
+    std::unique_ptr<KLDTransport> shown;
+    std::optional<std::string> publicName;
+    std::vector<bool> terminateReplies;
+
+private:
+    CFDictionaryRef configuration_;
+};
+
+TEST(ApplicationControllerTest, TheSamePrinterOnlyRefreshes)
+{
+    Host host;
+    Memory defaults;
+    KLDRecentPrinters recents(defaults);
+    KLDApplicationController controller(host, recents);
+    EXPECT_FALSE(controller.selectPrinterWithAddress("usb://V/silent", std::nullopt, std::nullopt));
+    EXPECT_FALSE(controller.selectPrinterWithAddress("usb://V/gone", std::nullopt, std::nullopt));
+    EXPECT_FALSE(controller.selectPrinterWithAddress("usb://V/other", std::nullopt, std::nullopt));  // no configuration
+    EXPECT_EQ(host.windowsMade, 0);
+
+    EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q", std::string("Disc"), std::string("disc")));
+    EXPECT_EQ(host.windowsMade, 1);
+    EXPECT_EQ(host.selections, 1);
+    EXPECT_EQ(host.shown->printQueueID(), "disc");
+    EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q", std::string("Desk"), std::string("disc")));
+    EXPECT_EQ(host.selections, 1);  // not re-targeted
+    EXPECT_EQ(host.publicName, "Desk");
+    EXPECT_EQ(recents.entries().size(), 1u);
+    EXPECT_EQ(recents.entries()[0].publicName, "Desk");
+    EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q", std::nullopt, std::string("disc2")));
+    EXPECT_EQ(host.selections, 2);  // another queue of the same device is shown anew
+    EXPECT_EQ(host.delayedStartCancelled, 3);
+}
+
+TEST(ApplicationControllerTest, AChangeAndAQuitWaitForTheWindowsAnswer)
+{
+    Host host;
+    Memory defaults;
+    KLDRecentPrinters recents(defaults);
+    KLDApplicationController controller(host, recents);
+    ASSERT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=1", std::nullopt, std::nullopt));
+    host.consent = false;  // a task with unsaved changes asks the user
+
+    EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=2", std::string("Two"), std::string("q2")));
+    EXPECT_TRUE(controller.changeIsWaiting());
+    EXPECT_EQ(host.selections, 1);
+    controller.replyToPrinterShouldChange(false);  // the user keeps the printer
+    EXPECT_FALSE(controller.changeIsWaiting());
+    EXPECT_EQ(controller.currentPrinterAddress(), "usb://V/Q?serial=1");
+
+    EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=2", std::nullopt, std::nullopt));
+    EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=3", std::string("Three"), std::string("q3")));
+    controller.replyToPrinterShouldChange(true);  // the later change replaced the first
+    EXPECT_EQ(host.selections, 2);
+    EXPECT_EQ(controller.currentPrinterAddress(), "usb://V/Q?serial=3");
+    EXPECT_EQ(host.shown->printQueueID(), std::nullopt);  // a waiting change carries no queue
+    EXPECT_EQ(host.publicName, "Three");
+
+    EXPECT_EQ(controller.applicationShouldTerminate(), KLDApplicationController::Termination::later);
+    EXPECT_TRUE(host.terminateReplies.empty());
+    controller.replyToPrinterShouldChange(true);
+    EXPECT_EQ(host.terminateReplies, std::vector<bool>{true});
+    EXPECT_EQ(host.tolvastRuns, 0);
+
+    controller.openTolvast();  // waits for the answer too
+    EXPECT_EQ(host.tolvastRuns, 0);
+    controller.replyToPrinterShouldChange(true);
+    EXPECT_EQ(host.tolvastRuns, 1);
+    host.consent = true;
+    EXPECT_EQ(controller.applicationShouldTerminate(), KLDApplicationController::Termination::now);
+}
+
+TEST(ApplicationControllerTest, ARefusalAnsweredAtOnceHoldsNothingBack)
+{
+    Host host;
+    Memory defaults;
+    KLDRecentPrinters recents(defaults);
+    KLDApplicationController controller(host, recents);
+    ASSERT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=1", std::nullopt, std::nullopt));
+    host.consent = false;
+    host.answerAtOnce = [&controller](bool answer) { controller.replyToPrinterShouldChange(answer); };
+    EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=2", std::nullopt, std::nullopt));
+    EXPECT_FALSE(controller.changeIsWaiting());  // refused, settled
+    EXPECT_EQ(controller.applicationShouldTerminate(), KLDApplicationController::Termination::cancel);
+    EXPECT_TRUE(host.terminateReplies.empty());
+    host.consent = true;
+    EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=3", std::nullopt, std::nullopt));
+    EXPECT_EQ(controller.currentPrinterAddress(), "usb://V/Q?serial=3");  // not held behind the refused change
+}
+
+}  // namespace
+}  // namespace kldclassic
