@@ -228,7 +228,7 @@ TEST(XMLElement, MergeNeverChangesTheParentsElements) {
   ASSERT_TRUE(parent && own);
   ASSERT_TRUE(parent->isMatrix() && own->isMatrix());
   ADMXMLModelInfoHandler::mergeXMLElement(own, parent);
-  auto* first = static_cast<ADMXMLElementImp*>(parent->children()[0]);
+  auto* first = static_cast<ADMXMLElementImp*>(parent->children()[0].get());
   EXPECT_EQ(first->children().size(), 1u) << "the parent's element gained children";
   EXPECT_EQ(own->elementsNamed(CFSTR("Opt")).size(), 2u);
   own->release();

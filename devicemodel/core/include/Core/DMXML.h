@@ -10,6 +10,9 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,7 +33,7 @@ class DM_EXPORT ADMXMLNodeImp : public objc::Object {
   bool isText() const { return _kind == kText || _kind == kCharacterData; }
 
   // The children in order (the node keeps them).
-  const std::vector<ADMXMLNodeImp*>& children() const { return _children; }
+  const std::vector<ObjectOwner<ADMXMLNodeImp>>& children() const { return _children; }
   void addChild(ADMXMLNodeImp* node);      // retained; NULL is ignored
   void removeChildAtIndex(CFIndex index);  // nothing for an index outside the list
   virtual void removeChildren();           // an element loses its content too
@@ -48,10 +51,10 @@ class DM_EXPORT ADMXMLNodeImp : public objc::Object {
   void copyNodeInto(ADMXMLNodeImp* copy) const;
 
  private:
-  CFStringRef _name;
-  CFTypeRef _userInfo = nullptr;
-  std::vector<ADMXMLNodeImp*> _children;
-  CFStringRef _content = nullptr;
+  __CFOwner<CFStringRef> _name;
+  __CFOwner<CFTypeRef> _userInfo;
+  std::vector<ObjectOwner<ADMXMLNodeImp>> _children;
+  __CFOwner<CFStringRef> _content;
   int _kind = kElement;
 };
 
@@ -114,8 +117,8 @@ class DM_EXPORT ADMXMLElementImp : public ADMXMLNodeImp {
 
  private:
   CFIndex _elementsCount = 0;
-  CFDictionaryRef _attributes = nullptr;
-  CFStringRef _identifier = nullptr;
+  __CFOwner<CFDictionaryRef> _attributes;
+  __CFOwner<CFStringRef> _identifier;
   std::unordered_map<std::string, ADMXMLElementImp*> _elementCache;
   bool _valueKnown = false;
 };

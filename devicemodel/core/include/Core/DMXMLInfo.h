@@ -7,6 +7,8 @@
 #include <Core/DMInfo.h>
 #include <Core/DMXML.h>
 
+#include <ObjectOwner.h>
+
 class DM_EXPORT ADMXMLElementInfo : public ADMInfo {
  public:
   explicit ADMXMLElementInfo(ADMXMLElementImp* element);  // retained
@@ -30,7 +32,7 @@ class DM_EXPORT ADMXMLElementInfo : public ADMInfo {
   CFDictionaryRef properties() override { return _element->attributes(); }
 
  private:
-  ADMXMLElementImp* _element;
+  ObjectOwner<ADMXMLElementImp> _element;
 };
 
 #endif
