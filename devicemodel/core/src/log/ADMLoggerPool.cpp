@@ -29,4 +29,4 @@ void ADMLoggerPool::removeLogger(ADMLogger* logger) {
   loggers.erase(found);
 }
 
-ADMLogger* ADMLoggerPool::lastLogger() { return tLogs.loggers.empty() ? nullptr : tLogs.loggers.back(); }
+ADMLogger* ADMLoggerPool::lastLogger() { return tLogs.loggers.empty() ? nullptr : tLogs.loggers.back().get(); }
