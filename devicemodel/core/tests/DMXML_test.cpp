@@ -2,9 +2,13 @@
 // leaves, lookups by attributes, copies and the values info trees read.
 #include <Core/DMModelDatabase.h>
 #include <Core/DMXML.h>
-#include <Core/DMXMLInfo.h>
+#include "xml/ADMXMLElementInfo.h"
+#include "xml/ADMXMLNodeImp.h"
 
 #include "modeldb/ModelInfoHandlers.h"
+
+#include <CFOwner.h>
+#include <ObjectOwner.h>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +241,29 @@ TEST(XMLElement, MergeNeverChangesTheParentsElements) {
 
 TEST(XMLParserFactory, UnknownParserIsNone) {
   EXPECT_EQ(ADMXMLParserFactory::defaultFactory()->newParserNamed(CFSTR("ANoSuchParser")), nullptr);
+}
+
+// Clients read documents as info trees, from text or bytes; a document the
+// parser refuses gives none and the parser's error.
+TEST(XMLParserFactory, InfoTreesOfDocuments) {
+  ADMXMLParserFactory* factory = ADMXMLParserFactory::defaultFactory();
+  __CFOwner<CFStringRef> good(Str("<Model name=\"M\"><Family>F</Family></Model>"));
+  __CFOwner<CFDataRef> bytes(CFStringCreateExternalRepresentation(nullptr, good, kCFStringEncodingUTF8, 0));
+  for (ADMInfo* made : {factory->newInfoFromString(good), factory->newInfoFromData(bytes)}) {
+    ObjectOwner<ADMInfo> root(made);
+    ASSERT_NE(root.get(), nullptr);
+    EXPECT_EQ(Text(root->name()), "Model");
+    EXPECT_EQ(Text(CFDictionaryGetValue(root->properties(), CFSTR("name"))), "M");
+    ObjectOwner<ADMInfo> family(root->newInfoNamed(CFSTR("Family")));
+    ASSERT_NE(family.get(), nullptr);
+    EXPECT_EQ(Text(family->value()), "F");
+  }
+  __CFOwner<CFStringRef> bad(Str("<a><b></a>"));
+  __CFOwner<CFStringRef> error;
+  EXPECT_EQ(factory->newInfoFromString(bad, error.out()), nullptr);
+  EXPECT_NE(error.get(), nullptr);
+  EXPECT_EQ(factory->newInfoFromString(nullptr), nullptr);
+  EXPECT_EQ(factory->newInfoFromData(nullptr), nullptr);
 }
 
 }  // namespace

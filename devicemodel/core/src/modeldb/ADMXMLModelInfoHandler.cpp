@@ -3,10 +3,11 @@
 #include <Core/DMLog.h>
 #include <Core/DMModelDatabase.h>
 #include <Core/DMXML.h>
-#include <Core/DMXMLInfo.h>
 
 #include "modeldb/DMParentChain.h"
 #include "modeldb/ModelInfoHandlers.h"
+#include "xml/ADMXMLElementInfo.h"
+#include "xml/ADMXMLNodeImp.h"
 
 #include <set>
 #include <utility>

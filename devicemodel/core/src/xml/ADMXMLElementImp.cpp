@@ -1,6 +1,6 @@
 // XML elements: attributes, child elements found by their identifiers, and
 // the value an info tree reads.
-#include <Core/DMXML.h>
+#include "xml/ADMXMLNodeImp.h"
 
 #include "support/DMText.h"
 

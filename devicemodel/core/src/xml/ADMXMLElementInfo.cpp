@@ -1,6 +1,6 @@
 // Info-tree nodes over XML elements.
 #include <Core/DMHelpers.h>
-#include <Core/DMXMLInfo.h>
+#include "xml/ADMXMLElementInfo.h"
 
 #include <CFOwner.h>
 

@@ -1,5 +1,5 @@
 // XML nodes: a name, a kind, content, user info and ordered children.
-#include <Core/DMXML.h>
+#include "xml/ADMXMLNodeImp.h"
 
 #include "support/DMCFSlots.h"
 
