@@ -27,6 +27,8 @@
 #include <Core/DMModelInfo.h>
 #include <Core/DMXML.h>
 
+#include "xml/ADMXMLNodeImp.h"
+
 #include <testsupport/TempFolder.h>
 
 #include <benchmark/benchmark.h>

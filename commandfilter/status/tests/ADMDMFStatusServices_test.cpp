@@ -16,7 +16,6 @@
 #include <TRVDeviceModel/DMStatusServices.h>
 
 #include <Core/DMXML.h>
-#include <Core/DMXMLInfo.h>
 
 #include <objcruntime/AutoreleasePool.h>
 
@@ -116,14 +115,8 @@ OBJC_REGISTER_CLASS(kFixtureStatus, {"AFixtureStatusFactory",
                                      {}});
 
 ADMInfo* NewNode(const char* xml) {
-  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
   __CFOwner<CFStringRef> text(NewText(xml));
-  ADMXMLElementImp* root = parser ? parser->newRootFromString(text, nullptr) : nullptr;
-  if (parser) parser->release();
-  if (!root) return nullptr;
-  auto* node = new ADMXMLElementInfo(root);
-  root->release();
-  return node;
+  return ADMXMLParserFactory::defaultFactory()->newInfoFromString(text);
 }
 
 // The model's capabilities as a fixture: region 3 takes Magenta, whose

@@ -3,7 +3,8 @@
 #include <Core/DMFunctionalInfo.h>
 #include <Core/DMInfo.h>
 #include <Core/DMModelDatabase.h>
-#include <Core/DMXMLInfo.h>
+#include "xml/ADMXMLElementInfo.h"
+#include "xml/ADMXMLNodeImp.h"
 
 #include <cstdlib>
 #include <vector>

@@ -4,7 +4,8 @@
 #include <Core/DMModelInfo.h>
 #include <Core/DMTransportInfo.h>
 #include <Core/DMXML.h>
-#include <Core/DMXMLInfo.h>
+#include "xml/ADMXMLElementInfo.h"
+#include "xml/ADMXMLNodeImp.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // round-trips through the escaping, and the archive is well-formed XML.
 #include <Core/DMXMLCoder.h>
 
+#include "xml/ADMXMLNodeImp.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>

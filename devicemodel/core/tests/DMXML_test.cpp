@@ -2,9 +2,13 @@
 // leaves, lookups by attributes, copies and the values info trees read.
 #include <Core/DMModelDatabase.h>
 #include <Core/DMXML.h>
-#include <Core/DMXMLInfo.h>
+#include "xml/ADMXMLElementInfo.h"
+#include "xml/ADMXMLNodeImp.h"
 
 #include "modeldb/ModelInfoHandlers.h"
+
+#include <CFOwner.h>
+#include <ObjectOwner.h>
 
 #include <gtest/gtest.h>
 
@@ -228,7 +232,7 @@ TEST(XMLElement, MergeNeverChangesTheParentsElements) {
   ASSERT_TRUE(parent && own);
   ASSERT_TRUE(parent->isMatrix() && own->isMatrix());
   ADMXMLModelInfoHandler::mergeXMLElement(own, parent);
-  auto* first = static_cast<ADMXMLElementImp*>(parent->children()[0]);
+  auto* first = static_cast<ADMXMLElementImp*>(parent->children()[0].get());
   EXPECT_EQ(first->children().size(), 1u) << "the parent's element gained children";
   EXPECT_EQ(own->elementsNamed(CFSTR("Opt")).size(), 2u);
   own->release();
@@ -237,6 +241,29 @@ TEST(XMLElement, MergeNeverChangesTheParentsElements) {
 
 TEST(XMLParserFactory, UnknownParserIsNone) {
   EXPECT_EQ(ADMXMLParserFactory::defaultFactory()->newParserNamed(CFSTR("ANoSuchParser")), nullptr);
+}
+
+// Clients read documents as info trees, from text or bytes; a document the
+// parser refuses gives none and the parser's error.
+TEST(XMLParserFactory, InfoTreesOfDocuments) {
+  ADMXMLParserFactory* factory = ADMXMLParserFactory::defaultFactory();
+  __CFOwner<CFStringRef> good(Str("<Model name=\"M\"><Family>F</Family></Model>"));
+  __CFOwner<CFDataRef> bytes(CFStringCreateExternalRepresentation(nullptr, good, kCFStringEncodingUTF8, 0));
+  for (ADMInfo* made : {factory->newInfoFromString(good), factory->newInfoFromData(bytes)}) {
+    ObjectOwner<ADMInfo> root(made);
+    ASSERT_NE(root.get(), nullptr);
+    EXPECT_EQ(Text(root->name()), "Model");
+    EXPECT_EQ(Text(CFDictionaryGetValue(root->properties(), CFSTR("name"))), "M");
+    ObjectOwner<ADMInfo> family(root->newInfoNamed(CFSTR("Family")));
+    ASSERT_NE(family.get(), nullptr);
+    EXPECT_EQ(Text(family->value()), "F");
+  }
+  __CFOwner<CFStringRef> bad(Str("<a><b></a>"));
+  __CFOwner<CFStringRef> error;
+  EXPECT_EQ(factory->newInfoFromString(bad, error.out()), nullptr);
+  EXPECT_NE(error.get(), nullptr);
+  EXPECT_EQ(factory->newInfoFromString(nullptr), nullptr);
+  EXPECT_EQ(factory->newInfoFromData(nullptr), nullptr);
 }
 
 }  // namespace

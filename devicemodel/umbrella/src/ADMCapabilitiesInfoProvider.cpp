@@ -5,6 +5,8 @@
 
 #include "DMUnrecognized.h"
 
+#include <utility>
+
 namespace {
 
 OBJC_REGISTER_CLASS(kADMCapabilitiesInfoProvider, {"ADMCapabilitiesInfoProvider", nullptr, nullptr, {}, {}});
@@ -54,29 +56,18 @@ CFDictionaryRef ADMCapabilitiesInfoProvider::copyLastError() {
   dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "lastError");
 }
 
-ADMSupplyInfoItemImp::ADMSupplyInfoItemImp(CFStringRef name, CFStringRef selectability)
-    : _localizedName(name), _selectabilityNumber(selectability) {}
+ADMSupplyInfoItemImp::ADMSupplyInfoItemImp(__CFOwner<CFStringRef> name, __CFOwner<CFStringRef> selectability)
+    : _localizedName(std::move(name)), _selectabilityNumber(std::move(selectability)) {}
 
-ADMSupplyInfoItemImp::~ADMSupplyInfoItemImp() {
-  CFRelease(_localizedName);
-  CFRelease(_selectabilityNumber);
-}
+ADMSupplyInfoItemImp::~ADMSupplyInfoItemImp() = default;
 
 ADMSupplyInfoItemImp* ADMSupplyInfoItemImp::newWithInfo(ADMInfo* supply) {
-  CFStringRef name = CopyProperty(supply, CFSTR("name"));
-  CFStringRef selectability = CopyProperty(supply, CFSTR("selectabilityNumber"));
-  if (!name || !selectability) {
-    if (name) CFRelease(name);
-    if (selectability) CFRelease(selectability);
-    return nullptr;
-  }
+  __CFOwner<CFStringRef> name(CopyProperty(supply, CFSTR("name")));
+  __CFOwner<CFStringRef> selectability(CopyProperty(supply, CFSTR("selectabilityNumber")));
+  if (!name || !selectability) return nullptr;
   // An empty default: a name the strings do not translate stays itself.
   CFBundleRef framework = objc::objc_bundleForClass(objc::objc_getClass("ADMCapabilitiesInfoProvider"));
-  CFStringRef shown = CFBundleCopyLocalizedString(framework, name, CFSTR(""), CFSTR("Capabilities"));
-  CFRelease(name);
-  if (!shown) {
-    CFRelease(selectability);
-    return nullptr;
-  }
-  return new ADMSupplyInfoItemImp(shown, selectability);
+  __CFOwner<CFStringRef> shown(CFBundleCopyLocalizedString(framework, name, CFSTR(""), CFSTR("Capabilities")));
+  if (!shown) return nullptr;
+  return new ADMSupplyInfoItemImp(std::move(shown), std::move(selectability));
 }

@@ -47,25 +47,12 @@ int IntegerOf(CFTypeRef value, int none) {
   return number;
 }
 
-void ReleaseAll(std::vector<ADMSupplyInfoItem*>& items) {
-  for (ADMSupplyInfoItem* item : items)
-    item->release();
-  items.clear();
-}
-
 }  // namespace
 
-ADMCapabilitiesInfoProviderImp::ADMCapabilitiesInfoProviderImp(ADMServiceInfoImp* service) : _serviceInfo(service) {
-  _serviceInfo->retain();
-}
+ADMCapabilitiesInfoProviderImp::ADMCapabilitiesInfoProviderImp(ADMServiceInfoImp* service)
+    : _serviceInfo(ObjectOwner<ADMServiceInfoImp>::Retained(service)) {}
 
-ADMCapabilitiesInfoProviderImp::~ADMCapabilitiesInfoProviderImp() {
-  if (_supplyPlatform) CFRelease(_supplyPlatform);
-  if (_functionalInfo) _functionalInfo->release();
-  if (_parameters) CFRelease(_parameters);
-  if (_capabilitiesInfo) _capabilitiesInfo->release();
-  _serviceInfo->release();
-}
+ADMCapabilitiesInfoProviderImp::~ADMCapabilitiesInfoProviderImp() = default;
 
 CFDictionaryRef ADMCapabilitiesInfoProviderImp::parameters() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
@@ -75,9 +62,7 @@ CFDictionaryRef ADMCapabilitiesInfoProviderImp::parameters() {
 void ADMCapabilitiesInfoProviderImp::setParameters(CFDictionaryRef parameters) {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (parameters == _parameters || (parameters && _parameters && CFEqual(parameters, _parameters))) return;
-  CFDictionaryRef copy = parameters ? CFDictionaryCreateCopy(nullptr, parameters) : nullptr;
-  if (_parameters) CFRelease(_parameters);
-  _parameters = copy;
+  _parameters.reset(parameters ? CFDictionaryCreateCopy(nullptr, parameters) : nullptr);
 }
 
 CFDictionaryRef ADMCapabilitiesInfoProviderImp::copyLastError() {
@@ -100,7 +85,7 @@ ADMInfo* ADMCapabilitiesInfoProviderImp::capabilitiesInfo() {
     ADMModelInfoImp* model = _serviceInfo->modelInfo();
     ObjectOwner<ADMInfo> root(model ? model->newInfoFromTable(kDMFTableName) : nullptr);
     ObjectOwner<ADMInfo> information(NewChild(root, kDMInformationKey));
-    _capabilitiesInfo = NewChild(information, CFSTR("Capabilities"));
+    _capabilitiesInfo.reset(NewChild(information, CFSTR("Capabilities")));
   }
   return _capabilitiesInfo;
 }
@@ -113,8 +98,8 @@ ADMFunctionalInfo* ADMCapabilitiesInfoProviderImp::functionalInfo() {
     CFStringRef deviceClass = _serviceInfo->deviceClass();
     __CFOwner<CFStringRef> status(
         deviceClass ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.status"), deviceClass) : nullptr);
-    _functionalInfo = model && status ? model->functionalInfo(status, _serviceInfo->connectionType()) : nullptr;
-    if (_functionalInfo) _functionalInfo->retain();
+    _functionalInfo = ObjectOwner<ADMFunctionalInfo>::Retained(
+        model && status ? model->functionalInfo(status, _serviceInfo->connectionType()) : nullptr);
   }
   return _functionalInfo;
 }
@@ -198,11 +183,10 @@ CFNumberRef ADMCapabilitiesInfoProviderImp::copySuppliesPlatformCode() {
   }
   if (!selectability) {
     // The device told nothing: the last supply of the model's list.
-    std::vector<ADMSupplyInfoItem*> supplies = copySupportedSupplies();
+    const auto supplies = AdoptAll(copySupportedSupplies());
     if (!supplies.empty()) {
       *selectability.out() = static_cast<CFStringRef>(CFRetain(supplies.back()->selectabilityNumber()));
     }
-    ReleaseAll(supplies);
   }
   CFNumberRef code = nullptr;
   if (selectability) {
@@ -219,7 +203,7 @@ CFNumberRef ADMCapabilitiesInfoProviderImp::copySuppliesPlatformCode() {
     _lastError = 1;
     return nullptr;
   }
-  if (!_supplyPlatform) _supplyPlatform = static_cast<CFNumberRef>(CFRetain(code));
+  if (!_supplyPlatform) _supplyPlatform = __CFOwner<CFNumberRef>::Retained(code);
   _lastError = 0;
   return code;
 }

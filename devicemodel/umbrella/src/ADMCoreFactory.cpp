@@ -56,15 +56,14 @@ CFDictionaryRef ADMCoreFactory::interfacesMap() {
 
 void ADMCoreFactory::addFunctionalFactoryClass(objc::Class cls) {
   if (!cls) return;
-  objc::Object* probe = objc::class_createInstance(cls);
-  auto* factory = dynamic_cast<IDMFunctionalFactory*>(probe);
+  ObjectOwner<objc::Object> probe(objc::class_createInstance(cls));
+  auto* factory = dynamic_cast<IDMFunctionalFactory*>(probe.get());
   CFStringRef identifier = factory ? factory->interfaceID() : nullptr;
   if (identifier) {
     std::lock_guard<std::recursive_mutex> guard(HubLock());
     CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(interfacesMap())), identifier,
                          cls);
   }
-  if (probe) probe->release();
 }
 
 objc::Object* ADMCoreFactory::newFactoryNamed(CFStringRef interfaceID) {
@@ -78,16 +77,16 @@ objc::Object* ADMCoreFactory::newFactoryNamed(CFStringRef interfaceID) {
 }
 
 ADMFunctionalFactory* ADMCoreFactory::newPlainFactoryNamed(CFStringRef interfaceID) {
-  objc::Object* made = newFactoryNamed(interfaceID);
-  auto* factory = dynamic_cast<ADMFunctionalFactory*>(made);
-  if (!factory && made) made->release();
+  ObjectOwner<objc::Object> made(newFactoryNamed(interfaceID));
+  auto* factory = dynamic_cast<ADMFunctionalFactory*>(made.get());
+  if (factory) made.take();  // the caller's
   return factory;
 }
 
 ADMScanFactory* ADMCoreFactory::newScanFactory() {
-  objc::Object* made = NewOfClassNamed("ADMScanFactory");
-  auto* factory = dynamic_cast<ADMScanFactory*>(made);
-  if (!factory && made) made->release();
+  ObjectOwner<objc::Object> made(NewOfClassNamed("ADMScanFactory"));
+  auto* factory = dynamic_cast<ADMScanFactory*>(made.get());
+  if (factory) made.take();  // the caller's
   return factory;
 }
 

@@ -4,6 +4,7 @@
 
 #include <Core/DMServiceInfo.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -22,30 +23,25 @@ CFDictionaryRef ChannelsByDeviceType() {
     const void* kestrune[] = {CFSTR("QV-Kestrune")};
     const void* scan[] = {CFSTR("Scan")};
     const void* print[] = {CFSTR("Print")};
-    const void* values[] = {CFArrayCreate(nullptr, kestrune, 1, &kCFTypeArrayCallBacks),
-                            CFArrayCreate(nullptr, scan, 1, &kCFTypeArrayCallBacks),
-                            CFArrayCreate(nullptr, print, 1, &kCFTypeArrayCallBacks)};
-    CFDictionaryRef made =
-        CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    for (const void* value : values)
-      CFRelease(value);
-    return made;  // lives as long as the process
+    const __CFOwner<CFArrayRef> lists[] = {
+        __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, kestrune, 1, &kCFTypeArrayCallBacks)),
+        __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, scan, 1, &kCFTypeArrayCallBacks)),
+        __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, print, 1, &kCFTypeArrayCallBacks))};
+    const void* values[] = {lists[0].get(), lists[1].get(), lists[2].get()};
+    // Lives as long as the process.
+    return CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks,
+                              &kCFTypeDictionaryValueCallBacks);
   }();
   return table;
 }
 
-std::vector<ADMServiceInfoImp*>::iterator Find(std::vector<ADMServiceInfoImp*>& services, ADMServiceInfoImp* service) {
+using Services = std::vector<ObjectOwner<ADMServiceInfoImp>>;
+
+Services::iterator Find(Services& services, ADMServiceInfoImp* service) {
   for (auto it = services.begin(); it != services.end(); ++it) {
     if ((*it)->isEqualToServiceInfo(service)) return it;
   }
   return services.end();
-}
-
-void ReleaseAll(std::vector<ADMServiceInfoImp*>* services) {
-  if (!services) return;
-  for (ADMServiceInfoImp* service : *services)
-    service->release();
-  delete services;
 }
 
 }  // namespace
@@ -55,10 +51,7 @@ ADMScanFactoryImp::ADMScanFactoryImp() : _supportedDeviceTypes(CFSetCreateMutabl
   CFSetAddValue(_supportedDeviceTypes, CFSTR("com.qv.scan.aio"));
 }
 
-ADMScanFactoryImp::~ADMScanFactoryImp() {
-  ReleaseAll(_foundServices);
-  CFRelease(_supportedDeviceTypes);
-}
+ADMScanFactoryImp::~ADMScanFactoryImp() = default;
 
 void ADMScanFactoryImp::setSupportedDeviceTypes(CFArrayRef types) {
   std::lock_guard<ADMDiscoveringFactory> guard(*this);
@@ -76,7 +69,7 @@ CFArrayRef ADMScanFactoryImp::copySupportedDeviceTypes() {
 }
 
 CFArrayRef ADMScanFactoryImp::copyChannelNamesToDiscover() {
-  CFArrayRef types = copySupportedDeviceTypes();
+  __CFOwner<CFArrayRef> types(copySupportedDeviceTypes());
   CFMutableArrayRef channels = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   for (CFIndex i = 0; i < CFArrayGetCount(types); ++i) {
     const void* listed = CFDictionaryGetValue(ChannelsByDeviceType(), CFArrayGetValueAtIndex(types, i));
@@ -85,15 +78,13 @@ CFArrayRef ADMScanFactoryImp::copyChannelNamesToDiscover() {
       CFArrayAppendArray(channels, names, CFRangeMake(0, CFArrayGetCount(names)));
     }
   }
-  CFRelease(types);
   return channels;
 }
 
 void ADMScanFactoryImp::discoveryWillStart(ADMDiscovery* discovery) {
   {
     std::lock_guard<ADMDiscoveringFactory> guard(*this);
-    ReleaseAll(_foundServices);
-    _foundServices = new std::vector<ADMServiceInfoImp*>();
+    _foundServices = std::make_unique<Services>();
     _foundServices->reserve(kFoundRoom);
   }
   ADMDiscoveringFactory::discoveryWillStart(discovery);
@@ -102,8 +93,7 @@ void ADMScanFactoryImp::discoveryWillStart(ADMDiscovery* discovery) {
 void ADMScanFactoryImp::discoveryDidStop(ADMDiscovery* discovery) {
   {
     std::lock_guard<ADMDiscoveringFactory> guard(*this);
-    ReleaseAll(_foundServices);
-    _foundServices = nullptr;
+    _foundServices.reset();
   }
   ADMDiscoveringFactory::discoveryDidStop(discovery);
 }
@@ -113,8 +103,7 @@ void ADMScanFactoryImp::discoveryDidFindService(ADMDiscovery* discovery, ADMServ
     std::lock_guard<ADMDiscoveringFactory> guard(*this);
     if (_foundServices && service) {
       if (Find(*_foundServices, service) != _foundServices->end()) return;  // reported already
-      service->retain();
-      _foundServices->push_back(service);
+      _foundServices->push_back(ObjectOwner<ADMServiceInfoImp>::Retained(service));
     }
   }
   ADMDiscoveringFactory::discoveryDidFindService(discovery, service);
@@ -125,10 +114,7 @@ void ADMScanFactoryImp::discoveryDidRemoveService(ADMDiscovery* discovery, ADMSe
     std::lock_guard<ADMDiscoveringFactory> guard(*this);
     if (_foundServices && service) {
       auto held = Find(*_foundServices, service);
-      if (held != _foundServices->end()) {
-        (*held)->release();
-        _foundServices->erase(held);
-      }
+      if (held != _foundServices->end()) _foundServices->erase(held);
       // Each service is held once at most: after one removal it is gone,
       // and the removal is reported.
     }

@@ -8,7 +8,6 @@
 
 #include <Core/DMServiceResolver.h>
 #include <Core/DMXML.h>
-#include <Core/DMXMLInfo.h>
 
 #include <gtest/gtest.h>
 
@@ -256,14 +255,9 @@ OBJC_REGISTER_CLASS(kFixtureStatus, {"AFixtureStatusFactory",
                                      {}});
 
 ADMInfo* NewNode(const char* xml) {
-  ADMXMLParser* parser = ADMXMLParserFactory::defaultFactory()->newDefaultParser();
   CFStringRef text = CFStringCreateWithCString(nullptr, xml, kCFStringEncodingUTF8);
-  ADMXMLElementImp* root = parser ? parser->newRootFromString(text, nullptr) : nullptr;
+  ADMInfo* node = ADMXMLParserFactory::defaultFactory()->newInfoFromString(text);
   CFRelease(text);
-  if (parser) parser->release();
-  if (!root) return nullptr;
-  auto* node = new ADMXMLElementInfo(root);
-  root->release();
   return node;
 }
 

@@ -13,6 +13,11 @@ class __CFOwner {
  public:
   // Adopts `ref` (no retain); null is allowed.
   explicit __CFOwner(T ref = nullptr) noexcept : ref_(ref) {}
+  // Takes a reference of its own to `ref` (null is allowed).
+  static __CFOwner Retained(T ref) noexcept {
+    if (ref != nullptr) CFRetain(ref);
+    return __CFOwner(ref);
+  }
   ~__CFOwner() {
     if (ref_ != nullptr) CFRelease(ref_);
   }
@@ -28,6 +33,10 @@ class __CFOwner {
   operator T() const noexcept { return ref_; }  // NOLINT: lent like the raw reference
   // Gives up the reference without releasing it.
   T release() noexcept { return std::exchange(ref_, nullptr); }
+  // Releases the held reference and adopts `ref`.
+  void reset(T ref = nullptr) noexcept {
+    if (T old = std::exchange(ref_, ref)) CFRelease(old);
+  }
   // Releases the held reference and lends the slot to a function that
   // hands back a new one.
   T* out() noexcept {

@@ -10,6 +10,7 @@
 #include <Core/DMExport.h>
 #include <Core/DMThreads.h>
 
+#include <ObjectOwner.h>
 #include <sys/time.h>
 
 #include <cstdint>
@@ -89,7 +90,7 @@ class DM_EXPORT ADMConnectionProvider : public ADMWorkerThread {
   // The worker body (`run`) releases this once it runs, when set.
   ADMConnectionProviderContext _context{};
   ADMDuplexDataChannelBase* _parent = nullptr;
-  ADMPOSIXMutex* _lock = nullptr;  // the channel's recursive lock
+  ObjectOwner<ADMPOSIXMutex> _lock;  // the channel's recursive lock
   uint32_t _maxReadPacketSize = 0;
   uint32_t _maxWritePacketSize = 0;
   ADMConnectionProviderAsyncTicket _readTicket{};

@@ -12,6 +12,9 @@
 #include <CoreFoundation/CFRunLoop.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -108,18 +111,18 @@ class DM_EXPORT ADMGenericDataChannel : public ADMDataChannel {
   void ReadBlocks(CFMutableDataRef data, long count, double seconds);
   void Log(CFStringRef level, CFStringRef format);
 
-  ADMDuplexDataChannelBase* _connection = nullptr;
+  ObjectOwner<ADMDuplexDataChannelBase> _connection;
   std::atomic<uint16_t> _maxReadPacketSize{0};
   std::atomic<uint16_t> _maxWritePacketSize{0};
-  ADMServiceInfoImp* _serviceInfo = nullptr;
+  ObjectOwner<ADMServiceInfoImp> _serviceInfo;
   std::atomic<ADMDataChannelClientDelegate*> _delegate{nullptr};
-  CFRunLoopRef _runLoop = nullptr;
-  CFMutableSetRef _modes = nullptr;
+  __CFOwner<CFRunLoopRef> _runLoop;
+  __CFOwner<CFMutableSetRef> _modes;
   std::atomic<int> _state{kDMDataChannelIdle};
-  CFDictionaryRef _lastError = nullptr;
-  CFRunLoopSourceRef _notificationPort = nullptr;
+  __CFOwner<CFDictionaryRef> _lastError;
+  __CFOwner<CFRunLoopSourceRef> _notificationPort;
   std::atomic<bool> _continueAsynchronOperation{true};
-  CFStringRef _name = nullptr;
+  __CFOwner<CFStringRef> _name;
   std::recursive_mutex _lock;
   std::mutex _fieldGuard;  // _lastError, _runLoop and _modes as other threads read them
 };

@@ -12,6 +12,9 @@
 #include <DeviceID/DMDeviceID.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 class IDMDevice;
 
 // Asked by devices during long operations whether to give up.
@@ -59,13 +62,13 @@ class DM_EXPORT ADMDeviceBase : public objc::Object, public IDMDevice {
   static bool validateVendorName(CFStringRef vendor);
 
  private:
-  CFStringRef Field(CFStringRef& slot, CFStringRef longKey, CFStringRef shortKey);
-  ADMModelInfoImp* _modelInfo = nullptr;
-  CFStringRef _deviceID = nullptr;
-  CFStringRef _name = nullptr;
-  CFStringRef _vendor = nullptr;
-  CFStringRef _model = nullptr;
-  CFStringRef _serialNumber = nullptr;
+  CFStringRef Field(__CFOwner<CFStringRef>& slot, CFStringRef longKey, CFStringRef shortKey);
+  ObjectOwner<ADMModelInfoImp> _modelInfo;
+  __CFOwner<CFStringRef> _deviceID;
+  __CFOwner<CFStringRef> _name;
+  __CFOwner<CFStringRef> _vendor;
+  __CFOwner<CFStringRef> _model;
+  __CFOwner<CFStringRef> _serialNumber;
 };
 
 #endif

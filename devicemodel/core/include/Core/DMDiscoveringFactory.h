@@ -11,6 +11,8 @@
 #include <Core/DMExport.h>
 #include <Core/DMThreads.h>
 
+#include <ObjectOwner.h>
+
 #include <mutex>
 
 extern "C" {
@@ -77,7 +79,7 @@ class DM_EXPORT ADMDiscoveringFactory : public objc::Object,
   ADMBaseDiscovery* Engine();
   void Post(CFStringRef name, CFDictionaryRef userInfo);
 
-  ADMBaseDiscovery* _discoveryModel = nullptr;
+  ObjectOwner<ADMBaseDiscovery> _discoveryModel;
   ADMDiscoveryDelegate* _delegate = nullptr;
   std::recursive_mutex _lock;
 };

@@ -12,6 +12,9 @@
 #include <CoreFoundation/CFRunLoop.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -142,18 +145,18 @@ class DM_EXPORT ADMBaseDiscovery : public objc::Object, public ADMDiscovery, pub
   bool isAcceptedByFilter(ADMServiceInfoImp* service);
 
   std::atomic<bool> _isStarted{false};
-  CFMutableSetRef _runLoopModes = nullptr;
-  CFRunLoopRef _runLoop = nullptr;
-  CFRunLoopSourceRef _stubPort = nullptr;
+  __CFOwner<CFMutableSetRef> _runLoopModes;
+  __CFOwner<CFRunLoopRef> _runLoop;
+  __CFOwner<CFRunLoopSourceRef> _stubPort;
   ADMDiscoveryDelegate* _delegate = nullptr;
-  ADMDiscoveryFilter* _filter = nullptr;
-  CFSetRef _channelNames = nullptr;
-  // Connection type -> channel name -> running session (retained).
-  std::map<std::string, std::map<std::string, ADMServiceDiscoveryBase*>> _discoverySessions;
-  // The services found (retained, equal ones once); only while synchronous.
-  std::vector<ADMServiceInfoImp*>* _services = nullptr;
+  ObjectOwner<ADMDiscoveryFilter> _filter;
+  __CFOwner<CFMutableSetRef> _channelNames;
+  // Connection type -> channel name -> running session.
+  std::map<std::string, std::map<std::string, ObjectOwner<ADMServiceDiscoveryBase>>> _discoverySessions;
+  // The services found (equal ones once); only while synchronous.
+  std::vector<ObjectOwner<ADMServiceInfoImp>>* _services = nullptr;
   CFAbsoluteTime _lastServiceComeDate = 0;
-  CFMutableDictionaryRef _connectionParameters = nullptr;
+  __CFOwner<CFMutableDictionaryRef> _connectionParameters;
   std::recursive_mutex _lock;
   std::mutex _serviceLock;
   std::mutex _conditionLock;

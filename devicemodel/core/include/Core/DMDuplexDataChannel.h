@@ -14,6 +14,9 @@
 #include <CoreFoundation/CFRunLoop.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <atomic>
 #include <optional>
 
@@ -109,18 +112,18 @@ class DM_EXPORT ADMDuplexDataChannelBase : public objc::Object {
   void deliver(Call kind, CFTypeRef argument);
 
  protected:
-  ADMConnectionProvider* _provider = nullptr;  // made by the subclass
+  ObjectOwner<ADMConnectionProvider> _provider;  // made by the subclass
 
  private:
   bool ReadInto(CFMutableDataRef data, uint32_t length, uint32_t flags, double seconds, CFDictionaryRef* error);
   void Refuse(int code, int state);
-  ADMServiceInfoImp* _serviceInfo = nullptr;
-  CFStringRef _name = nullptr;
-  CFRunLoopRef _runLoop = nullptr;
-  CFMutableSetRef _modes = nullptr;
-  CFRunLoopSourceRef _notificationPort = nullptr;
-  ADMPOSIXMutex* _lock = nullptr;
-  CFDataRef _writeData = nullptr;
+  ObjectOwner<ADMServiceInfoImp> _serviceInfo;
+  __CFOwner<CFStringRef> _name;
+  __CFOwner<CFRunLoopRef> _runLoop;
+  __CFOwner<CFMutableSetRef> _modes;
+  __CFOwner<CFRunLoopSourceRef> _notificationPort;
+  ObjectOwner<ADMPOSIXMutex> _lock;
+  __CFOwner<CFDataRef> _writeData;
   std::atomic<ADMDataChannelDelegate*> _delegate{nullptr};
   std::atomic<bool> _shouldClose{false};
 };

@@ -10,6 +10,9 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -51,7 +54,7 @@ class DM_EXPORT ADMProtocolInfo : public objc::Object {
 
  private:
   explicit ADMProtocolInfo(ADMInfo* info);
-  ADMInfo* _info;
+  ObjectOwner<ADMInfo> _info;
 };
 
 // A Service node of a ServiceList. Used from one thread at a time.
@@ -66,8 +69,8 @@ class DM_EXPORT ADMCommunicationInfo : public objc::Object {
 
  private:
   explicit ADMCommunicationInfo(ADMInfo* info);
-  ADMInfo* _info;
-  std::map<std::string, ADMProtocolInfo*> _protocolsCache;
+  ObjectOwner<ADMInfo> _info;
+  std::map<std::string, ObjectOwner<ADMProtocolInfo>> _protocolsCache;
 };
 
 // A FunctionalInterface node read for one connection type. The lists hold
@@ -90,11 +93,11 @@ class DM_EXPORT ADMFunctionalInfo : public objc::Object {
  private:
   ADMFunctionalInfo(ADMInfo* info, CFStringRef connectionType);
   ADMCommunicationInfo* cachedCommunicationInfo(CFStringRef service);
-  CFStringRef _connectionType;
-  ADMInfo* _info;
+  __CFOwner<CFStringRef> _connectionType;
+  ObjectOwner<ADMInfo> _info;
   bool _listBuilt = false;
   std::vector<ADMCommunicationInfo*> _communicationInfoList;
-  std::map<std::string, ADMCommunicationInfo*> _communicationInfoCache;
+  std::map<std::string, ObjectOwner<ADMCommunicationInfo>> _communicationInfoCache;
   std::map<std::string, std::vector<ADMCommunicationInfo*>> _preferredCache;
   std::recursive_mutex _lock;
 };

@@ -10,6 +10,8 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+
 #include <mutex>
 #include <vector>
 
@@ -65,8 +67,8 @@ class DM_EXPORT ADMPlistInfoElement : public ADMInfo {
 
  private:
   unsigned _flags = 0;
-  CFStringRef _name;
-  CFTypeRef _info;
+  __CFOwner<CFStringRef> _name;
+  __CFOwner<CFTypeRef> _info;
 };
 
 #endif

@@ -11,6 +11,8 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <ObjectOwner.h>
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,7 +52,7 @@ class DM_EXPORT ADMInfoFileManager : public objc::Object {
 
  private:
   void BuildFamilies(const std::string& folder, int depth);
-  ADMSecureData* secureData_;
+  ObjectOwner<ADMSecureData> secureData_;
   std::string pathToFamily_;
   std::map<std::string, std::string> fileNameCache_;
   std::vector<std::string> familyList_;

@@ -17,6 +17,8 @@
 #include <CoreFoundation/CFRunLoop.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+
 #include <cstdarg>
 #include <map>
 #include <mutex>
@@ -96,7 +98,7 @@ class DM_EXPORT ADMObjectCache : public objc::Object {
  private:
   objc::Object* _delegate = nullptr;
   std::recursive_mutex _lock;
-  std::map<std::string, std::pair<CFTypeRef, double>> _container;
+  std::map<std::string, std::pair<__CFOwner<CFTypeRef>, double>> _container;
 };
 
 #endif

@@ -11,6 +11,9 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -70,11 +73,11 @@ class DM_EXPORT ADMModelInfoImp : public objc::Object {
 
  private:
   CFStringRef copyInformation(CFStringRef key);
-  CFStringRef _modelName;
-  std::map<std::string, ADMInfo*> _modelInfoCache;
-  std::map<std::string, std::map<std::string, ADMFunctionalInfo*>> _functionalInfoCache;
-  CFMutableArrayRef _values = nullptr;  // values handed out, kept while the object lives
-  ADMInfo* _information = nullptr;
+  __CFOwner<CFStringRef> _modelName;
+  std::map<std::string, ObjectOwner<ADMInfo>> _modelInfoCache;
+  std::map<std::string, std::map<std::string, ObjectOwner<ADMFunctionalInfo>>> _functionalInfoCache;
+  __CFOwner<CFMutableArrayRef> _values;  // values handed out, kept while the object lives
+  ObjectOwner<ADMInfo> _information;
   bool _informationRead = false;
   std::recursive_mutex _lock;
 };

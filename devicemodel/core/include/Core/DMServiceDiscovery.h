@@ -11,6 +11,9 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <mutex>
 
 class ADMServiceInfoImp;
@@ -77,10 +80,10 @@ class DM_EXPORT ADMServiceDiscoveryBase : public objc::Object, public IDMService
 
  private:
   IDMServiceDiscoveryDelegate* _delegate = nullptr;
-  ADMDiscoveryProvider* _discovery = nullptr;
-  CFStringRef _serviceName = nullptr;
-  CFStringRef _connectionType = nullptr;
-  CFArrayRef _resolveParameters = nullptr;
+  ObjectOwner<ADMDiscoveryProvider> _discovery;
+  __CFOwner<CFStringRef> _serviceName;
+  __CFOwner<CFStringRef> _connectionType;
+  __CFOwner<CFArrayRef> _resolveParameters;
   std::recursive_mutex _lock;
 };
 
@@ -107,8 +110,8 @@ class DM_EXPORT ADMDiscoveryProvider : public objc::Object {
 
  private:
   ADMServiceDiscoveryBase* _parent = nullptr;
-  CFStringRef _service = nullptr;
-  CFDictionaryRef _parameters = nullptr;
+  __CFOwner<CFStringRef> _service;
+  __CFOwner<CFDictionaryRef> _parameters;
 };
 
 #endif

@@ -16,6 +16,9 @@
 #include <CoreFoundation/CFRunLoop.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <cstdint>
 #include <mutex>
 
@@ -155,17 +158,17 @@ class DM_EXPORT ADMServiceInfoImp : public objc::Object, public ADMDeviceInfo, p
   // thread side of a resolution (the resolver's lock) is waited for.
   std::recursive_mutex _deviceLock;  // _device
   std::recursive_mutex _lock;        // everything else
-  ADMModelInfoImp* _modelInfo = nullptr;
-  CFStringRef _modelVendorName = nullptr;  // the model info's, once asked
+  ObjectOwner<ADMModelInfoImp> _modelInfo;
+  __CFOwner<CFStringRef> _modelVendorName;  // the model info's, once asked
   ADMServiceInfoDelegate* _delegate = nullptr;
   unsigned _state = kDMServiceStateUnknown;
-  CFRunLoopRef _runLoop = nullptr;          // retained while scheduled
-  CFMutableSetRef _runLoopModes = nullptr;  // made on the first scheduling
-  CFRunLoopSourceRef _stubPort = nullptr;   // keeps the scheduled modes from running empty
-  CFMutableDictionaryRef _container = nullptr;
-  ADMIOProvider* _ioProvider = nullptr;
-  ADMBaseServiceResolver* _resolver = nullptr;
-  ADMDeviceBase* _device = nullptr;
+  __CFOwner<CFRunLoopRef> _runLoop;          // while scheduled
+  __CFOwner<CFMutableSetRef> _runLoopModes;  // made on the first scheduling
+  __CFOwner<CFRunLoopSourceRef> _stubPort;   // keeps the scheduled modes from running empty
+  __CFOwner<CFMutableDictionaryRef> _container;
+  ObjectOwner<ADMIOProvider> _ioProvider;
+  ADMBaseServiceResolver* _resolver = nullptr;  // owned; let go by stop()
+  ObjectOwner<ADMDeviceBase> _device;
 };
 
 #endif

@@ -14,6 +14,9 @@
 #include <objcruntime/ClassCache.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -86,15 +89,15 @@ class DM_EXPORT ADMBaseServiceResolver : public objc::Object, public IDMLock {
  private:
   std::recursive_mutex _lock;
   ADMServiceResolverDelegate* _delegate = nullptr;
-  CFRunLoopRef _runLoop = nullptr;  // retained
-  CFSetRef _modes = nullptr;
-  CFDictionaryRef _resolvedInfo = nullptr;
-  ADMDeviceBase* _device = nullptr;
-  CFDictionaryRef _lastError = nullptr;
+  __CFOwner<CFRunLoopRef> _runLoop;
+  __CFOwner<CFSetRef> _modes;
+  __CFOwner<CFDictionaryRef> _resolvedInfo;
+  ObjectOwner<ADMDeviceBase> _device;
+  __CFOwner<CFDictionaryRef> _lastError;
   bool _isResolving = false;
   double _timeout = 0;
-  CFArrayRef _parameters = nullptr;
-  CFRunLoopTimerRef _timer = nullptr;
+  __CFOwner<CFArrayRef> _parameters;
+  __CFOwner<CFRunLoopTimerRef> _timer;
 };
 
 // A resolution on a detached worker thread: one attempt (findService), and
@@ -118,7 +121,7 @@ class DM_EXPORT ADMThreadedServiceResolver : public ADMBaseServiceResolver {
   static void* DMServiceResolvingProc(void* resolver);
 
  private:
-  ADMServiceInfoImp* _serviceInfo = nullptr;
+  ObjectOwner<ADMServiceInfoImp> _serviceInfo;
   std::atomic<bool> _resolvingThread{false};  // the handle, zero when stopped
 };
 

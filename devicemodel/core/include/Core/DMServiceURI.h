@@ -17,6 +17,8 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <CFOwner.h>
+
 extern "C" {
 // Service-info property keys.
 DM_EXPORT extern const CFStringRef kURIProp;             // "URI"
@@ -91,8 +93,8 @@ class DM_EXPORT ADMServiceURIParser : public objc::Object {
   bool _parseLegacyQVWendrel();
   bool _parseBluetooth();
   void _parseQuery(const char* query, CFMutableDictionaryRef container);
-  CFMutableDictionaryRef _components;
-  CFStringRef _uri;
+  __CFOwner<CFMutableDictionaryRef> _components;
+  __CFOwner<CFStringRef> _uri;
 };
 
 class DM_EXPORT ADMServiceURIGenerator : public objc::Object {

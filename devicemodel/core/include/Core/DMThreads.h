@@ -12,6 +12,8 @@
 #include <CoreFoundation/CFRunLoop.h>
 #include <objcruntime/Runtime.h>
 
+#include <ObjectOwner.h>
+
 #include <pthread.h>
 
 #include <atomic>
@@ -70,7 +72,7 @@ class DM_EXPORT ADMWorkerThread : public objc::Object {
 
  protected:
   std::atomic<bool> running_{false};  // a thread is recorded (_thread)
-  ADMPOSIXMutex* sync_ = nullptr;     // start and end signal (_sync)
+  ObjectOwner<ADMPOSIXMutex> sync_;   // start and end signal (_sync)
   // The starter has taken the start signal: only then may the thread give
   // its end signal, which the binary semaphore would otherwise merge into it.
   std::atomic<bool> startTaken_{false};
@@ -108,7 +110,7 @@ class DM_EXPORT ADMDiscoveryThread : public ADMWorkerThread {
 
  private:
   ADMDiscoveryThread();
-  ADMPOSIXMutex* lock_;  // recursive; every action runs under it
+  ObjectOwner<ADMPOSIXMutex> lock_;  // recursive; every action runs under it
   std::mutex loopGuard_;
   CFRunLoopRef runLoop_ = nullptr;  // retained while set
   friend void ADMDiscoveryThread_ActionCallback(CFRunLoopTimerRef, void*);
@@ -129,7 +131,7 @@ class DM_EXPORT ADMInvalidateHelper : public objc::Object {
   void invalidateCallback();
 
  private:
-  ADMPOSIXMutex* lock_;
+  ObjectOwner<ADMPOSIXMutex> lock_;
   std::atomic<CFRunLoopTimerRef> timer_{nullptr};
 };
 DM_EXPORT void ADMInvalidateHelper_InvalidateCallback(CFRunLoopTimerRef timer, void* info);

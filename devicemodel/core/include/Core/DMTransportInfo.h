@@ -10,6 +10,8 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
+#include <ObjectOwner.h>
+
 #include <vector>
 
 // Lists of nodes are new references (the caller releases each node); an
@@ -43,7 +45,7 @@ class DM_EXPORT ADMTransportInfo : public objc::Object {
 
  private:
   explicit ADMTransportInfo(ADMInfo* info);
-  ADMInfo* _info;
+  ObjectOwner<ADMInfo> _info;
 };
 
 #endif

@@ -6,6 +6,8 @@
 // references, comments and processing instructions are left out.
 #include <Core/DMXML.h>
 
+#include "xml/ADMXMLNodeImp.h"
+
 #include <CoreFoundation/CFXMLParser.h>
 
 #include <CFOwner.h>

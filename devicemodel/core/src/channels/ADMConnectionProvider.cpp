@@ -8,6 +8,9 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -23,9 +26,8 @@ OBJC_REGISTER_CLASS(kADMConnectionProvider, {"ADMConnectionProvider",
 
 void Lacks(const char* operation) {
   if (DMIsLoggingEnabled()) {
-    CFStringRef name = CFStringCreateWithCString(nullptr, operation, kCFStringEncodingUTF8);
-    DMFLog(CFSTR("errors"), CFSTR("DataChannel: the connection provider does not implement %@"), name);
-    if (name) CFRelease(name);
+    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, operation, kCFStringEncodingUTF8));
+    DMFLog(CFSTR("errors"), CFSTR("DataChannel: the connection provider does not implement %@"), name.get());
   }
 }
 
@@ -52,14 +54,12 @@ void Fill(ADMConnectionProviderAsyncTicket& ticket, void* data, uint32_t size, I
 
 ADMConnectionProvider::~ADMConnectionProvider() {
   if (_readTicket.data && !_readTicket.signal) std::free(_readTicket.data);
-  if (_lock) _lock->release();
 }
 
 bool ADMConnectionProvider::initWithParent(ADMDuplexDataChannelBase* parent, void* info, void* device) {
   if (!parent || !info || !device) return false;
   _parent = parent;
-  _lock = parent->lockObject();
-  _lock->retain();
+  _lock = ObjectOwner<ADMPOSIXMutex>::Retained(parent->lockObject());
   return true;
 }
 
@@ -146,14 +146,14 @@ int16_t ADMConnectionProvider::Blocking(ADMConnectionProviderAsyncTicket& ticket
     return status;
   }
   // Served by another thread: wait for the completion.
-  ADMPOSIXMutex* completion = ADMPOSIXMutex::newMutex();
+  ObjectOwner<ADMPOSIXMutex> completion(ADMPOSIXMutex::newMutex());
   completion->lock();
   ticket.signal = completion;
   _lock->unlock();
   completion->lock();
   _lock->lock();
   completion->unlock();
-  completion->release();
+  completion.reset();
   *length = ticket.offset;
   status = static_cast<int16_t>(ticket.arg.status);
   Clear(ticket);
@@ -163,14 +163,13 @@ int16_t ADMConnectionProvider::Blocking(ADMConnectionProviderAsyncTicket& ticket
 
 bool ADMConnectionProvider::StartWorker() {
   if (running_ || hasPrivateAsyncThread()) return true;
-  ADMPOSIXMutex* started = ADMPOSIXMutex::newMutex();
+  ObjectOwner<ADMPOSIXMutex> started(ADMPOSIXMutex::newMutex());
   started->lock();
   _context.init = started;
   const bool ok = start() == 0;
   if (ok) started->lock();  // until the worker body releases it
   _context.init = nullptr;
   started->unlock();
-  started->release();
   return ok;
 }
 

@@ -75,10 +75,8 @@ int32_t DMDataChannelMicroseconds(double seconds) {
 }
 
 ADMDuplexDataChannelBase::~ADMDuplexDataChannelBase() {
-  if (_provider) {
-    if (_provider->isOpen()) _provider->close();
-    _provider->release();
-  }
+  if (_provider && _provider->isOpen()) _provider->close();
+  _provider.reset();
   if (_notificationPort) {
     if (_runLoop) {
       for (const void* mode : SetValues(_modes)) {
@@ -86,25 +84,17 @@ ADMDuplexDataChannelBase::~ADMDuplexDataChannelBase() {
       }
     }
     CFRunLoopSourceInvalidate(_notificationPort);
-    CFRelease(_notificationPort);
   }
-  if (_runLoop) CFRelease(_runLoop);
-  if (_modes) CFRelease(_modes);
-  if (_writeData) CFRelease(_writeData);
-  if (_lock) _lock->release();
-  if (_serviceInfo) _serviceInfo->release();
-  if (_name) CFRelease(_name);
 }
 
 bool ADMDuplexDataChannelBase::initWithServiceInfo(ADMServiceInfoImp* info, CFStringRef channelName) {
   if (!info || !channelName || _serviceInfo) return false;
-  info->retain();
-  _serviceInfo = info;
-  _name = static_cast<CFStringRef>(CFRetain(channelName));
+  _serviceInfo = ObjectOwner<ADMServiceInfoImp>::Retained(info);
+  _name = __CFOwner<CFStringRef>::Retained(channelName);
   CFRunLoopSourceContext context = {};
-  _notificationPort = CFRunLoopSourceCreate(nullptr, 0, &context);
-  _lock = ADMPOSIXMutex::newRecursiveMutex();
-  _modes = CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks);
+  _notificationPort.reset(CFRunLoopSourceCreate(nullptr, 0, &context));
+  _lock.reset(ADMPOSIXMutex::newRecursiveMutex());
+  _modes.reset(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
   return true;
 }
 
@@ -216,10 +206,9 @@ void ADMDuplexDataChannelBase::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringR
       for (const void* old : SetValues(_modes)) {
         CFRunLoopRemoveSource(_runLoop, _notificationPort, static_cast<CFStringRef>(old));
       }
-      CFRelease(_runLoop);
     }
     CFSetRemoveAllValues(_modes);
-    _runLoop = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(runLoop)));
+    _runLoop = __CFOwner<CFRunLoopRef>::Retained(runLoop);
   }
   if (!CFSetContainsValue(_modes, mode)) {
     CFRunLoopAddSource(_runLoop, _notificationPort, mode);
@@ -241,7 +230,7 @@ void ADMDuplexDataChannelBase::removeFromRunLoop(CFRunLoopRef runLoop, CFStringR
 void ADMDuplexDataChannelBase::invokeDelegate(Call kind, CFTypeRef argument) {
   if (!_delegate) return;
   _lock->lock();
-  __CFOwner<CFRunLoopRef> loop(_runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop))) : nullptr);
+  auto loop = __CFOwner<CFRunLoopRef>::Retained(_runLoop);
   const std::vector<const void*> modes = SetValues(_modes);
   _lock->unlock();
   if (!loop) {
@@ -373,13 +362,12 @@ bool ADMDuplexDataChannelBase::scheduleWriteData(CFDataRef data, double seconds)
   }
   _lock->lock();
   // Kept before the start: a write that ends at once finds it to let go.
-  __CFOwner<CFDataRef> previous(_writeData);
-  _writeData = static_cast<CFDataRef>(CFRetain(data));
+  __CFOwner<CFDataRef> previous = std::exchange(_writeData, __CFOwner<CFDataRef>::Retained(data));
   const int16_t status = _provider->writeAsyncData(CFDataGetBytePtr(data), static_cast<uint32_t>(CFDataGetLength(data)),
                                                    DMDataChannelMicroseconds(seconds));
   if (status != 0) {
     // The write did not start: the previous data goes back into the field, this one goes.
-    __CFOwner<CFDataRef> refused(std::exchange(_writeData, previous.release()));  // the field owns it again
+    _writeData = std::move(previous);
   }
   _lock->unlock();
   if (status == 0) return true;
@@ -444,7 +432,6 @@ void ADMDuplexDataChannelBase::writeDataFinished(int16_t status) {
     invokeDelegate(kDidFail, __CFOwner<CFDictionaryRef>(NewChannelError(translateError(status), kDMDataChannelWrite)));
   }
   _lock->lock();
-  __CFOwner<CFDataRef> finished(_writeData);
-  _writeData = nullptr;
+  __CFOwner<CFDataRef> finished = std::move(_writeData);
   _lock->unlock();
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,38 +90,25 @@ ADMGenericDataChannel::ADMGenericDataChannel() = default;
 
 ADMGenericDataChannel::~ADMGenericDataChannel() {
   close();
-  if (_connection) _connection->release();
+  _connection.reset();
   setRunLoop(nullptr, nullptr);
-  if (_notificationPort) {
-    CFRunLoopSourceInvalidate(_notificationPort);
-    CFRelease(_notificationPort);
-  }
-  if (_runLoop) CFRelease(_runLoop);
-  if (_modes) CFRelease(_modes);
-  if (_serviceInfo) _serviceInfo->release();
-  if (_lastError) CFRelease(_lastError);
-  if (_name) CFRelease(_name);
+  if (_notificationPort) CFRunLoopSourceInvalidate(_notificationPort);
 }
 
 bool ADMGenericDataChannel::initWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name) {
   if (!info || _serviceInfo) return false;
-  info->retain();
-  _serviceInfo = info;
+  _serviceInfo = ObjectOwner<ADMServiceInfoImp>::Retained(info);
   CFRunLoopSourceContext context = {};
-  _notificationPort = CFRunLoopSourceCreate(nullptr, 0, &context);
-  _modes = CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks);
+  _notificationPort.reset(CFRunLoopSourceCreate(nullptr, 0, &context));
+  _modes.reset(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
   setName(name);
   _continueAsynchronOperation = true;
   return true;
 }
 
-CFStringRef ADMGenericDataChannel::name() { return _name ? _name : kDMPrintChannelName; }
+CFStringRef ADMGenericDataChannel::name() { return _name ? _name.get() : kDMPrintChannelName; }
 
-void ADMGenericDataChannel::setName(CFStringRef name) {
-  if (name) CFRetain(name);
-  if (_name) CFRelease(_name);
-  _name = name;
-}
+void ADMGenericDataChannel::setName(CFStringRef name) { _name = __CFOwner<CFStringRef>::Retained(name); }
 
 CFDictionaryRef ADMGenericDataChannel::lastError() {
   std::lock_guard<std::mutex> guard(_fieldGuard);
@@ -128,14 +116,12 @@ CFDictionaryRef ADMGenericDataChannel::lastError() {
 }
 
 void ADMGenericDataChannel::setLastError(CFDictionaryRef error) {
-  if (error) CFRetain(error);
-  CFDictionaryRef old = nullptr;
+  auto held = __CFOwner<CFDictionaryRef>::Retained(error);
   {
     std::lock_guard<std::mutex> guard(_fieldGuard);
-    old = _lastError;
-    _lastError = error;
+    std::swap(_lastError, held);
   }
-  if (old) CFRelease(old);
+  // `held` lets the previous error go outside the guard.
 }
 
 void ADMGenericDataChannel::Log(CFStringRef level, CFStringRef format) {
@@ -163,12 +149,8 @@ void ADMGenericDataChannel::setRunLoop(CFRunLoopRef runLoop, CFSetRef modes) {
     }
   }
   if (!modes) return;  // the run loop and modes stay recorded
-  CFMutableSetRef copy = CFSetCreateMutableCopy(nullptr, 0, modes);
-  if (runLoop) CFRetain(runLoop);
-  if (_runLoop) CFRelease(_runLoop);
-  _runLoop = runLoop;
-  if (_modes) CFRelease(_modes);
-  _modes = copy;
+  _runLoop = __CFOwner<CFRunLoopRef>::Retained(runLoop);
+  _modes.reset(CFSetCreateMutableCopy(nullptr, 0, modes));
   if (_runLoop) {
     for (const void* mode : ModeList(_modes)) {
       CFRunLoopAddSource(_runLoop, _notificationPort, static_cast<CFStringRef>(mode));
@@ -209,7 +191,7 @@ void ADMGenericDataChannel::fireTimer(Call kind, CFTypeRef object) {
   std::vector<__CFOwner<CFStringRef>> modes;
   {
     std::lock_guard<std::mutex> guard(_fieldGuard);
-    if (_runLoop) loop = __CFOwner<CFRunLoopRef>(static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop))));
+    loop = __CFOwner<CFRunLoopRef>::Retained(_runLoop);
     for (const void* mode : ModeList(_modes))
       modes.emplace_back(static_cast<CFStringRef>(CFRetain(mode)));
   }
@@ -254,7 +236,7 @@ bool ADMGenericDataChannel::connectToDevice() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (_connection) return true;
   ObjectOwner<ADMDataChannelFactory> factory(ADMDataChannelFactory::newDataChannelFactory());
-  _connection = factory->newDuplexDataChannelWithServiceInfo(_serviceInfo, name());
+  _connection.reset(factory->newDuplexDataChannelWithServiceInfo(_serviceInfo, name()));
   if (_connection) return true;
   Log(CFSTR("errors"), CFSTR("DataChannel: can't create connectionfor <%@> on <%@>"));
   ReportError(2);

@@ -16,7 +16,9 @@
 #include "support/DMText.h"
 
 #include <initializer_list>
+#include <memory>
 #include <thread>
+#include <utility>
 
 extern "C" {
 const CFStringRef kDMDiscoveryPerformMode = CFSTR("DMDiscoveryMode");
@@ -100,7 +102,7 @@ const void* RetainObject(CFAllocatorRef, const void* value) {
   return value;
 }
 void ReleaseObject(CFAllocatorRef, const void* value) {
-  static_cast<objc::Object*>(const_cast<void*>(value))->release();
+  static_cast<objc::Object*>(const_cast<void*>(value))->release();  // CF's release callback: the array lets go
 }
 const CFArrayCallBacks kObjectArrayCallBacks = {0, RetainObject, ReleaseObject, nullptr, nullptr};
 
@@ -185,28 +187,22 @@ ADMBaseDiscovery* ADMBaseDiscovery::newDiscoveryWithChannelNames(CFArrayRef chan
 
 bool ADMBaseDiscovery::initWithChannelNames(CFArrayRef channelNames) {
   if (!channelNames) return false;
-  CFMutableSetRef names = CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks);
+  __CFOwner<CFMutableSetRef> names(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
   for (CFIndex i = 0; i < CFArrayGetCount(channelNames); ++i) {
     CFTypeRef name = CFArrayGetValueAtIndex(channelNames, i);
     if (name && CFGetTypeID(name) == CFStringGetTypeID()) CFSetAddValue(names, name);
   }
-  _channelNames = names;
+  _channelNames = std::move(names);
   CFRunLoopSourceContext context = {};
-  _stubPort = CFRunLoopSourceCreate(nullptr, 0, &context);
-  _connectionParameters = CFDictionaryCreateMutableCopy(nullptr, 0, connectionTypeToParametersMap());
+  _stubPort.reset(CFRunLoopSourceCreate(nullptr, 0, &context));
+  _connectionParameters.reset(CFDictionaryCreateMutableCopy(nullptr, 0, connectionTypeToParametersMap()));
   return true;
 }
 
 ADMBaseDiscovery::~ADMBaseDiscovery() {
   stop();
   setRunLoop(nullptr, nullptr);
-  if (_stubPort) {
-    CFRunLoopSourceInvalidate(_stubPort);
-    CFRelease(_stubPort);
-  }
-  if (_filter) _filter->release();
-  if (_channelNames) CFRelease(_channelNames);
-  if (_connectionParameters) CFRelease(_connectionParameters);
+  if (_stubPort) CFRunLoopSourceInvalidate(_stubPort);
 }
 
 // Scheduling.
@@ -232,10 +228,8 @@ void ADMBaseDiscovery::setRunLoop(CFRunLoopRef runLoop, CFSetRef modes) {
       CFRunLoopRemoveSource(_runLoop, _stubPort, static_cast<CFStringRef>(mode));
     }
   }
-  CFMutableSetRef copy = modes ? CFSetCreateMutableCopy(nullptr, 0, modes) : nullptr;
   Replace(_runLoop, runLoop);
-  if (_runLoopModes) CFRelease(_runLoopModes);
-  _runLoopModes = copy;
+  _runLoopModes.reset(modes ? CFSetCreateMutableCopy(nullptr, 0, modes) : nullptr);
   if (_runLoop) {
     for (const void* mode : Values(_runLoopModes)) {
       CFRunLoopAddSource(_runLoop, _stubPort, static_cast<CFStringRef>(mode));
@@ -251,7 +245,7 @@ void ADMBaseDiscovery::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode)
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (runLoop && runLoop == _runLoop) {
     std::lock_guard<std::mutex> delivery(_deliveryGuard);
-    if (!_runLoopModes) _runLoopModes = CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks);
+    if (!_runLoopModes) _runLoopModes.reset(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
     CFSetAddValue(_runLoopModes, mode);
     CFRunLoopAddSource(_runLoop, _stubPort, mode);
   } else if (runLoop) {
@@ -365,13 +359,11 @@ ADMDiscoveryFilter* ADMBaseDiscovery::filter() {
 void ADMBaseDiscovery::setFilter(ADMDiscoveryFilter* filter) {
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    ADMDiscoveryFilter* old = nullptr;
+    ObjectOwner<ADMDiscoveryFilter> old;
     {
       std::lock_guard<std::mutex> delivery(_deliveryGuard);
       if (filter == _filter) return;
-      old = _filter;
-      if (filter) filter->retain();
-      _filter = filter;
+      old = std::exchange(_filter, ObjectOwner<ADMDiscoveryFilter>::Retained(filter));
     }
     if (DMIsLoggingEnabled()) {
       __CFOwner<CFStringRef> before(old ? old->copyDescription() : nullptr);
@@ -380,7 +372,6 @@ void ADMBaseDiscovery::setFilter(ADMDiscoveryFilter* filter) {
              static_cast<void*>(this), before.get() ? before.get() : CFSTR("(null)"),
              after.get() ? after.get() : CFSTR("(null)"));
     }
-    if (old) old->release();
   }
   notifyDelegate(kFilterDidChange, nullptr, nullptr);
 }
@@ -403,8 +394,7 @@ CFDictionaryRef ADMBaseDiscovery::connectionsParametersToResolve() {
 void ADMBaseDiscovery::setConnectionsParametersToResolve(CFDictionaryRef table) {
   if (!table) return;
   std::lock_guard<std::recursive_mutex> guard(_lock);
-  CFRelease(_connectionParameters);
-  _connectionParameters = CFDictionaryCreateMutableCopy(nullptr, 0, table);
+  _connectionParameters.reset(CFDictionaryCreateMutableCopy(nullptr, 0, table));
 }
 
 // Starting and stopping.
@@ -456,7 +446,7 @@ void ADMBaseDiscovery::scheduleDiscoveryForConnectionTypes(CFArrayRef types) {
 }
 
 void ADMBaseDiscovery::startSessions(CFArrayRef types, CFDictionaryRef parameters) {
-  std::map<std::string, std::map<std::string, ADMServiceDiscoveryBase*>> sessions;
+  std::map<std::string, std::map<std::string, ObjectOwner<ADMServiceDiscoveryBase>>> sessions;
   const std::vector<const void*> channels = Values(_channelNames);
   for (CFIndex t = 0; t < CFArrayGetCount(types) && _isStarted; ++t) {
     auto type = static_cast<CFStringRef>(CFArrayGetValueAtIndex(types, t));
@@ -467,7 +457,7 @@ void ADMBaseDiscovery::startSessions(CFArrayRef types, CFDictionaryRef parameter
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     objc::Class cls = ADMPlugInManager::sharedManager()->implementorForProtocol(SessionProtocol(), matching);
     if (!cls) continue;
-    std::map<std::string, ADMServiceDiscoveryBase*> kept;
+    std::map<std::string, ObjectOwner<ADMServiceDiscoveryBase>> kept;
     for (const void* channel : channels) {
       if (!_isStarted) break;
       auto name = static_cast<CFStringRef>(channel);
@@ -479,7 +469,7 @@ void ADMBaseDiscovery::startSessions(CFArrayRef types, CFDictionaryRef parameter
       if (!session->startServiceDiscovery(nullptr)) continue;
       DebugLog(CFSTR("Discovery: started the discovery session for '%@' connection, service '%@'"), type, name);
       made.take();  // the session table owns it until stop()
-      kept[dmcore::UTF8(name)] = session;
+      kept[dmcore::UTF8(name)].reset(session);
     }
     if (!kept.empty()) sessions[dmcore::UTF8(type)] = std::move(kept);
   }
@@ -496,7 +486,7 @@ void ADMBaseDiscovery::stop() {
   if (!_isStarted) return;
   _isStarted = false;
   waitForCondition(kDMDiscoverySessionsAreStarted);
-  std::map<std::string, std::map<std::string, ADMServiceDiscoveryBase*>> sessions;
+  std::map<std::string, std::map<std::string, ObjectOwner<ADMServiceDiscoveryBase>>> sessions;
   {
     std::lock_guard<std::mutex> condition(_conditionLock);
     _condition = kDMDiscoverySessionsNotStarted;
@@ -505,7 +495,7 @@ void ADMBaseDiscovery::stop() {
   for (auto& [type, channels] : sessions) {
     for (auto& [name, session] : channels) {
       session->stop();
-      session->release();
+      session.reset();
     }
   }
   DebugLog(CFSTR("Discovery: discovery %p did stop"), this);
@@ -539,12 +529,9 @@ void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
     std::lock_guard<std::mutex> guard(_serviceLock);
     if (_services) {
       bool known = false;
-      for (ADMServiceInfoImp* found : *_services)
+      for (const auto& found : *_services)
         known = known || found->isEqualToServiceInfo(service);
-      if (!known) {
-        service->retain();
-        _services->push_back(service);
-      }
+      if (!known) _services->push_back(ObjectOwner<ADMServiceInfoImp>::Retained(service));
     }
     _lastServiceComeDate = CFAbsoluteTimeGetCurrent();
   }
@@ -561,7 +548,6 @@ void ADMBaseDiscovery::removeService(ADMServiceInfoImp* service) {
     if (_services) {
       for (auto it = _services->begin(); it != _services->end(); ++it) {
         if ((*it)->isEqualToServiceInfo(service)) {
-          (*it)->release();
           _services->erase(it);
           break;
         }
@@ -586,11 +572,10 @@ CFArrayRef ADMBaseDiscovery::performDiscoveryForConnectionTypes(CFArrayRef types
   }
   {
     std::lock_guard<std::mutex> services(_serviceLock);
-    _services = new std::vector<ADMServiceInfoImp*>();
+    _services = new std::vector<ObjectOwner<ADMServiceInfoImp>>();
     _services->reserve(20);
   }
-  __CFOwner<CFRunLoopRef> oldLoop(_runLoop ? static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop)))
-                                           : nullptr);
+  auto oldLoop = __CFOwner<CFRunLoopRef>::Retained(_runLoop);
   __CFOwner<CFSetRef> oldModes(_runLoopModes ? CFSetCreateCopy(nullptr, _runLoopModes) : nullptr);
   CFStringRef privateMode = kDMDiscoveryPerformMode;
   __CFOwner<CFSetRef> modes(
@@ -619,18 +604,14 @@ CFArrayRef ADMBaseDiscovery::performDiscoveryForConnectionTypes(CFArrayRef types
   for (int pass = 0; pass < 64 && CFRunLoopRunInMode(kDMDiscoveryPerformMode, 0, true) != kCFRunLoopRunFinished;
        ++pass) {
   }
-  std::vector<ADMServiceInfoImp*>* found = nullptr;
+  std::unique_ptr<std::vector<ObjectOwner<ADMServiceInfoImp>>> found;
   {
     std::lock_guard<std::mutex> services(_serviceLock);
     _lastServiceComeDate = 0;
-    found = _services;
-    _services = nullptr;
+    found.reset(std::exchange(_services, nullptr));
   }
   CFMutableArrayRef result = CFArrayCreateMutable(nullptr, static_cast<CFIndex>(found->size()), &kObjectArrayCallBacks);
-  for (ADMServiceInfoImp* service : *found) {
-    CFArrayAppendValue(result, service);
-    service->release();
-  }
-  delete found;
+  for (const auto& service : *found)
+    CFArrayAppendValue(result, service.get());
   return result;
 }

@@ -10,6 +10,7 @@
 #include <ObjectOwner.h>
 
 #include <cerrno>
+#include <utility>
 
 extern "C" {
 const CFStringRef kDMDiscoveryWillStartNotification = CFSTR("DMDiscoveryWillStartNotification");
@@ -30,7 +31,7 @@ const void* RetainServiceInfo(CFAllocatorRef, const void* value) {
   return value;
 }
 void ReleaseServiceInfo(CFAllocatorRef, const void* value) {
-  static_cast<objc::Object*>(const_cast<void*>(value))->release();
+  static_cast<objc::Object*>(const_cast<void*>(value))->release();  // CF's release callback: the dictionary lets go
 }
 const CFDictionaryValueCallBacks kServiceInfoValueCallBacks = {0, RetainServiceInfo, ReleaseServiceInfo, nullptr,
                                                                nullptr};
@@ -44,17 +45,14 @@ CFDictionaryRef NewServiceInfoUserInfo(ADMServiceInfoImp* service) {
 }  // namespace
 
 ADMDiscoveringFactory::~ADMDiscoveringFactory() {
-  if (_discoveryModel) {
-    _discoveryModel->setDelegate(nullptr);
-    _discoveryModel->release();
-  }
+  if (_discoveryModel) _discoveryModel->setDelegate(nullptr);
 }
 
 ADMBaseDiscovery* ADMDiscoveringFactory::discoveryModel() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (!_discoveryModel) {
     __CFOwner<CFArrayRef> names(copyChannelNamesToDiscover());
-    _discoveryModel = names ? ADMBaseDiscovery::newDiscoveryWithChannelNames(names) : nullptr;
+    _discoveryModel.reset(names ? ADMBaseDiscovery::newDiscoveryWithChannelNames(names) : nullptr);
     if (_discoveryModel) _discoveryModel->setDelegate(this);
   }
   return _discoveryModel;
@@ -69,10 +67,10 @@ ADMBaseDiscovery* ADMDiscoveringFactory::Engine() {
 
 void ADMDiscoveringFactory::resetChannelNamesToDiscover(CFArrayRef names) {
   std::lock_guard<std::recursive_mutex> guard(_lock);
-  ADMBaseDiscovery* old = _discoveryModel;
-  ADMBaseDiscovery* made = nullptr;
+  ADMBaseDiscovery* old = _discoveryModel;  // let go when `made` takes its place
+  ObjectOwner<ADMBaseDiscovery> made;
   if (names && CFArrayGetCount(names) > 0) {
-    made = ADMBaseDiscovery::newDiscoveryWithChannelNames(names);
+    made.reset(ADMBaseDiscovery::newDiscoveryWithChannelNames(names));
     if (made && old) {
       made->setFilter(old->filter());
       made->setRunLoop(old->runLoop(), old->runLoopModes());
@@ -83,9 +81,8 @@ void ADMDiscoveringFactory::resetChannelNamesToDiscover(CFArrayRef names) {
   if (old) {
     old->setDelegate(nullptr);
     old->invalidate();
-    old->release();
   }
-  _discoveryModel = made;
+  _discoveryModel = std::move(made);
 }
 
 // Forwarded operations.

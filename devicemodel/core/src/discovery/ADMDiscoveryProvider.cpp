@@ -25,7 +25,6 @@ using dmcore::Replace;
 
 ADMDiscoveryProvider::~ADMDiscoveryProvider() {
   resetDiscovery();
-  if (_parameters) CFRelease(_parameters);
   if (_parent) ADMServiceDiscoveryBase::releaseThread();
 }
 

@@ -42,10 +42,7 @@ ADMServiceDiscoveryBase::ADMServiceDiscoveryBase() = default;
 
 ADMServiceDiscoveryBase::~ADMServiceDiscoveryBase() {
   stop();
-  if (_discovery) _discovery->release();
-  if (_serviceName) CFRelease(_serviceName);
-  if (_connectionType) CFRelease(_connectionType);
-  if (_resolveParameters) CFRelease(_resolveParameters);
+  _discovery.reset();
 }
 
 bool ADMServiceDiscoveryBase::initWithServiceName(CFStringRef channelName, CFStringRef connectionType) {
@@ -68,8 +65,7 @@ void ADMServiceDiscoveryBase::setDelegate(IDMServiceDiscoveryDelegate* delegate)
 
 void ADMServiceDiscoveryBase::setProvider(ADMDiscoveryProvider* provider) {
   std::lock_guard<std::recursive_mutex> guard(_lock);
-  if (_discovery) _discovery->release();
-  _discovery = provider;
+  _discovery.reset(provider);
 }
 
 bool ADMServiceDiscoveryBase::startServiceDiscovery(CFDictionaryRef* error) {

@@ -1,18 +1,16 @@
 // Each thread's stack of started loggers.
 #include <Core/DMLog.h>
 
+#include <ObjectOwner.h>
+
 #include <algorithm>
 #include <vector>
 
 namespace {
 
 struct ThreadLogs {
-  std::vector<ADMLogger*> loggers;  // retained
+  std::vector<ObjectOwner<ADMLogger>> loggers;
   ThreadLogs() { loggers.reserve(5); }
-  ~ThreadLogs() {
-    for (ADMLogger* l : loggers)
-      l->release();
-  }
 };
 thread_local ThreadLogs tLogs;
 
@@ -20,16 +18,15 @@ thread_local ThreadLogs tLogs;
 
 void ADMLoggerPool::addLogger(ADMLogger* logger) {
   if (!logger) return;
-  logger->retain();
-  tLogs.loggers.push_back(logger);
+  tLogs.loggers.push_back(ObjectOwner<ADMLogger>::Retained(logger));
 }
 
 void ADMLoggerPool::removeLogger(ADMLogger* logger) {
   auto& loggers = tLogs.loggers;
-  auto found = std::find(loggers.begin(), loggers.end(), logger);
+  auto found = std::find_if(loggers.begin(), loggers.end(),
+                            [logger](const ObjectOwner<ADMLogger>& held) { return held.get() == logger; });
   if (found == loggers.end()) return;
   loggers.erase(found);
-  logger->release();
 }
 
-ADMLogger* ADMLoggerPool::lastLogger() { return tLogs.loggers.empty() ? nullptr : tLogs.loggers.back(); }
+ADMLogger* ADMLoggerPool::lastLogger() { return tLogs.loggers.empty() ? nullptr : tLogs.loggers.back().get(); }

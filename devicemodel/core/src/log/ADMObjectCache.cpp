@@ -41,9 +41,8 @@ void ADMObjectCache::cacheObjectForKey(CFTypeRef object, CFStringRef key) {
   if (!object) return;
   std::lock_guard<std::recursive_mutex> guard(_lock);
   auto& slot = _container[dmcore::UTF8(key)];
-  CFRetain(object);
-  if (slot.first) CFRelease(slot.first);
-  slot = {object, CFAbsoluteTimeGetCurrent()};
+  slot.first = __CFOwner<CFTypeRef>::Retained(object);
+  slot.second = CFAbsoluteTimeGetCurrent();
 }
 
 CFTypeRef ADMObjectCache::cachedObjectForKeyWithinInterval(CFStringRef key, double interval) {
@@ -51,7 +50,7 @@ CFTypeRef ADMObjectCache::cachedObjectForKeyWithinInterval(CFStringRef key, doub
   std::lock_guard<std::recursive_mutex> guard(_lock);
   auto found = _container.find(dmcore::UTF8(key));
   if (found == _container.end()) return nullptr;
-  return std::fabs(CFAbsoluteTimeGetCurrent() - found->second.second) <= interval ? found->second.first : nullptr;
+  return std::fabs(CFAbsoluteTimeGetCurrent() - found->second.second) <= interval ? found->second.first.get() : nullptr;
 }
 
 void ADMObjectCache::removeObjectForKey(CFStringRef key) {
@@ -59,13 +58,10 @@ void ADMObjectCache::removeObjectForKey(CFStringRef key) {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   auto found = _container.find(dmcore::UTF8(key));
   if (found == _container.end()) return;
-  CFRelease(found->second.first);
   _container.erase(found);
 }
 
 void ADMObjectCache::removeAllObjects() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
-  for (auto& entry : _container)
-    CFRelease(entry.second.first);
   _container.clear();
 }

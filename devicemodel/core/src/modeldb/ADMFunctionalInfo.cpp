@@ -61,8 +61,8 @@ CFDictionaryRef NonEmpty(__CFOwner<CFMutableDictionaryRef> map) {
 
 // Protocol infos.
 
-ADMProtocolInfo::ADMProtocolInfo(ADMInfo* info) : _info(static_cast<ADMInfo*>(info->retain())) {}
-ADMProtocolInfo::~ADMProtocolInfo() { _info->release(); }
+ADMProtocolInfo::ADMProtocolInfo(ADMInfo* info) : _info(ObjectOwner<ADMInfo>::Retained(info)) {}
+ADMProtocolInfo::~ADMProtocolInfo() = default;
 ADMProtocolInfo* ADMProtocolInfo::newWithInfo(ADMInfo* info) { return info ? new ADMProtocolInfo(info) : nullptr; }
 
 CFStringRef ADMProtocolInfo::copyImplementorClassName() {
@@ -110,12 +110,8 @@ CFDictionaryRef ADMProtocolInfo::copySupportedPropertiesForFeature(CFStringRef f
 
 // Communication infos.
 
-ADMCommunicationInfo::ADMCommunicationInfo(ADMInfo* info) : _info(static_cast<ADMInfo*>(info->retain())) {}
-ADMCommunicationInfo::~ADMCommunicationInfo() {
-  for (auto& entry : _protocolsCache)
-    entry.second->release();
-  _info->release();
-}
+ADMCommunicationInfo::ADMCommunicationInfo(ADMInfo* info) : _info(ObjectOwner<ADMInfo>::Retained(info)) {}
+ADMCommunicationInfo::~ADMCommunicationInfo() = default;
 ADMCommunicationInfo* ADMCommunicationInfo::newWithInfo(ADMInfo* info) {
   return info ? new ADMCommunicationInfo(info) : nullptr;
 }
@@ -135,25 +131,20 @@ ADMProtocolInfo* ADMCommunicationInfo::protocolInfoNamed(CFStringRef protocol) {
     ObjectOwner<ADMInfo> node(dmcore::NewChild(list, kDMProtocolKey, kDMName, protocol));
     made = ADMProtocolInfo::newWithInfo(node);
   }
-  if (made) _protocolsCache[key] = made;
+  if (made) _protocolsCache[key].reset(made);
   return made;
 }
 
 // Functional infos.
 
 ADMFunctionalInfo::ADMFunctionalInfo(ADMInfo* info, CFStringRef connectionType)
-    : _info(static_cast<ADMInfo*>(info->retain())) {
+    : _info(ObjectOwner<ADMInfo>::Retained(info)) {
   CFMutableStringRef lower = CFStringCreateMutableCopy(nullptr, 0, connectionType);
   CFStringLowercase(lower, nullptr);
-  _connectionType = lower;
+  _connectionType.reset(lower);
 }
 
-ADMFunctionalInfo::~ADMFunctionalInfo() {
-  for (auto& entry : _communicationInfoCache)
-    entry.second->release();
-  CFRelease(_connectionType);
-  _info->release();
-}
+ADMFunctionalInfo::~ADMFunctionalInfo() = default;
 
 ADMFunctionalInfo* ADMFunctionalInfo::newWithInfo(ADMInfo* info, CFStringRef connectionType) {
   return info && connectionType ? new ADMFunctionalInfo(info, connectionType) : nullptr;
@@ -172,7 +163,7 @@ ADMCommunicationInfo* ADMFunctionalInfo::cachedCommunicationInfo(CFStringRef ser
     ObjectOwner<ADMInfo> node(dmcore::NewChild(list, kDMServiceKey, kDMName, service));
     made = ADMCommunicationInfo::newWithInfo(node);
   }
-  if (made) _communicationInfoCache[key] = made;
+  if (made) _communicationInfoCache[key].reset(made);
   return made;
 }
 

@@ -4,6 +4,7 @@
 #include <Core/DMLog.h>
 
 #include <CFOwner.h>
+#include <ObjectOwner.h>
 
 #include "support/DMText.h"
 
@@ -50,8 +51,8 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
 
 }  // namespace
 
-ADMInfoFileManager::ADMInfoFileManager(CFStringRef tableFolder, ADMSecureData* secureData) : secureData_(secureData) {
-  if (secureData_) secureData_->retain();
+ADMInfoFileManager::ADMInfoFileManager(CFStringRef tableFolder, ADMSecureData* secureData)
+    : secureData_(ObjectOwner<ADMSecureData>::Retained(secureData)) {
   std::string folder;
   if (dmcore::UTF8(tableFolder, folder)) {
     const std::string family = realComponent(Lowercased(kDMFamilyName));
@@ -59,9 +60,7 @@ ADMInfoFileManager::ADMInfoFileManager(CFStringRef tableFolder, ADMSecureData* s
   }
 }
 
-ADMInfoFileManager::~ADMInfoFileManager() {
-  if (secureData_) secureData_->release();
-}
+ADMInfoFileManager::~ADMInfoFileManager() = default;
 
 std::string ADMInfoFileManager::realComponent(const std::string& component) {
   if (!secureData_) return {};

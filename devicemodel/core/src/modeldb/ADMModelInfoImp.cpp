@@ -49,15 +49,6 @@ ADMModelInfoImp::ADMModelInfoImp(CFStringRef modelName)
 
 ADMModelInfoImp::~ADMModelInfoImp() {
   CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
-  for (auto& entry : _modelInfoCache)
-    entry.second->release();
-  for (auto& service : _functionalInfoCache) {
-    for (auto& entry : service.second)
-      entry.second->release();
-  }
-  if (_values) CFRelease(_values);
-  if (_information) _information->release();
-  if (_modelName) CFRelease(_modelName);
 }
 
 CFStringRef ADMModelInfoImp::copyNormalizedModelName(CFStringRef name) {
@@ -76,7 +67,6 @@ void ADMModelInfoImp::tableLocationDidChange(CFStringRef table) {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   auto found = _modelInfoCache.find(dmcore::UTF8(table));
   if (found == _modelInfoCache.end()) return;
-  found->second->release();
   _modelInfoCache.erase(found);
 }
 
@@ -108,11 +98,11 @@ ADMInfo* ADMModelInfoImp::newInfoFromTable(CFStringRef table) {
     ADMModelInfoHandler* handler = file ? manager->modelInfoHandlerForFile(file, key) : nullptr;
     ADMInfo* root = handler ? handler->newInfo() : nullptr;
     if (!root) continue;
-    _modelInfoCache[dmcore::UTF8(key)] = static_cast<ADMInfo*>(root->retain());
+    _modelInfoCache[dmcore::UTF8(key)] = ObjectOwner<ADMInfo>::Retained(root);
     return root;
   }
   if (DMIsLoggingEnabled())
-    DMFLog(CFSTR("errors"), CFSTR("ModelInfo: not found %@ model info for device '%@'"), key, _modelName);
+    DMFLog(CFSTR("errors"), CFSTR("ModelInfo: not found %@ model info for device '%@'"), key, _modelName.get());
   return nullptr;
 }
 
@@ -126,7 +116,7 @@ CFStringRef ADMModelInfoImp::copyInformation(CFStringRef key) {
   if (!_informationRead) {
     _informationRead = true;
     ObjectOwner<ADMInfo> root(newInfoFromTable(kDMFTableName));
-    if (root) _information = root->newInfoNamed(kDMInformationKey);
+    if (root) _information.reset(root->newInfoNamed(kDMInformationKey));
   }
   return _information ? dmcore::CopyChildText(_information, key) : nullptr;
 }
@@ -138,7 +128,7 @@ CFTypeRef ADMModelInfoImp::valueForInfoPathInTable(CFStringRef path, CFStringRef
   if (value) {
     // The node goes now; the value stays with this object.
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    if (!_values) _values = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    if (!_values) _values.reset(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     CFArrayAppendValue(_values, value);
   }
   return value;
@@ -169,13 +159,13 @@ ADMFunctionalInfo* ADMModelInfoImp::functionalInfo(CFStringRef service, CFString
       ObjectOwner<ADMInfo> interfaceNode(dmcore::NewChild(classNode, kDMFunctionalInterface, kDMName, interface));
       made = ADMFunctionalInfo::newWithInfo(interfaceNode, connectionType);
     }
-    if (made) _functionalInfoCache[serviceKey][typeKey] = made;
+    if (made) _functionalInfoCache[serviceKey][typeKey].reset(made);
   }
   if (!made && DMIsLoggingEnabled()) {
     DMFLog(CFSTR("debug"),
            CFSTR("ModelInfo: the model info file of device '%@' doesn't contain the functional info '%@' for '%@' "
                  "connection"),
-           _modelName, service, connectionType);
+           _modelName.get(), service, connectionType);
   }
   return made;
 }
@@ -203,7 +193,7 @@ CFArrayRef ADMModelInfoImp::copyAvailableFunctionalInterfacesForServiceName(CFSt
     DMFLog(
         CFSTR("debug"),
         CFSTR("ModelInfo: the model info file of device '%@' doesn't contain functional interfaces for '%@' service"),
-        _modelName, deviceClass);
+        _modelName.get(), deviceClass);
   }
   return nullptr;
 }
@@ -231,7 +221,7 @@ CFArrayRef ADMModelInfoImp::copyAvailableProtocolsForFunctionalInterface(CFStrin
   if (DMIsLoggingEnabled()) {
     DMFLog(CFSTR("debug"),
            CFSTR("ModelInfo: the functional interface '%@' of device '%@' doesn't contain available protocols"),
-           interface, _modelName);
+           interface, _modelName.get());
   }
   return nullptr;
 }

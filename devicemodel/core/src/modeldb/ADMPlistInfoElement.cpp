@@ -19,7 +19,7 @@ bool Is(CFTypeRef v, CFTypeID type) { return v && CFGetTypeID(v) == type; }
 }  // namespace
 
 ADMPlistInfoElement::ADMPlistInfoElement(CFStringRef name, CFTypeRef info)
-    : _name(name ? static_cast<CFStringRef>(CFRetain(name)) : nullptr), _info(info ? CFRetain(info) : nullptr) {
+    : _name(__CFOwner<CFStringRef>::Retained(name)), _info(__CFOwner<CFTypeRef>::Retained(info)) {
   if (Is(info, CFDictionaryGetTypeID()))
     _flags = kDictionary;
   else if (Is(info, CFArrayGetTypeID()))
@@ -34,10 +34,7 @@ ADMPlistInfoElement::ADMPlistInfoElement(CFStringRef name, CFTypeRef info)
     _flags = kDate;
 }
 
-ADMPlistInfoElement::~ADMPlistInfoElement() {
-  if (_name) CFRelease(_name);
-  if (_info) CFRelease(_info);
-}
+ADMPlistInfoElement::~ADMPlistInfoElement() = default;
 
 CFStringRef ADMPlistInfoElement::copyStringValue() {
   if (_flags == kString) return static_cast<CFStringRef>(CFRetain(_info));
@@ -49,7 +46,7 @@ CFNumberRef ADMPlistInfoElement::copyNumberValue() {
   if (_flags == kNumber) return static_cast<CFNumberRef>(CFRetain(_info));
   if (_flags != kString) return nullptr;
   // The leading decimal value; no number when the text does not begin with one.
-  const std::string text = dmcore::UTF8(static_cast<CFStringRef>(_info));
+  const std::string text = dmcore::UTF8(static_cast<CFStringRef>(_info.get()));
   const char* start = text.c_str();
   char* end = nullptr;
   float number = std::strtof(start, &end);
@@ -68,26 +65,26 @@ CFDataRef ADMPlistInfoElement::copyDataValue() {
 CFDateRef ADMPlistInfoElement::copyDateValue() {
   if (_flags == kDate) return static_cast<CFDateRef>(CFRetain(_info));
   if (_flags == kString) {
-    return DMStringExtension::dateUsingFormat(static_cast<CFStringRef>(_info), CFSTR("%Y-%m-%d %H:%M:%S %z"));
+    return DMStringExtension::dateUsingFormat(static_cast<CFStringRef>(_info.get()), CFSTR("%Y-%m-%d %H:%M:%S %z"));
   }
   return nullptr;
 }
 
 CFIndex ADMPlistInfoElement::count() {
-  if (_flags == kDictionary) return CFDictionaryGetCount(static_cast<CFDictionaryRef>(_info));
-  if (_flags == kArray) return CFArrayGetCount(static_cast<CFArrayRef>(_info));
+  if (_flags == kDictionary) return CFDictionaryGetCount(static_cast<CFDictionaryRef>(_info.get()));
+  if (_flags == kArray) return CFArrayGetCount(static_cast<CFArrayRef>(_info.get()));
   return 0;
 }
 
 std::vector<ADMInfo*> ADMPlistInfoElement::copyAllInfos() {
   std::vector<ADMInfo*> infos;
   if (_flags == kArray) {
-    CFArrayRef array = static_cast<CFArrayRef>(_info);
+    CFArrayRef array = static_cast<CFArrayRef>(_info.get());
     for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
       infos.push_back(new ADMPlistInfoElement(nullptr, CFArrayGetValueAtIndex(array, i)));
     }
   } else if (_flags == kDictionary) {
-    CFDictionaryRef dict = static_cast<CFDictionaryRef>(_info);
+    CFDictionaryRef dict = static_cast<CFDictionaryRef>(_info.get());
     const CFIndex n = CFDictionaryGetCount(dict);
     std::vector<const void*> keys(static_cast<std::size_t>(n)), values(static_cast<std::size_t>(n));
     CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
@@ -102,11 +99,11 @@ std::vector<ADMInfo*> ADMPlistInfoElement::copyAllInfos() {
 
 ADMInfo* ADMPlistInfoElement::newInfoNamedAtIndex(CFStringRef name, CFIndex index) {
   if (_flags == kDictionary && name) {
-    CFTypeRef value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(_info), name);
+    CFTypeRef value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(_info.get()), name);
     return value ? new ADMPlistInfoElement(name, value) : nullptr;
   }
   if (_flags == kArray && index != kNoIndex) {
-    CFArrayRef array = static_cast<CFArrayRef>(_info);
+    CFArrayRef array = static_cast<CFArrayRef>(_info.get());
     if (index < 0 || index >= CFArrayGetCount(array)) return nullptr;
     return new ADMPlistInfoElement(nullptr, CFArrayGetValueAtIndex(array, index));
   }

@@ -37,9 +37,9 @@ std::vector<ADMInfo*> CopyChildren(ADMInfo* made) {
 
 }  // namespace
 
-ADMTransportInfo::ADMTransportInfo(ADMInfo* info) : _info(info) { _info->retain(); }
+ADMTransportInfo::ADMTransportInfo(ADMInfo* info) : _info(ObjectOwner<ADMInfo>::Retained(info)) {}
 
-ADMTransportInfo::~ADMTransportInfo() { _info->release(); }
+ADMTransportInfo::~ADMTransportInfo() = default;
 
 ADMTransportInfo* ADMTransportInfo::newWithInfo(ADMInfo* transport) {
   return transport ? new ADMTransportInfo(transport) : nullptr;

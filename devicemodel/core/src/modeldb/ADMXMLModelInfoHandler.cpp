@@ -3,10 +3,11 @@
 #include <Core/DMLog.h>
 #include <Core/DMModelDatabase.h>
 #include <Core/DMXML.h>
-#include <Core/DMXMLInfo.h>
 
 #include "modeldb/DMParentChain.h"
 #include "modeldb/ModelInfoHandlers.h"
+#include "xml/ADMXMLElementInfo.h"
+#include "xml/ADMXMLNodeImp.h"
 
 #include <set>
 #include <utility>
@@ -21,9 +22,9 @@ bool Overrides(const ADMXMLElementImp* element) {
   return value && CFEqual(value, CFSTR("true"));
 }
 
-void AddElements(const std::vector<ADMXMLNodeImp*>& nodes, ADMXMLElementImp* to) {
+void AddElements(const std::vector<ObjectOwner<ADMXMLNodeImp>>& nodes, ADMXMLElementImp* to) {
   if (Overrides(to)) return;
-  const std::vector<ADMXMLNodeImp*> list = nodes;  // `nodes` may be `to`'s own list
+  const std::vector<ADMXMLNodeImp*> list(nodes.begin(), nodes.end());  // `nodes` may be `to`'s own list
   for (ADMXMLNodeImp* node : list)
     to->addElement(node);
 }
@@ -34,7 +35,7 @@ void Merge(ADMXMLElementImp* own, ADMXMLElementImp* parent) {
   // those the parent gave (by a looser attribute match) is the parent's
   // and stays as it is.
   const std::set<const ADMXMLNodeImp*> ownChildren(own->children().begin(), own->children().end());
-  const std::vector<ADMXMLNodeImp*> parentChildren = parent->children();
+  const std::vector<ADMXMLNodeImp*> parentChildren(parent->children().begin(), parent->children().end());
   for (ADMXMLNodeImp* node : parentChildren) {
     ADMXMLElementImp* theirs = ADMXMLElementImp::elementOf(node);
     if (!theirs) continue;

@@ -6,13 +6,13 @@
 
 #include <Core/DMInfo.h>
 
+#include <ObjectOwner.h>
+
 namespace dmcore {
 // The text of a child leaf; new, or NULL.
 inline CFStringRef CopyChildText(ADMInfo* node, CFStringRef name) {
-  ADMInfo* child = node ? node->newInfoNamed(name) : nullptr;
-  CFStringRef text = child ? child->copyStringValue() : nullptr;
-  if (child) child->release();
-  return text;
+  ObjectOwner<ADMInfo> child(node ? node->newInfoNamed(name) : nullptr);
+  return child ? child->copyStringValue() : nullptr;
 }
 
 // A new string, or NULL.

@@ -7,7 +7,10 @@
 
 #include <CFOwner.h>
 
+#include <ObjectOwner.h>
+
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -23,7 +26,9 @@ const void* RetainResolver(const void* info) {
   static_cast<objc::Object*>(const_cast<void*>(info))->retain();
   return info;
 }
-void ReleaseResolver(const void* info) { static_cast<objc::Object*>(const_cast<void*>(info))->release(); }
+void ReleaseResolver(const void* info) {
+  static_cast<objc::Object*>(const_cast<void*>(info))->release();  // CF's release callback: the timer lets go
+}
 
 void TimeoutCallback(CFRunLoopTimerRef, void* info) { static_cast<ADMBaseServiceResolver*>(info)->timeoutDidFire(); }
 
@@ -40,12 +45,6 @@ CFRunLoopTimerRef dmcore::ResolverTimerCreate(ADMBaseServiceResolver* resolver, 
 ADMBaseServiceResolver::~ADMBaseServiceResolver() {
   if (_isResolving) stop();
   removeTimer();
-  Replace<CFDictionaryRef>(_resolvedInfo, nullptr);
-  if (_device) _device->release();
-  Replace<CFDictionaryRef>(_lastError, nullptr);
-  Replace<CFArrayRef>(_parameters, nullptr);
-  Replace<CFSetRef>(_modes, nullptr);
-  Replace<CFRunLoopRef>(_runLoop, nullptr);
 }
 
 CFStringRef ADMBaseServiceResolver::connectionType() {
@@ -123,9 +122,7 @@ void ADMBaseServiceResolver::setLastError(int code, CFStringRef description) {
 void ADMBaseServiceResolver::setResolvedInfo(CFDictionaryRef info, ADMDeviceBase* device) {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   Replace(_resolvedInfo, info);
-  if (device) device->retain();
-  if (_device) _device->release();
-  _device = device;
+  _device = ObjectOwner<ADMDeviceBase>::Retained(device);
 }
 
 void ADMBaseServiceResolver::setResolving(bool resolving) {
@@ -150,8 +147,7 @@ CFArrayRef ADMBaseServiceResolver::copyParameters() {
 
 void ADMBaseServiceResolver::setModes(CFSetRef modes) {
   std::lock_guard<std::recursive_mutex> guard(_lock);
-  __CFOwner<CFSetRef> copy(modes ? CFSetCreateCopy(nullptr, modes) : nullptr);
-  Replace<CFSetRef>(_modes, copy.get());
+  _modes.reset(modes ? CFSetCreateCopy(nullptr, modes) : nullptr);
 }
 
 CFSetRef ADMBaseServiceResolver::copyModes() {
@@ -183,7 +179,7 @@ void ADMBaseServiceResolver::setupTimer() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (!_runLoop || !_modes || CFSetGetCount(_modes) == 0) return;
   removeTimer();
-  _timer = dmcore::ResolverTimerCreate(this, _timeout, TimeoutCallback);
+  _timer.reset(dmcore::ResolverTimerCreate(this, _timeout, TimeoutCallback));
   const CFIndex count = CFSetGetCount(_modes);
   std::vector<const void*> modes(static_cast<size_t>(count));
   CFSetGetValues(_modes, modes.data());
@@ -192,16 +188,14 @@ void ADMBaseServiceResolver::setupTimer() {
 }
 
 void ADMBaseServiceResolver::removeTimer() {
-  CFRunLoopTimerRef timer = nullptr;
+  __CFOwner<CFRunLoopTimerRef> timer;
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    timer = _timer;
-    _timer = nullptr;
+    std::swap(timer, _timer);
   }
   if (!timer) return;
   // Invalidating lets go of the timer's reference to this resolver.
   CFRunLoopTimerInvalidate(timer);
-  CFRelease(timer);
 }
 
 void ADMBaseServiceResolver::timeoutDidFire() {

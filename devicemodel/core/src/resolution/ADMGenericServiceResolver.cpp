@@ -6,6 +6,7 @@
 #include <Core/DMServiceInfo.h>
 
 #include <CFOwner.h>
+#include <ObjectOwner.h>
 
 namespace {
 
@@ -24,11 +25,10 @@ OBJC_REGISTER_CLASS(kADMGenericServiceResolver, {"ADMGenericServiceResolver",
 }  // namespace
 
 void ADMGenericServiceResolver::findService() {
-  ADMServiceInfoImp* info = serviceInfo();
+  auto info = ObjectOwner<ADMServiceInfoImp>::Retained(serviceInfo());
   if (!info) return;
-  info->retain();
-  ADMDeviceBase* device = info->locateDeviceWithHandler(this);
-  info->release();
+  ObjectOwner<ADMDeviceBase> device(info->locateDeviceWithHandler(this));
+  info.reset();
   if (!device) {
     setLastError(-1, CFSTR("Cannot resolve device under specified URI."));
     return;
@@ -41,7 +41,6 @@ void ADMGenericServiceResolver::findService() {
     setLastError(nullptr);
   }
   unlock();
-  device->release();
 }
 
 bool ADMGenericServiceResolver::isCanceledForDevice(IDMDevice*) { return !isResolving(); }

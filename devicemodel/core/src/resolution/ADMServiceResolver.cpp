@@ -1,6 +1,8 @@
 // The shared factory of resolvers: resolver classes by connection type.
 #include <Core/DMServiceResolver.h>
 
+#include <ObjectOwner.h>
+
 #include "support/DMText.h"
 
 ADMServiceResolver* ADMServiceResolver::sharedFactory() {
@@ -9,19 +11,18 @@ ADMServiceResolver* ADMServiceResolver::sharedFactory() {
 }
 
 void ADMServiceResolver::addResolverClass(objc::Class cls) {
-  objc::Object* probe = cls ? objc::class_createInstance(cls) : nullptr;
-  auto* resolver = dynamic_cast<ADMBaseServiceResolver*>(probe);
+  ObjectOwner<objc::Object> probe(cls ? objc::class_createInstance(cls) : nullptr);
+  auto* resolver = dynamic_cast<ADMBaseServiceResolver*>(probe.get());
   if (resolver) {
     _resolvers.set(dmcore::UTF8(resolver->connectionType()), cls);
   }
-  if (probe) probe->release();
 }
 
 ADMBaseServiceResolver* ADMServiceResolver::newServiceResolverWithConnectionType(CFStringRef type) {
   objc::Class cls = _resolvers.find(type ? dmcore::UTF8(type) : std::string());
   if (!cls) cls = objc::objc_getClass("ADMGenericServiceResolver");
-  objc::Object* object = cls ? objc::class_createInstance(cls) : nullptr;
-  auto* resolver = dynamic_cast<ADMBaseServiceResolver*>(object);
-  if (!resolver && object) object->release();
+  ObjectOwner<objc::Object> object(cls ? objc::class_createInstance(cls) : nullptr);
+  auto* resolver = dynamic_cast<ADMBaseServiceResolver*>(object.get());
+  if (resolver) object.take();  // the caller's
   return resolver;
 }

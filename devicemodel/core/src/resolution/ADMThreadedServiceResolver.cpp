@@ -8,10 +8,12 @@
 #include "resolution/DMResolverTimer.h"
 
 #include <CFOwner.h>
+#include <ObjectOwner.h>
 
 #include <pthread.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,9 +35,7 @@ bool HasError(ADMBaseServiceResolver* resolver) {
 
 }  // namespace
 
-ADMThreadedServiceResolver::~ADMThreadedServiceResolver() {
-  if (_serviceInfo) _serviceInfo->release();
-}
+ADMThreadedServiceResolver::~ADMThreadedServiceResolver() = default;
 
 void ADMThreadedServiceResolver::resolveService(ADMServiceInfoImp* info, double timeout, CFArrayRef parameters,
                                                 CFRunLoopRef runLoop, CFSetRef modes) {
@@ -46,17 +46,19 @@ void ADMThreadedServiceResolver::resolveService(ADMServiceInfoImp* info, double 
   pthread_attr_init(&attributes);
   pthread_attr_setscope(&attributes, PTHREAD_SCOPE_SYSTEM);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  retain();  // the thread's reference
+  auto threadReference = ObjectOwner<ADMThreadedServiceResolver>::Retained(this);
   _resolvingThread = true;
   pthread_t thread;
-  const int failure = pthread_create(&thread, &attributes, DMServiceResolvingProc, this);
+  const int failure = pthread_create(&thread, &attributes, DMServiceResolvingProc, threadReference.get());
   pthread_attr_destroy(&attributes);
-  if (failure == 0) return;
+  if (failure == 0) {
+    threadReference.take();  // the thread's now: DMServiceResolvingProc adopts it
+    return;
+  }
   _resolvingThread = false;
   if (DMIsLoggingEnabled()) DMFLog(CFSTR("errors"), CFSTR("ServiceResolver: system error, cannot create work thread."));
   setLastError(failure, CFSTR("System error, cannot create work thread."));
   Finish();
-  release();
 }
 
 void ADMThreadedServiceResolver::stop() {
@@ -79,18 +81,17 @@ ADMServiceInfoImp* ADMThreadedServiceResolver::serviceInfo() {
 }
 
 void ADMThreadedServiceResolver::setServiceInfo(ADMServiceInfoImp* info) {
+  auto held = ObjectOwner<ADMServiceInfoImp>::Retained(info);
   lock();
-  if (info) info->retain();
-  ADMServiceInfoImp* old = _serviceInfo;
-  _serviceInfo = info;
+  std::swap(_serviceInfo, held);
   unlock();
-  if (old) old->release();
+  // `held` lets the previous service info go outside the lock.
 }
 
 void ADMThreadedServiceResolver::handleDispatchTimer() { Finish(); }
 
 void* ADMThreadedServiceResolver::DMServiceResolvingProc(void* argument) {
-  auto* resolver = static_cast<ADMThreadedServiceResolver*>(argument);
+  ObjectOwner<ADMThreadedServiceResolver> resolver(static_cast<ADMThreadedServiceResolver*>(argument));
   for (;;) {
     resolver->findService();
     if (!HasError(resolver)) break;
@@ -101,7 +102,7 @@ void* ADMThreadedServiceResolver::DMServiceResolvingProc(void* argument) {
     CFRunLoopRef runLoop = resolver->runLoop();
     __CFOwner<CFSetRef> modes(resolver->copyModes());
     if (runLoop && modes) {
-      __CFOwner<CFRunLoopTimerRef> timer(dmcore::ResolverTimerCreate(resolver, kDispatchDelay, DispatchCallback));
+      __CFOwner<CFRunLoopTimerRef> timer(dmcore::ResolverTimerCreate(resolver.get(), kDispatchDelay, DispatchCallback));
       const CFIndex count = CFSetGetCount(modes);
       std::vector<const void*> names(static_cast<size_t>(count));
       CFSetGetValues(modes, names.data());
@@ -111,6 +112,5 @@ void* ADMThreadedServiceResolver::DMServiceResolvingProc(void* argument) {
       }
     }
   }
-  resolver->release();
   return nullptr;
 }

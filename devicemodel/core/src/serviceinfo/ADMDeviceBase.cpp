@@ -1,6 +1,8 @@
 // The base of every device class: what a device ID tells without hardware.
 #include <Core/DMDevice.h>
 
+#include <CFOwner.h>
+
 #include <limits>
 
 namespace {
@@ -10,34 +12,22 @@ OBJC_REGISTER_CLASS(kADMDeviceBase, {"ADMDeviceBase", nullptr, nullptr, {}, {}})
 // The interval to the distant future: in effect no time-out.
 constexpr double kNoTimeOut = std::numeric_limits<double>::max();
 
-void Drop(CFTypeRef cf) {
-  if (cf) CFRelease(cf);
-}
-
 }  // namespace
 
-ADMDeviceBase::~ADMDeviceBase() {
-  if (_modelInfo) _modelInfo->release();
-  Drop(_deviceID);
-  Drop(_name);
-  Drop(_vendor);
-  Drop(_model);
-  Drop(_serialNumber);
-}
+ADMDeviceBase::~ADMDeviceBase() = default;
 
 bool ADMDeviceBase::isReachable() {
-  CFStringRef id = newRetrievedDeviceIDWithTimeout(kNoTimeOut);
-  Drop(id);
-  return id != nullptr;
+  __CFOwner<CFStringRef> id(newRetrievedDeviceIDWithTimeout(kNoTimeOut));
+  return id.get() != nullptr;
 }
 
 CFStringRef ADMDeviceBase::cachedDeviceID() {
-  if (!_deviceID) _deviceID = newRetrievedDeviceIDWithTimeout(kNoTimeOut);
+  if (!_deviceID) _deviceID.reset(newRetrievedDeviceIDWithTimeout(kNoTimeOut));
   return _deviceID;
 }
 
-CFStringRef ADMDeviceBase::Field(CFStringRef& slot, CFStringRef longKey, CFStringRef shortKey) {
-  if (!slot) slot = DeviceIDCreateValueList(cachedDeviceID(), longKey, shortKey);
+CFStringRef ADMDeviceBase::Field(__CFOwner<CFStringRef>& slot, CFStringRef longKey, CFStringRef shortKey) {
+  if (!slot) slot.reset(DeviceIDCreateValueList(cachedDeviceID(), longKey, shortKey));
   return slot;
 }
 
@@ -46,13 +36,13 @@ CFStringRef ADMDeviceBase::model() { return Field(_model, CFSTR("MODEL:"), CFSTR
 CFStringRef ADMDeviceBase::serialNumber() { return Field(_serialNumber, CFSTR("SERN:"), CFSTR("SN:")); }
 
 CFStringRef ADMDeviceBase::name() {
-  if (!_name) _name = DeviceIDCreateValueList(cachedDeviceID(), CFSTR("DESCRIPTION:"), CFSTR("DES:"));
-  if (!_name && _model) _name = static_cast<CFStringRef>(CFRetain(_model));
+  if (!_name) _name.reset(DeviceIDCreateValueList(cachedDeviceID(), CFSTR("DESCRIPTION:"), CFSTR("DES:")));
+  if (!_name) _name = __CFOwner<CFStringRef>::Retained(_model);
   return _name;
 }
 
 ADMModelInfoImp* ADMDeviceBase::modelInfo() {
-  if (!_modelInfo && _model) _modelInfo = ADMModelInfoManager::newModelInfoWithModelName(_model);
+  if (!_modelInfo && _model) _modelInfo.reset(ADMModelInfoManager::newModelInfoWithModelName(_model));
   return _modelInfo;
 }
 

@@ -6,6 +6,7 @@
 #include <Core/DMLog.h>
 
 #include <CFOwner.h>
+#include <ObjectOwner.h>
 
 #include <vector>
 
@@ -46,7 +47,7 @@ CFDataRef ADMServiceInfoImp::dataRepresentation() {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   CFDataRef data = CFPropertyListCreateData(nullptr, _container, kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
   if (data && CFDataGetLength(data) == 0) {
-    CFRelease(data);
+    __CFOwner<CFDataRef> empty(data);  // nothing to hand out
     return nullptr;
   }
   return data;
@@ -73,20 +74,18 @@ bool ADMServiceInfoImp::initWithData(CFDataRef data) {
     DataLog(CFSTR("ServiceInfo: serialised service info has properties of the wrong kind."));
     return false;
   }
-  CFStringRef uri = nullptr;
+  __CFOwner<CFStringRef> uri;
   {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    CFRelease(_container);
-    _container = CFDictionaryCreateMutableCopy(nullptr, 0, properties);
-    uri = static_cast<CFStringRef>(CFDictionaryGetValue(_container, kURIProp));
-    if (uri) CFRetain(uri);
+    _container.reset(CFDictionaryCreateMutableCopy(nullptr, 0, properties));
+    uri = __CFOwner<CFStringRef>::Retained(static_cast<CFStringRef>(CFDictionaryGetValue(_container, kURIProp)));
   }
   if (!uri) return true;
   // Names and parameters the URI carries win over the stored ones.
-  auto* parser = new ADMServiceURIParser(uri);
-  CFRelease(uri);
+  ObjectOwner<ADMServiceURIParser> parser(new ADMServiceURIParser(uri));
+  uri.reset();
   __CFOwner<CFDictionaryRef> components(parser->parse() ? parser->copyComponents() : nullptr);
-  parser->release();
+  parser.reset();
   if (components) {
     auto text = [&](CFStringRef key) {
       CFTypeRef value = CFDictionaryGetValue(components, key);

@@ -47,15 +47,13 @@ ADMDeviceBase* ADMServiceInfoImp::locateDeviceWithHandler(IDMDeviceHandler* hand
 
 ADMDeviceBase* ADMServiceInfoImp::device() {
   std::lock_guard<std::recursive_mutex> guard(_deviceLock);
-  if (!_device) _device = locateDeviceWithHandler(nullptr);
+  if (!_device) _device.reset(locateDeviceWithHandler(nullptr));
   return _device;
 }
 
 void ADMServiceInfoImp::setDevice(ADMDeviceBase* device) {
   std::lock_guard<std::recursive_mutex> guard(_deviceLock);
-  if (device) device->retain();
-  if (_device) _device->release();
-  _device = device;
+  _device = ObjectOwner<ADMDeviceBase>::Retained(device);
 }
 
 bool ADMServiceInfoImp::isReachable() {

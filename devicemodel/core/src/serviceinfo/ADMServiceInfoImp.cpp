@@ -73,15 +73,12 @@ ADMServiceInfoImp::~ADMServiceInfoImp() {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     _delegate = nullptr;
     Unschedule();
-    if (_runLoopModes) CFRelease(_runLoopModes);
-    if (_modelInfo) _modelInfo->release();
-    if (_modelVendorName) CFRelease(_modelVendorName);
-    if (_ioProvider) _ioProvider->release();
+    _runLoopModes.reset();
+    _modelInfo.reset();
+    _modelVendorName.reset();
+    _ioProvider.reset();
   }
   CFRunLoopSourceInvalidate(_stubPort);
-  CFRelease(_stubPort);
-  CFRelease(_container);
-  if (_device) _device->release();
 }
 
 ADMServiceInfoImp* ADMServiceInfoImp::newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass,
@@ -113,7 +110,7 @@ bool ADMServiceInfoImp::initWithURI(CFStringRef uri, CFStringRef deviceClass, AD
                    uri, deviceClass);
     return false;
   }
-  if (provider) _ioProvider = static_cast<ADMIOProvider*>(provider->retain());
+  _ioProvider = ObjectOwner<ADMIOProvider>::Retained(provider);
   CFDictionarySetValue(_container, kURIProp, uri);
   CFDictionarySetValue(_container, kDeviceClassProp, deviceClass);
   ObjectOwner<ADMServiceURIParser> parser(new ADMServiceURIParser(uri));
@@ -191,7 +188,7 @@ CFStringRef ADMServiceInfoImp::vendorName() {
   // came from, so that it is handed out like every other name.
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (_modelInfo != info) return nullptr;
-  if (!_modelVendorName) _modelVendorName = info->copyVendorName();
+  if (!_modelVendorName) _modelVendorName.reset(info->copyVendorName());
   return _modelVendorName;
 }
 
@@ -293,11 +290,8 @@ void ADMServiceInfoImp::setServiceState(unsigned state) {
 
 void ADMServiceInfoImp::setModelInfo(ADMModelInfoImp* info) {
   std::lock_guard<std::recursive_mutex> guard(_lock);
-  if (info) info->retain();
-  if (_modelInfo) _modelInfo->release();
-  _modelInfo = info;
-  if (_modelVendorName) CFRelease(_modelVendorName);
-  _modelVendorName = nullptr;
+  _modelInfo = ObjectOwner<ADMModelInfoImp>::Retained(info);
+  _modelVendorName.reset();
 }
 
 void ADMServiceInfoImp::ApplyResolvedSpec(CFDictionaryRef spec) {

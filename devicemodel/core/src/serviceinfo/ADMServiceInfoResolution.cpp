@@ -47,8 +47,7 @@ void ADMServiceInfoImp::Unschedule() {
       CFRunLoopRemoveSource(_runLoop, _stubPort, static_cast<CFStringRef>(mode));
     CFSetRemoveAllValues(_runLoopModes);
   }
-  CFRelease(_runLoop);
-  _runLoop = nullptr;
+  _runLoop.reset();
 }
 
 void ADMServiceInfoImp::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode) {
@@ -56,11 +55,8 @@ void ADMServiceInfoImp::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode
   if (!mode) mode = kCFRunLoopDefaultMode;
   std::lock_guard<std::recursive_mutex> guard(_lock);
   if (_runLoop && _runLoop != runLoop) Unschedule();
-  if (!_runLoop) {
-    CFRetain(runLoop);
-    _runLoop = runLoop;
-  }
-  if (!_runLoopModes) _runLoopModes = CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks);
+  if (!_runLoop) _runLoop = __CFOwner<CFRunLoopRef>::Retained(runLoop);
+  if (!_runLoopModes) _runLoopModes.reset(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
   CFSetAddValue(_runLoopModes, mode);
   CFRunLoopAddSource(_runLoop, _stubPort, mode);
 }
@@ -71,10 +67,7 @@ void ADMServiceInfoImp::removeFromRunLoop(CFRunLoopRef runLoop, CFStringRef mode
     CFRunLoopRemoveSource(_runLoop, _stubPort, mode);
     CFSetRemoveValue(_runLoopModes, mode);
   }
-  if (_runLoop && (!_runLoopModes || CFSetGetCount(_runLoopModes) == 0)) {
-    CFRelease(_runLoop);
-    _runLoop = nullptr;
-  }
+  if (_runLoop && (!_runLoopModes || CFSetGetCount(_runLoopModes) == 0)) _runLoop.reset();
 }
 
 void ADMServiceInfoImp::resolveWithTimeout(double seconds) {

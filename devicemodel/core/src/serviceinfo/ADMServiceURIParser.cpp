@@ -194,16 +194,10 @@ void LogURI(CFStringRef level, CFStringRef format, CFTypeRef a, CFTypeRef b = nu
 ADMServiceURIParser::ADMServiceURIParser(CFStringRef uri)
     : _components(NewDictionary()), _uri(uri ? CFStringCreateCopy(nullptr, uri) : nullptr) {}
 
-ADMServiceURIParser::~ADMServiceURIParser() {
-  CFRelease(_components);
-  if (_uri) CFRelease(_uri);
-}
+ADMServiceURIParser::~ADMServiceURIParser() = default;
 
 bool ADMServiceURIParser::parseURI(CFStringRef uri) {
-  if (uri != _uri) {
-    if (_uri) CFRelease(_uri);
-    _uri = uri ? CFStringCreateCopy(nullptr, uri) : nullptr;
-  }
+  if (uri != _uri) _uri.reset(uri ? CFStringCreateCopy(nullptr, uri) : nullptr);
   return parse();
 }
 

@@ -4,6 +4,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <CFOwner.h>
+
 namespace dmcore {
 
 // Both missing, or both present and equal.
@@ -11,10 +13,8 @@ inline bool SameValueOrBothMissing(CFTypeRef a, CFTypeRef b) { return a == b || 
 
 // The slot takes a reference to `value` (or none) and lets go of its old one.
 template <class T>
-void Replace(T& slot, T value) {
-  if (value) CFRetain(value);
-  if (slot) CFRelease(slot);
-  slot = value;
+void Replace(__CFOwner<T>& slot, T value) {
+  slot = __CFOwner<T>::Retained(value);
 }
 
 }  // namespace dmcore

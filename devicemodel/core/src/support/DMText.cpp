@@ -2,6 +2,7 @@
 
 #include <Core/DMHelpers.h>
 
+#include <CFOwner.h>
 #include <CFStringText.h>
 
 namespace dmcore {
@@ -38,13 +39,10 @@ std::string Bytes(CFDataRef data) {
 }
 
 std::string URLEncoded(const std::string& utf8) {
-  CFStringRef s = NewString(utf8);
+  __CFOwner<CFStringRef> s(NewString(utf8));
   if (!s) return {};
-  CFStringRef encoded = DMStringExtension::stringByEncodingToURLNotation(s);
-  CFRelease(s);
-  std::string out = UTF8(encoded);
-  if (encoded) CFRelease(encoded);
-  return out;
+  __CFOwner<CFStringRef> encoded(DMStringExtension::stringByEncodingToURLNotation(s));
+  return UTF8(encoded);
 }
 
 }  // namespace dmcore

@@ -53,7 +53,6 @@ ADMDiscoveryThread::~ADMDiscoveryThread() {
   lock_->lock();
   if (running_) stop();
   lock_->unlock();
-  lock_->release();
 }
 
 CFRunLoopRef ADMDiscoveryThread::runLoop() {

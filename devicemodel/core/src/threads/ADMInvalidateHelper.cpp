@@ -1,6 +1,8 @@
 // Invalidating a timer on the thread of the loop it runs in.
 #include <Core/DMThreads.h>
 
+#include <CFOwner.h>
+
 namespace {
 OBJC_REGISTER_CLASS(
     kADMInvalidateHelper,
@@ -13,7 +15,7 @@ void ADMInvalidateHelper_InvalidateCallback(CFRunLoopTimerRef, void* info) {
 
 ADMInvalidateHelper::ADMInvalidateHelper() : lock_(ADMPOSIXMutex::newMutex()) {}
 
-ADMInvalidateHelper::~ADMInvalidateHelper() { lock_->release(); }
+ADMInvalidateHelper::~ADMInvalidateHelper() = default;
 
 bool ADMInvalidateHelper::invalidateTimer(CFRunLoopTimerRef timer, CFRunLoopRef runLoop, CFStringRef mode) {
   if (!runLoop || !mode || !timer) return false;
@@ -21,11 +23,11 @@ bool ADMInvalidateHelper::invalidateTimer(CFRunLoopTimerRef timer, CFRunLoopRef 
   if (!timer_.compare_exchange_strong(none, timer)) return false;  // one under way
   lock_->lock();
   CFRunLoopTimerContext context{0, this, nullptr, nullptr, nullptr};
-  CFRunLoopTimerRef now = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0,
-                                               ADMInvalidateHelper_InvalidateCallback, &context);
+  __CFOwner<CFRunLoopTimerRef> now(CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0,
+                                                        ADMInvalidateHelper_InvalidateCallback, &context));
   if (now) {
     CFRunLoopAddTimer(runLoop, now, mode);
-    CFRelease(now);
+    now.reset();
     lock_->lock();  // until the callback ran on the loop's thread
   }
   timer_ = nullptr;
@@ -34,10 +36,10 @@ bool ADMInvalidateHelper::invalidateTimer(CFRunLoopTimerRef timer, CFRunLoopRef 
 }
 
 void ADMInvalidateHelper::invalidateCallback() {
-  CFRunLoopTimerRef timer = timer_.load();
-  if (timer) {
-    CFRunLoopTimerInvalidate(timer);
-    CFRelease(timer);  // the reference the caller handed over
+  {
+    // Released before the waiting caller resumes.
+    __CFOwner<CFRunLoopTimerRef> handed(timer_.load());  // the reference the caller handed over
+    if (handed) CFRunLoopTimerInvalidate(handed);
   }
   lock_->unlock();
 }

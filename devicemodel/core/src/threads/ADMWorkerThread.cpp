@@ -3,6 +3,7 @@
 #include <Core/DMLog.h>
 #include <Core/DMThreads.h>
 
+#include <CFOwner.h>
 #include <sched.h>
 
 namespace {
@@ -11,12 +12,11 @@ OBJC_REGISTER_CLASS(kADMWorkerThread, {"ADMWorkerThread", nullptr, nullptr, {}, 
 
 ADMWorkerThread::~ADMWorkerThread() {
   if (joinable_) pthread_detach(thread_);
-  if (sync_) sync_->release();
 }
 
 void ADMWorkerThread::setRunDetached() {
   runDetached_ = true;
-  if (!sync_) sync_ = ADMPOSIXMutex::newMutex();
+  if (!sync_) sync_.reset(ADMPOSIXMutex::newMutex());
 }
 
 int ADMWorkerThread::start() {
@@ -105,9 +105,8 @@ void* ADMWorkerThread::ThreadProcedure(void* self) {
     return worker->threadEntry();
   } catch (const objc::NSException& e) {
     if (DMIsLoggingEnabled()) {
-      CFStringRef description = CFStringCreateWithCString(nullptr, e.what(), kCFStringEncodingUTF8);
-      DMFLog(CFSTR("errors"), CFSTR("ADMWorkerThread: NSException thrown. %@..."), description);
-      if (description) CFRelease(description);
+      __CFOwner<CFStringRef> description(CFStringCreateWithCString(nullptr, e.what(), kCFStringEncodingUTF8));
+      DMFLog(CFSTR("errors"), CFSTR("ADMWorkerThread: NSException thrown. %@..."), description.get());
     }
     // A detached worker still gives its end signal, so that stop returns.
     worker->result_ = nullptr;

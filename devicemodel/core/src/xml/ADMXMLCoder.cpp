@@ -7,6 +7,7 @@
 #include <objcruntime/ClassCache.h>
 
 #include "support/DMText.h"
+#include "xml/ADMXMLNodeImp.h"
 
 #include <algorithm>
 #include <map>

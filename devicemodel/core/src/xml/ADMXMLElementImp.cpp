@@ -1,6 +1,6 @@
 // XML elements: attributes, child elements found by their identifiers, and
 // the value an info tree reads.
-#include <Core/DMXML.h>
+#include "xml/ADMXMLNodeImp.h"
 
 #include "support/DMText.h"
 
@@ -52,15 +52,10 @@ std::vector<std::pair<std::string, std::string>> SortedAttributes(CFDictionaryRe
 
 ADMXMLElementImp::ADMXMLElementImp(CFStringRef name) : ADMXMLNodeImp(name) {}
 
-ADMXMLElementImp::~ADMXMLElementImp() {
-  if (_attributes) CFRelease(_attributes);
-  if (_identifier) CFRelease(_identifier);
-}
+ADMXMLElementImp::~ADMXMLElementImp() = default;
 
 void ADMXMLElementImp::setAttributes(CFDictionaryRef attributes) {
-  if (attributes) CFRetain(attributes);
-  if (_attributes) CFRelease(_attributes);
-  _attributes = attributes;
+  _attributes = __CFOwner<CFDictionaryRef>::Retained(attributes);
 }
 
 void ADMXMLElementImp::addElement(ADMXMLNodeImp* node) {
@@ -96,8 +91,8 @@ std::string ADMXMLElementImp::identifierNamed(CFStringRef name, CFStringRef valu
 
 CFStringRef ADMXMLElementImp::elementIdentifier() {
   std::lock_guard<std::recursive_mutex> guard(FirstUseLock());
-  if (!_identifier) _identifier = dmcore::NewString(identifierNamed(name(), _attributes));
-  if (!_identifier) _identifier = static_cast<CFStringRef>(CFRetain(CFSTR("")));
+  if (!_identifier) _identifier.reset(dmcore::NewString(identifierNamed(name(), _attributes)));
+  if (!_identifier) _identifier = __CFOwner<CFStringRef>::Retained(CFSTR(""));
   return _identifier;
 }
 
@@ -170,13 +165,12 @@ bool ADMXMLElementImp::isArray() const { return _elementCache.size() == 1 && _el
 CFTypeRef ADMXMLElementImp::value() {
   std::lock_guard<std::recursive_mutex> guard(FirstUseLock());
   if (_valueKnown) return userInfo();
-  CFTypeRef made = nullptr;
+  __CFOwner<CFTypeRef> made;
   if (isLeaf()) {
     if (isText()) {
-      made = content() ? CFRetain(content()) : nullptr;
+      made = __CFOwner<CFTypeRef>::Retained(content());
     } else if (children().size() == 1) {
-      CFStringRef text = children().front()->content();
-      made = text ? CFRetain(text) : nullptr;
+      made = __CFOwner<CFTypeRef>::Retained(children().front()->content());
     }
   } else if (isArray()) {
     CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
@@ -185,7 +179,7 @@ CFTypeRef ADMXMLElementImp::value() {
       CFTypeRef childValue = element ? element->value() : nullptr;
       if (childValue) CFArrayAppendValue(list, childValue);
     }
-    made = list;
+    made.reset(list);
   } else if (isMatrix()) {
     CFMutableDictionaryRef map =
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
@@ -195,12 +189,11 @@ CFTypeRef ADMXMLElementImp::value() {
       CFTypeRef childValue = element->value();
       CFDictionarySetValue(map, element->elementIdentifier(), childValue ? childValue : CFSTR(""));
     }
-    made = map;
+    made.reset(map);
   } else {
     return nullptr;  // not stored: neither a leaf, a list nor a map
   }
   setUserInfo(made);
-  if (made) CFRelease(made);
   _valueKnown = true;
   return userInfo();
 }
@@ -211,7 +204,7 @@ ADMXMLNodeImp* ADMXMLElementImp::copy() const {
   made->setAttributes(_attributes);
   {
     std::lock_guard<std::recursive_mutex> guard(FirstUseLock());
-    if (_identifier) made->_identifier = static_cast<CFStringRef>(CFRetain(_identifier));
+    made->_identifier = __CFOwner<CFStringRef>::Retained(_identifier);
     made->_valueKnown = _valueKnown;
   }
   made->_elementsCount = _elementsCount;

@@ -1,6 +1,6 @@
 // Info-tree nodes over XML elements.
 #include <Core/DMHelpers.h>
-#include <Core/DMXMLInfo.h>
+#include "xml/ADMXMLElementInfo.h"
 
 #include <CFOwner.h>
 
@@ -20,9 +20,9 @@ ADMInfo* Wrap(ADMXMLNodeImp* node) {
 }  // namespace
 
 ADMXMLElementInfo::ADMXMLElementInfo(ADMXMLElementImp* element)
-    : _element(static_cast<ADMXMLElementImp*>(element->retain())) {}
+    : _element(ObjectOwner<ADMXMLElementImp>::Retained(element)) {}
 
-ADMXMLElementInfo::~ADMXMLElementInfo() { _element->release(); }
+ADMXMLElementInfo::~ADMXMLElementInfo() = default;
 
 CFStringRef ADMXMLElementInfo::copyStringValue() {
   if (!_element->isLeaf()) return nullptr;

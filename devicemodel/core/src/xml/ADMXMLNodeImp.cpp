@@ -1,5 +1,5 @@
 // XML nodes: a name, a kind, content, user info and ordered children.
-#include <Core/DMXML.h>
+#include "xml/ADMXMLNodeImp.h"
 
 #include "support/DMCFSlots.h"
 
@@ -13,34 +13,24 @@ using dmcore::SameValueOrBothMissing;
 
 // Children and the element lookup grow as they are added: most nodes of a
 // model file are leaves or text, and a model's tree is kept for the process.
-ADMXMLNodeImp::ADMXMLNodeImp(CFStringRef name) : _name(name ? static_cast<CFStringRef>(CFRetain(name)) : nullptr) {}
+ADMXMLNodeImp::ADMXMLNodeImp(CFStringRef name) : _name(__CFOwner<CFStringRef>::Retained(name)) {}
 
-ADMXMLNodeImp::~ADMXMLNodeImp() {
-  for (ADMXMLNodeImp* child : _children)
-    child->release();
-  if (_name) CFRelease(_name);
-  if (_content) CFRelease(_content);
-  if (_userInfo) CFRelease(_userInfo);
-}
+ADMXMLNodeImp::~ADMXMLNodeImp() = default;
 
 void ADMXMLNodeImp::setContent(CFStringRef content) { Replace(_content, content); }
 void ADMXMLNodeImp::setUserInfo(CFTypeRef info) { Replace(_userInfo, info); }
 
 void ADMXMLNodeImp::addChild(ADMXMLNodeImp* node) {
   if (!node) return;
-  node->retain();
-  _children.push_back(node);
+  _children.push_back(ObjectOwner<ADMXMLNodeImp>::Retained(node));
 }
 
 void ADMXMLNodeImp::removeChildAtIndex(CFIndex index) {
   if (index < 0 || static_cast<std::size_t>(index) >= _children.size()) return;
-  _children[static_cast<std::size_t>(index)]->release();
   _children.erase(_children.begin() + index);
 }
 
 void ADMXMLNodeImp::removeChildren() {
-  for (ADMXMLNodeImp* child : _children)
-    child->release();
   _children.clear();
   if (_kind == kElement) setContent(nullptr);
 }
@@ -52,9 +42,8 @@ bool ADMXMLNodeImp::isLeaf() const {
 void ADMXMLNodeImp::copyNodeInto(ADMXMLNodeImp* copy) const {
   copy->setUserInfo(_userInfo);
   for (const ADMXMLNodeImp* child : _children) {
-    ADMXMLNodeImp* childCopy = child->copy();
+    ObjectOwner<ADMXMLNodeImp> childCopy(child->copy());
     copy->addChild(childCopy);
-    childCopy->release();
   }
   copy->setContent(_content);
   copy->setKind(_kind);

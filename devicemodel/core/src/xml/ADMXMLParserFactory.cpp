@@ -10,6 +10,8 @@
 #include <objcruntime/ClassCache.h>
 
 #include "support/DMText.h"
+#include "xml/ADMXMLElementInfo.h"
+#include "xml/ADMXMLNodeImp.h"
 
 #include <map>
 #include <mutex>
@@ -57,4 +59,16 @@ ADMXMLParser* ADMXMLParserFactory::newParserNamed(CFStringRef className) {
   auto* parser = dynamic_cast<ADMXMLParser*>(made.get());
   if (parser) made.take();  // the caller's new parser
   return parser;
+}
+
+ADMInfo* ADMXMLParserFactory::newInfoFromData(CFDataRef data, CFStringRef* errorDescription) {
+  ObjectOwner<ADMXMLParser> parser(newDefaultParser());
+  ObjectOwner<ADMXMLElementImp> root(parser && data ? parser->newRootFromData(data, errorDescription) : nullptr);
+  return root ? new ADMXMLElementInfo(root) : nullptr;
+}
+
+ADMInfo* ADMXMLParserFactory::newInfoFromString(CFStringRef text, CFStringRef* errorDescription) {
+  ObjectOwner<ADMXMLParser> parser(newDefaultParser());
+  ObjectOwner<ADMXMLElementImp> root(parser && text ? parser->newRootFromString(text, errorDescription) : nullptr);
+  return root ? new ADMXMLElementInfo(root) : nullptr;
 }

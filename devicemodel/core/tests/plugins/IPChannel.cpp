@@ -167,7 +167,7 @@ class ATestIPDuplexChannel : public ADMDuplexDataChannelBase {
       provider->release();
       return -1;
     }
-    _provider = provider;
+    _provider.reset(provider);
     return _provider->open();
   }
 

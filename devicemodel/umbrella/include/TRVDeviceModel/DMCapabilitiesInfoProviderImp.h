@@ -7,6 +7,9 @@
 #include <Core/DMFunctionalInfo.h>
 #include <Core/DMInfo.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
 #include <mutex>
 
 class DM_EXPORT ADMSupplyInfoItemImp : public ADMSupplyInfoItem {
@@ -19,9 +22,9 @@ class DM_EXPORT ADMSupplyInfoItemImp : public ADMSupplyInfoItem {
   CFStringRef selectabilityNumber() override { return _selectabilityNumber; }
 
  private:
-  ADMSupplyInfoItemImp(CFStringRef name, CFStringRef selectability);
-  CFStringRef _localizedName;
-  CFStringRef _selectabilityNumber;
+  ADMSupplyInfoItemImp(__CFOwner<CFStringRef> name, __CFOwner<CFStringRef> selectability);
+  __CFOwner<CFStringRef> _localizedName;
+  __CFOwner<CFStringRef> _selectabilityNumber;
 };
 
 class DM_EXPORT ADMCapabilitiesInfoProviderImp : public ADMCapabilitiesInfoProvider {
@@ -54,15 +57,15 @@ class DM_EXPORT ADMCapabilitiesInfoProviderImp : public ADMCapabilitiesInfoProvi
  private:
   ADMInfo* newRegionsInfo();
   std::recursive_mutex _lock;
-  ADMServiceInfoImp* _serviceInfo;
-  ADMInfo* _capabilitiesInfo = nullptr;
+  ObjectOwner<ADMServiceInfoImp> _serviceInfo;
+  ObjectOwner<ADMInfo> _capabilitiesInfo;
   bool _capabilitiesSought = false;
   int _lastError = 0;
   int _regionCode = 0;
-  CFDictionaryRef _parameters = nullptr;
-  ADMFunctionalInfo* _functionalInfo = nullptr;
+  __CFOwner<CFDictionaryRef> _parameters;
+  ObjectOwner<ADMFunctionalInfo> _functionalInfo;
   bool _functionalInfoSought = false;
-  CFNumberRef _supplyPlatform = nullptr;
+  __CFOwner<CFNumberRef> _supplyPlatform;
 };
 
 #endif

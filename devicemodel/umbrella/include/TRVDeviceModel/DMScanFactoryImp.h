@@ -7,6 +7,10 @@
 
 #include <TRVDeviceModel/DMScanFactory.h>
 
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
+#include <memory>
 #include <vector>
 
 class DM_EXPORT ADMScanFactoryImp : public ADMScanFactory {
@@ -32,10 +36,9 @@ class DM_EXPORT ADMScanFactoryImp : public ADMScanFactory {
   void discoveryDidRemoveService(ADMDiscovery* discovery, ADMServiceInfoImp* service) override;
 
  private:
-  // The services found (retained, equal ones once), only while a
-  // discovery runs.
-  std::vector<ADMServiceInfoImp*>* _foundServices = nullptr;
-  CFMutableSetRef _supportedDeviceTypes;
+  // The services found (equal ones once), only while a discovery runs.
+  std::unique_ptr<std::vector<ObjectOwner<ADMServiceInfoImp>>> _foundServices;
+  __CFOwner<CFMutableSetRef> _supportedDeviceTypes;
 };
 
 #endif

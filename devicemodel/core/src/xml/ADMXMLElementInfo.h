@@ -1,11 +1,15 @@
-// Info-tree nodes over XML elements: an element's attributes are the
+// Private: info-tree nodes over XML elements (clients make them through
+// the parser factory): an element's attributes are the
 // node's properties, its child elements the node's children, and a leaf's
 // text its value.
-#ifndef TRV_DEVICEMODEL_CORE_DMXMLINFO_H
-#define TRV_DEVICEMODEL_CORE_DMXMLINFO_H
+#ifndef TRV_DEVICEMODEL_CORE_ADMXMLELEMENTINFO_H
+#define TRV_DEVICEMODEL_CORE_ADMXMLELEMENTINFO_H
 
 #include <Core/DMInfo.h>
-#include <Core/DMXML.h>
+
+#include "xml/ADMXMLNodeImp.h"
+
+#include <ObjectOwner.h>
 
 class DM_EXPORT ADMXMLElementInfo : public ADMInfo {
  public:
@@ -30,7 +34,7 @@ class DM_EXPORT ADMXMLElementInfo : public ADMInfo {
   CFDictionaryRef properties() override { return _element->attributes(); }
 
  private:
-  ADMXMLElementImp* _element;
+  ObjectOwner<ADMXMLElementImp> _element;
 };
 
 #endif
