@@ -2,7 +2,8 @@
 # The driver program's streams of a table of jobs, as hashes: the sample
 # label at both qualities and with the options the scheduler tests ask for
 # (disc sizes, copies, page ranges, grey, profiles, ring diameters), the
-# option tests' documents and a document of 20 copies of the label. Each
+# option tests' documents, a document of 20 copies of the label and a disc
+# with a band of white inside its ring. Each
 # job runs as print-job.sh runs it (the PDF on standard input, the filter
 # environment, the queue's PPD read from the scheduler), so that a change of
 # the page work or the start-up is checked to leave every stream byte for
@@ -28,6 +29,16 @@ scenario=$work/idle.plist
 cp "$here/../../driver/platterline/tests/scheduler/idle-printer.plist" "$scenario"
 python3 "$here/../../driver/platterline/tests/scheduler/make-test-pdf.py" "$work"
 cp "$pdf" "$work/label.pdf"
+# A disc of colour with a band of white across it, inside the ring: white
+# that the ring's mask does not make.
+python3 - "$here/../../driver/platterline/tests/scheduler/make-test-pdf.py" "$work/band.pdf" <<'PDF'
+import importlib.util, sys
+spec = importlib.util.spec_from_file_location("make_test_pdf", sys.argv[1])
+make = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(make)
+d = make.DISC
+open(sys.argv[2], "wb").write(make.pdf([(d, d, f"0.2 0.6 0.4 rg 0 0 {d} {d} re f 1 1 1 rg 0 150 {d} 40 re f")]))
+PDF
 copies=()
 for _ in $(seq 20); do copies+=("$pdf"); done
 pdfunite "${copies[@]}" "$work/pages20.pdf"
@@ -71,6 +82,8 @@ cases=(
   "profile-glossy-best|1|MediaType=disc-glossy OutputMode=best|label.pdf"
   "patch-matte-best|1|MediaType=disc-matte OutputMode=best|patch.pdf"
   "glossy-normal|1|MediaType=disc-glossy|label.pdf"
+  "white-band-normal|1||band.pdf"
+  "white-band-best|1|OutputMode=best|band.pdf"
 )
 if [ -n "${TRV_HASH_CASES:-}" ]; then
   selected=()
