@@ -264,6 +264,22 @@ void BM_WhiteChannelBandOrStrip(benchmark::State& state)
         kBandRows);
 }
 
+// The W channel of one 1200-dpi row: a photo row (ink everywhere), a text
+// row (dark strokes on white) and a white row, whose cost should be a scan
+// and a fill, a small part of the photo row's (work in proportion to ink).
+void BM_WhiteChannelRow(benchmark::State& state)
+{
+    constexpr std::size_t kPixels = 5670;
+    const int kind = static_cast<int>(state.range(0));
+    const Bytes rgb = kind == 3 ? Bytes(3 * kPixels, 0xFF) : ColourRow(static_cast<Kind>(kind), kPixels, 7);
+    Bytes rgbw(4 * kPixels);
+    Measure(state, 3 * kPixels, kPixels, [&] {
+        AddWhiteChannel(rgb.data(), rgbw.data(), kPixels);
+        benchmark::ClobberMemory();
+    });
+}
+BENCHMARK(BM_WhiteChannelRow)->ArgName("kind(0photo,1text,3white)")->Arg(0)->Arg(1)->Arg(3);
+
 void RowArguments(benchmark::internal::Benchmark* b)
 {
     for (int kind : {kPhoto, kText, kWorst})

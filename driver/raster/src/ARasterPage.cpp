@@ -338,6 +338,10 @@ std::uint64_t ARasterPage::ReadRows(std::uint64_t rows)
     // decoded once, and rows that are skipped are never expanded. A band
     // cut short hands out none of its rows, as libcups's reads do.
     const std::uint64_t got = guard_->DecodeRows(buffer_.data(), rows, ClearByte(), SwapsSamples());
+    // The buffer is not cleared when it grows: the columns that are not
+    // decoded are, so that a row holds the same bytes whatever the buffer
+    // held before.
+    guard_->ClearUnkeptBytes(buffer_.data(), got);
     return got == rows ? got * rowBytes : 0;
 }
 
@@ -438,9 +442,14 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         const std::uint64_t width = header_.cupsWidth;
         if (whiteBuffer_.size() < (rows + 1) * width * 4)
             whiteBuffer_.resize((rows + 1) * width * 4);
-        for (std::uint64_t row = 0; row < rowsRead; ++row)
-            AddWhiteChannel(buffer_.data() + row * rowBytes + columns[0] * 3,
-                            whiteBuffer_.data() + row * width * 4 + columns[0] * 4, columns[1] - columns[0]);
+        for (std::uint64_t row = 0; row < rowsRead; ++row) {
+            std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
+            AddWhiteChannel(buffer_.data() + row * rowBytes + columns[0] * 3, rgbw + columns[0] * 4,
+                            columns[1] - columns[0]);
+            // Columns that are not used hold 0, as in the page's own rows.
+            std::memset(rgbw, 0, columns[0] * 4);
+            std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
+        }
         band.Setup(header_.cupsWidth, rowsRead, 4, bpc, width * 4);
         band.AttachStorage(whiteBuffer_.data(), 0xFF);
     } else {

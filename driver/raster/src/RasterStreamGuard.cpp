@@ -312,6 +312,16 @@ void RasterStreamGuard::KeepBytes(std::uint64_t first, std::uint64_t end)
     keepFirst_ = std::min(first & ~std::uint64_t{1}, keepEnd_);
 }
 
+void RasterStreamGuard::ClearUnkeptBytes(std::uint8_t* out, std::uint64_t rows) const
+{
+    if (!compressed_ || (keepFirst_ == 0 && keepEnd_ == rowBytes_))
+        return;
+    for (std::uint64_t r = 0; r < rows; ++r, out += rowBytes_) {
+        std::memset(out, 0, static_cast<std::size_t>(keepFirst_));
+        std::memset(out + keepEnd_, 0, static_cast<std::size_t>(rowBytes_ - keepEnd_));
+    }
+}
+
 bool RasterStreamGuard::DecodeRow(std::uint8_t* row, std::uint8_t clearByte)
 {
     // Bytes [at, at + n) of the row that are kept.

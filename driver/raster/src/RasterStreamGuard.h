@@ -45,6 +45,9 @@ public:
     // written by DecodeRows (widened to whole 16-bit samples); the rest of
     // each row is left as it was. Every byte is kept again at the next page.
     void KeepBytes(std::uint64_t first, std::uint64_t end);
+    // Sets to 0 the bytes of `rows` rows at `out` that DecodeRows leaves as
+    // they were (outside the kept bytes of compressed rows).
+    void ClearUnkeptBytes(std::uint8_t* out, std::uint64_t rows) const;
 
 private:
     enum class State { kSync, kFileHeader, kHeader, kRows, kPassThrough, kFailed };

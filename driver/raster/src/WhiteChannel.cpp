@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -25,11 +26,27 @@ BlackTable const& Black()
     return table;
 }
 
-}  // namespace
+// Pixels looked at together for white: 48 bytes of RGB.
+constexpr std::uint64_t kRunPixels = 16;
 
-void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels)
+// Whether the run of kRunPixels pixels at `rgb` is all white.
+bool WhiteRun(std::uint8_t const* rgb)
 {
-    BlackTable const& black = Black();
+    // Ink is mostly found in the first word: the rest is read only then.
+    std::uint64_t all;
+    std::memcpy(&all, rgb, sizeof all);
+    if (all != ~std::uint64_t{0})
+        return false;
+    for (std::uint64_t i = 1; i < kRunPixels * 3 / 8; ++i) {
+        std::uint64_t word;
+        std::memcpy(&word, rgb + 8 * i, sizeof word);
+        all &= word;
+    }
+    return all == ~std::uint64_t{0};
+}
+
+void ConvertPixels(BlackTable const& black, std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels)
+{
     for (std::uint64_t i = 0; i < pixels; ++i, rgb += 3, rgbw += 4) {
         int const r = rgb[0];
         int const g = rgb[1];
@@ -40,5 +57,27 @@ void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t 
         rgbw[1] = static_cast<std::uint8_t>(g + k);
         rgbw[2] = static_cast<std::uint8_t>(b + k);
         rgbw[3] = static_cast<std::uint8_t>(255 - k);
+    }
+}
+
+}  // namespace
+
+void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels)
+{
+    BlackTable const& black = Black();
+    // White has no black: runs of white pixels are stored as they are, and
+    // only the stretches between them are looked up, each in one pass.
+    std::uint64_t i = 0;
+    while (i < pixels) {
+        for (; i + kRunPixels <= pixels && WhiteRun(rgb + 3 * i); i += kRunPixels)
+            std::memset(rgbw + 4 * i, 0xFF, 4 * kRunPixels);
+        if (i == pixels)
+            break;
+        std::uint64_t end = i + kRunPixels;
+        while (end + kRunPixels <= pixels && !WhiteRun(rgb + 3 * end))
+            end += kRunPixels;
+        end = std::min(end, pixels);
+        ConvertPixels(black, rgb + 3 * i, rgbw + 4 * i, end - i);
+        i = end;
     }
 }

@@ -64,3 +64,25 @@ TEST(WhiteChannel, EveryPairOfComplements)
         ASSERT_EQ(rgbw[4 * i + 2], rgb[3 * i + 2] + k);
     }
 }
+
+// Rows of white with colour at every place of a run of white pixels, of
+// several lengths: each pixel as it is on its own.
+TEST(WhiteChannel, WhiteRunsAndInkAtEveryPlace)
+{
+    std::array<std::uint8_t, 3> const inks[] = {{0, 0, 0}, {254, 255, 255}, {255, 255, 254}, {51, 153, 102}};
+    for (std::size_t pixels : {std::size_t{15}, std::size_t{16}, std::size_t{33}, std::size_t{70}}) {
+        for (std::array<std::uint8_t, 3> const& ink : inks) {
+            for (std::size_t at = 0; at <= pixels; ++at) {  // `pixels`: a row with no ink
+                std::vector<std::uint8_t> rgb(3 * pixels, 0xFF);
+                if (at < pixels)
+                    std::copy(ink.begin(), ink.end(), rgb.begin() + static_cast<std::ptrdiff_t>(3 * at));
+                std::vector<std::uint8_t> rgbw(4 * pixels + 1, 0xA5), alone(4 * pixels + 1, 0xA5);
+                AddWhiteChannel(rgb.data(), rgbw.data(), pixels);
+                for (std::size_t i = 0; i < pixels; ++i)
+                    AddWhiteChannel(rgb.data() + 3 * i, alone.data() + 4 * i, 1);
+                ASSERT_EQ(rgbw, alone) << pixels << " pixels, ink " << int(ink[0]) << "," << int(ink[1]) << ","
+                                       << int(ink[2]) << " at " << at;
+            }
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <raster/ARasterBand.h>
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
+#include <raster/UninitializedBytes.h>
 
 #include <cups/raster.h>
 
@@ -188,11 +189,13 @@ private:
     std::uint64_t remainingLines_ = 0;
     bool cut_ = false;
     int dump_ = -1;
-    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(128);
+    // The rows read: every row handed out is decoded (its used columns) or
+    // given its W channel before it is read.
+    UninitializedBytes buffer_ = UninitializedBytes(128);
     // The current page's rows get their W channel (addsWhiteChannel), into
     // this buffer.
     bool addsWhite_ = false;
-    std::vector<std::uint8_t> whiteBuffer_;
+    UninitializedBytes whiteBuffer_;
     // The job's colour profile's conversion (colorProfile), made at Init;
     // the current page's rows go through it when they are 8-bit RGB.
     std::shared_ptr<ColorProfileTransform const> profile_;
