@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+namespace usb_test {
 namespace {
 
 // One disc printer on the bus, serial number U1, whose print interface
@@ -58,9 +59,7 @@ testsupport::TempFolder* USBDevice::folder_ = nullptr;
 class Waiter : public ADMServiceInfoDelegate {
  public:
   void serviceInfoDidResolve(ADMServiceInfoImp*) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
-  void serviceInfoDidNotResolve(ADMServiceInfoImp*, CFDictionaryRef) override {
-    CFRunLoopStop(CFRunLoopGetCurrent());
-  }
+  void serviceInfoDidNotResolve(ADMServiceInfoImp*, CFDictionaryRef) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
 };
 
 // The service info of the URI after its resolution, or null.
@@ -129,3 +128,4 @@ TEST_F(USBDevice, ThePrintChannelsBytesReachThePrinter) {
 }
 
 }  // namespace
+}  // namespace usb_test
