@@ -11,7 +11,7 @@
 set(TRV_FLOORS
     "platform|platform"
     "foundation|foundation"
-    "devicemodel|devicemodel"
+    "devicemodel|devicemodel devicemodel/plugins"
     "usb|usbaccess dot4d"
     "jobsettings|jobsettings"
     "commandfilter|commandfilter"

@@ -80,6 +80,7 @@ set(TRV_CUPSD_TEST_PORTS
     legacydriver_classic_print 8720
     legacydriver_getppd_scheduler 8716
     commandfilter_command_job 8730
+    apps_supplies_tool_scheduler 8735
     legacydriver_status_scheduler 8723)
 
 # The files the scheduler tests of several folders share: the test queue's

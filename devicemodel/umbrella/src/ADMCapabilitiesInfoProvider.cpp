@@ -11,9 +11,15 @@ namespace {
 
 OBJC_REGISTER_CLASS(kADMCapabilitiesInfoProvider, {"ADMCapabilitiesInfoProvider", nullptr, nullptr, {}, {}});
 
+// An XML attribute, or the string entry of a property-list node (a model
+// info in that format has no attributes).
 CFStringRef CopyProperty(ADMInfo* node, CFStringRef key) {
   CFDictionaryRef properties = node ? node->properties() : nullptr;
   CFTypeRef value = properties ? CFDictionaryGetValue(properties, key) : nullptr;
+  auto* plist = dynamic_cast<ADMPlistInfoElement*>(node);
+  if (plist && plist->kind() == ADMPlistInfoElement::kDictionary) {
+    value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist->value()), key);
+  }
   if (!value || CFGetTypeID(value) != CFStringGetTypeID()) return nullptr;
   return CFStringCreateCopy(nullptr, static_cast<CFStringRef>(value));
 }

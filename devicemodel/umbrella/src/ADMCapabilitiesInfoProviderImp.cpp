@@ -12,20 +12,45 @@
 
 namespace {
 
-// The first child named `name` whose `property` is `value` (new), or NULL.
-ADMInfo* NewChild(ADMInfo* node, CFStringRef name, CFStringRef value, CFStringRef property) {
-  return node && value ? node->newInfoNamedWithPropertyValue(name, value, property) : nullptr;
+bool IsText(CFTypeRef value, CFStringRef text) {
+  return value && CFGetTypeID(value) == CFStringGetTypeID() && CFEqual(value, text);
 }
 
 ADMInfo* NewChild(ADMInfo* node, CFStringRef name) { return node ? node->newInfoNamed(name) : nullptr; }
 
+// A property of a node: an XML attribute, or in a property-list model info
+// (which has no attributes) the string entry of that name. Not retained:
+// the value lives as long as the node's tree.
 CFTypeRef Property(ADMInfo* node, CFStringRef key) {
-  CFDictionaryRef properties = node ? node->properties() : nullptr;
-  return properties ? CFDictionaryGetValue(properties, key) : nullptr;
+  auto* plist = dynamic_cast<ADMPlistInfoElement*>(node);
+  if (!plist) {
+    CFDictionaryRef properties = node ? node->properties() : nullptr;
+    return properties ? CFDictionaryGetValue(properties, key) : nullptr;
+  }
+  if (plist->kind() != ADMPlistInfoElement::kDictionary) return nullptr;
+  CFTypeRef value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist->value()), key);
+  return value && CFGetTypeID(value) == CFStringGetTypeID() ? value : nullptr;
 }
 
-bool IsText(CFTypeRef value, CFStringRef text) {
-  return value && CFGetTypeID(value) == CFStringGetTypeID() && CFEqual(value, text);
+// The children named `name`: in a property-list model info an array entry
+// of that name holds them one per item.
+std::vector<ADMInfo*> CopyChildren(ADMInfo* node, CFStringRef name) {
+  ObjectOwner<ADMInfo> child(NewChild(node, name));
+  auto* plist = dynamic_cast<ADMPlistInfoElement*>(child.get());
+  if (plist && plist->kind() == ADMPlistInfoElement::kArray) return plist->copyAllInfos();
+  if (!child) return {};
+  return {child.take()};
+}
+
+// The first child named `name` whose `property` is `value` (new), or NULL.
+ADMInfo* NewChild(ADMInfo* node, CFStringRef name, CFStringRef value, CFStringRef property) {
+  if (!node || !value) return nullptr;
+  if (!dynamic_cast<ADMPlistInfoElement*>(node)) return node->newInfoNamedWithPropertyValue(name, value, property);
+  ADMInfo* found = nullptr;
+  for (auto& child : AdoptAll(CopyChildren(node, name))) {
+    if (!found && IsText(Property(child, property), value)) found = child.take();
+  }
+  return found;
 }
 
 // The status service of the device for a protocol, from the hub's status
@@ -136,7 +161,10 @@ std::vector<ADMSupplyInfoItem*> ADMCapabilitiesInfoProviderImp::copySupplyInfoFo
   }
   std::vector<ADMSupplyInfoItem*> items;
   if (!found) return items;
-  for (const auto& supply : AdoptAll(found->copyAllInfos())) {
+  // An XML region's children are its supplies; a property-list region
+  // lists them under "Supply".
+  const bool plist = dynamic_cast<ADMPlistInfoElement*>(found.get()) != nullptr;
+  for (const auto& supply : AdoptAll(plist ? CopyChildren(found, CFSTR("Supply")) : found->copyAllInfos())) {
     if (ADMSupplyInfoItemImp* item = ADMSupplyInfoItemImp::newWithInfo(supply)) items.push_back(item);
   }
   return items;

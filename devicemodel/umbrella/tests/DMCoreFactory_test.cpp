@@ -410,10 +410,9 @@ TEST_F(CapabilitiesProvider, PlatformCodeFromTheLastSupplyTheDeviceReports) {
   provider->release();
 }
 
-// Over the shipped database: no capabilities section for the disc
-// printer; the front gives the concrete provider and none without a
-// service.
-TEST_F(CapabilitiesProvider, TheShippedModelHasNoCapabilities) {
+// A service whose model is unknown has no capabilities section; the
+// front gives the concrete provider and none without a service.
+TEST_F(CapabilitiesProvider, AServiceWithoutAModelHasNoCapabilities) {
   EXPECT_EQ(ADMCapabilitiesInfoProvider::newWithServiceInfo(nullptr), nullptr);
   ADMCapabilitiesInfoProvider* provider = ADMCapabilitiesInfoProvider::newWithServiceInfo(service_);
   ASSERT_NE(provider, nullptr);

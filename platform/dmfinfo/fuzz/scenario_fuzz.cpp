@@ -1,5 +1,6 @@
 // Scenario files: any bytes are refused with an error or give a scenario
-// whose status engine answers every update without fault.
+// whose status engine answers every update without fault, and whose
+// updates' device IDs and cues are in range.
 #include "DMFObjects.h"
 #include "DMFScenario.h"
 
@@ -25,6 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (value != nullptr) CFRelease(value);
     }
     engine->Update();
+  }
+  // Every update has its cues, and its device ID is its own or the scenario's.
+  if (scenario->updateCues.size() != scenario->updates.size()) std::abort();
+  for (std::size_t update = 0; update <= scenario->updates.size() + 1 && update < 64; ++update) {
+    CFStringRef id = scenario->DeviceIDAt(update);
+    if (id != nullptr && CFGetTypeID(id) != CFStringGetTypeID()) std::abort();
+    if (id == nullptr && scenario->deviceID.get() != nullptr) std::abort();
+  }
+  for (const DMFScenario::Update& cues : scenario->updateCues) {
+    if (!(cues.silent >= 0 && cues.silent <= kDMFScenarioMaxTimeout)) std::abort();
   }
   return 0;
 }

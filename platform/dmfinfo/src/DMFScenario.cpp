@@ -140,9 +140,21 @@ bool ReadUpdates(Reader& r, CFTypeRef value, DMFScenario& out) {
   if (static_cast<std::size_t>(n) > kDMFScenarioMaxUpdates) return r.Fail("\"updates\"", "more than 4096 updates");
   for (CFIndex k = 0; k < n; ++k) {
     CFTypeRef update = CFArrayGetValueAtIndex(updates, k);
-    if (!r.Dictionary(update, "\"updates\" item " + std::to_string(k + 1))) return false;
+    std::string const where = "\"updates\" item " + std::to_string(k + 1);
+    if (!r.Dictionary(update, where)) return false;
+    auto entry = static_cast<CFDictionaryRef>(update);
+    DMFScenario::Update cues;
+    if (CFTypeRef id = CFDictionaryGetValue(entry, CFSTR("device-id"))) {
+      if (!Is(id, CFStringGetTypeID())) return r.Fail(where + " \"device-id\"", "not a string");
+      CFRetain(id);
+      cues.deviceID = __CFOwner<CFStringRef>(static_cast<CFStringRef>(id));
+    }
+    if (CFTypeRef silent = CFDictionaryGetValue(entry, CFSTR("silent"))) {
+      if (!r.Seconds(silent, where + " \"silent\"", cues.silent)) return false;
+    }
     CFRetain(update);
-    out.updates.emplace_back(static_cast<CFDictionaryRef>(update));
+    out.updates.emplace_back(entry);
+    out.updateCues.push_back(std::move(cues));
   }
   return true;
 }
@@ -190,6 +202,14 @@ CFTypeRef DMFScenario::StatusValue(CFStringRef key, std::size_t updatesDone) con
     if (CFTypeRef value = CFDictionaryGetValue(updates[index], key)) return value;
   }
   return status.get() != nullptr ? CFDictionaryGetValue(status, key) : nullptr;
+}
+
+CFStringRef DMFScenario::DeviceIDAt(std::size_t updatesDone) const {
+  if (!updateCues.empty()) {
+    std::size_t const index = updatesDone == 0 ? 0 : std::min(updatesDone, updateCues.size()) - 1;
+    if (updateCues[index].deviceID.get() != nullptr) return updateCues[index].deviceID;
+  }
+  return deviceID;
 }
 
 std::shared_ptr<const DMFScenario> ParseDMFScenario(const UInt8* bytes, std::size_t length, std::string& error) {

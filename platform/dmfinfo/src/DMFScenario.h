@@ -29,11 +29,19 @@ struct DMFScenario {
     std::vector<UInt8> readData;  // what reads answer, once
   };
 
+  // One entry of "updates": its status values, and the cues of a simulated
+  // printer reached over the network (testsupport's trv-disc-printer-sim).
+  struct Update {
+    __CFOwner<CFStringRef> deviceID;  // null: the scenario's own
+    double silent = 0;                // seconds the printer answers nothing from this update on
+  };
+
   __CFOwner<CFStringRef> deviceID;                  // null: the printer gives no device ID
   bool bidi = false;                                // answer to the side channel's bidi request
   int duplexer = -1;                                // -1 unknown, else 0 or 1
   __CFOwner<CFDictionaryRef> status;                // values of every update (may be null)
   std::vector<__CFOwner<CFDictionaryRef>> updates;  // values of update 1, 2, ...
+  std::vector<Update> updateCues;                   // one per entry of `updates`
   bool hasModelInfo = false;
   __CFOwner<CFNumberRef> topOffset, leftOffset, innerDiameter, outerDiameter;
   DataChannel dataChannel;
@@ -41,6 +49,9 @@ struct DMFScenario {
   // The status value of `key` for the engine that has seen `updatesDone`
   // updates (not retained), or null.
   CFTypeRef StatusValue(CFStringRef key, std::size_t updatesDone) const;
+  // The device ID the printer gives at update `updatesDone` (same counting;
+  // not retained), or null.
+  CFStringRef DeviceIDAt(std::size_t updatesDone) const;
 };
 
 // Bounds of the reader.

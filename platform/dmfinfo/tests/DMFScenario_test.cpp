@@ -44,6 +44,10 @@ TEST(DMFScenario, RefusesWhatItCannotUseWithTheKeyNamed) {
        "\"data-channel\" \"record\": not a file path"},
       {"<key>data-channel</key><dict><key>read-data</key><true/></dict>",
        "\"data-channel\" \"read-data\": neither data nor a string"},
+      {"<key>updates</key><array><dict/><dict><key>device-id</key><data>AA==</data></dict></array>",
+       "\"updates\" item 2 \"device-id\": not a string"},
+      {"<key>updates</key><array><dict><key>silent</key><real>-1</real></dict></array>",
+       "\"updates\" item 1 \"silent\": not between 0 and 600 seconds"},
   };
   for (const Case& c : cases) {
     std::string const text = std::string(c.text).rfind("<plist", 0) == 0 || *c.text == '\0' ? c.text : Plist(c.text);
@@ -80,6 +84,31 @@ TEST(DMFScenario, UpdatesStepThroughTheirListOverTheCommonValues) {
     EXPECT_EQ(engine->CopyValue(CFSTR("missing-pens")), nullptr);
     engine->Update();
   }
+}
+
+TEST(DMFScenario, AnUpdateMayGiveItsOwnDeviceIDOverTheScenarios) {
+  std::string error;
+  auto scenario = Parse(Plist("<key>device-id</key><string>MDL:Quenby;S:common;</string>"
+                              "<key>updates</key><array>"
+                              "<dict><key>device-id</key><string>MDL:Quenby;S:first;</string></dict>"
+                              "<dict><key>silent</key><integer>3</integer></dict></array>"),
+                        error);
+  ASSERT_NE(scenario, nullptr) << error;
+  // Counted as the status values are: before the first update and at it,
+  // the first entry; after the last, the last.
+  const char* const expected[] = {"MDL:Quenby;S:first;", "MDL:Quenby;S:first;", "MDL:Quenby;S:common;",
+                                  "MDL:Quenby;S:common;"};
+  for (std::size_t done = 0; done < 4; ++done) {
+    __CFOwner<CFStringRef> want(CFStringCreateWithCString(nullptr, expected[done], kCFStringEncodingUTF8));
+    EXPECT_TRUE(scenario->DeviceIDAt(done) && CFEqual(scenario->DeviceIDAt(done), want)) << done;
+  }
+  ASSERT_EQ(scenario->updateCues.size(), 2u);
+  EXPECT_EQ(scenario->updateCues[0].silent, 0.0);
+  EXPECT_EQ(scenario->updateCues[1].silent, 3.0);
+  // Without a device ID anywhere there is none.
+  scenario = Parse(Plist("<key>updates</key><array><dict/></array>"), error);
+  ASSERT_NE(scenario, nullptr) << error;
+  EXPECT_EQ(scenario->DeviceIDAt(1), nullptr);
 }
 
 TEST(DMFScenario, FilesAreReadWithTheirPathInEveryError) {

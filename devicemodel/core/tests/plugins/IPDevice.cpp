@@ -1,7 +1,10 @@
 // A test plug-in of connection type "IP": its device asks a TCP listener on
 // the loopback address for its device ID (the listener answers the text and
 // closes). The device exists only while the listener answers; it describes
-// itself with the parameters it is asked for.
+// itself with the parameters it is asked for. The query sends nothing and
+// closes its sending side at once, so that a listener that also serves the
+// print channel (whose connections send) tells the two apart: a connection
+// that ends its sending before any byte asks for the device ID.
 #include <Core/DMDevice.h>
 #include <Core/DMServiceURI.h>
 
@@ -41,7 +44,7 @@ class ATestIPDevice : public ADMDeviceBase {
     peer.sin_port = htons(static_cast<uint16_t>(port_));
     peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string answer;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0 && shutdown(fd, SHUT_WR) == 0) {
       char buffer[256];
       ssize_t got;
       while (answer.size() < kMaxDeviceIDBytes && (got = read(fd, buffer, sizeof buffer)) > 0) {

@@ -1,0 +1,182 @@
+// The simulated disc printer (testsupport's trv-disc-printer-sim) through
+// the core's test plug-in of connection type "IP": one port serves the
+// device-ID queries and the print channel; updates change the device ID
+// and go silent for a while; a scenario it cannot use is one error line.
+#include <Core/DMDuplexDataChannel.h>
+#include <Core/DMServiceInfo.h>
+
+#include "channels/ADMChannelFactoryImp.h"
+
+#include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
+
+#include <gtest/gtest.h>
+
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace sim_test {
+namespace {
+
+std::string Plist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
+}
+
+// The simulator on a scenario; its port, or 0 when it did not start.
+class Simulator {
+ public:
+  explicit Simulator(const std::string& scenario) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return;
+    const std::string program = testsupport::BuildPath(TRV_DISC_PRINTER_SIM);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      execl(program.c_str(), program.c_str(), scenario.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[256] = "";
+    if (lines && std::fgets(line, sizeof line, lines)) std::sscanf(line, "socket://127.0.0.1:%d/", &port_);
+    if (lines) std::fclose(lines);
+    char buffer[1024];
+    ssize_t n;
+    while (port_ == 0 && (n = read(err[0], buffer, sizeof buffer)) > 0)
+      errors_.append(buffer, static_cast<std::size_t>(n));
+    close(err[0]);
+  }
+  ~Simulator() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, &status_, 0);
+    }
+  }
+  int port() const { return port_; }
+  // Waits for the end of a simulator that did not start.
+  int ExitStatus() {
+    if (pid_ > 0 && port_ == 0) waitpid(pid_, &status_, 0), pid_ = -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+  const std::string& errors() const { return errors_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int status_ = 0;
+  std::string errors_;
+};
+
+// A device-ID query as the plug-in asks it: nothing sent, then the answer.
+std::string AskDeviceID(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in peer = {};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<uint16_t>(port));
+  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0 && shutdown(fd, SHUT_WR) == 0) {
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+      answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return answer;
+}
+
+class Waiter : public ADMServiceInfoDelegate {
+ public:
+  void serviceInfoDidResolve(ADMServiceInfoImp*) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
+  void serviceInfoDidNotResolve(ADMServiceInfoImp*, CFDictionaryRef) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
+};
+
+TEST(DiscPrinterSim, OnePortServesTheDeviceIDAndThePrintChannel) {
+  testsupport::TempFolder folder;
+  testsupport::WriteFile(folder / "scenario.plist",
+                         Plist("<key>device-id</key><string>MFG:Varnholt;MDL:Quenby;SN:S1;</string>"
+                               "<key>data-channel</key><dict><key>record</key><string>" +
+                               folder / "record" + "</string></dict>"));
+  Simulator simulator(folder / "scenario.plist");
+  ASSERT_NE(simulator.port(), 0) << simulator.errors();
+
+  __CFOwner<CFStringRef> uri(
+      CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/"), simulator.port()));
+  ObjectOwner<ADMServiceInfoImp> info(ADMServiceInfoImp::newServiceInfoWithURI(uri, kPrinterDeviceClass));
+  ASSERT_TRUE(info);
+  Waiter waiter;
+  info->setDelegate(&waiter);
+  info->resolveWithTimeout(10);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 20, false);
+  info->removeFromRunLoop(CFRunLoopGetCurrent(), kCFRunLoopDefaultMode);
+  info->setDelegate(nullptr);
+  ASSERT_EQ(info->serviceState(), 1u);
+
+  ObjectOwner<ADMChannelFactoryImp> factory(new ADMChannelFactoryImp());
+  ObjectOwner<ADMDuplexDataChannelBase> channel(factory->newDuplexDataChannelWithServiceInfo(info, CFSTR("PRINT")));
+  ASSERT_TRUE(channel);
+  ASSERT_TRUE(channel->open());
+  std::string const job = "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n" + std::string(100000, 'p');
+  __CFOwner<CFDataRef> data(
+      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(job.data()), static_cast<CFIndex>(job.size())));
+  EXPECT_TRUE(channel->writeData(data, 5, nullptr));
+  // A device-ID query while the print channel is open.
+  EXPECT_EQ(AskDeviceID(simulator.port()), "MFG:Varnholt;MDL:Quenby;SN:S1;");
+  channel->close();
+  std::string recorded;
+  for (int i = 0; i < 200 && recorded.size() < job.size(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    recorded = testsupport::ReadFile(folder / "record");
+  }
+  EXPECT_EQ(recorded, job);
+}
+
+TEST(DiscPrinterSim, UpdatesChangeTheDeviceIDAndGoSilentForAWhile) {
+  testsupport::TempFolder folder;
+  testsupport::WriteFile(folder / "scenario.plist",
+                         Plist("<key>device-id</key><string>MDL:Quenby;S:common;</string>"
+                               "<key>updates</key><array>"
+                               "<dict><key>device-id</key><string>MDL:Quenby;S:first;</string></dict>"
+                               "<dict/>"
+                               "<dict><key>silent</key><real>0.5</real></dict>"
+                               "<dict><key>device-id</key><string>MDL:Quenby;S:back;</string></dict>"
+                               "</array>"));
+  Simulator simulator(folder / "scenario.plist");
+  ASSERT_NE(simulator.port(), 0) << simulator.errors();
+  EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:first;");
+  EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:common;");
+  const auto silent = std::chrono::steady_clock::now();
+  EXPECT_EQ(AskDeviceID(simulator.port()), "");
+  EXPECT_EQ(AskDeviceID(simulator.port()), "") << "still silent";
+  std::this_thread::sleep_until(silent + std::chrono::milliseconds(600));
+  EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:back;");
+  EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:back;") << "the last update stays";
+}
+
+TEST(DiscPrinterSim, AScenarioItCannotUseIsOneErrorLine) {
+  testsupport::TempFolder folder;
+  testsupport::WriteFile(folder / "scenario.plist",
+                         Plist("<key>updates</key><array><dict><key>silent</key><string>1</string></dict></array>"));
+  Simulator simulator(folder / "scenario.plist");
+  EXPECT_EQ(simulator.port(), 0);
+  EXPECT_EQ(simulator.ExitStatus(), 1);
+  EXPECT_EQ(simulator.errors(), "trv-disc-printer-sim: scenario " + folder / "scenario.plist" +
+                                    ": \"updates\" item 1 \"silent\": not a number\n");
+}
+
+}  // namespace
+}  // namespace sim_test

@@ -1,0 +1,162 @@
+// The disc printer's status field reader on a table, and the capabilities
+// and supplies provider of the umbrella framework asking the simulated disc
+// printer through the status factory.
+#include <Core/DMServiceInfo.h>
+#include <DiscPrinterStatus/DMDiscPrinterStatus.h>
+#include <TRVDeviceModel/DMCapabilitiesInfoProvider.h>
+#include <TRVDeviceModel/DMCoreFactory.h>
+
+#include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
+
+#include <gtest/gtest.h>
+
+#include <CFOwner.h>
+#include <ObjectOwner.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kIdle[] = "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:S1;S:0080c980810000000C180024B82C00214;";
+
+std::string Supplies(const DMDiscPrinterStatus& status) {
+  std::string text;
+  for (const DMDiscPrinterSupply& s : status.supplies)
+    text +=
+        s.color + "/" + std::to_string(s.id) + "/" + std::to_string(s.state) + "/" + std::to_string(s.percent) + " ";
+  return text;
+}
+
+TEST(DiscPrinterStatusField, ReadsTheStateAndTheSuppliesOrSaysWhyNot) {
+  struct Case {
+    std::string id;
+    int state;             // -1: refused
+    const char* expected;  // the supplies, or the refusal
+  } const cases[] = {
+      {kIdle, 0, "kPenColorK/16/0/75 kPenColorCMY/24/0/20 "},
+      // Out of ink, black empty with a cartridge problem, colour full; the
+      // field last, without its ";".
+      {"MDL:Quenby;S:0080c9808100001A0C180820082C00264", 26, "kPenColorK/16/2/0 kPenColorCMY/24/0/100 "},
+      {"MFG:Varnholt;MDL:Quenby;", -1, "no status field"},
+      {"S:0080c980810000000C180024B82C00214;", -1, "no status field"},  // the field must follow another
+      {"MDL:Quenby;S:0080c98081000000;", -1, "a status field of 16 characters, not 33"},
+      {"MDL:Quenby;S:0080c9808100000g0C180024B82C00214;", -1, "the printer state is not hexadecimal"},
+      {"MDL:Quenby;S:0080c980810000000C18002xB82C00214;", -1, "supply record at 17 is not hexadecimal"},
+      {"MDL:Quenby;S:0080c980810000000CC80024B82C00214;", -1, "supply record at 17: colour code 12"},
+      {"MDL:Quenby;S:0080c980810000000C180024B82C00265;", -1, "supply record at 25: level 101 %"},
+      // Only the first 4096 bytes are read.
+      {"MDL:Quenby;" + std::string(4085, 'x') + kIdle, -1, "no status field"},
+  };
+  for (const Case& c : cases) {
+    DMDiscPrinterStatus status;
+    std::string error;
+    const bool read = DMReadDiscPrinterStatus(c.id, status, error);
+    EXPECT_EQ(read, c.state >= 0) << c.id;
+    if (read) {
+      EXPECT_EQ(status.printerState, c.state) << c.id;
+      EXPECT_EQ(Supplies(status), c.expected) << c.id;
+    } else {
+      EXPECT_EQ(error, c.expected) << c.id.substr(0, 80);
+      EXPECT_TRUE(status.supplies.empty());
+    }
+  }
+}
+
+// The simulated disc printer on a scenario, with its port.
+class Simulator {
+ public:
+  explicit Simulator(const std::string& scenario) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    const std::string program = testsupport::BuildPath(TRV_DISC_PRINTER_SIM);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      execl(program.c_str(), program.c_str(), scenario.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[256] = "";
+    if (lines && std::fgets(line, sizeof line, lines)) std::sscanf(line, "socket://127.0.0.1:%d/", &port_);
+    if (lines) std::fclose(lines);
+  }
+  ~Simulator() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// The disc printer's service at the simulator, its model named by the URI.
+ObjectOwner<ADMServiceInfoImp> Service(int port) {
+  __CFOwner<CFStringRef> uri(
+      CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/?vendor=Varnholt&product=Quenby"), port));
+  return ObjectOwner<ADMServiceInfoImp>(ADMCoreFactory::newServiceInfoWithURI(uri));
+}
+
+int LastError(ADMCapabilitiesInfoProvider* provider) {
+  __CFOwner<CFDictionaryRef> error(provider->copyLastError());
+  int code = -99;
+  CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(error, kDMErrorCode)), kCFNumberIntType, &code);
+  return code;
+}
+
+std::vector<std::string> Names(std::vector<ADMSupplyInfoItem*> items) {
+  std::vector<std::string> names;
+  for (ADMSupplyInfoItem* item : items) {
+    char name[128] = "", number[16] = "";
+    CFStringGetCString(item->localizedMarketingName(), name, sizeof name, kCFStringEncodingUTF8);
+    CFStringGetCString(item->selectabilityNumber(), number, sizeof number, kCFStringEncodingUTF8);
+    names.push_back(std::string(name) + "/" + number);
+    item->release();
+  }
+  return names;
+}
+
+std::string Plist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
+}
+
+TEST(DiscPrinterStatusFactory, TheProviderGivesTheSuppliesOfThePrintersRegion) {
+  testsupport::TempFolder folder;
+  testsupport::WriteFile(folder / "answers.plist",
+                         Plist(std::string("<key>device-id</key><string>") + kIdle + "</string>"));
+  testsupport::WriteFile(
+      folder / "silent.plist",
+      Plist("<key>updates</key><array><dict><key>silent</key><integer>600</integer></dict></array>"));
+  struct Case {
+    const char* scenario;
+    std::vector<std::string> supplies;
+    int error;
+  } const cases[] = {
+      {"answers.plist", {"Black Ink Cartridge/16", "Tri-color Ink Cartridge/24"}, 0},
+      {"silent.plist", {}, 2},  // no status field, no region
+  };
+  for (const Case& c : cases) {
+    Simulator simulator(folder / c.scenario);
+    ASSERT_NE(simulator.port(), 0) << c.scenario;
+    ObjectOwner<ADMServiceInfoImp> service = Service(simulator.port());
+    ASSERT_TRUE(service) << c.scenario;
+    ObjectOwner<ADMCapabilitiesInfoProvider> provider(ADMCapabilitiesInfoProvider::newWithServiceInfo(service));
+    ASSERT_TRUE(provider);
+    EXPECT_TRUE(provider->isAvailable()) << c.scenario << ": the model has its capabilities";
+    EXPECT_EQ(Names(provider->copySupportedSupplies()), c.supplies) << c.scenario;
+    EXPECT_EQ(LastError(provider), c.error) << c.scenario;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// trv-disc-printer-sim SCENARIO [PORT]: a simulated disc printer on one TCP
+// port of the loopback address, for the applications' tests and
+// demonstrations. It reads the scenario of the device-management plug-in's
+// simulator (platform/dmfinfo/README.md), prints its device URI
+// ("socket://127.0.0.1:PORT/") as its first line and serves until SIGTERM
+// or SIGINT:
+// - a connection that ends its sending before any byte asks for the device
+//   ID: it gets the device ID of the current update and is closed; each
+//   answered query is one update;
+// - a connection that sends is the print channel: its bytes go to the
+//   scenario's "data-channel" "record" file (emptied when the first print
+//   channel opens), or are dropped.
+// An update with "silent" makes the printer answer nothing for that many
+// seconds from the query that reached it: every connection is closed at
+// once. A scenario that cannot be used is one error line and exit status 1.
+#include "DMFScenario.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxConnections = 64;
+constexpr std::size_t kMaxDeviceIDBytes = 4096;
+
+volatile sig_atomic_t stopping = 0;
+void Stop(int)
+{
+    stopping = 1;
+}
+
+using Clock = std::chrono::steady_clock;
+
+class Printer {
+public:
+    explicit Printer(std::shared_ptr<const DMFScenario> scenario) : scenario_(std::move(scenario)) {}
+
+    // A connection that asked for the device ID: answers it, or nothing while
+    // the printer is silent.
+    void AnswerDeviceID(int fd)
+    {
+        if (Silent())
+            return;
+        const std::size_t count = scenario_->updates.size();
+        const std::size_t at = count == 0 ? 0 : std::min(updatesDone_ + 1, count);
+        if (at > 0 && at != silenceShown_ && scenario_->updateCues[at - 1].silent > 0) {
+            silenceShown_ = at;  // each silent update goes quiet once
+            silentUntil_ = Clock::now() +
+                std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(scenario_->updateCues[at - 1].silent));
+            updatesDone_ = std::min(updatesDone_ + 1, count);
+            return;
+        }
+        updatesDone_ = std::min(updatesDone_ + 1, count);
+        CFStringRef id = scenario_->DeviceIDAt(at);
+        if (!id)
+            return;
+        char text[kMaxDeviceIDBytes];
+        if (!CFStringGetCString(id, text, sizeof text, kCFStringEncodingUTF8))
+            return;
+        for (std::size_t sent = 0, length = std::strlen(text); sent < length;) {
+            const ssize_t n = send(fd, text + sent, length - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+
+    bool Silent() const { return Clock::now() < silentUntil_; }
+
+    // Bytes of the print channel.
+    void Record(const char* bytes, std::size_t length)
+    {
+        const std::string& path = scenario_->dataChannel.record;
+        if (path.empty())
+            return;
+        if (record_ < 0) {
+            record_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (record_ < 0) {
+                std::fprintf(stderr, "trv-disc-printer-sim: record %s: %s\n", path.c_str(), std::strerror(errno));
+                return;
+            }
+        }
+        for (std::size_t written = 0; written < length;) {
+            const ssize_t n = ::write(record_, bytes + written, length - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            written += static_cast<std::size_t>(n);
+        }
+    }
+
+    ~Printer()
+    {
+        if (record_ >= 0)
+            ::close(record_);
+    }
+
+private:
+    std::shared_ptr<const DMFScenario> scenario_;
+    std::size_t updatesDone_ = 0;
+    std::size_t silenceShown_ = 0;
+    Clock::time_point silentUntil_{};
+    int record_ = -1;
+};
+
+struct Connection {
+    int fd;
+    bool sent;  // a print channel once it sent a byte
+};
+
+int Listen(int port, int& bound)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    bound = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: trv-disc-printer-sim SCENARIO [PORT]\n");
+        return 2;
+    }
+    std::string error;
+    auto scenario = LoadDMFScenario(argv[1], error);
+    if (!scenario) {
+        std::fprintf(stderr, "trv-disc-printer-sim: scenario %s\n", error.c_str());
+        return 1;
+    }
+    char* end = nullptr;
+    const long port = argc == 3 ? std::strtol(argv[2], &end, 10) : 0;
+    if (argc == 3 && (*end != '\0' || port < 0 || port > 65535)) {
+        std::fprintf(stderr, "trv-disc-printer-sim: not a port: %s\n", argv[2]);
+        return 2;
+    }
+    int bound = 0;
+    const int listener = Listen(static_cast<int>(port), bound);
+    if (listener < 0) {
+        std::fprintf(stderr, "trv-disc-printer-sim: cannot listen on 127.0.0.1:%ld: %s\n", port, std::strerror(errno));
+        return 1;
+    }
+    struct sigaction action = {};
+    action.sa_handler = Stop;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    std::printf("socket://127.0.0.1:%d/\n", bound);
+    std::fflush(stdout);
+
+    Printer printer(scenario);
+    std::vector<Connection> connections;
+    while (!stopping) {
+        std::vector<pollfd> ready = {
+            {listener, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0}};
+        for (const Connection& c : connections)
+            ready.push_back({c.fd, POLLIN, 0});
+        if (poll(ready.data(), ready.size(), 100) <= 0)
+            continue;
+        std::vector<Connection> kept;
+        for (std::size_t i = 1; i < ready.size(); ++i) {
+            Connection c = connections[i - 1];
+            if (ready[i].revents == 0) {
+                kept.push_back(c);
+                continue;
+            }
+            char buffer[65536];
+            const ssize_t got = ::read(c.fd, buffer, sizeof buffer);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+                kept.push_back(c);
+                continue;
+            }
+            if (got > 0 && !printer.Silent()) {
+                printer.Record(buffer, static_cast<std::size_t>(got));
+                c.sent = true;
+                kept.push_back(c);
+                continue;
+            }
+            if (got == 0 && !c.sent)
+                printer.AnswerDeviceID(c.fd);
+            ::close(c.fd);
+        }
+        connections.swap(kept);
+        if (ready[0].revents & POLLIN) {
+            const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer >= 0 && printer.Silent()) {
+                ::close(peer);
+            } else if (peer >= 0) {
+                connections.push_back({peer, false});
+            }
+        }
+    }
+    for (const Connection& c : connections)
+        ::close(c.fd);
+    ::close(listener);
+    return 0;
+}
