@@ -1,9 +1,9 @@
 // Printer-description database: load time and peak heap of one model file
 // (with its include) and of a folder of 30 model files. The files are
 // generated into a temporary folder when the program starts.
-#include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttribute.h>
-#include <printerdb/AAttributeMgr.h>
+#include <printerdb/DriverDatabase.h>
+#include <printerdb/IAttributeMgr.h>
 
 #include <trvutils/SystemVersion.h>
 
@@ -159,18 +159,17 @@ GeneratedDatabase& Database()
     return database;
 }
 
-void LoadAndQuery(benchmark::State& state, char const* subFolder, int printersRoot)
+// The generated database (its "Printers" folder's files) or one file of it,
+// as LoadDatabase reads either.
+void LoadAndQuery(benchmark::State& state, fs::path const& source)
 {
-    trvutils::AQVString root(Database().root.c_str());
-    trvutils::AQVString sub(subFolder);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, printersRoot);
+    trvutils::AQVString path(source.c_str());
     long long peak = 0;
     unsigned long files = 0;
     for (auto _ : state) {
         long long base = gHeapNow.load();
         gHeapPeak.store(base);
-        ASharedObject<AAttributeMgr>* manager = AAttributeMgr::Create();
-        manager->Load(root, kLoadTypeFull, policy, sub);
+        IAttributeMgr* manager = LoadDatabase(path);
         AAttribute* node = manager->GetAttribute(AAttributePath("tamsel printers model-0 settings setting-39"));
         benchmark::DoNotOptimize(node->GetValue(true));
         files = manager->GetLoadedFileCount();
@@ -183,11 +182,11 @@ void LoadAndQuery(benchmark::State& state, char const* subFolder, int printersRo
 
 void BM_LoadOneModelFile(benchmark::State& state)
 {
-    LoadAndQuery(state, "Printers/model-0.xml", 0);
+    LoadAndQuery(state, Database().root / "Printers/model-0.xml");
 }
 void BM_LoadFolderOf30Files(benchmark::State& state)
 {
-    LoadAndQuery(state, "Printers", 1);
+    LoadAndQuery(state, Database().root);
 }
 
 // A description of N elements, groups of 100 strings (as settings hold
@@ -207,14 +206,12 @@ void BM_LoadElements(benchmark::State& state)
         }
         out << "</many>\n</tamsel>\n";
     }
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 0);
+    trvutils::AQVString path(file.c_str());
     long long peak = 0;
     for (auto _ : state) {
         long long base = gHeapNow.load();
         gHeapPeak.store(base);
-        ASharedObject<AAttributeMgr>* manager = AAttributeMgr::Create();
-        manager->Load(trvutils::AQVString(Database().root.c_str()), kLoadTypeFull, policy,
-                      trvutils::AQVString(file.filename().c_str()));
+        IAttributeMgr* manager = LoadDatabase(path);
         AAttribute* node = manager->GetAttribute(AAttributePath("tamsel many g0 n0"));
         if (node == nullptr) {
             state.SkipWithError("the description does not load");
