@@ -4,6 +4,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include "CFOwner.h"
+#include "CFStringText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,15 +40,12 @@ bool Text(CFDictionaryRef dict, const char* key, std::string& out, std::string& 
     error = std::string("\"") + key + "\" must be a string";
     return false;
   }
-  CFStringRef s = static_cast<CFStringRef>(value);
-  CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
-  std::string buffer(static_cast<std::size_t>(size), '\0');
-  if (!CFStringGetCString(s, buffer.data(), size, kCFStringEncodingUTF8)) {
+  std::string text;
+  if (!cftext::CString(static_cast<CFStringRef>(value), text)) {
     error = std::string("\"") + key + "\" is not UTF-8";
     return false;
   }
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  out = buffer;
+  out = text;
   return true;
 }
 
