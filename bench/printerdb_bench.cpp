@@ -159,9 +159,10 @@ GeneratedDatabase& Database()
     return database;
 }
 
-// The generated database (its "Printers" folder's files) or one file of it,
-// as LoadDatabase reads either.
-void LoadAndQuery(benchmark::State& state, fs::path const& source)
+// Loads the generated database (its "Printers" folder's files) or one file
+// of it, as LoadDatabase reads either, and reads the node at `node`: the
+// files read and the peak heap of a load.
+void LoadAndQuery(benchmark::State& state, fs::path const& source, char const* node)
 {
     trvutils::AQVString path(source.c_str());
     long long peak = 0;
@@ -170,8 +171,13 @@ void LoadAndQuery(benchmark::State& state, fs::path const& source)
         long long base = gHeapNow.load();
         gHeapPeak.store(base);
         IAttributeMgr* manager = LoadDatabase(path);
-        AAttribute* node = manager->GetAttribute(AAttributePath("tamsel printers model-0 settings setting-39"));
-        benchmark::DoNotOptimize(node->GetValue(true));
+        AAttribute* found = manager->GetAttribute(AAttributePath(node));
+        if (found == nullptr) {
+            state.SkipWithError("the description does not load");
+            manager->Release();
+            break;
+        }
+        benchmark::DoNotOptimize(found->GetValue(true));
         files = manager->GetLoadedFileCount();
         manager->Release();
         peak = gHeapPeak.load() - base;
@@ -182,11 +188,11 @@ void LoadAndQuery(benchmark::State& state, fs::path const& source)
 
 void BM_LoadOneModelFile(benchmark::State& state)
 {
-    LoadAndQuery(state, Database().root / "Printers/model-0.xml");
+    LoadAndQuery(state, Database().root / "Printers/model-0.xml", "tamsel printers model-0 settings setting-39");
 }
 void BM_LoadFolderOf30Files(benchmark::State& state)
 {
-    LoadAndQuery(state, Database().root);
+    LoadAndQuery(state, Database().root, "tamsel printers model-0 settings setting-39");
 }
 
 // A description of N elements, groups of 100 strings (as settings hold
@@ -206,24 +212,8 @@ void BM_LoadElements(benchmark::State& state)
         }
         out << "</many>\n</tamsel>\n";
     }
-    trvutils::AQVString path(file.c_str());
-    long long peak = 0;
-    for (auto _ : state) {
-        long long base = gHeapNow.load();
-        gHeapPeak.store(base);
-        IAttributeMgr* manager = LoadDatabase(path);
-        AAttribute* node = manager->GetAttribute(AAttributePath("tamsel many g0 n0"));
-        if (node == nullptr) {
-            state.SkipWithError("the description does not load");
-            manager->Release();
-            break;
-        }
-        benchmark::DoNotOptimize(node->GetValue(true));
-        manager->Release();
-        peak = gHeapPeak.load() - base;
-    }
+    LoadAndQuery(state, file, "tamsel many g0 n0");
     fs::remove(file);
-    state.counters["peak_heap_KiB"] = static_cast<double>(peak) / 1024.0;
     state.SetComplexityN(count);
 }
 
