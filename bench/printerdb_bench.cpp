@@ -1,9 +1,9 @@
 // Printer-description database: load time and peak heap of one model file
 // (with its include) and of a folder of 30 model files. The files are
 // generated into a temporary folder when the program starts.
-#include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttribute.h>
-#include <printerdb/AAttributeMgr.h>
+#include <printerdb/DriverDatabase.h>
+#include <printerdb/IAttributeMgr.h>
 
 #include <trvutils/SystemVersion.h>
 
@@ -159,20 +159,25 @@ GeneratedDatabase& Database()
     return database;
 }
 
-void LoadAndQuery(benchmark::State& state, char const* subFolder, int printersRoot)
+// Loads the generated database (its "Printers" folder's files) or one file
+// of it, as LoadDatabase reads either, and reads the node at `node`: the
+// files read and the peak heap of a load.
+void LoadAndQuery(benchmark::State& state, fs::path const& source, char const* node)
 {
-    trvutils::AQVString root(Database().root.c_str());
-    trvutils::AQVString sub(subFolder);
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, printersRoot);
+    trvutils::AQVString path(source.c_str());
     long long peak = 0;
     unsigned long files = 0;
     for (auto _ : state) {
         long long base = gHeapNow.load();
         gHeapPeak.store(base);
-        ASharedObject<AAttributeMgr>* manager = AAttributeMgr::Create();
-        manager->Load(root, kLoadTypeFull, policy, sub);
-        AAttribute* node = manager->GetAttribute(AAttributePath("tamsel printers model-0 settings setting-39"));
-        benchmark::DoNotOptimize(node->GetValue(true));
+        IAttributeMgr* manager = LoadDatabase(path);
+        AAttribute* found = manager->GetAttribute(AAttributePath(node));
+        if (found == nullptr) {
+            state.SkipWithError("the description does not load");
+            manager->Release();
+            break;
+        }
+        benchmark::DoNotOptimize(found->GetValue(true));
         files = manager->GetLoadedFileCount();
         manager->Release();
         peak = gHeapPeak.load() - base;
@@ -183,11 +188,11 @@ void LoadAndQuery(benchmark::State& state, char const* subFolder, int printersRo
 
 void BM_LoadOneModelFile(benchmark::State& state)
 {
-    LoadAndQuery(state, "Printers/model-0.xml", 0);
+    LoadAndQuery(state, Database().root / "Printers/model-0.xml", "tamsel printers model-0 settings setting-39");
 }
 void BM_LoadFolderOf30Files(benchmark::State& state)
 {
-    LoadAndQuery(state, "Printers", 1);
+    LoadAndQuery(state, Database().root, "tamsel printers model-0 settings setting-39");
 }
 
 // A description of N elements, groups of 100 strings (as settings hold
@@ -207,26 +212,8 @@ void BM_LoadElements(benchmark::State& state)
         }
         out << "</many>\n</tamsel>\n";
     }
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 0);
-    long long peak = 0;
-    for (auto _ : state) {
-        long long base = gHeapNow.load();
-        gHeapPeak.store(base);
-        ASharedObject<AAttributeMgr>* manager = AAttributeMgr::Create();
-        manager->Load(trvutils::AQVString(Database().root.c_str()), kLoadTypeFull, policy,
-                      trvutils::AQVString(file.filename().c_str()));
-        AAttribute* node = manager->GetAttribute(AAttributePath("tamsel many g0 n0"));
-        if (node == nullptr) {
-            state.SkipWithError("the description does not load");
-            manager->Release();
-            break;
-        }
-        benchmark::DoNotOptimize(node->GetValue(true));
-        manager->Release();
-        peak = gHeapPeak.load() - base;
-    }
+    LoadAndQuery(state, file, "tamsel many g0 n0");
     fs::remove(file);
-    state.counters["peak_heap_KiB"] = static_cast<double>(peak) / 1024.0;
     state.SetComplexityN(count);
 }
 

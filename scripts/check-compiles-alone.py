@@ -1,28 +1,64 @@
 #!/usr/bin/env python3
-"""Every translation unit of a build without unity batches, compiled alone
-for its syntax only (-fsyntax-only: parsed and type-checked, no code).
+"""Every translation unit compiled alone for its syntax only (-fsyntax-only:
+parsed and type-checked, no code).
 
-    check-compiles-alone.py BUILD_DIR [JOBS]
+    check-compiles-alone.py [--no-tests] BUILD_DIR [JOBS]
 
-BUILD_DIR is configured without unity batches (-DCMAKE_UNITY_BUILD=OFF
--DTRV_TEST_UNITY_BATCH=0) and not built but for the shared precompiled test
-header when TRV_TEST_PCH is on (target trv_test_pch, which the test sources
-read): its compile_commands.json names each source with its own command
-line. A source that only compiled inside a batch (it used a header a
-neighbour of the batch included) fails here. The commands run as listed, with the
-object output dropped; the exit status is 1 when any source fails, and each
-failure's first lines are printed.
+BUILD_DIR is a configured clang build. A source that only compiles inside a
+unity batch (it used a header, a using-declaration or a macro that a source
+before it in the batch brought) fails here.
+
+In a build with unity batches (CI's ASan build, once built) only the sources
+that a batch can hide such a fault in are compiled: every source of a batch
+but its first (the first reads nothing but its own includes, and a source
+outside the batches compiles alone in the build already). Each compiles with
+its batch's command line. The libraries' and programs' sources read one
+precompiled header of the standard library headers most sources use (built
+here, from STANDARD_HEADERS below), the test programs' sources the build's
+precompiled GoogleTest/gmock header as they do in the build: a missing
+include of one of those standard headers goes unseen, a missing include of
+any header of the tree or of another library is found. The flags that only
+change the generated code (optimization, sanitizers, debug information,
+visibility) are dropped from the libraries' command lines, so that one
+precompiled header serves them all.
+
+In a build without unity batches (-DCMAKE_UNITY_BUILD=OFF
+-DTRV_TEST_UNITY_BATCH=0, built but for the shared precompiled test header,
+target trv_test_pch, when TRV_TEST_PCH is on) every source is compiled with
+its own command line (a full check, by hand: about fifty CPU minutes).
+
+--no-tests leaves out the test programs' own sources (in a build with unity
+batches): what CI runs (scripts/test.sh), about four minutes on two cores
+against about six with them.
+
+The exit status is 1 when any source fails; each failure's first lines are
+printed.
 """
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
+import time
 from concurrent.futures import ThreadPoolExecutor
 
+# The standard headers most of the tree's sources include: parsed once into
+# the libraries' precompiled header. <string> alone is most of the parsing
+# time of a small source.
+STANDARD_HEADERS = ("string", "vector", "map", "memory", "functional", "algorithm", "cstdint", "cstring",
+                    "cstdio", "cstdlib", "mutex", "atomic", "optional", "utility")
 
-def syntax_command(entry):
-    args = entry.get("arguments") or shlex.split(entry["command"])
+BATCH_INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
+# Flags that change the generated code only, not what a source means.
+CODE_ONLY = re.compile(r"-(O.*|g.*|fsanitize.*|fno-sanitize.*|fvisibility.*|fPIC|fPIE|fno-omit-frame-pointer)$")
+
+
+def arguments(entry):
+    return entry.get("arguments") or shlex.split(entry["command"])
+
+
+def without_output(args):
     out = []
     skip = False
     for arg in args:
@@ -44,23 +80,98 @@ def syntax_command(entry):
                 out = out[1:]
             continue
         out = out[1:]
-    return out + ["-fsyntax-only"]
+    return out
+
+
+def uses_pch(args):
+    return "-include-pch" in args
+
+
+def library_command(args, pch):
+    """The command without its code-only flags, reading the standard header `pch`."""
+    out = [args[0], "-fPIC"]
+    if pch is not None:
+        out += ["-include-pch", pch, "-Xclang", "-fno-pch-timestamp"]
+    for arg in args[1:]:
+        if not CODE_ONLY.match(arg):
+            out.append(arg)
+    return out
+
+
+def build_standard_pch(build, compiler):
+    folder = os.path.join(build, "compiles-alone")
+    os.makedirs(folder, exist_ok=True)
+    header = os.path.join(folder, "standard.h")
+    with open(header, "w") as f:
+        f.write("".join(f"#include <{name}>\n" for name in STANDARD_HEADERS))
+    pch = os.path.join(folder, "standard.pch")
+    subprocess.run([compiler, "-std=c++20", "-fPIC", "-x", "c++-header", header, "-o", pch, "-Xclang",
+                    "-fno-pch-timestamp"], check=True)
+    return pch
+
+
+def is_test_program(args):
+    return "-include-pch" in args and any("trv_test_pch" in arg for arg in args)
+
+
+def batched_units(entries, root, build, tests):
+    """(directory, command, source) of every source but the first of each batch."""
+    units = []
+    pch = None
+    for entry in entries:
+        batch = entry["file"]
+        if "/Unity/" not in batch:
+            continue
+        if not tests and is_test_program(arguments(entry)):
+            continue
+        with open(batch) as f:
+            sources = BATCH_INCLUDE.findall(f.read())
+        if len(sources) < 2:
+            continue
+        args = without_output(arguments(entry))
+        if not uses_pch(args) and batch.endswith(".cxx") and pch is None:
+            pch = build_standard_pch(build, args[0])
+        if not uses_pch(args):
+            args = library_command(args, pch if batch.endswith(".cxx") else None)
+        for source in sources[1:]:
+            path = os.path.join(root, source)
+            units.append((entry["directory"], [path if arg == batch else arg for arg in args] + ["-fsyntax-only"],
+                          source))
+    return units
+
+
+def alone_units(entries):
+    units = []
+    for entry in entries:
+        if "/Unity/" in entry["file"] or entry["file"].endswith(".h"):
+            continue
+        units.append((entry["directory"], without_output(arguments(entry)) + ["-fsyntax-only"], entry["file"]))
+    return units
 
 
 def main():
-    build = sys.argv[1]
-    jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count()
+    args = sys.argv[1:]
+    tests = "--no-tests" not in args
+    args = [arg for arg in args if arg != "--no-tests"]
+    if not args:
+        print(__doc__, file=sys.stderr)
+        return 2
+    build = os.path.abspath(args[0])
+    jobs = int(args[1]) if len(args) > 1 else os.cpu_count()
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
-    units = [e for e in entries if "/Unity/" not in e["file"] and not e["file"].endswith(".h")]
+    started = time.monotonic()
+    batched = any("/Unity/" in e["file"] for e in entries)
+    units = batched_units(entries, root, build, tests) if batched else alone_units(entries)
     if not units:
-        print(f"{build}/compile_commands.json lists no sources", file=sys.stderr)
+        print(f"{build}/compile_commands.json lists no sources to check", file=sys.stderr)
         return 1
 
-    def run(entry):
-        result = subprocess.run(syntax_command(entry), cwd=entry["directory"], stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True)
-        return entry["file"], result.returncode, result.stdout
+    def run(unit):
+        directory, command, path = unit
+        result = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        return path, result.returncode, result.stdout
 
     failures = 0
     with ThreadPoolExecutor(max_workers=jobs) as pool:
@@ -69,7 +180,9 @@ def main():
                 failures += 1
                 print(f"--- {path} does not compile alone:")
                 print("\n".join(output.splitlines()[:12]))
-    print(f"{len(units) - failures} of {len(units)} sources compile alone")
+    what = "sources after the first of their unity batch" if batched else "sources"
+    print(f"{len(units) - failures} of {len(units)} {what} compile alone "
+          f"({time.monotonic() - started:.0f} s)")
     return 1 if failures else 0
 
 

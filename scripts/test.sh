@@ -153,6 +153,17 @@ check compiled_paths "$build"
 cmake --build "$build" -j "$jobs"
 end
 
+# Every source compiles alone, not only inside its unity batch: the
+# libraries' and programs' sources that a batch can hide a missing include in
+# (all but each batch's first), for their syntax only, from this build's
+# batches and command lines (scripts/check-compiles-alone.py). The test
+# programs' sources as well by hand: `check-compiles-alone.py build/asan`.
+if [ "$unity_batch" -gt 0 ]; then
+  begin "compiles-alone check (syntax only)"
+  check python3 "$root/scripts/check-compiles-alone.py" --no-tests "$build" "$jobs"
+  end
+fi
+
 # The slow tests start first: ctest orders by the costs in this file (each
 # test's seconds in an earlier run; docs/ci-cost.md says how to refresh them).
 costs() {

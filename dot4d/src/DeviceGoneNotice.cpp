@@ -1,6 +1,6 @@
 #include "DeviceGoneNotice.h"
 
-#include "NoticeLog.h"
+#include "SystemLog.h"
 
 namespace dot4 {
 

@@ -3,6 +3,8 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <DeviceID/DMDeviceID.h>
 
+#include <CFStringText.h>
+
 #include <algorithm>
 
 namespace dot4 {
@@ -13,14 +15,11 @@ constexpr std::uint16_t kEnglish = 0x0409;
 // A UTF-8 copy of a CF string, zero characters included; released here.
 std::optional<std::string> Take(CFStringRef string) {
   if (!string) return std::nullopt;
-  const CFRange all = CFRangeMake(0, CFStringGetLength(string));
-  CFIndex size = CFStringGetMaximumSizeForEncoding(all.length, kCFStringEncodingUTF8);
-  std::vector<UInt8> buffer(static_cast<std::size_t>(size) + 1);
-  CFIndex used = 0;
-  CFIndex converted = CFStringGetBytes(string, all, kCFStringEncodingUTF8, 0, false, buffer.data(), size, &used);
+  std::string text;
+  const bool whole = cftext::UTF8(string, text);
   CFRelease(string);
-  if (converted != all.length) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(used));
+  if (!whole) return std::nullopt;
+  return text;
 }
 
 std::optional<std::string> Field(CFStringRef id, const char* key1, const char* key2) {

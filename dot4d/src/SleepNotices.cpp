@@ -1,6 +1,6 @@
 #include "SleepNotices.h"
 
-#include "NoticeLog.h"
+#include "SystemLog.h"
 
 #include <dbus/dbus.h>
 #include <poll.h>

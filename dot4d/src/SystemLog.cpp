@@ -5,6 +5,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,8 @@
 
 namespace dot4 {
 namespace {
+
+std::atomic<Dot4LogSink> gSink{nullptr};
 
 std::mutex& SocketLock() {
   static std::mutex lock;
@@ -43,7 +46,13 @@ void Dot4SetLogSocket(const std::string& path) {
   SocketPath() = path;
 }
 
+void Dot4SetLogSink(Dot4LogSink sink) { gSink.store(sink); }
+
 void Dot4Log(int priority, const std::string& text) {
+  if (Dot4LogSink sink = gSink.load()) {
+    sink(text);
+    return;
+  }
   char stamp[32] = "";
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -68,5 +77,7 @@ void Dot4Log(int priority, const std::string& text) {
   // (its lines ended by a zero byte) otherwise.
   if (!SendTo(path, SOCK_DGRAM, line)) SendTo(path, SOCK_STREAM, line);
 }
+
+void Dot4NoticeLog(const std::string& text) { Dot4Log(LOG_NOTICE, text); }
 
 }  // namespace dot4

@@ -1,8 +1,8 @@
-// The daemon's notice lines of one test, caught instead of logged.
+// The daemon's log lines of one test, caught instead of logged.
 #ifndef TRV_DOT4D_TESTS_NOTICELINES_H
 #define TRV_DOT4D_TESTS_NOTICELINES_H
 
-#include "NoticeLog.h"
+#include "SystemLog.h"
 
 #include <mutex>
 #include <string>
@@ -15,12 +15,12 @@ class NoticeLines {
   NoticeLines() {
     std::lock_guard<std::mutex> hold(Lock());
     All().clear();
-    Dot4SetNoticeSink([](const std::string& line) {
+    Dot4SetLogSink([](const std::string& line) {
       std::lock_guard<std::mutex> held(Lock());
       All().push_back(line);
     });
   }
-  ~NoticeLines() { Dot4SetNoticeSink(nullptr); }
+  ~NoticeLines() { Dot4SetLogSink(nullptr); }
   NoticeLines(const NoticeLines&) = delete;
   NoticeLines& operator=(const NoticeLines&) = delete;
   std::vector<std::string> Get() const {

@@ -10,9 +10,9 @@
 // with children prints as an XML property list of its subtree, any other
 // node as its value. A path that is not there prints the lookup's message on
 // standard error and the exit status is 1.
-#include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttribute.h>
-#include <printerdb/AAttributeMgr.h>
+#include <printerdb/DriverDatabase.h>
+#include <printerdb/IAttributeMgr.h>
 
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
@@ -22,8 +22,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,36 +102,17 @@ int main(int argc, char** argv)
     if (argc - i < 2)
         return Usage();
 
-    std::filesystem::path source(argv[i++]);
-    std::error_code error;
-    bool singleFile = std::filesystem::is_regular_file(source, error);
-    std::string root = source.string();
-    std::string subFolder = "Printers";
-    if (singleFile) {
-        std::filesystem::path folder = std::filesystem::absolute(source, error).parent_path();
-        if (folder.filename() == "Printers") {
-            root = folder.parent_path().string();
-            subFolder = "Printers/" + source.filename().string();
-        } else {
-            root = folder.string();
-            subFolder = source.filename().string();
-        }
-    }
-
-    ASharedObject<AAttributeMgr>* manager = AAttributeMgr::Create();
-    if (manager == nullptr) {
+    char const* source = argv[i++];
+    // A folder loads as the driver's interactive run modes load it; one file
+    // as the filter job reads its model's file (LoadDatabase).
+    ASharedObjectPtr<IAttributeMgr> manager;
+    try {
+        manager = ASharedObjectPtr<IAttributeMgr>(LoadDatabase(AQVString(source)), false);
+    } catch (std::bad_alloc const&) {
         std::fprintf(stderr, "trv-attr: out of memory\n");
         return 2;
-    }
-    ASharedObjectPtr<IAttributeMgr> owner(manager, false);
-
-    // The filter job reads one model file without the printers-root exemption;
-    // the other run modes load the whole folder with it.
-    AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, singleFile ? 0 : 1);
-    try {
-        manager->Load(AQVString(root.c_str()), kLoadTypeFull, policy, AQVString(subFolder.c_str()));
     } catch (std::exception const& e) {
-        std::fprintf(stderr, "trv-attr: %s: %s\n", source.c_str(), e.what());
+        std::fprintf(stderr, "trv-attr: %s: %s\n", source, e.what());
         return 2;
     }
     for (auto const& [name, value] : variables)

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         if (bundle.GetCFBundle() == nullptr) {
             return Fail(std::string("\"") + bundlePath + "\" is not a bundle");
         }
-        ASharedObjectPtr<IAttributeMgr> database(PPDGeneration::LoadDriverDatabase(bundle), false);
+        ASharedObjectPtr<IAttributeMgr> database(PPDGeneration::LoadInstalledDriverDatabase(bundle), false);
         if (!database) {
             return Fail("the printer-description database cannot be loaded");
         }

@@ -2,6 +2,8 @@
 
 #include "AddressText.h"
 
+#include <CFStringText.h>
+
 #include <strings.h>
 
 #include <cstring>
@@ -22,11 +24,9 @@ bool SameName(const Text& a, const Text& b) {
 }
 
 Text CopyUTF8(CFStringRef string) {
-  if (!string) return std::nullopt;
-  CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
-  std::vector<char> buffer(static_cast<std::size_t>(size));
-  if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8)) return std::nullopt;
-  return std::string(buffer.data());
+  std::string text;
+  if (!cftext::CString(string, text)) return std::nullopt;
+  return text;
 }
 
 CFStringRef CreateEscapedCFString(CFStringRef string) {

@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "CFOwner.h"
+#include "CFStringText.h"
 
 namespace {
-
-std::string Text(CFStringRef text)
-{
-    if (!text)
-        return {};
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
-    std::vector<char> buffer(static_cast<std::size_t>(size));
-    if (!CFStringGetCString(text, buffer.data(), size, kCFStringEncodingUTF8))
-        return {};
-    return buffer.data();
-}
 
 // A printer object released when the holder goes.
 class Printer {
@@ -85,7 +75,7 @@ std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
     const auto* uri = static_cast<CFStringRef>(DictionaryValue(inner, CFSTR("Printer URI"), CFStringGetTypeID()));
     if (!uri)
         return std::nullopt;
-    return Text(uri);
+    return cftext::CString(uri);
 }
 
 }  // namespace
@@ -98,7 +88,7 @@ std::optional<std::string> SystemURIWithQueueID(const std::string& queue)
     __CFOwner<CFURLRef> url;
     if (PMPrinterCopyDeviceURI(printer.get(), url.out()) != kPMNoError)
         return std::nullopt;
-    const std::string uri = Text(CFURLGetString(url));
+    const std::string uri = cftext::CString(CFURLGetString(url));
     constexpr std::string_view kNull = "dev/null";
     if (uri.size() >= kNull.size() && uri.compare(uri.size() - kNull.size(), kNull.size(), kNull) == 0)
         return PrinterURIOfPPD(printer.get());
@@ -117,7 +107,7 @@ std::vector<std::string> QueueIDsForSystemURI(const std::string& uri)
     if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == kPMNoError && list) {
         __CFOwner<CFArrayRef> owned(list);
         for (CFIndex i = CFArrayGetCount(list) - 1; i >= 0; --i) {
-            const std::string queue = Text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
+            const std::string queue = cftext::CString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
             if (!queue.empty() && SystemURIWithQueueID(queue) == uri)
                 queues.push_back(queue);
         }
@@ -134,7 +124,7 @@ std::optional<std::string> PrinterNameWithQueueID(const std::string& queue)
     CFStringRef name = PMPrinterGetName(printer.get());
     if (!name)
         return std::nullopt;
-    return Text(name);
+    return cftext::CString(name);
 }
 
 KLDQueueLookup KLDSystemQueueLookup()

@@ -195,7 +195,7 @@ int AAutoSetupToolMode::Run()
 
 IAttributeMgr* AAutoSetupToolMode::LoadDatabase()
 {
-    return PPDGeneration::LoadDriverDatabase(GetDriverBundle());
+    return PPDGeneration::LoadInstalledDriverDatabase(GetDriverBundle());
 }
 
 IFilterRunMode* CreateAutoSetupToolMode(int argc, char** argv)

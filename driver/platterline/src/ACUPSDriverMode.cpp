@@ -199,7 +199,7 @@ int ACUPSDriverMode::WritePPD(std::string const& model, std::string const& langu
 
 IAttributeMgr* ACUPSDriverMode::LoadDatabase()
 {
-    return PPDGeneration::LoadDriverDatabase(GetDriverBundle());
+    return PPDGeneration::LoadInstalledDriverDatabase(GetDriverBundle());
 }
 
 IFilterRunMode* CreateCUPSDriverMode(int argc, char** argv)

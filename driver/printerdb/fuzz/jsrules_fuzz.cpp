@@ -2,10 +2,10 @@
 // "valid-values" element and as a "single-valid-value" element; every rule
 // that parses is then evaluated and its referenced settings collected, over
 // the rules fixture database.
-#include <printerdb/AAttribLoadPolicy.h>
-#include <printerdb/AAttributeMgr.h>
 #include <printerdb/AJSRule.h>
 #include <printerdb/AJobSettingsParser.h>
+#include <printerdb/DriverDatabase.h>
+#include <printerdb/IAttributeMgr.h>
 #include <printerdb/ParseException.h>
 #include <testsupport/TreePaths.h>
 
@@ -57,9 +57,7 @@ IAttributeMgr* Database()
     static IAttributeMgr* manager = [] {
         trvutils::SetSystemVersion(trvutils::AQVString("10.6.8"));
         std::string const root = testsupport::SourcePath(JSRULES_FIXTURES);
-        IAttributeMgr* m = AAttributeMgr::Create();
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        m->Load(trvutils::AQVString(root.c_str()), kLoadTypeFull, policy, trvutils::AQVString("Printers"));
+        IAttributeMgr* m = LoadDatabase(trvutils::AQVString(root.c_str()));
         m->SetVariable(trvutils::AQVString("region"), trvutils::AQVString("EU"));
         return m;
     }();

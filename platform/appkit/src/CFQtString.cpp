@@ -2,16 +2,16 @@
 
 #include <QByteArray>
 
-#include <vector>
+#include <CFStringText.h>
+
+#include <string>
 
 namespace appkit {
 
 QString ToQString(CFStringRef text) {
-  if (!text) return {};
-  const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
-  std::vector<char> buffer(static_cast<std::size_t>(size));
-  if (!CFStringGetCString(text, buffer.data(), size, kCFStringEncodingUTF8)) return {};
-  return QString::fromUtf8(buffer.data());
+  std::string utf8;
+  if (!cftext::CString(text, utf8)) return {};
+  return QString::fromUtf8(utf8.c_str());
 }
 
 CFStringRef CreateCFString(const QString& text) {

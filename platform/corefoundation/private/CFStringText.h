@@ -11,18 +11,35 @@
 
 namespace cftext {
 
-// The text's UTF-8 bytes, "" for a null text. A unit without a UTF-8 form
-// (a lone surrogate) ends the bytes there, or stands as `lossByte` when one
-// is given.
-inline std::string UTF8(CFStringRef text, UInt8 lossByte = 0) {
+// The text's bytes in `encoding`, "" for a null text. A unit the encoding
+// cannot hold ends the bytes there, or stands as `lossByte` when one is
+// given.
+inline std::string Bytes(CFStringRef text, CFStringEncoding encoding, UInt8 lossByte = 0) {
   if (text == nullptr) return std::string();
   const CFRange all = CFRangeMake(0, CFStringGetLength(text));
   CFIndex size = 0;
-  CFStringGetBytes(text, all, kCFStringEncodingUTF8, lossByte, false, nullptr, 0, &size);
+  CFStringGetBytes(text, all, encoding, lossByte, false, nullptr, 0, &size);
   std::string out(static_cast<std::size_t>(size), '\0');
-  CFStringGetBytes(text, all, kCFStringEncodingUTF8, lossByte, false, reinterpret_cast<UInt8*>(out.data()), size,
-                   nullptr);
+  CFStringGetBytes(text, all, encoding, lossByte, false, reinterpret_cast<UInt8*>(out.data()), size, nullptr);
   return out;
+}
+
+// The text's UTF-8 bytes, "" for a null text. A unit without a UTF-8 form
+// (a lone surrogate) ends the bytes there, or stands as `lossByte` when one
+// is given.
+inline std::string UTF8(CFStringRef text, UInt8 lossByte = 0) { return Bytes(text, kCFStringEncodingUTF8, lossByte); }
+
+// The whole text's UTF-8 bytes, zero characters included. False, with "",
+// for a null text or one with a unit without a UTF-8 form.
+inline bool UTF8(CFStringRef text, std::string& out) {
+  out.clear();
+  if (text == nullptr) return false;
+  const CFRange all = CFRangeMake(0, CFStringGetLength(text));
+  CFIndex size = 0;
+  if (CFStringGetBytes(text, all, kCFStringEncodingUTF8, 0, false, nullptr, 0, &size) != all.length) return false;
+  out.assign(static_cast<std::size_t>(size), '\0');
+  CFStringGetBytes(text, all, kCFStringEncodingUTF8, 0, false, reinterpret_cast<UInt8*>(out.data()), size, nullptr);
+  return true;
 }
 
 // The text as a C string holds it: its UTF-8 bytes up to the first NUL.

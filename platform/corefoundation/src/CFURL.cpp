@@ -12,41 +12,6 @@ namespace {
 
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-// Characters a URL may hold outside escapes (RFC 3986 reserved and
-// unreserved); anything else (blanks, controls, non-ASCII, quotes, braces...)
-// makes the text invalid.
-bool IsURLCharacter(char c) {
-  if (std::isalnum(static_cast<unsigned char>(c))) return true;
-  switch (c) {
-    case '-':
-    case '.':
-    case '_':
-    case '~':
-    case ':':
-    case '/':
-    case '?':
-    case '#':
-    case '[':
-    case ']':
-    case '@':
-    case '!':
-    case '$':
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case ',':
-    case ';':
-    case '=':
-    case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool ValidScheme(const std::string& s) {
   if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
   for (char c : s) {
@@ -146,6 +111,38 @@ const __CFURL* Checked(CFURLRef url) { return __CFURLCast(url); }
 
 }  // namespace
 
+bool __CFURLIsLegalCharacter(UniChar c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  switch (c) {
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case ':':
+    case '/':
+    case '?':
+    case '#':
+    case '[':
+    case ']':
+    case '@':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string __CFURLParts::Text() const {
   std::string t;
   if (hasScheme) t += scheme + ":";
@@ -182,7 +179,7 @@ std::string __CFURL::Describe() const {
 
 bool __CFURLParse(const std::string& text, __CFURLParts& parts) {
   for (std::string::size_type i = 0; i < text.size(); ++i) {
-    if (!IsURLCharacter(text[i])) return false;
+    if (!__CFURLIsLegalCharacter(static_cast<unsigned char>(text[i]))) return false;
     if (text[i] == '%' && (i + 2 >= text.size() || !IsHex(text[i + 1]) || !IsHex(text[i + 2]))) return false;
   }
   parts = __CFURLParts();

@@ -2,6 +2,7 @@
 #include <CoreFoundation/CFURL.h>
 
 #include "CFStringInternal.h"
+#include "CFURLInternal.h"
 
 #include <algorithm>
 
@@ -11,40 +12,6 @@ namespace {
 
 bool Contains(const __CFString* set, UniChar c) {
   return set != nullptr && std::find(set->units.begin(), set->units.end(), c) != set->units.end();
-}
-
-// Characters that may stand in a URL as they are: letters, digits, the
-// unreserved and reserved marks, and '%' (so existing escapes survive).
-bool IsLegalInURL(UniChar c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '-':
-    case '.':
-    case '_':
-    case '~':
-    case '!':
-    case '$':
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case ',':
-    case ';':
-    case '=':
-    case ':':
-    case '@':
-    case '/':
-    case '?':
-    case '#':
-    case '[':
-    case ']':
-    case '%':
-      return true;
-    default:
-      return false;
-  }
 }
 
 int HexValue(UniChar c) {
@@ -86,7 +53,7 @@ CFStringRef CFURLCreateStringByAddingPercentEscapes(CFAllocatorRef allocator, CF
     UniChar c = s->units[static_cast<size_t>(i)];
     bool high = c >= 0xD800 && c <= 0xDBFF && i + 1 < length;
     CFIndex count = high ? 2 : 1;
-    if (Contains(keep, c) || (IsLegalInURL(c) && !Contains(escape, c))) {
+    if (Contains(keep, c) || (__CFURLIsLegalCharacter(c) && !Contains(escape, c))) {
       out.push_back(c);
       ++i;
       continue;

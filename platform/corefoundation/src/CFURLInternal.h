@@ -42,6 +42,12 @@ struct __CFURL : __CFObject {
 inline const __CFURL* __CFURLCast(CFURLRef url) { return __CFCast<const __CFURL>(url, kCFTypeIDURL); }
 
 // Splits text into parts; false when it is not a valid URL.
+// Characters a URL may hold as they are: ASCII letters and digits, the
+// reserved and unreserved marks of RFC 3986, and '%', which starts an escape.
+// Anything else (blanks, controls, non-ASCII, quotes, braces...) is escaped,
+// or makes a URL's text invalid.
+bool __CFURLIsLegalCharacter(UniChar c);
+
 bool __CFURLParse(const std::string& text, __CFURLParts& parts);
 // A new URL from text and base (retained by the call); null when invalid.
 CFURLRef __CFURLCreate(const std::string& text, CFURLRef base);

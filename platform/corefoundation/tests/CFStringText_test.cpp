@@ -1,5 +1,6 @@
-// The UTF-8 text of CF strings: a lone surrogate cuts the bytes or stands as
-// the loss byte, a NUL ends the C-string form, a null text has none.
+// The text of CF strings: a lone surrogate cuts the bytes, stands as the
+// loss byte or fails the whole form, a NUL ends the C-string form, a null
+// text has none; another encoding's bytes likewise.
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <CFOwner.h>
@@ -21,13 +22,17 @@ TEST(CFStringText, BytesCStringsAndTheirFailures) {
     std::vector<UniChar> units;
     std::string bytes, substituted, cString;
     bool cStringMade;
+    std::string whole;
+    bool wholeMade;
   };
-  const std::string e_acute = "\xC3\xA9";
+  const std::string aeb =
+      "a\xC3\xA9"
+      "b";
   const Case cases[] = {
-      {{'a', 0xE9, 'b'}, "a" + e_acute + "b", "a" + e_acute + "b", "a" + e_acute + "b", true},
-      {{'a', 0xD800, 'b'}, "a", "a?b", "", false},
-      {{'a', 0, 'b'}, std::string("a\0b", 3), std::string("a\0b", 3), "a", true},
-      {{}, "", "", "", true},
+      {{'a', 0xE9, 'b'}, aeb, aeb, aeb, true, aeb, true},
+      {{'a', 0xD800, 'b'}, "a", "a?b", "", false, "", false},
+      {{'a', 0, 'b'}, std::string("a\0b", 3), std::string("a\0b", 3), "a", true, std::string("a\0b", 3), true},
+      {{}, "", "", "", true, "", true},
   };
   for (const Case& c : cases) {
     __CFOwner<CFStringRef> text(NewUnits(c.units));
@@ -36,11 +41,25 @@ TEST(CFStringText, BytesCStringsAndTheirFailures) {
     std::string out = "left over";
     EXPECT_EQ(cftext::CString(text, out), c.cStringMade);
     EXPECT_EQ(out, c.cString);
+    out = "left over";
+    EXPECT_EQ(cftext::UTF8(text, out), c.wholeMade);
+    EXPECT_EQ(out, c.whole);
   }
   std::string out = "left over";
   EXPECT_FALSE(cftext::CString(nullptr, out));
   EXPECT_EQ(out, "");
   EXPECT_EQ(cftext::UTF8(nullptr), "");
+  out = "left over";
+  EXPECT_FALSE(cftext::UTF8(nullptr, out));
+  EXPECT_EQ(out, "");
+}
+
+// Another encoding: its own bytes, a character it lacks cut or substituted.
+TEST(CFStringText, BytesInAnotherEncoding) {
+  __CFOwner<CFStringRef> text(NewUnits({'a', 0xE9, 0x4E2D, 'b'}));
+  EXPECT_EQ(cftext::Bytes(text, kCFStringEncodingMacRoman, '?'), "a\x8E?b");
+  EXPECT_EQ(cftext::Bytes(text, kCFStringEncodingMacRoman), "a\x8E");
+  EXPECT_EQ(cftext::Bytes(nullptr, kCFStringEncodingMacRoman, '?'), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CFOwner.h"
+#include "CFStringText.h"
 #include "LaunchEvent/EventSocket.h"
 
 extern char** environ;
@@ -18,14 +19,6 @@ extern char** environ;
 namespace launchevent {
 
 namespace {
-
-std::string Text(CFStringRef text) {
-  if (!text) return {};
-  const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
-  std::vector<char> buffer(static_cast<std::size_t>(size));
-  if (!CFStringGetCString(text, buffer.data(), size, kCFStringEncodingUTF8)) return {};
-  return buffer.data();
-}
 
 bool EndsWithApp(std::string_view name) { return name.size() > 4 && name.substr(name.size() - 4) == ".app"; }
 
@@ -42,7 +35,7 @@ std::optional<std::string> BundleIdentifierAt(const std::string& bundlePath) {
   if (!url) return std::nullopt;
   __CFOwner<CFBundleRef> bundle(CFBundleCreate(nullptr, url));
   if (!bundle) return std::nullopt;
-  std::string identifier = Text(CFBundleGetIdentifier(bundle));
+  std::string identifier = cftext::CString(CFBundleGetIdentifier(bundle));
   if (identifier.empty()) return std::nullopt;
   return identifier;
 }

@@ -4,6 +4,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include "CFOwner.h"
+#include "CFStringText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,13 +36,7 @@ bool Number(CFDictionaryRef dict, const char* key, long long min, long long max,
 // The UTF-8 bytes of a string; false for another type or bad text.
 bool StringText(CFTypeRef value, std::string& out) {
   if (!value || CFGetTypeID(value) != CFStringGetTypeID()) return false;
-  CFStringRef s = static_cast<CFStringRef>(value);
-  CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
-  std::string buffer(static_cast<std::size_t>(size), '\0');
-  if (!CFStringGetCString(s, buffer.data(), size, kCFStringEncodingUTF8)) return false;
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  out = buffer;
-  return true;
+  return cftext::CString(static_cast<CFStringRef>(value), out);
 }
 
 bool Text(CFDictionaryRef dict, const char* key, std::string& out, std::string& error) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "CFOwner.h"
+#include "CFStringText.h"
 
 namespace tolvast {
 
@@ -22,13 +23,7 @@ Str255 MakeStr255(CFStringRef text) {
   Str255 out{};
   if (text == nullptr) return out;
   // Converted lossily, then cut to 255 bytes.
-  CFIndex length = CFStringGetLength(text);
-  std::string bytes(static_cast<size_t>(length) * 4 + 1, '\0');
-  CFIndex used = 0;
-  CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingMacRoman, '?', false,
-                   reinterpret_cast<UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size()), &used);
-  bytes.resize(static_cast<size_t>(used));
-  return MakeStr255(bytes);
+  return MakeStr255(cftext::Bytes(text, kCFStringEncodingMacRoman, '?'));
 }
 
 Str255 MakeStr255(const std::string& text) {

@@ -1,9 +1,12 @@
 // Matching printers to models, and the per-model answers.
 #include <Tolvast/PrinterModelDB.h>
 
+#include <Tolvast/ErrorManager.h>
+
 #include <CoreFoundation/CFNumber.h>
 
 #include "CFOwner.h"
+#include "CFText.h"
 
 namespace tolvast {
 
@@ -19,16 +22,6 @@ CFDictionaryRef Dictionary(CFDictionaryRef d, CFStringRef key) {
 CFStringRef String(CFDictionaryRef d, CFStringRef key) {
   CFTypeRef v = Value(d, key);
   return v != nullptr && CFGetTypeID(v) == CFStringGetTypeID() ? static_cast<CFStringRef>(v) : nullptr;
-}
-
-std::string Text(CFStringRef s, CFStringEncoding encoding = kCFStringEncodingUTF8) {
-  CFIndex length = CFStringGetLength(s);
-  std::string out(static_cast<size_t>(length) * 4, '\0');
-  CFIndex used = 0;
-  CFStringGetBytes(s, CFRangeMake(0, length), encoding, '?', false, reinterpret_cast<UInt8*>(out.data()),
-                   static_cast<CFIndex>(out.size()), &used);
-  out.resize(static_cast<size_t>(used));
-  return out;
 }
 
 CFDictionaryRef General(CFDictionaryRef model) { return Dictionary(model, CFSTR("General")); }
@@ -87,7 +80,7 @@ bool PrinterModelDBIterator::ResetModelDBToIndex(long index) {
 bool PrinterModelDBIterator::GetDictionaryStringKey(CFDictionaryRef dictionary, CFStringRef key, std::string* value) {
   CFStringRef s = String(dictionary, key);
   if (s == nullptr) return false;
-  if (value) *value = Text(s);
+  if (value) *value = Utf8(s);
   return true;
 }
 
@@ -100,7 +93,7 @@ bool PrinterModelDBIterator::GetModelDataFileName(CFDictionaryRef model, CFStrin
   if (name) *name = Str255{};
   CFStringRef s = String(Dictionary(General(model), CFSTR("Data Files")), key);
   if (s == nullptr || CFStringGetLength(s) == 0) return false;
-  if (name) *name = MakeStr255(Text(s, kCFStringEncodingMacRoman));
+  if (name) *name = MakeStr255(s);
   return true;
 }
 
@@ -135,7 +128,7 @@ bool PrinterModelDBIterator::GetGeneralDictionaryArrayStringAtIndex(CFDictionary
   if (index >= 0 && index < CFArrayGetCount(array)) {
     CFTypeRef item = CFArrayGetValueAtIndex(array, index);
     if (value && item != nullptr && CFGetTypeID(item) == CFStringGetTypeID())
-      *value = MakeStr255(Text(static_cast<CFStringRef>(item), kCFStringEncodingMacRoman));
+      *value = MakeStr255(static_cast<CFStringRef>(item));
   }
   return true;
 }
@@ -160,7 +153,7 @@ bool PrinterModelDBIterator::GetGeneralKeyString(CFDictionaryRef model, CFString
 bool PrinterModelDBIterator::GetGeneralKeyString(CFDictionaryRef model, CFStringRef key, Str255* value) {
   CFStringRef s = String(General(model), key);
   if (s == nullptr) return false;
-  if (value) *value = MakeStr255(Text(s, kCFStringEncodingMacRoman));
+  if (value) *value = MakeStr255(s);
   return true;
 }
 
@@ -229,7 +222,7 @@ bool GeneralCountedString(PrinterModelDBIterator& it, PrinterAddress* address, C
   if (!it.RetrieveModelDictionary(address, &model)) return false;
   CFStringRef s = String(General(model), key);
   if (s == nullptr) return false;
-  *out = MakeStr255(Text(s, kCFStringEncodingMacRoman));
+  *out = MakeStr255(s);
   return true;
 }
 }  // namespace
@@ -264,7 +257,7 @@ bool PrinterModelDBIterator::GetNextUSBDiscoveryString(std::string* identifier, 
   CFStringRef id = String(usb, CFSTR("USBX Model Identifier"));
   CFStringRef protocol = String(usb, CFSTR("Protocol"));
   if (id == nullptr || protocol == nullptr) return false;
-  *identifier = Text(id);
+  *identifier = Utf8(id);
   *plainUSB = CFStringCompare(protocol, CFSTR("DOT4"), kCFCompareCaseInsensitive) != kCFCompareEqualTo &&
               CFStringCompare(protocol, CFSTR("COMMAPP"), kCFCompareCaseInsensitive) != kCFCompareEqualTo;
   return true;
@@ -276,7 +269,7 @@ bool PrinterModelDBIterator::GetNextTCPIPDiscoveryString(std::string* identifier
     CFDictionaryRef tcp = Dictionary(model, CFSTR("TCP/IP"));
     CFStringRef id = String(tcp, CFSTR("TCP/IP Model Identifier"));
     if (id == nullptr) continue;
-    *identifier = Text(id);
+    *identifier = Utf8(id);
     GetDictionaryStringKey(tcp, CFSTR("Discovery Method"), discoveryMethod);
     return true;
   }
@@ -292,8 +285,8 @@ bool PrinterModelDBIterator::GetNextATInfo(std::string* lookupType, std::string*
     CFStringRef reverse = String(at, CFSTR("AT Reverse Find Type"));
     if (lookup != nullptr && reverse == nullptr) continue;
     if (lookup != nullptr && reverse != nullptr) {
-      *lookupType = Text(lookup);
-      *reverseFindType = Text(reverse);
+      *lookupType = Utf8(lookup);
+      *reverseFindType = Utf8(reverse);
     }
     return true;
   }
@@ -306,7 +299,7 @@ bool PrinterModelDBIterator::GetNextBluetoothDiscoveryString(std::string* filter
   if (!NextPrinterModelDictionay(&model)) return false;
   CFStringRef f = String(Dictionary(model, CFSTR("Bluetooth")), CFSTR("Bluetooth Filter"));
   if (f == nullptr) return false;
-  *filter = Text(f);
+  *filter = Utf8(f);
   return true;
 }
 

@@ -39,7 +39,7 @@ protected:
         ACUPSEnvironment::Instance().SetSoftware(AQVString("CUPS/2.4.2"));
         trvutils::ABundle bundle(
             trvutils::AUrl(AQVString(testsupport::BuildPath("Platterline.bundle").c_str()), true, 0));
-        ASharedObjectPtr<IAttributeMgr> database(PPDGeneration::LoadDriverDatabase(bundle), false);
+        ASharedObjectPtr<IAttributeMgr> database(PPDGeneration::LoadInstalledDriverDatabase(bundle), false);
         std::string error;
         ASSERT_TRUE(PPDGeneration::GenerateModelPPD(database.Get(), bundle, AQVString("Varnholt_Quenby"),
                                                     PPDGeneration::BundlePPDLanguages(bundle), AQVString("en"), text_,
@@ -261,7 +261,7 @@ TEST_F(ShippedPPD, ReasonsReadBackTheirText)
 TEST(DriverInterface, ListedNamesAndOldCUPS)
 {
     trvutils::ABundle bundle(trvutils::AUrl(AQVString(testsupport::BuildPath("Platterline.bundle").c_str()), true, 0));
-    ASharedObjectPtr<IAttributeMgr> database(PPDGeneration::LoadDriverDatabase(bundle), false);
+    ASharedObjectPtr<IAttributeMgr> database(PPDGeneration::LoadInstalledDriverDatabase(bundle), false);
     ASSERT_TRUE(database);
     std::vector<AQVString> const languages = PPDGeneration::BundlePPDLanguages(bundle);
     ASSERT_EQ(languages.size(), 1U);

@@ -23,7 +23,7 @@ namespace PPDGeneration {
 
 using trvutils::AQVString;
 
-IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle)
+IAttributeMgr* LoadInstalledDriverDatabase(trvutils::ABundle const& bundle)
 {
     SetDriverBundle(bundle);
     return ::LoadDriverDatabase(bundle, DriverBundleResources(GetDriverInstallPaths().bundlePath));

@@ -10,7 +10,11 @@
 class IAttributeMgr;
 
 // A description folder's printer files (under "Printers" in `folder`),
-// loaded as `type` says for the current code base. `resources`, when not
+// loaded as `type` says for the current code base, every element directly
+// below "tamsel printers" whatever its platform. `folder` may also name one
+// description file: it is loaded with its includes and the platform checks
+// (as the filter job reads its model's file), from the folder above its
+// "Printers" folder, or else from its own folder. `resources`, when not
 // empty, is the folder the database's resource variable "$pm-res$" stands
 // for. Count 1 for the caller; raises when the database cannot be loaded.
 IAttributeMgr* LoadDatabase(trvutils::AQVString const& folder, LoadType type = kLoadTypeFull,

@@ -1,5 +1,5 @@
-// The older build's class registries: a class name, keyed by its hash, to the
-// function that makes an object of the class. Objects are made in memory
+// The older build's class registries: a class name to the function that
+// makes an object of the class. Objects are made in memory
 // from QVGlobalAlloc, counted inside their own critical region, and freed
 // with QVGlobalFree when the count reaches 0.
 #ifndef LEGACYSTATUS_ACLASSREGISTRY_H
@@ -7,15 +7,13 @@
 
 #include <legacyutility/QVGlobalAlloc.h>
 
+#include <trvutils/ACreatorRegistry.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/CriticalRegion.h>
 
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <new>
-#include <string>
-#include <vector>
 
 namespace classic {
 
@@ -70,80 +68,49 @@ private:
     mutable std::int32_t lock_ = 0;
 };
 
-// One registry per interface I; Creator makes an object (count 1) from the
-// registry's construction parameter.
+// The registry's key check: the name's hash; AQVBadParameterException
+// "Empty key passed to 'AHashKey::AHashKey()'" for an empty name.
+std::uint64_t ClassNameHash(char const* name);
+
+// One registry per interface I, a shared ACreatorRegistry behind the older
+// build's static face; Creator makes an object (count 1) from the registry's
+// construction parameter. Locked: a registry fills on its first use, from
+// whichever thread asks.
 template <class I, class Param>
 class AClassRegistry {
 public:
     using Creator = I* (*)(Param const& parameter);
 
-    // Enters the name; an entry of the same hash is taken over. An empty
-    // name raises AQVBadParameterException.
-    static void Register(char const* name, Creator creator);
-    // Removes the entry of the name's hash, whichever name made it.
-    static void Unregister(char const* name);
-    // The creator of the name's hash, or null.
-    static Creator Find(char const* name);
-    // Every registered name, in hash order.
-    static std::vector<std::string> GetNames();
+    // Enters the name; a name entered before keeps its creator. A null
+    // creator raises AQVBadParameterException, as an empty name does.
+    static void Register(char const* name, Creator creator)
+    {
+        if (creator == nullptr)
+            throw trvutils::AQVBadParameterException("NULL pointer for inserted Class Factory");
+        ClassNameHash(name);
+        std::lock_guard<std::mutex> guard(Lock());
+        Registry().Register(name, creator);
+    }
+    // The name's creator, or null; an empty name raises as Register says.
+    static Creator Find(char const* name)
+    {
+        ClassNameHash(name);
+        std::lock_guard<std::mutex> guard(Lock());
+        return Registry().Find(name);
+    }
 
 private:
-    struct Entry {
-        std::string name;
-        Creator creator;
-    };
     static std::mutex& Lock()
     {
         static std::mutex lock;
         return lock;
     }
-    static std::map<std::uint64_t, Entry>& Map()
+    static ACreatorRegistry<Creator>& Registry()
     {
-        static std::map<std::uint64_t, Entry> map;
-        return map;
+        static ACreatorRegistry<Creator> registry;
+        return registry;
     }
 };
-
-// The registry's key: the name's hash; AQVBadParameterException "Empty key
-// passed to 'AHashKey::AHashKey()'" for an empty name.
-std::uint64_t ClassNameHash(char const* name);
-
-template <class I, class Param>
-void AClassRegistry<I, Param>::Register(char const* name, Creator creator)
-{
-    if (creator == nullptr)
-        throw trvutils::AQVBadParameterException("NULL pointer for inserted Class Factory");
-    std::uint64_t hash = ClassNameHash(name);
-    std::lock_guard<std::mutex> guard(Lock());
-    Map()[hash] = Entry{name, creator};
-}
-
-template <class I, class Param>
-void AClassRegistry<I, Param>::Unregister(char const* name)
-{
-    std::uint64_t hash = ClassNameHash(name);
-    std::lock_guard<std::mutex> guard(Lock());
-    Map().erase(hash);
-}
-
-template <class I, class Param>
-typename AClassRegistry<I, Param>::Creator AClassRegistry<I, Param>::Find(char const* name)
-{
-    std::uint64_t hash = ClassNameHash(name);
-    std::lock_guard<std::mutex> guard(Lock());
-    auto found = Map().find(hash);
-    return found == Map().end() ? nullptr : found->second.creator;
-}
-
-template <class I, class Param>
-std::vector<std::string> AClassRegistry<I, Param>::GetNames()
-{
-    std::lock_guard<std::mutex> guard(Lock());
-    std::vector<std::string> names;
-    for (auto const& [hash, entry] : Map())
-        names.push_back(entry.name);
-    return names;
-}
 
 }  // namespace classic
 

@@ -17,12 +17,12 @@ namespace PPDGeneration {
 
 class IPPDPrinterInfo;
 
-// The bundle's database ("Resources/XMLData", printer files under
-// "Printers"), fully loaded. The bundle becomes the driver bundle whose
-// installed paths the PPD names, and "$pm-res$/ICCProfiles" the profile
-// folder of the installed bundle. Count 1 for the caller; raises when the
-// database cannot be loaded.
-IAttributeMgr* LoadDriverDatabase(trvutils::ABundle const& bundle);
+// The bundle becomes the driver bundle whose installed paths the PPD names;
+// its database is LoadDriverDatabase's, with the installed bundle's
+// resources for "$pm-res$" (so "$pm-res$/ICCProfiles" is the installed
+// profile folder). Count 1 for the caller; raises when the database cannot
+// be loaded.
+IAttributeMgr* LoadInstalledDriverDatabase(trvutils::ABundle const& bundle);
 
 // The bundle's "QVPPDLanguages" split at blanks (empty pieces dropped).
 std::vector<trvutils::AQVString> BundlePPDLanguages(trvutils::ABundle const& bundle);
