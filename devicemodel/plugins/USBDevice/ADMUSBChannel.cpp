@@ -143,7 +143,7 @@ class ADMUSBDuplexChannel : public ADMDuplexDataChannelBase {
       provider->release();
       return -1;
     }
-    _provider = provider;
+    _provider.reset(provider);
     return _provider->open();
   }
 };
