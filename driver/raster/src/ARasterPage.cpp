@@ -438,9 +438,10 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         const std::uint64_t width = header_.cupsWidth;
         if (whiteBuffer_.size() < (rows + 1) * width * 4)
             whiteBuffer_.resize((rows + 1) * width * 4);
+        auto const add = setup_.whiteChannelHasBlack ? AddWhiteChannel : AddWhiteChannelWithoutBlack;
         for (std::uint64_t row = 0; row < rowsRead; ++row)
-            AddWhiteChannel(buffer_.data() + row * rowBytes + columns[0] * 3,
-                            whiteBuffer_.data() + row * width * 4 + columns[0] * 4, columns[1] - columns[0]);
+            add(buffer_.data() + row * rowBytes + columns[0] * 3,
+                whiteBuffer_.data() + row * width * 4 + columns[0] * 4, columns[1] - columns[0]);
         band.Setup(header_.cupsWidth, rowsRead, 4, bpc, width * 4);
         band.AttachStorage(whiteBuffer_.data(), 0xFF);
     } else {

@@ -42,3 +42,13 @@ void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t 
         rgbw[3] = static_cast<std::uint8_t>(255 - k);
     }
 }
+
+void AddWhiteChannelWithoutBlack(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels)
+{
+    for (std::uint64_t i = 0; i < pixels; ++i, rgb += 3, rgbw += 4) {
+        rgbw[0] = rgb[0];
+        rgbw[1] = rgb[1];
+        rgbw[2] = rgb[2];
+        rgbw[3] = 0xFF;
+    }
+}
