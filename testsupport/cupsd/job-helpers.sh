@@ -48,15 +48,25 @@ job_stop_reason() {
   fi
 }
 
-# wait_state JOB REGEX: waits until the job's state matches, up to 45 s (a
-# job waits for the one before it to end; on a loaded machine under the
-# sanitizers that takes a while); prints the last state seen.
+# wait_state JOB REGEX: waits until the job's state matches; prints the last
+# state seen. It gives up when the job has made no news for
+# $wait_quiet_seconds (45; no line of its own in the scheduler's log: a
+# stalled filter, a job held up), or after $wait_most_seconds (240) in all: a
+# job that runs on, on a loaded machine under the sanitizers, is waited for
+# as long as it keeps going, however slowly.
+wait_quiet_seconds=45
+wait_most_seconds=240
 wait_state() {
-  local state="" end=$((SECONDS + 45))
+  local state="" lines seen="" start=$SECONDS quiet=$((SECONDS + wait_quiet_seconds))
   while :; do
     state=$(job_state "$1")
     if [[ $state =~ $2 ]]; then echo "$state"; return 0; fi
-    [ "$SECONDS" -lt "$end" ] || break
+    lines=$(grep -ac "^. \[[^]]*\] \[Job $1\] " "$log")
+    if [ "$lines" != "$seen" ]; then
+      seen=$lines
+      quiet=$((SECONDS + wait_quiet_seconds))
+    fi
+    [ "$SECONDS" -lt "$quiet" ] && [ "$SECONDS" -lt $((start + wait_most_seconds)) ] || break
     wait_job_event 1
   done
   echo "$state"
