@@ -48,6 +48,23 @@ job_stop_reason() {
   fi
 }
 
+# end_run_if_job_failed NAME ID STATE: for the tests that run a table of
+# jobs which must all print. When the scheduler stopped the job (STATE is an
+# end other than completed) or the job logged an error line while it runs,
+# the run ends here: the test fails with the scheduler's own lines
+# ("E [...]"), the other jobs are cancelled and the script exits. A set-up
+# that fails every job (a filter that cannot read what it needs) thus fails
+# within seconds of the first job's error, not after every case's time.
+end_run_if_job_failed() {
+  [ "$3" = completed ] && return 0
+  [[ $3 =~ $job_ended ]] || job_errors "$2" >/dev/null || return 0
+  fail "$1: job $2 $3: $(job_stop_reason "$2")"
+  echo "The run ends at the first job that failed; the scheduler's lines of job $2:" >&2
+  grep -a "\[Job $2\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -15 >&2
+  cancel -a 2>/dev/null
+  exit "$failures"
+}
+
 # wait_state JOB REGEX: waits until the job's state matches; prints the last
 # state seen. It gives up when the job has made no news for
 # $wait_quiet_seconds (45; no line of its own in the scheduler's log: a

@@ -178,7 +178,8 @@ check() {  # case index, job id
 
 # Runs the table: at most one job per queue at a time (a queue records
 # into one file); each finished job's record is kept under the case's name
-# and probed while the next jobs print. A job gets 240 s.
+# and probed while the next jobs print. A job gets 240 s; the first job the
+# scheduler stops, or that logs an error, ends the run.
 declare -A busy  # queue -> "index:id:started"
 probes=()
 declare -A job
@@ -210,13 +211,9 @@ while [ ${#pending[@]} -gt 0 ] || [ ${#busy[@]} -gt 0 ]; do
     IFS=: read -r i id started <<<"${busy[$queue]}"
     name=${cases[$i]%%|*}
     s=$(job_state "$id")
+    end_run_if_job_failed "$name" "$id" "$s"
     if [[ $s =~ $job_ended ]]; then
       unset "busy[$queue]"
-      if [ "$s" != completed ]; then
-        fail "$name: job $id ended $s: $(job_stop_reason "$id")"
-        grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -20
-        continue
-      fi
       mv "$out/$queue.prn" "$out/$name.prn" 2>/dev/null || { fail "$name: nothing recorded"; continue; }
       { check "$i" "$id"; echo "probe ended $?"; } >"$out/probe-$i.txt" 2>&1 &
       probes+=("$!")
