@@ -48,15 +48,42 @@ job_stop_reason() {
   fi
 }
 
-# wait_state JOB REGEX: waits until the job's state matches, up to 45 s (a
-# job waits for the one before it to end; on a loaded machine under the
-# sanitizers that takes a while); prints the last state seen.
+# end_run_if_job_failed NAME ID STATE: for the tests that run a table of
+# jobs which must all print. When the scheduler stopped the job (STATE is an
+# end other than completed) or the job logged an error line while it runs,
+# the run ends here: the test fails with the scheduler's own lines
+# ("E [...]"), the other jobs are cancelled and the script exits. A set-up
+# that fails every job (a filter that cannot read what it needs) thus fails
+# within seconds of the first job's error, not after every case's time.
+end_run_if_job_failed() {
+  [ "$3" = completed ] && return 0
+  [[ $3 =~ $job_ended ]] || job_errors "$2" >/dev/null || return 0
+  fail "$1: job $2 $3: $(job_stop_reason "$2")"
+  echo "The run ends at the first job that failed; the scheduler's lines of job $2:" >&2
+  grep -a "\[Job $2\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -15 >&2
+  cancel -a 2>/dev/null
+  exit "$failures"
+}
+
+# wait_state JOB REGEX: waits until the job's state matches; prints the last
+# state seen. It gives up when the job has made no news for
+# $wait_quiet_seconds (45; no line of its own in the scheduler's log: a
+# stalled filter, a job held up), or after $wait_most_seconds (240) in all: a
+# job that runs on, on a loaded machine under the sanitizers, is waited for
+# as long as it keeps going, however slowly.
+wait_quiet_seconds=45
+wait_most_seconds=240
 wait_state() {
-  local state="" end=$((SECONDS + 45))
+  local state="" lines seen="" start=$SECONDS quiet=$((SECONDS + wait_quiet_seconds))
   while :; do
     state=$(job_state "$1")
     if [[ $state =~ $2 ]]; then echo "$state"; return 0; fi
-    [ "$SECONDS" -lt "$end" ] || break
+    lines=$(grep -ac "^. \[[^]]*\] \[Job $1\] " "$log")
+    if [ "$lines" != "$seen" ]; then
+      seen=$lines
+      quiet=$((SECONDS + wait_quiet_seconds))
+    fi
+    [ "$SECONDS" -lt "$quiet" ] && [ "$SECONDS" -lt $((start + wait_most_seconds)) ] || break
     wait_job_event 1
   done
   echo "$state"

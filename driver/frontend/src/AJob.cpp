@@ -195,14 +195,16 @@ std::string AJob::GetCollectionAttribute(char const* name) const
     return "{" + text + "}";
 }
 
-std::string AJob::GetPrinterStateMessage() const
+std::optional<std::string> AJob::GetPrinterStateMessage() const
 {
-    std::string message;
+    std::optional<std::string> message;
     try {
         if (ipp_t* response = DoJobRequest(IPP_OP_GET_JOB_ATTRIBUTES, "job-printer-state-message", 2000)) {
-            ipp_attribute_t* found = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT);
-            if (char const* text = found != nullptr ? ippGetString(found, 0, nullptr) : nullptr)
-                message = text;
+            if (ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+                ipp_attribute_t* found = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT);
+                char const* text = found != nullptr ? ippGetString(found, 0, nullptr) : nullptr;
+                message = text != nullptr ? text : "";
+            }
             ippDelete(response);
         }
     } catch (AQVException const&) {

@@ -442,10 +442,10 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         const std::uint64_t width = header_.cupsWidth;
         if (whiteBuffer_.size() < (rows + 1) * width * 4)
             whiteBuffer_.resize((rows + 1) * width * 4);
+        auto const add = setup_.whiteChannelHasBlack ? AddWhiteChannel : AddWhiteChannelWithoutBlack;
         for (std::uint64_t row = 0; row < rowsRead; ++row) {
             std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
-            AddWhiteChannel(buffer_.data() + row * rowBytes + columns[0] * 3, rgbw + columns[0] * 4,
-                            columns[1] - columns[0]);
+            add(buffer_.data() + row * rowBytes + columns[0] * 3, rgbw + columns[0] * 4, columns[1] - columns[0]);
             // Columns that are not used hold 0, as in the page's own rows.
             std::memset(rgbw, 0, columns[0] * 4);
             std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);

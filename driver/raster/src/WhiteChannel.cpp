@@ -81,3 +81,13 @@ void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t 
         i = end;
     }
 }
+
+void AddWhiteChannelWithoutBlack(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels)
+{
+    for (std::uint64_t i = 0; i < pixels; ++i, rgb += 3, rgbw += 4) {
+        rgbw[0] = rgb[0];
+        rgbw[1] = rgb[1];
+        rgbw[2] = rgb[2];
+        rgbw[3] = 0xFF;
+    }
+}

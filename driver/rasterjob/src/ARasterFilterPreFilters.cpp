@@ -35,8 +35,10 @@ using trvutils::UTF8Text;
 
 namespace {
 
-// How long the scheduler may take to hold the arranger's reason.
+// How long the scheduler may take to hold the arranger's reason, and how long
+// the driver asks a scheduler that does not answer.
 constexpr int kArrangerWaitMilliseconds = 3000;
+constexpr int kArrangerMostMilliseconds = 30000;
 
 }  // namespace
 
@@ -113,8 +115,8 @@ void ARasterFilter::RunPreFilters()
         // The page arranger before the driver hands on nothing when it could
         // not load the document, and tells the scheduler why, or when the
         // document had no pages to print.
-        std::string const reason =
-            WaitForArrangerReason([this] { return GetJob().GetPrinterStateMessage(); }, kArrangerWaitMilliseconds);
+        std::string const reason = WaitForArrangerReason([this] { return GetJob().GetPrinterStateMessage(); },
+                                                         kArrangerWaitMilliseconds, kArrangerMostMilliseconds);
         if (StopFollowsSoon())
             return;
         FailUnreadableDocument(reason.empty() ? "has no pages to print" : "cannot be read (pdftopdf: " + reason + ")");

@@ -1,5 +1,6 @@
 #include <rasterjob/ArrangerFailure.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -26,13 +27,23 @@ std::string ArrangerReason(std::string const& message)
     return reason;
 }
 
-std::string WaitForArrangerReason(std::function<std::string()> const& message, int milliseconds)
+std::string WaitForArrangerReason(std::function<std::optional<std::string>()> const& message, int milliseconds,
+                                  int mostMilliseconds)
 {
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto const start = std::chrono::steady_clock::now();
+    auto const least = start + std::chrono::milliseconds(milliseconds);
+    auto const most = start + std::chrono::milliseconds(std::max(milliseconds, mostMilliseconds));
+    int answers = 0;
     for (;;) {
-        std::string reason = ArrangerReason(message());
-        if (!reason.empty() || std::chrono::steady_clock::now() >= deadline)
-            return reason;
+        if (std::optional<std::string> const held = message()) {
+            ++answers;
+            std::string reason = ArrangerReason(*held);
+            if (!reason.empty())
+                return reason;
+        }
+        auto const now = std::chrono::steady_clock::now();
+        if ((now >= least && answers >= 2) || now >= most)
+            return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }

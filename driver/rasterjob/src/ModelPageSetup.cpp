@@ -4,6 +4,7 @@
 
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
+#include <printerinfo/StatusVocabulary.h>
 #include <raster/IRasterFormat.h>
 
 #include <trvutils/AQVException.h>
@@ -24,6 +25,14 @@ std::array<double, 2> Scale(const PMResolution& plane, const PMResolution& page)
             page.vRes > 0 ? std::min(1.0, plane.vRes / page.vRes) : 1.0};
 }
 
+// Whether the job's cartridges leave out the black one (a known pen
+// configuration without black ink, such as the tri-colour cartridge alone).
+bool PensLackBlack(IJobSettingsServer& settings)
+{
+    const int groups = GetPenConfigurationInkGroups(settings.GetPenConfig());
+    return groups != 0 && (groups & kInkGroupBlack) == 0;
+}
+
 }  // namespace
 
 ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& settings,
@@ -39,6 +48,8 @@ ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& s
         s.deviceFormatCode = deviceFormat->GetDataFormat();
         s.deviceFormat = deviceFormat.Get();
         s.addsWhiteChannel = RasterizerMakesRGB(deviceFormat->GetDataFormat());
+        // Without the black cartridge black stays a mix of the colour inks.
+        s.whiteChannelHasBlack = !PensLackBlack(settings);
     }
     s.canSkipWhiteSpace = info.CanSkipWhiteSpace();
     s.bandHeight = static_cast<std::int32_t>(info.GetBandHeight());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace {
@@ -31,18 +33,43 @@ TEST(ArrangerFailure, ReasonWithoutTheSpoolFile)
 TEST(ArrangerFailure, WaitsUntilTheSchedulerHoldsTheReason)
 {
     int asked = 0;
-    auto late = [&asked] {
-        return ++asked < 3 ? std::string("Printing") : std::string("loadFilename failed: /s/d1: invalid password");
+    auto late = [&asked]() -> std::optional<std::string> {
+        return ++asked < 3 ? "Printing" : "loadFilename failed: /s/d1: invalid password";
     };
-    EXPECT_EQ(WaitForArrangerReason(late, 5000), "invalid password");
+    EXPECT_EQ(WaitForArrangerReason(late, 5000, 5000), "invalid password");
     EXPECT_EQ(asked, 3);
     asked = 0;
-    auto never = [&asked] {
+    auto never = [&asked]() -> std::optional<std::string> {
         ++asked;
-        return std::string("Printing");
+        return "Printing";
     };
-    EXPECT_EQ(WaitForArrangerReason(never, 300), "");
+    EXPECT_EQ(WaitForArrangerReason(never, 300, 5000), "");
     EXPECT_GE(asked, 2);
+}
+
+// A busy scheduler: the wait is over only once it has answered twice, and
+// its answer after the least wait still counts; one that never answers ends
+// the wait at the most.
+TEST(ArrangerFailure, CountsOnlyTheSchedulersAnswers)
+{
+    int asked = 0;
+    auto busy = [&asked]() -> std::optional<std::string> {
+        ++asked;
+        if (asked < 6)
+            return std::nullopt;
+        return asked < 7 ? "Printing" : "loadFilename failed: /s/d1: invalid password";
+    };
+    EXPECT_EQ(WaitForArrangerReason(busy, 100, 5000), "invalid password");
+    EXPECT_EQ(asked, 7);
+    asked = 0;
+    auto silent = [&asked]() -> std::optional<std::string> {
+        ++asked;
+        return std::nullopt;
+    };
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForArrangerReason(silent, 100, 600), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+    EXPECT_GE(asked, 5);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 # scheduler stops such a job, "processing-stopped"): wait_state with
 # $job_ended returns at once with that state, and job_errors finds the
 # filter's line as cupsd logs it ("E [date] [Job N] ..."). A job that
-# completes has no error lines.
+# completes has no error lines. A slow job that keeps making news is waited
+# for past the quiet limit; a silent one is given up after it.
 #   job-helpers-test.sh JOB_STATE_TEST PPD
 set -uo pipefail
 job_state_test=$1
@@ -30,6 +31,22 @@ state=$(wait_state "$id" "$job_ended") || fail "the failed job $id did not reach
 job_errors "$id" | grep -q "\] \[Job $id\] seeded failure of the test filter$" ||
   fail "job_errors does not find the filter's error line: $(grep "\[Job $id\]" "$log" | grep -i error | head -3)"
 cancel "$id" 2>/dev/null
+
+# A job that takes longer than the quiet limit but writes a line a second
+# ends the wait completed; one that says nothing as long ends it unfinished,
+# soon after the limit.
+sed 's/^\*cupsFilter: .*/*cupsFilter: "application\/pdf 0 pacing-filter.sh"/' "$ppd" >"$root/pacing.ppd"
+lpadmin -p pacing -E -v "file:///dev/null" -P "$root/pacing.ppd" || { echo "FAIL: lpadmin pacing"; exit 1; }
+wait_quiet_seconds=4
+id=$(lp -d pacing -o ticks=9 "$root/out/doc.pdf" | job_id)
+state=$(wait_state "$id" '^completed$') || fail "the ticking job $id was given up: $state"
+id=$(lp -d pacing -o silent=12 "$root/out/doc.pdf" | job_id)
+wait_state "$id" '^processing$' >/dev/null || fail "the silent job $id did not start"
+start=$SECONDS
+state=$(wait_state "$id" '^completed$') && fail "the silent job $id was waited for until it ended"
+[ $((SECONDS - start)) -lt 9 ] || fail "the silent job $id was given up after $((SECONDS - start)) s, not about 4"
+cancel "$id" 2>/dev/null
+wait_quiet_seconds=45
 
 # A job of the fixture's own queue (its filter prints) has none.
 id=$(lp -d "$TRV_CUPSD_QUEUE" "$root/out/doc.pdf" | job_id)

@@ -9,6 +9,7 @@
 
 #include <trvutils/AQVString.h>
 
+#include <optional>
 #include <string>
 
 class AJob {
@@ -30,8 +31,9 @@ public:
     // Sends Cancel-Job for this job to the scheduler.
     void CancelJob() const;
     // The job's printer-state message as the scheduler holds it (the last
-    // message of the job's filters it took); empty when it cannot be had.
-    std::string GetPrinterStateMessage() const;
+    // message of the job's filters it took); empty when the job has none,
+    // nothing when the scheduler did not answer.
+    std::optional<std::string> GetPrinterStateMessage() const;
     // A job attribute that is a collection of numbers and words (what
     // lp -o 'NAME={a=1 b=2}' sends), as the scheduler holds it, in the text
     // form of a collection option ("{a=1 b=2}"); the scheduler hands filters

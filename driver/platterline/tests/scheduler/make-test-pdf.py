@@ -5,6 +5,7 @@
   a4.pdf     one A4 page filled blue (fit-to-page shrinks it into the disc's
              square; unscaled, its centre fills the whole disc)
   patch.pdf  one 120 mm square page filled with a single mid colour
+  black.pdf  one 120 mm square page filled black
 Usage: make-test-pdf.py FOLDER
 """
 import os
@@ -49,6 +50,7 @@ def main(folder):
         "pages.pdf": [(DISC, DISC, fill(DISC, DISC, c)) for c in ((1, 0, 0), (0, 1, 0), (0, 0, 1))],
         "a4.pdf": [(595.28, 841.89, fill(595.28, 841.89, (0, 0, 1)))],
         "patch.pdf": [(DISC, DISC, fill(DISC, DISC, (0.2, 0.6, 0.4)))],
+        "black.pdf": [(DISC, DISC, fill(DISC, DISC, (0, 0, 0)))],
     }
     for name, pages in files.items():
         with open(os.path.join(folder, name), "wb") as f:

@@ -30,6 +30,9 @@ lpadmin -p opt80 -o PageSize=Disc80mm || fail "lpadmin -o PageSize=Disc80mm"
 # switch.
 add_disc_queue optmono "$out/optmono.prn"
 lpadmin -p optmono -o print-color-mode-default=monochrome || fail "lpadmin -o print-color-mode-default=monochrome"
+# A queue whose printer holds the tri-colour cartridge only.
+add_disc_queue optcmy "$out/optcmy.prn"
+lpadmin -p optcmy -o QVPenConfig=color-only || fail "lpadmin -o QVPenConfig=color-only"
 # A queue whose glossy profile is a test profile of gamma 1.8: the shipped
 # two have the same colours, so the patch cases need one that differs.
 "$profile_patch" --gamma 1.8 "$out/gamma18.icc" && chmod 0644 "$out/gamma18.icc" || fail "cannot write a test profile"
@@ -60,6 +63,9 @@ cases=(
   "pagesize-custom-120||lp -o PageSize=Custom.340.17x340.17|label.pdf|--disc 120|is the disc Disc120mm"
   "default-80|opt80|lp|label.pdf|--disc 80|"
   "copies-collated||lp -n 2 -o collate=true|pages.pdf|--disc 120 $R;--disc 120 $G;--disc 120 $B;--disc 120 $R;--disc 120 $G;--disc 120 $B|"
+  "pens-both-best||lp -o OutputMode=best|black.pdf|--disc 120 --at 90 60 black --black-plane inked|"
+  "pens-color-only-best|optcmy|lp -o OutputMode=best|black.pdf|--disc 120 --at 90 60 black --black-plane empty|"
+  "pens-color-only-normal|optcmy|lp|black.pdf|--disc 120 --at 90 60 black --black-plane empty|"
   "copies-uncollated||lp -n 2 -o collate=false|pages.pdf|--disc 120 $R;--disc 120 $R;--disc 120 $G;--disc 120 $G;--disc 120 $B;--disc 120 $B|"
   "page-ranges||lp -o page-ranges=2-3|pages.pdf|--disc 120 $G;--disc 120 $B|"
   "fit-to-page||lp -o fit-to-page|a4.pdf|--disc 120 --at 12 60 white --at 90 60 blue|"
@@ -93,10 +99,11 @@ cases=(
 )
 
 # The groups, by case name; "profiles" is every case no other group names,
-# so that a new row always runs.
+# so that a new row always runs. The cartridges' cases share the short
+# copies group.
 declare -A groups=(
   [sizes]='^(pagesize-|media-|default-|gray-|page-ranges$|fit-to-page$)'
-  [copies]='^copies-'
+  [copies]='^(copies-|pens-)'
   [diameters]='^custom-'
 )
 in_group() {  # case name
@@ -171,7 +178,8 @@ check() {  # case index, job id
 
 # Runs the table: at most one job per queue at a time (a queue records
 # into one file); each finished job's record is kept under the case's name
-# and probed while the next jobs print. A job gets 240 s.
+# and probed while the next jobs print. A job gets 240 s; the first job the
+# scheduler stops, or that logs an error, ends the run.
 declare -A busy  # queue -> "index:id:started"
 probes=()
 declare -A job
@@ -203,13 +211,9 @@ while [ ${#pending[@]} -gt 0 ] || [ ${#busy[@]} -gt 0 ]; do
     IFS=: read -r i id started <<<"${busy[$queue]}"
     name=${cases[$i]%%|*}
     s=$(job_state "$id")
+    end_run_if_job_failed "$name" "$id" "$s"
     if [[ $s =~ $job_ended ]]; then
       unset "busy[$queue]"
-      if [ "$s" != completed ]; then
-        fail "$name: job $id ended $s: $(job_stop_reason "$id")"
-        grep "\[Job $id\]" "$log" | grep -v "^D .*\(envp\|argv\)\[" | tail -20
-        continue
-      fi
       mv "$out/$queue.prn" "$out/$name.prn" 2>/dev/null || { fail "$name: nothing recorded"; continue; }
       { check "$i" "$id"; echo "probe ended $?"; } >"$out/probe-$i.txt" 2>&1 &
       probes+=("$!")

@@ -88,7 +88,8 @@ probe() {  # case index
 
 # At most two jobs at once; each gets 240 s (a best-quality page under the
 # sanitizers on a loaded machine takes about a minute). A finished job's
-# stream is decoded and probed while the next ones print.
+# stream is decoded and probed while the next ones print. The first job the
+# scheduler stops, or that logs an error, ends the run.
 declare -A job state
 probes=()
 running=()
@@ -109,6 +110,7 @@ while [ "$next" -lt ${#cases[@]} ] || [ ${#running[@]} -gt 0 ]; do
   for r in "${running[@]}"; do
     IFS=: read -r i id started <<<"$r"
     s=$(job_state "$id")
+    end_run_if_job_failed "${cases[$i]}" "$id" "$s"
     if [[ $s =~ $job_ended ]]; then
       state[${cases[$i]}]=$s
       if [ "$s" = completed ] && [ -s "$out/${cases[$i]}.prn" ]; then

@@ -3,7 +3,8 @@
 what the job asked for.
 
 Usage: probe-disc.py --disc MM --dpi DPI [--ring INNER OUTER] [--colour NAME]
-                     [--at X Y NAME]... [--gray] PLANE.png ...
+                     [--at X Y NAME]... [--gray] [--black-plane inked|empty]
+                     PLANE.png ...
   --disc    the chosen disc's diameter: the page must be that disc's square
   --dpi     the stream's resolution
   --ring    the printable ring in mm (default 24 and the disc's own less the
@@ -12,6 +13,8 @@ Usage: probe-disc.py --disc MM --dpi DPI [--ring INNER OUTER] [--colour NAME]
   --at      the colour a point (mm from the page's top left) must show
   --gray    every pixel of the colour plane is grey (R = G = B, within the
             one level the colour compression may lose)
+  --black-plane  whether the black plane holds any dot (no black plane is
+            an empty one)
 Ink is anything not white: a black-plane dot or a colour pixel below 245.
 """
 import importlib.util
@@ -90,6 +93,7 @@ def main(argv):
     ring = None
     points = []
     gray = False
+    black_plane = None
     paths = []
     i = 0
     while i < len(argv):
@@ -104,6 +108,8 @@ def main(argv):
             points.append((float(argv[i + 1]), float(argv[i + 2]), argv[i + 3])); i += 4
         elif a == "--gray":
             gray = True; i += 1
+        elif a == "--black-plane" and argv[i + 1] in ("inked", "empty"):
+            black_plane = argv[i + 1]; i += 2
         else:
             paths.append(a); i += 1
     if disc is None or dpi is None:
@@ -180,6 +186,10 @@ def main(argv):
         if pixel >= 0:
             p = pixel * 7
             failures.append(f"colour {tuple(data[p * 3:p * 3 + 3])} at pixel {p % rgb.width},{p // rgb.width}")
+    if black_plane is not None:
+        dots = bool(black) and black[0].pixels.translate(BLACK_INK).find(1) >= 0
+        if dots != (black_plane == "inked"):
+            failures.append("the black plane holds dots" if dots else "the black plane holds no dot")
     for f in failures:
         print("FAIL: " + f)
     return 1 if failures else 0

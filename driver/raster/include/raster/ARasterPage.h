@@ -76,6 +76,10 @@ struct ARasterPageSetup {
     // other layout, and the header, the page report and raw dumps, stay as
     // the stream has them.
     bool addsWhiteChannel = false;
+    // Whether that W channel takes the colours' black (false: W is white
+    // throughout and the colours stay whole, for a printer without black
+    // ink).
+    bool whiteChannelHasBlack = true;
     // The job's colour profile: the rows of a page of 8-bit RGB are
     // converted from sRGB into it (raster/ColorProfileTransform.h), before
     // the W channel is added. Empty: the rows keep the stream's colours.

@@ -14,4 +14,8 @@
 // bytes (R, G, B, W) at `rgbw`. The two must not overlap.
 void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels);
 
+// The same pixels with W = 255 and the colours unchanged: no black is taken
+// out of them.
+void AddWhiteChannelWithoutBlack(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels);
+
 #endif

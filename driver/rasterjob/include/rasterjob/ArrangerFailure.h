@@ -6,6 +6,7 @@
 #define RASTERJOB_ARRANGERFAILURE_H
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // The reason of the arranger's "loadFilename failed: <spool file>: <reason>"
@@ -13,10 +14,13 @@
 // message.
 std::string ArrangerReason(std::string const& message);
 
-// Asks `message` (the job's printer-state message) until it gives the
-// arranger's reason, at most `milliseconds`: the scheduler may take the
-// arranger's line a moment after the driver saw the stream end. Empty when
-// none came.
-std::string WaitForArrangerReason(std::function<std::string()> const& message, int milliseconds);
+// Asks `message` (the job's printer-state message; nothing when the
+// scheduler did not answer) until it gives the arranger's reason: the
+// scheduler may take the arranger's line a moment after the driver saw the
+// stream end, and a busy one answers late. Asking ends without a reason once
+// `milliseconds` have passed and the scheduler has answered twice, or after
+// `mostMilliseconds` when it does not answer. Empty when no reason came.
+std::string WaitForArrangerReason(std::function<std::optional<std::string>()> const& message, int milliseconds,
+                                  int mostMilliseconds);
 
 #endif
