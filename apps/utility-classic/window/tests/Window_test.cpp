@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTreeView>
@@ -256,6 +257,19 @@ TEST_F(WindowTest, TypedSequencesUnhideTasks)
     EXPECT_NE(window.taskTree().nodeForTaskWithBundleName("HiddenB"), nullptr);
     EXPECT_EQ(window.taskTree().nodeForTaskWithBundleName("HiddenC"), nullptr);
     EXPECT_EQ(currentBundle(), "HiddenA");
+}
+
+TEST_F(WindowTest, MonitorLinesFitTheirField)
+{
+    QLabel* line = window.monitorLine(KLDMonitorHost::Field::status);
+    window.setText(KLDMonitorHost::Field::status, "Ready");
+    EXPECT_EQ(line->text(), "Ready");
+    EXPECT_EQ(line->toolTip(), "");
+    const std::string longText(400, 'w');
+    window.setText(KLDMonitorHost::Field::status, longText + "\nsecond line");
+    EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << line->text().toStdString();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
+    EXPECT_EQ(line->toolTip().toStdString(), longText + "\nsecond line") << "the whole text as the tool tip";
 }
 
 TEST(TexturedButtonTest, PushStyleStretchesTheCentreBetweenTheCaps)
