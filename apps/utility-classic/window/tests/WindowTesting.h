@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <string>
 #include <utility>
 
@@ -24,13 +26,21 @@ inline QApplication& WindowTestApplication()
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* application = [] {
-        // The defaults the tests write stay in a folder of their own.
-        static char folder[] = "/tmp/trv-classic-window-XXXXXX";
-        if (mkdtemp(folder))
-            setenv("XDG_CONFIG_HOME", folder, 1);
-        return new QApplication(argc, argv);
-    }();
+    // The defaults the tests write stay in a folder of their own, removed at exit.
+    static struct Folder {
+        Folder()
+        {
+            if (mkdtemp(path))
+                setenv("XDG_CONFIG_HOME", path, 1);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        char path[32] = "/tmp/trv-classic-window-XXXXXX";
+    } folder;
+    static QApplication* application = new QApplication(argc, argv);
     return *application;
 }
 
