@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QPainter>
 #include <QTreeView>
 
@@ -270,6 +273,51 @@ TEST_F(WindowTest, MonitorLinesFitTheirField)
     EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << line->text().toStdString();
     EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
     EXPECT_EQ(line->toolTip().toStdString(), longText + "\nsecond line") << "the whole text as the tool tip";
+}
+
+// A printer that answers again after `failures` reconnects.
+class Returning final : public KLDTransport {
+public:
+    explicit Returning(int failures) : failures_(failures) {}
+    std::optional<std::string> deviceIDString() override { return "MFG:Varnholt;MDL:Quenby;SN:1;"; }
+    std::optional<std::string> deviceAddress() override { return "usb://Varnholt/Quenby?serial=1"; }
+    bool reconnect() override { return ++reconnects > failures_; }
+    int connectionType() override { return kConnectionUSB; }
+    std::optional<std::string> ipAddress() override { return std::nullopt; }
+    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
+    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
+    int reconnects = 0;
+
+private:
+    int failures_;
+};
+
+TEST_F(WindowTest, TheUnreachableAlertOffersReconnectUntilThePrinterAnswers)
+{
+    show({{"First", TaskTraits("First", 0)}});
+    auto transport = std::make_unique<Returning>(2);
+    Returning* printer = transport.get();
+    window.selectPrinter(std::move(transport), nullptr);
+    QStringList titles;
+    // Each alert is answered with Reconnect.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&titles] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            titles << box->text();
+            box->defaultButton()->click();
+        }
+    });
+    answer.start(10);
+    window.deviceIsUnreachable();
+    EXPECT_TRUE(titles.isEmpty()) << "the alert comes on the next pass";
+    for (int i = 0; i < 200 && printer->reconnects < 3; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    answer.stop();
+    EXPECT_EQ(printer->reconnects, 3);
+    EXPECT_EQ(titles,
+              (QStringList{"kDeviceUnavailabilityAlertTitleKey", "kDeviceReconnectUnavailabilityAlertTitleKey",
+                           "kDeviceReconnectUnavailabilityAlertTitleKey"}));
+    EXPECT_EQ(host.tolvastRuns, 1) << "only for the printer without tasks";
 }
 
 TEST(TexturedButtonTest, PushStyleStretchesTheCentreBetweenTheCaps)
