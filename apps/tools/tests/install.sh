@@ -16,6 +16,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 grep -q '<string>com.qv.BrisvoldLauncher</string>' "$stage$apps/BrisvoldLauncher.app/Contents/Info.plist" ||
   fail "Info.plist without the bundle identifier"
 [ "$(readlink "$stage/usr/bin/brisvold-launcher")" = "$program" ] || fail "/usr/bin/brisvold-launcher is no link to $program"
+classic="$apps/QV Utility Classic.app/Contents/MacOS/qv-utility-classic"
+[ -x "$stage$classic" ] || fail "no $classic"
+[ "$(readlink "$stage/usr/bin/qv-utility-classic")" = "$classic" ] || fail "/usr/bin/qv-utility-classic is no link to $classic"
+grep -q '^Exec=qv-utility-classic$' "$stage/usr/share/applications/qv-utility-classic.desktop" ||
+  fail "no desktop entry starting qv-utility-classic"
 status=0
 usage=$("$stage$program" 2>&1) || status=$?
 [ "$status" -eq 255 ] || fail "the installed launcher ended with $status"

@@ -1,0 +1,125 @@
+// qv-utility-classic: the single-device utility. It listens for launch
+// events on its bundle's socket, shows the printer an event (or the most
+// recent printer) names, and hands over to the printer selector when there
+// is none. Model configurations are the bundle's "<model>.plist" resources.
+#include <CoreFoundation/CoreFoundation.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "AppKit/BundleResources.h"
+#include "AppKit/NSApplication.h"
+#include "AppKit/NSUserDefaults.h"
+#include "AppKit/CFQtString.h"
+#include "LaunchEvent/ApplicationRegistry.h"
+#include "LaunchEvent/EventSocket.h"
+#include "UtilityClassicWindow/KLDClassicApplication.h"
+
+namespace {
+
+using namespace kldclassic;
+
+std::string OwnBundle()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? launchevent::EnclosingBundle(std::string(path, static_cast<std::size_t>(length)))
+                      : std::string();
+}
+
+// The printer selector beside this application's bundle.
+bool StartSelector()
+{
+    std::string name = "QV Printer Selector";
+    const CFTypeRef key = CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(), CFSTR("KLDTolvastName"));
+    if (key && CFGetTypeID(key) == CFStringGetTypeID())
+        name = QString::fromUtf8(appkit::ToQString(static_cast<CFStringRef>(key)).toUtf8()).toStdString();
+    const std::string own = OwnBundle();
+    const std::size_t slash = own.rfind('/');
+    if (own.empty() || slash == std::string::npos || name.find('/') != std::string::npos)
+        return false;
+    const std::string path = own.substr(0, slash + 1) + name + ".app";
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                           static_cast<CFIndex>(path.size()), true);
+    CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+    CFURLRef executable = bundle ? CFBundleCopyExecutableURL(bundle) : nullptr;
+    char file[PATH_MAX] = {};
+    const bool found =
+        executable && CFURLGetFileSystemRepresentation(executable, true, reinterpret_cast<UInt8*>(file), sizeof file);
+    for (CFTypeRef owned :
+         {static_cast<CFTypeRef>(executable), static_cast<CFTypeRef>(bundle), static_cast<CFTypeRef>(url)})
+        if (owned)
+            CFRelease(owned);
+    return found && launchevent::StartProgram(file);
+}
+
+KLDLaunchEvent LaunchEventOf(const launchevent::Event& event)
+{
+    KLDLaunchEvent launch;
+    const auto text = [&event](const char* keyword) -> std::optional<std::string> {
+        const launchevent::Parameter* parameter = event.Find(keyword);
+        if (!parameter || parameter->type == launchevent::kTypeList)
+            return std::nullopt;
+        return parameter->text.substr(0, kMaxLaunchTextBytes);
+    };
+    launch.prdt = text("prdt");
+    launch.pURI = text("pURI");
+    launch.directObject = text("----");
+    launch.odoc = text("odoc");
+    return launch;
+}
+
+CFDictionaryRef CopyConfiguration(const std::string& model)
+{
+    const QString path = appkit::PathForResource(QString::fromStdString(model), QStringLiteral("plist"));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), static_cast<CFIndex>(bytes.size()));
+    CFPropertyListRef list =
+        data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr;
+    if (data)
+        CFRelease(data);
+    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
+        CFRelease(list);
+        list = nullptr;
+    }
+    return static_cast<CFDictionaryRef>(list);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication qt(argc, argv);
+    appkit::NSApplication& application = appkit::NSApplication::sharedApplication();
+
+    KLDClassicEnvironment environment;
+    environment.copyConfiguration = CopyConfiguration;
+    environment.startSelector = StartSelector;
+    KLDClassicApplication utility(appkit::NSUserDefaults::standardUserDefaults(), std::move(environment));
+    application.setDelegate(&utility);
+
+    std::optional<launchevent::Listener> listener;
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (const auto identifier = launchevent::BundleIdentifierAt(OwnBundle()))
+        listener = launchevent::Listener::ForBundle(*identifier);
+    if (listener) {
+        notifier = std::make_unique<QSocketNotifier>(listener->Descriptor(), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] {
+            if (const auto event = listener->Receive(0))
+                if (event->eventClass == "aevt" && (event->eventID == "oapp" || event->eventID == "rapp"))
+                    utility.handleLaunchEvent(LaunchEventOf(*event));
+        });
+    }
+    return application.run();
+}

@@ -1,0 +1,110 @@
+// The single-device utility as an application: the application object's
+// delegate, the printer selection's host (the window, the model
+// configurations, the hand-over to the printer selector), the recent
+// printers kept in the user defaults, and the launch events.
+#ifndef TRV_UTILITYCLASSICWINDOW_KLDCLASSICAPPLICATION_H
+#define TRV_UTILITYCLASSICWINDOW_KLDCLASSICAPPLICATION_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "AppKit/NSApplication.h"
+#include "UtilityClassic/KLDApplicationController.h"
+#include "UtilityClassic/KLDLaunchEvent.h"
+#include "UtilityClassic/KLDRecentPrinters.h"
+#include "UtilityClassicWindow/KLDUtilityWindowController.h"
+
+class QMenu;
+
+namespace appkit {
+class NSUserDefaults;
+}
+
+namespace kldclassic {
+
+// The recent printers' store over the application's user defaults.
+class KLDUserDefaultsStore final : public KLDDefaultsStore {
+public:
+    explicit KLDUserDefaultsStore(appkit::NSUserDefaults& defaults) : defaults_(defaults) {}
+    CFPropertyListRef copyValue(CFStringRef key) const override;
+    void setValue(CFPropertyListRef value, CFStringRef key) override;
+
+private:
+    appkit::NSUserDefaults& defaults_;
+};
+
+// What the application reaches outside itself.
+struct KLDClassicEnvironment {
+    // Seconds after launch before a printer is chosen without a launch event.
+    double startupDelay = 5.0;
+    KLDTaskLoader taskLoader;
+    // A model's configuration, retained for the caller (null: none).
+    std::function<CFDictionaryRef(const std::string& model)> copyConfiguration;
+    // Starts the printer selector; false when it cannot be found or started.
+    std::function<bool()> startSelector;
+    // Null: the system's transports.
+    std::function<std::unique_ptr<KLDTransport>(const std::string& address)> transportWithDeviceURI;
+    KLDLaunchLookups lookups = KLDLaunchLookups::System();
+};
+
+class KLDClassicApplication final : public appkit::NSApplicationDelegate,
+                                    public KLDApplicationHost,
+                                    public KLDUtilityWindowHost {
+public:
+    KLDClassicApplication(appkit::NSUserDefaults& defaults, KLDClassicEnvironment environment);
+    ~KLDClassicApplication() override;
+
+    // A launch event arrived.
+    void handleLaunchEvent(const KLDLaunchEvent& event);
+    KLDApplicationController& controller() { return controller_; }
+    KLDUtilityWindowController* windowController() const { return window_.get(); }
+    KLDRecentPrinters& recents() { return recents_; }
+    QMenu* recentMenu() const { return recentMenu_.get(); }
+    bool selectorStarted() const { return selectorStarted_; }
+
+    // NSApplicationDelegate
+    void applicationDidFinishLaunching() override;
+    appkit::NSApplicationTerminateReply applicationShouldTerminate() override;
+
+    // KLDApplicationHost
+    std::unique_ptr<KLDTransport> transportWithDeviceURI(const std::string& address) override;
+    CFDictionaryRef configurationForPrinterModel(const std::string& model) override;
+    void activateApplication() override;
+    bool hasWindow() override { return window_ != nullptr; }
+    void createWindow() override;
+    bool printerShouldChange() override;
+    void selectPrinter(std::unique_ptr<KLDTransport> transport, CFDictionaryRef configuration) override;
+    KLDTransport* windowTransport() override;
+    void setPrinterPublicName(const std::optional<std::string>& name) override;
+    void cancelDelayedStart() override;
+    void runTolvast() override;
+    void replyToApplicationShouldTerminate(bool terminate) override;
+    void fillRecentMenuItems() override;
+
+    // KLDUtilityWindowHost
+    void replyToPrinterShouldChange(bool answer) override { controller_.replyToPrinterShouldChange(answer); }
+    void utilityWindowWillClose() override;
+
+private:
+    void startupDelayedEvent();
+
+    appkit::NSUserDefaults& defaults_;
+    KLDClassicEnvironment environment_;
+    KLDUserDefaultsStore store_;
+    KLDRecentPrinters recents_;
+    KLDApplicationController controller_;
+    std::unique_ptr<KLDUtilityWindowController> window_;
+    std::unique_ptr<QMenu> recentMenu_;
+    std::unique_ptr<QMenu> viewMenu_;
+    std::map<std::string, CFDictionaryRef> configurations_;
+    bool selectorStarted_ = false;
+};
+
+}  // namespace kldclassic
+
+#endif

@@ -1,0 +1,212 @@
+#include "UtilityClassicWindow/KLDClassicApplication.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <utility>
+
+#include "AppKit/BundleResources.h"
+#include "AppKit/DelayedPerform.h"
+#include "AppKit/Menu.h"
+#include "AppKit/NSUserDefaults.h"
+
+namespace kldclassic {
+
+CFPropertyListRef KLDUserDefaultsStore::copyValue(CFStringRef key) const
+{
+    return defaults_.copyObjectForKey(key);
+}
+
+void KLDUserDefaultsStore::setValue(CFPropertyListRef value, CFStringRef key)
+{
+    defaults_.setObject(value, key);
+}
+
+KLDClassicApplication::KLDClassicApplication(appkit::NSUserDefaults& defaults, KLDClassicEnvironment environment)
+    : defaults_(defaults),
+      environment_(std::move(environment)),
+      store_(defaults),
+      recents_(store_),
+      controller_(*this, recents_),
+      recentMenu_(std::make_unique<QMenu>()),
+      viewMenu_(std::make_unique<QMenu>())
+{
+}
+
+KLDClassicApplication::~KLDClassicApplication()
+{
+    appkit::CancelPreviousPerformRequests(this);
+    window_.reset();
+    for (const auto& [model, configuration] : configurations_)
+        if (configuration)
+            CFRelease(configuration);
+}
+
+void KLDClassicApplication::applicationDidFinishLaunching()
+{
+    fillRecentMenuItems();
+    appkit::PerformAfterDelay(this, "startupDelayedEvent", environment_.startupDelay,
+                              [this] { startupDelayedEvent(); });
+}
+
+void KLDClassicApplication::startupDelayedEvent()
+{
+    if (window_)
+        return;
+    if (!controller_.didReceiveConnectEvent()) {
+        const std::vector<KLDRecentPrinter> entries = recents_.menuEntries();
+        if (!entries.empty() && controller_.connectToRecentPrinter(entries.front()))
+            return;
+    }
+    runTolvast();
+}
+
+void KLDClassicApplication::handleLaunchEvent(const KLDLaunchEvent& event)
+{
+    controller_.clearConnectEvent();
+    if (window_ && window_->window()->isMinimized())
+        window_->window()->showNormal();
+    if (const auto selection = PrinterSelectionForEvent(event, environment_.lookups)) {
+        const bool selected =
+            controller_.selectPrinterWithAddress(selection->address, selection->publicName, selection->queueID);
+        if (!selected && selection->fromPrintQueue)
+            runTolvast();
+    }
+    const std::optional<std::string> action = ActionOfEvent(event);
+    if (!action || !window_)
+        return;
+    const KLDTransport* transport = window_->printerConnection();
+    CFDictionaryRef configuration = transport
+        ? configurationForPrinterModel(const_cast<KLDTransport*>(transport)->modelName().value_or(""))
+        : nullptr;
+    const void* actions = configuration ? CFDictionaryGetValue(configuration, CFSTR("actionsMap")) : nullptr;
+    const KLDTaskSelection task = TaskSelectionForAction(
+        *action,
+        actions && CFGetTypeID(actions) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(actions) : nullptr);
+    if (!task.invocation) {
+        window_->selectTaskWithBundleName(QString::fromStdString(task.bundleName));
+        return;
+    }
+    CFMutableArrayRef arguments = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (const std::string& argument : task.invocation->arguments) {
+        CFStringRef text = CFStringCreateWithCString(nullptr, argument.c_str(), kCFStringEncodingUTF8);
+        if (text) {
+            CFArrayAppendValue(arguments, text);
+            CFRelease(text);
+        }
+    }
+    window_->selectTaskWithBundleName(QString::fromStdString(task.bundleName),
+                                      QString::fromStdString(task.invocation->selector), arguments);
+    CFRelease(arguments);
+}
+
+appkit::NSApplicationTerminateReply KLDClassicApplication::applicationShouldTerminate()
+{
+    switch (controller_.applicationShouldTerminate()) {
+    case KLDApplicationController::Termination::now:
+        return appkit::NSTerminateNow;
+    case KLDApplicationController::Termination::cancel:
+        return appkit::NSTerminateCancel;
+    case KLDApplicationController::Termination::later:
+        break;
+    }
+    return appkit::NSTerminateLater;
+}
+
+std::unique_ptr<KLDTransport> KLDClassicApplication::transportWithDeviceURI(const std::string& address)
+{
+    return environment_.transportWithDeviceURI ? environment_.transportWithDeviceURI(address)
+                                               : KLDTransport::transportWithDeviceURI(address);
+}
+
+CFDictionaryRef KLDClassicApplication::configurationForPrinterModel(const std::string& model)
+{
+    const auto known = configurations_.find(model);
+    if (known != configurations_.end())
+        return known->second;
+    CFDictionaryRef configuration = environment_.copyConfiguration ? environment_.copyConfiguration(model) : nullptr;
+    configurations_.emplace(model, configuration);
+    return configuration;
+}
+
+void KLDClassicApplication::activateApplication()
+{
+    appkit::NSApplication::sharedApplication().activateIgnoringOtherApps(true);
+}
+
+void KLDClassicApplication::createWindow()
+{
+    window_ = std::make_unique<KLDUtilityWindowController>(*this, environment_.taskLoader, defaults_);
+    window_->setViewMenu(viewMenu_.get());
+    window_->window()->show();
+}
+
+bool KLDClassicApplication::printerShouldChange()
+{
+    return !window_ || window_->printerShouldChange();
+}
+
+void KLDClassicApplication::selectPrinter(std::unique_ptr<KLDTransport> transport, CFDictionaryRef configuration)
+{
+    if (window_)
+        window_->selectPrinter(std::move(transport), configuration);
+}
+
+KLDTransport* KLDClassicApplication::windowTransport()
+{
+    return window_ ? window_->printerConnection() : nullptr;
+}
+
+void KLDClassicApplication::setPrinterPublicName(const std::optional<std::string>& name)
+{
+    if (window_)
+        window_->setPrinterPublicName(name);
+}
+
+void KLDClassicApplication::cancelDelayedStart()
+{
+    appkit::CancelPreviousPerformRequests(this, "startupDelayedEvent");
+}
+
+void KLDClassicApplication::runTolvast()
+{
+    selectorStarted_ = environment_.startSelector && environment_.startSelector();
+    if (!selectorStarted_) {
+        QMessageBox box(QMessageBox::Critical, appkit::LocalizedString(QStringLiteral("NoRavikTitle")),
+                        appkit::LocalizedString(QStringLiteral("NoRavikMsg")));
+        box.exec();
+    }
+    // The window and the application end on the next pass: this may be the
+    // window's own call.
+    if (window_)
+        window_->window()->hide();
+    appkit::PerformAfterDelay(this, "terminate", 0, [this] {
+        window_.reset();
+        appkit::NSApplication& application = appkit::NSApplication::sharedApplication();
+        if (application.isWaitingForTerminateReply())
+            application.replyToApplicationShouldTerminate(true);
+        else
+            application.terminate();
+    });
+}
+
+void KLDClassicApplication::replyToApplicationShouldTerminate(bool terminate)
+{
+    appkit::NSApplication::sharedApplication().replyToApplicationShouldTerminate(terminate);
+}
+
+void KLDClassicApplication::fillRecentMenuItems()
+{
+    recentMenu_->clear();
+    for (const KLDRecentPrinter& entry : recents_.menuEntries())
+        appkit::AddMenuItem(recentMenu_.get(), QString::fromStdString(entry.name),
+                            [this, entry] { controller_.connectToRecentPrinter(entry); });
+}
+
+void KLDClassicApplication::utilityWindowWillClose()
+{
+    controller_.utilityWindowWillClose();
+}
+
+}  // namespace kldclassic

@@ -1,0 +1,109 @@
+// The application without a launch event: after the start delay, with no
+// recent printer, it starts the printer selector and ends.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AppKit/NSApplication.h"
+#include "AppKit/NSUserDefaults.h"
+#include "UtilityClassicWindow/KLDClassicApplication.h"
+#include "WindowTesting.h"
+
+namespace kldclassic {
+namespace {
+
+TEST(ClassicApplicationTest, WithoutEventOrRecentPrinterHandsOverToTheSelector)
+{
+    test::WindowTestApplication();
+    appkit::NSUserDefaults defaults(CFSTR("com.qv.tests.classic-application"));
+    defaults.setObject(nullptr, CFSTR("Recent Printers"));
+    int selectorStarts = 0;
+    KLDClassicEnvironment environment;
+    environment.startupDelay = 0.3;
+    environment.startSelector = [&selectorStarts] {
+        ++selectorStarts;
+        return true;
+    };
+    environment.transportWithDeviceURI = [](const std::string&) { return std::unique_ptr<KLDTransport>(); };
+    KLDClassicApplication utility(defaults, std::move(environment));
+    appkit::NSApplication& application = appkit::NSApplication::sharedApplication();
+    application.setDelegate(&utility);
+
+    const auto start = std::chrono::steady_clock::now();
+    application.run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    application.setDelegate(nullptr);
+    EXPECT_EQ(selectorStarts, 1);
+    EXPECT_TRUE(utility.selectorStarted());
+    EXPECT_GE(seconds, 0.3 * 0.9) << "not before the delay (the timer may fire 5% early)";
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(utility.windowController(), nullptr);
+    EXPECT_FALSE(utility.controller().didReceiveConnectEvent());
+}
+
+}  // namespace
+}  // namespace kldclassic
+
+namespace kldclassic {
+namespace {
+
+TEST(ClassicApplicationTest, ALaunchEventShowsItsPrinterInTheWindow)
+{
+    test::WindowTestApplication();
+    appkit::NSUserDefaults defaults(CFSTR("com.qv.tests.classic-application"));
+    defaults.setObject(nullptr, CFSTR("Recent Printers"));
+    defaults.setObject(nullptr, CFSTR("lastTask"));
+    KLDClassicEnvironment environment;
+    environment.startSelector = [] {
+        ADD_FAILURE() << "the selector is not started";
+        return true;
+    };
+    environment.transportWithDeviceURI = [](const std::string&) { return std::make_unique<test::Device>(); };
+    environment.copyConfiguration = [](const std::string& model) -> CFDictionaryRef {
+        if (model != "Quenby")
+            return nullptr;
+        const void* nameKeys[] = {CFSTR("Name")};
+        const void* nameValues[] = {CFSTR("Ink")};
+        CFDictionaryRef plugin = CFDictionaryCreate(nullptr, nameKeys, nameValues, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                    &kCFTypeDictionaryValueCallBacks);
+        CFArrayRef plugins = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&plugin), 1, &kCFTypeArrayCallBacks);
+        const void* keys[] = {CFSTR("Plugins")};
+        const void* values[] = {plugins};
+        CFDictionaryRef configuration = CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                           &kCFTypeDictionaryValueCallBacks);
+        CFRelease(plugins);
+        CFRelease(plugin);
+        return configuration;
+    };
+    environment.taskLoader = [](const QString& name, KLDPrinterConnectionProtocol*) -> std::unique_ptr<KLDTask> {
+        return std::make_unique<test::FakeTask>(name, test::TaskTraits("Ink levels", 0));
+    };
+    environment.lookups.systemURIWithQueueID = [](const std::string&) { return std::optional<std::string>(); };
+    environment.lookups.queueIDsForSystemURI = [](const std::string&) { return std::vector<std::string>(); };
+    environment.lookups.printerNameForQueueID = [](const std::string&) { return std::optional<std::string>(); };
+    KLDClassicApplication utility(defaults, std::move(environment));
+    utility.applicationDidFinishLaunching();
+
+    KLDLaunchEvent event;
+    event.pURI = "usb://Varnholt/Quenby?serial=1";
+    utility.handleLaunchEvent(event);
+    ASSERT_NE(utility.windowController(), nullptr);
+    ASSERT_NE(utility.windowController()->currentTask(), nullptr);
+    EXPECT_EQ(utility.windowController()->currentTask()->bundleName(), "Ink");
+    EXPECT_TRUE(utility.windowController()->window()->isVisible());
+    EXPECT_EQ(utility.controller().currentPrinterAddress(),
+              std::optional<std::string>("usb://Varnholt/Quenby?serial=1"));
+    ASSERT_EQ(utility.recents().menuEntries().size(), 1u);
+    EXPECT_EQ(utility.recentMenu()->actions().size(), 1);
+    EXPECT_FALSE(utility.selectorStarted());
+    defaults.setObject(nullptr, CFSTR("Recent Printers"));
+}
+
+}  // namespace
+}  // namespace kldclassic
