@@ -1,5 +1,6 @@
 #include "SelectorWindow/MainWindow.h"
 
+#include "SelectorWindow/AddDeviceSheet.h"
 #include "SelectorWindow/LoadingOverlay.h"
 #include "SelectorWindow/Pictures.h"
 
@@ -11,6 +12,7 @@
 
 #include <AppKit/BundleResources.h>
 #include <AppKit/NSWorkspace.h>
+#include <AppKit/Sheet.h>
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -181,6 +183,7 @@ MainWindow::MainWindow(SelectorModel& model, SavedPrinterStore& saved, WindowSer
         if (index.row() >= 0 && launchButton_->isEnabled())
             LaunchPressed();
     });
+    connect(addButton_, &QPushButton::clicked, this, [this] { AddPressed(); });
     connect(deleteButton_, &QPushButton::clicked, this, [this] { DeletePressed(); });
     connect(launchButton_, &QPushButton::clicked, this, [this] { LaunchPressed(); });
     connect(settingsButton_, &QPushButton::clicked, this, [this] { SettingsPressed(); });
@@ -287,6 +290,27 @@ void MainWindow::PrinterReport(bool found, const PrinterDict& printer)
     const bool changed = found ? model_.List().PrinterFound(printer) : model_.List().PrinterLost(printer);
     if (changed)
         Fill(false);
+    if (sheet_)
+        Sheet()->PrinterReport(found, printer);
+}
+
+AddDeviceSheet* MainWindow::Sheet() const
+{
+    return static_cast<AddDeviceSheet*>(sheet_.data());
+}
+
+void MainWindow::AddPressed()
+{
+    if (sheet_)
+        return;
+    sheet_ = new AddDeviceSheet(
+        model_, saved_, services_, [this] { Reload(); }, this);
+    appkit::BeginSheet(sheet_, this, [this](int) {
+        // Ended from within one of its own actions: deleted once that returns.
+        if (QWidget* sheet = sheet_.data())
+            sheet->deleteLater();
+        sheet_ = nullptr;
+    });
 }
 
 void MainWindow::SetFilter(std::optional<std::string> filter)

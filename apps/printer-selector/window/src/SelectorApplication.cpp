@@ -79,7 +79,7 @@ SelectorApplication::SelectorApplication(std::string ownBundlePath)
 {
     // Work of the discovery threads reaches the window on the main run loop.
     tolvast::MethodInvoker::sharedInvoker()->setupOnRunLoop(CFRunLoopGetMain());
-    window_ = std::make_unique<MainWindow>(model_, store_, ApplicationServices(model_, ownBundlePath, [] {
+    window_ = std::make_unique<MainWindow>(model_, store_, ApplicationServices(model_, catalog_, ownBundlePath, [] {
                                                appkit::NSApplication::sharedApplication().terminate();
                                            }));
     if (const auto identifier = launchevent::BundleIdentifierAt(ownBundlePath))

@@ -6,6 +6,7 @@
 #include <Tolvast/HttpProbe.h>
 #include <Tolvast/PrinterModelDB.h>
 #include <Tolvast/RKNetService.h>
+#include <Tolvast/TCPIPPrinterAddress.h>
 
 #include <PrintCore/PrintCore.h>
 
@@ -100,9 +101,14 @@ std::vector<PrintSystemPrinter> PrintSystemPrinters()
 
 }  // namespace
 
-WindowServices ApplicationServices(SelectorModel& model, std::string ownBundlePath, std::function<void()> terminate)
+WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, std::string ownBundlePath,
+                                   std::function<void()> terminate)
 {
     WindowServices services;
+    services.supported = [&catalog](tolvast::PrinterAddress* address) { return catalog.IsSupported(address); };
+    services.askDeviceID = [](const std::string& ipv4) {
+        return tolvast::TCPIPPrinterAddress::SnmpGet(ipv4.c_str(), "1.3.6.1.4.1.11.2.3.9.1.1.7.0", 100);
+    };
     services.available = [&model](tolvast::PrinterAddress* address) {
         return CheckAvailability(address, model.Found(), {});
     };

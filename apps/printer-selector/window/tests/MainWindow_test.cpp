@@ -31,23 +31,13 @@
 #include <vector>
 
 #include "../../tests/Fakes.h"
+#include "SelectorTestApplication.h"
 
-namespace {
+namespace mainwindow_test {
 
 using selector::test::FakeCatalog;
 using selector::test::MemoryStore;
 namespace fs = std::filesystem;
-
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "selectorwindow_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
 
 using Texts = std::map<std::string, std::string>;
 
@@ -85,7 +75,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Application();
+        SelectorTestApplication();
         catalog.models["Disc 1"] = selector::ModelFacts{4, true, false, true};
         // A utility beside the selector's bundle.
         folder = fs::temp_directory_path() / ("selectorwindow-" + std::to_string(getpid()));
@@ -93,6 +83,7 @@ protected:
         services.utilityName = [](tolvast::PrinterAddress*) { return std::optional<std::string>("Disc Utility"); };
         services.ownBundlePath = (folder / "Selector.app").string();
         services.available = [](tolvast::PrinterAddress*) { return false; };
+        services.supported = [this](tolvast::PrinterAddress* address) { return catalog.IsSupported(address); };
         services.webPortAnswers = [](const std::string&) { return false; };
         services.terminate = [this] { ++terminations; };
     }
@@ -280,7 +271,8 @@ TEST_F(WindowTest, SettingsOnlyWhileTheWebPortAnswers)
 {
     // The real probe of the application.
     selector::WindowServices real = selector::ApplicationServices(
-        *std::make_unique<selector::SelectorModel>(catalog, store, selector::DiscoveryThreads::Options{}), "", {});
+        *std::make_unique<selector::SelectorModel>(catalog, store, selector::DiscoveryThreads::Options{}), catalog, "",
+        {});
     services.webPortAnswers = real.webPortAnswers;
     const fs::path opened = folder / "opened";
     const fs::path opener = folder / "opener";
@@ -322,4 +314,4 @@ TEST_F(WindowTest, SettingsOnlyWhileTheWebPortAnswers)
     EXPECT_FALSE(Enabled("settingsButton"));
 }
 
-}  // namespace
+}  // namespace mainwindow_test

@@ -26,6 +26,7 @@ class QTableView;
 
 namespace selector {
 
+class AddDeviceSheet;
 class LoadingOverlay;
 
 // A Bonjour service's addresses.
@@ -35,6 +36,10 @@ struct BonjourResolution {
 
 // What the window asks outside itself.
 struct WindowServices {
+    // Whether the model database has a model for the address.
+    std::function<bool(tolvast::PrinterAddress*)> supported;
+    // The device ID a printer at an IPv4 address answers (one second), or nothing.
+    std::function<std::optional<std::string>(const std::string& ipv4)> askDeviceID;
     // Whether a printer that no report has marked yet is reachable.
     std::function<bool(tolvast::PrinterAddress*)> available;
     // Whether port 80 of an IPv4 address accepts a connection.
@@ -55,7 +60,8 @@ struct WindowServices {
 // The services of the running application: the model's availability check
 // on its found-printer list, the web-port probe, the Bonjour resolver, the
 // model database.
-WindowServices ApplicationServices(SelectorModel& model, std::string ownBundlePath, std::function<void()> terminate);
+WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, std::string ownBundlePath,
+                                   std::function<void()> terminate);
 
 class MainWindow : public QWidget, private appkit::NSTableViewDataSource {
 public:
@@ -77,8 +83,11 @@ public:
     void SelectRow(std::optional<std::size_t> row);
     // Whether the loading overlay still covers the table.
     bool Loading() const { return !overlay_.isNull(); }
+    // The add-device sheet while it is open.
+    AddDeviceSheet* Sheet() const;
 
     // The buttons' actions.
+    void AddPressed();
     void DeletePressed();
     void LaunchPressed();
     void SettingsPressed();
@@ -105,6 +114,7 @@ private:
     appkit::TableModel* tableModel_;
     QTableView* table_;
     QPointer<LoadingOverlay> overlay_;
+    QPointer<QWidget> sheet_;
     QLabel* picture_;
     QLabel *nameTitle_, *kindTitle_, *addressTitle_, *utilityTitle_, *availableTitle_;
     QLabel *nameField_, *kindField_, *addressField_, *utilityField_, *availableField_, *messageField_;
