@@ -304,6 +304,7 @@ AddDeviceSheet::AddDeviceSheet(SelectorModel& model, SavedPrinterStore& saved, c
     : QWidget(parent), model_(model), saved_(saved), services_(services), listChanged_(std::move(listChanged))
 {
     setObjectName(QStringLiteral("AddDevicePanel"));
+    setWindowTitle(SheetText("Add a printer"));
     kinds_ = new QComboBox;
     kinds_->setObjectName(QStringLiteral("connectionType"));
     kinds_->addItem(SheetText("TCP/IP"), int(kTCPIP));
