@@ -6,7 +6,8 @@
 # /etc/cups) serves a usb:// and a socket:// queue; under a virtual X server
 # the selector runs from an applications folder as installed, beside a
 # model database and a "QV Utility.app" holding the tests' stub utility.
-# A screenshot of the main window with the USB queue chosen.
+# Screenshots: the main window with the USB queue chosen, the add-device
+# sheet on TCP/IP, and Find by IP for an address where no printer answers.
 #   demo-printer-selector.sh BUILD-DIR OUT-FOLDER
 # Needs root, Xvfb, xdotool and xwd (scripts/setup-deps.sh).
 set -euo pipefail
@@ -116,6 +117,24 @@ xdotool mousemove --window "$window" 150 60 click 1
 sleep 2
 shot "$TRV_DEMO_OUT/selector-main.png"
 
+# The add-device sheet on TCP/IP, and Find by IP for an address where no
+# printer answers. (A window's own picture: without a compositing manager
+# the root window's picture misses the sheet.)
+xdotool mousemove --window "$window" 50 397 click 1
+sleep 2
+sheet=$(xwininfo -root -tree -display "$display" | awk '/"Add a printer"/{print $1; exit}')
+xdotool mousemove --window "$sheet" 40 22 click 1
+sleep 1
+xdotool key Home Return
+sleep 2
+xwd -id "$sheet" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-sheet.png"
+xdotool mousemove --window "$sheet" 500 22 click 1
+sleep 2
+find=$(xwininfo -root -tree -display "$display" | awk '/"Find a printer by IP address"/{print $1; exit}')
+xdotool type --delay 80 "10.0.0.1"
+xdotool key Return
+sleep 3
+xwd -id "$find" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-find.png"
 echo "demo-printer-selector: pictures in $TRV_DEMO_OUT"
 kill "$selector" 2>/dev/null || true
 wait "$selector" 2>/dev/null || true

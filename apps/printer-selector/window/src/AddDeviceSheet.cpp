@@ -340,7 +340,7 @@ AddDeviceSheet::AddDeviceSheet(SelectorModel& model, SavedPrinterStore& saved, c
     layout->addLayout(top);
     layout->addLayout(placeholder_, 1);
     layout->addLayout(buttons);
-    resize(560, 340);
+    setMinimumSize(560, 340);
 
     connect(kinds_, &QComboBox::activated, this,
             [this](int index) { SelectKind(static_cast<Kind>(kinds_->itemData(index).toInt())); });
