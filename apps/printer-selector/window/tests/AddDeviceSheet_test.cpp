@@ -219,6 +219,7 @@ TEST_F(SheetTest, ManualPrinterAlreadyListedIsChosen)
     sheet.SelectKind(selector::AddDeviceSheet::kTCPIP);
     sheet.ManualPrinterFound(std::make_unique<tolvast::TCPIPPrinterAddress>("10.0.0.6", "MDL:Disc 1;"));
     EXPECT_EQ(sheet.Panel()->RowCount(), 2);
+    ASSERT_NE(sheet.Panel()->SelectedAddress(), nullptr);
     EXPECT_EQ(sheet.Panel()->SelectedAddress()->GetPrinterAddressAsString(),
               tolvast::TCPIPPrinterAddress("10.0.0.6", "MDL:Disc 1;").GetPrinterAddressAsString());
     sheet.ManualPrinterFound(std::make_unique<tolvast::TCPIPPrinterAddress>("10.0.0.8", "MDL:Disc 1;"));
