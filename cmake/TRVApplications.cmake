@@ -23,6 +23,8 @@ function(trv_install_application target)
   foreach(library IN LISTS A_LIBRARIES)
     if(NOT library IN_LIST installed)
       set_property(GLOBAL APPEND PROPERTY TRV_APPLICATION_LIBRARIES ${library})
+      # The libraries they need in turn lie beside them.
+      set_target_properties(${library} PROPERTIES INSTALL_RPATH "$ORIGIN")
       install(TARGETS ${library} LIBRARY DESTINATION ${TRV_APPLICATIONS_INSTALL_DIR}/Frameworks
               COMPONENT applications NAMELINK_SKIP)
     endif()

@@ -93,12 +93,44 @@ void PrinterList::Add(RowRef row)
         table_.push_back(row);
 }
 
-void PrinterList::AddQueues(CFTypeRef queueList)
+namespace {
+
+// The queue dictionaries of a queue list: an array's items in order, or the
+// values of a dictionary keyed by queue name (as the print system answers),
+// in the order of their names.
+std::vector<const void*> QueueItems(CFTypeRef queueList)
 {
+    std::vector<const void*> items;
     if (queueList && CFGetTypeID(queueList) == CFArrayGetTypeID()) {
         const auto queues = static_cast<CFArrayRef>(queueList);
-        for (CFIndex i = 0; i < CFArrayGetCount(queues); ++i) {
-            const void* item = CFArrayGetValueAtIndex(queues, i);
+        for (CFIndex i = 0; i < CFArrayGetCount(queues); ++i)
+            items.push_back(CFArrayGetValueAtIndex(queues, i));
+    } else if (queueList && CFGetTypeID(queueList) == CFDictionaryGetTypeID()) {
+        const auto queues = static_cast<CFDictionaryRef>(queueList);
+        const CFIndex count = CFDictionaryGetCount(queues);
+        std::vector<const void*> keys(static_cast<std::size_t>(count)), values(static_cast<std::size_t>(count));
+        CFDictionaryGetKeysAndValues(queues, keys.data(), values.data());
+        std::vector<std::pair<std::string, const void*>> named;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (!keys[i] || CFGetTypeID(keys[i]) != CFStringGetTypeID())
+                continue;
+            char name[1024];
+            if (CFStringGetCString(static_cast<CFStringRef>(keys[i]), name, sizeof name, kCFStringEncodingUTF8))
+                named.emplace_back(name, values[i]);
+        }
+        std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : named)
+            items.push_back(entry.second);
+    }
+    return items;
+}
+
+}  // namespace
+
+void PrinterList::AddQueues(CFTypeRef queueList)
+{
+    {
+        for (const void* item : QueueItems(queueList)) {
             if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID())
                 continue;
             const PrinterDict info(static_cast<CFDictionaryRef>(item));

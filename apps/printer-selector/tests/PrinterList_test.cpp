@@ -103,6 +103,24 @@ TEST_F(PrinterListTest, QueuesByProtocolThenSavedPrinters)
     EXPECT_EQ(list.Table().size(), 5u);
 }
 
+// The print system answers its queues keyed by name: listed in name order.
+TEST_F(PrinterListTest, QueuesKeyedByNameComeInNameOrder)
+{
+    __CFOwner<CFMutableDictionaryRef> byName(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    const Texts queues[] = {
+        {{"protocol", "socket"}, {"name", "Zeta"}, {"model_name", "Disc 1"}, {"address", "10.0.0.9"}},
+        {{"protocol", "usb"}, {"name", "Alpha"}, {"model_name", "Disc 1"}, {"serial", "S1"}},
+        {{"protocol", "socket"}, {"name", "Mid"}, {"model_name", "Disc 1"}, {"address", "10.0.0.8"}},
+    };
+    for (const Texts& queue : queues) {
+        __CFOwner<CFStringRef> key(CFStringCreateWithCString(nullptr, queue.at("name").c_str(), kCFStringEncodingUTF8));
+        CFDictionarySetValue(byName.get(), key.get(), Dict(queue).get());
+    }
+    list.AddQueues(byName.get());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha/q", "Mid/q", "Zeta/q"}));
+}
+
 TEST_F(PrinterListTest, DeletingASavedRowKeepsTheQueueRowOfThePrinter)
 {
     store.entries = {std::string("USB;MDL:Disc 1;MANUFACTURER:V;SN:S1;Name:Saved;")};

@@ -1,0 +1,579 @@
+#include "SelectorWindow/MainWindow.h"
+
+#include "SelectorWindow/AddDeviceSheet.h"
+#include "SelectorWindow/LoadingOverlay.h"
+#include "SelectorWindow/Pictures.h"
+
+#include <PrinterSelector/Truncation.h>
+
+#include <Tolvast/RendezvousPrinterAddress.h>
+#include <Tolvast/TCPIPPrinterAddress.h>
+#include <Tolvast/USBPrinterAddress.h>
+
+#include <AppKit/BundleResources.h>
+#include <AppKit/NSWorkspace.h>
+#include <AppKit/Sheet.h>
+
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <array>
+#include <memory>
+#include <utility>
+
+namespace selector {
+
+namespace {
+
+constexpr int kValueWidth = 240;
+
+// The suffixes of a Bonjour service in an IP string, in the order tried.
+constexpr std::array<const char*, 3> kServiceSuffixes = {"._ipp._tcp.local.", "._pdl-datastream._tcp",
+                                                         "._printer._tcp.local"};
+
+QString Text(const char* key)
+{
+    return appkit::LocalizedString(QString::fromUtf8(key));
+}
+
+// The IP string up to the first service suffix it holds.
+std::optional<std::string> ServiceNameInIPString(tolvast::TCPIPPrinterAddress* address)
+{
+    const std::optional<std::string> ip = address->GetPrinterIPString();
+    if (!ip)
+        return std::nullopt;
+    for (const char* suffix : kServiceSuffixes) {
+        const std::size_t at = ip->find(suffix);
+        if (at != std::string::npos)
+            return ip->substr(0, at);
+    }
+    return std::nullopt;
+}
+
+QLabel* ValueField(const char* name)
+{
+    auto* field = new QLabel;
+    field->setObjectName(QString::fromLatin1(name));
+    field->setFixedWidth(kValueWidth);
+    field->setTextFormat(Qt::PlainText);
+    return field;
+}
+
+QLabel* TitleField(const char* name)
+{
+    auto* title = new QLabel;
+    title->setObjectName(QString::fromLatin1(name));
+    title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return title;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(SelectorModel& model, SavedPrinterStore& saved, WindowServices services, QWidget* parent)
+    : QWidget(parent), model_(model), saved_(saved), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("SelectPrinterMainWindow"));
+    setWindowTitle(Text("QV Printer Selector"));
+
+    tableModel_ =
+        new appkit::TableModel(this,
+                               {{QStringLiteral("io_icon"), QStringLiteral("q_indicator"), QStringLiteral("1")},
+                                {QString(), QString(), Text("Printer")}},
+                               this);
+    table_ = new QTableView;
+    table_->setObjectName(QStringLiteral("printerTable"));
+    table_->setModel(tableModel_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    table_->setShowGrid(false);
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(0, 28);
+    table_->setColumnWidth(1, 28);
+    table_->setMinimumWidth(300);
+
+    // The overlay lies over the table until the first print-queue list.
+    auto* tableArea = new QWidget;
+    auto* stack = new QStackedLayout(tableArea);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->addWidget(table_);
+    overlay_ = new LoadingOverlay;
+    stack->addWidget(overlay_);
+    stack->setCurrentWidget(overlay_);
+
+    picture_ = new QLabel;
+    picture_->setObjectName(QStringLiteral("picture"));
+    picture_->setFixedSize(72, 72);
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setFocusPolicy(Qt::NoFocus);
+
+    nameTitle_ = TitleField("nameTitle");
+    kindTitle_ = TitleField("kindTitle");
+    addressTitle_ = TitleField("addressTitle");
+    utilityTitle_ = TitleField("utilityTitle");
+    availableTitle_ = TitleField("availableTitle");
+    nameField_ = ValueField("nameField");
+    kindField_ = ValueField("kindField");
+    addressField_ = ValueField("addressField");
+    utilityField_ = ValueField("utilityField");
+    availableField_ = ValueField("availableField");
+    nameTitle_->setText(Text("eNamePrompt"));
+    kindTitle_->setText(Text("eKindPrompt"));
+    utilityTitle_->setText(Text("eUtilityPrompt"));
+    availableTitle_->setText(Text("eAvailablePrompt"));
+    messageField_ = new QLabel;
+    messageField_->setObjectName(QStringLiteral("messageField"));
+    messageField_->setWordWrap(true);
+
+    auto* details = new QGroupBox;
+    details->setObjectName(QStringLiteral("details"));
+    details->setFocusPolicy(Qt::NoFocus);
+    auto* form = new QFormLayout;
+    form->addRow(nameTitle_, nameField_);
+    form->addRow(kindTitle_, kindField_);
+    form->addRow(addressTitle_, addressField_);
+    form->addRow(utilityTitle_, utilityField_);
+    form->addRow(availableTitle_, availableField_);
+    auto* detailsLayout = new QVBoxLayout(details);
+    detailsLayout->addWidget(picture_, 0, Qt::AlignHCenter);
+    detailsLayout->addLayout(form);
+    detailsLayout->addWidget(messageField_);
+    detailsLayout->addStretch();
+
+    addButton_ = new QPushButton(Text("Add"));
+    deleteButton_ = new QPushButton(Text("Delete"));
+    launchButton_ = new QPushButton(Text("Launch"));
+    settingsButton_ = new QPushButton(Text("Settings"));
+    addButton_->setObjectName(QStringLiteral("addButton"));
+    deleteButton_->setObjectName(QStringLiteral("deleteButton"));
+    launchButton_->setObjectName(QStringLiteral("launchButton"));
+    settingsButton_->setObjectName(QStringLiteral("settingsButton"));
+    launchButton_->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(addButton_);
+    buttons->addWidget(deleteButton_);
+    buttons->addStretch();
+    buttons->addWidget(settingsButton_);
+    buttons->addWidget(launchButton_);
+    auto* top = new QHBoxLayout;
+    top->addWidget(tableArea, 1);
+    top->addWidget(details);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { Fill(true); });
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.row() >= 0 && launchButton_->isEnabled())
+            LaunchPressed();
+    });
+    connect(addButton_, &QPushButton::clicked, this, [this] { AddPressed(); });
+    connect(deleteButton_, &QPushButton::clicked, this, [this] { DeletePressed(); });
+    connect(launchButton_, &QPushButton::clicked, this, [this] { LaunchPressed(); });
+    connect(settingsButton_, &QPushButton::clicked, this, [this] { SettingsPressed(); });
+
+    Blank(true);
+    picture_->setPixmap(QPixmap::fromImage(GenericPrinterPicture()));
+}
+
+// The table goes with the widget's children, after this object: it must no
+// longer ask this object for rows nor report its selection here.
+MainWindow::~MainWindow()
+{
+    disconnect(table_->selectionModel(), nullptr, this, nullptr);
+    table_->setModel(nullptr);
+    delete tableModel_;
+}
+
+int MainWindow::numberOfRows() const
+{
+    return static_cast<int>(model_.List().Table().size());
+}
+
+QVariant MainWindow::objectValue(const QString& column, int row, int role) const
+{
+    const std::vector<RowRef>& rows = model_.List().Table();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
+        return {};
+    const PrinterRow& printer = *rows[static_cast<std::size_t>(row)];
+    if (column == QLatin1String("1")) {
+        if (role != Qt::DisplayRole || !printer.address)
+            return {};
+        return QString::fromStdString(printer.address->GetPrinterNameDisplayString().value_or(std::string()));
+    }
+    if (role != Qt::DecorationRole)
+        return {};
+    if (column == QLatin1String("io_icon"))
+        return ConnectionPicture(printer.icon);
+    if (column == QLatin1String("q_indicator") && printer.isQueue)
+        return QueuePicture();
+    return {};
+}
+
+std::optional<std::size_t> MainWindow::SelectedRow() const
+{
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    const int row = rows.first().row();
+    if (row < 0 || static_cast<std::size_t>(row) >= model_.List().Table().size())
+        return std::nullopt;
+    return static_cast<std::size_t>(row);
+}
+
+void MainWindow::SelectRow(std::optional<std::size_t> row)
+{
+    if (!row || *row >= model_.List().Table().size()) {
+        table_->clearSelection();
+        Fill(true);
+        return;
+    }
+    const QModelIndex index = tableModel_->index(static_cast<int>(*row), 0);
+    table_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table_->setCurrentIndex(index);
+    table_->scrollTo(index);
+}
+
+// Reloading forgets the selection: the same row is chosen again when it is
+// still listed.
+void MainWindow::Reload()
+{
+    RowRef selected;
+    if (const auto row = SelectedRow())
+        selected = model_.List().Table()[*row];
+    tableModel_->reloadData();
+    std::optional<std::size_t> again;
+    const std::vector<RowRef>& rows = model_.List().Table();
+    for (std::size_t i = 0; selected && i < rows.size(); ++i) {
+        if (rows[i] == selected)
+            again = i;
+    }
+    SelectRow(again);
+}
+
+void MainWindow::QueueListArrived(CFTypeRef queueList)
+{
+    const SelectorModel::Arrival arrival = model_.QueueListArrived(queueList);
+    if (arrival.first && overlay_) {
+        delete overlay_.data();
+        setTabOrder(launchButton_, table_);
+    }
+    Reload();
+    if (arrival.queueLaunch) {
+        LaunchForQueue(*arrival.queueLaunch);
+        return;
+    }
+    if (arrival.selectRow)
+        SelectRow(arrival.selectRow);
+    else if (arrival.first)
+        table_->setFocus();
+}
+
+void MainWindow::PrinterReport(bool found, const PrinterDict& printer)
+{
+    const bool changed = found ? model_.List().PrinterFound(printer) : model_.List().PrinterLost(printer);
+    if (changed)
+        Fill(false);
+    if (sheet_)
+        Sheet()->PrinterReport(found, printer);
+}
+
+AddDeviceSheet* MainWindow::Sheet() const
+{
+    return static_cast<AddDeviceSheet*>(sheet_.data());
+}
+
+void MainWindow::AddPressed()
+{
+    if (sheet_)
+        return;
+    sheet_ = new AddDeviceSheet(
+        model_, saved_, services_, [this] { Reload(); }, this);
+    appkit::BeginSheet(sheet_, this, [this](int) {
+        // Ended from within one of its own actions: deleted once that returns.
+        if (QWidget* sheet = sheet_.data())
+            sheet->deleteLater();
+        sheet_ = nullptr;
+    });
+}
+
+void MainWindow::SetFilter(std::optional<std::string> filter)
+{
+    model_.List().SetFilter(std::move(filter));
+    model_.List().Refilter();
+    Reload();
+}
+
+void MainWindow::Blank(bool blank)
+{
+    addButton_->setEnabled(true);
+    deleteButton_->setEnabled(false);
+    launchButton_->setEnabled(false);
+    settingsButton_->setEnabled(false);
+    QLabel* titles[] = {utilityTitle_, nameTitle_, kindTitle_, availableTitle_};
+    if (blank) {
+        for (int i = 0; i < 4; ++i) {
+            if (!titles[i]->text().isEmpty())
+                titles_[i] = titles[i]->text();
+            titles[i]->clear();
+        }
+        addressTitle_->clear();
+        for (QLabel* value : {addressField_, kindField_, nameField_, utilityField_, availableField_, messageField_}) {
+            value->clear();
+            value->setToolTip(QString());
+        }
+    } else {
+        for (int i = 0; i < 4; ++i)
+            titles[i]->setText(titles_[i]);
+    }
+}
+
+// The text, shortened with "…" when wider than the field, the full text
+// then its tool tip.
+void MainWindow::ShowText(QLabel* field, const std::string& text)
+{
+    const QFontMetricsF metrics(field->font());
+    const auto measure = [&metrics](const std::string& t) {
+        return metrics.horizontalAdvance(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+    };
+    const double width = field->contentsRect().width();
+    const QString full = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (measure(text) > width) {
+        field->setToolTip(full);
+        const std::string shown = TruncateToWidth(text, width - 4.0, measure);
+        field->setText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
+    } else {
+        field->setToolTip(QString());
+        field->setText(full);
+    }
+}
+
+UtilityLauncher& MainWindow::LauncherOf(PrinterRow& row)
+{
+    if (!row.launcher) {
+        row.launcher = std::make_unique<UtilityLauncher>(services_.utilityName, services_.ownBundlePath);
+        row.launcher->Prepare(row.address.get());
+    }
+    return *row.launcher;
+}
+
+void MainWindow::Fill(bool full)
+{
+    const std::optional<std::size_t> selected = SelectedRow();
+    if (!selected) {
+        if (full) {
+            Blank(true);
+            picture_->setPixmap(QPixmap::fromImage(GenericPrinterPicture()));
+        }
+        return;
+    }
+    if (full)
+        Blank(false);
+    addButton_->setEnabled(true);
+    settingsButton_->setEnabled(false);
+    const RowRef row = model_.List().Table()[*selected];
+    tolvast::PrinterAddress* address = row->address.get();
+    if (!address)
+        return;
+    picture_->setPixmap(QPixmap::fromImage(GenericPrinterPicture()));
+    if (full) {
+        ShowText(nameField_, address->GetPrinterNameDisplayString().value_or(std::string()));
+        ShowText(kindField_, address->GetPrinterModelDisplayString().value_or(std::string()));
+    }
+
+    const int kind = address->GetPrinterAddressType();
+    bool resolved = !full;
+    bool launchable = true;
+    auto* network = dynamic_cast<tolvast::TCPIPPrinterAddress*>(address);
+    switch (kind) {
+    case tolvast::kUSBAddressType:
+        if (full) {
+            addressTitle_->setText(Text("eSerialNumberPrompt"));
+            const auto* usb = static_cast<tolvast::USBPrinterAddress*>(address);
+            addressField_->setText(QString::fromStdString(usb->GetPrinterSerialNumber().value_or(std::string())));
+        }
+        break;
+    case tolvast::kTCPIPAddressType:
+        if (full) {
+            addressTitle_->setText(Text("eIPAddressPrompt"));
+            addressField_->setText(QString::fromStdString(network->GetPrinterIPString().value_or(std::string())));
+        }
+        break;
+    case tolvast::kATAddressType:
+        kindField_->clear();
+        if (full)
+            addressTitle_->setText(Text("eZonePrompt"));
+        break;
+    case tolvast::kRendezvousAddressType: {
+        auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(address);
+        std::optional<std::string> service;
+        if (full)
+            service = ServiceNameInIPString(bonjour);
+        if (!service)
+            service = bonjour->GetPrinterRendezvousNameString();
+        resolved = false;
+        if (service && services_.resolve) {
+            const BonjourResolution found = services_.resolve(*service, 1.5f);
+            if (!found.ipv4.empty()) {
+                resolved = true;
+                bonjour->SetPrinterAddress(found.ipv4.front());
+            } else {
+                resolved = !found.ipv6.empty();
+                const std::optional<bool> ipv6 =
+                    services_.supportsIPv6 ? services_.supportsIPv6(address) : std::optional<bool>();
+                launchable = !(ipv6.has_value() && !*ipv6);
+            }
+        }
+        addressTitle_->clear();
+        addressField_->clear();
+        break;
+    }
+    case tolvast::kBluetoothAddressType:
+        addressTitle_->clear();
+        addressField_->clear();
+        break;
+    default:
+        break;
+    }
+
+    if (full) {
+        deleteButton_->setEnabled(!row->isQueue);
+        messageField_->setText(
+            Text(row->isQueue ? "ePrinterInPrinterSetupUtility" : "ePrinterNotInPrinterSetupUtility"));
+    }
+    UtilityLauncher& launcher = LauncherOf(*row);
+    if (full) {
+        const std::string name = launcher.utilityName();
+        ShowText(utilityField_, Text(name.empty() ? "DeviceStatusUnknown" : name.c_str()).toStdString());
+        if (!launcher.found())
+            messageField_->setText(Text("eUtilityNotFound"));
+    }
+
+    bool available = false;
+    if (kind != tolvast::kRendezvousAddressType || resolved) {
+        if (row->availability)
+            available = *row->availability;
+        else
+            available = services_.available && services_.available(address);
+    }
+    if (available) {
+        availableField_->setText(Text("eYes"));
+        if (network && services_.webPortAnswers) {
+            const std::optional<std::string> ip = network->GetPrinterIPString();
+            settingsButton_->setEnabled(ip && services_.webPortAnswers(*ip));
+        }
+    } else {
+        availableField_->setText(Text("eNo"));
+    }
+
+    if (!launchable) {
+        messageField_->setText(Text("Utility cannot be launched via current connection type"));
+        launchButton_->setEnabled(false);
+    } else {
+        launchButton_->setEnabled(launcher.found() && available);
+    }
+}
+
+void MainWindow::DeletePressed()
+{
+    const std::optional<std::size_t> selected = SelectedRow();
+    if (!selected)
+        return;
+    const std::optional<std::size_t> next = model_.List().Delete(*selected);
+    tableModel_->reloadData();
+    SelectRow(next);
+}
+
+void MainWindow::ResolveBonjourForLaunch(tolvast::PrinterAddress* address, const std::string& serviceName,
+                                         float seconds)
+{
+    auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(address);
+    const BonjourResolution found = services_.resolve ? services_.resolve(serviceName, seconds) : BonjourResolution{};
+    bonjour->SetPrinterAddress(found.ipv4.empty() ? std::nullopt : std::optional<std::string>(found.ipv4.front()));
+}
+
+void MainWindow::LaunchPressed()
+{
+    const std::optional<std::size_t> selected = SelectedRow();
+    if (!selected)
+        return;
+    const RowRef row = model_.List().Table()[*selected];
+    tolvast::PrinterAddress* address = row->address.get();
+    if (!address)
+        return;
+    std::unique_ptr<UtilityLauncher> single;
+    UtilityLauncher* launcher = row->launcher.get();
+    if (!launcher) {
+        single = std::make_unique<UtilityLauncher>(services_.utilityName, services_.ownBundlePath);
+        launcher = single.get();
+    }
+    if (address->GetPrinterAddressType() == tolvast::kRendezvousAddressType) {
+        auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(address);
+        const std::optional<std::string> service = bonjour->GetPrinterRendezvousNameString();
+        if (ServiceNameInIPString(bonjour))
+            ResolveBonjourForLaunch(address, service.value_or(std::string()), 1.0f);
+    }
+    launcher->Launch(address, model_.List().Filter());
+    saved_.SetLastLaunched(address->GetPrinterAddressAsString());
+    if (services_.terminate)
+        services_.terminate();
+}
+
+bool MainWindow::LaunchForQueue(const std::string& queueText)
+{
+    const std::vector<PrintSystemPrinter> printers =
+        services_.printSystemPrinters ? services_.printSystemPrinters() : std::vector<PrintSystemPrinter>();
+    const std::optional<std::size_t> match = RowForQueue(model_.List().Table(), printers, queueText);
+    if (!match)
+        return false;
+    tolvast::PrinterAddress* address = model_.List().Table()[*match]->address.get();
+    if (!address)
+        return false;
+    if (address->GetPrinterAddressType() == tolvast::kRendezvousAddressType) {
+        if (const auto service = ServiceNameInIPString(static_cast<tolvast::RendezvousPrinterAddress*>(address)))
+            ResolveBonjourForLaunch(address, *service, 1.5f);
+    }
+    UtilityLauncher launcher(services_.utilityName, services_.ownBundlePath);
+    launcher.Launch(address, std::nullopt);
+    if (services_.terminate)
+        services_.terminate();
+    return true;
+}
+
+void MainWindow::SettingsPressed()
+{
+    const std::optional<std::size_t> selected = SelectedRow();
+    if (!selected)
+        return;
+    auto* network = dynamic_cast<tolvast::TCPIPPrinterAddress*>(model_.List().Table()[*selected]->address.get());
+    if (!network)
+        return;
+    const std::optional<std::string> ip = network->GetPrinterIPString();
+    if (ip)
+        appkit::OpenURL(QUrl(QStringLiteral("http://%1/").arg(QString::fromStdString(*ip))));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (services_.terminate)
+        services_.terminate();
+}
+
+}  // namespace selector

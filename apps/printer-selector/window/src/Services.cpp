@@ -1,0 +1,125 @@
+// The window's services in the running application.
+#include "SelectorWindow/MainWindow.h"
+
+#include <PrinterSelector/Availability.h>
+
+#include <Tolvast/HttpProbe.h>
+#include <Tolvast/PrinterModelDB.h>
+#include <Tolvast/RKNetService.h>
+#include <Tolvast/TCPIPPrinterAddress.h>
+
+#include <PrintCore/PrintCore.h>
+
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/CFString.h>
+
+#include <CFOwner.h>
+
+namespace selector {
+
+namespace {
+
+std::optional<std::string> StdString(CFStringRef text)
+{
+    if (!text)
+        return std::nullopt;
+    const CFIndex length = CFStringGetLength(text);
+    const CFIndex size = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!CFStringGetCString(text, bytes.data(), size, kCFStringEncodingUTF8))
+        return std::nullopt;
+    bytes.resize(std::char_traits<char>::length(bytes.c_str()));
+    return bytes;
+}
+
+std::vector<std::string> Texts(CFArrayRef array)
+{
+    std::vector<std::string> texts;
+    for (CFIndex i = 0; array && i < CFArrayGetCount(array); ++i) {
+        const void* item = CFArrayGetValueAtIndex(array, i);
+        if (item && CFGetTypeID(item) == CFStringGetTypeID()) {
+            if (auto text = StdString(static_cast<CFStringRef>(item)))
+                texts.push_back(std::move(*text));
+        }
+    }
+    return texts;
+}
+
+BonjourResolution ResolveService(const std::string& serviceName, float seconds)
+{
+    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, serviceName.c_str(), kCFStringEncodingUTF8));
+    if (!name)
+        return {};
+    tolvast::RKNetService service(CFSTR("local."), CFSTR("_pdl-datastream._tcp"), name.get());
+    service.setTimeout(seconds);
+    __CFOwner<CFArrayRef> answer(service.synchronousResolveIpAddress());
+    return {Texts(service.getIPv4Addresses()), Texts(service.getIPv6Addresses())};
+}
+
+std::optional<bool> ModelSupportsIPv6(tolvast::PrinterAddress* address)
+{
+    tolvast::PrinterModelDB* db = tolvast::PrinterModelDB::GetPrinterModelDB();
+    if (!db || !address)
+        return std::nullopt;
+    tolvast::PrinterModelDBIterator iterator(db);
+    CFDictionaryRef model = nullptr;
+    if (!iterator.RetrieveModelDictionary(address, &model) || !model)
+        return std::nullopt;
+    const void* general = CFDictionaryGetValue(model, CFSTR("General"));
+    if (!general || CFGetTypeID(general) != CFDictionaryGetTypeID())
+        return false;
+    const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(general), CFSTR("IsSupportedIPv6"));
+    if (value && CFGetTypeID(value) == CFBooleanGetTypeID())
+        return CFBooleanGetValue(static_cast<CFBooleanRef>(value));
+    long number = 0;
+    if (value && CFGetTypeID(value) == CFNumberGetTypeID() &&
+        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberLongType, &number))
+        return number != 0;
+    return false;
+}
+
+std::vector<PrintSystemPrinter> PrintSystemPrinters()
+{
+    std::vector<PrintSystemPrinter> printers;
+    PMPrintSession session = nullptr;
+    if (PMCreateSession(&session) != 0 || !session)
+        return printers;
+    CFArrayRef list = nullptr;
+    if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == 0 && list) {
+        for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
+            auto printer = static_cast<PMPrinter>(const_cast<void*>(CFArrayGetValueAtIndex(list, i)));
+            printers.push_back({StdString(PMPrinterGetName(printer)).value_or(std::string()),
+                                StdString(PMPrinterGetID(printer)).value_or(std::string())});
+        }
+        CFRelease(list);
+    }
+    PMRelease(session);
+    return printers;
+}
+
+}  // namespace
+
+WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, std::string ownBundlePath,
+                                   std::function<void()> terminate)
+{
+    WindowServices services;
+    services.supported = [&catalog](tolvast::PrinterAddress* address) { return catalog.IsSupported(address); };
+    services.askDeviceID = [](const std::string& ipv4) {
+        return tolvast::TCPIPPrinterAddress::SnmpGet(ipv4.c_str(), "1.3.6.1.4.1.11.2.3.9.1.1.7.0", 100);
+    };
+    services.available = [&model](tolvast::PrinterAddress* address) {
+        return CheckAvailability(address, model.Found(), {});
+    };
+    services.webPortAnswers = [](const std::string& ipv4) { return tolvast::HttpPortReachable(ipv4.c_str(), false); };
+    services.resolve = ResolveService;
+    services.supportsIPv6 = ModelSupportsIPv6;
+    services.printSystemPrinters = PrintSystemPrinters;
+    services.utilityName = UtilityNameFromModelDB;
+    services.ownBundlePath = std::move(ownBundlePath);
+    services.terminate = std::move(terminate);
+    return services;
+}
+
+}  // namespace selector

@@ -1,0 +1,297 @@
+// The add-device sheet offscreen: the found lists of its panels, the
+// indicator, Add and Launch Utility, and the manual IP address dialog.
+#include <SelectorWindow/AddDeviceSheet.h>
+#include <SelectorWindow/FindIPDialog.h>
+#include <SelectorWindow/MainWindow.h>
+
+#include <Tolvast/TCPIPPrinterAddress.h>
+
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFString.h>
+
+#include <CFOwner.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../tests/Fakes.h"
+#include "SelectorTestApplication.h"
+
+namespace sheet_test {
+
+using selector::test::FakeCatalog;
+using selector::test::MemoryStore;
+namespace fs = std::filesystem;
+using Texts = std::map<std::string, std::string>;
+
+selector::PrinterDict Printer(const Texts& texts)
+{
+    __CFOwner<CFMutableDictionaryRef> dict(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    for (const auto& [key, value] : texts) {
+        __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
+        __CFOwner<CFStringRef> v(CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8));
+        CFDictionarySetValue(dict.get(), k.get(), v.get());
+    }
+    return selector::PrinterDict(dict.get());
+}
+
+selector::PrinterDict Usb(const std::string& model, const std::string& serial)
+{
+    return Printer({{"ConnectionType", "USB"}, {"DeviceURI", "usb://Maker/" + model + "?serial=" + serial}});
+}
+
+selector::PrinterDict Swept(const std::string& ip)
+{
+    return Printer({{"ConnectionType", "Wendrel"}, {"IPAddress", ip}, {"DeviceID", "MFG:Maker;MDL:Disc 1;"}});
+}
+
+std::string NetworkPrinter(const std::string& name, const std::string& ip)
+{
+    tolvast::TCPIPPrinterAddress address;
+    address.SetPrinterInfo(name, "Disc 1", ip);
+    return address.GetPrinterAddressAsString();
+}
+
+class SheetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SelectorTestApplication();
+        catalog.models["Disc 1"] = selector::ModelFacts{4, true, false, true};
+        folder = fs::temp_directory_path() / ("selectorsheet-" + std::to_string(getpid()));
+        fs::create_directories(folder / "Disc Utility.app");
+        services.utilityName = [](tolvast::PrinterAddress*) { return std::optional<std::string>("Disc Utility"); };
+        services.ownBundlePath = (folder / "Selector.app").string();
+        services.supported = [this](tolvast::PrinterAddress* address) { return catalog.IsSupported(address); };
+        services.available = [](tolvast::PrinterAddress*) { return false; };
+        services.terminate = [this] { ++terminations; };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        model.reset();
+        fs::remove_all(folder);
+    }
+    // The main window with its lists in and the sheet open.
+    selector::AddDeviceSheet& Open(const std::vector<selector::PrinterDict>& found)
+    {
+        selector::DiscoveryThreads::Options options;
+        options.browse = false;
+        options.query = [](const std::string&, int) { return std::optional<std::string>(); };
+        options.localAddress = [] { return std::optional<std::string>(); };
+        model = std::make_unique<selector::SelectorModel>(catalog, store, options,
+                                                          [](bool, const selector::PrinterDict&) {});
+        model->Found().Found(found);
+        window = std::make_unique<selector::MainWindow>(*model, store, services);
+        window->show();
+        window->QueueListArrived(nullptr);
+        window->QueueListArrived(
+            __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks)).get());
+        window->AddPressed();
+        return *window->Sheet();
+    }
+    QString Cell(int row, int column)
+    {
+        QAbstractItemModel* rows = window->Sheet()->Panel()->Table()->model();
+        return rows->data(rows->index(row, column)).toString();
+    }
+    bool Enabled(const char* button)
+    {
+        return window->Sheet()->findChild<QPushButton*>(QString::fromLatin1(button))->isEnabled();
+    }
+
+    FakeCatalog catalog;
+    MemoryStore store;
+    selector::WindowServices services;
+    fs::path folder;
+    int terminations = 0;
+    std::unique_ptr<selector::SelectorModel> model;
+    std::unique_ptr<selector::MainWindow> window;
+};
+
+TEST_F(SheetTest, USBPanelKeepsOneRowPerPrinter)
+{
+    selector::AddDeviceSheet& sheet =
+        Open({Usb("Disc 1", "A1"), Usb("Unknown", "X9"), Swept("10.0.0.5"), Usb("Disc 1", "A1")});
+    EXPECT_EQ(sheet.CurrentKind(), selector::AddDeviceSheet::kUSB);
+    // Only USB printers of a known model, each once.
+    ASSERT_EQ(sheet.Panel()->RowCount(), 1);
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("A1"));
+
+    window->PrinterReport(true, Usb("Disc 1", "A1"));
+    window->PrinterReport(true, Usb("Disc 1", "B2"));
+    window->PrinterReport(true, Usb("Disc 1", "C3"));
+    ASSERT_EQ(sheet.Panel()->RowCount(), 3);
+
+    // A loss removes exactly that printer; another kind's loss nothing.
+    window->PrinterReport(false, Usb("Disc 1", "B2"));
+    window->PrinterReport(false, Swept("10.0.0.5"));
+    ASSERT_EQ(sheet.Panel()->RowCount(), 2);
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("A1"));
+    EXPECT_EQ(Cell(1, 2), QStringLiteral("C3"));
+
+    // Selecting a row turns Add and Launch Utility on; none, both off.
+    EXPECT_FALSE(Enabled("addButton"));
+    sheet.Panel()->Table()->selectRow(1);
+    EXPECT_TRUE(Enabled("addButton"));
+    EXPECT_TRUE(Enabled("launchUtilityButton"));
+    sheet.Panel()->Table()->clearSelection();
+    EXPECT_FALSE(Enabled("addButton"));
+    EXPECT_FALSE(Enabled("launchUtilityButton"));
+}
+
+TEST_F(SheetTest, OneEndStopsTheIndicator)
+{
+    selector::AddDeviceSheet& sheet = Open({});
+    EXPECT_FALSE(sheet.Animating());
+    sheet.ThreadBegan();
+    sheet.ThreadBegan();
+    EXPECT_TRUE(sheet.Animating());
+    sheet.ThreadEnded();
+    EXPECT_FALSE(sheet.Animating());
+
+    // The TCP/IP panel runs it while it shows.
+    sheet.SelectKind(selector::AddDeviceSheet::kTCPIP);
+    EXPECT_TRUE(sheet.Animating());
+    EXPECT_TRUE(Enabled("findButton"));
+    sheet.SelectKind(selector::AddDeviceSheet::kUSB);
+    EXPECT_FALSE(sheet.Animating());
+    EXPECT_FALSE(Enabled("findButton"));
+}
+
+TEST_F(SheetTest, AddSavesOnceAndUpdatesTheSavedPrinter)
+{
+    store.entries = {NetworkPrinter("Old name", "10.0.0.5"), NetworkPrinter("Other", "10.0.0.7")};
+    selector::AddDeviceSheet& sheet = Open({Swept("10.0.0.5"), Swept("10.0.0.6")});
+    sheet.SelectKind(selector::AddDeviceSheet::kTCPIP);
+    ASSERT_EQ(sheet.Panel()->RowCount(), 2);
+    QAbstractItemModel* table = window->findChild<QTableView*>(QStringLiteral("printerTable"))->model();
+    ASSERT_EQ(table->rowCount(), 2);
+
+    // The printer saved already: no new entry; its entry and row take the
+    // new name (the model, as no name was answered).
+    sheet.Panel()->Table()->selectRow(0);
+    sheet.AddPressed();
+    EXPECT_EQ(window->Sheet(), nullptr);
+    ASSERT_EQ(store.entries.size(), 2u);
+    EXPECT_EQ(store.entries[0], NetworkPrinter("Disc 1", "10.0.0.5"));
+    EXPECT_EQ(store.entries[1], NetworkPrinter("Other", "10.0.0.7"));
+    EXPECT_EQ(table->data(table->index(0, 2)).toString(), QStringLiteral("Disc 1"));
+
+    // A new one is appended and listed.
+    window->AddPressed();
+    window->Sheet()->SelectKind(selector::AddDeviceSheet::kTCPIP);
+    window->Sheet()->Panel()->Table()->selectRow(1);
+    window->Sheet()->AddPressed();
+    ASSERT_EQ(store.entries.size(), 3u);
+    EXPECT_EQ(store.entries[2], NetworkPrinter("Disc 1", "10.0.0.6"));
+    EXPECT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(SheetTest, LaunchUtilityQuitsWithoutSaving)
+{
+    selector::AddDeviceSheet& sheet = Open({Usb("Disc 1", "A1")});
+    sheet.Panel()->Table()->selectRow(0);
+    ASSERT_TRUE(Enabled("launchUtilityButton"));
+    sheet.LaunchUtilityPressed();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(store.entries.empty());
+}
+
+TEST_F(SheetTest, ManualPrinterAlreadyListedIsChosen)
+{
+    selector::AddDeviceSheet& sheet = Open({Swept("10.0.0.5"), Swept("10.0.0.6")});
+    sheet.SelectKind(selector::AddDeviceSheet::kTCPIP);
+    sheet.ManualPrinterFound(std::make_unique<tolvast::TCPIPPrinterAddress>("10.0.0.6", "MDL:Disc 1;"));
+    EXPECT_EQ(sheet.Panel()->RowCount(), 2);
+    ASSERT_NE(sheet.Panel()->SelectedAddress(), nullptr);
+    EXPECT_EQ(sheet.Panel()->SelectedAddress()->GetPrinterAddressAsString(),
+              tolvast::TCPIPPrinterAddress("10.0.0.6", "MDL:Disc 1;").GetPrinterAddressAsString());
+    sheet.ManualPrinterFound(std::make_unique<tolvast::TCPIPPrinterAddress>("10.0.0.8", "MDL:Disc 1;"));
+    EXPECT_EQ(sheet.Panel()->RowCount(), 3);
+}
+
+TEST(FindIPDialogTest, RefusedAddressesKeepTheDialogOpen)
+{
+    SelectorTestApplication();
+    struct Case {
+        const char* octets[4];
+        const char* status;
+    };
+    const Case cases[] = {
+        {{"0", "0", "0", "0"}, "eillegalIPAddressAllZeroes"},
+        {{"255", "255", "255", "255"}, "eillegalIPAddressAll255"},
+        {{"127", "0", "0", "1"}, "eillegalIPAddressFirstOctet"},
+        {{"0", "1", "2", "3"}, "eillegalIPAddressFirstOctet"},
+        {{"224", "0", "0", "1"}, "eillegalIPAddressFirstOctet"},
+        {{"256", "1", "1", "1"}, "eillegalIPAddressOneOrMoreOctetsGreaterThan255"},
+        {{"10", "0", "0", "1"}, "einvalidIPAddressNoPrinterFound"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> asked;
+        int found = 0;
+        selector::FindIPDialog dialog(
+            [&asked](const std::string& ip) {
+                asked.push_back(ip);
+                return std::optional<std::string>();
+            },
+            [&found](std::unique_ptr<tolvast::TCPIPPrinterAddress>) { ++found; });
+        dialog.show();
+        auto* save = dialog.findChild<QPushButton*>(QStringLiteral("save"));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FALSE(save->isEnabled());
+            // The formatter refuses "256" only as a fourth digit: set it.
+            dialog.Octet(i)->setText(QString::fromLatin1(c.octets[i]));
+        }
+        EXPECT_TRUE(save->isEnabled());
+        dialog.SavePressed();
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("status"))->text(), QString::fromLatin1(c.status));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_EQ(found, 0);
+        EXPECT_EQ(asked.size(), std::string(c.status) == "einvalidIPAddressNoPrinterFound" ? 1u : 0u);
+    }
+}
+
+TEST(FindIPDialogTest, TypingAndAFoundPrinter)
+{
+    SelectorTestApplication();
+    std::unique_ptr<tolvast::TCPIPPrinterAddress> found;
+    selector::FindIPDialog dialog(
+        [](const std::string& ip) { return std::optional<std::string>(ip == "192.168.1.20" ? "MDL:Disc 1;" : ""); },
+        [&found](std::unique_ptr<tolvast::TCPIPPrinterAddress> a) { found = std::move(a); });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.Octet(0)->setFocus();
+    // "." moves on; a fourth digit and letters are refused.
+    QTest::keyClicks(dialog.Octet(0), QStringLiteral("192."));
+    EXPECT_EQ(dialog.Octet(0)->text(), QStringLiteral("192"));
+    EXPECT_TRUE(dialog.Octet(1)->hasFocus());
+    QTest::keyClicks(dialog.Octet(1), QStringLiteral("1688"));
+    EXPECT_EQ(dialog.Octet(1)->text(), QStringLiteral("168"));
+    QTest::keyClicks(dialog.Octet(2), QStringLiteral("1x"));
+    EXPECT_EQ(dialog.Octet(2)->text(), QStringLiteral("1"));
+    QTest::keyClicks(dialog.Octet(3), QStringLiteral("20"));
+    dialog.SavePressed();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetPrinterIPString(), std::optional<std::string>("192.168.1.20"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace sheet_test

@@ -1,0 +1,317 @@
+// The window over the model, offscreen: the overlay, the details pane's
+// shortened texts, Delete's selection, the Launch and Settings buttons.
+#include <SelectorWindow/LoadingOverlay.h>
+#include <SelectorWindow/MainWindow.h>
+
+#include <Tolvast/RendezvousPrinterAddress.h>
+#include <Tolvast/TCPIPPrinterAddress.h>
+
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFString.h>
+
+#include <CFOwner.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../tests/Fakes.h"
+#include "SelectorTestApplication.h"
+
+namespace mainwindow_test {
+
+using selector::test::FakeCatalog;
+using selector::test::MemoryStore;
+namespace fs = std::filesystem;
+
+using Texts = std::map<std::string, std::string>;
+
+__CFOwner<CFArrayRef> Queues(const std::vector<Texts>& queues)
+{
+    __CFOwner<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (const Texts& queue : queues) {
+        __CFOwner<CFMutableDictionaryRef> dict(
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        for (const auto& [key, value] : queue) {
+            __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
+            __CFOwner<CFStringRef> v(CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8));
+            CFDictionarySetValue(dict.get(), k.get(), v.get());
+        }
+        CFArrayAppendValue(array.get(), dict.get());
+    }
+    return __CFOwner<CFArrayRef>(array.release());
+}
+
+std::string NetworkPrinter(const std::string& name, const std::string& ip, const std::string& model = "Disc 1")
+{
+    tolvast::TCPIPPrinterAddress address;
+    address.SetPrinterInfo(name, model, ip);
+    return address.GetPrinterAddressAsString();
+}
+
+std::string BonjourPrinter(const std::string& service)
+{
+    tolvast::RendezvousPrinterAddress address;
+    address.SetPrinterInfo(service, "Disc 1", std::nullopt, service, "local.", "dnssd://" + service);
+    return address.GetPrinterAddressAsString();
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SelectorTestApplication();
+        catalog.models["Disc 1"] = selector::ModelFacts{4, true, false, true};
+        // A utility beside the selector's bundle.
+        folder = fs::temp_directory_path() / ("selectorwindow-" + std::to_string(getpid()));
+        fs::create_directories(folder / "Disc Utility.app");
+        services.utilityName = [](tolvast::PrinterAddress*) { return std::optional<std::string>("Disc Utility"); };
+        services.ownBundlePath = (folder / "Selector.app").string();
+        services.available = [](tolvast::PrinterAddress*) { return false; };
+        services.supported = [this](tolvast::PrinterAddress* address) { return catalog.IsSupported(address); };
+        services.webPortAnswers = [](const std::string&) { return false; };
+        services.terminate = [this] { ++terminations; };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        model.reset();
+        fs::remove_all(folder);
+    }
+    selector::MainWindow& Open()
+    {
+        selector::DiscoveryThreads::Options options;
+        options.browse = false;
+        options.query = [](const std::string&, int) { return std::optional<std::string>(); };
+        options.localAddress = [] { return std::optional<std::string>(); };
+        model = std::make_unique<selector::SelectorModel>(catalog, store, options,
+                                                          [](bool, const selector::PrinterDict&) {});
+        window = std::make_unique<selector::MainWindow>(*model, store, services);
+        window->resize(800, 400);
+        window->show();
+        return *window;
+    }
+    template <typename T>
+    T* Child(const char* name)
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString Text(const char* name) { return Child<QLabel>(name)->text(); }
+    bool Enabled(const char* name) { return Child<QPushButton>(name)->isEnabled(); }
+
+    FakeCatalog catalog;
+    MemoryStore store;
+    selector::WindowServices services;
+    fs::path folder;
+    int terminations = 0;
+    std::unique_ptr<selector::SelectorModel> model;
+    std::unique_ptr<selector::MainWindow> window;
+};
+
+TEST_F(WindowTest, FirstQueueListRemovesTheOverlayOnce)
+{
+    store.entries = {NetworkPrinter("Saved", "10.0.0.9")};
+    selector::MainWindow& w = Open();
+    EXPECT_TRUE(w.Loading());
+    EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("ProgressView")), nullptr);
+
+    // A first notice without a list: the overlay goes, no row shows.
+    w.QueueListArrived(nullptr);
+    EXPECT_FALSE(w.Loading());
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("ProgressView")), nullptr);
+    EXPECT_TRUE(model->Threads().Started());
+    EXPECT_EQ(Child<QTableView>("printerTable")->model()->rowCount(), 0);
+
+    // A later list fills the table and nothing else comes back.
+    w.QueueListArrived(
+        Queues({{{"protocol", "socket"}, {"name", "q"}, {"model_name", "Disc 1"}, {"address", "10.0.0.5"}}}).get());
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("ProgressView")), nullptr);
+    EXPECT_EQ(Child<QTableView>("printerTable")->model()->rowCount(), 2);
+}
+
+TEST_F(WindowTest, LongNameIsShortenedWithItsToolTip)
+{
+    const std::string longName(120, 'W');
+    store.entries = {NetworkPrinter(longName, "10.0.0.9"), NetworkPrinter("Short", "10.0.0.8")};
+    selector::MainWindow& w = Open();
+    w.QueueListArrived(Queues({}).get());
+
+    w.SelectRow(0);
+    QLabel* name = Child<QLabel>("nameField");
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_LT(name->text().size(), 120);
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+    EXPECT_EQ(name->toolTip(), QString::fromStdString(longName));
+
+    w.SelectRow(1);
+    EXPECT_EQ(name->text(), QStringLiteral("Short"));
+    EXPECT_TRUE(name->toolTip().isEmpty());
+
+    // No selection blanks the pane; choosing a row brings its titles back.
+    const QString title = Text("nameTitle");
+    w.SelectRow(std::nullopt);
+    EXPECT_TRUE(Text("nameField").isEmpty());
+    EXPECT_TRUE(Text("nameTitle").isEmpty());
+    w.SelectRow(1);
+    EXPECT_EQ(Text("nameTitle"), title);
+}
+
+TEST_F(WindowTest, DeleteKeepsTheQueueRowAndSelectsTheNext)
+{
+    const std::string both = NetworkPrinter("q", "10.0.0.5");
+    store.entries = {both, NetworkPrinter("Other", "10.0.0.6")};
+    selector::MainWindow& w = Open();
+    w.QueueListArrived(
+        Queues({{{"protocol", "socket"}, {"name", "q"}, {"model_name", "Disc 1"}, {"address", "10.0.0.5"}}}).get());
+    QAbstractItemModel* rows = Child<QTableView>("printerTable")->model();
+    ASSERT_EQ(rows->rowCount(), 3);
+
+    // The queue row cannot be deleted.
+    w.SelectRow(0);
+    EXPECT_FALSE(Enabled("deleteButton"));
+    EXPECT_EQ(Text("messageField"), QStringLiteral("ePrinterInPrinterSetupUtility"));
+
+    // The saved row of the same printer goes, with its entry; the next row
+    // takes the selection.
+    w.SelectRow(1);
+    EXPECT_TRUE(Enabled("deleteButton"));
+    w.DeletePressed();
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(rows->data(rows->index(0, 2)).toString(), QStringLiteral("q"));
+    EXPECT_EQ(store.entries.size(), 1u);
+    ASSERT_EQ(w.SelectedRow(), std::optional<std::size_t>(1));
+    EXPECT_EQ(Text("nameField"), QStringLiteral("Other"));
+
+    // Deleting the last row leaves none selected and the pane blank.
+    w.DeletePressed();
+    EXPECT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(w.SelectedRow(), std::nullopt);
+    EXPECT_TRUE(Text("nameField").isEmpty());
+    EXPECT_FALSE(Enabled("launchButton"));
+}
+
+TEST_F(WindowTest, BonjourPrinterOnlyOnIPv6)
+{
+    struct Case {
+        std::vector<std::string> ipv4, ipv6;
+        std::optional<bool> supportsIPv6;
+        bool launch;
+        bool cannotLaunchMessage;
+    };
+    const Case cases[] = {
+        {{}, {"fe80::1"}, false, false, true},         // the model cannot use IPv6
+        {{}, {"fe80::1"}, true, true, false},          // ... and one that can
+        {{}, {"fe80::1"}, std::nullopt, true, false},  // no model: nothing forbids it
+        {{"10.0.0.7"}, {"fe80::1"}, false, true, false},
+        {{}, {}, true, false, false},  // not resolved: not available
+    };
+    for (const Case& c : cases) {
+        store.entries = {BonjourPrinter("Disc Printer")};
+        services.resolve = [&c](const std::string& name, float) {
+            EXPECT_EQ(name, "Disc Printer");
+            return selector::BonjourResolution{c.ipv4, c.ipv6};
+        };
+        services.supportsIPv6 = [&c](tolvast::PrinterAddress*) { return c.supportsIPv6; };
+        services.available = [](tolvast::PrinterAddress*) { return true; };
+        selector::MainWindow& w = Open();
+        w.QueueListArrived(Queues({}).get());
+        w.SelectRow(0);
+        SCOPED_TRACE(c.ipv4.size() * 10 + c.ipv6.size());
+        EXPECT_EQ(Enabled("launchButton"), c.launch);
+        EXPECT_EQ(Text("messageField") == QStringLiteral("Utility cannot be launched via current connection type"),
+                  c.cannotLaunchMessage);
+        EXPECT_EQ(Text("availableField"), c.ipv4.empty() && c.ipv6.empty() ? "eNo" : "eYes");
+        window.reset();
+    }
+}
+
+// A listener on port 80 of the loopback address, while it lives.
+class WebPort {
+public:
+    WebPort()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(80);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening_ =
+            fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 4) == 0;
+    }
+    ~WebPort()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool listening() const { return listening_; }
+
+private:
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+TEST_F(WindowTest, SettingsOnlyWhileTheWebPortAnswers)
+{
+    // The real probe of the application.
+    selector::WindowServices real = selector::ApplicationServices(
+        *std::make_unique<selector::SelectorModel>(catalog, store, selector::DiscoveryThreads::Options{}), catalog, "",
+        {});
+    services.webPortAnswers = real.webPortAnswers;
+    const fs::path opened = folder / "opened";
+    const fs::path opener = folder / "opener";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    }
+    fs::permissions(opener, fs::perms::owner_all);
+    setenv("TRV_URL_OPENER", opener.c_str(), 1);
+
+    store.entries = {NetworkPrinter("Web", "127.0.0.1")};
+    selector::MainWindow& w = Open();
+    w.QueueListArrived(Queues({}).get());
+    model->List().Table()[0]->availability = true;
+
+    w.SelectRow(0);
+    EXPECT_FALSE(Enabled("settingsButton"));
+    EXPECT_TRUE(Enabled("launchButton"));
+    {
+        WebPort port;
+        if (!port.listening())
+            GTEST_SKIP() << "port 80 cannot be opened here";
+        w.SelectRow(std::nullopt);
+        w.SelectRow(0);
+        EXPECT_TRUE(Enabled("settingsButton"));
+        w.SettingsPressed();
+    }
+    for (int i = 0; i < 100 && !fs::exists(opened); ++i)
+        usleep(20000);
+    std::ifstream url(opened);
+    std::string text;
+    std::getline(url, text);
+    EXPECT_EQ(text, "http://127.0.0.1/");
+    unsetenv("TRV_URL_OPENER");
+
+    // A printer no longer reachable turns Settings off again.
+    w.SelectRow(std::nullopt);
+    w.SelectRow(0);
+    EXPECT_FALSE(Enabled("settingsButton"));
+}
+
+}  // namespace mainwindow_test
