@@ -147,6 +147,7 @@ check "allowed user's file holds the data" test "$(cat "$target" 2>/dev/null)" =
 check "allowed user's file is root's" test "$(stat -c %u:%g "$target" 2>/dev/null)" = 0:0
 check "missing parents made 0775" test "$(stat -c %a "$work/out/missing" "$work/out/missing/parents" 2>/dev/null | tr '\n' ' ')" = "775 775 "
 
+echo "what the allowed user's run wrote:"
 ls -lR "$work/out"
 before=$(ls -lR --time-style=full-iso "$work/out"; cat "$target")
 status=$(run_as $denied_uid "$target" "denied")
@@ -155,6 +156,7 @@ status=$(run_as $denied_uid "$work/out/other/file" "denied")
 check "denied user's second run ends 255 (was $status)" test "$status" = 255
 check "denied user changed nothing" test "$before" = "$(ls -lR --time-style=full-iso "$work/out"; cat "$target")"
 
+echo "after the denied user's runs:"
 ls -lR "$work/out"
 
 # Root: performed at once, with polkitd stopped so that no one can be asked.
@@ -164,6 +166,8 @@ status=0
 write_input "$work/out/root/file" "root" | "$helper" || status=$?
 check "root's run ends 0 (was $status)" test "$status" = 0
 check "root's file holds the data" test "$(cat "$work/out/root/file" 2>/dev/null)" = root
+echo "after root's run:"
+ls -lR "$work/out"
 
 if [ "$failures" -ne 0 ]; then
     echo "polkitd's log:" >&2
