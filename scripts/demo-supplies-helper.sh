@@ -29,15 +29,18 @@ if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
   helper=$(sed -n 's|.*"org.freedesktop.policykit.exec.path">\(.*\)</annotate>.*|\1|p' \
     "$build/apps/privileged-helper/com.qv.printerutility.policy" | head -1)
   status=0
+  # The group runs in the pipeline's subshell: its own status, handed out.
   {
+    failed=0
     echo "== qvSuppliesTool ($(date -u '+%Y-%m-%d %H:%M UTC'))"
     TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build bash "$tree/testsupport/cupsd/private-cupsd.sh" --queue discsim \
-      --filter "$filter" --ppd "$tree/driver/frontend/tests/scheduler/trv-test.ppd" -- bash "$0" || status=$?
+      --filter "$filter" --ppd "$tree/driver/frontend/tests/scheduler/trv-test.ppd" -- bash "$0" || failed=1
     echo
     echo "== KLDPrivilegedHelper through pkexec and polkitd, installed as $helper"
     unshare -m --propagation private bash "$tree/apps/privileged-helper/tests/polkit-for-real.sh" "$build" \
-      "$helper" || status=$?
-  } 2>&1 | tee "$out"
+      "$helper" || failed=1
+    exit "$failed"
+  } 2>&1 | tee "$out" || status=$?
   echo "demo-supplies-helper: transcript in $out"
   exit "$status"
 fi
