@@ -1,6 +1,7 @@
 #!/bin/sh
 # The applications component staged under a temporary DESTDIR: the
-# launcher's and the supplies tool's bundles in the applications folder,
+# launcher's and the supplies tool's bundles in the applications folder (the
+# supplies tool's with its plug-in),
 # their commands links to the bundles' programs, which run from there with
 # the folder's libraries (usage: 255 and 206); the privileged helper beside
 # them, 0755 and not set-user-ID, the one program its polkit policy lets
@@ -44,10 +45,18 @@ paths=$(sed -n 's|.*<annotate key="org.freedesktop.policykit.exec.path">\(.*\)</
 [ "$paths" = "2 $helper" ] || fail "the policy's two actions do not both name $helper: $paths"
 grep -qaF "$helper" "$stage$helper" || fail "the helper does not hand $helper to pkexec"
 
-# No installed program or library searches the build tree.
+plugin=$apps/qvSuppliesTool.app/Contents/PlugIns/SuppliesTool.plugin/Contents
+[ -f "$stage$plugin/MacOS/SuppliesTool" ] && [ -f "$stage$plugin/Info.plist" ] || fail "no $plugin"
+
+# Every installed program and library finds the libraries it needs among
+# the installed ones, and none searches the build tree.
 for file in $(find "$stage" -type f); do
   if runpath=$(readelf -d "$file" 2>/dev/null | grep -E 'R(UN)?PATH') && [ -n "$runpath" ]; then
     case "$runpath" in *"$(cd "$build" && pwd -P)"*|*"$build"*) fail "${file#"$stage"} searches the build tree: $runpath" ;; esac
+  fi
+  if readelf -h "$file" >/dev/null 2>&1; then
+    missing=$(env -u LD_LIBRARY_PATH ldd "$file" 2>&1 | grep 'not found' || true)
+    [ -z "$missing" ] || fail "${file#"$stage"} misses $missing"
   fi
 done
 
