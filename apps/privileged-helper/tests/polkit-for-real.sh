@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
 # The helper through the real pkexec and polkitd, on a system bus of its own,
 # in a mount namespace of its own (run it under `unshare -m --propagation
-# private`): the build's privileged-helper component is installed there, with
-# a rules file that allows one test user and denies another.
+# private`): the helper and its policy, staged from the build's applications
+# component, are mounted where they install, with a rules file that allows
+# one test user and denies another.
 #   - the allowed user's write record makes the file, root-owned, with its
 #     missing parents 0775;
 #   - the denied user gets 255 and nothing changes;
 #   - root's record is performed with no one asked.
-# Usage: polkit-for-real.sh BUILD-DIR INSTALL-PREFIX
+# Usage: polkit-for-real.sh BUILD-DIR HELPER-INSTALL-PATH
 # Exit 77 (skipped) when not root, without pkexec or polkitd, or when the
-# prefix is one the test cannot mount over.
+# helper's folder lies where the test cannot mount over.
 set -euo pipefail
 build=$1
-prefix=$2
-helper=$prefix/libexec/qv-utility/KLDPrivilegedHelper
+helper=$2
 
 skip() { echo "skipped: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root"
 [ -u /usr/bin/pkexec ] || skip "no set-user-ID pkexec"
 [ -x /usr/lib/polkit-1/polkitd ] || skip "no polkitd"
-case $prefix in /|/usr|/usr/|/etc|/run) skip "install prefix $prefix";; esac
-[ -d "$prefix" ] || skip "no folder $prefix to mount over"
+# The helper's top folder (/opt) is mounted over.
+top=/$(echo "$helper" | cut -d/ -f2)
+case $top in /opt) ;; *) skip "helper installed under $top";; esac
+[ -d "$top" ] || skip "no folder $top to mount over"
 # Only inside a private mount namespace: everything below is mounted over.
 if [ "$(readlink /proc/self/ns/mnt)" = "$(readlink /proc/1/ns/mnt)" ]; then
     echo "run me under unshare -m --propagation private" >&2
@@ -53,15 +55,17 @@ GROUPS
 mount --bind "$work/passwd" /etc/passwd
 mount --bind "$work/group" /etc/group
 
-# The component, installed where the helper expects itself.
-mount -t tmpfs -o mode=0755 tmpfs "$prefix"
-cmake --install "$build" --component privileged-helper >/dev/null
-[ -x "$helper" ] || { echo "the component did not install $helper" >&2; exit 1; }
+# The component, staged, and its helper put where it installs.
+DESTDIR=$work/stage cmake --install "$build" --component applications >/dev/null
+[ -x "$work/stage$helper" ] || { echo "the component did not install $helper" >&2; exit 1; }
+mount -t tmpfs -o mode=0755 tmpfs "$top"
+mkdir -p "$(dirname "$helper")"
+cp -p "$work/stage$helper" "$helper"
 # polkitd reads actions from /usr/share and rules from /etc: ours beside
 # (or in place of) the system's, in this namespace.
 mkdir -p "$work/actions" "$work/rules"
 cp /usr/share/polkit-1/actions/* "$work/actions/" 2>/dev/null || true
-cp "$prefix/share/polkit-1/actions/com.qv.printerutility.policy" "$work/actions/"
+cp "$work/stage/usr/share/polkit-1/actions/com.qv.printerutility.policy" "$work/actions/"
 cat >"$work/rules/10-helper-test.rules" <<'RULES'
 polkit.addRule(function(action, subject) {
     if (action.id == "com.qv.printerutility.copyfile" || action.id == "com.qv.printerutility.writedata") {
@@ -143,6 +147,7 @@ check "allowed user's file holds the data" test "$(cat "$target" 2>/dev/null)" =
 check "allowed user's file is root's" test "$(stat -c %u:%g "$target" 2>/dev/null)" = 0:0
 check "missing parents made 0775" test "$(stat -c %a "$work/out/missing" "$work/out/missing/parents" 2>/dev/null | tr '\n' ' ')" = "775 775 "
 
+echo "what the allowed user's run wrote:"
 ls -lR "$work/out"
 before=$(ls -lR --time-style=full-iso "$work/out"; cat "$target")
 status=$(run_as $denied_uid "$target" "denied")
@@ -151,6 +156,7 @@ status=$(run_as $denied_uid "$work/out/other/file" "denied")
 check "denied user's second run ends 255 (was $status)" test "$status" = 255
 check "denied user changed nothing" test "$before" = "$(ls -lR --time-style=full-iso "$work/out"; cat "$target")"
 
+echo "after the denied user's runs:"
 ls -lR "$work/out"
 
 # Root: performed at once, with polkitd stopped so that no one can be asked.
@@ -160,6 +166,8 @@ status=0
 write_input "$work/out/root/file" "root" | "$helper" || status=$?
 check "root's run ends 0 (was $status)" test "$status" = 0
 check "root's file holds the data" test "$(cat "$work/out/root/file" 2>/dev/null)" = root
+echo "after root's run:"
+ls -lR "$work/out"
 
 if [ "$failures" -ne 0 ]; then
     echo "polkitd's log:" >&2

@@ -1,8 +1,13 @@
 #!/bin/sh
 # The applications component staged under a temporary DESTDIR: the
-# launcher's bundle in the applications folder, its command a link to the
-# bundle's program, which runs from there (usage: 255); every desktop entry
-# valid where desktop-file-validate is installed.
+# launcher's and the supplies tool's bundles in the applications folder (the
+# supplies tool's with its plug-in),
+# their commands links to the bundles' programs, which run from there with
+# the folder's libraries (usage: 255 and 206); the privileged helper beside
+# them, 0755 and not set-user-ID, the one program its polkit policy lets
+# pkexec start and the one it hands to pkexec; nothing installed writable by
+# others than its owner, and everything root's when root installs; every
+# desktop entry valid where desktop-file-validate is installed.
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -25,6 +30,47 @@ status=0
 usage=$("$stage$program" 2>&1) || status=$?
 [ "$status" -eq 255 ] || fail "the installed launcher ended with $status"
 case "$usage" in "Usage: launcher -uri"*) ;; *) fail "no usage from the installed launcher: $usage" ;; esac
+
+supplies=$apps/qvSuppliesTool.app/Contents/MacOS/qvSuppliesTool
+[ -x "$stage$supplies" ] || fail "no $supplies"
+grep -q '<string>com.qv.qvSuppliesTool</string>' "$stage$apps/qvSuppliesTool.app/Contents/Info.plist" ||
+  fail "the supplies tool's Info.plist without the bundle identifier"
+[ "$(readlink "$stage/usr/bin/qvSuppliesTool")" = "$supplies" ] || fail "/usr/bin/qvSuppliesTool is no link to $supplies"
+status=0
+usage=$("$stage$supplies" 2>&1) || status=$?
+[ "$status" -eq 206 ] || fail "the installed supplies tool ended with $status: $usage"
+case "$usage" in *"Incorrect number of arguments. USAGE: qvSuppliesTool"*) ;; *) fail "no usage from the supplies tool: $usage" ;; esac
+
+helper=$apps/KLDPrivilegedHelper
+policy=/usr/share/polkit-1/actions/com.qv.printerutility.policy
+[ "$(stat -c %a "$stage$helper" 2>/dev/null)" = 755 ] || fail "$helper is not 0755: $(stat -c %a "$stage$helper" 2>&1)"
+[ "$(stat -c %a "$stage$policy" 2>/dev/null)" = 644 ] || fail "$policy is not 0644: $(stat -c %a "$stage$policy" 2>&1)"
+paths=$(sed -n 's|.*<annotate key="org.freedesktop.policykit.exec.path">\(.*\)</annotate>.*|\1|p' "$stage$policy" | sort | uniq -c |
+  sed 's/^ *//')
+[ "$paths" = "2 $helper" ] || fail "the policy's two actions do not both name $helper: $paths"
+grep -qaF "$helper" "$stage$helper" || fail "the helper does not hand $helper to pkexec"
+
+plugin=$apps/qvSuppliesTool.app/Contents/PlugIns/SuppliesTool.plugin/Contents
+[ -f "$stage$plugin/MacOS/SuppliesTool" ] && [ -f "$stage$plugin/Info.plist" ] || fail "no $plugin"
+
+# Every installed program and library finds the libraries it needs among
+# the installed ones, and none searches the build tree.
+for file in $(find "$stage" -type f); do
+  if runpath=$(readelf -d "$file" 2>/dev/null | grep -E 'R(UN)?PATH') && [ -n "$runpath" ]; then
+    case "$runpath" in *"$(cd "$build" && pwd -P)"*|*"$build"*) fail "${file#"$stage"} searches the build tree: $runpath" ;; esac
+  fi
+  if readelf -h "$file" >/dev/null 2>&1; then
+    missing=$(env -u LD_LIBRARY_PATH ldd "$file" 2>&1 | grep 'not found' || true)
+    [ -z "$missing" ] || fail "${file#"$stage"} misses $missing"
+  fi
+done
+
+writable=$(find "$stage" -perm /022 ! -type l ! -type d; find "$stage$apps" "$stage/usr/share/polkit-1" -type d -perm /022)
+[ -z "$writable" ] || fail "writable by others: $writable"
+if [ "$(id -u)" -eq 0 ]; then
+  foreign=$(find "$stage" ! -uid 0 -o ! -gid 0)
+  [ -z "$foreign" ] || fail "not root's: $foreign"
+fi
 if command -v desktop-file-validate >/dev/null && [ -d "$stage/usr/share/applications" ]; then
   for entry in "$stage"/usr/share/applications/*.desktop; do
     [ -e "$entry" ] || continue
