@@ -59,12 +59,13 @@ struct GuardHost : objc::Object, KLDPostponedActionHost {
     }
 };
 
-OBJC_REGISTER_CLASS(gGuardHost, {"PostponedActionsTestHost",
-                                 nullptr,
-                                 []() -> objc::Object* { return new GuardHost(); },
-                                 {},
-                                 {objc::Method<&GuardHost::openTask>("openTask:"),
-                                  objc::Method<&GuardHost::selectDevice>("selectDevice:")}});
+OBJC_REGISTER_CLASS(gGuardHost,
+                    {"PostponedActionsTestHost",
+                     nullptr,
+                     []() -> objc::Object* { return new GuardHost(); },
+                     {},
+                     {objc::Method<&GuardHost::openTask>("openTask:"),
+                      objc::Method<&GuardHost::selectDevice>("selectDevice:")}});
 
 CFStringRef Name(std::string_view name)
 {
@@ -144,8 +145,8 @@ TEST(PostponedActionsTest, TheGuardDecidesWhenEachActionRuns)
                     in >> action >> object >> answer >> parameters;
                     host->answers.push_back(answer);
                     CFStringRef cfParameters = parameters.empty() ? nullptr : Name(parameters);
-                    const bool now =
-                        manager.performPostponedAction(objc::sel_registerName(action.c_str()), items[object], cfParameters);
+                    const bool now = manager.performPostponedAction(objc::sel_registerName(action.c_str()),
+                                                                    items[object], cfParameters);
                     if (cfParameters)
                         CFRelease(cfParameters);
                     host->record.push_back(now ? "-> YES" : "-> NO");
