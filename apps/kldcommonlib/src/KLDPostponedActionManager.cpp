@@ -34,11 +34,16 @@ void DidDecide(CFNotificationCenterRef, void* observer, CFStringRef name, const 
     static_cast<KLDPostponedActionManager*>(observer)->viewControllerDidDecide(name);
 }
 
+// The target is kept while the action runs: an action may close the window
+// that owns it (and this manager).
 bool Invoke(objc::Object* target, objc::SEL action, objc::Object* object)
 {
     objc::Invocation invocation(action);
     invocation.addObject(object);
-    return invocation.invokeWithTarget(target);
+    target->retain();
+    const bool invoked = invocation.invokeWithTarget(target);
+    target->release();
+    return invoked;
 }
 
 }  // namespace
@@ -141,7 +146,6 @@ void KLDPostponedActionManager::refuse(KLDPostponedActionHost* host, const std::
 
 void KLDPostponedActionManager::perform(objc::Object* target, const std::vector<WaitingAction>& actions)
 {
-    // An action may close the window that owns the target.
     target->retain();
     for (const WaitingAction& waiting : actions)
         Invoke(target, waiting.action, waiting.object);
