@@ -2,7 +2,8 @@
 # The applications component staged under a temporary DESTDIR: the
 # launcher's bundle in the applications folder, its command a link to the
 # bundle's program, which runs from there (usage: 255); every desktop entry
-# valid where desktop-file-validate is installed.
+# valid where desktop-file-validate is installed; the utility's bundle
+# with its controllers schema, its command and its desktop entry.
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -20,6 +21,11 @@ status=0
 usage=$("$stage$program" 2>&1) || status=$?
 [ "$status" -eq 255 ] || fail "the installed launcher ended with $status"
 case "$usage" in "Usage: launcher -uri"*) ;; *) fail "no usage from the installed launcher: $usage" ;; esac
+utility=$apps/"QV Utility.app"
+[ -x "$stage$utility/Contents/MacOS/qv-utility" ] || fail "no qv-utility in its bundle"
+[ "$(readlink "$stage/usr/bin/qv-utility")" = "$utility/Contents/MacOS/qv-utility" ] || fail "/usr/bin/qv-utility is no link"
+[ -f "$stage$utility/Contents/Resources/ControllersSchema.plist" ] || fail "the utility's bundle without its controllers schema"
+[ -f "$stage/usr/share/applications/qv-utility.desktop" ] || fail "no desktop entry for qv-utility"
 if command -v desktop-file-validate >/dev/null && [ -d "$stage/usr/share/applications" ]; then
   for entry in "$stage"/usr/share/applications/*.desktop; do
     [ -e "$entry" ] || continue
