@@ -3,8 +3,12 @@
 #include <AppKit/CFQtString.h>
 #include <AppKit/Geometry.h>
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+
+#include <KLDCommonLib/KLDFunctions.h>
+#include <objcruntime/Invocation.h>
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -42,12 +46,45 @@ private:
 
 namespace {
 
-OBJC_REGISTER_CLASS(gKLDUtilityWindowController,
-                    {"KLDUtilityWindowController",
-                     nullptr,
-                     []() -> objc::Object* { return new KLDUtilityWindowController; },
-                     {},
-                     {objc::Method<&KLDUtilityWindowController::closeAndTerminate>("closeAndTerminate:")}});
+OBJC_REGISTER_CLASS(
+    gKLDUtilityWindowController,
+    {"KLDUtilityWindowController",
+     nullptr,
+     []() -> objc::Object* { return new KLDUtilityWindowController; },
+     {},
+     {objc::Method<&KLDUtilityWindowController::closeAndTerminate>("closeAndTerminate:"),
+      objc::Method<&KLDUtilityWindowController::performSelectTaskNotification>("performSelectTaskNotification:")}});
+
+const CFStringRef kInvocationSelectorKey = CFSTR("kInvocationSelectorKey");
+const CFStringRef kInvocationArgumentsKey = CFSTR("kInvocationArgumentsKey");
+
+// An "actionsMap" invocation: its selector, its arguments, then the
+// event's. More arguments than any call takes are not kept (the call is
+// refused when it is made).
+std::shared_ptr<objc::Invocation> MakeInvocation(CFDictionaryRef description, const std::vector<std::string>& extra)
+{
+    const void* selector = CFDictionaryGetValue(description, kInvocationSelectorKey);
+    if (!selector || CFGetTypeID(selector) != CFStringGetTypeID()) {
+        KLDLog("An actionsMap invocation without a selector is left out");
+        return nullptr;
+    }
+    auto invocation = std::make_shared<objc::Invocation>(
+        objc::sel_registerName(appkit::ToQString(static_cast<CFStringRef>(selector)).toUtf8().constData()));
+    const std::size_t most = objc::Invocation::kMaxArguments + 1;
+    const void* arguments = CFDictionaryGetValue(description, kInvocationArgumentsKey);
+    if (arguments && CFGetTypeID(arguments) == CFArrayGetTypeID()) {
+        auto list = static_cast<CFArrayRef>(arguments);
+        for (CFIndex i = 0; i < CFArrayGetCount(list) && invocation->argumentCount() < most; ++i)
+            invocation->addValue(CFArrayGetValueAtIndex(list, i));
+    }
+    for (const std::string& argument : extra) {
+        if (invocation->argumentCount() >= most)
+            break;
+        __CFOwner<CFStringRef> value(appkit::CreateCFString(QString::fromStdString(argument)));
+        invocation->addValue(value);
+    }
+    return invocation;
+}
 
 __CFOwner<CFStringRef> WindowSettingsKey(const std::string& text)
 {
@@ -83,6 +120,7 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
 KLDUtilityWindowController::~KLDUtilityWindowController()
 {
     actions_.reset();
+    setModelConfiguration(nullptr);
     if (root_)
         root_->willUninstall();
     root_.reset();
@@ -97,6 +135,7 @@ void KLDUtilityWindowController::startSelectingDevice(const KLDDeviceInfo& devic
     options_ = options;
     smartGroup_ = smartGroup;
     window_->setWindowTitle(QString::fromStdString(device.name().empty() ? device.uri() : device.name()));
+    applyLaunchOptions(options);
 }
 
 CFDictionaryRef KLDUtilityWindowController::copySettingDictionary() const
@@ -147,6 +186,74 @@ void KLDUtilityWindowController::applySettings(CFDictionaryRef settings)
         root_->restoreStateFrom(static_cast<CFDictionaryRef>(state));
 }
 
+void KLDUtilityWindowController::setModelConfiguration(CFDictionaryRef configuration)
+{
+    if (configuration)
+        CFRetain(configuration);
+    if (configuration_)
+        CFRelease(configuration_);
+    configuration_ = configuration;
+}
+
+void KLDUtilityWindowController::applyLaunchOptions(const KLDLaunchOptions& options)
+{
+    if (options.action)
+        performAction(*options.action, options.actionArguments.value_or(std::vector<std::string>{}));
+}
+
+void KLDUtilityWindowController::performAction(const std::string& action, const std::vector<std::string>& arguments)
+{
+    if (action.empty())
+        return;
+    const void* map = configuration_ && CFGetTypeID(configuration_) == CFDictionaryGetTypeID()
+        ? CFDictionaryGetValue(configuration_, CFSTR("actionsMap"))
+        : nullptr;
+    const void* entry = nullptr;
+    if (map && CFGetTypeID(map) == CFDictionaryGetTypeID()) {
+        __CFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromStdString(action)));
+        entry = CFDictionaryGetValue(static_cast<CFDictionaryRef>(map), name);
+        if (entry && CFGetTypeID(entry) != CFDictionaryGetTypeID())
+            entry = nullptr;
+    }
+    std::string bundleName = action;
+    std::shared_ptr<objc::Invocation> invocation;
+    if (entry) {
+        auto dictionary = static_cast<CFDictionaryRef>(entry);
+        const void* plugin = CFDictionaryGetValue(dictionary, CFSTR("plugin"));
+        const void* description = CFDictionaryGetValue(dictionary, CFSTR("invocation"));
+        if (description && CFGetTypeID(description) != CFDictionaryGetTypeID())
+            description = nullptr;
+        if (plugin && CFGetTypeID(plugin) == CFStringGetTypeID()) {
+            bundleName = appkit::ToQString(static_cast<CFStringRef>(plugin)).toStdString();
+            if (description)
+                invocation = MakeInvocation(static_cast<CFDictionaryRef>(description), arguments);
+        } else if (description) {
+            invocation = MakeInvocation(static_cast<CFDictionaryRef>(description), {});
+        }
+    }
+    selectTaskWithBundleName(bundleName, std::move(invocation));
+}
+
+bool KLDUtilityWindowController::selectTaskWithBundleName(const std::string& name,
+                                                          std::shared_ptr<objc::Invocation> invocation)
+{
+    if (name.empty())
+        return false;
+    pendingTasks_.push_back({name, std::move(invocation)});
+    actions_->performPostponedAction(objc::sel_registerName("performSelectTaskNotification:"), nullptr, nullptr);
+    return true;
+}
+
+void KLDUtilityWindowController::performSelectTaskNotification(objc::Object*)
+{
+    if (pendingTasks_.empty())
+        return;
+    selectedTask_ = std::move(pendingTasks_.front());
+    pendingTasks_.pop_front();
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), CFSTR("SelectTask"), this, nullptr,
+                                         true);
+}
+
 void KLDUtilityWindowController::activateWindow()
 {
     window_->show();
@@ -191,6 +298,8 @@ int KLDUtilityWindowController::shouldAllowChangesFor(const void*, CFTypeRef par
 
 void KLDUtilityWindowController::couldNotPerformPostponedAction(objc::SEL action, objc::Object*)
 {
+    if (action == objc::sel_registerName("performSelectTaskNotification:") && !pendingTasks_.empty())
+        pendingTasks_.pop_front();
     if (action == objc::sel_registerName("closeAndTerminate:") && owner_)
         owner_->replyToPerformTerminate(false);
 }

@@ -13,15 +13,27 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KLDBaseViewController.h"
 #include "KLDObjectOwner.h"
 
 class KLDTaskController;
 class KLDUtilityWindowController;
+namespace objc {
+class Invocation;
+}
+
+// The task a launch action selects: its bundle's name, and the call it
+// gets once shown (none when the action names none).
+struct KLDTaskRequest {
+    std::string pluginName;
+    std::shared_ptr<objc::Invocation> invocation;
+};
 
 // What the application does for its windows.
 class KLDUtilityWindowOwner {
@@ -50,6 +62,18 @@ public:
     const KLDLaunchOptions& launchOptions() const { return options_; }
     void startSelectingDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options = {},
                               const std::string& smartGroup = {});
+
+    // The model's configuration, whose "actionsMap" turns a launch action
+    // into a task to select.
+    void setModelConfiguration(CFDictionaryRef configuration);
+    void applyLaunchOptions(const KLDLaunchOptions& options);
+    void performAction(const std::string& action, const std::vector<std::string>& arguments);
+    // Selects the task (posting "SelectTask" with this controller as
+    // object) once the guard allows; false for an empty name.
+    bool selectTaskWithBundleName(const std::string& name, std::shared_ptr<objc::Invocation> invocation);
+    void performSelectTaskNotification(objc::Object* sender);
+    // The task selected last.
+    const std::optional<KLDTaskRequest>& selectedTask() const { return selectedTask_; }
 
     KLDTaskController* currentTask() const { return currentTask_; }
     void setCurrentTask(KLDTaskController* task) { currentTask_ = task; }
@@ -87,6 +111,9 @@ private:
     std::string smartGroup_;
     KLDLaunchOptions options_;
     KLDTaskController* currentTask_ = nullptr;
+    CFDictionaryRef configuration_ = nullptr;
+    std::deque<KLDTaskRequest> pendingTasks_;
+    std::optional<KLDTaskRequest> selectedTask_;
     std::unique_ptr<KLDPostponedActionManager> actions_;
 };
 
