@@ -35,11 +35,12 @@ struct TaskPrincipal : objc::Object {
     void align(const void* a, const void* b, const void* c) { calls.push_back(Text(a) + Text(b) + Text(c)); }
 };
 
-OBJC_REGISTER_CLASS(gTaskPrincipal, {"TestTaskPrincipal",
-                                     nullptr,
-                                     []() -> objc::Object* { return new TaskPrincipal; },
-                                     {},
-                                     {objc::Method<&TaskPrincipal::align>("align:side:arg:")}});
+OBJC_REGISTER_CLASS(gTaskPrincipal,
+                    {"TestTaskPrincipal",
+                     nullptr,
+                     []() -> objc::Object* { return new TaskPrincipal; },
+                     {},
+                     {objc::Method<&TaskPrincipal::align>("align:side:arg:")}});
 
 const char* const kConfiguration = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>actionsMap</key><dict>
@@ -71,7 +72,8 @@ TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
     window->setModelConfiguration(static_cast<CFDictionaryRef>(configuration.get()));
     int selections = 0;
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &selections, CountSelection,
-                                    CFSTR("SelectTask"), window.get(), CFNotificationSuspensionBehaviorDeliverImmediately);
+                                    CFSTR("SelectTask"), window.get(),
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
     const struct {
         const char* action;
         std::vector<std::string> arguments;
@@ -79,9 +81,8 @@ TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
         bool hasInvocation;
         const char* call;  // what the task's operation got; "" when refused
     } rows[] = {
-        {"align", {"C"}, "P", true, "ABC"},
-        {"align", {"C", "D"}, "P", true, ""},  // one too many for the operation
-        {"short", {}, "P", true, ""},          // too few
+        {"align", {"C"}, "P", true, "ABC"},   {"align", {"C", "D"}, "P", true, ""},  // one too many for the operation
+        {"short", {}, "P", true, ""},                                                // too few
         {"own", {"C"}, "own", true, "XYZ"},    // without "plugin": the entry's call unchanged
         {"other", {"C"}, "other", false, ""},  // no entry: the task of that name
         {"wrong", {"C"}, "wrong", false, ""},  // an entry of the wrong type counts as none
