@@ -88,5 +88,7 @@ int KLDDeviceInfo::connectionType() const
         return kUSB;
     if (scheme == "bluetooth")
         return kBluetooth;
+    if (scheme == "pap")
+        return kAppleTalk;
     return kNetwork;
 }

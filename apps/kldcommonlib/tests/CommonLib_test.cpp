@@ -52,6 +52,7 @@ TEST(CommonLibTest, ADeviceNeedsAURIAndIsKnownByIt)
     EXPECT_EQ(KLDDeviceInfo::deviceInfoWithURI("socket://192.0.2.1")->model(), "");
     EXPECT_EQ(KLDDeviceInfo::deviceInfoWithURI("bluetooth://00:11?vendor=V")->connectionType(),
               KLDDeviceInfo::kBluetooth);
+    EXPECT_EQ(KLDDeviceInfo::deviceInfoWithURI("pap://zone/Disc")->connectionType(), KLDDeviceInfo::kAppleTalk);
 }
 
 TEST(CommonLibTest, TheLogGoesToItsSinkFormatted)

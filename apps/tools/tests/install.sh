@@ -7,7 +7,8 @@
 # them, 0755 and not set-user-ID, the one program its polkit policy lets
 # pkexec start and the one it hands to pkexec; nothing installed writable by
 # others than its owner, and everything root's when root installs; every
-# desktop entry valid where desktop-file-validate is installed.
+# desktop entry valid where desktop-file-validate is installed; the utility's
+# bundle with its controllers schema, its command and its desktop entry.
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -30,6 +31,11 @@ status=0
 usage=$("$stage$program" 2>&1) || status=$?
 [ "$status" -eq 255 ] || fail "the installed launcher ended with $status"
 case "$usage" in "Usage: launcher -uri"*) ;; *) fail "no usage from the installed launcher: $usage" ;; esac
+utility=$apps/"QV Utility.app"
+[ -x "$stage$utility/Contents/MacOS/qv-utility" ] || fail "no qv-utility in its bundle"
+[ "$(readlink "$stage/usr/bin/qv-utility")" = "$utility/Contents/MacOS/qv-utility" ] || fail "/usr/bin/qv-utility is no link"
+[ -f "$stage$utility/Contents/Resources/ControllersSchema.plist" ] || fail "the utility's bundle without its controllers schema"
+[ -f "$stage/usr/share/applications/qv-utility.desktop" ] || fail "no desktop entry for qv-utility"
 
 supplies=$apps/qvSuppliesTool.app/Contents/MacOS/qvSuppliesTool
 [ -x "$stage$supplies" ] || fail "no $supplies"
@@ -55,7 +61,7 @@ plugin=$apps/qvSuppliesTool.app/Contents/PlugIns/SuppliesTool.plugin/Contents
 
 # Every installed program and library finds the libraries it needs among
 # the installed ones, and none searches the build tree.
-for file in $(find "$stage" -type f); do
+find "$stage" -type f | while IFS= read -r file; do
   if runpath=$(readelf -d "$file" 2>/dev/null | grep -E 'R(UN)?PATH') && [ -n "$runpath" ]; then
     case "$runpath" in *"$(cd "$build" && pwd -P)"*|*"$build"*) fail "${file#"$stage"} searches the build tree: $runpath" ;; esac
   fi

@@ -70,9 +70,10 @@ void Refuse(Class cls, SEL sel, const std::string& why) {
 
 Invocation::~Invocation() {
   for (const Argument& a : arguments_) {
+    if (!a.value) continue;  // a null argument was not retained
     if (a.isObject)
       static_cast<Object*>(const_cast<void*>(a.value))->release();
-    else if (a.value)
+    else
       CFRelease(a.value);
   }
 }

@@ -37,6 +37,21 @@ OBJC_REGISTER_CLASS(gRecorder,
                      {objc::Method<&Recorder::align>("align:side:"), objc::Method<&Recorder::check>("check:and:and:"),
                       objc::Method<&Recorder::repeat>("repeat:"), objc::Method<&Recorder::me>("me")}});
 
+// A null object or value is a valid argument: passed as null, and nothing
+// is released for it when the invocation goes.
+TEST(Invocation, NullArgumentsArePassedAndNotReleased) {
+  auto* recorder = static_cast<Recorder*>(objc::class_createInstance(gRecorder));
+  ASSERT_NE(recorder, nullptr);
+  {
+    objc::Invocation invocation(objc::sel_registerName("align:side:"));
+    invocation.addObject(nullptr);
+    invocation.addValue(nullptr);
+    EXPECT_TRUE(invocation.invokeWithTarget(recorder));
+  }
+  EXPECT_EQ(recorder->calls, std::vector<std::string>{"align other ?"});
+  recorder->release();
+}
+
 TEST(Invocation, TheRegisteredSignatureDecidesCountAndTypes) {
   auto* recorder = static_cast<Recorder*>(objc::class_createInstance(gRecorder));
   ASSERT_NE(recorder, nullptr);

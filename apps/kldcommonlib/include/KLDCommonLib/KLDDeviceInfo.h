@@ -21,6 +21,8 @@ public:
     static constexpr int kUSB = 1;
     static constexpr int kNetwork = 2;
     static constexpr int kBluetooth = 3;
+    // Known only to be refused.
+    static constexpr int kAppleTalk = 4;
 
     // None for a record without a device URI (an empty record among them).
     static std::optional<KLDDeviceInfo> deviceInfoWithDictionary(const KLDDeviceRecord& record);
@@ -33,7 +35,7 @@ public:
     // The model of a USB device URI ("usb://maker/model?..."), unescaped;
     // empty for others.
     std::string model() const;
-    // By the URI's scheme: "usb" 1, "bluetooth" 3, any other 2.
+    // By the URI's scheme: "usb" 1, "bluetooth" 3, "pap" 4, any other 2.
     int connectionType() const;
     bool isEqual(const KLDDeviceInfo& other) const { return uri() == other.uri(); }
 

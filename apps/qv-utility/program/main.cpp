@@ -1,0 +1,70 @@
+// qv-utility: the device utility application. It listens for launch events
+// on its bundle's socket (when it runs from its bundle) and builds its
+// windows from the bundle's "ControllersSchema".
+#include <unistd.h>
+
+#include <AppKit/NSApplication.h>
+#include <KLDCommonLib/KLDAppleEventListener.h>
+#include <KLDCommonLib/KLDFunctions.h>
+#include <KLDCommonLib/KLDQueues.h>
+#include <LaunchEvent/ApplicationRegistry.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <CFOwner.h>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "KLDApplicationController.h"
+#include "KLDControllerTree.h"
+
+namespace {
+
+std::optional<std::string> OwnBundleIdentifier()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return std::nullopt;
+    return launchevent::BundleIdentifierAt(
+        launchevent::EnclosingBundle(std::string(path, static_cast<std::size_t>(length))));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    appkit::NSApplication& shared = appkit::NSApplication::sharedApplication();
+    __CFOwner<CFDictionaryRef> schema(KLDCopyControllersSchema(nullptr));
+    KLDApplicationEnvironment environment = KLDSystemEnvironment();
+    environment.controllersSchema = schema.get();
+    KLDApplicationController controller(std::move(environment));
+    shared.setDelegate(&controller);
+
+    KLDAppleEventListener listener(KLDSystemQueueLookup());
+    KLDAppleEventListenerDelegate events;
+    events.queryToLaunchUtility = [&](const KLDDeviceInfo& device, const KLDLaunchOptions& options) {
+        controller.queryToLaunchUtility(device, options);
+    };
+    events.queryToReopenApplication = [&] { controller.queryToReopenApplication(); };
+    listener.setDelegate(&events);
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (const std::optional<std::string> identifier = OwnBundleIdentifier()) {
+        if (listener.startListen(*identifier)) {
+            notifier = std::make_unique<QSocketNotifier>(listener.descriptor(), QSocketNotifier::Read);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] { listener.serviceSocket(); });
+        } else {
+            KLDLog("Launch events for %s cannot be received", identifier->c_str());
+        }
+    }
+    const int status = shared.run();
+    notifier.reset();
+    listener.setDelegate(nullptr);
+    listener.stopListen();
+    shared.setDelegate(nullptr);
+    return status;
+}

@@ -1,0 +1,382 @@
+#include "KLDApplicationController.h"
+
+#include <AppKit/BundleResources.h>
+#include <AppKit/CFQtString.h>
+#include <AppKit/NSAlert.h>
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFString.h>
+#include <KLDCommonLib/KLDConstants.h>
+#include <KLDCommonLib/KLDFunctions.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QRegularExpression>
+
+#include <sys/statvfs.h>
+
+#include <CFOwner.h>
+#include <algorithm>
+#include <string>
+
+#include "KLDTaskController.h"
+
+namespace {
+
+// More saved windows than this are not reopened.
+constexpr CFIndex kMaxRestoredWindows = 32;
+constexpr long long kMinimumFreeSize = 5'000'000;
+
+__CFOwner<CFStringRef> CFText(const std::string& text)
+{
+    return __CFOwner<CFStringRef>(appkit::CreateCFString(QString::fromStdString(text)));
+}
+
+// A device record from a saved dictionary: its text values only.
+KLDDeviceRecord RecordOf(CFDictionaryRef dictionary)
+{
+    KLDDeviceRecord record;
+    const CFIndex count = std::min<CFIndex>(CFDictionaryGetCount(dictionary), 64);
+    std::vector<const void*> keys(static_cast<std::size_t>(CFDictionaryGetCount(dictionary)));
+    std::vector<const void*> values(keys.size());
+    CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+    for (CFIndex i = 0; i < count; ++i) {
+        if (CFGetTypeID(keys[i]) != CFStringGetTypeID() || CFGetTypeID(values[i]) != CFStringGetTypeID())
+            continue;
+        record[appkit::ToQString(static_cast<CFStringRef>(keys[i])).toStdString()] =
+            appkit::ToQString(static_cast<CFStringRef>(values[i])).toStdString();
+    }
+    return record;
+}
+
+CFDictionaryRef CreateDictionaryOf(const KLDDeviceRecord& record)
+{
+    CFMutableDictionaryRef dictionary =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    for (const auto& [key, value] : record)
+        CFDictionarySetValue(dictionary, CFText(key), CFText(value));
+    return dictionary;
+}
+
+const void* SavedValueOf(CFDictionaryRef dictionary, CFStringRef key, CFTypeID type)
+{
+    const void* value = CFDictionaryGetValue(dictionary, key);
+    return value && CFGetTypeID(value) == type ? value : nullptr;
+}
+
+// The count put in place of the format's integer conversion; the format
+// comes from a string table and is never handed to printf.
+QString WithCount(const QString& format, long count)
+{
+    QString text = format;
+    static const QRegularExpression conversion(QStringLiteral("%l?[di]"));
+    const QRegularExpressionMatch match = conversion.match(text);
+    if (match.hasMatch())
+        text.replace(match.capturedStart(), match.capturedLength(), QString::number(count));
+    return text;
+}
+
+}  // namespace
+
+KLDApplicationEnvironment KLDSystemEnvironment()
+{
+    KLDApplicationEnvironment environment;
+    environment.freeSize = [] {
+        struct statvfs info {};
+        if (statvfs("/", &info) != 0)
+            return 0LL;
+        return static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
+    };
+    // The program is Name.app/Contents/MacOS/program; outside a bundle its
+    // own folder stands for the bundle's.
+    QDir folder(QCoreApplication::applicationDirPath());
+    if (folder.path().endsWith(QStringLiteral(".app/Contents/MacOS"))) {
+        folder.cdUp();
+        folder.cdUp();
+        folder.cdUp();
+    }
+    environment.applicationFolder = folder.path();
+    environment.runCriticalAlert = [](const KLDAlertTexts& texts) {
+        auto text = [](const QString& key) {
+            return key.isEmpty() ? QString() : appkit::LocalizedString(key, QStringLiteral("Localizable"));
+        };
+        appkit::NSAlert alert(texts.title, text(texts.message), text(texts.defaultButton), text(texts.alternateButton),
+                              text(texts.otherButton));
+        alert.setAlertStyle(appkit::NSCriticalAlertStyle);
+        return alert.runModal();
+    };
+    environment.localizedString = [](const QString& key) {
+        return appkit::LocalizedString(key, QStringLiteral("Localizable"));
+    };
+    environment.terminate = [] { appkit::NSApplication::sharedApplication().terminate(); };
+    environment.replyToApplicationShouldTerminate = [](bool quit) {
+        appkit::NSApplication::sharedApplication().replyToApplicationShouldTerminate(quit);
+    };
+    environment.defaults = &appkit::NSUserDefaults::standardUserDefaults();
+    return environment;
+}
+
+KLDApplicationController::KLDApplicationController(KLDApplicationEnvironment environment)
+    : environment_(std::move(environment))
+{
+    if (!environment_.localizedString)
+        environment_.localizedString = [](const QString& key) { return key; };
+}
+
+KLDApplicationController::~KLDApplicationController()
+{
+    launchTimer_.invalidate();
+    lastWindow_ = nullptr;
+    windows_.clear();
+}
+
+bool KLDApplicationController::canLaunchApplication()
+{
+    const QString ok = QStringLiteral("DeviceOKButtonTitle");
+    if (environment_.freeSize() < kMinimumFreeSize) {
+        environment_.runCriticalAlert(
+            {environment_.localizedString("NotEnoughSpaceTitle"), "NotEnoughSpaceMsg", ok, {}, {}});
+        return false;
+    }
+    const QDir plugins(QDir(environment_.applicationFolder).filePath(QStringLiteral("TRVPU Plugins")));
+    for (const char* package : {"DMF.transport", "DMF.discovery"}) {
+        if (!QFileInfo(plugins.filePath(QString::fromLatin1(package))).isDir()) {
+            environment_.runCriticalAlert(
+                {environment_.localizedString("NoComponentsTitle"), "NoUtilityMessage", ok, {}, {}});
+            return false;
+        }
+    }
+    return true;
+}
+
+void KLDApplicationController::applicationWillFinishLaunching()
+{
+    if (!canLaunchApplication()) {
+        // Nothing of this run is saved over the last one's.
+        launchFailed_ = true;
+        environment_.terminate();
+    }
+}
+
+void KLDApplicationController::applicationDidFinishLaunching()
+{
+    if (launchFailed_ || !windows_.empty())
+        return;
+    launchTimer_.schedule(environment_.restoreDelay, false, [this] { launchTimerCallback(); });
+}
+
+void KLDApplicationController::launchTimerCallback()
+{
+    launchTimer_.invalidate();
+    appkit::NSUserDefaults& defaults = *environment_.defaults;
+    __CFOwner<CFPropertyListRef> action(defaults.copyObjectForKey(CFSTR("postLaunchAction")));
+    const bool lastSession =
+        action && CFGetTypeID(action) == CFStringGetTypeID() && CFEqual(action, CFSTR("openLastSession"));
+    if (lastSession) {
+        __CFOwner<CFPropertyListRef> saved(defaults.copyObjectForKey(CFSTR("openedWindows4")));
+        CFIndex count = 0;
+        if (saved && CFGetTypeID(saved) == CFArrayGetTypeID()) {
+            auto entries = static_cast<CFArrayRef>(saved.get());
+            count = CFArrayGetCount(entries);
+            if (count > kMaxRestoredWindows)
+                KLDLog("Only the first %ld of %ld saved windows are reopened", static_cast<long>(kMaxRestoredWindows),
+                       static_cast<long>(count));
+            for (CFIndex i = 0; i < std::min(count, kMaxRestoredWindows); ++i) {
+                const void* entry = CFArrayGetValueAtIndex(entries, i);
+                const void* record = entry && CFGetTypeID(entry) == CFDictionaryGetTypeID()
+                    ? SavedValueOf(static_cast<CFDictionaryRef>(entry), CFSTR("windowDevice"), CFDictionaryGetTypeID())
+                    : nullptr;
+                const std::optional<KLDDeviceInfo> device = record
+                    ? KLDDeviceInfo::deviceInfoWithDictionary(RecordOf(static_cast<CFDictionaryRef>(record)))
+                    : std::nullopt;
+                if (!device) {
+                    KLDLog("A saved window without a device is not reopened");
+                    continue;
+                }
+                if (!deviceSelectionDevice(*device)) {
+                    KLDLog("Device not found in the device selection: %s", device->uri().c_str());
+                    continue;
+                }
+                auto dictionary = static_cast<CFDictionaryRef>(entry);
+                auto settings = static_cast<CFDictionaryRef>(
+                    SavedValueOf(dictionary, CFSTR("windowSettings"), CFDictionaryGetTypeID()));
+                auto group = static_cast<CFStringRef>(
+                    SavedValueOf(dictionary, CFSTR("windowDeviceSmartGroup"), CFStringGetTypeID()));
+                KLDUtilityWindowController* window = runUtilityWindowWithSettings(settings);
+                window->startSelectingDevice(*device, {}, group ? appkit::ToQString(group).toStdString() : "");
+            }
+        } else if (saved) {
+            KLDLog("The saved windows (openedWindows4) are no list; none reopened");
+        }
+        if (count > 0 && !windows_.empty())
+            return;
+    }
+    runUtilityWindowWithSettings(nullptr);
+    selectDeviceInActiveUtilityWindowIfNeeded();
+}
+
+void KLDApplicationController::queryToLaunchUtility(const KLDDeviceInfo& device, const KLDLaunchOptions& options)
+{
+    launchTimer_.invalidate();
+    if (!windows_.empty() && lastWindow_)
+        lastWindow_->activateWindow();
+    else if (!windows_.empty())
+        windows_.back()->activateWindow();
+    else
+        runUtilityWindowWithSettings(nullptr);
+    if (device.connectionType() == KLDDeviceInfo::kAppleTalk) {
+        KLDLog("Can't launch AppleTalk device: %s", device.uri().c_str());
+        return;
+    }
+    std::optional<KLDDeviceInfo> found = deviceSelectionDevice(device);
+    if (!found) {
+        const std::vector<KLDDeviceInfo>& listed = dataSource_.addDevices({device});
+        if (!listed.empty())
+            found = listed.back();
+    }
+    KLDUtilityWindowController* window = lastWindow_ ? lastWindow_ : windows_.back().get();
+    if (found && window)
+        window->startSelectingDevice(*KLDDeviceInfo::deviceInfoWithDictionary(found->infoDictionary()), options);
+}
+
+void KLDApplicationController::queryToReopenApplication()
+{
+    KLDUtilityWindowController* window = lastWindow_;
+    if (!window && !windows_.empty())
+        window = windows_.back().get();
+    if (window)
+        window->activateWindow();
+    else if (!launchTimer_.isValid())
+        runUtilityWindowWithSettings(nullptr);
+}
+
+KLDUtilityWindowController* KLDApplicationController::createUtilityWindowWithSettings(CFDictionaryRef settings)
+{
+    __CFOwner<CFPropertyListRef> last;
+    if (!settings) {
+        last = __CFOwner<CFPropertyListRef>(environment_.defaults->copyObjectForKey(CFSTR("lastWindowSettings")));
+        if (last && CFGetTypeID(last) == CFDictionaryGetTypeID())
+            settings = static_cast<CFDictionaryRef>(last.get());
+    }
+    KLDUtilityWindowController* window = KLDUtilityWindowController::create(this, environment_.controllersSchema);
+    window->applySettings(settings);
+    windows_.emplace_back(window);
+    return window;
+}
+
+KLDUtilityWindowController* KLDApplicationController::runUtilityWindowWithSettings(CFDictionaryRef settings)
+{
+    KLDUtilityWindowController* window = createUtilityWindowWithSettings(settings);
+    window->activateWindow();
+    lastWindow_ = window;
+    return window;
+}
+
+void KLDApplicationController::deleteUtilityWindow(KLDUtilityWindowController* window)
+{
+    __CFOwner<CFDictionaryRef> settings(window->copySettingDictionary());
+    environment_.defaults->setObject(settings, CFSTR("lastWindowSettings"));
+    if (lastWindow_ == window)
+        lastWindow_ = nullptr;
+    std::erase_if(windows_, [&](const auto& listed) { return listed.get() == window; });
+}
+
+std::optional<KLDDeviceInfo> KLDApplicationController::deviceSelectionDevice(const KLDDeviceInfo& device) const
+{
+    const std::optional<std::size_t> index = dataSource_.indexOfDevice(device);
+    if (!index)
+        return std::nullopt;
+    return dataSource_.deviceAtIndex(*index);
+}
+
+void KLDApplicationController::selectDeviceInActiveUtilityWindowIfNeeded()
+{
+    if (dataSource_.deviceCount() != 1 || !lastWindow_)
+        return;
+    lastWindow_->startSelectingDevice(
+        *KLDDeviceInfo::deviceInfoWithDictionary(dataSource_.deviceAtIndex(0).infoDictionary()));
+}
+
+void KLDApplicationController::utilityWindowWillClose(KLDUtilityWindowController* window)
+{
+    if (lastWindow_ == window)
+        lastWindow_ = nullptr;
+    deleteUtilityWindow(window);
+}
+
+void KLDApplicationController::utilityWindowDidBecomeKey(KLDUtilityWindowController* window)
+{
+    if (!windows_.empty())
+        lastWindow_ = window;
+}
+
+void KLDApplicationController::saveOpenedWindows()
+{
+    __CFOwner<CFMutableArrayRef> opened(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (const auto& window : windows_) {
+        if (!window->windowDevice())
+            continue;
+        __CFOwner<CFMutableDictionaryRef> entry(
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        __CFOwner<CFDictionaryRef> settings(window->copySettingDictionary());
+        __CFOwner<CFDictionaryRef> device(CreateDictionaryOf(window->windowDevice()->infoDictionary()));
+        CFDictionarySetValue(entry, CFSTR("windowSettings"), settings);
+        CFDictionarySetValue(entry, CFSTR("windowDevice"), device);
+        if (!window->smartGroupName().empty())
+            CFDictionarySetValue(entry, CFSTR("windowDeviceSmartGroup"), CFText(window->smartGroupName()));
+        CFArrayAppendValue(opened, entry);
+    }
+    environment_.defaults->setObject(opened, CFSTR("openedWindows4"));
+}
+
+appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldTerminate()
+{
+    if (launchFailed_)
+        return appkit::NSTerminateNow;
+    saveOpenedWindows();
+    if (!windows_.empty()) {
+        __CFOwner<CFDictionaryRef> settings(windows_.back()->copySettingDictionary());
+        environment_.defaults->setObject(settings, CFSTR("lastWindowSettings"));
+    }
+    long changed = 0;
+    for (const auto& window : windows_) {
+        const KLDTaskController* task = window->currentTask();
+        if (task && task->isBusy())
+            return appkit::NSTerminateCancel;
+        if (task && task->isChanged())
+            ++changed;
+    }
+    if (changed == 0)
+        return appkit::NSTerminateNow;
+    if (changed > 1) {
+        const QString title = WithCount(environment_.localizedString("MultipleAskSaveChangesAlertTitle"), changed);
+        const int answer = environment_.runCriticalAlert(
+            {title, "MultipleAskSaveChangesAlertMsg", "MultipleAskSaveChangesReviewButtonTitle",
+             "MultipleAskSaveChangesDiscardButtonTitle", "kCheckChangesAlertCancelButtonTitleKey"});
+        if (answer == appkit::NSAlertAlternateReturn)
+            return appkit::NSTerminateNow;
+        if (answer == appkit::NSAlertOtherReturn)
+            return appkit::NSTerminateCancel;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [this] { reviewChangedDocumentsAndClose(); }, Qt::QueuedConnection);
+    return appkit::NSTerminateLater;
+}
+
+void KLDApplicationController::reviewChangedDocumentsAndClose()
+{
+    if (windows_.empty()) {
+        environment_.replyToApplicationShouldTerminate(true);
+        return;
+    }
+    windows_.back()->performCloseAndTerminate();
+}
+
+void KLDApplicationController::replyToPerformTerminate(bool closed)
+{
+    if (closed)
+        reviewChangedDocumentsAndClose();
+    else
+        environment_.replyToApplicationShouldTerminate(false);
+}

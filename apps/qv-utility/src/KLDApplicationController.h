@@ -1,0 +1,99 @@
+// The application: start-up checks, the windows of the last run restored
+// after a short delay unless a launch event names a device first, one
+// window per device, and the quit that lets each window's tasks refuse or
+// review their changes.
+#ifndef TRV_QVUTILITY_KLDAPPLICATIONCONTROLLER_H
+#define TRV_QVUTILITY_KLDAPPLICATIONCONTROLLER_H
+
+#include <AppKit/NSApplication.h>
+#include <AppKit/NSUserDefaults.h>
+#include <AppKit/Timer.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <KLDCommonLib/KLDAppleEventListener.h>
+#include <KLDCommonLib/KLDDeviceInfo.h>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "KLDDeviceDataSource.h"
+#include "KLDObjectOwner.h"
+#include "KLDUtilityWindowController.h"
+
+// A critical alert's texts (string keys, looked up by the runner).
+struct KLDAlertTexts {
+    QString title, message, defaultButton, alternateButton, otherButton;
+};
+
+// What the application takes from its surroundings; tests give their own.
+struct KLDApplicationEnvironment {
+    // Free bytes of the file system of "/".
+    std::function<long long()> freeSize;
+    // The folder that holds the application bundle.
+    QString applicationFolder;
+    // Runs a critical alert; the code of the button pressed (NSAlert's).
+    std::function<int(const KLDAlertTexts&)> runCriticalAlert;
+    // A text of the "Localizable" string table (the key when it has none).
+    std::function<QString(const QString& key)> localizedString;
+    // Ends the application, and answers a quit that was put off.
+    std::function<void()> terminate;
+    std::function<void(bool)> replyToApplicationShouldTerminate;
+    appkit::NSUserDefaults* defaults = nullptr;
+    // The windows' controller description (none: empty windows).
+    CFDictionaryRef controllersSchema = nullptr;
+    double restoreDelay = 3.0;
+};
+
+// The surroundings of the running program: the file system, the bundle's
+// folder, alerts, the application object and its user defaults.
+KLDApplicationEnvironment KLDSystemEnvironment();
+
+class KLDApplicationController : public appkit::NSApplicationDelegate, public KLDUtilityWindowOwner {
+public:
+    explicit KLDApplicationController(KLDApplicationEnvironment environment);
+    ~KLDApplicationController() override;
+
+    KLDDeviceDataSource& dataSource() { return dataSource_; }
+    KLDUtilityWindowController* activeUtilityWindow() const { return lastWindow_; }
+    const std::vector<KLDObjectOwner<KLDUtilityWindowController>>& utilityWindows() const { return windows_; }
+
+    // The start-up checks; false (after their alert) when the application
+    // cannot run.
+    bool canLaunchApplication();
+    void applicationWillFinishLaunching() override;
+    void applicationDidFinishLaunching() override;
+    bool isRestorePending() const { return launchTimer_.isValid(); }
+    void launchTimerCallback();
+
+    // The launch event's calls.
+    void queryToLaunchUtility(const KLDDeviceInfo& device, const KLDLaunchOptions& options);
+    void queryToReopenApplication();
+
+    KLDUtilityWindowController* createUtilityWindowWithSettings(CFDictionaryRef settings);
+    KLDUtilityWindowController* runUtilityWindowWithSettings(CFDictionaryRef settings);
+    void deleteUtilityWindow(KLDUtilityWindowController* window);
+    std::optional<KLDDeviceInfo> deviceSelectionDevice(const KLDDeviceInfo& device) const;
+    void selectDeviceInActiveUtilityWindowIfNeeded();
+
+    void saveOpenedWindows();
+    appkit::NSApplicationTerminateReply applicationShouldTerminate() override;
+    void reviewChangedDocumentsAndClose();
+
+    // KLDUtilityWindowOwner
+    void utilityWindowWillClose(KLDUtilityWindowController* window) override;
+    void utilityWindowDidBecomeKey(KLDUtilityWindowController* window) override;
+    void replyToPerformTerminate(bool closed) override;
+    long deviceCount() const override { return static_cast<long>(dataSource_.deviceCount()); }
+
+private:
+    bool launchFailed_ = false;
+    KLDApplicationEnvironment environment_;
+    KLDDeviceDataSource dataSource_;
+    std::vector<KLDObjectOwner<KLDUtilityWindowController>> windows_;
+    KLDUtilityWindowController* lastWindow_ = nullptr;
+    appkit::Timer launchTimer_;
+};
+
+#endif

@@ -1,0 +1,420 @@
+// The application's launch, restore and quit with its surroundings
+// injected: the free size, the bundle's folder, the alerts, the user
+// defaults and task controllers that answer on cue.
+#include <gtest/gtest.h>
+
+#include <AppKit/CFQtString.h>
+#include <AppKit/Geometry.h>
+#include <AppKit/NSAlert.h>
+#include <AppKit/NSUserDefaults.h>
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFString.h>
+#include <KLDCommonLib/KLDConstants.h>
+#include <KLDCommonLib/KLDFunctions.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <CFOwner.h>
+#include <string>
+#include <vector>
+
+#include "KLDApplicationController.h"
+#include "KLDMainHostController.h"
+#include "KLDTaskController.h"
+#include "TestApplication.h"
+
+namespace {
+
+// A task whose changes, work and guard answer the test sets.
+struct CuedTask : KLDTaskController {
+    bool changed = false, busy = false;
+    int answer = kKLDAllowChanges;
+    bool isChanged() const override { return changed; }
+    bool isBusy() const override { return busy; }
+    int shouldAllowChangesFor(const void* asker, CFTypeRef parameters) override
+    {
+        if (int fromParent = KLDTaskController::shouldAllowChangesFor(asker, parameters))
+            return fromParent;
+        return answer;
+    }
+};
+
+OBJC_REGISTER_CLASS(gCuedTask,
+                    {"TestCuedTask", "KLDBaseViewController", []() -> objc::Object* { return new CuedTask; }, {}, {}});
+
+CFDictionaryRef CreatePlist(const std::string& xml)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + xml + "</plist>";
+    __CFOwner<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
+    return static_cast<CFDictionaryRef>(
+        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
+}
+
+const char* const kSchema =
+    "<dict><key>ControllerClass</key><string>KLDMainHostController</string><key>SubControllers</key><array>"
+    "<dict><key>ControllerClass</key><string>KLDBaseViewController</string></dict>"
+    "<dict><key>ControllerClass</key><string>TestCuedTask</string></dict></array></dict>";
+
+std::string Uri(const char* name)
+{
+    return std::string("socket://127.0.0.1/") + name;
+}
+
+KLDDeviceInfo Device(const char* name)
+{
+    return *KLDDeviceInfo::deviceInfoWithDictionary(
+        {{std::string(kKLDDeviceInfoURIKey), Uri(name)}, {std::string(kKLDDeviceInfoNameKey), name}});
+}
+
+std::string SavedEntry(const char* name, const char* topLeft)
+{
+    return std::string("<dict><key>windowDevice</key><dict><key>KLDDeviceInfoURIKey</key><string>") + Uri(name) +
+        "</string><key>KLDDeviceInfoNameKey</key><string>" + name +
+        "</string></dict><key>windowSettings</key><dict><key>frameTopLeftPoint</key><string>" + topLeft +
+        "</string></dict></dict>";
+}
+
+// One application controller over a fresh defaults domain and a bundle
+// folder with or without its plug-ins.
+struct Fixture {
+    QApplication& application = TestApplication();
+    QTemporaryDir folder;
+    long long freeSize = 1LL << 40;
+    std::vector<std::string> alerts;
+    int alertAnswer = appkit::NSAlertDefaultReturn;
+    int terminated = 0;
+    std::vector<bool> replies;
+    std::vector<std::string> log;
+    appkit::NSUserDefaults defaults;
+    __CFOwner<CFDictionaryRef> schema{CreatePlist(kSchema)};
+    KLDApplicationController controller;
+
+    static CFStringRef Domain()
+    {
+        static int serial = 0;
+        return appkit::CreateCFString(
+            QStringLiteral("test.qvutility.%1.%2").arg(QCoreApplication::applicationPid()).arg(++serial));
+    }
+
+    Fixture() : defaults(__CFOwner<CFStringRef>(Domain()).get()), controller(Environment())
+    {
+        QDir(folder.path()).mkpath("TRVPU Plugins/DMF.transport");
+        QDir(folder.path()).mkpath("TRVPU Plugins/DMF.discovery");
+        KLDSetLogSink([this](const std::string& line) { log.push_back(line); });
+    }
+    ~Fixture() { KLDSetLogSink(nullptr); }
+
+    KLDApplicationEnvironment Environment()
+    {
+        KLDApplicationEnvironment environment;
+        environment.freeSize = [this] { return freeSize; };
+        environment.applicationFolder = folder.path();
+        environment.runCriticalAlert = [this](const KLDAlertTexts& texts) {
+            alerts.push_back(texts.title.toStdString());
+            return alertAnswer;
+        };
+        environment.localizedString = [](const QString& key) {
+            return key == "MultipleAskSaveChangesAlertTitle" ? QStringLiteral("Changes in %d windows") : key;
+        };
+        environment.terminate = [this] { ++terminated; };
+        environment.replyToApplicationShouldTerminate = [this](bool quit) { replies.push_back(quit); };
+        environment.defaults = &defaults;
+        environment.controllersSchema = schema.get();
+        environment.restoreDelay = 0.05;
+        return environment;
+    }
+
+    void set(const char* key, const std::string& xml)
+    {
+        __CFOwner<CFPropertyListRef> value(CreatePlist(xml));
+        __CFOwner<CFStringRef> name(appkit::CreateCFString(key));
+        defaults.setObject(value, name);
+    }
+    __CFOwner<CFPropertyListRef> get(const char* key)
+    {
+        __CFOwner<CFStringRef> name(appkit::CreateCFString(key));
+        return __CFOwner<CFPropertyListRef>(defaults.copyObjectForKey(name));
+    }
+    std::vector<std::string> windowDevices() const
+    {
+        std::vector<std::string> names;
+        for (const auto& window : controller.utilityWindows())
+            names.push_back(window->windowDevice() ? window->windowDevice()->name() : "-");
+        return names;
+    }
+    static void Run(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    static CuedTask* TaskOf(KLDUtilityWindowController* window)
+    {
+        auto* main = dynamic_cast<KLDMainHostController*>(window->rootController());
+        return main ? dynamic_cast<CuedTask*>(main->controllerForHolder(KLDSplittedViewController::kHolder2)) : nullptr;
+    }
+};
+
+TEST(ApplicationTest, TheStartUpChecksEndTheApplicationWithTheirAlert)
+{
+    const struct {
+        long long freeSize;
+        const char* plugins;  // the packages in "TRVPU Plugins"
+        const char* alert;    // "" when the application runs
+    } rows[] = {
+        {4'999'999, "DMF.transport DMF.discovery", "NotEnoughSpaceTitle"},
+        {5'000'000, "DMF.transport DMF.discovery", ""},
+        {1LL << 40, "DMF.transport", "NoComponentsTitle"},
+        {1LL << 40, "", "NoComponentsTitle"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.freeSize) + " " + row.plugins);
+        Fixture f;
+        QDir(f.folder.filePath("TRVPU Plugins")).removeRecursively();
+        for (const QString& package : QString(row.plugins).split(' ', Qt::SkipEmptyParts))
+            QDir(f.folder.path()).mkpath("TRVPU Plugins/" + package);
+        f.freeSize = row.freeSize;
+        f.set("openedWindows4", "<array>" + SavedEntry("Saved", "{10, 700}") + "</array>");
+        f.controller.applicationWillFinishLaunching();
+        f.controller.applicationDidFinishLaunching();
+        if (*row.alert) {
+            EXPECT_EQ(f.alerts, std::vector<std::string>{row.alert});
+            EXPECT_EQ(f.terminated, 1);
+            EXPECT_FALSE(f.controller.isRestorePending());
+            // The quit that follows keeps the last run's windows.
+            EXPECT_EQ(f.controller.applicationShouldTerminate(), appkit::NSTerminateNow);
+            EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(f.get("openedWindows4").get())), 1);
+        } else {
+            EXPECT_TRUE(f.alerts.empty());
+            EXPECT_EQ(f.terminated, 0);
+            EXPECT_TRUE(f.controller.isRestorePending());
+        }
+    }
+}
+
+TEST(ApplicationTest, TheLastSessionsWindowsComeBackForTheDevicesPresent)
+{
+    const std::string three = "<array>" + SavedEntry("One", "{10, 700}") + SavedEntry("Two", "{120, 650}") +
+        SavedEntry("Three", "{5, 600}") + "</array>";
+    const struct {
+        const char* what;
+        const char* action;
+        std::string saved;
+        std::vector<const char*> present;
+        std::vector<std::string> windows;
+        int notFound;
+    } rows[] = {
+        {"only the second present", "<string>openLastSession</string>", three, {"Two"}, {"Two"}, 2},
+        {"none present: one fresh window", "<string>openLastSession</string>", three, {"Other", "Else"}, {"-"}, 3},
+        {"the other choice ignores the list and selects the one device",
+         "<string>openTolvast</string>",
+         three,
+         {"Two"},
+         {"Two"},
+         0},
+        {"the other choice with two devices", "<string>openTolvast</string>", three, {"One", "Two"}, {"-"}, 0},
+        {"a saved list that is no list",
+         "<string>openLastSession</string>",
+         "<string>One</string>",
+         {"One"},
+         {"One"},
+         0},
+        {"entries of the wrong kind",
+         "<string>openLastSession</string>",
+         "<array><string>x</string><dict><key>windowDevice</key><string>y</string></dict></array>",
+         {"One"},
+         {"One"},
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        f.set("postLaunchAction", row.action);
+        f.set("openedWindows4", row.saved);
+        f.set("lastWindowSettings", "<dict><key>frameTopLeftPoint</key><string>{300, 500}</string></dict>");
+        for (const char* name : row.present)
+            f.controller.dataSource().addDevices({Device(name)});
+        f.controller.applicationWillFinishLaunching();
+        f.controller.applicationDidFinishLaunching();
+        f.Run(200);
+        EXPECT_FALSE(f.controller.isRestorePending());
+        EXPECT_EQ(f.windowDevices(), row.windows);
+        int notFound = 0;
+        for (const std::string& line : f.log)
+            notFound += line.find("Device not found in the device selection: socket://") == 0;
+        EXPECT_EQ(notFound, row.notFound);
+    }
+    // The restored window stands where its entry says.
+    Fixture f;
+    f.set("postLaunchAction", "<string>openLastSession</string>");
+    f.set("openedWindows4", three);
+    f.controller.dataSource().addDevices({Device("Two")});
+    f.controller.launchTimerCallback();
+    ASSERT_EQ(f.controller.utilityWindows().size(), 1u);
+    const appkit::Rect frame = appkit::Frame(f.controller.utilityWindows()[0]->window());
+    EXPECT_EQ(frame.origin.x, 120);
+    EXPECT_EQ(frame.origin.y + frame.size.height, 650);
+}
+
+TEST(ApplicationTest, ALaunchEventBeforeTheRestoreCancelsIt)
+{
+    Fixture f;
+    f.set("postLaunchAction", "<string>openLastSession</string>");
+    f.set("openedWindows4", "<array>" + SavedEntry("Saved", "{10, 700}") + "</array>");
+    f.controller.dataSource().addDevices({Device("Saved")});
+    f.controller.applicationWillFinishLaunching();
+    f.controller.applicationDidFinishLaunching();
+    ASSERT_TRUE(f.controller.isRestorePending());
+    f.controller.queryToLaunchUtility(Device("Event"), {});
+    f.Run(200);
+    EXPECT_EQ(f.windowDevices(), std::vector<std::string>{"Event"});
+    EXPECT_TRUE(f.controller.dataSource().indexOfDevice(Device("Event")));
+
+    // An AppleTalk device is refused; the window stays as it was.
+    const KLDDeviceInfo appleTalk = *KLDDeviceInfo::deviceInfoWithURI("pap://zone/Disc");
+    f.controller.queryToLaunchUtility(appleTalk, {});
+    EXPECT_EQ(f.windowDevices(), std::vector<std::string>{"Event"});
+    ASSERT_FALSE(f.log.empty());
+    EXPECT_EQ(f.log.back(), "Can't launch AppleTalk device: pap://zone/Disc");
+    EXPECT_FALSE(f.controller.dataSource().indexOfDevice(appleTalk));
+}
+
+TEST(ApplicationTest, SavedWindowsAndSettings)
+{
+    Fixture f;
+    KLDUtilityWindowController* withDevice = f.controller.runUtilityWindowWithSettings(nullptr);
+    withDevice->startSelectingDevice(Device("Disc"), {}, "Office");
+    f.controller.runUtilityWindowWithSettings(nullptr);
+    f.controller.saveOpenedWindows();
+    __CFOwner<CFPropertyListRef> saved = f.get("openedWindows4");
+    ASSERT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(saved.get())), 1);
+    auto entry = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(saved.get()), 0));
+    auto device = static_cast<CFDictionaryRef>(CFDictionaryGetValue(entry, CFSTR("windowDevice")));
+    EXPECT_EQ(appkit::ToQString(static_cast<CFStringRef>(CFDictionaryGetValue(device, CFSTR("KLDDeviceInfoURIKey")))),
+              QString::fromStdString(Uri("Disc")));
+    EXPECT_EQ(appkit::ToQString(static_cast<CFStringRef>(CFDictionaryGetValue(entry, CFSTR("windowDeviceSmartGroup")))),
+              "Office");
+    auto settings = static_cast<CFDictionaryRef>(CFDictionaryGetValue(entry, CFSTR("windowSettings")));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(CFDictionaryGetValue(settings, CFSTR("isToolbarVisible")), kCFBooleanTrue);
+    EXPECT_NE(CFDictionaryGetValue(settings, CFSTR("MainHostPreferences")), nullptr);
+
+    // A record without "isToolbarVisible" leaves the toolbar as built.
+    const struct {
+        const char* record;
+        bool toolbarHidden;
+    } rows[] = {
+        {"<dict><key>frameTopLeftPoint</key><string>{40, 600}</string></dict>", false},
+        {"<dict><key>isToolbarVisible</key><false/></dict>", true},
+        {"<dict/>", true},
+        {"<dict><key>isToolbarVisible</key><string>yes</string></dict>", true},
+        {"<dict><key>isToolbarVisible</key><true/></dict>", false},
+    };
+    for (const auto& row : rows) {
+        __CFOwner<CFDictionaryRef> record(CreatePlist(row.record));
+        withDevice->applySettings(record);
+        EXPECT_EQ(withDevice->toolbar()->isHidden(), row.toolbarHidden) << row.record;
+    }
+}
+
+TEST(ApplicationTest, TheQuitAsksTheChangedWindows)
+{
+    const struct {
+        const char* what;
+        std::vector<bool> changed, busy;
+        std::vector<int> guards;  // each window's guard answer
+        int alertAnswer;
+        appkit::NSApplicationTerminateReply reply;
+        std::vector<std::string> alerts;
+        std::vector<std::string> left;  // windows still open after the review
+        std::vector<bool> replies;
+    } rows[] = {
+        {"nothing changed", {false, false}, {false, false}, {0, 0}, 0, appkit::NSTerminateNow, {}, {"A", "B"}, {}},
+        {"Discard",
+         {true, true},
+         {false, false},
+         {1, 1},
+         appkit::NSAlertAlternateReturn,
+         appkit::NSTerminateNow,
+         {"Changes in 2 windows"},
+         {"A", "B"},
+         {}},
+        {"Cancel",
+         {true, true},
+         {false, false},
+         {0, 0},
+         appkit::NSAlertOtherReturn,
+         appkit::NSTerminateCancel,
+         {"Changes in 2 windows"},
+         {"A", "B"},
+         {}},
+        {"Review closes all",
+         {true, true},
+         {false, false},
+         {0, 0},
+         appkit::NSAlertDefaultReturn,
+         appkit::NSTerminateLater,
+         {"Changes in 2 windows"},
+         {},
+         {true}},
+        {"Review from the last: the first refuses",
+         {true, true},
+         {false, false},
+         {1, 0},
+         appkit::NSAlertDefaultReturn,
+         appkit::NSTerminateLater,
+         {"Changes in 2 windows"},
+         {"A"},
+         {false}},
+        {"one changed window is reviewed without an alert",
+         {false, true},
+         {false, false},
+         {0, 0},
+         0,
+         appkit::NSTerminateLater,
+         {},
+         {},
+         {true}},
+        {"a busy task cancels at once",
+         {true, true},
+         {false, true},
+         {0, 0},
+         appkit::NSAlertAlternateReturn,
+         appkit::NSTerminateCancel,
+         {},
+         {"A", "B"},
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        f.alertAnswer = row.alertAnswer;
+        const char* names[] = {"A", "B"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+            window->startSelectingDevice(Device(names[i]));
+            CuedTask* task = Fixture::TaskOf(window);
+            ASSERT_NE(task, nullptr);
+            task->changed = row.changed[i];
+            task->busy = row.busy[i];
+            task->answer = row.guards[i];
+            window->setCurrentTask(task);
+        }
+        EXPECT_EQ(f.controller.applicationShouldTerminate(), row.reply);
+        EXPECT_EQ(f.alerts, row.alerts);
+        f.Run(50);
+        EXPECT_EQ(f.windowDevices(), row.left);
+        EXPECT_EQ(f.replies, row.replies);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// A launch action becomes the task to select and the call it gets, through
+// the model's "actionsMap"; the call is checked against the task's
+// operation when it is made. And where the window's web links lead.
+#include <gtest/gtest.h>
+
+#include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFString.h>
+#include <objcruntime/Invocation.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <CFOwner.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "KLDUtilityWindowController.h"
+#include "KLDWebLinks.h"
+#include "TestApplication.h"
+
+namespace {
+
+struct TaskPrincipal : objc::Object {
+    std::vector<std::string> calls;
+    static std::string Text(const void* value)
+    {
+        char buffer[32] = {};
+        CFStringGetCString(static_cast<CFStringRef>(value), buffer, sizeof buffer, kCFStringEncodingUTF8);
+        return buffer;
+    }
+    void align(const void* a, const void* b, const void* c) { calls.push_back(Text(a) + Text(b) + Text(c)); }
+};
+
+OBJC_REGISTER_CLASS(gTaskPrincipal,
+                    {"TestTaskPrincipal",
+                     nullptr,
+                     []() -> objc::Object* { return new TaskPrincipal; },
+                     {},
+                     {objc::Method<&TaskPrincipal::align>("align:side:arg:")}});
+
+const char* const kConfiguration = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>actionsMap</key><dict>
+ <key>align</key><dict><key>plugin</key><string>P</string><key>invocation</key><dict>
+  <key>kInvocationSelectorKey</key><string>align:side:arg:</string>
+  <key>kInvocationArgumentsKey</key><array><string>A</string><string>B</string></array></dict></dict>
+ <key>short</key><dict><key>plugin</key><string>P</string><key>invocation</key><dict>
+  <key>kInvocationSelectorKey</key><string>align:side:arg:</string></dict></dict>
+ <key>own</key><dict><key>invocation</key><dict>
+  <key>kInvocationSelectorKey</key><string>align:side:arg:</string>
+  <key>kInvocationArgumentsKey</key><array><string>X</string><string>Y</string><string>Z</string></array></dict></dict>
+ <key>wrong</key><string>P</string>
+</dict></dict></plist>)";
+
+void CountSelection(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    ++*static_cast<int*>(observer);
+}
+
+TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
+{
+    TestApplication();
+    __CFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(kConfiguration),
+                                           static_cast<CFIndex>(std::strlen(kConfiguration))));
+    __CFOwner<CFPropertyListRef> configuration(
+        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
+    ASSERT_TRUE(configuration);
+    KLDObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, nullptr));
+    window->setModelConfiguration(static_cast<CFDictionaryRef>(configuration.get()));
+    int selections = 0;
+    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &selections, CountSelection,
+                                    CFSTR("SelectTask"), window.get(),
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+    const struct {
+        const char* action;
+        std::vector<std::string> arguments;
+        const char* plugin;
+        bool hasInvocation;
+        const char* call;  // what the task's operation got; "" when refused
+    } rows[] = {
+        {"align", {"C"}, "P", true, "ABC"},   {"align", {"C", "D"}, "P", true, ""},  // one too many for the operation
+        {"short", {}, "P", true, ""},                                                // too few
+        {"own", {"C"}, "own", true, "XYZ"},    // without "plugin": the entry's call unchanged
+        {"other", {"C"}, "other", false, ""},  // no entry: the task of that name
+        {"wrong", {"C"}, "wrong", false, ""},  // an entry of the wrong type counts as none
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action);
+        const int before = selections;
+        KLDLaunchOptions options;
+        options.action = row.action;
+        options.actionArguments = row.arguments;
+        window->applyLaunchOptions(options);
+        EXPECT_EQ(selections, before + 1);
+        ASSERT_TRUE(window->selectedTask());
+        EXPECT_EQ(window->selectedTask()->pluginName, row.plugin);
+        ASSERT_EQ(window->selectedTask()->invocation != nullptr, row.hasInvocation);
+        if (!row.hasInvocation)
+            continue;
+        KLDObjectOwner<TaskPrincipal> task(static_cast<TaskPrincipal*>(objc::class_createInstance(gTaskPrincipal)));
+        testing::internal::CaptureStderr();
+        const bool invoked = window->selectedTask()->invocation->invokeWithTarget(task.get());
+        const std::string refusal = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(invoked, *row.call != 0) << refusal;
+        EXPECT_EQ(task->calls, *row.call ? std::vector<std::string>{row.call} : std::vector<std::string>{});
+    }
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &selections);
+}
+
+TEST(LaunchOptionsTest, WebLinks)
+{
+    const QString base = QStringLiteral("http://127.0.0.1:8080");
+    const struct {
+        const char* link;
+        const char* base;
+        const char* url;  // "" for nothing opened
+    } rows[] = {
+        {"file:///usr/share/doc/manual.html", "http://127.0.0.1:8080", "file:///usr/share/doc/manual.html"},
+        {"/status.html", "http://127.0.0.1:8080", "http://127.0.0.1:8080/status.html"},
+        {"https://example.com/support", "http://127.0.0.1:8080", "https://example.com/support"},
+        {"/status.html", "ews://127.0.0.1", ""},
+        {"", "http://127.0.0.1:8080", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(KLDWebPageURL(row.link, row.base).toString(), row.url) << row.link;
+
+    // Opened through the user's program, which gets the address as it is.
+    TestApplication();
+    QTemporaryDir dir;
+    const QString record = dir.filePath("opened");
+    const QString opener = dir.filePath("opener.sh");
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("TRV_URL_OPENER", opener.toLocal8Bit().constData(), 1);
+    EXPECT_FALSE(KLDOpenWebPage("/x.html", "ews://127.0.0.1"));
+    EXPECT_TRUE(KLDOpenWebPage("/status.html", base));
+    QElapsedTimer waited;
+    waited.start();
+    QFile opened(record);
+    while (!opened.exists() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    unsetenv("TRV_URL_OPENER");
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), "http://127.0.0.1:8080/status.html\n");
+}
+
+}  // namespace
