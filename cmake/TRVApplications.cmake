@@ -18,15 +18,27 @@ find_program(TRV_DESKTOP_FILE_VALIDATE desktop-file-validate)
 
 function(trv_install_application target)
   cmake_parse_arguments(A "" "BUNDLE;IDENTIFIER;COMMAND;DESKTOP_NAME;DESKTOP_COMMENT" "LIBRARIES" ${ARGN})
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../../../Frameworks")
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH
+                                             "$ORIGIN/../../../Frameworks:$ORIGIN/../../../Frameworks/Core.framework/Contents/MacOS")
   get_property(installed GLOBAL PROPERTY TRV_APPLICATION_LIBRARIES)
   foreach(library IN LISTS A_LIBRARIES)
     if(NOT library IN_LIST installed)
       set_property(GLOBAL APPEND PROPERTY TRV_APPLICATION_LIBRARIES ${library})
-      # The libraries they need in turn lie beside them.
-      set_target_properties(${library} PROPERTIES INSTALL_RPATH "$ORIGIN")
+      # The libraries they need in turn lie beside them (unless the library
+      # is installed elsewhere too and already says where it finds them).
+      get_target_property(rpath ${library} INSTALL_RPATH)
+      if(NOT rpath)
+        set_target_properties(${library} PROPERTIES INSTALL_RPATH "$ORIGIN")
+      endif()
       install(TARGETS ${library} LIBRARY DESTINATION ${TRV_APPLICATIONS_INSTALL_DIR}/Frameworks
               COMPONENT applications NAMELINK_SKIP)
+      # A run path a linked library adds by a linker option (the device-access
+      # framework's) is not one CMake rewrites at install: set it whole.
+      get_target_property(type ${library} TYPE)
+      if(type STREQUAL "SHARED_LIBRARY")
+        install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}${TRV_APPLICATIONS_INSTALL_DIR}/Frameworks/$<TARGET_FILE_NAME:${library}>\"
+                      NEW_RPATH \"\$ORIGIN\")" COMPONENT applications)
+      endif()
     endif()
   endforeach()
   set(bundle ${TRV_APPLICATIONS_INSTALL_DIR}/${A_BUNDLE}.app)
@@ -51,6 +63,9 @@ function(trv_install_application target)
 </plist>
 ")
   install(TARGETS ${target} RUNTIME DESTINATION ${bundle}/Contents/MacOS COMPONENT applications)
+  install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}${bundle}/Contents/MacOS/${program}\"
+                NEW_RPATH \"\$ORIGIN/../../../Frameworks:\$ORIGIN/../../../Frameworks/Core.framework/Contents/MacOS\")"
+          COMPONENT applications)
   install(FILES ${staged}/Info.plist DESTINATION ${bundle}/Contents COMPONENT applications)
   install(CODE "
     set(link \"\$ENV{DESTDIR}/usr/bin/${A_COMMAND}\")
