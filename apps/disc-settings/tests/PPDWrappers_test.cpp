@@ -1,8 +1,6 @@
 // The PPD wrappers on the driver's PPD and on edited copies of it.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "DiscSettings/DiscConstants.h"
 #include "DiscSettings/PPDNumber.h"
 #include "DiscSettings/TRVCustomPPDOption.h"
@@ -190,10 +188,3 @@ TEST(PPDWrappers, AChoiceIsSetOnlyWhenTheDialogMarksIt)
 
 }  // namespace
 }  // namespace discsettings
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
