@@ -56,6 +56,7 @@ public:
     PPDTestHost& operator=(PPDTestHost const&) = delete;
 
     ppd_file_t* ppdFile() const override { return ppd_; }
+    const cups_dest_t* PMPrinter() const override { return printer; }
     bool willChangePPDOptionKeyValue(std::string const& keyword, std::string const& choice) override
     {
         asked.emplace_back(keyword, choice);
@@ -65,6 +66,7 @@ public:
         return true;
     }
 
+    const cups_dest_t* printer = nullptr;
     bool refuse = false;
     std::vector<std::pair<std::string, std::string>> asked;
 
