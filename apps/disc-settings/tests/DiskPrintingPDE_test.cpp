@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "DMFInfoTool.h"
+#include "DiscSettings/PPDNumber.h"
 #include "DiscSettings/TRVDiskPrintingPDE.h"
 #include "PPDTestHost.h"
 
