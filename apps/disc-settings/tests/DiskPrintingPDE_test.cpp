@@ -103,8 +103,9 @@ TEST(DiskPrintingPDE, DefaultSources)
         Printer printer;
         auto host = std::make_shared<PPDTestHost>(ppd);
         host->printer = &printer.destination;
-        if (row.marked)
+        if (row.marked) {
             ASSERT_TRUE(host->willChangePPDOptionKeyValue("TRVClippingDiameters", row.marked));
+        }
         auto panel = TRVDiskPrintingPDE::pdeWithPDECallback(host);
         ASSERT_NE(panel, nullptr);
         panel->setDMFToolLimits(DMFToolLimits{install, std::chrono::milliseconds(500), 4096});
@@ -115,10 +116,11 @@ TEST(DiskPrintingPDE, DefaultSources)
         EXPECT_EQ(NumberIntValue(panel->inner()), row.inner);
         EXPECT_EQ(NumberIntValue(panel->outer()), row.outer);
         EXPECT_EQ(testsupport::PathExists(ran), row.toolRuns);
-        if (row.toolRuns)
+        if (row.toolRuns) {
             EXPECT_EQ(testsupport::ReadFile(ran),
                       "-system query -object "
                       "313B1775-DB8D-4208-A51D-4ABBF92625C1/usb:..varnholt.quenby?serial=ab1_DIAMETERS\n");
+        }
     }
 }
 
