@@ -52,24 +52,9 @@ TEST(ShippedConfigurationTest, DiscPrinterDeviceIdsGiveStateSuppliesAndTheOutOfI
         Supplies cartridges;
         const char* status;
     } cases[] = {
-        {"idle, black 75 %, colour 20 %",
-         head + "000C180024B82C00214;",
-         {0},
-         {},
-         {{7, 5}, {8, 5}},
-         "DeviceStatusIdle"},
-        {"printing, colour low",
-         head + "020C180024B82C50205;",
-         {2},
-         {},
-         {{7, 7}, {8, 5}},
-         "DeviceStatusPrinting"},
-        {"out of ink, black out",
-         head + "1A0C187020082C00264;",
-         {26},
-         {26},
-         {{7, 5}, {8, 10}},
-         "DeviceStatusOutOfInk"},
+        {"idle, black 75 %, colour 20 %", head + "000C180024B82C00214;", {0}, {}, {{7, 5}, {8, 5}}, "DeviceStatusIdle"},
+        {"printing, colour low", head + "020C180024B82C50205;", {2}, {}, {{7, 7}, {8, 5}}, "DeviceStatusPrinting"},
+        {"out of ink, black out", head + "1A0C187020082C00264;", {26}, {26}, {{7, 5}, {8, 10}}, "DeviceStatusOutOfInk"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
