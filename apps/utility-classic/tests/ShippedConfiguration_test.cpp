@@ -1,0 +1,76 @@
+// The disc printer's shipped model configuration read through the real
+// monitor: its device IDs give their state, both supplies and the out-of-ink
+// alert.
+#include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CFOwner.h"
+#include "MonitorHelpers.h"
+#include "UtilityClassic/KLDMonitor.h"
+
+namespace kldclassic {
+namespace {
+
+using test::FakeHost;
+using test::ListConnection;
+using Supplies = std::vector<KLDMonitorSupplyStatus>;
+
+__CFOwner<CFDictionaryRef> ShippedConfiguration()
+{
+    std::ifstream file(TRV_CLASSIC_DISC_PRINTER_CONFIG, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    __CFOwner<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
+    CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
+    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
+        CFRelease(list);
+        list = nullptr;
+    }
+    return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(list));
+}
+
+TEST(ShippedConfigurationTest, DiscPrinterDeviceIdsGiveStateSuppliesAndTheOutOfInkAlert)
+{
+    const __CFOwner<CFDictionaryRef> configuration = ShippedConfiguration();
+    ASSERT_TRUE(configuration);
+    const void* monitorDescription = CFDictionaryGetValue(configuration, CFSTR("Monitor"));
+    ASSERT_TRUE(monitorDescription && CFGetTypeID(monitorDescription) == CFDictionaryGetTypeID());
+
+    // Supply records: black C18x02, colour 82Cx02, then the level in percent;
+    // x is the ink-level code (5 low, 7 out). Black is the right pen (8),
+    // colour the left one (7).
+    const std::string head = "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:S1;S:0080c980810000";
+    const struct {
+        const char* what;
+        std::string id;
+        std::vector<int> codes, critical;
+        Supplies cartridges;
+        const char* status;
+    } cases[] = {
+        {"idle, black 75 %, colour 20 %", head + "000C180024B82C00214;", {0}, {}, {{7, 5}, {8, 5}}, "DeviceStatusIdle"},
+        {"printing, colour low", head + "020C180024B82C50205;", {2}, {}, {{7, 7}, {8, 5}}, "DeviceStatusPrinting"},
+        {"out of ink, black out", head + "1A0C187020082C00264;", {26}, {26}, {{7, 5}, {8, 10}}, "DeviceStatusOutOfInk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        ListConnection connection;
+        connection.ids = {c.id};
+        KLDMonitor monitor(static_cast<CFDictionaryRef>(monitorDescription), &connection, host);
+        monitor.start();
+        EXPECT_EQ(host.interval, 3.0);
+        EXPECT_EQ(monitor.shownStatusCodes(), c.codes);
+        EXPECT_EQ(monitor.shownCartridges(), c.cartridges);
+        EXPECT_EQ(monitor.criticalErrors(), c.critical);
+        EXPECT_EQ(host.texts[KLDMonitorHost::Field::status], c.status);
+        monitor.stop();
+    }
+}
+
+}  // namespace
+}  // namespace kldclassic
