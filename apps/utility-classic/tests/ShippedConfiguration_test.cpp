@@ -3,6 +3,7 @@
 // alert.
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
+#include <testsupport/TreePaths.h>
 
 #include <fstream>
 #include <iterator>
@@ -22,7 +23,7 @@ using Supplies = std::vector<KLDMonitorSupplyStatus>;
 
 __CFOwner<CFDictionaryRef> ShippedConfiguration()
 {
-    std::ifstream file(TRV_CLASSIC_DISC_PRINTER_CONFIG, std::ios::binary);
+    std::ifstream file(testsupport::SourcePath(TRV_CLASSIC_DISC_PRINTER_CONFIG), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     __CFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
