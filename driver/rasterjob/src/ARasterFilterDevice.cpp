@@ -39,6 +39,7 @@ namespace js = com_trv_cups_disc_printer_util_1_0_0;
 bool ARasterFilter::StartJob()
 {
     try {
+        StartPreFilters();
         {
             std::lock_guard<std::recursive_mutex> hold(jobLock_);
             OpenDevice();

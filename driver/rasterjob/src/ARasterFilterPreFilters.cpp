@@ -109,9 +109,43 @@ AFilterChain* ARasterFilter::CreateFilterChain(bool& skip)
     return chain.release();
 }
 
+void ARasterFilter::StartPreFilters()
+{
+    emptyInput_ = CopyStdinToTempFile();
+    if (emptyInput_)
+        return;
+    skipImager_ = !information_->IsDigitalPhoto();
+    StartFilterChain();
+}
+
+void ARasterFilter::StartFilterChain()
+{
+    int const original = ::fcntl(stdIn_, F_DUPFD_CLOEXEC, 0);
+    {
+        // The registry's lock first, as the signal relay takes it before
+        // the job's (a cancel): starting the chain takes it too.
+        std::lock_guard<std::recursive_mutex> registry(GetProcessRegistryLock());
+        std::lock_guard<std::recursive_mutex> hold(jobLock_);
+        if (chain_)
+            chain_->Wait();
+        chain_.reset(CreateFilterChain(skipImager_));
+        chain_->PrepareOptions(server_, information_);
+        if (chain_->GetFilters().empty())
+            throw trvutils::AQVNotReadyException("Unable to create filters chain");
+        // Their standard error passes through the relay, which keeps
+        // the rasterizer's reason for a document it cannot read.
+        relay_ = std::make_unique<PreFilterErrorRelay>(stdErr_);
+        chain_->Start(stdIn_, stdOut_, relay_->WriteEnd());
+        relay_->Started();
+        AlarmCleanup::SetChildren(*chain_);
+    }
+    if (original >= 0)
+        ::close(original);
+}
+
 void ARasterFilter::RunPreFilters()
 {
-    if (CopyStdinToTempFile()) {
+    if (emptyInput_) {
         // The page arranger before the driver hands on nothing when it could
         // not load the document, and tells the scheduler why, or when the
         // document had no pages to print.
@@ -121,29 +155,7 @@ void ARasterFilter::RunPreFilters()
             return;
         FailUnreadableDocument(reason.empty() ? "has no pages to print" : "cannot be read (pdftopdf: " + reason + ")");
     }
-    bool skip = !information_->IsDigitalPhoto();
     for (;;) {
-        int const original = ::fcntl(stdIn_, F_DUPFD_CLOEXEC, 0);
-        {
-            // The registry's lock first, as the signal relay takes it before
-            // the job's (a cancel): starting the chain takes it too.
-            std::lock_guard<std::recursive_mutex> registry(GetProcessRegistryLock());
-            std::lock_guard<std::recursive_mutex> hold(jobLock_);
-            if (chain_)
-                chain_->Wait();
-            chain_.reset(CreateFilterChain(skip));
-            chain_->PrepareOptions(server_, information_);
-            if (chain_->GetFilters().empty())
-                throw trvutils::AQVNotReadyException("Unable to create filters chain");
-            // Their standard error passes through the relay, which keeps
-            // the rasterizer's reason for a document it cannot read.
-            relay_ = std::make_unique<PreFilterErrorRelay>(stdErr_);
-            chain_->Start(stdIn_, stdOut_, relay_->WriteEnd());
-            relay_->Started();
-            AlarmCleanup::SetChildren(*chain_);
-        }
-        if (original >= 0)
-            ::close(original);
         WaitWhilePrinterBusy();
         ReportSupplyLevels();
         WaitForRasterInput();
@@ -189,10 +201,11 @@ void ARasterFilter::RunPreFilters()
         }
         if (IsStopping(true))
             return;
-        if (skip)
+        if (skipImager_)
             break;
         ACUPSLogStream(lkDebug) << "Skipping pre-filter for job" << std::endl;
-        skip = true;
+        skipImager_ = true;
+        StartFilterChain();
     }
     // The rasterizer has ended or ends now: unless a cancel ended it, what
     // it said is passed on before the one error line that tells the user why.

@@ -64,8 +64,10 @@ void ARasterFilter::Cleanup()
 {
     // A stopping job ends its pre-filters before it closes their pipe: one
     // still writing would otherwise fail on the closed pipe first and fail
-    // the job, which only stopped.
-    if (IsStopping(false) && chain_) {
+    // the job, which only stopped. So does a job that failed before it read
+    // their first page (they start before the device is opened): its own
+    // error says why, not theirs.
+    if ((IsStopping(false) || page_ == nullptr) && chain_) {
         try {
             chain_->Terminate(SIGTERM);
         } catch (...) {

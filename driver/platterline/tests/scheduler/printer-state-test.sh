@@ -3,7 +3,7 @@
 # playing no-disc-then-disc.plist: a printer without a disc in the tray for
 # the job's first status updates, then with one. While the job waits the
 # queue shows the printer's state ("Alerts: media-empty" in lpstat -l -p,
-# printer-state-reasons), the page is not yet rasterized; then the disc is
+# printer-state-reasons), the page is not yet printed; then the disc is
 # there, the alert clears and the job completes with the whole label.
 #   printer-state-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
@@ -15,7 +15,9 @@ add_disc_queue disc "$out/disc.prn"
 export TRV_CUPSD_URI=ipp://127.0.0.1:${CUPS_SERVER##*:}/printers/disc
 
 alerted() { lpstat -l -p disc 2>/dev/null | grep -q "Alerts:.*media-empty"; }
-rasterizing() { grep -q "\[Job $id\] Started filter: .*pdftoraster" "$log"; }
+# The rasterizer may render the page while the job waits for the printer;
+# the page is not handed on to the printer before the disc is there.
+page_printed() { grep -q "\[Job $id\] PAGE: " "$log"; }
 
 id=$(lp -d disc "$out/label.pdf" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
@@ -24,7 +26,7 @@ seen=""
 for _ in $(seq 300); do  # 30 s
   if alerted; then
     seen=$(lpstat -l -p disc 2>&1)
-    rasterizing && fail "job $id went on without a disc: its page was being rasterized"
+    page_printed && fail "job $id went on without a disc: its page was printed"
     break
   fi
   [[ $(job_state "$id") =~ $job_ended ]] && break

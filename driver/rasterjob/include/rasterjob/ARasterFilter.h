@@ -167,11 +167,19 @@ private:
     // each of its filters too (AQVNotReadyException).
     void Validate();
     void WaitReadyForBeginJob();
+    // The print data kept and the pre-filters started on it, before the
+    // device is opened: they render while the job waits for the printer.
+    // Nothing starts when standard input held no byte (RunPreFilters says
+    // why the job fails).
+    void StartPreFilters();
+    // The pre-filters' first page: once more without the imager when it
+    // yields no raster.
     void RunPreFilters();
     // True when standard input, not a file argument, held no byte.
     bool CopyStdinToTempFile();
     [[noreturn]] void FailUnreadableDocument(std::string const& why);
     AFilterChain* CreateFilterChain(bool& skip);
+    void StartFilterChain();
     bool IsPrinterInError();
     void WaitWhileReporting();
     void ReportSupplyLevels();
@@ -193,6 +201,8 @@ private:
     IRenderer* renderer_ = nullptr;
     std::unique_ptr<ARasterPage> page_;
     std::unique_ptr<FirstPageAhead> ahead_;
+    bool emptyInput_ = false;  // standard input held no byte
+    bool skipImager_ = false;  // the chain is the rasterizer alone
     bool cancelled_ = false;
     bool failed_ = false;  // a step failed: the exit status is 1
     // What the job printed other than asked (a media the quality does not

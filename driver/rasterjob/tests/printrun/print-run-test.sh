@@ -243,9 +243,10 @@ part_done
 failures=0
 # 6. The waits end at their limits (shortened for the test) and the job goes
 # on: a printer never ready for the job that asks to go on reporting after
-# it; a slow pre-filter lets the keep-alive interval pass.
+# it; a slow pre-filter lets the keep-alive interval pass (it starts before
+# the readiness wait, so it is slower than that wait and the interval).
 wait_limits="2,2,1"
-slowstart=$(standin slowstart "sleep 2; exec $real/filter/pdftoraster \"\$@\"")
+slowstart=$(standin slowstart "echo 'DEBUG: the slow pre-filter starts' >&2; sleep 4; exec $real/filter/pdftoraster \"\$@\"")
 notready=$(scenario kIdleState notready '<key>printer-ready-for-begin-job</key><false/><key>should-continue-report-status</key><true/>')
 start_job waits "$slowstart" "$notready" "" stdin
 finish_job waits 0
@@ -253,6 +254,12 @@ wait_limits=
 grep -qF 'The printer is not ready after 2 s; going on' "$work/waits.log" || fail "waits: the readiness wait did not end at its limit"
 grep -qF 'The printer kept the job waiting for 2 s; going on' "$work/waits.log" || fail "waits: the end-of-job wait did not end at its limit"
 grep -qi 'keep-alive' "$work/waits.log" || fail "waits: no keep-alive after the interval"
+# The pre-filter renders while the job waits for the printer: it started
+# before the readiness wait ended.
+started=$(grep -nF 'the slow pre-filter starts' "$work/waits.log" | head -n 1 | cut -d: -f1)
+not_ready=$(grep -nF 'The printer is not ready after 2 s' "$work/waits.log" | head -n 1 | cut -d: -f1)
+[ -n "$started" ] && [ -n "$not_ready" ] && [ "$started" -lt "$not_ready" ] ||
+  fail "waits: the pre-filter did not start before the readiness wait ended (lines ${started:-none}, ${not_ready:-none})"
 grep -q '^PAGE: 1 1' "$work/waits.log" || fail "waits: no page printed"
 ends_with_end_of_job waits || fail "waits: the stream does not end with the end of job"
 exit "$failures"
