@@ -10,8 +10,12 @@
 // 2 ms), and of the sample with the child's largest resident size, its
 // parts: anon_kb (heap and stacks) and file_kb (mapped programs and
 // libraries); tree_peak_kb: the largest sum of the resident sizes of the child
-// and its descendants seen at one sample.
-//   job_meter [--rate BYTES_PER_SECOND] -- PROGRAM [ARG ...]
+// and its descendants seen at one sample. With --first NAME, also
+//   first_s=S first_faults=N
+// the time from the child's start until a descendant first runs the program
+// NAME (its command name, seen by the same 2 ms samples), and the page faults
+// the child had taken by that sample (minor and major); -1 when none ran.
+//   job_meter [--first NAME] [--rate BYTES_PER_SECOND] -- PROGRAM [ARG ...]
 // Standard input and the environment pass to the child unchanged.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -81,20 +85,51 @@ bool SelfTime(pid_t pid, double& self)
     return true;
 }
 
+// The command name of /proc/PID/comm (a program's file name after its exec).
+std::string CommandName(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// Minor plus major page faults of /proc/PID/stat, -1 when unreadable.
+long PageFaults(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::vector<std::string> f;
+    std::string s;
+    while (fields >> s)
+        f.push_back(s);
+    // Fields after the command: minflt is field 10, majflt field 12.
+    if (f.size() < 10)
+        return -1;
+    return std::stol(f[7]) + std::stol(f[9]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     double rate = 0;
+    std::string first;
     int i = 1;
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc)
             rate = std::strtod(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc)
+            first = argv[++i];
         else if (std::strcmp(argv[i], "--") == 0) {
             ++i;
             break;
         } else {
-            std::fprintf(stderr, "usage: job_meter [--rate BYTES_PER_SECOND] -- PROGRAM [ARG ...]\n");
+            std::fprintf(stderr, "usage: job_meter [--rate BYTES_PER_SECOND] [--first NAME] -- PROGRAM [ARG ...]\n");
             return 2;
         }
     }
@@ -120,6 +155,8 @@ int main(int argc, char** argv)
 
     std::atomic<bool> done{false};
     long peak = 0, treePeak = 0, largest = 0, anon = 0, file = 0;
+    double firstSeconds = -1;
+    long firstFaults = -1;
     std::thread sampler([&] {
         while (!done.load()) {
             peak = std::max(peak, StatusKb(child, "VmHWM"));
@@ -134,6 +171,15 @@ int main(int argc, char** argv)
             long sum = 0;
             for (pid_t p : tree)
                 sum += StatusKb(p, "VmRSS");
+            if (!first.empty() && firstSeconds < 0) {
+                for (size_t k = 1; k < tree.size(); ++k) {
+                    if (CommandName(tree[k]) != first)
+                        continue;
+                    firstSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+                    firstFaults = PageFaults(child);
+                    break;
+                }
+            }
             treePeak = std::max(treePeak, sum);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -172,7 +218,10 @@ int main(int argc, char** argv)
         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::printf("wall=%.3f cpu=%.3f self_cpu=%.3f peak_kb=%ld anon_kb=%ld file_kb=%ld tree_peak_kb=%ld bytes=%" PRIu64
-                " fnv=%016" PRIx64 " exit=%d\n",
+                " fnv=%016" PRIx64 " exit=%d",
                 wall, cpu, self, peak, anon, file, treePeak, bytes, fnv, code);
+    if (!first.empty())
+        std::printf(" first_s=%.4f first_faults=%ld", firstSeconds, firstFaults);
+    std::printf("\n");
     return code;
 }

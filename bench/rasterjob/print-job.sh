@@ -22,8 +22,10 @@
 # rastertoescpx, drained at full speed (reader "peer"; skipped when that
 # program is not installed): the job's CPU and time against a driver chain
 # that does the same work.
-# Each table line is also printed as "counter NAME VALUE" lines for the
-# benchmark program. A stream whose size differs between runs fails.
+# Below the table, for the readers at full speed, how long after the driver
+# started pdftoraster began (job_meter --first) and the driver's page faults
+# by then. Each table line is also printed as "counter NAME VALUE" lines for
+# the benchmark program. A stream whose size differs between runs fails.
 set -euo pipefail
 job=$1
 meter=$2
@@ -90,7 +92,7 @@ for round in $(seq "$rounds"); do
       key=${docs[d]}-${qualities[q]}
       measure "$key-alone" -- /usr/lib/cups/filter/pdftoraster 1 bench bench 1 "${ropts[${qualities[q]}]}" \
         "${docs[d + 1]}"
-      measure "$key-fast" -- "$job" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
+      measure "$key-fast" --first pdftoraster -- "$job" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
       if [ -x "$peer_filter" ]; then
         PPD=$peer_ppd measure "$key-peer" -- /bin/bash -c 'set -o pipefail; "$0" 1 bench bench 1 "$1" "$2" | "$3" 1 bench bench 1 ""' \
           /usr/lib/cups/filter/pdftoraster "Resolution=${peer_res[${qualities[q]}]} ColorModel=CMYK" "${docs[d + 1]}" \
@@ -98,7 +100,7 @@ for round in $(seq "$rounds"); do
       fi
       measure "$key-slow" --rate "$rate" -- "$job" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
       if [ -n "${TRV_BENCH_BASELINE:-}" ]; then
-        measure "$key-fast0" -- "$TRV_BENCH_BASELINE" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
+        measure "$key-fast0" --first pdftoraster -- "$TRV_BENCH_BASELINE" 1 bench bench 1 "${qualities[q + 1]}" < "${docs[d + 1]}"
         measure "$key-slow0" --rate "$rate" -- "$TRV_BENCH_BASELINE" 1 bench bench 1 "${qualities[q + 1]}" \
           < "${docs[d + 1]}"
       fi
@@ -150,6 +152,22 @@ for ((d = 0; d < ${#docs[@]}; d += 2)); do
         printf "counter %s_driver_heap_MiB %.2f\n", n, da / 1024 }' >> "$work/table"
     done
     peer_table "${docs[d]}" "${qualities[q]}"
+  done
+done
+# The rasterizer's start after the driver's (2 ms samples).
+printf '%-6s %-6s %-5s %9s %13s\n' doc quality reader "start s" "driver faults" >> "$work/table"
+for ((d = 0; d < ${#docs[@]}; d += 2)); do
+  for ((q = 0; q < ${#qualities[@]}; q += 2)); do
+    for reader in fast fast0; do
+      r=${docs[d]}-${qualities[q]}-$reader
+      [ -s "$work/$r.runs" ] || continue
+      awk -v doc="${docs[d]}" -v q="${qualities[q]}" -v rd="$reader" -v s="$(med first_s "$r")" \
+          -v f="$(med first_faults "$r")" 'BEGIN {
+        printf "%-6s %-6s %-5s %9.4f %13d\n", doc, q, rd, s, f
+        n = doc "_" q "_" rd
+        printf "counter %s_rasterizer_start_s %.4f\ncounter %s_driver_faults_at_rasterizer_start %d\n", n, s, n, f }' \
+        >> "$work/table"
+    done
   done
 done
 grep -v '^counter' "$work/table"
