@@ -52,7 +52,7 @@ ADMDuplexDataChannelBase* OpenChannel(int port) {
   auto* channel = dynamic_cast<ADMDuplexDataChannelBase*>(made);
   EXPECT_NE(channel, nullptr) << "the plug-in names a duplex channel class";
   if (!channel) return nullptr;
-  ADMServiceInfoImp* info = ServiceAt(port);
+  ADMServiceInfo* info = ServiceAt(port);
   EXPECT_TRUE(channel->initWithServiceInfo(info, CFSTR("PRINT")));
   info->release();
   EXPECT_TRUE(channel->open());
@@ -298,7 +298,7 @@ OBJC_REGISTER_CLASS(
     {"AClientChannel", "ADMGenericDataChannel", []() -> objc::Object* { return new AClientChannel(); }, {}, {}});
 
 ADMGenericDataChannel* MakeChannel(int port, CFStringRef name) {
-  ADMServiceInfoImp* info = ServiceAt(port);
+  ADMServiceInfo* info = ServiceAt(port);
   auto* channel = new ADMGenericDataChannel();
   EXPECT_TRUE(channel->initWithServiceInfo(info, name));
   info->release();
@@ -399,7 +399,7 @@ TEST(GenericDataChannel, BlockingReadsCountAllAndRefuseWhenBusy) {
 
 TEST(GenericDataChannel, TheFactoryMakesChannelsByTypeAndRegisteredClass) {
   objc::AutoreleasePool pool;
-  ADMServiceInfoImp* info = ServiceAt(9);
+  ADMServiceInfo* info = ServiceAt(9);
   auto* factory = ADMDataChannelFactory::newDataChannelFactory();
   ADMDuplexDataChannelBase* duplex = factory->newDuplexDataChannelWithServiceInfo(info, CFSTR("PRINT"));
   ASSERT_NE(duplex, nullptr);
@@ -413,7 +413,7 @@ TEST(GenericDataChannel, TheFactoryMakesChannelsByTypeAndRegisteredClass) {
   const void* values[] = {CFSTR("Bluetooth"), CFSTR("PRINT")};
   CFDictionaryRef spec =
       CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  ADMServiceInfoImp* usb = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
+  ADMServiceInfo* usb = ADMServiceInfo::newServiceInfoWithSpec(spec);
   CFRelease(spec);
   ASSERT_NE(usb, nullptr);
   EXPECT_EQ(factory->newDuplexDataChannelWithServiceInfo(usb, CFSTR("PRINT")), nullptr);
@@ -470,7 +470,7 @@ TEST(DataChannelFactory, TheFrontGivesTheConcreteFactoryWhichKeepsItsRunLoop) {
 
   objc::AutoreleasePool pool;
   auto* front = new AFrontOnly();
-  ADMServiceInfoImp* info = ServiceAt(9);
+  ADMServiceInfo* info = ServiceAt(9);
   EXPECT_EQ(front->copyChannelNamesToDiscover(), nullptr);
   EXPECT_EQ(front->discoveryModel(), nullptr);
   EXPECT_EQ(front->dataChannelWithServiceInfo(info, nullptr), nullptr);

@@ -90,20 +90,20 @@ ADMScanFactory* ADMCoreFactory::newScanFactory() {
   return factory;
 }
 
-ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri) {
-  return ADMServiceInfoImp::newServiceInfoWithURI(uri, kPrinterDeviceClass);
+ADMServiceInfo* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri) {
+  return ADMServiceInfo::newServiceInfoWithURI(uri, kPrinterDeviceClass);
 }
 
-ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass) {
-  return ADMServiceInfoImp::newServiceInfoWithURI(uri, deviceClass);
+ADMServiceInfo* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass) {
+  return ADMServiceInfo::newServiceInfoWithURI(uri, deviceClass);
 }
 
-ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri, ADMIOProvider* provider) {
-  return ADMServiceInfoImp::newServiceInfoWithURI(uri, kPrinterDeviceClass, provider);
+ADMServiceInfo* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri, ADMIOProvider* provider) {
+  return ADMServiceInfo::newServiceInfoWithURI(uri, kPrinterDeviceClass, provider);
 }
 
-ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithData(CFDataRef data) {
-  return ADMServiceInfoImp::newServiceInfoWithData(data);
+ADMServiceInfo* ADMCoreFactory::newServiceInfoWithData(CFDataRef data) {
+  return ADMServiceInfo::newServiceInfoWithData(data);
 }
 
 ADMDataChannelFactory* ADMCoreFactory::newDataChannelFactory() {

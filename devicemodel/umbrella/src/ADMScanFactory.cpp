@@ -36,7 +36,7 @@ const bool kObserving = [] {
 
 CFStringRef ADMScanFactory::interfaceID() { return CFSTR("SCAN"); }
 
-objc::Object* ADMScanFactory::newInterfaceForProtocol(const objc::Protocol*, ADMServiceInfoImp*) {
+objc::Object* ADMScanFactory::newInterfaceForProtocol(const objc::Protocol*, ADMServiceInfo*) {
   dmumbrella::RaiseUnrecognized("ADMScanFactory", "interfaceForProtocol:serviceInfo:");
 }
 

@@ -87,9 +87,9 @@ ADMDuplexDataChannelBase::~ADMDuplexDataChannelBase() {
   }
 }
 
-bool ADMDuplexDataChannelBase::initWithServiceInfo(ADMServiceInfoImp* info, CFStringRef channelName) {
+bool ADMDuplexDataChannelBase::initWithServiceInfo(ADMServiceInfo* info, CFStringRef channelName) {
   if (!info || !channelName || _serviceInfo) return false;
-  _serviceInfo = ObjectOwner<ADMServiceInfoImp>::Retained(info);
+  _serviceInfo = ObjectOwner<ADMServiceInfo>::Retained(info);
   _name = __CFOwner<CFStringRef>::Retained(channelName);
   CFRunLoopSourceContext context = {};
   _notificationPort.reset(CFRunLoopSourceCreate(nullptr, 0, &context));

@@ -95,9 +95,9 @@ ADMGenericDataChannel::~ADMGenericDataChannel() {
   if (_notificationPort) CFRunLoopSourceInvalidate(_notificationPort);
 }
 
-bool ADMGenericDataChannel::initWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name) {
+bool ADMGenericDataChannel::initWithServiceInfo(ADMServiceInfo* info, CFStringRef name) {
   if (!info || _serviceInfo) return false;
-  _serviceInfo = ObjectOwner<ADMServiceInfoImp>::Retained(info);
+  _serviceInfo = ObjectOwner<ADMServiceInfo>::Retained(info);
   CFRunLoopSourceContext context = {};
   _notificationPort.reset(CFRunLoopSourceCreate(nullptr, 0, &context));
   _modes.reset(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));

@@ -321,7 +321,7 @@ void ADMBaseDiscovery::deliver(Call kind, CFTypeRef cfArgument, objc::Object* ob
   ADMDiscoveryDelegate* target = delegate();
   if (!target) return;
   ADMDiscovery* reported = reportedDiscovery();
-  auto* service = dynamic_cast<ADMServiceInfoImp*>(objectArgument);
+  auto* service = dynamic_cast<ADMServiceInfo*>(objectArgument);
   switch (kind) {
     case kWillStart:
       target->discoveryWillStart(reported);
@@ -504,15 +504,15 @@ void ADMBaseDiscovery::stop() {
 
 // Found and gone services.
 
-void ADMBaseDiscovery::serviceDiscoveryDidFindService(IDMServiceDiscovery*, ADMServiceInfoImp* service) {
+void ADMBaseDiscovery::serviceDiscoveryDidFindService(IDMServiceDiscovery*, ADMServiceInfo* service) {
   addService(service);
 }
 
-void ADMBaseDiscovery::serviceDiscoveryDidDisappearService(IDMServiceDiscovery*, ADMServiceInfoImp* service) {
+void ADMBaseDiscovery::serviceDiscoveryDidDisappearService(IDMServiceDiscovery*, ADMServiceInfo* service) {
   removeService(service);
 }
 
-bool ADMBaseDiscovery::isAcceptedByFilter(ADMServiceInfoImp* service) {
+bool ADMBaseDiscovery::isAcceptedByFilter(ADMServiceInfo* service) {
   ObjectOwner<ADMDiscoveryFilter> accepting;
   {
     std::lock_guard<std::mutex> guard(_deliveryGuard);
@@ -521,7 +521,7 @@ bool ADMBaseDiscovery::isAcceptedByFilter(ADMServiceInfoImp* service) {
   return !accepting || accepting->isAcceptedService(service);
 }
 
-void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
+void ADMBaseDiscovery::addService(ADMServiceInfo* service) {
   if (!service) return;
   if (!isAcceptedByFilter(service)) return;
   service->setServiceState(kDMServiceStateAccepted);
@@ -531,7 +531,7 @@ void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
       bool known = false;
       for (const auto& found : *_services)
         known = known || found->isEqualToServiceInfo(service);
-      if (!known) _services->push_back(ObjectOwner<ADMServiceInfoImp>::Retained(service));
+      if (!known) _services->push_back(ObjectOwner<ADMServiceInfo>::Retained(service));
     }
     _lastServiceComeDate = CFAbsoluteTimeGetCurrent();
   }
@@ -539,7 +539,7 @@ void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
   notifyDelegate(kDidFind, nullptr, service);
 }
 
-void ADMBaseDiscovery::removeService(ADMServiceInfoImp* service) {
+void ADMBaseDiscovery::removeService(ADMServiceInfo* service) {
   if (!service) return;
   if (!isAcceptedByFilter(service)) return;
   service->setServiceState(kDMServiceStateRejected);
@@ -572,7 +572,7 @@ CFArrayRef ADMBaseDiscovery::performDiscoveryForConnectionTypes(CFArrayRef types
   }
   {
     std::lock_guard<std::mutex> services(_serviceLock);
-    _services = new std::vector<ObjectOwner<ADMServiceInfoImp>>();
+    _services = new std::vector<ObjectOwner<ADMServiceInfo>>();
     _services->reserve(20);
   }
   auto oldLoop = __CFOwner<CFRunLoopRef>::Retained(_runLoop);
@@ -604,7 +604,7 @@ CFArrayRef ADMBaseDiscovery::performDiscoveryForConnectionTypes(CFArrayRef types
   for (int pass = 0; pass < 64 && CFRunLoopRunInMode(kDMDiscoveryPerformMode, 0, true) != kCFRunLoopRunFinished;
        ++pass) {
   }
-  std::unique_ptr<std::vector<ObjectOwner<ADMServiceInfoImp>>> found;
+  std::unique_ptr<std::vector<ObjectOwner<ADMServiceInfo>>> found;
   {
     std::lock_guard<std::mutex> services(_serviceLock);
     _lastServiceComeDate = 0;

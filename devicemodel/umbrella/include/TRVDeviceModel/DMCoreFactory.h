@@ -13,7 +13,7 @@
 class ADMDataChannelFactory;
 class ADMIOProvider;
 class ADMScanFactory;
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 
 extern "C" {
 DM_EXPORT extern const CFStringRef kStatusInterfaceID;     // "STATUS"
@@ -41,12 +41,12 @@ class DM_EXPORT ADMCoreFactory : public objc::Object {
   // The scan discovery factory, its device types set.
   static ADMScanFactory* newScanFactory();
 
-  static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri);  // a printer
-  static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass);
-  static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri, ADMIOProvider* provider);
-  static ADMServiceInfoImp* newServiceInfoWithData(CFDataRef data);
-  static ADMServiceInfoImp* newServiceInfoWithMarvishURI(CFStringRef uri) { return newServiceInfoWithURI(uri); }
-  static ADMServiceInfoImp* newServiceInfoWithMarvishURI(CFStringRef uri, CFStringRef deviceClass) {
+  static ADMServiceInfo* newServiceInfoWithURI(CFStringRef uri);  // a printer
+  static ADMServiceInfo* newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass);
+  static ADMServiceInfo* newServiceInfoWithURI(CFStringRef uri, ADMIOProvider* provider);
+  static ADMServiceInfo* newServiceInfoWithData(CFDataRef data);
+  static ADMServiceInfo* newServiceInfoWithMarvishURI(CFStringRef uri) { return newServiceInfoWithURI(uri); }
+  static ADMServiceInfo* newServiceInfoWithMarvishURI(CFStringRef uri, CFStringRef deviceClass) {
     return newServiceInfoWithURI(uri, deviceClass);
   }
   static ADMDataChannelFactory* newDataChannelFactory();
