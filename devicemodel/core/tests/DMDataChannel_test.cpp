@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,6 +197,38 @@ TEST(DataChannel, ScheduledTransfersBusyDirectionsAndClose) {
   EXPECT_EQ(recorder.events().back(), "failed 5 state 1");
   channel->setDelegate(nullptr);
   CFRelease(six);
+  channel->release();
+}
+
+// A delegate that asks to cancel ends a blocking transfer within a slice,
+// long before its time-out, with code 5; without one it runs to its end.
+TEST(DataChannel, TheDelegateCancelsBlockingTransfers) {
+  class Cancelling : public ADMDataChannelDelegate {
+   public:
+    std::optional<bool> shouldCancelRead(objc::Object*) override { return true; }
+    std::optional<bool> shouldCancelWrite(objc::Object*) override { return true; }
+  } cancelling;
+  Listener echo(Peer::kEcho);
+  ADMDuplexDataChannelBase* channel = OpenChannel(echo.port());
+  ASSERT_NE(channel, nullptr);
+  channel->setDelegate(&cancelling);
+  CFDataRef abc = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("abc"), 3);
+  CFMutableDataRef got = CFDataCreateMutable(nullptr, 0);
+  CFDictionaryRef error = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(channel->writeData(abc, 5, &error));
+  EXPECT_EQ(Code(error, kDMErrorCode), 5);
+  CFRelease(error);
+  EXPECT_FALSE(channel->readDataOfLength(got, 3, 5, &error));
+  EXPECT_EQ(Code(error, kDMErrorCode), 5);
+  CFRelease(error);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  channel->setDelegate(nullptr);
+  EXPECT_TRUE(channel->writeData(abc, 5, &error));
+  EXPECT_TRUE(channel->readDataOfLength(got, 3, 5, &error));
+  EXPECT_EQ(Bytes(got), "abc");
+  CFRelease(got);
+  CFRelease(abc);
   channel->release();
 }
 

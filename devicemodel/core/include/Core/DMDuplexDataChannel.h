@@ -112,6 +112,11 @@ class DM_EXPORT ADMDuplexDataChannelBase : public objc::Object {
   void deliver(Call kind, CFTypeRef argument);
 
  protected:
+  // For createAndOpenProviderWithTimeout: inits the new provider (taken
+  // over) with this channel as parent and the subclass's two pointers,
+  // keeps it and opens it; -1 when it refuses them.
+  int openProvider(ADMConnectionProvider* provider, void* info, void* device);
+
   ObjectOwner<ADMConnectionProvider> _provider;  // made by the subclass
 
  private:

@@ -106,6 +106,13 @@ int ADMDuplexDataChannelBase::createAndOpenProviderWithTimeout(double) {
   return -1;
 }
 
+int ADMDuplexDataChannelBase::openProvider(ADMConnectionProvider* made, void* info, void* device) {
+  ObjectOwner<ADMConnectionProvider> provider(made);
+  if (!provider || !provider->initWithParent(this, info, device)) return -1;
+  _provider = std::move(provider);
+  return _provider->open();
+}
+
 // Opening and closing.
 
 bool ADMDuplexDataChannelBase::open() {
