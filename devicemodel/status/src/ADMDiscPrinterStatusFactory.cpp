@@ -10,8 +10,6 @@
 #include <TRVDeviceModel/DMCoreFactory.h>
 #include <TRVDeviceModel/DMStatusServices.h>
 
-#include <CoreFoundation/CFNotificationCenter.h>
-
 #include <CFOwner.h>
 #include <ObjectOwner.h>
 
@@ -101,19 +99,7 @@ OBJC_REGISTER_CLASS(kADMDiscPrinterStatusFactory, {"ADMDiscPrinterStatusFactory"
                                                    {},
                                                    {}});
 
-// Files the factory on the hub that posted, once.
-void RegisterFactory(CFNotificationCenterRef center, void* observer, CFStringRef name, const void*, CFDictionaryRef) {
-  CFNotificationCenterRemoveObserver(center, observer, name, nullptr);
-  ADMCoreFactory::addFunctionalFactoryClass(objc::objc_getClass("ADMDiscPrinterStatusFactory"));
-}
-
-// When the library loads: listen for the hub's registration notification.
-const bool kObserving = [] {
-  static int observer;
-  CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &observer, RegisterFactory,
-                                  kDMRegisterFunctionalFactoriesNotification, nullptr,
-                                  CFNotificationSuspensionBehaviorDeliverImmediately);
-  return true;
-}();
+// Filed on the hub when it asks for the factories.
+const bool kRegistered = ADMCoreFactory::addFunctionalFactoryClassWhenAsked("ADMDiscPrinterStatusFactory");
 
 }  // namespace

@@ -66,6 +66,18 @@ void ADMCoreFactory::addFunctionalFactoryClass(objc::Class cls) {
   }
 }
 
+bool ADMCoreFactory::addFunctionalFactoryClassWhenAsked(const char* className) {
+  // The name is the observer: each class is filed by its own observation.
+  auto fileClass = [](CFNotificationCenterRef center, void* observer, CFStringRef name, const void*, CFDictionaryRef) {
+    CFNotificationCenterRemoveObserver(center, observer, name, nullptr);
+    addFunctionalFactoryClass(objc::objc_getClass(static_cast<const char*>(observer)));
+  };
+  CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), className, fileClass,
+                                  kDMRegisterFunctionalFactoriesNotification, nullptr,
+                                  CFNotificationSuspensionBehaviorDeliverImmediately);
+  return true;
+}
+
 objc::Object* ADMCoreFactory::newFactoryNamed(CFStringRef interfaceID) {
   if (!interfaceID) return nullptr;
   objc::Class cls = nullptr;

@@ -34,6 +34,10 @@ class DM_EXPORT ADMCoreFactory : public objc::Object {
   // Files the class under its identifier; the class registered last wins.
   // Only classes whose objects are functional factories (IDMFunctionalFactory) count.
   static void addFunctionalFactoryClass(objc::Class cls);
+  // For a factory's library as it loads: files the class of that name when
+  // the hub posts kDMRegisterFunctionalFactoriesNotification, once. The
+  // name lives as long as the process (a literal). Answers true.
+  static bool addFunctionalFactoryClassWhenAsked(const char* className);
   // A new object of the class filed under the identifier.
   static objc::Object* newFactoryNamed(CFStringRef interfaceID);
   static ADMFunctionalFactory* newStatusFactory() { return newPlainFactoryNamed(kStatusInterfaceID); }
