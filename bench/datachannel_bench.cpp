@@ -100,7 +100,7 @@ void BM_BlockingWrites64KiB(benchmark::State& state)
         state.SkipWithError("no listener on the loopback address");
         return;
     }
-    ADMServiceInfoImp* info = dmtest::ServiceAt(sink.port(), CFSTR("Print"));
+    ADMServiceInfo* info = dmtest::ServiceAt(sink.port(), CFSTR("Print"));
     auto* channel = new ADMGenericDataChannel();
     channel->initWithServiceInfo(info, nullptr);
     info->release();

@@ -14,30 +14,11 @@ Dot4DeviceGoneNotice::Dot4DeviceGoneNotice(trvusb::USBBus& bus, std::string iden
         "daemon through its failed read");
     return;
   }
-  CFRunLoopRef runLoop = CFRunLoopGetCurrent();
-  for (int fd : watch_->EventDescriptors()) {
-    CFFileDescriptorContext context{0, this, nullptr, nullptr, nullptr};
-    Source source;
-    source.descriptor = CFFileDescriptorCreate(nullptr, fd, false, Ready, &context);
-    if (!source.descriptor) continue;
-    source.loopSource = CFFileDescriptorCreateRunLoopSource(nullptr, source.descriptor, 0);
-    if (!source.loopSource) {
-      CFRelease(source.descriptor);
-      continue;
-    }
-    CFRunLoopAddSource(runLoop, source.loopSource, kCFRunLoopDefaultMode);
-    CFFileDescriptorEnableCallBacks(source.descriptor, kCFFileDescriptorReadCallBack);
-    sources_.push_back(source);
-  }
+  sources_.Add(watch_->EventDescriptors(), Ready, this);
 }
 
 Dot4DeviceGoneNotice::~Dot4DeviceGoneNotice() {
-  for (Source& source : sources_) {
-    CFRunLoopSourceInvalidate(source.loopSource);
-    CFRelease(source.loopSource);
-    CFFileDescriptorInvalidate(source.descriptor);
-    CFRelease(source.descriptor);
-  }
+  sources_.Clear();
   watch_.reset();
 }
 
@@ -48,9 +29,8 @@ void Dot4DeviceGoneNotice::Gone() {
   Dot4TransportStatus(transport_, 2);
 }
 
-void Dot4DeviceGoneNotice::Ready(CFFileDescriptorRef descriptor, CFOptionFlags, void* info) {
-  auto* self = static_cast<Dot4DeviceGoneNotice*>(info);
-  CFFileDescriptorEnableCallBacks(descriptor, kCFFileDescriptorReadCallBack);
+void Dot4DeviceGoneNotice::Ready(void* context) {
+  auto* self = static_cast<Dot4DeviceGoneNotice*>(context);
   if (self->watch_) self->watch_->HandleEvents();
 }
 

@@ -7,13 +7,12 @@
 
 #include "Transport.h"
 
-#include <CoreFoundation/CFFileDescriptor.h>
 #include <CoreFoundation/CoreFoundation.h>
+#include <usb/RunLoopEventSources.h>
 #include <usb/USBBus.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace dot4 {
 
@@ -32,18 +31,14 @@ class Dot4DeviceGoneNotice {
   void Gone();
 
  private:
-  static void Ready(CFFileDescriptorRef descriptor, CFOptionFlags, void* info);
+  static void Ready(void* context);
   static void Changed(void* context, trvusb::DeviceWatch::Change change,
                       const std::shared_ptr<trvusb::USBDeviceHandle>& device);
 
   std::string identity_;
   Dot4Transport* transport_;
   std::unique_ptr<trvusb::DeviceWatch> watch_;
-  struct Source {
-    CFFileDescriptorRef descriptor = nullptr;
-    CFRunLoopSourceRef loopSource = nullptr;
-  };
-  std::vector<Source> sources_;
+  trvusb::RunLoopEventSources sources_;  // the watch's descriptors
   bool gone_ = false;
 };
 

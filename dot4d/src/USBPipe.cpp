@@ -3,8 +3,8 @@
 #include "DeviceGoneNotice.h"
 #include "DeviceIdentity.h"
 
-#include <CoreFoundation/CFFileDescriptor.h>
 #include <CoreFoundation/CoreFoundation.h>
+#include <usb/RunLoopEventSources.h>
 #include <usb/USBBus.h>
 
 #include <chrono>
@@ -58,12 +58,7 @@ class USBPipe final : public Dot4Pipe {
         out_(outPipe),
         transport_(transport) {}
   ~USBPipe() override {
-    for (Source& s : sources_) {
-      CFRunLoopSourceInvalidate(s.loopSource);
-      CFRelease(s.loopSource);
-      CFFileDescriptorInvalidate(s.descriptor);
-      CFRelease(s.descriptor);
-    }
+    sources_.Clear();
     if (in_) interface_->Abort(in_);
     if (out_) interface_->Abort(out_);
     gone_.reset();
@@ -86,24 +81,7 @@ class USBPipe final : public Dot4Pipe {
   }
 
   // The layer's event descriptors as sources of the calling thread's run loop.
-  bool Watch() {
-    CFRunLoopRef runLoop = CFRunLoopGetCurrent();
-    for (int fd : interface_->EventDescriptors()) {
-      CFFileDescriptorContext context{0, this, nullptr, nullptr, nullptr};
-      Source s;
-      s.descriptor = CFFileDescriptorCreate(nullptr, fd, false, Ready, &context);
-      if (!s.descriptor) return false;
-      s.loopSource = CFFileDescriptorCreateRunLoopSource(nullptr, s.descriptor, 0);
-      if (!s.loopSource) {
-        CFRelease(s.descriptor);
-        return false;
-      }
-      CFRunLoopAddSource(runLoop, s.loopSource, kCFRunLoopDefaultMode);
-      CFFileDescriptorEnableCallBacks(s.descriptor, kCFFileDescriptorReadCallBack);
-      sources_.push_back(s);
-    }
-    return !sources_.empty();
-  }
+  bool Watch() { return sources_.Add(interface_->EventDescriptors(), Ready, this) && !sources_.Empty(); }
 
   Status StartRead(std::uint8_t* buffer, std::size_t length) override {
     if (!in_) return Status::failed;
@@ -131,16 +109,7 @@ class USBPipe final : public Dot4Pipe {
   }
 
  private:
-  struct Source {
-    CFFileDescriptorRef descriptor = nullptr;
-    CFRunLoopSourceRef loopSource = nullptr;
-  };
-
-  static void Ready(CFFileDescriptorRef descriptor, CFOptionFlags, void* info) {
-    auto* self = static_cast<USBPipe*>(info);
-    CFFileDescriptorEnableCallBacks(descriptor, kCFFileDescriptorReadCallBack);
-    self->interface_->HandleEvents();
-  }
+  static void Ready(void* context) { static_cast<USBPipe*>(context)->interface_->HandleEvents(); }
   // A read that ended without data (a time-out) is an empty read: the
   // transport backs off and reads again.
   static void ReadDone(void* context, Result result, std::size_t transferred) {
@@ -159,7 +128,7 @@ class USBPipe final : public Dot4Pipe {
   Dot4InterfaceInfo info_;
   std::uint8_t in_, out_;
   Dot4Transport* transport_;
-  std::vector<Source> sources_;
+  trvusb::RunLoopEventSources sources_;
   std::unique_ptr<Dot4DeviceGoneNotice> gone_;
 };
 

@@ -56,10 +56,10 @@ int Usage()
     return Fail("usage: trv-dm discover [--timeout S] [--type T]... | resolve URI | send URI FILE");
 }
 
-ADMServiceInfoImp* ServiceFor(const char* uri)
+ADMServiceInfo* ServiceFor(const char* uri)
 {
     CFStringRef text = NewString(uri);
-    ADMServiceInfoImp* info = text ? ADMServiceInfoImp::newServiceInfoWithURI(text, kPrinterDeviceClass) : nullptr;
+    ADMServiceInfo* info = text ? ADMServiceInfo::newServiceInfoWithURI(text, kPrinterDeviceClass) : nullptr;
     if (text)
         CFRelease(text);
     return info;
@@ -107,7 +107,7 @@ int Discover(int argc, char** argv)
     // In URI order, so that a run prints the same as the next one.
     std::vector<std::string> lines;
     for (CFIndex i = 0; i < CFArrayGetCount(found); ++i) {
-        auto* service = static_cast<ADMServiceInfoImp*>(const_cast<void*>(CFArrayGetValueAtIndex(found, i)));
+        auto* service = static_cast<ADMServiceInfo*>(const_cast<void*>(CFArrayGetValueAtIndex(found, i)));
         lines.push_back(Text(service->uri()) + " " + Text(service->serviceName()) + " " + Text(service->modelName()) +
                         " " + std::to_string(service->serviceState()));
     }
@@ -122,8 +122,8 @@ int Discover(int argc, char** argv)
 // Ends the run loop when the resolution has its outcome.
 class ResolutionWaiter : public ADMServiceInfoDelegate {
 public:
-    void serviceInfoDidResolve(ADMServiceInfoImp*) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
-    void serviceInfoDidNotResolve(ADMServiceInfoImp*, CFDictionaryRef error) override
+    void serviceInfoDidResolve(ADMServiceInfo*) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
+    void serviceInfoDidNotResolve(ADMServiceInfo*, CFDictionaryRef error) override
     {
         if (error) {
             CFTypeRef text = CFDictionaryGetValue(error, kDMErrorDescription);
@@ -137,7 +137,7 @@ public:
 
 int Resolve(const char* uri)
 {
-    ADMServiceInfoImp* info = ServiceFor(uri);
+    ADMServiceInfo* info = ServiceFor(uri);
     if (!info)
         return Fail(std::string("not a service URI of the disc printer: ") + uri);
     ResolutionWaiter waiter;
@@ -166,7 +166,7 @@ int Send(const char* uri, const char* file)
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (size > 0 && !in.read(bytes.data(), size))
         return Fail(std::string("cannot read ") + file);
-    ADMServiceInfoImp* info = ServiceFor(uri);
+    ADMServiceInfo* info = ServiceFor(uri);
     if (!info)
         return Fail(std::string("not a service URI of the disc printer: ") + uri);
     objc::AutoreleasePool pool;

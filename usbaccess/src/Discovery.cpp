@@ -52,31 +52,14 @@ void USBDiscovery::Arm(CFRunLoopTimerRef, void* info) {
   if (!self->timer_ || self->watch_) return;
   trvusb::USBBus& bus = trvusb::USBBus::Shared();
   self->watch_ = bus.WatchDevices(Changed, self);
-  if (self->watch_) {
-    CFRunLoopRef runLoop = CFRunLoopGetCurrent();
-    for (int fd : self->watch_->EventDescriptors()) {
-      CFFileDescriptorContext context{0, self, nullptr, nullptr, nullptr};
-      Source source;
-      source.descriptor = CFFileDescriptorCreate(nullptr, fd, false, Ready, &context);
-      if (!source.descriptor) continue;
-      source.loopSource = CFFileDescriptorCreateRunLoopSource(nullptr, source.descriptor, 0);
-      if (!source.loopSource) {
-        CFRelease(source.descriptor);
-        continue;
-      }
-      CFRunLoopAddSource(runLoop, source.loopSource, kCFRunLoopDefaultMode);
-      CFFileDescriptorEnableCallBacks(source.descriptor, kCFFileDescriptorReadCallBack);
-      self->sources_.push_back(source);
-    }
-  }
+  if (self->watch_) self->sources_.Add(self->watch_->EventDescriptors(), Ready, self);
   for (const auto& device : bus.Devices())
     self->Arrived(device);
 }
 
-void USBDiscovery::Ready(CFFileDescriptorRef descriptor, CFOptionFlags, void* info) {
-  auto* self = static_cast<USBDiscovery*>(info);
+void USBDiscovery::Ready(void* context) {
+  auto* self = static_cast<USBDiscovery*>(context);
   LockHolder hold(self->thread_->ThreadLock());
-  CFFileDescriptorEnableCallBacks(descriptor, kCFFileDescriptorReadCallBack);
   if (self->watch_) self->watch_->HandleEvents();
 }
 
@@ -167,13 +150,7 @@ void USBDiscovery::Report(const DiscoveredDevice& record, std::uint32_t flags) {
 
 void USBDiscovery::Teardown(void* context) {
   auto* self = static_cast<USBDiscovery*>(context);
-  for (Source& source : self->sources_) {
-    CFRunLoopSourceInvalidate(source.loopSource);
-    CFRelease(source.loopSource);
-    CFFileDescriptorInvalidate(source.descriptor);
-    CFRelease(source.descriptor);
-  }
-  self->sources_.clear();
+  self->sources_.Clear();
   self->watch_.reset();
   if (self->timer_) {
     CFRunLoopTimerInvalidate(self->timer_);

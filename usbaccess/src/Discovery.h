@@ -10,8 +10,7 @@
 #include "Address.h"
 #include "DiscoveryThread.h"
 
-#include <CoreFoundation/CFFileDescriptor.h>
-
+#include <usb/RunLoopEventSources.h>
 #include <usb/USBBus.h>
 
 #include <map>
@@ -42,7 +41,7 @@ class USBDiscovery {
 
  private:
   static void Arm(CFRunLoopTimerRef timer, void* info);
-  static void Ready(CFFileDescriptorRef descriptor, CFOptionFlags, void* info);
+  static void Ready(void* context);
   static void Changed(void* context, trvusb::DeviceWatch::Change change,
                       const std::shared_ptr<trvusb::USBDeviceHandle>& device);
   static void Teardown(void* context);
@@ -60,11 +59,7 @@ class USBDiscovery {
   bool generic_ = false;
   CFRunLoopTimerRef timer_ = nullptr;  // held while started: arms the watch on the thread
   std::unique_ptr<trvusb::DeviceWatch> watch_;
-  struct Source {
-    CFFileDescriptorRef descriptor = nullptr;
-    CFRunLoopSourceRef loopSource = nullptr;
-  };
-  std::vector<Source> sources_;  // the watch's descriptors on the thread's run loop
+  trvusb::RunLoopEventSources sources_;  // the watch's descriptors on the thread's run loop
   std::map<std::string, void*> parameters_;
   std::vector<DiscoveredDevice> devices_;  // reported, in arrival order
   std::set<std::string> examined_;         // attached now and looked at already

@@ -29,7 +29,7 @@ constexpr int kUnitPercent = 19;      // percent
 
 std::optional<DMDiscPrinterStatus> AskStatus(CFURLRef printer)
 {
-    ObjectOwner<ADMServiceInfoImp> service(ADMCoreFactory::newServiceInfoWithURI(CFURLGetString(printer)));
+    ObjectOwner<ADMServiceInfo> service(ADMCoreFactory::newServiceInfoWithURI(CFURLGetString(printer)));
     ObjectOwner<ADMDeviceBase> device(service ? ObjectOwner<ADMDeviceBase>::Retained(service->device())
                                               : ObjectOwner<ADMDeviceBase>());
     __CFOwner<CFStringRef> id(device ? device->newRetrievedDeviceIDWithTimeout(kDeviceIDSeconds) : nullptr);

@@ -9,6 +9,8 @@
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVString.h>
 
+#include "KLDCommonLib/KLDFunctions.h"
+
 #include <exception>
 
 namespace kldclassic {
@@ -54,23 +56,12 @@ std::vector<CFDictionaryRef> Records(CFDictionaryRef dictionary, const char* key
     return records;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The two hex digits at `at`; none when they are not there.
 std::optional<std::uint8_t> HexByte(std::string_view text, std::size_t at)
 {
     if (at + 2 > text.size())
         return std::nullopt;
-    const int high = HexDigit(text[at]), low = HexDigit(text[at + 1]);
+    const int high = HexDigitValue(text[at]), low = HexDigitValue(text[at + 1]);
     if (high < 0 || low < 0)
         return std::nullopt;
     return static_cast<std::uint8_t>(high << 4 | low);

@@ -96,7 +96,7 @@ void ACommandFilterContext::sendDummyCommand() {
   if (objc::objc_getClass("ADMCoreFactory")) {
     objc::AutoreleasePool pool;
     ObjectOwner<objc::Object> factory(ADMCoreFactory::newDeviceIDServiceFactory());
-    ADMServiceInfoImp* serviceInfo = serviceInfoProvider_ ? serviceInfoProvider_->serviceInfo() : nullptr;
+    ADMServiceInfo* serviceInfo = serviceInfoProvider_ ? serviceInfoProvider_->serviceInfo() : nullptr;
     __CFOwner<CFStringRef> deviceID;
     try {
       objc::Object* access =

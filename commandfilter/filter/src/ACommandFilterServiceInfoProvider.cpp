@@ -39,10 +39,10 @@ ACommandFilterServiceInfoProvider::~ACommandFilterServiceInfoProvider() {
   if (serviceInfo_) serviceInfo_->setDelegate(nullptr);
 }
 
-ADMServiceInfoImp* ACommandFilterServiceInfoProvider::serviceInfo() {
+ADMServiceInfo* ACommandFilterServiceInfoProvider::serviceInfo() {
   if (serviceInfo_ || serviceInfoInitialized_) return serviceInfo_.get();
   serviceInfoInitialized_ = true;
-  ObjectOwner<ADMServiceInfoImp> info;
+  ObjectOwner<ADMServiceInfo> info;
   if (ObjectOwner<ADMIOProvider> provider{ADMNewIOProviderForDeviceURI(printerURI_)})
     info.reset(ADMCoreFactory::newServiceInfoWithURI(printerURI_, provider));
   else
@@ -67,12 +67,12 @@ ADMServiceInfoImp* ACommandFilterServiceInfoProvider::serviceInfo() {
   return serviceInfo_.get();
 }
 
-void ACommandFilterServiceInfoProvider::EndWait(ADMServiceInfoImp* info) {
+void ACommandFilterServiceInfoProvider::EndWait(ADMServiceInfo* info) {
   if (info) info->removeFromRunLoop(CFRunLoopGetCurrent(), kResolveMode);
 }
 
-void ACommandFilterServiceInfoProvider::serviceInfoDidResolve(ADMServiceInfoImp* info) { EndWait(info); }
+void ACommandFilterServiceInfoProvider::serviceInfoDidResolve(ADMServiceInfo* info) { EndWait(info); }
 
-void ACommandFilterServiceInfoProvider::serviceInfoDidNotResolve(ADMServiceInfoImp* info, CFDictionaryRef) {
+void ACommandFilterServiceInfoProvider::serviceInfoDidNotResolve(ADMServiceInfo* info, CFDictionaryRef) {
   EndWait(info);
 }

@@ -40,8 +40,8 @@ std::string TrimmedToken(const std::string& text) {
 
 ADMDeviceIDAccessProvider::~ADMDeviceIDAccessProvider() = default;
 
-void ADMDeviceIDAccessProvider::setServiceInfo(ADMServiceInfoImp* serviceInfo) {
-  serviceInfo_ = ObjectOwner<ADMServiceInfoImp>::Retained(serviceInfo);
+void ADMDeviceIDAccessProvider::setServiceInfo(ADMServiceInfo* serviceInfo) {
+  serviceInfo_ = ObjectOwner<ADMServiceInfo>::Retained(serviceInfo);
 }
 
 CFStringRef ADMDeviceIDAccessProvider::deviceID() {
@@ -56,7 +56,7 @@ objc::Class ADMDeviceIDServiceFactory::runtimeClass() { return kADMDeviceIDServi
 
 ADMDeviceIDAccessProvider* ADMDeviceIDServiceFactory::deviceIDAccessProviderForServiceInfo(objc::Object* serviceInfo) {
   auto* provider = static_cast<ADMDeviceIDAccessProvider*>(objc::class_createInstance(kADMDeviceIDAccessProvider));
-  provider->setServiceInfo(dynamic_cast<ADMServiceInfoImp*>(serviceInfo));
+  provider->setServiceInfo(dynamic_cast<ADMServiceInfo*>(serviceInfo));
   return static_cast<ADMDeviceIDAccessProvider*>(objc::Autorelease(provider));
 }
 

@@ -155,7 +155,7 @@ TEST(CommandFilterServiceInfoProvider, ResolvedOnceOrNotAtAll) {
   for (CFStringRef uri : {CFSTR("riousbprint://Varnholt/Quenby"), CFSTR("usb://Varnholt/Quenby?serial=Drell0001")}) {
     SideChannelBackend backend(Answer::kDeviceID, kNVLDeviceID);
     ACommandFilterServiceInfoProvider* provider = ACommandFilterServiceInfoProvider::newWithPrinterURI(uri);
-    ADMServiceInfoImp* info = provider->serviceInfo();
+    ADMServiceInfo* info = provider->serviceInfo();
     ASSERT_NE(info, nullptr) << Text(uri);
     EXPECT_EQ(info->serviceState(), kDMServiceStateAccepted);
     EXPECT_EQ(Text(info->vendorName()), "Varnholt");

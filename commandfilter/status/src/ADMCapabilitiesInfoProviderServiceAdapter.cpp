@@ -61,7 +61,7 @@ ADMValue Answer(ADMCapabilitiesInfoProvider* provider, const std::string& operat
 }  // namespace
 
 ADMCapabilitiesInfoProviderServiceAdapter* ADMCapabilitiesInfoProviderServiceAdapter::newWithServiceInfo(
-    ADMServiceInfoImp* serviceInfo) {
+    ADMServiceInfo* serviceInfo) {
   auto* adapter = static_cast<ADMCapabilitiesInfoProviderServiceAdapter*>(objc::class_createInstance(kAdapterClass));
   adapter->capabilitiesProvider_.reset(ADMCapabilitiesInfoProvider::newWithServiceInfo(serviceInfo));
   return adapter;

@@ -17,7 +17,7 @@ namespace {
 // The status framework's interface for the protocol, asked of a new status
 // factory of the hub.
 objc::Object* StatusInterface(const objc::Protocol* protocol, objc::Object* serviceInfo) {
-  auto* info = dynamic_cast<ADMServiceInfoImp*>(serviceInfo);
+  auto* info = dynamic_cast<ADMServiceInfo*>(serviceInfo);
   if (info == nullptr) return nullptr;
   ObjectOwner<ADMFunctionalFactory> factory(ADMCoreFactory::newStatusFactory());
   if (factory == nullptr) return nullptr;
@@ -43,7 +43,7 @@ class ADMCapabilitiesInfoProviderServiceFactory : public objc::Object {
  public:
   objc::Object* statusServiceForDMFServiceInfo(objc::Object* serviceInfo) {
     return objc::Autorelease(
-        ADMCapabilitiesInfoProviderServiceAdapter::newWithServiceInfo(dynamic_cast<ADMServiceInfoImp*>(serviceInfo)));
+        ADMCapabilitiesInfoProviderServiceAdapter::newWithServiceInfo(dynamic_cast<ADMServiceInfo*>(serviceInfo)));
   }
 };
 

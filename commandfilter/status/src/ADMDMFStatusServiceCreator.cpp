@@ -5,18 +5,18 @@
 namespace {
 
 // Only a resolved service info gives services.
-objc::Object* Resolved(ADMServiceInfoImp* serviceInfo) {
+objc::Object* Resolved(ADMServiceInfo* serviceInfo) {
   return serviceInfo && serviceInfo->serviceState() == kDMServiceStateAccepted ? serviceInfo : nullptr;
 }
 
 }  // namespace
 
-std::unique_ptr<ADMDMFStatusServiceCreator> ADMDMFStatusServiceCreator::create(ADMServiceInfoImp* serviceInfo) {
+std::unique_ptr<ADMDMFStatusServiceCreator> ADMDMFStatusServiceCreator::create(ADMServiceInfo* serviceInfo) {
   if (serviceInfo == nullptr) return nullptr;
   return std::unique_ptr<ADMDMFStatusServiceCreator>(new ADMDMFStatusServiceCreator(serviceInfo));
 }
 
-ADMDMFStatusServiceCreator::ADMDMFStatusServiceCreator(ADMServiceInfoImp* serviceInfo)
+ADMDMFStatusServiceCreator::ADMDMFStatusServiceCreator(ADMServiceInfo* serviceInfo)
     : ADMStatusServiceCreatorBase(Resolved(serviceInfo)) {
   ADMLinkDMFServiceFactories();
   if (CFStringRef uri = serviceInfo->uri()) printerURI_ = __CFOwner<CFStringRef>(CFStringCreateCopy(nullptr, uri));
@@ -24,14 +24,14 @@ ADMDMFStatusServiceCreator::ADMDMFStatusServiceCreator(ADMServiceInfoImp* servic
 
 ADMDMFStatusServiceCreator::~ADMDMFStatusServiceCreator() = default;
 
-void ADMDMFStatusServiceCreator::setServiceInfo(ADMServiceInfoImp* serviceInfo) {
+void ADMDMFStatusServiceCreator::setServiceInfo(ADMServiceInfo* serviceInfo) {
   objc::Object* held = Resolved(serviceInfo);
   if (held == heldServiceInfo()) return;
   holdServiceInfo(held);
   reinitializeServices();
 }
 
-CFStringRef ADMDMFStatusServiceCreator::copySocketURIFromServiceInfo(ADMServiceInfoImp* serviceInfo) {
+CFStringRef ADMDMFStatusServiceCreator::copySocketURIFromServiceInfo(ADMServiceInfo* serviceInfo) {
   if (serviceInfo == nullptr) return nullptr;
   CFStringRef type = serviceInfo->connectionType();
   if (type == nullptr || !CFEqual(type, kRendezvousConnectionType)) return nullptr;

@@ -100,7 +100,7 @@ OBJC_REGISTER_CLASS(kSuppliesStatus,
 class AFixtureStatusFactory : public ADMFunctionalFactory {
  public:
   CFStringRef interfaceID() override { return kStatusInterfaceID; }
-  objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfoImp* service) override {
+  objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfo* service) override {
     EXPECT_NE(service, nullptr);
     ++gDevice.calls["newInterfaceForProtocol"];
     if (protocol == ADMDeviceStatus::protocol()) return objc::class_createInstance(kDeviceStatus);
@@ -123,7 +123,7 @@ ADMInfo* NewNode(const char* xml) {
 // selectability 31 is platform 9.
 class AFixtureProvider : public ADMCapabilitiesInfoProviderImp {
  public:
-  explicit AFixtureProvider(ADMServiceInfoImp* service)
+  explicit AFixtureProvider(ADMServiceInfo* service)
       : ADMCapabilitiesInfoProviderImp(service),
         capabilities_(NewNode("<Capabilities><SupplyInfo><Regions regionalized=\"true\" default=\"1\">"
                               "<Region code=\"1\"><Supply name=\"Cyan\" selectabilityNumber=\"11\"/></Region>"
@@ -152,7 +152,7 @@ class AFixtureProvider : public ADMCapabilitiesInfoProviderImp {
 class AFixtureCapabilitiesFactory : public objc::Object {
  public:
   objc::Object* statusServiceForDMFServiceInfo(objc::Object* info) {
-    auto* provider = new AFixtureProvider(dynamic_cast<ADMServiceInfoImp*>(info));
+    auto* provider = new AFixtureProvider(dynamic_cast<ADMServiceInfo*>(info));
     auto* adapter = ADMCapabilitiesInfoProviderServiceAdapter::newWithProvider(provider);
     provider->release();
     return objc::Autorelease(adapter);
@@ -175,8 +175,8 @@ class DMFStatusServices : public ::testing::Test {
     ASSERT_NE(info_, nullptr);
   }
   void TearDown() override { info_->release(); }
-  static ADMServiceInfoImp* NewPrinter(unsigned state) {
-    ADMServiceInfoImp* info = ADMCoreFactory::newServiceInfoWithURI(CFSTR("socket://10.0.0.7:9100/"));
+  static ADMServiceInfo* NewPrinter(unsigned state) {
+    ADMServiceInfo* info = ADMCoreFactory::newServiceInfoWithURI(CFSTR("socket://10.0.0.7:9100/"));
     if (info) info->setServiceState(state);
     return info;
   }
@@ -190,7 +190,7 @@ class DMFStatusServices : public ::testing::Test {
     return error.empty() ? value : value + " / " + error;
   }
   objc::AutoreleasePool pool_;
-  ADMServiceInfoImp* info_ = nullptr;
+  ADMServiceInfo* info_ = nullptr;
 };
 
 TEST_F(DMFStatusServices, DeviceAndSuppliesStatusFromTheHubsStatusFactory) {
@@ -218,7 +218,7 @@ TEST_F(DMFStatusServices, DeviceAndSuppliesStatusFromTheHubsStatusFactory) {
 TEST_F(DMFStatusServices, OnlyAResolvedPrinterGivesServices) {
   EXPECT_FALSE(ADMDMFStatusServiceCreator::create(nullptr));
   for (unsigned state : {kDMServiceStateUnknown, kDMServiceStateRejected}) {
-    ADMServiceInfoImp* unresolved = NewPrinter(state);
+    ADMServiceInfo* unresolved = NewPrinter(state);
     auto creator = ADMDMFStatusServiceCreator::create(unresolved);
     ASSERT_TRUE(creator) << state;
     EXPECT_FALSE(creator->servicesAvailable()) << state;
@@ -246,14 +246,14 @@ TEST_F(DMFStatusServices, AnotherServiceInfoDropsTheServicesAndTheirAnswers) {
   creator->setServiceInfo(info_);
   EXPECT_EQ(Evaluate(*creator, CFSTR("DMFDeviceStatus"), CFSTR("@deviceState")), "\"idle\"");
   EXPECT_EQ(gDevice.calls["deviceState"], 1) << "the same service info changes nothing";
-  ADMServiceInfoImp* other = NewPrinter(kDMServiceStateAccepted);
+  ADMServiceInfo* other = NewPrinter(kDMServiceStateAccepted);
   creator->setServiceInfo(other);
   other->release();
   EXPECT_TRUE(creator->statusServices().empty()) << "dropped with the service info";
   gDevice.state = "busy";
   EXPECT_EQ(Evaluate(*creator, CFSTR("DMFDeviceStatus"), CFSTR("@deviceState")), "\"busy\"");
   EXPECT_EQ(gDevice.calls["newInterfaceForProtocol"], 2);
-  ADMServiceInfoImp* unresolved = NewPrinter(kDMServiceStateUnknown);
+  ADMServiceInfo* unresolved = NewPrinter(kDMServiceStateUnknown);
   creator->setServiceInfo(unresolved);
   unresolved->release();
   EXPECT_FALSE(creator->servicesAvailable());
@@ -318,7 +318,7 @@ TEST_F(DMFStatusServices, SocketURIOfAServiceBrowsingPrinter) {
     __CFOwner<CFDictionaryRef> spec(
         CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFRelease(params);
-    ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
+    ADMServiceInfo* info = ADMServiceInfo::newServiceInfoWithSpec(spec);
     ASSERT_NE(info, nullptr);
     if (c.vendor) info->setVendorName(__CFOwner<CFStringRef>(NewText(c.vendor)));
     if (c.model) info->setModelName(__CFOwner<CFStringRef>(NewText(c.model)));

@@ -2,7 +2,7 @@
 
 #include <commandfilter/ADMDMFStatusServiceCreator.h>
 
-ACommandFilterTemplateEngine* ACommandFilterTemplateEngine::newWithServiceInfo(ADMServiceInfoImp* serviceInfo,
+ACommandFilterTemplateEngine* ACommandFilterTemplateEngine::newWithServiceInfo(ADMServiceInfo* serviceInfo,
                                                                                CFDictionaryRef configurationTemplate,
                                                                                CFDictionaryRef inputParameters) {
   return new ACommandFilterTemplateEngine(ADMDMFStatusServiceCreator::create(serviceInfo), configurationTemplate,

@@ -34,9 +34,9 @@ objc::Object* ACommandFilterTemplateEngineFactoryService::initWithServiceInfoPro
 
 ACommandFilterTemplateEngineFactoryService::~ACommandFilterTemplateEngineFactoryService() = default;
 
-ADMServiceInfoImp* ACommandFilterTemplateEngineFactoryService::serviceInfo() {
+ADMServiceInfo* ACommandFilterTemplateEngineFactoryService::serviceInfo() {
   if (serviceInfoProvider_ == nullptr) return nullptr;
-  return dynamic_cast<ADMServiceInfoImp*>(
+  return dynamic_cast<ADMServiceInfo*>(
       objc::Send<objc::Object*>(serviceInfoProvider_.get(), objc::sel_registerName("serviceInfo")));
 }
 
@@ -44,7 +44,7 @@ ICommandFilterTemplateEngine* ACommandFilterTemplateEngineFactoryService::templa
     CFDictionaryRef configurationTemplate, CFDictionaryRef inputParameters) {
   if (configurationTemplate == nullptr) return nullptr;
   // The printer is resolved on the first request of the run.
-  ADMServiceInfoImp* printer = serviceInfo();
+  ADMServiceInfo* printer = serviceInfo();
   return static_cast<ICommandFilterTemplateEngine*>(objc::Autorelease(
       ACommandFilterTemplateEngine::newWithServiceInfo(printer, configurationTemplate, inputParameters)));
 }
@@ -53,7 +53,7 @@ ICommandFilterTemplateEngine* ACommandFilterTemplateEngineFactoryService::templa
     CFStringRef databaseName, CFStringRef databaseLocation, CFDictionaryRef inputParameters) {
   if (databaseName == nullptr || databaseLocation == nullptr) return nullptr;
   if (!ADMModelInfoManager::registerTable(databaseName, databaseLocation)) return nullptr;
-  ADMServiceInfoImp* printer = serviceInfo();
+  ADMServiceInfo* printer = serviceInfo();
   ADMModelInfoImp* modelInfo = printer ? printer->modelInfo() : nullptr;
   CFTypeRef found =
       modelInfo ? modelInfo->valueForInfoPathInTable(CFSTR("CommandFilterTemplate"), databaseName) : nullptr;

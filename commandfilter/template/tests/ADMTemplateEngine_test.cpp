@@ -258,7 +258,7 @@ class ATestServiceInfoProvider : public objc::Object {
     ++asked;
     return info;
   }
-  ADMServiceInfoImp* info = nullptr;
+  ADMServiceInfo* info = nullptr;
   int asked = 0;
 };
 OBJC_REGISTER_CLASS(kProvider, {"ATestServiceInfoProvider",
@@ -267,8 +267,8 @@ OBJC_REGISTER_CLASS(kProvider, {"ATestServiceInfoProvider",
                                 {},
                                 {objc::Method<&ATestServiceInfoProvider::serviceInfo>("serviceInfo")}});
 
-ADMServiceInfoImp* NewPrinter(const char* model, unsigned state) {
-  ADMServiceInfoImp* info = ADMCoreFactory::newServiceInfoWithURI(CFSTR("socket://10.0.0.7:9100/"));
+ADMServiceInfo* NewPrinter(const char* model, unsigned state) {
+  ADMServiceInfo* info = ADMCoreFactory::newServiceInfoWithURI(CFSTR("socket://10.0.0.7:9100/"));
   __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, model, kCFStringEncodingUTF8));
   info->setModelName(name);
   info->setServiceState(state);

@@ -11,13 +11,13 @@ namespace {
 
 // A model info that is already known keeps the readers from asking a
 // device (and so from any plug-in or network).
-void Settle(ADMServiceInfoImp* info) {
+void Settle(ADMServiceInfo* info) {
   auto* model = new ADMModelInfoImp(CFSTR("Quenby"));
   info->setModelInfo(model);
   model->release();
 }
 
-void AskEverything(ADMServiceInfoImp* info) {
+void AskEverything(ADMServiceInfo* info) {
   info->uri();
   info->hash();
   info->serviceName();
@@ -33,18 +33,18 @@ void AskEverything(ADMServiceInfoImp* info) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   CFDataRef data = CFDataCreate(nullptr, bytes, static_cast<CFIndex>(size));
-  ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithData(data);
+  ADMServiceInfo* info = ADMServiceInfo::newServiceInfoWithData(data);
   CFRelease(data);
   if (!info) return 0;
   Settle(info);
   AskEverything(info);
   if (CFDataRef written = info->dataRepresentation()) {
-    ADMServiceInfoImp* back = ADMServiceInfoImp::newServiceInfoWithData(written);
+    ADMServiceInfo* back = ADMServiceInfo::newServiceInfoWithData(written);
     if (!back) abort();  // what was written must read back
     Settle(back);
     AskEverything(back);
     if (!back->isEqualToServiceInfo(info) || back->hash() != info->hash()) abort();
-    ADMServiceInfoImp* copy = back->copy();
+    ADMServiceInfo* copy = back->copy();
     Settle(copy);
     if (!copy->isEqual(back)) abort();
     copy->isEqualToDeviceInfo(info);

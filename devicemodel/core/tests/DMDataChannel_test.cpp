@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,7 +53,7 @@ ADMDuplexDataChannelBase* OpenChannel(int port) {
   auto* channel = dynamic_cast<ADMDuplexDataChannelBase*>(made);
   EXPECT_NE(channel, nullptr) << "the plug-in names a duplex channel class";
   if (!channel) return nullptr;
-  ADMServiceInfoImp* info = ServiceAt(port);
+  ADMServiceInfo* info = ServiceAt(port);
   EXPECT_TRUE(channel->initWithServiceInfo(info, CFSTR("PRINT")));
   info->release();
   EXPECT_TRUE(channel->open());
@@ -199,6 +200,38 @@ TEST(DataChannel, ScheduledTransfersBusyDirectionsAndClose) {
   channel->release();
 }
 
+// A delegate that asks to cancel ends a blocking transfer within a slice,
+// long before its time-out, with code 5; without one it runs to its end.
+TEST(DataChannel, TheDelegateCancelsBlockingTransfers) {
+  class Cancelling : public ADMDataChannelDelegate {
+   public:
+    std::optional<bool> shouldCancelRead(objc::Object*) override { return true; }
+    std::optional<bool> shouldCancelWrite(objc::Object*) override { return true; }
+  } cancelling;
+  Listener echo(Peer::kEcho);
+  ADMDuplexDataChannelBase* channel = OpenChannel(echo.port());
+  ASSERT_NE(channel, nullptr);
+  channel->setDelegate(&cancelling);
+  CFDataRef abc = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("abc"), 3);
+  CFMutableDataRef got = CFDataCreateMutable(nullptr, 0);
+  CFDictionaryRef error = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(channel->writeData(abc, 5, &error));
+  EXPECT_EQ(Code(error, kDMErrorCode), 5);
+  CFRelease(error);
+  EXPECT_FALSE(channel->readDataOfLength(got, 3, 5, &error));
+  EXPECT_EQ(Code(error, kDMErrorCode), 5);
+  CFRelease(error);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  channel->setDelegate(nullptr);
+  EXPECT_TRUE(channel->writeData(abc, 5, &error));
+  EXPECT_TRUE(channel->readDataOfLength(got, 3, 5, &error));
+  EXPECT_EQ(Bytes(got), "abc");
+  CFRelease(got);
+  CFRelease(abc);
+  channel->release();
+}
+
 // Each misbehaving listener ends the transfer with its code within the time-out.
 TEST(DataChannel, PeersThatCloseStallOrNeverAnswer) {
   const struct {
@@ -298,7 +331,7 @@ OBJC_REGISTER_CLASS(
     {"AClientChannel", "ADMGenericDataChannel", []() -> objc::Object* { return new AClientChannel(); }, {}, {}});
 
 ADMGenericDataChannel* MakeChannel(int port, CFStringRef name) {
-  ADMServiceInfoImp* info = ServiceAt(port);
+  ADMServiceInfo* info = ServiceAt(port);
   auto* channel = new ADMGenericDataChannel();
   EXPECT_TRUE(channel->initWithServiceInfo(info, name));
   info->release();
@@ -399,7 +432,7 @@ TEST(GenericDataChannel, BlockingReadsCountAllAndRefuseWhenBusy) {
 
 TEST(GenericDataChannel, TheFactoryMakesChannelsByTypeAndRegisteredClass) {
   objc::AutoreleasePool pool;
-  ADMServiceInfoImp* info = ServiceAt(9);
+  ADMServiceInfo* info = ServiceAt(9);
   auto* factory = ADMDataChannelFactory::newDataChannelFactory();
   ADMDuplexDataChannelBase* duplex = factory->newDuplexDataChannelWithServiceInfo(info, CFSTR("PRINT"));
   ASSERT_NE(duplex, nullptr);
@@ -413,7 +446,7 @@ TEST(GenericDataChannel, TheFactoryMakesChannelsByTypeAndRegisteredClass) {
   const void* values[] = {CFSTR("Bluetooth"), CFSTR("PRINT")};
   CFDictionaryRef spec =
       CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  ADMServiceInfoImp* usb = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
+  ADMServiceInfo* usb = ADMServiceInfo::newServiceInfoWithSpec(spec);
   CFRelease(spec);
   ASSERT_NE(usb, nullptr);
   EXPECT_EQ(factory->newDuplexDataChannelWithServiceInfo(usb, CFSTR("PRINT")), nullptr);
@@ -470,7 +503,7 @@ TEST(DataChannelFactory, TheFrontGivesTheConcreteFactoryWhichKeepsItsRunLoop) {
 
   objc::AutoreleasePool pool;
   auto* front = new AFrontOnly();
-  ADMServiceInfoImp* info = ServiceAt(9);
+  ADMServiceInfo* info = ServiceAt(9);
   EXPECT_EQ(front->copyChannelNamesToDiscover(), nullptr);
   EXPECT_EQ(front->discoveryModel(), nullptr);
   EXPECT_EQ(front->dataChannelWithServiceInfo(info, nullptr), nullptr);

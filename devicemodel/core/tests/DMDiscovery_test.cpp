@@ -46,8 +46,8 @@ class Recorder : public ADMDiscoveryDelegate {
   };
   void discoveryWillStart(ADMDiscovery* d) override { Add("start", d); }
   void discoveryDidStop(ADMDiscovery* d) override { Add("stop", d); }
-  void discoveryDidFindService(ADMDiscovery* d, ADMServiceInfoImp* s) override { Add("find " + Port(s), d); }
-  void discoveryDidRemoveService(ADMDiscovery* d, ADMServiceInfoImp* s) override { Add("remove " + Port(s), d); }
+  void discoveryDidFindService(ADMDiscovery* d, ADMServiceInfo* s) override { Add("find " + Port(s), d); }
+  void discoveryDidRemoveService(ADMDiscovery* d, ADMServiceInfo* s) override { Add("remove " + Port(s), d); }
   void discoveryDidNotDiscover(ADMDiscovery* d, CFDictionaryRef error) override {
     Add("refused " + Text(error ? CFDictionaryGetValue(error, kDMErrorDescription) : nullptr), d);
   }
@@ -63,7 +63,7 @@ class Recorder : public ADMDiscoveryDelegate {
   }
 
  private:
-  static std::string Port(ADMServiceInfoImp* s) {
+  static std::string Port(ADMServiceInfo* s) {
     CFDictionaryRef params = s ? s->connectionParams() : nullptr;
     return Text(params ? CFDictionaryGetValue(params, kIPPortParam) : nullptr);
   }
@@ -149,7 +149,7 @@ TEST_F(Discovery, SynchronousReturnsWhenIdleAndRestoresTheScheduling) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(CFArrayGetCount(found), 2);
   for (CFIndex i = 0; i < CFArrayGetCount(found); ++i) {
-    auto* service = static_cast<ADMServiceInfoImp*>(const_cast<void*>(CFArrayGetValueAtIndex(found, i)));
+    auto* service = static_cast<ADMServiceInfo*>(const_cast<void*>(CFArrayGetValueAtIndex(found, i)));
     EXPECT_EQ(service->serviceState(), kDMServiceStateAccepted);
   }
   CFRelease(found);
@@ -199,7 +199,7 @@ struct Posted {
     std::string what = Text(name);
     const void* service = info ? CFDictionaryGetValue(info, kDMServiceInfoKey) : nullptr;
     if (service) {
-      CFDictionaryRef params = static_cast<ADMServiceInfoImp*>(const_cast<void*>(service))->connectionParams();
+      CFDictionaryRef params = static_cast<ADMServiceInfo*>(const_cast<void*>(service))->connectionParams();
       what += " " + Text(params ? CFDictionaryGetValue(params, kIPPortParam) : nullptr);
     }
     std::lock_guard<std::mutex> guard(posted->lock);
@@ -213,7 +213,7 @@ struct Posted {
 
 class NoScanner : public ADMDiscoveryFilter {
  public:
-  bool isAcceptedService(ADMServiceInfoImp*) override { return true; }
+  bool isAcceptedService(ADMServiceInfo*) override { return true; }
 };
 
 // The factory reports as itself; choosing other names replaces the engine,

@@ -5,6 +5,7 @@
 #include <Core/DMServiceInfo.h>
 
 #include "TestListener.h"
+#include "serviceinfo/ADMServiceInfoImp.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ int ClosedPort() {
 }
 
 // A service info of the test connection type at the port, without a model.
-ADMServiceInfoImp* NetworkServiceInfo(int port) { return dmtest::ServiceAt(port); }
+ADMServiceInfo* NetworkServiceInfo(int port) { return dmtest::ServiceAt(port); }
 
 // Records the outcome and where it arrived, and ends the wait.
 class Recorder : public ADMServiceInfoDelegate {
@@ -93,12 +94,12 @@ class Recorder : public ADMServiceInfoDelegate {
   std::string errorText = "(no error)";
   long errorCode = 0;
   CFRunLoopRef arrivedOn = nullptr;
-  void serviceInfoWillResolve(ADMServiceInfoImp*) override { ++willResolve; }
-  void serviceInfoDidResolve(ADMServiceInfoImp*) override {
+  void serviceInfoWillResolve(ADMServiceInfo*) override { ++willResolve; }
+  void serviceInfoDidResolve(ADMServiceInfo*) override {
     ++didResolve;
     End();
   }
-  void serviceInfoDidNotResolve(ADMServiceInfoImp*, CFDictionaryRef error) override {
+  void serviceInfoDidNotResolve(ADMServiceInfo*, CFDictionaryRef error) override {
     ++didNotResolve;
     if (error) {
       errorText = Text(CFDictionaryGetValue(error, kDMErrorDescription));
@@ -123,7 +124,7 @@ struct Outcome {
 
 // Resolves on this thread's run loop, which the service info was never
 // scheduled in, and waits for the delegate.
-void Resolve(ADMServiceInfoImp* info, double timeout, Outcome& out) {
+void Resolve(ADMServiceInfo* info, double timeout, Outcome& out) {
   info->setDelegate(&out.recorder);
   const auto start = std::chrono::steady_clock::now();
   info->resolveWithTimeout(timeout);
@@ -155,7 +156,7 @@ TEST(Resolution, TheDeviceDecidesTheState) {
     SCOPED_TRACE(row.name);
     std::unique_ptr<DeviceIDListener> listener;
     if (row.deviceID) listener = std::make_unique<DeviceIDListener>(row.deviceID, row.silent);
-    ADMServiceInfoImp* info = NetworkServiceInfo(listener ? listener->port() : ClosedPort());
+    ADMServiceInfo* info = NetworkServiceInfo(listener ? listener->port() : ClosedPort());
     Outcome out;
     Resolve(info, row.timeout, out);
     EXPECT_EQ(out.state, row.state);
@@ -172,7 +173,7 @@ TEST(Resolution, TheDeviceDecidesTheState) {
       EXPECT_NE(CFDictionaryGetValue(info->connectionParams(), kSerialNumberParam), nullptr);
       EXPECT_NE(info->device(), nullptr);
       // A copy keeps the properties, not the state.
-      ADMServiceInfoImp* copy = info->copy();
+      ADMServiceInfo* copy = info->copy();
       EXPECT_TRUE(copy->isEqual(info));
       EXPECT_EQ(Text(copy->modelName()), "Quenby");
       EXPECT_EQ(copy->serviceState(), 0u);
@@ -219,7 +220,7 @@ TEST(Resolution, ResolversByConnectionType) {
 
 TEST(Resolution, StopEndsTheResolutionWithoutACall) {
   DeviceIDListener listener("MFG:Varnholt;MDL:Quenby;", 0);
-  ADMServiceInfoImp* info = NetworkServiceInfo(listener.port());
+  ADMServiceInfo* info = NetworkServiceInfo(listener.port());
   Recorder recorder;
   info->setDelegate(&recorder);
   info->resolveWithTimeout(10);
@@ -237,7 +238,7 @@ TEST(Resolution, ModelInfoAndDeviceFromTwoThreads) {
   DeviceIDListener listener("MFG:Varnholt;MDL:Quenby;SN:9;", 0);
   auto work = std::async(std::launch::async, [&] {
     for (int round = 0; round < 25; ++round) {
-      ADMServiceInfoImp* info = NetworkServiceInfo(listener.port());
+      ADMServiceInfo* info = NetworkServiceInfo(listener.port());
       std::thread models([info] {
         for (int i = 0; i < 4; ++i) {
           info->setModelInfo(nullptr);
@@ -245,7 +246,7 @@ TEST(Resolution, ModelInfoAndDeviceFromTwoThreads) {
         }
       });
       for (int i = 0; i < 4; ++i) {
-        info->setDevice(nullptr);
+        ADMServiceInfoImp::Of(info)->setDevice(nullptr);
         EXPECT_NE(info->device(), nullptr);
       }
       models.join();

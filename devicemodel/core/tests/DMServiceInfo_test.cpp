@@ -19,9 +19,9 @@ std::string Text(CFTypeRef s) {
 }
 
 // A service info of a URI and a service name; NULL when it is refused.
-ADMServiceInfoImp* Make(const char* uri, const char* serviceName, CFStringRef deviceClass = kPrinterDeviceClass) {
+ADMServiceInfo* Make(const char* uri, const char* serviceName, CFStringRef deviceClass = kPrinterDeviceClass) {
   CFStringRef text = Str(uri);
-  ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithURI(text, deviceClass);
+  ADMServiceInfo* info = ADMServiceInfo::newServiceInfoWithURI(text, deviceClass);
   CFRelease(text);
   if (info && serviceName) {
     CFStringRef name = Str(serviceName);
@@ -32,7 +32,7 @@ ADMServiceInfoImp* Make(const char* uri, const char* serviceName, CFStringRef de
     CFPropertyListRef properties =
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListMutableContainers, nullptr, nullptr);
     CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(properties)), kServiceNameProp, name);
-    info = ADMServiceInfoImp::newServiceInfoWithSpec(static_cast<CFDictionaryRef>(properties));
+    info = ADMServiceInfo::newServiceInfoWithSpec(static_cast<CFDictionaryRef>(properties));
     CFRelease(properties);
     CFRelease(data);
     CFRelease(name);
@@ -64,8 +64,8 @@ TEST(ServiceInfo, EqualityAndItsHash) {
        kPrinterDeviceClass, false},
   };
   for (const Row& row : rows) {
-    ADMServiceInfoImp* a = Make(row.uriA, row.nameA, row.classA);
-    ADMServiceInfoImp* b = Make(row.uriB, row.nameB, row.classB);
+    ADMServiceInfo* a = Make(row.uriA, row.nameA, row.classA);
+    ADMServiceInfo* b = Make(row.uriB, row.nameB, row.classB);
     ASSERT_NE(a, nullptr) << row.uriA;
     ASSERT_NE(b, nullptr) << row.uriB;
     EXPECT_EQ(a->isEqualToServiceInfo(b), row.equal) << row.uriA << " / " << row.uriB;
@@ -78,19 +78,19 @@ TEST(ServiceInfo, EqualityAndItsHash) {
     b->release();
   }
   // The URI and the service name do not run together in the hash.
-  ADMServiceInfoImp* joined = Make("usb://Varnholt/Quenby?serial=A1", "B");
-  ADMServiceInfoImp* split = Make("usb://Varnholt/Quenby?serial=A", "1B");
+  ADMServiceInfo* joined = Make("usb://Varnholt/Quenby?serial=A1", "B");
+  ADMServiceInfo* split = Make("usb://Varnholt/Quenby?serial=A", "1B");
   EXPECT_NE(joined->hash(), split->hash());
   joined->release();
   split->release();
 }
 
 TEST(ServiceInfo, CreationAndDeviceClasses) {
-  EXPECT_EQ(ADMServiceInfoImp::newServiceInfoWithURI(nullptr, kPrinterDeviceClass), nullptr);
+  EXPECT_EQ(ADMServiceInfo::newServiceInfoWithURI(nullptr, kPrinterDeviceClass), nullptr);
   EXPECT_EQ(Make("usb://Acme/Jet?serial=1", nullptr), nullptr) << "another vendor";
   EXPECT_EQ(Make("gopher://x/", nullptr), nullptr) << "unknown scheme without an IO provider";
 
-  ADMServiceInfoImp* info = Make("usb://Varnholt/Quenby?serial=A1", nullptr);
+  ADMServiceInfo* info = Make("usb://Varnholt/Quenby?serial=A1", nullptr);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(Text(info->connectionType()), "USB");
   EXPECT_EQ(Text(info->vendorName()), "Varnholt");
@@ -109,13 +109,13 @@ TEST(ServiceInfo, CreationAndDeviceClasses) {
                       {"QV-Kestrune", kScannerDeviceClass}};
   for (const Row& row : rows) {
     CFStringRef name = row.serviceName ? Str(row.serviceName) : nullptr;
-    EXPECT_EQ(ADMServiceInfoImp::deviceClassForServiceName(name), row.deviceClass) << Text(name);
+    EXPECT_EQ(ADMServiceInfo::deviceClassForServiceName(name), row.deviceClass) << Text(name);
     // A property dictionary without a device class gets the derived one.
     const void* key = kServiceNameProp;
     const void* value = name;
     CFDictionaryRef spec = CFDictionaryCreate(nullptr, &key, &value, name ? 1 : 0, &kCFTypeDictionaryKeyCallBacks,
                                               &kCFTypeDictionaryValueCallBacks);
-    info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
+    info = ADMServiceInfo::newServiceInfoWithSpec(spec);
     EXPECT_EQ(Text(info->deviceClass()), Text(row.deviceClass));
     info->release();
     CFRelease(spec);
@@ -128,7 +128,7 @@ TEST(ServiceInfo, GeneratedURIIsKept) {
   const void* values[] = {kUSBConnectionType, CFSTR("Varnholt"), CFSTR("Quenby")};
   CFDictionaryRef spec =
       CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
+  ADMServiceInfo* info = ADMServiceInfo::newServiceInfoWithSpec(spec);
   EXPECT_EQ(info->uri(), nullptr) << "no serial number: no USB URI";
   const void* serial = CFSTR("Q7");
   const void* serialKey = kSerialNumberParam;
@@ -144,7 +144,7 @@ TEST(ServiceInfo, GeneratedURIIsKept) {
 }
 
 TEST(ServiceInfo, SerialisedFormAndCopies) {
-  ADMServiceInfoImp* info = Make("socket://127.0.0.1:9100?vendor=Varnholt&product=Quenby", "PRINT");
+  ADMServiceInfo* info = Make("socket://127.0.0.1:9100?vendor=Varnholt&product=Quenby", "PRINT");
   ASSERT_NE(info, nullptr);
   CFStringRef address = CFSTR("10.0.0.7");
   CFArrayRef all = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&address), 1, &kCFTypeArrayCallBacks);
@@ -160,7 +160,7 @@ TEST(ServiceInfo, SerialisedFormAndCopies) {
 
   CFDataRef data = info->dataRepresentation();
   ASSERT_NE(data, nullptr);
-  ADMServiceInfoImp* back = ADMServiceInfoImp::newServiceInfoWithData(data);
+  ADMServiceInfo* back = ADMServiceInfo::newServiceInfoWithData(data);
   ASSERT_NE(back, nullptr);
   CFDataRef again = back->dataRepresentation();
   EXPECT_TRUE(CFEqual(data, again)) << "every property read back";
@@ -173,7 +173,7 @@ TEST(ServiceInfo, SerialisedFormAndCopies) {
   back->release();
   CFRelease(again);
 
-  ADMServiceInfoImp* copy = info->copy();
+  ADMServiceInfo* copy = info->copy();
   EXPECT_TRUE(copy->isEqual(info));
   EXPECT_EQ(copy->serviceState(), kDMServiceStateUnknown) << "the state stays behind";
   EXPECT_EQ(copy->delegate(), nullptr);
@@ -183,12 +183,12 @@ TEST(ServiceInfo, SerialisedFormAndCopies) {
   // Bytes that are no service info.
   const std::string plistHead = "bplist00";
   CFDataRef garbage = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(plistHead.data()), 8);
-  EXPECT_EQ(ADMServiceInfoImp::newServiceInfoWithData(garbage), nullptr);
+  EXPECT_EQ(ADMServiceInfo::newServiceInfoWithData(garbage), nullptr);
   CFRelease(garbage);
-  EXPECT_EQ(ADMServiceInfoImp::newServiceInfoWithData(nullptr), nullptr);
+  EXPECT_EQ(ADMServiceInfo::newServiceInfoWithData(nullptr), nullptr);
   CFMutableDataRef huge = CFDataCreateMutableCopy(nullptr, 0, data);
   CFDataIncreaseLength(huge, 70000);
-  EXPECT_EQ(ADMServiceInfoImp::newServiceInfoWithData(huge), nullptr) << "far larger than a service info";
+  EXPECT_EQ(ADMServiceInfo::newServiceInfoWithData(huge), nullptr) << "far larger than a service info";
   CFRelease(huge);
   // A property of the wrong kind would reach the readers: refused.
   int number = 7;
@@ -199,13 +199,13 @@ TEST(ServiceInfo, SerialisedFormAndCopies) {
     CFDictionaryRef wrong = CFDictionaryCreate(nullptr, &wrongKey, &wrongValue, 1, &kCFTypeDictionaryKeyCallBacks,
                                                &kCFTypeDictionaryValueCallBacks);
     CFDataRef bytes = CFPropertyListCreateData(nullptr, wrong, kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
-    EXPECT_EQ(ADMServiceInfoImp::newServiceInfoWithData(bytes), nullptr) << Text(key);
+    EXPECT_EQ(ADMServiceInfo::newServiceInfoWithData(bytes), nullptr) << Text(key);
     CFRelease(bytes);
     CFRelease(wrong);
   }
   // An archive of something other than a dictionary: no properties.
   CFDataRef bytes = CFPropertyListCreateData(nullptr, seven, kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
-  ADMServiceInfoImp* empty = ADMServiceInfoImp::newServiceInfoWithData(bytes);
+  ADMServiceInfo* empty = ADMServiceInfo::newServiceInfoWithData(bytes);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->uri(), nullptr);
   empty->release();
@@ -244,14 +244,14 @@ TEST(ServiceInfo, DeviceEquality) {
     const void* values[] = {CFSTR("Quenby"), kSocketConnectionType, params};
     CFDictionaryRef spec =
         CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
+    ADMServiceInfo* info = ADMServiceInfo::newServiceInfoWithSpec(spec);
     CFRelease(spec);
     CFRelease(params);
     return info;
   };
   for (const Row& row : rows) {
-    ADMServiceInfoImp* a = make(row.serialA, row.macA);
-    ADMServiceInfoImp* b = make(row.serialB, row.macB);
+    ADMServiceInfo* a = make(row.serialA, row.macA);
+    ADMServiceInfo* b = make(row.serialB, row.macB);
     EXPECT_EQ(a->isEqualToDeviceInfo(b), row.equal)
         << (row.serialA ? row.serialA : "-") << " " << (row.macA ? row.macA : "-");
     a->release();
@@ -276,8 +276,8 @@ class AProvider : public ADMIOProvider {
 
 TEST(ServiceInfo, UnknownSchemeWithAnIOProvider) {
   auto* provider = new AProvider();
-  ADMServiceInfoImp* info =
-      ADMServiceInfoImp::newServiceInfoWithURI(CFSTR("gopher://printer/"), kPrinterDeviceClass, provider);
+  ADMServiceInfo* info =
+      ADMServiceInfo::newServiceInfoWithURI(CFSTR("gopher://printer/"), kPrinterDeviceClass, provider);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->connectionType(), nullptr);
   EXPECT_EQ(Text(info->uri()), "gopher://printer/");

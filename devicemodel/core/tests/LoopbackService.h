@@ -34,7 +34,7 @@ inline int ListenOnLoopback(int& port) {
 
 // A service info of connection type "IP" for the service name at the port
 // of the loopback address (a new reference).
-inline ADMServiceInfoImp* ServiceAt(int port, CFStringRef serviceName = CFSTR("PRINT")) {
+inline ADMServiceInfo* ServiceAt(int port, CFStringRef serviceName = CFSTR("PRINT")) {
   CFStringRef portText = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), port);
   const void* paramKeys[] = {kIPAddressParam, kIPPortParam};
   const void* paramValues[] = {CFSTR("127.0.0.1"), portText};
@@ -44,7 +44,7 @@ inline ADMServiceInfoImp* ServiceAt(int port, CFStringRef serviceName = CFSTR("P
   const void* values[] = {kSocketConnectionType, serviceName, params};
   CFDictionaryRef spec =
       CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
+  ADMServiceInfo* info = ADMServiceInfo::newServiceInfoWithSpec(spec);
   CFRelease(spec);
   CFRelease(params);
   CFRelease(portText);

@@ -2,8 +2,6 @@
 
 #include <Core/DMServiceURI.h>
 
-#include <CFOwner.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -63,22 +61,7 @@ CFStringRef ADMUSBDevice::newRetrievedDeviceIDWithTimeout(double) {
 }
 
 CFDictionaryRef ADMUSBDevice::retrieveParameters(CFArrayRef asked, IDMDeviceHandler*) {
-  CFMutableDictionaryRef spec =
-      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  if (vendor()) CFDictionarySetValue(spec, kVendorNameProp, vendor());
-  if (model()) CFDictionarySetValue(spec, kModelNameProp, model());
-  auto wanted = [&](CFStringRef key) {
-    return asked && CFArrayContainsValue(asked, CFRangeMake(0, CFArrayGetCount(asked)), key);
-  };
-  if (wanted(kDeviceNameProp) && name()) CFDictionarySetValue(spec, kDeviceNameProp, name());
-  if (wanted(kSerialNumberParam) && serialNumber()) {
-    const void* key = kSerialNumberParam;
-    const void* value = serialNumber();
-    __CFOwner<CFDictionaryRef> params(
-        CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    CFDictionarySetValue(spec, kParamsProp, params);
-  }
-  return spec;
+  return newParametersFromDeviceID(asked);
 }
 
 OBJC_REGISTER_CLASS(kUSBDeviceClass,

@@ -101,8 +101,8 @@ std::string AskDeviceID(int port) {
 
 class Waiter : public ADMServiceInfoDelegate {
  public:
-  void serviceInfoDidResolve(ADMServiceInfoImp*) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
-  void serviceInfoDidNotResolve(ADMServiceInfoImp*, CFDictionaryRef) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
+  void serviceInfoDidResolve(ADMServiceInfo*) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
+  void serviceInfoDidNotResolve(ADMServiceInfo*, CFDictionaryRef) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
 };
 
 TEST(DiscPrinterSim, OnePortServesTheDeviceIDAndThePrintChannel) {
@@ -116,7 +116,7 @@ TEST(DiscPrinterSim, OnePortServesTheDeviceIDAndThePrintChannel) {
 
   __CFOwner<CFStringRef> uri(
       CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/"), simulator.port()));
-  ObjectOwner<ADMServiceInfoImp> info(ADMServiceInfoImp::newServiceInfoWithURI(uri, kPrinterDeviceClass));
+  ObjectOwner<ADMServiceInfo> info(ADMServiceInfo::newServiceInfoWithURI(uri, kPrinterDeviceClass));
   ASSERT_TRUE(info);
   Waiter waiter;
   info->setDelegate(&waiter);

@@ -58,13 +58,13 @@ testsupport::TempFolder* USBDevice::folder_ = nullptr;
 
 class Waiter : public ADMServiceInfoDelegate {
  public:
-  void serviceInfoDidResolve(ADMServiceInfoImp*) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
-  void serviceInfoDidNotResolve(ADMServiceInfoImp*, CFDictionaryRef) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
+  void serviceInfoDidResolve(ADMServiceInfo*) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
+  void serviceInfoDidNotResolve(ADMServiceInfo*, CFDictionaryRef) override { CFRunLoopStop(CFRunLoopGetCurrent()); }
 };
 
 // The service info of the URI after its resolution, or null.
-ObjectOwner<ADMServiceInfoImp> Resolved(CFStringRef uri, double seconds, unsigned& state) {
-  ObjectOwner<ADMServiceInfoImp> info(ADMServiceInfoImp::newServiceInfoWithURI(uri, kPrinterDeviceClass));
+ObjectOwner<ADMServiceInfo> Resolved(CFStringRef uri, double seconds, unsigned& state) {
+  ObjectOwner<ADMServiceInfo> info(ADMServiceInfo::newServiceInfoWithURI(uri, kPrinterDeviceClass));
   state = 0;
   if (!info) return info;
   Waiter waiter;
@@ -85,7 +85,7 @@ std::string Text(CFStringRef s) {
 
 TEST_F(USBDevice, AUSBServiceOfTheAttachedPrinterResolvesAndAnAbsentOneDoesNot) {
   unsigned state = 0;
-  ObjectOwner<ADMServiceInfoImp> info = Resolved(CFSTR("usb://Varnholt/Quenby?serial=U1"), 10, state);
+  ObjectOwner<ADMServiceInfo> info = Resolved(CFSTR("usb://Varnholt/Quenby?serial=U1"), 10, state);
   ASSERT_TRUE(info);
   EXPECT_EQ(state, 1u);
   ADMDeviceBase* device = info->device();
@@ -95,7 +95,7 @@ TEST_F(USBDevice, AUSBServiceOfTheAttachedPrinterResolvesAndAnAbsentOneDoesNot) 
   __CFOwner<CFStringRef> id(device->newRetrievedDeviceIDWithTimeout(1));
   EXPECT_EQ(Text(id), "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:U1;");
 
-  ObjectOwner<ADMServiceInfoImp> absent = Resolved(CFSTR("usb://Varnholt/Quenby?serial=U9"), 1, state);
+  ObjectOwner<ADMServiceInfo> absent = Resolved(CFSTR("usb://Varnholt/Quenby?serial=U9"), 1, state);
   ASSERT_TRUE(absent);
   EXPECT_EQ(state, 2u);
   EXPECT_EQ(absent->device(), nullptr);
@@ -103,7 +103,7 @@ TEST_F(USBDevice, AUSBServiceOfTheAttachedPrinterResolvesAndAnAbsentOneDoesNot) 
 
 TEST_F(USBDevice, ThePrintChannelsBytesReachThePrinter) {
   unsigned state = 0;
-  ObjectOwner<ADMServiceInfoImp> info = Resolved(CFSTR("usb://Varnholt/Quenby?serial=U1"), 10, state);
+  ObjectOwner<ADMServiceInfo> info = Resolved(CFSTR("usb://Varnholt/Quenby?serial=U1"), 10, state);
   ASSERT_EQ(state, 1u);
   ObjectOwner<ADMChannelFactoryImp> factory(new ADMChannelFactoryImp());
   ObjectOwner<ADMDuplexDataChannelBase> channel(factory->newDuplexDataChannelWithServiceInfo(info, CFSTR("PRINT")));

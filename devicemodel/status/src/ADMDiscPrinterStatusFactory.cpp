@@ -10,8 +10,6 @@
 #include <TRVDeviceModel/DMCoreFactory.h>
 #include <TRVDeviceModel/DMStatusServices.h>
 
-#include <CoreFoundation/CFNotificationCenter.h>
-
 #include <CFOwner.h>
 #include <ObjectOwner.h>
 
@@ -23,7 +21,7 @@ constexpr double kDeviceIDSeconds = 2.0;
 constexpr CFIndex kMaxDeviceIDBytes = static_cast<CFIndex>(kDMDiscPrinterMaxDeviceIDBytes);
 
 // The status the printer of the service gives now, or none.
-std::optional<DMDiscPrinterStatus> AskStatus(ADMServiceInfoImp* service) {
+std::optional<DMDiscPrinterStatus> AskStatus(ADMServiceInfo* service) {
   ObjectOwner<ADMDeviceBase> device(service ? ObjectOwner<ADMDeviceBase>::Retained(service->device())
                                             : ObjectOwner<ADMDeviceBase>());
   if (!device) return std::nullopt;
@@ -41,10 +39,10 @@ std::optional<DMDiscPrinterStatus> AskStatus(ADMServiceInfoImp* service) {
 
 class AServiceHolder {
  public:
-  explicit AServiceHolder(ADMServiceInfoImp* service) : service_(ObjectOwner<ADMServiceInfoImp>::Retained(service)) {}
+  explicit AServiceHolder(ADMServiceInfo* service) : service_(ObjectOwner<ADMServiceInfo>::Retained(service)) {}
 
  protected:
-  ObjectOwner<ADMServiceInfoImp> service_;
+  ObjectOwner<ADMServiceInfo> service_;
 };
 
 class ADMDiscPrinterDeviceStatus : public objc::Object, public ADMDeviceStatus, AServiceHolder {
@@ -87,7 +85,7 @@ class ADMDiscPrinterSuppliesStatus : public objc::Object, public ADMSuppliesStat
 class ADMDiscPrinterStatusFactory : public ADMFunctionalFactory {
  public:
   CFStringRef interfaceID() override { return kStatusInterfaceID; }
-  objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfoImp* service) override {
+  objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfo* service) override {
     if (!service) return nullptr;
     if (protocol == ADMDeviceStatus::protocol()) return new ADMDiscPrinterDeviceStatus(service);
     if (protocol == ADMSuppliesStatus::protocol()) return new ADMDiscPrinterSuppliesStatus(service);
@@ -101,19 +99,7 @@ OBJC_REGISTER_CLASS(kADMDiscPrinterStatusFactory, {"ADMDiscPrinterStatusFactory"
                                                    {},
                                                    {}});
 
-// Files the factory on the hub that posted, once.
-void RegisterFactory(CFNotificationCenterRef center, void* observer, CFStringRef name, const void*, CFDictionaryRef) {
-  CFNotificationCenterRemoveObserver(center, observer, name, nullptr);
-  ADMCoreFactory::addFunctionalFactoryClass(objc::objc_getClass("ADMDiscPrinterStatusFactory"));
-}
-
-// When the library loads: listen for the hub's registration notification.
-const bool kObserving = [] {
-  static int observer;
-  CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &observer, RegisterFactory,
-                                  kDMRegisterFunctionalFactoriesNotification, nullptr,
-                                  CFNotificationSuspensionBehaviorDeliverImmediately);
-  return true;
-}();
+// Filed on the hub when it asks for the factories.
+const bool kRegistered = ADMCoreFactory::addFunctionalFactoryClassWhenAsked("ADMDiscPrinterStatusFactory");
 
 }  // namespace

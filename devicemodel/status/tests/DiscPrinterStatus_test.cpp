@@ -102,10 +102,10 @@ class Simulator {
 };
 
 // The disc printer's service at the simulator, its model named by the URI.
-ObjectOwner<ADMServiceInfoImp> Service(int port) {
+ObjectOwner<ADMServiceInfo> Service(int port) {
   __CFOwner<CFStringRef> uri(
       CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/?vendor=Varnholt&product=Quenby"), port));
-  return ObjectOwner<ADMServiceInfoImp>(ADMCoreFactory::newServiceInfoWithURI(uri));
+  return ObjectOwner<ADMServiceInfo>(ADMCoreFactory::newServiceInfoWithURI(uri));
 }
 
 int LastError(ADMCapabilitiesInfoProvider* provider) {
@@ -149,7 +149,7 @@ TEST(DiscPrinterStatusFactory, TheProviderGivesTheSuppliesOfThePrintersRegion) {
   for (const Case& c : cases) {
     Simulator simulator(folder / c.scenario);
     ASSERT_NE(simulator.port(), 0) << c.scenario;
-    ObjectOwner<ADMServiceInfoImp> service = Service(simulator.port());
+    ObjectOwner<ADMServiceInfo> service = Service(simulator.port());
     ASSERT_TRUE(service) << c.scenario;
     ObjectOwner<ADMCapabilitiesInfoProvider> provider(ADMCapabilitiesInfoProvider::newWithServiceInfo(service));
     ASSERT_TRUE(provider);

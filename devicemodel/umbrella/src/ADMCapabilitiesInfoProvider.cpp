@@ -36,7 +36,7 @@ objc::Protocol const* ADMSuppliesStatus::protocol() {
   return protocol;
 }
 
-ADMCapabilitiesInfoProvider* ADMCapabilitiesInfoProvider::newWithServiceInfo(ADMServiceInfoImp* service) {
+ADMCapabilitiesInfoProvider* ADMCapabilitiesInfoProvider::newWithServiceInfo(ADMServiceInfo* service) {
   return service ? new ADMCapabilitiesInfoProviderImp(service) : nullptr;
 }
 
@@ -46,7 +46,7 @@ std::vector<ADMSupplyInfoItem*> ADMCapabilitiesInfoProvider::copySupportedSuppli
 CFNumberRef ADMCapabilitiesInfoProvider::copySuppliesPlatformCode() {
   dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "suppliesPlatformCode");
 }
-ADMServiceInfoImp* ADMCapabilitiesInfoProvider::serviceInfo() {
+ADMServiceInfo* ADMCapabilitiesInfoProvider::serviceInfo() {
   dmumbrella::RaiseUnrecognized("ADMCapabilitiesInfoProvider", "serviceInfo");
 }
 CFDictionaryRef ADMCapabilitiesInfoProvider::parameters() {

@@ -55,7 +55,7 @@ ADMInfo* NewChild(ADMInfo* node, CFStringRef name, CFStringRef value, CFStringRe
 
 // The status service of the device for a protocol, from the hub's status
 // factory (a new object), or NULL.
-objc::Object* NewStatusService(objc::Protocol const* protocol, ADMServiceInfoImp* service) {
+objc::Object* NewStatusService(objc::Protocol const* protocol, ADMServiceInfo* service) {
   ObjectOwner<ADMFunctionalFactory> factory(ADMCoreFactory::newStatusFactory());
   return factory ? factory->newInterfaceForProtocol(protocol, service) : nullptr;
 }
@@ -74,8 +74,8 @@ int IntegerOf(CFTypeRef value, int none) {
 
 }  // namespace
 
-ADMCapabilitiesInfoProviderImp::ADMCapabilitiesInfoProviderImp(ADMServiceInfoImp* service)
-    : _serviceInfo(ObjectOwner<ADMServiceInfoImp>::Retained(service)) {}
+ADMCapabilitiesInfoProviderImp::ADMCapabilitiesInfoProviderImp(ADMServiceInfo* service)
+    : _serviceInfo(ObjectOwner<ADMServiceInfo>::Retained(service)) {}
 
 ADMCapabilitiesInfoProviderImp::~ADMCapabilitiesInfoProviderImp() = default;
 

@@ -66,6 +66,18 @@ void ADMCoreFactory::addFunctionalFactoryClass(objc::Class cls) {
   }
 }
 
+bool ADMCoreFactory::addFunctionalFactoryClassWhenAsked(const char* className) {
+  // The name is the observer: each class is filed by its own observation.
+  auto fileClass = [](CFNotificationCenterRef center, void* observer, CFStringRef name, const void*, CFDictionaryRef) {
+    CFNotificationCenterRemoveObserver(center, observer, name, nullptr);
+    addFunctionalFactoryClass(objc::objc_getClass(static_cast<const char*>(observer)));
+  };
+  CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), className, fileClass,
+                                  kDMRegisterFunctionalFactoriesNotification, nullptr,
+                                  CFNotificationSuspensionBehaviorDeliverImmediately);
+  return true;
+}
+
 objc::Object* ADMCoreFactory::newFactoryNamed(CFStringRef interfaceID) {
   if (!interfaceID) return nullptr;
   objc::Class cls = nullptr;
@@ -90,20 +102,20 @@ ADMScanFactory* ADMCoreFactory::newScanFactory() {
   return factory;
 }
 
-ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri) {
-  return ADMServiceInfoImp::newServiceInfoWithURI(uri, kPrinterDeviceClass);
+ADMServiceInfo* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri) {
+  return ADMServiceInfo::newServiceInfoWithURI(uri, kPrinterDeviceClass);
 }
 
-ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass) {
-  return ADMServiceInfoImp::newServiceInfoWithURI(uri, deviceClass);
+ADMServiceInfo* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass) {
+  return ADMServiceInfo::newServiceInfoWithURI(uri, deviceClass);
 }
 
-ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri, ADMIOProvider* provider) {
-  return ADMServiceInfoImp::newServiceInfoWithURI(uri, kPrinterDeviceClass, provider);
+ADMServiceInfo* ADMCoreFactory::newServiceInfoWithURI(CFStringRef uri, ADMIOProvider* provider) {
+  return ADMServiceInfo::newServiceInfoWithURI(uri, kPrinterDeviceClass, provider);
 }
 
-ADMServiceInfoImp* ADMCoreFactory::newServiceInfoWithData(CFDataRef data) {
-  return ADMServiceInfoImp::newServiceInfoWithData(data);
+ADMServiceInfo* ADMCoreFactory::newServiceInfoWithData(CFDataRef data) {
+  return ADMServiceInfo::newServiceInfoWithData(data);
 }
 
 ADMDataChannelFactory* ADMCoreFactory::newDataChannelFactory() {

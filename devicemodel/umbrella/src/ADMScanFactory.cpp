@@ -2,8 +2,6 @@
 #include <TRVDeviceModel/DMCoreFactory.h>
 #include <TRVDeviceModel/DMScanFactoryImp.h>
 
-#include <CoreFoundation/CFNotificationCenter.h>
-
 #include "DMUnrecognized.h"
 
 namespace {
@@ -17,26 +15,14 @@ OBJC_REGISTER_CLASS(kADMScanFactory, {"ADMScanFactory",
                                       {},
                                       {}});
 
-// Files the front's class on the hub that posted, once.
-void RegisterFactory(CFNotificationCenterRef center, void* observer, CFStringRef name, const void*, CFDictionaryRef) {
-  CFNotificationCenterRemoveObserver(center, observer, name, nullptr);
-  ADMCoreFactory::addFunctionalFactoryClass(objc::objc_getClass("ADMScanFactory"));
-}
-
-// When the library loads: listen for the hub's registration notification.
-const bool kObserving = [] {
-  static int observer;
-  CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &observer, RegisterFactory,
-                                  kDMRegisterFunctionalFactoriesNotification, nullptr,
-                                  CFNotificationSuspensionBehaviorDeliverImmediately);
-  return true;
-}();
+// Filed on the hub when it asks for the factories.
+const bool kRegistered = ADMCoreFactory::addFunctionalFactoryClassWhenAsked("ADMScanFactory");
 
 }  // namespace
 
 CFStringRef ADMScanFactory::interfaceID() { return CFSTR("SCAN"); }
 
-objc::Object* ADMScanFactory::newInterfaceForProtocol(const objc::Protocol*, ADMServiceInfoImp*) {
+objc::Object* ADMScanFactory::newInterfaceForProtocol(const objc::Protocol*, ADMServiceInfo*) {
   dmumbrella::RaiseUnrecognized("ADMScanFactory", "interfaceForProtocol:serviceInfo:");
 }
 

@@ -35,9 +35,9 @@ CFDictionaryRef ChannelsByDeviceType() {
   return table;
 }
 
-using Services = std::vector<ObjectOwner<ADMServiceInfoImp>>;
+using Services = std::vector<ObjectOwner<ADMServiceInfo>>;
 
-Services::iterator Find(Services& services, ADMServiceInfoImp* service) {
+Services::iterator Find(Services& services, ADMServiceInfo* service) {
   for (auto it = services.begin(); it != services.end(); ++it) {
     if ((*it)->isEqualToServiceInfo(service)) return it;
   }
@@ -98,18 +98,18 @@ void ADMScanFactoryImp::discoveryDidStop(ADMDiscovery* discovery) {
   ADMDiscoveringFactory::discoveryDidStop(discovery);
 }
 
-void ADMScanFactoryImp::discoveryDidFindService(ADMDiscovery* discovery, ADMServiceInfoImp* service) {
+void ADMScanFactoryImp::discoveryDidFindService(ADMDiscovery* discovery, ADMServiceInfo* service) {
   {
     std::lock_guard<ADMDiscoveringFactory> guard(*this);
     if (_foundServices && service) {
       if (Find(*_foundServices, service) != _foundServices->end()) return;  // reported already
-      _foundServices->push_back(ObjectOwner<ADMServiceInfoImp>::Retained(service));
+      _foundServices->push_back(ObjectOwner<ADMServiceInfo>::Retained(service));
     }
   }
   ADMDiscoveringFactory::discoveryDidFindService(discovery, service);
 }
 
-void ADMScanFactoryImp::discoveryDidRemoveService(ADMDiscovery* discovery, ADMServiceInfoImp* service) {
+void ADMScanFactoryImp::discoveryDidRemoveService(ADMDiscovery* discovery, ADMServiceInfo* service) {
   {
     std::lock_guard<ADMDiscoveringFactory> guard(*this);
     if (_foundServices && service) {

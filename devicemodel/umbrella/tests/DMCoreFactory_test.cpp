@@ -25,7 +25,7 @@ namespace {
 class AFirstStatusFactory : public ADMFunctionalFactory {
  public:
   CFStringRef interfaceID() override { return kStatusInterfaceID; }
-  objc::Object* newInterfaceForProtocol(const objc::Protocol*, ADMServiceInfoImp*) override { return nullptr; }
+  objc::Object* newInterfaceForProtocol(const objc::Protocol*, ADMServiceInfo*) override { return nullptr; }
 };
 class ASecondStatusFactory : public AFirstStatusFactory {};
 class ANamelessFactory : public AFirstStatusFactory {
@@ -79,8 +79,8 @@ TEST(FactoryHub, RegistrationIsPostedOnceAndTheLastClassWins) {
 
 TEST(FactoryHub, ServiceInfosAndTheDataChannelFactory) {
   CFStringRef uri = CFSTR("socket://10.0.0.5:9100/");
-  ADMServiceInfoImp* plain = ADMCoreFactory::newServiceInfoWithURI(uri);
-  ADMServiceInfoImp* marvish = ADMCoreFactory::newServiceInfoWithMarvishURI(uri);
+  ADMServiceInfo* plain = ADMCoreFactory::newServiceInfoWithURI(uri);
+  ADMServiceInfo* marvish = ADMCoreFactory::newServiceInfoWithMarvishURI(uri);
   ASSERT_NE(plain, nullptr);
   ASSERT_NE(marvish, nullptr);
   EXPECT_TRUE(plain->isEqualToServiceInfo(marvish));
@@ -141,8 +141,8 @@ TEST(ScanFactory, ChannelsOfTheSupportedDeviceTypes) {
 
 class Reports : public ADMDiscoveryDelegate {
  public:
-  void discoveryDidFindService(ADMDiscovery* discovery, ADMServiceInfoImp*) override { Add("found", discovery); }
-  void discoveryDidRemoveService(ADMDiscovery* discovery, ADMServiceInfoImp*) override { Add("removed", discovery); }
+  void discoveryDidFindService(ADMDiscovery* discovery, ADMServiceInfo*) override { Add("found", discovery); }
+  void discoveryDidRemoveService(ADMDiscovery* discovery, ADMServiceInfo*) override { Add("removed", discovery); }
   std::vector<std::string> list;
   ADMDiscovery* factory = nullptr;
 
@@ -171,8 +171,8 @@ TEST(ScanFactory, ADeviceFoundOnTwoChannelsIsReportedOnce) {
                                   kDMDiscoveryDidFindServiceNotification, static_cast<objc::Object*>(factory),
                                   CFNotificationSuspensionBehaviorDeliverImmediately);
   // The same device as the two channels' sessions announce it.
-  ADMServiceInfoImp* onScan = ADMCoreFactory::newServiceInfoWithURI(CFSTR("socket://10.0.0.7:9100/"));
-  ADMServiceInfoImp* onKestrune = ADMCoreFactory::newServiceInfoWithURI(CFSTR("SOCKET://10.0.0.7:9100/"));
+  ADMServiceInfo* onScan = ADMCoreFactory::newServiceInfoWithURI(CFSTR("socket://10.0.0.7:9100/"));
+  ADMServiceInfo* onKestrune = ADMCoreFactory::newServiceInfoWithURI(CFSTR("SOCKET://10.0.0.7:9100/"));
   ASSERT_TRUE(onScan && onKestrune && onScan->isEqualToServiceInfo(onKestrune));
 
   factory->discoveryWillStart(nullptr);
@@ -241,7 +241,7 @@ class AFixtureSuppliesStatus : public objc::Object, public ADMSuppliesStatus {
 class AFixtureStatusFactory : public ADMFunctionalFactory {
  public:
   CFStringRef interfaceID() override { return kStatusInterfaceID; }
-  objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfoImp* service) override {
+  objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfo* service) override {
     EXPECT_NE(service, nullptr);
     if (protocol == ADMDeviceStatus::protocol()) return new AFixtureDeviceStatus();
     if (protocol == ADMSuppliesStatus::protocol()) return new AFixtureSuppliesStatus();
@@ -281,7 +281,7 @@ const char* kStatusInterface =
 // A provider whose model information is a fixture.
 class AFixtureProvider : public ADMCapabilitiesInfoProviderImp {
  public:
-  AFixtureProvider(ADMServiceInfoImp* service, const char* capabilities)
+  AFixtureProvider(ADMServiceInfo* service, const char* capabilities)
       : ADMCapabilitiesInfoProviderImp(service), capabilities_(NewNode(capabilities)) {
     ADMInfo* status = NewNode(kStatusInterface);
     status_ = ADMFunctionalInfo::newWithInfo(status, CFSTR("IP"));
@@ -328,7 +328,7 @@ class CapabilitiesProvider : public ::testing::Test {
     if (gDevice.region) CFRelease(gDevice.region);
     service_->release();
   }
-  ADMServiceInfoImp* service_ = nullptr;
+  ADMServiceInfo* service_ = nullptr;
 };
 
 TEST_F(CapabilitiesProvider, SuppliesByRegionAndTheirErrors) {

@@ -1,5 +1,5 @@
-// The common library's functions: the system version, the log and the URI
-// escaping.
+// The common library's functions: the system version, the log, the URI
+// escaping and the hexadecimal digits it and the device IDs use.
 #ifndef TRV_KLDCOMMONLIB_KLDFUNCTIONS_H
 #define TRV_KLDCOMMONLIB_KLDFUNCTIONS_H
 
@@ -23,5 +23,8 @@ KLD_EXPORT void KLDSetLogSink(std::function<void(const std::string&)> sink);
 // "-", ".", "_", "~" becomes %XX (upper-case hex), so that a blank is %20
 // and "&", "?", "#" or "/" in a value cannot end it.
 KLD_EXPORT std::string stringByAddingPercentEscapes(std::string_view value);
+
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+KLD_EXPORT int HexDigitValue(char c);
 
 #endif

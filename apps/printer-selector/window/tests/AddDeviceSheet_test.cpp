@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "../../tests/Fakes.h"
-#include "SelectorTestApplication.h"
+#include "TestApplication.h"
 
 namespace sheet_test {
 
@@ -70,7 +70,7 @@ class SheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SelectorTestApplication();
+        TestApplication();
         catalog.models["Disc 1"] = selector::ModelFacts{4, true, false, true};
         folder = fs::temp_directory_path() / ("selectorsheet-" + std::to_string(getpid()));
         fs::create_directories(folder / "Disc Utility.app");
@@ -228,7 +228,7 @@ TEST_F(SheetTest, ManualPrinterAlreadyListedIsChosen)
 
 TEST(FindIPDialogTest, RefusedAddressesKeepTheDialogOpen)
 {
-    SelectorTestApplication();
+    TestApplication();
     struct Case {
         const char* octets[4];
         const char* status;
@@ -271,7 +271,7 @@ TEST(FindIPDialogTest, RefusedAddressesKeepTheDialogOpen)
 
 TEST(FindIPDialogTest, TypingAndAFoundPrinter)
 {
-    SelectorTestApplication();
+    TestApplication();
     std::unique_ptr<tolvast::TCPIPPrinterAddress> found;
     selector::FindIPDialog dialog(
         [](const std::string& ip) { return std::optional<std::string>(ip == "192.168.1.20" ? "MDL:Disc 1;" : ""); },

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "../../tests/Fakes.h"
-#include "SelectorTestApplication.h"
+#include "TestApplication.h"
 
 namespace mainwindow_test {
 
@@ -75,7 +75,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SelectorTestApplication();
+        TestApplication();
         catalog.models["Disc 1"] = selector::ModelFacts{4, true, false, true};
         // A utility beside the selector's bundle.
         folder = fs::temp_directory_path() / ("selectorwindow-" + std::to_string(getpid()));

@@ -23,20 +23,20 @@ class ACommandFilterServiceInfoProvider : public objc::Object, public ADMService
   // call makes it and waits, in the private run-loop mode "RESOLVE_MODE",
   // until the device model has resolved it or given up; later calls answer
   // what that gave.
-  ADMServiceInfoImp* serviceInfo();
+  ADMServiceInfo* serviceInfo();
   CFStringRef printerURI() const { return printerURI_.get(); }
 
-  void serviceInfoDidResolve(ADMServiceInfoImp* info) override;
-  void serviceInfoDidNotResolve(ADMServiceInfoImp* info, CFDictionaryRef error) override;
+  void serviceInfoDidResolve(ADMServiceInfo* info) override;
+  void serviceInfoDidNotResolve(ADMServiceInfo* info, CFDictionaryRef error) override;
 
   // Made through newWithPrinterURI.
   ACommandFilterServiceInfoProvider() = default;
 
  private:
-  void EndWait(ADMServiceInfoImp* info);
+  void EndWait(ADMServiceInfo* info);
 
   __CFOwner<CFStringRef> printerURI_;
-  ObjectOwner<ADMServiceInfoImp> serviceInfo_;
+  ObjectOwner<ADMServiceInfo> serviceInfo_;
   bool serviceInfoInitialized_ = false;
 };
 

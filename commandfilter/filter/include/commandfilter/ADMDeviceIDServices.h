@@ -24,12 +24,12 @@ class ADMDeviceIDAccessProvider : public objc::Object {
   ADMDeviceIDAccessProvider() = default;
   ~ADMDeviceIDAccessProvider() override;
   // `serviceInfo` may be null: then there is no device ID.
-  void setServiceInfo(ADMServiceInfoImp* serviceInfo);
+  void setServiceInfo(ADMServiceInfo* serviceInfo);
   // The device ID read from the service's device once, or null.
   CFStringRef deviceID();
 
  private:
-  ObjectOwner<ADMServiceInfoImp> serviceInfo_;
+  ObjectOwner<ADMServiceInfo> serviceInfo_;
   __CFOwner<CFStringRef> deviceID_;
   bool asked_ = false;
 };

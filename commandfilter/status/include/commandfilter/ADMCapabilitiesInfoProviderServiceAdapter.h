@@ -18,7 +18,7 @@ class ADMCapabilitiesInfoProviderServiceAdapter : public objc::Object {
  public:
   // A new adapter (the caller releases it) over a provider made for the
   // service info; with none it holds no provider.
-  static ADMCapabilitiesInfoProviderServiceAdapter* newWithServiceInfo(ADMServiceInfoImp* serviceInfo);
+  static ADMCapabilitiesInfoProviderServiceAdapter* newWithServiceInfo(ADMServiceInfo* serviceInfo);
   // A new adapter over `provider` (retained; null for none).
   static ADMCapabilitiesInfoProviderServiceAdapter* newWithProvider(ADMCapabilitiesInfoProvider* provider);
   ~ADMCapabilitiesInfoProviderServiceAdapter() override;

@@ -18,23 +18,23 @@ class ADMDMFStatusServiceCreator : public ADMStatusServiceCreatorBase {
  public:
   // Null without a service info. The service info is held only when it is
   // resolved (state 1); otherwise no service is ever made.
-  static std::unique_ptr<ADMDMFStatusServiceCreator> create(ADMServiceInfoImp* serviceInfo);
+  static std::unique_ptr<ADMDMFStatusServiceCreator> create(ADMServiceInfo* serviceInfo);
   ~ADMDMFStatusServiceCreator() override;
 
   // The held service info (not retained), or null.
-  ADMServiceInfoImp* serviceInfo() const { return static_cast<ADMServiceInfoImp*>(heldServiceInfo()); }
+  ADMServiceInfo* serviceInfo() const { return static_cast<ADMServiceInfo*>(heldServiceInfo()); }
   // The URI of the service info it was made for.
   CFStringRef printerURI() const { return printerURI_.get(); }
   // Holds another service info (resolved or not, as at creation) and drops
   // every service and cache; the same one changes nothing.
-  void setServiceInfo(ADMServiceInfoImp* serviceInfo);
+  void setServiceInfo(ADMServiceInfo* serviceInfo);
   // "socket://ADDRESS?vendor=VENDOR&product=MODEL", percent-escaped, for a
   // service-browsing printer with an address, a vendor and a model (the
   // caller owns it); null otherwise.
-  static CFStringRef copySocketURIFromServiceInfo(ADMServiceInfoImp* serviceInfo);
+  static CFStringRef copySocketURIFromServiceInfo(ADMServiceInfo* serviceInfo);
 
  private:
-  explicit ADMDMFStatusServiceCreator(ADMServiceInfoImp* serviceInfo);
+  explicit ADMDMFStatusServiceCreator(ADMServiceInfo* serviceInfo);
   __CFOwner<CFStringRef> printerURI_;
 };
 

@@ -15,7 +15,7 @@ class ACommandFilterTemplateEngine : public ICommandFilterTemplateEngine {
   // A new engine (the caller releases it) whose status services are made
   // for the printer's service info; without a service info or a template
   // it answers nil to everything.
-  static ACommandFilterTemplateEngine* newWithServiceInfo(ADMServiceInfoImp* serviceInfo,
+  static ACommandFilterTemplateEngine* newWithServiceInfo(ADMServiceInfo* serviceInfo,
                                                           CFDictionaryRef configurationTemplate,
                                                           CFDictionaryRef inputParameters);
   // Without a creator or a template the engine answers nil to everything.

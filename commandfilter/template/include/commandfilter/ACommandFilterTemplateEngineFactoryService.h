@@ -26,7 +26,7 @@ class ACommandFilterTemplateEngineFactoryService : public ICommandFilterTemplate
 
  private:
   // The printer's service info, asked of the provider (not retained).
-  ADMServiceInfoImp* serviceInfo();
+  ADMServiceInfo* serviceInfo();
   ObjectOwner<objc::Object> serviceInfoProvider_;
 };
 

@@ -23,6 +23,7 @@ enum : int16_t {
   kDMProviderIOError = -21,  // also: not implemented, or no worker thread
   kDMProviderNotOpen = -25,
   kDMProviderBusy = -52,
+  kDMProviderCancelled = -53,  // the channel's delegate cancelled the transfer
 };
 
 // One transfer; all fields zero when idle.

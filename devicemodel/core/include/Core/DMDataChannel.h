@@ -20,7 +20,7 @@
 #include <mutex>
 
 class ADMDuplexDataChannelBase;
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 class ADMDataChannel;
 
 // Channel states.
@@ -41,7 +41,7 @@ class DM_EXPORT ADMDataChannelClientDelegate {
 // The data-channel operations; the factory makes the class registered last.
 class DM_EXPORT ADMDataChannel : public objc::Object {
  public:
-  virtual bool initWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name) = 0;
+  virtual bool initWithServiceInfo(ADMServiceInfo* info, CFStringRef name) = 0;
   // Blocking: a byte count above 0, 0, or a negative status.
   virtual long readDataBytesToRead(CFMutableDataRef data, long count, double seconds) = 0;
   virtual long readData(CFMutableDataRef data, double seconds) = 0;
@@ -58,11 +58,11 @@ class DM_EXPORT ADMGenericDataChannel : public ADMDataChannel {
  public:
   ADMGenericDataChannel();
   ~ADMGenericDataChannel() override;
-  bool initWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name) override;
+  bool initWithServiceInfo(ADMServiceInfo* info, CFStringRef name) override;
 
   CFStringRef name();  // "Print" when none was set; not retained
   void setName(CFStringRef name);
-  ADMServiceInfoImp* serviceInfo() { return _serviceInfo; }
+  ADMServiceInfo* serviceInfo() { return _serviceInfo; }
   int state() override { return _state; }
   void setState(int state) { _state = state; }
   CFDictionaryRef lastError() override;
@@ -114,7 +114,7 @@ class DM_EXPORT ADMGenericDataChannel : public ADMDataChannel {
   ObjectOwner<ADMDuplexDataChannelBase> _connection;
   std::atomic<uint16_t> _maxReadPacketSize{0};
   std::atomic<uint16_t> _maxWritePacketSize{0};
-  ObjectOwner<ADMServiceInfoImp> _serviceInfo;
+  ObjectOwner<ADMServiceInfo> _serviceInfo;
   std::atomic<ADMDataChannelClientDelegate*> _delegate{nullptr};
   __CFOwner<CFRunLoopRef> _runLoop;
   __CFOwner<CFMutableSetRef> _modes;

@@ -13,7 +13,7 @@
 
 class ADMDataChannel;
 class ADMDuplexDataChannelBase;
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 
 extern "C" {
 DM_EXPORT extern const CFStringRef kDMPrintChannelName;           // "Print"
@@ -48,11 +48,10 @@ class DM_EXPORT ADMDataChannelFactory : public ADMDiscoveringFactory {
   virtual CFArrayRef performDiscoveryWithTimeoutServiceNames(double seconds, CFArrayRef names);
   // A new duplex channel of the service's IO provider, or of the plug-in of
   // its connection type; NULL when no class serves it.
-  virtual ADMDuplexDataChannelBase* newDuplexDataChannelWithServiceInfo(ADMServiceInfoImp* info,
-                                                                        CFStringRef channelName);
+  virtual ADMDuplexDataChannelBase* newDuplexDataChannelWithServiceInfo(ADMServiceInfo* info, CFStringRef channelName);
   // A data channel of the class registered last, added to the calling
   // thread's release pool; NULL when it cannot be made.
-  virtual ADMDataChannel* dataChannelWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name);
+  virtual ADMDataChannel* dataChannelWithServiceInfo(ADMServiceInfo* info, CFStringRef name);
 
  protected:
   ADMDataChannelFactory() = default;

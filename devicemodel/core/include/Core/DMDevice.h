@@ -61,6 +61,12 @@ class DM_EXPORT ADMDeviceBase : public objc::Object, public IDMDevice {
   // True for the disc-printer vendor, letter case ignored.
   static bool validateVendorName(CFStringRef vendor);
 
+ protected:
+  // For retrieveParameters, what the device ID gives (a new dictionary):
+  // vendor and model, and the device name and the serial number (as a
+  // connection parameter) when `asked` names them.
+  CFDictionaryRef newParametersFromDeviceID(CFArrayRef asked);
+
  private:
   CFStringRef Field(__CFOwner<CFStringRef>& slot, CFStringRef longKey, CFStringRef shortKey);
   ObjectOwner<ADMModelInfoImp> _modelInfo;

@@ -69,8 +69,8 @@ class DM_EXPORT ADMDiscoveringFactory : public objc::Object,
   // The engine's events, relayed.
   void discoveryWillStart(ADMDiscovery*) override;
   void discoveryDidStop(ADMDiscovery*) override;
-  void discoveryDidFindService(ADMDiscovery*, ADMServiceInfoImp* service) override;
-  void discoveryDidRemoveService(ADMDiscovery*, ADMServiceInfoImp* service) override;
+  void discoveryDidFindService(ADMDiscovery*, ADMServiceInfo* service) override;
+  void discoveryDidRemoveService(ADMDiscovery*, ADMServiceInfo* service) override;
   void discoveryDidNotDiscover(ADMDiscovery*, CFDictionaryRef error) override;
   void discoveryFilterDidChange(ADMDiscovery*) override;
 

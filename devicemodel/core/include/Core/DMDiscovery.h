@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 
 extern "C" {
 DM_EXPORT extern const CFStringRef kDMDiscoveryPerformMode;      // "DMDiscoveryMode"
@@ -36,7 +36,7 @@ class ADMDiscovery;
 // Decides which services a discovery reports.
 class DM_EXPORT ADMDiscoveryFilter : public objc::Object {
  public:
-  virtual bool isAcceptedService(ADMServiceInfoImp* service) = 0;
+  virtual bool isAcceptedService(ADMServiceInfo* service) = 0;
   // For the log (a new string), or NULL.
   virtual CFStringRef copyDescription() { return nullptr; }
 };
@@ -47,8 +47,8 @@ class DM_EXPORT ADMDiscoveryDelegate {
   virtual ~ADMDiscoveryDelegate() = default;
   virtual void discoveryWillStart(ADMDiscovery*) {}
   virtual void discoveryDidStop(ADMDiscovery*) {}
-  virtual void discoveryDidFindService(ADMDiscovery*, ADMServiceInfoImp*) {}
-  virtual void discoveryDidRemoveService(ADMDiscovery*, ADMServiceInfoImp*) {}
+  virtual void discoveryDidFindService(ADMDiscovery*, ADMServiceInfo*) {}
+  virtual void discoveryDidRemoveService(ADMDiscovery*, ADMServiceInfo*) {}
   // `error` holds kDMErrorDescription.
   virtual void discoveryDidNotDiscover(ADMDiscovery*, CFDictionaryRef /*error*/) {}
   virtual void discoveryFilterDidChange(ADMDiscovery*) {}
@@ -108,8 +108,8 @@ class DM_EXPORT ADMBaseDiscovery : public objc::Object, public ADMDiscovery, pub
   void setConnectionsParametersToResolve(CFDictionaryRef table);
   CFSetRef channelNames();  // not retained
 
-  void serviceDiscoveryDidFindService(IDMServiceDiscovery* session, ADMServiceInfoImp* service) override;
-  void serviceDiscoveryDidDisappearService(IDMServiceDiscovery* session, ADMServiceInfoImp* service) override;
+  void serviceDiscoveryDidFindService(IDMServiceDiscovery* session, ADMServiceInfo* service) override;
+  void serviceDiscoveryDidDisappearService(IDMServiceDiscovery* session, ADMServiceInfo* service) override;
 
   // Connection type to the array of parameter names to resolve, made once
   // for the process (not retained). "USB" has no entry.
@@ -133,8 +133,8 @@ class DM_EXPORT ADMBaseDiscovery : public objc::Object, public ADMDiscovery, pub
   // The discovery reported to the delegate: the engine, or the object that
   // owns it and speaks for it.
   virtual ADMDiscovery* reportedDiscovery() { return this; }
-  void addService(ADMServiceInfoImp* service);
-  void removeService(ADMServiceInfoImp* service);
+  void addService(ADMServiceInfo* service);
+  void removeService(ADMServiceInfo* service);
 
  private:
   void startSessions(CFArrayRef types, CFDictionaryRef parameters);
@@ -142,7 +142,7 @@ class DM_EXPORT ADMBaseDiscovery : public objc::Object, public ADMDiscovery, pub
   void waitForCondition(int value);
   void refuse(CFStringRef description);
   // True when there is no filter or the filter accepts the service.
-  bool isAcceptedByFilter(ADMServiceInfoImp* service);
+  bool isAcceptedByFilter(ADMServiceInfo* service);
 
   std::atomic<bool> _isStarted{false};
   __CFOwner<CFMutableSetRef> _runLoopModes;
@@ -154,7 +154,7 @@ class DM_EXPORT ADMBaseDiscovery : public objc::Object, public ADMDiscovery, pub
   // Connection type -> channel name -> running session.
   std::map<std::string, std::map<std::string, ObjectOwner<ADMServiceDiscoveryBase>>> _discoverySessions;
   // The services found (equal ones once); only while synchronous.
-  std::vector<ObjectOwner<ADMServiceInfoImp>>* _services = nullptr;
+  std::vector<ObjectOwner<ADMServiceInfo>>* _services = nullptr;
   CFAbsoluteTime _lastServiceComeDate = 0;
   __CFOwner<CFMutableDictionaryRef> _connectionParameters;
   std::recursive_mutex _lock;

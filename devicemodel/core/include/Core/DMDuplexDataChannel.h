@@ -20,7 +20,7 @@
 #include <atomic>
 #include <optional>
 
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 
 extern "C" {
 DM_EXPORT extern const CFStringRef kDMDataChannelState;                // "State": 1 read, 2 write
@@ -66,7 +66,7 @@ class DM_EXPORT ADMDuplexDataChannelBase : public objc::Object {
   ADMDuplexDataChannelBase() = default;
   ~ADMDuplexDataChannelBase() override;
   // False when either is missing.
-  virtual bool initWithServiceInfo(ADMServiceInfoImp* info, CFStringRef channelName);
+  virtual bool initWithServiceInfo(ADMServiceInfo* info, CFStringRef channelName);
   // Makes, keeps and opens the provider (with this channel as parent):
   // 0 on success. The base logs that the subclass lacks it and answers -1.
   virtual int createAndOpenProviderWithTimeout(double seconds);
@@ -77,8 +77,8 @@ class DM_EXPORT ADMDuplexDataChannelBase : public objc::Object {
   uint32_t maxReadPacketSize();
   uint32_t maxWritePacketSize();
   ADMPOSIXMutex* lockObject() { return _lock; }
-  CFStringRef name() { return _name; }                       // not retained
-  ADMServiceInfoImp* serviceInfo() { return _serviceInfo; }  // not retained
+  CFStringRef name() { return _name; }                    // not retained
+  ADMServiceInfo* serviceInfo() { return _serviceInfo; }  // not retained
   ADMDataChannelDelegate* delegate();
   void setDelegate(ADMDataChannelDelegate* delegate);  // not owned
   void scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode);
@@ -112,12 +112,17 @@ class DM_EXPORT ADMDuplexDataChannelBase : public objc::Object {
   void deliver(Call kind, CFTypeRef argument);
 
  protected:
+  // For createAndOpenProviderWithTimeout: inits the new provider (taken
+  // over) with this channel as parent and the subclass's two pointers,
+  // keeps it and opens it; -1 when it refuses them.
+  int openProvider(ADMConnectionProvider* provider, void* info, void* device);
+
   ObjectOwner<ADMConnectionProvider> _provider;  // made by the subclass
 
  private:
   bool ReadInto(CFMutableDataRef data, uint32_t length, uint32_t flags, double seconds, CFDictionaryRef* error);
   void Refuse(int code, int state);
-  ObjectOwner<ADMServiceInfoImp> _serviceInfo;
+  ObjectOwner<ADMServiceInfo> _serviceInfo;
   __CFOwner<CFStringRef> _name;
   __CFOwner<CFRunLoopRef> _runLoop;
   __CFOwner<CFMutableSetRef> _modes;

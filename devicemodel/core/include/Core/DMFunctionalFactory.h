@@ -10,7 +10,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 
 extern "C" {
 // Posted once, by the hub, when it builds its interface map; the object
@@ -26,7 +26,7 @@ class DM_EXPORT IDMFunctionalFactory {
   virtual CFStringRef interfaceID() = 0;
   // An object implementing the protocol for the device (the caller
   // releases it), or NULL.
-  virtual objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfoImp* service) = 0;
+  virtual objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfo* service) = 0;
 };
 
 // The plain functional factory: an object of the runtime and nothing more.

@@ -16,15 +16,15 @@
 
 #include <mutex>
 
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 class IDMServiceDiscovery;
 
 // Told by a session, from any thread, what it found or lost.
 class DM_EXPORT IDMServiceDiscoveryDelegate {
  public:
   virtual ~IDMServiceDiscoveryDelegate() = default;
-  virtual void serviceDiscoveryDidFindService(IDMServiceDiscovery* session, ADMServiceInfoImp* service) = 0;
-  virtual void serviceDiscoveryDidDisappearService(IDMServiceDiscovery* session, ADMServiceInfoImp* service) = 0;
+  virtual void serviceDiscoveryDidFindService(IDMServiceDiscovery* session, ADMServiceInfo* service) = 0;
+  virtual void serviceDiscoveryDidDisappearService(IDMServiceDiscovery* session, ADMServiceInfo* service) = 0;
 };
 
 class DM_EXPORT IDMServiceDiscovery {
@@ -60,7 +60,7 @@ class DM_EXPORT ADMServiceDiscoveryBase : public objc::Object, public IDMService
   CFStringRef connectionType() const { return _connectionType; }  // not retained
   CFArrayRef resolveParameters();                                 // a new reference, or NULL
   // Tells the delegate, on this thread; nothing without a delegate.
-  void announceService(ADMServiceInfoImp* service, bool removed);
+  void announceService(ADMServiceInfo* service, bool removed);
 
   // The shared discovery thread, made by its first user.
   static void retainThread();

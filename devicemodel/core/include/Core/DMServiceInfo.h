@@ -9,18 +9,16 @@
 #include <Core/DMDevice.h>
 #include <Core/DMExport.h>
 #include <Core/DMModelInfo.h>
-#include <Core/DMServiceResolver.h>
+#include <Core/DMServiceResolver.h>  // the error keys the delegate gets
 #include <Core/DMServiceURI.h>
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
 #include <ObjectOwner.h>
 
 #include <cstdint>
-#include <mutex>
 
 extern "C" {
 // Device classes.
@@ -37,7 +35,7 @@ enum : unsigned {
   kDMServiceStateRejected = 2,  // another vendor, a failed resolution, or gone
 };
 
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 
 // What a service info tells its delegate; each call has an empty default.
 // The resolution's outcome arrives on the run loop the service info is
@@ -45,11 +43,11 @@ class ADMServiceInfoImp;
 class DM_EXPORT ADMServiceInfoDelegate {
  public:
   virtual ~ADMServiceInfoDelegate() = default;
-  virtual void serviceInfoWillResolve(ADMServiceInfoImp*) {}
-  virtual void serviceInfoDidResolve(ADMServiceInfoImp*) {}
+  virtual void serviceInfoWillResolve(ADMServiceInfo*) {}
+  virtual void serviceInfoDidResolve(ADMServiceInfo*) {}
   // `error` (kDMErrorCode, kDMErrorDescription) is NULL when the device
   // answered but belongs to another vendor.
-  virtual void serviceInfoDidNotResolve(ADMServiceInfoImp*, CFDictionaryRef /*error*/) {}
+  virtual void serviceInfoDidNotResolve(ADMServiceInfo*, CFDictionaryRef /*error*/) {}
 };
 
 // Supplies the device class of URIs only the caller can reach.
@@ -59,116 +57,85 @@ class DM_EXPORT ADMIOProvider : public objc::Object {
   virtual objc::Class implementorClassForProtocolWithName(CFStringRef protocol) = 0;
 };
 
-class DM_EXPORT ADMServiceInfoImp : public objc::Object, public ADMDeviceInfo, public ADMServiceResolverDelegate {
+// A service info as clients and plug-ins see it; the framework makes every
+// one (the factories below). objc::Object stays the first base: arrays and
+// operations called by name carry service infos as plain objects, at the
+// address of the service info itself.
+class DM_EXPORT ADMServiceInfo : public objc::Object, public ADMDeviceInfo {
  public:
-  ADMServiceInfoImp();  // empty: no properties, state 0
-  ~ADMServiceInfoImp() override;
-
   // New service infos (the caller releases them), or NULL. From a URI: a
   // URI the parser refuses gives none, unless an IO provider is given,
   // which then gets a service info of only its URI and device class.
-  static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass,
-                                                  ADMIOProvider* provider = nullptr);
+  static ADMServiceInfo* newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass,
+                                               ADMIOProvider* provider = nullptr);
   // From a property dictionary; a missing device class is derived from the
   // service name.
-  static ADMServiceInfoImp* newServiceInfoWithSpec(CFDictionaryRef spec);
+  static ADMServiceInfo* newServiceInfoWithSpec(CFDictionaryRef spec);
   // From dataRepresentation's bytes; NULL for bytes that do not read back
   // as a service info.
-  static ADMServiceInfoImp* newServiceInfoWithData(CFDataRef data);
-  // The same properties; state, delegate, run loop and device are not copied.
-  ADMServiceInfoImp* copy();
+  static ADMServiceInfo* newServiceInfoWithData(CFDataRef data);
   // "Scan" and "QV-Kestrune" are scanners; every other name, and none, a printer.
   static CFStringRef deviceClassForServiceName(CFStringRef serviceName);
 
+  // The same properties; state, delegate, run loop and device are not copied.
+  virtual ADMServiceInfo* copy() = 0;
+
   // Readers: values kept by the service info (not retained), or NULL.
-  // uri generates the URI when there is none and keeps it once made.
-  CFStringRef uri();
-  CFStringRef serviceName();
-  CFStringRef deviceClass();
-  CFStringRef connectionType() override;
-  CFDictionaryRef connectionParams() override;
-  // The entry, else the model info's.
-  CFStringRef vendorName() override;
-  CFStringRef modelName() override;
-  // The entry, else the model name.
-  CFStringRef deviceName() override;
-  unsigned serviceState();
-  ADMIOProvider* ioProvider() { return _ioProvider; }
+  // uri generates the URI when there is none and keeps it once made;
+  // vendorName and modelName fall back on the model info's, deviceName on
+  // the model name.
+  virtual CFStringRef uri() = 0;
+  virtual CFStringRef serviceName() = 0;
+  virtual CFStringRef deviceClass() = 0;
+  virtual unsigned serviceState() = 0;
   // The property dictionary, serialised (a new object), or NULL.
-  CFDataRef dataRepresentation();
+  virtual CFDataRef dataRepresentation() = 0;
 
   // Lower-cased URIs and service names equal.
-  bool isEqualToServiceInfo(ADMServiceInfoImp* other);
-  bool isEqual(objc::Object* other);
+  virtual bool isEqualToServiceInfo(ADMServiceInfo* other) = 0;
+  // A service info of the same class, and isEqualToServiceInfo.
+  virtual bool isEqual(objc::Object* other) = 0;
   // Covers exactly what isEqualToServiceInfo compares.
-  uint32_t hash();
+  virtual uint32_t hash() = 0;
   // The same model and connection type, and no serial number, address or
   // hardware address that tells the two apart.
-  bool isEqualToDeviceInfo(ADMDeviceInfo* other);
+  virtual bool isEqualToDeviceInfo(ADMDeviceInfo* other) = 0;
 
   // Setters: a missing value is ignored (a new model name also drops the
   // model info); parameters merge into those there are.
-  void setModelName(CFStringRef name);
-  void setVendorName(CFStringRef name);
-  void setDeviceName(CFStringRef name);
-  void setConnectionParams(CFDictionaryRef params);
-  void setServiceState(unsigned state);
-  void setModelInfo(ADMModelInfoImp* info);
-  // The device's parameters: accepted for the disc-printer vendor (state 1,
-  // names and parameters taken over), otherwise state 2 and nothing else.
-  void setResolvedSpec(CFDictionaryRef spec);
+  virtual void setModelName(CFStringRef name) = 0;
+  virtual void setVendorName(CFStringRef name) = 0;
+  virtual void setDeviceName(CFStringRef name) = 0;
+  virtual void setConnectionParams(CFDictionaryRef params) = 0;
+  virtual void setServiceState(unsigned state) = 0;
+  virtual void setModelInfo(ADMModelInfoImp* info) = 0;
 
   // The model info of the model name, asking the device for the name when
   // there is none (not retained), or NULL.
-  ADMModelInfoImp* modelInfo();
+  virtual ADMModelInfoImp* modelInfo() = 0;
   // The device, located on first demand (not retained), or NULL.
-  ADMDeviceBase* device();
-  void setDevice(ADMDeviceBase* device);
-  // A new device for the service (the caller releases it), or NULL.
-  ADMDeviceBase* locateDeviceWithHandler(IDMDeviceHandler* handler);
-  bool isReachable();
+  virtual ADMDeviceBase* device() = 0;
+  virtual bool isReachable() = 0;
 
   // Delegate (not owned) and run loop: delegate calls of a resolution
   // arrive on the run loop in one of the modes scheduled.
-  ADMServiceInfoDelegate* delegate();
-  void setDelegate(ADMServiceInfoDelegate* delegate);
+  virtual ADMServiceInfoDelegate* delegate() = 0;
+  virtual void setDelegate(ADMServiceInfoDelegate* delegate) = 0;
   // NULL: the calling thread's run loop; the default mode.
-  void scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode);
-  void removeFromRunLoop(CFRunLoopRef runLoop, CFStringRef mode);
+  virtual void scheduleInRunLoop(CFRunLoopRef runLoop, CFStringRef mode) = 0;
+  virtual void removeFromRunLoop(CFRunLoopRef runLoop, CFStringRef mode) = 0;
   // Resolves with the parameter names of the connection type's default.
-  void resolveWithTimeout(double seconds);
+  virtual void resolveWithTimeout(double seconds) = 0;
   // Nothing when a resolution runs; schedules in the calling thread's run
   // loop when the service info is not scheduled.
-  void resolveServiceWithParameters(CFArrayRef parameters, double seconds);
+  virtual void resolveServiceWithParameters(CFArrayRef parameters, double seconds) = 0;
   // Ends a running resolution without a delegate call.
-  void stop();
-  void serviceResolverDidFinish(ADMBaseServiceResolver* resolver) override;
+  virtual void stop() = 0;
 
  private:
-  bool initWithURI(CFStringRef uri, CFStringRef deviceClass, ADMIOProvider* provider);
-  bool initWithSpec(CFDictionaryRef spec);
-  bool initWithData(CFDataRef data);
-  CFStringRef Entry(CFStringRef key);
-  void SetName(CFStringRef key, CFStringRef value);
-  void ApplyResolvedSpec(CFDictionaryRef spec);
-  // Takes the stub port out of every scheduled mode and forgets the run loop.
-  void Unschedule();
-
-  // Lock order: _deviceLock before _lock. Neither is held while the other
-  // thread side of a resolution (the resolver's lock) is waited for.
-  std::recursive_mutex _deviceLock;  // _device
-  std::recursive_mutex _lock;        // everything else
-  ObjectOwner<ADMModelInfoImp> _modelInfo;
-  __CFOwner<CFStringRef> _modelVendorName;  // the model info's, once asked
-  ADMServiceInfoDelegate* _delegate = nullptr;
-  unsigned _state = kDMServiceStateUnknown;
-  __CFOwner<CFRunLoopRef> _runLoop;          // while scheduled
-  __CFOwner<CFMutableSetRef> _runLoopModes;  // made on the first scheduling
-  __CFOwner<CFRunLoopSourceRef> _stubPort;   // keeps the scheduled modes from running empty
-  __CFOwner<CFMutableDictionaryRef> _container;
-  ObjectOwner<ADMIOProvider> _ioProvider;
-  ADMBaseServiceResolver* _resolver = nullptr;  // owned; let go by stop()
-  ObjectOwner<ADMDeviceBase> _device;
+  // The framework's own class is the only one.
+  friend class ADMServiceInfoImp;
+  ADMServiceInfo() = default;
 };
 
 #endif

@@ -29,7 +29,7 @@ DM_EXPORT extern const CFStringRef kDMErrorDescription;  // "DMErrorDescription"
 }
 
 class ADMBaseServiceResolver;
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 
 class DM_EXPORT ADMServiceResolverDelegate {
  public:
@@ -51,7 +51,7 @@ class DM_EXPORT ADMBaseServiceResolver : public objc::Object, public IDMLock {
   ADMServiceResolverDelegate* delegate();
   void setDelegate(ADMServiceResolverDelegate* delegate);  // not owned
   // The base clears the outcome and keeps the arguments; it starts nothing.
-  virtual void resolveService(ADMServiceInfoImp* info, double timeout, CFArrayRef parameters, CFRunLoopRef runLoop,
+  virtual void resolveService(ADMServiceInfo* info, double timeout, CFArrayRef parameters, CFRunLoopRef runLoop,
                               CFSetRef modes);
   virtual void stop();
   // New references, or NULL.
@@ -106,22 +106,22 @@ class DM_EXPORT ADMBaseServiceResolver : public objc::Object, public IDMLock {
 class DM_EXPORT ADMThreadedServiceResolver : public ADMBaseServiceResolver {
  public:
   ~ADMThreadedServiceResolver() override;
-  void resolveService(ADMServiceInfoImp* info, double timeout, CFArrayRef parameters, CFRunLoopRef runLoop,
+  void resolveService(ADMServiceInfo* info, double timeout, CFArrayRef parameters, CFRunLoopRef runLoop,
                       CFSetRef modes) override;
   void stop() override;
   // One attempt; the base raises.
   virtual void findService();
   // A worker thread was started and the resolver not stopped.
   bool isValid();
-  ADMServiceInfoImp* serviceInfo();  // not retained
-  void setServiceInfo(ADMServiceInfoImp* info);
+  ADMServiceInfo* serviceInfo();  // not retained
+  void setServiceInfo(ADMServiceInfo* info);
   void handleDispatchTimer();
   // The worker's body; the argument is the resolver, whose reference the
   // thread owns.
   static void* DMServiceResolvingProc(void* resolver);
 
  private:
-  ObjectOwner<ADMServiceInfoImp> _serviceInfo;
+  ObjectOwner<ADMServiceInfo> _serviceInfo;
   std::atomic<bool> _resolvingThread{false};  // the handle, zero when stopped
 };
 

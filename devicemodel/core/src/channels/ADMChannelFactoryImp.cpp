@@ -8,6 +8,8 @@
 #include <Core/DMPlugInManager.h>
 #include <Core/DMServiceInfo.h>
 
+#include "serviceinfo/ADMServiceInfoImp.h"
+
 #include <objcruntime/AutoreleasePool.h>
 
 #include <ObjectOwner.h>
@@ -153,11 +155,11 @@ void ADMChannelFactoryImp::setRunLoopModes(CFRunLoopRef runLoop, CFSetRef modes)
   _modes = __CFOwner<CFMutableSetRef>(modes ? CFSetCreateMutableCopy(nullptr, 0, modes) : nullptr);
 }
 
-ADMDuplexDataChannelBase* ADMChannelFactoryImp::newDuplexDataChannelWithServiceInfo(ADMServiceInfoImp* info,
+ADMDuplexDataChannelBase* ADMChannelFactoryImp::newDuplexDataChannelWithServiceInfo(ADMServiceInfo* info,
                                                                                     CFStringRef channelName) {
   if (!info || !channelName) return nullptr;
   objc::Class cls = nullptr;
-  if (ADMIOProvider* provider = info->ioProvider()) {
+  if (ADMIOProvider* provider = ADMServiceInfoImp::Of(info)->ioProvider()) {
     cls = provider->implementorClassForProtocolWithName(CFSTR("ADMDuplexDataChannel"));
   } else if (CFStringRef type = info->connectionType()) {
     const void* key = kDMServiceConnectionType;
@@ -173,7 +175,7 @@ ADMDuplexDataChannelBase* ADMChannelFactoryImp::newDuplexDataChannelWithServiceI
   return channel;
 }
 
-ADMDataChannel* ADMChannelFactoryImp::dataChannelWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name) {
+ADMDataChannel* ADMChannelFactoryImp::dataChannelWithServiceInfo(ADMServiceInfo* info, CFStringRef name) {
   objc::Class cls = nullptr;
   {
     std::lock_guard<std::mutex> guard(ClassesLock());

@@ -41,9 +41,8 @@ class DM_EXPORT ADMChannelFactoryImp : public ADMDataChannelFactory {
   CFSetRef runLoopModes();  // not retained
   void setRunLoopModes(CFRunLoopRef runLoop, CFSetRef modes);
 
-  ADMDuplexDataChannelBase* newDuplexDataChannelWithServiceInfo(ADMServiceInfoImp* info,
-                                                                CFStringRef channelName) override;
-  ADMDataChannel* dataChannelWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name) override;
+  ADMDuplexDataChannelBase* newDuplexDataChannelWithServiceInfo(ADMServiceInfo* info, CFStringRef channelName) override;
+  ADMDataChannel* dataChannelWithServiceInfo(ADMServiceInfo* info, CFStringRef name) override;
 
  private:
   __CFOwner<CFSetRef> _channelNames;

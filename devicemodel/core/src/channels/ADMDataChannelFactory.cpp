@@ -69,12 +69,12 @@ CFArrayRef ADMDataChannelFactory::performDiscoveryWithTimeoutServiceNames(double
   return nullptr;
 }
 
-ADMDuplexDataChannelBase* ADMDataChannelFactory::newDuplexDataChannelWithServiceInfo(ADMServiceInfoImp*, CFStringRef) {
+ADMDuplexDataChannelBase* ADMDataChannelFactory::newDuplexDataChannelWithServiceInfo(ADMServiceInfo*, CFStringRef) {
   NotImplemented("newDuplexDataChannelWithServiceInfo:channelName:");
   return nullptr;
 }
 
-ADMDataChannel* ADMDataChannelFactory::dataChannelWithServiceInfo(ADMServiceInfoImp*, CFStringRef) {
+ADMDataChannel* ADMDataChannelFactory::dataChannelWithServiceInfo(ADMServiceInfo*, CFStringRef) {
   NotImplemented("dataChannelWithServiceInfo:name:");
   return nullptr;
 }

@@ -11,6 +11,9 @@
 #include <CFOwner.h>
 #include <ObjectOwner.h>
 
+#include "support/DMSetValues.h"
+#include "threads/DMRunLoopPerform.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -47,26 +50,6 @@ void Give(CFDictionaryRef* out, CFDictionaryRef made) {
   if (out) *out = error.release();  // a new error for the caller's out parameter: the caller owns it
 }
 
-// One delegate call carried by a timer to the client's run loop.
-struct ChannelDelivery {
-  ObjectOwner<ADMDuplexDataChannelBase> channel;
-  ADMDuplexDataChannelBase::Call kind;
-  __CFOwner<CFTypeRef> argument;  // or null
-};
-
-void ChannelDeliveryFired(CFRunLoopTimerRef, void* info) {
-  auto* delivery = static_cast<ChannelDelivery*>(info);
-  delivery->channel->deliver(delivery->kind, delivery->argument);
-}
-
-void ChannelDeliveryReleased(const void* info) { delete static_cast<ChannelDelivery*>(const_cast<void*>(info)); }
-
-std::vector<const void*> SetValues(CFSetRef set) {
-  std::vector<const void*> values(set ? static_cast<std::size_t>(CFSetGetCount(set)) : 0);
-  if (set) CFSetGetValues(set, values.data());
-  return values;
-}
-
 }  // namespace
 
 int32_t DMDataChannelMicroseconds(double seconds) {
@@ -79,7 +62,7 @@ ADMDuplexDataChannelBase::~ADMDuplexDataChannelBase() {
   _provider.reset();
   if (_notificationPort) {
     if (_runLoop) {
-      for (const void* mode : SetValues(_modes)) {
+      for (const void* mode : dmcore::SetValues(_modes)) {
         CFRunLoopRemoveSource(_runLoop, _notificationPort, static_cast<CFStringRef>(mode));
       }
     }
@@ -87,9 +70,9 @@ ADMDuplexDataChannelBase::~ADMDuplexDataChannelBase() {
   }
 }
 
-bool ADMDuplexDataChannelBase::initWithServiceInfo(ADMServiceInfoImp* info, CFStringRef channelName) {
+bool ADMDuplexDataChannelBase::initWithServiceInfo(ADMServiceInfo* info, CFStringRef channelName) {
   if (!info || !channelName || _serviceInfo) return false;
-  _serviceInfo = ObjectOwner<ADMServiceInfoImp>::Retained(info);
+  _serviceInfo = ObjectOwner<ADMServiceInfo>::Retained(info);
   _name = __CFOwner<CFStringRef>::Retained(channelName);
   CFRunLoopSourceContext context = {};
   _notificationPort.reset(CFRunLoopSourceCreate(nullptr, 0, &context));
@@ -104,6 +87,13 @@ int ADMDuplexDataChannelBase::createAndOpenProviderWithTimeout(double) {
            CFSTR("createAndOpenProviderWithTimeout:"));
   }
   return -1;
+}
+
+int ADMDuplexDataChannelBase::openProvider(ADMConnectionProvider* made, void* info, void* device) {
+  ObjectOwner<ADMConnectionProvider> provider(made);
+  if (!provider || !provider->initWithParent(this, info, device)) return -1;
+  _provider = std::move(provider);
+  return _provider->open();
 }
 
 // Opening and closing.
@@ -203,7 +193,7 @@ void ADMDuplexDataChannelBase::scheduleInRunLoop(CFRunLoopRef runLoop, CFStringR
   _lock->lock();
   if (runLoop != _runLoop) {
     if (_runLoop) {
-      for (const void* old : SetValues(_modes)) {
+      for (const void* old : dmcore::SetValues(_modes)) {
         CFRunLoopRemoveSource(_runLoop, _notificationPort, static_cast<CFStringRef>(old));
       }
     }
@@ -231,23 +221,16 @@ void ADMDuplexDataChannelBase::invokeDelegate(Call kind, CFTypeRef argument) {
   if (!_delegate) return;
   _lock->lock();
   auto loop = __CFOwner<CFRunLoopRef>::Retained(_runLoop);
-  const std::vector<const void*> modes = SetValues(_modes);
+  __CFOwner<CFSetRef> modes(_modes ? CFSetCreateCopy(nullptr, _modes) : nullptr);
   _lock->unlock();
   if (!loop) {
     deliver(kind, argument);
     return;
   }
   // With a run loop but no mode left the delivery is lost.
-  if (!modes.empty()) {
-    auto* delivery = new ChannelDelivery{ObjectOwner<ADMDuplexDataChannelBase>::Retained(this), kind,
-                                         __CFOwner<CFTypeRef>(argument ? CFRetain(argument) : nullptr)};
-    CFRunLoopTimerContext context = {0, delivery, nullptr, ChannelDeliveryReleased, nullptr};
-    __CFOwner<CFRunLoopTimerRef> timer(
-        CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, ChannelDeliveryFired, &context));
-    for (const void* mode : modes)
-      CFRunLoopAddTimer(loop, timer, static_cast<CFStringRef>(mode));
-    CFRunLoopWakeUp(loop);
-  }
+  dmcore::PerformInModes(loop, modes, 0,
+                         [channel = ObjectOwner<ADMDuplexDataChannelBase>::Retained(this), kind,
+                          held = __CFOwner<CFTypeRef>::Retained(argument)] { channel->deliver(kind, held); });
 }
 
 void ADMDuplexDataChannelBase::deliver(Call kind, CFTypeRef argument) {

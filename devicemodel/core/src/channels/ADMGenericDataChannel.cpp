@@ -14,6 +14,9 @@
 #include <CFOwner.h>
 #include <ObjectOwner.h>
 
+#include "support/DMSetValues.h"
+#include "threads/DMRunLoopPerform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -65,25 +68,6 @@ long StatusOf(CFDictionaryRef error) {
 
 uint16_t Clamped(uint32_t size) { return static_cast<uint16_t>(std::min<uint32_t>(size, 65535)); }
 
-struct GenericDelivery {
-  ObjectOwner<ADMGenericDataChannel> channel;
-  ADMGenericDataChannel::Call kind;
-  __CFOwner<CFTypeRef> object;  // or null
-};
-
-void GenericDeliveryFired(CFRunLoopTimerRef, void* info) {
-  auto* delivery = static_cast<GenericDelivery*>(info);
-  delivery->channel->deliver(delivery->kind, delivery->object);
-}
-
-void GenericDeliveryReleased(const void* info) { delete static_cast<GenericDelivery*>(const_cast<void*>(info)); }
-
-std::vector<const void*> ModeList(CFSetRef set) {
-  std::vector<const void*> values(set ? static_cast<std::size_t>(CFSetGetCount(set)) : 0);
-  if (set) CFSetGetValues(set, values.data());
-  return values;
-}
-
 }  // namespace
 
 ADMGenericDataChannel::ADMGenericDataChannel() = default;
@@ -95,9 +79,9 @@ ADMGenericDataChannel::~ADMGenericDataChannel() {
   if (_notificationPort) CFRunLoopSourceInvalidate(_notificationPort);
 }
 
-bool ADMGenericDataChannel::initWithServiceInfo(ADMServiceInfoImp* info, CFStringRef name) {
+bool ADMGenericDataChannel::initWithServiceInfo(ADMServiceInfo* info, CFStringRef name) {
   if (!info || _serviceInfo) return false;
-  _serviceInfo = ObjectOwner<ADMServiceInfoImp>::Retained(info);
+  _serviceInfo = ObjectOwner<ADMServiceInfo>::Retained(info);
   CFRunLoopSourceContext context = {};
   _notificationPort.reset(CFRunLoopSourceCreate(nullptr, 0, &context));
   _modes.reset(CFSetCreateMutable(nullptr, 0, &kCFTypeSetCallBacks));
@@ -144,7 +128,7 @@ CFRunLoopRef ADMGenericDataChannel::runLoop() {
 void ADMGenericDataChannel::setRunLoop(CFRunLoopRef runLoop, CFSetRef modes) {
   std::lock_guard<std::mutex> guard(_fieldGuard);
   if (_runLoop) {
-    for (const void* mode : ModeList(_modes)) {
+    for (const void* mode : dmcore::SetValues(_modes)) {
       CFRunLoopRemoveSource(_runLoop, _notificationPort, static_cast<CFStringRef>(mode));
     }
   }
@@ -152,7 +136,7 @@ void ADMGenericDataChannel::setRunLoop(CFRunLoopRef runLoop, CFSetRef modes) {
   _runLoop = __CFOwner<CFRunLoopRef>::Retained(runLoop);
   _modes.reset(CFSetCreateMutableCopy(nullptr, 0, modes));
   if (_runLoop) {
-    for (const void* mode : ModeList(_modes)) {
+    for (const void* mode : dmcore::SetValues(_modes)) {
       CFRunLoopAddSource(_runLoop, _notificationPort, static_cast<CFStringRef>(mode));
     }
   }
@@ -188,23 +172,15 @@ void ADMGenericDataChannel::removeFromRunLoop(CFRunLoopRef runLoop, CFStringRef 
 
 void ADMGenericDataChannel::fireTimer(Call kind, CFTypeRef object) {
   __CFOwner<CFRunLoopRef> loop;
-  std::vector<__CFOwner<CFStringRef>> modes;
+  __CFOwner<CFSetRef> modes;
   {
     std::lock_guard<std::mutex> guard(_fieldGuard);
     loop = __CFOwner<CFRunLoopRef>::Retained(_runLoop);
-    for (const void* mode : ModeList(_modes))
-      modes.emplace_back(static_cast<CFStringRef>(CFRetain(mode)));
+    if (_modes) modes.reset(CFSetCreateCopy(nullptr, _modes));
   }
-  if (loop && !modes.empty()) {
-    auto* delivery = new GenericDelivery{ObjectOwner<ADMGenericDataChannel>::Retained(this), kind,
-                                         __CFOwner<CFTypeRef>(object ? CFRetain(object) : nullptr)};
-    CFRunLoopTimerContext context = {0, delivery, nullptr, GenericDeliveryReleased, nullptr};
-    __CFOwner<CFRunLoopTimerRef> timer(
-        CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 0.0001, 0, 0, 0, GenericDeliveryFired, &context));
-    for (const auto& mode : modes)
-      CFRunLoopAddTimer(loop, timer, mode);
-    CFRunLoopWakeUp(loop);
-  }
+  dmcore::PerformInModes(loop, modes, 0.0001,
+                         [channel = ObjectOwner<ADMGenericDataChannel>::Retained(this), kind,
+                          held = __CFOwner<CFTypeRef>::Retained(object)] { channel->deliver(kind, held); });
 }
 
 void ADMGenericDataChannel::deliver(Call kind, CFTypeRef object) {

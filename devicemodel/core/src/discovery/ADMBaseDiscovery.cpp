@@ -13,7 +13,9 @@
 #include <ObjectOwner.h>
 
 #include "support/DMCFSlots.h"
+#include "support/DMSetValues.h"
 #include "support/DMText.h"
+#include "threads/DMRunLoopPerform.h"
 
 #include <initializer_list>
 #include <memory>
@@ -75,21 +77,6 @@ CFDictionaryRef NewResourceDictionary(const char* name) {
   return static_cast<CFDictionaryRef>(plist.release());  // a new dictionary: the caller owns it
 }
 
-// One delegate call carried by a timer to the client's run loop.
-struct Delivery {
-  ObjectOwner<ADMBaseDiscovery> discovery;
-  ADMBaseDiscovery::Call kind;
-  __CFOwner<CFTypeRef> cfArgument;           // or null
-  ObjectOwner<objc::Object> objectArgument;  // or null
-};
-
-void DeliveryFired(CFRunLoopTimerRef, void* info) {
-  auto* delivery = static_cast<Delivery*>(info);
-  delivery->discovery->deliver(delivery->kind, delivery->cfArgument, delivery->objectArgument);
-}
-
-void DeliveryReleased(const void* info) { delete static_cast<Delivery*>(const_cast<void*>(info)); }
-
 CFDictionaryRef NewErrorDescription(CFStringRef description) {
   const void* keys[] = {kDMErrorDescription};
   const void* values[] = {description};
@@ -105,12 +92,6 @@ void ReleaseObject(CFAllocatorRef, const void* value) {
   static_cast<objc::Object*>(const_cast<void*>(value))->release();  // CF's release callback: the array lets go
 }
 const CFArrayCallBacks kObjectArrayCallBacks = {0, RetainObject, ReleaseObject, nullptr, nullptr};
-
-std::vector<const void*> Values(CFSetRef set) {
-  std::vector<const void*> values(set ? static_cast<std::size_t>(CFSetGetCount(set)) : 0);
-  if (set) CFSetGetValues(set, values.data());
-  return values;
-}
 
 }  // namespace
 
@@ -224,14 +205,14 @@ CFSetRef ADMBaseDiscovery::channelNames() { return _channelNames; }
 void ADMBaseDiscovery::setRunLoop(CFRunLoopRef runLoop, CFSetRef modes) {
   std::lock_guard<std::mutex> guard(_deliveryGuard);
   if (_runLoop) {
-    for (const void* mode : Values(_runLoopModes)) {
+    for (const void* mode : dmcore::SetValues(_runLoopModes)) {
       CFRunLoopRemoveSource(_runLoop, _stubPort, static_cast<CFStringRef>(mode));
     }
   }
   Replace(_runLoop, runLoop);
   _runLoopModes.reset(modes ? CFSetCreateMutableCopy(nullptr, 0, modes) : nullptr);
   if (_runLoop) {
-    for (const void* mode : Values(_runLoopModes)) {
+    for (const void* mode : dmcore::SetValues(_runLoopModes)) {
       CFRunLoopAddSource(_runLoop, _stubPort, static_cast<CFStringRef>(mode));
     }
   }
@@ -289,13 +270,12 @@ void ADMBaseDiscovery::setDelegate(ADMDiscoveryDelegate* delegate) {
 
 void ADMBaseDiscovery::notifyDelegate(Call kind, CFTypeRef cfArgument, objc::Object* objectArgument) {
   __CFOwner<CFRunLoopRef> loop;
-  std::vector<const void*> modes;
-  __CFOwner<CFSetRef> modeSet;
+  __CFOwner<CFSetRef> modes;
   {
     std::lock_guard<std::mutex> guard(_deliveryGuard);
     if (_runLoop) {
       *loop.out() = static_cast<CFRunLoopRef>(const_cast<void*>(CFRetain(_runLoop)));
-      if (_runLoopModes) *modeSet.out() = CFSetCreateCopy(nullptr, _runLoopModes);
+      if (_runLoopModes) *modes.out() = CFSetCreateCopy(nullptr, _runLoopModes);
     }
   }
   if (!loop) {
@@ -303,25 +283,17 @@ void ADMBaseDiscovery::notifyDelegate(Call kind, CFTypeRef cfArgument, objc::Obj
     return;
   }
   // With a run loop but no mode the call is never delivered.
-  modes = Values(modeSet);
-  if (!modes.empty()) {
-    auto* delivery = new Delivery{ObjectOwner<ADMBaseDiscovery>::Retained(this), kind,
-                                  __CFOwner<CFTypeRef>(cfArgument ? CFRetain(cfArgument) : nullptr),
-                                  ObjectOwner<objc::Object>::Retained(objectArgument)};
-    CFRunLoopTimerContext context = {0, delivery, nullptr, DeliveryReleased, nullptr};
-    __CFOwner<CFRunLoopTimerRef> timer(CFRunLoopTimerCreate(
-        nullptr, CFAbsoluteTimeGetCurrent() + kDMDiscoveryFireInterval, 0, 0, 0, DeliveryFired, &context));
-    for (const void* mode : modes)
-      CFRunLoopAddTimer(loop, timer, static_cast<CFStringRef>(mode));
-    CFRunLoopWakeUp(loop);
-  }
+  dmcore::PerformInModes(
+      loop, modes, kDMDiscoveryFireInterval,
+      [discovery = ObjectOwner<ADMBaseDiscovery>::Retained(this), kind, cf = __CFOwner<CFTypeRef>::Retained(cfArgument),
+       object = ObjectOwner<objc::Object>::Retained(objectArgument)] { discovery->deliver(kind, cf, object); });
 }
 
 void ADMBaseDiscovery::deliver(Call kind, CFTypeRef cfArgument, objc::Object* objectArgument) {
   ADMDiscoveryDelegate* target = delegate();
   if (!target) return;
   ADMDiscovery* reported = reportedDiscovery();
-  auto* service = dynamic_cast<ADMServiceInfoImp*>(objectArgument);
+  auto* service = dynamic_cast<ADMServiceInfo*>(objectArgument);
   switch (kind) {
     case kWillStart:
       target->discoveryWillStart(reported);
@@ -447,7 +419,7 @@ void ADMBaseDiscovery::scheduleDiscoveryForConnectionTypes(CFArrayRef types) {
 
 void ADMBaseDiscovery::startSessions(CFArrayRef types, CFDictionaryRef parameters) {
   std::map<std::string, std::map<std::string, ObjectOwner<ADMServiceDiscoveryBase>>> sessions;
-  const std::vector<const void*> channels = Values(_channelNames);
+  const std::vector<const void*> channels = dmcore::SetValues(_channelNames);
   for (CFIndex t = 0; t < CFArrayGetCount(types) && _isStarted; ++t) {
     auto type = static_cast<CFStringRef>(CFArrayGetValueAtIndex(types, t));
     if (!type || CFGetTypeID(type) != CFStringGetTypeID()) continue;
@@ -504,15 +476,15 @@ void ADMBaseDiscovery::stop() {
 
 // Found and gone services.
 
-void ADMBaseDiscovery::serviceDiscoveryDidFindService(IDMServiceDiscovery*, ADMServiceInfoImp* service) {
+void ADMBaseDiscovery::serviceDiscoveryDidFindService(IDMServiceDiscovery*, ADMServiceInfo* service) {
   addService(service);
 }
 
-void ADMBaseDiscovery::serviceDiscoveryDidDisappearService(IDMServiceDiscovery*, ADMServiceInfoImp* service) {
+void ADMBaseDiscovery::serviceDiscoveryDidDisappearService(IDMServiceDiscovery*, ADMServiceInfo* service) {
   removeService(service);
 }
 
-bool ADMBaseDiscovery::isAcceptedByFilter(ADMServiceInfoImp* service) {
+bool ADMBaseDiscovery::isAcceptedByFilter(ADMServiceInfo* service) {
   ObjectOwner<ADMDiscoveryFilter> accepting;
   {
     std::lock_guard<std::mutex> guard(_deliveryGuard);
@@ -521,7 +493,7 @@ bool ADMBaseDiscovery::isAcceptedByFilter(ADMServiceInfoImp* service) {
   return !accepting || accepting->isAcceptedService(service);
 }
 
-void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
+void ADMBaseDiscovery::addService(ADMServiceInfo* service) {
   if (!service) return;
   if (!isAcceptedByFilter(service)) return;
   service->setServiceState(kDMServiceStateAccepted);
@@ -531,7 +503,7 @@ void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
       bool known = false;
       for (const auto& found : *_services)
         known = known || found->isEqualToServiceInfo(service);
-      if (!known) _services->push_back(ObjectOwner<ADMServiceInfoImp>::Retained(service));
+      if (!known) _services->push_back(ObjectOwner<ADMServiceInfo>::Retained(service));
     }
     _lastServiceComeDate = CFAbsoluteTimeGetCurrent();
   }
@@ -539,7 +511,7 @@ void ADMBaseDiscovery::addService(ADMServiceInfoImp* service) {
   notifyDelegate(kDidFind, nullptr, service);
 }
 
-void ADMBaseDiscovery::removeService(ADMServiceInfoImp* service) {
+void ADMBaseDiscovery::removeService(ADMServiceInfo* service) {
   if (!service) return;
   if (!isAcceptedByFilter(service)) return;
   service->setServiceState(kDMServiceStateRejected);
@@ -572,7 +544,7 @@ CFArrayRef ADMBaseDiscovery::performDiscoveryForConnectionTypes(CFArrayRef types
   }
   {
     std::lock_guard<std::mutex> services(_serviceLock);
-    _services = new std::vector<ObjectOwner<ADMServiceInfoImp>>();
+    _services = new std::vector<ObjectOwner<ADMServiceInfo>>();
     _services->reserve(20);
   }
   auto oldLoop = __CFOwner<CFRunLoopRef>::Retained(_runLoop);
@@ -604,7 +576,7 @@ CFArrayRef ADMBaseDiscovery::performDiscoveryForConnectionTypes(CFArrayRef types
   for (int pass = 0; pass < 64 && CFRunLoopRunInMode(kDMDiscoveryPerformMode, 0, true) != kCFRunLoopRunFinished;
        ++pass) {
   }
-  std::unique_ptr<std::vector<ObjectOwner<ADMServiceInfoImp>>> found;
+  std::unique_ptr<std::vector<ObjectOwner<ADMServiceInfo>>> found;
   {
     std::lock_guard<std::mutex> services(_serviceLock);
     _lastServiceComeDate = 0;

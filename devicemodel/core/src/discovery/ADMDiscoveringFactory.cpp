@@ -36,7 +36,7 @@ void ReleaseServiceInfo(CFAllocatorRef, const void* value) {
 const CFDictionaryValueCallBacks kServiceInfoValueCallBacks = {0, RetainServiceInfo, ReleaseServiceInfo, nullptr,
                                                                nullptr};
 
-CFDictionaryRef NewServiceInfoUserInfo(ADMServiceInfoImp* service) {
+CFDictionaryRef NewServiceInfoUserInfo(ADMServiceInfo* service) {
   const void* keys[] = {kDMServiceInfoKey};
   const void* values[] = {static_cast<objc::Object*>(service)};
   return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kServiceInfoValueCallBacks);
@@ -168,12 +168,12 @@ void ADMDiscoveringFactory::discoveryDidStop(ADMDiscovery*) {
   Post(kDMDiscoveryDidStopNotification, nullptr);
 }
 
-void ADMDiscoveringFactory::discoveryDidFindService(ADMDiscovery*, ADMServiceInfoImp* service) {
+void ADMDiscoveringFactory::discoveryDidFindService(ADMDiscovery*, ADMServiceInfo* service) {
   if (ADMDiscoveryDelegate* target = delegate()) target->discoveryDidFindService(this, service);
   Post(kDMDiscoveryDidFindServiceNotification, __CFOwner<CFDictionaryRef>(NewServiceInfoUserInfo(service)));
 }
 
-void ADMDiscoveringFactory::discoveryDidRemoveService(ADMDiscovery*, ADMServiceInfoImp* service) {
+void ADMDiscoveringFactory::discoveryDidRemoveService(ADMDiscovery*, ADMServiceInfo* service) {
   if (ADMDiscoveryDelegate* target = delegate()) target->discoveryDidRemoveService(this, service);
   Post(kDMDiscoveryDidRemoveServiceNotification, __CFOwner<CFDictionaryRef>(NewServiceInfoUserInfo(service)));
 }

@@ -109,7 +109,7 @@ CFArrayRef ADMServiceDiscoveryBase::resolveParameters() {
   return _resolveParameters ? static_cast<CFArrayRef>(CFRetain(_resolveParameters)) : nullptr;
 }
 
-void ADMServiceDiscoveryBase::announceService(ADMServiceInfoImp* service, bool removed) {
+void ADMServiceDiscoveryBase::announceService(ADMServiceInfo* service, bool removed) {
   IDMServiceDiscoveryDelegate* target = delegate();
   if (!target || !service) return;
   if (removed) {

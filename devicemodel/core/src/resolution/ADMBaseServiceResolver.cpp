@@ -72,7 +72,7 @@ void ADMBaseServiceResolver::setDelegate(ADMServiceResolverDelegate* delegate) {
   _delegate = delegate;
 }
 
-void ADMBaseServiceResolver::resolveService(ADMServiceInfoImp*, double timeout, CFArrayRef parameters,
+void ADMBaseServiceResolver::resolveService(ADMServiceInfo*, double timeout, CFArrayRef parameters,
                                             CFRunLoopRef runLoop, CFSetRef modes) {
   std::lock_guard<std::recursive_mutex> guard(_lock);
   setLastError(nullptr);

@@ -5,6 +5,8 @@
 
 #include <Core/DMServiceInfo.h>
 
+#include "serviceinfo/ADMServiceInfoImp.h"
+
 #include <CFOwner.h>
 #include <ObjectOwner.h>
 
@@ -25,9 +27,9 @@ OBJC_REGISTER_CLASS(kADMGenericServiceResolver, {"ADMGenericServiceResolver",
 }  // namespace
 
 void ADMGenericServiceResolver::findService() {
-  auto info = ObjectOwner<ADMServiceInfoImp>::Retained(serviceInfo());
+  auto info = ObjectOwner<ADMServiceInfo>::Retained(serviceInfo());
   if (!info) return;
-  ObjectOwner<ADMDeviceBase> device(info->locateDeviceWithHandler(this));
+  ObjectOwner<ADMDeviceBase> device(ADMServiceInfoImp::Of(info)->locateDeviceWithHandler(this));
   info.reset();
   if (!device) {
     setLastError(-1, CFSTR("Cannot resolve device under specified URI."));

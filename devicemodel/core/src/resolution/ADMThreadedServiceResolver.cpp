@@ -37,7 +37,7 @@ bool HasError(ADMBaseServiceResolver* resolver) {
 
 ADMThreadedServiceResolver::~ADMThreadedServiceResolver() = default;
 
-void ADMThreadedServiceResolver::resolveService(ADMServiceInfoImp* info, double timeout, CFArrayRef parameters,
+void ADMThreadedServiceResolver::resolveService(ADMServiceInfo* info, double timeout, CFArrayRef parameters,
                                                 CFRunLoopRef runLoop, CFSetRef modes) {
   ADMBaseServiceResolver::resolveService(info, timeout, parameters, runLoop, modes);
   setupTimer();
@@ -73,15 +73,15 @@ void ADMThreadedServiceResolver::findService() {
 
 bool ADMThreadedServiceResolver::isValid() { return _resolvingThread; }
 
-ADMServiceInfoImp* ADMThreadedServiceResolver::serviceInfo() {
+ADMServiceInfo* ADMThreadedServiceResolver::serviceInfo() {
   lock();
-  ADMServiceInfoImp* info = _serviceInfo;
+  ADMServiceInfo* info = _serviceInfo;
   unlock();
   return info;
 }
 
-void ADMThreadedServiceResolver::setServiceInfo(ADMServiceInfoImp* info) {
-  auto held = ObjectOwner<ADMServiceInfoImp>::Retained(info);
+void ADMThreadedServiceResolver::setServiceInfo(ADMServiceInfo* info) {
+  auto held = ObjectOwner<ADMServiceInfo>::Retained(info);
   lock();
   std::swap(_serviceInfo, held);
   unlock();

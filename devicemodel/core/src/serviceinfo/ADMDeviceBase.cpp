@@ -1,6 +1,8 @@
 // The base of every device class: what a device ID tells without hardware.
 #include <Core/DMDevice.h>
 
+#include <Core/DMServiceURI.h>
+
 #include <CFOwner.h>
 
 #include <limits>
@@ -48,4 +50,23 @@ ADMModelInfoImp* ADMDeviceBase::modelInfo() {
 
 bool ADMDeviceBase::validateVendorName(CFStringRef vendor) {
   return vendor && CFStringCompare(vendor, CFSTR("varnholt"), kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+}
+
+CFDictionaryRef ADMDeviceBase::newParametersFromDeviceID(CFArrayRef asked) {
+  CFMutableDictionaryRef spec =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  if (vendor()) CFDictionarySetValue(spec, kVendorNameProp, vendor());
+  if (model()) CFDictionarySetValue(spec, kModelNameProp, model());
+  auto wanted = [&](CFStringRef key) {
+    return asked && CFArrayContainsValue(asked, CFRangeMake(0, CFArrayGetCount(asked)), key);
+  };
+  if (wanted(kDeviceNameProp) && name()) CFDictionarySetValue(spec, kDeviceNameProp, name());
+  if (wanted(kSerialNumberParam) && serialNumber()) {
+    const void* key = kSerialNumberParam;
+    const void* value = serialNumber();
+    __CFOwner<CFDictionaryRef> params(
+        CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(spec, kParamsProp, params);
+  }
+  return spec;
 }

@@ -1,7 +1,7 @@
 // The serialised form of a service info: its property dictionary as a
 // binary property list. Only the properties travel: state, delegate, run
 // loop, device, IO provider and model info stay behind.
-#include <Core/DMServiceInfo.h>
+#include "serviceinfo/ADMServiceInfoImp.h"
 
 #include <Core/DMLog.h>
 

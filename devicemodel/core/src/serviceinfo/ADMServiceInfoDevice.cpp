@@ -2,7 +2,7 @@
 // the property lock, never the other way round: the model info asks for the
 // device with no lock held, and locating the device reads the properties
 // under the device lock.
-#include <Core/DMServiceInfo.h>
+#include "serviceinfo/ADMServiceInfoImp.h"
 
 #include <Core/DMPlugInManager.h>
 

@@ -1,6 +1,6 @@
 // Service infos: creation, the properties and their readers, equality.
 // Serialisation, the device and resolution live in their own files.
-#include <Core/DMServiceInfo.h>
+#include "serviceinfo/ADMServiceInfoImp.h"
 
 #include <Core/DMHelpers.h>
 #include <Core/DMLog.h>
@@ -81,23 +81,23 @@ ADMServiceInfoImp::~ADMServiceInfoImp() {
   CFRunLoopSourceInvalidate(_stubPort);
 }
 
-ADMServiceInfoImp* ADMServiceInfoImp::newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass,
-                                                            ADMIOProvider* provider) {
+ADMServiceInfo* ADMServiceInfo::newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass,
+                                                      ADMIOProvider* provider) {
   ObjectOwner<ADMServiceInfoImp> info(new ADMServiceInfoImp());
   return info->initWithURI(uri, deviceClass, provider) ? info.take() : nullptr;
 }
 
-ADMServiceInfoImp* ADMServiceInfoImp::newServiceInfoWithSpec(CFDictionaryRef spec) {
+ADMServiceInfo* ADMServiceInfo::newServiceInfoWithSpec(CFDictionaryRef spec) {
   ObjectOwner<ADMServiceInfoImp> info(new ADMServiceInfoImp());
   return info->initWithSpec(spec) ? info.take() : nullptr;
 }
 
-ADMServiceInfoImp* ADMServiceInfoImp::newServiceInfoWithData(CFDataRef data) {
+ADMServiceInfo* ADMServiceInfo::newServiceInfoWithData(CFDataRef data) {
   ObjectOwner<ADMServiceInfoImp> info(new ADMServiceInfoImp());
   return info->initWithData(data) ? info.take() : nullptr;
 }
 
-ADMServiceInfoImp* ADMServiceInfoImp::copy() {
+ADMServiceInfo* ADMServiceInfoImp::copy() {
   __CFOwner<CFDataRef> data(dataRepresentation());
   return data ? newServiceInfoWithData(data) : new ADMServiceInfoImp();
 }
@@ -146,7 +146,7 @@ bool ADMServiceInfoImp::initWithSpec(CFDictionaryRef spec) {
   return true;
 }
 
-CFStringRef ADMServiceInfoImp::deviceClassForServiceName(CFStringRef serviceName) {
+CFStringRef ADMServiceInfo::deviceClassForServiceName(CFStringRef serviceName) {
   if (serviceName && (CFEqual(serviceName, CFSTR("Scan")) || CFEqual(serviceName, CFSTR("QV-Kestrune")))) {
     return kScannerDeviceClass;
   }
@@ -208,7 +208,7 @@ unsigned ADMServiceInfoImp::serviceState() {
   return _state;
 }
 
-bool ADMServiceInfoImp::isEqualToServiceInfo(ADMServiceInfoImp* other) {
+bool ADMServiceInfoImp::isEqualToServiceInfo(ADMServiceInfo* other) {
   if (other == this) return true;
   if (!other) return false;
   __CFOwner<CFStringRef> mine(NewLowercase(uri())), theirs(NewLowercase(other->uri()));

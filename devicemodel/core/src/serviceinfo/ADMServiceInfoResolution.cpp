@@ -1,6 +1,6 @@
 // Resolving a service info: run-loop scheduling, the delegate, and the
 // resolver whose outcome decides the service's state.
-#include <Core/DMServiceInfo.h>
+#include "serviceinfo/ADMServiceInfoImp.h"
 
 #include <Core/DMDiscovery.h>
 #include <Core/DMLog.h>

@@ -1,15 +1,14 @@
 // The test plug-in's duplex data channel of connection type "IP": a TCP
-// connection to the service's port on the loopback address. Transfers go
-// in slices of at most 20 ms, so that time-outs, cancellation and a stop
-// are seen within that; the worker serves the read and the write ticket in
-// turn, so that a scheduled read does not hold up a write. Its packet size
-// is TRV_TEST_IP_PACKET_SIZE bytes, 4096 when not set. With
+// connection to the service's port on the loopback address, moved in
+// slices (DMSlicedConnectionProvider.h). Its packet size is
+// TRV_TEST_IP_PACKET_SIZE bytes, 4096 when not set. With
 // TRV_TEST_IP_WRITE_ACK_MS set, a write ends that many milliseconds after
 // its last byte went out, whatever its time-out (a device slow to take a
 // packet it has received).
 #include <Core/DMDuplexDataChannel.h>
 #include <Core/DMServiceInfo.h>
 #include <Core/DMServiceURI.h>
+#include <Core/DMSlicedConnectionProvider.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -24,27 +23,14 @@
 namespace {
 
 constexpr uint32_t kPacketSize = 4096;
-constexpr int kSliceMilliseconds = 20;
-constexpr int16_t kInProgress = 1;  // a slice that neither ended nor failed
-constexpr int16_t kCancelled = -53;
 
-long long Microseconds(const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; }
-
-long long Now() {
-  timeval now{};
-  gettimeofday(&now, nullptr);
-  return Microseconds(now);
-}
-
-class ATestIPConnectionProvider : public ADMConnectionProvider {
+class ATestIPConnectionProvider : public ADMSlicedConnectionProvider {
  public:
   bool initWithParent(ADMDuplexDataChannelBase* parent, void* info, void* device) override {
     if (!ADMConnectionProvider::initWithParent(parent, info, device)) return false;
     port_ = *static_cast<int*>(info);
     return true;
   }
-
-  bool isOpen() override { return fd_ >= 0; }
 
   int16_t performOpen() override {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -76,69 +62,19 @@ class ATestIPConnectionProvider : public ADMConnectionProvider {
     return 0;
   }
 
-  // On the caller's thread: slices until the ticket ends.
-  int16_t performRead() override { return Finish(_readTicket, false); }
-  int16_t performWrite() override { return Finish(_writeTicket, true); }
-
-  void* run() override {
-    if (IDMLock* started = _context.init) started->unlock();
-    while (!shouldStop()) {
-      bool busy = false;
-      for (bool write : {true, false}) {
-        ADMConnectionProviderAsyncTicket& ticket = write ? _writeTicket : _readTicket;
-        _lock->lock();
-        const bool served = ticket.data && ticket.signal != kDMTicketSignalled;
-        _lock->unlock();
-        if (!served) continue;
-        busy = true;
-        const uint32_t before = ticket.offset;
-        const int16_t status = Slice(ticket, write);
-        _lock->lock();
-        if (status != kInProgress) {
-          notifyParentOnTicket(&ticket, status);
-        } else if (!ticket.signal && ticket.offset != before) {
-          notifyParentOnTicket(&ticket, 0);  // progress of a scheduled transfer
-        }
-        _lock->unlock();
-      }
-      if (!busy) usleep(kSliceMilliseconds * 1000 / 4);
-    }
-    // Stopped (the channel closes): what is still pending ends cancelled.
-    _lock->lock();
-    for (ADMConnectionProviderAsyncTicket* ticket : {&_writeTicket, &_readTicket}) {
-      if (ticket->data && ticket->signal != kDMTicketSignalled) notifyParentOnTicket(ticket, kCancelled);
-    }
-    _lock->unlock();
-    return nullptr;
-  }
+  bool isOpen() override { return fd_ >= 0; }
 
  private:
-  int16_t Finish(ADMConnectionProviderAsyncTicket& ticket, bool write) {
-    int16_t status = kInProgress;
-    while (status == kInProgress)
-      status = Slice(ticket, write);
-    return status;
-  }
-
-  // Moves what it can within one slice.
-  int16_t Slice(ADMConnectionProviderAsyncTicket& ticket, bool write) {
-    if (fd_ < 0) return kDMProviderNotOpen;
-    if (write ? _parent->shouldCancelWrite() : _parent->shouldCancelRead()) return kCancelled;
-    long long wait = kSliceMilliseconds * 1000;
-    if (ticket.timeout >= 0) {
-      const long long left = Microseconds(ticket.start) + ticket.timeout - Now();
-      if (left <= 0) return kDMProviderTimeout;
-      if (left < wait) wait = left;
-    }
+  int16_t transferSlice(ADMConnectionProviderAsyncTicket& ticket, bool write, int32_t microseconds) override {
     pollfd ready = {fd_, static_cast<short>(write ? POLLOUT : POLLIN), 0};
-    const int got = poll(&ready, 1, static_cast<int>((wait + 999) / 1000));
+    const int got = poll(&ready, 1, (microseconds + 999) / 1000);
     if (got < 0 && errno != EINTR) return kDMProviderIOError;
-    if (got <= 0) return kInProgress;
+    if (got <= 0) return kSliceInProgress;
     char* at = static_cast<char*>(ticket.data) + ticket.offset;
     const uint32_t room = ticket.size - ticket.offset;
     const ssize_t moved = write ? send(fd_, at, room, MSG_NOSIGNAL) : recv(fd_, at, room, 0);
     if (moved < 0) {
-      return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kInProgress
+      return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kSliceInProgress
                                                                        : static_cast<int16_t>(kDMProviderIOError);
     }
     if (moved == 0) return kDMProviderIOError;  // the peer closed
@@ -146,7 +82,7 @@ class ATestIPConnectionProvider : public ADMConnectionProvider {
     if (write && ticket.offset == ticket.size && writeAckMicroseconds_ > 0) usleep(writeAckMicroseconds_);
     // A blocking read of "up to" bytes waits for the rest to its time-out;
     // the worker reports each packet of a scheduled one as it comes.
-    return ticket.offset == ticket.size ? 0 : kInProgress;
+    return ticket.offset == ticket.size ? 0 : kSliceInProgress;
   }
 
   int port_ = 0;
@@ -162,13 +98,7 @@ class ATestIPDuplexChannel : public ADMDuplexDataChannelBase {
     if (!port || CFGetTypeID(port) != CFStringGetTypeID()) return -1;
     port_ = static_cast<int>(CFStringGetIntValue(static_cast<CFStringRef>(port)));
     if (port_ <= 0 || port_ > 65535) return -1;
-    auto* provider = new ATestIPConnectionProvider();
-    if (!provider->initWithParent(this, &port_, serviceInfo()->device())) {
-      provider->release();
-      return -1;
-    }
-    _provider.reset(provider);
-    return _provider->open();
+    return openProvider(new ATestIPConnectionProvider(), &port_, serviceInfo()->device());
   }
 
  private:

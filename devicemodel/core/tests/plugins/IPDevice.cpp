@@ -58,23 +58,7 @@ class ATestIPDevice : public ADMDeviceBase {
   }
 
   CFDictionaryRef retrieveParameters(CFArrayRef asked, IDMDeviceHandler*) override {
-    CFMutableDictionaryRef spec =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    if (vendor()) CFDictionarySetValue(spec, kVendorNameProp, vendor());
-    if (model()) CFDictionarySetValue(spec, kModelNameProp, model());
-    auto wanted = [&](CFStringRef key) {
-      return asked && CFArrayContainsValue(asked, CFRangeMake(0, CFArrayGetCount(asked)), key);
-    };
-    if (wanted(kDeviceNameProp) && name()) CFDictionarySetValue(spec, kDeviceNameProp, name());
-    if (wanted(kSerialNumberParam) && serialNumber()) {
-      const void* key = kSerialNumberParam;
-      const void* value = serialNumber();
-      CFDictionaryRef params = CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks,
-                                                  &kCFTypeDictionaryValueCallBacks);
-      CFDictionarySetValue(spec, kParamsProp, params);
-      CFRelease(params);
-    }
-    return spec;
+    return newParametersFromDeviceID(asked);
   }
 
  private:

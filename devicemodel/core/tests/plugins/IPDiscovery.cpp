@@ -98,7 +98,7 @@ class ATestIPDiscoveryProvider : public ADMDiscoveryProvider {
     CFDictionaryRef spec =
         CFDictionaryCreate(nullptr, keys, values, 4, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     CFRelease(uri);
-    ADMServiceInfoImp* info = ADMServiceInfoImp::newServiceInfoWithSpec(spec);
+    ADMServiceInfo* info = ADMServiceInfo::newServiceInfoWithSpec(spec);
     CFRelease(spec);
     CFRelease(params);
     CFRelease(portText);

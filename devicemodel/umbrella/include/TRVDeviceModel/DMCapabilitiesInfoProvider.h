@@ -13,7 +13,7 @@
 
 #include <vector>
 
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 
 // One supply of the model: its display name and its selectability number.
 class DM_EXPORT ADMSupplyInfoItem : public objc::Object {
@@ -28,15 +28,15 @@ class DM_EXPORT ADMSupplyInfoItem : public objc::Object {
 class DM_EXPORT ADMCapabilitiesInfoProvider : public objc::Object {
  public:
   // A new provider for the device (retained), or NULL without one.
-  static ADMCapabilitiesInfoProvider* newWithServiceInfo(ADMServiceInfoImp* service);
+  static ADMCapabilitiesInfoProvider* newWithServiceInfo(ADMServiceInfo* service);
 
   // The supplies of the device's region (new references; the caller
   // releases each); empty for none.
   virtual std::vector<ADMSupplyInfoItem*> copySupportedSupplies();
   // The supplies platform code (new), or NULL.
   virtual CFNumberRef copySuppliesPlatformCode();
-  virtual ADMServiceInfoImp* serviceInfo();  // not retained
-  virtual CFDictionaryRef parameters();      // not retained
+  virtual ADMServiceInfo* serviceInfo();  // not retained
+  virtual CFDictionaryRef parameters();   // not retained
   virtual void setParameters(CFDictionaryRef parameters);
   // True when the model's information has a capabilities section.
   virtual bool isAvailable();

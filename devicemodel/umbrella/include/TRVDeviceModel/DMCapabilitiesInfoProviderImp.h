@@ -29,12 +29,12 @@ class DM_EXPORT ADMSupplyInfoItemImp : public ADMSupplyInfoItem {
 
 class DM_EXPORT ADMCapabilitiesInfoProviderImp : public ADMCapabilitiesInfoProvider {
  public:
-  explicit ADMCapabilitiesInfoProviderImp(ADMServiceInfoImp* service);  // retained
+  explicit ADMCapabilitiesInfoProviderImp(ADMServiceInfo* service);  // retained
   ~ADMCapabilitiesInfoProviderImp() override;
 
   std::vector<ADMSupplyInfoItem*> copySupportedSupplies() override;
   CFNumberRef copySuppliesPlatformCode() override;
-  ADMServiceInfoImp* serviceInfo() override { return _serviceInfo; }
+  ADMServiceInfo* serviceInfo() override { return _serviceInfo; }
   CFDictionaryRef parameters() override;
   void setParameters(CFDictionaryRef parameters) override;
   bool isAvailable() override { return capabilitiesInfo() != nullptr; }
@@ -57,7 +57,7 @@ class DM_EXPORT ADMCapabilitiesInfoProviderImp : public ADMCapabilitiesInfoProvi
  private:
   ADMInfo* newRegionsInfo();
   std::recursive_mutex _lock;
-  ObjectOwner<ADMServiceInfoImp> _serviceInfo;
+  ObjectOwner<ADMServiceInfo> _serviceInfo;
   ObjectOwner<ADMInfo> _capabilitiesInfo;
   bool _capabilitiesSought = false;
   int _lastError = 0;

@@ -13,7 +13,7 @@
 class ADMDataChannelFactory;
 class ADMIOProvider;
 class ADMScanFactory;
-class ADMServiceInfoImp;
+class ADMServiceInfo;
 
 extern "C" {
 DM_EXPORT extern const CFStringRef kStatusInterfaceID;     // "STATUS"
@@ -34,6 +34,10 @@ class DM_EXPORT ADMCoreFactory : public objc::Object {
   // Files the class under its identifier; the class registered last wins.
   // Only classes whose objects are functional factories (IDMFunctionalFactory) count.
   static void addFunctionalFactoryClass(objc::Class cls);
+  // For a factory's library as it loads: files the class of that name when
+  // the hub posts kDMRegisterFunctionalFactoriesNotification, once. The
+  // name lives as long as the process (a literal). Answers true.
+  static bool addFunctionalFactoryClassWhenAsked(const char* className);
   // A new object of the class filed under the identifier.
   static objc::Object* newFactoryNamed(CFStringRef interfaceID);
   static ADMFunctionalFactory* newStatusFactory() { return newPlainFactoryNamed(kStatusInterfaceID); }
@@ -41,12 +45,12 @@ class DM_EXPORT ADMCoreFactory : public objc::Object {
   // The scan discovery factory, its device types set.
   static ADMScanFactory* newScanFactory();
 
-  static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri);  // a printer
-  static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass);
-  static ADMServiceInfoImp* newServiceInfoWithURI(CFStringRef uri, ADMIOProvider* provider);
-  static ADMServiceInfoImp* newServiceInfoWithData(CFDataRef data);
-  static ADMServiceInfoImp* newServiceInfoWithMarvishURI(CFStringRef uri) { return newServiceInfoWithURI(uri); }
-  static ADMServiceInfoImp* newServiceInfoWithMarvishURI(CFStringRef uri, CFStringRef deviceClass) {
+  static ADMServiceInfo* newServiceInfoWithURI(CFStringRef uri);  // a printer
+  static ADMServiceInfo* newServiceInfoWithURI(CFStringRef uri, CFStringRef deviceClass);
+  static ADMServiceInfo* newServiceInfoWithURI(CFStringRef uri, ADMIOProvider* provider);
+  static ADMServiceInfo* newServiceInfoWithData(CFDataRef data);
+  static ADMServiceInfo* newServiceInfoWithMarvishURI(CFStringRef uri) { return newServiceInfoWithURI(uri); }
+  static ADMServiceInfo* newServiceInfoWithMarvishURI(CFStringRef uri, CFStringRef deviceClass) {
     return newServiceInfoWithURI(uri, deviceClass);
   }
   static ADMDataChannelFactory* newDataChannelFactory();

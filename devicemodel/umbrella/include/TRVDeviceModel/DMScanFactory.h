@@ -18,7 +18,7 @@ class DM_EXPORT ADMScanFactory : public ADMDiscoveringFactory, public IDMFunctio
   // "SCAN".
   CFStringRef interfaceID() override;
   // No interfaces by protocol: raises.
-  objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfoImp* service) override;
+  objc::Object* newInterfaceForProtocol(const objc::Protocol* protocol, ADMServiceInfo* service) override;
   CFArrayRef copyChannelNamesToDiscover() override;
   // Texts such as "com.qv.scan.aio"; NULL empties the set.
   virtual void setSupportedDeviceTypes(CFArrayRef types);

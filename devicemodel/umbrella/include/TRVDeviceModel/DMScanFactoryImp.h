@@ -32,12 +32,12 @@ class DM_EXPORT ADMScanFactoryImp : public ADMScanFactory {
   // and a removal is reported once the service is no longer held.
   void discoveryWillStart(ADMDiscovery* discovery) override;
   void discoveryDidStop(ADMDiscovery* discovery) override;
-  void discoveryDidFindService(ADMDiscovery* discovery, ADMServiceInfoImp* service) override;
-  void discoveryDidRemoveService(ADMDiscovery* discovery, ADMServiceInfoImp* service) override;
+  void discoveryDidFindService(ADMDiscovery* discovery, ADMServiceInfo* service) override;
+  void discoveryDidRemoveService(ADMDiscovery* discovery, ADMServiceInfo* service) override;
 
  private:
   // The services found (equal ones once), only while a discovery runs.
-  std::unique_ptr<std::vector<ObjectOwner<ADMServiceInfoImp>>> _foundServices;
+  std::unique_ptr<std::vector<ObjectOwner<ADMServiceInfo>>> _foundServices;
   __CFOwner<CFMutableSetRef> _supportedDeviceTypes;
 };
 

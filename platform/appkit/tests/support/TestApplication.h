@@ -1,15 +1,17 @@
-// The one application object of the layer's tests (offscreen unless the
-// environment names another platform), and a run of its loop alone.
-#ifndef TRV_APPKIT_TESTS_TESTAPPLICATION_H
-#define TRV_APPKIT_TESTS_TESTAPPLICATION_H
+// The one application object of a test program of the layer or of an
+// application (offscreen unless the environment names another platform,
+// named as the program is), and a run of its loop alone.
+#ifndef TRV_APPKIT_TESTS_SUPPORT_TESTAPPLICATION_H
+#define TRV_APPKIT_TESTS_SUPPORT_TESTAPPLICATION_H
 
 #include <QApplication>
 #include <QTimer>
 
+#include <errno.h>
+
 inline QApplication& TestApplication() {
   static int argc = 1;
-  static char name[] = "appkit_tests";
-  static char* argv[] = {name, nullptr};
+  static char* argv[] = {program_invocation_short_name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication* application = new QApplication(argc, argv);
   return *application;
