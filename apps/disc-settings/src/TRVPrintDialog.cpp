@@ -56,9 +56,9 @@ TRVPrintDialog::TRVPrintDialog(const QString& queue, std::shared_ptr<printdialog
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     QPushButton* saveButton =
-        buttons->addButton(appkit::LocalizedString(QStringLiteral("Save")), QDialogButtonBox::ApplyRole);
+        buttons->addButton(appkit::LocalizedString(QStringLiteral("&Save")), QDialogButtonBox::ApplyRole);
     QPushButton* printButton =
-        buttons->addButton(appkit::LocalizedString(QStringLiteral("Print")), QDialogButtonBox::AcceptRole);
+        buttons->addButton(appkit::LocalizedString(QStringLiteral("&Print")), QDialogButtonBox::AcceptRole);
     printButton->setDefault(true);
     printButton->setEnabled(!file_.empty());
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
