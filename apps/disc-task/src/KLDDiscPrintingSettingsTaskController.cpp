@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -54,6 +55,11 @@ QSpinBox* MakeStepper(QWidget* parent, int tag)
     stepper->setRange(-99999, 99999);
     stepper->setFixedWidth(22);
     stepper->setFocusPolicy(Qt::NoFocus);
+    // Only its arrows show: the field beside it holds the value.
+    QPalette palette = stepper->palette();
+    for (const auto role : {QPalette::Text, QPalette::HighlightedText, QPalette::Highlight})
+        palette.setColor(role, Qt::transparent);
+    stepper->setPalette(palette);
     return stepper;
 }
 
