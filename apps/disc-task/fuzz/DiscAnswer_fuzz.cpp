@@ -1,12 +1,17 @@
-// The printer's answers to the disc settings inquiries: every value read
-// lies within the bounds, and no answer over the size limit is taken.
+// What the printer sends the disc task: answers to the settings inquiries
+// (every value read lies within the bounds, no answer over the size limit
+// is taken) and device IDs (the serial number and the status field's
+// printer state).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <tuple>
 
 #include "DiscTask/DiscExchange.h"
+#include "DiscTask/KLDDeviceStateChecker.h"
+#include "DiscTask/KLDPrinterConnection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,5 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
              std::abs((*values)[1]) > disctask::kMaxDiscAnswerValue || size > disctask::kMaxDiscAnswerBytes))
             std::abort();
     }
+    const std::string serial = disctask::DeviceIDField(answer, "SN");
+    if (serial.size() > size)
+        std::abort();
+    const auto state = disctask::KLDDeviceStateChecker::StatusFieldState(std::string(answer));
+    if (state && (*state < 0 || *state > 0xFF))
+        std::abort();
     return 0;
 }
