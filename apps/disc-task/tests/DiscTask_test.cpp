@@ -8,6 +8,7 @@
 #include <KLDCommonLib/KLDConstants.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -163,6 +164,37 @@ TEST(DiscTaskChecks, ApplyStopsAtTheFirstFailureInOrder)
     page.set(-50, 50, 150, 1200);
     EXPECT_TRUE(page.task->validateSettings());
     EXPECT_TRUE(page.alerts.empty());
+}
+
+TEST(DiscTaskChecks, ARefusedDeviceStateStopsApplyAndDisablesThePage)
+{
+    QVariantMap config = Config();
+    config.insert("statesToCheck",
+                  QVariantList{QVariantMap{{"state", "02"}, {"title", "T"}, {"message", "M"}},
+                               QVariantMap{{"state", "12"}, {"title", "T"}}});
+    TestConnection connection;
+    connection.answerDeviceID(DeviceIDInState("02"));
+    Page page(&connection, config);
+    page.task->taskDidBecameActive();
+    EXPECT_EQ(page.alerts, std::vector<std::string>{"T / M"});
+    EXPECT_FALSE(page.task->applyButton()->isEnabled());
+    page.alerts.clear();
+    page.task->apply();
+    EXPECT_EQ(page.alerts, std::vector<std::string>{"T / M"});
+    EXPECT_FALSE(page.task->isTransferring());
+    // A state whose entry lacks a text refuses without an alert; any other
+    // state is no refusal (the read then fails: no printer behind).
+    page.alerts.clear();
+    connection.answerDeviceID(DeviceIDInState("12"));
+    page.task->apply();
+    EXPECT_TRUE(page.alerts.empty());
+    EXPECT_FALSE(page.task->isTransferring());
+    connection.answerDeviceID(DeviceIDInState("00"));
+    page.task->apply();
+    EXPECT_TRUE(page.task->isTransferring());
+    ASSERT_TRUE(page.waitForTransfer());
+    EXPECT_EQ(page.alerts, std::vector<std::string>{"ApplySettingsErrorTitle / ApplySettingsErrorMessage"});
+    page.task->taskWillResignActive();
 }
 
 TEST_F(DiscTask, ReadsTheValuesAndCountsChangesFromThem)
