@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <string_view>
+#include <utility>
 
 #include "CFOwner.h"
 #include "DiscTask/KLDDiscPrintingToolThread.h"
@@ -552,6 +553,16 @@ void KLDDiscPrintingSettingsTaskController::apply()
     applySettings();
 }
 
+void KLDDiscPrintingSettingsTaskController::applyWithCompletion(std::function<void(bool)> done)
+{
+    const bool wasTransferring = isTransferring();
+    apply();
+    if (!wasTransferring && isTransferring())
+        applied_ = std::move(done);
+    else if (done)
+        done(false);
+}
+
 void KLDDiscPrintingSettingsTaskController::showAlert(const QString& title, const QString& message)
 {
     if (alert_) {
@@ -694,6 +705,8 @@ void KLDDiscPrintingSettingsTaskController::finishSettingsApplyingWithResult(int
         closeChannel();
     }
     startMonitor();
+    if (auto done = std::exchange(applied_, nullptr))
+        done(code == 1);
 }
 
 }  // namespace disctask

@@ -179,7 +179,9 @@ TEST(DiscTaskChecks, ARefusedDeviceStateStopsApplyAndDisablesThePage)
     EXPECT_EQ(page.alerts, std::vector<std::string>{"T / M"});
     EXPECT_FALSE(page.task->applyButton()->isEnabled());
     page.alerts.clear();
-    page.task->apply();
+    std::optional<bool> applied;
+    page.task->applyWithCompletion([&](bool done) { applied = done; });
+    EXPECT_EQ(applied, false);
     EXPECT_EQ(page.alerts, std::vector<std::string>{"T / M"});
     EXPECT_FALSE(page.task->isTransferring());
     // A state whose entry lacks a text refuses without an alert; any other
@@ -269,8 +271,10 @@ TEST_F(DiscTask, ApplyStoresDeviceUnitsAndReadsBack)
     page.set(5, -3, 400, 1100);
     EXPECT_TRUE(page.task->isChanged());
     page.notifications.clear();
-    page.task->apply();
+    std::optional<bool> applied;
+    page.task->applyWithCompletion([&](bool done) { applied = done; });
     ASSERT_TRUE(page.waitForTransfer());
+    EXPECT_EQ(applied, true);
     const std::string stored = record();
     // Top 5 over a base of 100 is 10.5 mm, 992 in 1/2400 inch.
     EXPECT_NE(stored.find("@PJL SET DISCTOP=992\r\n@PJL SET DISCLEFT=-28\r\n"), std::string::npos) << stored;
@@ -312,8 +316,10 @@ TEST_F(DiscTask, AFailedWriteIsShown)
     Page page(connection.get(), Config(0, false));
     page.set(5, 5, 300, 1000);
     simulator->stop();
-    page.task->apply();
+    std::optional<bool> applied;
+    page.task->applyWithCompletion([&](bool done) { applied = done; });
     ASSERT_TRUE(page.waitForTransfer());
+    EXPECT_EQ(applied, false);
     ASSERT_EQ(page.alerts.size(), 1U);
     EXPECT_EQ(page.alerts[0], "ApplySettingsErrorTitle / ApplySettingsErrorMessage");
     EXPECT_FALSE(connection->printChannel().isOpen());

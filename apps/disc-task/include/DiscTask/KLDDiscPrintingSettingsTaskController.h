@@ -61,6 +61,9 @@ public:
 
     // Actions.
     void apply();
+    // Apply for the host's change guard: `done` hears whether the values
+    // reached the printer (false at once when a check stopped it).
+    void applyWithCompletion(std::function<void(bool applied)> done);
     void pushStepper(QSpinBox* stepper);
     void pushDefaultsButton();
     void moreInfo();
@@ -141,6 +144,7 @@ private:
     bool observing_ = false;
     AlertPresenter alert_;
     Localizer localize_;
+    std::function<void(bool)> applied_;
 };
 
 }  // namespace disctask
