@@ -9,11 +9,13 @@
 //   answered query is one update;
 // - a connection that sends is the print channel: its bytes go to the
 //   scenario's "data-channel" "record" file (emptied when the first print
-//   channel opens), or are dropped.
+//   channel opens), or are dropped; its disc settings requests are answered
+//   on it (DiscSettingsAnswer.h).
 // An update with "silent" makes the printer answer nothing for that many
 // seconds from the query that reached it: every connection is closed at
 // once. A scenario that cannot be used is one error line and exit status 1.
 #include "DMFScenario.h"
+#include "DiscSettingsAnswer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -123,7 +125,20 @@ private:
 struct Connection {
     int fd;
     bool sent;  // a print channel once it sent a byte
+    DiscSettingsLines lines;
 };
+
+void SendAll(int fd, const std::string& bytes)
+{
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        sent += static_cast<std::size_t>(n);
+    }
+}
 
 int Listen(int port, int& bound)
 {
@@ -180,6 +195,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     Printer printer(scenario);
+    DiscSettingsValues settings(*scenario);
     std::vector<Connection> connections;
     while (!stopping) {
         std::vector<pollfd> ready = {
@@ -203,6 +219,7 @@ int main(int argc, char** argv)
             }
             if (got > 0 && !printer.Silent()) {
                 printer.Record(buffer, static_cast<std::size_t>(got));
+                SendAll(c.fd, c.lines.Feed(settings, buffer, static_cast<std::size_t>(got)));
                 c.sent = true;
                 kept.push_back(c);
                 continue;
@@ -217,7 +234,7 @@ int main(int argc, char** argv)
             if (peer >= 0 && printer.Silent()) {
                 ::close(peer);
             } else if (peer >= 0) {
-                connections.push_back({peer, false});
+                connections.push_back({peer, false, {}});
             }
         }
     }

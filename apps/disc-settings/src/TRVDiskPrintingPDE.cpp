@@ -7,6 +7,7 @@
 
 #include "DMFInfoTool.h"
 #include "DiscSettings/DiscConstants.h"
+#include "DiscSettings/DiscImages.h"
 #include "DiscSettings/PPDNumber.h"
 
 namespace discsettings {
@@ -204,8 +205,8 @@ TRVDiskPrintingView* TRVDiskPrintingPDE::preview()
             NumberDoubleValue(diametersOption_->parameterForName(QString::fromLatin1(kInnerDiameterName))->minimum()));
         preview_->setMaxDiameter(
             NumberDoubleValue(diametersOption_->parameterForName(QString::fromLatin1(kOuterDiameterName))->maximum()));
-        preview_->setBackground(appkit::BundleImage(QStringLiteral("Disc.png")));
-        preview_->setPattern(appkit::BundleImage(QStringLiteral("Pattern.png")));
+        preview_->setBackground(DiscPreviewImage(QStringLiteral("Disc.png")));
+        preview_->setPattern(DiscPreviewImage(QStringLiteral("Pattern.png")));
         updatePreview();
     }
     return preview_.get();

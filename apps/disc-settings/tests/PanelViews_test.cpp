@@ -1,0 +1,123 @@
+// The print dialog's panel views and the dialog over the driver's PPD: the
+// fields keep the diameters in order and refuse values out of range, the
+// pop-ups follow the dialog's refusals, Print sends the marked choices with
+// the custom diameters, and the saved options open on the same values.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "DiscSettings/DiskPrintingPanelView.h"
+#include "DiscSettings/PPDNumber.h"
+#include "DiscSettings/TRVPrintDialog.h"
+#include "DiscSettings/TypeAndQualityPanelView.h"
+#include "PPDTestHost.h"
+#include "PrintDialog/PPDDialogHost.h"
+
+namespace discsettings::test {
+namespace {
+
+void Type(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    emit field->editingFinished();
+}
+
+std::string Value(const PrintOptions& options, const std::string& name)
+{
+    for (const auto& [key, value] : options)
+        if (key == name)
+            return value;
+    return "(none)";
+}
+
+TEST(DiskPrintingPanelView, FieldsKeepTheRingInOrderAndWithinLimits)
+{
+    auto host = std::make_shared<PPDTestHost>(DriverPPD());
+    auto panel = TRVDiskPrintingPDE::pdeWithPDECallback(host);
+    ASSERT_TRUE(panel);
+    panel->restoreValues();
+    std::vector<std::pair<QString, QString>> alerts;
+    DiskPrintingPanelView view(panel.get(), [&](const QString& m, const QString& i) { alerts.emplace_back(m, i); });
+    EXPECT_EQ(view.innerField()->text(), "240");
+    EXPECT_EQ(view.outerField()->text(), "1180");
+
+    Type(view.innerField(), "400");
+    EXPECT_EQ(NumberIntValue(panel->inner()), 400);
+    EXPECT_EQ(panel->preview()->innerDiameter(), 400);
+    Type(view.outerField(), "400");
+    EXPECT_EQ(view.outerField()->text(), "1180");  // below its least: refused
+    ASSERT_EQ(alerts.size(), 1U);
+    EXPECT_EQ(alerts[0].second, "The value must be between 600 and 1200.");
+    Type(view.innerField(), "1000");
+    EXPECT_EQ(view.innerField()->text(), "400");  // above its most: refused
+    Type(view.outerField(), "600");
+    Type(view.innerField(), "600");
+    EXPECT_EQ(view.innerField()->text(), "599");  // at the outer one: just below it
+    EXPECT_EQ(alerts.size(), 2U);
+}
+
+TEST(TypeAndQualityPanelView, APopUpTheDialogRefusesGoesBack)
+{
+    auto host = std::make_shared<printdialog::PPDDialogHost>(DriverPPD(), nullptr);
+    auto panel = TRVTypeAndQualityPDE::pdeWithPDECallback(host);
+    ASSERT_TRUE(panel);
+    panel->restoreValues();
+    TypeAndQualityPanelView view(panel.get());
+    QComboBox* media = view.popUp("MediaType");
+    QComboBox* quality = view.popUp("OutputMode");
+    EXPECT_EQ(media->currentData().toString(), "disc-matte");
+    EXPECT_EQ(quality->currentData().toString(), "normal");
+    // Glossy media takes no normal quality: refused while normal is marked.
+    view.choose("MediaType", media->findData("disc-glossy"));
+    EXPECT_EQ(media->currentData().toString(), "disc-matte");
+    view.choose("OutputMode", quality->findData("best"));
+    view.choose("MediaType", media->findData("disc-glossy"));
+    EXPECT_EQ(media->currentData().toString(), "disc-glossy");
+    view.choose("OutputMode", quality->findData("normal"));
+    EXPECT_EQ(quality->currentData().toString(), "best");
+    EXPECT_EQ(panel->OutputMode()->currentChoice()->choiceName(), "best");
+}
+
+TEST(TRVPrintDialog, PrintsAndSavesTheMarkedChoicesAndReopensOnThem)
+{
+    PrintOptions stored;
+    PrintOptions sent;
+    {
+        auto host = std::make_shared<printdialog::PPDDialogHost>(DriverPPD(), nullptr);
+        TRVPrintDialog dialog(
+            "disc", host, "label.pdf",
+            [&](const PrintOptions& options) {
+                stored = options;
+                return true;
+            },
+            [&](const std::string&, const PrintOptions& options) -> std::optional<int> {
+                sent = options;
+                return 7;
+            });
+        ASSERT_TRUE(dialog.discView() && dialog.mediaView());
+        Type(dialog.discView()->innerField(), "400");
+        Type(dialog.discView()->outerField(), "1100");
+        EXPECT_NE(dialog.summary().indexOf("Inner Diameter: 400"), -1) << dialog.summary().toStdString();
+        ASSERT_TRUE(dialog.print());
+        EXPECT_EQ(Value(sent, "TRVClippingDiameters"), "{ inner=400 outer=1100 }");
+        EXPECT_EQ(Value(sent, "MediaType"), "disc-matte");
+        EXPECT_EQ(Value(sent, "OutputMode"), "normal");
+        ASSERT_TRUE(dialog.save());
+        EXPECT_EQ(stored, sent);
+    }
+    // Reopened with the saved options marked over the defaults.
+    auto host = std::make_shared<printdialog::PPDDialogHost>(DriverPPD(), nullptr);
+    cups_option_t* options = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : stored)
+        count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+    cupsMarkOptions(host->ppdFile(), count, options);
+    cupsFreeOptions(count, options);
+    TRVPrintDialog dialog("disc", host, "", {}, {});
+    EXPECT_EQ(dialog.discView()->innerField()->text(), "400");
+    EXPECT_EQ(dialog.discView()->outerField()->text(), "1100");
+}
+
+}  // namespace
+}  // namespace discsettings::test
