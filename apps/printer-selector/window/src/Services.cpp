@@ -58,6 +58,39 @@ BonjourResolution ResolveService(const std::string& serviceName, float seconds)
     return {Texts(service.getIPv4Addresses()), Texts(service.getIPv6Addresses())};
 }
 
+// A resolution on the main run loop through the system's mDNS daemon.
+class ServiceResolution : public PendingResolution, private tolvast::RKNetService::Delegate {
+public:
+    ServiceResolution(CFStringRef name, float seconds, WindowServices::ResolutionDone done)
+        : service_(CFSTR("local."), CFSTR("_pdl-datastream._tcp"), name), done_(std::move(done))
+    {
+        service_.setTimeout(seconds);
+        service_.setDelegate(this);
+        service_.asynchrornousResolveIpAddress();
+    }
+
+private:
+    void netServiceDidResolveIpAddress(tolvast::RKNetService* service) override
+    {
+        __CFOwner<CFStringRef> name(service->name());
+        const std::string serviceName = StdString(name.get()).value_or(std::string());
+        if (done_)
+            done_(serviceName, {Texts(service->getIPv4Addresses()), Texts(service->getIPv6Addresses())});
+    }
+
+    tolvast::RKNetService service_;
+    WindowServices::ResolutionDone done_;
+};
+
+std::unique_ptr<PendingResolution> ResolveServiceLater(const std::string& serviceName, float seconds,
+                                                       WindowServices::ResolutionDone done)
+{
+    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, serviceName.c_str(), kCFStringEncodingUTF8));
+    if (!name)
+        return nullptr;
+    return std::make_unique<ServiceResolution>(name.get(), seconds, std::move(done));
+}
+
 std::optional<bool> ModelSupportsIPv6(tolvast::PrinterAddress* address)
 {
     tolvast::PrinterModelDB* db = tolvast::PrinterModelDB::GetPrinterModelDB();
@@ -114,6 +147,7 @@ WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, 
     };
     services.webPortAnswers = [](const std::string& ipv4) { return tolvast::HttpPortReachable(ipv4.c_str(), false); };
     services.resolve = ResolveService;
+    services.resolveLater = ResolveServiceLater;
     services.supportsIPv6 = ModelSupportsIPv6;
     services.printSystemPrinters = PrintSystemPrinters;
     services.utilityName = UtilityNameFromModelDB;

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ struct BonjourResolution {
     std::vector<std::string> ipv4, ipv6;
 };
 
+// A Bonjour resolution under way: its answer is dropped once it is gone.
+class PendingResolution {
+public:
+    virtual ~PendingResolution() = default;
+};
+
 // What the window asks outside itself.
 struct WindowServices {
     // Whether the model database has a model for the address.
@@ -46,6 +53,13 @@ struct WindowServices {
     std::function<bool(const std::string& ipv4)> webPortAnswers;
     // Resolves a Bonjour printer service, waiting at most `seconds`.
     std::function<BonjourResolution(const std::string& serviceName, float seconds)> resolve;
+    // Starts resolving a Bonjour printer service (at most `seconds`);
+    // `done` gets the service's name and addresses later, on the main run
+    // loop, unless the resolution was dropped first.
+    using ResolutionDone = std::function<void(const std::string& serviceName, const BonjourResolution& found)>;
+    std::function<std::unique_ptr<PendingResolution>(const std::string& serviceName, float seconds,
+                                                     ResolutionDone done)>
+        resolveLater;
     // The model's "IsSupportedIPv6"; nothing when the model database has no
     // model for the address.
     std::function<std::optional<bool>(tolvast::PrinterAddress*)> supportsIPv6;
