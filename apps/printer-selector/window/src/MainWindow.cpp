@@ -189,7 +189,7 @@ MainWindow::MainWindow(SelectorModel& model, SavedPrinterStore& saved, WindowSer
     connect(settingsButton_, &QPushButton::clicked, this, [this] { SettingsPressed(); });
 
     Blank(true);
-    picture_->setPixmap(QPixmap::fromImage(GenericPrinterPicture()));
+    ShowPicture(nullptr);
 }
 
 // The table goes with the widget's children, after this object: it must no
@@ -364,6 +364,17 @@ void MainWindow::ShowText(QLabel* field, const std::string& text)
     }
 }
 
+void MainWindow::ShowPicture(tolvast::PrinterAddress* address)
+{
+    QImage image = services_.picture ? services_.picture(address) : QImage();
+    if (image.isNull())
+        image = GenericPrinterPicture();
+    const QSize room = picture_->contentsRect().size();
+    if (image.width() > room.width() || image.height() > room.height())
+        image = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture_->setPixmap(QPixmap::fromImage(image));
+}
+
 UtilityLauncher& MainWindow::LauncherOf(PrinterRow& row)
 {
     if (!row.launcher) {
@@ -379,7 +390,7 @@ void MainWindow::Fill(bool full)
     if (!selected) {
         if (full) {
             Blank(true);
-            picture_->setPixmap(QPixmap::fromImage(GenericPrinterPicture()));
+            ShowPicture(nullptr);
         }
         return;
     }
@@ -391,7 +402,7 @@ void MainWindow::Fill(bool full)
     tolvast::PrinterAddress* address = row->address.get();
     if (!address)
         return;
-    picture_->setPixmap(QPixmap::fromImage(GenericPrinterPicture()));
+    ShowPicture(address);
     if (full) {
         ShowText(nameField_, address->GetPrinterNameDisplayString().value_or(std::string()));
         ShowText(kindField_, address->GetPrinterModelDisplayString().value_or(std::string()));

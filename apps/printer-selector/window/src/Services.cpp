@@ -1,6 +1,8 @@
 // The window's services in the running application.
 #include "SelectorWindow/MainWindow.h"
 
+#include "SelectorWindow/IconManager.h"
+
 #include <PrinterSelector/Availability.h>
 
 #include <Tolvast/HttpProbe.h>
@@ -150,6 +152,9 @@ WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, 
     services.resolveLater = ResolveServiceLater;
     services.supportsIPv6 = ModelSupportsIPv6;
     services.printSystemPrinters = PrintSystemPrinters;
+    services.picture = [](tolvast::PrinterAddress* address) {
+        return IconManager::defaultManager().iconForPrinterAddress(address);
+    };
     services.utilityName = UtilityNameFromModelDB;
     services.ownBundlePath = std::move(ownBundlePath);
     services.terminate = std::move(terminate);

@@ -12,6 +12,7 @@
 
 #include <CoreFoundation/CFBase.h>
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -65,6 +66,8 @@ struct WindowServices {
     std::function<std::optional<bool>(tolvast::PrinterAddress*)> supportsIPv6;
     // The print system's printers, for print-queue requests.
     std::function<std::vector<PrintSystemPrinter>()> printSystemPrinters;
+    // The printer's picture for the details pane (none: the generic one).
+    std::function<QImage(tolvast::PrinterAddress*)> picture;
     UtilityLauncher::UtilityNameOf utilityName;
     std::string ownBundlePath;
     // Ends the application (after a launch, or when the window closes).
@@ -119,6 +122,7 @@ private:
     void Fill(bool full);
     void Blank(bool blank);
     void ShowText(QLabel* field, const std::string& text);
+    void ShowPicture(tolvast::PrinterAddress* address);
     UtilityLauncher& LauncherOf(PrinterRow& row);
     void ResolveBonjourForLaunch(tolvast::PrinterAddress* address, const std::string& serviceName, float seconds);
 
