@@ -12,6 +12,8 @@
 
 #include <PrintCore/PrintCore.h>
 
+#include <AppKit/NSUserDefaults.h>
+
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
@@ -157,6 +159,7 @@ WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, 
     };
     services.utilityName = UtilityNameFromModelDB;
     services.ownBundlePath = std::move(ownBundlePath);
+    services.frameDefaults = &appkit::NSUserDefaults::standardUserDefaults();
     services.terminate = std::move(terminate);
     return services;
 }

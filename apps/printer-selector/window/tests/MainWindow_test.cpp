@@ -13,7 +13,14 @@
 #include <CFOwner.h>
 #include <gtest/gtest.h>
 
+#include <AppKit/Geometry.h>
+#include <AppKit/Menu.h>
+#include <AppKit/NSUserDefaults.h>
+
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -313,6 +320,47 @@ TEST_F(WindowTest, SettingsOnlyWhileTheWebPortAnswers)
     w.SelectRow(std::nullopt);
     w.SelectRow(0);
     EXPECT_FALSE(Enabled("settingsButton"));
+}
+
+}  // namespace mainwindow_test
+
+namespace mainwindow_test {
+
+// The window's frame comes back in the next window; the application's
+// menu carries the application's name.
+TEST_F(WindowTest, FrameIsKeptAndTheMenuNamesTheApplication)
+{
+    const std::string id = "com.example.selector-frame-" + std::to_string(getpid());
+    __CFOwner<CFStringRef> application(CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8));
+    appkit::NSUserDefaults defaults(application.get());
+    services.frameDefaults = &defaults;
+    Open();
+    const QRect frame(60, 70, 700, 380);
+    window->setGeometry(frame);
+    QApplication::processEvents();
+    const appkit::Rect kept = appkit::Frame(window.get());
+    window.reset();
+
+    window = std::make_unique<selector::MainWindow>(*model, store, services);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(appkit::StringFromRect(appkit::Frame(window.get())).toStdString(),
+              appkit::StringFromRect(kept).toStdString());
+
+    ASSERT_EQ(window->MainMenu()->actions().size(), 1);
+    QAction* menu = window->MainMenu()->actions().first();
+    EXPECT_EQ(appkit::Tag(menu), 100);
+    const QString name = menu->text();
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_FALSE(name.contains(QStringLiteral("%@")));
+    for (int tag : {110, 120, 130}) {
+        QAction* item = appkit::ItemWithTag(menu->menu(), tag);
+        ASSERT_NE(item, nullptr) << tag;
+        EXPECT_TRUE(item->text().contains(name)) << item->text().toStdString();
+        EXPECT_FALSE(item->text().contains(QStringLiteral("%@")));
+    }
+    window.reset();  // before the defaults it keeps its frame in
+    defaults.setObject(nullptr, CFSTR("NSWindow Frame SelectPrinterMainFrame"));
 }
 
 }  // namespace mainwindow_test

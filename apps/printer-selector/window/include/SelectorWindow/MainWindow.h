@@ -23,8 +23,13 @@
 #include <vector>
 
 class QLabel;
+class QMenuBar;
 class QPushButton;
 class QTableView;
+
+namespace appkit {
+class NSUserDefaults;
+}
 
 namespace selector {
 
@@ -70,6 +75,8 @@ struct WindowServices {
     std::function<QImage(tolvast::PrinterAddress*)> picture;
     UtilityLauncher::UtilityNameOf utilityName;
     std::string ownBundlePath;
+    // Where the window's frame is kept (none: not kept).
+    appkit::NSUserDefaults* frameDefaults = nullptr;
     // Ends the application (after a launch, or when the window closes).
     std::function<void()> terminate;
 };
@@ -108,9 +115,17 @@ public:
     void DeletePressed();
     void LaunchPressed();
     void SettingsPressed();
+    void ShowAboutBox();
+
+    // The main menu: the application's menu (tag 100) with About (110),
+    // Hide (120) and Quit (130), titled with the application's name.
+    QMenuBar* MainMenu() const { return menuBar_; }
+    // The name under which the window's frame is kept.
+    static constexpr const char* kFrameName = "SelectPrinterMainFrame";
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int numberOfRows() const override;
@@ -123,6 +138,7 @@ private:
     void Blank(bool blank);
     void ShowText(QLabel* field, const std::string& text);
     void ShowPicture(tolvast::PrinterAddress* address);
+    void PrepareMainMenu();
     UtilityLauncher& LauncherOf(PrinterRow& row);
     void ResolveBonjourForLaunch(tolvast::PrinterAddress* address, const std::string& serviceName, float seconds);
 
@@ -138,6 +154,7 @@ private:
     QLabel *nameField_, *kindField_, *addressField_, *utilityField_, *availableField_, *messageField_;
     QString titles_[4];
     QPushButton *addButton_, *deleteButton_, *launchButton_, *settingsButton_;
+    QMenuBar* menuBar_;
 };
 
 }  // namespace selector
