@@ -166,6 +166,8 @@ MainWindow::MainWindow(SelectorModel& model, SavedPrinterStore& saved, WindowSer
     auto* details = new QGroupBox;
     details->setObjectName(QStringLiteral("details"));
     details->setFocusPolicy(Qt::NoFocus);
+    // As wide whatever it shows: the table beside it keeps its width.
+    details->setFixedWidth(kValueWidth + 100);
     auto* form = new QFormLayout;
     form->addRow(nameTitle_, nameField_);
     form->addRow(kindTitle_, kindField_);

@@ -30,6 +30,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -361,6 +362,39 @@ TEST_F(WindowTest, FrameIsKeptAndTheMenuNamesTheApplication)
     }
     window.reset();  // before the defaults it keeps its frame in
     defaults.setObject(nullptr, CFSTR("NSWindow Frame SelectPrinterMainFrame"));
+}
+
+}  // namespace mainwindow_test
+
+namespace mainwindow_test {
+
+// The overlay's status line stays centred on whole points through resizes
+// and longer texts.
+TEST(LoadingOverlayTest, StatusLineStaysCentred)
+{
+    SelectorTestApplication();
+    selector::LoadingOverlay overlay;
+    overlay.show();
+    auto* line = overlay.findChild<QLabel*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(overlay.property("tag").toInt(), 99999);
+    const auto centred = [&] {
+        const QRect r = line->geometry();
+        return r.x() == static_cast<int>(std::floor(overlay.width() / 2.0 - r.width() / 2.0)) &&
+               r.y() == static_cast<int>(std::floor(overlay.height() / 2.0 - r.height() / 2.0));
+    };
+    for (const QSize size : {QSize(301, 199), QSize(640, 480), QSize(77, 33)}) {
+        overlay.resize(size);
+        QApplication::processEvents();
+        EXPECT_TRUE(centred()) << size.width() << "x" << size.height();
+    }
+    overlay.resize(500, 300);
+    QApplication::processEvents();
+    const int before = line->width();
+    overlay.setStatusText(QStringLiteral("Loading printers of a much longer list..."));
+    EXPECT_EQ(overlay.statusText(), QStringLiteral("Loading printers of a much longer list..."));
+    EXPECT_GT(line->width(), before);
+    EXPECT_TRUE(centred());
 }
 
 }  // namespace mainwindow_test
