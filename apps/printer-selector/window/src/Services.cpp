@@ -86,15 +86,6 @@ private:
     WindowServices::ResolutionDone done_;
 };
 
-std::unique_ptr<PendingResolution> ResolveServiceLater(const std::string& serviceName, float seconds,
-                                                       WindowServices::ResolutionDone done)
-{
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, serviceName.c_str(), kCFStringEncodingUTF8));
-    if (!name)
-        return nullptr;
-    return std::make_unique<ServiceResolution>(name.get(), seconds, std::move(done));
-}
-
 std::optional<bool> ModelSupportsIPv6(tolvast::PrinterAddress* address)
 {
     tolvast::PrinterModelDB* db = tolvast::PrinterModelDB::GetPrinterModelDB();
@@ -137,6 +128,15 @@ std::vector<PrintSystemPrinter> PrintSystemPrinters()
 }
 
 }  // namespace
+
+std::unique_ptr<PendingResolution> ResolveServiceLater(const std::string& serviceName, float seconds,
+                                                       WindowServices::ResolutionDone done)
+{
+    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, serviceName.c_str(), kCFStringEncodingUTF8));
+    if (!name)
+        return nullptr;
+    return std::make_unique<ServiceResolution>(name.get(), seconds, std::move(done));
+}
 
 WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, std::string ownBundlePath,
                                    std::function<void()> terminate)

@@ -8,6 +8,7 @@
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CFString.h>
 
 #include <CFOwner.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <map>
@@ -249,6 +251,30 @@ TEST_F(SheetTest, BonjourPrintersShowOnceResolved)
     sheet.CancelPressed();
     EXPECT_EQ(resolutions.Live(), 0);
     EXPECT_FALSE(sheet.Animating());
+}
+
+// Against the private mDNS daemon of the Bonjour test script, which
+// announces BONJOUR_SERVICE at BONJOUR_ADDRESS.
+TEST_F(SheetTest, BonjourPrinterResolvedByTheDaemon)
+{
+    const char* service = std::getenv("BONJOUR_SERVICE");
+    const char* address = std::getenv("BONJOUR_ADDRESS");
+    if (!service || !address)
+        GTEST_SKIP() << "runs with a private mDNS daemon (bonjour.sh)";
+    services.resolveLater = selector::ResolveServiceLater;
+    std::string escaped;
+    for (const char c : std::string(service))
+        escaped += c == ' ' ? std::string("%20") : std::string(1, c);
+    selector::AddDeviceSheet& sheet = Open({Bonjour(escaped)});
+    sheet.SelectKind(selector::AddDeviceSheet::kTCPIP);
+    EXPECT_EQ(sheet.Panel()->RowCount(), 0);
+    for (int i = 0; i < 50 && sheet.Panel()->RowCount() == 0; ++i) {
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(sheet.Panel()->RowCount(), 1);
+    EXPECT_EQ(Cell(0, 1), QString::fromUtf8(service));
+    EXPECT_EQ(Cell(0, 2), QString::fromLatin1(address));
 }
 
 TEST_F(SheetTest, OneEndStopsTheIndicator)

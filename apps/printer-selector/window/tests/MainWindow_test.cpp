@@ -398,3 +398,31 @@ TEST(LoadingOverlayTest, StatusLineStaysCentred)
 }
 
 }  // namespace mainwindow_test
+
+namespace mainwindow_test {
+
+// A print-queue request waiting for the list launches once it is in; one
+// that matches no queue leaves the window open.
+TEST_F(WindowTest, QueueRequestLaunchesOnceTheListArrives)
+{
+    services.printSystemPrinters = [] {
+        return std::vector<selector::PrintSystemPrinter>{{"disc_one", "ID-1"}, {"other", "ID-2"}};
+    };
+    Open();
+    EXPECT_FALSE(window->LaunchForQueue("ID-1"));  // no rows yet
+    model->SetPendingQueueLaunch("ID-1/x");
+    EXPECT_EQ(terminations, 0);
+    const auto queues =
+        Queues({{{"protocol", "socket"}, {"name", "disc_one"}, {"model_name", "Disc 1"}, {"address", "10.0.0.5"}}});
+    window->QueueListArrived(queues.get());
+    EXPECT_EQ(terminations, 1);
+    window->QueueListArrived(queues.get());
+    EXPECT_EQ(terminations, 1);
+    EXPECT_FALSE(window->LaunchForQueue("ID-2"));
+    EXPECT_FALSE(window->LaunchForQueue("ID-9"));
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(window->LaunchForQueue("ID-1"));
+    EXPECT_EQ(terminations, 2);
+}
+
+}  // namespace mainwindow_test

@@ -87,6 +87,11 @@ struct WindowServices {
 WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, std::string ownBundlePath,
                                    std::function<void()> terminate);
 
+// A resolution through the system's mDNS daemon; its answer comes on the
+// main thread's CF run loop.
+std::unique_ptr<PendingResolution> ResolveServiceLater(const std::string& serviceName, float seconds,
+                                                       WindowServices::ResolutionDone done);
+
 class MainWindow : public QWidget, private appkit::NSTableViewDataSource {
 public:
     MainWindow(SelectorModel& model, SavedPrinterStore& saved, WindowServices services, QWidget* parent = nullptr);
