@@ -53,12 +53,9 @@ class PrinterListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        catalog.models["Disc 1"] = selector::ModelFacts{.family = 4, .hasGeneral = true,
-                                                        .generalEmpty = false, .hasModuleStrings = true};
-        catalog.models["Disc 2"] = selector::ModelFacts{.family = 4, .hasGeneral = true,
-                                                        .generalEmpty = false, .hasModuleStrings = false};
-        catalog.models["Other"] = selector::ModelFacts{.family = 1, .hasGeneral = true,
-                                                        .generalEmpty = false, .hasModuleStrings = false};
+        catalog.models["Disc 1"] = selector::test::Facts(4, true, false, true);
+        catalog.models["Disc 2"] = selector::test::Facts(4, true, false, false);
+        catalog.models["Other"] = selector::test::Facts(1, true, false, false);
     }
     std::vector<std::string> Names()
     {

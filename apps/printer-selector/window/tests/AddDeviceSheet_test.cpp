@@ -118,8 +118,7 @@ protected:
     void SetUp() override
     {
         SelectorTestApplication();
-        catalog.models["Disc 1"] = selector::ModelFacts{.family = 4, .hasGeneral = true,
-                                                        .generalEmpty = false, .hasModuleStrings = true};
+        catalog.models["Disc 1"] = selector::test::Facts(4, true, false, true);
         folder = fs::temp_directory_path() / ("selectorsheet-" + std::to_string(getpid()));
         fs::create_directories(folder / "Disc Utility.app");
         services.utilityName = [](tolvast::PrinterAddress*) { return std::optional<std::string>("Disc Utility"); };

@@ -24,6 +24,15 @@ namespace icon_test {
 
 namespace fs = std::filesystem;
 
+// A model whose driver lies in the folder.
+selector::ModelFacts Driven(const std::string& folder)
+{
+    selector::ModelFacts facts;
+    facts.hasGeneral = true;
+    facts.driverFolder = folder;
+    return facts;
+}
+
 class IconTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,10 +80,11 @@ TEST_F(IconTest, ModelDatabaseFileThenDriverModuleThenGeneric)
 {
     InstallModule("DiscDriver", "com.qv.print.tests.pm.disc", "3B6F2C1E-8D4A-4F0B-9C7E-51A2D6E8F903");
     WritePicture("one.ppm", "10 20 30");
-    catalog.models["Disc 1"] = {.hasGeneral = true, .iconFile = "icons/one.ppm", .driverFolder = "DiscDriver"};
+    catalog.models["Disc 1"] = Driven("DiscDriver");
+    catalog.models["Disc 1"].iconFile = "icons/one.ppm";
     for (const char* model : {"Disc 2", "Disc 3", "Disc 4", "Disc 5"})
-        catalog.models[model] = {.hasGeneral = true, .driverFolder = "DiscDriver"};
-    catalog.models["Loose"] = {};
+        catalog.models[model] = Driven("DiscDriver");
+    catalog.models["Loose"] = selector::ModelFacts();
     selector::IconManager icons(catalog, folder.string());
 
     // The database's file wins over the driver; kept once found.
@@ -106,8 +116,8 @@ TEST_F(IconTest, OnlyPrinterModuleBundlesAreLoaded)
 {
     InstallModule("NotAModule", "com.qv.printing.tests", "8C1D5E2F-3A4B-4C6D-8E9F-0A1B2C3D4E5F");
     InstallModule("OtherMaker", "com.example.print.tests.pm", "9D2E6F30-4B5C-4D7E-9FA0-1B2C3D4E5F60");
-    catalog.models["Disc 2"] = {.hasGeneral = true, .driverFolder = "NotAModule"};
-    catalog.models["Disc 3"] = {.hasGeneral = true, .driverFolder = "OtherMaker"};
+    catalog.models["Disc 2"] = Driven("NotAModule");
+    catalog.models["Disc 3"] = Driven("OtherMaker");
     selector::IconManager icons(catalog, folder.string());
     EXPECT_FALSE(Colour(icons, "Disc 2").isValid());
     EXPECT_FALSE(Colour(icons, "Disc 3").isValid());

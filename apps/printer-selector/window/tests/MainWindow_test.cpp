@@ -84,8 +84,7 @@ protected:
     void SetUp() override
     {
         SelectorTestApplication();
-        catalog.models["Disc 1"] = selector::ModelFacts{.family = 4, .hasGeneral = true,
-                                                        .generalEmpty = false, .hasModuleStrings = true};
+        catalog.models["Disc 1"] = selector::test::Facts(4, true, false, true);
         // A utility beside the selector's bundle.
         folder = fs::temp_directory_path() / ("selectorwindow-" + std::to_string(getpid()));
         fs::create_directories(folder / "Disc Utility.app");
