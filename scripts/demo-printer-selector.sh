@@ -13,9 +13,10 @@
 # "QV Utility.app" holding the tests' stub utility; its preferences hold
 # one saved printer, the neighbour.
 # Screenshots: the main window with the saved printer chosen (the sweep's
-# "Yes"), the Bonjour queue chosen, the add-device sheet on TCP/IP after
-# Find by IP, and the stub utility's window after Launch (the selector has
-# quit); the stub's log shows the address string it got.
+# "Yes"), the Bonjour queue chosen, the manual IP dialog with the
+# neighbour's address, the add-device sheet on TCP/IP after Find by IP, and
+# the stub utility's window after Launch (the selector has quit); the
+# stub's log shows the address string it got.
 #   demo-printer-selector.sh BUILD-DIR OUT-FOLDER
 # Needs root, Xvfb, xdotool, xwd, snmpd, dbus-daemon and avahi
 # (scripts/setup-deps.sh).
@@ -68,6 +69,7 @@ trap cleanup EXIT
 # The neighbour: an SNMP agent answering the printer's device ID.
 cat > "$work/snmpd.conf" <<'CONF'
 rocommunity public 10.79.0.0/24
+sysName DiscPrinter
 override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "MFG:Maker;MDL:Queue View Disc;CLS:PRINTER;"
 CONF
 /usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" udp:10.79.0.2:161 \
@@ -233,7 +235,10 @@ xdotool key Home Return
 sleep 3
 xdotool mousemove --window "$sheet" 500 22 click 1
 sleep 2
+find=$(xwininfo -root -tree -display "$display" | awk '/"Find a printer by IP address"/{print $1; exit}')
 xdotool type --delay 80 "10.79.0.2"
+sleep 1
+xwd -id "$find" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-find.png"
 xdotool key Return
 sleep 3
 xwd -id "$sheet" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-sheet.png"
