@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # Demonstration: the printer selector lists a private scheduler's queues and
-# a saved printer, and its add-device sheet looks for a printer by IP
-# address. In a mount and network namespace a private cupsd on port 631
+# a saved printer, marks the printer its network sweep finds, lists a
+# Bonjour printer, and starts the model's utility for the chosen printer.
+# In a mount and network namespace: a veth pair with the local address
+# 10.79.0.1/24 and a neighbour 10.79.0.2 where snmpd answers the device-ID
+# object; a private system bus and avahi-daemon where avahi-publish
+# announces the printer service "DiscBonjour"; a private cupsd on port 631
 # (the print-queue view's address, its configuration mounted over
-# /etc/cups) serves a usb:// and a socket:// queue; under a virtual X server
-# the selector runs from an applications folder as installed, beside a
-# model database and a "QV Utility.app" holding the tests' stub utility.
-# Screenshots: the main window with the USB queue chosen, the add-device
-# sheet on TCP/IP, and Find by IP for an address where no printer answers.
+# /etc/cups) with a usb://, a socket:// and an mdns:// queue (the last for
+# the announced service). Under a virtual X server the selector runs from
+# an applications folder as installed, beside a model database and a
+# "QV Utility.app" holding the tests' stub utility; its preferences hold
+# one saved printer, the neighbour.
+# Screenshots: the main window with the saved printer chosen (the sweep's
+# "Yes"), the Bonjour queue chosen, the manual IP dialog with the
+# neighbour's address, the add-device sheet on TCP/IP after Find by IP, and
+# the stub utility's window after Launch (the selector has quit); the
+# stub's log shows the address string it got.
 #   demo-printer-selector.sh BUILD-DIR OUT-FOLDER
-# Needs root, Xvfb, xdotool and xwd (scripts/setup-deps.sh).
+# Needs root, Xvfb, xdotool, xwd, snmpd, dbus-daemon and avahi
+# (scripts/setup-deps.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tree=$(cd "$here/.." && pwd)
@@ -24,7 +34,7 @@ case "${TRV_DEMO_INSIDE:-}" in
     "$build/selection/brannock/PlugIns/Brannock.bundle/Contents/MacOS/Brannock"; do
     [ -e "$program" ] || { echo "demo-printer-selector: build $program first" >&2; exit 2; }
   done
-  for tool in Xvfb xdotool xwd unshare; do
+  for tool in Xvfb xdotool xwd unshare /usr/sbin/snmpd dbus-daemon avahi-daemon avahi-publish; do
     command -v "$tool" >/dev/null || { echo "demo-printer-selector: $tool missing" >&2; exit 2; }
   done
   export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
@@ -32,6 +42,11 @@ case "${TRV_DEMO_INSIDE:-}" in
   ;;
 1)
   ip link set lo up
+  ip link add tdsel0 type veth peer name tdsel1
+  ip addr add 10.79.0.1/24 dev tdsel0
+  ip addr add 10.79.0.2/32 dev tdsel1
+  ip link set tdsel0 up
+  ip link set tdsel1 up
   export TRV_DEMO_INSIDE=2
   exec bash "$tree/testsupport/cupsd/private-cupsd.sh" --port 631 --queue discusb --filter /bin/true \
     --ppd "$tree/selection/brannock/tests/plain.ppd" -- bash "$0"
@@ -39,22 +54,73 @@ case "${TRV_DEMO_INSIDE:-}" in
 esac
 
 work=$(mktemp -d /tmp/trv-demo-selector.XXXXXX)
-xvfb_pid=""
+helpers=()
+# Every helper is a child of this shell: each is stopped and reaped here.
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  set +e
+  for pid in "${helpers[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# The neighbour: an SNMP agent answering the printer's device ID.
+cat > "$work/snmpd.conf" <<'CONF'
+rocommunity public 10.79.0.0/24
+sysName DiscPrinter
+override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "MFG:Maker;MDL:Queue View Disc;CLS:PRINTER;"
+CONF
+/usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" udp:10.79.0.2:161 \
+  2>"$work/snmpd.err" &
+helpers+=($!)
+
+# Bonjour: a private system bus and mDNS daemon, the printer service announced.
+mkdir -p /run/dbus /run/avahi-daemon
+mount -t tmpfs none /run/dbus
+mount -t tmpfs none /run/avahi-daemon
+cat > "$work/bus.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+CONF
+printf '[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=tdsel0\nenable-dbus=yes\n' > "$work/avahi.conf"
+dbus-daemon --nofork --config-file="$work/bus.conf" &
+helpers+=($!)
+for _ in $(seq 50); do [ -S /run/dbus/system_bus_socket ] && break; sleep 0.1; done
+avahi-daemon --no-drop-root --no-chroot -f "$work/avahi.conf" > "$work/avahi.log" 2>&1 &
+helpers+=($!)
+for _ in $(seq 100); do avahi-daemon --check 2>/dev/null && break; sleep 0.1; done
+# The printer's host is the neighbour.
+avahi-publish -a -R discprinter.local 10.79.0.2 > "$work/host.log" 2>&1 &
+helpers+=($!)
+for _ in $(seq 100); do grep -q Established "$work/host.log" && break; sleep 0.1; done
+avahi-publish -s -H discprinter.local DiscBonjour _pdl-datastream._tcp 9100 > "$work/publish.log" 2>&1 &
+helpers+=($!)
+for _ in $(seq 100); do grep -q Established "$work/publish.log" && break; sleep 0.1; done
+grep -q Established "$work/publish.log" || { echo "demo-printer-selector: the service was not announced" >&2; exit 1; }
+
 # The queues, as the print-queue view reads them.
 mount --bind "$TRV_CUPSD_ROOT/etc" /etc/cups
-for scheme in usb socket; do
+for scheme in usb socket mdns; do
   printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/$scheme"
   chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/$scheme"
 done
 ppd=$tree/selection/brannock/tests/plain.ppd
 lpadmin -p discusb -E -v 'usb://Maker/Queue%20View%20Disc?serial=DEMO0001' -D 'Disc printer (USB)' -P "$ppd"
-lpadmin -p discnet -E -v 'socket://127.0.0.1:9100' -D 'Disc printer (network)' -P "$ppd"
+lpadmin -p discnet -E -v 'socket://10.79.0.3:9100' -D 'Disc printer (network)' -P "$ppd"
+lpadmin -p discbonjour -E -v 'mdns://DiscBonjour._pdl-datastream._tcp.local./?bidi' -D 'Disc printer (Bonjour)' -P "$ppd"
 
 # The applications folder as installed: the selector with its plug-in and
 # texts, the model database beside it, the utility the model names.
@@ -84,6 +150,7 @@ cat > "$apps/Printer Model Data Files/Queue View Disc.plist" <<'PLIST'
 		<key>Utility Name</key><string>QV Utility</string>
 		<key>Model Display Name</key><string>Queue View Disc</string>
 		<key>IsSupportedIPv6</key><integer>0</integer>
+		<key>Printer Icon File</key><string>qv/Queue View Disc.png</string>
 	</dict>
 	<key>USB</key>
 	<dict><key>USBX Model Identifier</key><string>Queue View Disc</string></dict>
@@ -93,14 +160,48 @@ cat > "$apps/Printer Model Data Files/Queue View Disc.plist" <<'PLIST'
 </plist>
 PLIST
 
+# The printers folder (its own in this namespace) with the model's picture.
+mount -t tmpfs none /opt
+mkdir -p "/opt/Printers/qv"
+python3 - "/opt/Printers/qv/Queue View Disc.png" <<'PY'
+import struct, sys, zlib
+size = 64
+def pixel(x, y):
+    dx, dy = x - 32, y - 30
+    r = (dx * dx + dy * dy) ** 0.5
+    if r < 5:
+        return (250, 250, 250, 255)
+    if r < 22:
+        return (90 + int(r * 4), 120 + int(r * 3), 200, 255)
+    if 50 <= y < 60 and 6 <= x < 58:
+        return (150, 150, 160, 255)
+    return (0, 0, 0, 0)
+rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(size)) for y in range(size))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(png)
+PY
+
 mkdir -m 0700 "$work/runtime"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime TRV_STUB_LOG=$work/stub.log TRV_STUB_WINDOW=20
-mkdir -p "$HOME"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime TRV_STUB_LOG=$work/stub.log TRV_STUB_WINDOW=5
+mkdir -p "$HOME/.config"
+# The saved printer: the neighbour the sweep finds.
+cat > "$HOME/.config/com.qv.PrinterSelector.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>List of saved printers</key><array>
+<string>TCP;MDL:Queue View Disc;Display Name:Queue View Disc;IP:10.79.0.2;Name:Disc printer (saved);</string>
+</array></dict></plist>
+PLIST
+# The X keyboard library reads names with strndup over unterminated
+# buffers, which strict string checks take for overflows.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 unset QT_QPA_PLATFORM
 export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 900x560x24 -nolisten tcp &
-xvfb_pid=$!
+helpers+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
@@ -110,33 +211,59 @@ shot() { xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$1"; }
 selector=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^QV Printer Selector$' | head -1)
 xdotool windowmove "$window" 20 20
-xdotool windowsize "$window" 820 420
-sleep 3
-# The USB queue (rows in name order).
-xdotool mousemove --window "$window" 150 60 click 1
+xdotool windowsize "$window" 860 440
+# The sweep's first pass over the neighbours.
+sleep 8
+# Rows (30 points high) in queue-name order, then the saved printer.
+row() { xdotool mousemove --window "$window" 200 $((63 + 30 * $1)) click 1; }
+row 3
 sleep 2
 shot "$TRV_DEMO_OUT/selector-main.png"
+row 0
+sleep 3
+shot "$TRV_DEMO_OUT/selector-bonjour.png"
 
-# The add-device sheet on TCP/IP, and Find by IP for an address where no
-# printer answers. (A window's own picture: without a compositing manager
-# the root window's picture misses the sheet.)
-xdotool mousemove --window "$window" 50 397 click 1
+# The add-device sheet on TCP/IP, and Find by IP for the neighbour: already
+# listed, so its row is chosen. (A window's own picture: without a
+# compositing manager the root window's picture misses the sheet.)
+xdotool mousemove --window "$window" 50 417 click 1
 sleep 2
 sheet=$(xwininfo -root -tree -display "$display" | awk '/"Add a printer"/{print $1; exit}')
 xdotool mousemove --window "$sheet" 40 22 click 1
 sleep 1
 xdotool key Home Return
-sleep 2
-xwd -id "$sheet" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-sheet.png"
+sleep 3
 xdotool mousemove --window "$sheet" 500 22 click 1
 sleep 2
 find=$(xwininfo -root -tree -display "$display" | awk '/"Find a printer by IP address"/{print $1; exit}')
-xdotool type --delay 80 "10.0.0.1"
+xdotool type --delay 80 "10.79.0.2"
+sleep 1
+xwd -id "$find" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-find.png"
 xdotool key Return
 sleep 3
-xwd -id "$find" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-find.png"
-echo "demo-printer-selector: pictures in $TRV_DEMO_OUT"
-kill "$selector" 2>/dev/null || true
-wait "$selector" 2>/dev/null || true
-[ -f "$TRV_STUB_LOG" ] && cat "$TRV_STUB_LOG"
-exit 0
+xwd -id "$sheet" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-sheet.png"
+xdotool mousemove --window "$sheet" 420 317 click 1
+sleep 1
+
+# Launch for the saved printer: the stub utility gets the event, shows it,
+# and the selector quits.
+row 3
+sleep 2
+xdotool mousemove --window "$window" 809 417 click 1
+status=0
+for _ in $(seq 100); do kill -0 "$selector" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$selector" 2>/dev/null; then
+  echo "demo-printer-selector: the selector did not quit after Launch" >&2
+  kill "$selector" 2>/dev/null || true
+fi
+wait "$selector" || status=$?
+stub=$(timeout 15 xdotool search --sync --onlyvisible --name '^Launch event$' | head -1)
+sleep 1
+xwd -id "$stub" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-launch.png"
+# The stub closes its window by itself.
+stub_pid=$(xdotool getwindowpid "$stub" 2>/dev/null || true)
+for _ in $(seq 100); do [ -n "$stub_pid" ] && kill -0 "$stub_pid" 2>/dev/null || break; sleep 0.1; done
+echo "demo-printer-selector: the selector ended with $status; pictures in $TRV_DEMO_OUT"
+echo "--- the stub utility's log"
+cat "$TRV_STUB_LOG"
+exit "$status"

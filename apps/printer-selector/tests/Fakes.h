@@ -29,6 +29,17 @@ public:
     }
 };
 
+// The facts of a model that has no picture or driver.
+inline ModelFacts Facts(int family, bool hasGeneral, bool generalEmpty, bool hasModuleStrings)
+{
+    ModelFacts facts;
+    facts.family = family;
+    facts.hasGeneral = hasGeneral;
+    facts.generalEmpty = generalEmpty;
+    facts.hasModuleStrings = hasModuleStrings;
+    return facts;
+}
+
 class MemoryStore : public SavedPrinterStore {
 public:
     std::vector<std::optional<std::string>> entries;

@@ -27,7 +27,9 @@ TEST(ModelCatalog, FactsOfTheModelDatabase)
     WriteModel(root / "a.plist",
                "<key>General</key><dict><key>Family</key><string>Borrane</string>"
                "<key>Full Model Comparing</key><true/>"
-               "<key>Module Strings</key><array><string>m</string></array></dict>",
+               "<key>Module Strings</key><array><string>m</string></array>"
+               "<key>Printer Icon File</key><string>qv/Disc 1.png</string>"
+               "<key>Printer Driver Path Component</key><string>DiscDriver</string></dict>",
                "Disc 1");
     WriteModel(root / "b.plist",
                "<key>General</key><dict><key>Family</key><string>feltroon</string>"
@@ -48,9 +50,13 @@ TEST(ModelCatalog, FactsOfTheModelDatabase)
     EXPECT_EQ(facts("Disc 1")->family, 4);
     EXPECT_TRUE(facts("Disc 1")->hasModuleStrings);
     EXPECT_FALSE(facts("Disc 1")->generalEmpty);
+    EXPECT_EQ(facts("Disc 1")->iconFile, std::optional<std::string>("qv/Disc 1.png"));
+    EXPECT_EQ(facts("Disc 1")->driverFolder, std::optional<std::string>("DiscDriver"));
     ASSERT_TRUE(facts("Other").has_value());
     EXPECT_EQ(facts("Other")->family, 1);
     EXPECT_FALSE(facts("Other")->hasModuleStrings);
+    EXPECT_FALSE(facts("Other")->iconFile.has_value());
+    EXPECT_FALSE(facts("Other")->driverFolder.has_value());
     ASSERT_TRUE(facts("Bare").has_value());
     EXPECT_FALSE(facts("Bare")->hasGeneral);
     EXPECT_FALSE(facts("Unknown").has_value());

@@ -53,9 +53,9 @@ class PrinterListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        catalog.models["Disc 1"] = selector::ModelFacts{4, true, false, true};
-        catalog.models["Disc 2"] = selector::ModelFacts{4, true, false, false};
-        catalog.models["Other"] = selector::ModelFacts{1, true, false, false};
+        catalog.models["Disc 1"] = selector::test::Facts(4, true, false, true);
+        catalog.models["Disc 2"] = selector::test::Facts(4, true, false, false);
+        catalog.models["Other"] = selector::test::Facts(1, true, false, false);
     }
     std::vector<std::string> Names()
     {

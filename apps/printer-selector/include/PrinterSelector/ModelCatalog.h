@@ -5,6 +5,7 @@
 #include <Tolvast/PrinterAddress.h>
 
 #include <optional>
+#include <string>
 
 namespace tolvast {
 class PrinterModelDB;
@@ -17,6 +18,10 @@ struct ModelFacts {
     bool hasGeneral = false;        // a "General" dictionary
     bool generalEmpty = true;       // ... that holds nothing
     bool hasModuleStrings = false;  // ... with an array "Module Strings"
+    // The model's picture, a file below the printers folder.
+    std::optional<std::string> iconFile;
+    // The folder of the model's printer driver below the maker's printers folder.
+    std::optional<std::string> driverFolder;
 };
 
 class ModelCatalog {

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace selector {
@@ -130,6 +131,10 @@ public:
     {
         const std::optional<std::string> type = printer.Text("ConnectionType");
         if (found) {
+            if (type == "Rendezvous") {
+                FoundBonjour(printer);
+                return;
+            }
             std::unique_ptr<tolvast::TCPIPPrinterAddress> address = Made(printer);
             if (address && !Listed(address.get()))
                 AddIfNew(std::move(address));
@@ -141,6 +146,9 @@ public:
                 Reload();
             }
         }
+        const std::optional<std::string> uri = printer.Text("DeviceURI");
+        if (uri && uri->starts_with("mdns://"))
+            LostBonjour(printer);
     }
 
     void AboutToClose() override
@@ -148,6 +156,9 @@ public:
         if (!closed_)
             sheet_.ThreadEnded();
         closed_ = true;
+        // Resolutions still running are dropped with their printers.
+        resolutions_.clear();
+        holding_.clear();
         DiscoveryPanel::AboutToClose();
     }
 
@@ -189,6 +200,71 @@ protected:
     }
 
 private:
+    // A Bonjour printer waits unlisted until its service resolves.
+    void FoundBonjour(const PrinterDict& printer)
+    {
+        auto bonjour = std::make_unique<tolvast::RendezvousPrinterAddress>(printer.get());
+        const auto& services = sheet_.Services();
+        if (!services.supported || !services.supported(bonjour.get()) || Listed(bonjour.get()))
+            return;
+        const std::optional<std::string> service = bonjour->GetPrinterRendezvousNameString();
+        if (!service || !services.resolveLater)
+            return;
+        if (auto resolution = services.resolveLater(
+                *service, 2.0f, [this](const std::string& name, const BonjourResolution& found) {
+                    Resolved(name, found);
+                }))
+            resolutions_.push_back(std::move(resolution));
+        holding_.push_back(std::move(bonjour));
+    }
+
+    // Every waiting printer of the service takes its addresses and is listed
+    // (once: the same printer held twice gives one row).
+    void Resolved(const std::string& serviceName, const BonjourResolution& found)
+    {
+        std::vector<std::unique_ptr<tolvast::RendezvousPrinterAddress>> resolved;
+        for (auto it = holding_.begin(); it != holding_.end();) {
+            if ((*it)->GetPrinterName() == serviceName) {
+                resolved.push_back(std::move(*it));
+                it = holding_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (std::unique_ptr<tolvast::RendezvousPrinterAddress>& bonjour : resolved) {
+            bonjour->SetPrinterAddress(found.ipv4.empty() ? std::nullopt
+                                                          : std::optional<std::string>(found.ipv4.front()));
+            if (!found.ipv6.empty())
+                bonjour->SetIPv6Address(found.ipv6.front());
+            AddIfNew(std::move(bonjour));
+        }
+        Reload();
+    }
+
+    // A Bonjour printer whose service went away stays listed as a TCP/IP
+    // printer while its IP address answers for its device ID. The listed
+    // row has its service resolved: it is found by service name and model.
+    void LostBonjour(const PrinterDict& printer)
+    {
+        tolvast::RendezvousPrinterAddress lost(printer.get());
+        const std::optional<std::string> service = lost.GetPrinterRendezvousNameString();
+        const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const Row& listed) {
+            auto* bonjour = dynamic_cast<tolvast::RendezvousPrinterAddress*>(listed.address.get());
+            return bonjour && service && bonjour->GetPrinterRendezvousNameString() == service &&
+                   bonjour->GetPrinterModel() == lost.GetPrinterModel();
+        });
+        if (row == rows_.end())
+            return;
+        const std::optional<std::string> ip =
+            static_cast<tolvast::TCPIPPrinterAddress*>(row->address.get())->GetPrinterIPString();
+        const auto& ask = sheet_.Services().askDeviceID;
+        const std::optional<std::string> deviceID = ip && ask ? ask(*ip) : std::nullopt;
+        rows_.erase(row);
+        if (deviceID && !deviceID->empty())
+            AddIfNew(std::make_unique<tolvast::TCPIPPrinterAddress>(*ip, *deviceID));
+        Reload();
+    }
+
     // The address of a sweep's or the network browser's printer.
     static std::unique_ptr<tolvast::TCPIPPrinterAddress> Made(const PrinterDict& printer)
     {
@@ -212,6 +288,8 @@ private:
         return false;
     }
     bool closed_ = false;
+    std::vector<std::unique_ptr<tolvast::RendezvousPrinterAddress>> holding_;
+    std::vector<std::unique_ptr<PendingResolution>> resolutions_;
 };
 
 }  // namespace

@@ -11,10 +11,14 @@
 #include <Tolvast/USBPrinterAddress.h>
 
 #include <AppKit/BundleResources.h>
+#include <AppKit/CFQtString.h>
+#include <AppKit/Menu.h>
+#include <AppKit/NSWindow.h>
 #include <AppKit/NSWorkspace.h>
 #include <AppKit/Sheet.h>
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,12 +26,18 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <CoreFoundation/CFBundle.h>
+#include <CoreFoundation/CFString.h>
 
 #include <array>
 #include <memory>
@@ -60,6 +70,19 @@ std::optional<std::string> ServiceNameInIPString(tolvast::TCPIPPrinterAddress* a
             return ip->substr(0, at);
     }
     return std::nullopt;
+}
+
+// The application's name as its bundle gives it.
+QString ApplicationName()
+{
+    QString name = appkit::LocalizedString(QStringLiteral("CFBundleName"), QStringLiteral("InfoPlist"));
+    if (name == QLatin1String("CFBundleName")) {
+        CFBundleRef bundle = CFBundleGetMainBundle();
+        const void* value = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleName")) : nullptr;
+        name = value && CFGetTypeID(value) == CFStringGetTypeID() ? appkit::ToQString(static_cast<CFStringRef>(value))
+                                                                    : QString();
+    }
+    return name.isEmpty() ? Text("QV Printer Selector") : name;
 }
 
 QLabel* ValueField(const char* name)
@@ -143,6 +166,8 @@ MainWindow::MainWindow(SelectorModel& model, SavedPrinterStore& saved, WindowSer
     auto* details = new QGroupBox;
     details->setObjectName(QStringLiteral("details"));
     details->setFocusPolicy(Qt::NoFocus);
+    // As wide whatever it shows: the table beside it keeps its width.
+    details->setFixedWidth(kValueWidth + 100);
     auto* form = new QFormLayout;
     form->addRow(nameTitle_, nameField_);
     form->addRow(kindTitle_, kindField_);
@@ -177,6 +202,12 @@ MainWindow::MainWindow(SelectorModel& model, SavedPrinterStore& saved, WindowSer
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
+    menuBar_ = new QMenuBar(this);
+    layout->setMenuBar(menuBar_);
+    PrepareMainMenu();
+    // The frame the window has until one is kept (restored once it shows:
+    // only then does it have its frame around it).
+    resize(820, 420);
 
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { Fill(true); });
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -189,7 +220,7 @@ MainWindow::MainWindow(SelectorModel& model, SavedPrinterStore& saved, WindowSer
     connect(settingsButton_, &QPushButton::clicked, this, [this] { SettingsPressed(); });
 
     Blank(true);
-    picture_->setPixmap(QPixmap::fromImage(GenericPrinterPicture()));
+    ShowPicture(nullptr);
 }
 
 // The table goes with the widget's children, after this object: it must no
@@ -364,6 +395,49 @@ void MainWindow::ShowText(QLabel* field, const std::string& text)
     }
 }
 
+void MainWindow::ShowPicture(tolvast::PrinterAddress* address)
+{
+    QImage image = services_.picture ? services_.picture(address) : QImage();
+    if (image.isNull())
+        image = GenericPrinterPicture();
+    const QSize room = picture_->contentsRect().size();
+    if (image.width() > room.width() || image.height() > room.height())
+        image = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture_->setPixmap(QPixmap::fromImage(image));
+}
+
+// The items of the application's menu take its name into their titles.
+void MainWindow::PrepareMainMenu()
+{
+    auto* menu = new QMenu(QStringLiteral("%@"), menuBar_);
+    appkit::SetTag(menu->menuAction(), 100);
+    appkit::AddMenuItem(menu, Text("About %@"), [this] { ShowAboutBox(); }, {}, 0, 110);
+    menu->addSeparator();
+    appkit::AddMenuItem(menu, Text("Hide %@"), [this] { showMinimized(); }, QStringLiteral("h"),
+                        appkit::NSCommandKeyMask, 120);
+    appkit::AddMenuItem(
+        menu, Text("Quit %@"),
+        [this] {
+            if (services_.terminate)
+                services_.terminate();
+        },
+        QStringLiteral("q"), appkit::NSCommandKeyMask, 130);
+    menuBar_->addMenu(menu);
+
+    const QString name = ApplicationName();
+    menu->setTitle(name);
+    for (int tag : {110, 120, 130}) {
+        if (QAction* item = appkit::ItemWithTag(menu, tag))
+            item->setText(item->text().replace(QStringLiteral("%@"), name));
+    }
+}
+
+// The standard About panel, without a version.
+void MainWindow::ShowAboutBox()
+{
+    QMessageBox::about(this, Text("About %@").replace(QStringLiteral("%@"), ApplicationName()), ApplicationName());
+}
+
 UtilityLauncher& MainWindow::LauncherOf(PrinterRow& row)
 {
     if (!row.launcher) {
@@ -379,7 +453,7 @@ void MainWindow::Fill(bool full)
     if (!selected) {
         if (full) {
             Blank(true);
-            picture_->setPixmap(QPixmap::fromImage(GenericPrinterPicture()));
+            ShowPicture(nullptr);
         }
         return;
     }
@@ -391,7 +465,7 @@ void MainWindow::Fill(bool full)
     tolvast::PrinterAddress* address = row->address.get();
     if (!address)
         return;
-    picture_->setPixmap(QPixmap::fromImage(GenericPrinterPicture()));
+    ShowPicture(address);
     if (full) {
         ShowText(nameField_, address->GetPrinterNameDisplayString().value_or(std::string()));
         ShowText(kindField_, address->GetPrinterModelDisplayString().value_or(std::string()));
@@ -567,6 +641,13 @@ void MainWindow::SettingsPressed()
     const std::optional<std::string> ip = network->GetPrinterIPString();
     if (ip)
         appkit::OpenURL(QUrl(QStringLiteral("http://%1/").arg(QString::fromStdString(*ip))));
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (services_.frameDefaults && appkit::FrameAutosaveName(this).isEmpty())
+        appkit::SetFrameAutosaveName(this, QString::fromLatin1(kFrameName), services_.frameDefaults);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

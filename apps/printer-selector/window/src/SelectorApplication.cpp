@@ -11,6 +11,7 @@
 
 #include <AppKit/CFQtString.h>
 #include <AppKit/NSAlert.h>
+#include <AppKit/NSUserDefaults.h>
 
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFRunLoop.h>
@@ -121,6 +122,8 @@ void SelectorApplication::applicationWillTerminate()
         CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
     observing_ = false;
     model_.Threads().Stop();
+    // The window's frame as it was left.
+    appkit::NSUserDefaults::standardUserDefaults().synchronize();
 }
 
 void SelectorApplication::Notified(CFNotificationCenterRef, void* observer, CFStringRef name, const void* object,

@@ -1,6 +1,8 @@
 // The window's services in the running application.
 #include "SelectorWindow/MainWindow.h"
 
+#include "SelectorWindow/IconManager.h"
+
 #include <PrinterSelector/Availability.h>
 
 #include <Tolvast/HttpProbe.h>
@@ -9,6 +11,8 @@
 #include <Tolvast/TCPIPPrinterAddress.h>
 
 #include <PrintCore/PrintCore.h>
+
+#include <AppKit/NSUserDefaults.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
@@ -58,6 +62,30 @@ BonjourResolution ResolveService(const std::string& serviceName, float seconds)
     return {Texts(service.getIPv4Addresses()), Texts(service.getIPv6Addresses())};
 }
 
+// A resolution on the main run loop through the system's mDNS daemon.
+class ServiceResolution : public PendingResolution, private tolvast::RKNetService::Delegate {
+public:
+    ServiceResolution(CFStringRef name, float seconds, WindowServices::ResolutionDone done)
+        : service_(CFSTR("local."), CFSTR("_pdl-datastream._tcp"), name), done_(std::move(done))
+    {
+        service_.setTimeout(seconds);
+        service_.setDelegate(this);
+        service_.asynchrornousResolveIpAddress();
+    }
+
+private:
+    void netServiceDidResolveIpAddress(tolvast::RKNetService* service) override
+    {
+        __CFOwner<CFStringRef> name(service->name());
+        const std::string serviceName = StdString(name.get()).value_or(std::string());
+        if (done_)
+            done_(serviceName, {Texts(service->getIPv4Addresses()), Texts(service->getIPv6Addresses())});
+    }
+
+    tolvast::RKNetService service_;
+    WindowServices::ResolutionDone done_;
+};
+
 std::optional<bool> ModelSupportsIPv6(tolvast::PrinterAddress* address)
 {
     tolvast::PrinterModelDB* db = tolvast::PrinterModelDB::GetPrinterModelDB();
@@ -101,6 +129,15 @@ std::vector<PrintSystemPrinter> PrintSystemPrinters()
 
 }  // namespace
 
+std::unique_ptr<PendingResolution> ResolveServiceLater(const std::string& serviceName, float seconds,
+                                                       WindowServices::ResolutionDone done)
+{
+    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, serviceName.c_str(), kCFStringEncodingUTF8));
+    if (!name)
+        return nullptr;
+    return std::make_unique<ServiceResolution>(name.get(), seconds, std::move(done));
+}
+
 WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, std::string ownBundlePath,
                                    std::function<void()> terminate)
 {
@@ -114,10 +151,15 @@ WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, 
     };
     services.webPortAnswers = [](const std::string& ipv4) { return tolvast::HttpPortReachable(ipv4.c_str(), false); };
     services.resolve = ResolveService;
+    services.resolveLater = ResolveServiceLater;
     services.supportsIPv6 = ModelSupportsIPv6;
     services.printSystemPrinters = PrintSystemPrinters;
+    services.picture = [](tolvast::PrinterAddress* address) {
+        return IconManager::defaultManager().iconForPrinterAddress(address);
+    };
     services.utilityName = UtilityNameFromModelDB;
     services.ownBundlePath = std::move(ownBundlePath);
+    services.frameDefaults = &appkit::NSUserDefaults::standardUserDefaults();
     services.terminate = std::move(terminate);
     return services;
 }

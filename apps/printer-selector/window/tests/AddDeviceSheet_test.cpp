@@ -8,6 +8,7 @@
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CFString.h>
 
 #include <CFOwner.h>
@@ -22,7 +23,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +63,49 @@ selector::PrinterDict Swept(const std::string& ip)
     return Printer({{"ConnectionType", "Wendrel"}, {"IPAddress", ip}, {"DeviceID", "MFG:Maker;MDL:Disc 1;"}});
 }
 
+// A Bonjour printer as the printer browser reports it.
+selector::PrinterDict Bonjour(const std::string& service)
+{
+    return Printer({{"ConnectionType", "Rendezvous"},
+                    {"DeviceURI", "mdns://" + service + "._pdl-datastream._tcp.local./"},
+                    {"Model", "Disc 1"}});
+}
+
+// Resolutions the test answers; one dropped by the panel answers nothing.
+struct Resolutions {
+    struct Pending : selector::PendingResolution {
+        explicit Pending(std::shared_ptr<bool> alive) : alive(std::move(alive)) {}
+        ~Pending() override { *alive = false; }
+        std::shared_ptr<bool> alive;
+    };
+    struct Asked {
+        std::string name;
+        selector::WindowServices::ResolutionDone done;
+        std::shared_ptr<bool> alive;
+    };
+    std::vector<Asked> asked;
+    std::unique_ptr<selector::PendingResolution> Start(const std::string& name,
+                                                       selector::WindowServices::ResolutionDone done)
+    {
+        auto alive = std::make_shared<bool>(true);
+        asked.push_back({name, std::move(done), alive});
+        return std::make_unique<Pending>(alive);
+    }
+    // Answers every live resolution of the name.
+    void Answer(const std::string& name, const selector::BonjourResolution& found)
+    {
+        const std::vector<Asked> now = asked;
+        for (const Asked& a : now) {
+            if (a.name == name && *a.alive)
+                a.done(name, found);
+        }
+    }
+    int Live() const
+    {
+        return static_cast<int>(std::count_if(asked.begin(), asked.end(), [](const Asked& a) { return *a.alive; }));
+    }
+};
+
 std::string NetworkPrinter(const std::string& name, const std::string& ip)
 {
     tolvast::TCPIPPrinterAddress address;
@@ -71,7 +118,7 @@ protected:
     void SetUp() override
     {
         TestApplication();
-        catalog.models["Disc 1"] = selector::ModelFacts{4, true, false, true};
+        catalog.models["Disc 1"] = selector::test::Facts(4, true, false, true);
         folder = fs::temp_directory_path() / ("selectorsheet-" + std::to_string(getpid()));
         fs::create_directories(folder / "Disc Utility.app");
         services.utilityName = [](tolvast::PrinterAddress*) { return std::optional<std::string>("Disc Utility"); };
@@ -79,6 +126,13 @@ protected:
         services.supported = [this](tolvast::PrinterAddress* address) { return catalog.IsSupported(address); };
         services.available = [](tolvast::PrinterAddress*) { return false; };
         services.terminate = [this] { ++terminations; };
+        services.resolveLater = [this](const std::string& name, float, selector::WindowServices::ResolutionDone done) {
+            return resolutions.Start(name, std::move(done));
+        };
+        services.askDeviceID = [this](const std::string& ip) {
+            const auto it = answering.find(ip);
+            return it == answering.end() ? std::optional<std::string>() : std::optional<std::string>(it->second);
+        };
     }
     void TearDown() override
     {
@@ -119,6 +173,8 @@ protected:
     selector::WindowServices services;
     fs::path folder;
     int terminations = 0;
+    Resolutions resolutions;
+    std::map<std::string, std::string> answering;  // IP address to device ID
     std::unique_ptr<selector::SelectorModel> model;
     std::unique_ptr<selector::MainWindow> window;
 };
@@ -152,6 +208,72 @@ TEST_F(SheetTest, USBPanelKeepsOneRowPerPrinter)
     sheet.Panel()->Table()->clearSelection();
     EXPECT_FALSE(Enabled("addButton"));
     EXPECT_FALSE(Enabled("launchUtilityButton"));
+}
+
+TEST_F(SheetTest, BonjourPrintersShowOnceResolved)
+{
+    selector::AddDeviceSheet& sheet = Open({Bonjour("Disc%20One"), Bonjour("Disc%20One"), Bonjour("Six")});
+    sheet.SelectKind(selector::AddDeviceSheet::kTCPIP);
+    // Unlisted while their services resolve.
+    EXPECT_EQ(sheet.Panel()->RowCount(), 0);
+    ASSERT_EQ(resolutions.Live(), 3);
+    EXPECT_EQ(resolutions.asked[0].name, "Disc One");
+
+    // One answer moves both waiting entries of the name: one row.
+    resolutions.Answer("Disc One", {{"10.0.0.9", "10.0.0.10"}, {"fe80::9"}});
+    ASSERT_EQ(sheet.Panel()->RowCount(), 1);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("Disc One"));
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("10.0.0.9"));
+    // Only IPv6: its IPv6 text.
+    resolutions.Answer("Six", {{}, {"fe80::6", "fe80::7"}});
+    ASSERT_EQ(sheet.Panel()->RowCount(), 2);
+    EXPECT_EQ(Cell(1, 2), QStringLiteral("fe80::6"));
+
+    // Lost but answering SNMP on its address: a TCP/IP row there instead.
+    answering["10.0.0.9"] = "MFG:Maker;MDL:Disc 1;";
+    window->PrinterReport(false, Bonjour("Disc%20One"));
+    ASSERT_EQ(sheet.Panel()->RowCount(), 2);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("Six"));
+    sheet.Panel()->Table()->selectRow(1);
+    ASSERT_NE(sheet.Panel()->SelectedAddress(), nullptr);
+    EXPECT_EQ(sheet.Panel()->SelectedAddress()->GetPrinterAddressType(), tolvast::kTCPIPAddressType);
+    EXPECT_EQ(Cell(1, 2), QStringLiteral("10.0.0.9"));
+    // Lost and silent: gone.
+    window->PrinterReport(false, Bonjour("Six"));
+    EXPECT_EQ(sheet.Panel()->RowCount(), 1);
+
+    // Closing with a resolution running drops them all (kept until then)
+    // and stops the indicator.
+    window->PrinterReport(true, Bonjour("Late"));
+    EXPECT_EQ(resolutions.Live(), 4);
+    EXPECT_TRUE(sheet.Animating());
+    sheet.CancelPressed();
+    EXPECT_EQ(resolutions.Live(), 0);
+    EXPECT_FALSE(sheet.Animating());
+}
+
+// Against the private mDNS daemon of the Bonjour test script, which
+// announces BONJOUR_SERVICE at BONJOUR_ADDRESS.
+TEST_F(SheetTest, BonjourPrinterResolvedByTheDaemon)
+{
+    const char* service = std::getenv("BONJOUR_SERVICE");
+    const char* address = std::getenv("BONJOUR_ADDRESS");
+    if (!service || !address)
+        GTEST_SKIP() << "runs with a private mDNS daemon (bonjour.sh)";
+    services.resolveLater = selector::ResolveServiceLater;
+    std::string escaped;
+    for (const char c : std::string(service))
+        escaped += c == ' ' ? std::string("%20") : std::string(1, c);
+    selector::AddDeviceSheet& sheet = Open({Bonjour(escaped)});
+    sheet.SelectKind(selector::AddDeviceSheet::kTCPIP);
+    EXPECT_EQ(sheet.Panel()->RowCount(), 0);
+    for (int i = 0; i < 50 && sheet.Panel()->RowCount() == 0; ++i) {
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(sheet.Panel()->RowCount(), 1);
+    EXPECT_EQ(Cell(0, 1), QString::fromUtf8(service));
+    EXPECT_EQ(Cell(0, 2), QString::fromLatin1(address));
 }
 
 TEST_F(SheetTest, OneEndStopsTheIndicator)

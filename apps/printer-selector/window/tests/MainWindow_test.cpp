@@ -13,7 +13,14 @@
 #include <CFOwner.h>
 #include <gtest/gtest.h>
 
+#include <AppKit/Geometry.h>
+#include <AppKit/Menu.h>
+#include <AppKit/NSUserDefaults.h>
+
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -23,6 +30,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +84,7 @@ protected:
     void SetUp() override
     {
         TestApplication();
-        catalog.models["Disc 1"] = selector::ModelFacts{4, true, false, true};
+        catalog.models["Disc 1"] = selector::test::Facts(4, true, false, true);
         // A utility beside the selector's bundle.
         folder = fs::temp_directory_path() / ("selectorwindow-" + std::to_string(getpid()));
         fs::create_directories(folder / "Disc Utility.app");
@@ -312,6 +320,108 @@ TEST_F(WindowTest, SettingsOnlyWhileTheWebPortAnswers)
     w.SelectRow(std::nullopt);
     w.SelectRow(0);
     EXPECT_FALSE(Enabled("settingsButton"));
+}
+
+}  // namespace mainwindow_test
+
+namespace mainwindow_test {
+
+// The window's frame comes back in the next window; the application's
+// menu carries the application's name.
+TEST_F(WindowTest, FrameIsKeptAndTheMenuNamesTheApplication)
+{
+    const std::string id = "com.example.selector-frame-" + std::to_string(getpid());
+    __CFOwner<CFStringRef> application(CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8));
+    appkit::NSUserDefaults defaults(application.get());
+    services.frameDefaults = &defaults;
+    Open();
+    const QRect frame(60, 70, 700, 380);
+    window->setGeometry(frame);
+    QApplication::processEvents();
+    const appkit::Rect kept = appkit::Frame(window.get());
+    window.reset();
+
+    window = std::make_unique<selector::MainWindow>(*model, store, services);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(appkit::StringFromRect(appkit::Frame(window.get())).toStdString(),
+              appkit::StringFromRect(kept).toStdString());
+
+    ASSERT_EQ(window->MainMenu()->actions().size(), 1);
+    QAction* menu = window->MainMenu()->actions().first();
+    EXPECT_EQ(appkit::Tag(menu), 100);
+    const QString name = menu->text();
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_FALSE(name.contains(QStringLiteral("%@")));
+    for (int tag : {110, 120, 130}) {
+        QAction* item = appkit::ItemWithTag(menu->menu(), tag);
+        ASSERT_NE(item, nullptr) << tag;
+        EXPECT_TRUE(item->text().contains(name)) << item->text().toStdString();
+        EXPECT_FALSE(item->text().contains(QStringLiteral("%@")));
+    }
+    window.reset();  // before the defaults it keeps its frame in
+    defaults.setObject(nullptr, CFSTR("NSWindow Frame SelectPrinterMainFrame"));
+}
+
+}  // namespace mainwindow_test
+
+namespace mainwindow_test {
+
+// The overlay's status line stays centred on whole points through resizes
+// and longer texts.
+TEST(LoadingOverlayTest, StatusLineStaysCentred)
+{
+    TestApplication();
+    selector::LoadingOverlay overlay;
+    overlay.show();
+    auto* line = overlay.findChild<QLabel*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(overlay.property("tag").toInt(), 99999);
+    const auto centred = [&] {
+        const QRect r = line->geometry();
+        return r.x() == static_cast<int>(std::floor(overlay.width() / 2.0 - r.width() / 2.0)) &&
+               r.y() == static_cast<int>(std::floor(overlay.height() / 2.0 - r.height() / 2.0));
+    };
+    for (const QSize size : {QSize(301, 199), QSize(640, 480), QSize(77, 33)}) {
+        overlay.resize(size);
+        QApplication::processEvents();
+        EXPECT_TRUE(centred()) << size.width() << "x" << size.height();
+    }
+    overlay.resize(500, 300);
+    QApplication::processEvents();
+    const int before = line->width();
+    overlay.setStatusText(QStringLiteral("Loading printers of a much longer list..."));
+    EXPECT_EQ(overlay.statusText(), QStringLiteral("Loading printers of a much longer list..."));
+    EXPECT_GT(line->width(), before);
+    EXPECT_TRUE(centred());
+}
+
+}  // namespace mainwindow_test
+
+namespace mainwindow_test {
+
+// A print-queue request waiting for the list launches once it is in; one
+// that matches no queue leaves the window open.
+TEST_F(WindowTest, QueueRequestLaunchesOnceTheListArrives)
+{
+    services.printSystemPrinters = [] {
+        return std::vector<selector::PrintSystemPrinter>{{"disc_one", "ID-1"}, {"other", "ID-2"}};
+    };
+    Open();
+    EXPECT_FALSE(window->LaunchForQueue("ID-1"));  // no rows yet
+    model->SetPendingQueueLaunch("ID-1/x");
+    EXPECT_EQ(terminations, 0);
+    const auto queues =
+        Queues({{{"protocol", "socket"}, {"name", "disc_one"}, {"model_name", "Disc 1"}, {"address", "10.0.0.5"}}});
+    window->QueueListArrived(queues.get());
+    EXPECT_EQ(terminations, 1);
+    window->QueueListArrived(queues.get());
+    EXPECT_EQ(terminations, 1);
+    EXPECT_FALSE(window->LaunchForQueue("ID-2"));
+    EXPECT_FALSE(window->LaunchForQueue("ID-9"));
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(window->LaunchForQueue("ID-1"));
+    EXPECT_EQ(terminations, 2);
 }
 
 }  // namespace mainwindow_test

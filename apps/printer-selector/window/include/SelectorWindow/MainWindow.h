@@ -12,17 +12,24 @@
 
 #include <CoreFoundation/CFBase.h>
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QLabel;
+class QMenuBar;
 class QPushButton;
 class QTableView;
+
+namespace appkit {
+class NSUserDefaults;
+}
 
 namespace selector {
 
@@ -32,6 +39,12 @@ class LoadingOverlay;
 // A Bonjour service's addresses.
 struct BonjourResolution {
     std::vector<std::string> ipv4, ipv6;
+};
+
+// A Bonjour resolution under way: its answer is dropped once it is gone.
+class PendingResolution {
+public:
+    virtual ~PendingResolution() = default;
 };
 
 // What the window asks outside itself.
@@ -46,13 +59,24 @@ struct WindowServices {
     std::function<bool(const std::string& ipv4)> webPortAnswers;
     // Resolves a Bonjour printer service, waiting at most `seconds`.
     std::function<BonjourResolution(const std::string& serviceName, float seconds)> resolve;
+    // Starts resolving a Bonjour printer service (at most `seconds`);
+    // `done` gets the service's name and addresses later, on the main run
+    // loop, unless the resolution was dropped first.
+    using ResolutionDone = std::function<void(const std::string& serviceName, const BonjourResolution& found)>;
+    std::function<std::unique_ptr<PendingResolution>(const std::string& serviceName, float seconds,
+                                                     ResolutionDone done)>
+        resolveLater;
     // The model's "IsSupportedIPv6"; nothing when the model database has no
     // model for the address.
     std::function<std::optional<bool>(tolvast::PrinterAddress*)> supportsIPv6;
     // The print system's printers, for print-queue requests.
     std::function<std::vector<PrintSystemPrinter>()> printSystemPrinters;
+    // The printer's picture for the details pane (none: the generic one).
+    std::function<QImage(tolvast::PrinterAddress*)> picture;
     UtilityLauncher::UtilityNameOf utilityName;
     std::string ownBundlePath;
+    // Where the window's frame is kept (none: not kept).
+    appkit::NSUserDefaults* frameDefaults = nullptr;
     // Ends the application (after a launch, or when the window closes).
     std::function<void()> terminate;
 };
@@ -62,6 +86,11 @@ struct WindowServices {
 // model database.
 WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, std::string ownBundlePath,
                                    std::function<void()> terminate);
+
+// A resolution through the system's mDNS daemon; its answer comes on the
+// main thread's CF run loop.
+std::unique_ptr<PendingResolution> ResolveServiceLater(const std::string& serviceName, float seconds,
+                                                       WindowServices::ResolutionDone done);
 
 class MainWindow : public QWidget, private appkit::NSTableViewDataSource {
 public:
@@ -91,9 +120,17 @@ public:
     void DeletePressed();
     void LaunchPressed();
     void SettingsPressed();
+    void ShowAboutBox();
+
+    // The main menu: the application's menu (tag 100) with About (110),
+    // Hide (120) and Quit (130), titled with the application's name.
+    QMenuBar* MainMenu() const { return menuBar_; }
+    // The name under which the window's frame is kept.
+    static constexpr const char* kFrameName = "SelectPrinterMainFrame";
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int numberOfRows() const override;
@@ -105,6 +142,8 @@ private:
     void Fill(bool full);
     void Blank(bool blank);
     void ShowText(QLabel* field, const std::string& text);
+    void ShowPicture(tolvast::PrinterAddress* address);
+    void PrepareMainMenu();
     UtilityLauncher& LauncherOf(PrinterRow& row);
     void ResolveBonjourForLaunch(tolvast::PrinterAddress* address, const std::string& serviceName, float seconds);
 
@@ -120,6 +159,7 @@ private:
     QLabel *nameField_, *kindField_, *addressField_, *utilityField_, *availableField_, *messageField_;
     QString titles_[4];
     QPushButton *addButton_, *deleteButton_, *launchButton_, *settingsButton_;
+    QMenuBar* menuBar_;
 };
 
 }  // namespace selector
