@@ -1,7 +1,5 @@
 #include "KLDReachabilityChecker.h"
 
-#include <QMetaObject>
-
 #include <utility>
 #include <vector>
 
@@ -9,7 +7,7 @@ KLDReachabilityChecker::KLDReachabilityChecker(Probe probe, Changed changed, dou
     : probe_(std::move(probe)),
       changed_(std::move(changed)),
       interval_(intervalSeconds),
-      mainThread_(std::make_unique<QObject>())
+      mainThread_(std::make_unique<KLDMainThreadInbox>())
 {
     thread_ = std::thread([this] { run(); });
 }
@@ -22,7 +20,7 @@ KLDReachabilityChecker::~KLDReachabilityChecker()
     }
     wake_.notify_all();
     thread_.join();
-    // Answers still queued are dropped with their context.
+    // Answers still queued are dropped with the inbox.
     mainThread_.reset();
 }
 
@@ -77,8 +75,7 @@ void KLDReachabilityChecker::run()
             if (!added && last->second == available)
                 continue;
             last->second = available;
-            QMetaObject::invokeMethod(
-                mainThread_.get(), [this, device, available] { changed_(device, available); }, Qt::QueuedConnection);
+            mainThread_->post([this, device, available] { changed_(device, available); });
         }
         wake_.wait_for(guard, interval_, [this] { return stopping_ || added_; });
     }

@@ -6,8 +6,6 @@
 
 #include <KLDCommonLib/KLDDeviceInfo.h>
 
-#include <QObject>
-
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -16,6 +14,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "KLDMainThreadInbox.h"
 
 class KLDReachabilityChecker {
 public:
@@ -41,7 +41,7 @@ private:
     Probe probe_;
     Changed changed_;
     std::chrono::duration<double> interval_;
-    std::unique_ptr<QObject> mainThread_;  // the queued answers' context
+    std::unique_ptr<KLDMainThreadInbox> mainThread_;  // the answers
     mutable std::mutex lock_;
     std::condition_variable wake_;
     std::map<std::string, KLDDeviceInfo> devices_;  // by URI

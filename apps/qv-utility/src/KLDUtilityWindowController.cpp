@@ -19,7 +19,6 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QMetaObject>
 
 #include <CFOwner.h>
 
@@ -27,6 +26,14 @@
 #include "KLDControllerTree.h"
 #include "KLDDeviceSelection.h"
 #include "KLDMainHostController.h"
+#include "KLDMainThreadInbox.h"
+
+// A modifier pressed or let go changes the flags; it is no key typed.
+static bool IsModifierKey(int key)
+{
+    return key == Qt::Key_Alt || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta ||
+        key == Qt::Key_AltGr;
+}
 
 // The window tells its controller when it closes or becomes key.
 class KLDUtilityWindow : public QMainWindow {
@@ -51,18 +58,20 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        QString characters = event->text();
-        // The key's own character, not what a modifier made of it.
-        if (event->key() >= Qt::Key_Space && event->key() <= Qt::Key_AsciiTilde)
-            characters = QChar(event->key()).toLower();
-        controller_->keyDown({event->modifiers(), characters, static_cast<double>(event->timestamp()) / 1000.0});
+        if (IsModifierKey(event->key())) {
+            controller_->flagsChanged(event->modifiers());
+        } else {
+            QString characters = event->text();
+            // The key's own character, not what a modifier made of it.
+            if (event->key() >= Qt::Key_Space && event->key() <= Qt::Key_AsciiTilde)
+                characters = QChar(event->key()).toLower();
+            controller_->keyDown({event->modifiers(), characters, static_cast<double>(event->timestamp()) / 1000.0});
+        }
         QMainWindow::keyPressEvent(event);
     }
     void keyReleaseEvent(QKeyEvent* event) override
     {
-        // A modifier let go (or pressed) changes the flags.
-        if (event->key() == Qt::Key_Alt || event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control ||
-            event->key() == Qt::Key_Meta)
+        if (IsModifierKey(event->key()))
             controller_->flagsChanged(event->modifiers());
         QMainWindow::keyReleaseEvent(event);
     }
@@ -189,7 +198,7 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
         root_.reset(KLDInstallRootController(descriptions, content, this));
     }
     actions_ = std::make_unique<KLDPostponedActionManager>(this, this);
-    mainThread_ = std::make_unique<QObject>();
+    mainThread_ = std::make_unique<KLDMainThreadInbox>();
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, DeviceIsUnreachable,
                                     CFSTR("KLDDeviceIsUnreachableNotification"), this,
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
@@ -413,11 +422,10 @@ void KLDUtilityWindowController::connectionLostSheetDidDismiss(int returnCode)
         // The worker touches nothing but the transport; its answer comes
         // back on the main thread without waiting.
         std::shared_ptr<KLDTransport> transport = transport_;
-        QObject* context = mainThread_.get();
-        reconnectThread_ = std::thread([this, transport, context] {
+        KLDMainThreadInbox* inbox = mainThread_.get();
+        reconnectThread_ = std::thread([this, transport, inbox] {
             const int code = transport->reconnect();
-            QMetaObject::invokeMethod(
-                context, [this, code] { reconnectSheetDidEndWithResultCode(code); }, Qt::QueuedConnection);
+            inbox->post([this, code] { reconnectSheetDidEndWithResultCode(code); });
         });
     } else if (returnCode == appkit::NSAlertAlternateReturn) {
         performDeselectDevice(std::nullopt);

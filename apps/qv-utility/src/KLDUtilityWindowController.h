@@ -32,6 +32,7 @@
 
 class KLDConnectWindowController;
 class KLDDeviceSelection;
+class KLDMainThreadInbox;
 class KLDTaskController;
 class KLDUtilityWindowController;
 namespace objc {
@@ -198,7 +199,7 @@ private:
     std::unique_ptr<KLDConnectWindowController> connectWindow_;
     std::thread reconnectThread_;
     bool reconnecting_ = false;
-    std::unique_ptr<QObject> mainThread_;  // the reconnect's answer's context
+    std::unique_ptr<KLDMainThreadInbox> mainThread_;  // the reconnect's answer
     QString unhideSequence_;
     double unhideSequenceBegin_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <AppKit/CFQtString.h>
 #include <AppKit/NSAlert.h>
 #include <AppKit/NSUserDefaults.h>
+#include <AppKit/RunLoopHost.h>
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
@@ -92,6 +93,8 @@ struct Fixture {
                        .get()),
           controller(Environment())
     {
+        // The workers' answers come through the main run loop.
+        appkit::RunLoopHost::attach();
     }
     ~Fixture() { CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &notifications); }
 

@@ -6,6 +6,7 @@
 #define TESTSUPPORT_DISCPRINTERSIMULATOR_H
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
