@@ -93,6 +93,7 @@ public:
     long deviceCount() const override { return static_cast<long>(selection_->dataSource().deviceCount()); }
     KLDDeviceSelection* deviceSelection() override { return selection_.get(); }
     double deviceWaitInterval() const override { return environment_.deviceWaitInterval; }
+    void terminateApplication() override { environment_.terminate(); }
 
 private:
     bool launchFailed_ = false;

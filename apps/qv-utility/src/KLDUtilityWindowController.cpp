@@ -15,6 +15,7 @@
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
@@ -41,11 +42,26 @@ public:
     explicit KLDUtilityWindow(KLDUtilityWindowController* controller) : controller_(controller)
     {
         setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* quit = new QAction(this);
+        quit->setShortcut(QKeySequence::Quit);
+        quit->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(quit, &QAction::triggered, [this] {
+            if (controller_->owner_)
+                controller_->owner_->terminateApplication();
+        });
+        addAction(quit);
     }
 
 protected:
+    // The user's close quits the application once the window's controllers
+    // allow it; the window closes itself when the quit reviews it.
     void closeEvent(QCloseEvent* event) override
     {
+        if (!controller_->closing_) {
+            event->ignore();
+            controller_->windowShouldClose();
+            return;
+        }
         QMainWindow::closeEvent(event);
         if (event->isAccepted() && controller_->owner_)
             controller_->owner_->utilityWindowWillClose(controller_);
@@ -90,6 +106,7 @@ OBJC_REGISTER_CLASS(
      {},
      {objc::Method<&KLDUtilityWindowController::closeAndTerminate>("closeAndTerminate:"),
       objc::Method<&KLDUtilityWindowController::performSelectTaskNotification>("performSelectTaskNotification:"),
+      objc::Method<&KLDUtilityWindowController::performCloseWindow>("performCloseWindow:"),
       objc::Method<&KLDUtilityWindowController::performSelectDeviceWithParameters>(
           "performSelectDeviceWithParameters:")}});
 
@@ -680,10 +697,22 @@ void KLDUtilityWindowController::performCloseAndTerminate()
     actions_->performPostponedAction(objc::sel_registerName("closeAndTerminate:"), nullptr, nullptr);
 }
 
+void KLDUtilityWindowController::windowShouldClose()
+{
+    actions_->performPostponedAction(objc::sel_registerName("performCloseWindow:"), nullptr, nullptr);
+}
+
+void KLDUtilityWindowController::performCloseWindow(objc::Object*)
+{
+    if (owner_)
+        owner_->terminateApplication();
+}
+
 void KLDUtilityWindowController::closeAndTerminate(objc::Object*)
 {
     KLDObjectOwner<KLDUtilityWindowController> keep(static_cast<KLDUtilityWindowController*>(retain()));
     KLDUtilityWindowOwner* owner = owner_;
+    closing_ = true;
     window_->close();
     if (owner)
         owner->replyToPerformTerminate(true);

@@ -59,6 +59,8 @@ public:
     virtual KLDDeviceSelection* deviceSelection() = 0;
     // Seconds between two looks of a window waiting for its device.
     virtual double deviceWaitInterval() const { return 5.0; }
+    // Asks the application to quit (through its termination protocol).
+    virtual void terminateApplication() = 0;
 };
 
 // A key typed in the window, as the unhide sequence reads it.
@@ -145,6 +147,10 @@ public:
     // Closes the window once its controllers allow it, and tells the owner.
     void performCloseAndTerminate();
     void closeAndTerminate(objc::Object* sender);
+    // The window's close button: the application quits once the guard
+    // allows (the window is closed by the quit's review).
+    void windowShouldClose();
+    void performCloseWindow(objc::Object* sender);
 
     // KLDControllerWindowHost
     void updateKeyViewLoop() override;
@@ -199,6 +205,7 @@ private:
     std::unique_ptr<KLDConnectWindowController> connectWindow_;
     std::thread reconnectThread_;
     bool reconnecting_ = false;
+    bool closing_ = false;                            // the quit's review closes the window
     std::unique_ptr<KLDMainThreadInbox> mainThread_;  // the reconnect's answer
     QString unhideSequence_;
     double unhideSequenceBegin_ = 0;

@@ -340,6 +340,20 @@ TEST(ApplicationTest, SavedWindowsAndSettings)
     }
 }
 
+TEST(ApplicationTest, ClosingAWindowQuitsOnceItsGuardAllows)
+{
+    for (const int guard : {kKLDAllowChanges, kKLDDoNotAllowChanges}) {
+        SCOPED_TRACE(guard);
+        Fixture f;
+        KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+        f.controller.runUtilityWindowWithSettings(nullptr);
+        Fixture::TaskOf(window)->answer = guard;
+        EXPECT_FALSE(window->window()->close()) << "the quit closes it, not the close";
+        EXPECT_EQ(f.terminated, guard == kKLDAllowChanges ? 1 : 0);
+        EXPECT_EQ(f.controller.utilityWindows().size(), 2u);
+    }
+}
+
 TEST(ApplicationTest, TheQuitAsksTheChangedWindows)
 {
     const struct {
