@@ -381,6 +381,11 @@ appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldT
     return appkit::NSTerminateLater;
 }
 
+void KLDApplicationController::applicationWillTerminate()
+{
+    environment_.defaults->synchronize();
+}
+
 void KLDApplicationController::reviewChangedDocumentsAndClose()
 {
     if (windows_.empty()) {

@@ -85,6 +85,8 @@ public:
     void saveOpenedWindows();
     appkit::NSApplicationTerminateReply applicationShouldTerminate() override;
     void reviewChangedDocumentsAndClose();
+    // Writes the user defaults out.
+    void applicationWillTerminate() override;
 
     // KLDUtilityWindowOwner
     void utilityWindowWillClose(KLDUtilityWindowController* window) override;

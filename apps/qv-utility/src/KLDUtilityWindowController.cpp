@@ -7,6 +7,7 @@
 #include <AppKit/NSAlert.h>
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
@@ -20,6 +21,8 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
+#include <QTimer>
 
 #include <CFOwner.h>
 
@@ -72,6 +75,23 @@ protected:
         if (event->type() == QEvent::ActivationChange && isActiveWindow() && controller_->owner_)
             controller_->owner_->utilityWindowDidBecomeKey(controller_);
     }
+    // A frame placed before the window manager decorated the window is
+    // placed again once the decoration is known (the window manager tells
+    // it some time after the window shows).
+    void showEvent(QShowEvent* event) override
+    {
+        QMainWindow::showEvent(event);
+        for (int ms : {50, 200, 500, 1000})
+            QTimer::singleShot(ms, this, [this] { placeAgain(); });
+    }
+    void placeAgain()
+    {
+        if (controller_->pendingTopLeft_ && isVisible() && frameGeometry() != geometry()) {
+            const appkit::Point topLeft = *controller_->pendingTopLeft_;
+            controller_->pendingTopLeft_.reset();
+            appkit::SetFrameTopLeftPoint(this, topLeft);
+        }
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (IsModifierKey(event->key())) {
@@ -110,6 +130,9 @@ OBJC_REGISTER_CLASS(
       objc::Method<&KLDUtilityWindowController::performSelectDeviceWithParameters>(
           "performSelectDeviceWithParameters:")}});
 
+constexpr int kInitialContentWidth = 241 + 1 + 554;
+constexpr int kInitialContentHeight = 480;
+
 // A sheet ended by the window itself, not by a button.
 constexpr int kSheetEndedByWindow = -1000;
 constexpr double kUnhideSequenceSeconds = 3.0;
@@ -128,6 +151,16 @@ QString WithObject(const QString& format, const QString& value)
     if (at >= 0)
         text.replace(at, 2, value);
     return text;
+}
+
+// The main bundle's "CFBundleName" (the application's name outside a bundle).
+QString BundleName()
+{
+    CFBundleRef bundle = CFBundleGetMainBundle();
+    const void* name = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleName")) : nullptr;
+    if (name && CFGetTypeID(name) == CFStringGetTypeID())
+        return appkit::ToQString(static_cast<CFStringRef>(name));
+    return QGuiApplication::applicationDisplayName();
 }
 
 QString DeviceName(const KLDDeviceInfo& device)
@@ -209,6 +242,10 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
     window_->addToolBar(toolbar_);
     auto* content = new QWidget(window_);
     window_->setCentralWidget(content);
+    // The window as built: the devices pane beside a tasks pane of the
+    // narrowest list of tasks.
+    window_->resize(kInitialContentWidth, kInitialContentHeight);
+    window_->setWindowTitle(BundleName());
     if (schema) {
         const void* element = schema;
         __CFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
@@ -489,7 +526,7 @@ void KLDUtilityWindowController::joinReconnect()
 
 void KLDUtilityWindowController::reset()
 {
-    window_->setWindowTitle(QGuiApplication::applicationDisplayName());
+    window_->setWindowTitle(BundleName());
     transport_.reset();
     device_.reset();
     currentTask_ = nullptr;
@@ -595,8 +632,10 @@ void KLDUtilityWindowController::applySettings(CFDictionaryRef settings)
     if (point && CFGetTypeID(point) == CFStringGetTypeID()) {
         // The platform window made first: its frame's decoration is known.
         window_->winId();
-        appkit::SetFrameTopLeftPoint(window_,
-                                     appkit::PointFromString(appkit::ToQString(static_cast<CFStringRef>(point))));
+        const appkit::Point topLeft = appkit::PointFromString(appkit::ToQString(static_cast<CFStringRef>(point)));
+        appkit::SetFrameTopLeftPoint(window_, topLeft);
+        if (!window_->isVisible())
+            pendingTopLeft_ = topLeft;
     }
     const void* toolbar = settings ? CFDictionaryGetValue(settings, CFSTR("isToolbarVisible")) : nullptr;
     if (toolbar && CFGetTypeID(toolbar) == CFBooleanGetTypeID()) {

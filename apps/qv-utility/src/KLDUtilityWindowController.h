@@ -206,6 +206,7 @@ private:
     std::thread reconnectThread_;
     bool reconnecting_ = false;
     bool closing_ = false;                            // the quit's review closes the window
+    std::optional<appkit::Point> pendingTopLeft_;     // placed again once decorated
     std::unique_ptr<KLDMainThreadInbox> mainThread_;  // the reconnect's answer
     QString unhideSequence_;
     double unhideSequenceBegin_ = 0;
