@@ -46,7 +46,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins desktop-file-utils
   # The applications' demonstrations: a virtual X server, typed input and
   # screenshots (xwd).
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps twm
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
+#include <KLDCommonLib/KLDQueues.h>
+#include <KLDCommonLib/KLDTransport.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <string>
 
+#include "KLDConfig.h"
 #include "KLDTaskController.h"
 
 namespace {
@@ -114,11 +117,24 @@ KLDApplicationEnvironment KLDSystemEnvironment()
         appkit::NSApplication::sharedApplication().replyToApplicationShouldTerminate(quit);
     };
     environment.defaults = &appkit::NSUserDefaults::standardUserDefaults();
+    environment.deviceSelection.makeTransport = [](const KLDDeviceInfo& device) {
+        return KLDTransport::transportWithDeviceInfo(device);
+    };
+    environment.deviceSelection.copyModelConfiguration = [](const std::string& model) -> CFDictionaryRef {
+        static const __CFOwner<CFDictionaryRef> configurations(KLDCopyModelConfigurations(nullptr));
+        return KLDCopyConfigurationForPrinterModel(configurations, model);
+    };
+    environment.deviceSelection.queueIDsForSystemURI = [](const std::string& uri) { return QueueIDsForSystemURI(uri); };
+    environment.deviceSelection.probe = [](const KLDDeviceInfo& device) {
+        std::shared_ptr<KLDTransport> transport = KLDTransport::transportWithDeviceInfo(device);
+        return transport && transport->deviceIDString().has_value();
+    };
     return environment;
 }
 
 KLDApplicationController::KLDApplicationController(KLDApplicationEnvironment environment)
-    : environment_(std::move(environment))
+    : environment_(std::move(environment)),
+      selection_(std::make_unique<KLDDeviceSelection>(environment_.deviceSelection))
 {
     if (!environment_.localizedString)
         environment_.localizedString = [](const QString& key) { return key; };
@@ -129,6 +145,7 @@ KLDApplicationController::~KLDApplicationController()
     launchTimer_.invalidate();
     lastWindow_ = nullptr;
     windows_.clear();
+    selection_.reset();
 }
 
 bool KLDApplicationController::canLaunchApplication()
@@ -231,7 +248,7 @@ void KLDApplicationController::queryToLaunchUtility(const KLDDeviceInfo& device,
     }
     std::optional<KLDDeviceInfo> found = deviceSelectionDevice(device);
     if (!found) {
-        const std::vector<KLDDeviceInfo>& listed = dataSource_.addDevices({device});
+        const std::vector<KLDDeviceInfo>& listed = selection_->dataSource().addDevices({device});
         if (!listed.empty())
             found = listed.back();
     }
@@ -284,18 +301,18 @@ void KLDApplicationController::deleteUtilityWindow(KLDUtilityWindowController* w
 
 std::optional<KLDDeviceInfo> KLDApplicationController::deviceSelectionDevice(const KLDDeviceInfo& device) const
 {
-    const std::optional<std::size_t> index = dataSource_.indexOfDevice(device);
+    const std::optional<std::size_t> index = selection_->dataSource().indexOfDevice(device);
     if (!index)
         return std::nullopt;
-    return dataSource_.deviceAtIndex(*index);
+    return selection_->dataSource().deviceAtIndex(*index);
 }
 
 void KLDApplicationController::selectDeviceInActiveUtilityWindowIfNeeded()
 {
-    if (dataSource_.deviceCount() != 1 || !lastWindow_)
+    if (selection_->dataSource().deviceCount() != 1 || !lastWindow_)
         return;
     lastWindow_->startSelectingDevice(
-        *KLDDeviceInfo::deviceInfoWithDictionary(dataSource_.deviceAtIndex(0).infoDictionary()));
+        *KLDDeviceInfo::deviceInfoWithDictionary(selection_->dataSource().deviceAtIndex(0).infoDictionary()));
 }
 
 void KLDApplicationController::utilityWindowWillClose(KLDUtilityWindowController* window)
@@ -362,6 +379,11 @@ appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldT
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [this] { reviewChangedDocumentsAndClose(); }, Qt::QueuedConnection);
     return appkit::NSTerminateLater;
+}
+
+void KLDApplicationController::applicationWillTerminate()
+{
+    environment_.defaults->synchronize();
 }
 
 void KLDApplicationController::reviewChangedDocumentsAndClose()

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "KLDDeviceDataSource.h"
+#include "KLDDeviceSelection.h"
 #include "KLDObjectOwner.h"
 #include "KLDUtilityWindowController.h"
 
@@ -44,6 +45,10 @@ struct KLDApplicationEnvironment {
     // The windows' controller description (none: empty windows).
     CFDictionaryRef controllersSchema = nullptr;
     double restoreDelay = 3.0;
+    // How the devices are reached, and how often a window without device
+    // looks for the one it waits for.
+    KLDDeviceSelectionHooks deviceSelection;
+    double deviceWaitInterval = 5.0;
 };
 
 // The surroundings of the running program: the file system, the bundle's
@@ -55,7 +60,7 @@ public:
     explicit KLDApplicationController(KLDApplicationEnvironment environment);
     ~KLDApplicationController() override;
 
-    KLDDeviceDataSource& dataSource() { return dataSource_; }
+    KLDDeviceDataSource& dataSource() { return selection_->dataSource(); }
     KLDUtilityWindowController* activeUtilityWindow() const { return lastWindow_; }
     const std::vector<KLDObjectOwner<KLDUtilityWindowController>>& utilityWindows() const { return windows_; }
 
@@ -80,17 +85,22 @@ public:
     void saveOpenedWindows();
     appkit::NSApplicationTerminateReply applicationShouldTerminate() override;
     void reviewChangedDocumentsAndClose();
+    // Writes the user defaults out.
+    void applicationWillTerminate() override;
 
     // KLDUtilityWindowOwner
     void utilityWindowWillClose(KLDUtilityWindowController* window) override;
     void utilityWindowDidBecomeKey(KLDUtilityWindowController* window) override;
     void replyToPerformTerminate(bool closed) override;
-    long deviceCount() const override { return static_cast<long>(dataSource_.deviceCount()); }
+    long deviceCount() const override { return static_cast<long>(selection_->dataSource().deviceCount()); }
+    KLDDeviceSelection* deviceSelection() override { return selection_.get(); }
+    double deviceWaitInterval() const override { return environment_.deviceWaitInterval; }
+    void terminateApplication() override { environment_.terminate(); }
 
 private:
     bool launchFailed_ = false;
     KLDApplicationEnvironment environment_;
-    KLDDeviceDataSource dataSource_;
+    std::unique_ptr<KLDDeviceSelection> selection_;
     std::vector<KLDObjectOwner<KLDUtilityWindowController>> windows_;
     KLDUtilityWindowController* lastWindow_ = nullptr;
     appkit::Timer launchTimer_;

@@ -1,22 +1,43 @@
 #include "KLDUtilityWindowController.h"
 
+#include <AppKit/BundleResources.h>
 #include <AppKit/CFQtString.h>
+#include <AppKit/DelayedPerform.h>
 #include <AppKit/Geometry.h>
+#include <AppKit/NSAlert.h>
+#include <AppKit/Sheet.h>
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 
+#include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QTimer>
 
 #include <CFOwner.h>
 
+#include "KLDConnectWindowController.h"
 #include "KLDControllerTree.h"
+#include "KLDDeviceSelection.h"
 #include "KLDMainHostController.h"
+#include "KLDMainThreadInbox.h"
+
+// A modifier pressed or let go changes the flags; it is no key typed.
+static bool IsModifierKey(int key)
+{
+    return key == Qt::Key_Alt || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta ||
+        key == Qt::Key_AltGr;
+}
 
 // The window tells its controller when it closes or becomes key.
 class KLDUtilityWindow : public QMainWindow {
@@ -24,11 +45,26 @@ public:
     explicit KLDUtilityWindow(KLDUtilityWindowController* controller) : controller_(controller)
     {
         setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* quit = new QAction(this);
+        quit->setShortcut(QKeySequence::Quit);
+        quit->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(quit, &QAction::triggered, [this] {
+            if (controller_->owner_)
+                controller_->owner_->terminateApplication();
+        });
+        addAction(quit);
     }
 
 protected:
+    // The user's close quits the application once the window's controllers
+    // allow it; the window closes itself when the quit reviews it.
     void closeEvent(QCloseEvent* event) override
     {
+        if (!controller_->closing_) {
+            event->ignore();
+            controller_->windowShouldClose();
+            return;
+        }
         QMainWindow::closeEvent(event);
         if (event->isAccepted() && controller_->owner_)
             controller_->owner_->utilityWindowWillClose(controller_);
@@ -38,6 +74,42 @@ protected:
         QMainWindow::changeEvent(event);
         if (event->type() == QEvent::ActivationChange && isActiveWindow() && controller_->owner_)
             controller_->owner_->utilityWindowDidBecomeKey(controller_);
+    }
+    // A frame placed before the window manager decorated the window is
+    // placed again once the decoration is known (the window manager tells
+    // it some time after the window shows).
+    void showEvent(QShowEvent* event) override
+    {
+        QMainWindow::showEvent(event);
+        for (int ms : {50, 200, 500, 1000})
+            QTimer::singleShot(ms, this, [this] { placeAgain(); });
+    }
+    void placeAgain()
+    {
+        if (controller_->pendingTopLeft_ && isVisible() && frameGeometry() != geometry()) {
+            const appkit::Point topLeft = *controller_->pendingTopLeft_;
+            controller_->pendingTopLeft_.reset();
+            appkit::SetFrameTopLeftPoint(this, topLeft);
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (IsModifierKey(event->key())) {
+            controller_->flagsChanged(event->modifiers());
+        } else {
+            QString characters = event->text();
+            // The key's own character, not what a modifier made of it.
+            if (event->key() >= Qt::Key_Space && event->key() <= Qt::Key_AsciiTilde)
+                characters = QChar(event->key()).toLower();
+            controller_->keyDown({event->modifiers(), characters, static_cast<double>(event->timestamp()) / 1000.0});
+        }
+        QMainWindow::keyPressEvent(event);
+    }
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        if (IsModifierKey(event->key()))
+            controller_->flagsChanged(event->modifiers());
+        QMainWindow::keyReleaseEvent(event);
     }
 
 private:
@@ -53,7 +125,68 @@ OBJC_REGISTER_CLASS(
      []() -> objc::Object* { return new KLDUtilityWindowController; },
      {},
      {objc::Method<&KLDUtilityWindowController::closeAndTerminate>("closeAndTerminate:"),
-      objc::Method<&KLDUtilityWindowController::performSelectTaskNotification>("performSelectTaskNotification:")}});
+      objc::Method<&KLDUtilityWindowController::performSelectTaskNotification>("performSelectTaskNotification:"),
+      objc::Method<&KLDUtilityWindowController::performCloseWindow>("performCloseWindow:"),
+      objc::Method<&KLDUtilityWindowController::performSelectDeviceWithParameters>(
+          "performSelectDeviceWithParameters:")}});
+
+constexpr int kInitialContentWidth = 241 + 1 + 554;
+constexpr int kInitialContentHeight = 480;
+
+// A sheet ended by the window itself, not by a button.
+constexpr int kSheetEndedByWindow = -1000;
+constexpr double kUnhideSequenceSeconds = 3.0;
+
+QString Localized(const char* key)
+{
+    return appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
+}
+
+// The format's object conversion replaced by `value`; the format comes
+// from a string table and is never handed to printf.
+QString WithObject(const QString& format, const QString& value)
+{
+    QString text = format;
+    const qsizetype at = text.indexOf(QStringLiteral("%@"));
+    if (at >= 0)
+        text.replace(at, 2, value);
+    return text;
+}
+
+// The main bundle's "CFBundleName" (the application's name outside a bundle).
+QString BundleName()
+{
+    CFBundleRef bundle = CFBundleGetMainBundle();
+    const void* name = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleName")) : nullptr;
+    if (name && CFGetTypeID(name) == CFStringGetTypeID())
+        return appkit::ToQString(static_cast<CFStringRef>(name));
+    return QGuiApplication::applicationDisplayName();
+}
+
+QString DeviceName(const KLDDeviceInfo& device)
+{
+    return QString::fromStdString(device.name().empty() ? device.uri() : device.name());
+}
+
+__CFOwner<CFStringRef> CFText(std::string_view text)
+{
+    return __CFOwner<CFStringRef>(
+        appkit::CreateCFString(QString::fromUtf8(text.data(), static_cast<int>(text.size()))));
+}
+
+__CFOwner<CFDictionaryRef> DictionaryOf(const KLDDeviceRecord& record)
+{
+    __CFOwner<CFMutableDictionaryRef> dictionary(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    for (const auto& [key, value] : record)
+        CFDictionarySetValue(dictionary, CFText(key), CFText(value));
+    return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(CFRetain(dictionary.get())));
+}
+
+void DeviceIsUnreachable(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    static_cast<KLDUtilityWindowController*>(observer)->printerDidBecomeUnavailable();
+}
 
 const CFStringRef kInvocationSelectorKey = CFSTR("kInvocationSelectorKey");
 const CFStringRef kInvocationArgumentsKey = CFSTR("kInvocationArgumentsKey");
@@ -109,16 +242,32 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
     window_->addToolBar(toolbar_);
     auto* content = new QWidget(window_);
     window_->setCentralWidget(content);
+    // The window as built: the devices pane beside a tasks pane of the
+    // narrowest list of tasks.
+    window_->resize(kInitialContentWidth, kInitialContentHeight);
+    window_->setWindowTitle(BundleName());
     if (schema) {
         const void* element = schema;
         __CFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
         root_.reset(KLDInstallRootController(descriptions, content, this));
     }
     actions_ = std::make_unique<KLDPostponedActionManager>(this, this);
+    mainThread_ = std::make_unique<KLDMainThreadInbox>();
+    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, DeviceIsUnreachable,
+                                    CFSTR("KLDDeviceIsUnreachableNotification"), this,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
 }
 
 KLDUtilityWindowController::~KLDUtilityWindowController()
 {
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
+    appkit::CancelPreviousPerformRequests(this);
+    if (transport_ && reconnecting_)
+        transport_->stopReconnect();
+    joinReconnect();
+    mainThread_.reset();
+    connectWindow_.reset();
+    reachabilityTimer_.invalidate();
     actions_.reset();
     setModelConfiguration(nullptr);
     if (root_)
@@ -131,11 +280,329 @@ KLDUtilityWindowController::~KLDUtilityWindowController()
 void KLDUtilityWindowController::startSelectingDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options,
                                                       const std::string& smartGroup)
 {
-    device_ = device;
+    if (launching_ || appkit::AttachedSheet(window_))
+        return;
+    pendingDevices_.push_back({device, options, smartGroup});
+    actions_->performPostponedAction(objc::sel_registerName("performSelectDeviceWithParameters:"), nullptr, nullptr);
+}
+
+void KLDUtilityWindowController::performSelectDeviceWithParameters(objc::Object*)
+{
+    if (pendingDevices_.empty())
+        return;
+    DeviceRequest request = std::move(pendingDevices_.front());
+    pendingDevices_.pop_front();
+    performSelectDevice(request.device, request.options, request.smartGroup);
+}
+
+void KLDUtilityWindowController::performSelectDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options,
+                                                     const std::string& smartGroup)
+{
+    endSheet();
+    post("ShouldStopMonitor");
+    // The device is this application's: it is connected in this window.
+    const DeviceRequest request{device, options, smartGroup};
+    launching_ = true;
+    const int result = requestsToLaunchDevice(request);
+    launching_ = false;
+    finishedLaunchingForDevice(request, result);
+}
+
+int KLDUtilityWindowController::requestsToLaunchDevice(const DeviceRequest& request)
+{
+    const std::optional<KLDDeviceInfo> previous = device_;
+    stopCheckingDevice(request.device);
+    if (!selectDevice(request.device, request.options, request.smartGroup))
+        return 5;
+    activateWindow();
+    if (previous && !previous->isEqual(request.device))
+        startCheckingDevice(*previous);
+    setAvailability(request.device, true);
+    return 0;
+}
+
+void KLDUtilityWindowController::finishedLaunchingForDevice(const DeviceRequest& request, int result)
+{
+    if (result >= 1 && result <= 6) {
+        __CFOwner<CFDictionaryRef> device(DictionaryOf(request.device.infoDictionary()));
+        const void* key = CFText(kKLDDeviceUserInfoKey).release();
+        const void* value = device.get();
+        __CFOwner<CFDictionaryRef> userInfo(CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks));
+        CFRelease(key);
+        post(kKLDUtilityWindowControllerFailedToSelectDeviceNotification.data(), userInfo);
+        post("ShouldStartMonitor");
+        startCheckingDevice(request.device);
+    }
+    if (result == 0)
+        applyLaunchOptions(request.options);
+    else if (result == 1 || result == 2 || result == 5)
+        showSheetAlert(Localized("RecentUnreachableTitle"),
+                       WithObject(Localized("RecentUnreachableMsg"), DeviceName(request.device)), {}, {}, {});
+}
+
+bool KLDUtilityWindowController::selectDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options,
+                                              const std::string& smartGroup)
+{
+    KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
+    std::shared_ptr<KLDTransport> transport = selection ? selection->transportWithDeviceInfo(device) : nullptr;
+    if (!transport) {
+        KLDLog("Can't create transport for device: %s", device.uri().c_str());
+        return false;
+    }
+    if (device.queueID().empty()) {
+        const std::vector<std::string> queues = selection->queueIDsForSystemURI(device.uri());
+        if (!queues.empty())
+            transport->setPrintQueueID(queues.back());
+    }
+    const std::string model = transport->modelName();
+    __CFOwner<CFDictionaryRef> configuration(selection->copyConfigurationForPrinterModel(model));
+    if (!configuration) {
+        KLDLog("Can't find model description for device: %s model: %s", device.uri().c_str(), model.c_str());
+        return false;
+    }
+    const void* settings = CFDictionaryGetValue(configuration, CFSTR("DeviceConfigConnectionSettingsKey"));
+    transport->setConnectionSettings(settings && CFGetTypeID(settings) == CFDictionaryGetTypeID()
+                                         ? static_cast<CFDictionaryRef>(settings)
+                                         : nullptr);
+    reset();
+    const KLDDeviceDataSource& listed = selection->dataSource();
+    const std::optional<std::size_t> index = listed.indexOfDevice(device);
+    device_ = index ? listed.deviceAtIndex(*index) : device;
+    transport_ = std::move(transport);
     options_ = options;
     smartGroup_ = smartGroup;
-    window_->setWindowTitle(QString::fromStdString(device.name().empty() ? device.uri() : device.name()));
-    applyLaunchOptions(options);
+    setModelConfiguration(configuration);
+    window_->setWindowTitle(DeviceName(*device_));
+    performDidSelectDeviceNotification();
+    return true;
+}
+
+void KLDUtilityWindowController::performDidSelectDeviceNotification()
+{
+    __CFOwner<CFMutableDictionaryRef> userInfo(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    if (configuration_)
+        CFDictionarySetValue(userInfo, CFText(kKLDModelDescriptionUserInfoKey), configuration_);
+    if (device_)
+        CFDictionarySetValue(userInfo, CFText(kKLDDeviceUserInfoKey), DictionaryOf(device_->infoDictionary()));
+    post(kKLDUtilityWindowControllerDidSelectDeviceNotification.data(), device_ ? userInfo.get() : nullptr);
+}
+
+void KLDUtilityWindowController::deviceSelectionViewDidSelectDevice(const std::optional<KLDDeviceInfo>& device,
+                                                                    const std::string& smartGroup)
+{
+    KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
+    if (device && selection && selection->dataSource().isAvailable(*device)) {
+        KLDLaunchOptions none;
+        performSelectDevice(*device, none, smartGroup);
+        return;
+    }
+    performDeselectDevice(device, smartGroup);
+}
+
+void KLDUtilityWindowController::performDeselectDevice(const std::optional<KLDDeviceInfo>& device,
+                                                       const std::string& smartGroup)
+{
+    if (device_)
+        startCheckingDevice(*device_);
+    reset();
+    if (device) {
+        __CFOwner<CFMutableDictionaryRef> userInfo(
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        CFDictionarySetValue(userInfo, CFText(kKLDDeviceUserInfoKey), DictionaryOf(device->infoDictionary()));
+        if (!smartGroup.empty())
+            CFDictionarySetValue(userInfo, CFSTR("SmartGroupName"), CFText(smartGroup));
+        post(kKLDUtilityWindowControllerDidSelectDeviceNotification.data(), userInfo);
+    } else {
+        post(kKLDUtilityWindowControllerDidSelectDeviceNotification.data());
+    }
+    KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
+    if (device && selection && !selection->dataSource().isAvailable(*device)) {
+        awaitedDevice_ = device;
+        awaitedGroup_ = smartGroup;
+        reachabilityTimer_.schedule(owner_->deviceWaitInterval(), true, [this] { reachabilityTimer(); });
+    }
+}
+
+void KLDUtilityWindowController::reachabilityTimer()
+{
+    if (launching_ || !awaitedDevice_)
+        return;
+    KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
+    if (!selection || !selection->dataSource().indexOfDevice(*awaitedDevice_)) {
+        reachabilityTimer_.invalidate();
+        awaitedDevice_.reset();
+        return;
+    }
+    if (!selection->dataSource().isAvailable(*awaitedDevice_))
+        return;
+    const KLDDeviceInfo device = *awaitedDevice_;
+    const std::string group = awaitedGroup_;
+    performSelectDevice(device, {}, group);
+}
+
+void KLDUtilityWindowController::printerDidBecomeUnavailable()
+{
+    if (!device_)
+        return;
+    setAvailability(*device_, false);
+    startCheckingDevice(*device_);
+    const QString title = Localized("kDeviceUnavailabilityAlertTitleKey");
+    appkit::PerformAfterDelay(this, "unavailablityDelayedReaction:", 0,
+                              [this, title] { unavailablityDelayedReaction(title); });
+}
+
+void KLDUtilityWindowController::unavailablityDelayedReaction(const QString& title)
+{
+    endSheet();
+    showSheetAlert(title, Localized("kDeviceUnavailabilityAlertMessageKey"),
+                   Localized("kDeviceUnavailabilityAlertReconnectButtonTitleKey"),
+                   Localized("kDeviceUnavailabilityAlertSelectOtherButtonTitleKey"),
+                   [this](int code) { connectionLostSheetDidDismiss(code); });
+}
+
+void KLDUtilityWindowController::connectionLostSheetDidDismiss(int returnCode)
+{
+    if (returnCode == appkit::NSAlertDefaultReturn && device_ && transport_ && !reconnecting_) {
+        stopCheckingDevice(*device_);
+        joinReconnect();
+        connectWindow_ = std::make_unique<KLDConnectWindowController>();
+        connectWindow_->setAbortAction([this] { reconnectAborted(); });
+        connectWindow_->setAbortEnabled(true);
+        connectWindow_->setMessage(WithObject(Localized("ConnectingMessage"), DeviceName(*device_)));
+        connectWindow_->beginSheetForWindow(window_);
+        reconnecting_ = true;
+        // The worker touches nothing but the transport; its answer comes
+        // back on the main thread without waiting.
+        std::shared_ptr<KLDTransport> transport = transport_;
+        KLDMainThreadInbox* inbox = mainThread_.get();
+        reconnectThread_ = std::thread([this, transport, inbox] {
+            const int code = transport->reconnect();
+            inbox->post([this, code] { reconnectSheetDidEndWithResultCode(code); });
+        });
+    } else if (returnCode == appkit::NSAlertAlternateReturn) {
+        performDeselectDevice(std::nullopt);
+    }
+}
+
+void KLDUtilityWindowController::reconnectAborted()
+{
+    if (transport_)
+        transport_->stopReconnect();
+}
+
+void KLDUtilityWindowController::reconnectSheetDidEndWithResultCode(int code)
+{
+    joinReconnect();
+    reconnecting_ = false;
+    if (connectWindow_)
+        connectWindow_->endSheet();
+    connectWindow_.reset();
+    if (!device_)
+        return;
+    switch (code) {
+    case KLDTransport::kReconnectFailed:
+        startCheckingDevice(*device_);
+        unavailablityDelayedReaction(Localized("kDeviceReconnectUnavailabilityAlertTitleKey"));
+        break;
+    case KLDTransport::kReconnectDone:
+        setAvailability(*device_, true);
+        post(kKLDDeviceDidReconnectNotification.data());
+        break;
+    case KLDTransport::kReconnectAborted:
+        performDeselectDevice(std::nullopt);
+        break;
+    default:
+        break;
+    }
+}
+
+void KLDUtilityWindowController::joinReconnect()
+{
+    if (reconnectThread_.joinable())
+        reconnectThread_.join();
+}
+
+void KLDUtilityWindowController::reset()
+{
+    window_->setWindowTitle(BundleName());
+    transport_.reset();
+    device_.reset();
+    currentTask_ = nullptr;
+    reachabilityTimer_.invalidate();
+    awaitedDevice_.reset();
+    smartGroup_.clear();
+}
+
+void KLDUtilityWindowController::startCheckingDevice(const KLDDeviceInfo& device)
+{
+    if (KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr)
+        selection->startCheckingDevice(device);
+}
+
+void KLDUtilityWindowController::stopCheckingDevice(const KLDDeviceInfo& device)
+{
+    if (KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr)
+        selection->stopCheckingDevice(device, device.connectionType() != KLDDeviceInfo::kBluetooth);
+}
+
+void KLDUtilityWindowController::setAvailability(const KLDDeviceInfo& device, bool available)
+{
+    if (KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr)
+        selection->setAvailability(device, available);
+}
+
+void KLDUtilityWindowController::post(const char* name, CFDictionaryRef userInfo)
+{
+    __CFOwner<CFStringRef> text(appkit::CreateCFString(QString::fromLatin1(name)));
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), text, this, userInfo, true);
+}
+
+void KLDUtilityWindowController::showSheetAlert(const QString& title, const QString& message,
+                                                const QString& defaultButton, const QString& alternateButton,
+                                                std::function<void(int)> didEnd)
+{
+    appkit::NSAlert alert(title, message, defaultButton, alternateButton);
+    alert.setAlertStyle(appkit::NSCriticalAlertStyle);
+    alert.beginSheetModalForWindow(window_, std::move(didEnd));
+}
+
+void KLDUtilityWindowController::endSheet()
+{
+    if (QWidget* sheet = appkit::AttachedSheet(window_)) {
+        appkit::EndSheet(sheet, kSheetEndedByWindow);
+        sheet->deleteLater();
+    }
+}
+
+void KLDUtilityWindowController::keyDown(const KLDKeyEvent& event)
+{
+    const Qt::KeyboardModifiers held =
+        event.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held != Qt::AltModifier) {
+        unhideSequence_.clear();
+        return;
+    }
+    if (unhideSequence_.isEmpty() || event.timestamp - unhideSequenceBegin_ >= kUnhideSequenceSeconds) {
+        unhideSequence_.clear();
+        unhideSequenceBegin_ = event.timestamp;
+    }
+    unhideSequence_ += event.characters;
+    const void* key = CFSTR("UnhideSequence");
+    __CFOwner<CFStringRef> sequence(appkit::CreateCFString(unhideSequence_));
+    const void* value = sequence.get();
+    __CFOwner<CFDictionaryRef> userInfo(
+        CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    post("UnhideTask", userInfo);
+}
+
+void KLDUtilityWindowController::flagsChanged(Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held != Qt::AltModifier)
+        unhideSequence_.clear();
 }
 
 CFDictionaryRef KLDUtilityWindowController::copySettingDictionary() const
@@ -165,8 +632,10 @@ void KLDUtilityWindowController::applySettings(CFDictionaryRef settings)
     if (point && CFGetTypeID(point) == CFStringGetTypeID()) {
         // The platform window made first: its frame's decoration is known.
         window_->winId();
-        appkit::SetFrameTopLeftPoint(window_,
-                                     appkit::PointFromString(appkit::ToQString(static_cast<CFStringRef>(point))));
+        const appkit::Point topLeft = appkit::PointFromString(appkit::ToQString(static_cast<CFStringRef>(point)));
+        appkit::SetFrameTopLeftPoint(window_, topLeft);
+        if (!window_->isVisible())
+            pendingTopLeft_ = topLeft;
     }
     const void* toolbar = settings ? CFDictionaryGetValue(settings, CFSTR("isToolbarVisible")) : nullptr;
     if (toolbar && CFGetTypeID(toolbar) == CFBooleanGetTypeID()) {
@@ -267,10 +736,22 @@ void KLDUtilityWindowController::performCloseAndTerminate()
     actions_->performPostponedAction(objc::sel_registerName("closeAndTerminate:"), nullptr, nullptr);
 }
 
+void KLDUtilityWindowController::windowShouldClose()
+{
+    actions_->performPostponedAction(objc::sel_registerName("performCloseWindow:"), nullptr, nullptr);
+}
+
+void KLDUtilityWindowController::performCloseWindow(objc::Object*)
+{
+    if (owner_)
+        owner_->terminateApplication();
+}
+
 void KLDUtilityWindowController::closeAndTerminate(objc::Object*)
 {
     KLDObjectOwner<KLDUtilityWindowController> keep(static_cast<KLDUtilityWindowController*>(retain()));
     KLDUtilityWindowOwner* owner = owner_;
+    closing_ = true;
     window_->close();
     if (owner)
         owner->replyToPerformTerminate(true);
@@ -300,6 +781,8 @@ void KLDUtilityWindowController::couldNotPerformPostponedAction(objc::SEL action
 {
     if (action == objc::sel_registerName("performSelectTaskNotification:") && !pendingTasks_.empty())
         pendingTasks_.pop_front();
+    if (action == objc::sel_registerName("performSelectDeviceWithParameters:") && !pendingDevices_.empty())
+        pendingDevices_.pop_front();
     if (action == objc::sel_registerName("closeAndTerminate:") && owner_)
         owner_->replyToPerformTerminate(false);
 }

@@ -1,5 +1,10 @@
 // One device window: its controller tree, toolbar, device and settings, and
-// its close as an action behind the change guard of its controllers.
+// its close as an action behind the change guard of its controllers. It
+// connects to its device through a transport and the model's configuration;
+// when the device stops answering it offers to reconnect (the reconnect
+// blocks on a thread of its own behind a connect sheet) or to go on without
+// a device, and a window without device waits for the device chosen while
+// it did not answer.
 #ifndef TRV_QVUTILITY_KLDUTILITYWINDOWCONTROLLER_H
 #define TRV_QVUTILITY_KLDUTILITYWINDOWCONTROLLER_H
 
@@ -8,13 +13,16 @@
 #include <KLDCommonLib/KLDAppleEventListener.h>
 #include <KLDCommonLib/KLDDeviceInfo.h>
 #include <KLDCommonLib/KLDPostponedActionManager.h>
+#include <KLDCommonLib/KLDTransport.h>
 #include <objcruntime/Runtime.h>
+#include <AppKit/Timer.h>
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <deque>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +30,9 @@
 #include "KLDBaseViewController.h"
 #include "KLDObjectOwner.h"
 
+class KLDConnectWindowController;
+class KLDDeviceSelection;
+class KLDMainThreadInbox;
 class KLDTaskController;
 class KLDUtilityWindowController;
 namespace objc {
@@ -44,6 +55,19 @@ public:
     // After performCloseAndTerminate: closed (true) or refused.
     virtual void replyToPerformTerminate(bool closed) = 0;
     virtual long deviceCount() const = 0;
+    // The application's devices, transports and configurations.
+    virtual KLDDeviceSelection* deviceSelection() = 0;
+    // Seconds between two looks of a window waiting for its device.
+    virtual double deviceWaitInterval() const { return 5.0; }
+    // Asks the application to quit (through its termination protocol).
+    virtual void terminateApplication() = 0;
+};
+
+// A key typed in the window, as the unhide sequence reads it.
+struct KLDKeyEvent {
+    Qt::KeyboardModifiers modifiers;
+    QString characters;  // ignoring the modifiers
+    double timestamp;    // seconds
 };
 
 class KLDUtilityWindowController : public objc::Object, public KLDControllerWindowHost, public KLDPostponedActionHost {
@@ -60,8 +84,43 @@ public:
     const std::optional<KLDDeviceInfo>& windowDevice() const { return device_; }
     const std::string& smartGroupName() const { return smartGroup_; }
     const KLDLaunchOptions& launchOptions() const { return options_; }
+    const std::shared_ptr<KLDTransport>& printerConnection() const { return transport_; }
+    // Asks for the device once the guard allows (nothing while the window
+    // shows a sheet): connects, then applies the options.
     void startSelectingDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options = {},
                               const std::string& smartGroup = {});
+    void performSelectDeviceWithParameters(objc::Object* sender);
+    void performSelectDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options,
+                             const std::string& smartGroup);
+    // Connects the window to the device now; false (logged) without a
+    // transport or model configuration, the window as it was.
+    bool selectDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options, const std::string& smartGroup);
+    // The device list's choice: an available device is connected, another
+    // leaves the window without device, waiting for it.
+    void deviceSelectionViewDidSelectDevice(const std::optional<KLDDeviceInfo>& device, const std::string& smartGroup);
+    // Drops the device; with an unavailable `device` the window waits for
+    // it (deviceWaitInterval, repeating).
+    void performDeselectDevice(const std::optional<KLDDeviceInfo>& device, const std::string& smartGroup = {});
+    bool isWaitingForDevice() const { return reachabilityTimer_.isValid(); }
+    void reachabilityTimer();
+
+    // The device stopped answering (the window's own notification
+    // "KLDDeviceIsUnreachableNotification" leads here): the unavailability
+    // sheet follows on the next pass of the event loop.
+    void printerDidBecomeUnavailable();
+    void unavailablityDelayedReaction(const QString& title);
+    void connectionLostSheetDidDismiss(int returnCode);
+    void reconnectAborted();
+    void reconnectSheetDidEndWithResultCode(int code);
+    // The connect sheet while a reconnect runs, else null.
+    KLDConnectWindowController* connectWindow() const { return connectWindow_.get(); }
+    bool isReconnecting() const { return reconnecting_; }
+    void reset();
+
+    // The unhide sequence: keys typed with Option alone held.
+    void keyDown(const KLDKeyEvent& event);
+    void flagsChanged(Qt::KeyboardModifiers modifiers);
+    const QString& unhideSequence() const { return unhideSequence_; }
 
     // The model's configuration, whose "actionsMap" turns a launch action
     // into a task to select.
@@ -88,6 +147,10 @@ public:
     // Closes the window once its controllers allow it, and tells the owner.
     void performCloseAndTerminate();
     void closeAndTerminate(objc::Object* sender);
+    // The window's close button: the application quits once the guard
+    // allows (the window is closed by the quit's review).
+    void windowShouldClose();
+    void performCloseWindow(objc::Object* sender);
 
     // KLDControllerWindowHost
     void updateKeyViewLoop() override;
@@ -101,7 +164,24 @@ public:
 
 private:
     friend class KLDUtilityWindow;
+    struct DeviceRequest {
+        KLDDeviceInfo device;
+        KLDLaunchOptions options;
+        std::string smartGroup;
+    };
     void setUp(KLDUtilityWindowOwner* owner, CFDictionaryRef schema);
+    // The launcher's answers: 0 connected, 5 not.
+    int requestsToLaunchDevice(const DeviceRequest& request);
+    void finishedLaunchingForDevice(const DeviceRequest& request, int result);
+    void startCheckingDevice(const KLDDeviceInfo& device);
+    void stopCheckingDevice(const KLDDeviceInfo& device);
+    void setAvailability(const KLDDeviceInfo& device, bool available);
+    void post(const char* name, CFDictionaryRef userInfo = nullptr);
+    void performDidSelectDeviceNotification();
+    void showSheetAlert(const QString& title, const QString& message, const QString& defaultButton,
+                        const QString& alternateButton, std::function<void(int)> didEnd);
+    void endSheet();
+    void joinReconnect();
 
     KLDUtilityWindowOwner* owner_ = nullptr;
     QPointer<QMainWindow> window_;
@@ -114,7 +194,22 @@ private:
     CFDictionaryRef configuration_ = nullptr;
     std::deque<KLDTaskRequest> pendingTasks_;
     std::optional<KLDTaskRequest> selectedTask_;
+    std::deque<DeviceRequest> pendingDevices_;
     std::unique_ptr<KLDPostponedActionManager> actions_;
+    std::shared_ptr<KLDTransport> transport_;
+    bool launching_ = false;
+    // The waited-for device and its smart group.
+    appkit::Timer reachabilityTimer_;
+    std::optional<KLDDeviceInfo> awaitedDevice_;
+    std::string awaitedGroup_;
+    std::unique_ptr<KLDConnectWindowController> connectWindow_;
+    std::thread reconnectThread_;
+    bool reconnecting_ = false;
+    bool closing_ = false;                            // the quit's review closes the window
+    std::optional<appkit::Point> pendingTopLeft_;     // placed again once decorated
+    std::unique_ptr<KLDMainThreadInbox> mainThread_;  // the reconnect's answer
+    QString unhideSequence_;
+    double unhideSequenceBegin_ = 0;
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
+#include <KLDCommonLib/KLDTransport.h>
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +45,13 @@ struct CuedTask : KLDTaskController {
             return fromParent;
         return answer;
     }
+};
+
+// A transport of a device that is never asked: its model is the one the
+// configuration below serves.
+struct StubTransport : KLDTransport {
+    explicit StubTransport(std::string uri) : KLDTransport(std::move(uri)) {}
+    std::string modelName() override { return "Quenby"; }
 };
 
 OBJC_REGISTER_CLASS(gCuedTask,
@@ -129,6 +137,12 @@ struct Fixture {
         environment.defaults = &defaults;
         environment.controllersSchema = schema.get();
         environment.restoreDelay = 0.05;
+        environment.deviceSelection.makeTransport = [](const KLDDeviceInfo& device) -> std::shared_ptr<KLDTransport> {
+            return std::make_shared<StubTransport>(device.uri());
+        };
+        environment.deviceSelection.copyModelConfiguration = [](const std::string& model) -> CFDictionaryRef {
+            return model == "Quenby" ? CreatePlist("<dict/>") : nullptr;
+        };
         return environment;
     }
 
@@ -323,6 +337,20 @@ TEST(ApplicationTest, SavedWindowsAndSettings)
         __CFOwner<CFDictionaryRef> record(CreatePlist(row.record));
         withDevice->applySettings(record);
         EXPECT_EQ(withDevice->toolbar()->isHidden(), row.toolbarHidden) << row.record;
+    }
+}
+
+TEST(ApplicationTest, ClosingAWindowQuitsOnceItsGuardAllows)
+{
+    for (const int guard : {kKLDAllowChanges, kKLDDoNotAllowChanges}) {
+        SCOPED_TRACE(guard);
+        Fixture f;
+        KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+        f.controller.runUtilityWindowWithSettings(nullptr);
+        Fixture::TaskOf(window)->answer = guard;
+        EXPECT_FALSE(window->window()->close()) << "the quit closes it, not the close";
+        EXPECT_EQ(f.terminated, guard == kKLDAllowChanges ? 1 : 0);
+        EXPECT_EQ(f.controller.utilityWindows().size(), 2u);
     }
 }
 

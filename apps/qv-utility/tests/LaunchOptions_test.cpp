@@ -7,17 +7,20 @@
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <CFOwner.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "KLDConfig.h"
 #include "KLDUtilityWindowController.h"
 #include "KLDWebLinks.h"
 #include "TestApplication.h"
@@ -108,6 +111,118 @@ TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
         EXPECT_EQ(task->calls, *row.call ? std::vector<std::string>{row.call} : std::vector<std::string>{});
     }
     CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &selections);
+}
+
+void RecordSequence(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef userInfo)
+{
+    auto sequence =
+        static_cast<CFStringRef>(userInfo ? CFDictionaryGetValue(userInfo, CFSTR("UnhideSequence")) : nullptr);
+    static_cast<std::vector<std::string>*>(observer)->push_back(sequence ? TaskPrincipal::Text(sequence) : "?");
+}
+
+TEST(LaunchOptionsTest, KeysTypedWithOptionMakeTheUnhideSequence)
+{
+    TestApplication();
+    KLDObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, nullptr));
+    std::vector<std::string> posted;
+    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &posted, RecordSequence, CFSTR("UnhideTask"),
+                                    window.get(), CFNotificationSuspensionBehaviorDeliverImmediately);
+    const Qt::KeyboardModifiers option = Qt::AltModifier;
+    // Each step: a key (modifiers, character, time) or, with no
+    // character, a change of the modifier flags.
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        const char* characters;
+        double time;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> posted;
+    } rows[] = {
+        {"within 3 s",
+         {{option, "a", 10}, {option, "b", 11}, {option, "c", 12}, {option, "d", 12.9}},
+         {"a", "ab", "abc", "abcd"}},
+        {"a key 3 s or more after the start restarts it",
+         {{option, "a", 10}, {option, "b", 11}, {option, "c", 12}, {option, "d", 13}},
+         {"a", "ab", "abc", "d"}},
+        {"Option let go between the keys",
+         {{option, "a", 10}, {Qt::NoModifier, nullptr, 10.5}, {option, "b", 11}},
+         {"a", "b"}},
+        {"another modifier discards it",
+         {{option, "a", 10},
+          {option | Qt::ShiftModifier, nullptr, 10.2},
+          {option | Qt::ShiftModifier, "b", 10.4},
+          {option, "c", 11}},
+         {"a", "c"}},
+        {"a key without Option discards it",
+         {{option, "a", 10}, {Qt::NoModifier, "x", 10.5}, {option, "b", 11}},
+         {"a", "b"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        posted.clear();
+        window->flagsChanged(Qt::NoModifier);
+        for (const Step& step : row.steps) {
+            if (step.characters)
+                window->keyDown({step.modifiers, QString::fromLatin1(step.characters), step.time});
+            else
+                window->flagsChanged(step.modifiers);
+        }
+        EXPECT_EQ(posted, row.posted);
+    }
+    // The window hands its keys over: the key's own character.
+    posted.clear();
+    window->flagsChanged(Qt::NoModifier);
+    QTest::keyClick(window->window(), Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(posted, std::vector<std::string>{"q"});
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &posted);
+}
+
+TEST(LaunchOptionsTest, AModelConfigurationThatCannotBeReadIsNotFound)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        std::string content;  // the file's bytes; "-" for no file
+        const char* model;
+        bool found;
+        const char* log;  // the start of the line logged, "" for none
+    } rows[] = {
+        {"the model's entry", "<plist version=\"1.0\"><dict><key>Quenby</key><dict/></dict></plist>", "Quenby", true,
+         ""},
+        {"another model", "<plist version=\"1.0\"><dict><key>Quenby</key><dict/></dict></plist>", "Other", false, ""},
+        {"an entry of the wrong type",
+         "<plist version=\"1.0\"><dict><key>Quenby</key><string>x</string></dict></plist>", "Quenby", false,
+         "Model configurations: the entry of Quenby is no dictionary"},
+        {"no property list", "Quenby = {}", "Quenby", false, "Model configurations: "},
+        {"a list at the top", "<plist version=\"1.0\"><array><dict/></array></plist>", "Quenby", false,
+         "Model configurations: "},
+        {"too large", std::string(2 << 20, ' '), "Quenby", false, "Model configurations: "},
+        {"no file", "-", "Quenby", false, "Model configurations: none found"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = dir.filePath("ModelConfigurations.plist");
+        QFile::remove(path);
+        if (row.content != "-") {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.content.data(), static_cast<qint64>(row.content.size()));
+        }
+        std::vector<std::string> log;
+        KLDSetLogSink([&](const std::string& line) { log.push_back(line); });
+        __CFOwner<CFDictionaryRef> configurations(KLDCopyModelConfigurationsAtPath(path));
+        __CFOwner<CFDictionaryRef> configuration(KLDCopyConfigurationForPrinterModel(configurations, row.model));
+        KLDSetLogSink(nullptr);
+        EXPECT_EQ(configuration.get() != nullptr, row.found);
+        if (*row.log) {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].rfind(row.log, 0), 0u) << log[0];
+        } else {
+            EXPECT_TRUE(log.empty());
+        }
+    }
 }
 
 TEST(LaunchOptionsTest, WebLinks)

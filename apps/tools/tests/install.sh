@@ -8,7 +8,9 @@
 # pkexec start and the one it hands to pkexec; nothing installed writable by
 # others than its owner, and everything root's when root installs; every
 # desktop entry valid where desktop-file-validate is installed; the utility's
-# bundle with its controllers schema, its command and its desktop entry.
+# bundle with its controllers schema, model configurations, command and
+# desktop entry, the "TRVPU Plugins" beside it, and the core's USB plug-in
+# with the installed frameworks.
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -36,6 +38,16 @@ utility=$apps/"QV Utility.app"
 [ "$(readlink "$stage/usr/bin/qv-utility")" = "$utility/Contents/MacOS/qv-utility" ] || fail "/usr/bin/qv-utility is no link"
 [ -f "$stage$utility/Contents/Resources/ControllersSchema.plist" ] || fail "the utility's bundle without its controllers schema"
 [ -f "$stage/usr/share/applications/qv-utility.desktop" ] || fail "no desktop entry for qv-utility"
+[ -f "$stage$utility/Contents/Resources/ModelConfigurations.plist" ] || fail "the utility's bundle without its model configurations"
+for package in DMF.transport DMF.discovery; do
+  [ -f "$stage$apps/TRVPU Plugins/$package/Contents/Info.plist" ] || fail "no $package in TRVPU Plugins beside the utility"
+done
+# The core's connection-type plug-in with the installed frameworks, and the
+# device-access framework it loads.
+usb=$apps/Frameworks/Core.framework/Contents/Resources/PlugIns/USBDevice.plugin/Contents
+[ -f "$stage$usb/MacOS/USBDevice" ] && [ -f "$stage$usb/Info.plist" ] || fail "no USBDevice.plugin in the installed core"
+[ -f "$stage$apps/Frameworks/TRVServicesInterface.framework/Contents/MacOS/TRVServicesInterface" ] ||
+  fail "no device-access framework beside the core"
 
 supplies=$apps/qvSuppliesTool.app/Contents/MacOS/qvSuppliesTool
 [ -x "$stage$supplies" ] || fail "no $supplies"

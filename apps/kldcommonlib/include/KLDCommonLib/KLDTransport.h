@@ -1,0 +1,83 @@
+// The connection of a utility window to its device, over the device model's
+// service infos and data channels: the device's ID, model and serial number,
+// its print channel, and the reconnect that waits for a device that went
+// silent. Every call may come from any thread; reconnect blocks and ends
+// early when stopReconnect is called.
+#ifndef TRV_KLDCOMMONLIB_KLDTRANSPORT_H
+#define TRV_KLDCOMMONLIB_KLDTRANSPORT_H
+
+#include <CoreFoundation/CFDictionary.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "KLDCommonLib/KLDDeviceInfo.h"
+#include "KLDCommonLib/KLDExport.h"
+
+// The device's "Print" channel.
+class KLD_EXPORT KLDPrintChannel {
+public:
+    virtual ~KLDPrintChannel();
+    virtual bool isOpen() const = 0;
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    // Sends all of the bytes within `seconds`; false when they did not go.
+    virtual bool write(const void* bytes, std::size_t length, double seconds) = 0;
+};
+
+class KLD_EXPORT KLDTransport {
+public:
+    // What reconnect answers.
+    enum : int { kReconnectAborted = 0, kReconnectFailed = 1, kReconnectDone = 2 };
+
+    // The device model's transport of the device, or null when no service
+    // can be made of its URI. Made without asking the device anything.
+    static std::shared_ptr<KLDTransport> transportWithDeviceInfo(const KLDDeviceInfo& device);
+    static bool isURISupported(const std::string& uri);
+
+    virtual ~KLDTransport();
+    KLDTransport(const KLDTransport&) = delete;
+    KLDTransport& operator=(const KLDTransport&) = delete;
+
+    const std::string& deviceAddress() const { return address_; }
+    // From the device's ID, read once the first time one is asked for;
+    // empty while the device never answered.
+    virtual std::string modelName();
+    virtual std::string serialNumber();
+    // The device ID the device gives now; none when it does not answer.
+    virtual std::optional<std::string> deviceIDString();
+    // The print channel (one per transport, made on first use), or null
+    // when the device offers none.
+    virtual KLDPrintChannel* printChannel();
+    // Asks the device for its ID until it answers (kReconnectDone), the
+    // reconnect time passes (kReconnectFailed) or stopReconnect is called
+    // (kReconnectAborted). A stop that comes before the reconnect begins
+    // ends it at once.
+    virtual int reconnect();
+    virtual void stopReconnect();
+    // The device's embedded web server ("http://HOST" of a network device),
+    // empty for a device without one.
+    virtual std::string baseEwsUrl() const;
+
+    // 30 seconds unless set.
+    void setReconnectTimeout(double seconds);
+    const std::string& printQueueID() const { return queueID_; }
+    void setPrintQueueID(const std::string& queue) { queueID_ = queue; }
+    // The model configuration's connection settings (retained), or null.
+    CFDictionaryRef connectionSettings() const { return settings_; }
+    void setConnectionSettings(CFDictionaryRef settings);
+
+protected:
+    explicit KLDTransport(std::string address);
+
+private:
+    struct Service;
+    std::string address_;
+    std::string queueID_;
+    CFDictionaryRef settings_ = nullptr;
+    std::unique_ptr<Service> service_;
+};
+
+#endif

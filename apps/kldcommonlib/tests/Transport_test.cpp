@@ -1,0 +1,123 @@
+// The transport over the simulated disc printer: what the device says of
+// itself, the print channel's bytes, and the reconnect's three answers
+// (a stop from another thread among them).
+#include <gtest/gtest.h>
+
+#include <KLDCommonLib/KLDTransport.h>
+
+#include <testsupport/DiscPrinterSimulator.h>
+#include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* const kDeviceID = "MFG:Varnholt;MDL:Quenby;SN:S1;";
+
+std::string Scenario(const std::string& updates, const std::string& record = "")
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>device-id</key><string>") +
+        kDeviceID + "</string><key>updates</key><array>" + updates + "</array>" +
+        (record.empty() ? "" : "<key>data-channel</key><dict><key>record</key><string>" + record + "</string></dict>") +
+        "</dict></plist>\n";
+}
+
+std::shared_ptr<KLDTransport> TransportOf(const std::string& uri)
+{
+    return KLDTransport::transportWithDeviceInfo(*KLDDeviceInfo::deviceInfoWithURI(uri));
+}
+
+TEST(TransportTest, TheDeviceSaysWhatItIsAndTakesPrintData)
+{
+    testsupport::TempFolder folder;
+    testsupport::WriteFile(folder / "scenario.plist", Scenario("", folder / "record"));
+    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / "scenario.plist");
+    ASSERT_NE(printer.port(), 0);
+
+    std::shared_ptr<KLDTransport> transport = TransportOf(printer.uri());
+    ASSERT_TRUE(transport);
+    EXPECT_EQ(transport->deviceAddress(), printer.uri());
+    EXPECT_EQ(transport->modelName(), "Quenby");
+    EXPECT_EQ(transport->serialNumber(), "S1");
+    EXPECT_EQ(transport->deviceIDString().value_or("none"), kDeviceID);
+    EXPECT_EQ(transport->baseEwsUrl(), "http://127.0.0.1");
+
+    KLDPrintChannel* channel = transport->printChannel();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(transport->printChannel(), channel) << "one channel per transport";
+    ASSERT_TRUE(channel->open());
+    EXPECT_TRUE(channel->isOpen());
+    const std::string job = "\x1b%-12345X@PJL\r\n" + std::string(50000, 'p');
+    EXPECT_TRUE(channel->write(job.data(), job.size(), 5));
+    channel->close();
+    EXPECT_FALSE(channel->isOpen());
+    std::string recorded;
+    for (int i = 0; i < 200 && recorded.size() < job.size(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        recorded = testsupport::ReadFile(folder / "record");
+    }
+    EXPECT_EQ(recorded, job);
+
+    // A URI no service is made of gives no transport; a USB device has no
+    // web server.
+    EXPECT_FALSE(TransportOf("gopher://printer/"));
+    EXPECT_FALSE(KLDTransport::isURISupported("gopher://printer/"));
+    EXPECT_TRUE(KLDTransport::isURISupported(printer.uri()));
+    std::shared_ptr<KLDTransport> usb = TransportOf("usb://Varnholt/Quenby?serial=S1");
+    ASSERT_TRUE(usb);
+    EXPECT_EQ(usb->baseEwsUrl(), "");
+}
+
+TEST(TransportTest, AReconnectAnswersDoneFailedOrAborted)
+{
+    using Clock = std::chrono::steady_clock;
+    const struct {
+        const char* what;
+        double silent;     // seconds the printer goes quiet
+        double timeout;    // the reconnect's time
+        double stopAfter;  // a stop from another thread after this (< 0: none; 0: before the reconnect)
+        int result;
+        double mostSeconds;  // the reconnect ends within this
+    } rows[] = {
+        {"back within the time", 1.0, 10.0, -1, KLDTransport::kReconnectDone, 5.0},
+        {"still silent", 30.0, 1.0, -1, KLDTransport::kReconnectFailed, 4.0},
+        {"stopped while it waits", 30.0, 30.0, 0.3, KLDTransport::kReconnectAborted, 3.0},
+        {"stopped before it began", 30.0, 30.0, 0, KLDTransport::kReconnectAborted, 1.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        testsupport::TempFolder folder;
+        testsupport::WriteFile(
+            folder / "scenario.plist",
+            Scenario("<dict/><dict/><dict><key>silent</key><real>" + std::to_string(row.silent) + "</real></dict>"));
+        testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
+                                                  folder / "scenario.plist");
+        ASSERT_NE(printer.port(), 0);
+        std::shared_ptr<KLDTransport> transport = TransportOf(printer.uri());
+        ASSERT_TRUE(transport);
+        ASSERT_EQ(transport->modelName(), "Quenby");
+        // The device goes quiet at the next question.
+        ASSERT_FALSE(transport->deviceIDString());
+        transport->setReconnectTimeout(row.timeout);
+        if (row.stopAfter == 0)
+            transport->stopReconnect();
+        std::thread stopper;
+        if (row.stopAfter > 0)
+            stopper = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::duration<double>(row.stopAfter));
+                transport->stopReconnect();
+            });
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(transport->reconnect(), row.result);
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), row.mostSeconds);
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_EQ(transport->deviceIDString().has_value(), row.result == KLDTransport::kReconnectDone);
+    }
+}
+
+}  // namespace

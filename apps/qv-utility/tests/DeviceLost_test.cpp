@@ -1,0 +1,249 @@
+// A window's device goes silent (the simulated disc printer's "silent"
+// update): the unavailability sheet, the reconnect behind its connect sheet
+// (back, still silent, aborted), and Select other, after which the window
+// waits for the device chosen while it does not answer. The test stands in
+// for the status monitor: it asks the transport until the device gives no
+// ID and then posts the window's unreachable notification.
+#include <gtest/gtest.h>
+
+#include <AppKit/CFQtString.h>
+#include <AppKit/NSAlert.h>
+#include <AppKit/NSUserDefaults.h>
+#include <AppKit/RunLoopHost.h>
+#include <AppKit/Sheet.h>
+#include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/CFString.h>
+#include <KLDCommonLib/KLDConstants.h>
+#include <KLDCommonLib/KLDFunctions.h>
+#include <KLDCommonLib/KLDTransport.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <testsupport/DiscPrinterSimulator.h>
+#include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
+
+#include <CFOwner.h>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "KLDApplicationController.h"
+#include "KLDConfig.h"
+#include "KLDConnectWindowController.h"
+#include "TestApplication.h"
+
+namespace {
+
+std::string Scenario(double silent)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>device-id</key><string>MFG:Varnholt;MDL:Quenby;SN:S1;</string>"
+           "<key>updates</key><array><dict/><dict/><dict/><dict><key>silent</key><real>" +
+        std::to_string(silent) + "</real></dict></array></dict></plist>\n";
+}
+
+bool RunUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void Count(CFNotificationCenterRef, void* observer, CFStringRef name, const void*, CFDictionaryRef userInfo)
+{
+    auto& counts = *static_cast<std::map<std::string, int>*>(observer);
+    const std::string key = appkit::ToQString(name).toStdString() + (userInfo ? "" : " without device");
+    ++counts[key];
+}
+
+QMessageBox* AlertOf(KLDUtilityWindowController* window)
+{
+    return qobject_cast<QMessageBox*>(appkit::AttachedSheet(window->window()));
+}
+
+void Press(QMessageBox* box, const QString& title)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == title)
+            return button->click();
+    ADD_FAILURE() << "no button " << title.toStdString();
+}
+
+struct Fixture {
+    QApplication& application = TestApplication();
+    testsupport::TempFolder folder;
+    appkit::NSUserDefaults defaults;
+    __CFOwner<CFDictionaryRef> configurations{KLDCopyModelConfigurationsAtPath(
+        QString::fromStdString(testsupport::SourcePath("data/Utility/ModelConfigurations.plist")))};
+    KLDApplicationController controller;
+    std::map<std::string, int> notifications;
+
+    explicit Fixture()
+        : defaults(__CFOwner<CFStringRef>(
+                       appkit::CreateCFString(
+                           QStringLiteral("test.qvutility.lost.%1").arg(QCoreApplication::applicationPid())))
+                       .get()),
+          controller(Environment())
+    {
+        // The workers' answers come through the main run loop.
+        appkit::RunLoopHost::attach();
+    }
+    ~Fixture() { CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &notifications); }
+
+    KLDApplicationEnvironment Environment()
+    {
+        KLDApplicationEnvironment environment;
+        environment.freeSize = [] { return 1LL << 40; };
+        environment.runCriticalAlert = [](const KLDAlertTexts&) { return appkit::NSAlertDefaultReturn; };
+        environment.terminate = [] {};
+        environment.replyToApplicationShouldTerminate = [](bool) {};
+        environment.defaults = &defaults;
+        environment.deviceSelection.makeTransport = [](const KLDDeviceInfo& device) {
+            return KLDTransport::transportWithDeviceInfo(device);
+        };
+        environment.deviceSelection.copyModelConfiguration = [this](const std::string& model) {
+            return KLDCopyConfigurationForPrinterModel(configurations, model);
+        };
+        environment.deviceSelection.probe = [](const KLDDeviceInfo& device) {
+            std::shared_ptr<KLDTransport> transport = KLDTransport::transportWithDeviceInfo(device);
+            return transport && transport->deviceIDString().has_value();
+        };
+        environment.deviceSelection.checkInterval = 0.2;
+        environment.deviceWaitInterval = 0.3;
+        return environment;
+    }
+
+    // A window connected to the printer, and the printer gone silent with
+    // the window told so.
+    KLDUtilityWindowController* LostWindow(const testsupport::DiscPrinterSimulator& printer)
+    {
+        const KLDDeviceInfo device = *KLDDeviceInfo::deviceInfoWithDictionary(
+            {{std::string(kKLDDeviceInfoURIKey), printer.uri()}, {std::string(kKLDDeviceInfoNameKey), "Disc"}});
+        controller.dataSource().addDevices({device});
+        KLDUtilityWindowController* window = controller.runUtilityWindowWithSettings(nullptr);
+        window->startSelectingDevice(device);
+        if (!window->windowDevice() || !window->printerConnection())
+            return nullptr;
+        for (const char* name :
+             {"KLDDeviceDidReconnectNotification", "KLDUtilityWindowControllerDidSelectDeviceNotification"})
+            CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &notifications, Count,
+                                            __CFOwner<CFStringRef>(appkit::CreateCFString(name)), window,
+                                            CFNotificationSuspensionBehaviorDeliverImmediately);
+        bool silent = false;
+        for (int i = 0; i < 10 && !silent; ++i)
+            silent = !window->printerConnection()->deviceIDString();
+        if (!silent)
+            return nullptr;
+        CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
+                                             CFSTR("KLDDeviceIsUnreachableNotification"), window, nullptr, true);
+        return window;
+    }
+};
+
+TEST(DeviceLostTest, TheUnavailabilitySheetOffersToReconnectOrToSelectAnother)
+{
+    const struct {
+        const char* what;
+        double silent;            // seconds the printer stays quiet
+        double reconnectSeconds;  // the reconnect's time
+        const char* press;        // the unavailability sheet's button
+        bool abort;               // the connect sheet's abort pressed
+        int reconnected;          // kKLDDeviceDidReconnectNotification posted
+        const char* sheetAfter;   // the title of the sheet the window shows then, "" none
+        bool hasDevice;           // the window keeps its device
+    } rows[] = {
+        {"back within the reconnect", 1.5, 30, "kDeviceUnavailabilityAlertReconnectButtonTitleKey", false, 1, "", true},
+        {"still silent", 60, 1, "kDeviceUnavailabilityAlertReconnectButtonTitleKey", false, 0,
+         "kDeviceReconnectUnavailabilityAlertTitleKey", true},
+        {"aborted", 60, 30, "kDeviceUnavailabilityAlertReconnectButtonTitleKey", true, 0, "", false},
+        {"select other", 60, 30, "kDeviceUnavailabilityAlertSelectOtherButtonTitleKey", false, 0, "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        testsupport::WriteFile(f.folder / "scenario.plist", Scenario(row.silent));
+        testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
+                                                  f.folder / "scenario.plist");
+        ASSERT_NE(printer.port(), 0);
+        KLDUtilityWindowController* window = f.LostWindow(printer);
+        ASSERT_NE(window, nullptr);
+        const KLDDeviceInfo device = *window->windowDevice();
+        window->printerConnection()->setReconnectTimeout(row.reconnectSeconds);
+        EXPECT_FALSE(f.controller.dataSource().isAvailable(device));
+
+        // The sheet comes on the next pass of the event loop.
+        EXPECT_EQ(AlertOf(window), nullptr);
+        ASSERT_TRUE(RunUntil([&] { return AlertOf(window) != nullptr; }));
+        EXPECT_EQ(AlertOf(window)->text(), "kDeviceUnavailabilityAlertTitleKey");
+        Press(AlertOf(window), row.press);
+        if (*row.press == 'k' && std::string(row.press).find("Reconnect") != std::string::npos) {
+            ASSERT_NE(window->connectWindow(), nullptr);
+            EXPECT_EQ(appkit::AttachedSheet(window->window()), window->connectWindow()->window());
+            EXPECT_TRUE(window->connectWindow()->isProgressRunning());
+            EXPECT_TRUE(window->connectWindow()->isAbortEnabled());
+            EXPECT_EQ(window->connectWindow()->message(), "ConnectingMessage");
+            if (row.abort)
+                window->connectWindow()->window()->findChild<QPushButton*>()->click();
+            ASSERT_TRUE(RunUntil([&] { return !window->isReconnecting(); }, 20000));
+            EXPECT_EQ(window->connectWindow(), nullptr);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(f.notifications["KLDDeviceDidReconnectNotification without device"], row.reconnected);
+        QMessageBox* after = AlertOf(window);
+        EXPECT_EQ(after ? after->text().toStdString() : "", row.sheetAfter);
+        EXPECT_EQ(window->windowDevice().has_value(), row.hasDevice);
+        EXPECT_EQ(f.controller.dataSource().isAvailable(device), row.reconnected == 1);
+        if (!row.hasDevice) {
+            EXPECT_EQ(f.notifications["KLDUtilityWindowControllerDidSelectDeviceNotification without device"], 1);
+            EXPECT_FALSE(window->printerConnection());
+            EXPECT_FALSE(window->isWaitingForDevice()) << "no device to wait for";
+        }
+    }
+}
+
+TEST(DeviceLostTest, AWindowWithoutDeviceWaitsForTheOneChosenWhileSilent)
+{
+    EXPECT_EQ(KLDApplicationEnvironment().deviceWaitInterval, 5.0);
+    Fixture f;
+    testsupport::WriteFile(f.folder / "scenario.plist", Scenario(1.5));
+    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
+                                              f.folder / "scenario.plist");
+    ASSERT_NE(printer.port(), 0);
+    KLDUtilityWindowController* window = f.LostWindow(printer);
+    ASSERT_NE(window, nullptr);
+    const KLDDeviceInfo device = *window->windowDevice();
+    ASSERT_TRUE(RunUntil([&] { return AlertOf(window) != nullptr; }));
+    Press(AlertOf(window), "kDeviceUnavailabilityAlertSelectOtherButtonTitleKey");
+    ASSERT_FALSE(window->windowDevice());
+
+    // Chosen while silent: no connection is tried, the window waits and
+    // connects once the device answers again.
+    window->deviceSelectionViewDidSelectDevice(device, "Office");
+    EXPECT_FALSE(window->windowDevice());
+    EXPECT_TRUE(window->isWaitingForDevice());
+    ASSERT_TRUE(RunUntil([&] { return window->windowDevice().has_value(); }));
+    EXPECT_FALSE(window->isWaitingForDevice());
+    EXPECT_EQ(window->smartGroupName(), "Office");
+    EXPECT_TRUE(f.controller.dataSource().isAvailable(device));
+
+    // A device that left the list is waited for no more.
+    const KLDDeviceInfo gone = *KLDDeviceInfo::deviceInfoWithURI("socket://127.0.0.1:1/");
+    f.controller.dataSource().addDevices({gone});
+    f.controller.dataSource().setAvailability(gone, false);
+    window->deviceSelectionViewDidSelectDevice(gone, "");
+    EXPECT_FALSE(window->windowDevice());
+    EXPECT_TRUE(window->isWaitingForDevice());
+    f.controller.dataSource().removeDevices({gone});
+    EXPECT_TRUE(RunUntil([&] { return !window->isWaitingForDevice(); }, 3000));
+    EXPECT_FALSE(window->windowDevice());
+}
+
+}  // namespace
