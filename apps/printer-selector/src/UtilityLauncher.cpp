@@ -3,6 +3,7 @@
 #include <Tolvast/PrinterModelDB.h>
 #include <Tolvast/RendezvousPrinterAddress.h>
 
+#include <LaunchEvent/ApplicationRegistry.h>
 #include <LaunchEvent/EventSocket.h>
 
 #include <algorithm>
@@ -12,18 +13,6 @@
 #include "Texts.h"
 
 namespace selector {
-
-namespace {
-
-// The executable of a bundle: Contents/MacOS/ and the bundle's name
-// without ".app".
-std::string ExecutableOf(const std::string& bundlePath)
-{
-    std::filesystem::path bundle(bundlePath);
-    return (bundle / "Contents/MacOS" / bundle.stem()).string();
-}
-
-}  // namespace
 
 std::optional<std::string> ActionOfFilter(const std::optional<std::string>& filter)
 {
@@ -109,7 +98,7 @@ bool UtilityLauncher::Launch(tolvast::PrinterAddress* address, const std::option
     if (!event || !identifier)
         return false;
     bool started = false;
-    if (launchevent::RunningOrStarted(*identifier, ExecutableOf(utilityPath_), wait_, started) == 0)
+    if (launchevent::RunningOrStarted(*identifier, launchevent::BundleExecutableAt(utilityPath_), wait_, started) == 0)
         return false;
     return launchevent::SendEventToBundle(*identifier, *event);
 }

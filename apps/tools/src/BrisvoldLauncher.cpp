@@ -94,7 +94,7 @@ int BrisvoldLauncher::launchBrisvold()
     bool started = false;
     const launchevent::LaunchWait wait{32, waitStep_};
     const pid_t pid =
-        launchevent::RunningOrStarted(*identifier, applicationPath_ + "/Contents/MacOS/QV Utility", wait, started);
+        launchevent::RunningOrStarted(*identifier, launchevent::BundleExecutableAt(applicationPath_), wait, started);
     if (!started) {
         WriteError("Failed to launch QV Utility!\n");
         return kNoUtility;

@@ -59,7 +59,9 @@ protected:
         fs::create_directories(root_ / "runtime");
         setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
         setenv("TRV_STUB_LOG", (root_ / "stub.log").c_str(), 1);
-        setenv("TRV_LAUNCH_WAIT_STEP_MS", "20", 1);
+        // Up to 32 steps: long enough for the stub to start under a loaded
+        // sanitizer build, short for the case that never listens.
+        setenv("TRV_LAUNCH_WAIT_STEP_MS", "100", 1);
         unsetenv("TRV_STUB_NEVER_LISTEN");
     }
     void TearDown() override

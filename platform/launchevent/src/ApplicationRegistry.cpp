@@ -40,6 +40,21 @@ std::optional<std::string> BundleIdentifierAt(const std::string& bundlePath) {
   return identifier;
 }
 
+std::string BundleExecutableAt(const std::string& bundlePath) {
+  __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(bundlePath.data()), static_cast<CFIndex>(bundlePath.size()), true));
+  __CFOwner<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
+  __CFOwner<CFURLRef> executable(bundle ? CFBundleCopyExecutableURL(bundle) : nullptr);
+  UInt8 path[4096];
+  if (executable && CFURLGetFileSystemRepresentation(executable, true, path, sizeof path))
+    return reinterpret_cast<const char*>(path);
+  std::string name = bundlePath;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  name = name.substr(name.find_last_of('/') + 1);
+  if (EndsWithApp(name)) name.resize(name.size() - 4);
+  return bundlePath + "/Contents/MacOS/" + name;
+}
+
 std::optional<std::string> InstalledBundle(std::string_view bundleIdentifier) {
   const std::string folder = ApplicationsFolder();
   DIR* dir = opendir(folder.c_str());

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,28 @@ TEST(ApplicationRegistryTest, EnclosingBundle) {
   EXPECT_EQ(launchevent::EnclosingBundle("/opt/A/X.app/Y.app/Contents/MacOS/B"), "/opt/A/X.app/Y.app");
   EXPECT_EQ(launchevent::EnclosingBundle("/usr/bin/tool"), "");
   EXPECT_EQ(launchevent::EnclosingBundle("/.app"), "");
+}
+
+// The program of a bundle is the one its Info.plist names (the installed
+// utility's is not named as its bundle); a bundle without one falls back on
+// the bundle's name.
+TEST(ApplicationRegistryTest, BundleExecutable) {
+  char pattern[] = "/tmp/trv-registry-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path root(pattern);
+  const std::filesystem::path named = root / "QV Utility.app";
+  std::filesystem::create_directories(named / "Contents/MacOS");
+  std::ofstream(named / "Contents/MacOS/qv-utility") << "#!/bin/sh\n";
+  std::ofstream(named / "Contents/Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>CFBundleExecutable</key><string>qv-utility</string>"
+         "<key>CFBundleIdentifier</key><string>com.example.named</string></dict></plist>\n";
+  const std::filesystem::path bare = root / "Other.app";
+  std::filesystem::create_directories(bare / "Contents/MacOS");
+
+  EXPECT_EQ(launchevent::BundleExecutableAt(named.string()), (named / "Contents/MacOS/qv-utility").string());
+  EXPECT_EQ(launchevent::BundleExecutableAt(bare.string()), (bare / "Contents/MacOS/Other").string());
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ std::string ApplicationsFolder();
 
 // The identifier in the Info.plist of the bundle at `bundlePath`.
 std::optional<std::string> BundleIdentifierAt(const std::string& bundlePath);
+// The program of the bundle at `bundlePath`: the executable its Info.plist
+// names in Contents/MacOS, else Contents/MacOS/<the bundle's name without
+// ".app">.
+std::string BundleExecutableAt(const std::string& bundlePath);
 // The bundle of the applications folder with that identifier.
 std::optional<std::string> InstalledBundle(std::string_view bundleIdentifier);
 // The path of the bundle ("….app") that holds `path`, or empty.
