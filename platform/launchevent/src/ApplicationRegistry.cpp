@@ -49,7 +49,8 @@ std::string BundleExecutableAt(const std::string& bundlePath) {
   if (executable && CFURLGetFileSystemRepresentation(executable, true, path, sizeof path))
     return reinterpret_cast<const char*>(path);
   std::string name = bundlePath;
-  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  while (name.size() > 1 && name.back() == '/')
+    name.pop_back();
   name = name.substr(name.find_last_of('/') + 1);
   if (EndsWithApp(name)) name.resize(name.size() - 4);
   return bundlePath + "/Contents/MacOS/" + name;
