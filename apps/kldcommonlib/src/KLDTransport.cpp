@@ -105,8 +105,7 @@ bool KLDTransport::isURISupported(const std::string& uri)
     __CFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(uri.data()),
                                                         static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
                                                         false));
-    ObjectOwner<ADMServiceInfo> info(text ? ADMServiceInfo::newServiceInfoWithURI(text, kPrinterDeviceClass)
-                                             : nullptr);
+    ObjectOwner<ADMServiceInfo> info(text ? ADMServiceInfo::newServiceInfoWithURI(text, kPrinterDeviceClass) : nullptr);
     return static_cast<bool>(info);
 }
 
@@ -116,8 +115,7 @@ std::shared_ptr<KLDTransport> KLDTransport::transportWithDeviceInfo(const KLDDev
     __CFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(uri.data()),
                                                         static_cast<CFIndex>(uri.size()), kCFStringEncodingUTF8,
                                                         false));
-    ObjectOwner<ADMServiceInfo> info(text ? ADMServiceInfo::newServiceInfoWithURI(text, kPrinterDeviceClass)
-                                             : nullptr);
+    ObjectOwner<ADMServiceInfo> info(text ? ADMServiceInfo::newServiceInfoWithURI(text, kPrinterDeviceClass) : nullptr);
     if (!info)
         return nullptr;
     std::shared_ptr<KLDTransport> transport(new KLDTransport(uri));

@@ -210,8 +210,8 @@ private:
         const std::optional<std::string> service = bonjour->GetPrinterRendezvousNameString();
         if (!service || !services.resolveLater)
             return;
-        if (auto resolution = services.resolveLater(
-                *service, 2.0f, [this](const std::string& name, const BonjourResolution& found) {
+        if (auto resolution =
+                services.resolveLater(*service, 2.0f, [this](const std::string& name, const BonjourResolution& found) {
                     Resolved(name, found);
                 }))
             resolutions_.push_back(std::move(resolution));
@@ -251,7 +251,7 @@ private:
         const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const Row& listed) {
             auto* bonjour = dynamic_cast<tolvast::RendezvousPrinterAddress*>(listed.address.get());
             return bonjour && service && bonjour->GetPrinterRendezvousNameString() == service &&
-                   bonjour->GetPrinterModel() == lost.GetPrinterModel();
+                bonjour->GetPrinterModel() == lost.GetPrinterModel();
         });
         if (row == rows_.end())
             return;

@@ -71,8 +71,8 @@ QImage IconManager::iconFromDriver(const ModelFacts& facts, const std::string& m
     if (!facts.driverFolder || facts.driverFolder->empty() || printersFolder_.empty())
         return {};
     for (const DriverEntry& entry : DriverEntriesInFolder(printersFolder_ + "/qv/" + *facts.driverFolder)) {
-        const bool matches = entry.modelName ? *entry.modelName == model
-                                             : entry.deviceID && ModelOfDeviceID(*entry.deviceID) == model;
+        const bool matches =
+            entry.modelName ? *entry.modelName == model : entry.deviceID && ModelOfDeviceID(*entry.deviceID) == model;
         if (!matches || entry.icon.empty())
             continue;
         QImage image;

@@ -80,7 +80,7 @@ QString ApplicationName()
         CFBundleRef bundle = CFBundleGetMainBundle();
         const void* value = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleName")) : nullptr;
         name = value && CFGetTypeID(value) == CFStringGetTypeID() ? appkit::ToQString(static_cast<CFStringRef>(value))
-                                                                    : QString();
+                                                                  : QString();
     }
     return name.isEmpty() ? Text("QV Printer Selector") : name;
 }
@@ -411,10 +411,11 @@ void MainWindow::PrepareMainMenu()
 {
     auto* menu = new QMenu(QStringLiteral("%@"), menuBar_);
     appkit::SetTag(menu->menuAction(), 100);
-    appkit::AddMenuItem(menu, Text("About %@"), [this] { ShowAboutBox(); }, {}, 0, 110);
+    appkit::AddMenuItem(
+        menu, Text("About %@"), [this] { ShowAboutBox(); }, {}, 0, 110);
     menu->addSeparator();
-    appkit::AddMenuItem(menu, Text("Hide %@"), [this] { showMinimized(); }, QStringLiteral("h"),
-                        appkit::NSCommandKeyMask, 120);
+    appkit::AddMenuItem(
+        menu, Text("Hide %@"), [this] { showMinimized(); }, QStringLiteral("h"), appkit::NSCommandKeyMask, 120);
     appkit::AddMenuItem(
         menu, Text("Quit %@"),
         [this] {

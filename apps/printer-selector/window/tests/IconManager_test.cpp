@@ -53,8 +53,7 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                "<key>CFBundleExecutable</key><string>DiscModule</string>"
                "<key>CFBundleIdentifier</key><string>"
-            << identifier
-            << "</string><key>CFPlugInFactories</key><dict><key>" << factory
+            << identifier << "</string><key>CFPlugInFactories</key><dict><key>" << factory
             << "</key><string>DiscModuleFactory</string></dict>"
                "<key>CFPlugInTypes</key><dict><key>5D69ED5E-D5B5-11D3-9EFF-00050209D9C1</key><array><string>"
             << factory << "</string></array></dict></dict></plist>\n";

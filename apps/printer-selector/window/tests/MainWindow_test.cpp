@@ -380,7 +380,7 @@ TEST(LoadingOverlayTest, StatusLineStaysCentred)
     const auto centred = [&] {
         const QRect r = line->geometry();
         return r.x() == static_cast<int>(std::floor(overlay.width() / 2.0 - r.width() / 2.0)) &&
-               r.y() == static_cast<int>(std::floor(overlay.height() / 2.0 - r.height() / 2.0));
+            r.y() == static_cast<int>(std::floor(overlay.height() / 2.0 - r.height() / 2.0));
     };
     for (const QSize size : {QSize(301, 199), QSize(640, 480), QSize(77, 33)}) {
         overlay.resize(size);
