@@ -107,6 +107,22 @@ inline bool PressButton(QWidget* sheet, const QString& title)
     return false;
 }
 
+// A model configuration whose "Plugins" are the descriptions given (each
+// retained by the configuration).
+inline CFDictionaryRef ModelConfiguration(std::initializer_list<CFDictionaryRef> plugins)
+{
+    CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (CFDictionaryRef plugin : plugins) {
+        CFArrayAppendValue(list, plugin);
+        CFRelease(plugin);
+    }
+    CFMutableDictionaryRef model =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(model, CFSTR("Plugins"), list);
+    CFRelease(list);
+    return model;
+}
+
 // The window side of a controller tree in the tests.
 struct TestWindowHost : KLDControllerWindowHost {
     void updateKeyViewLoop() override { ++keyViewLoops; }
