@@ -84,8 +84,11 @@ KLDTaskSelectionViewController::~KLDTaskSelectionViewController()
 {
     if (tasksView_)
         tasksView_->setDelegate(nullptr);
-    for (KLDTaskViewController* task : tasks_)
+    for (KLDTaskViewController* task : tasks_) {
+        if (task->parent() == this)
+            task->setParent(nullptr);  // the task shown may outlive the list
         task->release();
+    }
 }
 
 QWidget* KLDTaskSelectionViewController::loadView()
