@@ -85,8 +85,8 @@ CFDictionaryRef Task(const char* bundle, const char* name, const char* group, co
 {
     CFMutableDictionaryRef d =
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    for (const auto& [key, value] : {std::pair{"PluginName", bundle}, {"Name", name}, {"Group", group},
-                                     {"Keywords", keywords}}) {
+    for (const auto& [key, value] :
+         {std::pair{"PluginName", bundle}, {"Name", name}, {"Group", group}, {"Keywords", keywords}}) {
         __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
         __CFOwner<CFStringRef> v(CFStringCreateWithCString(nullptr, value, kCFStringEncodingUTF8));
         CFDictionarySetValue(d, k, v);

@@ -7,7 +7,9 @@
 #include <AppKit/NSAlert.h>
 #include <AppKit/NSToolbar.h>
 #include <AppKit/Sheet.h>
+#include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/CFPropertyList.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
 
@@ -26,7 +28,9 @@
 #include "KLDNotifications.h"
 #include "KLDObjectOwner.h"
 #include "KLDTaskViewController.h"
+#include "KLDSplittedViewController.h"
 #include "KLDTasksHostController.h"
+#include "KLDUtilityWindowController.h"
 #include "TaskTestSupport.h"
 
 namespace {
@@ -386,6 +390,93 @@ TEST(MonitorPane, PausesForStopEventsCriticalTasksAndASilentDevice)
     const int reads = h.connection.reads;
     WaitFor([] { return false; }, 150);
     EXPECT_EQ(h.connection.reads, reads);
+}
+
+}  // namespace
+
+namespace {
+
+CFDictionaryRef Plist(const std::string& body)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
+    __CFOwner<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
+    CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
+    return static_cast<CFDictionaryRef>(list);
+}
+
+// A window built from the application's controllers: an action of the
+// model's "actionsMap" selects its task and calls it with the event's
+// arguments after its own, when they fit the call.
+TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
+{
+    TasksTestApplication();
+    __CFOwner<CFDictionaryRef> schema(
+        Plist("<dict><key>ControllerClass</key><string>KLDMainHostController</string>"
+              "<key>SubControllers</key><array>"
+              "<dict><key>ControllerClass</key><string>KLDBaseViewController</string></dict>"
+              "<dict><key>ControllerClass</key><string>KLDTasksHostController</string></dict></array></dict>"));
+    ASSERT_NE(schema.get(), nullptr);
+    const struct {
+        const char* action;
+        std::vector<std::string> eventArguments;
+        const char* shown;
+        const char* called;  // what the task records after its activation
+    } cases[] = {
+        {"two", {"B"}, "CuedTask", "openWith:A,B "},
+        {"two", {"B", "C"}, "CuedTask", ""},   // one more than the call takes
+        {"other", {"B"}, "CuedTask", ""},      // a call the task does not answer
+        {"HiddenTask", {}, "HiddenTask", ""},  // no entry: the bundle of that name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " with " + std::to_string(c.eventArguments.size()));
+        TestConnection connection;  // outlives the window's tasks
+        KLDObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, schema));
+        auto* main = dynamic_cast<KLDSplittedViewController*>(window->rootController());
+        ASSERT_NE(main, nullptr);
+        auto* host =
+            dynamic_cast<KLDTasksHostController*>(main->controllerForHolder(KLDSplittedViewController::kHolder2));
+        ASSERT_NE(host, nullptr);
+        host->setPlugins(TestPlugins());
+        __CFOwner<CFDictionaryRef> model(ModelConfiguration({TaskDescription("PlainTask"), TaskDescription("CuedTask"),
+                                                             TaskDescription("HiddenTask", {{"Hidden", "true"}})}));
+        __CFOwner<CFDictionaryRef> map(
+            Plist("<dict>"
+                  "<key>two</key><dict><key>plugin</key><string>CuedTask</string><key>invocation</key><dict>"
+                  "<key>kInvocationSelectorKey</key><string>openWith:and:</string>"
+                  "<key>kInvocationArgumentsKey</key><array><string>A</string></array></dict></dict>"
+                  "<key>other</key><dict><key>plugin</key><string>CuedTask</string><key>invocation</key><dict>"
+                  "<key>kInvocationSelectorKey</key><string>noSuchCall:</string></dict></dict>"
+                  "</dict>"));
+        ASSERT_NE(map.get(), nullptr);
+        __CFOwner<CFMutableDictionaryRef> configuration(CFDictionaryCreateMutableCopy(nullptr, 0, model));
+        CFDictionarySetValue(configuration, CFSTR("actionsMap"), map);
+        window->setModelConfiguration(configuration);
+
+        __CFOwner<CFMutableDictionaryRef> info(
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        CFDictionarySetValue(info, KLDNotificationName(kKLDModelDescriptionUserInfoKey), configuration);
+        __CFOwner<CFNumberRef> number(KLDCreateConnectionNumber(&connection));
+        CFDictionarySetValue(info, KLDNotificationName(kKLDPrinterConnectionUserInfoKey), number);
+        const void* key = KLDNotificationName(kKLDLaunchOptionActionKey).release();
+        const void* value = CFSTR("two");
+        __CFOwner<CFDictionaryRef> options(CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                              &kCFTypeDictionaryValueCallBacks));
+        CFRelease(key);
+        CFDictionarySetValue(info, CFSTR("LaunchOptions"), options);
+        KLDPost(kKLDUtilityWindowControllerDidSelectDeviceNotification, window.get(), info);
+        ASSERT_EQ(host->taskHolderController(), host->messageController()) << "the area waits for the action";
+
+        window->performAction(c.action, c.eventArguments);
+        auto* shown = dynamic_cast<KLDTaskViewController*>(host->taskHolderController());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->taskController()->bundleName(), c.shown);
+        EXPECT_EQ(window->currentTask(), shown->taskController());
+        const std::string log = TaskLog(shown->taskController());
+        const std::string activated = "willBecome didBecome validate ";
+        ASSERT_NE(log.find(activated), std::string::npos) << log;
+        EXPECT_EQ(log.substr(log.find(activated) + activated.size()), c.called);
+    }
 }
 
 }  // namespace
