@@ -10,6 +10,7 @@
 
 #include <AppKit/NSToolbar.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFNumber.h>
 #include <KLDTasks/KLDTaskPlugins.h>
 
 #include <QMenu>

@@ -294,8 +294,9 @@ TEST(MessageView, CentredOnWholePointsAndRedrawnWithoutTraces)
     const QRect label = view.label()->geometry();
     for (int x = 1; x < image.width() - 1; ++x) {
         for (int y : {label.top() - 1, label.center().y(), label.bottom() + 1}) {
-            if (!label.contains(x, y))
+            if (!label.contains(x, y)) {
                 ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+            }
         }
     }
     const struct {

@@ -199,8 +199,9 @@ TEST(TasksHost, ViewMenuListsTheShownTasksByNameWithTheCheckOnTheShownOne)
     zeta->trigger();
     EXPECT_EQ(h.shown(), "PlainTask");
     for (QAction* item : menu.actions()) {
-        if (item->property("tag").toInt() == KLDTasksHostController::kTaskItemTag)
+        if (item->property("tag").toInt() == KLDTasksHostController::kTaskItemTag) {
             EXPECT_EQ(item->isChecked(), item == zeta) << item->text().toStdString();
+        }
     }
 }
 
