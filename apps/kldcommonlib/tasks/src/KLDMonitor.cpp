@@ -10,12 +10,13 @@
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVString.h>
 
-#include <QMetaObject>
+#include <QTimer>
 #include <QPainter>
 #include <QWidget>
 
 #include <CFOwner.h>
 #include <algorithm>
+#include <deque>
 #include <exception>
 
 namespace {
@@ -37,6 +38,9 @@ QString LocalizedString(const char* key)
 }
 
 constexpr double kMinimumInterval = 0.01;
+// How often the main thread looks for reads, at most.
+constexpr double kCollectInterval = 0.05;
+constexpr std::size_t kMaxWaitingResults = 8;
 constexpr double kMaximumInterval = 3600;
 
 CFTypeRef Value(CFDictionaryRef d, const char* key)
@@ -123,6 +127,7 @@ struct KLDMonitor::Shared {
     std::mutex lock;
     std::condition_variable wake;
     bool stop = false;
+    std::deque<std::optional<std::string>> results;  // read, not yet shown
 };
 
 KLDMonitorStatus KLDDecodeDeviceStatus(const std::string& family, const std::string& deviceID)
@@ -210,7 +215,7 @@ KLDMonitor* KLDMonitor::monitorWithConfig(CFDictionaryRef description, objc::Obj
 KLDMonitor::~KLDMonitor()
 {
     stop();
-    receiver_.reset();  // drops the results still queued
+    collector_.reset();
     delete view_.data();
     if (connection_)
         connection_->release();
@@ -229,16 +234,12 @@ void KLDMonitor::start()
         return;
     started_ = true;
     reportedUnreachable_ = false;
-    const unsigned generation = ++generation_;
     shared_ = std::make_shared<Shared>();
-    if (!receiver_)
-        receiver_ = std::make_unique<QObject>();
-    QObject* receiver = receiver_.get();
     std::shared_ptr<Shared> shared = shared_;
     KLDDeviceConnection* reader = reader_;
     objc::Object* connection = connection_->retain();
     const double interval = interval_;
-    worker_ = std::thread([this, receiver, shared, reader, connection, interval, generation] {
+    worker_ = std::thread([shared, reader, connection, interval] {
         std::unique_lock<std::mutex> lock(shared->lock);
         while (!shared->stop) {
             lock.unlock();
@@ -246,13 +247,32 @@ void KLDMonitor::start()
             lock.lock();
             if (shared->stop)
                 break;
-            // Delivered on the main thread, unless the strip is gone by then.
-            QMetaObject::invokeMethod(
-                receiver, [this, id = std::move(id), generation] { deliver(id, generation); }, Qt::QueuedConnection);
+            // The main thread takes it from the mailbox; a strip that does
+            // not keep up sees the latest reads only.
+            shared->results.push_back(std::move(id));
+            if (shared->results.size() > kMaxWaitingResults)
+                shared->results.pop_front();
             shared->wake.wait_for(lock, std::chrono::duration<double>(interval), [&] { return shared->stop; });
         }
         connection->release();
     });
+    // The main thread's side: no object crosses threads but the mailbox.
+    if (!collector_) {
+        collector_ = std::make_unique<QTimer>();
+        QObject::connect(collector_.get(), &QTimer::timeout, collector_.get(), [this] { collect(); });
+    }
+    collector_->start(static_cast<int>(std::min(interval_, kCollectInterval) * 1000));
+}
+
+void KLDMonitor::collect()
+{
+    std::deque<std::optional<std::string>> results;
+    if (shared_) {
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        results.swap(shared_->results);
+    }
+    for (auto& result : results)
+        deliver(std::move(result));
 }
 
 void KLDMonitor::stop()
@@ -266,7 +286,9 @@ void KLDMonitor::stop()
     }
     shared_->wake.notify_all();
     worker_.join();
-    ++generation_;  // results still queued are dropped
+    shared_.reset();  // reads not yet shown are dropped
+    if (collector_)
+        collector_->stop();
 }
 
 void KLDMonitor::setDeviceState(int state)
@@ -277,9 +299,9 @@ void KLDMonitor::setDeviceState(int state)
         view_->update();
 }
 
-void KLDMonitor::deliver(std::optional<std::string> deviceID, unsigned generation)
+void KLDMonitor::deliver(std::optional<std::string> deviceID)
 {
-    if (generation != generation_ || !started_)
+    if (!started_)
         return;
     ++deliveries_;
     if (!deviceID) {

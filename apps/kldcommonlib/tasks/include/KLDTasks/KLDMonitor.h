@@ -12,8 +12,8 @@
 #include <KLDCommonLib/KLDExport.h>
 #include <objcruntime/Runtime.h>
 
-#include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 
 #include <condition_variable>
@@ -72,7 +72,8 @@ public:
 private:
     struct Shared;
     KLDMonitor() = default;
-    void deliver(std::optional<std::string> deviceID, unsigned generation);
+    void collect();
+    void deliver(std::optional<std::string> deviceID);
     void show(const KLDMonitorStatus& status);
 
     objc::Object* connection_ = nullptr;  // retained
@@ -83,10 +84,9 @@ private:
     std::thread worker_;
     bool started_ = false;
     bool reportedUnreachable_ = false;
-    unsigned generation_ = 0;
     KLDMonitorStatus status_;
     QPointer<QWidget> view_;
-    std::unique_ptr<QObject> receiver_;  // main-thread end of the worker's results
+    std::unique_ptr<QTimer> collector_;  // takes the worker's reads on the main thread
     std::function<void()> onUnreachable_;
     int deliveries_ = 0;
 };
