@@ -9,6 +9,7 @@ build=$(cd "$1" && pwd)
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
+cmake --build "$build" --target qvutility-tasks-demo trv-disc-printer-sim kldtasks_test_bundles >/dev/null
 sim_out=$(mktemp)
 "$build/testsupport/trv-disc-printer-sim" "$here/scenario.plist" >"$sim_out" &
 sim=$!

@@ -1,7 +1,8 @@
-// A task for the tests, built once per test bundle under its own class name
-// (TEST_TASK_CLASS). What it answers comes from its plug-in description:
+// A task for the tests, compiled once and linked into every test bundle,
+// which registers it under its own class name (TestTaskClass.h). What it
+// answers comes from its plug-in description:
 // "Name", "Group", "Keywords" (array), "Hidden", "Advanced", "NotApplicable",
-// "UnhideSequence"; with TEST_TASK_INIT_FAILS it refuses its connection.
+// "UnhideSequence"; a bundle may make it refuse its connection.
 // Cues set by name: setChanged:, setBusy:, setApplyAnswer: (what apply
 // reports), setDeferApply: (apply answers only on finishApply). `log`
 // answers the calls it got, one word each.
@@ -10,12 +11,17 @@
 #include <CoreFoundation/CFString.h>
 #include <KLDTasks/KLDTaskController.h>
 
+#include "TestTaskClass.h"
+
 #include <QLabel>
 #include <QPointer>
 
 #include <string>
 
 namespace {
+
+// This bundle's own copy.
+bool gRefusesConnection = false;
 
 QString Text(CFDictionaryRef d, const char* key)
 {
@@ -44,11 +50,9 @@ public:
     bool initWithPrinterConnection(objc::Object* connection) override
     {
         log_ += "init ";
-#ifdef TEST_TASK_INIT_FAILS
-        return false;
-#else
+        if (gRefusesConnection)
+            return false;
         return KLDTaskController::initWithPrinterConnection(connection);
-#endif
     }
     bool checkApplicability(CFDictionaryRef description) override
     {
@@ -56,14 +60,8 @@ public:
         KLDTaskController::checkApplicability(description);
         return !Flag(description, "NotApplicable");
     }
-    bool isHidden() override
-    {
-        return Flag(taskConfig(), "Hidden");
-    }
-    bool isAdvanced() override
-    {
-        return Flag(taskConfig(), "Advanced");
-    }
+    bool isHidden() override { return Flag(taskConfig(), "Hidden"); }
+    bool isAdvanced() override { return Flag(taskConfig(), "Advanced"); }
     QString taskName() override
     {
         const QString name = Text(taskConfig(), "Name");
@@ -75,14 +73,8 @@ public:
         pixmap.fill(Qt::darkBlue);
         return QIcon(pixmap);
     }
-    int taskGroup() override
-    {
-        return Text(taskConfig(), "Group").toInt();
-    }
-    QStringList searchKeywords() override
-    {
-        return Text(taskConfig(), "Keywords").split(',', Qt::SkipEmptyParts);
-    }
+    int taskGroup() override { return Text(taskConfig(), "Group").toInt(); }
+    QStringList searchKeywords() override { return Text(taskConfig(), "Keywords").split(',', Qt::SkipEmptyParts); }
     bool isUnhideKeySequence(const QString& sequence) override
     {
         const QString wanted = Text(taskConfig(), "UnhideSequence");
@@ -96,30 +88,12 @@ public:
         }
         return view_;
     }
-    void taskWillBecameActive(objc::Object*) override
-    {
-        log_ += "willBecome ";
-    }
-    void taskWillResignActive() override
-    {
-        log_ += "willResign ";
-    }
-    void taskDidBecameActive() override
-    {
-        log_ += "didBecome ";
-    }
-    void validateControls() override
-    {
-        log_ += "validate ";
-    }
-    bool isBusy() override
-    {
-        return busy_;
-    }
-    bool isChanged() override
-    {
-        return changed_;
-    }
+    void taskWillBecameActive(objc::Object*) override { log_ += "willBecome "; }
+    void taskWillResignActive() override { log_ += "willResign "; }
+    void taskDidBecameActive() override { log_ += "didBecome "; }
+    void validateControls() override { log_ += "validate "; }
+    bool isBusy() override { return busy_; }
+    bool isChanged() override { return changed_; }
     void apply(objc::Object*, KLDTaskApplyDelegate* delegate, objc::Object* userInfo) override
     {
         log_ += "apply ";
@@ -130,22 +104,10 @@ public:
     }
 
     // Cues.
-    void setChanged(bool value)
-    {
-        changed_ = value;
-    }
-    void setBusy(bool value)
-    {
-        busy_ = value;
-    }
-    void setApplyAnswer(bool value)
-    {
-        applied_ = value;
-    }
-    void setDeferApply(bool value)
-    {
-        defer_ = value;
-    }
+    void setChanged(bool value) { changed_ = value; }
+    void setBusy(bool value) { busy_ = value; }
+    void setApplyAnswer(bool value) { applied_ = value; }
+    void setDeferApply(bool value) { defer_ = value; }
     void finishApply()
     {
         if (KLDTaskApplyDelegate* delegate = delegate_) {
@@ -155,19 +117,10 @@ public:
             delegate->taskControllerDidApplySettings(this, applied_, view_ ? view_->window() : nullptr, userInfo_);
         }
     }
-    const char* log()
-    {
-        return log_.c_str();
-    }
+    const char* log() { return log_.c_str(); }
     // Actions.
-    void open(const void* a)
-    {
-        log_ += "open:" + Describe(a) + " ";
-    }
-    void openWith(const void* a, const void* b)
-    {
-        log_ += "openWith:" + Describe(a) + "," + Describe(b) + " ";
-    }
+    void open(const void* a) { log_ += "open:" + Describe(a) + " "; }
+    void openWith(const void* a, const void* b) { log_ += "openWith:" + Describe(a) + "," + Describe(b) + " "; }
 
 private:
     static std::string Describe(const void* value)
@@ -186,15 +139,18 @@ private:
     QPointer<QLabel> view_;
 };
 
-OBJC_REGISTER_CLASS(gTestTask,
-                    {TEST_TASK_CLASS,
-                     "KLDTaskController",
-                     []() -> objc::Object* { return new TestTask; },
-                     {},
-                     {objc::Method<&TestTask::setChanged>("setChanged:"), objc::Method<&TestTask::setBusy>("setBusy:"),
-                      objc::Method<&TestTask::setApplyAnswer>("setApplyAnswer:"),
-                      objc::Method<&TestTask::setDeferApply>("setDeferApply:"),
-                      objc::Method<&TestTask::finishApply>("finishApply"), objc::Method<&TestTask::log>("log"),
-                      objc::Method<&TestTask::open>("open:"), objc::Method<&TestTask::openWith>("openWith:and:")}});
-
 }  // namespace
+
+objc::ClassDef MakeTestTaskClass(const char* name, bool refusesConnection)
+{
+    gRefusesConnection = refusesConnection;
+    return {name,
+            "KLDTaskController",
+            []() -> objc::Object* { return new TestTask; },
+            {},
+            {objc::Method<&TestTask::setChanged>("setChanged:"), objc::Method<&TestTask::setBusy>("setBusy:"),
+             objc::Method<&TestTask::setApplyAnswer>("setApplyAnswer:"),
+             objc::Method<&TestTask::setDeferApply>("setDeferApply:"),
+             objc::Method<&TestTask::finishApply>("finishApply"), objc::Method<&TestTask::log>("log"),
+             objc::Method<&TestTask::open>("open:"), objc::Method<&TestTask::openWith>("openWith:and:")}};
+}
