@@ -477,6 +477,17 @@ TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
         const std::string activated = "willBecome didBecome validate ";
         ASSERT_NE(log.find(activated), std::string::npos) << log;
         EXPECT_EQ(log.substr(log.find(activated) + activated.size()), c.called);
+
+        // Another task replaces it: the old one resigns (the window's task
+        // cleared) before the new one is installed (the window's task set).
+        KLDTaskViewController* plain =
+            host->taskSelectionController()->taskViewControllerForTaskWithBundleName("PlainTask");
+        host->performSelectTask(plain);
+        EXPECT_EQ(window->currentTask(), plain->taskController());
+        const std::string resigned = TaskLog(shown->taskController());
+        EXPECT_EQ(resigned.substr(resigned.size() - 11), "willResign ");
+        EXPECT_EQ(TaskLog(plain->taskController()), "init applicability willBecome didBecome validate ");
+        RunEvents(1);  // the replaced task is kept until the event is over
     }
 }
 
