@@ -358,7 +358,7 @@ appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldT
     }
     long changed = 0;
     for (const auto& window : windows_) {
-        const KLDTaskController* task = window->currentTask();
+        KLDTaskController* task = window->currentTask();
         if (task && task->isBusy())
             return appkit::NSTerminateCancel;
         if (task && task->isChanged())

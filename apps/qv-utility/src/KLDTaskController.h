@@ -1,14 +1,8 @@
-// The base of a window's task: whether it holds unsaved changes and
-// whether it is working with the device (a quit then waits for neither).
+// The task a window shows is a task plug-in's object: its changes and its
+// work with the device are what a quit asks it.
 #ifndef TRV_QVUTILITY_KLDTASKCONTROLLER_H
 #define TRV_QVUTILITY_KLDTASKCONTROLLER_H
 
-#include "KLDBaseViewController.h"
-
-class KLDTaskController : public KLDBaseViewController {
-public:
-    virtual bool isChanged() const { return false; }
-    virtual bool isBusy() const { return false; }
-};
+#include <KLDTasks/KLDTaskController.h>
 
 #endif

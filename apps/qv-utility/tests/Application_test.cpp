@@ -33,15 +33,20 @@
 
 namespace {
 
-// A task whose changes, work and guard answer the test sets.
-struct CuedTask : KLDTaskController {
+// The task object a window shows: its changes and work as the test sets them.
+struct CuedPlugin : KLDTaskController {
     bool changed = false, busy = false;
+    bool isChanged() override { return changed; }
+    bool isBusy() override { return busy; }
+};
+
+// The tasks pane, answering the guard as the test sets it, with its task.
+struct CuedTask : KLDBaseViewController {
+    CuedPlugin plugin;
     int answer = kKLDAllowChanges;
-    bool isChanged() const override { return changed; }
-    bool isBusy() const override { return busy; }
     int shouldAllowChangesFor(const void* asker, CFTypeRef parameters) override
     {
-        if (int fromParent = KLDTaskController::shouldAllowChangesFor(asker, parameters))
+        if (int fromParent = KLDBaseViewController::shouldAllowChangesFor(asker, parameters))
             return fromParent;
         return answer;
     }
@@ -432,10 +437,10 @@ TEST(ApplicationTest, TheQuitAsksTheChangedWindows)
             window->startSelectingDevice(Device(names[i]));
             CuedTask* task = Fixture::TaskOf(window);
             ASSERT_NE(task, nullptr);
-            task->changed = row.changed[i];
-            task->busy = row.busy[i];
+            task->plugin.changed = row.changed[i];
+            task->plugin.busy = row.busy[i];
             task->answer = row.guards[i];
-            window->setCurrentTask(task);
+            window->setCurrentTask(&task->plugin);
         }
         EXPECT_EQ(f.controller.applicationShouldTerminate(), row.reply);
         EXPECT_EQ(f.alerts, row.alerts);

@@ -1,0 +1,114 @@
+#include "KLDTasks/KLDTaskController.h"
+
+#include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/CFBundle.h>
+#include <CoreFoundation/CFURL.h>
+#include <KLDCommonLib/KLDConstants.h>
+
+#include <QWidget>
+
+#include <CFOwner.h>
+
+#include <climits>
+#include <string_view>
+
+namespace {
+
+OBJC_REGISTER_CLASS(gKLDTaskController, {"KLDTaskController", nullptr, nullptr, {}, {}});
+
+__CFOwner<CFStringRef> Name(std::string_view text)
+{
+    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                                          static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
+                                                          false));
+}
+
+}  // namespace
+
+const char* KLDTaskGroupTitleKey(int code)
+{
+    static const char* const kKeys[] = {
+        "kTaskGroupInformationAndSupportTitleKey", "kTaskGroupPrinterSettingsTitleKey", "kTaskGroupFaxSettingsTitleKey",
+        "kTaskGroupNetworkSettingsTitleKey",       "kTaskGroupInformationTitleKey",     "kTaskGroupJobCenterTitleKey",
+        "kTaskGroupColorCenterTitleKey",           "kTaskGroupConfigurationTitleKey",   "kTaskGroupSupportTitleKey",
+        "kKLDTaskGroupScanSettingsTitleKey",
+    };
+    if (code < 0 || code >= static_cast<int>(sizeof kKeys / sizeof kKeys[0]))
+        return "kTaskGroupUnknownTitleKey";
+    return kKeys[code];
+}
+
+KLDTaskController::KLDTaskController() = default;
+
+KLDTaskController::~KLDTaskController()
+{
+    if (connection_)
+        connection_->release();
+    if (config_)
+        CFRelease(config_);
+}
+
+bool KLDTaskController::initWithPrinterConnection(objc::Object* connection)
+{
+    if (connection)
+        connection->retain();
+    if (connection_)
+        connection_->release();
+    connection_ = connection;
+    return true;
+}
+
+bool KLDTaskController::checkApplicability(CFDictionaryRef description)
+{
+    if (description)
+        CFRetain(description);
+    if (config_)
+        CFRelease(config_);
+    config_ = description;
+    return true;
+}
+
+std::string KLDTaskController::bundleName() const
+{
+    if (!getClass())
+        return {};
+    CFBundleRef bundle = objc::objc_bundleForClass(getClass());
+    __CFOwner<CFURLRef> url(bundle ? CFBundleCopyBundleURL(bundle) : nullptr);
+    UInt8 path[PATH_MAX];
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, path, sizeof path))
+        return {};
+    std::string name = reinterpret_cast<const char*>(path);
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    name.erase(0, name.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+void KLDTaskController::apply(objc::Object*, KLDTaskApplyDelegate* delegate, objc::Object* userInfo)
+{
+    if (delegate)
+        delegate->taskControllerDidApplySettings(this, true, taskView() ? taskView()->window() : nullptr, userInfo);
+}
+
+void KLDTaskController::postCriticalTaskWillStart(int deviceState)
+{
+    __CFOwner<CFMutableDictionaryRef> info;
+    if (deviceState >= 0) {
+        info.reset(
+            CFDictionaryCreateMutable(nullptr, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        __CFOwner<CFNumberRef> state(CFNumberCreate(nullptr, kCFNumberIntType, &deviceState));
+        CFDictionarySetValue(info, CFSTR("deviceState"), state);
+    }
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
+                                         Name(kKLDCriticalTaskWillStartNotification), windowController_, info, true);
+}
+
+void KLDTaskController::postCriticalTaskDidFinish()
+{
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
+                                         Name(kKLDCriticalTaskDidFinishNotification), windowController_, nullptr, true);
+}

@@ -1,0 +1,166 @@
+// The status strip: the status field decoded by the monitor's family, and
+// the polling thread with its start, stop, levels and unreachable device.
+#include <gtest/gtest.h>
+
+#include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/CFString.h>
+#include <KLDCommonLib/KLDDeviceConnection.h>
+#include <KLDTasks/KLDMonitor.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+
+#include <CFOwner.h>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "kldtasks_threads_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+const char* const kFamily = "ARev2Vers00DeviceStateParserFactory";
+
+// A disc printer's device ID: state, black and colour levels.
+std::string DeviceID(int state, int black, int color)
+{
+    char field[64];
+    snprintf(field, sizeof field, "0080c980810000%02X0C18002%02X82C002%02X", state, black, color);
+    return std::string("MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:S1;S:") + field + ";";
+}
+
+struct FakeConnection : objc::Object, KLDDeviceConnection {
+    std::optional<std::string> deviceIDString() override
+    {
+        ++reads;
+        std::lock_guard<std::mutex> guard(lock);
+        return id;
+    }
+    int connectionType() const override { return 2; }
+    void set(std::optional<std::string> value)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        id = std::move(value);
+    }
+    std::mutex lock;
+    std::optional<std::string> id;
+    std::atomic<int> reads{0};
+};
+
+CFDictionaryRef Description(const char* family, double interval)
+{
+    CFMutableDictionaryRef d =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, family, kCFStringEncodingUTF8));
+    __CFOwner<CFNumberRef> seconds(CFNumberCreate(nullptr, kCFNumberDoubleType, &interval));
+    CFDictionarySetValue(d, CFSTR("DeviceStateFamily"), name);
+    CFDictionarySetValue(d, CFSTR("PollInterval"), seconds);
+    return d;
+}
+
+template <class Condition>
+bool WaitFor(Condition done, int ms = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST(MonitorStatus, FamilyDecodesTheStatusField)
+{
+    const KLDMonitorStatus idle = KLDDecodeDeviceStatus(kFamily, DeviceID(0, 75, 20));
+    ASSERT_TRUE(idle.known);
+    EXPECT_EQ(idle.deviceState, 0);
+    ASSERT_EQ(idle.supplies.size(), 2u);
+    EXPECT_EQ(idle.supplies[0].color, 0);
+    EXPECT_EQ(idle.supplies[0].percent, 75);
+    EXPECT_EQ(idle.supplies[1].color, 7);
+    EXPECT_EQ(idle.supplies[1].percent, 20);
+    EXPECT_EQ(KLDDecodeDeviceStatus(kFamily, DeviceID(0x1A, 0, 20)).deviceState, 0x1A);
+    EXPECT_EQ(KLDDeviceStateText(idle), "Idle");
+
+    const std::string refused[] = {
+        "MFG:Varnholt;MDL:Quenby;",                    // no status field
+        "MFG:Varnholt;MDL:Quenby;S:zz;",               // one the family refuses
+        DeviceID(0, 75, 20) + std::string(4096, 'x'),  // too long
+    };
+    for (const std::string& id : refused) {
+        const KLDMonitorStatus status = KLDDecodeDeviceStatus(kFamily, id);
+        EXPECT_FALSE(status.known) << id.substr(0, 60);
+        EXPECT_TRUE(status.supplies.empty());
+        EXPECT_EQ(KLDDeviceStateText(status), "Unknown state");
+    }
+    EXPECT_FALSE(KLDDecodeDeviceStatus("NoSuchFamily", DeviceID(0, 75, 20)).known);
+}
+
+TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
+{
+    App();
+    FakeConnection connection;
+    connection.set(DeviceID(0, 75, 20));
+    __CFOwner<CFDictionaryRef> description(Description(kFamily, 0.05));
+    EXPECT_EQ(KLDMonitor::monitorWithConfig(description, nullptr), nullptr);
+    KLDMonitor* monitor = KLDMonitor::monitorWithConfig(description, &connection);
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->pollInterval(), 0.05);
+    int unreachable = 0;
+    monitor->setOnUnreachable([&] { ++unreachable; });
+    QWidget* view = monitor->view();
+    view->resize(554, 44);
+
+    monitor->start();
+    EXPECT_TRUE(monitor->isStarted());
+    ASSERT_TRUE(WaitFor([&] { return monitor->status().supplies.size() == 2; }));
+    EXPECT_EQ(monitor->status().supplies[0].percent, 75);
+    const QImage image = view->grab().toImage();
+    EXPECT_NE(image.pixel(554 - 12 - 72 - 72 + 12 + 5, 22), qRgb(255, 255, 255)) << "the black bar is filled";
+
+    // The change shows from the first read after it (a read may be under
+    // way when it happens).
+    const int readsBefore = connection.reads;
+    connection.set(DeviceID(2, 30, 20));
+    ASSERT_TRUE(WaitFor([&] { return monitor->status().deviceState == 2; }));
+    EXPECT_LE(connection.reads - readsBefore, 2);
+    EXPECT_EQ(monitor->status().supplies[0].percent, 30);
+
+    // A device that does not answer is reported once, and again after it
+    // came back and went again.
+    connection.set(std::nullopt);
+    ASSERT_TRUE(WaitFor([&] { return unreachable == 1; }));
+    const int reads = connection.reads;
+    ASSERT_TRUE(WaitFor([&] { return connection.reads >= reads + 3; }));
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(unreachable, 1);
+    connection.set(DeviceID(0, 30, 20));
+    ASSERT_TRUE(WaitFor([&] { return monitor->status().deviceState == 0; }));
+    connection.set(std::nullopt);
+    ASSERT_TRUE(WaitFor([&] { return unreachable == 2; }));
+
+    monitor->stop();
+    EXPECT_FALSE(monitor->isStarted());
+    const int stoppedAt = connection.reads;
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(connection.reads, stoppedAt) << "no reads once stopped";
+
+    // A state set from outside shows until the next read after a start.
+    monitor->setDeviceState(1);
+    EXPECT_EQ(monitor->status().deviceState, 1);
+    connection.set(DeviceID(0, 30, 20));
+    monitor->start();
+    ASSERT_TRUE(WaitFor([&] { return monitor->status().deviceState == 0; }));
+    monitor->release();  // stops it
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+// The test task's class description, under the bundle's own class name;
+// `refusesConnection` makes it refuse every connection.
+#ifndef TRV_KLDTASKS_TESTS_TESTTASKCLASS_H
+#define TRV_KLDTASKS_TESTS_TESTTASKCLASS_H
+
+#include <objcruntime/Runtime.h>
+
+objc::ClassDef MakeTestTaskClass(const char* name, bool refusesConnection);
+
+#endif

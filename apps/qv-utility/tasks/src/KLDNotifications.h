@@ -1,0 +1,47 @@
+// Observing the local notification center with a member function, and
+// posting on it, by the names the windows and their tasks share.
+#ifndef TRV_QVUTILITY_TASKS_KLDNOTIFICATIONS_H
+#define TRV_QVUTILITY_TASKS_KLDNOTIFICATIONS_H
+
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/CFString.h>
+
+#include <CFOwner.h>
+#include <string_view>
+
+inline constexpr std::string_view kKLDDeviceIsUnreachableNotification = "KLDDeviceIsUnreachableNotification";
+
+inline __CFOwner<CFStringRef> KLDNotificationName(std::string_view name)
+{
+    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+                                                          static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
+                                                          false));
+}
+
+// Calls observer->*handler(userInfo) for the name posted for `object` (any
+// object when null).
+template <class T, void (T::*Handler)(CFDictionaryRef)>
+void KLDObserve(T* observer, std::string_view name, const void* object)
+{
+    CFNotificationCenterAddObserver(
+        CFNotificationCenterGetLocalCenter(), observer,
+        [](CFNotificationCenterRef, void* self, CFStringRef, const void*, CFDictionaryRef info) {
+            (static_cast<T*>(self)->*Handler)(info);
+        },
+        KLDNotificationName(name), object, CFNotificationSuspensionBehaviorDeliverImmediately);
+}
+
+inline void KLDStopObserving(const void* observer, std::string_view name)
+{
+    CFNotificationCenterRemoveObserver(CFNotificationCenterGetLocalCenter(), observer, KLDNotificationName(name),
+                                       nullptr);
+}
+
+inline void KLDPost(std::string_view name, const void* object, CFDictionaryRef info = nullptr)
+{
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), KLDNotificationName(name), object, info,
+                                         true);
+}
+
+#endif
