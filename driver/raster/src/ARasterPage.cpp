@@ -6,6 +6,7 @@
 
 #include <raster/ARasterFormatFactory.h>
 #include <raster/ColorProfileTransform.h>
+#include <raster/RowWorkers.h>
 #include <raster/WhiteChannel.h>
 #include <trvutils/AQVException.h>
 
@@ -110,6 +111,8 @@ void ARasterPage::Init(const ARasterPageSetup& setup, int inputDescriptor)
     convertsColors_ = false;
     if (!setup_.colorProfile.empty())
         profile_ = ColorProfileTransform::ForProfile(setup_.colorProfile);
+    if (workers_ == nullptr || workers_->GetThreads() != RowWorkers::ThreadsFor(setup_.rowThreads))
+        workers_ = std::make_unique<RowWorkers>(setup_.rowThreads);
 }
 
 bool ARasterPage::OpenRaster()
@@ -436,20 +439,29 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     const std::uint32_t bpc = header_.cupsBitsPerColor;
     // Only the used columns were decoded; the rest stays unwritten.
     const std::array<std::uint64_t, 2> columns = GetUsedColumns();
-    if (convertsColors_)
-        profile_->Apply(buffer_.data() + columns[0] * 3, columns[1] - columns[0], rowsRead, rowBytes);
+    const std::uint64_t width = header_.cupsWidth;
+    if (addsWhite_ && whiteBuffer_.size() < (rows + 1) * width * 4)
+        whiteBuffer_.resize((rows + 1) * width * 4);
+    const std::uint64_t used = columns[1] - columns[0];
+    auto const add = setup_.whiteChannelHasBlack ? AddWhiteChannel : AddWhiteChannelWithoutBlack;
+    // Each row is converted and given its W channel on its own: the rows
+    // are shared among the workers.
+    if (convertsColors_ || addsWhite_)
+        workers_->Run(rowsRead, [&](std::uint64_t first, std::uint64_t end) {
+            std::uint8_t* const rgb = buffer_.data() + first * rowBytes;
+            if (convertsColors_)
+                profile_->Apply(rgb + columns[0] * 3, used, end - first, rowBytes);
+            if (!addsWhite_)
+                return;
+            for (std::uint64_t row = first; row < end; ++row) {
+                std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
+                add(buffer_.data() + row * rowBytes + columns[0] * 3, rgbw + columns[0] * 4, used);
+                // Columns that are not used hold 0, as in the page's own rows.
+                std::memset(rgbw, 0, columns[0] * 4);
+                std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
+            }
+        });
     if (addsWhite_) {
-        const std::uint64_t width = header_.cupsWidth;
-        if (whiteBuffer_.size() < (rows + 1) * width * 4)
-            whiteBuffer_.resize((rows + 1) * width * 4);
-        auto const add = setup_.whiteChannelHasBlack ? AddWhiteChannel : AddWhiteChannelWithoutBlack;
-        for (std::uint64_t row = 0; row < rowsRead; ++row) {
-            std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
-            add(buffer_.data() + row * rowBytes + columns[0] * 3, rgbw + columns[0] * 4, columns[1] - columns[0]);
-            // Columns that are not used hold 0, as in the page's own rows.
-            std::memset(rgbw, 0, columns[0] * 4);
-            std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
-        }
         band.Setup(header_.cupsWidth, rowsRead, 4, bpc, width * 4);
         band.AttachStorage(whiteBuffer_.data(), 0xFF);
     } else {

@@ -20,6 +20,7 @@
 
 class ColorProfileTransform;
 class RasterStreamGuard;
+class RowWorkers;
 
 // A rectangle as top, left, bottom, right.
 struct ARasterRect {
@@ -84,6 +85,11 @@ struct ARasterPageSetup {
     // converted from sRGB into it (raster/ColorProfileTransform.h), before
     // the W channel is added. Empty: the rows keep the stream's colours.
     std::string colorProfile;
+    // Threads that share the colour conversion and the W channel of a
+    // band's rows, the reading thread's included (raster/RowWorkers.h); 0:
+    // as many as the processors allow, at most RowWorkers::kMaxThreads. The
+    // rows are the same for any number.
+    unsigned rowThreads = 0;
 };
 
 class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
@@ -204,6 +210,8 @@ private:
     // the current page's rows go through it when they are 8-bit RGB.
     std::shared_ptr<ColorProfileTransform const> profile_;
     bool convertsColors_ = false;
+    // Made at Init, kept for the job's pages.
+    std::unique_ptr<RowWorkers> workers_;
 };
 
 #endif
