@@ -6,6 +6,7 @@
 
 #include <raster/ARasterFormatFactory.h>
 #include <raster/ColorProfileTransform.h>
+#include <raster/PixelRuns.h>
 #include <raster/RowWorkers.h>
 #include <raster/WhiteChannel.h>
 #include <trvutils/AQVException.h>
@@ -442,20 +443,34 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     const std::uint64_t width = header_.cupsWidth;
     if (addsWhite_ && whiteBuffer_.size() < (rows + 1) * width * 4)
         whiteBuffer_.resize((rows + 1) * width * 4);
+    // The rows of an 8-bit RGB page whose used columns are white, once their
+    // colours are final: the band carries them as its white information, so
+    // that no later step looks at those rows again.
+    const bool marksWhite = layoutCode_ == kDataFormatRGB24 || addsWhite_;
+    if (marksWhite && whiteRows_.size() < rows + 1)
+        whiteRows_.resize(rows + 1);
     const std::uint64_t used = columns[1] - columns[0];
     auto const add = setup_.whiteChannelHasBlack ? AddWhiteChannel : AddWhiteChannelWithoutBlack;
-    // Each row is converted and given its W channel on its own: the rows
-    // are shared among the workers.
-    if (convertsColors_ || addsWhite_)
+    // Each row is converted, looked at and given its W channel on its own:
+    // the rows are shared among the workers.
+    if (convertsColors_ || marksWhite)
         workers_->Run(rowsRead, [&](std::uint64_t first, std::uint64_t end) {
             std::uint8_t* const rgb = buffer_.data() + first * rowBytes;
             if (convertsColors_)
                 profile_->Apply(rgb + columns[0] * 3, used, end - first, rowBytes);
-            if (!addsWhite_)
+            if (!marksWhite)
                 return;
             for (std::uint64_t row = first; row < end; ++row) {
+                std::uint8_t const* const pixels = buffer_.data() + row * rowBytes + columns[0] * 3;
+                const bool white = !find_if_not_uint8(pixels, 0xFF, used * 3);
+                whiteRows_[row] = white ? 0xFF : 0;
+                if (!addsWhite_)
+                    continue;
                 std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
-                add(buffer_.data() + row * rowBytes + columns[0] * 3, rgbw + columns[0] * 4, used);
+                if (white)
+                    std::memset(rgbw + columns[0] * 4, 0xFF, used * 4);
+                else
+                    add(pixels, rgbw + columns[0] * 4, used);
                 // Columns that are not used hold 0, as in the page's own rows.
                 std::memset(rgbw, 0, columns[0] * 4);
                 std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
@@ -468,6 +483,8 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
         band.Setup(header_.cupsWidth, rowsRead, header_.cupsBitsPerPixel / bpc, bpc, rowBytes);
         band.AttachStorage(buffer_.data(), 0xFF);
     }
+    if (marksWhite)
+        band.SetWhiteInfoStorage(whiteRows_.data());
     const bool more = got != 0 && remainingLines_ != 0 && rowsRead == rows;
     if (rows != 0 && rowsRead < rows)
         cut_ = true;

@@ -142,7 +142,9 @@ public:
     std::int32_t GetBandHeightMultiple() const override { return setup_.bandHeightMultiple; }
     std::int32_t GetUnpaddingMultiplier() const override { return setup_.unpaddingMultiplier; }
 
-    // The page's next rows, at most maxRows of them.
+    // The page's next rows, at most maxRows of them. The band of an 8-bit
+    // RGB page has white information: 0xFF for a row whose used columns are
+    // white.
     void GetBand(ARasterBand& band, std::uint64_t maxRows) override;
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override { GetBand(band, maxRows); }
     // Drops the page's next rows without decoding them, in whole bands of
@@ -210,6 +212,9 @@ private:
     // the current page's rows go through it when they are 8-bit RGB.
     std::shared_ptr<ColorProfileTransform const> profile_;
     bool convertsColors_ = false;
+    // A band's white information: 0xFF for a row of an 8-bit RGB page whose
+    // used columns are white (the band's own columns, for every later step).
+    UninitializedBytes whiteRows_;
     // Made at Init, kept for the job's pages.
     std::unique_ptr<RowWorkers> workers_;
 };
