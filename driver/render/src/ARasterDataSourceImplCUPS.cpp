@@ -214,12 +214,12 @@ void ARasterDataSourceImplCUPS::PreparePlane(std::int32_t plane)
     band.Setup(info.totalWidth, rows, components, info.bitsPerPixel / components, info.rowBytes);
     band.SetPosition(currentBand_.GetPosition());
     band.SetProgress(currentBand_.GetProgress());
-    UninitializedBytes& storage = planeStorage_[plane];
+    std::vector<std::uint8_t>& storage = planeStorage_[plane];
     if (storage.size() < band.GetStorageSize())
         storage.resize(band.GetStorageSize());
     band.AttachStorage(storage.data(), blank);
     if (keepWhiteInfo_) {
-        UninitializedBytes& white = whiteInfoBuffers_[plane];
+        std::vector<std::uint8_t>& white = whiteInfoBuffers_[plane];
         if (white.size() < rows)
             white.resize(rows);
         // The alignment rows below the page's last band are painted blank

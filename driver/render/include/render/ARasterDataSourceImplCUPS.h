@@ -10,7 +10,6 @@
 #include <raster/ARasterBand.h>
 #include <raster/ARasterBandProvider.h>
 #include <raster/ARasterInfo.h>
-#include <raster/UninitializedBytes.h>
 
 #include <array>
 #include <cstdint>
@@ -65,16 +64,13 @@ private:
     std::uint32_t rowUnit_ = 0;
     std::uint32_t topPaddingRows_ = 0;
     std::array<ARasterInfo, 2> planeInfos_;
-    // Plane rows and their white bytes, kept from band to band and page to
-    // page; every byte of a band is written before it is read, so growing
-    // them fills nothing.
-    std::array<UninitializedBytes, 2> whiteInfoBuffers_;
+    std::array<std::vector<std::uint8_t>, 2> whiteInfoBuffers_;
     std::vector<std::uint8_t> combinedWhiteInfo_;
     ARasterBand currentBand_;
     std::array<ARasterBand, 2> planeBands_;
     std::array<ARasterBand, 2> planeWindows_;
     std::vector<ARasterBandRef> bandRefs_;
-    std::array<UninitializedBytes, 2> planeStorage_;
+    std::array<std::vector<std::uint8_t>, 2> planeStorage_;
     std::vector<std::uint64_t> blankRowsSmoothed_;
     float lastProgress_ = 0;
 };
