@@ -6,6 +6,8 @@
 
 #include <raster/ARasterFormatFactory.h>
 #include <raster/ColorProfileTransform.h>
+#include <raster/PixelRuns.h>
+#include <raster/RowWorkers.h>
 #include <raster/WhiteChannel.h>
 #include <trvutils/AQVException.h>
 
@@ -110,6 +112,8 @@ void ARasterPage::Init(const ARasterPageSetup& setup, int inputDescriptor)
     convertsColors_ = false;
     if (!setup_.colorProfile.empty())
         profile_ = ColorProfileTransform::ForProfile(setup_.colorProfile);
+    if (workers_ == nullptr || workers_->GetThreads() != RowWorkers::ThreadsFor(setup_.rowThreads))
+        workers_ = std::make_unique<RowWorkers>(setup_.rowThreads);
 }
 
 bool ARasterPage::OpenRaster()
@@ -436,26 +440,51 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     const std::uint32_t bpc = header_.cupsBitsPerColor;
     // Only the used columns were decoded; the rest stays unwritten.
     const std::array<std::uint64_t, 2> columns = GetUsedColumns();
-    if (convertsColors_)
-        profile_->Apply(buffer_.data() + columns[0] * 3, columns[1] - columns[0], rowsRead, rowBytes);
+    const std::uint64_t width = header_.cupsWidth;
+    if (addsWhite_ && whiteBuffer_.size() < (rows + 1) * width * 4)
+        whiteBuffer_.resize((rows + 1) * width * 4);
+    // The rows of an 8-bit RGB page whose used columns are white, once their
+    // colours are final: the band carries them as its white information, so
+    // that no later step looks at those rows again.
+    const bool marksWhite = layoutCode_ == kDataFormatRGB24 || addsWhite_;
+    if (marksWhite && whiteRows_.size() < rows + 1)
+        whiteRows_.resize(rows + 1);
+    const std::uint64_t used = columns[1] - columns[0];
+    auto const add = setup_.whiteChannelHasBlack ? AddWhiteChannel : AddWhiteChannelWithoutBlack;
+    // Each row is converted, looked at and given its W channel on its own:
+    // the rows are shared among the workers.
+    if (convertsColors_ || marksWhite)
+        workers_->Run(rowsRead, [&](std::uint64_t first, std::uint64_t end) {
+            std::uint8_t* const rgb = buffer_.data() + first * rowBytes;
+            if (convertsColors_)
+                profile_->Apply(rgb + columns[0] * 3, used, end - first, rowBytes);
+            if (!marksWhite)
+                return;
+            for (std::uint64_t row = first; row < end; ++row) {
+                std::uint8_t const* const pixels = buffer_.data() + row * rowBytes + columns[0] * 3;
+                const bool white = !find_if_not_uint8(pixels, 0xFF, used * 3);
+                whiteRows_[row] = white ? 0xFF : 0;
+                if (!addsWhite_)
+                    continue;
+                std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
+                if (white)
+                    std::memset(rgbw + columns[0] * 4, 0xFF, used * 4);
+                else
+                    add(pixels, rgbw + columns[0] * 4, used);
+                // Columns that are not used hold 0, as in the page's own rows.
+                std::memset(rgbw, 0, columns[0] * 4);
+                std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
+            }
+        });
     if (addsWhite_) {
-        const std::uint64_t width = header_.cupsWidth;
-        if (whiteBuffer_.size() < (rows + 1) * width * 4)
-            whiteBuffer_.resize((rows + 1) * width * 4);
-        auto const add = setup_.whiteChannelHasBlack ? AddWhiteChannel : AddWhiteChannelWithoutBlack;
-        for (std::uint64_t row = 0; row < rowsRead; ++row) {
-            std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
-            add(buffer_.data() + row * rowBytes + columns[0] * 3, rgbw + columns[0] * 4, columns[1] - columns[0]);
-            // Columns that are not used hold 0, as in the page's own rows.
-            std::memset(rgbw, 0, columns[0] * 4);
-            std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
-        }
         band.Setup(header_.cupsWidth, rowsRead, 4, bpc, width * 4);
         band.AttachStorage(whiteBuffer_.data(), 0xFF);
     } else {
         band.Setup(header_.cupsWidth, rowsRead, header_.cupsBitsPerPixel / bpc, bpc, rowBytes);
         band.AttachStorage(buffer_.data(), 0xFF);
     }
+    if (marksWhite)
+        band.SetWhiteInfoStorage(whiteRows_.data());
     const bool more = got != 0 && remainingLines_ != 0 && rowsRead == rows;
     if (rows != 0 && rowsRead < rows)
         cut_ = true;

@@ -80,7 +80,8 @@ std::uint64_t AK1FromRGBW32ExtractionAlgorithm::Extract(const ARasterBand& sourc
         const std::uint8_t* s = source.GetRow(r * info.verticalFactor);
         std::uint8_t* k = black.GetRow(r);
         if (blackWhiteInfo) {
-            if (!find_if_not_uint32_by_mask_0xFF000000(s, 0xFFFFFFFFu, source.GetWidth())) {
+            if (KnownWhite(source, r * info.verticalFactor) ||
+                !find_if_not_uint32_by_mask_0xFF000000(s, 0xFFFFFFFFu, source.GetWidth())) {
                 std::memset(k, 0, blackBytes);
                 *black.GetWhiteInfoRow(r) = 0xFF;
                 continue;

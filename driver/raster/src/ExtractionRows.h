@@ -27,7 +27,16 @@ inline std::uint64_t SampledPixels(const ARasterBand& source, std::uint64_t h)
     return (source.GetWidth() + h - 1) / h;
 }
 
-// Runs `convert(planeRow, sourceRow)` for every plane row with content.
+// Whether the source's white information already tells that row `row` is
+// white (the page found it so); false for a source without one.
+inline bool KnownWhite(const ARasterBand& source, std::uint64_t row)
+{
+    const std::uint8_t* white = source.GetWhiteInfo();
+    return white != nullptr && white[row] == 0xFF;
+}
+
+// Runs `convert(planeRow, sourceRow)` for every plane row with content. A
+// source row known to be white is blank without a look at its pixels.
 template <class IsBlank, class Convert>
 void ExtractRows(const ARasterBand& source, ARasterBand& plane, std::uint32_t verticalFactor, std::uint8_t blank,
                  IsBlank isBlank, Convert convert)
@@ -38,7 +47,7 @@ void ExtractRows(const ARasterBand& source, ARasterBand& plane, std::uint32_t ve
         const std::uint8_t* s = source.GetRow(r * verticalFactor);
         std::uint8_t* d = plane.GetRow(r);
         if (white) {
-            if (isBlank(s)) {
+            if (KnownWhite(source, r * verticalFactor) || isBlank(s)) {
                 std::memset(d, blank, span);
                 *plane.GetWhiteInfoRow(r) = 0xFF;
                 continue;

@@ -308,6 +308,69 @@ TEST(RasterPage, AddsTheWhiteChannelToRGBPages)
     }
 }
 
+// The page looks at each row of an 8-bit RGB page once: a row whose used
+// columns are white is marked so in the band's white information (its W
+// channel then white too); ink outside the used columns does not count.
+// Pages of other layouts carry no white information.
+TEST(RasterPage, MarksTheRowsItFindsWhite)
+{
+    // Row y % 4: 0 white, 1 ink in the middle, 2 ink in the first column
+    // only, 3 one byte of 0xFE in the last used column.
+    const unsigned width = 20;
+    const auto fill = [](const cups_page_header2_t& h, unsigned, unsigned y, std::span<unsigned char> row) {
+        std::memset(row.data(), 0xFF, row.size());
+        const unsigned n = h.cupsBitsPerPixel / 8;
+        if (y % 4 == 1)
+            row[10 * n] = 0;
+        if (y % 4 == 2)
+            row[0] = 0;
+        if (y % 4 == 3)
+            row[(width - 3) * n + 2] = 0xFE;
+    };
+    struct Case {
+        cups_cspace_t space;
+        unsigned bpp;
+        bool white, clipColumns;
+        const char* marks;  // of rows 0 to 3; empty: no white information
+    } const cases[] = {
+        {CUPS_CSPACE_RGB, 24, false, false, "W..."},
+        {CUPS_CSPACE_RGB, 24, true, false, "W..."},
+        {CUPS_CSPACE_RGB, 24, false, true, "W.W."},
+        {CUPS_CSPACE_RGB, 24, true, true, "W.W."},
+        {CUPS_CSPACE_RGBW, 32, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << (c.white ? " W" : "") << (c.clipColumns ? " clip columns" : ""));
+        testsupport::RasterFile file({Header(width, 300, c.space, 8, c.bpp)}, fill);
+        // The page is 4 columns narrower than the raster: 2 on each side unused.
+        ARasterPageSetup s = PageSetup((width - 4) * 72.0 / 600, 300 * 72.0 / 600, 600);
+        s.addsWhiteChannel = c.white;
+        s.clipColumnsOnly = c.clipColumns;
+        ARasterPage page;
+        page.Init(s, file.Descriptor());
+        ASSERT_TRUE(page.OpenRaster());
+        ASSERT_TRUE(page.ReadNextPage());
+        std::uint64_t rows = 0;
+        ARasterBand band;
+        while (page.GetRemainingLines() != 0) {
+            page.GetBand(band, 128);
+            if (*c.marks == '\0') {
+                EXPECT_EQ(band.GetWhiteInfo(), nullptr);
+                break;
+            }
+            ASSERT_NE(band.GetWhiteInfo(), nullptr);
+            for (std::uint64_t y = 0; y < band.GetHeight(); ++y) {
+                const bool white = c.marks[(rows + y) % 4] == 'W';
+                ASSERT_EQ(band.GetWhiteInfo()[y], white ? 0xFF : 0) << "row " << rows + y;
+                if (white && c.white) {
+                    ASSERT_EQ(band.GetRow(y)[2 * 4 + 3], 0xFF) << "W of a white row, row " << rows + y;
+                }
+            }
+            rows += band.GetHeight();
+        }
+    }
+}
+
 // Runs of one colour are converted once and copied: every pixel as lcms2
 // converts it on its own, whatever the runs, and only the rows' pixels are
 // written (not the bytes between rows).

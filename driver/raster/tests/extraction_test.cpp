@@ -132,6 +132,39 @@ TEST(Extraction, BlackRowKeepsTheBitsOutsideItsPixels)
     EXPECT_EQ(black.Row(0, 2), (Bytes{0xF5, 0xBF}));
 }
 
+// A source row the page found white (its white information 0xFF) is a
+// blank plane row without a look at its pixels; a row marked 0 is looked at
+// as before. The source rows here hold ink in both rows, so that a row
+// looked at shows.
+TEST(Extraction, RowsFoundWhiteAreBlankUnread)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t code;
+        std::uint64_t components;
+        bool black;
+    } const cases[] = {{"RGB24", 8, 3, false}, {"RGBW32 to XRGB32 and K1", 0x40, 4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Format format = ByCode(c.code);
+        Plane source(3, 3, c.components, 8, 0);
+        const std::uint8_t marks[3] = {0, 0xFF, 0};
+        source.whites.assign(marks, marks + 3);
+        source.band.SetWhiteInfoStorage(source.whites.data());
+        Plane black(3, 3, 1, 1, 0x55);
+        Plane colour(3, 3, c.black ? 4 : 3, 8, 0x55);
+        Planes planes(c.black ? &black : nullptr, &colour);
+        planes.Run(format.Get(), format.Get(), source);
+        EXPECT_EQ(colour.whites, (Bytes{0, 0xFF, 0}));
+        EXPECT_EQ(colour.Row(1, 3 * (c.black ? 4 : 3)), Bytes(3 * (c.black ? 4 : 3), 0xFF));
+        if (c.black) {
+            EXPECT_EQ(black.whites, (Bytes{0, 0xFF, 0}));
+            EXPECT_EQ(black.Row(1, 1)[0], 0x00);
+            EXPECT_EQ(black.Row(0, 1)[0] & 0xE0, 0xE0) << "black pixels of a row looked at";
+        }
+    }
+}
+
 struct ColourCase {
     const char* name;
     std::uint32_t input;

@@ -183,3 +183,49 @@ TEST(Smoothing, WhiteRunsStayWhiteAndSplitBlocks)
 }
 
 }  // namespace
+
+namespace {
+
+// A page of rows in groups of four, smoothed by one filter, then again with
+// the groups split among filters, each started at the phase of its first
+// group: the same pixels. The rows are noisy around a few colours, so that
+// pairs, blocks and groups across rows merge, with white runs between.
+TEST(Smoothing, GroupsSmoothAloneFromTheirPhase)
+{
+    const std::size_t width = 61, rows = 4 * 23 + 3;
+    std::mt19937 random(7);
+    std::vector<std::vector<std::uint8_t>> page(rows, std::vector<std::uint8_t>(width * 4));
+    for (std::size_t y = 0; y < rows; ++y)
+        for (std::size_t x = 0; x < width; ++x) {
+            const bool white = (x / 9 + y / 5) % 4 == 0;
+            for (std::size_t k = 0; k < 4; ++k)
+                page[y][x * 4 + k] = white ? 0xFF : static_cast<std::uint8_t>(60 * k + 40 * (x / 13) + random() % 6);
+        }
+    for (std::uint8_t bytes : {3, 4}) {
+        SCOPED_TRACE(testing::Message() << int{bytes} << " bytes a pixel");
+        std::vector<std::vector<std::uint8_t>> whole = page, split = page;
+        AColorSmoothingFilter one(static_cast<std::int32_t>(width), bytes, 12);
+        // The filter's phase comes from an earlier band of the page.
+        one.SetPhase(5);
+        for (auto& row : whole)
+            one.ProcessRow(row.data());
+        one.Flush();
+        EXPECT_EQ(one.GetPhase(), (5 + 23) % 8);
+        // Runs of 1, 5, 10 and the rest of the groups, the last one short.
+        const std::size_t ends[] = {1, 6, 16, 24};
+        std::size_t group = 0;
+        for (std::size_t end : ends) {
+            AColorSmoothingFilter filter(static_cast<std::int32_t>(width), bytes, 12);
+            filter.SetPhase(static_cast<std::int32_t>(5 + group));
+            for (; group < end; ++group)
+                for (std::size_t y = 4 * group; y < std::min(rows, 4 * group + 4); ++y)
+                    filter.ProcessRow(split[y].data());
+            filter.Flush();
+        }
+        for (std::size_t y = 0; y < rows; ++y)
+            ASSERT_EQ(split[y], whole[y]) << "row " << y;
+        EXPECT_NE(whole, page) << "the rows were smoothed";
+    }
+}
+
+}  // namespace

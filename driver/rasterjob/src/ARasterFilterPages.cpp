@@ -37,13 +37,17 @@ namespace {
 
 // Whether an 8-bit RGB band holds ink: a component below 245 (the colour
 // conversion may leave white a level or two short of 255); other layouts
-// count as inked (their white is not known here).
+// count as inked (their white is not known here). Rows the page found white
+// are not looked at again.
 bool Inked(ARasterBand const& band)
 {
     if (band.GetComponents() != 3 || band.GetBitsPerPixel() != 24 || band.GetBitOffset() != 0)
         return true;
     std::uint64_t const bytes = band.GetWidth() * 3;
+    std::uint8_t const* white = band.GetWhiteInfo();
     for (std::uint64_t y = 0; y < band.GetHeight(); ++y) {
+        if (white != nullptr && white[y] == 0xFF)
+            continue;
         std::uint8_t const* row = band.GetRow(y);
         if (std::find_if(row, row + bytes, [](std::uint8_t v) { return v < 245; }) != row + bytes)
             return true;

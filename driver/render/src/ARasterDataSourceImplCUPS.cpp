@@ -52,7 +52,10 @@ std::uint32_t PlaneFactor(double ratio, const char* plane, const char* direction
 
 }  // namespace
 
-ARasterDataSourceImplCUPS::ARasterDataSourceImplCUPS(IRasterBandProvider* source) : bandProvider_(source) {}
+ARasterDataSourceImplCUPS::ARasterDataSourceImplCUPS(IRasterBandProvider* source, unsigned threads)
+    : bandProvider_(source), workers_(threads)
+{
+}
 
 ARasterDataSourceImplCUPS::~ARasterDataSourceImplCUPS() = default;
 

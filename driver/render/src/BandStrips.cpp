@@ -1,9 +1,11 @@
-// A band's planes are made strip by strip: each strip of rows is converted,
-// gets its black plane and is smoothed while its rows are still in the
-// processor's cache, instead of one pass over the whole band for each step.
-// Every step sees the rows it would see in a pass over the whole band: the
-// smoothing takes rows once they are converted, and its test for a blank
-// group of four rows looks only at rows of the same strip.
+// A band's planes are made strip by strip: each strip of rows is converted
+// and gets its black plane while its rows are still in the processor's
+// cache, the strips shared among the data source's workers. The colour
+// plane is then smoothed in groups of four rows, runs of groups shared among
+// the workers: a group depends on the groups before it only through the
+// phase of its column grid (the groups completed before it), which is
+// counted first. Every step sees the rows it would see in one pass over the
+// whole band on one thread.
 #include "render/ARasterDataSourceImplCUPS.h"
 
 #include "PlaneRows.h"
@@ -14,6 +16,8 @@
 #include <raster/PixelRuns.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -52,29 +56,32 @@ void ARasterDataSourceImplCUPS::MakePlanes()
             strips = false;
     if (!strips) {
         output->Extract(input, currentBand_, planeWindows_.data(), planeBands_.data(), planeInfos_.data());
-        if (Smooths()) {
-            SmoothRows(0, planeWindows_[kColorPlane].GetHeight());
-            FinishSmoothing();
-        }
+        if (Smooths())
+            SmoothBand();
         return;
     }
-    // The format picks its planes once, from the whole band.
+    // The format picks its planes once, from the whole band; the strips'
+    // rows are then independent and shared among the workers.
     output->SelectPlanes(currentBand_, planeWindows_.data(), planeBands_.data());
-    const bool smooth = Smooths();
-    for (std::uint64_t first = 0; first < rows; first += kStripRows) {
-        const std::uint64_t count = std::min(kStripRows, rows - first);
-        const ARasterBand source = Strip(currentBand_, first, count);
-        std::array<ARasterBand, 2> windows{Strip(planeWindows_[0], first, count),
-                                           Strip(planeWindows_[1], first, count)};
-        if (!windows[kColorPlane].IsEmpty())
-            output->ExtractColor(input, source, windows.data(), planeBands_.data(), planeInfos_.data());
-        if (!windows[kBlackPlane].IsEmpty())
-            output->ExtractBlack(input, source, windows.data(), planeBands_.data(), planeInfos_.data());
-        if (smooth)
-            SmoothRows(first, count);
-    }
-    if (smooth)
-        FinishSmoothing();
+    const std::uint64_t stripCount = (rows + kStripRows - 1) / kStripRows;
+    workers_.Run(
+        stripCount,
+        [&](std::uint64_t firstStrip, std::uint64_t endStrip) {
+            for (std::uint64_t s = firstStrip; s < endStrip; ++s) {
+                const std::uint64_t first = s * kStripRows;
+                const std::uint64_t count = std::min(kStripRows, rows - first);
+                const ARasterBand source = Strip(currentBand_, first, count);
+                std::array<ARasterBand, 2> windows{Strip(planeWindows_[0], first, count),
+                                                   Strip(planeWindows_[1], first, count)};
+                if (!windows[kColorPlane].IsEmpty())
+                    output->ExtractColor(input, source, windows.data(), planeBands_.data(), planeInfos_.data());
+                if (!windows[kBlackPlane].IsEmpty())
+                    output->ExtractBlack(input, source, windows.data(), planeBands_.data(), planeInfos_.data());
+            }
+        },
+        2);
+    if (Smooths())
+        SmoothBand();
 }
 
 bool ARasterDataSourceImplCUPS::Smooths() const
@@ -82,41 +89,56 @@ bool ARasterDataSourceImplCUPS::Smooths() const
     return smoothingFilter_ != nullptr && !planeBands_[kColorPlane].IsEmpty();
 }
 
-void ARasterDataSourceImplCUPS::SmoothRows(std::uint64_t first, std::uint64_t count)
+void ARasterDataSourceImplCUPS::SmoothBand()
 {
     ARasterBand& window = planeWindows_[kColorPlane];
     const std::uint64_t rows = window.GetHeight();
-    const std::uint8_t* white = window.GetWhiteInfo();
-    if (first == 0)
-        blankRowsSmoothed_.clear();
-    for (std::uint64_t r = first; r < first + count;) {
-        if (white != nullptr && r % 4 == 0) {
-            const std::uint64_t group = std::min<std::uint64_t>(4, rows - r);
-            if (RowsBlank(window, r, group)) {
-                r += group;
-                continue;
-            }
-        }
-        smoothingFilter_->ProcessRow(window.GetRow(r));
-        if (white != nullptr && white[r] == 0xFF)
-            blankRowsSmoothed_.push_back(r);
-        ++r;
-    }
-}
-
-void ARasterDataSourceImplCUPS::FinishSmoothing()
-{
-    ARasterBand& window = planeWindows_[kColorPlane];
-    const bool filler = setup_->GetDeviceRasterFormat()->HasFiller();
-    const std::uint64_t pixels = window.GetWidth();
     std::uint8_t* white = window.GetWhiteInfo();
-    smoothingFilter_->Flush();
-    // The filter changes a group's rows once the group is complete: a merge
-    // may have put colour into a row that was blank when handed in.
-    for (const std::uint64_t r : blankRowsSmoothed_) {
-        const std::uint8_t* row = window.GetRow(r);
-        if (filler ? find_if_not_uint32_by_mask_0xFFFFFF00(row, 0xFFFFFFFF, pixels)
-                   : find_if_not_uint8(row, 0xFF, pixels * 3))
-            white[r] = 0;
+    // Groups of four rows from the band's first; a blank group (by the
+    // white information) is not smoothed and does not count, the last may
+    // be short. The phase each group starts from: the page's groups
+    // completed before it.
+    const std::uint64_t groups = (rows + 3) / 4;
+    std::vector<std::uint8_t> smoothed(groups);
+    std::vector<std::int32_t> phases(groups);
+    std::int32_t phase = smoothingFilter_->GetPhase();
+    for (std::uint64_t g = 0; g < groups; ++g) {
+        const std::uint64_t count = std::min<std::uint64_t>(4, rows - 4 * g);
+        smoothed[g] = white == nullptr || !RowsBlank(window, 4 * g, count);
+        phases[g] = phase;
+        if (smoothed[g] && count == 4)
+            phase = (phase + 1) % 8;
     }
+    const IRasterFormat* output = setup_->GetDeviceRasterFormat();
+    const bool filler = output->HasFiller();
+    const std::uint64_t pixels = window.GetWidth();
+    workers_.Run(
+        groups,
+        [&](std::uint64_t firstGroup, std::uint64_t endGroup) {
+            AColorSmoothingFilter filter(static_cast<std::int32_t>(planeInfos_[kColorPlane].printableWidth),
+                                         filler ? 4 : 3,
+                                         static_cast<std::uint32_t>(std::max(0, setup_->GetLinearCorrection())));
+            filter.SetPhase(phases[firstGroup]);
+            // Rows handed in blank: the filter may put colour into them
+            // once their group is complete.
+            std::vector<std::uint64_t> blankRows;
+            for (std::uint64_t g = firstGroup; g < endGroup; ++g) {
+                if (!smoothed[g])
+                    continue;
+                for (std::uint64_t r = 4 * g; r < std::min(rows, 4 * g + 4); ++r) {
+                    filter.ProcessRow(window.GetRow(r));
+                    if (white != nullptr && white[r] == 0xFF)
+                        blankRows.push_back(r);
+                }
+            }
+            filter.Flush();
+            for (const std::uint64_t r : blankRows) {
+                const std::uint8_t* row = window.GetRow(r);
+                if (filler ? find_if_not_uint32_by_mask_0xFFFFFF00(row, 0xFFFFFFFF, pixels)
+                           : find_if_not_uint8(row, 0xFF, pixels * 3))
+                    white[r] = 0;
+            }
+        },
+        2);
+    smoothingFilter_->SetPhase(phase);
 }

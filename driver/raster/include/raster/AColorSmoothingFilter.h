@@ -23,6 +23,13 @@ public:
 
     // The column the next group's pair passes start from.
     std::int32_t GetPhaseOffset() const;
+    // The groups of four completed so far, modulo 8: it sets the next
+    // group's column grid, and nothing else of a group carries over to the
+    // next. A filter given the phase of a group smooths it, and the groups
+    // after it, as the filter that completed the groups before it would.
+    std::int32_t GetPhase() const { return phase_; }
+    // Only between groups (no row of a group taken yet).
+    void SetPhase(std::int32_t phase) { phase_ = ((phase % 8) + 8) % 8; }
 
 private:
     enum PassKind { kPairA, kPairB, kSingleA, kSingleB, kAcrossFour, kAcrossThree };

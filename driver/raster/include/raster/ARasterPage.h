@@ -20,6 +20,7 @@
 
 class ColorProfileTransform;
 class RasterStreamGuard;
+class RowWorkers;
 
 // A rectangle as top, left, bottom, right.
 struct ARasterRect {
@@ -84,6 +85,11 @@ struct ARasterPageSetup {
     // converted from sRGB into it (raster/ColorProfileTransform.h), before
     // the W channel is added. Empty: the rows keep the stream's colours.
     std::string colorProfile;
+    // Threads that share the colour conversion and the W channel of a
+    // band's rows, the reading thread's included (raster/RowWorkers.h); 0:
+    // as many as the processors allow, at most RowWorkers::kMaxThreads. The
+    // rows are the same for any number.
+    unsigned rowThreads = 0;
 };
 
 class ARasterPage : public IRasterDataSourceSetup, public IRasterBandProvider {
@@ -136,7 +142,9 @@ public:
     std::int32_t GetBandHeightMultiple() const override { return setup_.bandHeightMultiple; }
     std::int32_t GetUnpaddingMultiplier() const override { return setup_.unpaddingMultiplier; }
 
-    // The page's next rows, at most maxRows of them.
+    // The page's next rows, at most maxRows of them. The band of an 8-bit
+    // RGB page has white information: 0xFF for a row whose used columns are
+    // white.
     void GetBand(ARasterBand& band, std::uint64_t maxRows) override;
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override { GetBand(band, maxRows); }
     // Drops the page's next rows without decoding them, in whole bands of
@@ -204,6 +212,11 @@ private:
     // the current page's rows go through it when they are 8-bit RGB.
     std::shared_ptr<ColorProfileTransform const> profile_;
     bool convertsColors_ = false;
+    // A band's white information: 0xFF for a row of an 8-bit RGB page whose
+    // used columns are white (the band's own columns, for every later step).
+    UninitializedBytes whiteRows_;
+    // Made at Init, kept for the job's pages.
+    std::unique_ptr<RowWorkers> workers_;
 };
 
 #endif

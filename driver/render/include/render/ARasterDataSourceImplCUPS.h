@@ -10,6 +10,7 @@
 #include <raster/ARasterBand.h>
 #include <raster/ARasterBandProvider.h>
 #include <raster/ARasterInfo.h>
+#include <raster/RowWorkers.h>
 
 #include <array>
 #include <cstdint>
@@ -24,8 +25,10 @@ public:
     // A plane band never takes more bytes than this.
     static constexpr std::uint64_t kMaxPlaneBytes = 256ULL << 20;
 
-    // Bands come from source (not owned), the job's band provider.
-    explicit ARasterDataSourceImplCUPS(IRasterBandProvider* source);
+    // Bands come from source (not owned), the job's band provider. A band's
+    // planes are made on `threads` threads (RowWorkers; 0: as the
+    // processors allow); they are the same on any number.
+    explicit ARasterDataSourceImplCUPS(IRasterBandProvider* source, unsigned threads = 0);
     ~ARasterDataSourceImplCUPS() override;
     ARasterDataSourceImplCUPS(const ARasterDataSourceImplCUPS&) = delete;
     ARasterDataSourceImplCUPS& operator=(const ARasterDataSourceImplCUPS&) = delete;
@@ -50,8 +53,9 @@ private:
     // by strip where the planes allow (BandStrips.cpp).
     void MakePlanes();
     bool Smooths() const;
-    void SmoothRows(std::uint64_t first, std::uint64_t count);
-    void FinishSmoothing();
+    // Smooths the colour plane's band, its groups of four rows shared among
+    // the workers, each run from the phase its first group has.
+    void SmoothBand();
     void BuildBandRefs();
 
     IRasterDataSourceSetup* setup_ = nullptr;
@@ -70,9 +74,13 @@ private:
     std::array<ARasterBand, 2> planeBands_;
     std::array<ARasterBand, 2> planeWindows_;
     std::vector<ARasterBandRef> bandRefs_;
+    // Kept from band to band and page to page. Growing them fills the new
+    // bytes: a four-byte colour plane's filler bytes are not all written
+    // by every extraction, and a row must not depend on what the allocator
+    // left there.
     std::array<std::vector<std::uint8_t>, 2> planeStorage_;
-    std::vector<std::uint64_t> blankRowsSmoothed_;
     float lastProgress_ = 0;
+    RowWorkers workers_;
 };
 
 #endif

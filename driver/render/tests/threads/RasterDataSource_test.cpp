@@ -52,6 +52,7 @@ public:
     {
         return &pixels_[(y * width_ + x) * pixelBytes_];
     }
+    std::uint8_t* Pixel(std::uint64_t x, std::uint64_t y) { return &pixels_[(y * width_ + x) * pixelBytes_]; }
 
     bool ReadNextPage() override
     {
@@ -142,20 +143,22 @@ std::ostream& operator<<(std::ostream& out, const BandRun& run)
 struct Taken {
     ARasterBandRef ref;
     std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> black;  // the secondary rows
 };
 
 // All runs of a page, band after band.
-std::vector<BandRun> PageRuns(FakePage& page, std::vector<Taken>* refs = nullptr)
+std::vector<BandRun> PageRuns(FakePage& page, std::vector<Taken>* refs = nullptr, unsigned threads = 0)
 {
-    ARasterDataSourceImplCUPS source(&page);
+    ARasterDataSourceImplCUPS source(&page, threads);
     EXPECT_TRUE(source.StartPage(&page));
     std::vector<BandRun> runs;
     while (!source.IsLastBand()) {
         for (const ARasterBandRef& ref : *source.GetBandRef()) {
             runs.push_back({ref.rows, ref.white});
             if (refs != nullptr)
-                refs->push_back(
-                    {ref, std::vector<std::uint8_t>(ref.bytes.data(), ref.bytes.data() + ref.bytes.size())});
+                refs->push_back({ref, std::vector<std::uint8_t>(ref.bytes.data(), ref.bytes.data() + ref.bytes.size()),
+                                 std::vector<std::uint8_t>(ref.secondaryBytes.data(),
+                                                           ref.secondaryBytes.data() + ref.secondaryBytes.size())});
         }
     }
     source.EndPage(false);
@@ -335,6 +338,63 @@ TEST(RasterDataSource, SmoothingMergeMarksABlankRowAsContent)
     marked.smoothing = true;
     marked.strength = 255;
     EXPECT_EQ(PageRuns(marked), (std::vector<BandRun>{{2, 0}, {2, 0xFF}}));
+}
+
+// A band's planes are made and smoothed on several threads: the runs and
+// their bytes are those of one thread, for pages of noisy ink (merges in
+// pairs, blocks and groups) with white rows and runs of white between, in
+// bands whose groups of four do not start on the page's.
+TEST(RasterDataSource, PlanesAreTheSameOnAnyNumberOfThreads)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t output, input;
+        bool whiteInfo;
+        std::uint64_t bandRows;
+    } const cases[] = {
+        {"RGB24 from RGB24", kDataFormatRGB24, kDataFormatRGB24, true, 128},
+        {"XRGB32 and K1 from RGBW32", 0x40, kDataFormatRGBW32, true, 30},
+        {"RGB24 without white information", kDataFormatRGB24, kDataFormatRGB24, false, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Taken> one;
+        for (unsigned threads : {1U, 2U, 4U}) {
+            FakePage page(c.output, 203, 301, c.input);
+            std::uint32_t noise = 12345;
+            for (std::uint64_t y = 0; y < 301; ++y) {
+                if (y % 37 < 6)
+                    continue;  // white rows
+                for (std::uint64_t x = 0; x < 203; ++x) {
+                    if ((x / 17 + y / 9) % 5 == 0)
+                        continue;  // runs of white
+                    noise = noise * 1103515245 + 12345;
+                    std::uint8_t* p = page.Pixel(x, y);
+                    for (int k = 0; k < 3; ++k)
+                        p[k] = static_cast<std::uint8_t>(50 * k + 30 * (x / 23) + (noise >> (16 + 2 * k)) % 7);
+                    if (c.input == kDataFormatRGBW32)
+                        p[3] = (x + y) % 11 == 0 ? 0 : (x + y) % 3 == 0 ? 0xFF : 0x90;
+                }
+            }
+            page.smoothing = true;
+            page.strength = 12;
+            page.whiteInfo = c.whiteInfo;
+            page.bandRows = c.bandRows;
+            std::vector<Taken> refs;
+            PageRuns(page, &refs, threads);
+            if (threads == 1) {
+                one = std::move(refs);
+                continue;
+            }
+            ASSERT_EQ(refs.size(), one.size()) << threads << " threads";
+            for (std::size_t i = 0; i < refs.size(); ++i) {
+                EXPECT_EQ(refs[i].ref.rows, one[i].ref.rows) << threads << " threads, run " << i;
+                EXPECT_EQ(refs[i].ref.white, one[i].ref.white) << threads << " threads, run " << i;
+                ASSERT_EQ(refs[i].bytes, one[i].bytes) << threads << " threads, run " << i;
+                ASSERT_EQ(refs[i].black, one[i].black) << threads << " threads, black of run " << i;
+            }
+        }
+    }
 }
 
 TEST(RasterDataSource, UnusableSetupsAreRefused)

@@ -1,0 +1,67 @@
+// A few threads that share the rows of a band: each step whose rows do not
+// depend on one another (a colour conversion, the W channel) is split into
+// runs of rows, the calling thread taking one run and the helpers the
+// others, and the call returns once every run is done. The rows come out as
+// they would from one thread, whatever the number of threads. The helpers
+// start with the first call that has rows enough to share and stop, through
+// a flag and a condition, when the workers are destroyed.
+#ifndef RASTER_ROWWORKERS_H
+#define RASTER_ROWWORKERS_H
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class RowWorkers {
+public:
+    // At most this many threads share a band, the caller's included.
+    static constexpr unsigned kMaxThreads = 4;
+
+    // `threads` threads in all, the caller's included, at most kMaxThreads;
+    // 0: as many as the processors allow, from 2 to kMaxThreads (1 on a
+    // single processor).
+    explicit RowWorkers(unsigned threads = 0);
+    ~RowWorkers();
+    RowWorkers(RowWorkers const&) = delete;
+    RowWorkers& operator=(RowWorkers const&) = delete;
+
+    unsigned GetThreads() const { return threads_; }
+    // The threads the workers made for `threads` have.
+    static unsigned ThreadsFor(unsigned threads);
+
+    // Runs work(first, end) over rows [0, rows) in runs of at least
+    // minimumRows rows (fewer for the last), on up to GetThreads() threads,
+    // and returns when all are done. The first exception a run raises is
+    // raised here, once every run has ended. Not reentrant: one caller at a
+    // time.
+    void Run(std::uint64_t rows, std::function<void(std::uint64_t, std::uint64_t)> const& work,
+             std::uint64_t minimumRows = 8);
+
+private:
+    void Start();
+    // A helper's loop: waits for a call after generation `seen`.
+    void Serve(std::uint64_t seen);
+    // Takes runs of the current call until none is left.
+    void TakeRuns(std::unique_lock<std::mutex>& lock);
+
+    unsigned const threads_;
+    std::vector<std::thread> helpers_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable done_;
+    bool stopping_ = false;
+    // The current call: its work, runs and how far they are.
+    std::function<void(std::uint64_t, std::uint64_t)> const* job_ = nullptr;
+    std::uint64_t generation_ = 0;
+    std::uint64_t rows_ = 0;
+    std::uint64_t runRows_ = 0;
+    std::uint64_t next_ = 0;
+    unsigned busy_ = 0;
+    std::exception_ptr failure_;
+};
+
+#endif

@@ -1,0 +1,100 @@
+#include <raster/RowWorkers.h>
+
+#include <algorithm>
+
+unsigned RowWorkers::ThreadsFor(unsigned threads)
+{
+    if (threads != 0)
+        return std::min(threads, kMaxThreads);
+    unsigned const processors = std::thread::hardware_concurrency();
+    return processors <= 1 ? 1 : std::min(processors, kMaxThreads);
+}
+
+RowWorkers::RowWorkers(unsigned threads) : threads_(ThreadsFor(threads)) {}
+
+RowWorkers::~RowWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& helper : helpers_)
+        helper.join();
+}
+
+void RowWorkers::Start()
+{
+    // No call is under way: the helpers wait for the next one.
+    std::uint64_t const generation = generation_;
+    for (unsigned i = 1; i < threads_; ++i)
+        helpers_.emplace_back([this, generation] { Serve(generation); });
+}
+
+void RowWorkers::Run(std::uint64_t rows, std::function<void(std::uint64_t, std::uint64_t)> const& work,
+                     std::uint64_t minimumRows)
+{
+    if (rows == 0)
+        return;
+    minimumRows = std::max<std::uint64_t>(1, minimumRows);
+    // Rows too few to share are done here, without a hand-over.
+    if (threads_ == 1 || rows < 2 * minimumRows) {
+        work(0, rows);
+        return;
+    }
+    if (helpers_.empty())
+        Start();
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = &work;
+    rows_ = rows;
+    runRows_ = std::max(minimumRows, (rows + threads_ - 1) / threads_);
+    next_ = 0;
+    busy_ = 0;
+    failure_ = nullptr;
+    ++generation_;
+    work_.notify_all();
+    TakeRuns(lock);
+    done_.wait(lock, [this] { return next_ >= rows_ && busy_ == 0; });
+    job_ = nullptr;
+    std::exception_ptr const failure = failure_;
+    failure_ = nullptr;
+    lock.unlock();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void RowWorkers::TakeRuns(std::unique_lock<std::mutex>& lock)
+{
+    while (job_ != nullptr && next_ < rows_) {
+        std::uint64_t const first = next_;
+        std::uint64_t const end = std::min(rows_, first + runRows_);
+        next_ = end;
+        ++busy_;
+        auto const* const job = job_;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            (*job)(first, end);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure && !failure_)
+            failure_ = failure;
+        --busy_;
+    }
+    if (next_ >= rows_ && busy_ == 0)
+        done_.notify_one();
+}
+
+void RowWorkers::Serve(std::uint64_t seen)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_)
+            return;
+        seen = generation_;
+        TakeRuns(lock);
+    }
+}

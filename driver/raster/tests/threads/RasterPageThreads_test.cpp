@@ -1,0 +1,112 @@
+// The raster page's rows shared among threads: the bands of a page of mixed
+// pixels, through a colour profile and given their W channel, are the same
+// byte for byte on one thread and on several, page after page.
+#include <raster/ARasterPage.h>
+
+#include <testsupport/RasterStream.h>
+#include <testsupport/TempFolder.h>
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An RGB profile unlike sRGB (gamma 1.8), so that the conversion changes
+// the pixels.
+std::string Gamma18Profile(const testsupport::TempFolder& folder)
+{
+    const std::string path = folder / "gamma-1.8.icc";
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    EXPECT_TRUE(profile != nullptr && cmsSaveProfileToFile(profile, path.c_str()));
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(curve);
+    return path;
+}
+
+// Every band's rows of every page, as one byte string.
+std::vector<std::uint8_t> Bands(const ARasterPageSetup& setup, int descriptor)
+{
+    ARasterPage page;
+    page.Init(setup, descriptor);
+    EXPECT_TRUE(page.OpenRaster());
+    std::vector<std::uint8_t> all;
+    while (page.ReadNextPage()) {
+        ARasterBand band;
+        while (page.GetRemainingLines() != 0) {
+            page.GetBand(band, 128);
+            if (band.GetHeight() == 0)
+                return all;
+            for (std::uint64_t y = 0; y < band.GetHeight(); ++y)
+                all.insert(all.end(), band.GetRow(y), band.GetRow(y) + band.GetWidth() * band.GetBitsPerPixel() / 8);
+        }
+    }
+    return all;
+}
+
+TEST(RasterPageThreads, BandsAreTheSameOnAnyNumberOfThreads)
+{
+    // Rows of runs of white, of one colour and of pixels that change from
+    // one to the next, different in every row.
+    const auto fill = [](const cups_page_header2_t& h, unsigned page, unsigned y, std::span<unsigned char> row) {
+        for (unsigned x = 0; x < h.cupsWidth; ++x) {
+            unsigned char* p = &row[x * 3];
+            const unsigned zone = (x + 7 * y + 13 * page) % 97;
+            if (zone < 30) {
+                p[0] = p[1] = p[2] = 255;
+            } else if (zone < 50) {
+                p[0] = 51, p[1] = 153, p[2] = static_cast<unsigned char>(y);
+            } else {
+                p[0] = static_cast<unsigned char>(x * 31 + y);
+                p[1] = static_cast<unsigned char>(x * y + page);
+                p[2] = static_cast<unsigned char>(y * 5 + x / 3);
+            }
+        }
+    };
+    const unsigned width = 301, height = 700;
+    const testsupport::TempFolder folder;
+    const std::string profile = Gamma18Profile(folder);
+    struct Case {
+        bool profile, white, clipColumns;
+    } const cases[] = {{true, true, false}, {false, true, true}, {true, false, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.profile ? "profile " : "") << (c.white ? "W " : "")
+                                        << (c.clipColumns ? "clip columns" : ""));
+        std::vector<std::uint8_t> one;
+        for (unsigned threads : {1U, 2U, 4U}) {
+            testsupport::RasterFile file({testsupport::RasterHeader(width, height, CUPS_CSPACE_RGB, 8, 24),
+                                          testsupport::RasterHeader(width, height / 3, CUPS_CSPACE_RGB, 8, 24)},
+                                         fill);
+            ARasterPageSetup s;
+            s.resolution = {600, 600};
+            // A page narrower than the raster: with clipColumnsOnly only its
+            // middle columns are used.
+            s.pageRect = {0, 0, height * 72.0 / 600, (width - 40) * 72.0 / 600};
+            s.paperRect = s.pageRect;
+            s.addsWhiteChannel = c.white;
+            s.clipColumnsOnly = c.clipColumns;
+            if (c.profile)
+                s.colorProfile = profile;
+            s.rowThreads = threads;
+            const std::vector<std::uint8_t> bands = Bands(s, file.Descriptor());
+            ASSERT_EQ(bands.size(), std::uint64_t{width} * (height + height / 3) * (c.white ? 4 : 3));
+            if (threads == 1) {
+                one = bands;
+                continue;
+            }
+            for (std::size_t i = 0; i < bands.size(); ++i)
+                ASSERT_EQ(bands[i], one[i]) << threads << " threads, byte " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The row workers: every row done once whatever the threads and run sizes,
+// runs really shared among threads, a run's exception raised to the caller
+// after every run has ended, and workers reused call after call.
+#include <raster/RowWorkers.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(RowWorkers, EveryRowOnceInRunsOfTheMinimum)
+{
+    struct Case {
+        unsigned threads;
+        std::uint64_t rows, minimum;
+    } const cases[] = {
+        {1, 300, 8}, {2, 300, 8}, {4, 300, 8}, {4, 7, 8},  {4, 16, 8}, {3, 17, 1},
+        {4, 1, 8},   {4, 0, 8},   {2, 5, 0},   {4, 129, 8}, {9, 64, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.rows << " rows, runs of " << c.minimum);
+        RowWorkers workers(c.threads);
+        EXPECT_LE(workers.GetThreads(), RowWorkers::kMaxThreads);
+        // Twice: the second call finds the helpers waiting.
+        for (int call = 0; call < 2; ++call) {
+            std::vector<std::atomic<int>> done(c.rows);
+            std::mutex mutex;
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+            workers.Run(
+                c.rows,
+                [&](std::uint64_t first, std::uint64_t end) {
+                    for (std::uint64_t r = first; r < end; ++r)
+                        ++done[r];
+                    std::lock_guard<std::mutex> lock(mutex);
+                    runs.emplace_back(first, end);
+                },
+                c.minimum);
+            for (std::uint64_t r = 0; r < c.rows; ++r)
+                ASSERT_EQ(done[r].load(), 1) << "row " << r;
+            ASSERT_LE(runs.size(), workers.GetThreads());
+            for (auto const& [first, end] : runs) {
+                if (end != c.rows) {
+                    EXPECT_GE(end - first, std::max<std::uint64_t>(1, c.minimum)) << "run " << first;
+                }
+            }
+        }
+    }
+}
+
+// Each run waits until a second thread has one: the call ends only when
+// the runs are really shared.
+TEST(RowWorkers, RunsAreShared)
+{
+    RowWorkers workers(4);
+    ASSERT_EQ(workers.GetThreads(), 4U);
+    for (int call = 0; call < 20; ++call) {
+        std::mutex mutex;
+        std::condition_variable seen;
+        std::set<std::thread::id> threads;
+        bool shared = true;
+        workers.Run(64, [&](std::uint64_t, std::uint64_t) {
+            std::unique_lock<std::mutex> lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            seen.notify_all();
+            if (!seen.wait_for(lock, std::chrono::seconds(20), [&] { return threads.size() >= 2; }))
+                shared = false;
+        });
+        ASSERT_TRUE(shared) << "call " << call << ": one thread did every run";
+    }
+}
+
+TEST(RowWorkers, ARunsFailureReachesTheCallerAfterEveryRun)
+{
+    RowWorkers workers(4);
+    std::atomic<int> ended{0};
+    EXPECT_THROW(workers.Run(40,
+                             [&](std::uint64_t first, std::uint64_t) {
+                                 if (first == 10)
+                                     throw std::runtime_error("run 10");
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                 ++ended;
+                             },
+                             10),
+                 std::runtime_error);
+    EXPECT_EQ(ended.load(), 3) << "the other runs ended before the call did";
+    // The workers go on after a failure.
+    std::atomic<std::uint64_t> rows{0};
+    workers.Run(40, [&](std::uint64_t first, std::uint64_t end) { rows += end - first; }, 10);
+    EXPECT_EQ(rows.load(), 40U);
+}
+
+}  // namespace
