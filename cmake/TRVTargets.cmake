@@ -108,7 +108,8 @@ set(TRV_SCHEDULER_TEST_TIMEOUT_FACTOR 1 CACHE STRING "Multiplier of the schedule
 # other; LOCKS names what a few of them must not share (the label prints take
 # turns: several pages at once each). With MOUNT_NAMESPACE it runs in a mount
 # namespace of its own (the installed driver is mounted over /opt there).
-# TIMEOUT: 120 s by default, times TRV_SCHEDULER_TEST_TIMEOUT_FACTOR.
+# TIMEOUT: 120 s by default, times TRV_SCHEDULER_TEST_TIMEOUT_FACTOR (which
+# the test's own waits read from its environment).
 function(trv_add_cupsd_test name)
   if(NOT TRV_BUILD_TESTS)
     return()
@@ -143,7 +144,9 @@ function(trv_add_cupsd_test name)
     set(C_TIMEOUT 120)
   endif()
   math(EXPR C_TIMEOUT "${C_TIMEOUT} * ${TRV_SCHEDULER_TEST_TIMEOUT_FACTOR}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${C_TIMEOUT})
+  # The factor reaches the test's own waits too (testsupport/cupsd/job-helpers.sh).
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${C_TIMEOUT}
+                       ENVIRONMENT TRV_SCHEDULER_TEST_TIMEOUT_FACTOR=${TRV_SCHEDULER_TEST_TIMEOUT_FACTOR})
   if(C_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${C_LOCKS}")
   endif()

@@ -28,8 +28,7 @@ target trv_test_pch, when TRV_TEST_PCH is on) every source is compiled with
 its own command line (a full check, by hand: about fifty CPU minutes).
 
 --no-tests leaves out the test programs' own sources (in a build with unity
-batches): what CI runs (scripts/test.sh), about four minutes on two cores
-against about six with them.
+batches; those of their tests/ folders): what CI runs (scripts/test.sh).
 
 The exit status is 1 when any source fails; each failure's first lines are
 printed.
@@ -134,6 +133,11 @@ def batched_units(entries, root, build, tests):
         if not uses_pch(args):
             args = library_command(args, pch if batch.endswith(".cxx") else None)
         for source in sources[1:]:
+            # A test program's own sources (its tests/ folder): left out
+            # with --no-tests, whether or not the program reads the shared
+            # test header.
+            if not tests and "tests" in source.split("/"):
+                continue
             path = os.path.join(root, source)
             units.append((entry["directory"], [path if arg == batch else arg for arg in args] + ["-fsyntax-only"],
                           source))
@@ -167,6 +171,11 @@ def main():
     if not units:
         print(f"{build}/compile_commands.json lists no sources to check", file=sys.stderr)
         return 1
+
+    # The costliest first (those that read the Qt headers, then the larger
+    # sources), so that no long one is left alone on one core at the end.
+    units.sort(key=lambda unit: (not any(arg.startswith("-DQT_") for arg in unit[1]),
+                                 -os.path.getsize(os.path.join(root, unit[2]))))
 
     def run(unit):
         directory, command, path = unit

@@ -24,6 +24,10 @@
 //
 // The job option "trv-backend=stall" makes it stop reading after 4096
 // bytes, a printer that stops taking data, until the job is cancelled.
+//
+// When the cancel comes it logs "trv-io-test-backend cancelled after N
+// bytes": what the printer had taken at that moment, so that a test knows
+// where in the stream its cancel landed.
 #include <cups/backend.h>
 #include <cups/cups.h>
 #include <cups/sidechannel.h>
@@ -257,7 +261,16 @@ int main(int argc, char** argv)
     // At the rate asked for, each read's bytes have their time after it: a
     // driver slow to send its first bytes earns no burst later.
     Clock::time_point due = Clock::now();
+    bool cancelTold = false;
+    auto const tellCancel = [&] {
+        if (cancelled && !cancelTold) {
+            std::fprintf(stderr, "DEBUG: trv-io-test-backend cancelled after %lld bytes\n", total);
+            std::fflush(stderr);
+            cancelTold = true;
+        }
+    };
     while (reading || (stall && side)) {
+        tellCancel();
         int wait = -1;
         if (reading && device->rate > 0 && !cancelled) {
             auto const now = Clock::now();
@@ -314,6 +327,7 @@ int main(int argc, char** argv)
             reading = false;
         }
     }
+    tellCancel();
     cupsFreeOptions(count, options);
     ::close(record);
     std::fprintf(stderr, "DEBUG: trv-io-test-backend recorded %lld bytes\n", total);

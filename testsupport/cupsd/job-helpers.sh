@@ -15,6 +15,13 @@ fail() {
 job_ended='^(completed|aborted|canceled|processing-stopped|printer-stopped)$'
 job_helpers_dir=$(dirname "${BASH_SOURCE[0]}")
 
+# The waits below, made for an idle machine of several cores, are
+# multiplied by the factor of the scheduler tests' time limits
+# (TRV_SCHEDULER_TEST_TIMEOUT_FACTOR, cmake/TRVTargets.cmake: 3 on CI), as
+# the tests' own fixed waits are (`wait_factor`).
+wait_factor=${TRV_SCHEDULER_TEST_TIMEOUT_FACTOR:-1}
+[[ $wait_factor =~ ^[1-9][0-9]*$ ]] || wait_factor=1
+
 # job_errors ID: the scheduler's error lines of a job. cupsd logs a filter's
 # "ERROR:" lines, and its own errors, as "E [date] [Job N] text".
 job_errors() {
@@ -67,12 +74,13 @@ end_run_if_job_failed() {
 
 # wait_state JOB REGEX: waits until the job's state matches; prints the last
 # state seen. It gives up when the job has made no news for
-# $wait_quiet_seconds (45; no line of its own in the scheduler's log: a
-# stalled filter, a job held up), or after $wait_most_seconds (240) in all: a
-# job that runs on, on a loaded machine under the sanitizers, is waited for
-# as long as it keeps going, however slowly.
-wait_quiet_seconds=45
-wait_most_seconds=240
+# $wait_quiet_seconds (45 times the factor; no line of its own in the
+# scheduler's log: a stalled filter, a job held up), or after
+# $wait_most_seconds (240 times the factor) in all: a job that runs on, on a
+# loaded machine under the sanitizers, is waited for as long as it keeps
+# going, however slowly. A job the scheduler stopped ends the wait at once.
+wait_quiet_seconds=$((45 * wait_factor))
+wait_most_seconds=$((240 * wait_factor))
 wait_state() {
   local state="" lines seen="" start=$SECONDS quiet=$((SECONDS + wait_quiet_seconds))
   while :; do
@@ -90,8 +98,8 @@ wait_state() {
   return 1
 }
 
-wait_log() {  # fixed text; up to 15 s
-  for _ in $(seq 150); do
+wait_log() {  # fixed text; up to 15 s times the factor
+  for _ in $(seq $((150 * wait_factor))); do
     grep -qF -- "$1" "$log" && return 0
     sleep 0.1
   done

@@ -37,6 +37,7 @@ cancel "$id" 2>/dev/null
 # soon after the limit.
 sed 's/^\*cupsFilter: .*/*cupsFilter: "application\/pdf 0 pacing-filter.sh"/' "$ppd" >"$root/pacing.ppd"
 lpadmin -p pacing -E -v "file:///dev/null" -P "$root/pacing.ppd" || { echo "FAIL: lpadmin pacing"; exit 1; }
+quiet=$wait_quiet_seconds
 wait_quiet_seconds=4
 id=$(lp -d pacing -o ticks=9 "$root/out/doc.pdf" | job_id)
 state=$(wait_state "$id" '^completed$') || fail "the ticking job $id was given up: $state"
@@ -46,7 +47,7 @@ start=$SECONDS
 state=$(wait_state "$id" '^completed$') && fail "the silent job $id was waited for until it ended"
 [ $((SECONDS - start)) -lt 9 ] || fail "the silent job $id was given up after $((SECONDS - start)) s, not about 4"
 cancel "$id" 2>/dev/null
-wait_quiet_seconds=45
+wait_quiet_seconds=$quiet
 
 # A job of the fixture's own queue (its filter prints) has none.
 id=$(lp -d "$TRV_CUPSD_QUEUE" "$root/out/doc.pdf" | job_id)

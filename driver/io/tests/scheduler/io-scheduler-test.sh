@@ -49,7 +49,7 @@ state=$(wait_state "$id" "$job_ended") || fail "the stalled job $id did not end:
 # The filter hears the cancel, or finds the backend gone first (-9783); either
 # way it ends by itself, held up mid-job.
 ended="\[Job $id\] (Cancelled|Write failed) after ([0-9]*) bytes"
-for _ in $(seq 150); do grep -qE "$ended" "$log" && break; sleep 0.1; done
+for _ in $(seq $((150 * wait_factor))); do grep -qE "$ended" "$log" && break; sleep 0.1; done
 sent=$(sed -nE "s/.*$ended.*/\2/p" "$log" | head -n 1)
 [ -n "$sent" ] || fail "the filter reported neither the cancel nor the printer gone"
 [ -n "$sent" ] && [ "$sent" -lt "$(stat -c %s "$input")" ] || fail "the filter was not held up mid-job (sent $sent)"
@@ -57,7 +57,7 @@ if ! grep -qF "[Job $id] Cancelled after " "$log"; then
   grep -qE "\[Job $id\] Write failed after [0-9]* bytes: .*\(code -9783\)" "$log" || fail "the write failed otherwise"
 fi
 exit_report="\[Job $id\] PID [0-9]* \(.*/trv-io-test-filter\) +(exited with no errors|stopped with status 1)\."
-for _ in $(seq 150); do grep -qE "$exit_report" "$log" && break; sleep 0.1; done
+for _ in $(seq $((150 * wait_factor))); do grep -qE "$exit_report" "$log" && break; sleep 0.1; done
 grep -qE "$exit_report" "$log" || fail "the filter did not end by itself"
 
 if [ "$failures" -ne 0 ]; then

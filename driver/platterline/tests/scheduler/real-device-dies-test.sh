@@ -17,9 +17,10 @@ id=$(lp -d disc "$input" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
 wait_log "[Job $id] trv-io-test-backend dies after 20000 bytes" || fail "the backend did not die"
 
-# The job ends, waits to be sent again, or waits in a stopped queue: 15 s.
+# The job ends, waits to be sent again, or waits in a stopped queue: 15 s
+# (times the factor).
 stopped() { lpstat -p disc 2>/dev/null | grep -q "disabled"; }
-deadline=$((SECONDS + 15))
+deadline=$((SECONDS + 15 * wait_factor))
 while [ "$SECONDS" -lt "$deadline" ]; do
   state=$(job_state "$id")
   [[ $state =~ ^(aborted|canceled|completed|processing-stopped|pending-held)$ ]] && break

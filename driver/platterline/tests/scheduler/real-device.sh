@@ -48,8 +48,8 @@ job_processes() {
   done
 }
 
-wait_no_job_processes() {  # up to 15 s
-  for _ in $(seq 150); do
+wait_no_job_processes() {  # up to 15 s times the factor
+  for _ in $(seq $((150 * wait_factor))); do
     [ -z "$(job_processes)" ] && return 0
     sleep 0.1
   done

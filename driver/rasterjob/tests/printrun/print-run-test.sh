@@ -73,8 +73,13 @@ finish_job() {  # name, expected exit status; checks nothing is left behind
   fi
 }
 
-wait_text() {  # file, fixed text; up to 20 s
-  for _ in $(seq 200); do
+# Its waits are made for an idle machine of several cores: on a small or
+# busy one they are multiplied by the factor of the scheduler tests' time
+# limits (cmake/TRVTargets.cmake).
+wait_factor=${TRV_SCHEDULER_TEST_TIMEOUT_FACTOR:-1}
+[[ $wait_factor =~ ^[1-9][0-9]*$ ]] || wait_factor=1
+wait_text() {  # file, fixed text; up to 20 s times the factor
+  for _ in $(seq $((200 * wait_factor))); do
     grep -qF -- "$2" "$1" && return 0
     sleep 0.1
   done

@@ -163,11 +163,11 @@ record=$root/out/cancel.prn
 use_device "rate=8192"
 id=$(lp -d disc "$input" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
-for _ in $(seq 600); do
+for _ in $(seq $((600 * wait_factor))); do
   [ -s "$record" ] && break
   sleep 0.1
 done
-[ -s "$record" ] || fail "cancel: nothing reached the printer within 60 s"
+[ -s "$record" ] || fail "cancel: nothing reached the printer within $((60 * wait_factor)) s"
 cancel "$id"
 state=$(wait_state "$id" "$job_ended") || fail "cancel: job $id did not end: $state"
 [ "$state" = canceled ] || fail "cancel: job $id ended $state"
@@ -183,7 +183,7 @@ use_device "die-after=20000"
 id=$(lp -d disc "$input" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
 wait_log "[Job $id] trv-io-test-backend dies after 20000 bytes" || fail "dies: the backend did not die"
-deadline=$((SECONDS + 15))
+deadline=$((SECONDS + 15 * wait_factor))
 while [ "$SECONDS" -lt "$deadline" ]; do
   state=$(job_state "$id")
   [ "$state" != processing ] && break
