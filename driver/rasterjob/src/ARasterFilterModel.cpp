@@ -70,11 +70,20 @@ bool ARasterFilter::Begin()
         monitor_.SetJobState(1);
         return true;
     } catch (std::exception const& error) {
-        ACUPSLogStream(lkError) << "Unable to begin the job: " << error.what() << std::endl;
+        BeginFailed(error.what());
     } catch (...) {
-        ACUPSLogStream(lkError) << "Unable to begin the job" << std::endl;
+        BeginFailed("");
     }
     return false;
+}
+
+// A job cancelled while the printer was still being asked about breaks
+// that conversation: the cancel, not an error the user must read.
+void ARasterFilter::BeginFailed(std::string const& why)
+{
+    const bool stopping = StopFollowsSoon();
+    ACUPSLogStream(stopping ? lkDebug : lkError) << "Unable to begin the job" << (why.empty() ? "" : ": ") << why
+                                                 << (stopping ? " (the job is being cancelled)" : "") << std::endl;
 }
 
 bool ARasterFilter::MapSystemOptions()

@@ -140,6 +140,7 @@ private:
     bool Begin();
     // The system's options a job carries (a custom media size, the grey
     // switch) turned into the model's; false when the job is refused.
+    void BeginFailed(std::string const& why);
     bool MapSystemOptions();
     // Says a substitution now, and keeps it for the job's end.
     void Note(std::string const& note);

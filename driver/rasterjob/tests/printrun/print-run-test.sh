@@ -176,6 +176,16 @@ TRV_CUPSD_QUEUE=$queue_saved
 finish_job nobegin 1
 grep -q '^ERROR: Unable to begin the job' "$work/nobegin.log" || fail "nobegin: no ERROR line"
 [ ! -s "$work/nobegin.stream" ] || fail "nobegin: the device got data"
+# The same job cancelled as it begins (the scheduler's SIGTERM while the
+# printer is still being asked): the cancel is no error for the user to read.
+TRV_CUPSD_QUEUE=no-such-queue
+start_job nobegin-cancelled "$real" "$idle" "" stdin
+TRV_CUPSD_QUEUE=$queue_saved
+# It fails at once and then waits two seconds for a stop that may follow.
+sleep 1
+kill -TERM "$pid"
+finish_job nobegin-cancelled 1
+! grep '^ERROR:' "$work/nobegin-cancelled.log" || fail "nobegin-cancelled: an ERROR line for a cancelled job"
 exit "$failures"
 ) &
 parts+=("$!")
