@@ -20,7 +20,7 @@ std::string Describe(const std::vector<KLDSmartGroupRef>& groups)
         out += g->name() + "\n" + std::to_string(g->matchStyle());
         for (const auto& r : g->rules())
             out += "\n" + std::to_string(r.property()) + " " + std::to_string(r.criterion()) + " " +
-                   std::to_string(r.valueType()) + " " + r.value();
+                std::to_string(r.valueType()) + " " + r.value();
         out += "\n\n";
     }
     return out;

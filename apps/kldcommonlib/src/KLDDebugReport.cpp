@@ -67,8 +67,7 @@ bool KLDDebugUtilityListener::serviceSocket()
 
 std::optional<std::string> KLDRequestDebugReport(const std::string& socketPath, int timeoutMs)
 {
-    const launchevent::Event request{std::string(kKLDDebugUtilityEventClass), std::string(kKLDDebugUtilityRequest),
-                                     {}};
+    const launchevent::Event request{std::string(kKLDDebugUtilityEventClass), std::string(kKLDDebugUtilityRequest), {}};
     const auto answer = launchevent::SendRequest(socketPath, request, timeoutMs);
     if (!answer || answer->eventClass != kKLDDebugUtilityEventClass || answer->eventID != kKLDDebugUtilityResponse)
         return std::nullopt;

@@ -9,8 +9,8 @@ std::string KLDSmartGroup::name() const
 
 std::optional<std::size_t> KLDSmartGroup::indexOfDevice(const KLDSmartGroupDeviceInfo* row) const
 {
-    const auto it =
-        std::find_if(devices_.begin(), devices_.end(), [row](const KLDSmartGroupDeviceRef& r) { return r.get() == row; });
+    const auto it = std::find_if(devices_.begin(), devices_.end(),
+                                 [row](const KLDSmartGroupDeviceRef& r) { return r.get() == row; });
     if (row == nullptr || it == devices_.end())
         return std::nullopt;
     return static_cast<std::size_t>(it - devices_.begin());

@@ -34,8 +34,10 @@ Found FindIgnoringCase(const std::string& text, const std::string& value, bool b
     const auto cfText = make(text);
     const auto cfValue = make(value);
     if (cfText && cfValue) {
-        const CFRange range = CFStringFind(
-            cfText, cfValue, kCFCompareCaseInsensitive | (backwards ? kCFCompareBackwards : CFStringCompareFlags(0)));
+        CFStringCompareFlags flags = kCFCompareCaseInsensitive;
+        if (backwards)
+            flags |= kCFCompareBackwards;
+        const CFRange range = CFStringFind(cfText, cfValue, flags);
         found.textLength = CFStringGetLength(cfText);
         if (range.location != kCFNotFound) {
             found.location = range.location;

@@ -60,8 +60,8 @@ Read ReadInteger(CFDictionaryRef record, const char* key, std::int32_t& out)
         return Read::Wrong;
     const auto number = static_cast<CFNumberRef>(value);
     long long wide = 0;
-    if (CFNumberIsFloatType(number) || !CFNumberGetValue(number, kCFNumberLongLongType, &wide) ||
-        wide < INT32_MIN || wide > INT32_MAX)
+    if (CFNumberIsFloatType(number) || !CFNumberGetValue(number, kCFNumberLongLongType, &wide) || wide < INT32_MIN ||
+        wide > INT32_MAX)
         return Read::Wrong;
     out = static_cast<std::int32_t>(wide);
     return Read::Taken;

@@ -38,9 +38,12 @@ std::vector<KLDSmartGroupRule::Choice> KLDSmartGroupRule::criteriaForProperty(st
 {
     if (property == kConnectionType)
         return {{"kSmartGroupRuleCriterionIs", kIs}, {"kSmartGroupRuleCriterionIsNot", kIsNot}};
-    return {{"kSmartGroupRuleCriterionContains", kContains},     {"kSmartGroupRuleCriterionDoesntContain", kDoesntContain},
-            {"kSmartGroupRuleCriterionIs", kIs},                 {"kSmartGroupRuleCriterionIsNot", kIsNot},
-            {"kSmartGroupRuleCriterionStartsWith", kStartsWith}, {"kSmartGroupRuleCriterionEndsWith", kEndsWith}};
+    return {{"kSmartGroupRuleCriterionContains", kContains},
+            {"kSmartGroupRuleCriterionDoesntContain", kDoesntContain},
+            {"kSmartGroupRuleCriterionIs", kIs},
+            {"kSmartGroupRuleCriterionIsNot", kIsNot},
+            {"kSmartGroupRuleCriterionStartsWith", kStartsWith},
+            {"kSmartGroupRuleCriterionEndsWith", kEndsWith}};
 }
 
 std::vector<KLDSmartGroupRule::Choice> KLDSmartGroupRule::valueTypesForProperty(std::int32_t property)

@@ -19,7 +19,8 @@ __CFOwner<CFStringRef> ApplicationID(const std::string& id)
 
 __CFOwner<CFStringRef> DefaultsKey()
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, kKLDSmartGroupsDefaultsKey, kCFStringEncodingUTF8));
+    return __CFOwner<CFStringRef>(
+        CFStringCreateWithCString(nullptr, kKLDSmartGroupsDefaultsKey, kCFStringEncodingUTF8));
 }
 
 }  // namespace

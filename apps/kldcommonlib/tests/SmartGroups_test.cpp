@@ -170,7 +170,7 @@ std::string Describe(const std::vector<KLDSmartGroupRef>& groups)
         out += g->name() + ":" + std::to_string(g->matchStyle());
         for (const auto& r : g->rules())
             out += " " + std::to_string(r.property()) + "/" + std::to_string(r.criterion()) + "/" +
-                   std::to_string(r.valueType()) + "/" + r.value();
+                std::to_string(r.valueType()) + "/" + r.value();
         out += ";";
     }
     return out;

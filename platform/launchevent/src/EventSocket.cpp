@@ -256,7 +256,8 @@ std::optional<Event> SendRequest(const std::string& path, const Event& event, in
   if (fd.get() < 0) return std::nullopt;
   ucred peer{};
   if (!PeerOf(fd.get(), peer) || peer.uid != geteuid()) return std::nullopt;
-  if (send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return std::nullopt;
+  if (send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+    return std::nullopt;
   if (!WaitReadable(fd.get(), timeoutMs)) return std::nullopt;
   std::vector<std::uint8_t> buffer(kMaxEventBytes + 1);
   const ssize_t got = recv(fd.get(), buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT);

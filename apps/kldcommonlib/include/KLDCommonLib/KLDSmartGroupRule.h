@@ -55,7 +55,7 @@ public:
     bool operator==(const KLDSmartGroupRule& other) const
     {
         return property_ == other.property_ && criterion_ == other.criterion_ && valueType_ == other.valueType_ &&
-               value_ == other.value_;
+            value_ == other.value_;
     }
 
     // What the editor offers, in menu order: the title key (looked up in
