@@ -11,6 +11,7 @@
 #include "CFOwner.h"
 #include "KLDCommonLib/KLDConstants.h"
 #include "KLDCommonLib/KLDDeviceInfo.h"
+#include "KLDCommonLib/KLDDeviceStatusImage.h"
 #include "KLDCommonLib/KLDSmartGroup.h"
 #include "KLDCommonLib/KLDSmartGroupRecords.h"
 #include "KLDCommonLib/KLDSmartGroupsManager.h"
@@ -261,6 +262,29 @@ TEST(SmartGroupsTest, GroupsRoundTripThroughTheUserDefaults)
         read.push_back(again.smartGroupAtIndex(i));
     EXPECT_EQ(Describe(read), expected);
     unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(DeviceStatusImageTest, TheRowsImageFollowsAvailabilityQueueAndHighlight)
+{
+    const std::string queue(kKLDDeviceInfoQueueIDKey), removed(kKLDDeviceInfoIsQueueRemovedKey);
+    const std::string uri(kKLDDeviceInfoURIKey);
+    const auto plain = *KLDDeviceInfo::deviceInfoWithDictionary({{uri, "socket://a"}});
+    const auto queued = *KLDDeviceInfo::deviceInfoWithDictionary({{uri, "socket://a"}, {queue, "Disc"}});
+    const auto gone = *KLDDeviceInfo::deviceInfoWithDictionary({{uri, "socket://a"}, {queue, "Disc"}, {removed, "1"}});
+    const struct {
+        const KLDDeviceInfo* device;
+        bool available, highlighted;
+        const char* image;
+    } cases[] = {
+        {&plain, true, false, "Available_NotLocal"},       {&plain, true, true, "Available_NotLocal_Selected"},
+        {&queued, false, false, "NotAvailable_Local"},     {&queued, false, true, "NotAvailable_Local"},
+        {&queued, true, true, "Available_Local_Selected"}, {&gone, true, false, "Available_NotLocal"},
+        {&gone, false, true, "NotAvailable_NotLocal"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(kKLDDeviceStatusImageNames.at(KLDDeviceStatusImageIndex(*c.device, c.available, c.highlighted)),
+                     c.image)
+            << c.device->infoDictionary().size() << c.available << c.highlighted;
 }
 
 }  // namespace
