@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -262,6 +263,7 @@ TEST(SmartGroupsTest, GroupsRoundTripThroughTheUserDefaults)
         read.push_back(again.smartGroupAtIndex(i));
     EXPECT_EQ(Describe(read), expected);
     unsetenv("XDG_CONFIG_HOME");
+    std::system(("rm -rf " + std::string(folder)).c_str());
 }
 
 TEST(DeviceStatusImageTest, TheRowsImageFollowsAvailabilityQueueAndHighlight)
