@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string deviceID(reinterpret_cast<const char*>(data), size);
     const std::string report = KLDDebugReportText(deviceID);
     // The answer always travels: its text is UTF-8.
-    if (!launchevent::IsUTF8(report))
+    if (!launchevent::IsUTF8(report) || report.size() > launchevent::kMaxEventBytes - 64)
         __builtin_trap();
     // Each element is a field of the ID, so there are no more than its
     // separators allow.

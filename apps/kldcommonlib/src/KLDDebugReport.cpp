@@ -21,7 +21,7 @@ std::string KLDDebugReportText(const std::optional<std::string>& deviceID)
 {
     std::optional<std::string> id;
     if (deviceID)
-        id = AsUTF8(*deviceID);
+        id = AsUTF8(deviceID->substr(0, kKLDDebugReportMaxDeviceIDBytes));
     std::string text = "Device information:\n\n";
     text += "Device id:\n" + id.value_or(std::string()) + "\n\n";
     if (const auto parser = KLDRawDeviceIDParser::withDeviceIDString(id)) {

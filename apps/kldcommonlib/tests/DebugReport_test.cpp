@@ -29,6 +29,13 @@ TEST(DebugReportTest, TheReportHoldsTheDeviceIDAndItsFields)
     };
     for (const auto& c : cases)
         EXPECT_EQ(KLDDebugReportText(c.deviceID), c.report) << c.deviceID.value_or("(none)");
+    // A device ID of the most a device may send still fits one answer.
+    std::string longest;
+    while (longest.size() < KLDRawDeviceIDParser::kMaxDeviceIDBytes - 2)
+        longest += "K:v;";
+    launchevent::Event answer{"KLDd", "drsp", {}};
+    answer.AddText("data", KLDDebugReportText(longest));
+    EXPECT_LE(launchevent::Encode(answer).size(), launchevent::kMaxEventBytes);
 }
 
 class DebugUtilityTest : public ::testing::Test {

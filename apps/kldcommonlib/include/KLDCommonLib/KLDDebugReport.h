@@ -10,6 +10,7 @@
 #include <LaunchEvent/EventSocket.h>
 #include <LaunchEvent/LaunchEvent.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,7 +28,10 @@ inline constexpr std::string_view kKLDDebugUtilityDataKeyword = "data";
 
 // The report for a device with that device ID; none when there is no
 // device (no active window) or it cannot be reached. In a device ID that is
-// not UTF-8 every byte above ASCII stands as "?".
+// not UTF-8 every byte above ASCII stands as "?"; one longer than
+// kKLDDebugReportMaxDeviceIDBytes is cut there, so that the answer always
+// fits one event.
+inline constexpr std::size_t kKLDDebugReportMaxDeviceIDBytes = 16 * 1024;
 KLD_EXPORT std::string KLDDebugReportText(const std::optional<std::string>& deviceID);
 
 // Whether the event is a debug report request.
