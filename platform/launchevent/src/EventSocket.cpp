@@ -77,6 +77,26 @@ bool IsPrivateFolder(const std::string& path, uid_t user) {
   return S_ISDIR(info.st_mode) && info.st_uid == user && (info.st_mode & 077) == 0;
 }
 
+// The one message of a connection, decoded. A connection that stays silent
+// a second is given up; bytes that do not decode are logged and dropped.
+std::optional<Event> TakeEvent(int connection) {
+  if (!WaitReadable(connection, 1000)) return std::nullopt;
+  std::vector<std::uint8_t> buffer(kMaxEventBytes + 1);
+  const ssize_t got = recv(connection, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT);
+  if (got <= 0) return std::nullopt;
+  if (static_cast<std::size_t>(got) > kMaxEventBytes) {
+    Log("dropped an oversized launch event of " + std::to_string(got) + " bytes");
+    return std::nullopt;
+  }
+  Event event;
+  std::string error;
+  if (!Decode(buffer.data(), static_cast<std::size_t>(got), event, error)) {
+    Log("dropped a launch event: " + error);
+    return std::nullopt;
+  }
+  return event;
+}
+
 }  // namespace
 
 void SetLog(LogFunction log) {
@@ -176,31 +196,49 @@ Listener::~Listener() {
 }
 
 std::optional<Event> Listener::Receive(int timeoutMs) {
-  if (fd_ < 0 || !WaitReadable(fd_, timeoutMs)) return std::nullopt;
-  OwnedDescriptor connection(accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+  OwnedDescriptor connection(Accept(timeoutMs));
   if (connection.get() < 0) return std::nullopt;
+  return TakeEvent(connection.get());
+}
+
+std::optional<Request> Listener::ReceiveRequest(int timeoutMs) {
+  OwnedDescriptor connection(Accept(timeoutMs));
+  if (connection.get() < 0) return std::nullopt;
+  auto event = TakeEvent(connection.get());
+  if (!event) return std::nullopt;
+  return Request(connection.release(), std::move(*event));
+}
+
+int Listener::Accept(int timeoutMs) {
+  if (fd_ < 0 || !WaitReadable(fd_, timeoutMs)) return -1;
+  OwnedDescriptor connection(accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+  if (connection.get() < 0) return -1;
   ucred peer{};
   if (!PeerOf(connection.get(), peer) || peer.uid != allowedUser_) {
     Log("refused a launch event from process " + std::to_string(peer.pid) + " of user " + std::to_string(peer.uid));
-    return std::nullopt;
+    return -1;
   }
-  // A sender writes its one message at once; a connection that stays silent
-  // a second is given up.
-  if (!WaitReadable(connection.get(), 1000)) return std::nullopt;
-  std::vector<std::uint8_t> buffer(kMaxEventBytes + 1);
-  const ssize_t got = recv(connection.get(), buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT);
-  if (got <= 0) return std::nullopt;
-  if (static_cast<std::size_t>(got) > kMaxEventBytes) {
-    Log("dropped an oversized launch event of " + std::to_string(got) + " bytes");
-    return std::nullopt;
-  }
-  Event event;
-  std::string error;
-  if (!Decode(buffer.data(), static_cast<std::size_t>(got), event, error)) {
-    Log("dropped a launch event: " + error);
-    return std::nullopt;
-  }
-  return event;
+  return connection.release();
+}
+
+Request::Request(Request&& other) noexcept : fd_(std::exchange(other.fd_, -1)), event_(std::move(other.event_)) {}
+
+Request& Request::operator=(Request&& other) noexcept {
+  std::swap(fd_, other.fd_);
+  std::swap(event_, other.event_);
+  return *this;
+}
+
+Request::~Request() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool Request::Answer(const Event& answer) {
+  if (fd_ < 0) return false;
+  const std::string bytes = Encode(answer);
+  const bool sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  close(std::exchange(fd_, -1));
+  return sent;
 }
 
 bool SendEvent(const std::string& path, const Event& event) {
@@ -210,6 +248,24 @@ bool SendEvent(const std::string& path, const Event& event) {
   ucred peer{};
   if (!PeerOf(fd.get(), peer) || peer.uid != geteuid()) return false;
   return send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+std::optional<Event> SendRequest(const std::string& path, const Event& event, int timeoutMs) {
+  const std::string bytes = Encode(event);
+  OwnedDescriptor fd(Connect(path));
+  if (fd.get() < 0) return std::nullopt;
+  ucred peer{};
+  if (!PeerOf(fd.get(), peer) || peer.uid != geteuid()) return std::nullopt;
+  if (send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+    return std::nullopt;
+  if (!WaitReadable(fd.get(), timeoutMs)) return std::nullopt;
+  std::vector<std::uint8_t> buffer(kMaxEventBytes + 1);
+  const ssize_t got = recv(fd.get(), buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT);
+  if (got <= 0 || static_cast<std::size_t>(got) > kMaxEventBytes) return std::nullopt;
+  Event answer;
+  std::string error;
+  if (!Decode(buffer.data(), static_cast<std::size_t>(got), answer, error)) return std::nullopt;
+  return answer;
 }
 
 bool SendEventToBundle(std::string_view bundleIdentifier, const Event& event) {

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LaunchEvent/ApplicationRegistry.h"
@@ -128,6 +130,49 @@ TEST_F(EventSocketTest, AnEventSentByNobodyIsRefused) {
                               listener->Path() + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_FALSE(listener->Receive(1000));
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("of user 65534"), std::string::npos) << log_[0];
+}
+
+TEST_F(EventSocketTest, ARequestIsAnsweredToASenderOfTheSameUserOnly) {
+  auto listener = Listener::AtPath(folder_ + "/ask.sock", geteuid());
+  ASSERT_TRUE(listener);
+  std::optional<Event> answer;
+  std::thread asker([&] { answer = launchevent::SendRequest(listener->Path(), Event{"KLDd", "dreq", {}}, 5000); });
+  auto request = listener->ReceiveRequest(5000);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->Taken().eventID, "dreq");
+  Event reply{"KLDd", "drsp", {}};
+  reply.AddText("data", "report");
+  EXPECT_TRUE(request->Answer(reply));
+  EXPECT_FALSE(request->Answer(reply));  // one answer per request
+  asker.join();
+  ASSERT_TRUE(answer);
+  ASSERT_TRUE(answer->Find("data"));
+  EXPECT_EQ(answer->Find("data")->text, "report");
+
+  // A listener for another user takes no request of ours, and we send none
+  // to it: the asker is left without an answer.
+  auto other = Listener::AtPath(folder_ + "/other.sock", geteuid() + 1);
+  ASSERT_TRUE(other);
+  std::thread refused([&] { answer = launchevent::SendRequest(other->Path(), Event{"KLDd", "dreq", {}}, 2000); });
+  EXPECT_FALSE(other->ReceiveRequest(2000));
+  refused.join();
+  EXPECT_FALSE(answer);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_EQ(log_[0].rfind("refused a launch event from process ", 0), 0u) << log_[0];
+}
+
+TEST_F(EventSocketTest, ARequestOfNobodyIsRefused) {
+  if (geteuid() != 0 || access("/usr/sbin/runuser", X_OK) != 0) GTEST_SKIP() << "needs root and runuser";
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  auto listener = Listener::AtPath(folder_ + "/open.sock", geteuid());
+  ASSERT_TRUE(listener);
+  ASSERT_EQ(chmod(listener->Path().c_str(), 0777), 0);
+  const std::string command = "/usr/sbin/runuser -u nobody -- " + testsupport::BuildPath(TRV_SEND_STUB) + " " +
+                              listener->Path() + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_FALSE(listener->ReceiveRequest(1000));
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_NE(log_[0].find("of user 65534"), std::string::npos) << log_[0];
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "LaunchEvent/LaunchEvent.h"
 
@@ -30,6 +31,30 @@ std::string SocketFolder();
 // The socket path of an application; empty for an invalid identifier or no
 // folder.
 std::string SocketPath(std::string_view bundleIdentifier);
+
+class Listener;
+
+// An event taken together with the connection it came on, on which one
+// answer goes back to the sender. The connection closes with the request.
+class Request {
+ public:
+  Request(Request&& other) noexcept;
+  Request& operator=(Request&& other) noexcept;
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+  ~Request();
+
+  const Event& Taken() const { return event_; }
+  // Sends the answer; false when the sender is gone or it was not taken
+  // whole. One answer per request.
+  bool Answer(const Event& answer);
+
+ private:
+  friend class Listener;
+  Request(int fd, Event event) : fd_(fd), event_(std::move(event)) {}
+  int fd_ = -1;
+  Event event_;
+};
 
 class Listener {
  public:
@@ -53,8 +78,12 @@ class Listener {
   // not decode, is logged and dropped, and no event is answered; so is a
   // connection that sends nothing (a look-up of the running process).
   std::optional<Event> Receive(int timeoutMs);
+  // The same, keeping the connection for an answer.
+  std::optional<Request> ReceiveRequest(int timeoutMs);
 
  private:
+  // A connection of the allowed user, or -1.
+  int Accept(int timeoutMs);
   Listener(int fd, std::string path, uid_t allowedUser) : fd_(fd), path_(std::move(path)), allowedUser_(allowedUser) {}
   int fd_ = -1;
   std::string path_;
@@ -65,6 +94,10 @@ class Listener {
 // or the event was not taken whole.
 bool SendEvent(const std::string& path, const Event& event);
 bool SendEventToBundle(std::string_view bundleIdentifier, const Event& event);
+// Sends the event to a listener of this user and waits up to `timeoutMs` for
+// its answer; none when no one of this user listens there, no answer comes
+// or it does not decode (with the same bounds as an event).
+std::optional<Event> SendRequest(const std::string& path, const Event& event, int timeoutMs);
 
 // The process listening at a bundle's socket, when it is one of this user's
 // (0 otherwise).

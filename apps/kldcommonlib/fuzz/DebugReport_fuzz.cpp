@@ -1,0 +1,33 @@
+// What reaches the debug report from outside: the request at the socket
+// and the device's ID string, which becomes the answer's text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "KLDCommonLib/KLDDebugReport.h"
+#include "KLDCommonLib/KLDRawDeviceIDParser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > launchevent::kMaxEventBytes)
+        return 0;
+    launchevent::Event request;
+    std::string error;
+    if (launchevent::Decode(data, size, request, error))
+        (void)KLDIsDebugUtilityRequest(request);
+
+    const std::string deviceID(reinterpret_cast<const char*>(data), size);
+    const std::string report = KLDDebugReportText(deviceID);
+    // The answer always travels: its text is UTF-8.
+    if (!launchevent::IsUTF8(report) || report.size() > launchevent::kMaxEventBytes - 64)
+        __builtin_trap();
+    // Each element is a field of the ID, so there are no more than its
+    // separators allow.
+    const auto parser = KLDRawDeviceIDParser::withDeviceIDString(deviceID);
+    std::size_t colons = 0;
+    for (char c : deviceID)
+        colons += c == ':';
+    if (!parser || parser->elements().size() > colons)
+        __builtin_trap();
+    return 0;
+}
