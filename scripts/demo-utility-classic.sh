@@ -8,7 +8,8 @@
 # runs out of black ink. Screenshots: the utility's window (task list by
 # group, the disc task, the status and supply lines) and the status alert
 # for the critical state; then, started with no printer to reopen, the
-# utility hands over to the selector after 5 s (printed).
+# utility hands over to the selector after 5 s (printed, and the selector's
+# picture).
 #   demo-utility-classic.sh BUILD-DIR OUT-FOLDER
 # Needs root, Xvfb, xdotool, xwininfo and xwd (scripts/setup-deps.sh). Build
 # first: qv-utility-classic qv-printer-selector Brannock CocoaWrapperStandIn.
@@ -113,7 +114,9 @@ cat > "$apps/Printer Model Data Files/Quenby.plist" <<'PLIST'
 		<key>IsSupportedIPv6</key><integer>0</integer>
 	</dict>
 	<key>USB</key>
-	<dict><key>USBX Model Identifier</key><string>Quenby</string></dict>
+	<dict><key>USBX Model Identifier</key><string>Quenby</string><key>Protocol</key><string>USB</string></dict>
+	<key>TCP/IP</key>
+	<dict><key>TCP/IP Model Identifier</key><string>Quenby</string></dict>
 </dict>
 </plist>
 PLIST
@@ -168,8 +171,12 @@ start=$(date +%s)
 "$classic/Contents/MacOS/qv-utility-classic" &
 bare=$!
 pids+=($bare)
-timeout 30 xdotool search --sync --onlyvisible --name '^QV Printer Selector$' >/dev/null
+selector=$(timeout 30 xdotool search --sync --onlyvisible --name '^QV Printer Selector$' | head -1)
 shown=$(date +%s)
+pids+=("$(xdotool getwindowpid "$selector")")
+xdotool windowmove "$selector" 20 20
+sleep 4
+shot "$selector" "$TRV_DEMO_OUT/classic-selector.png"
 status=0
 timeout 10 tail --pid="$bare" -f /dev/null || status=$?
 echo "demo-utility-classic: bare start handed over to the selector after $((shown - start)) s;" \
