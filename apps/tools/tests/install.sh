@@ -10,7 +10,9 @@
 # desktop entry valid where desktop-file-validate is installed; the utility's
 # bundle with its controllers schema, model configurations, command and
 # desktop entry, the "TRVPU Plugins" beside it, and the core's USB plug-in
-# with the installed frameworks.
+# with the installed frameworks; the single-device utility's bundle with
+# the disc printer's model configuration it looks up by model name, as the
+# tree ships it.
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -29,6 +31,9 @@ classic="$apps/QV Utility Classic.app/Contents/MacOS/qv-utility-classic"
 [ "$(readlink "$stage/usr/bin/qv-utility-classic")" = "$classic" ] || fail "/usr/bin/qv-utility-classic is no link to $classic"
 grep -q '^Exec=qv-utility-classic$' "$stage/usr/share/applications/qv-utility-classic.desktop" ||
   fail "no desktop entry starting qv-utility-classic"
+model="$apps/QV Utility Classic.app/Contents/Resources/Quenby.plist"
+cmp -s "$stage$model" "$(dirname "$0")/../../../data/UtilityClassic/Quenby.plist" ||
+  fail "$model is not the shipped model configuration"
 status=0
 usage=$("$stage$program" 2>&1) || status=$?
 [ "$status" -eq 255 ] || fail "the installed launcher ended with $status"

@@ -20,6 +20,7 @@
 #include "AppKit/CFQtString.h"
 #include "LaunchEvent/ApplicationRegistry.h"
 #include "LaunchEvent/EventSocket.h"
+#include "UtilityClassicTasks/KLDTaskCatalog.h"
 #include "UtilityClassicWindow/KLDClassicApplication.h"
 
 namespace {
@@ -103,7 +104,9 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     appkit::NSApplication& application = appkit::NSApplication::sharedApplication();
 
+    const KLDTaskCatalog tasks = BuiltInTasks();
     KLDClassicEnvironment environment;
+    environment.taskLoader = tasks.loader();
     environment.copyConfiguration = CopyConfiguration;
     environment.startSelector = StartSelector;
     KLDClassicApplication utility(appkit::NSUserDefaults::standardUserDefaults(), std::move(environment));

@@ -1,5 +1,9 @@
 #include "UtilityClassicWindow/KLDClassicApplication.h"
 
+#include <CoreFoundation/CFNotificationCenter.h>
+
+#include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QWidget>
@@ -10,8 +14,19 @@
 #include "AppKit/DelayedPerform.h"
 #include "AppKit/Menu.h"
 #include "AppKit/NSUserDefaults.h"
+#include "CFOwner.h"
 
 namespace kldclassic {
+
+namespace {
+
+void ApplicationDefaultsDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void* object,
+                       CFDictionaryRef userInfo)
+{
+    static_cast<KLDClassicApplication*>(observer)->processDefaultsChange(object, userInfo);
+}
+
+}  // namespace
 
 CFPropertyListRef KLDUserDefaultsStore::copyValue(CFStringRef key) const
 {
@@ -30,12 +45,18 @@ KLDClassicApplication::KLDClassicApplication(appkit::NSUserDefaults& defaults, K
       recents_(store_),
       controller_(*this, recents_),
       recentMenu_(std::make_unique<QMenu>()),
-      viewMenu_(std::make_unique<QMenu>())
+      viewMenu_(std::make_unique<QMenu>()),
+      preferences_(std::make_unique<KLDPreferencesController>(defaults))
 {
+    const __CFOwner<CFStringRef> name(
+        CFStringCreateWithCString(nullptr, kKLDUserDefaultsDidChangeNotification, kCFStringEncodingUTF8));
+    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, ApplicationDefaultsDidChange, name.get(),
+                                    nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
 }
 
 KLDClassicApplication::~KLDClassicApplication()
 {
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
     appkit::CancelPreviousPerformRequests(this);
     window_.reset();
     for (const auto& [model, configuration] : configurations_)
@@ -139,6 +160,15 @@ void KLDClassicApplication::createWindow()
 {
     window_ = std::make_unique<KLDUtilityWindowController>(*this, environment_.taskLoader, defaults_);
     window_->setViewMenu(viewMenu_.get());
+    // The preferences panel from the window's standard shortcut.
+    auto* preferences = new QAction(window_->window());
+    preferences->setShortcut(QKeySequence::Preferences);
+    preferences->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(preferences, &QAction::triggered, window_->window(), [this] {
+        preferences_->panel()->show();
+        preferences_->panel()->raise();
+    });
+    window_->window()->addAction(preferences);
     window_->window()->show();
 }
 
@@ -202,6 +232,37 @@ void KLDClassicApplication::fillRecentMenuItems()
     for (const KLDRecentPrinter& entry : recents_.menuEntries())
         appkit::AddMenuItem(recentMenu_.get(), QString::fromStdString(entry.name),
                             [this, entry] { controller_.connectToRecentPrinter(entry); });
+}
+
+void KLDClassicApplication::processDefaultsChange(const void* object, CFDictionaryRef userInfo)
+{
+    if (object == this || !userInfo)
+        return;
+    if (CFDictionaryContainsKey(userInfo, CFSTR("AdvancedMode")) && window_ && window_->advancedModeShouldChange())
+        replyToAdvancedModeShouldChange(true);
+    const void* count = CFDictionaryGetValue(userInfo, CFSTR("NumberOfRecents"));
+    long long number = 0;
+    if (count && CFGetTypeID(count) == CFNumberGetTypeID() &&
+        CFNumberGetValue(static_cast<CFNumberRef>(count), kCFNumberLongLongType, &number) &&
+        recents_.menuNeedsRebuild(number, static_cast<std::size_t>(recentMenu_->actions().size())))
+        fillRecentMenuItems();
+}
+
+void KLDClassicApplication::replyToAdvancedModeShouldChange(bool answer)
+{
+    if (answer) {
+        if (window_)
+            window_->reloadUserInterface();
+        return;
+    }
+    // The user kept the unsaved changes: the mode goes back, and the
+    // preferences' check box with it.
+    const __CFOwner<CFPropertyListRef> stored(defaults_.copyObjectForKey(CFSTR("AdvancedMode")));
+    const bool on = stored.get() && CFGetTypeID(stored.get()) == CFBooleanGetTypeID() &&
+        CFBooleanGetValue(static_cast<CFBooleanRef>(stored.get()));
+    CFBooleanRef back = on ? kCFBooleanFalse : kCFBooleanTrue;
+    defaults_.setObject(back, CFSTR("AdvancedMode"));
+    PostUserDefaultsDidChange(CFSTR("AdvancedMode"), back);
 }
 
 void KLDClassicApplication::utilityWindowWillClose()

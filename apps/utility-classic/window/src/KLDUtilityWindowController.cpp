@@ -15,7 +15,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <CoreFoundation/CFNotificationCenter.h>
+
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "AppKit/BundleResources.h"
@@ -28,6 +31,7 @@
 #include "AppKit/NSWindow.h"
 #include "AppKit/Sheet.h"
 #include "CFOwner.h"
+#include "KLDCommonLib/KLDConstants.h"
 #include "UtilityClassicWindow/KLDStatusAlertWindowController.h"
 #include "UtilityClassicWindow/KLDTexturedButton.h"
 
@@ -72,6 +76,23 @@ std::optional<QString> StringDefault(appkit::NSUserDefaults& defaults, CFStringR
     return appkit::ToQString(static_cast<CFStringRef>(value.get()));
 }
 
+__CFOwner<CFStringRef> CFName(std::string_view name)
+{
+    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+                                                          static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
+                                                          false));
+}
+
+void CriticalTaskWillStart(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    static_cast<KLDUtilityWindowController*>(observer)->criticalTaskWillStart();
+}
+
+void CriticalTaskDidFinish(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    static_cast<KLDUtilityWindowController*>(observer)->criticalTaskDidFinish();
+}
+
 }  // namespace
 
 // The list's selection: group rows never, task rows only when the change
@@ -112,10 +133,19 @@ KLDUtilityWindowController::KLDUtilityWindowController(KLDUtilityWindowHost& hos
             appkit::BundleImage(QStringLiteral("plugin_icon.icns")))
 {
     buildWindow();
+    // A task that talks to the printer itself announces it, whatever object it names.
+    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
+    CFNotificationCenterAddObserver(center, this, CriticalTaskWillStart,
+                                    CFName(kKLDCriticalTaskWillStartNotification).get(), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(center, this, CriticalTaskDidFinish,
+                                    CFName(kKLDCriticalTaskDidFinishNotification).get(), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
 }
 
 KLDUtilityWindowController::~KLDUtilityWindowController()
 {
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
     appkit::CancelPreviousPerformRequests(this);
     stopMonitor();
     monitor_.reset();

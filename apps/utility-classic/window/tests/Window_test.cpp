@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QTreeView>
 
+#include <CoreFoundation/CFNotificationCenter.h>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -49,7 +51,7 @@ protected:
         defaults.setObject(nullptr, CFSTR("AdvancedMode"));
     }
 
-    void show(const std::vector<std::pair<QString, TaskTraits>>& plugins)
+    void show(const std::vector<std::pair<QString, TaskTraits>>& plugins, bool withMonitor = false)
     {
         traits.clear();
         made.clear();
@@ -64,10 +66,17 @@ protected:
                 nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
             CFArrayAppendValue(list.get(), entry.get());
         }
-        const void* keys[] = {CFSTR("Plugins")};
-        const void* values[] = {list.get()};
-        __CFOwner<CFDictionaryRef> description(CFDictionaryCreate(
-            nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        // A monitor that only asks whether the printer answers.
+        const void* monitorKeys[] = {CFSTR("setupSelector"), CFSTR("reachabilitySelector")};
+        const void* monitorValues[] = {CFSTR("doSetupExWithDeviceId"), CFSTR("doCheckWithDeviceId")};
+        __CFOwner<CFDictionaryRef> monitor(CFDictionaryCreate(nullptr, monitorKeys, monitorValues, 2,
+                                                              &kCFTypeDictionaryKeyCallBacks,
+                                                              &kCFTypeDictionaryValueCallBacks));
+        const void* keys[] = {CFSTR("Plugins"), CFSTR("Monitor")};
+        const void* values[] = {list.get(), monitor.get()};
+        __CFOwner<CFDictionaryRef> description(CFDictionaryCreate(nullptr, keys, values, withMonitor ? 2 : 1,
+                                                                  &kCFTypeDictionaryKeyCallBacks,
+                                                                  &kCFTypeDictionaryValueCallBacks));
         window.selectPrinter(std::make_unique<test::Device>(), description.get());
     }
 
@@ -273,6 +282,23 @@ TEST_F(WindowTest, MonitorLinesFitTheirField)
     EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << line->text().toStdString();
     EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
     EXPECT_EQ(line->toolTip().toStdString(), longText + "\nsecond line") << "the whole text as the tool tip";
+}
+
+TEST_F(WindowTest, TheMonitorPausesWhileACriticalTaskRuns)
+{
+    show({{"First", TaskTraits("First", 0)}}, true);
+    ASSERT_NE(window.statusMonitor(), nullptr);
+    EXPECT_TRUE(window.statusMonitor()->isStarted());
+    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
+    int task = 0;  // any object: the task names the window controller or its own window
+    CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskWillStartNotification"), &task, nullptr, true);
+    EXPECT_FALSE(window.statusMonitor()->isStarted()) << "paused while the task talks to the printer";
+    CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskDidFinishNotification"), nullptr, nullptr,
+                                         true);
+    EXPECT_TRUE(window.statusMonitor()->isStarted());
+    CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskDidFinishNotification"), nullptr, nullptr,
+                                         true);
+    EXPECT_TRUE(window.statusMonitor()->isStarted()) << "a second end leaves the running monitor alone";
 }
 
 // A printer that answers again after `failures` reconnects.

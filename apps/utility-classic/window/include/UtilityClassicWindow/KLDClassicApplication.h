@@ -17,6 +17,7 @@
 #include "UtilityClassic/KLDApplicationController.h"
 #include "UtilityClassic/KLDLaunchEvent.h"
 #include "UtilityClassic/KLDRecentPrinters.h"
+#include "UtilityClassicWindow/KLDPreferencesController.h"
 #include "UtilityClassicWindow/KLDUtilityWindowController.h"
 
 class QMenu;
@@ -66,6 +67,10 @@ public:
     KLDRecentPrinters& recents() { return recents_; }
     QMenu* recentMenu() const { return recentMenu_.get(); }
     bool selectorStarted() const { return selectorStarted_; }
+    KLDPreferencesController& preferences() { return *preferences_; }
+    // A change of "AdvancedMode" or "NumberOfRecents" announced by the
+    // preferences (or by this object, which ignores its own).
+    void processDefaultsChange(const void* object, CFDictionaryRef userInfo);
 
     // NSApplicationDelegate
     void applicationDidFinishLaunching() override;
@@ -88,6 +93,7 @@ public:
 
     // KLDUtilityWindowHost
     void replyToPrinterShouldChange(bool answer) override { controller_.replyToPrinterShouldChange(answer); }
+    void replyToAdvancedModeShouldChange(bool answer) override;
     void utilityWindowWillClose() override;
 
 private:
@@ -101,6 +107,7 @@ private:
     std::unique_ptr<KLDUtilityWindowController> window_;
     std::unique_ptr<QMenu> recentMenu_;
     std::unique_ptr<QMenu> viewMenu_;
+    std::unique_ptr<KLDPreferencesController> preferences_;
     std::map<std::string, CFDictionaryRef> configurations_;
     bool selectorStarted_ = false;
 };

@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Demonstration: QV Utility Classic shows the disc printer on the simulated
+# USB bus. In a mount and network namespace a private cupsd on port 631
+# serves the queue "discusb" (usb://Varnholt/Quenby?serial=DEMO1); the
+# utility and the printer selector run from an applications folder as
+# installed. The utility reopens the queue's printer from its recent
+# printers; the simulated printer (TRV_USB_SCENARIO) is idle at first, then
+# runs out of black ink. Screenshots: the utility's window (task list by
+# group, the disc task, the status and supply lines) and the status alert
+# for the critical state; then, started with no printer to reopen, the
+# utility hands over to the selector after 5 s (printed, and the selector's
+# picture).
+#   demo-utility-classic.sh BUILD-DIR OUT-FOLDER
+# Needs root, Xvfb, xdotool, xwininfo and xwd (scripts/setup-deps.sh). Build
+# first: qv-utility-classic qv-printer-selector Brannock CocoaWrapperStandIn.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tree=$(cd "$here/.." && pwd)
+
+case "${TRV_DEMO_INSIDE:-}" in
+"")
+  [ $# -eq 2 ] || { echo "usage: demo-utility-classic.sh BUILD-DIR OUT-FOLDER" >&2; exit 2; }
+  build=$(cd "$1" && pwd)
+  mkdir -p "$2"
+  out=$(cd "$2" && pwd)
+  for program in "$build/apps/utility-classic/window/qv-utility-classic" \
+    "$build/apps/printer-selector/qv-printer-selector" \
+    "$build/selection/brannock/PlugIns/Brannock.bundle/Contents/MacOS/Brannock" "$build/usbaccess/tests/root"; do
+    [ -e "$program" ] || { echo "demo-utility-classic: build $program first" >&2; exit 2; }
+  done
+  for tool in Xvfb xdotool xwininfo xwd unshare; do
+    command -v "$tool" >/dev/null || { echo "demo-utility-classic: $tool missing" >&2; exit 2; }
+  done
+  export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
+  exec unshare -m -n --propagation private bash "$0"
+  ;;
+1)
+  ip link set lo up
+  export TRV_DEMO_INSIDE=2
+  exec bash "$tree/testsupport/cupsd/private-cupsd.sh" --port 631 --queue discusb --filter /bin/true \
+    --ppd "$tree/selection/brannock/tests/plain.ppd" -- bash "$0"
+  ;;
+esac
+
+work=$(mktemp -d /tmp/trv-demo-classic.XXXXXX)
+xvfb_pid=""
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The queue, as the print-queue view and the utility read it.
+mount --bind "$TRV_CUPSD_ROOT/etc" /etc/cups
+printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/usb"
+chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/usb"
+lpadmin -p discusb -E -v 'usb://Varnholt/Quenby?serial=DEMO1' -D 'Disc printer (USB)' \
+  -P "$tree/selection/brannock/tests/plain.ppd"
+
+# The simulated printer: idle with black at 75 % and colour at 20 %, then
+# (once its first device IDs are used up) out of black ink.
+idle='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c980810000000C180024B82C00214;'
+out='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c9808100001A0C187020082C00264;'
+{
+  echo '<?xml version="1.0" encoding="UTF-8"?>'
+  echo '<plist version="1.0"><dict><key>Devices</key><array><dict>'
+  echo '<key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>7</integer>'
+  echo '<key>Manufacturer</key><string>Varnholt</string><key>Product</key><string>Quenby</string>'
+  echo '<key>SerialNumber</key><string>DEMO1</string><key>DeviceIDs</key><array>'
+  for _ in $(seq 6); do echo "<string>$idle</string>"; done
+  echo "<string>$out</string></array>"
+  echo '<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer>'
+  echo '<key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>'
+  echo '<key>Endpoints</key><array><dict><key>Address</key><integer>129</integer></dict>'
+  echo '<dict><key>Address</key><integer>1</integer></dict></array></dict></array>'
+  echo '</dict></array></dict></plist>'
+} > "$work/scenario.plist"
+export TRV_USB_SCENARIO=$work/scenario.plist TRV_SERVICES_ROOT=$TRV_DEMO_BUILD/usbaccess/tests/root
+
+# The applications folder as installed: the selector with its plug-in and
+# texts, the utility with the model configuration it reads, and the model
+# database that names the utility.
+apps=$work/Applications
+bundle="$apps/QV Printer Selector.app"
+classic="$apps/QV Utility Classic.app"
+mkdir -p "$bundle/Contents/MacOS" "$bundle/Contents/PlugIns" "$bundle/Contents/Resources/en.lproj" \
+  "$classic/Contents/MacOS" "$classic/Contents/Resources" "$apps/Printer Model Data Files"
+cp "$TRV_DEMO_BUILD/apps/printer-selector/qv-printer-selector" "$bundle/Contents/MacOS/"
+cp -r "$TRV_DEMO_BUILD/selection/brannock/PlugIns/Brannock.bundle" "$bundle/Contents/PlugIns/"
+cp "$tree/apps/printer-selector/window/resources/en.lproj/Localizable.strings" "$bundle/Contents/Resources/en.lproj/"
+cat > "$bundle/Contents/Info.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.PrinterSelector</string><key>CFBundleExecutable</key><string>qv-printer-selector</string><key>CFBundleName</key><string>QV Printer Selector</string></dict></plist>
+PLIST
+cp "$TRV_DEMO_BUILD/apps/utility-classic/window/qv-utility-classic" "$classic/Contents/MacOS/"
+cp "$tree/data/UtilityClassic/Quenby.plist" "$classic/Contents/Resources/"
+mkdir -p "$classic/Contents/Resources/en.lproj"
+cp "$tree/data/UtilityClassic/en.lproj/Localizable.strings" "$classic/Contents/Resources/en.lproj/"
+cat > "$classic/Contents/Info.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.UtilityClassic</string><key>CFBundleExecutable</key><string>qv-utility-classic</string><key>CFBundleName</key><string>QV Utility Classic</string></dict></plist>
+PLIST
+cat > "$apps/Printer Model Data Files/Quenby.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>General</key>
+	<dict>
+		<key>Family</key><string>borrane</string>
+		<key>Utility Name</key><string>QV Utility Classic</string>
+		<key>Model Display Name</key><string>Quenby</string>
+		<key>IsSupportedIPv6</key><integer>0</integer>
+	</dict>
+	<key>USB</key>
+	<dict><key>USBX Model Identifier</key><string>Quenby</string><key>Protocol</key><string>USB</string></dict>
+	<key>TCP/IP</key>
+	<dict><key>TCP/IP Model Identifier</key><string>Quenby</string></dict>
+</dict>
+</plist>
+PLIST
+
+mkdir -m 0700 "$work/runtime"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$HOME"
+unset QT_QPA_PLATFORM
+export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1000x640x24 -nolisten tcp &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+shot() { xwd -id "$1" -display "$display" | python3 "$here/xwd-to-png.py" "$2"; }
+
+# The utility reopens its most recent printer 5 s after it starts.
+mkdir -p "$XDG_CONFIG_HOME"
+cat > "$XDG_CONFIG_HOME/com.qv.UtilityClassic.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Recent Printers</key><array><dict>
+<key>name</key><string>Disc printer (USB)</string><key>address</key><string>usb://Varnholt/Quenby?serial=DEMO1</string>
+<key>queueID</key><string>discusb</string><key>lastVisit</key><real>1</real></dict></array></dict></plist>
+PLIST
+"$classic/Contents/MacOS/qv-utility-classic" &
+pids+=($!)
+utility=$(timeout 60 xdotool search --sync --onlyvisible --class '^qv-utility-classic$' | head -1)
+xdotool windowmove "$utility" 40 40
+sleep 4
+shot "$utility" "$TRV_DEMO_OUT/classic-window.png"
+
+# The printer runs out of black ink: the status alert.
+alert=""
+for _ in $(seq 120); do
+  alert=$(xdotool search --onlyvisible --class '^qv-utility-classic$' 2>/dev/null | grep -vx "$utility" | head -1 || true)
+  [ -n "$alert" ] && break
+  sleep 0.5
+done
+[ -n "$alert" ] || { echo "demo-utility-classic: no status alert" >&2; exit 1; }
+xdotool windowmove "$alert" 560 300
+sleep 1
+shot "$alert" "$TRV_DEMO_OUT/classic-alert.png"
+shot "$utility" "$TRV_DEMO_OUT/classic-window-out-of-ink.png"
+for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+pids=()
+
+# Started bare, with no launch event and no recent printer: after 5 s the
+# selector comes up and the utility ends.
+rm -rf "$XDG_CONFIG_HOME"
+start=$(date +%s)
+"$classic/Contents/MacOS/qv-utility-classic" &
+bare=$!
+pids+=($bare)
+selector=$(timeout 30 xdotool search --sync --onlyvisible --name '^QV Printer Selector$' | head -1)
+shown=$(date +%s)
+pids+=("$(xdotool getwindowpid "$selector")")
+xdotool windowmove "$selector" 20 20
+sleep 4
+shot "$selector" "$TRV_DEMO_OUT/classic-selector.png"
+status=0
+timeout 10 tail --pid="$bare" -f /dev/null || status=$?
+echo "demo-utility-classic: bare start handed over to the selector after $((shown - start)) s;" \
+  "utility ended: $([ "$status" -eq 0 ] && echo yes || echo no)"
+echo "demo-utility-classic: pictures in $TRV_DEMO_OUT"
+exit 0
