@@ -55,6 +55,9 @@ bool ARasterFilter::Begin()
 {
     try {
         SetJobLanguage(ACUPSEnvironment::Instance().GetLanguage());
+        // The rasterizer renders while the model, the databases and the
+        // device's status load.
+        StartRasterizerEarly();
         LoadModel();
         SetInternalError(kOpeningPrinterConnectionInternalError);
         OpenDriverDefaults(stdErr_);
