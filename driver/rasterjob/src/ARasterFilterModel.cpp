@@ -38,6 +38,7 @@
 #include <clocale>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -66,7 +67,13 @@ bool ARasterFilter::Begin()
         CheckJobSettings();
         NoteMediaSubstitution();
         UpdateDefaultsFromDevice();
-        notification_ = std::make_unique<AStatusNotification>(stdErr_, AStatusNotification::JobEnvironment());
+        {
+            std::lock_guard<std::recursive_mutex> hold(jobLock_);
+            notification_ = std::make_unique<AStatusNotification>(stdErr_, AStatusNotification::JobEnvironment());
+            // A cancel that came while the model loaded is said now.
+            if (cancelled_)
+                notification_->ReportMessage(2, "Canceling job");
+        }
         ReportIPPReasons(true);
         reporter_ = std::make_unique<AStatusReporter>(new AStatusReporterImpl(this, interpreter_, notification_.get()));
         Validate();

@@ -215,7 +215,7 @@ std::unique_ptr<AFilterChain> ARasterFilter::PrepareFilterChain(bool& skip, Earl
             if (auto* const rasterizer = dynamic_cast<ARasterizer*>(filter)) {
                 rasterizer->GetJob().GetOptions() = early->options;
                 rasterizer->UseInputs(early->inputs);
-                // The model's chain says what it holds.
+                // Its warnings about the job's options come with the model's chain.
                 rasterizer->SetQuiet(true);
             }
         }
