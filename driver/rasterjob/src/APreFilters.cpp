@@ -149,7 +149,9 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
     // A profile the user chose in the queue's profile option wins over the
     // one the media type brings.
     std::string const chosen = ChosenProfile(ppd, options.Get(kProfileOption));
-    if (server != nullptr && information != nullptr)
+    if (inputs_)
+        SetRasterizerOptions(*inputs_, options);
+    else if (server != nullptr && information != nullptr)
         SetRasterizerOptions(ReadRasterizerInputs(*server, *information), options);
     NameResolutionAsQueue(ppd, options);
     if (!chosen.empty() && options.Get(kProfileOption) != nullptr)
@@ -157,6 +159,24 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
     HoldDiameters(ppd);
     WriteJobPPD(master, queue.text);
     return true;
+}
+
+std::string ARasterizer::DescribeLaunch()
+{
+    std::string launch = GetProgramPath().GetUTF8String();
+    launch += '\n';
+    AStringArray const argv = CreateArgv();
+    for (std::size_t i = 0; i < argv.GetCount(); ++i) {
+        launch += argv[i];
+        launch += '\n';
+    }
+    AStringArray const envp = CreateEnvironment();
+    for (std::size_t i = 0; i < envp.GetCount(); ++i) {
+        std::string const entry = envp[i];
+        launch += entry.rfind("PPD=", 0) == 0 && !jobPPDPath_.empty() ? "PPD=(the job's copy)" : entry;
+        launch += '\n';
+    }
+    return launch + jobPPDText_;
 }
 
 ARasterizer::~ARasterizer()
@@ -173,8 +193,10 @@ void ARasterizer::HoldDiameters(ppd_file_t* ppd)
     std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd, options.Get("TRVClippingDiameters"));
     if (!held)
         return;
-    for (std::string const& message : held->messages)
-        ACUPSLogStream(lkWarning) << message << std::endl;
+    for (std::string const& message : held->messages) {
+        if (!quiet_)
+            ACUPSLogStream(lkWarning) << message << std::endl;
+    }
     options.Set("TRVClippingDiameters", held->value.c_str());
 }
 
@@ -199,6 +221,7 @@ void ARasterizer::WriteJobPPD(std::string const& master, std::string const& text
         return;
     }
     jobPPDPath_ = name;
+    jobPPDText_ = copy;
     AlarmCleanup::SetJobPPDFile(name);
     bool ok = true;
     for (std::size_t done = 0; ok && done < copy.size();) {

@@ -101,6 +101,13 @@ void ARasterFilter::Launch()
             RepeatNotes();
             Cleanup();
         } else {
+            // A rasterizer started before the job could begin has no reader.
+            if (chain_) {
+                try {
+                    chain_->Terminate(SIGTERM);
+                } catch (...) {
+                }
+            }
             result = false;
         }
         Wait();

@@ -38,6 +38,7 @@
 #include <clocale>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -55,6 +56,9 @@ bool ARasterFilter::Begin()
 {
     try {
         SetJobLanguage(ACUPSEnvironment::Instance().GetLanguage());
+        // The rasterizer renders while the model, the databases and the
+        // device's status load.
+        StartRasterizerEarly();
         LoadModel();
         SetInternalError(kOpeningPrinterConnectionInternalError);
         OpenDriverDefaults(stdErr_);
@@ -63,7 +67,13 @@ bool ARasterFilter::Begin()
         CheckJobSettings();
         NoteMediaSubstitution();
         UpdateDefaultsFromDevice();
-        notification_ = std::make_unique<AStatusNotification>(stdErr_, AStatusNotification::JobEnvironment());
+        {
+            std::lock_guard<std::recursive_mutex> hold(jobLock_);
+            notification_ = std::make_unique<AStatusNotification>(stdErr_, AStatusNotification::JobEnvironment());
+            // A cancel that came while the model loaded is said now.
+            if (cancelled_)
+                notification_->ReportMessage(2, "Canceling job");
+        }
         ReportIPPReasons(true);
         reporter_ = std::make_unique<AStatusReporter>(new AStatusReporterImpl(this, interpreter_, notification_.get()));
         Validate();

@@ -9,10 +9,15 @@
 #include <rasterjob/APreFilters.h>
 #include <rasterjob/AlarmCleanup.h>
 #include <rasterjob/ArrangerFailure.h>
+#include <rasterjob/CustomDiscSize.h>
 #include <rasterjob/ModelPageSetup.h>
 #include <rasterjob/PreFilterErrorRelay.h>
+#include <rasterjob/PreFilterOptions.h>
+#include <rasterjob/SystemColorMode.h>
 
+#include <frontend/ACUPSEnvironment.h>
 #include <frontend/ACUPSLogStream.h>
+#include <frontend/ACupsOptions.h>
 #include <frontend/DumpUtils.h>
 #include <frontend/SignalRelay.h>
 #include <printerdb/IJobSettingsServer.h>
@@ -26,6 +31,10 @@
 #include <cups/cups.h>
 
 #include <cerrno>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <string>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -109,16 +118,130 @@ AFilterChain* ARasterFilter::CreateFilterChain(bool& skip)
     return chain.release();
 }
 
+struct ARasterFilter::EarlyStart {
+    RasterizerInputs inputs;
+    ACupsOptions options;
+};
+
+void ARasterFilter::StartRasterizerEarly()
+{
+    ppd_file_t* const ppd = ACUPSEnvironment::Instance().GetPPD();
+    EarlyStart early;
+    early.options = GetJob().GetOptions();
+    // What the job's beginning makes of the system's options, from the PPD
+    // alone: a custom size waits for the model.
+    for (char const* name : {"PageSize", "media"}) {
+        if (FindCustomDiscSize(ppd, early.options.Get(name)))
+            return;
+    }
+    std::optional<std::string> const mode =
+        ColorModeOfSystemSwitch(ppd, early.options.Get("print-color-mode"), early.options.Get("TRVColorMode"));
+    if (mode)
+        early.options.Set("TRVColorMode", mode->c_str());
+    std::optional<RasterizerInputs> const inputs = ReadPPDRasterizerInputs(ppd, early.options);
+    if (!inputs) {
+        ACUPSLogStream(lkDebug) << "The queue's PPD does not give the rasterizer's options: it starts with the model"
+                                << std::endl;
+        return;
+    }
+    early.inputs = *inputs;
+    inputKept_ = true;
+    try {
+        emptyInput_ = CopyStdinToTempFile();
+    } catch (...) {
+        inputFailure_ = std::current_exception();
+        return;
+    }
+    if (emptyInput_)
+        return;
+    skipImager_ = true;
+    StartFilterChain(&early);
+    ACUPSLogStream(lkDebug) << "The rasterizer started with the options of the queue's PPD" << std::endl;
+}
+
+void ARasterFilter::SettleEarlyRasterizer()
+{
+    auto* const early = chain_->GetFilters().size() == 1 ? dynamic_cast<ARasterizer*>(chain_->GetFilters().front())
+                                                          : nullptr;
+    bool skip = skipImager_;
+    std::unique_ptr<AFilterChain> model = PrepareFilterChain(skip, nullptr);
+    auto* const modelled = model->GetFilters().size() == 1 ? dynamic_cast<ARasterizer*>(model->GetFilters().front())
+                                                            : nullptr;
+    if (early != nullptr && modelled != nullptr && early->DescribeLaunch() == modelled->DescribeLaunch()) {
+        // The model's copy of the PPD goes with its chain; the early one's
+        // stays to be removed on an alarm.
+        model.reset();
+        RegisterJobPPD();
+        skipImager_ = skip;
+        ACUPSLogStream(lkDebug) << "The model gives the rasterizer the same options: it goes on" << std::endl;
+        return;
+    }
+    ACUPSLogStream(lkDebug) << "The model gives the pre-filters other options than the queue's PPD: they start again"
+                            << std::endl;
+    {
+        // Nothing the early rasterizer wrote has been read: the raster comes
+        // from the model's chain alone.
+        std::lock_guard<std::recursive_mutex> registry(GetProcessRegistryLock());
+        std::lock_guard<std::recursive_mutex> hold(jobLock_);
+        try {
+            chain_->Terminate(SIGKILL);
+        } catch (...) {
+        }
+    }
+    skipImager_ = skip;
+    LaunchFilterChain(std::move(model));
+}
+
 void ARasterFilter::StartPreFilters()
 {
-    emptyInput_ = CopyStdinToTempFile();
+    if (!inputKept_)
+        emptyInput_ = CopyStdinToTempFile();
+    else if (inputFailure_)
+        std::rethrow_exception(inputFailure_);
     if (emptyInput_)
         return;
     skipImager_ = !information_->IsDigitalPhoto();
-    StartFilterChain();
+    if (chain_)
+        SettleEarlyRasterizer();
+    else
+        StartFilterChain();
 }
 
-void ARasterFilter::StartFilterChain()
+std::unique_ptr<AFilterChain> ARasterFilter::PrepareFilterChain(bool& skip, EarlyStart const* early)
+{
+    std::unique_ptr<AFilterChain> chain(CreateFilterChain(skip));
+    if (early != nullptr) {
+        for (AFilter* filter : chain->GetFilters()) {
+            if (auto* const rasterizer = dynamic_cast<ARasterizer*>(filter)) {
+                rasterizer->GetJob().GetOptions() = early->options;
+                rasterizer->UseInputs(early->inputs);
+                // Its warnings about the job's options come with the model's chain.
+                rasterizer->SetQuiet(true);
+            }
+        }
+    }
+    chain->PrepareOptions(server_, information_);
+    if (chain->GetFilters().empty())
+        throw trvutils::AQVNotReadyException("Unable to create filters chain");
+    return chain;
+}
+
+void ARasterFilter::RegisterJobPPD()
+{
+    for (AFilter* filter : chain_->GetFilters()) {
+        if (auto* const rasterizer = dynamic_cast<ARasterizer*>(filter)) {
+            std::string const& path = rasterizer->GetJobPPDPath();
+            AlarmCleanup::SetJobPPDFile(path.empty() ? nullptr : path.c_str());
+        }
+    }
+}
+
+void ARasterFilter::StartFilterChain(EarlyStart const* early)
+{
+    LaunchFilterChain(PrepareFilterChain(skipImager_, early));
+}
+
+void ARasterFilter::LaunchFilterChain(std::unique_ptr<AFilterChain> chain)
 {
     int const original = ::fcntl(stdIn_, F_DUPFD_CLOEXEC, 0);
     {
@@ -128,10 +251,9 @@ void ARasterFilter::StartFilterChain()
         std::lock_guard<std::recursive_mutex> hold(jobLock_);
         if (chain_)
             chain_->Wait();
-        chain_.reset(CreateFilterChain(skipImager_));
-        chain_->PrepareOptions(server_, information_);
-        if (chain_->GetFilters().empty())
-            throw trvutils::AQVNotReadyException("Unable to create filters chain");
+        chain_ = std::move(chain);
+        // The chain before removed its copy of the PPD, not this one's.
+        RegisterJobPPD();
         // Their standard error passes through the relay, which keeps
         // the rasterizer's reason for a document it cannot read.
         relay_ = std::make_unique<PreFilterErrorRelay>(stdErr_);

@@ -15,6 +15,7 @@
 #include <cups/ppd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -48,6 +49,33 @@ int ColorGroup(long id)
     if (id >= 1 && id <= 8)
         return 0;
     return -1;
+}
+
+// The job's choice of a PPD option, or the PPD's default; empty when the
+// option is not in the PPD, or the job names a choice the option lacks.
+std::optional<std::string> ChosenChoice(ppd_file_t* ppd, ACupsOptions const& options, char const* keyword)
+{
+    ppd_option_t* const option = ppdFindOption(ppd, keyword);
+    if (option == nullptr)
+        return std::nullopt;
+    char const* const asked = options.Get(keyword);
+    if (asked == nullptr)
+        return std::string(option->defchoice);
+    ppd_choice_t* const choice = ppdFindChoice(option, asked);
+    if (choice == nullptr)
+        return std::nullopt;
+    return std::string(choice->choice);
+}
+
+// The scaling factor a page size's code sets, when it sets one.
+std::optional<double> BorderlessScaling(char const* code)
+{
+    static char const kKey[] = "/cupsBorderlessScalingFactor";
+    char const* const at = code != nullptr ? std::strstr(code, kKey) : nullptr;
+    double factor = 0;
+    if (at == nullptr || std::sscanf(at + sizeof kKey - 1, "%lf", &factor) != 1)
+        return std::nullopt;
+    return factor;
 }
 
 }  // namespace
@@ -226,6 +254,67 @@ ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation&
         in.profileId = settings.GetColorSyncProfileID();
     } catch (trvutils::AQVException const&) {
     }
+    return in;
+}
+
+std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, ACupsOptions const& options)
+{
+    if (ppd == nullptr)
+        return std::nullopt;
+    // The page size by either name; both must agree.
+    std::optional<std::string> pageSize = ChosenChoice(ppd, options, "PageSize");
+    if (char const* const media = options.Get("media")) {
+        ACupsOptions bySize;
+        bySize.Set("PageSize", media);
+        std::optional<std::string> const named = ChosenChoice(ppd, bySize, "PageSize");
+        if (!named || (options.Get("PageSize") != nullptr && named != pageSize))
+            return std::nullopt;
+        pageSize = named;
+    }
+    std::optional<std::string> const media = ChosenChoice(ppd, options, "MediaType");
+    std::optional<std::string> const quality = ChosenChoice(ppd, options, "OutputMode");
+    std::optional<std::string> const colorModel = ChosenChoice(ppd, options, "ColorModel");
+    std::optional<std::string> const colorMode = ChosenChoice(ppd, options, "TRVColorMode");
+    if (!pageSize || !media || !quality || !colorModel || !colorMode)
+        return std::nullopt;
+    std::string const spec = *media + "." + *quality;
+    ppd_attr_t* const line = ppdFindAttr(ppd, "TRVRasterizerOptions", spec.c_str());
+    if (line == nullptr || line->value == nullptr)
+        return std::nullopt;
+    ACupsOptions const given{AQVString(line->value)};
+    char const* const resolution = given.Get("Resolution");
+    int horizontal = 0;
+    int vertical = 0;
+    char tail[5] = {0};
+    if (resolution == nullptr || std::sscanf(resolution, "%dx%d%4s", &horizontal, &vertical, tail) != 3 ||
+        std::strcmp(tail, "dpi") != 0 || horizontal <= 0 || vertical <= 0)
+        return std::nullopt;
+
+    RasterizerInputs in;
+    in.systemVersion = trvutils::GetSystemVersion();
+    // Duplexing is the model's to say on such a system.
+    if (in.systemVersion <= 0x105F)
+        return std::nullopt;
+    in.horizontalDpi = horizontal;
+    in.verticalDpi = vertical;
+    in.paperPPDName = *pageSize;
+    ppd_option_t* const sizes = ppdFindOption(ppd, "PageSize");
+    ppd_choice_t* const size = sizes != nullptr ? ppdFindChoice(sizes, pageSize->c_str()) : nullptr;
+    if (std::optional<double> const factor = BorderlessScaling(size != nullptr ? size->code : nullptr)) {
+        in.fullBleed = true;
+        in.borderlessScaling = *factor;
+    }
+    in.colorModel = *colorModel;
+    char const* const profile = given.Get("TRVICCProfileId2");
+    if (profile != nullptr)
+        in.profileQualifier = profile;
+    else
+        in.amcColorModeType = "genericRGB";
+    char const* const matching = options.Get("AP_ColorMatchingMode");
+    in.colorMatching = matching != nullptr ? matching : "";
+    in.colorMode = *colorMode;
+    char const* const colorOptions = options.Get("TRVColorOptions");
+    in.colorOptionsId = colorOptions != nullptr ? std::atol(colorOptions) : 0;
     return in;
 }
 

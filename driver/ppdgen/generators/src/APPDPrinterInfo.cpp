@@ -7,6 +7,8 @@
 #include <ppdgen/PPDStatement.h>
 
 #include <printerdb/AAttribute.h>
+#include <printerdb/AJobSettingsParser.h>
+#include <printerdb/IJobSettingsServer.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
 
@@ -19,6 +21,8 @@
 #include <printerstatus/IPrinterStatus.h>
 
 #include <frontend/ACUPSEnvironment.h>
+#include <jobsettings/IJobSettings.h>
+#include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingValueFactory.h>
 #include <jobsettings/SettingCodeNames.h>
@@ -26,6 +30,7 @@
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/ICupsIccProfileSpecifier.h>
+#include <trvutils/UTF8Text.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -96,6 +101,18 @@ public:
 private:
     std::vector<IPPDSettingValue*>& values_;
 };
+
+// Sets the setting to its value of that code name, as a job that asks for it.
+bool SelectCode(trvutils::IJobSettings& settings, char const* name, AQVString const& code)
+{
+    trvutils::ISetting* setting = settings.SettingFromCodeName(AQVString(name));
+    trvutils::ISettingValue* value = setting != nullptr ? setting->FindValueByCodeName(code.GetCFString()) : nullptr;
+    if (value == nullptr) {
+        return false;
+    }
+    setting->SetValue(value, true, false);
+    return true;
+}
 
 void ReleaseAll(std::vector<IPPDSettingValue*>& values)
 {
@@ -443,6 +460,35 @@ public:
             }
         }
         types.swap(found);
+    }
+
+    std::string GetRasterizerOptions(AQVString const& paperType, AQVString const& quality) override
+    {
+        try {
+            AJobSettingsParser parser;
+            ASharedObjectPtr<trvutils::IJobSettings> settings(
+                parser.CreateJobSettings(*information_, *information_->GetAttributeMgr()), false);
+            if (!settings || !SelectCode(*settings, kQVPaperType, paperType) ||
+                !SelectCode(*settings, kQVPrintQuality, quality) || !settings->MakeValid(true, true, nullptr)) {
+                return {};
+            }
+            ASharedObjectPtr<IJobSettingsServer> server(IJobSettingsServer::Create(settings.Get()), false);
+            if (!server) {
+                return {};
+            }
+            PMResolution const resolution = information_->GetInputResolution(server.Get());
+            std::string options = "Resolution=" + std::to_string(static_cast<int>(resolution.hRes)) + "x" +
+                std::to_string(static_cast<int>(resolution.vRes)) + "dpi";
+            if (!(server->GetAMCColorModeType() == AQVString("genericRGB"))) {
+                std::string const qualifier = trvutils::UTF8Text(server->GetColorSyncProfileQualifier());
+                if (!qualifier.empty()) {
+                    options += " TRVICCProfileId2=" + qualifier;
+                }
+            }
+            return options;
+        } catch (trvutils::AQVException const&) {
+            return {};
+        }
     }
 
     IPrinterStatus* GetPrinterStatus() override

@@ -42,6 +42,7 @@ public:
     void GetDisallowedMediaTypesForPaperSize(AQVString const&, std::vector<AQVString>&) override {}
     void GetDisallowedQualitiesForPaperSize(AQVString const&, std::vector<AQVString>&) override {}
     void GetPaperTypesWithColorSyncProfiles(std::vector<AQVString>&) override {}
+    std::string GetRasterizerOptions(AQVString const&, AQVString const&) override { return {}; }
     IPrinterStatus* GetPrinterStatus() override { throw trvutils::AQVInternalException("no printer status"); }
 
 private:

@@ -56,6 +56,7 @@ TEST(GeneratorRegistry, EveryClassIsRegisteredOnce)
         "APPDPrinterPresetsGenerator",
         "APPDClippingDiametersOptionGenerator",
         "APPDDefaultDiametersGenerator",
+        "APPDRasterizerOptionsGenerator",
     };
     std::vector<std::string> registered;
     GetRegisteredGenerators(registered);

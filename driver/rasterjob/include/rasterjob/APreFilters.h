@@ -5,6 +5,9 @@
 
 #include <frontend/AFilter.h>
 
+#include <rasterjob/PreFilterOptions.h>
+
+#include <optional>
 #include <string>
 
 struct ppd_file_s;
@@ -32,6 +35,18 @@ public:
     // The colour profile the program is told of in the job's copy of the PPD
     // (JobProfilePath); empty when none, or when it reads the queue's PPD.
     std::string const& GetColorProfile() const { return colorProfile_; }
+    // Options from these inputs rather than from the model's (a rasterizer
+    // started before the model is loaded).
+    void UseInputs(RasterizerInputs const& inputs) { inputs_ = inputs; }
+    // No warnings about the job's options (another rasterizer of the job
+    // gives them).
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
+    // Everything the program is started with: program, arguments, environment
+    // and the job's copy of the PPD in place of its temporary path. Two
+    // rasterizers with the same launch write the same raster.
+    std::string DescribeLaunch();
+    // The job's copy of the PPD (empty when none); removed with the rasterizer.
+    std::string const& GetJobPPDPath() const { return jobPPDPath_; }
 
 private:
     // A custom ring's diameters are held to the PPD's ranges.
@@ -40,7 +55,10 @@ private:
     void WriteJobPPD(std::string const& master, std::string const& text);
 
     std::string jobPPDPath_;
+    std::string jobPPDText_;
     std::string colorProfile_;
+    std::optional<RasterizerInputs> inputs_;
+    bool quiet_ = false;
 };
 
 // $CUPS_SERVERBIN/filter/pdftoraster.

@@ -17,6 +17,7 @@
 #include <trvutils/AQVString.h>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -173,6 +174,14 @@ private:
     // Nothing starts when standard input held no byte (RunPreFilters says
     // why the job fails).
     void StartPreFilters();
+    // The rasterizer alone started on the print data with the options the
+    // queue's PPD and the job's options give, before the model is loaded;
+    // nothing starts when the PPD does not give them (StartPreFilters then
+    // starts the pre-filters as the model says).
+    void StartRasterizerEarly();
+    // The rasterizer started early goes on when the model's pre-filters
+    // would be started as it was; else it is stopped and they start.
+    void SettleEarlyRasterizer();
     // The pre-filters' first page: once more without the imager when it
     // yields no raster.
     void RunPreFilters();
@@ -180,7 +189,15 @@ private:
     bool CopyStdinToTempFile();
     [[noreturn]] void FailUnreadableDocument(std::string const& why);
     AFilterChain* CreateFilterChain(bool& skip);
-    void StartFilterChain();
+    // The chain as the model makes it, its options prepared; with `early`
+    // the rasterizer's options from these inputs and job options instead.
+    struct EarlyStart;
+    std::unique_ptr<AFilterChain> PrepareFilterChain(bool& skip, EarlyStart const* early);
+    void StartFilterChain(EarlyStart const* early = nullptr);
+    // Starts the chain in place of the one before, which has ended or ends.
+    void LaunchFilterChain(std::unique_ptr<AFilterChain> chain);
+    // The current rasterizer's copy of the PPD is the one removed on an alarm.
+    void RegisterJobPPD();
     bool IsPrinterInError();
     void WaitWhileReporting();
     void ReportSupplyLevels();
@@ -203,6 +220,8 @@ private:
     std::unique_ptr<ARasterPage> page_;
     std::unique_ptr<FirstPageAhead> ahead_;
     bool emptyInput_ = false;  // standard input held no byte
+    bool inputKept_ = false;   // standard input is in the temporary file (or failed to be)
+    std::exception_ptr inputFailure_;  // why it failed, raised where the job starts its pre-filters
     bool skipImager_ = false;  // the chain is the rasterizer alone
     bool cancelled_ = false;
     bool failed_ = false;  // a step failed: the exit status is 1

@@ -73,6 +73,13 @@ bool RasterizerMakesRGB(std::uint32_t deviceDataFormat);
 void NameResolutionAsQueue(ppd_file_t* ppd, ACupsOptions& options);
 
 RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInformation& info);
+// The same inputs from the queue's PPD and the job's options alone, for a
+// rasterizer started before the model is loaded: the resolution and the
+// profile come from the PPD's "TRVRasterizerOptions" line of the chosen media
+// type and quality, the rest from the chosen choices. None when the PPD has
+// no such line or the job asks for what only the model answers (a custom
+// size, a value the PPD does not offer).
+std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, ACupsOptions const& options);
 ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation& info);
 
 #endif

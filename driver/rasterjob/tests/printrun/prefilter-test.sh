@@ -10,6 +10,9 @@
 #  3. Standard input that fails in the middle of the data: the job fails and
 #     its partial copy is removed.
 #  4. A cancel just after the rasterizer failed is a cancel, not a failure.
+#  5. The rasterizer starts before the model with the options the queue's PPD
+#     gives; a PPD that gives other ones than the model, or none (an older
+#     PPD), prints the same stream through one rasterizer with the model's.
 # Arguments: the job program, the driver bundle it reads, the sample PDF.
 set -uo pipefail
 job=$1
@@ -109,6 +112,63 @@ chmod 0755 "$work/cancel-after-rasterizer"
 run_job cancelled "$job" "" "$work/malformed.pdf" "$work/cancel-after-rasterizer" "$work/cancelled.log"
 [ "$rc" -eq 0 ] || fail "cancelled: exit status $rc, not 0"
 ! grep -q '^ERROR:' "$work/cancelled.log" || fail "cancelled: $(grep '^ERROR:' "$work/cancelled.log")"
+
+# 5. The same job with the queue's PPD, with one whose rasterizer options
+#    are not the model's, and with one without them.
+queue_ppd=$TRV_CUPSD_ROOT/etc/ppd/$TRV_CUPSD_QUEUE.ppd
+sed 's/^\(\*TRVRasterizerOptions [^:]*: "\).*"$/\1Resolution=300x300dpi TRVICCProfileId2=c"/' "$queue_ppd" > "$work/other.ppd"
+grep -v '^\*TRVRasterizerOptions' "$queue_ppd" > "$work/older.ppd"
+grep -q '^\*TRVRasterizerOptions disc-matte.best: "Resolution=1200x1200dpi TRVICCProfileId2=b"$' "$queue_ppd" ||
+  fail "early: the queue's PPD has no rasterizer options of matte at best quality"
+grep -q '^\*TRVRasterizerOptions disc-matte.best: "Resolution=300x300dpi' "$work/other.ppd" ||
+  fail "early: the fixture's PPD gives the model's options"
+# The job reads its queue's PPD from the scheduler: a queue for each.
+for name in other older; do
+  lpadmin -p "prefilter-$name" -E -v "file:///dev/null" -P "$work/$name.ppd" 2>/dev/null ||
+    fail "$name: no queue"
+done
+first=$(date +%s)
+for name in early other older; do
+  queue=$TRV_CUPSD_QUEUE
+  [ "$name" = early ] || queue=prefilter-$name
+  run_job "$name" "$job" "OutputMode=best" "$pdf" "PRINTER=$queue" "PPD=$TRV_CUPSD_ROOT/etc/ppd/$queue.ppd"
+  [ "$rc" -eq 0 ] || fail "$name: exit status $rc"
+  grep -q '^PAGE: 1 1' "$work/$name.log" || fail "$name: no page"
+done
+last=$(date +%s)
+starts() { grep -c '^DEBUG: Started filter: .*/pdftoraster PID' "$work/$1.log"; }
+told() { grep -a '^DEBUG: argv\[5\]=' "$work/$1.log" | tail -n 1; }
+grep -qxF "DEBUG: The rasterizer started with the options of the queue's PPD" "$work/early.log" ||
+  fail "early: the rasterizer did not start before the model"
+grep -qxF 'DEBUG: The model gives the rasterizer the same options: it goes on' "$work/early.log" ||
+  fail "early: the model's options were not found the same"
+[ "$(starts early)" = 1 ] || fail "early: $(starts early) rasterizers"
+grep -qxF "DEBUG: The model gives the pre-filters other options than the queue's PPD: they start again" \
+  "$work/other.log" || fail "other: no second start"
+[ "$(starts other)" = 2 ] || fail "other: $(starts other) rasterizers, not 2"
+grep -qxF "DEBUG: The queue's PPD does not give the rasterizer's options: it starts with the model" \
+  "$work/older.log" || fail "older: started before the model"
+[ "$(starts older)" = 1 ] || fail "older: $(starts older) rasterizers"
+for name in other older; do
+  [ "$(told "$name")" = "$(told early)" ] || fail "$name: the rasterizer's options: $(told "$name")"
+  # The streams with the clock they carry blanked (the job's time stamp to
+  # the second, the born-on date as hex seconds and minutes).
+  python3 - "$work/early.stream" "$work/$name.stream" "$first" "$last" <<'COMPARE' || fail "$name: another stream"
+import sys, time
+def blank(path):
+    data = open(path, "rb").read()
+    for form in ("%Y%m%d%H%M%S", "%Y%m%d%H%M"):
+        for t in range(int(sys.argv[3]), int(sys.argv[4]) + 1):
+            text = time.strftime(form, time.gmtime(t)).encode()
+            data = data.replace(text, b"#" * len(text))
+    for t in range(int(sys.argv[3]), int(sys.argv[4]) + 1):
+        text = b"%08x" % t
+        data = data.replace(text, b"#" * len(text))
+    return data
+a, b = blank(sys.argv[1]), blank(sys.argv[2])
+sys.exit(0 if a == b and len(a) > 1000 else 1)
+COMPARE
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s); files in $work" >&2

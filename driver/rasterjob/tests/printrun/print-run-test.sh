@@ -132,11 +132,13 @@ for input in stdin file; do
   done
 done
 # The settings come from the queue's settings cache; the queue's reasons are
-# cleared when the job starts and again when it ends.
+# cleared when the job starts (before the printer gets its first page: the
+# rasterizer itself starts before the job's status is set up) and again when
+# it ends.
 grep -qF 'Job settings from the cache "Settings/Varnholt_Quenby.jtz"' "$work/print-stdin-normal.log" ||
   fail "print-stdin-normal: the settings cache was not used"
 awk '/^STATE: -/ { if (!started) before = 1; if (paged) after = 1 }
-     /^DEBUG: Started filter/ { started = 1 } /^PAGE: 1 1/ { paged = 1 }
+     /^INFO: Printing page 1,/ { started = 1 } /^PAGE: 1 1/ { paged = 1 }
      END { exit !(before && after) }' "$work/print-stdin-normal.log" ||
   fail "print-stdin-normal: the reasons were not cleared at the start and the end"
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 class IAttributeMgr;
@@ -96,6 +97,12 @@ public:
     // Paper types with colour profiles of their own; raises when the
     // description has no profile matrix.
     virtual void GetPaperTypesWithColorSyncProfiles(std::vector<trvutils::AQVString>& types) = 0;
+    // What the PDF-to-raster program is told for a job of this media type
+    // and print quality once the model's rules have made the pair valid, as
+    // job options ("Resolution=HxVdpi", then "TRVICCProfileId2=q" when the
+    // pair prints through a profile); empty when the model cannot say.
+    virtual std::string GetRasterizerOptions(trvutils::AQVString const& paperType,
+                                             trvutils::AQVString const& quality) = 0;
     // The printer's status with its connection to the device URI, made on
     // first use and owned by the input; raises when it cannot be made.
     virtual IPrinterStatus* GetPrinterStatus() = 0;
