@@ -333,10 +333,8 @@ TEST(RasterPage, MarksTheRowsItFindsWhite)
         bool white, clipColumns;
         const char* marks;  // of rows 0 to 3; empty: no white information
     } const cases[] = {
-        {CUPS_CSPACE_RGB, 24, false, false, "W..."},
-        {CUPS_CSPACE_RGB, 24, true, false, "W..."},
-        {CUPS_CSPACE_RGB, 24, false, true, "W.W."},
-        {CUPS_CSPACE_RGB, 24, true, true, "W.W."},
+        {CUPS_CSPACE_RGB, 24, false, false, "W..."}, {CUPS_CSPACE_RGB, 24, true, false, "W..."},
+        {CUPS_CSPACE_RGB, 24, false, true, "W.W."},  {CUPS_CSPACE_RGB, 24, true, true, "W.W."},
         {CUPS_CSPACE_RGBW, 32, true, true, ""},
     };
     for (const Case& c : cases) {

@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         if (!size->pageSize.empty() && size->pageSize != "Disc120mm" && size->pageSize != "Disc80mm")
             std::abort();
     }
-    for (char const* name : {"PageSize", "media", "MediaType", "OutputMode", "TRVColorMode", "TRVColorOptions",
-                             "AP_ColorMatchingMode"}) {
+    for (char const* name :
+         {"PageSize", "media", "MediaType", "OutputMode", "TRVColorMode", "TRVColorOptions", "AP_ColorMatchingMode"}) {
         ACupsOptions options;
         options.Set(name, value.c_str());
         if (std::optional<RasterizerInputs> const in = ReadPPDRasterizerInputs(ppd, options)) {

@@ -161,12 +161,12 @@ void ARasterFilter::StartRasterizerEarly()
 
 void ARasterFilter::SettleEarlyRasterizer()
 {
-    auto* const early = chain_->GetFilters().size() == 1 ? dynamic_cast<ARasterizer*>(chain_->GetFilters().front())
-                                                          : nullptr;
+    auto* const early =
+        chain_->GetFilters().size() == 1 ? dynamic_cast<ARasterizer*>(chain_->GetFilters().front()) : nullptr;
     bool skip = skipImager_;
     std::unique_ptr<AFilterChain> model = PrepareFilterChain(skip, nullptr);
-    auto* const modelled = model->GetFilters().size() == 1 ? dynamic_cast<ARasterizer*>(model->GetFilters().front())
-                                                            : nullptr;
+    auto* const modelled =
+        model->GetFilters().size() == 1 ? dynamic_cast<ARasterizer*>(model->GetFilters().front()) : nullptr;
     if (early != nullptr && modelled != nullptr && early->DescribeLaunch() == modelled->DescribeLaunch()) {
         // The model's copy of the PPD goes with its chain; the early one's
         // stays to be removed on an alarm.

@@ -66,9 +66,11 @@ TEST(PPDRasterizerInputs, AsTheModelGivesThem)
     };
     for (Case const& c : {
              Case{"", colour + "media=\"Disc120mm\" Resolution=\"600x600dpi\" TRVICCProfileId2=\"b\" "},
-             Case{"OutputMode=best", colour + "media=\"Disc120mm\" Resolution=\"1200x1200dpi\" TRVICCProfileId2=\"b\" "},
+             Case{"OutputMode=best",
+                  colour + "media=\"Disc120mm\" Resolution=\"1200x1200dpi\" TRVICCProfileId2=\"b\" "},
              // The rules print glossy at normal quality as matte.
-             Case{"MediaType=disc-glossy", colour + "media=\"Disc120mm\" Resolution=\"600x600dpi\" TRVICCProfileId2=\"b\" "},
+             Case{"MediaType=disc-glossy",
+                  colour + "media=\"Disc120mm\" Resolution=\"600x600dpi\" TRVICCProfileId2=\"b\" "},
              Case{"MediaType=disc-glossy OutputMode=best",
                   colour + "media=\"Disc120mm\" Resolution=\"1200x1200dpi\" TRVICCProfileId2=\"c\" "},
              Case{"PageSize=Disc80mm", colour + "media=\"Disc80mm\" Resolution=\"600x600dpi\" TRVICCProfileId2=\"b\" "},

@@ -52,9 +52,9 @@ TEST(ClassicTasksTest, TheWindowListsAndShowsTheDiscTask)
     }
     const void* descriptionKeys[] = {CFSTR("Plugins")};
     const void* descriptionValues[] = {plugins.get()};
-    const __CFOwner<CFDictionaryRef> description(CFDictionaryCreate(
-        nullptr, descriptionKeys, descriptionValues, 1, &kCFTypeDictionaryKeyCallBacks,
-        &kCFTypeDictionaryValueCallBacks));
+    const __CFOwner<CFDictionaryRef> description(CFDictionaryCreate(nullptr, descriptionKeys, descriptionValues, 1,
+                                                                    &kCFTypeDictionaryKeyCallBacks,
+                                                                    &kCFTypeDictionaryValueCallBacks));
     window.selectPrinter(std::make_unique<test::Device>(), description.get());
 
     EXPECT_EQ(host.tolvastRuns, 0);

@@ -21,7 +21,7 @@ namespace kldclassic {
 namespace {
 
 void ApplicationDefaultsDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void* object,
-                       CFDictionaryRef userInfo)
+                                  CFDictionaryRef userInfo)
 {
     static_cast<KLDClassicApplication*>(observer)->processDefaultsChange(object, userInfo);
 }
@@ -50,8 +50,8 @@ KLDClassicApplication::KLDClassicApplication(appkit::NSUserDefaults& defaults, K
 {
     const __CFOwner<CFStringRef> name(
         CFStringCreateWithCString(nullptr, kKLDUserDefaultsDidChangeNotification, kCFStringEncodingUTF8));
-    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, ApplicationDefaultsDidChange, name.get(),
-                                    nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, ApplicationDefaultsDidChange,
+                                    name.get(), nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
 }
 
 KLDClassicApplication::~KLDClassicApplication()

@@ -48,7 +48,7 @@ int IntegerValue(CFPropertyListRef value, int fallback)
 }
 
 void PreferencesDefaultsDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void* object,
-                       CFDictionaryRef userInfo)
+                                  CFDictionaryRef userInfo)
 {
     static_cast<KLDPreferencesController*>(observer)->processDefaultsChange(object, userInfo);
 }
@@ -59,8 +59,8 @@ void PostUserDefaultsDidChange(CFStringRef key, CFPropertyListRef value)
 {
     const void* keys[] = {key};
     const void* values[] = {value};
-    const __CFOwner<CFDictionaryRef> userInfo(CFDictionaryCreate(
-        nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    const __CFOwner<CFDictionaryRef> userInfo(
+        CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), NotificationName().get(), nullptr,
                                          userInfo.get(), true);
 }
@@ -71,8 +71,8 @@ KLDPreferencesController::KLDPreferencesController(appkit::NSUserDefaults& defau
     const __CFOwner<CFNumberRef> recents(CFNumberCreate(nullptr, kCFNumberIntType, &defaultRecents));
     const void* keys[] = {kAdvancedMode, kNumberOfRecents};
     const void* values[] = {kCFBooleanFalse, recents.get()};
-    const __CFOwner<CFDictionaryRef> registered(CFDictionaryCreate(
-        nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    const __CFOwner<CFDictionaryRef> registered(
+        CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     defaults_.registerDefaults(registered.get());
 
     panel_ = new QWidget(nullptr, Qt::Window);

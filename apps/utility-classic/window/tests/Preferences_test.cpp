@@ -158,8 +158,8 @@ TEST_F(PreferencesTest, AGuardedAdvancedModeChangeIsUndoneOnCancel)
     }
     const void* keys[] = {CFSTR("Plugins")};
     const void* values[] = {plugins.get()};
-    const __CFOwner<CFDictionaryRef> description(CFDictionaryCreate(
-        nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    const __CFOwner<CFDictionaryRef> description(
+        CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     window.selectPrinter(std::make_unique<test::Device>(), description.get());
     ASSERT_EQ(made.size(), 2u);
     ASSERT_EQ(window.currentTask(), made[0]);

@@ -69,9 +69,8 @@ protected:
         // A monitor that only asks whether the printer answers.
         const void* monitorKeys[] = {CFSTR("setupSelector"), CFSTR("reachabilitySelector")};
         const void* monitorValues[] = {CFSTR("doSetupExWithDeviceId"), CFSTR("doCheckWithDeviceId")};
-        __CFOwner<CFDictionaryRef> monitor(CFDictionaryCreate(nullptr, monitorKeys, monitorValues, 2,
-                                                              &kCFTypeDictionaryKeyCallBacks,
-                                                              &kCFTypeDictionaryValueCallBacks));
+        __CFOwner<CFDictionaryRef> monitor(CFDictionaryCreate(
+            nullptr, monitorKeys, monitorValues, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         const void* keys[] = {CFSTR("Plugins"), CFSTR("Monitor")};
         const void* values[] = {list.get(), monitor.get()};
         __CFOwner<CFDictionaryRef> description(CFDictionaryCreate(nullptr, keys, values, withMonitor ? 2 : 1,
@@ -293,11 +292,9 @@ TEST_F(WindowTest, TheMonitorPausesWhileACriticalTaskRuns)
     int task = 0;  // any object: the task names the window controller or its own window
     CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskWillStartNotification"), &task, nullptr, true);
     EXPECT_FALSE(window.statusMonitor()->isStarted()) << "paused while the task talks to the printer";
-    CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskDidFinishNotification"), nullptr, nullptr,
-                                         true);
+    CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskDidFinishNotification"), nullptr, nullptr, true);
     EXPECT_TRUE(window.statusMonitor()->isStarted());
-    CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskDidFinishNotification"), nullptr, nullptr,
-                                         true);
+    CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskDidFinishNotification"), nullptr, nullptr, true);
     EXPECT_TRUE(window.statusMonitor()->isStarted()) << "a second end leaves the running monitor alone";
 }
 

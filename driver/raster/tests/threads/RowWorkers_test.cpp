@@ -22,7 +22,7 @@ TEST(RowWorkers, EveryRowOnceInRunsOfTheMinimum)
         unsigned threads;
         std::uint64_t rows, minimum;
     } const cases[] = {
-        {1, 300, 8}, {2, 300, 8}, {4, 300, 8}, {4, 7, 8},  {4, 16, 8}, {3, 17, 1},
+        {1, 300, 8}, {2, 300, 8}, {4, 300, 8}, {4, 7, 8},   {4, 16, 8}, {3, 17, 1},
         {4, 1, 8},   {4, 0, 8},   {2, 5, 0},   {4, 129, 8}, {9, 64, 1},
     };
     for (Case const& c : cases) {
@@ -81,19 +81,21 @@ TEST(RowWorkers, ARunsFailureReachesTheCallerAfterEveryRun)
 {
     RowWorkers workers(4);
     std::atomic<int> ended{0};
-    EXPECT_THROW(workers.Run(40,
-                             [&](std::uint64_t first, std::uint64_t) {
-                                 if (first == 10)
-                                     throw std::runtime_error("run 10");
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                 ++ended;
-                             },
-                             10),
+    EXPECT_THROW(workers.Run(
+                     40,
+                     [&](std::uint64_t first, std::uint64_t) {
+                         if (first == 10)
+                             throw std::runtime_error("run 10");
+                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                         ++ended;
+                     },
+                     10),
                  std::runtime_error);
     EXPECT_EQ(ended.load(), 3) << "the other runs ended before the call did";
     // The workers go on after a failure.
     std::atomic<std::uint64_t> rows{0};
-    workers.Run(40, [&](std::uint64_t first, std::uint64_t end) { rows += end - first; }, 10);
+    workers.Run(
+        40, [&](std::uint64_t first, std::uint64_t end) { rows += end - first; }, 10);
     EXPECT_EQ(rows.load(), 40U);
 }
 

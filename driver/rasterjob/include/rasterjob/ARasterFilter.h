@@ -219,10 +219,10 @@ private:
     IRenderer* renderer_ = nullptr;
     std::unique_ptr<ARasterPage> page_;
     std::unique_ptr<FirstPageAhead> ahead_;
-    bool emptyInput_ = false;  // standard input held no byte
-    bool inputKept_ = false;   // standard input is in the temporary file (or failed to be)
+    bool emptyInput_ = false;          // standard input held no byte
+    bool inputKept_ = false;           // standard input is in the temporary file (or failed to be)
     std::exception_ptr inputFailure_;  // why it failed, raised where the job starts its pre-filters
-    bool skipImager_ = false;  // the chain is the rasterizer alone
+    bool skipImager_ = false;          // the chain is the rasterizer alone
     bool cancelled_ = false;
     bool failed_ = false;  // a step failed: the exit status is 1
     // What the job printed other than asked (a media the quality does not
