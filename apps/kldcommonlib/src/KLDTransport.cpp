@@ -208,6 +208,11 @@ void KLDTransport::stopReconnect()
     service_->stopped.notify_all();
 }
 
+int KLDTransport::connectionType() const
+{
+    return KLDDeviceInfo::deviceInfoWithURI(address_.empty() ? "-" : address_)->connectionType();
+}
+
 std::string KLDTransport::baseEwsUrl() const
 {
     const KLDDeviceInfo device = *KLDDeviceInfo::deviceInfoWithURI(address_.empty() ? "-" : address_);

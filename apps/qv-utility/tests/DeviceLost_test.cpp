@@ -1,9 +1,10 @@
 // A window's device goes silent (the simulated disc printer's "silent"
 // update): the unavailability sheet, the reconnect behind its connect sheet
 // (back, still silent, aborted), and Select other, after which the window
-// waits for the device chosen while it does not answer. The test stands in
-// for the status monitor: it asks the transport until the device gives no
-// ID and then posts the window's unreachable notification.
+// waits for the device chosen while it does not answer. The sheet test
+// stands in for the status strip: it asks the transport until the device
+// gives no ID and then posts the window's unreachable notification; the
+// strip test has a window with its tasks pane find it out by itself.
 #include <gtest/gtest.h>
 
 #include <AppKit/CFQtString.h>
@@ -36,15 +37,22 @@
 #include "KLDApplicationController.h"
 #include "KLDConfig.h"
 #include "KLDConnectWindowController.h"
+#include "KLDControllerTree.h"
+#include "KLDMonitorController.h"
+#include "KLDSplittedViewController.h"
+#include "KLDTaskSelectionViewController.h"
+#include "KLDTasksHostController.h"
 #include "TestApplication.h"
 
 namespace {
 
-std::string Scenario(double silent)
+std::string Scenario(double silent, const std::string& deviceID = "MFG:Varnholt;MDL:Quenby;SN:S1;")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>device-id</key><string>MFG:Varnholt;MDL:Quenby;SN:S1;</string>"
-           "<key>updates</key><array><dict/><dict/><dict/><dict><key>silent</key><real>" +
+           "<key>device-id</key><string>" +
+        deviceID +
+        "</string>"
+        "<key>updates</key><array><dict/><dict/><dict/><dict><key>silent</key><real>" +
         std::to_string(silent) + "</real></dict></array></dict></plist>\n";
 }
 
@@ -80,14 +88,20 @@ void Press(QMessageBox* box, const QString& title)
 struct Fixture {
     QApplication& application = TestApplication();
     testsupport::TempFolder folder;
+    // With the application's controllers (the tasks pane and its status
+    // strip) when a schema is given.
+    __CFOwner<CFDictionaryRef> schema;
     appkit::NSUserDefaults defaults;
     __CFOwner<CFDictionaryRef> configurations{KLDCopyModelConfigurationsAtPath(
         QString::fromStdString(testsupport::SourcePath("data/Utility/ModelConfigurations.plist")))};
     KLDApplicationController controller;
     std::map<std::string, int> notifications;
 
-    explicit Fixture()
-        : defaults(__CFOwner<CFStringRef>(
+    explicit Fixture(const char* schemaPath = nullptr)
+        : schema(schemaPath
+                     ? KLDCopyControllersSchemaAtPath(QString::fromStdString(testsupport::SourcePath(schemaPath)))
+                     : nullptr),
+          defaults(__CFOwner<CFStringRef>(
                        appkit::CreateCFString(
                            QStringLiteral("test.qvutility.lost.%1").arg(QCoreApplication::applicationPid())))
                        .get()),
@@ -118,6 +132,7 @@ struct Fixture {
         };
         environment.deviceSelection.checkInterval = 0.2;
         environment.deviceWaitInterval = 0.3;
+        environment.controllersSchema = schema.get();
         return environment;
     }
 
@@ -247,3 +262,50 @@ TEST(DeviceLostTest, AWindowWithoutDeviceWaitsForTheOneChosenWhileSilent)
 }
 
 }  // namespace
+
+// The window hands its transport to its tasks pane: the status strip reads
+// the device's state through it, and its finding the device silent brings
+// the unavailability sheet.
+TEST(DeviceLostTest, TheStatusStripShowsTheStateAndFindsTheDeviceLost)
+{
+    Fixture f("apps/qv-utility/resources/ControllersSchema.plist");
+    ASSERT_TRUE(f.schema);
+    // Idle (state 00), black at 0x40 and colour at 0x20.
+    testsupport::WriteFile(f.folder / "scenario.plist",
+                           Scenario(60,
+                                    "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:S1;S:0080c980810000000C18002"
+                                    "4082C00220;"));
+    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
+                                              f.folder / "scenario.plist");
+    ASSERT_NE(printer.port(), 0);
+    const KLDDeviceInfo device = *KLDDeviceInfo::deviceInfoWithDictionary(
+        {{std::string(kKLDDeviceInfoURIKey), printer.uri()}, {std::string(kKLDDeviceInfoNameKey), "Disc"}});
+    f.controller.dataSource().addDevices({device});
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    window->startSelectingDevice(device);
+    ASSERT_NE(window->deviceConnection(), nullptr);
+    EXPECT_EQ(window->deviceConnection()->transport(), window->printerConnection());
+
+    auto* split = dynamic_cast<KLDSplittedViewController*>(window->rootController());
+    ASSERT_NE(split, nullptr);
+    auto* host = dynamic_cast<KLDTasksHostController*>(split->controllerForHolder(KLDSplittedViewController::kHolder2));
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->taskSelectionController(), nullptr);
+    ASSERT_NE(host->monitorController(), nullptr);
+    KLDMonitor* monitor = host->monitorController()->statusMonitor();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_TRUE(monitor->isStarted());
+    ASSERT_TRUE(RunUntil([&] { return monitor->status().known; }));
+    EXPECT_EQ(monitor->status().deviceState, 0);
+    ASSERT_EQ(monitor->status().supplies.size(), 2u);
+
+    // The printer goes quiet: nobody but the strip tells the window.
+    ASSERT_TRUE(RunUntil([&] { return AlertOf(window) != nullptr; }, 20000));
+    EXPECT_EQ(AlertOf(window)->text(), "kDeviceUnavailabilityAlertTitleKey");
+    EXPECT_FALSE(f.controller.dataSource().isAvailable(device));
+    EXPECT_FALSE(monitor->isStarted());
+    Press(AlertOf(window), "kDeviceUnavailabilityAlertSelectOtherButtonTitleKey");
+    QApplication::processEvents();
+    EXPECT_FALSE(window->windowDevice());
+    EXPECT_EQ(window->deviceConnection(), nullptr);
+}
