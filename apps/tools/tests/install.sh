@@ -9,8 +9,8 @@
 # others than its owner, and everything root's when root installs; every
 # desktop entry valid where desktop-file-validate is installed; the utility's
 # bundle with its controllers schema, model configurations, command and
-# desktop entry, the "TRVPU Plugins" beside it, and the core's USB plug-in
-# with the installed frameworks.
+# desktop entry, the "TRVPU Plugins" beside it with the disc task's bundle,
+# and the core's USB plug-in with the installed frameworks.
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -42,6 +42,10 @@ utility=$apps/"QV Utility.app"
 for package in DMF.transport DMF.discovery; do
   [ -f "$stage$apps/TRVPU Plugins/$package/Contents/Info.plist" ] || fail "no $package in TRVPU Plugins beside the utility"
 done
+# The disc printer's task bundle, where the utility's task loader looks.
+task="$apps/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents"
+[ -f "$stage$task/MacOS/DiscPrintingSettingsTask" ] && [ -f "$stage$task/Info.plist" ] ||
+  fail "no DiscPrintingSettingsTask.plugin in TRVPU Plugins beside the utility"
 # The core's connection-type plug-in with the installed frameworks, and the
 # device-access framework it loads.
 usb=$apps/Frameworks/Core.framework/Contents/Resources/PlugIns/USBDevice.plugin/Contents

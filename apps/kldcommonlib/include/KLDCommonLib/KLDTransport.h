@@ -27,6 +27,10 @@ public:
     virtual void close() = 0;
     // Sends all of the bytes within `seconds`; false when they did not go.
     virtual bool write(const void* bytes, std::size_t length, double seconds) = 0;
+    // Up to `capacity` bytes of the device's answer: waits `seconds` for
+    // the first and returns once no more follow at once; 0 when none came,
+    // -1 on an error of the channel.
+    virtual long read(void* buffer, std::size_t capacity, double seconds) = 0;
 };
 
 class KLD_EXPORT KLDTransport : public KLDDeviceConnection {
