@@ -36,6 +36,8 @@ case "$usage" in "Usage: launcher -uri"*) ;; *) fail "no usage from the installe
 utility=$apps/"QV Utility.app"
 [ -x "$stage$utility/Contents/MacOS/qv-utility" ] || fail "no qv-utility in its bundle"
 [ "$(readlink "$stage/usr/bin/qv-utility")" = "$utility/Contents/MacOS/qv-utility" ] || fail "/usr/bin/qv-utility is no link"
+grep -q '<string>KLDCore-1</string>' "$stage$utility/Contents/Info.plist" ||
+  fail "the utility's Info.plist without the CoreCompatibility its task bundles carry"
 [ -f "$stage$utility/Contents/Resources/ControllersSchema.plist" ] || fail "the utility's bundle without its controllers schema"
 [ -f "$stage/usr/share/applications/qv-utility.desktop" ] || fail "no desktop entry for qv-utility"
 [ -f "$stage$utility/Contents/Resources/ModelConfigurations.plist" ] || fail "the utility's bundle without its model configurations"
