@@ -11,13 +11,20 @@
 # the folder's Frameworks, which the programs find from their own place.
 #
 # trv_install_application(TARGET BUNDLE <Name> IDENTIFIER <id> COMMAND <cmd>
-#                         [LIBRARIES <target>...]
+#                         [LIBRARIES <target>...] [CORE_COMPATIBILITY <value>]
 #                         [DESKTOP_NAME <text> DESKTOP_COMMENT <text>])
+# CORE_COMPATIBILITY: the Info.plist's "CoreCompatibility", which the task
+# bundles an application loads must carry too.
 set(TRV_APPLICATIONS_INSTALL_DIR /opt/Printers/Varnholt/Applications)
 find_program(TRV_DESKTOP_FILE_VALIDATE desktop-file-validate)
 
 function(trv_install_application target)
-  cmake_parse_arguments(A "" "BUNDLE;IDENTIFIER;COMMAND;DESKTOP_NAME;DESKTOP_COMMENT" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(A "" "BUNDLE;IDENTIFIER;COMMAND;DESKTOP_NAME;DESKTOP_COMMENT;CORE_COMPATIBILITY" "LIBRARIES"
+                        ${ARGN})
+  set(compatibility "")
+  if(A_CORE_COMPATIBILITY)
+    set(compatibility "\t<key>CoreCompatibility</key>\n\t<string>${A_CORE_COMPATIBILITY}</string>\n")
+  endif()
   set_target_properties(${target} PROPERTIES INSTALL_RPATH
                                              "$ORIGIN/../../../Frameworks:$ORIGIN/../../../Frameworks/Core.framework/Contents/MacOS")
   get_property(installed GLOBAL PROPERTY TRV_APPLICATION_LIBRARIES)
@@ -59,7 +66,7 @@ function(trv_install_application target)
 \t<string>APPL</string>
 \t<key>CFBundleVersion</key>
 \t<string>${PROJECT_VERSION}</string>
-</dict>
+${compatibility}</dict>
 </plist>
 ")
   install(TARGETS ${target} RUNTIME DESTINATION ${bundle}/Contents/MacOS COMPONENT applications)

@@ -4,6 +4,8 @@
 #include <Core/DMDevice.h>
 #include <Core/DMDuplexDataChannel.h>
 #include <Core/DMServiceInfo.h>
+#include <Core/DMServiceResolver.h>
+#include <CoreFoundation/CFNumber.h>
 
 #include <CFOwner.h>
 #include <ObjectOwner.h>
@@ -36,6 +38,19 @@ std::optional<std::string> Text(CFStringRef string)
     return std::string(buffer, static_cast<std::size_t>(used));
 }
 
+// How long a read waits for the byte after one that came.
+constexpr double kNextByteSeconds = 0.05;
+
+bool IsTimeout(CFDictionaryRef error)
+{
+    if (!error)
+        return true;
+    const void* code = CFDictionaryGetValue(error, kDMErrorCode);
+    int value = 0;
+    return code && CFGetTypeID(code) == CFNumberGetTypeID() &&
+        CFNumberGetValue(static_cast<CFNumberRef>(code), kCFNumberIntType, &value) && value == kDMDataChannelTimeout;
+}
+
 class DeviceModelPrintChannel : public KLDPrintChannel {
 public:
     explicit DeviceModelPrintChannel(ADMDuplexDataChannelBase* channel) : channel_(channel) {}
@@ -47,6 +62,24 @@ public:
         __CFOwner<CFDataRef> data(
             CFDataCreate(nullptr, static_cast<const UInt8*>(bytes), static_cast<CFIndex>(length)));
         return data && channel_->writeData(data, seconds, nullptr);
+    }
+    // A read of "up to" a length waits for all of it until its time runs
+    // out: the answer is read a byte at a time, the first within `seconds`,
+    // each next one within a short while.
+    long read(void* buffer, std::size_t capacity, double seconds) override
+    {
+        auto* bytes = static_cast<char*>(buffer);
+        std::size_t got = 0;
+        while (got < capacity) {
+            CFDictionaryRef failure = nullptr;
+            const uint32_t n =
+                channel_->readDataToBuffer(bytes + got, 1, got == 0 ? seconds : kNextByteSeconds, &failure);
+            __CFOwner<CFDictionaryRef> error(failure);
+            if (n == 0)
+                return got == 0 && !IsTimeout(failure) ? -1 : static_cast<long>(got);
+            got += n;
+        }
+        return static_cast<long>(got);
     }
 
 private:
@@ -206,6 +239,11 @@ void KLDTransport::stopReconnect()
         service_->stopRequested = true;
     }
     service_->stopped.notify_all();
+}
+
+int KLDTransport::connectionType() const
+{
+    return KLDDeviceInfo::deviceInfoWithURI(address_.empty() ? "-" : address_)->connectionType();
 }
 
 std::string KLDTransport::baseEwsUrl() const

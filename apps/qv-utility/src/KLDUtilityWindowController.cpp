@@ -27,6 +27,7 @@
 #include <CFOwner.h>
 
 #include "KLDConnectWindowController.h"
+#include "KLDConnectionNumber.h"
 #include "KLDControllerTree.h"
 #include "KLDDeviceSelection.h"
 #include "KLDMainHostController.h"
@@ -183,6 +184,23 @@ __CFOwner<CFDictionaryRef> DictionaryOf(const KLDDeviceRecord& record)
     return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(CFRetain(dictionary.get())));
 }
 
+// The launch options as the tasks pane reads them: the action and its
+// arguments, each only when given.
+__CFOwner<CFDictionaryRef> LaunchOptionsDictionary(const KLDLaunchOptions& options)
+{
+    __CFOwner<CFMutableDictionaryRef> dictionary(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    if (options.action)
+        CFDictionarySetValue(dictionary, CFText(kKLDLaunchOptionActionKey), CFText(*options.action));
+    if (options.actionArguments) {
+        __CFOwner<CFMutableArrayRef> arguments(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+        for (const std::string& argument : *options.actionArguments)
+            CFArrayAppendValue(arguments, CFText(argument));
+        CFDictionarySetValue(dictionary, CFText(kKLDLaunchOptionActionArgumentsKey), arguments);
+    }
+    return __CFOwner<CFDictionaryRef>(static_cast<CFDictionaryRef>(CFRetain(dictionary.get())));
+}
+
 void DeviceIsUnreachable(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
 {
     static_cast<KLDUtilityWindowController*>(observer)->printerDidBecomeUnavailable();
@@ -254,7 +272,7 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
     actions_ = std::make_unique<KLDPostponedActionManager>(this, this);
     mainThread_ = std::make_unique<KLDMainThreadInbox>();
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, DeviceIsUnreachable,
-                                    CFSTR("KLDDeviceIsUnreachableNotification"), this,
+                                    CFText(kKLDDeviceIsUnreachableNotification), this,
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
 }
 
@@ -370,6 +388,7 @@ bool KLDUtilityWindowController::selectDevice(const KLDDeviceInfo& device, const
     const std::optional<std::size_t> index = listed.indexOfDevice(device);
     device_ = index ? listed.deviceAtIndex(*index) : device;
     transport_ = std::move(transport);
+    connection_.reset(KLDTransportConnection::connectionWithTransport(transport_));
     options_ = options;
     smartGroup_ = smartGroup;
     setModelConfiguration(configuration);
@@ -386,6 +405,10 @@ void KLDUtilityWindowController::performDidSelectDeviceNotification()
         CFDictionarySetValue(userInfo, CFText(kKLDModelDescriptionUserInfoKey), configuration_);
     if (device_)
         CFDictionarySetValue(userInfo, CFText(kKLDDeviceUserInfoKey), DictionaryOf(device_->infoDictionary()));
+    if (connection_)
+        CFDictionarySetValue(userInfo, CFText(kKLDPrinterConnectionUserInfoKey),
+                             __CFOwner<CFNumberRef>(KLDCreateConnectionNumber(connection_.get())));
+    CFDictionarySetValue(userInfo, CFSTR("LaunchOptions"), LaunchOptionsDictionary(options_));
     post(kKLDUtilityWindowControllerDidSelectDeviceNotification.data(), device_ ? userInfo.get() : nullptr);
 }
 
@@ -528,6 +551,7 @@ void KLDUtilityWindowController::reset()
 {
     window_->setWindowTitle(BundleName());
     transport_.reset();
+    connection_.reset();
     device_.reset();
     currentTask_ = nullptr;
     reachabilityTimer_.invalidate();

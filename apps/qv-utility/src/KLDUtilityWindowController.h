@@ -14,6 +14,7 @@
 #include <KLDCommonLib/KLDDeviceInfo.h>
 #include <KLDCommonLib/KLDPostponedActionManager.h>
 #include <KLDCommonLib/KLDTransport.h>
+#include <KLDCommonLib/KLDTransportConnection.h>
 #include <objcruntime/Runtime.h>
 #include <AppKit/Timer.h>
 
@@ -85,6 +86,9 @@ public:
     const std::string& smartGroupName() const { return smartGroup_; }
     const KLDLaunchOptions& launchOptions() const { return options_; }
     const std::shared_ptr<KLDTransport>& printerConnection() const { return transport_; }
+    // The transport as the connection object the tasks pane is given with
+    // the device (null without a device).
+    KLDTransportConnection* deviceConnection() const { return connection_.get(); }
     // Asks for the device once the guard allows (nothing while the window
     // shows a sheet): connects, then applies the options.
     void startSelectingDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options = {},
@@ -104,8 +108,8 @@ public:
     bool isWaitingForDevice() const { return reachabilityTimer_.isValid(); }
     void reachabilityTimer();
 
-    // The device stopped answering (the window's own notification
-    // "KLDDeviceIsUnreachableNotification" leads here): the unavailability
+    // The device stopped answering (kKLDDeviceIsUnreachableNotification
+    // posted for this window, by its status strip, leads here): the unavailability
     // sheet follows on the next pass of the event loop.
     void printerDidBecomeUnavailable();
     void unavailablityDelayedReaction(const QString& title);
@@ -197,6 +201,7 @@ private:
     std::deque<DeviceRequest> pendingDevices_;
     std::unique_ptr<KLDPostponedActionManager> actions_;
     std::shared_ptr<KLDTransport> transport_;
+    KLDObjectOwner<KLDTransportConnection> connection_;
     bool launching_ = false;
     // The waited-for device and its smart group.
     appkit::Timer reachabilityTimer_;

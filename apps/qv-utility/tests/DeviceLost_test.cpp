@@ -1,9 +1,12 @@
 // A window's device goes silent (the simulated disc printer's "silent"
 // update): the unavailability sheet, the reconnect behind its connect sheet
 // (back, still silent, aborted), and Select other, after which the window
-// waits for the device chosen while it does not answer. The test stands in
-// for the status monitor: it asks the transport until the device gives no
-// ID and then posts the window's unreachable notification.
+// waits for the device chosen while it does not answer. The sheet test
+// stands in for the status strip: it asks the transport until the device
+// gives no ID and then posts the window's unreachable notification; the
+// strip tests have a window with its tasks pane: the disc task reads the
+// printer through the window's transport, and the strip finds the printer
+// silent by itself.
 #include <gtest/gtest.h>
 
 #include <AppKit/CFQtString.h>
@@ -22,7 +25,15 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <CoreFoundation/CFBundle.h>
+#include <CoreFoundation/CFURL.h>
+#include <KLDTasks/KLDTaskController.h>
+#include <KLDTasks/KLDTaskPlugins.h>
+#include <filesystem>
 
 #include <testsupport/DiscPrinterSimulator.h>
 #include <testsupport/TempFolder.h>
@@ -36,15 +47,23 @@
 #include "KLDApplicationController.h"
 #include "KLDConfig.h"
 #include "KLDConnectWindowController.h"
+#include "KLDControllerTree.h"
+#include "KLDMonitorController.h"
+#include "KLDSplittedViewController.h"
+#include "KLDTaskSelectionViewController.h"
+#include "KLDTaskViewController.h"
+#include "KLDTasksHostController.h"
 #include "TestApplication.h"
 
 namespace {
 
-std::string Scenario(double silent)
+std::string Scenario(double silent, const std::string& deviceID = "MFG:Varnholt;MDL:Quenby;SN:S1;")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>device-id</key><string>MFG:Varnholt;MDL:Quenby;SN:S1;</string>"
-           "<key>updates</key><array><dict/><dict/><dict/><dict><key>silent</key><real>" +
+           "<key>device-id</key><string>" +
+        deviceID +
+        "</string>"
+        "<key>updates</key><array><dict/><dict/><dict/><dict><key>silent</key><real>" +
         std::to_string(silent) + "</real></dict></array></dict></plist>\n";
 }
 
@@ -80,14 +99,20 @@ void Press(QMessageBox* box, const QString& title)
 struct Fixture {
     QApplication& application = TestApplication();
     testsupport::TempFolder folder;
+    // With the application's controllers (the tasks pane and its status
+    // strip) when a schema is given.
+    __CFOwner<CFDictionaryRef> schema;
     appkit::NSUserDefaults defaults;
     __CFOwner<CFDictionaryRef> configurations{KLDCopyModelConfigurationsAtPath(
         QString::fromStdString(testsupport::SourcePath("data/Utility/ModelConfigurations.plist")))};
     KLDApplicationController controller;
     std::map<std::string, int> notifications;
 
-    explicit Fixture()
-        : defaults(__CFOwner<CFStringRef>(
+    explicit Fixture(const char* schemaPath = nullptr)
+        : schema(schemaPath
+                     ? KLDCopyControllersSchemaAtPath(QString::fromStdString(testsupport::SourcePath(schemaPath)))
+                     : nullptr),
+          defaults(__CFOwner<CFStringRef>(
                        appkit::CreateCFString(
                            QStringLiteral("test.qvutility.lost.%1").arg(QCoreApplication::applicationPid())))
                        .get()),
@@ -118,6 +143,7 @@ struct Fixture {
         };
         environment.deviceSelection.checkInterval = 0.2;
         environment.deviceWaitInterval = 0.3;
+        environment.controllersSchema = schema.get();
         return environment;
     }
 
@@ -247,3 +273,139 @@ TEST(DeviceLostTest, AWindowWithoutDeviceWaitsForTheOneChosenWhileSilent)
 }
 
 }  // namespace
+
+// Idle (state 00), black at 0x40 and colour at 0x20.
+const char* const kIdleDeviceID = "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:S1;S:0080c980810000000C180024082C00220;";
+
+// The window of the application's controllers, its task plug-ins found as
+// the installed application finds them: in the "TRVPU Plugins" folder
+// beside its bundle.
+struct TasksWindow {
+    explicit TasksWindow(Fixture& f, const testsupport::DiscPrinterSimulator& printer)
+    {
+        const std::filesystem::path plugins = std::filesystem::path(testsupport::BuildPath(TRV_DISC_TASK_BUNDLE))
+                                                  .parent_path()
+                                                  .parent_path()
+                                                  .parent_path()
+                                                  .parent_path();
+        std::filesystem::create_symlink(plugins, f.folder / "TRVPU Plugins");
+        testsupport::WriteFile(f.folder / "Utility.app/Contents/Info.plist",
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                               "<key>CFBundleIdentifier</key><string>test.qvutility.tasks</string>"
+                               "<key>CoreCompatibility</key><string>KLDCore-1</string></dict></plist>\n");
+        const std::string path = f.folder / "Utility.app";
+        __CFOwner<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true));
+        application.reset(CFBundleCreate(nullptr, url));
+        device = *KLDDeviceInfo::deviceInfoWithDictionary(
+            {{std::string(kKLDDeviceInfoURIKey), printer.uri()}, {std::string(kKLDDeviceInfoNameKey), "Disc"}});
+        f.controller.dataSource().addDevices({device});
+        window = f.controller.runUtilityWindowWithSettings(nullptr);
+        auto* split = dynamic_cast<KLDSplittedViewController*>(window->rootController());
+        host = split
+            ? dynamic_cast<KLDTasksHostController*>(split->controllerForHolder(KLDSplittedViewController::kHolder2))
+            : nullptr;
+        if (host && application)
+            host->setPlugins(KLDTaskPlugins(application));
+    }
+
+    __CFOwner<CFBundleRef> application;
+    KLDDeviceInfo device = *KLDDeviceInfo::deviceInfoWithURI("-");
+    KLDUtilityWindowController* window = nullptr;
+    KLDTasksHostController* host = nullptr;
+};
+
+// The window hands its transport to its tasks pane: the disc task of the
+// model configuration, loaded from its bundle, reads the printer's settings
+// through it, and the status strip its state.
+TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
+{
+    Fixture f("apps/qv-utility/resources/ControllersSchema.plist");
+    ASSERT_TRUE(f.schema);
+    testsupport::WriteFile(f.folder / "scenario.plist",
+                           std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                       "<key>device-id</key><string>") +
+                               kIdleDeviceID +
+                               "</string><key>model-info</key><dict><key>top-offset</key><integer>20</integer>"
+                               "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
+                               "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict>"
+                               "</dict></plist>\n");
+    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
+                                              f.folder / "scenario.plist");
+    ASSERT_NE(printer.port(), 0);
+    TasksWindow w(f, printer);
+    ASSERT_NE(w.host, nullptr);
+    w.window->startSelectingDevice(w.device);
+    ASSERT_NE(w.window->deviceConnection(), nullptr);
+    EXPECT_EQ(w.window->deviceConnection()->transport(), w.window->printerConnection());
+
+    // The model's one task, shown at once.
+    ASSERT_NE(w.host->taskSelectionController(), nullptr);
+    const auto& tasks = w.host->taskSelectionController()->tasks();
+    ASSERT_EQ(tasks.size(), 1u);
+    KLDTaskController* task = tasks.front()->taskController();
+    EXPECT_EQ(task->bundleName(), "DiscPrintingSettingsTask");
+    EXPECT_EQ(task->printerConnection(), w.window->deviceConnection());
+    EXPECT_EQ(w.host->taskHolderController(), tasks.front());
+    QWidget* page = task->taskView();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisibleTo(w.window->window()));
+    // Its offsets and diameters, as the printer gave them.
+    const auto shown = [page] {
+        QStringList texts;
+        for (QLineEdit* field : page->findChildren<QLineEdit*>())
+            if (!qobject_cast<QAbstractSpinBox*>(field->parent()))  // not a stepper's own
+                texts << field->text();
+        return texts;
+    };
+    const QStringList stored{"20", "-10", "400", "1100"};
+    ASSERT_TRUE(RunUntil([&] { return !task->isBusy() && shown() == stored; }, 20000))
+        << shown().join(' ').toStdString();
+
+    ASSERT_NE(w.host->monitorController(), nullptr);
+    KLDMonitor* monitor = w.host->monitorController()->statusMonitor();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return monitor->status().known; }, 20000));
+    EXPECT_EQ(monitor->status().deviceState, 0);
+    EXPECT_EQ(monitor->status().supplies.size(), 2u);
+}
+
+// The strip finding the printer silent brings the unavailability sheet.
+TEST(DeviceLostTest, TheStatusStripShowsTheStateAndFindsTheDeviceLost)
+{
+    Fixture f("apps/qv-utility/resources/ControllersSchema.plist");
+    ASSERT_TRUE(f.schema);
+    testsupport::WriteFile(f.folder / "scenario.plist", Scenario(60, kIdleDeviceID));
+    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
+                                              f.folder / "scenario.plist");
+    ASSERT_NE(printer.port(), 0);
+    const KLDDeviceInfo device = *KLDDeviceInfo::deviceInfoWithDictionary(
+        {{std::string(kKLDDeviceInfoURIKey), printer.uri()}, {std::string(kKLDDeviceInfoNameKey), "Disc"}});
+    f.controller.dataSource().addDevices({device});
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    window->startSelectingDevice(device);
+    ASSERT_NE(window->deviceConnection(), nullptr);
+
+    auto* split = dynamic_cast<KLDSplittedViewController*>(window->rootController());
+    ASSERT_NE(split, nullptr);
+    auto* host = dynamic_cast<KLDTasksHostController*>(split->controllerForHolder(KLDSplittedViewController::kHolder2));
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->taskSelectionController(), nullptr);
+    ASSERT_NE(host->monitorController(), nullptr);
+    KLDMonitor* monitor = host->monitorController()->statusMonitor();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_TRUE(monitor->isStarted());
+    ASSERT_TRUE(RunUntil([&] { return monitor->status().known; }));
+    EXPECT_EQ(monitor->status().deviceState, 0);
+    ASSERT_EQ(monitor->status().supplies.size(), 2u);
+
+    // The printer goes quiet: nobody but the strip tells the window.
+    ASSERT_TRUE(RunUntil([&] { return AlertOf(window) != nullptr; }, 20000));
+    EXPECT_EQ(AlertOf(window)->text(), "kDeviceUnavailabilityAlertTitleKey");
+    EXPECT_FALSE(f.controller.dataSource().isAvailable(device));
+    EXPECT_FALSE(monitor->isStarted());
+    Press(AlertOf(window), "kDeviceUnavailabilityAlertSelectOtherButtonTitleKey");
+    QApplication::processEvents();
+    EXPECT_FALSE(window->windowDevice());
+    EXPECT_EQ(window->deviceConnection(), nullptr);
+}

@@ -9,10 +9,10 @@
 # others than its owner, and everything root's when root installs; every
 # desktop entry valid where desktop-file-validate is installed; the utility's
 # bundle with its controllers schema, model configurations, command and
-# desktop entry, the "TRVPU Plugins" beside it, and the core's USB plug-in
-# with the installed frameworks; the single-device utility's bundle with
-# the disc printer's model configuration it looks up by model name, as the
-# tree ships it.
+# desktop entry, the "TRVPU Plugins" beside it with the disc task's bundle,
+# and the core's USB plug-in with the installed frameworks; the
+# single-device utility's bundle with the disc printer's model configuration
+# it looks up by model name, as the tree ships it.
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -41,12 +41,18 @@ case "$usage" in "Usage: launcher -uri"*) ;; *) fail "no usage from the installe
 utility=$apps/"QV Utility.app"
 [ -x "$stage$utility/Contents/MacOS/qv-utility" ] || fail "no qv-utility in its bundle"
 [ "$(readlink "$stage/usr/bin/qv-utility")" = "$utility/Contents/MacOS/qv-utility" ] || fail "/usr/bin/qv-utility is no link"
+grep -q '<string>KLDCore-1</string>' "$stage$utility/Contents/Info.plist" ||
+  fail "the utility's Info.plist without the CoreCompatibility its task bundles carry"
 [ -f "$stage$utility/Contents/Resources/ControllersSchema.plist" ] || fail "the utility's bundle without its controllers schema"
 [ -f "$stage/usr/share/applications/qv-utility.desktop" ] || fail "no desktop entry for qv-utility"
 [ -f "$stage$utility/Contents/Resources/ModelConfigurations.plist" ] || fail "the utility's bundle without its model configurations"
 for package in DMF.transport DMF.discovery; do
   [ -f "$stage$apps/TRVPU Plugins/$package/Contents/Info.plist" ] || fail "no $package in TRVPU Plugins beside the utility"
 done
+# The disc printer's task bundle, where the utility's task loader looks.
+task="$apps/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents"
+[ -f "$stage$task/MacOS/DiscPrintingSettingsTask" ] && [ -f "$stage$task/Info.plist" ] ||
+  fail "no DiscPrintingSettingsTask.plugin in TRVPU Plugins beside the utility"
 # The core's connection-type plug-in with the installed frameworks, and the
 # device-access framework it loads.
 usb=$apps/Frameworks/Core.framework/Contents/Resources/PlugIns/USBDevice.plugin/Contents

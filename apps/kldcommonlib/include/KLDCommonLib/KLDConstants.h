@@ -45,6 +45,9 @@ inline constexpr std::string_view kKLDSmartGroupWindowDidFinishNotification =
     "KLDSmartGroupWindowDidFinishNotification";
 inline constexpr std::string_view kKLDDeviceStatusDidChangeNotification = "KLDDeviceStatusDidChangeNotification";
 inline constexpr std::string_view kKLDDeviceDidReconnectNotification = "KLDDeviceDidReconnectNotification";
+// Posted with a window's controller as object when the window's device
+// stopped answering its status strip.
+inline constexpr std::string_view kKLDDeviceIsUnreachableNotification = "KLDDeviceIsUnreachableNotification";
 inline constexpr std::string_view kKLDDeviceDataSourceDidAddDeviceNotification =
     "KLDDeviceDataSourceDidAddDeviceNotification";
 inline constexpr std::string_view kKLDDeviceDataSourceDidRemoveDeviceNotification =

@@ -2,7 +2,8 @@
 // service infos and data channels: the device's ID, model and serial number,
 // its print channel, and the reconnect that waits for a device that went
 // silent. Every call may come from any thread; reconnect blocks and ends
-// early when stopReconnect is called.
+// early when stopReconnect is called. It is the device connection the
+// status strip and the tasks read.
 #ifndef TRV_KLDCOMMONLIB_KLDTRANSPORT_H
 #define TRV_KLDCOMMONLIB_KLDTRANSPORT_H
 
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "KLDCommonLib/KLDDeviceConnection.h"
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDExport.h"
 
@@ -25,9 +27,13 @@ public:
     virtual void close() = 0;
     // Sends all of the bytes within `seconds`; false when they did not go.
     virtual bool write(const void* bytes, std::size_t length, double seconds) = 0;
+    // Up to `capacity` bytes of the device's answer: waits `seconds` for
+    // the first and returns once no more follow at once; 0 when none came,
+    // -1 on an error of the channel.
+    virtual long read(void* buffer, std::size_t capacity, double seconds) = 0;
 };
 
-class KLD_EXPORT KLDTransport {
+class KLD_EXPORT KLDTransport : public KLDDeviceConnection {
 public:
     // What reconnect answers.
     enum : int { kReconnectAborted = 0, kReconnectFailed = 1, kReconnectDone = 2 };
@@ -37,7 +43,7 @@ public:
     static std::shared_ptr<KLDTransport> transportWithDeviceInfo(const KLDDeviceInfo& device);
     static bool isURISupported(const std::string& uri);
 
-    virtual ~KLDTransport();
+    ~KLDTransport() override;
     KLDTransport(const KLDTransport&) = delete;
     KLDTransport& operator=(const KLDTransport&) = delete;
 
@@ -47,7 +53,9 @@ public:
     virtual std::string modelName();
     virtual std::string serialNumber();
     // The device ID the device gives now; none when it does not answer.
-    virtual std::optional<std::string> deviceIDString();
+    std::optional<std::string> deviceIDString() override;
+    // The connection type of the device's URI (KLDDeviceInfo's codes).
+    int connectionType() const override;
     // The print channel (one per transport, made on first use), or null
     // when the device offers none.
     virtual KLDPrintChannel* printChannel();

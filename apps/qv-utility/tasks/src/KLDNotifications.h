@@ -7,10 +7,10 @@
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
 
+#include <KLDCommonLib/KLDConstants.h>
+
 #include <CFOwner.h>
 #include <string_view>
-
-inline constexpr std::string_view kKLDDeviceIsUnreachableNotification = "KLDDeviceIsUnreachableNotification";
 
 inline __CFOwner<CFStringRef> KLDNotificationName(std::string_view name)
 {

@@ -82,23 +82,6 @@ QString MenuTitle(QString name)
 
 }  // namespace
 
-CFNumberRef KLDCreateConnectionNumber(objc::Object* connection)
-{
-    long long pointer = static_cast<long long>(reinterpret_cast<intptr_t>(connection));
-    return CFNumberCreate(nullptr, kCFNumberLongLongType, &pointer);
-}
-
-objc::Object* KLDConnectionFromUserInfo(CFDictionaryRef info)
-{
-    CFTypeRef value =
-        info ? CFDictionaryGetValue(info, KLDNotificationName(kKLDPrinterConnectionUserInfoKey)) : nullptr;
-    long long pointer = 0;
-    if (!value || CFGetTypeID(value) != CFNumberGetTypeID() ||
-        !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberLongLongType, &pointer))
-        return nullptr;
-    return reinterpret_cast<objc::Object*>(static_cast<intptr_t>(pointer));
-}
-
 KLDTasksHostController::KLDTasksHostController() = default;
 
 KLDTasksHostController::~KLDTasksHostController()

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "KLDBaseViewController.h"
+#include "KLDConnectionNumber.h"
 #include "KLDObjectOwner.h"
 #include "KLDSearchWindowController.h"
 #include "KLDTaskSelectionViewController.h"
@@ -32,11 +33,6 @@ class KLDMessageViewController;
 class KLDMonitorController;
 class KLDTaskViewController;
 class KLDUtilityWindowController;
-
-// The connection of a device selection travels in the notification's user
-// info as a number holding its pointer; the poster keeps it alive.
-CFNumberRef KLDCreateConnectionNumber(objc::Object* connection);
-objc::Object* KLDConnectionFromUserInfo(CFDictionaryRef info);
 
 class KLDTasksHostController : public KLDBaseViewController,
                                public KLDTaskSelectionDelegate,

@@ -1,0 +1,165 @@
+// The task bundle "DiscPrintingSettingsTask": the disc printing settings
+// page as a task of a device window. Its principal class takes the window's
+// transport connection, reads its entry of the model configuration, and
+// answers the window's list and change guard for the page.
+#include <CoreFoundation/CFDictionary.h>
+#include <KLDCommonLib/KLDTransportConnection.h>
+#include <KLDTasks/KLDTaskController.h>
+#include <objcruntime/Runtime.h>
+
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "DiscTask/KLDDiscPrintingSettingsTaskController.h"
+#include "DiscTask/KLDPrinterConnection.h"
+#include "DiscTask/KLDTaskConfiguration.h"
+
+namespace {
+
+// How long one request of the settings exchange may take to go out.
+constexpr double kWriteSeconds = 10.0;
+
+// The print channel of the window's transport, as the settings exchange
+// uses it.
+class TransportPrintChannel : public disctask::KLDPrintChannel {
+public:
+    explicit TransportPrintChannel(std::shared_ptr<KLDTransport> transport) : transport_(std::move(transport)) {}
+    bool isOpen() const override
+    {
+        ::KLDPrintChannel* channel = transport_->printChannel();
+        return channel && channel->isOpen();
+    }
+    bool open() override
+    {
+        ::KLDPrintChannel* channel = transport_->printChannel();
+        return channel && channel->open();
+    }
+    void close() override
+    {
+        if (::KLDPrintChannel* channel = transport_->printChannel())
+            channel->close();
+    }
+    bool write(std::string_view bytes) override
+    {
+        ::KLDPrintChannel* channel = transport_->printChannel();
+        return channel && channel->write(bytes.data(), bytes.size(), kWriteSeconds);
+    }
+    long read(char* buffer, std::size_t capacity, std::chrono::milliseconds timeout) override
+    {
+        ::KLDPrintChannel* channel = transport_->printChannel();
+        return channel ? channel->read(buffer, capacity, static_cast<double>(timeout.count()) / 1000.0) : -1;
+    }
+
+private:
+    std::shared_ptr<KLDTransport> transport_;
+};
+
+// The printer of the page: the window's transport.
+class TransportPrinterConnection : public disctask::KLDPrinterConnection {
+public:
+    explicit TransportPrinterConnection(std::shared_ptr<KLDTransport> transport)
+        : transport_(std::move(transport)), channel_(transport_)
+    {
+    }
+    std::optional<std::string> deviceIDString() override { return transport_->deviceIDString(); }
+    std::string serialNumber() override
+    {
+        std::string serial = transport_->serialNumber();
+        return serial.empty() ? disctask::KLDPrinterConnection::serialNumber() : serial;
+    }
+    disctask::KLDPrintChannel& printChannel() override { return channel_; }
+
+private:
+    std::shared_ptr<KLDTransport> transport_;
+    TransportPrintChannel channel_;
+};
+
+class KLDDiscPrintingSettingsTask : public KLDTaskController {
+public:
+    ~KLDDiscPrintingSettingsTask() override { delete page_.data(); }
+
+    bool initWithPrinterConnection(objc::Object* connection) override
+    {
+        auto* transport = dynamic_cast<KLDTransportConnection*>(connection);
+        if (!transport || !KLDTaskController::initWithPrinterConnection(connection))
+            return false;
+        printer_ = std::make_unique<TransportPrinterConnection>(transport->transport());
+        return true;
+    }
+    bool checkApplicability(CFDictionaryRef description) override
+    {
+        if (!KLDTaskController::checkApplicability(description))
+            return false;
+        description_ = disctask::VariantFromPropertyList(description).toMap();
+        return true;
+    }
+
+    QString taskName() override { return page() ? page()->taskName() : KLDTaskController::taskName(); }
+    int taskGroup() override { return disctask::KLDDiscPrintingSettingsTaskController::taskGroup(); }
+    QWidget* taskView() override { return page(); }
+    QWidget* firstKeyView() override { return page() ? page()->firstKeyView() : nullptr; }
+    QWidget* lastKeyView() override { return page() ? page()->lastKeyView() : nullptr; }
+    void taskDidBecameActive() override
+    {
+        if (page()) {
+            page_->setWindowController(utilityWindowController());
+            page_->taskDidBecameActive();
+        }
+    }
+    void taskWillResignActive() override
+    {
+        if (page_)
+            page_->taskWillResignActive();
+    }
+    void validateControls() override
+    {
+        if (page_)
+            page_->validateControls();
+    }
+    bool isBusy() override { return page_ && page_->isTransferring(); }
+    bool isChanged() override { return page_ && page_->isChanged(); }
+    void apply(objc::Object*, KLDTaskApplyDelegate* delegate, objc::Object* userInfo) override
+    {
+        if (!page_) {
+            if (delegate)
+                delegate->taskControllerDidApplySettings(this, true, nullptr, userInfo);
+            return;
+        }
+        objc::Object* kept = userInfo ? userInfo->retain() : nullptr;
+        QPointer<QWidget> page = page_.data();
+        page_->applyWithCompletion([this, delegate, kept, page](bool applied) {
+            if (delegate)
+                delegate->taskControllerDidApplySettings(this, applied, page ? page->window() : nullptr, kept);
+            if (kept)
+                kept->release();
+        });
+    }
+
+private:
+    // The page, made when first asked for.
+    disctask::KLDDiscPrintingSettingsTaskController* page()
+    {
+        if (!page_ && printer_) {
+            page_ = new disctask::KLDDiscPrintingSettingsTaskController(printer_.get(), description_);
+            page_->setWindowController(utilityWindowController());
+        }
+        return page_.data();
+    }
+
+    std::unique_ptr<TransportPrinterConnection> printer_;
+    QVariantMap description_;
+    QPointer<disctask::KLDDiscPrintingSettingsTaskController> page_;
+};
+
+OBJC_REGISTER_CLASS(gKLDDiscPrintingSettingsTask,
+                    {"KLDDiscPrintingSettingsTask",
+                     "KLDTaskController",
+                     []() -> objc::Object* { return new KLDDiscPrintingSettingsTask; },
+                     {},
+                     {}});
+
+}  // namespace

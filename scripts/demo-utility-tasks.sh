@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Demonstration: the tasks pane of the utility's window for a simulated disc
+# printer. The simulated printer (trv-disc-printer-sim) serves a loopback
+# port; under a virtual X server the launcher, copied into its bundle beside
+# a "QV Utility.app" that holds the utility, its controllers schema and
+# model configurations, and the "TRVPU Plugins" beside them with the disc
+# task's bundle, runs
+#   BrisvoldLauncher -uri socket://127.0.0.1:PORT/
+# The window shows the status strip over the model's one task, the disc
+# printing settings, opened at once with the printer's stored values
+# (utility-tasks-disc.png); the toolbar's Tasks item shows the task grid
+# (utility-tasks-grid.png: the task has no icon, its name stands over an
+# empty square), and a double click on the task opens it
+# again (utility-tasks-reopened.png).
+#   demo-utility-tasks.sh BUILD-DIR OUT-FOLDER
+# Needs a build with tests (the simulator and the core's test plug-in of
+# connection type "IP"), Xvfb, twm, xdotool, xwininfo and xwd
+# (scripts/setup-deps.sh).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tree=$(cd "$here/.." && pwd)
+
+[ $# -eq 2 ] || { echo "usage: demo-utility-tasks.sh BUILD-DIR OUT-FOLDER" >&2; exit 2; }
+build=$(cd "$1" && pwd)
+out=$(realpath -m "$2")
+mkdir -p "$out"
+for program in "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
+  "$build/testsupport/trv-disc-printer-sim" \
+  "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" \
+  "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice"; do
+  [ -e "$program" ] || { echo "demo-utility-tasks: build $program first" >&2; exit 2; }
+done
+for tool in Xvfb twm xdotool xwininfo xwd; do
+  command -v "$tool" >/dev/null || { echo "demo-utility-tasks: $tool missing (scripts/setup-deps.sh)" >&2; exit 2; }
+done
+
+work=$(mktemp -d /tmp/trv-demo-utility-tasks.XXXXXX)
+xvfb_pid="" wm_pid="" simulator_pid="" utility_pid=""
+stop() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true; }
+cleanup() {
+  stop "$utility_pid"
+  stop "$simulator_pid"
+  stop "$wm_pid"
+  stop "$xvfb_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The printer.
+cat > "$work/scenario.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>device-id</key><string>MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c980810000000C180024082C00220;</string>
+<key>model-info</key><dict><key>top-offset</key><integer>20</integer><key>left-offset</key><integer>-10</integer>
+<key>inner-diameter</key><integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict></dict></plist>
+PLIST
+"$build/testsupport/trv-disc-printer-sim" "$work/scenario.plist" > "$work/simulator.out" &
+simulator_pid=$!
+for _ in $(seq 50); do [ -s "$work/simulator.out" ] && break; sleep 0.1; done
+uri=$(head -1 "$work/simulator.out")
+case "$uri" in socket://127.0.0.1:*/) ;; *) echo "demo-utility-tasks: the simulator did not start" >&2; exit 1 ;; esac
+
+# The applications folder as installed.
+apps=$work/Applications
+utility="$apps/QV Utility.app/Contents"
+mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$utility/MacOS" "$utility/Resources"
+cp "$build/apps/tools/BrisvoldLauncher" "$apps/BrisvoldLauncher.app/Contents/MacOS/"
+# The launcher starts the program of that name.
+cp "$build/apps/qv-utility/qv-utility" "$utility/MacOS/QV Utility"
+cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$tree/data/Utility/ModelConfigurations.plist" \
+  "$utility/Resources/"
+cp -r "$tree/data/Utility/TRVPU Plugins" "$apps/"
+cp -r "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin" "$apps/TRVPU Plugins/"
+cat > "$utility/Info.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.QVUtility</string><key>CFBundleExecutable</key><string>QV Utility</string><key>CFBundleName</key><string>QV Utility</string><key>CoreCompatibility</key><string>KLDCore-1</string></dict></plist>
+PLIST
+
+mkdir -m 0700 "$work/runtime"
+mkdir -p "$work/home"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+unset QT_QPA_PLATFORM
+# An ASan build: the system libraries' own leaks (fontconfig, D-Bus) are
+# not the programs'.
+export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+# A window manager draws the title bars; windows stand where they ask to.
+printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' > "$work/twmrc"
+twm -display "$display" -f "$work/twmrc" 2>/dev/null &
+wm_pid=$!
+sleep 1
+
+shoot() { xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$out/$1"; }
+
+"$apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher" -uri "$uri"
+window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${uri}$" | head -1)
+utility_pid=$(xdotool getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")
+xdotool windowmove "$window" 40 30
+# The task reads the printer's settings; the strip its state.
+sleep 6
+shoot utility-tasks-disc.png
+# The toolbar's first item, Tasks: the task grid.
+xdotool mousemove --window "$window" 70 14 click 1
+sleep 2
+shoot utility-tasks-grid.png
+# The disc task's icon, the grid's first.
+xdotool mousemove --window "$window" ${TRV_DEMO_TASK_ICON:-300 140} click --repeat 2 1
+sleep 4
+shoot utility-tasks-reopened.png
+echo "demo-utility-tasks: window \"$(xdotool getwindowname "$window")\"; pictures in $out"
