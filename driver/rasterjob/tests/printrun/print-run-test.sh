@@ -261,9 +261,10 @@ failures=0
 # 6. The waits end at their limits (shortened for the test) and the job goes
 # on: a printer never ready for the job that asks to go on reporting after
 # it; a slow pre-filter lets the keep-alive interval pass (it starts before
-# the readiness wait, so it is slower than that wait and the interval).
+# the model is loaded and the readiness wait begins, so it is slower than
+# both, even on a loaded machine, and the interval).
 wait_limits="2,2,1"
-slowstart=$(standin slowstart "echo 'DEBUG: the slow pre-filter starts' >&2; sleep 4; exec $real/filter/pdftoraster \"\$@\"")
+slowstart=$(standin slowstart "echo 'DEBUG: the slow pre-filter starts' >&2; sleep 8; exec $real/filter/pdftoraster \"\$@\"")
 notready=$(scenario kIdleState notready '<key>printer-ready-for-begin-job</key><false/><key>should-continue-report-status</key><true/>')
 start_job waits "$slowstart" "$notready" "" stdin
 finish_job waits 0
