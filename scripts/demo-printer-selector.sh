@@ -7,9 +7,10 @@
 # object; a private system bus and avahi-daemon where avahi-publish
 # announces the printer service "DiscBonjour"; a private cupsd on port 631
 # (the print-queue view's address, its configuration mounted over
-# /etc/cups) with a usb://, a socket:// and an mdns:// queue (the last for
-# the announced service). Under a virtual X server the selector runs from
-# an applications folder as installed, beside a model database and a
+# /etc/cups) with a usb://, a socket:// and a dnssd:// queue (the last for
+# the announced service, its device named as Debian's cupsd names a Bonjour
+# queue's). Under a virtual X server the selector runs from an applications
+# folder as installed, beside a model database and a
 # "QV Utility.app" holding the tests' stub utility; its preferences hold
 # one saved printer, the neighbour.
 # Screenshots: the main window with the saved printer chosen (the sweep's
@@ -113,14 +114,14 @@ grep -q Established "$work/publish.log" || { echo "demo-printer-selector: the se
 
 # The queues, as the print-queue view reads them.
 mount --bind "$TRV_CUPSD_ROOT/etc" /etc/cups
-for scheme in usb socket mdns; do
+for scheme in usb socket dnssd; do
   printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/$scheme"
   chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/$scheme"
 done
 ppd=$tree/selection/brannock/tests/plain.ppd
 lpadmin -p discusb -E -v 'usb://Maker/Queue%20View%20Disc?serial=DEMO0001' -D 'Disc printer (USB)' -P "$ppd"
 lpadmin -p discnet -E -v 'socket://10.79.0.3:9100' -D 'Disc printer (network)' -P "$ppd"
-lpadmin -p discbonjour -E -v 'mdns://DiscBonjour._pdl-datastream._tcp.local./?bidi' -D 'Disc printer (Bonjour)' -P "$ppd"
+lpadmin -p discbonjour -E -v 'dnssd://DiscBonjour._pdl-datastream._tcp.local/?uuid=5d1c9a4e-0b7f-4e2a-9c63-2f8e1b7d4a90' -D 'Disc printer (Bonjour)' -P "$ppd"
 
 # The applications folder as installed: the selector with its plug-in and
 # texts, the model database beside it, the utility the model names.

@@ -23,6 +23,26 @@ namespace selector {
 namespace {
 
 const char* const kServiceSuffixes[] = {"._ipp._tcp.local.", "._pdl-datastream._tcp", "._printer._tcp.local"};
+// The scheduler names a Bonjour device dnssd://NAME._ipp._tcp.local/ (or
+// ._pdl-datastream._tcp, ._printer._tcp): the same service as mdns://, its
+// domain without the final dot.
+const char* const kDnssdSuffixes[] = {"._ipp._tcp.", "._pdl-datastream._tcp.", "._printer._tcp."};
+
+bool IsDnssd(const std::optional<std::string>& uri)
+{
+    return uri && uri->size() >= 8 && Lower(uri->substr(0, 8)) == "dnssd://";
+}
+
+// The service name in a Bonjour address: the address itself without a service suffix.
+std::string ServiceNameOf(const std::string& address, bool dnssd)
+{
+    if (!dnssd)
+        return BonjourServiceName(address);
+    std::size_t end = std::string::npos;
+    for (const char* suffix : kDnssdSuffixes)
+        end = std::min(end, address.find(suffix));
+    return end == std::string::npos ? address : address.substr(0, end);
+}
 
 std::unique_ptr<tolvast::PrinterAddress> Parse(const std::string& text)
 {
@@ -152,7 +172,8 @@ void PrinterList::AddQueues(CFTypeRef queueList)
                 const tolvast::OptString where = info.Text("address");
                 auto bonjour = std::make_unique<tolvast::RendezvousPrinterAddress>();
                 bonjour->SetPrinterInfo(name, info.Text("model_name"), where,
-                                        where ? tolvast::OptString(BonjourServiceName(*where)) : std::nullopt,
+                                        where ? tolvast::OptString(ServiceNameOf(*where, IsDnssd(info.Text("uri"))))
+                                              : std::nullopt,
                                         std::string(), info.Text("uri"));
                 address = std::move(bonjour);
             } else if (kind == "appletalk" || kind == "pap") {
@@ -322,11 +343,11 @@ bool PrinterList::Mark(const PrinterDict& printer, bool found)
             continue;
         }
         if (!found) {
-            if (uri && uri->rfind("mdns://", 0) == 0) {
+            if (uri && (uri->rfind("mdns://", 0) == 0 || IsDnssd(uri))) {
                 const std::optional<std::string> host = HostOf(*uri);
                 if (!host || kind != tolvast::kRendezvousAddressType)
                     continue;
-                const std::string service = BonjourServiceName(*host);
+                const std::string service = ServiceNameOf(*host, IsDnssd(uri));
                 if (service == *host)
                     continue;  // no service suffix: nothing matches
                 if (static_cast<tolvast::RendezvousPrinterAddress*>(address)->GetPrinterRendezvousNameString() ==

@@ -103,6 +103,38 @@ TEST_F(PrinterListTest, QueuesByProtocolThenSavedPrinters)
     EXPECT_EQ(list.Table().size(), 5u);
 }
 
+// The scheduler names a Bonjour queue's device dnssd://: the same row, with
+// the same service name, as the mdns:// spelling, for each service suffix.
+TEST_F(PrinterListTest, BonjourQueuesInEitherSpelling)
+{
+    const struct {
+        const char* address;  // as the print-queue view answers it: the URI's host
+        const char* uri;
+    } cases[] = {
+        {"Desk._pdl-datastream._tcp.local.", "mdns://Desk._pdl-datastream._tcp.local./"},
+        {"Desk._ipp._tcp.local.", "mdns://Desk._ipp._tcp.local./"},
+        {"Desk._printer._tcp.local.", "mdns://Desk._printer._tcp.local./"},
+        {"Desk._pdl-datastream._tcp.local", "dnssd://Desk._pdl-datastream._tcp.local/?uuid=1"},
+        {"Desk._ipp._tcp.local", "dnssd://Desk._ipp._tcp.local/?uuid=1"},
+        {"Desk._printer._tcp.local", "dnssd://Desk._printer._tcp.local/"},
+    };
+    for (const auto& c : cases) {
+        selector::PrinterList one{catalog, store};
+        one.AddQueues(Queues({{{"protocol", "mdns"},
+                               {"name", "Bonjour"},
+                               {"model_name", "Disc 1"},
+                               {"address", c.address},
+                               {"uri", c.uri}}})
+                          .get());
+        ASSERT_EQ(one.Table().size(), 1u) << c.uri;
+        auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(one.Table()[0]->address.get());
+        EXPECT_EQ(bonjour->GetPrinterRendezvousNameString(), "Desk") << c.uri;
+        // Its loss, reported under the same URI, reaches the row.
+        one.PrinterLost(Printer({{"DeviceURI", c.uri}}));
+        EXPECT_EQ(one.Table()[0]->availability, false) << c.uri;
+    }
+}
+
 // The print system answers its queues keyed by name: listed in name order.
 TEST_F(PrinterListTest, QueuesKeyedByNameComeInNameOrder)
 {

@@ -187,7 +187,7 @@ CFDictionaryRef Brannock::getAttributesDictForDest(const cups_dest_t* dest) {
 }
 
 bool Brannock::isSupportedQueueProtocol(const std::string& scheme) {
-  for (const char* s : {"lpd", "ipp", "usb", "mdns", "vendrix", "socket", "bluetooth", "pap"}) {
+  for (const char* s : {"lpd", "ipp", "usb", "mdns", "dnssd", "vendrix", "socket", "bluetooth", "pap"}) {
     if (strcasecmp(scheme.c_str(), s) == 0) return true;
   }
   return false;
@@ -267,7 +267,8 @@ CFDictionaryRef Brannock::getInfoDictForAttributesDict(CFDictionaryRef attribute
   } else if (uri.scheme != "vendrix" && uri.hasHost) {
     Set(info, CFSTR("address"), uri.host);
   }
-  Set(info, CFSTR("protocol"), uri.scheme);
+  // The scheduler names a Bonjour queue's device dnssd://: the same service as mdns://.
+  Set(info, CFSTR("protocol"), strcasecmp(uri.scheme.c_str(), "dnssd") == 0 ? std::string("mdns") : uri.scheme);
   CFDictionarySetValue(info, CFSTR("pdl"), CFSTR("UNKNOWN"));
   CFDictionarySetValue(info, CFSTR("is_shared"), kCFBooleanFalse);
   CFStringRef name = AsString(CFDictionaryGetValue(info, CFSTR("name")));

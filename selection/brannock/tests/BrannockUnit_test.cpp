@@ -74,6 +74,13 @@ TEST(BrannockInfo, DeviceURIsByScheme) {
       {"socket://192.0.2.7:9100", "QID=q;address=192.0.2.7;protocol=socket;uri=socket://192.0.2.7:9100;"},
       {"IPP://host/printers/x", "QID=q;address=host;protocol=IPP;uri=IPP://host/printers/x;"},
       {"vendrix://", "QID=q;protocol=vendrix;uri=vendrix://;"},
+      // A Bonjour queue in either spelling is protocol mdns.
+      {"mdns://Desk._pdl-datastream._tcp.local./",
+       "QID=q;address=Desk._pdl-datastream._tcp.local.;protocol=mdns;uri=mdns://Desk._pdl-datastream._tcp.local./;"},
+      {"dnssd://Desk._ipp._tcp.local/?uuid=1",
+       "QID=q;address=Desk._ipp._tcp.local;protocol=mdns;uri=dnssd://Desk._ipp._tcp.local/?uuid=1;"},
+      {"DNSSD://Desk._printer._tcp.local/",
+       "QID=q;address=Desk._printer._tcp.local;protocol=mdns;uri=DNSSD://Desk._printer._tcp.local/;"},
       {"http://host/", "(left out)"},
       {"not a uri", "(left out)"},
   };

@@ -2,12 +2,30 @@
 
 #include <CoreFoundation/CFURL.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "AddressFields.h"
 #include "CFOwner.h"
 #include "PrinterDictionary.h"
 #include "SnmpObjects.h"
 
 namespace tolvast {
+
+namespace {
+
+// The service name of a dnssd:// URI's rest, as the scheduler writes it:
+// "NAME._ipp._tcp.local/..." (or "._pdl-datastream._tcp", "._printer._tcp"),
+// the domain without its final dot. Unset without one of these suffixes.
+OptString DnssdServiceName(std::string_view rest) {
+  size_t end = std::string_view::npos;
+  for (std::string_view suffix : {"._ipp._tcp.", "._pdl-datastream._tcp.", "._printer._tcp."})
+    end = std::min(end, rest.find(suffix));
+  if (end == std::string_view::npos || end == 0) return std::nullopt;
+  return std::string(rest.substr(0, end));
+}
+
+}  // namespace
 
 RendezvousPrinterAddress::RendezvousPrinterAddress(std::string_view addressString, const char* printerURI) {
   std::string copy(addressString);
@@ -25,6 +43,8 @@ RendezvousPrinterAddress::RendezvousPrinterAddress(CFDictionaryRef printerDict) 
     size_t end = text.find("._pdl-datastream._tcp.local.");
     if (start != std::string::npos && end != std::string::npos && end >= start + 7)
       serviceName_ = text.substr(start + 7, end - start - 7);
+    else if (text.starts_with("dnssd://"))
+      serviceName_ = DnssdServiceName(std::string_view(text).substr(8));
   }
   domain_ = "local.";
   model_ = DictString(printerDict, CFSTR("Model"));

@@ -253,6 +253,25 @@ TEST(PrinterAddressConstructors, NetworkFromPrinterDictionaries) {
   Dict other("<key>DeviceURI</key><string>mdns://Printer%20One/</string>");
   EXPECT_EQ(Text(RendezvousPrinterAddress(other.d).GetPrinterRendezvousNameString()), "(unset)");
 
+  // The scheduler's dnssd:// spelling of the same service, with each service suffix.
+  const struct {
+    const char* uri;
+    const char* service;
+  } bonjourURIs[] = {
+      {"mdns://Printer%20One._pdl-datastream._tcp.local./", "Printer One"},
+      {"dnssd://Printer%20One._pdl-datastream._tcp.local/?uuid=1", "Printer One"},
+      {"dnssd://Printer%20One._ipp._tcp.local/?uuid=1", "Printer One"},
+      {"dnssd://Printer%20One._printer._tcp.local/", "Printer One"},
+      {"dnssd://Printer%20One/", "(unset)"},
+      {"dnssd://._ipp._tcp.local/", "(unset)"},
+  };
+  for (const auto& c : bonjourURIs) {
+    Dict d("<key>DeviceURI</key><string>" + std::string(c.uri) + "</string>");
+    RendezvousPrinterAddress a(d.d);
+    EXPECT_EQ(Text(a.GetPrinterRendezvousNameString()), c.service) << c.uri;
+    EXPECT_EQ(Text(a.GetPrinterURI()), c.uri);
+  }
+
   Dict bonjour(
       "<key>UserFriendlyName</key><string>Desk%20Printer%20</string><key>Params</key><dict>"
       "<key>ty</key><string>M 3</string><key>adminurl</key><string>192.0.2.4</string></dict>");

@@ -147,7 +147,7 @@ public:
             }
         }
         const std::optional<std::string> uri = printer.Text("DeviceURI");
-        if (uri && uri->starts_with("mdns://"))
+        if (uri && (uri->starts_with("mdns://") || uri->starts_with("dnssd://")))
             LostBonjour(printer);
     }
 

@@ -238,8 +238,11 @@ TEST_F(SheetTest, BonjourPrintersShowOnceResolved)
     ASSERT_NE(sheet.Panel()->SelectedAddress(), nullptr);
     EXPECT_EQ(sheet.Panel()->SelectedAddress()->GetPrinterAddressType(), tolvast::kTCPIPAddressType);
     EXPECT_EQ(Cell(1, 2), QStringLiteral("10.0.0.9"));
-    // Lost and silent: gone.
-    window->PrinterReport(false, Bonjour("Six"));
+    // Lost and silent: gone; here reported in the scheduler's dnssd:// spelling.
+    window->PrinterReport(false,
+                          Printer({{"ConnectionType", "Rendezvous"},
+                                   {"DeviceURI", "dnssd://Six._ipp._tcp.local/?uuid=1"},
+                                   {"Model", "Disc 1"}}));
     EXPECT_EQ(sheet.Panel()->RowCount(), 1);
 
     // Closing with a resolution running drops them all (kept until then)

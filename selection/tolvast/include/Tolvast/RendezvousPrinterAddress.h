@@ -15,7 +15,9 @@ class RendezvousPrinterAddress : public TCPIPPrinterAddress {
   // From a printer dictionary of the printer-browser framework: the printer
   // URI its "DeviceURI"; the service name (also the name) what stands
   // between "mdns://" and "._pdl-datastream._tcp.local." once the URI's
-  // escapes are decoded; domain "local."; model its "Model"; no IPv4
+  // escapes are decoded, or, in the scheduler's spelling of the same
+  // service, between "dnssd://" and "._ipp._tcp.", "._pdl-datastream._tcp."
+  // or "._printer._tcp."; domain "local."; model its "Model"; no IPv4
   // address until the service is resolved.
   explicit RendezvousPrinterAddress(CFDictionaryRef printerDict);
 
