@@ -1,23 +1,10 @@
 #include "DiscTask/KLDDeviceStateChecker.h"
 
+#include <KLDCommonLib/KLDFunctions.h>
+
 #include <QVariantMap>
 
 namespace disctask {
-
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::unique_ptr<KLDDeviceStateChecker> KLDDeviceStateChecker::checkerWithClassName(const QString& name,
                                                                                    KLDPrinterConnection* connection)
@@ -32,8 +19,8 @@ std::optional<int> KLDDeviceStateChecker::StatusFieldState(const std::string& de
     const std::size_t field = deviceID.find(";S:");
     if (field == std::string::npos || deviceID.size() < field + 3 + 16)
         return std::nullopt;
-    const int high = HexDigit(deviceID[field + 3 + 14]);
-    const int low = HexDigit(deviceID[field + 3 + 15]);
+    const int high = HexDigitValue(deviceID[field + 3 + 14]);
+    const int low = HexDigitValue(deviceID[field + 3 + 15]);
     if (high < 0 || low < 0)
         return std::nullopt;
     return high * 16 + low;
