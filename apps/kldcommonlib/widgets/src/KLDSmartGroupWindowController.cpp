@@ -11,11 +11,14 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QWidget>
 
 #include <CFOwner.h>
@@ -59,11 +62,13 @@ CFStringRef DidFinishNotification()
     return name.get();
 }
 
-// The editor's window: tells the controller when its size changes and
+// The editor's window: tells the controller when its size changes, when
+// the window manager may have decorated it (some time after it shows) and
 // when it closes.
 class EditorWindow : public QWidget {
 public:
     std::function<void()> onResize;
+    std::function<void()> onDecorated;
     std::function<void()> onClose;
 
 protected:
@@ -72,6 +77,15 @@ protected:
         QWidget::resizeEvent(event);
         if (onResize)
             onResize();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        for (int ms : {50, 200, 500, 1000})
+            QTimer::singleShot(ms, this, [this] {
+                if (onDecorated)
+                    onDecorated();
+            });
     }
     void closeEvent(QCloseEvent* event) override
     {
@@ -144,6 +158,7 @@ KLDSmartGroupWindowController::KLDSmartGroupWindowController() : nameFormatter_(
     scrollView_->setWidgetResizable(false);
 
     window->onResize = [this] { layoutContent(); };
+    window->onDecorated = [this] { followDecoration(); };
     window->onClose = [this] { windowWillClose(); };
     updateWithSmartGroup(nullptr);
 }
@@ -153,6 +168,7 @@ KLDSmartGroupWindowController::~KLDSmartGroupWindowController()
     CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
     if (auto* window = static_cast<EditorWindow*>(window_.data())) {
         window->onResize = nullptr;
+        window->onDecorated = nullptr;
         window->onClose = nullptr;
         delete window;
     }
@@ -176,7 +192,7 @@ void KLDSmartGroupWindowController::updateWithSmartGroup(const KLDSmartGroup* gr
     setScrollViewFrame(kScrollViewFrame);
     setHasVerticalScroller(false);
     okButton_->setEnabled(false);
-    appkit::SetFrame(window_, kWindowFrame);
+    setWindowFrame(kWindowFrame);
     rulesView_->reset();
     smartGroupRules_.clear();
     if (group) {
@@ -336,6 +352,26 @@ void KLDSmartGroupWindowController::layoutContent()
     okButton_->setGeometry(534, height - 16 - 28, 96, 28);
 }
 
+void KLDSmartGroupWindowController::setWindowFrame(const appkit::Rect& frame)
+{
+    windowFrame_ = frame;
+    appkit::SetFrame(window_, frame);
+    const QRect outer = window_->frameGeometry(), inner = window_->geometry();
+    decoration_ = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+}
+
+// A frame set before the window was shown did not know the title bar the
+// window manager adds: once it is known, the frame is set again.
+void KLDSmartGroupWindowController::followDecoration()
+{
+    const QRect outer = window_->frameGeometry(), inner = window_->geometry();
+    const QMargins decoration(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                              outer.bottom() - inner.bottom());
+    if (decoration != decoration_)
+        setWindowFrame(windowFrame_);
+}
+
 void KLDSmartGroupWindowController::setScrollViewFrame(const appkit::Rect& frame)
 {
     scrollFrame_ = frame;
@@ -363,7 +399,7 @@ void KLDSmartGroupWindowController::growBy(int rows)
     frame.origin.y -= delta;
     frame.size.height += delta;
     scrollFrame_ = scroll;
-    appkit::SetFrame(window_, frame);
+    setWindowFrame(frame);
     layoutContent();
 }
 
@@ -375,7 +411,7 @@ void KLDSmartGroupWindowController::setTwoRowFrames(int windowRowsUp)
     frame.origin.y += windowRowsUp * kRowHeight;
     frame.size.height = kTwoRowWindowHeight;
     scrollFrame_ = kTwoRowScrollViewFrame;
-    appkit::SetFrame(window_, frame);
+    setWindowFrame(frame);
     layoutContent();
 }
 

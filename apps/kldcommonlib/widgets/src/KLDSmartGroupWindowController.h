@@ -15,6 +15,7 @@
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <KLDCommonLib/KLDSmartGroup.h>
 
+#include <QMargins>
 #include <QPointer>
 
 #include <cstdint>
@@ -85,6 +86,8 @@ private:
 
     // The geometry.
     void layoutContent();
+    void setWindowFrame(const appkit::Rect& frame);
+    void followDecoration();
     void setScrollViewFrame(const appkit::Rect& frame);
     void setHasVerticalScroller(bool scroller);
     void growBy(int rows);
@@ -105,6 +108,8 @@ private:
     KLDSmartGroupRulesView* rulesView_ = nullptr;
     std::unique_ptr<KLDTextFormatter> nameFormatter_;
     appkit::Rect scrollFrame_;
+    appkit::Rect windowFrame_;  // as last set
+    QMargins decoration_;       // the window manager's frame around the window then
 
     std::vector<KLDSmartGroupRuleRef> smartGroupRules_;
     std::string smartGroupName_;
