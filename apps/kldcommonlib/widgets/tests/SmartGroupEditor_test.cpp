@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <AppKit/Geometry.h>
+#include <AppKit/Sheet.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <KLDCommonLib/KLDSmartGroupsManager.h>
 
 #include <QApplication>
@@ -286,6 +288,37 @@ TEST_F(SmartGroupEditorTest, OnlyItsOwnRulesAreInsertedAfterOrRemoved)
     KLDPostSmartGroupRuleNotification(KLDSmartGroupRuleWillRemoveNotification(), nullptr, &stranger);
     EXPECT_EQ(editor.smartGroupRules().size(), 2u);
     EXPECT_EQ(WindowFrame(), appkit::MakeRect(380, 489, 650, 240));
+}
+
+void CountFinish(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    ++*static_cast<int*>(observer);
+}
+
+TEST_F(SmartGroupEditorTest, AsASheetOKPostsTheFinishAndEndsTheSheet)
+{
+    int finished = 0;
+    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &finished, CountFinish,
+                                    CFSTR("KLDSmartGroupWindowDidFinishNotification"), &editor,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+    QWidget parent;
+    parent.show();
+    editor.updateWithSmartGroup(nullptr);
+    editor.showWindowModalForWindow(&parent);
+    EXPECT_EQ(appkit::AttachedSheet(&parent), editor.window());
+    EXPECT_TRUE(editor.window()->isVisible());
+    editor.cancel();
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(appkit::AttachedSheet(&parent), nullptr);
+    EXPECT_FALSE(editor.window()->isVisible());
+
+    editor.showWindowModalForWindow(&parent);
+    editor.ok();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(appkit::AttachedSheet(&parent), nullptr);
+    // The window is nobody's sheet any more: it outlives the parent.
+    EXPECT_EQ(editor.window()->parentWidget(), nullptr);
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &finished);
 }
 
 // The entry point, answered from inside its modal run.

@@ -41,8 +41,9 @@ TEST(TextFormatterTest, LimitsTheTextToItsLengthInCharacters)
         QString error;
         EXPECT_EQ(formatter.getObjectValue(&value, c.text, &error), c.fits);
         EXPECT_EQ(error.isEmpty(), c.fits);
-        if (c.fits)
+        if (c.fits) {
             EXPECT_EQ(value.toString(), c.text);
+        }
     }
 }
 
