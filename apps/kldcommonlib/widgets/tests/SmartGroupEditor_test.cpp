@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -288,6 +290,31 @@ TEST_F(SmartGroupEditorTest, OnlyItsOwnRulesAreInsertedAfterOrRemoved)
     KLDPostSmartGroupRuleNotification(KLDSmartGroupRuleWillRemoveNotification(), nullptr, &stranger);
     EXPECT_EQ(editor.smartGroupRules().size(), 2u);
     EXPECT_EQ(WindowFrame(), appkit::MakeRect(380, 489, 650, 240));
+}
+
+TEST_F(SmartGroupEditorTest, TheRulesAreStripedAndFramedOnlyWhenAlone)
+{
+    QPalette colours;
+    colours.setColor(QPalette::Base, QColor(250, 240, 230));
+    colours.setColor(QPalette::AlternateBase, QColor(200, 220, 240));
+    for (bool alone : {true, false}) {
+        SCOPED_TRACE(alone);
+        KLDSmartGroupRulesView standalone;
+        KLDSmartGroupRulesView* view = alone ? &standalone : editor.rulesView();
+        if (alone) {
+            standalone.insertSmartGroupRule(std::make_shared<Rule>(), 0);
+            standalone.insertSmartGroupRule(std::make_shared<Rule>(), 1);
+        } else {
+            const KLDSmartGroup group = ThreeRules();
+            editor.updateWithSmartGroup(&group);
+        }
+        view->setPalette(colours);
+        const QImage image = view->grab().toImage();
+        // Right of the plus buttons: the rows' own background.
+        EXPECT_EQ(image.pixelColor(600, 15), colours.color(QPalette::Base));
+        EXPECT_EQ(image.pixelColor(600, 45), colours.color(QPalette::AlternateBase));
+        EXPECT_EQ(image.pixelColor(0, 45) == QColor(Qt::darkGray), alone);
+    }
 }
 
 void CountFinish(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
