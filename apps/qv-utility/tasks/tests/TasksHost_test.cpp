@@ -9,6 +9,7 @@
 #include <AppKit/NSToolbar.h>
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <KLDCommonLib/KLDConstants.h>
@@ -19,6 +20,7 @@
 #include <QMenu>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -174,6 +176,57 @@ TEST(TasksHost, DeviceSelectionShowsOneTaskTheListOrAMessage)
     EXPECT_EQ(h.host->monitorHolder()->parent(), nullptr);
     h.deselect(false);
     EXPECT_EQ(h.shown(), "message DeviceNotSelectedMessageString");
+}
+
+// What the test tasks post as they are activated and left.
+std::function<void(const void* task, const std::string& event)> gLifecycle;
+void Lifecycle(CFNotificationCenterRef, void*, CFStringRef, const void* task, CFDictionaryRef info)
+{
+    char event[32] = "";
+    CFStringGetCString(static_cast<CFStringRef>(CFDictionaryGetValue(info, CFSTR("event"))), event, sizeof event,
+                       kCFStringEncodingUTF8);
+    if (gLifecycle)
+        gLifecycle(task, event);
+}
+
+TEST(TasksHost, ActivatingATaskReplacesTheShownOneInOrder)
+{
+    Host h;
+    h.select(ModelConfiguration({TaskDescription("PlainTask"), TaskDescription("OtherPlainTask")}));
+    KLDTaskViewController* a = h.host->taskSelectionController()->taskViewControllerForTaskWithBundleName("PlainTask");
+    KLDTaskViewController* b =
+        h.host->taskSelectionController()->taskViewControllerForTaskWithBundleName("OtherPlainTask");
+    h.host->performSelectTask(a);
+    h.window.setWindowTitle("[*]");
+    h.window.setWindowModified(true);
+    // Each event with its task, and at B's activation where the views are
+    // and whether the window still looks edited.
+    std::vector<std::string> events;
+    gLifecycle = [&](const void* task, const std::string& event) {
+        const bool isB = task == static_cast<objc::Object*>(b->taskController());
+        std::string line = std::string(isB ? "B " : "A ") + event;
+        if (isB && event == "didBecome")
+            line += std::string(b->view()->parentWidget() == h.host->taskHolder() ? " B-shown" : "") +
+                (a->view()->parentWidget() == h.host->taskHolder() ? " A-shown" : "") +
+                (h.window.isWindowModified() ? " edited" : "");
+        events.push_back(line);
+    };
+    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &events, Lifecycle,
+                                    CFSTR("TestTaskLifecycle"), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+    QMenu menu;
+    h.host->setupItemsInViewMenu(&menu);
+    const int loopsBefore = h.windowHost.keyViewLoops;
+    h.host->performSelectTask(b);
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &events);
+    gLifecycle = nullptr;
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"B willBecome", "A willResign", "B didBecome B-shown", "B validate"}));
+    EXPECT_GT(h.windowHost.keyViewLoops, loopsBefore);
+    for (QAction* item : menu.actions()) {
+        if (appkit::Tag(item) == KLDTasksHostController::kTaskItemTag)
+            EXPECT_EQ(item->isChecked(), item->data().value<void*>() == static_cast<void*>(b));
+    }
 }
 
 TEST(TasksHost, ViewMenuListsTheShownTasksByNameWithTheCheckOnTheShownOne)
