@@ -29,8 +29,7 @@ KLDImageTextFieldCell::KLDImageTextFieldCell(QObject* parent) : QStyledItemDeleg
     font_.setPointSizeF(11);
 }
 
-void KLDImageTextFieldCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const
+void KLDImageTextFieldCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // The selection's background as the style draws it, then the image and
     // the text over it.

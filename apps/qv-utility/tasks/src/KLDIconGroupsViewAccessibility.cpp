@@ -28,10 +28,7 @@ public:
 
     bool isValid() const override { return cell() || group(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return view_ && view_->window() ? view_->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return view_ && view_->window() ? view_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -120,10 +117,7 @@ public:
 
     KLDIconGroupsView* grid() const { return static_cast<KLDIconGroupsView*>(widget()); }
 
-    int childCount() const override
-    {
-        return static_cast<int>(grid()->sortedCells().size() + grid()->groups().size());
-    }
+    int childCount() const override { return static_cast<int>(grid()->sortedCells().size() + grid()->groups().size()); }
     QAccessibleInterface* child(int index) const override
     {
         const auto& cells = grid()->sortedCells();

@@ -561,7 +561,7 @@ void KLDTasksHostController::installToolbarItems(appkit::NSToolbar* toolbar)
     toolbar_ = toolbar;
     QIcon icon(QPixmap::fromImage(appkit::BundleImage(QStringLiteral("AllSettings"))));
     tasksToolbarItem_ = toolbar->insertItem(QStringLiteral("Tasks"), HostText("TasksItemTitleString"), icon,
-                                         [this] { showAllTasks(); });
+                                            [this] { showAllTasks(); });
     tasksToolbarItem_->setToolTip(HostText("TasksItemTooltipString"));
     QLineEdit* field = searchItem_->view();
     QObject::connect(field, &QLineEdit::returnPressed, field, [this, field] {

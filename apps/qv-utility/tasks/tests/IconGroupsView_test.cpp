@@ -246,7 +246,8 @@ TEST(IconGroupsView, AssistiveToolsSeeAListOfIconButtonsThenBandTitles)
         children.push_back(std::to_string(child->role()) + " " + child->text(QAccessible::Name).toStdString());
     }
     const auto button = std::to_string(QAccessible::Button), text = std::to_string(QAccessible::StaticText);
-    EXPECT_EQ(children, (std::vector<std::string>{button + " A0", button + " A1", button + " B0", text + " A", text + " B"}));
+    EXPECT_EQ(children,
+              (std::vector<std::string>{button + " A0", button + " A1", button + " B0", text + " A", text + " B"}));
 
     // Where things are, on the screen, and the hit test: a band's title,
     // an icon, else the list itself.

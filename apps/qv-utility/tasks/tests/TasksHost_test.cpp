@@ -220,8 +220,7 @@ TEST(TasksHost, ActivatingATaskReplacesTheShownOneInOrder)
     h.host->performSelectTask(b);
     CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &events);
     gLifecycle = nullptr;
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"B willBecome", "A willResign", "B didBecome B-shown", "B validate"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"B willBecome", "A willResign", "B didBecome B-shown", "B validate"}));
     EXPECT_GT(h.windowHost.keyViewLoops, loopsBefore);
     for (QAction* item : menu.actions()) {
         if (appkit::Tag(item) == KLDTasksHostController::kTaskItemTag)

@@ -134,8 +134,8 @@ private:
         CFStringRef word = CFStringCreateWithCString(nullptr, event, kCFStringEncodingUTF8);
         const void* key = CFSTR("event");
         const void* value = word;
-        CFDictionaryRef info =
-            CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        CFDictionaryRef info = CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                  &kCFTypeDictionaryValueCallBacks);
         CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), CFSTR("TestTaskLifecycle"),
                                              static_cast<objc::Object*>(this), info, true);
         CFRelease(info);
