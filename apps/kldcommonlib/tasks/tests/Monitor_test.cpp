@@ -222,8 +222,9 @@ TEST(Monitor, ShowsWhatTheSimulatedPrinterSaysFromTheNextPoll)
             EXPECT_EQ(monitor->status().known, state >= 0) << i;
             EXPECT_EQ(monitor->status().deviceState, std::max(state, 0)) << i;
             EXPECT_EQ(monitor->status().supplies.empty(), black < 0) << i;
-            if (black >= 0)
+            if (black >= 0) {
                 EXPECT_EQ(monitor->status().supplies[0].percent, black) << i;
+            }
             // The black bar's middle is filled exactly while a level shows.
             const QImage image = view->grab().toImage();
             EXPECT_EQ(image.pixel(554 - 12 - 72 - 72 + 12 + 5, 22) != qRgb(255, 255, 255), black > 0) << i;

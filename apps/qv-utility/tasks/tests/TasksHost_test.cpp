@@ -223,8 +223,9 @@ TEST(TasksHost, ActivatingATaskReplacesTheShownOneInOrder)
     EXPECT_EQ(events, (std::vector<std::string>{"B willBecome", "A willResign", "B didBecome B-shown", "B validate"}));
     EXPECT_GT(h.windowHost.keyViewLoops, loopsBefore);
     for (QAction* item : menu.actions()) {
-        if (appkit::Tag(item) == KLDTasksHostController::kTaskItemTag)
+        if (appkit::Tag(item) == KLDTasksHostController::kTaskItemTag) {
             EXPECT_EQ(item->isChecked(), item->data().value<void*>() == static_cast<void*>(b));
+        }
     }
 }
 
