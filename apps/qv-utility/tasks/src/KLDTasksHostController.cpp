@@ -87,6 +87,7 @@ KLDTasksHostController::KLDTasksHostController() = default;
 
 KLDTasksHostController::~KLDTasksHostController()
 {
+    QObject::disconnect(viewMenuValidation_);
     willUninstall();
     search_.setDelegate(nullptr);
     if (monitorController_)
@@ -487,9 +488,8 @@ int KLDTasksHostController::shouldAllowChangesFor(const void* asker, CFTypeRef p
 void KLDTasksHostController::setupItemsInViewMenu(QMenu* menu)
 {
     if (viewMenu_ != menu) {
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
-            if (viewMenu_ != menu)
-                return;
+        QObject::disconnect(viewMenuValidation_);
+        viewMenuValidation_ = QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
             for (QAction* item : menu->actions()) {
                 const int tag = appkit::Tag(item);
                 if (tag <= kShowAllItemTag && tag >= kSearchItemTag)

@@ -133,6 +133,7 @@ private:
     KLDSearchWindowController search_;
     std::unique_ptr<KLDSearchToolbarItem> searchItem_;
     QPointer<QMenu> viewMenu_;
+    QMetaObject::Connection viewMenuValidation_;
     QPointer<appkit::NSToolbar> toolbar_;
     QPointer<QAction> tasksToolbarItem_;
     const void* observed_ = nullptr;
