@@ -12,7 +12,8 @@
 # desktop entry, the "TRVPU Plugins" beside it with the disc task's bundle,
 # and the core's USB plug-in with the installed frameworks; the
 # single-device utility's bundle with the disc printer's model configuration
-# it looks up by model name, as the tree ships it.
+# it looks up by model name, as the tree ships it; the print dialog's
+# bundle and command, whose program runs from there.
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -53,12 +54,23 @@ done
 task="$apps/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents"
 [ -f "$stage$task/MacOS/DiscPrintingSettingsTask" ] && [ -f "$stage$task/Info.plist" ] ||
   fail "no DiscPrintingSettingsTask.plugin in TRVPU Plugins beside the utility"
+grep -q '^"TaskName" = ' "$stage$task/Resources/en.lproj/Localizable.strings" &&
+  [ -f "$stage$task/Resources/DiscPrintingSettingsTask.png" ] || fail "the disc task's bundle without its texts and icon"
 # The core's connection-type plug-in with the installed frameworks, and the
 # device-access framework it loads.
 usb=$apps/Frameworks/Core.framework/Contents/Resources/PlugIns/USBDevice.plugin/Contents
 [ -f "$stage$usb/MacOS/USBDevice" ] && [ -f "$stage$usb/Info.plist" ] || fail "no USBDevice.plugin in the installed core"
 [ -f "$stage$apps/Frameworks/TRVServicesInterface.framework/Contents/MacOS/TRVServicesInterface" ] ||
   fail "no device-access framework beside the core"
+
+# The print dialog of a queue, a command a user runs from its bundle.
+dialog="$apps/QV Print Dialog.app/Contents/MacOS/trv-print-dialog"
+[ -x "$stage$dialog" ] || fail "no $dialog"
+[ "$(readlink "$stage/usr/bin/trv-print-dialog")" = "$dialog" ] || fail "/usr/bin/trv-print-dialog is no link to $dialog"
+status=0
+usage=$(QT_QPA_PLATFORM=offscreen "$stage$dialog" 2>&1) || status=$?
+[ "$status" -eq 2 ] || fail "the installed print dialog ended with $status: $usage"
+case "$usage" in *"usage: trv-print-dialog QUEUE [FILE]"*) ;; *) fail "no usage from the print dialog: $usage" ;; esac
 
 supplies=$apps/qvSuppliesTool.app/Contents/MacOS/qvSuppliesTool
 [ -x "$stage$supplies" ] || fail "no $supplies"
