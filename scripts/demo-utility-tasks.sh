@@ -2,8 +2,8 @@
 # Demonstration: the tasks pane of the utility's window for a simulated disc
 # printer. The simulated printer (trv-disc-printer-sim) serves a loopback
 # port; under a virtual X server the launcher, copied into its bundle beside
-# a "QV Utility.app" that holds the utility, its controllers schema and
-# model configurations, and the "TRVPU Plugins" beside them with the disc
+# a "QV Utility.app" that holds the utility, its controllers schema, model
+# configurations and strings table, and the "TRVPU Plugins" beside them with the disc
 # task's bundle, runs
 #   BrisvoldLauncher -uri socket://127.0.0.1:PORT/
 # The disc printer's model offers one task of its own, the disc printing
@@ -73,6 +73,9 @@ cp "$build/apps/tools/BrisvoldLauncher" "$apps/BrisvoldLauncher.app/Contents/Mac
 # The launcher starts the program of that name.
 cp "$build/apps/qv-utility/qv-utility" "$utility/MacOS/QV Utility"
 cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$utility/Resources/"
+# Its strings table, as the build puts it together.
+mkdir -p "$utility/Resources/en.lproj"
+cp "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
 # The model configuration with the tests' tasks added to the disc printer's.
 python3 - "$tree/data/Utility/ModelConfigurations.plist" "$utility/Resources/ModelConfigurations.plist" <<'PY'
 import plistlib, sys

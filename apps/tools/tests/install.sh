@@ -8,8 +8,8 @@
 # pkexec start and the one it hands to pkexec; nothing installed writable by
 # others than its owner, and everything root's when root installs; every
 # desktop entry valid where desktop-file-validate is installed; the utility's
-# bundle with its controllers schema, model configurations, command and
-# desktop entry, the "TRVPU Plugins" beside it with the disc task's bundle,
+# bundle with its controllers schema, model configurations, strings table,
+# command and desktop entry, the "TRVPU Plugins" beside it with the disc task's bundle,
 # and the core's USB plug-in with the installed frameworks; the
 # single-device utility's bundle with the disc printer's model configuration
 # it looks up by model name, as the tree ships it; the print dialog's
@@ -47,6 +47,10 @@ grep -q '<string>KLDCore-1</string>' "$stage$utility/Contents/Info.plist" ||
 [ -f "$stage$utility/Contents/Resources/ControllersSchema.plist" ] || fail "the utility's bundle without its controllers schema"
 [ -f "$stage/usr/share/applications/qv-utility.desktop" ] || fail "no desktop entry for qv-utility"
 [ -f "$stage$utility/Contents/Resources/ModelConfigurations.plist" ] || fail "the utility's bundle without its model configurations"
+# The utility's strings table, its own texts and its editor's as the build
+# puts them together.
+cmp -s "$stage$utility/Contents/Resources/en.lproj/Localizable.strings" \
+  "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" || fail "the utility's bundle without its strings table"
 for package in DMF.transport DMF.discovery; do
   [ -f "$stage$apps/TRVPU Plugins/$package/Contents/Info.plist" ] || fail "no $package in TRVPU Plugins beside the utility"
 done
