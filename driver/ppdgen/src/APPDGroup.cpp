@@ -23,51 +23,25 @@ public:
     APPDGroup(AQVString const& name, AQVString const& userText) : APPDTranslatedObject(userText), name_(name) {}
     APPDGroup(APPDGroup const& other) : APPDTranslatedObject(other), name_(other.name_)
     {
-        if (!AddCopies(other.options_, [this](IPPDOption* option) { return AddOption(option, true); }) ||
-            !AddCopies(other.subGroups_, [this](IPPDGroup* group) { return AddSubGroup(group, true); })) {
-            ReleaseAll();
+        if (!options_.AddCopies(other.options_) || !subGroups_.AddCopies(other.subGroups_))
             throw std::bad_alloc();
-        }
     }
-    ~APPDGroup() override { ReleaseAll(); }
 
     IPPDGroup* Clone() override { return ASharedObject<APPDGroup>::Create(*this); }
     AQVString ToString() override;
 
     AQVString GetName() const override { return name_; }
     void SetName(AQVString const& name) override { name_ = name; }
-    OptionList const& GetOptions() const override { return options_; }
-    IPPDOption* AddOption(IPPDOption* option, bool copy) override;
-    void RemoveOption(IPPDOption* option) override;
-    void RemoveOption(AQVString const& keyword) override
-    {
-        if (IPPDOption* option = FindOption(keyword))
-            RemoveOption(option);
-    }
-    IPPDOption* FindOption(AQVString const& keyword) const override
-    {
-        for (IPPDOption* option : options_) {
-            if (option->GetKeyword() == keyword)
-                return option;
-        }
-        return nullptr;
-    }
-    GroupList const& GetSubGroups() const override { return subGroups_; }
-    IPPDGroup* AddSubGroup(IPPDGroup* group, bool copy) override;
-    void RemoveSubGroup(IPPDGroup* group) override;
-    void RemoveSubGroup(AQVString const& name) override
-    {
-        if (IPPDGroup* group = FindSubGroup(name))
-            RemoveSubGroup(group);
-    }
-    IPPDGroup* FindSubGroup(AQVString const& name) const override
-    {
-        for (IPPDGroup* group : subGroups_) {
-            if (group->GetName() == name)
-                return group;
-        }
-        return nullptr;
-    }
+    OptionList const& GetOptions() const override { return options_.Items(); }
+    IPPDOption* AddOption(IPPDOption* option, bool copy) override { return options_.Add(option, copy); }
+    void RemoveOption(IPPDOption* option) override { options_.Remove(option); }
+    void RemoveOption(AQVString const& keyword) override { options_.Remove(keyword); }
+    IPPDOption* FindOption(AQVString const& keyword) const override { return options_.Find(keyword); }
+    GroupList const& GetSubGroups() const override { return subGroups_.Items(); }
+    IPPDGroup* AddSubGroup(IPPDGroup* group, bool copy) override { return subGroups_.Add(group, copy); }
+    void RemoveSubGroup(IPPDGroup* group) override { subGroups_.Remove(group); }
+    void RemoveSubGroup(AQVString const& name) override { subGroups_.Remove(name); }
+    IPPDGroup* FindSubGroup(AQVString const& name) const override { return subGroups_.Find(name); }
     bool IsSubGroup() const override { return subGroup_; }
     void SetSubGroup(bool subGroup) override { subGroup_ = subGroup; }
     IPPD* GetDocument() const override { return document_; }
@@ -85,58 +59,18 @@ public:
     IPPDLocalizer* GetLocalizer() override { return document_ ? document_->GetLocalizer() : nullptr; }
 
 private:
-    void ReleaseAll()
-    {
-        for (IPPDOption* option : options_) {
-            option->SetGroup(nullptr);
-            option->Release();
-        }
-        options_.clear();
-        for (IPPDGroup* group : subGroups_) {
-            group->SetDocument(nullptr);
-            group->Release();
-        }
-        subGroups_.clear();
-    }
-
     AQVString name_;
-    OptionList options_;
-    GroupList subGroups_;
     bool subGroup_ = false;
     IPPD* document_ = nullptr;
+    PPDKeyedList<IPPDOption> options_{
+        &IPPDOption::GetKeyword, [this](IPPDOption* option, bool held) { option->SetGroup(held ? this : nullptr); }};
+    // A sub-group shares its parent's document; without a parent it has none.
+    PPDKeyedList<IPPDGroup> subGroups_{&IPPDGroup::GetName, [this](IPPDGroup* group, bool held) {
+                                           group->SetDocument(held ? document_ : nullptr);
+                                           if (held)
+                                               group->SetSubGroup(true);
+                                       }};
 };
-
-IPPDOption* APPDGroup::AddOption(IPPDOption* option, bool copy)
-{
-    IPPDOption* stored = AddReplacing(
-        options_, option, copy, [this](IPPDOption* taken) { return FindOption(taken->GetKeyword()); },
-        [this](IPPDOption* held) { RemoveOption(held); });
-    if (stored != nullptr)
-        stored->SetGroup(this);
-    return stored;
-}
-
-void APPDGroup::RemoveOption(IPPDOption* option)
-{
-    RemoveHeld(options_, option, [](IPPDOption* removed) { removed->SetGroup(nullptr); });
-}
-
-IPPDGroup* APPDGroup::AddSubGroup(IPPDGroup* group, bool copy)
-{
-    IPPDGroup* stored = AddReplacing(
-        subGroups_, group, copy, [this](IPPDGroup* taken) { return FindSubGroup(taken->GetName()); },
-        [this](IPPDGroup* held) { RemoveSubGroup(held); });
-    if (stored != nullptr) {
-        stored->SetDocument(document_);
-        stored->SetSubGroup(true);
-    }
-    return stored;
-}
-
-void APPDGroup::RemoveSubGroup(IPPDGroup* group)
-{
-    RemoveHeld(subGroups_, group, [](IPPDGroup* removed) { removed->SetDocument(nullptr); });
-}
 
 bool APPDGroup::IsEqual(IPPDGroup const* other) const
 {

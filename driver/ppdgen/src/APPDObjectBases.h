@@ -74,19 +74,6 @@ protected:
     AQVString userText_;
 };
 
-// Hands a copy of each of `children` to `add` (an AddOption, AddChoice...
-// that takes a copy and returns null when it fails); false at the first
-// failure, after which the caller drops what was added.
-template <class T, class Add>
-bool AddCopies(std::vector<T*> const& children, Add add)
-{
-    for (T* child : children) {
-        if (add(child) == nullptr)
-            return false;
-    }
-    return true;
-}
-
 // The base language (LanguageVersion) and further languages (cupsLanguages)
 // of a document; both empty without one.
 class IPPD;

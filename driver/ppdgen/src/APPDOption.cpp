@@ -31,12 +31,9 @@ public:
     APPDOption(APPDOption const& other)
         : APPDTranslatedObject(other), keyword_(other.keyword_), default_(other.default_), uiType_(other.uiType_)
     {
-        if (!AddCopies(other.choices_, [this](IPPDChoice* choice) { return AddChoice(choice, true); })) {
-            ReleaseChoices();
+        if (!choices_.AddCopies(other.choices_))
             throw std::bad_alloc();
-        }
     }
-    ~APPDOption() override { ReleaseChoices(); }
 
     IPPDOption* Clone() override { return ASharedObject<APPDOption>::Create(*this); }
     AQVString ToString() override;
@@ -46,28 +43,18 @@ public:
     AQVString GetDefaultChoice() const override
     {
         if (default_.IsEmpty() && !choices_.empty())
-            return choices_.front()->GetKeyword();
+            return choices_.Items().front()->GetKeyword();
         return default_;
     }
     void SetDefaultChoice(AQVString const& keyword) override { default_ = keyword; }
     std::int32_t GetUIType() const override { return uiType_; }
     void SetUIType(std::int32_t type) override { uiType_ = type; }
-    ChoiceList const& GetChoices() const override { return choices_; }
-    IPPDChoice* AddChoice(IPPDChoice* choice, bool copy) override;
-    void RemoveChoice(IPPDChoice* choice) override;
-    void RemoveChoice(AQVString const& keyword) override
-    {
-        if (IPPDChoice* choice = FindChoice(keyword))
-            RemoveChoice(choice);
-    }
-    IPPDChoice* FindChoice(AQVString const& keyword) const override
-    {
-        for (IPPDChoice* choice : choices_) {
-            if (choice->GetKeyword() == keyword)
-                return choice;
-        }
-        return nullptr;
-    }
+    ChoiceList const& GetChoices() const override { return choices_.Items(); }
+    // The same keyword is replaced (after taking the new one, which may be it).
+    IPPDChoice* AddChoice(IPPDChoice* choice, bool copy) override { return choices_.Add(choice, copy); }
+    void RemoveChoice(IPPDChoice* choice) override { choices_.Remove(choice); }
+    void RemoveChoice(AQVString const& keyword) override { choices_.Remove(keyword); }
+    IPPDChoice* FindChoice(AQVString const& keyword) const override { return choices_.Find(keyword); }
     IPPDGroup* GetGroup() const override { return group_; }
     void SetGroup(IPPDGroup* group) override { group_ = group; }
     bool IsEqual(IPPDOption const* other) const override;
@@ -80,37 +67,13 @@ public:
     }
 
 private:
-    void ReleaseChoices()
-    {
-        for (IPPDChoice* choice : choices_) {
-            choice->SetOption(nullptr);
-            choice->Release();
-        }
-        choices_.clear();
-    }
-
     AQVString keyword_;
     AQVString default_;
     std::int32_t uiType_;
-    ChoiceList choices_;
     IPPDGroup* group_ = nullptr;
+    PPDKeyedList<IPPDChoice> choices_{
+        &IPPDChoice::GetKeyword, [this](IPPDChoice* choice, bool held) { choice->SetOption(held ? this : nullptr); }};
 };
-
-IPPDChoice* APPDOption::AddChoice(IPPDChoice* choice, bool copy)
-{
-    // The same keyword is replaced (after taking the new one, which may be it).
-    IPPDChoice* stored = AddReplacing(
-        choices_, choice, copy, [this](IPPDChoice* taken) { return FindChoice(taken->GetKeyword()); },
-        [this](IPPDChoice* held) { RemoveChoice(held); });
-    if (stored != nullptr)
-        stored->SetOption(this);
-    return stored;
-}
-
-void APPDOption::RemoveChoice(IPPDChoice* choice)
-{
-    RemoveHeld(choices_, choice, [](IPPDChoice* removed) { removed->SetOption(nullptr); });
-}
 
 bool APPDOption::IsEqual(IPPDOption const* other) const
 {
