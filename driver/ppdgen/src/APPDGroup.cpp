@@ -148,19 +148,12 @@ IPPDGroup* IPPDGroup::Create(AQVString const& name, AQVString const& userText, O
     IPPDGroup* group = ASharedObject<APPDGroup>::Create(name, userText);
     if (group == nullptr)
         return nullptr;
-    bool ok = true;
-    for (IPPDOption* option : options)
-        ok = ok && (option == nullptr || group->AddOption(option, true) != nullptr);
-    for (IPPDGroup* sub : subGroups)
-        ok = ok && (sub == nullptr || group->AddSubGroup(sub, true) != nullptr);
-    if (!ok) {
+    if (!AddCopies(options, [group](IPPDOption* option) { return group->AddOption(option, true); }) ||
+        !AddCopies(subGroups, [group](IPPDGroup* sub) { return group->AddSubGroup(sub, true); })) {
         group->Release();
         return nullptr;
     }
-    IPPDCommentable* commentable = group->GetCommentable();
-    commentable->SetComment(comment);
-    commentable->Release();
-    return group;
+    return WithComment(group, comment);
 }
 
 IPPDGroup* IPPDGroup::Create(ppd_group_s const* record)
@@ -172,20 +165,10 @@ IPPDGroup* IPPDGroup::Create(ppd_group_s const* record)
                                   TitleFromLibcups(record->text, record->name), OptionList(), GroupList(), AQVString());
         if (group == nullptr)
             return nullptr;
-        bool ok = true;
-        for (int k = 0; ok && k < record->num_options; ++k) {
-            IPPDOption* option = IPPDOption::Create(&record->options[k]);
-            ok = option != nullptr && group->AddOption(option, false) != nullptr;
-            if (option != nullptr)
-                option->Release();
-        }
-        for (int k = 0; ok && k < record->num_subgroups; ++k) {
-            IPPDGroup* sub = Create(&record->subgroups[k]);
-            ok = sub != nullptr && group->AddSubGroup(sub, false) != nullptr;
-            if (sub != nullptr)
-                sub->Release();
-        }
-        if (!ok) {
+        if (!AddFromLibcups<IPPDOption>(record->options, record->num_options,
+                                        [group](IPPDOption* option) { return group->AddOption(option, false); }) ||
+            !AddFromLibcups<IPPDGroup>(record->subgroups, record->num_subgroups,
+                                       [group](IPPDGroup* sub) { return group->AddSubGroup(sub, false); })) {
             group->Release();
             return nullptr;
         }

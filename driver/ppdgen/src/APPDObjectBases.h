@@ -74,6 +74,46 @@ protected:
     AQVString userText_;
 };
 
+// A new object given its comment; the object (null stays null).
+template <class T>
+T* WithComment(T* object, AQVString const& comment)
+{
+    if (object == nullptr)
+        return nullptr;
+    IPPDCommentable* commentable = object->GetCommentable();
+    commentable->SetComment(comment);
+    commentable->Release();
+    return object;
+}
+
+// Hands each of `children` but the null ones to `add` (an AddOption,
+// AddChoice... that takes a copy); false at the first it fails to take.
+template <class T, class Add>
+bool AddCopies(std::vector<T*> const& children, Add add)
+{
+    for (T* child : children) {
+        if (child != nullptr && add(child) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// Makes a child of each of `count` libcups records (Child::Create) and hands
+// it to `add`, which takes its own reference; false at the first that fails.
+template <class Child, class Record, class Add>
+bool AddFromLibcups(Record const* records, int count, Add add)
+{
+    for (int k = 0; k < count; ++k) {
+        Child* child = Child::Create(&records[k]);
+        bool const taken = child != nullptr && add(child) != nullptr;
+        if (child != nullptr)
+            child->Release();
+        if (!taken)
+            return false;
+    }
+    return true;
+}
+
 // The base language (LanguageVersion) and further languages (cupsLanguages)
 // of a document; both empty without one.
 class IPPD;

@@ -155,16 +155,11 @@ IPPDOption* IPPDOption::Create(AQVString const& keyword, AQVString const& userTe
     IPPDOption* option = ASharedObject<APPDOption>::Create(keyword, userText, defaultChoice, uiType);
     if (option == nullptr)
         return nullptr;
-    for (IPPDChoice* choice : choices) {
-        if (choice != nullptr && option->AddChoice(choice, true) == nullptr) {
-            option->Release();
-            return nullptr;
-        }
+    if (!AddCopies(choices, [option](IPPDChoice* choice) { return option->AddChoice(choice, true); })) {
+        option->Release();
+        return nullptr;
     }
-    IPPDCommentable* commentable = option->GetCommentable();
-    commentable->SetComment(comment);
-    commentable->Release();
-    return option;
+    return WithComment(option, comment);
 }
 
 IPPDOption* IPPDOption::Create(ppd_option_s const* record)
@@ -178,15 +173,10 @@ IPPDOption* IPPDOption::Create(ppd_option_s const* record)
                    ChoiceList(), AQVString());
         if (option == nullptr)
             return nullptr;
-        for (int k = 0; k < record->num_choices; ++k) {
-            IPPDChoice* choice = IPPDChoice::Create(&record->choices[k]);
-            IPPDChoice* stored = choice ? option->AddChoice(choice, false) : nullptr;
-            if (choice != nullptr)
-                choice->Release();
-            if (stored == nullptr) {
-                option->Release();
-                return nullptr;
-            }
+        if (!AddFromLibcups<IPPDChoice>(record->choices, record->num_choices,
+                                        [option](IPPDChoice* choice) { return option->AddChoice(choice, false); })) {
+            option->Release();
+            return nullptr;
         }
         return option;
     } catch (...) {

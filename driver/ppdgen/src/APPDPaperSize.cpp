@@ -111,12 +111,7 @@ IPPDPaperSize* IPPDPaperSize::Create(AQVString const& name, AQVString const& use
                                      PPDImageableArea const& imageableArea, AQVString const& comment)
 {
     IPPDPaperSize* size = ASharedObject<APPDPaperSize>::Create(name, userText, paperRect, imageableArea);
-    if (size == nullptr)
-        return nullptr;
-    IPPDCommentable* commentable = size->GetCommentable();
-    commentable->SetComment(comment);
-    commentable->Release();
-    return size;
+    return WithComment(size, comment);
 }
 
 IPPDPaperSize* IPPDPaperSize::Create(ppd_size_s const* record)
