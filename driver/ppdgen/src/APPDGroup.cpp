@@ -145,14 +145,10 @@ AQVString APPDGroup::ToString()
 IPPDGroup* IPPDGroup::Create(AQVString const& name, AQVString const& userText, OptionList const& options,
                              GroupList const& subGroups, AQVString const& comment)
 {
-    IPPDGroup* group = ASharedObject<APPDGroup>::Create(name, userText);
-    if (group == nullptr)
-        return nullptr;
-    if (!AddCopies(options, [group](IPPDOption* option) { return group->AddOption(option, true); }) ||
-        !AddCopies(subGroups, [group](IPPDGroup* sub) { return group->AddSubGroup(sub, true); })) {
-        group->Release();
-        return nullptr;
-    }
+    IPPDGroup* group = Filled(ASharedObject<APPDGroup>::Create(name, userText), [&](IPPDGroup* made) {
+        return AddCopies(options, [made](IPPDOption* option) { return made->AddOption(option, true); }) &&
+            AddCopies(subGroups, [made](IPPDGroup* sub) { return made->AddSubGroup(sub, true); });
+    });
     return WithComment(group, comment);
 }
 
@@ -163,16 +159,12 @@ IPPDGroup* IPPDGroup::Create(ppd_group_s const* record)
     try {
         IPPDGroup* group = Create(TextFromLibcups(record->name, record->name),
                                   TitleFromLibcups(record->text, record->name), OptionList(), GroupList(), AQVString());
-        if (group == nullptr)
-            return nullptr;
-        if (!AddFromLibcups<IPPDOption>(record->options, record->num_options,
-                                        [group](IPPDOption* option) { return group->AddOption(option, false); }) ||
-            !AddFromLibcups<IPPDGroup>(record->subgroups, record->num_subgroups,
-                                       [group](IPPDGroup* sub) { return group->AddSubGroup(sub, false); })) {
-            group->Release();
-            return nullptr;
-        }
-        return group;
+        return Filled(group, [record](IPPDGroup* made) {
+            return AddFromLibcups<IPPDOption>(record->options, record->num_options,
+                                              [made](IPPDOption* option) { return made->AddOption(option, false); }) &&
+                AddFromLibcups<IPPDGroup>(record->subgroups, record->num_subgroups,
+                                          [made](IPPDGroup* sub) { return made->AddSubGroup(sub, false); });
+        });
     } catch (...) {
         return nullptr;
     }

@@ -86,6 +86,18 @@ T* WithComment(T* object, AQVString const& comment)
     return object;
 }
 
+// A new object once `fill` has given it its children; null, the object
+// released, when `fill` fails (or there is no object).
+template <class T, class Fill>
+T* Filled(T* object, Fill fill)
+{
+    if (object != nullptr && !fill(object)) {
+        object->Release();
+        return nullptr;
+    }
+    return object;
+}
+
 // Hands each of `children` but the null ones to `add` (an AddOption,
 // AddChoice... that takes a copy); false at the first it fails to take.
 template <class T, class Add>

@@ -152,13 +152,10 @@ AQVString APPDOption::ToString()
 IPPDOption* IPPDOption::Create(AQVString const& keyword, AQVString const& userText, AQVString const& defaultChoice,
                                std::int32_t uiType, ChoiceList const& choices, AQVString const& comment)
 {
-    IPPDOption* option = ASharedObject<APPDOption>::Create(keyword, userText, defaultChoice, uiType);
-    if (option == nullptr)
-        return nullptr;
-    if (!AddCopies(choices, [option](IPPDChoice* choice) { return option->AddChoice(choice, true); })) {
-        option->Release();
-        return nullptr;
-    }
+    IPPDOption* option =
+        Filled(ASharedObject<APPDOption>::Create(keyword, userText, defaultChoice, uiType), [&](IPPDOption* made) {
+            return AddCopies(choices, [made](IPPDChoice* choice) { return made->AddChoice(choice, true); });
+        });
     return WithComment(option, comment);
 }
 
@@ -171,14 +168,10 @@ IPPDOption* IPPDOption::Create(ppd_option_s const* record)
             Create(TextFromLibcups(record->keyword, record->keyword), TitleFromLibcups(record->text, record->keyword),
                    TextFromLibcups(record->defchoice, record->keyword), static_cast<std::int32_t>(record->ui),
                    ChoiceList(), AQVString());
-        if (option == nullptr)
-            return nullptr;
-        if (!AddFromLibcups<IPPDChoice>(record->choices, record->num_choices,
-                                        [option](IPPDChoice* choice) { return option->AddChoice(choice, false); })) {
-            option->Release();
-            return nullptr;
-        }
-        return option;
+        return Filled(option, [record](IPPDOption* made) {
+            return AddFromLibcups<IPPDChoice>(record->choices, record->num_choices,
+                                              [made](IPPDChoice* choice) { return made->AddChoice(choice, false); });
+        });
     } catch (...) {
         return nullptr;
     }
