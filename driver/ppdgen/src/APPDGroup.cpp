@@ -114,14 +114,8 @@ AQVString APPDGroup::ToString()
             return AQVString();
         text.Append(open).Append("\n");
         if (!userText_.IsEmpty()) {
-            APPDStatement line(AQVString(), name_, AQVString(), AQVString(), kInvocationValue, AQVString());
-            for (AQVString const& language : languages) {
-                line.SetMainKeyword(language + ".Translation");
-                line.SetOptionTranslation(GetTranslation(language));
-                AQVString localized = line.ToString();
-                if (!localized.IsEmpty())
-                    text.Append(localized).Append("\n");
-            }
+            for (AQVString const& localized : LocalizedLines(*this, languages, AQVString("Translation"), name_))
+                text.Append(localized).Append("\n");
         }
         text.Append("\n");
     }

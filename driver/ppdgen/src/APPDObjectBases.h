@@ -33,6 +33,12 @@ private:
     std::map<AQVString, AQVString> translations_;
 };
 
+// The lines "*<language>.<main> <keyword>/<translation>: """ of `object`'s
+// translation into each of `languages`, in their order; a line that cannot
+// be written is left out.
+StringList LocalizedLines(APPDLocalizable& object, StringList const& languages, AQVString const& main,
+                          AQVString const& keyword);
+
 // An object of interface `Interface` (IPPDGroup, IPPDOption...) with a
 // comment, translations and a user text: its comment and translation views
 // (each handed out with a reference) and its user text, whose translations a

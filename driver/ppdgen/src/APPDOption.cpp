@@ -126,14 +126,8 @@ AQVString APPDOption::ToString()
         text = comment + "\n";
     text.Append(open).Append("\n");
     if (!userText_.IsEmpty()) {
-        APPDStatement line(AQVString(), keyword_, AQVString(), AQVString(), kInvocationValue, AQVString());
-        for (AQVString const& language : languages) {
-            line.SetMainKeyword(language + ".Translation");
-            line.SetOptionTranslation(GetTranslation(language));
-            AQVString localized = line.ToString();
-            if (!localized.IsEmpty())
-                text.Append(localized).Append("\n");
-        }
+        for (AQVString const& localized : LocalizedLines(*this, languages, AQVString("Translation"), keyword_))
+            text.Append(localized).Append("\n");
     }
     text.Append(order).Append("\n").Append(defaultLine).Append("\n");
     // A block without any choice line is no option (libcups reads it as one

@@ -94,14 +94,8 @@ AQVString APPDPaperSize::ToString()
     AQVString comment = APPDCommentable::ToString();
     if (!comment.IsEmpty())
         text = comment + "\n" + text;
-    APPDStatement line(AQVString(), name_, AQVString(), AQVString(), kInvocationValue, AQVString());
-    for (AQVString const& language : languages) {
-        line.SetMainKeyword(language + "." + kind_);
-        line.SetOptionTranslation(GetTranslation(language));
-        AQVString localized = line.ToString();
-        if (!localized.IsEmpty())
-            text.Append("\n").Append(localized);
-    }
+    for (AQVString const& localized : LocalizedLines(*this, languages, kind_, name_))
+        text.Append("\n").Append(localized);
     return text;
 }
 
