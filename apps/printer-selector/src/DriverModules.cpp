@@ -9,6 +9,7 @@
 #include <CoreFoundation/CFURL.h>
 
 #include <CFOwner.h>
+#include <CFStringText.h>
 
 #include <dirent.h>
 
@@ -47,15 +48,10 @@ CFUUIDRef PrinterModuleInterfaceID()  // 5EDEC4FA-D5B5-11D3-AAF2-00050209D9C1
 
 std::optional<std::string> Utf8(const void* value)
 {
-    if (!value || CFGetTypeID(value) != CFStringGetTypeID())
+    std::string text;
+    if (!value || CFGetTypeID(value) != CFStringGetTypeID() || !cftext::CString(static_cast<CFStringRef>(value), text))
         return std::nullopt;
-    const auto text = static_cast<CFStringRef>(value);
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!CFStringGetCString(text, bytes.data(), size, kCFStringEncodingUTF8))
-        return std::nullopt;
-    bytes.resize(std::char_traits<char>::length(bytes.c_str()));
-    return bytes;
+    return text;
 }
 
 bool IsPrinterModuleBundle(CFPlugInRef plugIn)

@@ -6,23 +6,11 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 
+#include <CFStringText.h>
+
 #include <string>
 
 namespace selector {
-
-namespace {
-
-std::optional<std::string> Utf8(CFStringRef text)
-{
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!CFStringGetCString(text, bytes.data(), size, kCFStringEncodingUTF8))
-        return std::nullopt;
-    bytes.resize(std::char_traits<char>::length(bytes.c_str()));
-    return bytes;
-}
-
-}  // namespace
 
 tolvast::PrinterModelDB* ModelDBCatalog::Database()
 {
@@ -54,8 +42,10 @@ std::optional<ModelFacts> ModelDBCatalog::Facts(tolvast::PrinterAddress* address
         facts.hasModuleStrings =
             tolvast::PrinterModelDBIterator::GetDictionaryArrayKey(dict, CFSTR("Module Strings"), &strings);
         const void* folder = CFDictionaryGetValue(dict, CFSTR("Printer Driver Path Component"));
-        if (folder && CFGetTypeID(folder) == CFStringGetTypeID())
-            facts.driverFolder = Utf8(static_cast<CFStringRef>(folder));
+        std::string text;
+        if (folder && CFGetTypeID(folder) == CFStringGetTypeID() &&
+            cftext::CString(static_cast<CFStringRef>(folder), text))
+            facts.driverFolder = text;
     }
     tolvast::Str255 icon = {};
     if (iterator.GetPrinterIconFile(address, &icon) && icon[0] > 0)

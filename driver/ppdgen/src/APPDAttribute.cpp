@@ -87,14 +87,8 @@ AQVString APPDAttribute::ToString()
     else
         text = comment + "\n" + statement;
     if (!userText_.IsEmpty() && !languages.empty()) {
-        APPDStatement line(AQVString(), spec_, AQVString(), AQVString(), kInvocationValue, AQVString());
-        for (AQVString const& language : languages) {
-            line.SetMainKeyword(language + "." + name_);
-            line.SetOptionTranslation(GetTranslation(language));
-            AQVString localized = line.ToString();
-            if (!localized.IsEmpty())
-                text.Append("\n").Append(localized);
-        }
+        for (AQVString const& localized : LocalizedLines(*this, languages, name_, spec_))
+            text.Append("\n").Append(localized);
     }
     return text;
 }

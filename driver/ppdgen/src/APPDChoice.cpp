@@ -77,14 +77,8 @@ AQVString APPDChoice::ToString()
     if (!comment.IsEmpty())
         text = comment + "\n" + text;
     if (!userText_.IsEmpty() && !languages.empty()) {
-        APPDStatement line(AQVString(), keyword_, AQVString(), AQVString(), kInvocationValue, AQVString());
-        for (AQVString const& language : languages) {
-            line.SetMainKeyword(language + "." + option);
-            line.SetOptionTranslation(GetTranslation(language));
-            AQVString localized = line.ToString();
-            if (!localized.IsEmpty())
-                text.Append("\n").Append(localized);
-        }
+        for (AQVString const& localized : LocalizedLines(*this, languages, option, keyword_))
+            text.Append("\n").Append(localized);
     }
     return text;
 }

@@ -124,12 +124,7 @@ IPPDConstraint* IPPDConstraint::Create(AQVString const& option1, AQVString const
                                        AQVString const& choice2, bool nonUI, AQVString const& comment)
 {
     IPPDConstraint* constraint = ASharedObject<APPDConstraint>::Create(option1, option2, choice1, choice2, nonUI);
-    if (constraint == nullptr)
-        return nullptr;
-    IPPDCommentable* commentable = constraint->GetCommentable();
-    commentable->SetComment(comment);
-    commentable->Release();
-    return constraint;
+    return WithComment(constraint, comment);
 }
 
 IPPDConstraint* IPPDConstraint::Create(ppd_const_s const* record)

@@ -23,51 +23,25 @@ public:
     APPDGroup(AQVString const& name, AQVString const& userText) : APPDTranslatedObject(userText), name_(name) {}
     APPDGroup(APPDGroup const& other) : APPDTranslatedObject(other), name_(other.name_)
     {
-        if (!AddCopies(other.options_, [this](IPPDOption* option) { return AddOption(option, true); }) ||
-            !AddCopies(other.subGroups_, [this](IPPDGroup* group) { return AddSubGroup(group, true); })) {
-            ReleaseAll();
+        if (!options_.AddCopies(other.options_) || !subGroups_.AddCopies(other.subGroups_))
             throw std::bad_alloc();
-        }
     }
-    ~APPDGroup() override { ReleaseAll(); }
 
     IPPDGroup* Clone() override { return ASharedObject<APPDGroup>::Create(*this); }
     AQVString ToString() override;
 
     AQVString GetName() const override { return name_; }
     void SetName(AQVString const& name) override { name_ = name; }
-    OptionList const& GetOptions() const override { return options_; }
-    IPPDOption* AddOption(IPPDOption* option, bool copy) override;
-    void RemoveOption(IPPDOption* option) override;
-    void RemoveOption(AQVString const& keyword) override
-    {
-        if (IPPDOption* option = FindOption(keyword))
-            RemoveOption(option);
-    }
-    IPPDOption* FindOption(AQVString const& keyword) const override
-    {
-        for (IPPDOption* option : options_) {
-            if (option->GetKeyword() == keyword)
-                return option;
-        }
-        return nullptr;
-    }
-    GroupList const& GetSubGroups() const override { return subGroups_; }
-    IPPDGroup* AddSubGroup(IPPDGroup* group, bool copy) override;
-    void RemoveSubGroup(IPPDGroup* group) override;
-    void RemoveSubGroup(AQVString const& name) override
-    {
-        if (IPPDGroup* group = FindSubGroup(name))
-            RemoveSubGroup(group);
-    }
-    IPPDGroup* FindSubGroup(AQVString const& name) const override
-    {
-        for (IPPDGroup* group : subGroups_) {
-            if (group->GetName() == name)
-                return group;
-        }
-        return nullptr;
-    }
+    OptionList const& GetOptions() const override { return options_.Items(); }
+    IPPDOption* AddOption(IPPDOption* option, bool copy) override { return options_.Add(option, copy); }
+    void RemoveOption(IPPDOption* option) override { options_.Remove(option); }
+    void RemoveOption(AQVString const& keyword) override { options_.Remove(keyword); }
+    IPPDOption* FindOption(AQVString const& keyword) const override { return options_.Find(keyword); }
+    GroupList const& GetSubGroups() const override { return subGroups_.Items(); }
+    IPPDGroup* AddSubGroup(IPPDGroup* group, bool copy) override { return subGroups_.Add(group, copy); }
+    void RemoveSubGroup(IPPDGroup* group) override { subGroups_.Remove(group); }
+    void RemoveSubGroup(AQVString const& name) override { subGroups_.Remove(name); }
+    IPPDGroup* FindSubGroup(AQVString const& name) const override { return subGroups_.Find(name); }
     bool IsSubGroup() const override { return subGroup_; }
     void SetSubGroup(bool subGroup) override { subGroup_ = subGroup; }
     IPPD* GetDocument() const override { return document_; }
@@ -85,58 +59,18 @@ public:
     IPPDLocalizer* GetLocalizer() override { return document_ ? document_->GetLocalizer() : nullptr; }
 
 private:
-    void ReleaseAll()
-    {
-        for (IPPDOption* option : options_) {
-            option->SetGroup(nullptr);
-            option->Release();
-        }
-        options_.clear();
-        for (IPPDGroup* group : subGroups_) {
-            group->SetDocument(nullptr);
-            group->Release();
-        }
-        subGroups_.clear();
-    }
-
     AQVString name_;
-    OptionList options_;
-    GroupList subGroups_;
     bool subGroup_ = false;
     IPPD* document_ = nullptr;
+    PPDKeyedList<IPPDOption> options_{
+        &IPPDOption::GetKeyword, [this](IPPDOption* option, bool held) { option->SetGroup(held ? this : nullptr); }};
+    // A sub-group shares its parent's document; without a parent it has none.
+    PPDKeyedList<IPPDGroup> subGroups_{&IPPDGroup::GetName, [this](IPPDGroup* group, bool held) {
+                                           group->SetDocument(held ? document_ : nullptr);
+                                           if (held)
+                                               group->SetSubGroup(true);
+                                       }};
 };
-
-IPPDOption* APPDGroup::AddOption(IPPDOption* option, bool copy)
-{
-    IPPDOption* stored = AddReplacing(
-        options_, option, copy, [this](IPPDOption* taken) { return FindOption(taken->GetKeyword()); },
-        [this](IPPDOption* held) { RemoveOption(held); });
-    if (stored != nullptr)
-        stored->SetGroup(this);
-    return stored;
-}
-
-void APPDGroup::RemoveOption(IPPDOption* option)
-{
-    RemoveHeld(options_, option, [](IPPDOption* removed) { removed->SetGroup(nullptr); });
-}
-
-IPPDGroup* APPDGroup::AddSubGroup(IPPDGroup* group, bool copy)
-{
-    IPPDGroup* stored = AddReplacing(
-        subGroups_, group, copy, [this](IPPDGroup* taken) { return FindSubGroup(taken->GetName()); },
-        [this](IPPDGroup* held) { RemoveSubGroup(held); });
-    if (stored != nullptr) {
-        stored->SetDocument(document_);
-        stored->SetSubGroup(true);
-    }
-    return stored;
-}
-
-void APPDGroup::RemoveSubGroup(IPPDGroup* group)
-{
-    RemoveHeld(subGroups_, group, [](IPPDGroup* removed) { removed->SetDocument(nullptr); });
-}
 
 bool APPDGroup::IsEqual(IPPDGroup const* other) const
 {
@@ -180,14 +114,8 @@ AQVString APPDGroup::ToString()
             return AQVString();
         text.Append(open).Append("\n");
         if (!userText_.IsEmpty()) {
-            APPDStatement line(AQVString(), name_, AQVString(), AQVString(), kInvocationValue, AQVString());
-            for (AQVString const& language : languages) {
-                line.SetMainKeyword(language + ".Translation");
-                line.SetOptionTranslation(GetTranslation(language));
-                AQVString localized = line.ToString();
-                if (!localized.IsEmpty())
-                    text.Append(localized).Append("\n");
-            }
+            for (AQVString const& localized : LocalizedLines(*this, languages, AQVString("Translation"), name_))
+                text.Append(localized).Append("\n");
         }
         text.Append("\n");
     }
@@ -211,22 +139,11 @@ AQVString APPDGroup::ToString()
 IPPDGroup* IPPDGroup::Create(AQVString const& name, AQVString const& userText, OptionList const& options,
                              GroupList const& subGroups, AQVString const& comment)
 {
-    IPPDGroup* group = ASharedObject<APPDGroup>::Create(name, userText);
-    if (group == nullptr)
-        return nullptr;
-    bool ok = true;
-    for (IPPDOption* option : options)
-        ok = ok && (option == nullptr || group->AddOption(option, true) != nullptr);
-    for (IPPDGroup* sub : subGroups)
-        ok = ok && (sub == nullptr || group->AddSubGroup(sub, true) != nullptr);
-    if (!ok) {
-        group->Release();
-        return nullptr;
-    }
-    IPPDCommentable* commentable = group->GetCommentable();
-    commentable->SetComment(comment);
-    commentable->Release();
-    return group;
+    IPPDGroup* group = Filled(ASharedObject<APPDGroup>::Create(name, userText), [&](IPPDGroup* made) {
+        return AddCopies(options, [made](IPPDOption* option) { return made->AddOption(option, true); }) &&
+            AddCopies(subGroups, [made](IPPDGroup* sub) { return made->AddSubGroup(sub, true); });
+    });
+    return WithComment(group, comment);
 }
 
 IPPDGroup* IPPDGroup::Create(ppd_group_s const* record)
@@ -236,26 +153,12 @@ IPPDGroup* IPPDGroup::Create(ppd_group_s const* record)
     try {
         IPPDGroup* group = Create(TextFromLibcups(record->name, record->name),
                                   TitleFromLibcups(record->text, record->name), OptionList(), GroupList(), AQVString());
-        if (group == nullptr)
-            return nullptr;
-        bool ok = true;
-        for (int k = 0; ok && k < record->num_options; ++k) {
-            IPPDOption* option = IPPDOption::Create(&record->options[k]);
-            ok = option != nullptr && group->AddOption(option, false) != nullptr;
-            if (option != nullptr)
-                option->Release();
-        }
-        for (int k = 0; ok && k < record->num_subgroups; ++k) {
-            IPPDGroup* sub = Create(&record->subgroups[k]);
-            ok = sub != nullptr && group->AddSubGroup(sub, false) != nullptr;
-            if (sub != nullptr)
-                sub->Release();
-        }
-        if (!ok) {
-            group->Release();
-            return nullptr;
-        }
-        return group;
+        return Filled(group, [record](IPPDGroup* made) {
+            return AddFromLibcups<IPPDOption>(record->options, record->num_options,
+                                              [made](IPPDOption* option) { return made->AddOption(option, false); }) &&
+                AddFromLibcups<IPPDGroup>(record->subgroups, record->num_subgroups,
+                                          [made](IPPDGroup* sub) { return made->AddSubGroup(sub, false); });
+        });
     } catch (...) {
         return nullptr;
     }

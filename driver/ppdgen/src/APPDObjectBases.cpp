@@ -2,10 +2,26 @@
 
 #include <ppdgen/IPPD.h>
 #include <ppdgen/IPPDLocalizer.h>
+#include <ppdgen/PPDStatement.h>
 
 #include "PPDReport.h"
 
 namespace PPDGeneration {
+
+StringList LocalizedLines(APPDLocalizable& object, StringList const& languages, AQVString const& main,
+                          AQVString const& keyword)
+{
+    StringList lines;
+    APPDStatement line(AQVString(), keyword, AQVString(), AQVString(), kInvocationValue, AQVString());
+    for (AQVString const& language : languages) {
+        line.SetMainKeyword(language + "." + main);
+        line.SetOptionTranslation(object.GetTranslation(language));
+        AQVString localized = line.ToString();
+        if (!localized.IsEmpty())
+            lines.push_back(localized);
+    }
+    return lines;
+}
 
 AQVString APPDCommentable::ToString()
 {

@@ -33,6 +33,12 @@ private:
     std::map<AQVString, AQVString> translations_;
 };
 
+// The lines "*<language>.<main> <keyword>/<translation>: """ of `object`'s
+// translation into each of `languages`, in their order; a line that cannot
+// be written is left out.
+StringList LocalizedLines(APPDLocalizable& object, StringList const& languages, AQVString const& main,
+                          AQVString const& keyword);
+
 // An object of interface `Interface` (IPPDGroup, IPPDOption...) with a
 // comment, translations and a user text: its comment and translation views
 // (each handed out with a reference) and its user text, whose translations a
@@ -74,14 +80,53 @@ protected:
     AQVString userText_;
 };
 
-// Hands a copy of each of `children` to `add` (an AddOption, AddChoice...
-// that takes a copy and returns null when it fails); false at the first
-// failure, after which the caller drops what was added.
+// A new object given its comment; the object (null stays null).
+template <class T>
+T* WithComment(T* object, AQVString const& comment)
+{
+    if (object == nullptr)
+        return nullptr;
+    IPPDCommentable* commentable = object->GetCommentable();
+    commentable->SetComment(comment);
+    commentable->Release();
+    return object;
+}
+
+// A new object once `fill` has given it its children; null, the object
+// released, when `fill` fails (or there is no object).
+template <class T, class Fill>
+T* Filled(T* object, Fill fill)
+{
+    if (object != nullptr && !fill(object)) {
+        object->Release();
+        return nullptr;
+    }
+    return object;
+}
+
+// Hands each of `children` but the null ones to `add` (an AddOption,
+// AddChoice... that takes a copy); false at the first it fails to take.
 template <class T, class Add>
 bool AddCopies(std::vector<T*> const& children, Add add)
 {
     for (T* child : children) {
-        if (add(child) == nullptr)
+        if (child != nullptr && add(child) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// Makes a child of each of `count` libcups records (Child::Create) and hands
+// it to `add`, which takes its own reference; false at the first that fails.
+template <class Child, class Record, class Add>
+bool AddFromLibcups(Record const* records, int count, Add add)
+{
+    for (int k = 0; k < count; ++k) {
+        Child* child = Child::Create(&records[k]);
+        bool const taken = child != nullptr && add(child) != nullptr;
+        if (child != nullptr)
+            child->Release();
+        if (!taken)
             return false;
     }
     return true;

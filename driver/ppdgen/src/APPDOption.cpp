@@ -31,12 +31,9 @@ public:
     APPDOption(APPDOption const& other)
         : APPDTranslatedObject(other), keyword_(other.keyword_), default_(other.default_), uiType_(other.uiType_)
     {
-        if (!AddCopies(other.choices_, [this](IPPDChoice* choice) { return AddChoice(choice, true); })) {
-            ReleaseChoices();
+        if (!choices_.AddCopies(other.choices_))
             throw std::bad_alloc();
-        }
     }
-    ~APPDOption() override { ReleaseChoices(); }
 
     IPPDOption* Clone() override { return ASharedObject<APPDOption>::Create(*this); }
     AQVString ToString() override;
@@ -46,28 +43,18 @@ public:
     AQVString GetDefaultChoice() const override
     {
         if (default_.IsEmpty() && !choices_.empty())
-            return choices_.front()->GetKeyword();
+            return choices_.Items().front()->GetKeyword();
         return default_;
     }
     void SetDefaultChoice(AQVString const& keyword) override { default_ = keyword; }
     std::int32_t GetUIType() const override { return uiType_; }
     void SetUIType(std::int32_t type) override { uiType_ = type; }
-    ChoiceList const& GetChoices() const override { return choices_; }
-    IPPDChoice* AddChoice(IPPDChoice* choice, bool copy) override;
-    void RemoveChoice(IPPDChoice* choice) override;
-    void RemoveChoice(AQVString const& keyword) override
-    {
-        if (IPPDChoice* choice = FindChoice(keyword))
-            RemoveChoice(choice);
-    }
-    IPPDChoice* FindChoice(AQVString const& keyword) const override
-    {
-        for (IPPDChoice* choice : choices_) {
-            if (choice->GetKeyword() == keyword)
-                return choice;
-        }
-        return nullptr;
-    }
+    ChoiceList const& GetChoices() const override { return choices_.Items(); }
+    // The same keyword is replaced (after taking the new one, which may be it).
+    IPPDChoice* AddChoice(IPPDChoice* choice, bool copy) override { return choices_.Add(choice, copy); }
+    void RemoveChoice(IPPDChoice* choice) override { choices_.Remove(choice); }
+    void RemoveChoice(AQVString const& keyword) override { choices_.Remove(keyword); }
+    IPPDChoice* FindChoice(AQVString const& keyword) const override { return choices_.Find(keyword); }
     IPPDGroup* GetGroup() const override { return group_; }
     void SetGroup(IPPDGroup* group) override { group_ = group; }
     bool IsEqual(IPPDOption const* other) const override;
@@ -80,37 +67,13 @@ public:
     }
 
 private:
-    void ReleaseChoices()
-    {
-        for (IPPDChoice* choice : choices_) {
-            choice->SetOption(nullptr);
-            choice->Release();
-        }
-        choices_.clear();
-    }
-
     AQVString keyword_;
     AQVString default_;
     std::int32_t uiType_;
-    ChoiceList choices_;
     IPPDGroup* group_ = nullptr;
+    PPDKeyedList<IPPDChoice> choices_{
+        &IPPDChoice::GetKeyword, [this](IPPDChoice* choice, bool held) { choice->SetOption(held ? this : nullptr); }};
 };
-
-IPPDChoice* APPDOption::AddChoice(IPPDChoice* choice, bool copy)
-{
-    // The same keyword is replaced (after taking the new one, which may be it).
-    IPPDChoice* stored = AddReplacing(
-        choices_, choice, copy, [this](IPPDChoice* taken) { return FindChoice(taken->GetKeyword()); },
-        [this](IPPDChoice* held) { RemoveChoice(held); });
-    if (stored != nullptr)
-        stored->SetOption(this);
-    return stored;
-}
-
-void APPDOption::RemoveChoice(IPPDChoice* choice)
-{
-    RemoveHeld(choices_, choice, [](IPPDChoice* removed) { removed->SetOption(nullptr); });
-}
 
 bool APPDOption::IsEqual(IPPDOption const* other) const
 {
@@ -163,14 +126,8 @@ AQVString APPDOption::ToString()
         text = comment + "\n";
     text.Append(open).Append("\n");
     if (!userText_.IsEmpty()) {
-        APPDStatement line(AQVString(), keyword_, AQVString(), AQVString(), kInvocationValue, AQVString());
-        for (AQVString const& language : languages) {
-            line.SetMainKeyword(language + ".Translation");
-            line.SetOptionTranslation(GetTranslation(language));
-            AQVString localized = line.ToString();
-            if (!localized.IsEmpty())
-                text.Append(localized).Append("\n");
-        }
+        for (AQVString const& localized : LocalizedLines(*this, languages, AQVString("Translation"), keyword_))
+            text.Append(localized).Append("\n");
     }
     text.Append(order).Append("\n").Append(defaultLine).Append("\n");
     // A block without any choice line is no option (libcups reads it as one
@@ -189,19 +146,11 @@ AQVString APPDOption::ToString()
 IPPDOption* IPPDOption::Create(AQVString const& keyword, AQVString const& userText, AQVString const& defaultChoice,
                                std::int32_t uiType, ChoiceList const& choices, AQVString const& comment)
 {
-    IPPDOption* option = ASharedObject<APPDOption>::Create(keyword, userText, defaultChoice, uiType);
-    if (option == nullptr)
-        return nullptr;
-    for (IPPDChoice* choice : choices) {
-        if (choice != nullptr && option->AddChoice(choice, true) == nullptr) {
-            option->Release();
-            return nullptr;
-        }
-    }
-    IPPDCommentable* commentable = option->GetCommentable();
-    commentable->SetComment(comment);
-    commentable->Release();
-    return option;
+    IPPDOption* option =
+        Filled(ASharedObject<APPDOption>::Create(keyword, userText, defaultChoice, uiType), [&](IPPDOption* made) {
+            return AddCopies(choices, [made](IPPDChoice* choice) { return made->AddChoice(choice, true); });
+        });
+    return WithComment(option, comment);
 }
 
 IPPDOption* IPPDOption::Create(ppd_option_s const* record)
@@ -213,19 +162,10 @@ IPPDOption* IPPDOption::Create(ppd_option_s const* record)
             Create(TextFromLibcups(record->keyword, record->keyword), TitleFromLibcups(record->text, record->keyword),
                    TextFromLibcups(record->defchoice, record->keyword), static_cast<std::int32_t>(record->ui),
                    ChoiceList(), AQVString());
-        if (option == nullptr)
-            return nullptr;
-        for (int k = 0; k < record->num_choices; ++k) {
-            IPPDChoice* choice = IPPDChoice::Create(&record->choices[k]);
-            IPPDChoice* stored = choice ? option->AddChoice(choice, false) : nullptr;
-            if (choice != nullptr)
-                choice->Release();
-            if (stored == nullptr) {
-                option->Release();
-                return nullptr;
-            }
-        }
-        return option;
+        return Filled(option, [record](IPPDOption* made) {
+            return AddFromLibcups<IPPDChoice>(record->choices, record->num_choices,
+                                              [made](IPPDChoice* choice) { return made->AddChoice(choice, false); });
+        });
     } catch (...) {
         return nullptr;
     }

@@ -94,14 +94,8 @@ AQVString APPDPaperSize::ToString()
     AQVString comment = APPDCommentable::ToString();
     if (!comment.IsEmpty())
         text = comment + "\n" + text;
-    APPDStatement line(AQVString(), name_, AQVString(), AQVString(), kInvocationValue, AQVString());
-    for (AQVString const& language : languages) {
-        line.SetMainKeyword(language + "." + kind_);
-        line.SetOptionTranslation(GetTranslation(language));
-        AQVString localized = line.ToString();
-        if (!localized.IsEmpty())
-            text.Append("\n").Append(localized);
-    }
+    for (AQVString const& localized : LocalizedLines(*this, languages, kind_, name_))
+        text.Append("\n").Append(localized);
     return text;
 }
 
@@ -111,12 +105,7 @@ IPPDPaperSize* IPPDPaperSize::Create(AQVString const& name, AQVString const& use
                                      PPDImageableArea const& imageableArea, AQVString const& comment)
 {
     IPPDPaperSize* size = ASharedObject<APPDPaperSize>::Create(name, userText, paperRect, imageableArea);
-    if (size == nullptr)
-        return nullptr;
-    IPPDCommentable* commentable = size->GetCommentable();
-    commentable->SetComment(comment);
-    commentable->Release();
-    return size;
+    return WithComment(size, comment);
 }
 
 IPPDPaperSize* IPPDPaperSize::Create(ppd_size_s const* record)

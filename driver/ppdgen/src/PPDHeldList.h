@@ -1,10 +1,15 @@
 // Lists of PPD objects that hold one reference per element: taking an
 // object (or its copy) in, and removing the element that is the object or
-// else the first one equal to it.
+// else the first one equal to it; and a parent's children found by a key.
 #ifndef PPDGEN_PPDHELDLIST_H
 #define PPDGEN_PPDHELDLIST_H
 
+#include <trvutils/AQVString.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace PPDGeneration {
@@ -53,6 +58,82 @@ void RemoveHeld(std::vector<T*>& list, T* object, Detach detach)
     detach(removed);
     removed->Release();
 }
+
+// A parent's children, each held with one reference and found by a key
+// (its keyword or name); adding one replaces the child of the same key.
+// `link` tells a child it now has the parent (true) or none (false).
+template <class T>
+class PPDKeyedList {
+public:
+    using Key = AQVString (T::*)() const;
+    using Link = std::function<void(T*, bool)>;
+
+    PPDKeyedList(Key key, Link link) : key_(key), link_(std::move(link)) {}
+    PPDKeyedList(PPDKeyedList const&) = delete;
+    PPDKeyedList& operator=(PPDKeyedList const&) = delete;
+    ~PPDKeyedList() { Clear(); }
+
+    std::vector<T*> const& Items() const { return items_; }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+
+    T* Find(AQVString const& key) const
+    {
+        for (T* item : items_) {
+            if ((item->*key_)() == key)
+                return item;
+        }
+        return nullptr;
+    }
+
+    // The child taken in (the copy when `copy`), or null when that fails.
+    T* Add(T* child, bool copy)
+    {
+        T* stored = AddReplacing(
+            items_, child, copy, [this](T* taken) { return Find((taken->*key_)()); },
+            [this](T* held) { Remove(held); });
+        if (stored != nullptr)
+            link_(stored, true);
+        return stored;
+    }
+
+    // Copies of all of `other`'s children; false when one copy fails.
+    bool AddCopies(PPDKeyedList const& other)
+    {
+        for (T* item : other.items_) {
+            if (Add(item, true) == nullptr)
+                return false;
+        }
+        return true;
+    }
+
+    void Remove(T* child)
+    {
+        RemoveHeld(items_, child, [this](T* removed) { link_(removed, false); });
+    }
+
+    void Remove(AQVString const& key)
+    {
+        if (T* child = Find(key))
+            Remove(child);
+    }
+
+    void Clear()
+    {
+        for (T* item : items_) {
+            link_(item, false);
+            item->Release();
+        }
+        items_.clear();
+    }
+
+private:
+    Key key_;
+    Link link_;
+    std::vector<T*> items_;
+};
 
 }  // namespace PPDGeneration
 

@@ -105,6 +105,40 @@ TEST(Document, PaperDimensionBlockFollowsGeneral)
     EXPECT_EQ(general->FindPaperSize(Q("A4")), nullptr);
 }
 
+// A child knows its parent while it is held, and forgets it once removed or
+// once the parent is gone: an option's choice, a group's option, and a
+// sub-group, which is marked so and shares its group's document.
+TEST(Document, ChildrenKnowTheirParentWhileHeld)
+{
+    Held<IPPD> d(IPPD::Create());
+    IPPDGroup* group =
+        d->AddGroup(Held<IPPDGroup>(IPPDGroup::Create(Q("Paper"), AQVString(), {}, {}, AQVString())).get(), false);
+    IPPDOption* option = group->AddOption(
+        Held<IPPDOption>(IPPDOption::Create(Q("PageSize"), Q("Page Size"), AQVString(), 1, {}, AQVString())).get(),
+        false);
+    IPPDChoice* choice =
+        option->AddChoice(Held<IPPDChoice>(IPPDChoice::Create(Q("A4"), Q("A4"), Q("a4"), AQVString())).get(), false);
+    IPPDGroup* sub = group->AddSubGroup(
+        Held<IPPDGroup>(IPPDGroup::Create(Q("Tray"), AQVString(), {}, {}, AQVString())).get(), false);
+    EXPECT_EQ(choice->GetOption(), option);
+    EXPECT_EQ(option->GetGroup(), group);
+    EXPECT_EQ(sub->GetDocument(), d.get());
+    EXPECT_TRUE(sub->IsSubGroup());
+
+    choice->Retain();
+    Held<IPPDChoice> keptChoice(choice);
+    option->RemoveChoice(Q("A4"));
+    EXPECT_EQ(choice->GetOption(), nullptr);
+    sub->Retain();
+    Held<IPPDGroup> keptSub(sub);
+    group->RemoveSubGroup(sub);
+    EXPECT_EQ(sub->GetDocument(), nullptr);
+    option->Retain();
+    Held<IPPDOption> keptOption(option);
+    d->RemoveGroup(Q("Paper"));
+    EXPECT_EQ(option->GetGroup(), nullptr);
+}
+
 // The document of the golden file: header attributes (an IPP reason among
 // them), options in "General" and in a group with a sub-group, paper sizes
 // and constraints, in English with fr and de lines from the test bundles.

@@ -4,11 +4,10 @@
 
 #include <legacyutility/SettingCodeNames.h>
 
-#include <testsupport/TestDatabase.h>
+#include "FixtureDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -30,27 +29,8 @@ std::string Name(AQVString const& text)
     return text.GetUTF8String();
 }
 
-class CustomPaperSizes : public testing::Test {
+class CustomPaperSizes : public FixtureDatabase {
 protected:
-    static void SetUpTestSuite()
-    {
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder =
-            std::string(source != nullptr ? source : ".") + "/legacydriver/ticketsettings/tests/data";
-        database_ = new ASharedObjectPtr<IAttributeMgr>(testsupport::LoadDatabase(AQVString(folder.c_str())));
-    }
-    static void TearDownTestSuite()
-    {
-        delete database_;
-        database_ = nullptr;
-    }
-
-    static ASharedObjectPtr<classic::IPrinterInformation> Info(char const* model)
-    {
-        return ASharedObjectPtr<classic::IPrinterInformation>(
-            ACRPrinterInformation::Create(AQVString(model), database_->Get(), nullptr), false);
-    }
-
     // The setting takes the valid value of that code name.
     template <class T>
     static void Select(AJobSettings& settings, SettingCode code, char const* codeName)
@@ -72,8 +52,6 @@ protected:
         size.SetRects({0, 0, height, width}, {0, 0, height, width});
         return size;
     }
-
-    static inline ASharedObjectPtr<IAttributeMgr>* database_ = nullptr;
 };
 
 TEST_F(CustomPaperSizes, ACustomSizeIsCheckedAgainstItsPaperSource)

@@ -10,11 +10,11 @@
 #include <legacyutility/SettingCodeNames.h>
 
 #include <testsupport/TempFolder.h>
-#include <testsupport/TestDatabase.h>
+
+#include "FixtureDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <variant>
@@ -67,21 +67,8 @@ ATamselTicketUnique Ticket(std::map<std::string, Item> const& items)
     return ticket;
 }
 
-class JobTicketReading : public testing::Test {
+class JobTicketReading : public FixtureDatabase {
 protected:
-    static void SetUpTestSuite()
-    {
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder =
-            std::string(source != nullptr ? source : ".") + "/legacydriver/ticketsettings/tests/data";
-        database_ = new ASharedObjectPtr<IAttributeMgr>(testsupport::LoadDatabase(AQVString(folder.c_str())));
-    }
-    static void TearDownTestSuite()
-    {
-        delete database_;
-        database_ = nullptr;
-    }
-
     void SetUp() override
     {
         info_.Reset(ACRPrinterInformation::Create(AQVString("Ticket_Fixture"), database_->Get(), nullptr), false);
@@ -112,7 +99,6 @@ protected:
         APDEManager().ReadJobTicket(settings_.get(), Ticket(items), container, info_.Get(), &status_, false);
     }
 
-    static inline ASharedObjectPtr<IAttributeMgr>* database_ = nullptr;
     ASharedObjectPtr<classic::IPrinterInformation> info_;
     std::unique_ptr<AJobSettings> settings_;
     NoStatus status_;

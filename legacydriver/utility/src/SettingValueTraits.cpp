@@ -160,8 +160,9 @@ CLASSIC_DESCRIPTION_TRAITS(AColorSyncProfileUnique, SettingValueFactory::GetColo
 
 #undef CLASSIC_DESCRIPTION_TRAITS
 
-// Enumerators held as plain 32-bit numbers.
-#define CLASSIC_ENUM_TRAITS(T, USER_TEXT)                                                                              \
+// Numbers and enumerators kept as the whole number type WIDE: their order,
+// their CF number and their value in the database.
+#define CLASSIC_WHOLE_NUMBER_TRAITS(T, WIDE)                                                                           \
     bool SettingValueTraits<T>::Equal(T const& a, T const& b)                                                          \
     {                                                                                                                  \
         return a == b;                                                                                                 \
@@ -176,15 +177,24 @@ CLASSIC_DESCRIPTION_TRAITS(AColorSyncProfileUnique, SettingValueFactory::GetColo
     }                                                                                                                  \
     bool SettingValueTraits<T>::FromCF(T& value, CFTypeRef object)                                                     \
     {                                                                                                                  \
-        int number = 0;                                                                                                \
+        WIDE number = 0;                                                                                               \
         bool const exact = trvutils::FromCFType(object, &number);                                                      \
         value = static_cast<T>(number);                                                                                \
         return exact;                                                                                                  \
     }                                                                                                                  \
     ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                      \
     {                                                                                                                  \
-        return trvutils::ToCFType(static_cast<int>(value));                                                            \
+        return trvutils::ToCFType(static_cast<WIDE>(value));                                                           \
     }                                                                                                                  \
+    bool SettingValueTraits<T>::FromAttribute(T& value, AAttribute& node, std::uint32_t)                               \
+    {                                                                                                                  \
+        value = static_cast<T>(static_cast<WIDE>(NodeInt32(node)));                                                    \
+        return true;                                                                                                   \
+    }
+
+// Enumerators held as plain 32-bit numbers.
+#define CLASSIC_ENUM_TRAITS(T, USER_TEXT)                                                                              \
+    CLASSIC_WHOLE_NUMBER_TRAITS(T, int)                                                                                \
     AQVString SettingValueTraits<T>::ToUser(T const& value)                                                            \
     {                                                                                                                  \
         return USER_TEXT;                                                                                              \
@@ -192,11 +202,6 @@ CLASSIC_DESCRIPTION_TRAITS(AColorSyncProfileUnique, SettingValueFactory::GetColo
     AQVString SettingValueTraits<T>::ToCode(T const& value)                                                            \
     {                                                                                                                  \
         return USER_TEXT;                                                                                              \
-    }                                                                                                                  \
-    bool SettingValueTraits<T>::FromAttribute(T& value, AAttribute& node, std::uint32_t)                               \
-    {                                                                                                                  \
-        value = static_cast<T>(NodeInt32(node));                                                                       \
-        return true;                                                                                                   \
     }
 
 CLASSIC_ENUM_TRAITS(DuplexMode, TableText(kDuplexModeStrings, kDuplexModeStringCount, value))
@@ -319,29 +324,7 @@ bool SettingValueTraits<QVULong>::FromAttribute(QVULong& value, AAttribute& node
 
 // Plain numbers and numbered enumerators: their text is the decimal figure.
 #define CLASSIC_NUMBER_TRAITS(T, WIDE)                                                                                 \
-    bool SettingValueTraits<T>::Equal(T const& a, T const& b)                                                          \
-    {                                                                                                                  \
-        return a == b;                                                                                                 \
-    }                                                                                                                  \
-    bool SettingValueTraits<T>::Less(T const& a, T const& b)                                                           \
-    {                                                                                                                  \
-        return a < b;                                                                                                  \
-    }                                                                                                                  \
-    bool SettingValueTraits<T>::LessCustom(T const& a, T const& b)                                                     \
-    {                                                                                                                  \
-        return a < b;                                                                                                  \
-    }                                                                                                                  \
-    bool SettingValueTraits<T>::FromCF(T& value, CFTypeRef object)                                                     \
-    {                                                                                                                  \
-        WIDE number = 0;                                                                                               \
-        bool const exact = trvutils::FromCFType(object, &number);                                                      \
-        value = static_cast<T>(number);                                                                                \
-        return exact;                                                                                                  \
-    }                                                                                                                  \
-    ACFRef<CFTypeRef> SettingValueTraits<T>::ToCF(T const& value)                                                      \
-    {                                                                                                                  \
-        return trvutils::ToCFType(static_cast<WIDE>(value));                                                           \
-    }                                                                                                                  \
+    CLASSIC_WHOLE_NUMBER_TRAITS(T, WIDE)                                                                               \
     AQVString SettingValueTraits<T>::ToUser(T const& value)                                                            \
     {                                                                                                                  \
         char text[24];                                                                                                 \
@@ -351,11 +334,6 @@ bool SettingValueTraits<QVULong>::FromAttribute(QVULong& value, AAttribute& node
     AQVString SettingValueTraits<T>::ToCode(T const& value)                                                            \
     {                                                                                                                  \
         return ToUser(value);                                                                                          \
-    }                                                                                                                  \
-    bool SettingValueTraits<T>::FromAttribute(T& value, AAttribute& node, std::uint32_t)                               \
-    {                                                                                                                  \
-        value = static_cast<T>(static_cast<WIDE>(NodeInt32(node)));                                                    \
-        return true;                                                                                                   \
     }
 
 CLASSIC_NUMBER_TRAITS(OptimizationOptions, int)
@@ -365,6 +343,7 @@ CLASSIC_NUMBER_TRAITS(unsigned short, unsigned short)
 CLASSIC_NUMBER_TRAITS(long, long)
 
 #undef CLASSIC_NUMBER_TRAITS
+#undef CLASSIC_WHOLE_NUMBER_TRAITS
 
 namespace enumerated {
 

@@ -48,17 +48,9 @@ struct __CFArray : __CFObject {
 
 namespace {
 
-template <class Ref>
-Ref Wrap(__CFArray* a) {
-  return reinterpret_cast<Ref>(static_cast<__CFObject*>(a));
-}
-
 const __CFArray* Get(CFArrayRef ref) { return __CFCast<__CFArray>(ref, kCFTypeIDArray); }
 
-__CFArray* Mutable(CFMutableArrayRef ref) {
-  auto* a = __CFCast<__CFArray>(ref, kCFTypeIDArray);
-  return a && a->isMutable ? a : nullptr;
-}
+__CFArray* Mutable(CFMutableArrayRef ref) { return __CFCastMutable<__CFArray>(ref, kCFTypeIDArray); }
 
 }  // namespace
 
@@ -76,7 +68,7 @@ CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex 
   a->values.reserve(static_cast<size_t>(numValues));
   for (CFIndex k = 0; k < numValues; ++k)
     a->values.push_back(a->Retain(values[k]));
-  return Wrap<CFArrayRef>(a);
+  return __CFRefOf<CFArrayRef>(a);
 }
 
 CFArrayRef CFArrayCreateCopy(CFAllocatorRef allocator, CFArrayRef theArray) {
@@ -92,7 +84,7 @@ CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacit
   auto* a = new __CFArray(true, callBacks);
   // The capacity is a hint (0: none); a modest one saves growing step by step.
   if (capacity <= kCFCollectionReserveLimit) a->values.reserve(static_cast<size_t>(capacity));
-  return Wrap<CFMutableArrayRef>(a);
+  return __CFRefOf<CFMutableArrayRef>(a);
 }
 
 CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity, CFArrayRef theArray) {
@@ -102,7 +94,7 @@ CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef allocator, CFIndex cap
   a->values.reserve(src->values.size());
   for (const void* v : src->values)
     a->values.push_back(a->Retain(v));
-  return Wrap<CFMutableArrayRef>(a);
+  return __CFRefOf<CFMutableArrayRef>(a);
 }
 
 CFIndex CFArrayGetCount(CFArrayRef theArray) {

@@ -64,15 +64,7 @@ struct __CFData : __CFObject {
 
 namespace {
 
-template <class Ref>
-Ref Wrap(__CFData* d) {
-  return reinterpret_cast<Ref>(static_cast<__CFObject*>(d));
-}
-
-__CFData* Mutable(CFMutableDataRef ref) {
-  auto* d = __CFCast<__CFData>(ref, kCFTypeIDData);
-  return d && d->isMutable ? d : nullptr;
-}
+__CFData* Mutable(CFMutableDataRef ref) { return __CFCastMutable<__CFData>(ref, kCFTypeIDData); }
 
 bool RangeValid(const __CFData* d, CFRange r) {
   return r.location >= 0 && r.length >= 0 && r.location <= d->Length() && r.length <= d->Length() - r.location;
@@ -88,7 +80,7 @@ CFDataRef CFDataCreate(CFAllocatorRef allocator, const UInt8* bytes, CFIndex len
   if (length < 0 || (length > 0 && bytes == nullptr)) return nullptr;
   auto* d = new __CFData(false);
   d->owned.assign(bytes, bytes + length);
-  return Wrap<CFDataRef>(d);
+  return __CFRefOf<CFDataRef>(d);
 }
 
 CFDataRef CFDataCreateWithBytesNoCopy(CFAllocatorRef allocator, const UInt8* bytes, CFIndex length,
@@ -100,7 +92,7 @@ CFDataRef CFDataCreateWithBytesNoCopy(CFAllocatorRef allocator, const UInt8* byt
     d->borrowedLength = length;
     d->freeBorrowed = bytesDeallocator != kCFAllocatorNull;
   }
-  return Wrap<CFDataRef>(d);
+  return __CFRefOf<CFDataRef>(d);
 }
 
 CFDataRef CFDataCreateCopy(CFAllocatorRef allocator, CFDataRef theData) {
@@ -114,7 +106,7 @@ CFDataRef CFDataCreateCopy(CFAllocatorRef allocator, CFDataRef theData) {
 CFMutableDataRef CFDataCreateMutable(CFAllocatorRef allocator, CFIndex capacity) {
   auto* d = new __CFData(true);
   if (capacity > 0) d->owned.reserve(static_cast<size_t>(std::min<CFIndex>(capacity, 1 << 20)));
-  return Wrap<CFMutableDataRef>(d);
+  return __CFRefOf<CFMutableDataRef>(d);
 }
 
 CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity, CFDataRef theData) {
@@ -122,7 +114,7 @@ CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef allocator, CFIndex capac
   if (src == nullptr) return nullptr;
   auto* d = new __CFData(true);
   d->owned.assign(src->Bytes(), src->Bytes() + src->Length());
-  return Wrap<CFMutableDataRef>(d);
+  return __CFRefOf<CFMutableDataRef>(d);
 }
 
 CFIndex CFDataGetLength(CFDataRef theData) {
@@ -181,5 +173,5 @@ void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range) { CFDataReplaceB
 CFDataRef __CFDataCreateTakingBytes(std::vector<UInt8>&& bytes) {
   auto* d = new __CFData(false);
   d->owned = std::move(bytes);
-  return Wrap<CFDataRef>(d);
+  return __CFRefOf<CFDataRef>(d);
 }

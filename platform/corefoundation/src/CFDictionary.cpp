@@ -132,16 +132,10 @@ struct __CFDictionary : __CFObject {
 
 namespace {
 
-template <class Ref>
-Ref Wrap(__CFDictionary* d) {
-  return reinterpret_cast<Ref>(static_cast<__CFObject*>(d));
-}
-
 const __CFDictionary* Get(CFDictionaryRef ref) { return __CFCast<__CFDictionary>(ref, kCFTypeIDDictionary); }
 
 __CFDictionary* Mutable(CFMutableDictionaryRef ref) {
-  auto* d = __CFCast<__CFDictionary>(ref, kCFTypeIDDictionary);
-  return d && d->isMutable ? d : nullptr;
+  return __CFCastMutable<__CFDictionary>(ref, kCFTypeIDDictionary);
 }
 
 __CFDictionary* CopyOf(const __CFDictionary* src, bool isMutable) {
@@ -177,7 +171,7 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, 
     else
       d->Replace(at, values[k]);
   }
-  return Wrap<CFDictionaryRef>(d);
+  return __CFRefOf<CFDictionaryRef>(d);
 }
 
 CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef allocator, CFDictionaryRef theDict) {
@@ -185,7 +179,7 @@ CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef allocator, CFDictionaryRef
   if (src == nullptr) return nullptr;
   // Immutable dictionaries never change, so the copy can be the dictionary itself.
   if (!src->isMutable) return static_cast<CFDictionaryRef>(CFRetain(theDict));
-  return Wrap<CFDictionaryRef>(CopyOf(src, false));
+  return __CFRefOf<CFDictionaryRef>(CopyOf(src, false));
 }
 
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
@@ -195,14 +189,14 @@ CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFInd
   auto* d = new __CFDictionary(true, keyCallBacks, valueCallBacks);
   // The capacity is a hint (0: none); a modest one saves growing step by step.
   if (capacity <= kCFCollectionReserveLimit) d->entries.reserve(static_cast<size_t>(capacity));
-  return Wrap<CFMutableDictionaryRef>(d);
+  return __CFRefOf<CFMutableDictionaryRef>(d);
 }
 
 CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
                                                      CFDictionaryRef theDict) {
   const __CFDictionary* src = Get(theDict);
   if (src == nullptr || capacity < 0) return nullptr;
-  return Wrap<CFMutableDictionaryRef>(CopyOf(src, true));
+  return __CFRefOf<CFMutableDictionaryRef>(CopyOf(src, true));
 }
 
 CFIndex CFDictionaryGetCount(CFDictionaryRef theDict) {

@@ -74,6 +74,19 @@ inline T* __CFCast(CFTypeRef cf, CFTypeID expected) {
   return o->typeID == expected ? static_cast<T*>(o) : nullptr;
 }
 
+// __CFCast for the calls that change an object: null also when it is not mutable.
+template <class T>
+inline T* __CFCastMutable(CFTypeRef cf, CFTypeID expected) {
+  T* o = __CFCast<T>(cf, expected);
+  return o && o->isMutable ? o : nullptr;
+}
+
+// An object of this library as its C interface's reference type.
+template <class Ref>
+inline Ref __CFRefOf(__CFObject* o) {
+  return reinterpret_cast<Ref>(o);
+}
+
 // Takes a reference only while the object still lives (its count is not
 // yet 0): for registries that keep plain pointers to objects that remove
 // themselves when they go.

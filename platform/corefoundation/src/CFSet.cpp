@@ -65,17 +65,9 @@ struct __CFSet : __CFObject {
 
 namespace {
 
-template <class Ref>
-Ref Wrap(__CFSet* s) {
-  return reinterpret_cast<Ref>(static_cast<__CFObject*>(s));
-}
-
 const __CFSet* Get(CFSetRef ref) { return __CFCast<__CFSet>(ref, kCFTypeIDSet); }
 
-__CFSet* Mutable(CFMutableSetRef ref) {
-  auto* s = __CFCast<__CFSet>(ref, kCFTypeIDSet);
-  return s && s->isMutable ? s : nullptr;
-}
+__CFSet* Mutable(CFMutableSetRef ref) { return __CFCastMutable<__CFSet>(ref, kCFTypeIDSet); }
 
 __CFSet* CopyOf(const __CFSet* src, bool isMutable) {
   auto* s = new __CFSet(isMutable, &src->cb);
@@ -101,25 +93,25 @@ CFSetRef CFSetCreate(CFAllocatorRef allocator, const void** values, CFIndex numV
   auto* s = new __CFSet(false, callBacks);
   for (CFIndex k = 0; k < numValues; ++k)
     if (s->Find(values[k]) < 0) s->Add(values[k]);
-  return Wrap<CFSetRef>(s);
+  return __CFRefOf<CFSetRef>(s);
 }
 
 CFSetRef CFSetCreateCopy(CFAllocatorRef allocator, CFSetRef theSet) {
   const __CFSet* src = Get(theSet);
   if (src == nullptr) return nullptr;
   if (!src->isMutable) return static_cast<CFSetRef>(CFRetain(theSet));
-  return Wrap<CFSetRef>(CopyOf(src, false));
+  return __CFRefOf<CFSetRef>(CopyOf(src, false));
 }
 
 CFMutableSetRef CFSetCreateMutable(CFAllocatorRef allocator, CFIndex capacity, const CFSetCallBacks* callBacks) {
   if (capacity < 0) return nullptr;
-  return Wrap<CFMutableSetRef>(new __CFSet(true, callBacks));
+  return __CFRefOf<CFMutableSetRef>(new __CFSet(true, callBacks));
 }
 
 CFMutableSetRef CFSetCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity, CFSetRef theSet) {
   const __CFSet* src = Get(theSet);
   if (src == nullptr || capacity < 0) return nullptr;
-  return Wrap<CFMutableSetRef>(CopyOf(src, true));
+  return __CFRefOf<CFMutableSetRef>(CopyOf(src, true));
 }
 
 CFIndex CFSetGetCount(CFSetRef theSet) {

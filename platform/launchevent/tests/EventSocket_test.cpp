@@ -36,6 +36,23 @@ class EventSocketTest : public ::testing::Test {
     launchevent::SetLog(nullptr);
     std::system(("rm -rf " + folder_).c_str());
   }
+  static bool CanRunAsNobody() { return geteuid() == 0 && access("/usr/sbin/runuser", X_OK) == 0; }
+  // A listener of ours on a socket the user nobody may reach, in a folder
+  // nobody may enter, which the send stub has sent to as nobody.
+  void SentToByNobody(std::optional<Listener>& listener) {
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    listener = Listener::AtPath(folder_ + "/open.sock", geteuid());
+    ASSERT_TRUE(listener);
+    ASSERT_EQ(chmod(listener->Path().c_str(), 0777), 0);
+    const std::string command = "/usr/sbin/runuser -u nobody -- " + testsupport::BuildPath(TRV_SEND_STUB) + " " +
+                                listener->Path() + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  // The one log line of a message from nobody refused.
+  void ExpectRefusedNobody() {
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("of user 65534"), std::string::npos) << log_[0];
+  }
   std::string folder_;
   std::vector<std::string> log_;
 };
@@ -120,18 +137,11 @@ TEST_F(EventSocketTest, AnEventOfAnotherUserIsRefused) {
 }
 
 TEST_F(EventSocketTest, AnEventSentByNobodyIsRefused) {
-  if (geteuid() != 0 || access("/usr/sbin/runuser", X_OK) != 0) GTEST_SKIP() << "needs root and runuser";
-  // A socket the other user may reach, in a folder the other user may enter.
-  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
-  auto listener = Listener::AtPath(folder_ + "/open.sock", geteuid());
-  ASSERT_TRUE(listener);
-  ASSERT_EQ(chmod(listener->Path().c_str(), 0777), 0);
-  const std::string command = "/usr/sbin/runuser -u nobody -- " + testsupport::BuildPath(TRV_SEND_STUB) + " " +
-                              listener->Path() + " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+  std::optional<Listener> listener;
+  ASSERT_NO_FATAL_FAILURE(SentToByNobody(listener));
   EXPECT_FALSE(listener->Receive(1000));
-  ASSERT_EQ(log_.size(), 1u);
-  EXPECT_NE(log_[0].find("of user 65534"), std::string::npos) << log_[0];
+  ExpectRefusedNobody();
 }
 
 TEST_F(EventSocketTest, ARequestIsAnsweredToASenderOfTheSameUserOnly) {
@@ -164,17 +174,11 @@ TEST_F(EventSocketTest, ARequestIsAnsweredToASenderOfTheSameUserOnly) {
 }
 
 TEST_F(EventSocketTest, ARequestOfNobodyIsRefused) {
-  if (geteuid() != 0 || access("/usr/sbin/runuser", X_OK) != 0) GTEST_SKIP() << "needs root and runuser";
-  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
-  auto listener = Listener::AtPath(folder_ + "/open.sock", geteuid());
-  ASSERT_TRUE(listener);
-  ASSERT_EQ(chmod(listener->Path().c_str(), 0777), 0);
-  const std::string command = "/usr/sbin/runuser -u nobody -- " + testsupport::BuildPath(TRV_SEND_STUB) + " " +
-                              listener->Path() + " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and runuser";
+  std::optional<Listener> listener;
+  ASSERT_NO_FATAL_FAILURE(SentToByNobody(listener));
   EXPECT_FALSE(listener->ReceiveRequest(1000));
-  ASSERT_EQ(log_.size(), 1u);
-  EXPECT_NE(log_[0].find("of user 65534"), std::string::npos) << log_[0];
+  ExpectRefusedNobody();
 }
 
 TEST(ApplicationRegistryTest, EnclosingBundle) {

@@ -8,14 +8,9 @@
 # no copy of its input, when its standard output came closed.
 #   hostile-bytes-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST SCENARIO
 set -uo pipefail
-build=$1
-backend=$2
-trv_pcl=$3
-label=$4
-job_state_test=$5
 scenario=$6
 # shellcheck source=real-device.sh
-source "$(dirname "$0")/real-device.sh"
+source "$(dirname "$0")/real-device.sh" "$@"
 use_device "serial=Drell0001"
 
 print_label() {  # case name, lp arguments...

@@ -15,13 +15,8 @@
 # started and left open.
 #   real-device-cancel-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
-build=$1
-backend=$2
-trv_pcl=$3
-label=$4
-job_state_test=$5
 # shellcheck source=real-device.sh
-source "$(dirname "$0")/real-device.sh"
+source "$(dirname "$0")/real-device.sh" "$@"
 
 temporary=$root/spool/tmp
 before=$(ls -A "$temporary")

@@ -3,14 +3,10 @@
 # in the middle of a job (no simulator). The job must stop with a reason
 # that `lpstat -l` shows for it, or the queue must stop with one that
 # `lpstat -l -p` shows; nothing may hang: no filter of the job remains.
-#   real-device-dies-test.sh BUILD_TREE BACKEND LABEL_PDF JOB_STATE_TEST
+#   real-device-dies-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
-build=$1
-backend=$2
-label=$3
-job_state_test=$4
 # shellcheck source=real-device.sh
-source "$(dirname "$0")/real-device.sh"
+source "$(dirname "$0")/real-device.sh" "$@"
 
 use_device "die-after=20000"
 id=$(lp -d disc "$input" | job_id)

@@ -9,13 +9,8 @@
 # printable ring.
 #   real-device-print-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
-build=$1
-backend=$2
-trv_pcl=$3
-label=$4
-job_state_test=$5
 # shellcheck source=real-device.sh
-source "$(dirname "$0")/real-device.sh"
+source "$(dirname "$0")/real-device.sh" "$@"
 
 # A "Drellmar" printer: its stream begins with the Vorn flows. Once they are
 # there the job is cancelled (the whole page is the next job's).

@@ -2,14 +2,20 @@
 # real CUPS channels, with no simulator: the printer is trv-io-test-backend,
 # which records the stream and answers the side channel as a printer's
 # backend does (its device ID carries the serial number that picks the flow
-# file). Runs inside private-cupsd.sh under unshare -m. The caller sets
-# `build` (the build tree), `backend` (the trv-io-test-backend program),
-# `label` (the sample label PDF) and `job_state_test` (the ipptool file of
-# job-helpers.sh). Sets `root`, `log`, `failures` (0), `record` (the recorded
+# file). Runs inside private-cupsd.sh under unshare -m. The caller hands on
+# the first five of its arguments: BUILD_TREE BACKEND TRV_PCL LABEL_PDF
+# JOB_STATE_TEST, which set `build`, `backend` (the trv-io-test-backend
+# program), `trv_pcl`, `label` (the sample label PDF) and `job_state_test`
+# (the ipptool file of job-helpers.sh). Sets `root`, `log`, `failures` (0), `record` (the recorded
 # stream), `input` (the label in the scheduler's folder), `bundle` (the
 # installed driver bundle); defines job-helpers.sh's functions and
 # `use_device`, `job_processes`, `wait_no_job_processes`,
 # `ends_with_end_of_job` and `finish`.
+build=$1
+backend=$2
+trv_pcl=$3
+label=$4
+job_state_test=$5
 root=$TRV_CUPSD_ROOT
 log=$TRV_CUPSD_ERROR_LOG
 failures=0

@@ -17,13 +17,8 @@
 # - a printer that dies mid-job stops the job with status 1, nothing hangs.
 #   classic-print-test.sh BUILD_TREE BACKEND TRV_PCL LABEL_PDF JOB_STATE_TEST
 set -uo pipefail
-build=$1
-backend=$2
-trv_pcl=$3
-label=$4
-job_state_test=$5
 # shellcheck source=../../../../driver/platterline/tests/scheduler/real-device.sh
-source "$(dirname "$0")/../../../../driver/platterline/tests/scheduler/real-device.sh"
+source "$(dirname "$0")/../../../../driver/platterline/tests/scheduler/real-device.sh" "$@"
 scheduler_tests=$(dirname "$0")
 # shellcheck source=../../../status/tests/scheduler/status-series.sh
 source "$scheduler_tests/../../../status/tests/scheduler/status-series.sh"
