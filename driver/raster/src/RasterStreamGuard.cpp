@@ -398,7 +398,7 @@ bool RasterStreamGuard::DecodeRow(std::uint8_t* row, std::uint8_t clearByte)
 }
 
 std::uint64_t RasterStreamGuard::DecodeRows(std::uint8_t* out, std::uint64_t rows, std::uint8_t clearByte, bool swap,
-                                             std::uint64_t stride)
+                                            std::uint64_t stride)
 {
     if (stride == 0)
         stride = rowBytes_;
