@@ -280,6 +280,38 @@ void BM_WhiteChannelRow(benchmark::State& state)
 }
 BENCHMARK(BM_WhiteChannelRow)->ArgName("kind(0photo,1text,3white)")->Arg(0)->Arg(1)->Arg(3);
 
+// A 1200-dpi band of photo rows read (a copy stands for the decoding) and
+// given its W channel: into an RGB band buffer and from there into the RGBW
+// band (in place 0), or into the end of each RGBW row and widened there (in
+// place 1), as the page reader does it. The difference is the RGB buffer's
+// memory traffic.
+void BM_WhiteChannelInPlace(benchmark::State& state)
+{
+    const bool inPlace = state.range(0) != 0;
+    constexpr std::size_t kPixels = 5670;
+    constexpr std::size_t kBandRows = 128;
+    constexpr std::size_t kRGB = 3 * kPixels;
+    constexpr std::size_t kRGBW = 4 * kPixels;
+    std::vector<Bytes> decoded;
+    for (std::size_t y = 0; y < kBandRows; ++y)
+        decoded.push_back(ColourRow(kPhoto, kPixels, static_cast<int>(y)));
+    Bytes rgb(inPlace ? 0 : (kBandRows + 1) * kRGB);
+    Bytes rgbw((kBandRows + 1) * kRGBW);
+    Measure(
+        state, kRGB, kPixels,
+        [&] {
+            for (std::size_t y = 0; y < kBandRows; ++y) {
+                std::uint8_t* const row = rgbw.data() + y * kRGBW;
+                std::uint8_t* const read = inPlace ? row + kRGBW - kRGB : rgb.data() + y * kRGB;
+                std::memcpy(read, decoded[y].data(), kRGB);
+                AddWhiteChannel(read, row, kPixels);
+            }
+            benchmark::ClobberMemory();
+        },
+        kBandRows);
+}
+BENCHMARK(BM_WhiteChannelInPlace)->ArgName("in_place")->Arg(0)->Arg(1);
+
 void RowArguments(benchmark::internal::Benchmark* b)
 {
     for (int kind : {kPhoto, kText, kWorst})

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include <unistd.h>
@@ -232,6 +233,20 @@ ppd_file_t* ACUPSEnvironment::GetPPD()
 {
     if (ppd_)
         return ppd_.get();
+    // The scheduler names the queue's PPD in the filter environment: read
+    // there, it costs no request. A copy is asked of the scheduler only when
+    // that file cannot be read.
+    if (!masterPPDPath_.IsEmpty()) {
+        std::string named;
+        try {
+            named = masterPPDPath_.GetCString(encoding_);
+        } catch (std::exception const&) {
+        }
+        if (!named.empty())
+            ppd_.reset(ppdOpenFile(named.c_str()));
+        if (ppd_)
+            return ppd_.get();
+    }
     std::string const queue = queueName_.GetUTF8String();
     char const* file = cupsGetPPD(queue.c_str());
     if (file == nullptr) {

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 using trvutils::AQVNotReadyException;
 using trvutils::AQVString;
@@ -123,6 +126,31 @@ TEST_F(FilterEnvironment, ChildEnvironmentHasTheFixedOrder)
     AStringArray apple = ACUPSEnvironment().CreateEnvironmentArray(false);
     ASSERT_EQ(apple.GetCount(), 16u);
     EXPECT_STREQ(apple[15], "APPLE_LANGUAGE=fr_FR");
+}
+
+// The PPD the scheduler names is read without asking it; a name that is no
+// readable PPD falls back to the scheduler, here none.
+TEST_F(FilterEnvironment, PPDIsReadFromTheFileTheSchedulerNames)
+{
+    char path[] = "/tmp/trv-env-ppd-XXXXXX";
+    int const fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string const ppd = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageVersion: English\n"
+                            "*LanguageEncoding: ISOLatin1\n*ModelName: \"Named\"\n*NickName: \"Named queue\"\n"
+                            "*PCFileName: \"NAMED.PPD\"\n*Product: \"(Named)\"\n*PSVersion: \"(3010) 0\"\n"
+                            "*Manufacturer: \"Test\"\n";
+    ASSERT_EQ(::write(fd, ppd.data(), ppd.size()), static_cast<ssize_t>(ppd.size()));
+    ::close(fd);
+    ::setenv("CUPS_SERVER", "/nonexistent/trv-no-scheduler.sock", 1);
+    ::setenv("PPD", path, 1);
+    ACUPSEnvironment named;
+    ppd_file_t* const file = named.GetPPD();
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(file->nickname, "Named queue");
+    EXPECT_EQ(::access(path, F_OK), 0) << "the queue's own PPD is kept";
+    ::unlink(path);
+    ::setenv("PPD", path, 1);
+    EXPECT_THROW(ACUPSEnvironment().GetPPD(), trvutils::AQVNotFoundException);
 }
 
 TEST(EnvironmentText, NumbersAndMaskedPasswords)

@@ -332,7 +332,7 @@ bool ARasterPage::UsesDefaultDiameters() const
     return std::strncmp(header_.cupsString[3], "defaultDiameters", sizeof header_.cupsString[3]) == 0;
 }
 
-std::uint64_t ARasterPage::ReadRows(std::uint64_t rows)
+std::uint64_t ARasterPage::ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride)
 {
     GetCUPSRaster();
     const std::uint64_t rowBytes = header_.cupsBytesPerLine;
@@ -341,11 +341,11 @@ std::uint64_t ARasterPage::ReadRows(std::uint64_t rows)
     // The guard reads the rows, libcups only the headers: a repeated row is
     // decoded once, and rows that are skipped are never expanded. A band
     // cut short hands out none of its rows, as libcups's reads do.
-    const std::uint64_t got = guard_->DecodeRows(buffer_.data(), rows, ClearByte(), SwapsSamples());
+    const std::uint64_t got = guard_->DecodeRows(out, rows, ClearByte(), SwapsSamples(), stride);
     // The buffer is not cleared when it grows: the columns that are not
     // decoded are, so that a row holds the same bytes whatever the buffer
     // held before.
-    guard_->ClearUnkeptBytes(buffer_.data(), got);
+    guard_->ClearUnkeptBytes(out, got, stride);
     return got == rows ? got * rowBytes : 0;
 }
 
@@ -430,19 +430,34 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     const std::uint64_t fitting = std::max<std::uint64_t>(1, kMaxBandBytes / BandRowBytes());
     const std::uint64_t rows = std::min({remainingLines_, maxRows, fitting});
     const std::uint64_t before = remainingLines_;
+    const std::uint64_t width = header_.cupsWidth;
+    // Rows that get a W channel are read into the end of their RGBW row
+    // (the RGB row is three quarters of it) and widened there, front to
+    // back: each pixel's four bytes end no later than the next pixel's
+    // three begin. Rows that are dumped are kept as read.
+    const bool widensInPlace = addsWhite_ && dump_ < 0 && rowBytes == width * 3;
+    const std::uint64_t stride = widensInPlace ? width * 4 : rowBytes;
+    std::uint8_t* read = nullptr;
     // One row more than the band uses: the band's storage contract.
-    if (buffer_.size() < (rows + 1) * rowBytes)
-        buffer_.resize((rows + 1) * rowBytes);
-    const std::uint64_t got = ReadRows(rows);
-    Dump(buffer_.data(), got);
+    if (widensInPlace) {
+        if (whiteBuffer_.size() < (rows + 1) * stride)
+            whiteBuffer_.resize((rows + 1) * stride);
+        read = whiteBuffer_.data() + stride - rowBytes;
+    } else {
+        if (buffer_.size() < (rows + 1) * rowBytes)
+            buffer_.resize((rows + 1) * rowBytes);
+        if (addsWhite_ && whiteBuffer_.size() < (rows + 1) * width * 4)
+            whiteBuffer_.resize((rows + 1) * width * 4);
+        read = buffer_.data();
+    }
+    const std::uint64_t got = ReadRows(read, rows, stride);
+    if (!widensInPlace)
+        Dump(buffer_.data(), got);
     const std::uint64_t rowsRead = got / rowBytes;
     remainingLines_ -= rowsRead;
     const std::uint32_t bpc = header_.cupsBitsPerColor;
     // Only the used columns were decoded; the rest stays unwritten.
     const std::array<std::uint64_t, 2> columns = GetUsedColumns();
-    const std::uint64_t width = header_.cupsWidth;
-    if (addsWhite_ && whiteBuffer_.size() < (rows + 1) * width * 4)
-        whiteBuffer_.resize((rows + 1) * width * 4);
     // The rows of an 8-bit RGB page whose used columns are white, once their
     // colours are final: the band carries them as its white information, so
     // that no later step looks at those rows again.
@@ -455,13 +470,13 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     // the rows are shared among the workers.
     if (convertsColors_ || marksWhite)
         workers_->Run(rowsRead, [&](std::uint64_t first, std::uint64_t end) {
-            std::uint8_t* const rgb = buffer_.data() + first * rowBytes;
+            std::uint8_t* const rgb = read + first * stride;
             if (convertsColors_)
-                profile_->Apply(rgb + columns[0] * 3, used, end - first, rowBytes);
+                profile_->Apply(rgb + columns[0] * 3, used, end - first, stride);
             if (!marksWhite)
                 return;
             for (std::uint64_t row = first; row < end; ++row) {
-                std::uint8_t const* const pixels = buffer_.data() + row * rowBytes + columns[0] * 3;
+                std::uint8_t const* const pixels = read + row * stride + columns[0] * 3;
                 const bool white = !find_if_not_uint8(pixels, 0xFF, used * 3);
                 whiteRows_[row] = white ? 0xFF : 0;
                 if (!addsWhite_)

@@ -312,11 +312,13 @@ void RasterStreamGuard::KeepBytes(std::uint64_t first, std::uint64_t end)
     keepFirst_ = std::min(first & ~std::uint64_t{1}, keepEnd_);
 }
 
-void RasterStreamGuard::ClearUnkeptBytes(std::uint8_t* out, std::uint64_t rows) const
+void RasterStreamGuard::ClearUnkeptBytes(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride) const
 {
     if (!compressed_ || (keepFirst_ == 0 && keepEnd_ == rowBytes_))
         return;
-    for (std::uint64_t r = 0; r < rows; ++r, out += rowBytes_) {
+    if (stride == 0)
+        stride = rowBytes_;
+    for (std::uint64_t r = 0; r < rows; ++r, out += stride) {
         std::memset(out, 0, static_cast<std::size_t>(keepFirst_));
         std::memset(out + keepEnd_, 0, static_cast<std::size_t>(rowBytes_ - keepEnd_));
     }
@@ -395,9 +397,18 @@ bool RasterStreamGuard::DecodeRow(std::uint8_t* row, std::uint8_t clearByte)
     return true;
 }
 
-std::uint64_t RasterStreamGuard::DecodeRows(std::uint8_t* out, std::uint64_t rows, std::uint8_t clearByte, bool swap)
+std::uint64_t RasterStreamGuard::DecodeRows(std::uint8_t* out, std::uint64_t rows, std::uint8_t clearByte, bool swap,
+                                            std::uint64_t stride)
 {
-    const std::size_t rowBytes = static_cast<std::size_t>(rowBytes_);
+    if (stride == 0)
+        stride = rowBytes_;
+    if (!compressed_ && stride != rowBytes_) {
+        // Row by row, each to its place.
+        std::uint64_t done = 0;
+        while (done < rows && DecodeRows(out + done * stride, 1, clearByte, swap) == 1)
+            ++done;
+        return done;
+    }
     if (!compressed_) {
         // The rows as they are: what was read ahead first, then straight
         // from the stream into `out`.
@@ -428,7 +439,7 @@ std::uint64_t RasterStreamGuard::DecodeRows(std::uint8_t* out, std::uint64_t row
     const std::size_t keepBytes = static_cast<std::size_t>(keepEnd_ - keepFirst_);
     std::uint64_t done = 0;
     while (done < rows) {
-        std::uint8_t* at = out + done * rowBytes;
+        std::uint8_t* at = out + done * stride;
         if (rowCopiesLeft_ == 0) {
             if (state_ != State::kRows || rowsLeft_ == 0 || !NextByte())
                 break;
@@ -449,14 +460,14 @@ std::uint64_t RasterStreamGuard::DecodeRows(std::uint8_t* out, std::uint64_t row
                 std::memcpy(row_.data() + keepFirst_, at + keepFirst_, keepBytes);
             const std::uint64_t n = std::min(rowCopiesLeft_, rows - done);
             for (std::uint64_t k = 0; k < n; ++k)
-                std::memcpy(at + (k + 1) * rowBytes + keepFirst_, at + keepFirst_, keepBytes);
+                std::memcpy(at + (k + 1) * stride + keepFirst_, at + keepFirst_, keepBytes);
             rowCopiesLeft_ -= n;
             done += n;
             continue;
         }
         const std::uint64_t n = std::min(rowCopiesLeft_, rows - done);
         for (std::uint64_t k = 0; k < n; ++k)
-            std::memcpy(at + k * rowBytes + keepFirst_, row_.data() + keepFirst_, keepBytes);
+            std::memcpy(at + k * stride + keepFirst_, row_.data() + keepFirst_, keepBytes);
         rowCopiesLeft_ -= n;
         done += n;
     }

@@ -28,12 +28,14 @@ public:
     bool IsCompressed() const { return compressed_; }
 
     // Reads the next rows of the current page into `out` (rows of the
-    // page's bytes per line, one after the other) as libcups reads them:
+    // page's bytes per line, `stride` bytes apart; 0: one after the other)
+    // as libcups reads them:
     // compressed rows decoded, where a code of 128 fills the rest of a row
     // with `clearByte`; the bytes of 16-bit samples swapped when `swap` (a
     // stream in the other byte order). Answers the rows read: fewer when
     // the stream ends first. libcups reads only the headers.
-    std::uint64_t DecodeRows(std::uint8_t* out, std::uint64_t rows, std::uint8_t clearByte, bool swap);
+    std::uint64_t DecodeRows(std::uint8_t* out, std::uint64_t rows, std::uint8_t clearByte, bool swap,
+                             std::uint64_t stride = 0);
     // Drops the next rows of the current page without decoding them (only
     // a row whose repeats go on past them is decoded); asks
     // `stop` now and then and ends early when it answers true. Answers the
@@ -45,9 +47,10 @@ public:
     // written by DecodeRows (widened to whole 16-bit samples); the rest of
     // each row is left as it was. Every byte is kept again at the next page.
     void KeepBytes(std::uint64_t first, std::uint64_t end);
-    // Sets to 0 the bytes of `rows` rows at `out` that DecodeRows leaves as
-    // they were (outside the kept bytes of compressed rows).
-    void ClearUnkeptBytes(std::uint8_t* out, std::uint64_t rows) const;
+    // Sets to 0 the bytes of `rows` rows at `out`, `stride` bytes apart (0:
+    // one after the other), that DecodeRows leaves as they were (outside the
+    // kept bytes of compressed rows).
+    void ClearUnkeptBytes(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride = 0) const;
 
 private:
     enum class State { kSync, kFileHeader, kHeader, kRows, kPassThrough, kFailed };

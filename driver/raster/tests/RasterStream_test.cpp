@@ -4,6 +4,7 @@
 // skipped, and a header whose sizes would make libcups reserve gigabytes is
 // refused by name, also behind a compressed page.
 #include <raster/ARasterPage.h>
+#include <raster/WhiteChannel.h>
 
 #include <testsupport/RasterStream.h>
 #include <trvutils/AQVException.h>
@@ -383,6 +384,24 @@ TEST(RasterStream, CompressedRowsDecodeAsLibcupsDecodesThem)
             EXPECT_EQ(PageRows(stream, 128), expected);
             EXPECT_EQ(PageRows(stream, 1), expected);
         }
+    }
+    // An RGB page given its W channel: the rows are decoded into the room
+    // of their RGBW rows (repeats too) and widened there.
+    {
+        const Case& c = cases[0];
+        ARasterPageSetup setup = StreamSetup();
+        setup.addsWhiteChannel = true;
+        const std::vector<unsigned char> stream =
+            CodedStream(Header(c.width, c.height, c.space, c.bpc, c.colors), c.codes, false);
+        std::vector<std::vector<unsigned char>> expected;
+        for (const std::vector<unsigned char>& rgb : LibcupsRows(stream)) {
+            std::vector<unsigned char> rgbw(rgb.size() / 3 * 4);
+            AddWhiteChannel(rgb.data(), rgbw.data(), rgb.size() / 3);
+            expected.push_back(rgbw);
+        }
+        ASSERT_EQ(expected.size(), c.height);
+        for (const std::uint64_t bandRows : {1, 2, 128})
+            EXPECT_EQ(PageRows(stream, bandRows, 0, 0, setup), expected) << bandRows << " rows a band, W added";
     }
     // Rows as they are, 16-bit samples in either byte order.
     std::vector<unsigned char> rows(4 * 6);

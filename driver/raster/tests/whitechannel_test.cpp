@@ -82,6 +82,16 @@ TEST(WhiteChannel, WhiteRunsAndInkAtEveryPlace)
                     AddWhiteChannel(rgb.data() + 3 * i, alone.data() + 4 * i, 1);
                 ASSERT_EQ(rgbw, alone) << pixels << " pixels, ink " << int(ink[0]) << "," << int(ink[1]) << ","
                                        << int(ink[2]) << " at " << at;
+                // Widened in place, the RGB row at the end of the RGBW row's
+                // room, with and without black.
+                for (auto const add : {AddWhiteChannel, AddWhiteChannelWithoutBlack}) {
+                    std::vector<std::uint8_t> room(4 * pixels + 1, 0xA5), apart(4 * pixels + 1, 0xA5);
+                    std::copy(rgb.begin(), rgb.end(), room.begin() + static_cast<std::ptrdiff_t>(pixels));
+                    add(room.data() + pixels, room.data(), pixels);
+                    add(rgb.data(), apart.data(), pixels);
+                    ASSERT_EQ(room, apart) << "in place: " << pixels << " pixels, ink " << int(ink[0]) << ","
+                                           << int(ink[1]) << "," << int(ink[2]) << " at " << at;
+                }
             }
         }
     }

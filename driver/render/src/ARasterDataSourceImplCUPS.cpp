@@ -218,8 +218,11 @@ void ARasterDataSourceImplCUPS::PreparePlane(std::int32_t plane)
     band.SetPosition(currentBand_.GetPosition());
     band.SetProgress(currentBand_.GetProgress());
     std::vector<std::uint8_t>& storage = planeStorage_[plane];
+    // Room for a whole band at once: grown from the page's first band (cut
+    // short) to the next, the plane was held twice while it was copied.
+    const std::uint64_t wholeBand = (kBandRows / info.verticalFactor + 1) * std::uint64_t{info.rowBytes};
     if (storage.size() < band.GetStorageSize())
-        storage.resize(band.GetStorageSize());
+        storage.resize(std::max<std::uint64_t>(band.GetStorageSize(), wholeBand));
     band.AttachStorage(storage.data(), blank);
     if (keepWhiteInfo_) {
         std::vector<std::uint8_t>& white = whiteInfoBuffers_[plane];

@@ -70,8 +70,9 @@ public:
     // AQVNotReadyException naming the first missing item.
     void Validate() const;
 
-    // The queue's PPD (borrowed), asked of the scheduler on the first call that finds one; AQVNotFoundException
-    // saying why when the scheduler gives none (unknown queue, no scheduler, no room for it) or it is no PPD.
+    // The queue's PPD (borrowed): the file "PPD" names, else asked of the scheduler, on the first call that finds
+    // one; AQVNotFoundException saying why when neither gives one (unknown queue, no scheduler, no room for it) or
+    // it is no PPD.
     ppd_file_t* GetPPD();
 
     // The 16 filter variables as NAME=value in their fixed order, then (when

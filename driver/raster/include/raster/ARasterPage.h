@@ -175,8 +175,8 @@ private:
 
     ARasterPageSetup setup_;
     void CloseRaster();
-    // Reads rows into the page buffer; answers the bytes read.
-    std::uint64_t ReadRows(std::uint64_t rows);
+    // Reads rows to `out`, `stride` bytes apart; answers the bytes read.
+    std::uint64_t ReadRows(std::uint8_t* out, std::uint64_t rows, std::uint64_t stride);
     // Drops rows; a stream that ends first cuts the page.
     void Skip(std::uint64_t rows);
     // The bytes of a row of the bands handed out.
@@ -205,7 +205,7 @@ private:
     // given its W channel before it is read.
     UninitializedBytes buffer_ = UninitializedBytes(128);
     // The current page's rows get their W channel (addsWhiteChannel), into
-    // this buffer.
+    // this buffer; they are read into it too, unless they are dumped.
     bool addsWhite_ = false;
     UninitializedBytes whiteBuffer_;
     // The job's colour profile's conversion (colorProfile), made at Init;

@@ -11,11 +11,13 @@
 #include <cstdint>
 
 // Converts `pixels` pixels of 3 bytes (R, G, B) at `rgb` into pixels of 4
-// bytes (R, G, B, W) at `rgbw`. The two must not overlap.
+// bytes (R, G, B, W) at `rgbw`. They overlap only as a row is widened in
+// place: `rgb` at `rgbw + pixels` or later (each pixel is read before the
+// bytes written reach it).
 void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels);
 
 // The same pixels with W = 255 and the colours unchanged: no black is taken
-// out of them.
+// out of them. The same overlap is allowed.
 void AddWhiteChannelWithoutBlack(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels);
 
 #endif

@@ -222,6 +222,27 @@ TEST(RasterDataSource, TopPaddingAndTheFirstRequest)
     EXPECT_FLOAT_EQ(refs.back().ref.progress, 100);
 }
 
+// A plane's room is made once for a whole band: a first band cut short by
+// the rows above the clip is not moved to a larger room at the next band
+// (the plane held twice while it was copied).
+TEST(RasterDataSource, PlaneRoomIsMadeOnceForAWholeBand)
+{
+    FakePage page(kDataFormatRGB24, 6, 400);
+    page.clip = {100, 0, 400, 6};
+    page.Ink(120);
+    page.Ink(300);
+    std::vector<Taken> refs;
+    PageRuns(page, &refs);
+    ASSERT_GE(page.requests.size(), 3U);
+    ASSERT_FALSE(refs.empty());
+    const std::uint8_t* const room = refs.front().ref.bytes.data();
+    for (const Taken& taken : refs) {
+        const std::uint8_t* const at = taken.ref.bytes.data();
+        EXPECT_TRUE(at >= room && at + taken.ref.bytes.size() <= room + 129 * taken.ref.rowBytes)
+            << "a band's rows outside the first band's room";
+    }
+}
+
 TEST(RasterDataSource, ClipBelowTheFirstRowsStillStartsThePage)
 {
     FakePage page(kDataFormatRGB24, 6, 40);
