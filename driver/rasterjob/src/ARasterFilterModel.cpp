@@ -91,6 +91,7 @@ bool ARasterFilter::Begin()
 // that conversation: the cancel, not an error the user must read.
 void ARasterFilter::BeginFailed(std::string const& why)
 {
+    ACUPSLogStream(lkDebug) << "The job cannot begin; waiting for a cancel that may follow" << std::endl;
     const bool stopping = StopFollowsSoon();
     ACUPSLogStream(stopping ? lkDebug : lkError) << "Unable to begin the job" << (why.empty() ? "" : ": ") << why
                                                  << (stopping ? " (the job is being cancelled)" : "") << std::endl;

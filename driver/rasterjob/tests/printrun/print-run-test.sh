@@ -183,8 +183,10 @@ grep -q '^ERROR: Unable to begin the job' "$work/nobegin.log" || fail "nobegin: 
 TRV_CUPSD_QUEUE=no-such-queue
 start_job nobegin-cancelled "$real" "$idle" "" stdin
 TRV_CUPSD_QUEUE=$queue_saved
-# It fails at once and then waits two seconds for a stop that may follow.
-sleep 1
+# It fails at once and then waits two seconds for a stop that may follow:
+# the cancel comes inside that wait (a fixed sleep could land before the
+# driver had loaded, on a loaded machine).
+wait_text "$work/nobegin-cancelled.log" "waiting for a cancel that may follow" || fail "nobegin-cancelled: the job never said it waits for a cancel"
 kill -TERM "$pid"
 finish_job nobegin-cancelled 1
 ! grep '^ERROR:' "$work/nobegin-cancelled.log" || fail "nobegin-cancelled: an ERROR line for a cancelled job"
