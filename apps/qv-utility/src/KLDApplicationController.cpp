@@ -138,6 +138,7 @@ KLDApplicationController::KLDApplicationController(KLDApplicationEnvironment env
 {
     if (!environment_.localizedString)
         environment_.localizedString = [](const QString& key) { return key; };
+    KLDDeviceListApplication::setShared(this);
 }
 
 KLDApplicationController::~KLDApplicationController()
@@ -145,7 +146,36 @@ KLDApplicationController::~KLDApplicationController()
     launchTimer_.invalidate();
     lastWindow_ = nullptr;
     windows_.clear();
+    if (KLDDeviceListApplication::shared() == this)
+        KLDDeviceListApplication::setShared(nullptr);
+    smartGroupsManager_.reset();
+    smartGroupsSource_.reset();
     selection_.reset();
+}
+
+KLDSmartGroupsManager* KLDApplicationController::smartGroupsManager()
+{
+    if (!smartGroupsManager_) {
+        smartGroupsSource_ = std::make_unique<KLDDeviceListSmartGroupsSource>(selection_->dataSource());
+        smartGroupsManager_ = std::make_unique<KLDSmartGroupsManager>(environment_.smartGroupsDomain);
+        smartGroupsManager_->setDataSource(smartGroupsSource_.get());
+    }
+    return smartGroupsManager_.get();
+}
+
+bool KLDApplicationController::utilityWindowHasDevice(const void* windowController) const
+{
+    for (const auto& window : windows_)
+        if (window.get() == windowController)
+            return window->windowDevice().has_value();
+    return false;
+}
+
+std::optional<std::string> KLDApplicationController::debugReportDeviceID() const
+{
+    if (!lastWindow_ || !lastWindow_->printerConnection())
+        return std::nullopt;
+    return lastWindow_->printerConnection()->deviceIDString();
 }
 
 bool KLDApplicationController::canLaunchApplication()
@@ -248,7 +278,7 @@ void KLDApplicationController::queryToLaunchUtility(const KLDDeviceInfo& device,
     }
     std::optional<KLDDeviceInfo> found = deviceSelectionDevice(device);
     if (!found) {
-        const std::vector<KLDDeviceInfo>& listed = selection_->dataSource().addDevices({device});
+        const std::vector<KLDDeviceInfo>& listed = KLDAddDevicesAndNotify(selection_->dataSource(), {device});
         if (!listed.empty())
             found = listed.back();
     }
@@ -383,6 +413,8 @@ appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldT
 
 void KLDApplicationController::applicationWillTerminate()
 {
+    if (smartGroupsManager_ && !smartGroupsManager_->serializeSmartGroups())
+        KLDLog("The smart groups could not be stored");
     environment_.defaults->synchronize();
 }
 
