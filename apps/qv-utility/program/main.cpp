@@ -5,6 +5,7 @@
 
 #include <AppKit/NSApplication.h>
 #include <KLDCommonLib/KLDAppleEventListener.h>
+#include <KLDCommonLib/KLDDebugReport.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDQueues.h>
 #include <LaunchEvent/ApplicationRegistry.h>
@@ -53,6 +54,10 @@ int main(int argc, char** argv)
     events.queryToReopenApplication = [&] { controller.queryToReopenApplication(); };
     listener.setDelegate(&events);
     std::unique_ptr<QSocketNotifier> notifier;
+    // The debug report of the active window's device, for an asker of this
+    // user (answered on the main thread).
+    KLDDebugUtilityListener debug([&controller] { return controller.debugReportDeviceID(); });
+    std::unique_ptr<QSocketNotifier> debugNotifier;
     if (const std::optional<std::string> identifier = OwnBundleIdentifier()) {
         if (listener.startListen(*identifier)) {
             notifier = std::make_unique<QSocketNotifier>(listener.descriptor(), QSocketNotifier::Read);
@@ -60,8 +65,16 @@ int main(int argc, char** argv)
         } else {
             KLDLog("Launch events for %s cannot be received", identifier->c_str());
         }
+        if (debug.startListening(*identifier)) {
+            debugNotifier = std::make_unique<QSocketNotifier>(debug.descriptor(), QSocketNotifier::Read);
+            QObject::connect(debugNotifier.get(), &QSocketNotifier::activated, [&] { debug.serviceSocket(); });
+        } else {
+            KLDLog("Debug report requests for %s cannot be received", identifier->c_str());
+        }
     }
     const int status = shared.run();
+    debugNotifier.reset();
+    debug.stopListening();
     notifier.reset();
     listener.setDelegate(nullptr);
     listener.stopListen();

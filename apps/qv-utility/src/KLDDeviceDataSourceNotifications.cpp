@@ -76,6 +76,17 @@ void KLDRemoveDevicesAndNotify(KLDDeviceDataSource& dataSource, const std::vecto
         NotificationPost(dataSource, kKLDDeviceDataSourceDidRemoveDeviceNotification, &removed);
 }
 
+void KLDSetAvailabilityAndNotify(KLDDeviceDataSource& dataSource, const KLDDeviceInfo& device, bool available)
+{
+    const bool listed = dataSource.indexOfDevice(device).has_value();
+    const bool before = dataSource.isAvailable(device);
+    dataSource.setAvailability(device, available);
+    if (listed && before != available) {
+        const std::vector<KLDDeviceInfo> changed{device};
+        NotificationPost(dataSource, kKLDDeviceDataSourceAvailabilityDidChangeNotification, &changed);
+    }
+}
+
 void KLDPostDeviceListDidChange(const KLDDeviceDataSource& dataSource)
 {
     NotificationPost(dataSource, kKLDDeviceDataSourceDeviceListDidChangeNotification, nullptr);

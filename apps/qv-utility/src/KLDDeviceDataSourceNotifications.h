@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "KLDDeviceDataSource.h"
@@ -23,6 +24,10 @@ const std::vector<KLDDeviceInfo>& KLDAddDevicesAndNotify(KLDDeviceDataSource& da
 // Removes the listed ones of the devices and posts them.
 void KLDRemoveDevicesAndNotify(KLDDeviceDataSource& dataSource, const std::vector<KLDDeviceInfo>& devices);
 void KLDPostDeviceListDidChange(const KLDDeviceDataSource& dataSource);
+// A device's availability changed (user info "Devices": that device).
+inline constexpr std::string_view kKLDDeviceDataSourceAvailabilityDidChangeNotification =
+    "KLDDeviceDataSourceAvailabilityDidChangeNotification";
+void KLDSetAvailabilityAndNotify(KLDDeviceDataSource& dataSource, const KLDDeviceInfo& device, bool available);
 // The devices a notification names (at most the list's bound of records).
 std::vector<KLDDeviceInfo> KLDDevicesOfNotification(CFDictionaryRef userInfo);
 // A device's record as a dictionary of texts (a new reference), and back:

@@ -69,6 +69,11 @@ void ListDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const v
     ListController(observer)->deviceDataSourceDeviceListDidChange();
 }
 
+void AvailabilityDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    ListController(observer)->deviceDataSourceAvailabilityDidChange();
+}
+
 void WindowDidSelect(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef userInfo)
 {
     ListController(observer)->utilityWindowControllerDidSelectDevice(userInfo);
@@ -199,6 +204,9 @@ void KLDDeviceSelectionViewController::startObserving()
                                         dataSource_, behaviour);
         CFNotificationCenterAddObserver(center, this, DidRemove,
                                         ListCFString(kKLDDeviceDataSourceDidRemoveDeviceNotification), dataSource_, behaviour);
+        CFNotificationCenterAddObserver(center, this, AvailabilityDidChange,
+                                        ListCFString(kKLDDeviceDataSourceAvailabilityDidChangeNotification), dataSource_,
+                                        behaviour);
     }
     windowController_ = utilityWindowController();
     if (windowController_) {
@@ -535,6 +543,13 @@ void KLDDeviceSelectionViewController::deviceDataSourceDidRemoveDevice()
     if (smartGroupsManager_)
         smartGroupsManager_->update();
     updateItem(representation_->smartGroupsGroup());
+}
+
+void KLDDeviceSelectionViewController::deviceDataSourceAvailabilityDidChange()
+{
+    // The status images follow.
+    if (representation_ && representation_->outlineView())
+        representation_->outlineView()->viewport()->update();
 }
 
 void KLDDeviceSelectionViewController::deviceDataSourceDeviceListDidChange()

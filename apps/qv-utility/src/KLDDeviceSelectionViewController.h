@@ -88,6 +88,7 @@ public:
     void deviceDataSourceDidAddDevice(CFDictionaryRef userInfo);
     void deviceDataSourceDidRemoveDevice();
     void deviceDataSourceDeviceListDidChange();
+    void deviceDataSourceAvailabilityDidChange();
 
     void performRemoveItem(const KLDDeviceListItemRef& item);
     void performRemoveSmartGroup(const KLDSmartGroupRef& group);

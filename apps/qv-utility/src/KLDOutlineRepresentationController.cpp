@@ -377,8 +377,13 @@ QString KLDOutlineRepresentationController::labelOf(const KLDDeviceListItemRef& 
     }
     case KLDDeviceListItem::kSmartGroup:
         return item->group ? QString::fromStdString(item->group->name()) : QString();
-    default:
-        return item->deviceOf() ? QString::fromStdString(item->deviceOf()->name()) : QString();
+    default: {
+        // A device known by its address alone shows the address.
+        const KLDDeviceInfo* device = item->deviceOf();
+        if (!device)
+            return {};
+        return QString::fromStdString(device->name().empty() ? device->uri() : device->name());
+    }
     }
 }
 

@@ -4,6 +4,7 @@
 // reordering, and the sort order of a first run.
 #include <gtest/gtest.h>
 
+#include <AppKit/BundleResources.h>
 #include <AppKit/CFQtString.h>
 #include <AppKit/Menu.h>
 #include <AppKit/NSUserDefaults.h>
@@ -165,6 +166,13 @@ void ListClick(KLDOutlineRepresentationController* outline, const KLDDeviceListI
                                                                                  QItemSelectionModel::Rows);
 }
 
+// A group's title as the application's texts give it.
+QString Title(const char* key, const char* count = nullptr)
+{
+    const QString title = appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
+    return count ? title + QStringLiteral(" (") + QString::fromLatin1(count) + QStringLiteral(")") : title;
+}
+
 KLDSmartGroupRule ListNameContains(const char* text)
 {
     return KLDSmartGroupRule::withValue(KLDSmartGroupRule::kName, KLDSmartGroupRule::kContains, text);
@@ -182,10 +190,10 @@ TEST(DeviceListTest, GroupsAndLabelsOfAFirstRunAndTheExpandedRowsOfTheNext)
         // First run: the printers group open, the smart groups closed.
         EXPECT_TRUE(outline->isItemExpanded(outline->printersGroup()));
         EXPECT_FALSE(outline->isItemExpanded(outline->smartGroupsGroup()));
-        EXPECT_EQ(outline->labelOf(outline->printersGroup()), "PrintersGroupString");
-        EXPECT_EQ(outline->labelOf(outline->smartGroupsGroup()), "SmartGroupsString (2)");
+        EXPECT_EQ(outline->labelOf(outline->printersGroup()), Title("PrintersGroupString"));
+        EXPECT_EQ(outline->labelOf(outline->smartGroupsGroup()), Title("SmartGroupsString", "2"));
         outline->collapseItem(outline->printersGroup());
-        EXPECT_EQ(outline->labelOf(outline->printersGroup()), "PrintersGroupString (3)");
+        EXPECT_EQ(outline->labelOf(outline->printersGroup()), Title("PrintersGroupString", "3"));
         EXPECT_EQ(ListLabels(outline, outline->printersGroup()), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
         const std::vector<KLDDeviceListItemRef> groups = outline->childrenOf(outline->smartGroupsGroup());
         ASSERT_EQ(groups.size(), 2u);
