@@ -125,6 +125,7 @@ KLDApplicationEnvironment KLDSystemEnvironment()
         return KLDCopyConfigurationForPrinterModel(configurations, model);
     };
     environment.deviceSelection.queueIDsForSystemURI = [](const std::string& uri) { return QueueIDsForSystemURI(uri); };
+    environment.companions = KLDAppManagerWindowController::configFromBundle();
     environment.deviceSelection.probe = [](const KLDDeviceInfo& device) {
         std::shared_ptr<KLDTransport> transport = KLDTransport::transportWithDeviceInfo(device);
         return transport && transport->deviceIDString().has_value();
@@ -146,6 +147,7 @@ KLDApplicationController::~KLDApplicationController()
     launchTimer_.invalidate();
     lastWindow_ = nullptr;
     windows_.clear();
+    appManager_.reset();
     if (KLDDeviceListApplication::shared() == this)
         KLDDeviceListApplication::setShared(nullptr);
     smartGroupsManager_.reset();
@@ -308,6 +310,17 @@ KLDUtilityWindowController* KLDApplicationController::createUtilityWindowWithSet
     }
     KLDUtilityWindowController* window = KLDUtilityWindowController::create(this, environment_.controllersSchema);
     window->applySettings(settings);
+    // The first window looks for the companion applications; each window
+    // then offers their palette.
+    if (!appManagerLooked_) {
+        appManagerLooked_ = true;
+        if (environment_.companions)
+            appManager_ = KLDAppManagerWindowController::make(
+                *environment_.companions, [this] { environment_.terminate(); }, environment_.companionAlert);
+    }
+    if (appManager_ && window->toolbar())
+        window->toolbar()->insertItem(QStringLiteral("AppManager"), environment_.localizedString("AppManager"), {},
+                                      [this] { appManager_->showAppManagerPalette(); });
     windows_.emplace_back(window);
     return window;
 }
@@ -381,6 +394,10 @@ appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldT
 {
     if (launchFailed_)
         return appkit::NSTerminateNow;
+    // Pending companion changes are asked about first; the answer quits
+    // again or stays.
+    if (appManager_ && !appManager_->isTerminationAllowed())
+        return appkit::NSTerminateCancel;
     saveOpenedWindows();
     if (!windows_.empty()) {
         __CFOwner<CFDictionaryRef> settings(windows_.back()->copySettingDictionary());

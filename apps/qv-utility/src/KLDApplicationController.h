@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "KLDAppManagerWindowController.h"
 #include "KLDDeviceDataSource.h"
 #include "KLDDeviceDataSourceNotifications.h"
 #include "KLDDeviceListApplication.h"
@@ -56,6 +57,10 @@ struct KLDApplicationEnvironment {
     double deviceWaitInterval = 5.0;
     // The defaults domain of the smart groups (empty: the application's).
     std::string smartGroupsDomain;
+    // The companion applications (none: no palette), and how the
+    // palette's apply alert is run (empty: a sheet on the palette).
+    std::optional<KLDCompanionConfig> companions;
+    KLDAppManagerWindowController::AlertRunner companionAlert;
 };
 
 // The surroundings of the running program: the file system, the bundle's
@@ -116,6 +121,9 @@ public:
     // (none without an active window or device, or when it does not
     // answer).
     std::optional<std::string> debugReportDeviceID() const;
+    // The companion-applications palette, made with the first window when
+    // a companion is installed (else null).
+    KLDAppManagerWindowController* appManager() const { return appManager_.get(); }
 
 private:
     bool launchFailed_ = false;
@@ -123,6 +131,8 @@ private:
     std::unique_ptr<KLDDeviceSelection> selection_;
     std::unique_ptr<KLDDeviceListSmartGroupsSource> smartGroupsSource_;
     std::unique_ptr<KLDSmartGroupsManager> smartGroupsManager_;
+    std::unique_ptr<KLDAppManagerWindowController> appManager_;
+    bool appManagerLooked_ = false;
     std::vector<KLDObjectOwner<KLDUtilityWindowController>> windows_;
     KLDUtilityWindowController* lastWindow_ = nullptr;
     appkit::Timer launchTimer_;

@@ -14,6 +14,7 @@
 #include <KLDCommonLib/KLDSmartGroupsManager.h>
 
 #include <QPointer>
+#include <QToolButton>
 
 #include <deque>
 #include <memory>
@@ -26,7 +27,6 @@
 
 class QAction;
 class QMenu;
-class QToolButton;
 class KLDDeviceDataSource;
 class KLDDeviceListApplication;
 
