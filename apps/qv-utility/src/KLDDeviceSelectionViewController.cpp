@@ -424,9 +424,8 @@ void KLDDeviceSelectionViewController::representationControllerWantsToRemoveItem
 
 void KLDDeviceSelectionViewController::performRemoveItem(const KLDDeviceListItemRef& item)
 {
+    // The outline refuses to drag or remove a device with a live queue.
     if (ListIsDevice(item) && item->device && dataSource_) {
-        if (KLDDeviceHasLivePrintQueue(*item->device))
-            return;
         const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
         const KLDDeviceInfo* shown = selected ? selected->deviceOf() : nullptr;
         if (!shown || !shown->isEqual(*item->device)) {
