@@ -14,6 +14,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -22,7 +23,6 @@
 class KLDMainThreadInbox;
 class QPushButton;
 class QTableWidget;
-class QWidget;
 
 // The apply alert's texts (string keys, looked up by the runner).
 struct KLDAppManagerAlert {

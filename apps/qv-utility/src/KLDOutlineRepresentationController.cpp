@@ -10,7 +10,6 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QMetaObject>
 
 #include <CFOwner.h>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "KLDDeviceDataSource.h"
 #include "KLDDeviceGroupCell.h"
 #include "KLDDeviceGroupsOutlineView.h"
+#include "KLDMainThreadInbox.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ KLDOutlineRepresentationController::KLDOutlineRepresentationController(appkit::N
       printers_(std::make_shared<KLDDeviceListItem>(KLDDeviceListItem{KLDDeviceListItem::kPrintersGroup, {}, {}, {}})),
       smartGroups_(
           std::make_shared<KLDDeviceListItem>(KLDDeviceListItem{KLDDeviceListItem::kSmartGroupsGroup, {}, {}, {}})),
-      repaintTarget_(std::make_unique<QObject>())
+      repaintInbox_(std::make_unique<KLDMainThreadInbox>())
 {
     model_ = std::make_unique<KLDDeviceOutlineModel>(this);
     view_ = new KLDDeviceGroupsOutlineView(this);
@@ -68,7 +68,7 @@ KLDOutlineRepresentationController::~KLDOutlineRepresentationController()
 {
     // The animation thread ends before what its requests reach.
     blinker_.reset();
-    repaintTarget_.reset();
+    repaintInbox_.reset();
     if (view_) {
         view_->setModel(nullptr);
         if (!view_->parent())
@@ -79,17 +79,14 @@ KLDOutlineRepresentationController::~KLDOutlineRepresentationController()
 void KLDOutlineRepresentationController::makeBlinker(KLDDeviceBlinker::Clock clock, bool runThread)
 {
     blinker_.reset();
-    QObject* target = repaintTarget_.get();
-    blinker_ = std::make_unique<KLDDeviceBlinker>(std::move(clock), [this, target] {
+    KLDMainThreadInbox* inbox = repaintInbox_.get();
+    blinker_ = std::make_unique<KLDDeviceBlinker>(std::move(clock), [this, inbox] {
         // On the animation thread: the GUI thread repaints.
-        QMetaObject::invokeMethod(
-            target,
-            [this] {
-                ++repaints_;
-                if (view_)
-                    view_->viewport()->update();
-            },
-            Qt::QueuedConnection);
+        inbox->post([this] {
+            ++repaints_;
+            if (view_)
+                view_->viewport()->update();
+        });
     }, runThread);
 }
 

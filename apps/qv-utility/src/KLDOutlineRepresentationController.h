@@ -27,6 +27,7 @@
 #include "KLDDeviceGroupsOutlineView.h"
 #include "KLDRepsesentationController.h"
 
+class KLDMainThreadInbox;
 class QModelIndex;
 namespace appkit {
 class NSUserDefaults;
@@ -152,9 +153,9 @@ private:
     bool autosaved_ = false;
     bool reloading_ = false;
     int repaints_ = 0;
-    // Receives the animation thread's repaint requests on the GUI thread;
+    // Carries the animation thread's repaint requests to the GUI thread;
     // outlives the blinker.
-    std::unique_ptr<QObject> repaintTarget_;
+    std::unique_ptr<KLDMainThreadInbox> repaintInbox_;
     std::unique_ptr<KLDDeviceBlinker> blinker_;
 };
 

@@ -3,6 +3,8 @@
 // which computes the frames and leaves the drawing to the GUI thread.
 #include <gtest/gtest.h>
 
+#include <AppKit/RunLoopHost.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -69,6 +71,8 @@ TEST(DeviceBlinkerTest, ThreeBlinksInThreeSecondsAndASecondAddStartsOver)
 TEST(DeviceBlinkerTest, TheAnimationThreadAsksTheGuiThreadToRepaint)
 {
     TestApplication();
+    // The main run loop, whose pass carries the requests, runs in Qt's.
+    appkit::RunLoopHost::attach();
     KLDOutlineRepresentationController outline(nullptr);
     std::atomic<double> now{0.0};
     outline.useBlinkClock([&now] { return now.load(); }, true);
