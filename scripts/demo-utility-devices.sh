@@ -9,7 +9,8 @@
 # then stops answering. The picture (utility-devices.png) shows the pane:
 # the printers group with each device's status image (green: answers,
 # grey: does not; the white tray: a print queue here; the selected row's
-# ring), the smart-groups group and the group's two members.
+# ring), the smart-groups group and the group's two members; beside it the
+# tasks pane of the selected printer (with the disc task when it is built).
 #   demo-utility-devices.sh BUILD-DIR OUT-FOLDER
 # With TRV_DEMO_EDITOR=1 it also opens the smart-group editor on that
 # group from the pane's menu and shoots it (utility-devices-editor.png),
@@ -87,6 +88,9 @@ cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$tree/data/Utility
   "$tree"/apps/qv-utility/resources/images/*.png "$utility/Resources/"
 cp "$tree/apps/qv-utility/resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
 cp -r "$tree/data/Utility/TRVPU Plugins" "$apps/"
+# The model's task, when it is built.
+task="$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin"
+[ -d "$task" ] && cp -r "$task" "$apps/TRVPU Plugins/"
 cat > "$utility/Info.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.QVUtility</string><key>CFBundleExecutable</key><string>QV Utility</string><key>CFBundleName</key><string>QV Utility</string><key>CoreCompatibility</key><string>KLDCore-1</string></dict></plist>
