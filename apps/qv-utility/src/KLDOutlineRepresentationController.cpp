@@ -538,10 +538,18 @@ void KLDOutlineRepresentationController::reload()
     for (const KLDDeviceListItemRef& item : expanded)
         if (find(item))
             expandItem(item);
-    if (selected && find(selected) && indexOf(selected).isValid())
-        selectItem(selected);
-    else
+    // The noted row again when it still has one: its groups stay as they
+    // are.
+    QModelIndex index = selected && find(selected) ? indexOf(selected) : QModelIndex();
+    for (QModelIndex above = index.parent(); index.isValid() && above.isValid(); above = above.parent())
+        if (!view_->isExpanded(above))
+            index = QModelIndex();
+    if (index.isValid()) {
+        view_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    } else {
         view_->selectionModel()->clearSelection();
+    }
     reloading_ = false;
 }
 

@@ -396,6 +396,26 @@ TEST(DeviceListTest, SmartGroupsAreReorderedByDraggingBetweenRows)
     EXPECT_FALSE(run.controller.dataSource().indexOfDevice(ListDevice("Plain")));
 }
 
+TEST(DeviceListTest, AnAddedDeviceBlinksAndOpensThePrintersOfAWindowWithoutDevice)
+{
+    ListRun run;
+    run.add({ListDevice("Alpha")});
+    KLDUtilityWindowController* window = run.open();
+    KLDOutlineRepresentationController* outline = ListRun::ListOf(window)->representation();
+    outline->collapseItem(outline->printersGroup());
+    run.add({ListDevice("Beta")});
+    EXPECT_TRUE(outline->isItemExpanded(outline->printersGroup()));
+    EXPECT_TRUE(outline->blinker().alphaOf(ListDevice("Beta")));
+    EXPECT_FALSE(outline->blinker().alphaOf(ListDevice("Alpha")));
+    // A window that shows a device keeps its rows as they are.
+    ListClick(outline, outline->itemForDevice(ListDevice("Alpha")));
+    ASSERT_TRUE(window->windowDevice());
+    outline->collapseItem(outline->printersGroup());
+    run.add({ListDevice("Gamma")});
+    EXPECT_FALSE(outline->isItemExpanded(outline->printersGroup()));
+    EXPECT_TRUE(outline->blinker().alphaOf(ListDevice("Gamma")));
+}
+
 TEST(DeviceListTest, TheDebugReportIsTheActiveWindowsDeviceOrNone)
 {
     ListRun run;
