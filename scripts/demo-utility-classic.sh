@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Demonstration: QV Utility Classic shows the disc printer on the simulated
 # USB bus. In a mount and network namespace a private cupsd on port 631
-# serves the queue "discusb" (usb://Varnholt/Quenby?serial=DEMO1); the
-# utility and the printer selector run from an applications folder as
-# installed. The utility reopens the queue's printer from its recent
-# printers; the simulated printer (TRV_USB_SCENARIO) is idle at first, then
-# runs out of black ink. Screenshots: the utility's window (task list by
-# group, the disc task, the status and supply lines) and the status alert
-# for the critical state; then, started with no printer to reopen, the
-# utility hands over to the selector after 5 s (printed, and the selector's
-# picture).
+# serves the queue "discusb" (usb://Varnholt/Quenby?serial=DEMO1, its PPD
+# of the model "Quenby"); the utility and the printer selector run from an
+# applications folder as installed, beside a model database that names the
+# utility for "Quenby". The selector lists the queue (its Launch waits for
+# the printer on the bus, which no browsing plug-in finds); the utility
+# reopens the queue's printer from its recent printers. The simulated
+# printer (TRV_USB_SCENARIO) is idle at first, then runs out of black ink.
+# Screenshots: the selector with the queue chosen, the utility's window
+# (menu bar, task list by group, the disc task, the status and supply
+# lines) and the status alert for the critical state; then, started with
+# no printer to reopen, the utility hands over to the selector after 5 s
+# (printed, and the selector's picture).
 #   demo-utility-classic.sh BUILD-DIR OUT-FOLDER
 # Needs root, Xvfb, xdotool, xwininfo and xwd (scripts/setup-deps.sh). Build
 # first: qv-utility-classic qv-printer-selector Brannock CocoaWrapperStandIn.
@@ -52,12 +55,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The queue, as the print-queue view and the utility read it.
+# The queue, as the print-queue view and the utility read it. The selector
+# lists a queue only when the model its PPD names (the queue's make and
+# model) is one of the model database's: the PPD says "Quenby".
 mount --bind "$TRV_CUPSD_ROOT/etc" /etc/cups
 printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/usb"
 chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/usb"
-lpadmin -p discusb -E -v 'usb://Varnholt/Quenby?serial=DEMO1' -D 'Disc printer (USB)' \
-  -P "$tree/selection/brannock/tests/plain.ppd"
+sed 's/Queue View Disc/Quenby/g' "$tree/selection/brannock/tests/plain.ppd" > "$work/quenby.ppd"
+lpadmin -p discusb -E -v 'usb://Varnholt/Quenby?serial=DEMO1' -D 'Disc printer (USB)' -P "$work/quenby.ppd"
+lpstat -v discusb
 
 # The simulated printer: idle with black at 75 % and colour at 20 %, then
 # (once its first device IDs are used up) out of black ink.
@@ -134,13 +140,30 @@ for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; slee
 
 shot() { xwd -id "$1" -display "$display" | python3 "$here/xwd-to-png.py" "$2"; }
 
-# The utility reopens its most recent printer 5 s after it starts.
+# The selector lists the queue.
 mkdir -p "$XDG_CONFIG_HOME"
+"$bundle/Contents/MacOS/qv-printer-selector" &
+selector_pid=$!
+pids+=($selector_pid)
+selector=$(timeout 30 xdotool search --sync --onlyvisible --name '^QV Printer Selector$' | head -1)
+xdotool windowmove "$selector" 20 20
+xdotool windowsize "$selector" 860 440
+sleep 4
+# The queue's row, the list's first (rows are 30 points high).
+xdotool mousemove --window "$selector" 200 63 click 1
+sleep 2
+shot "$selector" "$TRV_DEMO_OUT/classic-selector-queue.png"
+# Launch stays disabled here: it waits for a USB printer the selector has
+# found on the bus, and no printer-browsing plug-in finds USB printers yet.
+# The utility reopens the queue's printer from its recent printers instead,
+# 5 s after it starts.
+kill "$selector_pid" 2>/dev/null || true
+wait "$selector_pid" 2>/dev/null || true
 cat > "$XDG_CONFIG_HOME/com.qv.UtilityClassic.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>Recent Printers</key><array><dict>
 <key>name</key><string>Disc printer (USB)</string><key>address</key><string>usb://Varnholt/Quenby?serial=DEMO1</string>
-<key>queueID</key><string>discusb</string><key>lastVisit</key><real>1</real></dict></array></dict></plist>
+<key>QID</key><string>discusb</string><key>lastVisit</key><real>1</real></dict></array></dict></plist>
 PLIST
 "$classic/Contents/MacOS/qv-utility-classic" &
 pids+=($!)

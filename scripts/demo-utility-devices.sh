@@ -86,7 +86,7 @@ cp "$build/apps/tools/BrisvoldLauncher" "$apps/BrisvoldLauncher.app/Contents/Mac
 cp "$build/apps/qv-utility/qv-utility" "$utility/MacOS/QV Utility"
 cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$tree/data/Utility/ModelConfigurations.plist" \
   "$tree"/apps/qv-utility/resources/images/*.png "$utility/Resources/"
-cp "$tree/apps/qv-utility/resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
+cp "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
 cp -r "$tree/data/Utility/TRVPU Plugins" "$apps/"
 # The model's task, when it is built.
 task="$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin"

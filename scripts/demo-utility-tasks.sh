@@ -2,20 +2,25 @@
 # Demonstration: the tasks pane of the utility's window for a simulated disc
 # printer. The simulated printer (trv-disc-printer-sim) serves a loopback
 # port; under a virtual X server the launcher, copied into its bundle beside
-# a "QV Utility.app" that holds the utility, its controllers schema and
-# model configurations, and the "TRVPU Plugins" beside them with the disc
+# a "QV Utility.app" that holds the utility, its controllers schema, model
+# configurations and strings table, and the "TRVPU Plugins" beside them with the disc
 # task's bundle, runs
 #   BrisvoldLauncher -uri socket://127.0.0.1:PORT/
-# The window shows the status strip over the model's one task, the disc
-# printing settings, opened at once with the printer's stored values
-# (utility-tasks-disc.png); the toolbar's Tasks item shows the task grid
-# (utility-tasks-grid.png: the task has no icon, its name stands over an
-# empty square), and a double click on the task opens it
-# again (utility-tasks-reopened.png).
+# The disc printer's model offers one task of its own, the disc printing
+# settings. So that the task grid has two groups, the model configuration
+# copied here also names four of the tests' task bundles (plain tasks that
+# show their name only), two in the printer settings' group beside the
+# disc task and two in the information group, found in a folder the
+# utility's setting "KLDTaskPluginFolders" names. The window opens on the
+# grid in two shaded bands under the status strip with the printer's state
+# and ink bars (utility-tasks-grid.png); the toolbar's search field,
+# given "info", darkens every icon but the two information tasks
+# (utility-tasks-search.png); a double click on the disc task's icon opens
+# it with the printer's stored values (utility-tasks-disc.png).
 #   demo-utility-tasks.sh BUILD-DIR OUT-FOLDER
-# Needs a build with tests (the simulator and the core's test plug-in of
-# connection type "IP"), Xvfb, twm, xdotool, xwininfo and xwd
-# (scripts/setup-deps.sh).
+# Needs a build with tests (the simulator, the core's test plug-in of
+# connection type "IP" and the test task bundles), Xvfb, twm, xdotool,
+# xwininfo and xwd (scripts/setup-deps.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tree=$(cd "$here/.." && pwd)
@@ -27,7 +32,8 @@ mkdir -p "$out"
 for program in "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
   "$build/testsupport/trv-disc-printer-sim" \
   "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" \
-  "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice"; do
+  "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice" \
+  "$build/apps/kldcommonlib/tasks/TaskHost.app/Contents/PlugIns/PlainTask.plugin/Contents/MacOS/PlainTask"; do
   [ -e "$program" ] || { echo "demo-utility-tasks: build $program first" >&2; exit 2; }
 done
 for tool in Xvfb twm xdotool xwininfo xwd; do
@@ -66,8 +72,28 @@ mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$utility/MacOS" "$utility/
 cp "$build/apps/tools/BrisvoldLauncher" "$apps/BrisvoldLauncher.app/Contents/MacOS/"
 # The launcher starts the program of that name.
 cp "$build/apps/qv-utility/qv-utility" "$utility/MacOS/QV Utility"
-cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$tree/data/Utility/ModelConfigurations.plist" \
-  "$utility/Resources/"
+cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$utility/Resources/"
+# Its strings table, as the build puts it together.
+mkdir -p "$utility/Resources/en.lproj"
+cp "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
+# The model configuration with the tests' tasks added to the disc printer's.
+python3 - "$tree/data/Utility/ModelConfigurations.plist" "$utility/Resources/ModelConfigurations.plist" <<'PY'
+import plistlib, sys
+with open(sys.argv[1], "rb") as f:
+    models = plistlib.load(f)
+for bundle, name, group, keywords in (("PlainTask", "Test Task A", "1", "settings"),
+                                      ("OtherPlainTask", "Test Task B", "1", "settings"),
+                                      ("CuedTask", "Test Task C", "4", "info"),
+                                      ("ExtraTask", "Test Task D", "4", "info")):
+    models["Quenby"]["Plugins"].append({"PluginName": bundle, "Name": name, "Group": group, "Keywords": keywords})
+with open(sys.argv[2], "wb") as f:
+    plistlib.dump(models, f)
+PY
+mkdir -p "$work/TestTasks"
+for task in PlainTask OtherPlainTask CuedTask; do
+  cp -r "$build/apps/kldcommonlib/tasks/TaskHost.app/Contents/PlugIns/$task.plugin" "$work/TestTasks/"
+done
+cp -r "$build/apps/kldcommonlib/tasks/ExtraTasks/ExtraTask.plugin" "$work/TestTasks/"
 cp -r "$tree/data/Utility/TRVPU Plugins" "$apps/"
 cp -r "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin" "$apps/TRVPU Plugins/"
 cat > "$utility/Info.plist" <<'PLIST'
@@ -76,7 +102,11 @@ cat > "$utility/Info.plist" <<'PLIST'
 PLIST
 
 mkdir -m 0700 "$work/runtime"
-mkdir -p "$work/home"
+mkdir -p "$work/home/.config"
+cat > "$work/home/.config/com.qv.QVUtility.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>KLDTaskPluginFolders</key><array><string>$work/TestTasks</string></array></dict></plist>
+PLIST
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 unset QT_QPA_PLATFORM
 # An ASan build: the system libraries' own leaks (fontconfig, D-Bus) are
@@ -99,15 +129,17 @@ shoot() { xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$out/$1
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${uri}$" | head -1)
 utility_pid=$(xdotool getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")
 xdotool windowmove "$window" 40 30
-# The task reads the printer's settings; the strip its state.
+# The strip reads the printer's state.
 sleep 6
-shoot utility-tasks-disc.png
-# The toolbar's first item, Tasks: the task grid.
-xdotool mousemove --window "$window" 70 14 click 1
-sleep 2
 shoot utility-tasks-grid.png
-# The disc task's icon, the grid's first.
-xdotool mousemove --window "$window" ${TRV_DEMO_TASK_ICON:-300 140} click --repeat 2 1
+# The toolbar's search field, after the Tasks item.
+xdotool mousemove --window "$window" ${TRV_DEMO_SEARCH_FIELD:-150 14} click 1
+xdotool type --delay 50 info
+xdotool key Return
+sleep 2
+shoot utility-tasks-search.png
+# The disc task's icon, the first band's first.
+xdotool mousemove --window "$window" ${TRV_DEMO_TASK_ICON:-312 120} click --repeat 2 1
 sleep 4
-shoot utility-tasks-reopened.png
+shoot utility-tasks-disc.png
 echo "demo-utility-tasks: window \"$(xdotool getwindowname "$window")\"; pictures in $out"

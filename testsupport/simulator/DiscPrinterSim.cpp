@@ -1,4 +1,5 @@
-// trv-disc-printer-sim SCENARIO [PORT]: a simulated disc printer on one TCP
+// trv-disc-printer-sim [--answer-delay MS] SCENARIO [PORT]: a simulated
+// disc printer on one TCP
 // port of the loopback address, for the applications' tests and
 // demonstrations. It reads the scenario of the device-management plug-in's
 // simulator (platform/dmfinfo/README.md), prints its device URI
@@ -13,7 +14,10 @@
 //   on it (DiscSettingsAnswer.h).
 // An update with "silent" makes the printer answer nothing for that many
 // seconds from the query that reached it: every connection is closed at
-// once. A scenario that cannot be used is one error line and exit status 1.
+// once. With --answer-delay each disc settings answer is held back that
+// many milliseconds (at most 10,000), the whole printer waiting meanwhile,
+// so that a demonstration sees a transfer in progress. A scenario that
+// cannot be used is one error line and exit status 1.
 #include "DMFScenario.h"
 #include "DiscSettingsAnswer.h"
 
@@ -33,6 +37,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -164,8 +169,19 @@ int Listen(int port, int& bound)
 
 int main(int argc, char** argv)
 {
+    long delayMs = 0;
+    if (argc > 2 && std::strcmp(argv[1], "--answer-delay") == 0) {
+        char* end = nullptr;
+        delayMs = std::strtol(argv[2], &end, 10);
+        if (*argv[2] == '\0' || *end != '\0' || delayMs < 0 || delayMs > 10000) {
+            std::fprintf(stderr, "trv-disc-printer-sim: not a delay of 0 to 10000 ms: %s\n", argv[2]);
+            return 2;
+        }
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: trv-disc-printer-sim SCENARIO [PORT]\n");
+        std::fprintf(stderr, "usage: trv-disc-printer-sim [--answer-delay MS] SCENARIO [PORT]\n");
         return 2;
     }
     std::string error;
@@ -219,7 +235,10 @@ int main(int argc, char** argv)
             }
             if (got > 0 && !printer.Silent()) {
                 printer.Record(buffer, static_cast<std::size_t>(got));
-                SendAll(c.fd, c.lines.Feed(settings, buffer, static_cast<std::size_t>(got)));
+                const std::string answer = c.lines.Feed(settings, buffer, static_cast<std::size_t>(got));
+                if (!answer.empty() && delayMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                SendAll(c.fd, answer);
                 c.sent = true;
                 kept.push_back(c);
                 continue;

@@ -1,12 +1,18 @@
 // The task bundle "DiscPrintingSettingsTask": the disc printing settings
 // page as a task of a device window. Its principal class takes the window's
 // transport connection, reads its entry of the model configuration, and
-// answers the window's list and change guard for the page.
+// answers the window's list and change guard for the page. Its texts
+// ("Localizable") and its icon ("DiscPrintingSettingsTask.png") are
+// resources of its own bundle.
+#include <AppKit/BundleResources.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <KLDCommonLib/KLDTransportConnection.h>
 #include <KLDTasks/KLDTaskController.h>
 #include <objcruntime/Runtime.h>
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -99,6 +105,12 @@ public:
     }
 
     QString taskName() override { return page() ? page()->taskName() : KLDTaskController::taskName(); }
+    QIcon taskIcon() override
+    {
+        const QImage image =
+            appkit::BundleImage(QStringLiteral("DiscPrintingSettingsTask.png"), objc::objc_bundleForClass(getClass()));
+        return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    }
     int taskGroup() override { return disctask::KLDDiscPrintingSettingsTaskController::taskGroup(); }
     QWidget* taskView() override { return page(); }
     QWidget* firstKeyView() override { return page() ? page()->firstKeyView() : nullptr; }
@@ -144,7 +156,11 @@ private:
     disctask::KLDDiscPrintingSettingsTaskController* page()
     {
         if (!page_ && printer_) {
-            page_ = new disctask::KLDDiscPrintingSettingsTaskController(printer_.get(), description_);
+            CFBundleRef bundle = objc::objc_bundleForClass(getClass());
+            page_ = new disctask::KLDDiscPrintingSettingsTaskController(
+                printer_.get(), description_, nullptr, [bundle](const QString& key) {
+                    return appkit::LocalizedString(key, QStringLiteral("Localizable"), bundle);
+                });
             page_->setWindowController(utilityWindowController());
         }
         return page_.data();

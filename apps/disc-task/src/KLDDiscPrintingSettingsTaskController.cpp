@@ -67,7 +67,8 @@ QSpinBox* MakeStepper(QWidget* parent, int tag)
 }  // namespace
 
 KLDDiscPrintingSettingsTaskController::KLDDiscPrintingSettingsTaskController(KLDPrinterConnection* connection,
-                                                                             QVariantMap description, QWidget* parent)
+                                                                             QVariantMap description, QWidget* parent,
+                                                                             Localizer localizer)
     : QWidget(parent),
       connection_(connection),
       description_(std::move(description)),
@@ -84,7 +85,8 @@ KLDDiscPrintingSettingsTaskController::KLDDiscPrintingSettingsTaskController(KLD
       applyButton_(new QPushButton(this)),
       taskNameField_(new QLabel(this)),
       moreInfoWindow_(new QWidget(this, Qt::Window)),
-      preview_(new discsettings::TRVDiskPrintingView(this))
+      preview_(new discsettings::TRVDiskPrintingView(this)),
+      localize_(std::move(localizer))
 {
     config_ = taskConfig();
 
@@ -162,7 +164,7 @@ QString KLDDiscPrintingSettingsTaskController::localized(const QString& key) con
 
 QString KLDDiscPrintingSettingsTaskController::taskName() const
 {
-    const QString name = appkit::LocalizedString(QStringLiteral("TaskName"));
+    const QString name = localized(QStringLiteral("TaskName"));
     return name == QLatin1String("TaskName") ? QStringLiteral("Disc Printing") : name;
 }
 

@@ -8,11 +8,12 @@
 # pkexec start and the one it hands to pkexec; nothing installed writable by
 # others than its owner, and everything root's when root installs; every
 # desktop entry valid where desktop-file-validate is installed; the utility's
-# bundle with its controllers schema, model configurations, command and
-# desktop entry, the "TRVPU Plugins" beside it with the disc task's bundle,
+# bundle with its controllers schema, model configurations, strings table,
+# command and desktop entry, the "TRVPU Plugins" beside it with the disc task's bundle,
 # and the core's USB plug-in with the installed frameworks; the
 # single-device utility's bundle with the disc printer's model configuration
-# it looks up by model name, as the tree ships it.
+# it looks up by model name, as the tree ships it; the print dialog's
+# bundle and command, whose program runs from there.
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -46,6 +47,10 @@ grep -q '<string>KLDCore-1</string>' "$stage$utility/Contents/Info.plist" ||
 [ -f "$stage$utility/Contents/Resources/ControllersSchema.plist" ] || fail "the utility's bundle without its controllers schema"
 [ -f "$stage/usr/share/applications/qv-utility.desktop" ] || fail "no desktop entry for qv-utility"
 [ -f "$stage$utility/Contents/Resources/ModelConfigurations.plist" ] || fail "the utility's bundle without its model configurations"
+# The utility's strings table, its own texts and its editor's as the build
+# puts them together.
+cmp -s "$stage$utility/Contents/Resources/en.lproj/Localizable.strings" \
+  "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" || fail "the utility's bundle without its strings table"
 for package in DMF.transport DMF.discovery; do
   [ -f "$stage$apps/TRVPU Plugins/$package/Contents/Info.plist" ] || fail "no $package in TRVPU Plugins beside the utility"
 done
@@ -53,12 +58,23 @@ done
 task="$apps/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents"
 [ -f "$stage$task/MacOS/DiscPrintingSettingsTask" ] && [ -f "$stage$task/Info.plist" ] ||
   fail "no DiscPrintingSettingsTask.plugin in TRVPU Plugins beside the utility"
+grep -q '^"TaskName" = ' "$stage$task/Resources/en.lproj/Localizable.strings" &&
+  [ -f "$stage$task/Resources/DiscPrintingSettingsTask.png" ] || fail "the disc task's bundle without its texts and icon"
 # The core's connection-type plug-in with the installed frameworks, and the
 # device-access framework it loads.
 usb=$apps/Frameworks/Core.framework/Contents/Resources/PlugIns/USBDevice.plugin/Contents
 [ -f "$stage$usb/MacOS/USBDevice" ] && [ -f "$stage$usb/Info.plist" ] || fail "no USBDevice.plugin in the installed core"
 [ -f "$stage$apps/Frameworks/TRVServicesInterface.framework/Contents/MacOS/TRVServicesInterface" ] ||
   fail "no device-access framework beside the core"
+
+# The print dialog of a queue, a command a user runs from its bundle.
+dialog="$apps/QV Print Dialog.app/Contents/MacOS/trv-print-dialog"
+[ -x "$stage$dialog" ] || fail "no $dialog"
+[ "$(readlink "$stage/usr/bin/trv-print-dialog")" = "$dialog" ] || fail "/usr/bin/trv-print-dialog is no link to $dialog"
+status=0
+usage=$(QT_QPA_PLATFORM=offscreen "$stage$dialog" 2>&1) || status=$?
+[ "$status" -eq 2 ] || fail "the installed print dialog ended with $status: $usage"
+case "$usage" in *"usage: trv-print-dialog QUEUE [FILE]"*) ;; *) fail "no usage from the print dialog: $usage" ;; esac
 
 supplies=$apps/qvSuppliesTool.app/Contents/MacOS/qvSuppliesTool
 [ -x "$stage$supplies" ] || fail "no $supplies"

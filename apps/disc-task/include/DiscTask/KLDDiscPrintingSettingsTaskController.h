@@ -37,9 +37,11 @@ public:
     // A text of the task's "Localizable" table.
     using Localizer = std::function<QString(const QString& key)>;
 
-    // `description`: the task's entry of the model configuration.
+    // `description`: the task's entry of the model configuration;
+    // `localizer`: the texts of the task's bundle (the main bundle's when
+    // none is given).
     KLDDiscPrintingSettingsTaskController(KLDPrinterConnection* connection, QVariantMap description,
-                                          QWidget* parent = nullptr);
+                                          QWidget* parent = nullptr, Localizer localizer = {});
     ~KLDDiscPrintingSettingsTaskController() override;
 
     // The host's side.

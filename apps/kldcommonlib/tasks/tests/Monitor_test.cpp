@@ -1,11 +1,17 @@
 // The status strip: the status field decoded by the monitor's family, and
-// the polling thread with its start, stop, levels and unreachable device.
+// the polling thread with its start, stop, levels and unreachable device,
+// on a connection of the test's and on the simulated disc printer.
 #include <gtest/gtest.h>
 
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
+#include <KLDCommonLib/KLDTransportConnection.h>
 #include <KLDTasks/KLDMonitor.h>
+
+#include <testsupport/DiscPrinterSimulator.h>
+#include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,10 +19,13 @@
 #include <QWidget>
 
 #include <CFOwner.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -161,6 +170,68 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
     monitor->start();
     ASSERT_TRUE(WaitFor([&] { return monitor->status().deviceState == 0; }));
     monitor->release();  // stops it
+}
+
+// The strip over the window's transport to the simulated printer, whose
+// every answered query is the next update of its scenario.
+TEST(Monitor, ShowsWhatTheSimulatedPrinterSaysFromTheNextPoll)
+{
+    App();
+    testsupport::TempFolder folder;
+    auto update = [](const std::string& id) { return "<dict><key>device-id</key><string>" + id + "</string></dict>"; };
+    auto scenario = [](const std::string& updates) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>device-id</key>"
+               "<string>MFG:Varnholt;MDL:Quenby;</string><key>updates</key><array>" +
+            updates + "</array></dict></plist>\n";
+    };
+    // The transport's first read asks twice (it locates the device first).
+    testsupport::WriteFile(folder / "levels.plist",
+                           scenario(update(DeviceID(0, 75, 20)) + update(DeviceID(0, 75, 20)) +
+                                    update(DeviceID(2, 30, 20)) +
+                                    "<dict><key>silent</key><integer>600</integer></dict>"));
+    testsupport::WriteFile(folder / "silent.plist", scenario("<dict><key>silent</key><integer>600</integer></dict>"));
+    __CFOwner<CFDictionaryRef> description(Description(kFamily, 0.5));
+
+    struct Case {
+        const char* scenario;
+        std::vector<std::pair<int, int>> shown;  // state and black level per delivery; -1: unknown
+    } const cases[] = {
+        {"levels.plist", {{0, 75}, {2, 30}, {2, 30}}},  // the silence keeps the last, and is reported
+        {"silent.plist", {{-1, -1}}},                   // never heard: unknown state, no bars
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / c.scenario);
+        ASSERT_NE(printer.port(), 0);
+        std::shared_ptr<KLDTransport> transport =
+            KLDTransport::transportWithDeviceInfo(*KLDDeviceInfo::deviceInfoWithURI(printer.uri()));
+        ASSERT_TRUE(transport);
+        KLDTransportConnection* connection = KLDTransportConnection::connectionWithTransport(transport);
+        KLDMonitor* monitor = KLDMonitor::monitorWithConfig(description, connection);
+        connection->release();
+        ASSERT_NE(monitor, nullptr);
+        int unreachable = 0;
+        monitor->setOnUnreachable([&] { ++unreachable; });
+        QWidget* view = monitor->view();
+        view->resize(554, 44);
+        monitor->start();
+        for (std::size_t i = 0; i < c.shown.size(); ++i) {
+            ASSERT_TRUE(WaitFor([&] { return monitor->deliveries() > static_cast<int>(i); }, 5000)) << i;
+            ASSERT_EQ(monitor->deliveries(), static_cast<int>(i) + 1) << "one poll at a time";
+            const auto [state, black] = c.shown[i];
+            EXPECT_EQ(monitor->status().known, state >= 0) << i;
+            EXPECT_EQ(monitor->status().deviceState, std::max(state, 0)) << i;
+            EXPECT_EQ(monitor->status().supplies.empty(), black < 0) << i;
+            if (black >= 0) {
+                EXPECT_EQ(monitor->status().supplies[0].percent, black) << i;
+            }
+            // The black bar's middle is filled exactly while a level shows.
+            const QImage image = view->grab().toImage();
+            EXPECT_EQ(image.pixel(554 - 12 - 72 - 72 + 12 + 5, 22) != qRgb(255, 255, 255), black > 0) << i;
+        }
+        EXPECT_EQ(unreachable, 1);
+        monitor->release();
+    }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "kldtasks_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = qApp ? qApp : new QApplication(argc, argv);  // one per process
     return *app;
 }
 

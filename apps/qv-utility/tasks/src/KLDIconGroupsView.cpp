@@ -1,6 +1,7 @@
 #include "KLDIconGroupsView.h"
 
 #include <AppKit/BundleResources.h>
+#include <KLDCommonLib/KLDFunctions.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <map>
 #include <utility>
+
+#include "KLDIconGroupsViewAccessibility.h"
 
 namespace {
 
@@ -139,6 +142,7 @@ KLDIconGroupsView::KLDIconGroupsView(QWidget* parent) : QWidget(parent), clock_(
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
+    KLDInstallIconGroupsViewAccessibility();
 }
 
 KLDIconGroupsView::~KLDIconGroupsView()
@@ -300,15 +304,17 @@ void KLDIconGroupsView::selectCell(KLDIconCell* cell)
         invalidateCell(selected_);
     }
     selected_ = cell;
-    if (!cell)
-        return;
-    cell->selected = true;
-    invalidateCell(cell);
-    if (QScrollArea* scroll = scrollArea()) {
-        const QRectF band = cell->group->bounds;
-        scroll->ensureVisible(static_cast<int>(band.center().x()), static_cast<int>(band.bottom()), 0, 0);
-        scroll->ensureVisible(static_cast<int>(band.center().x()), static_cast<int>(band.top()), 0, 0);
+    if (cell) {
+        cell->selected = true;
+        invalidateCell(cell);
+        if (QScrollArea* scroll = scrollArea()) {
+            const QRectF band = cell->group->bounds;
+            scroll->ensureVisible(static_cast<int>(band.center().x()), static_cast<int>(band.bottom()), 0, 0);
+            scroll->ensureVisible(static_cast<int>(band.center().x()), static_cast<int>(band.top()), 0, 0);
+        }
     }
+    if (SystemVersion() > 0x103F)
+        KLDIconGroupsViewSelectionChanged(this);
 }
 
 void KLDIconGroupsView::activateCell(KLDIconCell* cell)

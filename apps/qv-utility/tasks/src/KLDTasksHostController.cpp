@@ -3,6 +3,7 @@
 #include <AppKit/BundleResources.h>
 #include <AppKit/CFQtString.h>
 #include <AppKit/Geometry.h>
+#include <AppKit/Menu.h>
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNumber.h>
 #include <KLDCommonLib/KLDConstants.h>
@@ -86,6 +87,7 @@ KLDTasksHostController::KLDTasksHostController() = default;
 
 KLDTasksHostController::~KLDTasksHostController()
 {
+    QObject::disconnect(viewMenuValidation_);
     willUninstall();
     search_.setDelegate(nullptr);
     if (monitorController_)
@@ -232,6 +234,7 @@ void KLDTasksHostController::replaceController(KLDBaseViewController* old, KLDBa
         w->setWindowModified(false);
     if (replacement)
         replacement->didInstall();
+    validateToolbarItems();
 }
 
 void KLDTasksHostController::installControllerView(QWidget* view, QWidget* holder)
@@ -484,10 +487,20 @@ int KLDTasksHostController::shouldAllowChangesFor(const void* asker, CFTypeRef p
 
 void KLDTasksHostController::setupItemsInViewMenu(QMenu* menu)
 {
+    if (viewMenu_ != menu) {
+        QObject::disconnect(viewMenuValidation_);
+        viewMenuValidation_ = QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+            for (QAction* item : menu->actions()) {
+                const int tag = appkit::Tag(item);
+                if (tag <= kShowAllItemTag && tag >= kSearchItemTag)
+                    item->setEnabled(validateMenuItem(item));
+            }
+        });
+    }
     viewMenu_ = menu;
     auto add = [&](const QString& title, int tag, std::function<void()> action, const QKeySequence& key = {}) {
         QAction* item = menu->addAction(title);
-        item->setProperty("tag", tag);
+        appkit::SetTag(item, tag);
         item->setShortcut(key);
         QObject::connect(item, &QAction::triggered, menu, std::move(action));
         return item;
@@ -536,7 +549,7 @@ void KLDTasksHostController::updateSelectedTaskInViewMenu()
     if (!viewMenu_)
         return;
     for (QAction* item : viewMenu_->actions()) {
-        if (item->property("tag").toInt() == kTaskItemTag)
+        if (appkit::Tag(item) == kTaskItemTag)
             item->setChecked(item->data().value<void*>() == static_cast<void*>(taskHolderController_.get()));
     }
 }
@@ -547,15 +560,59 @@ void KLDTasksHostController::installToolbarItems(appkit::NSToolbar* toolbar)
         return;
     toolbar_ = toolbar;
     QIcon icon(QPixmap::fromImage(appkit::BundleImage(QStringLiteral("AllSettings"))));
-    QAction* tasks = toolbar->insertItem(QStringLiteral("Tasks"), HostText("TasksItemTitleString"), icon,
-                                         [this] { showAllTasks(); });
-    tasks->setToolTip(HostText("TasksItemTooltipString"));
+    tasksToolbarItem_ = toolbar->insertItem(QStringLiteral("Tasks"), HostText("TasksItemTitleString"), icon,
+                                            [this] { showAllTasks(); });
+    tasksToolbarItem_->setToolTip(HostText("TasksItemTooltipString"));
     QLineEdit* field = searchItem_->view();
     QObject::connect(field, &QLineEdit::returnPressed, field, [this, field] {
         performSearchWithKeyword(field->text());
         search_.setSearchString(field->text());
     });
     toolbar->insertViewItem(QStringLiteral("Search"), field);
+    validateToolbarItems();
+}
+
+bool KLDTasksHostController::windowIsUsable() const
+{
+    const QWidget* w = window();
+    return w && !appkit::AttachedSheet(w) && (w->isVisible() || w->isMinimized());
+}
+
+bool KLDTasksHostController::validateMenuItem(QAction* item)
+{
+    const bool usable = windowIsUsable();
+    const bool taskShown = dynamic_cast<KLDTaskViewController*>(taskHolderController_.get()) != nullptr;
+    switch (appkit::Tag(item)) {
+    case kShowAllItemTag:
+        return usable && taskShown;
+    case kSearchItemTag:
+        return usable && taskSelection_;
+    case kAdvancedItemTag:
+        item->setCheckable(true);
+        item->setChecked(taskSelection_ && taskSelection_->advancedMode());
+        return usable;
+    default:
+        return usable;
+    }
+}
+
+bool KLDTasksHostController::validateToolbarItem(QAction* item)
+{
+    if (item && item == tasksToolbarItem_)
+        return dynamic_cast<KLDTaskViewController*>(taskHolderController_.get()) != nullptr;
+    return true;
+}
+
+bool KLDTasksHostController::validateUserInterfaceItem() const
+{
+    const QWidget* w = window();
+    return !w || !appkit::AttachedSheet(w);
+}
+
+void KLDTasksHostController::validateToolbarItems()
+{
+    if (tasksToolbarItem_)
+        tasksToolbarItem_->setEnabled(validateToolbarItem(tasksToolbarItem_));
 }
 
 void KLDTasksHostController::performSearchWithKeyword(const QString& text)

@@ -89,6 +89,15 @@ public:
     void setupItemsInViewMenu(QMenu* menu);
     void updateSelectedTaskInViewMenu();
     void installToolbarItems(appkit::NSToolbar* toolbar);
+    // Item validation. A usable window has no sheet attached and is shown
+    // or minimised. The View menu's items are validated before the menu
+    // shows (the advanced-mode item also gets its check), the toolbar's
+    // whenever the task area changes.
+    bool windowIsUsable() const;
+    bool validateMenuItem(QAction* item);
+    bool validateToolbarItem(QAction* item);
+    bool validateUserInterfaceItem() const;
+    void validateToolbarItems();
     void performSearchWithKeyword(const QString& text);
     void showSearch();
 
@@ -124,7 +133,9 @@ private:
     KLDSearchWindowController search_;
     std::unique_ptr<KLDSearchToolbarItem> searchItem_;
     QPointer<QMenu> viewMenu_;
+    QMetaObject::Connection viewMenuValidation_;
     QPointer<appkit::NSToolbar> toolbar_;
+    QPointer<QAction> tasksToolbarItem_;
     const void* observed_ = nullptr;
     bool monitorShown_ = false;
     KLDTaskPlugins plugins_;

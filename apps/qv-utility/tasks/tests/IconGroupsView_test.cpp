@@ -3,6 +3,7 @@
 // the search marking on an injected clock; and the task area's message.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -80,6 +81,7 @@ struct Grid {
         QApplication::sendEvent(&view, &event);
     }
 
+    QApplication& application = TasksTestApplication();  // before any widget
     Recorder recorder;
     KLDIconGroupsView view;
 };
@@ -222,6 +224,57 @@ TEST(IconGroupsView, SpaceHeldShowsThePressedLookUntilReleased)
     EXPECT_EQ(g.recorder.opened, std::vector<QString>{"A2"});
     EXPECT_FALSE(g.cell("A2")->highlighted);
     EXPECT_EQ(Grey(g.image(), icon.x(), icon.y()), normal);
+}
+
+TEST(IconGroupsView, AssistiveToolsSeeAListOfIconButtonsThenBandTitles)
+{
+    TasksTestApplication();
+    Grid g(Items({{"A", 2}, {"B", 1}}));
+    g.view.show();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&g.view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Description), "Tasks list");
+    ASSERT_EQ(list->childCount(), 5);
+    std::vector<std::string> children;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* child = list->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child, list->child(i)) << "one interface per part";
+        EXPECT_EQ(list->indexOfChild(child), i);
+        EXPECT_EQ(child->parent(), list);
+        children.push_back(std::to_string(child->role()) + " " + child->text(QAccessible::Name).toStdString());
+    }
+    const auto button = std::to_string(QAccessible::Button), text = std::to_string(QAccessible::StaticText);
+    EXPECT_EQ(children,
+              (std::vector<std::string>{button + " A0", button + " A1", button + " B0", text + " A", text + " B"}));
+
+    // Where things are, on the screen, and the hit test: a band's title,
+    // an icon, else the list itself.
+    QAccessibleInterface* a1 = list->child(1);
+    const QRect a1Bounds = g.cell("A1")->bounds.toAlignedRect();
+    EXPECT_EQ(a1->rect(), QRect(g.view.mapToGlobal(a1Bounds.topLeft()), a1Bounds.size()));
+    EXPECT_EQ(a1->text(QAccessible::Description), "button");
+    EXPECT_EQ(list->childAt(a1->rect().center().x(), a1->rect().center().y()), a1);
+    QAccessibleInterface* bandB = list->child(4);
+    EXPECT_EQ(list->childAt(bandB->rect().center().x(), bandB->rect().center().y()), bandB);
+    const QPoint between = g.view.mapToGlobal(QPoint(540, static_cast<int>(g.cell("A1")->bounds.center().y())));
+    EXPECT_EQ(list->childAt(between.x(), between.y()), nullptr);
+
+    // The selection, and the icon pressed as the focused one.
+    EXPECT_FALSE(a1->state().selected);
+    g.view.selectItem(g.cell("A1")->item);
+    EXPECT_TRUE(a1->state().selected);
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_EQ(a1->focusChild(), nullptr);
+    g.mouse(QEvent::MouseButtonPress, g.cell("A1")->bounds.center(), Qt::LeftButton);
+    EXPECT_EQ(a1->focusChild(), a1);
+    g.mouse(QEvent::MouseButtonRelease, g.cell("A1")->bounds.center(), Qt::NoButton);
+
+    // New items: the old parts answer no more.
+    g.view.setItems(Items({{"C", 1}}));
+    EXPECT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), "C0");
 }
 
 TEST(IconGroupsView, SearchDarkensAllButTheMatchesAndFades)

@@ -4,10 +4,12 @@
 // pauses.
 #include <gtest/gtest.h>
 
+#include <AppKit/Menu.h>
 #include <AppKit/NSAlert.h>
 #include <AppKit/NSToolbar.h>
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <KLDCommonLib/KLDConstants.h>
@@ -18,6 +20,7 @@
 #include <QMenu>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -131,6 +134,7 @@ struct Host {
         return "none";
     }
 
+    QApplication& application = TasksTestApplication();  // before any widget
     TestWindowHost windowHost;
     TestConnection connection;
     QMainWindow window;
@@ -174,6 +178,57 @@ TEST(TasksHost, DeviceSelectionShowsOneTaskTheListOrAMessage)
     EXPECT_EQ(h.shown(), "message DeviceNotSelectedMessageString");
 }
 
+// What the test tasks post as they are activated and left.
+std::function<void(const void* task, const std::string& event)> gLifecycle;
+void Lifecycle(CFNotificationCenterRef, void*, CFStringRef, const void* task, CFDictionaryRef info)
+{
+    char event[32] = "";
+    CFStringGetCString(static_cast<CFStringRef>(CFDictionaryGetValue(info, CFSTR("event"))), event, sizeof event,
+                       kCFStringEncodingUTF8);
+    if (gLifecycle)
+        gLifecycle(task, event);
+}
+
+TEST(TasksHost, ActivatingATaskReplacesTheShownOneInOrder)
+{
+    Host h;
+    h.select(ModelConfiguration({TaskDescription("PlainTask"), TaskDescription("OtherPlainTask")}));
+    KLDTaskViewController* a = h.host->taskSelectionController()->taskViewControllerForTaskWithBundleName("PlainTask");
+    KLDTaskViewController* b =
+        h.host->taskSelectionController()->taskViewControllerForTaskWithBundleName("OtherPlainTask");
+    h.host->performSelectTask(a);
+    h.window.setWindowTitle("[*]");
+    h.window.setWindowModified(true);
+    // Each event with its task, and at B's activation where the views are
+    // and whether the window still looks edited.
+    std::vector<std::string> events;
+    gLifecycle = [&](const void* task, const std::string& event) {
+        const bool isB = task == static_cast<objc::Object*>(b->taskController());
+        std::string line = std::string(isB ? "B " : "A ") + event;
+        if (isB && event == "didBecome")
+            line += std::string(b->view()->parentWidget() == h.host->taskHolder() ? " B-shown" : "") +
+                (a->view()->parentWidget() == h.host->taskHolder() ? " A-shown" : "") +
+                (h.window.isWindowModified() ? " edited" : "");
+        events.push_back(line);
+    };
+    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &events, Lifecycle,
+                                    CFSTR("TestTaskLifecycle"), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+    QMenu menu;
+    h.host->setupItemsInViewMenu(&menu);
+    const int loopsBefore = h.windowHost.keyViewLoops;
+    h.host->performSelectTask(b);
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &events);
+    gLifecycle = nullptr;
+    EXPECT_EQ(events, (std::vector<std::string>{"B willBecome", "A willResign", "B didBecome B-shown", "B validate"}));
+    EXPECT_GT(h.windowHost.keyViewLoops, loopsBefore);
+    for (QAction* item : menu.actions()) {
+        if (appkit::Tag(item) == KLDTasksHostController::kTaskItemTag) {
+            EXPECT_EQ(item->isChecked(), item->data().value<void*>() == static_cast<void*>(b));
+        }
+    }
+}
+
 TEST(TasksHost, ViewMenuListsTheShownTasksByNameWithTheCheckOnTheShownOne)
 {
     Host h;
@@ -189,8 +244,8 @@ TEST(TasksHost, ViewMenuListsTheShownTasksByNameWithTheCheckOnTheShownOne)
     std::vector<int> tags;
     std::vector<QString> titles;
     for (QAction* item : menu.actions()) {
-        tags.push_back(item->isSeparator() ? 0 : item->property("tag").toInt());
-        if (item->property("tag").toInt() == KLDTasksHostController::kTaskItemTag)
+        tags.push_back(item->isSeparator() ? 0 : appkit::Tag(item));
+        if (appkit::Tag(item) == KLDTasksHostController::kTaskItemTag)
             titles.push_back(item->text());
     }
     EXPECT_EQ(tags, (std::vector<int>{-104, -101, 0, -102, 0, -103, -103, -103}));
@@ -199,10 +254,55 @@ TEST(TasksHost, ViewMenuListsTheShownTasksByNameWithTheCheckOnTheShownOne)
     zeta->trigger();
     EXPECT_EQ(h.shown(), "PlainTask");
     for (QAction* item : menu.actions()) {
-        if (item->property("tag").toInt() == KLDTasksHostController::kTaskItemTag) {
+        if (appkit::Tag(item) == KLDTasksHostController::kTaskItemTag) {
             EXPECT_EQ(item->isChecked(), item == zeta) << item->text().toStdString();
         }
     }
+}
+
+TEST(TasksHost, MenuAndToolbarItemsFollowTheWindowAndTheTaskArea)
+{
+    Host h;
+    h.select(ModelConfiguration(
+        {TaskDescription("PlainTask"), TaskDescription("CuedTask", {{"Name", "Advanced"}, {"Advanced", "true"}})}));
+    ASSERT_EQ(h.shown(), "list");
+    QMenu menu;
+    h.host->setupItemsInViewMenu(&menu);
+    appkit::NSToolbar toolbar("test", &h.window);
+    h.window.addToolBar(&toolbar);
+    h.host->installToolbarItems(&toolbar);
+    QAction* tasksItem = toolbar.itemWithIdentifier("Tasks");
+    ASSERT_NE(tasksItem, nullptr);
+    // Each menu item's enabled state, "on" for a checked one.
+    auto states = [&] {
+        emit menu.aboutToShow();
+        std::string text;
+        for (int tag : {KLDTasksHostController::kSearchItemTag, KLDTasksHostController::kShowAllItemTag,
+                        KLDTasksHostController::kAdvancedItemTag, KLDTasksHostController::kTaskItemTag}) {
+            QAction* item = appkit::ItemWithTag(&menu, tag);
+            text += std::string(item->isEnabled() ? "1" : "0") + (item->isChecked() ? "on " : " ");
+        }
+        return text + (tasksItem->isEnabled() ? "tasks" : "-");
+    };
+    EXPECT_EQ(states(), "1 0 1 1 -") << "the list shows: no show-all";
+    h.host->performSelectTask(h.host->taskSelectionController()->taskViewControllerForTaskWithBundleName("PlainTask"));
+    EXPECT_EQ(states(), "1 1 1 1on tasks");
+    h.host->toggleAdvancedMode();
+    EXPECT_EQ(states(), "1 1 1on 1on tasks");
+
+    // A sheet on the window, or a hidden window, disables the menu's items;
+    // the toolbar's follow the task area only.
+    auto* sheet = new QWidget;
+    appkit::BeginSheet(sheet, &h.window);
+    EXPECT_FALSE(h.host->validateUserInterfaceItem());
+    EXPECT_EQ(states(), "0 0 0on 0on tasks");
+    appkit::EndSheet(sheet);
+    EXPECT_TRUE(h.host->validateUserInterfaceItem());
+    h.window.hide();
+    EXPECT_EQ(states(), "0 0 0on 0on tasks");
+    h.window.show();
+    h.host->showAllTasks();
+    EXPECT_EQ(states(), "1 0 1on 1 -");
 }
 
 TEST(TasksHost, AdvancedModeLeavingAnAdvancedTaskPassesTheGuardAndEndsOnTheList)

@@ -1,24 +1,44 @@
 #include "UtilityClassicWindow/KLDClassicApplication.h"
 
+#include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QWidget>
 
 #include <utility>
 
 #include "AppKit/BundleResources.h"
+#include "AppKit/CFQtString.h"
 #include "AppKit/DelayedPerform.h"
 #include "AppKit/Menu.h"
 #include "AppKit/NSUserDefaults.h"
+#include "AppKit/Sheet.h"
 #include "CFOwner.h"
 
 namespace kldclassic {
 
 namespace {
+
+QString ApplicationName()
+{
+    const QString name = appkit::LocalizedString(QStringLiteral("CFBundleName"), QStringLiteral("InfoPlist"));
+    return name == QLatin1String("CFBundleName") ? QStringLiteral("QV Utility Classic") : name;
+}
+
+// The printer selector's localized name (Info.plist "KLDTolvastName").
+QString SelectorName()
+{
+    QString name = QStringLiteral("QV Printer Selector");
+    const CFTypeRef key = CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(), CFSTR("KLDTolvastName"));
+    if (key && CFGetTypeID(key) == CFStringGetTypeID())
+        name = appkit::ToQString(static_cast<CFStringRef>(key));
+    return appkit::LocalizedString(name);
+}
 
 void ApplicationDefaultsDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void* object,
                                   CFDictionaryRef userInfo)
@@ -160,16 +180,72 @@ void KLDClassicApplication::createWindow()
 {
     window_ = std::make_unique<KLDUtilityWindowController>(*this, environment_.taskLoader, defaults_);
     window_->setViewMenu(viewMenu_.get());
-    // The preferences panel from the window's standard shortcut.
-    auto* preferences = new QAction(window_->window());
-    preferences->setShortcut(QKeySequence::Preferences);
-    preferences->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(preferences, &QAction::triggered, window_->window(), [this] {
+    window_->setMenuBar(makeMainMenu());
+    window_->window()->show();
+}
+
+QMenuBar* KLDClassicApplication::makeMainMenu()
+{
+    auto* bar = new QMenuBar;
+    const auto text = [](const char* key) { return appkit::LocalizedString(QString::fromLatin1(key)); };
+
+    // The application's menu (tag 100): About, Preferences, Hide, Quit.
+    auto* application = new QMenu(bar);
+    appkit::SetTag(application->menuAction(), 100);
+    appkit::AddMenuItem(application, text("About %@"), [this] { preferences_->showAboutBox(); }, {}, 0, 110);
+    QAction* preferences = appkit::AddMenuItem(application, text("Preferences..."), [this] {
         preferences_->panel()->show();
         preferences_->panel()->raise();
     });
-    window_->window()->addAction(preferences);
-    window_->window()->show();
+    preferences->setShortcut(QKeySequence::Preferences);
+    application->addSeparator();
+    appkit::AddMenuItem(
+        application, text("Hide %@"), [this] {
+            if (window_)
+                window_->window()->showMinimized();
+        },
+        QStringLiteral("h"), appkit::NSCommandKeyMask, 120);
+    appkit::AddMenuItem(
+        application, text("Quit %@"), [] { appkit::NSApplication::sharedApplication().terminate(); },
+        QStringLiteral("q"), appkit::NSCommandKeyMask, 130);
+    bar->addMenu(application);
+
+    // The printers' menu (tag 200): the printer selector and the recent
+    // printers.
+    auto* printers = new QMenu(text("PrinterMenuTitle"), bar);
+    appkit::SetTag(printers->menuAction(), 200);
+    appkit::AddMenuItem(printers, text("Open %@..."), [this] { controller_.openTolvast(); }, {}, 0, 210);
+    recentMenu_->setTitle(text("RecentPrintersMenuTitle"));
+    printers->addMenu(recentMenu_.get());
+    bar->addMenu(printers);
+    viewMenu_->setTitle(text("ViewMenuTitle"));
+    bar->addMenu(viewMenu_.get());
+
+    // The titles name the application and the printer selector.
+    const QString name = ApplicationName();
+    application->setTitle(name);
+    for (int tag : {110, 120, 130})
+        if (QAction* item = appkit::ItemWithTag(application, tag))
+            item->setText(item->text().replace(QStringLiteral("%@"), name));
+    if (QAction* item = appkit::ItemWithTag(printers, 210))
+        item->setText(item->text().replace(QStringLiteral("%@"), SelectorName()));
+
+    // The selector and the recent printers wait while the window shows a
+    // sheet, and for a window that is neither shown nor miniaturized.
+    const auto validate = [this](QAction*) { return printerItemsEnabled(); };
+    appkit::SetMenuValidator(printers, validate);
+    appkit::SetMenuValidator(recentMenu_.get(), validate);
+    return bar;
+}
+
+bool KLDClassicApplication::printerItemsEnabled() const
+{
+    if (!window_)
+        return true;
+    QWidget* window = window_->window();
+    if (appkit::AttachedSheet(window))
+        return false;
+    return window->isVisible() || window->isMinimized();
 }
 
 bool KLDClassicApplication::printerShouldChange()

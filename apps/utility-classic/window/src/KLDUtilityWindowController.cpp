@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -535,16 +536,33 @@ void KLDUtilityWindowController::selectTask(KLDTask* task)
 
 // Fitting the window.
 
+void KLDUtilityWindowController::setMenuBar(QMenuBar* bar)
+{
+    if (!bar || menuBar_)
+        return;
+    const int height = bar->sizeHint().height();
+    // The views move down under the bar; the window grows by its height.
+    for (QWidget* view : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!view->isWindow())
+            view->move(view->x(), view->y() + height);
+    bar->setParent(window_);
+    window_->resize(window_->width(), window_->height() + height);
+    bar->setGeometry(0, 0, window_->width(), height);
+    bar->show();
+    menuBar_ = bar;
+}
+
 void KLDUtilityWindowController::fitWindowToTaskViewSize(double w, double h)
 {
-    double windowWidth = w + kExtraWidth, windowHeight = h + kExtraHeight;
+    const double bar = menuBar_ ? menuBar_->height() : 0;
+    double windowWidth = w + kExtraWidth, windowHeight = h + kExtraHeight + bar;
     if (w < kMinTaskWidth) {
         w = kMinTaskWidth;
         windowWidth = kWindowWidth;
     }
     if (h < kMinTaskHeight) {
         h = kMinTaskHeight;
-        windowHeight = kWindowHeight;
+        windowHeight = kWindowHeight + bar;
     }
     const appkit::Rect frame = appkit::Frame(window_);
     if (frame.size.width == windowWidth && frame.size.height == windowHeight)
@@ -555,7 +573,7 @@ void KLDUtilityWindowController::fitWindowToTaskViewSize(double w, double h)
     // distance from it while the window grows or shrinks at the bottom.
     std::vector<std::pair<QWidget*, appkit::Rect>> frames;
     for (QWidget* view : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!view->isWindow())
+        if (!view->isWindow() && view != menuBar_)
             frames.emplace_back(view, appkit::Frame(view));
     appkit::Rect listFrame = appkit::Frame(list_);
 
@@ -574,6 +592,8 @@ void KLDUtilityWindowController::fitWindowToTaskViewSize(double w, double h)
     }
     listFrame.size.height = h;
     appkit::SetFrame(list_, listFrame);
+    if (menuBar_)
+        menuBar_->setGeometry(0, 0, window_->width(), menuBar_->height());
     if (focus && focus->window() == window_)
         focus->setFocus();
     window_->update();

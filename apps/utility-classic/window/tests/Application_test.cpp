@@ -1,8 +1,11 @@
 // The application without a launch event: after the start delay, with no
-// recent printer, it starts the printer selector and ends.
+// recent printer, it starts the printer selector and ends. With one, its
+// printer in the window under the application's menu bar.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <chrono>
 #include <memory>
@@ -10,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "AppKit/Geometry.h"
+#include "AppKit/Menu.h"
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSUserDefaults.h"
+#include "AppKit/Sheet.h"
 #include "UtilityClassicWindow/KLDClassicApplication.h"
 #include "WindowTesting.h"
 
@@ -102,6 +108,45 @@ TEST(ClassicApplicationTest, ALaunchEventShowsItsPrinterInTheWindow)
     ASSERT_EQ(utility.recents().menuEntries().size(), 1u);
     EXPECT_EQ(utility.recentMenu()->actions().size(), 1);
     EXPECT_FALSE(utility.selectorStarted());
+
+    // The menu bar stands above the window's views, its titles naming the
+    // application and the printer selector.
+    KLDUtilityWindowController& window = *utility.windowController();
+    QMenuBar* bar = window.menuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, window.window()->width(), bar->height()));
+    EXPECT_EQ(appkit::Frame(window.window()).size.height, 432 + bar->height());
+    EXPECT_EQ(appkit::Frame(window.taskViewContainer()).origin.y, 56) << "the views keep their places from the bottom";
+    EXPECT_GE(window.taskViewContainer()->y(), bar->height()) << "no view under the bar";
+    QMenu* applicationMenu = nullptr;
+    QMenu* printers = nullptr;
+    for (QAction* item : bar->actions()) {
+        if (appkit::Tag(item) == 100)
+            applicationMenu = item->menu();
+        else if (appkit::Tag(item) == 200)
+            printers = item->menu();
+    }
+    ASSERT_NE(applicationMenu, nullptr);
+    ASSERT_NE(printers, nullptr);
+    for (int tag : {110, 120, 130}) {
+        const QAction* item = appkit::ItemWithTag(applicationMenu, tag);
+        ASSERT_NE(item, nullptr) << tag;
+        EXPECT_TRUE(item->text().contains(QStringLiteral("QV Utility Classic"))) << item->text().toStdString();
+    }
+    QAction* open = appkit::ItemWithTag(printers, 210);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QStringLiteral("Open QV Printer Selector..."));
+    EXPECT_TRUE(printers->actions().contains(utility.recentMenu()->menuAction()));
+    // While the window shows a sheet, the selector and the recent printers
+    // wait.
+    auto* sheet = new QWidget;
+    appkit::BeginSheet(sheet, window.window());
+    Q_EMIT printers->aboutToShow();
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_FALSE(utility.recentMenu()->menuAction()->isEnabled());
+    appkit::EndSheet(sheet);
+    Q_EMIT printers->aboutToShow();
+    EXPECT_TRUE(open->isEnabled());
     defaults.setObject(nullptr, CFSTR("Recent Printers"));
 }
 

@@ -7,6 +7,8 @@
 // reports), setDeferApply: (apply answers only on finishApply). `log`
 // answers the calls it got, one word each.
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDTasks/KLDTaskController.h>
@@ -88,10 +90,10 @@ public:
         }
         return view_;
     }
-    void taskWillBecameActive(objc::Object*) override { log_ += "willBecome "; }
-    void taskWillResignActive() override { log_ += "willResign "; }
-    void taskDidBecameActive() override { log_ += "didBecome "; }
-    void validateControls() override { log_ += "validate "; }
+    void taskWillBecameActive(objc::Object*) override { record("willBecome"); }
+    void taskWillResignActive() override { record("willResign"); }
+    void taskDidBecameActive() override { record("didBecome"); }
+    void validateControls() override { record("validate"); }
     bool isBusy() override { return busy_; }
     bool isChanged() override { return changed_; }
     void apply(objc::Object*, KLDTaskApplyDelegate* delegate, objc::Object* userInfo) override
@@ -123,6 +125,22 @@ public:
     void openWith(const void* a, const void* b) { log_ += "openWith:" + Describe(a) + "," + Describe(b) + " "; }
 
 private:
+    // Logged, and posted on the local center as "TestTaskLifecycle" with the
+    // task as object and {"event": the word}, so that a test sees the order
+    // across tasks.
+    void record(const char* event)
+    {
+        log_ += std::string(event) + " ";
+        CFStringRef word = CFStringCreateWithCString(nullptr, event, kCFStringEncodingUTF8);
+        const void* key = CFSTR("event");
+        const void* value = word;
+        CFDictionaryRef info = CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks,
+                                                  &kCFTypeDictionaryValueCallBacks);
+        CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), CFSTR("TestTaskLifecycle"),
+                                             static_cast<objc::Object*>(this), info, true);
+        CFRelease(info);
+        CFRelease(word);
+    }
     static std::string Describe(const void* value)
     {
         if (!value || CFGetTypeID(value) != CFStringGetTypeID())

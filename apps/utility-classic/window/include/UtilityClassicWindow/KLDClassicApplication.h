@@ -21,6 +21,7 @@
 #include "UtilityClassicWindow/KLDUtilityWindowController.h"
 
 class QMenu;
+class QMenuBar;
 
 namespace appkit {
 class NSUserDefaults;
@@ -98,6 +99,12 @@ public:
 
 private:
     void startupDelayedEvent();
+    // The menu bar of the window: the application's menu (tag 100, items
+    // 110 About, 120 Hide, 130 Quit, titled with the application's name),
+    // the printers' menu (tag 200: item 210 opens the printer selector,
+    // titled with its name; the recent printers), the View menu.
+    QMenuBar* makeMainMenu();
+    bool printerItemsEnabled() const;
 
     appkit::NSUserDefaults& defaults_;
     KLDClassicEnvironment environment_;

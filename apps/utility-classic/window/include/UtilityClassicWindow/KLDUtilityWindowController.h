@@ -10,6 +10,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -93,6 +94,10 @@ public:
     // task was unhidden), keeping the current task where it is still listed.
     void reloadUserInterface();
     void setViewMenu(QMenu* menu) { viewMenu_ = menu; }
+    // The application's menu bar, which the window (its owner from now on)
+    // shows above its views: the window grows by the bar's height.
+    void setMenuBar(QMenuBar* bar);
+    QMenuBar* menuBar() const { return menuBar_; }
 
     // Fits the window to a task view of that size.
     void fitWindowToTaskViewSize(double width, double height);
@@ -174,6 +179,7 @@ private:
     KLDTask* currentTask_ = nullptr;
     KLDTaskTree tree_;
     QMenu* viewMenu_ = nullptr;
+    QPointer<QMenuBar> menuBar_;
     std::map<KLDTask*, QAction*> menuItems_;
     bool checkChangesAlertShowed_ = false;
     bool programmaticSelection_ = false;
