@@ -4,7 +4,7 @@
 # scheduler holds two of them as socket://127.0.0.1:PORT/ queues ("Disc
 # Lab" and "Disc Office"); the user's defaults hold a smart group "Queued
 # printers" (Address contains the first printer's ":PORT/", or the
-# second's) with the smart groups expanded. Under a virtual X server the launcher hands the
+# second's, or the connection is USB) with the smart groups expanded. Under a virtual X server the launcher hands the
 # utility the two queues and the third printer's URI; the first printer
 # then stops answering. The picture (utility-devices.png) shows the pane:
 # the printers group with each device's status image (green: answers,
@@ -12,9 +12,8 @@
 # ring), the smart-groups group and the group's two members; beside it the
 # tasks pane of the selected printer (with the disc task when it is built).
 #   demo-utility-devices.sh BUILD-DIR OUT-FOLDER
-# With TRV_DEMO_EDITOR=1 it also opens the smart-group editor on that
-# group from the pane's menu and shoots it (utility-devices-editor.png),
-# once the editor is part of the application.
+# Then the group's context menu opens the smart-group editor on it with its
+# three rules (utility-devices-editor.png).
 # Needs root (the scheduler), a build with tests (the simulator and the
 # core's test plug-in of connection type "IP"), Xvfb, twm, xdotool,
 # xwininfo and xwd (scripts/setup-deps.sh); run it where port 8631 is free
@@ -113,6 +112,8 @@ cat > "$work/home/.config/com.qv.QVUtility.plist" <<PLIST
 <key>SmartGroupRuleValueType</key><integer>-1</integer><key>SmartGroupRuleValue</key><string>${uris[0]#socket://127.0.0.1}</string></dict>
 <dict><key>SmartGroupRuleProperty</key><integer>2</integer><key>SmartGroupRuleCriterion</key><integer>0</integer>
 <key>SmartGroupRuleValueType</key><integer>-1</integer><key>SmartGroupRuleValue</key><string>${uris[1]#socket://127.0.0.1}</string></dict>
+<dict><key>SmartGroupRuleProperty</key><integer>3</integer><key>SmartGroupRuleCriterion</key><integer>2</integer>
+<key>SmartGroupRuleValueType</key><integer>0</integer><key>SmartGroupRuleValue</key><string></string></dict>
 </array></dict></array>
 </dict></plist>
 PLIST
@@ -149,12 +150,21 @@ stop "${simulators[0]}"
 sleep 12
 shoot utility-devices.png
 
-if [ "${TRV_DEMO_EDITOR:-}" = 1 ]; then
-  # The group's row (the pane's fifth row): its menu, Edit Smart Group.
-  xdotool mousemove --window "$window" ${TRV_DEMO_GROUP_ROW:-80 150} click 1 click 3
-  sleep 1
-  xdotool key Down Down Down Down Return
-  sleep 2
-  shoot utility-devices-editor.png
-fi
+# The group's row: its context menu, Edit Smart Group (the third item the
+# keys reach; Remove Device is off for a group): the editor with the
+# group's three rules.
+xdotool mousemove ${TRV_DEMO_GROUP_ROW:-140 170}
+sleep 1
+xdotool click 1
+sleep 1
+xdotool click 3
+sleep 1
+xdotool key Down Down Down Return
+sleep 3
+# The editor, in full view.
+editor=$(xdotool getactivewindow 2>/dev/null || true)
+[ -n "$editor" ] && [ "$editor" != "$window" ] && xdotool windowmove "$editor" 300 120
+sleep 1
+shoot utility-devices-editor.png
+xdotool key Escape
 echo "demo-utility-devices: window \"$(xdotool getwindowname "$window")\"; pictures in $out"

@@ -8,6 +8,7 @@
 #include <KLDCommonLib/KLDDebugReport.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDQueues.h>
+#include <KLDWidgets/KLDSmartGroupEditor.h>
 #include <LaunchEvent/ApplicationRegistry.h>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include "KLDApplicationController.h"
 #include "KLDControllerTree.h"
+#include "KLDSmartGroupEditorHook.h"
 
 namespace {
 
@@ -45,6 +47,15 @@ int main(int argc, char** argv)
     environment.controllersSchema = schema.get();
     KLDApplicationController controller(std::move(environment));
     shared.setDelegate(&controller);
+    // The device lists open the common library's smart-group editor.
+    KLDSetSmartGroupEditorOpener(
+        [](QWidget* window, const KLDSmartGroupRef& group, KLDSmartGroupEditorFinished finished) {
+            std::optional<KLDSmartGroupEditorResult> result;
+            openSmartGroupEditor(window, group, [&result](const KLDSmartGroupEditorAnswer& answer) {
+                result = KLDSmartGroupEditorResult{answer.name, answer.rules, answer.matchStyle};
+            });
+            finished(std::move(result));
+        });
 
     KLDAppleEventListener listener(KLDSystemQueueLookup());
     KLDAppleEventListenerDelegate events;
@@ -79,5 +90,6 @@ int main(int argc, char** argv)
     listener.setDelegate(nullptr);
     listener.stopListen();
     shared.setDelegate(nullptr);
+    KLDSetSmartGroupEditorOpener({});
     return status;
 }
