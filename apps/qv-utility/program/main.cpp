@@ -5,8 +5,10 @@
 
 #include <AppKit/NSApplication.h>
 #include <KLDCommonLib/KLDAppleEventListener.h>
+#include <KLDCommonLib/KLDDebugReport.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDQueues.h>
+#include <KLDWidgets/KLDSmartGroupEditor.h>
 #include <LaunchEvent/ApplicationRegistry.h>
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 
 #include "KLDApplicationController.h"
 #include "KLDControllerTree.h"
+#include "KLDSmartGroupEditorHook.h"
 
 namespace {
 
@@ -44,6 +47,15 @@ int main(int argc, char** argv)
     environment.controllersSchema = schema.get();
     KLDApplicationController controller(std::move(environment));
     shared.setDelegate(&controller);
+    // The device lists open the common library's smart-group editor.
+    KLDSetSmartGroupEditorOpener(
+        [](QWidget* window, const KLDSmartGroupRef& group, KLDSmartGroupEditorFinished finished) {
+            std::optional<KLDSmartGroupEditorResult> result;
+            openSmartGroupEditor(window, group, [&result](const KLDSmartGroupEditorAnswer& answer) {
+                result = KLDSmartGroupEditorResult{answer.name, answer.rules, answer.matchStyle};
+            });
+            finished(std::move(result));
+        });
 
     KLDAppleEventListener listener(KLDSystemQueueLookup());
     KLDAppleEventListenerDelegate events;
@@ -53,6 +65,10 @@ int main(int argc, char** argv)
     events.queryToReopenApplication = [&] { controller.queryToReopenApplication(); };
     listener.setDelegate(&events);
     std::unique_ptr<QSocketNotifier> notifier;
+    // The debug report of the active window's device, for an asker of this
+    // user (answered on the main thread).
+    KLDDebugUtilityListener debug([&controller] { return controller.debugReportDeviceID(); });
+    std::unique_ptr<QSocketNotifier> debugNotifier;
     if (const std::optional<std::string> identifier = OwnBundleIdentifier()) {
         if (listener.startListen(*identifier)) {
             notifier = std::make_unique<QSocketNotifier>(listener.descriptor(), QSocketNotifier::Read);
@@ -60,11 +76,20 @@ int main(int argc, char** argv)
         } else {
             KLDLog("Launch events for %s cannot be received", identifier->c_str());
         }
+        if (debug.startListening(*identifier)) {
+            debugNotifier = std::make_unique<QSocketNotifier>(debug.descriptor(), QSocketNotifier::Read);
+            QObject::connect(debugNotifier.get(), &QSocketNotifier::activated, [&] { debug.serviceSocket(); });
+        } else {
+            KLDLog("Debug report requests for %s cannot be received", identifier->c_str());
+        }
     }
     const int status = shared.run();
+    debugNotifier.reset();
+    debug.stopListening();
     notifier.reset();
     listener.setDelegate(nullptr);
     listener.stopListen();
     shared.setDelegate(nullptr);
+    KLDSetSmartGroupEditorOpener({});
     return status;
 }

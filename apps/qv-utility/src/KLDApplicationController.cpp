@@ -125,6 +125,7 @@ KLDApplicationEnvironment KLDSystemEnvironment()
         return KLDCopyConfigurationForPrinterModel(configurations, model);
     };
     environment.deviceSelection.queueIDsForSystemURI = [](const std::string& uri) { return QueueIDsForSystemURI(uri); };
+    environment.companions = KLDAppManagerWindowController::configFromBundle();
     environment.deviceSelection.probe = [](const KLDDeviceInfo& device) {
         std::shared_ptr<KLDTransport> transport = KLDTransport::transportWithDeviceInfo(device);
         return transport && transport->deviceIDString().has_value();
@@ -138,6 +139,7 @@ KLDApplicationController::KLDApplicationController(KLDApplicationEnvironment env
 {
     if (!environment_.localizedString)
         environment_.localizedString = [](const QString& key) { return key; };
+    KLDDeviceListApplication::setShared(this);
 }
 
 KLDApplicationController::~KLDApplicationController()
@@ -145,7 +147,37 @@ KLDApplicationController::~KLDApplicationController()
     launchTimer_.invalidate();
     lastWindow_ = nullptr;
     windows_.clear();
+    appManager_.reset();
+    if (KLDDeviceListApplication::shared() == this)
+        KLDDeviceListApplication::setShared(nullptr);
+    smartGroupsManager_.reset();
+    smartGroupsSource_.reset();
     selection_.reset();
+}
+
+KLDSmartGroupsManager* KLDApplicationController::smartGroupsManager()
+{
+    if (!smartGroupsManager_) {
+        smartGroupsSource_ = std::make_unique<KLDDeviceListSmartGroupsSource>(selection_->dataSource());
+        smartGroupsManager_ = std::make_unique<KLDSmartGroupsManager>(environment_.smartGroupsDomain);
+        smartGroupsManager_->setDataSource(smartGroupsSource_.get());
+    }
+    return smartGroupsManager_.get();
+}
+
+bool KLDApplicationController::utilityWindowHasDevice(const void* windowController) const
+{
+    for (const auto& window : windows_)
+        if (window.get() == windowController)
+            return window->windowDevice().has_value();
+    return false;
+}
+
+std::optional<std::string> KLDApplicationController::debugReportDeviceID() const
+{
+    if (!lastWindow_ || !lastWindow_->printerConnection())
+        return std::nullopt;
+    return lastWindow_->printerConnection()->deviceIDString();
 }
 
 bool KLDApplicationController::canLaunchApplication()
@@ -248,7 +280,7 @@ void KLDApplicationController::queryToLaunchUtility(const KLDDeviceInfo& device,
     }
     std::optional<KLDDeviceInfo> found = deviceSelectionDevice(device);
     if (!found) {
-        const std::vector<KLDDeviceInfo>& listed = selection_->dataSource().addDevices({device});
+        const std::vector<KLDDeviceInfo>& listed = KLDAddDevicesAndNotify(selection_->dataSource(), {device});
         if (!listed.empty())
             found = listed.back();
     }
@@ -278,6 +310,17 @@ KLDUtilityWindowController* KLDApplicationController::createUtilityWindowWithSet
     }
     KLDUtilityWindowController* window = KLDUtilityWindowController::create(this, environment_.controllersSchema);
     window->applySettings(settings);
+    // The first window looks for the companion applications; each window
+    // then offers their palette.
+    if (!appManagerLooked_) {
+        appManagerLooked_ = true;
+        if (environment_.companions)
+            appManager_ = KLDAppManagerWindowController::make(
+                *environment_.companions, [this] { environment_.terminate(); }, environment_.companionAlert);
+    }
+    if (appManager_ && window->toolbar())
+        window->toolbar()->insertItem(QStringLiteral("AppManager"), environment_.localizedString("AppManager"), {},
+                                      [this] { appManager_->showAppManagerPalette(); });
     windows_.emplace_back(window);
     return window;
 }
@@ -351,6 +394,10 @@ appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldT
 {
     if (launchFailed_)
         return appkit::NSTerminateNow;
+    // Pending companion changes are asked about first; the answer quits
+    // again or stays.
+    if (appManager_ && !appManager_->isTerminationAllowed())
+        return appkit::NSTerminateCancel;
     saveOpenedWindows();
     if (!windows_.empty()) {
         __CFOwner<CFDictionaryRef> settings(windows_.back()->copySettingDictionary());
@@ -383,6 +430,8 @@ appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldT
 
 void KLDApplicationController::applicationWillTerminate()
 {
+    if (smartGroupsManager_ && !smartGroupsManager_->serializeSmartGroups())
+        KLDLog("The smart groups could not be stored");
     environment_.defaults->synchronize();
 }
 

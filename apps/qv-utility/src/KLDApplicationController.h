@@ -11,14 +11,20 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <KLDCommonLib/KLDAppleEventListener.h>
 #include <KLDCommonLib/KLDDeviceInfo.h>
+#include <KLDCommonLib/KLDSmartGroupsManager.h>
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "KLDAppManagerWindowController.h"
 #include "KLDDeviceDataSource.h"
+#include "KLDDeviceDataSourceNotifications.h"
+#include "KLDDeviceListApplication.h"
 #include "KLDDeviceSelection.h"
 #include "KLDObjectOwner.h"
 #include "KLDUtilityWindowController.h"
@@ -49,13 +55,21 @@ struct KLDApplicationEnvironment {
     // looks for the one it waits for.
     KLDDeviceSelectionHooks deviceSelection;
     double deviceWaitInterval = 5.0;
+    // The defaults domain of the smart groups (empty: the application's).
+    std::string smartGroupsDomain;
+    // The companion applications (none: no palette), and how the
+    // palette's apply alert is run (empty: a sheet on the palette).
+    std::optional<KLDCompanionConfig> companions;
+    KLDAppManagerWindowController::AlertRunner companionAlert;
 };
 
 // The surroundings of the running program: the file system, the bundle's
 // folder, alerts, the application object and its user defaults.
 KLDApplicationEnvironment KLDSystemEnvironment();
 
-class KLDApplicationController : public appkit::NSApplicationDelegate, public KLDUtilityWindowOwner {
+class KLDApplicationController : public appkit::NSApplicationDelegate,
+                                 public KLDUtilityWindowOwner,
+                                 public KLDDeviceListApplication {
 public:
     explicit KLDApplicationController(KLDApplicationEnvironment environment);
     ~KLDApplicationController() override;
@@ -97,10 +111,28 @@ public:
     double deviceWaitInterval() const override { return environment_.deviceWaitInterval; }
     void terminateApplication() override { environment_.terminate(); }
 
+    // KLDDeviceListApplication
+    KLDSmartGroupsManager* smartGroupsManager() override;
+    const void* activeUtilityWindowController() const override { return lastWindow_; }
+    bool utilityWindowHasDevice(const void* windowController) const override;
+    appkit::NSUserDefaults* userDefaults() override { return environment_.defaults; }
+
+    // The device ID a debug report gives: the active window's device's
+    // (none without an active window or device, or when it does not
+    // answer).
+    std::optional<std::string> debugReportDeviceID() const;
+    // The companion-applications palette, made with the first window when
+    // a companion is installed (else null).
+    KLDAppManagerWindowController* appManager() const { return appManager_.get(); }
+
 private:
     bool launchFailed_ = false;
     KLDApplicationEnvironment environment_;
     std::unique_ptr<KLDDeviceSelection> selection_;
+    std::unique_ptr<KLDDeviceListSmartGroupsSource> smartGroupsSource_;
+    std::unique_ptr<KLDSmartGroupsManager> smartGroupsManager_;
+    std::unique_ptr<KLDAppManagerWindowController> appManager_;
+    bool appManagerLooked_ = false;
     std::vector<KLDObjectOwner<KLDUtilityWindowController>> windows_;
     KLDUtilityWindowController* lastWindow_ = nullptr;
     appkit::Timer launchTimer_;

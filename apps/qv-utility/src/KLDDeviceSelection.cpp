@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "KLDDeviceDataSourceNotifications.h"
+
 KLDDeviceSelection::KLDDeviceSelection(KLDDeviceSelectionHooks hooks)
     : hooks_(std::move(hooks)),
       checker_(
           hooks_.probe ? hooks_.probe : [](const KLDDeviceInfo&) { return false; },
-          [this](const KLDDeviceInfo& device, bool available) { dataSource_.setAvailability(device, available); },
+          [this](const KLDDeviceInfo& device, bool available) {
+              KLDSetAvailabilityAndNotify(dataSource_, device, available);
+          },
           hooks_.checkInterval)
 {
 }
@@ -28,7 +32,7 @@ std::vector<std::string> KLDDeviceSelection::queueIDsForSystemURI(const std::str
 
 void KLDDeviceSelection::setAvailability(const KLDDeviceInfo& device, bool available)
 {
-    dataSource_.setAvailability(device, available);
+    KLDSetAvailabilityAndNotify(dataSource_, device, available);
 }
 
 void KLDDeviceSelection::startCheckingDevice(const KLDDeviceInfo& device)

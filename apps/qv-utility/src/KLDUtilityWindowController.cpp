@@ -27,6 +27,7 @@
 #include <CFOwner.h>
 
 #include "KLDConnectWindowController.h"
+#include "KLDDeviceSelectionViewObserver.h"
 #include "KLDConnectionNumber.h"
 #include "KLDControllerTree.h"
 #include "KLDDeviceSelection.h"
@@ -274,6 +275,7 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, DeviceIsUnreachable,
                                     CFText(kKLDDeviceIsUnreachableNotification), this,
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
+    KLDObserveDeviceSelectionView(this);
 }
 
 KLDUtilityWindowController::~KLDUtilityWindowController()

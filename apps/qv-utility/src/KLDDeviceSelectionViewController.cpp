@@ -1,0 +1,708 @@
+#include "KLDDeviceSelectionViewController.h"
+
+#include <AppKit/BundleResources.h>
+#include <AppKit/CFQtString.h>
+#include <AppKit/Menu.h>
+#include <AppKit/Sheet.h>
+#include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/CFString.h>
+#include <KLDCommonLib/KLDConstants.h>
+#include <KLDCommonLib/KLDDeviceStatusImage.h>
+#include <KLDCommonLib/KLDFunctions.h>
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <CFOwner.h>
+#include <string_view>
+#include <utility>
+
+#include "KLDDeviceDataSource.h"
+#include "KLDDeviceDataSourceNotifications.h"
+#include "KLDDeviceGroupsOutlineView.h"
+#include "KLDDeviceListApplication.h"
+#include "KLDDeviceListSortDescriptors.h"
+#include "KLDDeviceSelection.h"
+
+namespace {
+
+QString ListLocalized(const char* key)
+{
+    return appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
+}
+
+__CFOwner<CFStringRef> ListCFString(std::string_view text)
+{
+    return __CFOwner<CFStringRef>(
+        appkit::CreateCFString(QString::fromUtf8(text.data(), static_cast<int>(text.size()))));
+}
+
+std::string ListStringValue(CFDictionaryRef dictionary, CFStringRef key)
+{
+    const void* value = dictionary ? CFDictionaryGetValue(dictionary, key) : nullptr;
+    return value && CFGetTypeID(value) == CFStringGetTypeID()
+        ? appkit::ToQString(static_cast<CFStringRef>(value)).toStdString()
+        : std::string();
+}
+
+KLDDeviceSelectionViewController* ListController(void* observer)
+{
+    return static_cast<KLDDeviceSelectionViewController*>(observer);
+}
+
+void DidAdd(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef userInfo)
+{
+    ListController(observer)->deviceDataSourceDidAddDevice(userInfo);
+}
+
+void DidRemove(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    ListController(observer)->deviceDataSourceDidRemoveDevice();
+}
+
+void ListDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    ListController(observer)->deviceDataSourceDeviceListDidChange();
+}
+
+void AvailabilityDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    ListController(observer)->deviceDataSourceAvailabilityDidChange();
+}
+
+void WindowDidSelect(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef userInfo)
+{
+    ListController(observer)->utilityWindowControllerDidSelectDevice(userInfo);
+}
+
+void WindowFailedToSelect(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    ListController(observer)->utilityWindowControllerFailedToSelectDevice();
+}
+
+bool ListIsDevice(const KLDDeviceListItemRef& item)
+{
+    return item && item->kind == KLDDeviceListItem::kDevice;
+}
+
+bool ListIsSmartGroup(const KLDDeviceListItemRef& item)
+{
+    return item && item->kind == KLDDeviceListItem::kSmartGroup;
+}
+
+}  // namespace
+
+KLDDeviceSelectionViewController::KLDDeviceSelectionViewController() = default;
+
+KLDDeviceSelectionViewController::~KLDDeviceSelectionViewController()
+{
+    *alive_ = false;
+    willUninstall();
+    contextMenu_.reset();
+    actionMenu_.reset();
+    representation_.reset();
+}
+
+QWidget* KLDDeviceSelectionViewController::loadView()
+{
+    auto* pane = new QWidget;
+    representation_ = std::make_unique<KLDOutlineRepresentationController>(
+        KLDDeviceListApplication::shared() ? KLDDeviceListApplication::shared()->userDefaults() : nullptr);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QWidget* outline = representation_->representationView();
+    layout->addWidget(outline, 1);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    addButton_ = new QToolButton(pane);
+    addButton_->setText(QStringLiteral("+"));
+    removeButton_ = new QToolButton(pane);
+    removeButton_->setText(QStringLiteral("\u2212"));
+    // The action pull-down: the Devices menu's items and the sort order.
+    actionButton_ = new QToolButton(pane);
+    actionButton_->setText(QStringLiteral("\u2699"));
+    actionButton_->setPopupMode(QToolButton::InstantPopup);
+    actionButton_->setMenu(contextMenu());
+    QObject::connect(addButton_, &QToolButton::clicked, pane, [this] { addDevicesUsingDiscoveryWindow(); });
+    QObject::connect(removeButton_, &QToolButton::clicked, pane, [this] { removeSelectedItem(); });
+    bar->addWidget(addButton_);
+    bar->addWidget(removeButton_);
+    bar->addWidget(actionButton_);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    return pane;
+}
+
+QWidget* KLDDeviceSelectionViewController::firstKeyView()
+{
+    return representation_ ? representation_->representationView() : view();
+}
+
+QWidget* KLDDeviceSelectionViewController::lastKeyView()
+{
+    return actionButton_;
+}
+
+QWidget* KLDDeviceSelectionViewController::window() const
+{
+    if (view() && view()->window())
+        return view()->window();
+    return parent() && parent()->view() ? parent()->view()->window() : nullptr;
+}
+
+// Installation.
+
+void KLDDeviceSelectionViewController::didInstall()
+{
+    application_ = KLDDeviceListApplication::shared();
+    if (!application_ || !representation_)
+        return;
+    dataSource_ = application_->deviceSelection() ? &application_->deviceSelection()->dataSource() : nullptr;
+    representation_->setDelegate(this);
+    representation_->setDataSource(dataSource_);
+    smartGroupsManager_ = application_->smartGroupsManager();
+    if (smartGroupsManager_)
+        smartGroupsManager_->update();
+    representation_->setSmartGroupsManager(smartGroupsManager_);
+    representation_->setRevealAddedDevices([this] {
+        const void* active = application_ ? application_->activeUtilityWindowController() : nullptr;
+        return active && active == utilityWindowController() && !application_->utilityWindowHasDevice(active);
+    });
+    restoreSortByMode();
+    startObserving();
+    representation_->restoreRepresentationState();
+    validateControls();
+}
+
+void KLDDeviceSelectionViewController::willUninstall()
+{
+    stopObserving();
+    if (representation_) {
+        representation_->setDelegate(nullptr);
+        representation_->setDataSource(nullptr);
+        representation_->setSmartGroupsManager(nullptr);
+        representation_->setRevealAddedDevices({});
+    }
+    dataSource_ = nullptr;
+    smartGroupsManager_ = nullptr;
+}
+
+void KLDDeviceSelectionViewController::startObserving()
+{
+    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
+    const auto behaviour = CFNotificationSuspensionBehaviorDeliverImmediately;
+    if (dataSource_) {
+        CFNotificationCenterAddObserver(center, this, ListDidChange,
+                                        ListCFString(kKLDDeviceDataSourceDeviceListDidChangeNotification), dataSource_,
+                                        behaviour);
+        CFNotificationCenterAddObserver(center, this, DidAdd, ListCFString(kKLDDeviceDataSourceDidAddDeviceNotification),
+                                        dataSource_, behaviour);
+        CFNotificationCenterAddObserver(center, this, DidRemove,
+                                        ListCFString(kKLDDeviceDataSourceDidRemoveDeviceNotification), dataSource_, behaviour);
+        CFNotificationCenterAddObserver(center, this, AvailabilityDidChange,
+                                        ListCFString(kKLDDeviceDataSourceAvailabilityDidChangeNotification), dataSource_,
+                                        behaviour);
+    }
+    windowController_ = utilityWindowController();
+    if (windowController_) {
+        CFNotificationCenterAddObserver(center, this, WindowDidSelect,
+                                        ListCFString(kKLDUtilityWindowControllerDidSelectDeviceNotification),
+                                        windowController_, behaviour);
+        CFNotificationCenterAddObserver(center, this, WindowFailedToSelect,
+                                        ListCFString(kKLDUtilityWindowControllerFailedToSelectDeviceNotification),
+                                        windowController_, behaviour);
+    }
+    observing_ = true;
+}
+
+void KLDDeviceSelectionViewController::stopObserving()
+{
+    if (!observing_)
+        return;
+    observing_ = false;
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
+}
+
+// Selection.
+
+void KLDDeviceSelectionViewController::selectItem(const KLDDeviceListItemRef& item)
+{
+    if (!representation_)
+        return;
+    KLDRepresentationDelegate* delegate = representation_->delegate();
+    representation_->setDelegate(nullptr);
+    representation_->selectItem(item);
+    representation_->setDelegate(delegate);
+    validateControls();
+}
+
+void KLDDeviceSelectionViewController::updateItem(const KLDDeviceListItemRef& item)
+{
+    if (!representation_)
+        return;
+    KLDRepresentationDelegate* delegate = representation_->delegate();
+    representation_->setDelegate(nullptr);
+    if (item)
+        representation_->updateItem(item);
+    else
+        representation_->updateAllItems();
+    representation_->setDelegate(delegate);
+    validateControls();
+}
+
+void KLDDeviceSelectionViewController::restoreSelectedItem()
+{
+    selectItem(selectedItem_);
+    tempSelectedItem_.reset();
+}
+
+void KLDDeviceSelectionViewController::clearSelection()
+{
+    selectedItem_.reset();
+    selectItem(nullptr);
+    tempSelectedItem_.reset();
+}
+
+std::optional<KLDDeviceInfo> KLDDeviceSelectionViewController::dataSourceDeviceForDevice(
+    const KLDDeviceInfo& device) const
+{
+    const std::optional<std::size_t> index = dataSource_ ? dataSource_->indexOfDevice(device) : std::nullopt;
+    if (!index)
+        return std::nullopt;
+    return dataSource_->deviceAtIndex(*index);
+}
+
+void KLDDeviceSelectionViewController::representationControllerDidSelectItem(KLDRepsesentationController*,
+                                                                             const KLDDeviceListItemRef& item)
+{
+    Selection selection;
+    if (item && item->kind == KLDDeviceListItem::kSmartGroupDevice && item->member) {
+        selection.device = item->member->deviceInfo();
+        const KLDSmartGroupRef group =
+            smartGroupsManager_ ? smartGroupsManager_->smartGroupForSmartGroupDevice(item->member.get()) : nullptr;
+        if (group)
+            selection.smartGroup = group->name();
+    } else if (ListIsDevice(item)) {
+        selection.device = item->device;
+    }
+    tempSelectedItem_ = item;
+    pendingSelections_.push_back(std::move(selection));
+    performPostponedAction(objc::sel_registerName("performDidSelectDeviceNotification:"), nullptr, nullptr);
+    validateControls();
+}
+
+void KLDDeviceSelectionViewController::performDidSelectDeviceNotification(objc::Object*)
+{
+    if (pendingSelections_.empty())
+        return;
+    Selection selection = std::move(pendingSelections_.front());
+    pendingSelections_.pop_front();
+    postDidSelectDevice(selection);
+}
+
+void KLDDeviceSelectionViewController::postDidSelectDevice(const Selection& selection)
+{
+    const void* object = utilityWindowController();
+    if (!object)
+        return;
+    __CFOwner<CFMutableDictionaryRef> userInfo;
+    if (selection.device) {
+        userInfo = __CFOwner<CFMutableDictionaryRef>(
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        __CFOwner<CFDictionaryRef> record(KLDCreateDeviceRecordDictionary(*selection.device));
+        CFDictionarySetValue(userInfo, ListCFString(kKLDDeviceUserInfoKey), record);
+        if (!selection.smartGroup.empty())
+            CFDictionarySetValue(userInfo, ListCFString(kKLDLaunchOptionSmartGroupNameKey), ListCFString(selection.smartGroup));
+    }
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), ListCFString(kDidSelectDeviceNotification),
+                                         object, userInfo, true);
+}
+
+void KLDDeviceSelectionViewController::couldNotPerformPostponedAction(objc::SEL action, objc::Object*)
+{
+    if (action == objc::sel_registerName("performDidSelectDeviceNotification:")) {
+        if (!pendingSelections_.empty())
+            pendingSelections_.pop_front();
+        restoreSelectedItem();
+    }
+    if (action == objc::sel_registerName("performRemoveSelectedDevice:") && !pendingRemovals_.empty())
+        pendingRemovals_.pop_front();
+}
+
+void KLDDeviceSelectionViewController::utilityWindowControllerDidSelectDevice(CFDictionaryRef userInfo)
+{
+    const void* record = userInfo ? CFDictionaryGetValue(userInfo, ListCFString(kKLDDeviceUserInfoKey)) : nullptr;
+    const std::optional<KLDDeviceInfo> device = KLDDeviceOfRecordDictionary(record);
+    if (device && tempSelectedItem_) {
+        const std::optional<KLDDeviceInfo> listed = dataSourceDeviceForDevice(*device);
+        if (!listed) {
+            clearSelection();
+            return;
+        }
+        const KLDDeviceInfo* chosen = tempSelectedItem_->deviceOf();
+        if (chosen && chosen->isEqual(*listed)) {
+            selectedItem_ = std::exchange(tempSelectedItem_, nullptr);
+            validateControls();
+        }
+        return;
+    }
+    if (device) {
+        // The window chose the device itself (a launch event, a restored
+        // window): the smart group it was chosen through, if any.
+        const void* options = userInfo ? CFDictionaryGetValue(userInfo, CFSTR("LaunchOptions")) : nullptr;
+        std::string group = options && CFGetTypeID(options) == CFDictionaryGetTypeID()
+            ? ListStringValue(static_cast<CFDictionaryRef>(options), CFSTR("SmartGroupName"))
+            : std::string();
+        if (group.empty())
+            group = ListStringValue(userInfo, CFSTR("SmartGroupName"));
+        selectDevice(*device, group);
+        tempSelectedItem_.reset();
+        return;
+    }
+    const KLDDeviceListItemRef shown = representation_ ? representation_->selectedItem() : nullptr;
+    if (!shown || !shown->deviceOf()) {
+        selectedItem_ = shown;
+        tempSelectedItem_.reset();
+        validateControls();
+    } else {
+        clearSelection();
+    }
+}
+
+void KLDDeviceSelectionViewController::utilityWindowControllerFailedToSelectDevice()
+{
+    restoreSelectedItem();
+}
+
+void KLDDeviceSelectionViewController::selectDevice(const KLDDeviceInfo& device, const std::string& smartGroup)
+{
+    if (!representation_)
+        return;
+    KLDDeviceListItemRef target;
+    if (!smartGroup.empty() && smartGroupsManager_)
+        if (const KLDSmartGroupRef group = smartGroupsManager_->smartGroupWithName(smartGroup))
+            if (const KLDSmartGroupDeviceRef member = group->smartGroupDeviceForDeviceInfo(device))
+                target = representation_->itemForMember(member);
+    if (!target)
+        if (const std::optional<KLDDeviceInfo> listed = dataSourceDeviceForDevice(device))
+            target = representation_->itemForDevice(*listed);
+    if (!target)
+        return;
+    selectItem(target);
+    selectedItem_ = representation_->selectedItem();
+    validateControls();
+}
+
+// Removing.
+
+void KLDDeviceSelectionViewController::removeSelectedItem()
+{
+    const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
+    if (ListIsDevice(selected) && selected->device) {
+        // The button and the menu are off for such a device; a call that
+        // comes anyway removes nothing.
+        if (KLDDeviceHasLivePrintQueue(*selected->device))
+            return;
+        pendingRemovals_.push_back(*selected->device);
+        performPostponedAction(objc::sel_registerName("performRemoveSelectedDevice:"), nullptr, nullptr);
+    } else if (ListIsSmartGroup(selected)) {
+        performRemoveSmartGroup(selected->group);
+    }
+    validateControls();
+}
+
+void KLDDeviceSelectionViewController::representationControllerWantsToRemoveItem(KLDRepsesentationController*,
+                                                                                 const KLDDeviceListItemRef& item)
+{
+    performRemoveItem(item);
+}
+
+void KLDDeviceSelectionViewController::performRemoveItem(const KLDDeviceListItemRef& item)
+{
+    // The outline refuses to drag or remove a device with a live queue.
+    if (ListIsDevice(item) && item->device && dataSource_) {
+        const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
+        const KLDDeviceInfo* shown = selected ? selected->deviceOf() : nullptr;
+        if (!shown || !shown->isEqual(*item->device)) {
+            KLDRemoveDevicesAndNotify(*dataSource_, {*item->device});
+            return;
+        }
+        pendingRemovals_.push_back(*item->device);
+        performPostponedAction(objc::sel_registerName("performRemoveSelectedDevice:"), nullptr, nullptr);
+    } else if (ListIsSmartGroup(item)) {
+        performRemoveSmartGroup(item->group);
+    }
+}
+
+void KLDDeviceSelectionViewController::performRemoveSelectedDevice(objc::Object*)
+{
+    if (pendingRemovals_.empty())
+        return;
+    const KLDDeviceInfo device = std::move(pendingRemovals_.front());
+    pendingRemovals_.pop_front();
+    if (dataSource_)
+        KLDRemoveDevicesAndNotify(*dataSource_, {device});
+    postDidSelectDevice({});
+}
+
+void KLDDeviceSelectionViewController::performRemoveSmartGroup(const KLDSmartGroupRef& group)
+{
+    if (!smartGroupsManager_ || !group)
+        return;
+    const std::optional<std::size_t> index = smartGroupsManager_->indexOfSmartGroup(group.get());
+    if (!index)
+        return;
+    smartGroupsManager_->removeSmartGroupAtIndex(*index);
+    updateItem(representation_->smartGroupsGroup());
+}
+
+// Smart groups.
+
+void KLDDeviceSelectionViewController::newSmartGroup()
+{
+    openEditor(nullptr);
+}
+
+void KLDDeviceSelectionViewController::editSmartGroup()
+{
+    const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
+    if (ListIsSmartGroup(selected))
+        openEditor(selected->group);
+}
+
+void KLDDeviceSelectionViewController::openEditor(const KLDSmartGroupRef& group)
+{
+    const KLDSmartGroupEditorOpener& opener = KLDSmartGroupEditorOpenerFunction();
+    if (!opener) {
+        KLDLog("No smart group editor is available");
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    opener(window(), group, [this, alive, group](std::optional<KLDSmartGroupEditorResult> result) {
+        if (result && !alive.expired())
+            smartGroupWindowControllerDidFinish(group, *result);
+    });
+}
+
+void KLDDeviceSelectionViewController::smartGroupWindowControllerDidFinish(const KLDSmartGroupRef& edited,
+                                                                          const KLDSmartGroupEditorResult& result)
+{
+    if (!smartGroupsManager_)
+        return;
+    std::optional<std::size_t> index;
+    if (edited) {
+        index = smartGroupsManager_->indexOfSmartGroup(edited.get());
+        if (!index)
+            return;
+    }
+    // The name asked for, unless another group has it: then the first of
+    // "name 1", "name 2"... that no group has.
+    std::string name = result.name;
+    const KLDSmartGroupRef holder = smartGroupsManager_->smartGroupWithName(name);
+    if (holder && holder != edited) {
+        const std::size_t most = smartGroupsManager_->numberOfSmartGroups() + 1;
+        for (std::size_t n = 1; n <= most; ++n) {
+            const std::string candidate = result.name + " " + std::to_string(n);
+            if (!smartGroupsManager_->smartGroupWithName(candidate)) {
+                name = candidate;
+                break;
+            }
+        }
+    }
+    const KLDSmartGroupRef group = KLDSmartGroupsManager::smartGroupWithName(name, result.rules, result.matchStyle);
+    const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
+    const bool wasSelected = edited && ListIsSmartGroup(selected) && selected->group == edited;
+    if (edited)
+        smartGroupsManager_->replaceSmartGroupAtIndex(*index, group);
+    else
+        smartGroupsManager_->addSmartGroup(group);
+    smartGroupsManager_->update();
+    updateItem(representation_->smartGroupsGroup());
+    if (wasSelected)
+        selectItem(representation_->itemForSmartGroup(group));
+}
+
+// The list's changes.
+
+void KLDDeviceSelectionViewController::deviceDataSourceDidAddDevice(CFDictionaryRef userInfo)
+{
+    if (smartGroupsManager_)
+        smartGroupsManager_->update();
+    updateItem(representation_->smartGroupsGroup());
+    representation_->deviceDataSourceDidAddDevice(KLDDevicesOfNotification(userInfo));
+}
+
+void KLDDeviceSelectionViewController::deviceDataSourceDidRemoveDevice()
+{
+    if (smartGroupsManager_)
+        smartGroupsManager_->update();
+    updateItem(representation_->smartGroupsGroup());
+}
+
+void KLDDeviceSelectionViewController::deviceDataSourceAvailabilityDidChange()
+{
+    // The status images follow.
+    if (representation_ && representation_->outlineView())
+        representation_->outlineView()->viewport()->update();
+}
+
+void KLDDeviceSelectionViewController::deviceDataSourceDeviceListDidChange()
+{
+    updateItem(nullptr);
+}
+
+// Sorting.
+
+void KLDDeviceSelectionViewController::restoreSortByMode()
+{
+    appkit::NSUserDefaults* defaults = application_ ? application_->userDefaults() : nullptr;
+    const std::vector<KLDSortDescriptor> stored =
+        defaults ? KLDStoredDeviceSortDescriptors(*defaults) : std::vector<KLDSortDescriptor>{};
+    for (const KLDSortDescriptor& descriptor : stored) {
+        if (descriptor.key == "name" || descriptor.key == "availability") {
+            currentSortBy_ = descriptor.key == "name" ? kSortByName : kSortByAvailability;
+            // The list keeps the order it is stored with.
+            if (dataSource_ && KLDSortDeviceDataSource(*dataSource_, stored))
+                updateItem(nullptr);
+            return;
+        }
+    }
+    currentSortBy_ = kSortByAvailability;
+    performSortBy();
+}
+
+void KLDDeviceSelectionViewController::sortBy(long tag)
+{
+    currentSortBy_ = tag;
+    performSortBy();
+}
+
+void KLDDeviceSelectionViewController::performSortBy()
+{
+    const KLDSortDescriptor name{"name", true};
+    const KLDSortDescriptor availability{"availability", false};
+    std::vector<KLDSortDescriptor> descriptors;
+    if (currentSortBy_ == kSortByName)
+        descriptors = {name, availability};
+    else if (currentSortBy_ == kSortByAvailability)
+        descriptors = {availability, name};
+    if (appkit::NSUserDefaults* defaults = application_ ? application_->userDefaults() : nullptr)
+        KLDStoreDeviceSortDescriptors(*defaults, descriptors);
+    if (dataSource_)
+        KLDSortDeviceDataSource(*dataSource_, descriptors);
+    if (smartGroupsManager_)
+        smartGroupsManager_->update();
+    updateItem(nullptr);
+}
+
+// Controls and menus.
+
+bool KLDDeviceSelectionViewController::validateRemoveSelectedItem() const
+{
+    const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
+    if (ListIsSmartGroup(selected))
+        return true;
+    return ListIsDevice(selected) && selected->device && !KLDDeviceHasLivePrintQueue(*selected->device);
+}
+
+void KLDDeviceSelectionViewController::validateControls()
+{
+    if (removeButton_)
+        removeButton_->setEnabled(validateRemoveSelectedItem());
+}
+
+bool KLDDeviceSelectionViewController::validateMenuItem(QAction* item) const
+{
+    const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
+    const QString action = item->data().toString();
+    const int tag = appkit::Tag(item);
+    if (action == QStringLiteral("editSmartGroup:") ||
+        (action == QStringLiteral("removeSelectedItem:") && tag == kRemoveSmartGroupTag))
+        return ListIsSmartGroup(selected) && !ListIsSmartGroup(tempSelectedItem_);
+    if (action == QStringLiteral("removeSelectedItem:") && tag == kRemoveDeviceTag) {
+        if (!ListIsDevice(selected) || ListIsDevice(tempSelectedItem_) || !selected->device ||
+            KLDDeviceHasLivePrintQueue(*selected->device))
+            return false;
+        QWidget* shown = window();
+        return shown && !appkit::AttachedSheet(shown) && (shown->isVisible() || shown->isMinimized());
+    }
+    if (action == QStringLiteral("sortBy:")) {
+        item->setCheckable(true);
+        item->setChecked(tag == currentSortBy_);
+    }
+    return true;
+}
+
+void KLDDeviceSelectionViewController::setupItemsInDevicesMenu(QMenu* menu)
+{
+    auto add = [menu](const char* title, const char* action, std::function<void()> run,
+                            const QString& key = {}, int tag = 0) {
+        QAction* item = appkit::AddMenuItem(menu, ListLocalized(title), std::move(run), key, appkit::NSCommandKeyMask, tag);
+        item->setData(QString::fromLatin1(action));
+        return item;
+    };
+    add("DevicesMenuAddDevicesItemTitle", "addDevicesUsingDiscoveryWindow:", [this] { addDevicesUsingDiscoveryWindow(); },
+        QStringLiteral("n"));
+    add("DevicesMenuRemoveDeviceItemTitle", "removeSelectedItem:", [this] { removeSelectedItem(); }, {},
+        kRemoveDeviceTag);
+    menu->addSeparator();
+    add("DevicesMenuNewSmartGroupItemTitle", "newSmartGroup:", [this] { newSmartGroup(); });
+    add("DevicesMenuEditSmartGroupItemTitle", "editSmartGroup:", [this] { editSmartGroup(); });
+    add("DevicesMenuRemoveSmartGroupItemTitle", "removeSelectedItem:", [this] { removeSelectedItem(); }, {},
+        kRemoveSmartGroupTag);
+    appkit::SetMenuValidator(menu, [this](QAction* item) { return validateMenuItem(item); });
+}
+
+QMenu* KLDDeviceSelectionViewController::contextMenu()
+{
+    if (contextMenu_)
+        return contextMenu_.get();
+    contextMenu_ = std::make_unique<QMenu>();
+    setupItemsInDevicesMenu(contextMenu_.get());
+    contextMenu_->addSeparator();
+    QAction* sortItem = contextMenu_->addAction(ListLocalized("DevicesMenuSortByItemTitle"));
+    appkit::SetTag(sortItem, kSortByTag);
+    auto* sortMenu = new QMenu(contextMenu_.get());
+    for (const auto& [title, tag] : {std::pair{"DevicesMenuNameItemTitle", kSortByName},
+                                     std::pair{"DevicesMenuAvailabilityItemTitle", kSortByAvailability}}) {
+        const long mode = tag;
+        QAction* item = appkit::AddMenuItem(sortMenu, ListLocalized(title), [this, mode] { sortBy(mode); }, {},
+                                            appkit::NSCommandKeyMask, static_cast<int>(tag));
+        item->setData(QStringLiteral("sortBy:"));
+    }
+    appkit::SetMenuValidator(sortMenu, [this](QAction* item) { return validateMenuItem(item); });
+    sortItem->setMenu(sortMenu);
+    return contextMenu_.get();
+}
+
+QMenu* KLDDeviceSelectionViewController::representationControllerMenuForItem(KLDRepsesentationController*,
+                                                                             const KLDDeviceListItemRef&)
+{
+    return contextMenu();
+}
+
+void KLDDeviceSelectionViewController::addDevicesUsingDiscoveryWindow()
+{
+    // The discovery window belongs to the device selection; where it is
+    // not available nothing opens.
+    KLDLog("No discovery window is available");
+}
+
+namespace {
+
+OBJC_REGISTER_CLASS(
+    gKLDDeviceSelectionViewController,
+    {"KLDDeviceSelectionViewController",
+     "KLDBaseViewController",
+     []() -> objc::Object* { return new KLDDeviceSelectionViewController; },
+     {},
+     {objc::Method<&KLDDeviceSelectionViewController::performDidSelectDeviceNotification>(
+          "performDidSelectDeviceNotification:"),
+      objc::Method<&KLDDeviceSelectionViewController::performRemoveSelectedDevice>("performRemoveSelectedDevice:")}});
+
+}  // namespace

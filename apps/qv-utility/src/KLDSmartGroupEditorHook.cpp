@@ -1,0 +1,23 @@
+#include "KLDSmartGroupEditorHook.h"
+
+#include <utility>
+
+namespace {
+
+KLDSmartGroupEditorOpener& Opener()
+{
+    static KLDSmartGroupEditorOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+void KLDSetSmartGroupEditorOpener(KLDSmartGroupEditorOpener opener)
+{
+    Opener() = std::move(opener);
+}
+
+const KLDSmartGroupEditorOpener& KLDSmartGroupEditorOpenerFunction()
+{
+    return Opener();
+}

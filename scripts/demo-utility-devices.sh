@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Demonstration: the devices pane of the utility's window. Three simulated
+# disc printers (trv-disc-printer-sim) serve loopback ports; a private
+# scheduler holds two of them as socket://127.0.0.1:PORT/ queues ("Disc
+# Lab" and "Disc Office"); the user's defaults hold a smart group "Queued
+# printers" (Address contains the first printer's ":PORT/", or the
+# second's, or the connection is USB) with the smart groups expanded. Under a virtual X server the launcher hands the
+# utility the two queues and the third printer's URI; the first printer
+# then stops answering. The picture (utility-devices.png) shows the pane:
+# the printers group with each device's status image (green: answers,
+# grey: does not; the white tray: a print queue here; the selected row's
+# ring), the smart-groups group and the group's two members; beside it the
+# tasks pane of the selected printer (with the disc task when it is built).
+#   demo-utility-devices.sh BUILD-DIR OUT-FOLDER
+# Then the group's context menu opens the smart-group editor on it with its
+# three rules (utility-devices-editor.png).
+# Needs root (the scheduler), a build with tests (the simulator and the
+# core's test plug-in of connection type "IP"), Xvfb, twm, xdotool,
+# xwininfo and xwd (scripts/setup-deps.sh); run it where port 8631 is free
+# (bash /work/wt/netns.sh ... on the shared machine).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tree=$(cd "$here/.." && pwd)
+
+if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
+  [ $# -eq 2 ] || { echo "usage: demo-utility-devices.sh BUILD-DIR OUT-FOLDER" >&2; exit 2; }
+  build=$(cd "$1" && pwd)
+  out=$(realpath -m "$2")
+  for program in "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
+    "$build/testsupport/trv-disc-printer-sim" \
+    "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice"; do
+    [ -e "$program" ] || { echo "demo-utility-devices: build $program first" >&2; exit 2; }
+  done
+  for tool in Xvfb twm xdotool xwininfo xwd lpadmin; do
+    command -v "$tool" >/dev/null || { echo "demo-utility-devices: $tool missing (scripts/setup-deps.sh)" >&2; exit 2; }
+  done
+  mkdir -p "$out"
+  export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
+  ppd=$tree/apps/kldcommonlib/tests/queues/plain.ppd
+  exec bash "$tree/testsupport/cupsd/private-cupsd.sh" --queue unused --filter /bin/true --ppd "$ppd" -- bash "$0"
+fi
+build=$TRV_DEMO_BUILD
+out=$TRV_DEMO_OUT
+
+work=$(mktemp -d /tmp/trv-demo-utility-devices.XXXXXX)
+xvfb_pid="" wm_pid="" utility_pid=""
+simulators=()
+stop() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true; }
+cleanup() {
+  stop "$utility_pid"
+  for pid in "${simulators[@]}"; do stop "$pid"; done
+  stop "$wm_pid"
+  stop "$xvfb_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The printers: each prints its URI first.
+uris=()
+for serial in 1 2 3; do
+  cat > "$work/scenario$serial.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>device-id</key><string>MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO$serial;S:0080c980810000000C180024082C00220;</string></dict></plist>
+PLIST
+  "$build/testsupport/trv-disc-printer-sim" "$work/scenario$serial.plist" > "$work/simulator$serial.out" &
+  simulators+=($!)
+  for _ in $(seq 50); do [ -s "$work/simulator$serial.out" ] && break; sleep 0.1; done
+  uri=$(head -1 "$work/simulator$serial.out")
+  case "$uri" in socket://127.0.0.1:*/) ;; *) echo "demo-utility-devices: simulator $serial did not start" >&2; exit 1 ;; esac
+  uris+=("$uri")
+done
+
+# Two of them as print queues (a stub backend: the scheduler refuses a
+# scheme it has no backend for, and nothing is printed here).
+printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/socket"
+chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/socket"
+lpadmin -p disclab -E -v "${uris[0]}" -D 'Disc Lab'
+lpadmin -p discoffice -E -v "${uris[1]}" -D 'Disc Office'
+
+# The applications folder as installed.
+apps=$work/Applications
+utility="$apps/QV Utility.app/Contents"
+mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$utility/MacOS" "$utility/Resources/en.lproj"
+cp "$build/apps/tools/BrisvoldLauncher" "$apps/BrisvoldLauncher.app/Contents/MacOS/"
+cp "$build/apps/qv-utility/qv-utility" "$utility/MacOS/QV Utility"
+cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$tree/data/Utility/ModelConfigurations.plist" \
+  "$tree"/apps/qv-utility/resources/images/*.png "$utility/Resources/"
+cp "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
+cp -r "$tree/data/Utility/TRVPU Plugins" "$apps/"
+# The model's task, when it is built.
+task="$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin"
+[ -d "$task" ] && cp -r "$task" "$apps/TRVPU Plugins/"
+cat > "$utility/Info.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.QVUtility</string><key>CFBundleExecutable</key><string>QV Utility</string><key>CFBundleName</key><string>QV Utility</string><key>CoreCompatibility</key><string>KLDCore-1</string></dict></plist>
+PLIST
+
+# The user's defaults: the stored smart group, its group rows expanded.
+mkdir -m 0700 "$work/runtime"
+mkdir -p "$work/home/.config"
+cat > "$work/home/.config/com.qv.QVUtility.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>NotFirstLaunch</key><true/>
+<key>NSOutlineView Items DevicesOutlineRepresentationState</key>
+<array><string>0</string><string>1</string><string>2:Queued printers</string></array>
+<key>SmartGroups</key><array><dict>
+<key>SmartGroupName</key><string>Queued printers</string>
+<key>SmartGroupRulesMatchStyle</key><integer>1</integer>
+<key>SmartGroupRules</key><array>
+<dict><key>SmartGroupRuleProperty</key><integer>2</integer><key>SmartGroupRuleCriterion</key><integer>0</integer>
+<key>SmartGroupRuleValueType</key><integer>-1</integer><key>SmartGroupRuleValue</key><string>${uris[0]#socket://127.0.0.1}</string></dict>
+<dict><key>SmartGroupRuleProperty</key><integer>2</integer><key>SmartGroupRuleCriterion</key><integer>0</integer>
+<key>SmartGroupRuleValueType</key><integer>-1</integer><key>SmartGroupRuleValue</key><string>${uris[1]#socket://127.0.0.1}</string></dict>
+<dict><key>SmartGroupRuleProperty</key><integer>3</integer><key>SmartGroupRuleCriterion</key><integer>2</integer>
+<key>SmartGroupRuleValueType</key><integer>0</integer><key>SmartGroupRuleValue</key><string></string></dict>
+</array></dict></array>
+</dict></plist>
+PLIST
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+unset QT_QPA_PLATFORM XDG_CONFIG_HOME
+# An ASan build: the system libraries' own leaks (fontconfig, D-Bus) are
+# not the programs'.
+export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' > "$work/twmrc"
+twm -display "$display" -f "$work/twmrc" 2>/dev/null &
+wm_pid=$!
+sleep 1
+
+shoot() { xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$out/$1"; }
+launcher="$apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher"
+
+"$launcher" -qid disclab
+window=$(timeout 30 xdotool search --sync --onlyvisible --class "QV Utility|qv-utility|QV" | head -1)
+utility_pid=$(xdotool getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")
+sleep 3
+"$launcher" -qid discoffice
+sleep 3
+"$launcher" -uri "${uris[2]}"
+sleep 3
+xdotool windowmove "$window" 40 30
+# The first printer stops answering: the reachability check (every five
+# seconds) greys its row.
+stop "${simulators[0]}"
+sleep 12
+shoot utility-devices.png
+
+# The group's row: its context menu, Edit Smart Group (the third item the
+# keys reach; Remove Device is off for a group): the editor with the
+# group's three rules.
+xdotool mousemove ${TRV_DEMO_GROUP_ROW:-140 170}
+sleep 1
+xdotool click 1
+sleep 1
+xdotool click 3
+sleep 1
+xdotool key Down Down Down Return
+sleep 3
+# The editor, in full view.
+editor=$(xdotool getactivewindow 2>/dev/null || true)
+[ -n "$editor" ] && [ "$editor" != "$window" ] && xdotool windowmove "$editor" 300 120
+sleep 1
+shoot utility-devices-editor.png
+xdotool key Escape
+echo "demo-utility-devices: window \"$(xdotool getwindowname "$window")\"; pictures in $out"
