@@ -153,21 +153,22 @@ sleep 4
 xdotool mousemove --window "$selector" 200 63 click 1
 sleep 2
 shot "$selector" "$TRV_DEMO_OUT/classic-selector-queue.png"
-# Launch stays disabled here: it waits for a USB printer the selector has
-# found on the bus, and no printer-browsing plug-in finds USB printers yet.
-# The utility reopens the queue's printer from its recent printers instead,
-# 5 s after it starts.
-kill "$selector_pid" 2>/dev/null || true
-wait "$selector_pid" 2>/dev/null || true
-cat > "$XDG_CONFIG_HOME/com.qv.UtilityClassic.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>Recent Printers</key><array><dict>
-<key>name</key><string>Disc printer (USB)</string><key>address</key><string>usb://Varnholt/Quenby?serial=DEMO1</string>
-<key>QID</key><string>discusb</string><key>lastVisit</key><real>1</real></dict></array></dict></plist>
-PLIST
-"$classic/Contents/MacOS/qv-utility-classic" &
-pids+=($!)
+# The print system asks for the queue's utility: a reopen request naming
+# the queue ("prdt"). The selector finds the queue's row, starts the utility
+# with the printer's address and quits.
+python3 - "$XDG_RUNTIME_DIR/trv-launch/com.qv.PrinterSelector.sock" discusb <<'SEND'
+import socket, struct, sys
+queue = sys.argv[2].encode()
+event = b"TRVE\x01" + b"aevtrapp" + struct.pack(">H", 1) + b"prdtutf8" + struct.pack(">I", len(queue)) + queue
+with socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET) as s:
+    s.connect(sys.argv[1])
+    s.send(event)
+SEND
+status=0
+timeout 20 tail --pid="$selector_pid" -f /dev/null || status=$?
+[ "$status" -eq 0 ] || { echo "demo-utility-classic: the selector did not hand the queue over" >&2; exit 1; }
 utility=$(timeout 60 xdotool search --sync --onlyvisible --class '^qv-utility-classic$' | head -1)
+pids+=("$(xdotool getwindowpid "$utility")")
 xdotool windowmove "$utility" 40 40
 sleep 4
 shot "$utility" "$TRV_DEMO_OUT/classic-window.png"
