@@ -66,7 +66,10 @@ lpadmin -p discusb -E -v 'usb://Varnholt/Quenby?serial=DEMO1' -D 'Disc printer (
 lpstat -v discusb
 
 # The simulated printer: idle with black at 75 % and colour at 20 %, then
-# (once its first device IDs are used up) out of black ink.
+# (once its first device IDs are used up, some 30 s of polls) out of black
+# ink. Its bulk reads answer the disc task's questions, in the order it
+# asks them: the print offsets (device units), the clipping diameters and
+# the factory offsets.
 idle='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c980810000000C180024B82C00214;'
 out='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c9808100001A0C187020082C00264;'
 {
@@ -75,8 +78,15 @@ out='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c9808100001A0C187020082C
   echo '<key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>7</integer>'
   echo '<key>Manufacturer</key><string>Varnholt</string><key>Product</key><string>Quenby</string>'
   echo '<key>SerialNumber</key><string>DEMO1</string><key>DeviceIDs</key><array>'
-  for _ in $(seq 6); do echo "<string>$idle</string>"; done
+  for _ in $(seq 14); do echo "<string>$idle</string>"; done
   echo "<string>$out</string></array>"
+  echo '<key>Reads</key><array>'
+  for answer in $'@PJL INQUIRE DISCOFFSETS\r\nTOP=47\r\nLEFT=-28\r\n\f' \
+    $'@PJL INQUIRE DISCDIAMETERS\r\nINNER=230\r\nOUTER=1170\r\n\f' \
+    $'@PJL INQUIRE DISCFACTORYOFFSETS\r\nTOP=0\r\nLEFT=0\r\n\f'; do
+    echo "<dict><key>Data</key><data>$(printf '%s' "$answer" | base64 -w0)</data></dict>"
+  done
+  echo '</array>'
   echo '<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer>'
   echo '<key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>'
   echo '<key>Endpoints</key><array><dict><key>Address</key><integer>129</integer></dict>'
