@@ -5,12 +5,14 @@
 # of the model "Quenby"); the utility and the printer selector run from an
 # applications folder as installed, beside a model database that names the
 # utility for "Quenby". The selector lists the queue (its Launch waits for
-# the printer on the bus, which no browsing plug-in finds); the utility
-# reopens the queue's printer from its recent printers. The simulated
-# printer (TRV_USB_SCENARIO) is idle at first, then runs out of black ink.
+# the printer on the bus, which no browsing plug-in finds); the print
+# system's request for the queue's utility makes it start the utility for
+# the queue's printer. The simulated printer (TRV_USB_SCENARIO) is idle at
+# first, then runs out of black ink.
 # Screenshots: the selector with the queue chosen, the utility's window
-# (menu bar, task list by group, the disc task, the status and supply
-# lines) and the status alert for the critical state; then, started with
+# (menu bar, task list by group, the disc task with the printer's settings,
+# the status and supply lines) and the status alert for the critical state;
+# the same window out of ink; then, started with
 # no printer to reopen, the utility hands over to the selector after 5 s
 # (printed, and the selector's picture).
 #   demo-utility-classic.sh BUILD-DIR OUT-FOLDER
@@ -66,7 +68,7 @@ lpadmin -p discusb -E -v 'usb://Varnholt/Quenby?serial=DEMO1' -D 'Disc printer (
 lpstat -v discusb
 
 # The simulated printer: idle with black at 75 % and colour at 20 %, then
-# (once its first device IDs are used up, some 30 s of polls) out of black
+# (once its first device IDs are used up, about a minute of polls) out of black
 # ink. Its bulk reads answer the disc task's questions, in the order it
 # asks them: the print offsets (device units), the clipping diameters and
 # the factory offsets.
@@ -78,13 +80,14 @@ out='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c9808100001A0C187020082C
   echo '<key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>7</integer>'
   echo '<key>Manufacturer</key><string>Varnholt</string><key>Product</key><string>Quenby</string>'
   echo '<key>SerialNumber</key><string>DEMO1</string><key>DeviceIDs</key><array>'
-  for _ in $(seq 14); do echo "<string>$idle</string>"; done
+  for _ in $(seq 30); do echo "<string>$idle</string>"; done
   echo "<string>$out</string></array>"
   echo '<key>Reads</key><array>'
   for answer in $'@PJL INQUIRE DISCOFFSETS\r\nTOP=47\r\nLEFT=-28\r\n\f' \
     $'@PJL INQUIRE DISCDIAMETERS\r\nINNER=230\r\nOUTER=1170\r\n\f' \
     $'@PJL INQUIRE DISCFACTORYOFFSETS\r\nTOP=0\r\nLEFT=0\r\n\f'; do
     echo "<dict><key>Data</key><data>$(printf '%s' "$answer" | base64 -w0)</data></dict>"
+    echo '<dict><key>Timeout</key><true/></dict>'  # the answer ends: the channel's read returns it
   done
   echo '</array>'
   echo '<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer>'
@@ -180,12 +183,14 @@ timeout 20 tail --pid="$selector_pid" -f /dev/null || status=$?
 utility=$(timeout 60 xdotool search --sync --onlyvisible --class '^qv-utility-classic$' | head -1)
 pids+=("$(xdotool getwindowpid "$utility")")
 xdotool windowmove "$utility" 40 40
-sleep 4
+# The disc task reads the printer's settings (each answer ends in a read
+# that waits out its time-out, 3 s).
+sleep 26
 shot "$utility" "$TRV_DEMO_OUT/classic-window.png"
 
 # The printer runs out of black ink: the status alert.
 alert=""
-for _ in $(seq 120); do
+for _ in $(seq 240); do
   alert=$(xdotool search --onlyvisible --class '^qv-utility-classic$' 2>/dev/null | grep -vx "$utility" | head -1 || true)
   [ -n "$alert" ] && break
   sleep 0.5
