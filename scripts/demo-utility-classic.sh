@@ -5,12 +5,14 @@
 # of the model "Quenby"); the utility and the printer selector run from an
 # applications folder as installed, beside a model database that names the
 # utility for "Quenby". The selector lists the queue (its Launch waits for
-# the printer on the bus, which no browsing plug-in finds); the utility
-# reopens the queue's printer from its recent printers. The simulated
-# printer (TRV_USB_SCENARIO) is idle at first, then runs out of black ink.
+# the printer on the bus, which no browsing plug-in finds); the print
+# system's request for the queue's utility makes it start the utility for
+# the queue's printer. The simulated printer (TRV_USB_SCENARIO) is idle at
+# first, then runs out of black ink.
 # Screenshots: the selector with the queue chosen, the utility's window
-# (menu bar, task list by group, the disc task, the status and supply
-# lines) and the status alert for the critical state; then, started with
+# (menu bar, task list by group, the disc task with the printer's settings,
+# the status and supply lines) and the status alert for the critical state;
+# the same window out of ink; then, started with
 # no printer to reopen, the utility hands over to the selector after 5 s
 # (printed, and the selector's picture).
 #   demo-utility-classic.sh BUILD-DIR OUT-FOLDER
@@ -66,7 +68,10 @@ lpadmin -p discusb -E -v 'usb://Varnholt/Quenby?serial=DEMO1' -D 'Disc printer (
 lpstat -v discusb
 
 # The simulated printer: idle with black at 75 % and colour at 20 %, then
-# (once its first device IDs are used up) out of black ink.
+# (once its first device IDs are used up, about a minute of polls) out of black
+# ink. Its bulk reads answer the disc task's questions, in the order it
+# asks them: the print offsets (device units), the clipping diameters and
+# the factory offsets.
 idle='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c980810000000C180024B82C00214;'
 out='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c9808100001A0C187020082C00264;'
 {
@@ -75,8 +80,16 @@ out='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c9808100001A0C187020082C
   echo '<key>VendorID</key><integer>1234</integer><key>ProductID</key><integer>7</integer>'
   echo '<key>Manufacturer</key><string>Varnholt</string><key>Product</key><string>Quenby</string>'
   echo '<key>SerialNumber</key><string>DEMO1</string><key>DeviceIDs</key><array>'
-  for _ in $(seq 6); do echo "<string>$idle</string>"; done
+  for _ in $(seq 30); do echo "<string>$idle</string>"; done
   echo "<string>$out</string></array>"
+  echo '<key>Reads</key><array>'
+  for answer in $'@PJL INQUIRE DISCOFFSETS\r\nTOP=47\r\nLEFT=-28\r\n\f' \
+    $'@PJL INQUIRE DISCDIAMETERS\r\nINNER=230\r\nOUTER=1170\r\n\f' \
+    $'@PJL INQUIRE DISCFACTORYOFFSETS\r\nTOP=0\r\nLEFT=0\r\n\f'; do
+    echo "<dict><key>Data</key><data>$(printf '%s' "$answer" | base64 -w0)</data></dict>"
+    echo '<dict><key>Timeout</key><true/></dict>'  # the answer ends: the channel's read returns it
+  done
+  echo '</array>'
   echo '<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer>'
   echo '<key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>'
   echo '<key>Endpoints</key><array><dict><key>Address</key><integer>129</integer></dict>'
@@ -153,28 +166,31 @@ sleep 4
 xdotool mousemove --window "$selector" 200 63 click 1
 sleep 2
 shot "$selector" "$TRV_DEMO_OUT/classic-selector-queue.png"
-# Launch stays disabled here: it waits for a USB printer the selector has
-# found on the bus, and no printer-browsing plug-in finds USB printers yet.
-# The utility reopens the queue's printer from its recent printers instead,
-# 5 s after it starts.
-kill "$selector_pid" 2>/dev/null || true
-wait "$selector_pid" 2>/dev/null || true
-cat > "$XDG_CONFIG_HOME/com.qv.UtilityClassic.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>Recent Printers</key><array><dict>
-<key>name</key><string>Disc printer (USB)</string><key>address</key><string>usb://Varnholt/Quenby?serial=DEMO1</string>
-<key>QID</key><string>discusb</string><key>lastVisit</key><real>1</real></dict></array></dict></plist>
-PLIST
-"$classic/Contents/MacOS/qv-utility-classic" &
-pids+=($!)
+# The print system asks for the queue's utility: a reopen request naming
+# the queue ("prdt"). The selector finds the queue's row, starts the utility
+# with the printer's address and quits.
+python3 - "$XDG_RUNTIME_DIR/trv-launch/com.qv.PrinterSelector.sock" discusb <<'SEND'
+import socket, struct, sys
+queue = sys.argv[2].encode()
+event = b"TRVE\x01" + b"aevtrapp" + struct.pack(">H", 1) + b"prdtutf8" + struct.pack(">I", len(queue)) + queue
+with socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET) as s:
+    s.connect(sys.argv[1])
+    s.send(event)
+SEND
+status=0
+timeout 20 tail --pid="$selector_pid" -f /dev/null || status=$?
+[ "$status" -eq 0 ] || { echo "demo-utility-classic: the selector did not hand the queue over" >&2; exit 1; }
 utility=$(timeout 60 xdotool search --sync --onlyvisible --class '^qv-utility-classic$' | head -1)
+pids+=("$(xdotool getwindowpid "$utility")")
 xdotool windowmove "$utility" 40 40
-sleep 4
+# The disc task reads the printer's settings (each answer ends in a read
+# that waits out its time-out, 3 s).
+sleep 26
 shot "$utility" "$TRV_DEMO_OUT/classic-window.png"
 
 # The printer runs out of black ink: the status alert.
 alert=""
-for _ in $(seq 120); do
+for _ in $(seq 240); do
   alert=$(xdotool search --onlyvisible --class '^qv-utility-classic$' 2>/dev/null | grep -vx "$utility" | head -1 || true)
   [ -n "$alert" ] && break
   sleep 0.5

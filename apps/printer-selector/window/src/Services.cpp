@@ -108,26 +108,31 @@ std::optional<bool> ModelSupportsIPv6(tolvast::PrinterAddress* address)
     return false;
 }
 
+}  // namespace
+
 std::vector<PrintSystemPrinter> PrintSystemPrinters()
 {
     std::vector<PrintSystemPrinter> printers;
     PMPrintSession session = nullptr;
     if (PMCreateSession(&session) != 0 || !session)
         return printers;
+    // The session lists the queues' names (their printer IDs); a printer
+    // object of each gives its description.
     CFArrayRef list = nullptr;
     if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == 0 && list) {
-        for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
-            auto printer = static_cast<PMPrinter>(const_cast<void*>(CFArrayGetValueAtIndex(list, i)));
-            printers.push_back({StdString(PMPrinterGetName(printer)).value_or(std::string()),
-                                StdString(PMPrinterGetID(printer)).value_or(std::string())});
+        for (const std::string& id : Texts(list)) {
+            __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, id.c_str(), kCFStringEncodingUTF8));
+            PMPrinter printer = name ? PMPrinterCreateFromPrinterID(name.get()) : nullptr;
+            if (!printer)
+                continue;
+            printers.push_back({StdString(PMPrinterGetName(printer)).value_or(std::string()), id});
+            PMRelease(printer);
         }
         CFRelease(list);
     }
     PMRelease(session);
     return printers;
 }
-
-}  // namespace
 
 std::unique_ptr<PendingResolution> ResolveServiceLater(const std::string& serviceName, float seconds,
                                                        WindowServices::ResolutionDone done)

@@ -8,18 +8,23 @@
 
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AppKit/NSUserDefaults.h"
 #include "CFOwner.h"
+#include "DiscTask/KLDDeviceStateChecker.h"
 #include "DiscTask/KLDDiscPrintingSettingsTaskController.h"
+#include "DiscTask/KLDTaskConfiguration.h"
 #include "UtilityClassicTasks/KLDDiscTask.h"
 #include "UtilityClassicTasks/KLDDiscTaskConnection.h"
 #include "UtilityClassicTasks/KLDTaskCatalog.h"
 #include "UtilityClassicWindow/KLDUtilityWindowController.h"
 #include "WindowTesting.h"
+#include "testsupport/TreePaths.h"
 
 namespace kldclassic {
 namespace {
@@ -107,7 +112,7 @@ public:
 
 class WithChannel final : public KLDTransport {
 public:
-    std::optional<std::string> deviceIDString() override { return "MFG:Varnholt;MDL:Quenby;"; }
+    std::optional<std::string> deviceIDString() override { return id; }
     std::optional<std::string> deviceAddress() override { return "usb://Varnholt/Quenby"; }
     bool reconnect() override { return true; }
     int connectionType() override { return kConnectionUSB; }
@@ -115,6 +120,7 @@ public:
     KLDPrintChannelProtocol* printChannel() override { return &channel; }
     KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
     Blocks channel;
+    std::string id = "MFG:Varnholt;MDL:Quenby;";
 };
 
 TEST(ClassicTasksTest, TheChannelHandsOutEachReadInTheCallersPieces)
@@ -140,6 +146,42 @@ TEST(ClassicTasksTest, TheChannelHandsOutEachReadInTheCallersPieces)
     EXPECT_EQ(none.deviceIDString(), std::nullopt);
     EXPECT_FALSE(none.printChannel().open());
     EXPECT_EQ(none.printChannel().read(buffer, sizeof buffer, std::chrono::milliseconds(1)), -1);
+}
+
+// The disc task's entry of the shipped model configuration: its state
+// checker reads the status field, an idle printer may change its settings,
+// a printing one may not.
+TEST(ClassicTasksTest, TheShippedDiscTaskChecksThePrintersState)
+{
+    std::ifstream file(testsupport::SourcePath("data/UtilityClassic/Quenby.plist"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const __CFOwner<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
+    const __CFOwner<CFPropertyListRef> list(
+        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
+    const QVariantList plugins = disctask::VariantFromPropertyList(list.get()).toMap().value("Plugins").toList();
+    ASSERT_EQ(plugins.size(), 1);
+    const QVariantMap config = plugins[0].toMap();
+
+    WithChannel printer;
+    KLDDiscTaskConnection connection(&printer);
+    auto checker = disctask::KLDDeviceStateChecker::checkerWithClassName(config.value("deviceStateChecker").toString(),
+                                                                         &connection);
+    ASSERT_NE(checker, nullptr) << "without a checker the task never counts the printer ready";
+    const std::string head = "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:S1;S:0080c980810000";
+    const auto refusal = [&] {
+        return disctask::KLDDeviceStateTool::checkDeviceStateWithCheckerClass(
+            config.value("deviceStateChecker").toString(), &connection, config.value("statesToCheck").toList(),
+            [](const QString& key) { return key; });
+    };
+    printer.id = head + "000C180024B82C00214;";
+    ASSERT_TRUE(checker->updateStateInfo());
+    EXPECT_TRUE(checker->isIdle());
+    EXPECT_FALSE(refusal());
+    printer.id = head + "020C180024B82C00214;";
+    const auto printing = refusal();
+    ASSERT_TRUE(printing);
+    EXPECT_EQ(printing->title, "DeviceIsPrintingAlertTitle");
 }
 
 }  // namespace

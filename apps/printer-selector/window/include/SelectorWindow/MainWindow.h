@@ -87,6 +87,9 @@ struct WindowServices {
 WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, std::string ownBundlePath,
                                    std::function<void()> terminate);
 
+// The print system's printers: each queue's description and name.
+std::vector<PrintSystemPrinter> PrintSystemPrinters();
+
 // A resolution through the system's mDNS daemon; its answer comes on the
 // main thread's CF run loop.
 std::unique_ptr<PendingResolution> ResolveServiceLater(const std::string& serviceName, float seconds,
