@@ -66,7 +66,7 @@ while read -r name queue tmp expected; do
   grep -q "Attribute not found in ppd" "$root/out/driver.err" && fail "$name: \"Attribute not found in ppd\""
 done <<EOF
 unknown-queue nosuch $root/tmp Unable to get the PPD of queue "nosuch" from the scheduler: .
-unusable-TMPDIR disc $root/no-such-folder Unable to get the PPD of queue "disc" from the scheduler: .
+unusable-TMPDIR disc $root/no-such-folder Cannot save stdin data to temporary file
 PPD-of-no-model nomodel $root/tmp The queue's PPD has no "TRVProductName"
 EOF
 
