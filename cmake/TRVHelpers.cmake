@@ -177,7 +177,25 @@ function(trv_add_test name)
     # tests are listed as not run (ctest's "Disabled"), not as failed.
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     set_tests_properties(${tests} PROPERTIES DISABLED ON)
+    set_property(DIRECTORY APPEND PROPERTY TRV_QT_TESTS_LEFT_OUT ${name})
+    # A test of the folder added after this one that runs the program (by a
+    # script, its cases apart) bears its name up to "_tests"
+    # (printerselector_window_bonjour): disabled too, at the folder's end.
+    cmake_language(DEFER CALL trv_qt_tests_left_out_disable)
   endif()
+endfunction()
+
+function(trv_qt_tests_left_out_disable)
+  get_property(programs DIRECTORY PROPERTY TRV_QT_TESTS_LEFT_OUT)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(program IN LISTS programs)
+    string(REGEX REPLACE "_tests$" "" stem ${program})
+    foreach(test IN LISTS tests)
+      if(test MATCHES "^${stem}(_|\\.|$)")
+        set_tests_properties(${test} PROPERTIES DISABLED ON)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # trv_add_bench(NAME SOURCES ... LIBS ...)
