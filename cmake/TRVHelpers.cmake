@@ -122,6 +122,13 @@ if(TARGET trv_test_pch)
   set_target_properties(trv_test_pch PROPERTIES UNITY_BUILD OFF)
 endif()
 
+# The test programs of the Qt applications and their layer (those that link
+# Qt Widgets) cost 3 to 10 times a library's to compile. CI's gcc build
+# leaves them out (-DTRV_QT_TESTS=OFF: not built by default, their tests
+# disabled): the ASan+UBSan build builds and runs them, and the gcc build still compiles the applications themselves as
+# shipped (docs/ci-cost.md says which pass runs what).
+option(TRV_QT_TESTS "Build the test programs that link Qt Widgets" ON)
+
 # trv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x] [NO_PCH])
 # One GoogleTest executable, registered with ctest as one test per binary.
 # NO_PCH: without the precompiled header, for programs that compile
@@ -132,6 +139,15 @@ function(trv_add_test name)
     return()
   endif()
   cmake_parse_arguments(T "NO_PCH" "" "SOURCES;LIBS;LABELS;APART" ${ARGN})
+  set(left_out OFF)
+  if(NOT TRV_QT_TESTS)
+    foreach(library IN LISTS T_LIBS)
+      trv_qt_links_widgets(${library} qt)
+      if(qt)
+        set(left_out ON)
+      endif()
+    endforeach()
+  endif()
   add_executable(${name} ${T_SOURCES})
   trv_test_program(${name})
   if(NOT T_NO_PCH)
@@ -156,6 +172,30 @@ function(trv_add_test name)
   if(T_LABELS)
     set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  if(left_out)
+    # Without TRV_QT_TESTS: the program is not built with the rest and its
+    # tests are listed as not run (ctest's "Disabled"), not as failed.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    set_tests_properties(${tests} PROPERTIES DISABLED ON)
+    set_property(DIRECTORY APPEND PROPERTY TRV_QT_TESTS_LEFT_OUT ${name})
+    # A test of the folder added after this one that runs the program (by a
+    # script, its cases apart) bears its name up to "_tests"
+    # (printerselector_window_bonjour): disabled too, at the folder's end.
+    cmake_language(DEFER CALL trv_qt_tests_left_out_disable)
+  endif()
+endfunction()
+
+function(trv_qt_tests_left_out_disable)
+  get_property(programs DIRECTORY PROPERTY TRV_QT_TESTS_LEFT_OUT)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(program IN LISTS programs)
+    string(REGEX REPLACE "_tests$" "" stem ${program})
+    foreach(test IN LISTS tests)
+      if(test MATCHES "^${stem}(_|\\.|$)")
+        set_tests_properties(${test} PROPERTIES DISABLED ON)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # trv_add_bench(NAME SOURCES ... LIBS ...)
@@ -196,3 +236,6 @@ function(trv_add_fuzz name)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120
     ENVIRONMENT "TRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRV_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
+
+# The precompiled Qt header of the targets that link Qt Widgets (TRV_QT_PCH).
+include(TRVQtPch)

@@ -15,7 +15,9 @@ outside the batches compiles alone in the build already). Each compiles with
 its batch's command line. The libraries' and programs' sources read one
 precompiled header of the standard library headers most sources use (built
 here, from STANDARD_HEADERS below), the test programs' sources the build's
-precompiled GoogleTest/gmock header as they do in the build: a missing
+precompiled GoogleTest/gmock header as they do in the build (but not the
+precompiled Qt header of the applications' targets, cmake/TRVQtPch.cmake:
+their sources read the Qt headers they include themselves): a missing
 include of one of those standard headers goes unseen, a missing include of
 any header of the tree or of another library is found. The flags that only
 change the generated code (optimization, sanitizers, debug information,
@@ -86,6 +88,21 @@ def uses_pch(args):
     return "-include-pch" in args
 
 
+def without_qt_pch(args):
+    """The command without the precompiled Qt header (cmake/TRVQtPch.cmake): a
+    source that forgets a Qt include must fail here."""
+    out = []
+    skip = False
+    for arg in args:
+        if skip:
+            skip = False
+        elif arg == "-include-pch" and "trv_qt_pch" in " ".join(args):
+            skip = True
+        else:
+            out.append(arg)
+    return out
+
+
 def library_command(args, pch):
     """The command without its code-only flags, reading the standard header `pch`."""
     out = [args[0], "-fPIC"]
@@ -127,7 +144,7 @@ def batched_units(entries, root, build, tests):
             sources = BATCH_INCLUDE.findall(f.read())
         if len(sources) < 2:
             continue
-        args = without_output(arguments(entry))
+        args = without_qt_pch(without_output(arguments(entry)))
         if not uses_pch(args) and batch.endswith(".cxx") and pch is None:
             pch = build_standard_pch(build, args[0])
         if not uses_pch(args):
@@ -149,7 +166,8 @@ def alone_units(entries):
     for entry in entries:
         if "/Unity/" in entry["file"] or entry["file"].endswith(".h"):
             continue
-        units.append((entry["directory"], without_output(arguments(entry)) + ["-fsyntax-only"], entry["file"]))
+        units.append((entry["directory"], without_qt_pch(without_output(arguments(entry))) + ["-fsyntax-only"],
+                      entry["file"]))
     return units
 
 

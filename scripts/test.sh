@@ -123,7 +123,9 @@ fi
 timeout_args=(-DTRV_SCHEDULER_TEST_TIMEOUT_FACTOR="${TRV_SCHEDULER_TEST_TIMEOUT_FACTOR:-3}")
 # The clang builds link with lld (a third less CPU time than the default
 # linker). Line tables are all the debug information the sanitizers'
-# reports read (file, line and function of every frame). __FILE__ is given
+# reports read (file, line and function of every frame). The targets that
+# link Qt Widgets read one precompiled Qt header (TRV_QT_PCH,
+# cmake/TRVQtPch.cmake), as the test programs read GoogleTest's. __FILE__ is given
 # relative to the checkout (a unity batch names its sources so too,
 # cmake/TRVUnity.cmake): an object whose code names __FILE__ (each test's
 # assertions) would otherwise differ in every clone.
@@ -133,7 +135,7 @@ clang_alone_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
             "-DCMAKE_C_FLAGS=-O1 -fmacro-prefix-map=$root/=" "-DCMAKE_CXX_FLAGS=-O1 -fmacro-prefix-map=$root/="
             -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
             -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
-            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld -DTRV_WERROR=ON -DTRV_TEST_PCH=ON
+            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld -DTRV_WERROR=ON -DTRV_TEST_PCH=ON -DTRV_QT_PCH=ON
             "${timeout_args[@]}")
 clang_args=("${clang_alone_args[@]}" "${unity_args[@]}")
 
@@ -187,11 +189,15 @@ end
 # tests and the benchmark programs: what the optimizer does to the code is
 # tested as it ships, not only as the sanitizers see it: every library and
 # program compiles in the main job's unity batches with its command line.
+# The test programs that link Qt Widgets (the applications' window tests)
+# are left out here (TRV_QT_TESTS=OFF; ctest lists them as disabled): the
+# ASan+UBSan pass builds and runs them, and the ThreadSanitizer pass those
+# of the label tsan.
 release_build=${TRV_RELEASE_TEST_BUILD_DIR:-$root/build/gcc-release}
 source "$root/scripts/release-config.sh"
 begin "gcc release build (tests, bench)"
 cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" \
-  -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON "${timeout_args[@]}"
+  -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON -DTRV_QT_TESTS=OFF "${timeout_args[@]}"
 check compiled_paths "$release_build"
 # The main job configures the same without tests: a target that only
 # exists with the tests must not break it.

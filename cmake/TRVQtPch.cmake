@@ -1,0 +1,159 @@
+# The Qt headers are most of what an application's source reads: a source of
+# the applications (apps/) or of their layer (platform/appkit) takes 3 to 10
+# times the compile time of a library source. With TRV_QT_PCH (clang) the Qt
+# Widgets module header, which brings QtCore and QtGui with it, is
+# precompiled once per build and every target that links Qt Widgets reads it
+# (-include-pch): one header for the libraries, programs and plug-ins (the
+# build's optimization level), one for the test programs (theirs, -O0;
+# trv_test_program), one for the libraries and plug-ins that hide their
+# symbols (clang takes a header only with the visibility it was made with). Nothing in the applications' CMakeLists asks for it: at
+# the end of the configuration every target that links Qt6::Widgets, directly
+# or through a library of ours, is given the header that fits it.
+#
+# The header is compiled from its installed path (as the GoogleTest header
+# is, cmake/TRVHelpers.cmake), so that it names no checkout and a fresh clone
+# still hits the compiler cache. Its users get the definitions of Qt Widgets
+# (QT_CORE_LIB, QT_GUI_LIB, QT_WIDGETS_LIB), as the header does; a test's
+# QT_TESTLIB_LIB and its own definitions are not in the header, which does
+# not use them.
+#
+# A source that forgets a Qt include still compiles here: the compiles-alone
+# check (scripts/check-compiles-alone.py) compiles every source without this
+# header, so a missing Qt include stays visible there.
+option(TRV_QT_PCH "One precompiled Qt Widgets header for the targets that link Qt Widgets (clang)" OFF)
+
+# Whether `target` links Qt6::Widgets, directly or through the libraries it
+# links (followed through their link interfaces).
+function(trv_qt_links_widgets target out)
+  set(seen)
+  set(pending ${target})
+  set(found OFF)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current STREQUAL "Qt6::Widgets")
+      set(found ON)
+      break()
+    endif()
+    if(NOT TARGET ${current} OR current MATCHES "::")
+      continue()
+    endif()
+    get_target_property(imported ${current} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    set(links)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(value ${current} ${property})
+      if(value)
+        list(APPEND links ${value})
+      endif()
+    endforeach()
+    foreach(link IN LISTS links)
+      # $<LINK_ONLY:x>, as target_link_libraries(PRIVATE) of a static
+      # library writes its link interface.
+      if(link MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
+        set(link ${CMAKE_MATCH_1})
+      endif()
+      if(NOT link MATCHES "\\$<")
+        list(APPEND pending ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The precompiled header trv_qt_pch (or trv_qt_test_pch, with `test`: the
+# test programs' options) and the target its users wait for.
+function(trv_qt_pch_library name test visibility inlines_hidden)
+  find_file(TRV_QT_WIDGETS_HEADER QtWidgets PATHS ${Qt6Widgets_INCLUDE_DIRS} NO_DEFAULT_PATH REQUIRED)
+  add_library(${name} OBJECT ${TRV_QT_WIDGETS_HEADER})
+  set_source_files_properties(${TRV_QT_WIDGETS_HEADER} TARGET_DIRECTORY ${name} PROPERTIES LANGUAGE CXX)
+  # Position-independent code (-fPIC), as Qt asks of every user.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE ON)
+  if(visibility)
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET ${visibility})
+  endif()
+  if(inlines_hidden)
+    set_target_properties(${name} PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
+  endif()
+  target_compile_options(${name} PRIVATE -x c++-header -fpch-instantiate-templates)
+  target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  if(test)
+    trv_test_program(${name})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  else()
+    target_compile_options(${name} PRIVATE ${TRV_WARNINGS})
+  endif()
+  trv_test_pch_options(${name})
+  add_custom_target(${name}_file DEPENDS $<TARGET_OBJECTS:${name}>)
+endfunction()
+
+function(trv_qt_targets_in folder out)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    trv_qt_targets_in(${subfolder} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(trv_qt_pch_attach)
+  if(NOT TRV_QT_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  trv_qt_targets_in(${PROJECT_SOURCE_DIR} targets)
+  set(users)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    # The fuzz targets compile with the fuzzer's own instrumentation; a
+    # target that already reads a precompiled header keeps it.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options MATCHES "-fsanitize=fuzzer|-include-pch")
+      continue()
+    endif()
+    trv_qt_links_widgets(${target} links)
+    if(links)
+      list(APPEND users ${target})
+    endif()
+  endforeach()
+  if(NOT users)
+    return()
+  endif()
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+  foreach(target IN LISTS users)
+    # clang takes a header only with the optimization level and the
+    # symbols' default visibility it was made with: one header for each
+    # such kind of user (a library whose symbols are hidden has its own).
+    get_target_property(test_program ${target} TRV_TEST_PROGRAM)
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    get_target_property(inlines_hidden ${target} VISIBILITY_INLINES_HIDDEN)
+    set(pch trv_qt_pch)
+    if(test_program)
+      string(APPEND pch _test)
+    endif()
+    if(visibility)
+      string(APPEND pch _${visibility})
+    else()
+      set(visibility "")
+    endif()
+    if(inlines_hidden)
+      string(APPEND pch _inlines_hidden)
+    endif()
+    if(NOT TARGET ${pch})
+      trv_qt_pch_library(${pch} "${test_program}" "${visibility}" "${inlines_hidden}")
+    endif()
+    add_dependencies(${target} ${pch}_file)
+    target_compile_options(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include-pch $<TARGET_OBJECTS:${pch}>>")
+    trv_test_pch_options(${target})
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL trv_qt_pch_attach)
