@@ -183,29 +183,9 @@ trvutils::ISettingValue* ATessikSettingsContainer::GetSettingValue(trvutils::ISe
     return front.CreateEngineValue(value);
 }
 
-bool ATessikSettingsContainer::Contains(CFStringRef key) const
+trvutils::ISettingsContainer& ATessikSettingsContainer::Target() const
 {
-    return ticketContainer_->Contains(key);
-}
-CFTypeRef ATessikSettingsContainer::GetValue(CFStringRef key) const
-{
-    return ticketContainer_->GetValue(key);
-}
-bool ATessikSettingsContainer::SetValue(CFStringRef key, CFTypeRef value)
-{
-    return ticketContainer_->SetValue(key, value);
-}
-bool ATessikSettingsContainer::RemoveValue(CFStringRef key)
-{
-    return ticketContainer_->RemoveValue(key);
-}
-bool ATessikSettingsContainer::ContainsSetting(trvutils::ISetting const& setting) const
-{
-    return ticketContainer_->ContainsSetting(setting);
-}
-bool ATessikSettingsContainer::SetSettingValue(trvutils::ISetting const& setting, trvutils::ISettingValue const* value)
-{
-    return ticketContainer_->SetSettingValue(setting, value);
+    return *ticketContainer_;
 }
 
 bool ATessikSettingsContainer::NormalizeBooleanWord(AQVString& text)
