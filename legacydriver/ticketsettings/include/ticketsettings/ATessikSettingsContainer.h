@@ -113,6 +113,11 @@ private:
     // 1 one-sided, 2 two-sided long edge binding, 3 short edge binding.
     std::uint8_t GetDuplexKind() const;
     bool Text(AQVString const& key, AQVString& text) const;
+    // The first of the setting's valid values that matches the ticket's text
+    // under the key; false, with the value untouched, when none does or
+    // anything fails (a throw from the match ends the walk).
+    template <class Matches>
+    bool ReadMatchingValue(ASetting const& setting, AQVString const& key, ASettingValue& value, Matches matches) const;
 
     std::map<AQVString, std::vector<Conversion>, CodeNameOrder> table_;
     ATamselTicketUnique& jobTicket_;
