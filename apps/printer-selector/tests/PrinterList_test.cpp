@@ -17,37 +17,16 @@
 #include <vector>
 
 #include "Fakes.h"
+#include "TextDictionaries.h"
 
 namespace {
 
-using Texts = std::map<std::string, std::string>;
+using selector::test::Dict;
 using selector::test::FakeCatalog;
 using selector::test::MemoryStore;
-
-__CFOwner<CFDictionaryRef> Dict(const Texts& texts)
-{
-    __CFOwner<CFMutableDictionaryRef> dict(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    for (const auto& [key, value] : texts) {
-        __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
-        __CFOwner<CFStringRef> v(CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8));
-        CFDictionarySetValue(dict.get(), k.get(), v.get());
-    }
-    return __CFOwner<CFDictionaryRef>(dict.release());
-}
-
-__CFOwner<CFArrayRef> Queues(const std::vector<Texts>& queues)
-{
-    __CFOwner<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    for (const Texts& q : queues)
-        CFArrayAppendValue(array.get(), Dict(q).get());
-    return __CFOwner<CFArrayRef>(array.release());
-}
-
-selector::PrinterDict Printer(const Texts& texts)
-{
-    return selector::PrinterDict(Dict(texts).get());
-}
+using selector::test::Printer;
+using selector::test::Queues;
+using selector::test::Texts;
 
 class PrinterListTest : public ::testing::Test {
 protected:

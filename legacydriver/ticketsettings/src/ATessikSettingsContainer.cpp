@@ -183,29 +183,9 @@ trvutils::ISettingValue* ATessikSettingsContainer::GetSettingValue(trvutils::ISe
     return front.CreateEngineValue(value);
 }
 
-bool ATessikSettingsContainer::Contains(CFStringRef key) const
+trvutils::ISettingsContainer& ATessikSettingsContainer::Target() const
 {
-    return ticketContainer_->Contains(key);
-}
-CFTypeRef ATessikSettingsContainer::GetValue(CFStringRef key) const
-{
-    return ticketContainer_->GetValue(key);
-}
-bool ATessikSettingsContainer::SetValue(CFStringRef key, CFTypeRef value)
-{
-    return ticketContainer_->SetValue(key, value);
-}
-bool ATessikSettingsContainer::RemoveValue(CFStringRef key)
-{
-    return ticketContainer_->RemoveValue(key);
-}
-bool ATessikSettingsContainer::ContainsSetting(trvutils::ISetting const& setting) const
-{
-    return ticketContainer_->ContainsSetting(setting);
-}
-bool ATessikSettingsContainer::SetSettingValue(trvutils::ISetting const& setting, trvutils::ISettingValue const* value)
-{
-    return ticketContainer_->SetSettingValue(setting, value);
+    return *ticketContainer_;
 }
 
 bool ATessikSettingsContainer::NormalizeBooleanWord(AQVString& text)
@@ -246,21 +226,16 @@ bool ATessikSettingsContainer::ReadFromTicketContainer(ASetting const& setting, 
     }
 }
 
-bool ATessikSettingsContainer::ReadTicketCodeString(ASetting const& setting, AQVString const& key,
-                                                    ASettingValue& value) const
+template <class Matches>
+bool ATessikSettingsContainer::ReadMatchingValue(ASetting const& setting, AQVString const& key, ASettingValue& value,
+                                                 Matches matches) const
 {
     try {
         AQVString text;
         if (!Text(key, text))
             return false;
         for (auto const& [ref, valid] : setting.GetAllValidValues()) {
-            AQVString code = ToCodeString(valid);
-            bool matches = code.Compare(text, 0) == kCFCompareEqualTo;
-            if (!matches) {
-                ToCodeName(code, false);
-                matches = code.Compare(text, 0) == kCFCompareEqualTo;
-            }
-            if (matches) {
+            if (matches(text, valid)) {
                 value = valid;
                 return true;
             }
@@ -270,24 +245,26 @@ bool ATessikSettingsContainer::ReadTicketCodeString(ASetting const& setting, AQV
     return false;
 }
 
+bool ATessikSettingsContainer::ReadTicketCodeString(ASetting const& setting, AQVString const& key,
+                                                    ASettingValue& value) const
+{
+    return ReadMatchingValue(setting, key, value, [](AQVString const& text, ASettingValue const& valid) {
+        AQVString code = ToCodeString(valid);
+        if (code.Compare(text, 0) == kCFCompareEqualTo)
+            return true;
+        ToCodeName(code, false);
+        return code.Compare(text, 0) == kCFCompareEqualTo;
+    });
+}
+
 template <class T>
 bool ATessikSettingsContainer::ReadTicketNumber(ASetting const& setting, AQVString const& key,
                                                 ASettingValue& value) const
 {
-    try {
-        AQVString text;
-        if (!Text(key, text))
-            return false;
-        for (auto const& [ref, valid] : setting.GetAllValidValues()) {
-            T const number = variant_cast<T>(valid);  // an empty or other value ends the walk
-            if (Same(text, std::to_string(Widened(number)).c_str())) {
-                value = valid;
-                return true;
-            }
-        }
-    } catch (...) {
-    }
-    return false;
+    return ReadMatchingValue(setting, key, value, [](AQVString const& text, ASettingValue const& valid) {
+        T const number = variant_cast<T>(valid);  // an empty or other value ends the walk
+        return Same(text, std::to_string(Widened(number)).c_str());
+    });
 }
 
 template bool ATessikSettingsContainer::ReadTicketNumber<OptimizationOptions>(ASetting const&, AQVString const&,

@@ -46,33 +46,9 @@ ATicketSettingsContainer::~ATicketSettingsContainer()
     container_->Release();
 }
 
-bool ATicketSettingsContainer::Contains(CFStringRef key) const
+trvutils::ISettingsContainer& ATicketSettingsContainer::Target() const
 {
-    return container_->Contains(key);
-}
-CFTypeRef ATicketSettingsContainer::GetValue(CFStringRef key) const
-{
-    return container_->GetValue(key);
-}
-bool ATicketSettingsContainer::SetValue(CFStringRef key, CFTypeRef value)
-{
-    return container_->SetValue(key, value);
-}
-bool ATicketSettingsContainer::RemoveValue(CFStringRef key)
-{
-    return container_->RemoveValue(key);
-}
-bool ATicketSettingsContainer::ContainsSetting(trvutils::ISetting const& setting) const
-{
-    return container_->ContainsSetting(setting);
-}
-trvutils::ISettingValue* ATicketSettingsContainer::GetSettingValue(trvutils::ISetting const& setting) const
-{
-    return container_->GetSettingValue(setting);
-}
-bool ATicketSettingsContainer::SetSettingValue(trvutils::ISetting const& setting, trvutils::ISettingValue const* value)
-{
-    return container_->SetSettingValue(setting, value);
+    return *container_;
 }
 
 }  // namespace classic

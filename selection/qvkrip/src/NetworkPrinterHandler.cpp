@@ -2,9 +2,10 @@
 
 #include <qvkrip/SLPPrinterBrowser.h>
 
+#include <snmp/SnmpCommunity.h>
+
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>
-#include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFURL.h>
 
@@ -13,7 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <mutex>
+#include <utility>
 
 #include "SnmpObjects.h"
 
@@ -28,29 +29,13 @@ constexpr char kFieldTerminator = ';';
 constexpr char kXMLConfigFilePathRef[] = "/Library/Printers/qv/IO/QVKRIP_PBM.plugin/Contents/Resources/Wendrel.xml";
 constexpr CFTimeInterval kSendTimeout = 30, kReceiveTimeout = 10;
 
-std::mutex gCommunityLock;
-std::string gCommunity;
-bool gCommunitySet = false;
+selection_snmp::SnmpCommunity gCommunity;
 
 // The browser framework's discovery port of this process (the plug-in
 // carries its own copy of the name).
 CFStringRef CreateDiscoveryPortName() {
   return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@-%d"), CFSTR("com.trv.qvpdm.printer.discovery"),
                                   static_cast<int>(::getpid()));
-}
-
-// The application's "SNMPCommunity" preference, the printer selection
-// framework's setting; "public" when it is not a non-empty string.
-std::string CommunityPreference() {
-  std::string community = "public";
-  CFPropertyListRef value = CFPreferencesCopyAppValue(CFSTR("SNMPCommunity"), kCFPreferencesCurrentApplication);
-  if (value == nullptr) return community;
-  char text[256];
-  if (CFGetTypeID(value) == CFStringGetTypeID() &&
-      CFStringGetCString(static_cast<CFStringRef>(value), text, sizeof text, kCFStringEncodingUTF8) && text[0] != 0)
-    community = text;
-  CFRelease(value);
-  return community;
 }
 
 struct Owned {
@@ -88,19 +73,9 @@ CFStringRef ANetworkPrinterHandler::CreateOctetStringText(const std::string& byt
   return text != nullptr ? text : CFStringCreateWithBytes(nullptr, data, length, kCFStringEncodingMacRoman, false);
 }
 
-void ANetworkPrinterHandler::SetSnmpCommunity(std::string community) {
-  std::lock_guard<std::mutex> hold(gCommunityLock);
-  gCommunity = std::move(community);
-  gCommunitySet = true;
-}
+void ANetworkPrinterHandler::SetSnmpCommunity(std::string community) { gCommunity.Set(std::move(community)); }
 
-std::string ANetworkPrinterHandler::SnmpCommunity() {
-  {
-    std::lock_guard<std::mutex> hold(gCommunityLock);
-    if (gCommunitySet) return gCommunity;
-  }
-  return CommunityPreference();
-}
+std::string ANetworkPrinterHandler::SnmpCommunity() { return gCommunity.Get(); }
 
 void ANetworkPrinterHandler::OnStartDiscovery() {
   CFStringRef name = CreateDiscoveryPortName();

@@ -4,6 +4,8 @@
 
 #include <qvkrip/ThreadSafeException.h>
 
+#include <snmp/SnmpLibrary.h>
+
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
@@ -25,18 +27,7 @@ constexpr unsigned kScratchSize = 4096;
 
 void InitLibraryOnce() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    // Numeric identifiers only: no MIB or configuration files, no log.
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
-    netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_WARNINGS, 0);
-    snmp_disable_log();
-    netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_EMERG);
-    netsnmp_set_mib_directory("/nonexistent");
-    netsnmp_init_mib_internals();
-    init_snmp("qvkrip");
-  });
+  std::call_once(once, [] { selection_snmp::ConfigureSnmpLibrary("qvkrip"); });
 }
 
 long WireVersion(SnmpVersion version) { return version == kSnmpVersion2c ? SNMP_VERSION_2c : SNMP_VERSION_1; }

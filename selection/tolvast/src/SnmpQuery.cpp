@@ -2,11 +2,13 @@
 // on several threads at once.
 #include <Tolvast/TCPIPPrinterAddress.h>
 
-#include <CoreFoundation/CFPreferences.h>
+#include <snmp/SnmpCommunity.h>
+#include <snmp/SnmpLibrary.h>
 
 #include <arpa/inet.h>
 
 #include <mutex>
+#include <utility>
 
 #include "SnmpAnswer.h"
 
@@ -14,39 +16,11 @@ namespace tolvast {
 
 namespace {
 
-std::mutex gCommunityLock;
-std::string gCommunity;
-bool gCommunitySet = false;
-
-// The application's "SNMPCommunity" preference; "public" when it is not a
-// non-empty string.
-std::string CommunityPreference() {
-  std::string community = "public";
-  CFPropertyListRef value = CFPreferencesCopyAppValue(CFSTR("SNMPCommunity"), kCFPreferencesCurrentApplication);
-  if (value == nullptr) return community;
-  char text[256];
-  if (CFGetTypeID(value) == CFStringGetTypeID() &&
-      CFStringGetCString(static_cast<CFStringRef>(value), text, sizeof text, kCFStringEncodingUTF8) && text[0] != 0)
-    community = text;
-  CFRelease(value);
-  return community;
-}
+selection_snmp::SnmpCommunity gCommunity;
 
 void InitLibraryOnce() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    // Numeric identifiers only: no MIB files, no configuration files, and
-    // nothing on the process's standard error.
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
-    netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_WARNINGS, 0);
-    snmp_disable_log();
-    netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_EMERG);
-    netsnmp_set_mib_directory("/nonexistent");
-    netsnmp_init_mib_internals();
-    init_snmp("tolvast");
-  });
+  std::call_once(once, [] { selection_snmp::ConfigureSnmpLibrary("tolvast"); });
 }
 
 // A dotted numeric object identifier ("1.3.6.1.2.1.1.5.0", a leading "."
@@ -140,19 +114,9 @@ SnmpAnswer AnswerOf(const netsnmp_pdu* response) {
   return answer;
 }
 
-void TCPIPPrinterAddress::SetSnmpCommunity(std::string community) {
-  std::lock_guard<std::mutex> hold(gCommunityLock);
-  gCommunity = std::move(community);
-  gCommunitySet = true;
-}
+void TCPIPPrinterAddress::SetSnmpCommunity(std::string community) { gCommunity.Set(std::move(community)); }
 
-std::string TCPIPPrinterAddress::SnmpCommunity() {
-  {
-    std::lock_guard<std::mutex> hold(gCommunityLock);
-    if (gCommunitySet) return gCommunity;
-  }
-  return CommunityPreference();
-}
+std::string TCPIPPrinterAddress::SnmpCommunity() { return gCommunity.Get(); }
 
 OptString TCPIPPrinterAddress::SnmpGet(const char* host, const char* object, int timeout) {
   SnmpAnswer answer = Query(host, object, timeout);

@@ -32,26 +32,12 @@
 #include <vector>
 
 #include "../../tests/Fakes.h"
-#include "TestApplication.h"
+#include "../../tests/TextDictionaries.h"
+#include "WindowFixture.h"
 
 namespace sheet_test {
 
-using selector::test::FakeCatalog;
-using selector::test::MemoryStore;
-namespace fs = std::filesystem;
-using Texts = std::map<std::string, std::string>;
-
-selector::PrinterDict Printer(const Texts& texts)
-{
-    __CFOwner<CFMutableDictionaryRef> dict(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    for (const auto& [key, value] : texts) {
-        __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
-        __CFOwner<CFStringRef> v(CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8));
-        CFDictionarySetValue(dict.get(), k.get(), v.get());
-    }
-    return selector::PrinterDict(dict.get());
-}
+using selector::test::Printer;
 
 selector::PrinterDict Usb(const std::string& model, const std::string& serial)
 {
@@ -113,19 +99,12 @@ std::string NetworkPrinter(const std::string& name, const std::string& ip)
     return address.GetPrinterAddressAsString();
 }
 
-class SheetTest : public ::testing::Test {
+class SheetTest : public selector::test::WindowFixture {
 protected:
+    SheetTest() : WindowFixture("selectorsheet-") {}
     void SetUp() override
     {
-        TestApplication();
-        catalog.models["Disc 1"] = selector::test::Facts(4, true, false, true);
-        folder = fs::temp_directory_path() / ("selectorsheet-" + std::to_string(getpid()));
-        fs::create_directories(folder / "Disc Utility.app");
-        services.utilityName = [](tolvast::PrinterAddress*) { return std::optional<std::string>("Disc Utility"); };
-        services.ownBundlePath = (folder / "Selector.app").string();
-        services.supported = [this](tolvast::PrinterAddress* address) { return catalog.IsSupported(address); };
-        services.available = [](tolvast::PrinterAddress*) { return false; };
-        services.terminate = [this] { ++terminations; };
+        WindowFixture::SetUp();
         services.resolveLater = [this](const std::string& name, float, selector::WindowServices::ResolutionDone done) {
             return resolutions.Start(name, std::move(done));
         };
@@ -134,24 +113,12 @@ protected:
             return it == answering.end() ? std::optional<std::string>() : std::optional<std::string>(it->second);
         };
     }
-    void TearDown() override
-    {
-        window.reset();
-        model.reset();
-        fs::remove_all(folder);
-    }
     // The main window with its lists in and the sheet open.
     selector::AddDeviceSheet& Open(const std::vector<selector::PrinterDict>& found)
     {
-        selector::DiscoveryThreads::Options options;
-        options.browse = false;
-        options.query = [](const std::string&, int) { return std::optional<std::string>(); };
-        options.localAddress = [] { return std::optional<std::string>(); };
-        model = std::make_unique<selector::SelectorModel>(catalog, store, options,
-                                                          [](bool, const selector::PrinterDict&) {});
+        MakeModel();
         model->Found().Found(found);
-        window = std::make_unique<selector::MainWindow>(*model, store, services);
-        window->show();
+        MakeWindow().show();
         window->QueueListArrived(nullptr);
         window->QueueListArrived(
             __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks)).get());
@@ -168,15 +135,8 @@ protected:
         return window->Sheet()->findChild<QPushButton*>(QString::fromLatin1(button))->isEnabled();
     }
 
-    FakeCatalog catalog;
-    MemoryStore store;
-    selector::WindowServices services;
-    fs::path folder;
-    int terminations = 0;
     Resolutions resolutions;
     std::map<std::string, std::string> answering;  // IP address to device ID
-    std::unique_ptr<selector::SelectorModel> model;
-    std::unique_ptr<selector::MainWindow> window;
 };
 
 TEST_F(SheetTest, USBPanelKeepsOneRowPerPrinter)

@@ -39,31 +39,14 @@
 #include <vector>
 
 #include "../../tests/Fakes.h"
-#include "TestApplication.h"
+#include "../../tests/TextDictionaries.h"
+#include "WindowFixture.h"
 
 namespace mainwindow_test {
 
-using selector::test::FakeCatalog;
-using selector::test::MemoryStore;
 namespace fs = std::filesystem;
 
-using Texts = std::map<std::string, std::string>;
-
-__CFOwner<CFArrayRef> Queues(const std::vector<Texts>& queues)
-{
-    __CFOwner<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    for (const Texts& queue : queues) {
-        __CFOwner<CFMutableDictionaryRef> dict(
-            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        for (const auto& [key, value] : queue) {
-            __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
-            __CFOwner<CFStringRef> v(CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8));
-            CFDictionarySetValue(dict.get(), k.get(), v.get());
-        }
-        CFArrayAppendValue(array.get(), dict.get());
-    }
-    return __CFOwner<CFArrayRef>(array.release());
-}
+using selector::test::Queues;
 
 std::string NetworkPrinter(const std::string& name, const std::string& ip, const std::string& model = "Disc 1")
 {
@@ -79,37 +62,18 @@ std::string BonjourPrinter(const std::string& service)
     return address.GetPrinterAddressAsString();
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public selector::test::WindowFixture {
 protected:
+    WindowTest() : WindowFixture("selectorwindow-") {}
     void SetUp() override
     {
-        TestApplication();
-        catalog.models["Disc 1"] = selector::test::Facts(4, true, false, true);
-        // A utility beside the selector's bundle.
-        folder = fs::temp_directory_path() / ("selectorwindow-" + std::to_string(getpid()));
-        fs::create_directories(folder / "Disc Utility.app");
-        services.utilityName = [](tolvast::PrinterAddress*) { return std::optional<std::string>("Disc Utility"); };
-        services.ownBundlePath = (folder / "Selector.app").string();
-        services.available = [](tolvast::PrinterAddress*) { return false; };
-        services.supported = [this](tolvast::PrinterAddress* address) { return catalog.IsSupported(address); };
+        WindowFixture::SetUp();
         services.webPortAnswers = [](const std::string&) { return false; };
-        services.terminate = [this] { ++terminations; };
-    }
-    void TearDown() override
-    {
-        window.reset();
-        model.reset();
-        fs::remove_all(folder);
     }
     selector::MainWindow& Open()
     {
-        selector::DiscoveryThreads::Options options;
-        options.browse = false;
-        options.query = [](const std::string&, int) { return std::optional<std::string>(); };
-        options.localAddress = [] { return std::optional<std::string>(); };
-        model = std::make_unique<selector::SelectorModel>(catalog, store, options,
-                                                          [](bool, const selector::PrinterDict&) {});
-        window = std::make_unique<selector::MainWindow>(*model, store, services);
+        MakeModel();
+        MakeWindow();
         window->resize(800, 400);
         window->show();
         return *window;
@@ -121,14 +85,6 @@ protected:
     }
     QString Text(const char* name) { return Child<QLabel>(name)->text(); }
     bool Enabled(const char* name) { return Child<QPushButton>(name)->isEnabled(); }
-
-    FakeCatalog catalog;
-    MemoryStore store;
-    selector::WindowServices services;
-    fs::path folder;
-    int terminations = 0;
-    std::unique_ptr<selector::SelectorModel> model;
-    std::unique_ptr<selector::MainWindow> window;
 };
 
 TEST_F(WindowTest, FirstQueueListRemovesTheOverlayOnce)

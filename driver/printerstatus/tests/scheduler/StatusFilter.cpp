@@ -7,34 +7,12 @@
 #include <printerstatus/AStatusReporter.h>
 
 #include "FakeStatusEngine.h"
+#include "JobStop.h"
 
-#include <trvutils/AThread.h>
-
-#include <atomic>
 #include <cstdio>
 
-namespace {
-
-class AJobStop : public IJobCancellingController {
-public:
-    void StopJobOnPrinterError() override { stopped_ = true; }
-    bool IsJobStopped() override { return stopped_; }
-    void CancelJob() override { stopped_ = true; }
-
-private:
-    std::atomic<bool> stopped_{false};
-};
-
-// Waits in steps of 10 milliseconds while the condition holds, the job runs
-// and at most `limit` steps.
-template <class Condition>
-void WaitWhile(Condition condition, IJobCancellingController& job, int limit)
-{
-    for (int i = 0; i < limit && condition() && !job.IsJobStopped(); ++i)
-        trvutils::AThread::Sleep(10000);
-}
-
-}  // namespace
+using printerstatus_test::AJobStop;
+using printerstatus_test::WaitWhile;
 
 int main()
 {

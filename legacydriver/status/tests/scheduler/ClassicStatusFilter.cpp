@@ -20,34 +20,18 @@
 #include <testsupport/TreePaths.h>
 
 #include <trvutils/AQVException.h>
-#include <trvutils/AThread.h>
 #include <trvutils/AUrl.h>
 
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "JobStop.h"
+
 namespace {
 
-class AJobStop final : public IJobCancellingController {
-public:
-    void StopJobOnPrinterError() override { stopped_ = true; }
-    bool IsJobStopped() override { return stopped_; }
-    void CancelJob() override { stopped_ = true; }
-
-private:
-    std::atomic<bool> stopped_{false};
-};
-
-// Waits in steps of 10 milliseconds while the condition holds, at most
-// `limit` steps.
-template <class Condition>
-void WaitWhile(Condition condition, int limit)
-{
-    for (int i = 0; i < limit && condition(); ++i)
-        trvutils::AThread::Sleep(10000);
-}
+using printerstatus_test::AJobStop;
+using printerstatus_test::WaitWhile;
 
 int Run(int argc, char** argv)
 {

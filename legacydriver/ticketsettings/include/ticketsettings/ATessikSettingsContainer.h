@@ -11,6 +11,7 @@
 
 #include <legacyutility/ASetting.h>
 #include <legacyutility/ATamselTicketUnique.h>
+#include <ticketsettings/AForwardingSettingsContainer.h>
 #include <ticketsettings/ATicketSettingsContainer.h>
 
 #include <jobsettings/ISettingsContainer.h>
@@ -24,7 +25,7 @@
 
 namespace classic {
 
-class ATessikSettingsContainer final : public trvutils::ISettingsContainer {
+class ATessikSettingsContainer final : public AForwardingSettingsContainer {
 public:
     using Conversion = std::function<bool(ASetting const&, ASettingValue&)>;
 
@@ -46,15 +47,8 @@ public:
 
     // Engine side: a setting's read goes through GetValue; everything else
     // goes to the container over the print-settings ticket.
-    bool Contains(CFStringRef key) const override;
-    CFTypeRef GetValue(CFStringRef key) const override;
-    bool SetValue(CFStringRef key, CFTypeRef value) override;
-    bool RemoveValue(CFStringRef key) override;
-    bool ContainsSetting(trvutils::ISetting const& setting) const override;
+    using AForwardingSettingsContainer::GetValue;
     trvutils::ISettingValue* GetSettingValue(trvutils::ISetting const& setting) const override;
-    bool SetSettingValue(trvutils::ISetting const& setting, trvutils::ISettingValue const* value) override;
-    long Retain() override { return 1; }
-    long Release() override { return 1; }
 
     // Display text to code name in place: lower case, blanks to "-"; with
     // keepBooleanWords, any casing of "true" or "false" becomes "True" or
@@ -112,12 +106,18 @@ private:
         bool operator()(AQVString const& a, AQVString const& b) const;
     };
 
+    trvutils::ISettingsContainer& Target() const override;
     void RegisterConversions();
     // 1 portrait, 2 landscape, 3 reverse portrait, 4 reverse landscape.
     std::uint16_t GetPrintSettingsOrientation() const;
     // 1 one-sided, 2 two-sided long edge binding, 3 short edge binding.
     std::uint8_t GetDuplexKind() const;
     bool Text(AQVString const& key, AQVString& text) const;
+    // The first of the setting's valid values that matches the ticket's text
+    // under the key; false, with the value untouched, when none does or
+    // anything fails (a throw from the match ends the walk).
+    template <class Matches>
+    bool ReadMatchingValue(ASetting const& setting, AQVString const& key, ASettingValue& value, Matches matches) const;
 
     std::map<AQVString, std::vector<Conversion>, CodeNameOrder> table_;
     ATamselTicketUnique& jobTicket_;

@@ -8,14 +8,13 @@
 #define TICKETSETTINGS_ATICKETSETTINGSCONTAINER_H
 
 #include <legacyutility/ATamselTicketUnique.h>
-
-#include <jobsettings/ISettingsContainer.h>
+#include <ticketsettings/AForwardingSettingsContainer.h>
 
 class AJobDictionarySettingsContainer;
 
 namespace classic {
 
-class ATicketSettingsContainer final : public trvutils::ISettingsContainer {
+class ATicketSettingsContainer final : public AForwardingSettingsContainer {
 public:
     // The items of the ticket's top level as they are now; an empty handle
     // gives an empty container. AQVInternalException when no container can
@@ -25,18 +24,9 @@ public:
     ATicketSettingsContainer& operator=(ATicketSettingsContainer const&) = delete;
     ~ATicketSettingsContainer() override;
 
-    bool Contains(CFStringRef key) const override;
-    CFTypeRef GetValue(CFStringRef key) const override;
-    bool SetValue(CFStringRef key, CFTypeRef value) override;
-    bool RemoveValue(CFStringRef key) override;
-    bool ContainsSetting(trvutils::ISetting const& setting) const override;
-    trvutils::ISettingValue* GetSettingValue(trvutils::ISetting const& setting) const override;
-    bool SetSettingValue(trvutils::ISetting const& setting, trvutils::ISettingValue const* value) override;
-    // Owned by its maker: the counts do nothing.
-    long Retain() override { return 1; }
-    long Release() override { return 1; }
-
 private:
+    trvutils::ISettingsContainer& Target() const override;
+
     AJobDictionarySettingsContainer* container_ = nullptr;
 };
 
