@@ -192,7 +192,8 @@ QMenuBar* KLDClassicApplication::makeMainMenu()
     // The application's menu (tag 100): About, Preferences, Hide, Quit.
     auto* application = new QMenu(bar);
     appkit::SetTag(application->menuAction(), 100);
-    appkit::AddMenuItem(application, text("About %@"), [this] { preferences_->showAboutBox(); }, {}, 0, 110);
+    appkit::AddMenuItem(
+        application, text("About %@"), [this] { preferences_->showAboutBox(); }, {}, 0, 110);
     QAction* preferences = appkit::AddMenuItem(application, text("Preferences..."), [this] {
         preferences_->panel()->show();
         preferences_->panel()->raise();
@@ -200,7 +201,8 @@ QMenuBar* KLDClassicApplication::makeMainMenu()
     preferences->setShortcut(QKeySequence::Preferences);
     application->addSeparator();
     appkit::AddMenuItem(
-        application, text("Hide %@"), [this] {
+        application, text("Hide %@"),
+        [this] {
             if (window_)
                 window_->window()->showMinimized();
         },
@@ -214,7 +216,8 @@ QMenuBar* KLDClassicApplication::makeMainMenu()
     // printers.
     auto* printers = new QMenu(text("PrinterMenuTitle"), bar);
     appkit::SetTag(printers->menuAction(), 200);
-    appkit::AddMenuItem(printers, text("Open %@..."), [this] { controller_.openTolvast(); }, {}, 0, 210);
+    appkit::AddMenuItem(
+        printers, text("Open %@..."), [this] { controller_.openTolvast(); }, {}, 0, 210);
     recentMenu_->setTitle(text("RecentPrintersMenuTitle"));
     printers->addMenu(recentMenu_.get());
     bar->addMenu(printers);
