@@ -5,7 +5,9 @@
 #include <AppKit/NSAlert.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <KLDCommonLib/KLDConstants.h>
+#include <KLDCommonLib/KLDDeviceDiscovery.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDQueues.h>
 #include <KLDCommonLib/KLDTransport.h>
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "KLDConfig.h"
+#include "KLDQueueDevices.h"
 #include "KLDTaskController.h"
 
 namespace {
@@ -80,7 +83,50 @@ QString WithCount(const QString& format, long count)
     return text;
 }
 
+void DeviceDataSourceDidAddDevice(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    static_cast<KLDApplicationController*>(observer)->deviceDataSourceDidAddDevice();
+}
+
+void QueueIsDeletedForDevice(CFNotificationCenterRef, void* observer, CFStringRef, const void*,
+                             CFDictionaryRef userInfo)
+{
+    const void* record =
+        userInfo ? CFDictionaryGetValue(userInfo, CFText(std::string(kKLDDeviceUserInfoKey))) : nullptr;
+    if (!record || CFGetTypeID(record) != CFDictionaryGetTypeID())
+        return;
+    if (const std::optional<KLDDeviceInfo> device =
+            KLDDeviceInfo::deviceInfoWithDictionary(RecordOf(static_cast<CFDictionaryRef>(record))))
+        static_cast<KLDApplicationController*>(observer)->queueIsDeletedForDevice(*device);
+}
+
 }  // namespace
+
+KLDDeviceSelectionHooks KLDSystemDeviceSelection(CFDictionaryRef configurations)
+{
+    auto held = std::make_shared<__CFOwner<CFDictionaryRef>>(
+        configurations ? static_cast<CFDictionaryRef>(CFRetain(configurations)) : nullptr);
+    KLDDeviceSelectionHooks hooks;
+    hooks.makeTransport = [](const KLDDeviceInfo& device) { return KLDTransport::transportWithDeviceInfo(device); };
+    hooks.copyModelConfiguration = [held](const std::string& model) -> CFDictionaryRef {
+        return held->get() ? KLDCopyConfigurationForPrinterModel(held->get(), model) : nullptr;
+    };
+    hooks.queueIDsForSystemURI = [](const std::string& uri) { return QueueIDsForSystemURI(uri); };
+    hooks.probe = [](const KLDDeviceInfo& device) {
+        std::shared_ptr<KLDTransport> transport = KLDTransport::transportWithDeviceInfo(device);
+        return transport && transport->deviceIDString().has_value();
+    };
+    hooks.queueDevices = [held] { return KLDQueueDevicesServed(KLDSystemPrintQueues(), held->get()); };
+    hooks.startDiscovery = [](std::function<void(const KLDDeviceInfo&)> found) -> std::shared_ptr<void> {
+        auto discovery = std::make_shared<KLDDeviceDiscovery>(std::move(found));
+        if (!discovery->start()) {
+            KLDLog("The discovery of devices cannot start");
+            return nullptr;
+        }
+        return discovery;
+    };
+    return hooks;
+}
 
 KLDApplicationEnvironment KLDSystemEnvironment()
 {
@@ -117,24 +163,26 @@ KLDApplicationEnvironment KLDSystemEnvironment()
         appkit::NSApplication::sharedApplication().replyToApplicationShouldTerminate(quit);
     };
     environment.defaults = &appkit::NSUserDefaults::standardUserDefaults();
-    environment.deviceSelection.makeTransport = [](const KLDDeviceInfo& device) {
-        return KLDTransport::transportWithDeviceInfo(device);
-    };
-    environment.deviceSelection.copyModelConfiguration = [](const std::string& model) -> CFDictionaryRef {
-        static const __CFOwner<CFDictionaryRef> configurations(KLDCopyModelConfigurations(nullptr));
-        return KLDCopyConfigurationForPrinterModel(configurations, model);
-    };
-    environment.deviceSelection.queueIDsForSystemURI = [](const std::string& uri) { return QueueIDsForSystemURI(uri); };
-    environment.deviceSelection.probe = [](const KLDDeviceInfo& device) {
-        std::shared_ptr<KLDTransport> transport = KLDTransport::transportWithDeviceInfo(device);
-        return transport && transport->deviceIDString().has_value();
-    };
+    environment.deviceSelection =
+        KLDSystemDeviceSelection(__CFOwner<CFDictionaryRef>(KLDCopyModelConfigurations(nullptr)).get());
     return environment;
 }
 
+namespace {
+
+KLDDeviceSelectionHooks SelectionHooks(const KLDApplicationEnvironment& environment)
+{
+    KLDDeviceSelectionHooks hooks = environment.deviceSelection;
+    if (!hooks.defaults)
+        hooks.defaults = environment.defaults;
+    return hooks;
+}
+
+}  // namespace
+
 KLDApplicationController::KLDApplicationController(KLDApplicationEnvironment environment)
     : environment_(std::move(environment)),
-      selection_(std::make_unique<KLDDeviceSelection>(environment_.deviceSelection))
+      selection_(std::make_unique<KLDDeviceSelection>(SelectionHooks(environment_)))
 {
     if (!environment_.localizedString)
         environment_.localizedString = [](const QString& key) { return key; };
@@ -142,6 +190,7 @@ KLDApplicationController::KLDApplicationController(KLDApplicationEnvironment env
 
 KLDApplicationController::~KLDApplicationController()
 {
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
     launchTimer_.invalidate();
     lastWindow_ = nullptr;
     windows_.clear();
@@ -173,7 +222,37 @@ void KLDApplicationController::applicationWillFinishLaunching()
         // Nothing of this run is saved over the last one's.
         launchFailed_ = true;
         environment_.terminate();
+        return;
     }
+    startDeviceSelection();
+}
+
+void KLDApplicationController::startDeviceSelection()
+{
+    if (selection_->isStarted())
+        return;
+    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
+    CFNotificationCenterAddObserver(center, this, QueueIsDeletedForDevice,
+                                    CFText(std::string(kKLDQueueIsDeletedForDeviceNotification)), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(center, this, DeviceDataSourceDidAddDevice,
+                                    CFText(std::string(kKLDDeviceDataSourceDidAddDeviceNotification)),
+                                    &selection_->dataSource(), CFNotificationSuspensionBehaviorDeliverImmediately);
+    selection_->startSelectionWithParameters();
+}
+
+void KLDApplicationController::deviceDataSourceDidAddDevice()
+{
+    if (lastWindow_)
+        lastWindow_->activateWindow();
+}
+
+void KLDApplicationController::queueIsDeletedForDevice(const KLDDeviceInfo& device)
+{
+    for (const auto& window : windows_)
+        if (window->windowDevice() && window->windowDevice()->isEqual(device))
+            return;
+    selection_->dataSource().removeDevices({device});
 }
 
 void KLDApplicationController::applicationDidFinishLaunching()
@@ -248,9 +327,9 @@ void KLDApplicationController::queryToLaunchUtility(const KLDDeviceInfo& device,
     }
     std::optional<KLDDeviceInfo> found = deviceSelectionDevice(device);
     if (!found) {
-        const std::vector<KLDDeviceInfo>& listed = selection_->dataSource().addDevices({device});
-        if (!listed.empty())
-            found = listed.back();
+        // The list may be sorted: the added device is found by its URI.
+        selection_->dataSource().addDevices({device});
+        found = deviceSelectionDevice(device);
     }
     KLDUtilityWindowController* window = lastWindow_ ? lastWindow_ : windows_.back().get();
     if (found && window)
@@ -383,6 +462,8 @@ appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldT
 
 void KLDApplicationController::applicationWillTerminate()
 {
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
+    selection_->stopSelection();
     environment_.defaults->synchronize();
 }
 

@@ -54,6 +54,11 @@ struct KLDApplicationEnvironment {
 // The surroundings of the running program: the file system, the bundle's
 // folder, alerts, the application object and its user defaults.
 KLDApplicationEnvironment KLDSystemEnvironment();
+// The devices as the running program reaches them: transports over the
+// device model, the given model configurations (retained), the printing
+// system's queues, the device model's discovery; the reachability probe
+// asks the device for its ID.
+KLDDeviceSelectionHooks KLDSystemDeviceSelection(CFDictionaryRef configurations);
 
 class KLDApplicationController : public appkit::NSApplicationDelegate, public KLDUtilityWindowOwner {
 public:
@@ -67,6 +72,13 @@ public:
     // The start-up checks; false (after their alert) when the application
     // cannot run.
     bool canLaunchApplication();
+    // Starts the device selection (the queues' and discovery's devices)
+    // and observes the data source's additions and the queues deleted.
+    void startDeviceSelection();
+    void deviceDataSourceDidAddDevice();
+    // A device whose queue went is dropped from the list unless a window
+    // shows it.
+    void queueIsDeletedForDevice(const KLDDeviceInfo& device);
     void applicationWillFinishLaunching() override;
     void applicationDidFinishLaunching() override;
     bool isRestorePending() const { return launchTimer_.isValid(); }
