@@ -155,6 +155,10 @@ KLDApplicationEnvironment KLDSystemEnvironment()
         alert.setAlertStyle(appkit::NSCriticalAlertStyle);
         return alert.runModal();
     };
+    environment.runAlertPanel = [](const KLDAlertTexts& texts) {
+        appkit::NSAlert alert(texts.title, texts.message, {}, {});
+        return alert.runModal();
+    };
     environment.localizedString = [](const QString& key) {
         return appkit::LocalizedString(key, QStringLiteral("Localizable"));
     };
@@ -392,6 +396,15 @@ void KLDApplicationController::selectDeviceInActiveUtilityWindowIfNeeded()
         return;
     lastWindow_->startSelectingDevice(
         *KLDDeviceInfo::deviceInfoWithDictionary(selection_->dataSource().deviceAtIndex(0).infoDictionary()));
+}
+
+void KLDApplicationController::runAlertPanel(const QString& title, const QString& message)
+{
+    const KLDAlertTexts texts{title, message, {}, {}, {}};
+    if (environment_.runAlertPanel)
+        environment_.runAlertPanel(texts);
+    else if (environment_.runCriticalAlert)
+        environment_.runCriticalAlert(texts);
 }
 
 void KLDApplicationController::utilityWindowWillClose(KLDUtilityWindowController* window)

@@ -36,6 +36,8 @@ struct KLDApplicationEnvironment {
     QString applicationFolder;
     // Runs a critical alert; the code of the button pressed (NSAlert's).
     std::function<int(const KLDAlertTexts&)> runCriticalAlert;
+    // Runs an alert panel of the default style (none: as a critical one).
+    std::function<int(const KLDAlertTexts&)> runAlertPanel;
     // A text of the "Localizable" string table (the key when it has none).
     std::function<QString(const QString& key)> localizedString;
     // Ends the application, and answers a quit that was put off.
@@ -108,6 +110,7 @@ public:
     KLDDeviceSelection* deviceSelection() override { return selection_.get(); }
     double deviceWaitInterval() const override { return environment_.deviceWaitInterval; }
     void terminateApplication() override { environment_.terminate(); }
+    void runAlertPanel(const QString& title, const QString& message) override;
 
 private:
     bool launchFailed_ = false;

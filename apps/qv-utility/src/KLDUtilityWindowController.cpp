@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <CFOwner.h>
+#include <algorithm>
 
 #include "KLDConnectWindowController.h"
 #include "KLDConnectionNumber.h"
@@ -32,6 +33,7 @@
 #include "KLDDeviceSelection.h"
 #include "KLDMainHostController.h"
 #include "KLDMainThreadInbox.h"
+#include "KLDTaskController.h"
 
 // A modifier pressed or let go changes the flags; it is no key typed.
 static bool IsModifierKey(int key)
@@ -206,6 +208,45 @@ void DeviceIsUnreachable(CFNotificationCenterRef, void* observer, CFStringRef, c
     static_cast<KLDUtilityWindowController*>(observer)->printerDidBecomeUnavailable();
 }
 
+// A device record of a notification's user info, or none.
+std::optional<KLDDeviceInfo> DeviceOfUserInfo(CFDictionaryRef userInfo)
+{
+    const void* record = userInfo ? CFDictionaryGetValue(userInfo, CFText(kKLDDeviceUserInfoKey)) : nullptr;
+    if (!record || CFGetTypeID(record) != CFDictionaryGetTypeID())
+        return std::nullopt;
+    auto dictionary = static_cast<CFDictionaryRef>(record);
+    KLDDeviceRecord values;
+    const CFIndex count = CFDictionaryGetCount(dictionary);
+    std::vector<const void*> keys(static_cast<std::size_t>(count)), objects(static_cast<std::size_t>(count));
+    CFDictionaryGetKeysAndValues(dictionary, keys.data(), objects.data());
+    for (CFIndex i = 0; i < std::min<CFIndex>(count, 64); ++i)
+        if (CFGetTypeID(keys[i]) == CFStringGetTypeID() && CFGetTypeID(objects[i]) == CFStringGetTypeID())
+            values[appkit::ToQString(static_cast<CFStringRef>(keys[i])).toStdString()] =
+                appkit::ToQString(static_cast<CFStringRef>(objects[i])).toStdString();
+    return KLDDeviceInfo::deviceInfoWithDictionary(values);
+}
+
+void DeviceUriChanged(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef userInfo)
+{
+    const void* uri = userInfo ? CFDictionaryGetValue(userInfo, CFText(kKLDNewUriKey)) : nullptr;
+    static_cast<KLDUtilityWindowController*>(observer)->deviceUriChanged(
+        uri && CFGetTypeID(uri) == CFStringGetTypeID()
+            ? std::optional<std::string>(appkit::ToQString(static_cast<CFStringRef>(uri)).toStdString())
+            : std::nullopt);
+}
+
+void QueueIsCreatedForDevice(CFNotificationCenterRef, void* observer, CFStringRef, const void*,
+                             CFDictionaryRef userInfo)
+{
+    if (const std::optional<KLDDeviceInfo> device = DeviceOfUserInfo(userInfo))
+        static_cast<KLDUtilityWindowController*>(observer)->queueIsCreatedForDevice(*device);
+}
+
+void IncompatibleTasksFound(CFNotificationCenterRef, void* observer, CFStringRef, const void* object, CFDictionaryRef)
+{
+    static_cast<KLDUtilityWindowController*>(observer)->incompatibleTasksFound(object);
+}
+
 const CFStringRef kInvocationSelectorKey = CFSTR("kInvocationSelectorKey");
 const CFStringRef kInvocationArgumentsKey = CFSTR("kInvocationArgumentsKey");
 
@@ -270,15 +311,30 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
         root_.reset(KLDInstallRootController(descriptions, content, this));
     }
     actions_ = std::make_unique<KLDPostponedActionManager>(this, this);
+    launcher_ = KLDUtilityLauncher([this](const std::string& model) {
+        KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
+        __CFOwner<CFDictionaryRef> configuration(selection ? selection->copyConfigurationForPrinterModel(model)
+                                                           : nullptr);
+        return configuration.get() != nullptr;
+    });
+    launcher_.setDelegate(this);
     mainThread_ = std::make_unique<KLDMainThreadInbox>();
-    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, DeviceIsUnreachable,
-                                    CFText(kKLDDeviceIsUnreachableNotification), this,
+    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
+    CFNotificationCenterAddObserver(center, this, DeviceIsUnreachable, CFText(kKLDDeviceIsUnreachableNotification),
+                                    this, CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(center, this, DeviceUriChanged, CFText(kKLDUriChangedNotification), this,
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(center, this, QueueIsCreatedForDevice,
+                                    CFText(kKLDQueueIsCreatedForDeviceNotification), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(center, this, IncompatibleTasksFound, CFText(kIncompatiblePluginsFoundNotification),
+                                    nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
 }
 
 KLDUtilityWindowController::~KLDUtilityWindowController()
 {
     CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
+    launcher_.setDelegate(nullptr);
     appkit::CancelPreviousPerformRequests(this);
     if (transport_ && reconnecting_)
         transport_->stopReconnect();
@@ -298,7 +354,7 @@ KLDUtilityWindowController::~KLDUtilityWindowController()
 void KLDUtilityWindowController::startSelectingDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options,
                                                       const std::string& smartGroup)
 {
-    if (launching_ || appkit::AttachedSheet(window_))
+    if (launcher_.isLaunchingInProgressForWindow(this) || appkit::AttachedSheet(window_))
         return;
     pendingDevices_.push_back({device, options, smartGroup});
     actions_->performPostponedAction(objc::sel_registerName("performSelectDeviceWithParameters:"), nullptr, nullptr);
@@ -318,12 +374,21 @@ void KLDUtilityWindowController::performSelectDevice(const KLDDeviceInfo& device
 {
     endSheet();
     post("ShouldStopMonitor");
-    // The device is this application's: it is connected in this window.
-    const DeviceRequest request{device, options, smartGroup};
-    launching_ = true;
-    const int result = requestsToLaunchDevice(request);
-    launching_ = false;
-    finishedLaunchingForDevice(request, result);
+    launchGroup_ = smartGroup;
+    launcher_.launchUtilityWithDevice(device, options, this);
+}
+
+int KLDUtilityWindowController::utilityLauncherRequestsToLaunchDevice(KLDUtilityLauncher*, const KLDDeviceInfo& device,
+                                                                      const KLDLaunchOptions& options)
+{
+    return requestsToLaunchDevice({device, options, launchGroup_});
+}
+
+void KLDUtilityWindowController::utilityLauncherFinishedLaunchingForDevice(KLDUtilityLauncher*,
+                                                                           const KLDDeviceInfo& device,
+                                                                           const KLDLaunchOptions& options, int result)
+{
+    finishedLaunchingForDevice({device, options, launchGroup_}, result);
 }
 
 int KLDUtilityWindowController::requestsToLaunchDevice(const DeviceRequest& request)
@@ -352,11 +417,15 @@ void KLDUtilityWindowController::finishedLaunchingForDevice(const DeviceRequest&
         post("ShouldStartMonitor");
         startCheckingDevice(request.device);
     }
-    if (result == 0)
+    if (result == 0 && launcher_.hasDelegateLaunchedDevice(request.device))
         applyLaunchOptions(request.options);
     else if (result == 1 || result == 2 || result == 5)
         showSheetAlert(Localized("RecentUnreachableTitle"),
                        WithObject(Localized("RecentUnreachableMsg"), DeviceName(request.device)), {}, {}, {});
+    else if (result == 3)
+        showSheetAlert(WithObject(Localized("NoUtilityTitle"),
+                                  QString::fromStdString(launcher_.utilityNameWithDevice(request.device))),
+                       Localized("NoUtilityMessage"), {}, {}, {});
 }
 
 bool KLDUtilityWindowController::selectDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options,
@@ -450,7 +519,7 @@ void KLDUtilityWindowController::performDeselectDevice(const std::optional<KLDDe
 
 void KLDUtilityWindowController::reachabilityTimer()
 {
-    if (launching_ || !awaitedDevice_)
+    if (launcher_.isLaunchingInProgressForWindow(this) || !awaitedDevice_)
         return;
     KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
     if (!selection || !selection->dataSource().indexOfDevice(*awaitedDevice_)) {
@@ -539,6 +608,46 @@ void KLDUtilityWindowController::reconnectSheetDidEndWithResultCode(int code)
     default:
         break;
     }
+}
+
+void KLDUtilityWindowController::deviceUriChanged(const std::optional<std::string>& uri)
+{
+    appkit::CancelPreviousPerformRequests(this, "unavailablityDelayedReaction:");
+    if (!uri || !KLDTransport::isURISupported(*uri))
+        return;
+    std::optional<KLDDeviceInfo> device = KLDDeviceInfo::deviceInfoWithURI(*uri);
+    KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
+    if (!device || !selection)
+        return;
+    KLDDeviceDataSource& listed = selection->dataSource();
+    if (!listed.indexOfDevice(*device))
+        listed.addDevices({*device});
+    if (const std::optional<std::size_t> index = listed.indexOfDevice(*device))
+        device = listed.deviceAtIndex(*index);
+    KLDLaunchOptions options;
+    // The task shown is selected again (an action without an "actionsMap"
+    // entry selects the task of its name).
+    if (currentTask_ && !currentTask_->bundleName().empty())
+        options.action = currentTask_->bundleName();
+    performSelectDevice(*KLDDeviceInfo::deviceInfoWithDictionary(device->infoDictionary()), options, {});
+}
+
+void KLDUtilityWindowController::queueIsCreatedForDevice(const KLDDeviceInfo& device)
+{
+    if (device_ && transport_ && device_->isEqual(device))
+        transport_->setPrintQueueID(device.queueID());
+}
+
+void KLDUtilityWindowController::incompatibleTasksFound(const void* connection)
+{
+    if (connection && connection == connection_.get() && owner_)
+        owner_->runAlertPanel(Localized("IncompatibleTasksTitle"), Localized("IncompatibleTasksMessage"));
+}
+
+void KLDUtilityWindowOwner::runAlertPanel(const QString& title, const QString& message)
+{
+    appkit::NSAlert alert(title, message, {}, {});
+    alert.runModal();
 }
 
 void KLDUtilityWindowController::joinReconnect()

@@ -30,6 +30,7 @@
 
 #include "KLDBaseViewController.h"
 #include "KLDObjectOwner.h"
+#include "KLDUtilityLauncher.h"
 
 class KLDConnectWindowController;
 class KLDDeviceSelection;
@@ -62,6 +63,8 @@ public:
     virtual double deviceWaitInterval() const { return 5.0; }
     // Asks the application to quit (through its termination protocol).
     virtual void terminateApplication() = 0;
+    // An application-modal alert panel with one button (string keys).
+    virtual void runAlertPanel(const QString& title, const QString& message);
 };
 
 // A key typed in the window, as the unhide sequence reads it.
@@ -71,7 +74,10 @@ struct KLDKeyEvent {
     double timestamp;    // seconds
 };
 
-class KLDUtilityWindowController : public objc::Object, public KLDControllerWindowHost, public KLDPostponedActionHost {
+class KLDUtilityWindowController : public objc::Object,
+                                   public KLDControllerWindowHost,
+                                   public KLDPostponedActionHost,
+                                   public KLDUtilityLauncherDelegate {
 public:
     // A new window controller (count 1) with the controllers `schema`
     // describes (none when null).
@@ -116,6 +122,19 @@ public:
     void connectionLostSheetDidDismiss(int returnCode);
     void reconnectAborted();
     void reconnectSheetDidEndWithResultCode(int code);
+
+    // The device's URI changed (kKLDUriChangedNotification for this window,
+    // user info kKLDNewUriKey): the window connects to the device of the
+    // new URI, showing the task it shows.
+    void deviceUriChanged(const std::optional<std::string>& uri);
+    // A queue was made for a device (kKLDQueueIsCreatedForDeviceNotification
+    // of any sender): the window's transport prints through it when the
+    // device is the window's.
+    void queueIsCreatedForDevice(const KLDDeviceInfo& device);
+    // Task bundles built for another application were found
+    // (kIncompatiblePluginsFoundNotification): an alert when `connection`
+    // is this window's.
+    void incompatibleTasksFound(const void* connection);
     // The connect sheet while a reconnect runs, else null.
     KLDConnectWindowController* connectWindow() const { return connectWindow_.get(); }
     bool isReconnecting() const { return reconnecting_; }
@@ -162,6 +181,14 @@ public:
     void adjustWindowSize() override;
     const void* utilityWindowController() override { return this; }
 
+    // The launcher that decides who handles a device this window asks for.
+    KLDUtilityLauncher& launcher() { return launcher_; }
+    // KLDUtilityLauncherDelegate
+    int utilityLauncherRequestsToLaunchDevice(KLDUtilityLauncher* launcher, const KLDDeviceInfo& device,
+                                              const KLDLaunchOptions& options) override;
+    void utilityLauncherFinishedLaunchingForDevice(KLDUtilityLauncher* launcher, const KLDDeviceInfo& device,
+                                                   const KLDLaunchOptions& options, int result) override;
+
     // KLDPostponedActionHost
     int shouldAllowChangesFor(const void* asker, CFTypeRef parameters) override;
     void couldNotPerformPostponedAction(objc::SEL action, objc::Object* object) override;
@@ -202,7 +229,8 @@ private:
     std::unique_ptr<KLDPostponedActionManager> actions_;
     std::shared_ptr<KLDTransport> transport_;
     KLDObjectOwner<KLDTransportConnection> connection_;
-    bool launching_ = false;
+    KLDUtilityLauncher launcher_;
+    std::string launchGroup_;  // the smart group of the launch that runs
     // The waited-for device and its smart group.
     appkit::Timer reachabilityTimer_;
     std::optional<KLDDeviceInfo> awaitedDevice_;

@@ -7,6 +7,8 @@
 #include <AppKit/Geometry.h>
 #include <AppKit/NSAlert.h>
 #include <AppKit/NSUserDefaults.h>
+#include <AppKit/Sheet.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <CFOwner.h>
@@ -447,6 +450,77 @@ TEST(ApplicationTest, TheQuitAsksTheChangedWindows)
         f.Run(50);
         EXPECT_EQ(f.windowDevices(), row.left);
         EXPECT_EQ(f.replies, row.replies);
+    }
+}
+
+// The notifications a window follows: a queue made for its device, task
+// bundles of another application found for its connection, a new URI of
+// its device.
+TEST(ApplicationTest, AWindowFollowsItsDevicesQueueIncompatibleTasksAndNewUri)
+{
+    Fixture f;
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    window->startSelectingDevice(Device("A"));
+    ASSERT_TRUE(window->printerConnection());
+    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
+    const auto post = [&](std::string_view name, const void* object, const std::string& xml) {
+        __CFOwner<CFDictionaryRef> userInfo(xml.empty() ? nullptr : CreatePlist(xml));
+        CFNotificationCenterPostNotification(
+            center, __CFOwner<CFStringRef>(appkit::CreateCFString(QString::fromUtf8(name))), object, userInfo, true);
+    };
+    const auto queueOf = [](const char* name, const char* queue) {
+        return "<dict><key>KLDDeviceUserInfoKey</key><dict><key>KLDDeviceInfoURIKey</key><string>" + Uri(name) +
+            "</string><key>KLDDeviceInfoQueueIDKey</key><string>" + queue + "</string></dict></dict>";
+    };
+    post(kKLDQueueIsCreatedForDeviceNotification, nullptr, queueOf("B", "queueB"));
+    EXPECT_EQ(window->printerConnection()->printQueueID(), "");
+    post(kKLDQueueIsCreatedForDeviceNotification, nullptr, queueOf("A", "queueA"));
+    EXPECT_EQ(window->printerConnection()->printQueueID(), "queueA");
+
+    int other = 0;
+    post(kIncompatiblePluginsFoundNotification, &other, "");
+    EXPECT_TRUE(f.alerts.empty());
+    post(kIncompatiblePluginsFoundNotification, window->deviceConnection(), "");
+    EXPECT_EQ(f.alerts, std::vector<std::string>{"IncompatibleTasksTitle"});
+
+    const auto newUri = [](const std::string& uri) {
+        return "<dict><key>KLDNewUriKey</key><string>" + uri + "</string></dict>";
+    };
+    post(kKLDUriChangedNotification, window, newUri("no uri at all"));
+    post(kKLDUriChangedNotification, nullptr, newUri(Uri("C")));  // another window's
+    EXPECT_EQ(window->windowDevice()->uri(), Uri("A"));
+    post(kKLDUriChangedNotification, window, newUri(Uri("A2")));
+    ASSERT_TRUE(window->windowDevice());
+    EXPECT_EQ(window->windowDevice()->uri(), Uri("A2"));
+    EXPECT_TRUE(f.controller.dataSource().indexOfDevice(*KLDDeviceInfo::deviceInfoWithURI(Uri("A2"))));
+    EXPECT_FALSE(f.controller.dataSource().indexOfDevice(*KLDDeviceInfo::deviceInfoWithURI(Uri("C"))));
+}
+
+// A device of a model the configurations do not serve has no utility here:
+// nothing is connected and the window says so; one of a served model, or
+// of a model known only once connected, is this application's.
+TEST(ApplicationTest, TheLauncherHandsTheWindowOnlyTheDevicesItsConfigurationsServe)
+{
+    const struct {
+        const char* uri;
+        bool connected;
+        const char* sheet;
+    } rows[] = {
+        {"usb://Varnholt/Quenby?serial=1", true, ""},
+        {"usb://Varnholt/Other?serial=1", false, "NoUtilityTitle"},
+        {"socket://127.0.0.1/A", true, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.uri);
+        Fixture f;
+        KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+        window->startSelectingDevice(*KLDDeviceInfo::deviceInfoWithURI(row.uri));
+        EXPECT_EQ(window->windowDevice().has_value(), row.connected);
+        auto* sheet = qobject_cast<QMessageBox*>(appkit::AttachedSheet(window->window()));
+        EXPECT_EQ(sheet ? sheet->text().toStdString() : "", row.sheet);
+        EXPECT_FALSE(window->launcher().isLaunchingInProgressForWindow(window));
+        EXPECT_EQ(window->launcher().hasDelegateLaunchedDevice(*KLDDeviceInfo::deviceInfoWithURI(row.uri)),
+                  row.connected);
     }
 }
 
