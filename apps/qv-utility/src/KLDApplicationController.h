@@ -44,6 +44,10 @@ struct KLDApplicationEnvironment {
     std::function<void()> terminate;
     std::function<void(bool)> replyToApplicationShouldTerminate;
     appkit::NSUserDefaults* defaults = nullptr;
+    // The application's web links (KLDSupportLinksManager; none: none)
+    // and the opener of addresses (none: the user's program).
+    CFDictionaryRef supportLinks = nullptr;
+    std::function<bool(const QUrl&)> openURL;
     // The windows' controller description (none: empty windows).
     CFDictionaryRef controllersSchema = nullptr;
     double restoreDelay = 3.0;
@@ -111,6 +115,11 @@ public:
     double deviceWaitInterval() const override { return environment_.deviceWaitInterval; }
     void terminateApplication() override { environment_.terminate(); }
     void runAlertPanel(const QString& title, const QString& message) override;
+    CFDictionaryRef supportLinks() const override { return environment_.supportLinks; }
+    bool openURL(const QUrl& url) override
+    {
+        return environment_.openURL ? environment_.openURL(url) : KLDUtilityWindowOwner::openURL(url);
+    }
 
 private:
     bool launchFailed_ = false;

@@ -4,7 +4,9 @@
 #include <AppKit/CFQtString.h>
 #include <AppKit/DelayedPerform.h>
 #include <AppKit/Geometry.h>
+#include <AppKit/Menu.h>
 #include <AppKit/NSAlert.h>
+#include <AppKit/NSWorkspace.h>
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFBundle.h>
@@ -21,6 +23,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -34,6 +37,7 @@
 #include "KLDMainHostController.h"
 #include "KLDMainThreadInbox.h"
 #include "KLDTaskController.h"
+#include "KLDWebLinks.h"
 
 // A modifier pressed or let go changes the flags; it is no key typed.
 static bool IsModifierKey(int key)
@@ -310,6 +314,8 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
         __CFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
         root_.reset(KLDInstallRootController(descriptions, content, this));
     }
+    supportLinks_ = KLDSupportLinksManager(owner ? owner->supportLinks() : nullptr);
+    createLinkItems();
     actions_ = std::make_unique<KLDPostponedActionManager>(this, this);
     launcher_ = KLDUtilityLauncher([this](const std::string& model) {
         KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
@@ -642,6 +648,56 @@ void KLDUtilityWindowController::incompatibleTasksFound(const void* connection)
 {
     if (connection && connection == connection_.get() && owner_)
         owner_->runAlertPanel(Localized("IncompatibleTasksTitle"), Localized("IncompatibleTasksMessage"));
+}
+
+void KLDUtilityWindowController::createLinkItems()
+{
+    const struct {
+        const char* identifier;
+        int tag;
+        const char* label;
+        const char* tooltip;
+        void (KLDUtilityWindowController::*action)();
+        const char* key;
+    } items[] = {
+        {"Support", 1, "SupportItemTitleString", "SupportItemTooltipString",
+         &KLDUtilityWindowController::launchQVSupport, kKLDSupportURLKey},
+        {"Supplies", 2, "SuppliesItemTitleString", "SuppliesItemTooltipString",
+         &KLDUtilityWindowController::launchDorrinSupplies, kKLDOrderURLKey},
+        {"Registration", 3, "RegistrationItemTitleString", "RegistrationItemTooltipString",
+         &KLDUtilityWindowController::launchQVRegistration, kKLDRegisterURLKey},
+        {"Recycling", 4, "RecyclingItemTitleString", "RecyclingItemTooltipString",
+         &KLDUtilityWindowController::launchProductRecycling, kKLDRecycleURLKey},
+    };
+    for (const auto& item : items) {
+        if (supportLinks_.linkForKey(item.key).isEmpty())
+            continue;
+        // Before the search field, which stays last.
+        const int search = static_cast<int>(toolbar_->itemIdentifiers().indexOf(QStringLiteral("Search")));
+        QAction* action = toolbar_->insertItem(
+            QString::fromLatin1(item.identifier), Localized(item.label),
+            QIcon(QPixmap::fromImage(appkit::BundleImage(QString::fromLatin1(item.identifier)))),
+            [this, method = item.action] { (this->*method)(); }, search);
+        action->setToolTip(Localized(item.tooltip));
+        appkit::SetTag(action, item.tag);
+    }
+}
+
+void KLDUtilityWindowController::openLink(const char* key)
+{
+    openWebPage(supportLinks_.linkForKey(key, device_ ? configuration_ : nullptr));
+}
+
+void KLDUtilityWindowController::openWebPage(const QString& link)
+{
+    const QUrl url = KLDWebPageURL(link, transport_ ? QString::fromStdString(transport_->baseEwsUrl()) : QString());
+    if (!url.isEmpty() && owner_)
+        owner_->openURL(url);
+}
+
+bool KLDUtilityWindowOwner::openURL(const QUrl& url)
+{
+    return appkit::OpenURL(url);
 }
 
 void KLDUtilityWindowOwner::runAlertPanel(const QString& title, const QString& message)

@@ -20,6 +20,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 
 #include <deque>
 #include <memory>
@@ -30,6 +31,7 @@
 
 #include "KLDBaseViewController.h"
 #include "KLDObjectOwner.h"
+#include "KLDSupportLinksManager.h"
 #include "KLDUtilityLauncher.h"
 
 class KLDConnectWindowController;
@@ -65,6 +67,10 @@ public:
     virtual void terminateApplication() = 0;
     // An application-modal alert panel with one button (string keys).
     virtual void runAlertPanel(const QString& title, const QString& message);
+    // The application's web links (KLDSupportLinksManager), or null.
+    virtual CFDictionaryRef supportLinks() const { return nullptr; }
+    // Opens an address with the user's program; false when nothing opened.
+    virtual bool openURL(const QUrl& url);
 };
 
 // A key typed in the window, as the unhide sequence reads it.
@@ -166,6 +172,16 @@ public:
     // Applies what the record holds; an absent key leaves that aspect.
     void applySettings(CFDictionaryRef settings);
 
+    // The toolbar's web links: each opens the link of its key for the
+    // window's device (KLDSupportLinksManager), through openWebPage.
+    void launchQVSupport() { openLink(kKLDSupportURLKey); }
+    void launchDorrinSupplies() { openLink(kKLDOrderURLKey); }
+    void launchQVRegistration() { openLink(kKLDRegisterURLKey); }
+    void launchProductRecycling() { openLink(kKLDRecycleURLKey); }
+    // A "file" link as it is, another one not "http" on the device's web
+    // server; nothing for an empty link or an "ews" address.
+    void openWebPage(const QString& link);
+
     void activateWindow();
     // Closes the window once its controllers allow it, and tells the owner.
     void performCloseAndTerminate();
@@ -213,6 +229,8 @@ private:
                         const QString& alternateButton, std::function<void(int)> didEnd);
     void endSheet();
     void joinReconnect();
+    void createLinkItems();
+    void openLink(const char* key);
 
     KLDUtilityWindowOwner* owner_ = nullptr;
     QPointer<QMainWindow> window_;
@@ -230,6 +248,7 @@ private:
     std::shared_ptr<KLDTransport> transport_;
     KLDObjectOwner<KLDTransportConnection> connection_;
     KLDUtilityLauncher launcher_;
+    KLDSupportLinksManager supportLinks_;
     std::string launchGroup_;  // the smart group of the launch that runs
     // The waited-for device and its smart group.
     appkit::Timer reachabilityTimer_;

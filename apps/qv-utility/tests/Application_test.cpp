@@ -5,7 +5,9 @@
 
 #include <AppKit/CFQtString.h>
 #include <AppKit/Geometry.h>
+#include <AppKit/Menu.h>
 #include <AppKit/NSAlert.h>
+#include <AppKit/NSToolbar.h>
 #include <AppKit/NSUserDefaults.h>
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNotificationCenter.h>
@@ -19,6 +21,7 @@
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDTransport.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -111,6 +114,10 @@ struct Fixture {
     std::vector<std::string> log;
     appkit::NSUserDefaults defaults;
     __CFOwner<CFDictionaryRef> schema{CreatePlist(kSchema)};
+    __CFOwner<CFDictionaryRef> links{
+        CreatePlist("<dict><key>kKLDSupportURLKey</key><string>/support.html</string>"
+                    "<key>kKLDRecycleURLKey</key><string>file:///usr/share/doc/recycling.html</string></dict>")};
+    std::vector<std::string> opened;
     KLDApplicationController controller;
 
     static CFStringRef Domain()
@@ -144,6 +151,11 @@ struct Fixture {
         environment.replyToApplicationShouldTerminate = [this](bool quit) { replies.push_back(quit); };
         environment.defaults = &defaults;
         environment.controllersSchema = schema.get();
+        environment.supportLinks = links.get();
+        environment.openURL = [this](const QUrl& url) {
+            opened.push_back(url.toString().toStdString());
+            return true;
+        };
         environment.restoreDelay = 0.05;
         environment.deviceSelection.makeTransport = [](const KLDDeviceInfo& device) -> std::shared_ptr<KLDTransport> {
             return std::make_shared<StubTransport>(device.uri());
@@ -522,6 +534,31 @@ TEST(ApplicationTest, TheLauncherHandsTheWindowOnlyTheDevicesItsConfigurationsSe
         EXPECT_EQ(window->launcher().hasDelegateLaunchedDevice(*KLDDeviceInfo::deviceInfoWithURI(row.uri)),
                   row.connected);
     }
+}
+
+// The toolbar offers the links the application has, before the search
+// field; each opens its link for the window's device, a path only on the
+// device's web server.
+TEST(ApplicationTest, TheToolbarsLinksOpenForTheWindowsDevice)
+{
+    Fixture f;
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    QStringList links;
+    for (const QString& identifier : window->toolbar()->itemIdentifiers())
+        if (identifier == "Support" || identifier == "Supplies" || identifier == "Registration" ||
+            identifier == "Recycling" || identifier == "Search")
+            links << identifier;
+    EXPECT_EQ(links, (QStringList{"Support", "Recycling"}));
+    EXPECT_EQ(appkit::Tag(window->toolbar()->itemWithIdentifier("Recycling")), 4);
+
+    window->toolbar()->itemWithIdentifier("Support")->trigger();  // no device: no web server
+    window->launchQVRegistration();                               // no link
+    EXPECT_TRUE(f.opened.empty());
+    window->startSelectingDevice(Device("A"));
+    window->toolbar()->itemWithIdentifier("Support")->trigger();
+    window->toolbar()->itemWithIdentifier("Recycling")->trigger();
+    EXPECT_EQ(f.opened,
+              (std::vector<std::string>{"http://127.0.0.1/support.html", "file:///usr/share/doc/recycling.html"}));
 }
 
 }  // namespace
