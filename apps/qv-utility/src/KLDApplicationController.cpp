@@ -2,7 +2,9 @@
 
 #include <AppKit/BundleResources.h>
 #include <AppKit/CFQtString.h>
+#include <AppKit/Menu.h>
 #include <AppKit/NSAlert.h>
+#include <AppKit/Sheet.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFNotificationCenter.h>
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMetaObject>
 #include <QRegularExpression>
 
@@ -396,6 +399,58 @@ void KLDApplicationController::selectDeviceInActiveUtilityWindowIfNeeded()
         return;
     lastWindow_->startSelectingDevice(
         *KLDDeviceInfo::deviceInfoWithDictionary(selection_->dataSource().deviceAtIndex(0).infoDictionary()));
+}
+
+void KLDApplicationController::setupItemsInDevicesMenu(QMenu* menu)
+{
+    if (!lastWindow_)
+        return;
+    menu->clear();
+    lastWindow_->setupItemsInDevicesMenu(menu);
+    menu->addSeparator();
+    auto* printers = new QMenu(environment_.localizedString("DevicesMenuPrintersMenuTitle"), menu);
+    appkit::SetTag(menu->addMenu(printers), 200);
+    QObject::connect(printers, &QMenu::aboutToShow, printers,
+                     [this, printers] { setupItemsInPrintersSubmenu(printers); });
+    setupItemsInPrintersSubmenu(printers);
+}
+
+void KLDApplicationController::setupItemsInViewMenu(QMenu* menu)
+{
+    if (!lastWindow_)
+        return;
+    menu->clear();
+    lastWindow_->setupItemsInViewMenu(menu);
+}
+
+void KLDApplicationController::setupItemsInPrintersSubmenu(QMenu* menu)
+{
+    menu->clear();
+    const KLDDeviceDataSource& listed = selection_->dataSource();
+    if (listed.deviceCount() == 0) {
+        menu->addAction(environment_.localizedString("NoItemsMenuTitle"))->setEnabled(false);
+        return;
+    }
+    for (std::size_t i = 0; i < listed.deviceCount(); ++i) {
+        const KLDDeviceInfo& device = listed.deviceAtIndex(i);
+        if (device.name().empty() || device.uri().empty())
+            continue;
+        QAction* item =
+            appkit::AddMenuItem(menu, QString::fromStdString(device.name()), [this, device] { launchDevice(device); });
+        item->setCheckable(true);
+        item->setData(QString::fromStdString(device.uri()));
+        KLDUtilityWindowController* window = lastWindow_;
+        item->setChecked(window && window->windowDevice() && window->windowDevice()->isEqual(device));
+        item->setEnabled(window && !appkit::AttachedSheet(window->window()) &&
+                         (window->window()->isVisible() || window->window()->isMinimized()) &&
+                         listed.isAvailable(device));
+    }
+}
+
+void KLDApplicationController::launchDevice(const KLDDeviceInfo& device)
+{
+    if (lastWindow_)
+        lastWindow_->startSelectingDevice(*KLDDeviceInfo::deviceInfoWithDictionary(device.infoDictionary()));
 }
 
 void KLDApplicationController::runAlertPanel(const QString& title, const QString& message)

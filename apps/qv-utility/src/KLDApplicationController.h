@@ -116,6 +116,17 @@ public:
     void terminateApplication() override { environment_.terminate(); }
     void runAlertPanel(const QString& title, const QString& message) override;
     CFDictionaryRef supportLinks() const override { return environment_.supportLinks; }
+    // The active window's items, then (Devices) a "Printers" submenu
+    // (tag 200) of the listed devices; with no active window the menus
+    // keep their items.
+    void setupItemsInDevicesMenu(QMenu* menu) override;
+    void setupItemsInViewMenu(QMenu* menu) override;
+    // One item per listed device with a name and a URI, in the list's
+    // order: checked for the active window's device, enabled while that
+    // window has no sheet and is shown or minimised and the device is
+    // available; chosen, the active window selects it.
+    void setupItemsInPrintersSubmenu(QMenu* menu);
+    void launchDevice(const KLDDeviceInfo& device);
     bool openURL(const QUrl& url) override
     {
         return environment_.openURL ? environment_.openURL(url) : KLDUtilityWindowOwner::openURL(url);

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QShowEvent>
 #include <QTimer>
@@ -314,6 +315,17 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
         __CFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
         root_.reset(KLDInstallRootController(descriptions, content, this));
     }
+    // The application's Devices and View menus, filled as they show.
+    devicesMenu_ = window_->menuBar()->addMenu(Localized("DevicesMenuTitle"));
+    viewMenu_ = window_->menuBar()->addMenu(Localized("ViewMenuTitle"));
+    QObject::connect(devicesMenu_, &QMenu::aboutToShow, devicesMenu_, [this] {
+        if (owner_)
+            owner_->setupItemsInDevicesMenu(devicesMenu_);
+    });
+    QObject::connect(viewMenu_, &QMenu::aboutToShow, viewMenu_, [this] {
+        if (owner_)
+            owner_->setupItemsInViewMenu(viewMenu_);
+    });
     supportLinks_ = KLDSupportLinksManager(owner ? owner->supportLinks() : nullptr);
     createLinkItems();
     actions_ = std::make_unique<KLDPostponedActionManager>(this, this);
@@ -681,6 +693,36 @@ void KLDUtilityWindowController::createLinkItems()
         action->setToolTip(Localized(item.tooltip));
         appkit::SetTag(action, item.tag);
     }
+}
+
+void KLDUtilityWindowController::setupItemsInDevicesMenu(QMenu*) {}
+
+void KLDUtilityWindowController::setupItemsInViewMenu(QMenu* menu)
+{
+    constexpr int kToggleToolbarTag = -105;
+    const auto title = [this] {
+        return Localized(toolbar_->isHidden() ? "ShowToolbarItemTitle" : "HideToolbarItemTitle");
+    };
+    QAction* toggle = appkit::AddMenuItem(
+        menu, title(), [this] { toggleToolbarShown(); }, {}, 0, kToggleToolbarTag);
+    menu->removeAction(toggle);
+    const int after = appkit::IndexOfItemWithTag(menu, -104);
+    const QList<QAction*> items = menu->actions();
+    QAction* before = after >= 0 ? items.value(after + 1) : items.value(0);
+    menu->insertAction(before, toggle);
+    QPointer<QAction> item(toggle);
+    QObject::connect(menu, &QMenu::aboutToShow, toggle, [this, item, title] {
+        if (!item)
+            return;
+        item->setText(title());
+        item->setEnabled(!appkit::AttachedSheet(window_) && (window_->isVisible() || window_->isMinimized()));
+    });
+}
+
+void KLDUtilityWindowController::toggleToolbarShown()
+{
+    toolbar_->setHidden(!toolbar_->isHidden());
+    updateKeyViewLoop();
 }
 
 void KLDUtilityWindowController::openLink(const char* key)

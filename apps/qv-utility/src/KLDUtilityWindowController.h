@@ -19,6 +19,7 @@
 #include <AppKit/Timer.h>
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QUrl>
 
@@ -35,6 +36,7 @@
 #include "KLDUtilityLauncher.h"
 
 class KLDConnectWindowController;
+class QMenu;
 class KLDDeviceSelection;
 class KLDMainThreadInbox;
 class KLDTaskController;
@@ -71,6 +73,9 @@ public:
     virtual CFDictionaryRef supportLinks() const { return nullptr; }
     // Opens an address with the user's program; false when nothing opened.
     virtual bool openURL(const QUrl& url);
+    // Fill the window's Devices and View menus before they show.
+    virtual void setupItemsInDevicesMenu(QMenu*) {}
+    virtual void setupItemsInViewMenu(QMenu*) {}
 };
 
 // A key typed in the window, as the unhide sequence reads it.
@@ -182,6 +187,17 @@ public:
     // server; nothing for an empty link or an "ews" address.
     void openWebPage(const QString& link);
 
+    // The window's own items of the application's menus: in the View
+    // menu, the toolbar's Hide/Show item (tag -105) after the item tagged
+    // -104, else at the top; it is enabled while the window has no sheet
+    // and is shown or minimised.
+    void setupItemsInDevicesMenu(QMenu* menu);
+    void setupItemsInViewMenu(QMenu* menu);
+    void toggleToolbarShown();
+    // The menus of the window's menu bar.
+    QMenu* devicesMenu() const { return devicesMenu_; }
+    QMenu* viewMenu() const { return viewMenu_; }
+
     void activateWindow();
     // Closes the window once its controllers allow it, and tells the owner.
     void performCloseAndTerminate();
@@ -249,6 +265,7 @@ private:
     KLDObjectOwner<KLDTransportConnection> connection_;
     KLDUtilityLauncher launcher_;
     KLDSupportLinksManager supportLinks_;
+    QPointer<QMenu> devicesMenu_, viewMenu_;
     std::string launchGroup_;  // the smart group of the launch that runs
     // The waited-for device and its smart group.
     appkit::Timer reachabilityTimer_;

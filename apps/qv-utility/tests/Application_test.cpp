@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -559,6 +560,53 @@ TEST(ApplicationTest, TheToolbarsLinksOpenForTheWindowsDevice)
     window->toolbar()->itemWithIdentifier("Recycling")->trigger();
     EXPECT_EQ(f.opened,
               (std::vector<std::string>{"http://127.0.0.1/support.html", "file:///usr/share/doc/recycling.html"}));
+}
+
+// The Devices menu's "Printers" submenu lists the devices with a name and a
+// URI and selects one in the active window; the View menu hides and shows
+// the toolbar.
+TEST(ApplicationTest, TheDevicesAndViewMenusOfTheActiveWindow)
+{
+    Fixture f;
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    QMenu devices;
+    f.controller.setupItemsInDevicesMenu(&devices);
+    QAction* printersItem = appkit::ItemWithTag(&devices, 200);
+    ASSERT_TRUE(printersItem && printersItem->menu());
+    QMenu* printers = printersItem->menu();
+    ASSERT_EQ(printers->actions().size(), 1);
+    EXPECT_EQ(printers->actions()[0]->text(), "NoItemsMenuTitle");
+    EXPECT_FALSE(printers->actions()[0]->isEnabled());
+
+    f.controller.dataSource().addDevices({Device("A"), Device("B"), *KLDDeviceInfo::deviceInfoWithURI(Uri("C"))});
+    window->startSelectingDevice(Device("A"));
+    f.controller.dataSource().setAvailability(Device("B"), false);
+    f.controller.setupItemsInPrintersSubmenu(printers);
+    std::vector<std::string> items;
+    for (QAction* item : printers->actions())
+        items.push_back(item->text().toStdString() + (item->isChecked() ? " on" : "") +
+                        (item->isEnabled() ? "" : " disabled"));
+    EXPECT_EQ(items, (std::vector<std::string>{"A on", "B disabled"}));
+    f.controller.dataSource().setAvailability(Device("B"), true);
+    f.controller.setupItemsInPrintersSubmenu(printers);
+    printers->actions()[1]->trigger();
+    ASSERT_TRUE(window->windowDevice());
+    EXPECT_EQ(window->windowDevice()->name(), "B");
+
+    QMenu view;
+    const auto toggle = [&] {
+        f.controller.setupItemsInViewMenu(&view);
+        emit view.aboutToShow();
+        return appkit::ItemWithTag(&view, -105);
+    };
+    ASSERT_TRUE(toggle());
+    EXPECT_EQ(toggle()->text(), "HideToolbarItemTitle");
+    EXPECT_TRUE(toggle()->isEnabled());
+    toggle()->trigger();
+    EXPECT_TRUE(window->toolbar()->isHidden());
+    EXPECT_EQ(toggle()->text(), "ShowToolbarItemTitle");
+    window->window()->hide();
+    EXPECT_FALSE(toggle()->isEnabled());
 }
 
 }  // namespace
