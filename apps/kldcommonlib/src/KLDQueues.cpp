@@ -82,7 +82,6 @@ std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
 // The PPD's "*ModelName" value, without its quotes; empty without one.
 std::string ModelNameOfPPD(PMPrinter printer)
 {
-    constexpr std::size_t kMaxPPDBytes = 4 * 1024 * 1024;
     __CFOwner<CFURLRef> file;
     if (PMPrinterCopyDescriptionURL(printer, kPMPPDDescriptionType, file.out()) != kPMNoError)
         return {};
@@ -90,17 +89,7 @@ std::string ModelNameOfPPD(PMPrinter printer)
     if (!CFURLGetFileSystemRepresentation(file, true, reinterpret_cast<UInt8*>(path), sizeof path))
         return {};
     std::ifstream in(path);
-    std::string line;
-    std::size_t read = 0;
-    constexpr std::string_view kKeyword = "*ModelName:";
-    while (std::getline(in, line) && (read += line.size() + 1) <= kMaxPPDBytes) {
-        if (line.compare(0, kKeyword.size(), kKeyword) != 0)
-            continue;
-        const std::size_t open = line.find('"', kKeyword.size());
-        const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-        return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
-    }
-    return {};
+    return KLDModelNameOfPPD(in);
 }
 
 }  // namespace
@@ -150,6 +139,36 @@ std::optional<std::string> PrinterNameWithQueueID(const std::string& queue)
     if (!name)
         return std::nullopt;
     return cftext::CString(name);
+}
+
+std::string KLDModelNameOfPPD(std::istream& ppd)
+{
+    constexpr std::size_t kMaxPPDBytes = 4 * 1024 * 1024;
+    // Longer lines are kept only this far (no model name is that long).
+    constexpr std::size_t kMaxLineBytes = 4096;
+    constexpr std::string_view kKeyword = "*ModelName:";
+    const auto modelName = [&](const std::string& line) -> std::optional<std::string> {
+        if (line.compare(0, kKeyword.size(), kKeyword) != 0)
+            return std::nullopt;
+        const std::size_t open = line.find('"', kKeyword.size());
+        const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+    };
+    std::string line;
+    std::size_t read = 0;
+    char c = 0;
+    while (read < kMaxPPDBytes && ppd.get(c)) {
+        ++read;
+        if (c != '\n') {
+            if (line.size() < kMaxLineBytes)
+                line.push_back(c);
+            continue;
+        }
+        if (std::optional<std::string> name = modelName(line))
+            return *name;
+        line.clear();
+    }
+    return modelName(line).value_or(std::string());
 }
 
 std::vector<KLDPrintQueue> KLDSystemPrintQueues()

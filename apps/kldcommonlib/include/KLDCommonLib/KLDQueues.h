@@ -2,6 +2,7 @@
 #ifndef TRV_KLDCOMMONLIB_KLDQUEUES_H
 #define TRV_KLDCOMMONLIB_KLDQUEUES_H
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct KLDPrintQueue {
 // The printing system's queues that have a device URI, in its order; at
 // most the first 256.
 KLD_EXPORT std::vector<KLDPrintQueue> KLDSystemPrintQueues();
+
+// The "*ModelName" value of a PPD's text (read until the first such line,
+// at most 4 MiB), without its quotes; empty when it has none.
+KLD_EXPORT std::string KLDModelNameOfPPD(std::istream& ppd);
 
 // The three above, for the launch event's listener.
 KLD_EXPORT KLDQueueLookup KLDSystemQueueLookup();
