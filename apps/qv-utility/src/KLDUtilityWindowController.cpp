@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QShowEvent>
@@ -992,6 +993,10 @@ void KLDUtilityWindowController::updateKeyViewLoop() {}
 
 void KLDUtilityWindowController::childControllerWillChangeViewSizeTo(KLDBaseViewController*, appkit::Size size)
 {
+    // The content laid out first: before the window shows, it has no size
+    // of its own yet.
+    if (window_->layout())
+        window_->layout()->activate();
     if (QWidget* content = window_->centralWidget())
         window_->resize(window_->width() - content->width() + static_cast<int>(size.width),
                         window_->height() - content->height() + static_cast<int>(size.height));

@@ -609,4 +609,21 @@ TEST(ApplicationTest, TheDevicesAndViewMenusOfTheActiveWindow)
     EXPECT_FALSE(toggle()->isEnabled());
 }
 
+// With one device listed, a new window hides its devices pane: sized before
+// it shows, the window does not grow past its size as built (the devices
+// pane 241 wide beside a tasks pane of 554, 480 high).
+TEST(ApplicationTest, AWindowOpenedWithOneDeviceListedDoesNotGrowWhenItsDevicesPaneHides)
+{
+    Fixture f;
+    f.controller.dataSource().addDevices({Device("A")});
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    auto* main = dynamic_cast<KLDMainHostController*>(window->rootController());
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->isDevicesVisible());
+    f.Run(50);
+    const QWidget* content = window->window()->centralWidget();
+    EXPECT_LT(content->width(), 241 + 1 + 554);
+    EXPECT_LE(content->height(), 480);
+}
+
 }  // namespace
