@@ -543,6 +543,17 @@ void KLDDeviceSelectionViewController::deviceDataSourceDidRemoveDevice()
 void KLDDeviceSelectionViewController::deviceDataSourceDeviceListDidChange()
 {
     updateItem(nullptr);
+    // The list may have been reordered before the outline read it again:
+    // its selected row then holds another device. The row chosen is put
+    // back by its item.
+    const KLDDeviceListItemRef chosen = tempSelectedItem_ ? tempSelectedItem_ : selectedItem_;
+    if (!representation_ || !chosen)
+        return;
+    KLDRepresentationDelegate* delegate = representation_->delegate();
+    representation_->setDelegate(nullptr);
+    representation_->showSelection(chosen);
+    representation_->setDelegate(delegate);
+    validateControls();
 }
 
 // Sorting.

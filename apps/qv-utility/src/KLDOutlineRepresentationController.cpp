@@ -544,7 +544,15 @@ void KLDOutlineRepresentationController::reload()
             expandItem(item);
     // The noted row again when it still has one: its groups stay as they
     // are.
-    QModelIndex index = selected && find(selected) ? indexOf(selected) : QModelIndex();
+    showSelection(selected);
+    reloading_ = false;
+}
+
+void KLDOutlineRepresentationController::showSelection(const KLDDeviceListItemRef& item)
+{
+    if (!attached())
+        return;
+    QModelIndex index = item && find(item) ? indexOf(item) : QModelIndex();
     for (QModelIndex above = index.parent(); index.isValid() && above.isValid(); above = above.parent())
         if (!view_->isExpanded(above))
             index = QModelIndex();
@@ -554,7 +562,6 @@ void KLDOutlineRepresentationController::reload()
     } else {
         view_->selectionModel()->clearSelection();
     }
-    reloading_ = false;
 }
 
 void KLDOutlineRepresentationController::updateAllItems()

@@ -288,6 +288,27 @@ TEST(DeviceListTest, AClickSelectsThroughTheGuardAndARefusalPutsThePreviousRowBa
     EXPECT_TRUE(KLDSameItem(outline->selectedItem(), beta));
 }
 
+// The list follows the window's device while the list reorders (a device
+// falling silent moves down).
+TEST(DeviceListTest, TheWindowsDeviceStaysSelectedAsTheListReorders)
+{
+    ListRun run;
+    run.add({ListDevice("Alpha"), ListDevice("Beta"), ListDevice("Gamma")});
+    KLDUtilityWindowController* window = run.open();
+    KLDOutlineRepresentationController* outline = ListRun::ListOf(window)->representation();
+    KLDLaunchOptions none;
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        SCOPED_TRACE(name);
+        window->performSelectDevice(ListDevice(name), none, "");
+        ASSERT_TRUE(window->windowDevice());
+        EXPECT_EQ(window->windowDevice()->name(), name);
+        EXPECT_TRUE(KLDSameItem(outline->selectedItem(), outline->itemForDevice(ListDevice(name))));
+    }
+    run.controller.deviceSelection()->setAvailability(ListDevice("Alpha"), false);
+    EXPECT_EQ(ListLabels(outline, outline->printersGroup()), (std::vector<std::string>{"Beta", "Gamma", "Alpha"}));
+    EXPECT_TRUE(KLDSameItem(outline->selectedItem(), outline->itemForDevice(ListDevice("Gamma"))));
+}
+
 TEST(DeviceListTest, ADeviceWithALiveQueueCannotBeRemoved)
 {
     ListRun run;
