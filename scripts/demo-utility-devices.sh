@@ -153,7 +153,7 @@ shoot utility-devices.png
 # The group's row: its context menu, Edit Smart Group (the third item the
 # keys reach; Remove Device is off for a group): the editor with the
 # group's three rules.
-xdotool mousemove ${TRV_DEMO_GROUP_ROW:-140 170}
+xdotool mousemove ${TRV_DEMO_GROUP_ROW:-140 190}
 sleep 1
 xdotool click 1
 sleep 1

@@ -8,7 +8,9 @@
 # The device window is moved, photographed (utility-window.png: its title
 # and the devices pane, 241 pixels to the divider) and the utility quits
 # (Ctrl+Q). Started again with no launch event, it brings its window back
-# where it was after 3 seconds (utility-restored.png).
+# where it was after 3 seconds, with its device, which the device model's
+# discovery finds (the core's test plug-in announces the simulator's port)
+# (utility-restored.png).
 #   demo-utility.sh BUILD-DIR OUT-FOLDER
 # Needs a build with tests (the simulator and the core's test plug-in of
 # connection type "IP"), Xvfb, twm, xdotool, xwininfo and xwd
@@ -129,7 +131,8 @@ for _ in $(seq 100); do kill -0 "$utility_pid" 2>/dev/null || break; sleep 0.1; 
 kill -0 "$utility_pid" 2>/dev/null && { echo "demo-utility: the utility did not quit" >&2; exit 1; }
 wait "$utility_pid" 2>/dev/null || true
 started=$(date +%s.%N)
-"$utility/MacOS/QV Utility" &
+TRV_TEST_IP_LISTENERS="${uri#socket://127.0.0.1:}" && TRV_TEST_IP_LISTENERS="${TRV_TEST_IP_LISTENERS%/}@0"
+TRV_TEST_IP_LISTENERS=$TRV_TEST_IP_LISTENERS "$utility/MacOS/QV Utility" &
 utility_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$utility_pid" | head -1)
 shown=$(date +%s.%N)

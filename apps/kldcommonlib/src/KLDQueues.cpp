@@ -3,6 +3,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <PrintCore/PrintCore.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,19 @@ std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
     return cftext::CString(uri);
 }
 
+// The PPD's "*ModelName" value, without its quotes; empty without one.
+std::string ModelNameOfPPD(PMPrinter printer)
+{
+    __CFOwner<CFURLRef> file;
+    if (PMPrinterCopyDescriptionURL(printer, kPMPPDDescriptionType, file.out()) != kPMNoError)
+        return {};
+    char path[4096];
+    if (!CFURLGetFileSystemRepresentation(file, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return {};
+    std::ifstream in(path);
+    return KLDModelNameOfPPD(in);
+}
+
 }  // namespace
 
 std::optional<std::string> SystemURIWithQueueID(const std::string& queue)
@@ -125,6 +139,60 @@ std::optional<std::string> PrinterNameWithQueueID(const std::string& queue)
     if (!name)
         return std::nullopt;
     return cftext::CString(name);
+}
+
+std::string KLDModelNameOfPPD(std::istream& ppd)
+{
+    constexpr std::size_t kMaxPPDBytes = 4 * 1024 * 1024;
+    // Longer lines are kept only this far (no model name is that long).
+    constexpr std::size_t kMaxLineBytes = 4096;
+    constexpr std::string_view kKeyword = "*ModelName:";
+    const auto modelName = [&](const std::string& line) -> std::optional<std::string> {
+        if (line.compare(0, kKeyword.size(), kKeyword) != 0)
+            return std::nullopt;
+        const std::size_t open = line.find('"', kKeyword.size());
+        const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+    };
+    std::string line;
+    std::size_t read = 0;
+    char c = 0;
+    while (read < kMaxPPDBytes && ppd.get(c)) {
+        ++read;
+        if (c != '\n') {
+            if (line.size() < kMaxLineBytes)
+                line.push_back(c);
+            continue;
+        }
+        if (std::optional<std::string> name = modelName(line))
+            return *name;
+        line.clear();
+    }
+    return modelName(line).value_or(std::string());
+}
+
+std::vector<KLDPrintQueue> KLDSystemPrintQueues()
+{
+    constexpr CFIndex kMaxQueues = 256;
+    std::vector<KLDPrintQueue> queues;
+    PMPrintSession session = nullptr;
+    if (PMCreateSession(&session) != kPMNoError)
+        return queues;
+    CFArrayRef list = nullptr;
+    if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == kPMNoError && list) {
+        __CFOwner<CFArrayRef> owned(list);
+        for (CFIndex i = 0; i < std::min(CFArrayGetCount(list), kMaxQueues); ++i) {
+            const std::string queue = cftext::CString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
+            const std::optional<std::string> uri = queue.empty() ? std::nullopt : SystemURIWithQueueID(queue);
+            if (!uri)
+                continue;
+            Printer printer(queue);
+            queues.push_back({queue, *uri, PrinterNameWithQueueID(queue).value_or(queue),
+                              printer.get() ? ModelNameOfPPD(printer.get()) : std::string()});
+        }
+    }
+    PMRelease(session);
+    return queues;
 }
 
 KLDQueueLookup KLDSystemQueueLookup()

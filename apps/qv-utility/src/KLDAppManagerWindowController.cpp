@@ -102,9 +102,8 @@ std::optional<KLDCompanionConfig> KLDAppManagerWindowController::configFromBundl
     return config;
 }
 
-std::unique_ptr<KLDAppManagerWindowController> KLDAppManagerWindowController::make(KLDCompanionConfig config,
-                                                                                   std::function<void()> terminate,
-                                                                                   AlertRunner runAlert)
+std::unique_ptr<KLDAppManagerWindowController>
+KLDAppManagerWindowController::make(KLDCompanionConfig config, std::function<void()> terminate, AlertRunner runAlert)
 {
     std::unique_ptr<KLDCompanionApps> companions = KLDCompanionApps::make(std::move(config));
     if (!companions)
@@ -132,8 +131,8 @@ KLDAppManagerWindowController::KLDAppManagerWindowController(std::unique_ptr<KLD
     palette_->setWindowTitle(ManagerLocalized("AppManagerWindowTitle"));
     auto* layout = new QVBoxLayout(palette_);
     table_ = new QTableWidget(0, 2, palette_);
-    table_->setHorizontalHeaderLabels({ManagerLocalized("AppManagerKeepColumnTitle"),
-                                       ManagerLocalized("AppManagerApplicationColumnTitle")});
+    table_->setHorizontalHeaderLabels(
+        {ManagerLocalized("AppManagerKeepColumnTitle"), ManagerLocalized("AppManagerApplicationColumnTitle")});
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -149,9 +148,7 @@ KLDAppManagerWindowController::KLDAppManagerWindowController(std::unique_ptr<KLD
     buttons->addStretch(1);
     buttons->addWidget(apply_);
     layout->addLayout(buttons);
-    QObject::connect(apply_, &QPushButton::clicked, palette_, [this] {
-        relaunchDock();
-    });
+    QObject::connect(apply_, &QPushButton::clicked, palette_, [this] { relaunchDock(); });
     QObject::connect(launch_, &QPushButton::clicked, palette_, [this] { launchApp(table_->currentRow()); });
     QObject::connect(alias_, &QPushButton::clicked, palette_, [this] { createAlias(table_->currentRow()); });
     QObject::connect(table_, &QTableWidget::itemSelectionChanged, palette_, [this] { validateControls(); });

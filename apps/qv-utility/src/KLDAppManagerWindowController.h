@@ -37,9 +37,8 @@ public:
                                            std::function<void(int returnCode)> didEnd)>;
 
     // Null when no companion is installed.
-    static std::unique_ptr<KLDAppManagerWindowController> make(KLDCompanionConfig config,
-                                                               std::function<void()> terminate,
-                                                               AlertRunner runAlert = {});
+    static std::unique_ptr<KLDAppManagerWindowController>
+    make(KLDCompanionConfig config, std::function<void()> terminate, AlertRunner runAlert = {});
     ~KLDAppManagerWindowController();
 
     // The resource "qvApp" of the main bundle: "qvAppPathes",

@@ -2,10 +2,14 @@
 
 #include <AppKit/BundleResources.h>
 #include <AppKit/CFQtString.h>
+#include <AppKit/Menu.h>
 #include <AppKit/NSAlert.h>
+#include <AppKit/Sheet.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <KLDCommonLib/KLDConstants.h>
+#include <KLDCommonLib/KLDDeviceDiscovery.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDQueues.h>
 #include <KLDCommonLib/KLDTransport.h>
@@ -13,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMetaObject>
 #include <QRegularExpression>
 
@@ -23,6 +28,7 @@
 #include <string>
 
 #include "KLDConfig.h"
+#include "KLDQueueDevices.h"
 #include "KLDTaskController.h"
 
 namespace {
@@ -80,7 +86,50 @@ QString WithCount(const QString& format, long count)
     return text;
 }
 
+void DeviceDataSourceDidAddDevice(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
+{
+    static_cast<KLDApplicationController*>(observer)->deviceDataSourceDidAddDevice();
+}
+
+void QueueIsDeletedForDevice(CFNotificationCenterRef, void* observer, CFStringRef, const void*,
+                             CFDictionaryRef userInfo)
+{
+    const void* record =
+        userInfo ? CFDictionaryGetValue(userInfo, CFText(std::string(kKLDDeviceUserInfoKey))) : nullptr;
+    if (!record || CFGetTypeID(record) != CFDictionaryGetTypeID())
+        return;
+    if (const std::optional<KLDDeviceInfo> device =
+            KLDDeviceInfo::deviceInfoWithDictionary(RecordOf(static_cast<CFDictionaryRef>(record))))
+        static_cast<KLDApplicationController*>(observer)->queueIsDeletedForDevice(*device);
+}
+
 }  // namespace
+
+KLDDeviceSelectionHooks KLDSystemDeviceSelection(CFDictionaryRef configurations)
+{
+    auto held = std::make_shared<__CFOwner<CFDictionaryRef>>(
+        configurations ? static_cast<CFDictionaryRef>(CFRetain(configurations)) : nullptr);
+    KLDDeviceSelectionHooks hooks;
+    hooks.makeTransport = [](const KLDDeviceInfo& device) { return KLDTransport::transportWithDeviceInfo(device); };
+    hooks.copyModelConfiguration = [held](const std::string& model) -> CFDictionaryRef {
+        return held->get() ? KLDCopyConfigurationForPrinterModel(held->get(), model) : nullptr;
+    };
+    hooks.queueIDsForSystemURI = [](const std::string& uri) { return QueueIDsForSystemURI(uri); };
+    hooks.probe = [](const KLDDeviceInfo& device) {
+        std::shared_ptr<KLDTransport> transport = KLDTransport::transportWithDeviceInfo(device);
+        return transport && transport->deviceIDString().has_value();
+    };
+    hooks.queueDevices = [held] { return KLDQueueDevicesServed(KLDSystemPrintQueues(), held->get()); };
+    hooks.startDiscovery = [](std::function<void(const KLDDeviceInfo&)> found) -> std::shared_ptr<void> {
+        auto discovery = std::make_shared<KLDDeviceDiscovery>(std::move(found));
+        if (!discovery->start()) {
+            KLDLog("The discovery of devices cannot start");
+            return nullptr;
+        }
+        return discovery;
+    };
+    return hooks;
+}
 
 KLDApplicationEnvironment KLDSystemEnvironment()
 {
@@ -109,6 +158,10 @@ KLDApplicationEnvironment KLDSystemEnvironment()
         alert.setAlertStyle(appkit::NSCriticalAlertStyle);
         return alert.runModal();
     };
+    environment.runAlertPanel = [](const KLDAlertTexts& texts) {
+        appkit::NSAlert alert(texts.title, texts.message, {}, {});
+        return alert.runModal();
+    };
     environment.localizedString = [](const QString& key) {
         return appkit::LocalizedString(key, QStringLiteral("Localizable"));
     };
@@ -117,25 +170,27 @@ KLDApplicationEnvironment KLDSystemEnvironment()
         appkit::NSApplication::sharedApplication().replyToApplicationShouldTerminate(quit);
     };
     environment.defaults = &appkit::NSUserDefaults::standardUserDefaults();
-    environment.deviceSelection.makeTransport = [](const KLDDeviceInfo& device) {
-        return KLDTransport::transportWithDeviceInfo(device);
-    };
-    environment.deviceSelection.copyModelConfiguration = [](const std::string& model) -> CFDictionaryRef {
-        static const __CFOwner<CFDictionaryRef> configurations(KLDCopyModelConfigurations(nullptr));
-        return KLDCopyConfigurationForPrinterModel(configurations, model);
-    };
-    environment.deviceSelection.queueIDsForSystemURI = [](const std::string& uri) { return QueueIDsForSystemURI(uri); };
+    environment.deviceSelection =
+        KLDSystemDeviceSelection(__CFOwner<CFDictionaryRef>(KLDCopyModelConfigurations(nullptr)).get());
     environment.companions = KLDAppManagerWindowController::configFromBundle();
-    environment.deviceSelection.probe = [](const KLDDeviceInfo& device) {
-        std::shared_ptr<KLDTransport> transport = KLDTransport::transportWithDeviceInfo(device);
-        return transport && transport->deviceIDString().has_value();
-    };
     return environment;
 }
 
+namespace {
+
+KLDDeviceSelectionHooks SelectionHooks(const KLDApplicationEnvironment& environment)
+{
+    KLDDeviceSelectionHooks hooks = environment.deviceSelection;
+    if (!hooks.defaults)
+        hooks.defaults = environment.defaults;
+    return hooks;
+}
+
+}  // namespace
+
 KLDApplicationController::KLDApplicationController(KLDApplicationEnvironment environment)
     : environment_(std::move(environment)),
-      selection_(std::make_unique<KLDDeviceSelection>(environment_.deviceSelection))
+      selection_(std::make_unique<KLDDeviceSelection>(SelectionHooks(environment_)))
 {
     if (!environment_.localizedString)
         environment_.localizedString = [](const QString& key) { return key; };
@@ -144,6 +199,7 @@ KLDApplicationController::KLDApplicationController(KLDApplicationEnvironment env
 
 KLDApplicationController::~KLDApplicationController()
 {
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
     launchTimer_.invalidate();
     lastWindow_ = nullptr;
     windows_.clear();
@@ -205,7 +261,37 @@ void KLDApplicationController::applicationWillFinishLaunching()
         // Nothing of this run is saved over the last one's.
         launchFailed_ = true;
         environment_.terminate();
+        return;
     }
+    startDeviceSelection();
+}
+
+void KLDApplicationController::startDeviceSelection()
+{
+    if (selection_->isStarted())
+        return;
+    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
+    CFNotificationCenterAddObserver(center, this, QueueIsDeletedForDevice,
+                                    CFText(std::string(kKLDQueueIsDeletedForDeviceNotification)), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(center, this, DeviceDataSourceDidAddDevice,
+                                    CFText(std::string(kKLDDeviceDataSourceDidAddDeviceNotification)),
+                                    &selection_->dataSource(), CFNotificationSuspensionBehaviorDeliverImmediately);
+    selection_->startSelectionWithParameters();
+}
+
+void KLDApplicationController::deviceDataSourceDidAddDevice()
+{
+    if (lastWindow_)
+        lastWindow_->activateWindow();
+}
+
+void KLDApplicationController::queueIsDeletedForDevice(const KLDDeviceInfo& device)
+{
+    for (const auto& window : windows_)
+        if (window->windowDevice() && window->windowDevice()->isEqual(device))
+            return;
+    selection_->dataSource().removeDevices({device});
 }
 
 void KLDApplicationController::applicationDidFinishLaunching()
@@ -280,9 +366,9 @@ void KLDApplicationController::queryToLaunchUtility(const KLDDeviceInfo& device,
     }
     std::optional<KLDDeviceInfo> found = deviceSelectionDevice(device);
     if (!found) {
-        const std::vector<KLDDeviceInfo>& listed = KLDAddDevicesAndNotify(selection_->dataSource(), {device});
-        if (!listed.empty())
-            found = listed.back();
+        // The list may be sorted: the added device is found by its URI.
+        selection_->dataSource().addDevices({device});
+        found = deviceSelectionDevice(device);
     }
     KLDUtilityWindowController* window = lastWindow_ ? lastWindow_ : windows_.back().get();
     if (found && window)
@@ -356,6 +442,67 @@ void KLDApplicationController::selectDeviceInActiveUtilityWindowIfNeeded()
         return;
     lastWindow_->startSelectingDevice(
         *KLDDeviceInfo::deviceInfoWithDictionary(selection_->dataSource().deviceAtIndex(0).infoDictionary()));
+}
+
+void KLDApplicationController::setupItemsInDevicesMenu(QMenu* menu)
+{
+    if (!lastWindow_)
+        return;
+    menu->clear();
+    lastWindow_->setupItemsInDevicesMenu(menu);
+    menu->addSeparator();
+    auto* printers = new QMenu(environment_.localizedString("DevicesMenuPrintersMenuTitle"), menu);
+    appkit::SetTag(menu->addMenu(printers), 200);
+    QObject::connect(printers, &QMenu::aboutToShow, printers,
+                     [this, printers] { setupItemsInPrintersSubmenu(printers); });
+    setupItemsInPrintersSubmenu(printers);
+}
+
+void KLDApplicationController::setupItemsInViewMenu(QMenu* menu)
+{
+    if (!lastWindow_)
+        return;
+    menu->clear();
+    lastWindow_->setupItemsInViewMenu(menu);
+}
+
+void KLDApplicationController::setupItemsInPrintersSubmenu(QMenu* menu)
+{
+    menu->clear();
+    const KLDDeviceDataSource& listed = selection_->dataSource();
+    if (listed.deviceCount() == 0) {
+        menu->addAction(environment_.localizedString("NoItemsMenuTitle"))->setEnabled(false);
+        return;
+    }
+    for (std::size_t i = 0; i < listed.deviceCount(); ++i) {
+        const KLDDeviceInfo& device = listed.deviceAtIndex(i);
+        if (device.name().empty() || device.uri().empty())
+            continue;
+        QAction* item =
+            appkit::AddMenuItem(menu, QString::fromStdString(device.name()), [this, device] { launchDevice(device); });
+        item->setCheckable(true);
+        item->setData(QString::fromStdString(device.uri()));
+        KLDUtilityWindowController* window = lastWindow_;
+        item->setChecked(window && window->windowDevice() && window->windowDevice()->isEqual(device));
+        item->setEnabled(window && !appkit::AttachedSheet(window->window()) &&
+                         (window->window()->isVisible() || window->window()->isMinimized()) &&
+                         listed.isAvailable(device));
+    }
+}
+
+void KLDApplicationController::launchDevice(const KLDDeviceInfo& device)
+{
+    if (lastWindow_)
+        lastWindow_->startSelectingDevice(*KLDDeviceInfo::deviceInfoWithDictionary(device.infoDictionary()));
+}
+
+void KLDApplicationController::runAlertPanel(const QString& title, const QString& message)
+{
+    const KLDAlertTexts texts{title, message, {}, {}, {}};
+    if (environment_.runAlertPanel)
+        environment_.runAlertPanel(texts);
+    else if (environment_.runCriticalAlert)
+        environment_.runCriticalAlert(texts);
 }
 
 void KLDApplicationController::utilityWindowWillClose(KLDUtilityWindowController* window)
@@ -432,6 +579,8 @@ void KLDApplicationController::applicationWillTerminate()
 {
     if (smartGroupsManager_ && !smartGroupsManager_->serializeSmartGroups())
         KLDLog("The smart groups could not be stored");
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
+    selection_->stopSelection();
     environment_.defaults->synchronize();
 }
 

@@ -42,12 +42,18 @@ struct KLDApplicationEnvironment {
     QString applicationFolder;
     // Runs a critical alert; the code of the button pressed (NSAlert's).
     std::function<int(const KLDAlertTexts&)> runCriticalAlert;
+    // Runs an alert panel of the default style (none: as a critical one).
+    std::function<int(const KLDAlertTexts&)> runAlertPanel;
     // A text of the "Localizable" string table (the key when it has none).
     std::function<QString(const QString& key)> localizedString;
     // Ends the application, and answers a quit that was put off.
     std::function<void()> terminate;
     std::function<void(bool)> replyToApplicationShouldTerminate;
     appkit::NSUserDefaults* defaults = nullptr;
+    // The application's web links (KLDSupportLinksManager; none: none)
+    // and the opener of addresses (none: the user's program).
+    CFDictionaryRef supportLinks = nullptr;
+    std::function<bool(const QUrl&)> openURL;
     // The windows' controller description (none: empty windows).
     CFDictionaryRef controllersSchema = nullptr;
     double restoreDelay = 3.0;
@@ -66,6 +72,11 @@ struct KLDApplicationEnvironment {
 // The surroundings of the running program: the file system, the bundle's
 // folder, alerts, the application object and its user defaults.
 KLDApplicationEnvironment KLDSystemEnvironment();
+// The devices as the running program reaches them: transports over the
+// device model, the given model configurations (retained), the printing
+// system's queues, the device model's discovery; the reachability probe
+// asks the device for its ID.
+KLDDeviceSelectionHooks KLDSystemDeviceSelection(CFDictionaryRef configurations);
 
 class KLDApplicationController : public appkit::NSApplicationDelegate,
                                  public KLDUtilityWindowOwner,
@@ -81,6 +92,13 @@ public:
     // The start-up checks; false (after their alert) when the application
     // cannot run.
     bool canLaunchApplication();
+    // Starts the device selection (the queues' and discovery's devices)
+    // and observes the data source's additions and the queues deleted.
+    void startDeviceSelection();
+    void deviceDataSourceDidAddDevice();
+    // A device whose queue went is dropped from the list unless a window
+    // shows it.
+    void queueIsDeletedForDevice(const KLDDeviceInfo& device);
     void applicationWillFinishLaunching() override;
     void applicationDidFinishLaunching() override;
     bool isRestorePending() const { return launchTimer_.isValid(); }
@@ -110,6 +128,23 @@ public:
     KLDDeviceSelection* deviceSelection() override { return selection_.get(); }
     double deviceWaitInterval() const override { return environment_.deviceWaitInterval; }
     void terminateApplication() override { environment_.terminate(); }
+    void runAlertPanel(const QString& title, const QString& message) override;
+    CFDictionaryRef supportLinks() const override { return environment_.supportLinks; }
+    // The active window's items, then (Devices) a "Printers" submenu
+    // (tag 200) of the listed devices; with no active window the menus
+    // keep their items.
+    void setupItemsInDevicesMenu(QMenu* menu) override;
+    void setupItemsInViewMenu(QMenu* menu) override;
+    // One item per listed device with a name and a URI, in the list's
+    // order: checked for the active window's device, enabled while that
+    // window has no sheet and is shown or minimised and the device is
+    // available; chosen, the active window selects it.
+    void setupItemsInPrintersSubmenu(QMenu* menu);
+    void launchDevice(const KLDDeviceInfo& device);
+    bool openURL(const QUrl& url) override
+    {
+        return environment_.openURL ? environment_.openURL(url) : KLDUtilityWindowOwner::openURL(url);
+    }
 
     // KLDDeviceListApplication
     KLDSmartGroupsManager* smartGroupsManager() override;

@@ -17,6 +17,7 @@
 #include <string>
 
 class KLDBaseViewController;
+class QMenu;
 
 // A controller that hosts others (a two-pane controller, the window's
 // controller): key-view loops and size changes of its children go up to it.
@@ -67,6 +68,8 @@ public:
     virtual QWidget* firstKeyView() { return view_; }
     virtual QWidget* lastKeyView() { return view_; }
     virtual appkit::Size wantedViewSize();
+    // Appends its items to the application's Devices menu.
+    virtual void setupItemsInDevicesMenu(QMenu* menu) {}
 
     // The change guard: 0 allow, 1 refuse, 2 ask. A leaf asks its parent
     // unless the parent is the asker.

@@ -1,7 +1,34 @@
 #include "KLDDeviceDataSource.h"
 
+#include <AppKit/CFQtString.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/CFString.h>
+#include <KLDCommonLib/KLDConstants.h>
+
+#include <QString>
+
+#include <CFOwner.h>
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
+
+#include "KLDDeviceDataSourceNotifications.h"
+
+namespace {
+
+__CFOwner<CFStringRef> NotificationText(std::string_view text)
+{
+    return __CFOwner<CFStringRef>(
+        appkit::CreateCFString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+}
+
+QString DeviceSortName(const KLDDeviceInfo& device)
+{
+    return QString::fromStdString(device.name().empty() ? device.uri() : device.name());
+}
+
+}  // namespace
 
 std::optional<std::size_t> KLDDeviceDataSource::indexOfDevice(const KLDDeviceInfo& device) const
 {
@@ -13,23 +40,38 @@ std::optional<std::size_t> KLDDeviceDataSource::indexOfDevice(const KLDDeviceInf
 
 const std::vector<KLDDeviceInfo>& KLDDeviceDataSource::addDevices(const std::vector<KLDDeviceInfo>& devices)
 {
+    std::vector<KLDDeviceInfo> added;
     for (const KLDDeviceInfo& device : devices)
         if (!indexOfDevice(device)) {
             devices_.push_back(device);
             available_.push_back(true);
+            added.push_back(device);
         }
+    if (added.empty())
+        return devices_;
+    sort();
+    for (const KLDDeviceInfo& device : added)
+        postDevice(kKLDDeviceDataSourceDidAddDeviceNotification.data(), device);
+    postListDidChange();
     return devices_;
 }
 
 void KLDDeviceDataSource::removeDevices(const std::vector<KLDDeviceInfo>& devices)
 {
+    std::vector<KLDDeviceInfo> removed;
     for (std::size_t i = devices_.size(); i-- > 0;) {
         if (std::any_of(devices.begin(), devices.end(),
                         [&](const KLDDeviceInfo& d) { return d.isEqual(devices_[i]); })) {
+            removed.push_back(devices_[i]);
             devices_.erase(devices_.begin() + static_cast<std::ptrdiff_t>(i));
             available_.erase(available_.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
+    if (removed.empty())
+        return;
+    for (auto device = removed.rbegin(); device != removed.rend(); ++device)
+        postDevice(kKLDDeviceDataSourceDidRemoveDeviceNotification.data(), *device);
+    postListDidChange();
 }
 
 bool KLDDeviceDataSource::isAvailable(const KLDDeviceInfo& device) const
@@ -40,6 +82,63 @@ bool KLDDeviceDataSource::isAvailable(const KLDDeviceInfo& device) const
 
 void KLDDeviceDataSource::setAvailability(const KLDDeviceInfo& device, bool available)
 {
-    if (const std::optional<std::size_t> index = indexOfDevice(device))
-        available_[*index] = available;
+    const std::optional<std::size_t> index = indexOfDevice(device);
+    if (!index || available_[*index] == available)
+        return;
+    available_[*index] = available;
+    sort();
+    postListDidChange();
+}
+
+void KLDDeviceDataSource::setSortDescriptors(std::vector<KLDSortDescriptor> descriptors)
+{
+    sortDescriptors_ = std::move(descriptors);
+    sort();
+    postListDidChange();
+}
+
+void KLDDeviceDataSource::sort()
+{
+    if (sortDescriptors_.empty() || devices_.size() < 2)
+        return;
+    std::vector<std::size_t> order(devices_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (const KLDSortDescriptor& descriptor : sortDescriptors_) {
+            int comparison = 0;
+            if (descriptor.key == "name")
+                comparison =
+                    QString::compare(DeviceSortName(devices_[a]), DeviceSortName(devices_[b]), Qt::CaseInsensitive);
+            else if (descriptor.key == "availability")
+                comparison = static_cast<int>(available_[a]) - static_cast<int>(available_[b]);
+            if (comparison != 0)
+                return descriptor.ascending ? comparison < 0 : comparison > 0;
+        }
+        return false;
+    });
+    std::vector<KLDDeviceInfo> devices;
+    std::vector<bool> available;
+    for (std::size_t index : order) {
+        devices.push_back(devices_[index]);
+        available.push_back(available_[index]);
+    }
+    devices_ = std::move(devices);
+    available_ = std::move(available);
+}
+
+void KLDDeviceDataSource::postDevice(const char* name, const KLDDeviceInfo& device)
+{
+    __CFOwner<CFDictionaryRef> record(KLDCreateDeviceRecordDictionary(device));
+    __CFOwner<CFMutableDictionaryRef> userInfo(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(userInfo, NotificationText(kKLDDeviceUserInfoKey), record);
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), NotificationText(name), this, userInfo,
+                                         true);
+}
+
+void KLDDeviceDataSource::postListDidChange()
+{
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
+                                         NotificationText(kKLDDeviceDataSourceDeviceListDidChangeNotification), this,
+                                         nullptr, true);
 }

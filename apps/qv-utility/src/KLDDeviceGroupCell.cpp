@@ -54,7 +54,8 @@ void KLDDeviceGroupCell::paint(QPainter* painter, const QStyleOptionViewItem& gi
     painter->save();
     const KLDDeviceInfo* device = item ? item->deviceOf() : nullptr;
     QFont font = option.font;
-    QColor colour = highlighted ? option.palette.color(QPalette::HighlightedText) : option.palette.color(QPalette::Text);
+    QColor colour =
+        highlighted ? option.palette.color(QPalette::HighlightedText) : option.palette.color(QPalette::Text);
     if (device) {
         const bool available = owner_->isAvailable(*device);
         const QImage& image = deviceStatusImages()[KLDDeviceStatusImageIndex(*device, available, highlighted)];

@@ -88,8 +88,7 @@ bool KLDDeviceOutlineModel::canDropMimeData(const QMimeData* data, Qt::DropActio
     return pasteboard && owner_->validateDrop(*pasteboard, owner_->itemAt(parent), row) != 0;
 }
 
-bool KLDDeviceOutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
-                                         const QModelIndex& parent)
+bool KLDDeviceOutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent)
 {
     const std::optional<KLDOutlinePasteboard> pasteboard = PasteboardOf(data);
     // The groups are reordered here; the view removes no rows of its own.

@@ -18,6 +18,8 @@
 #include <QWidget>
 
 #include <CFOwner.h>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -25,7 +27,6 @@
 #include "KLDDeviceDataSourceNotifications.h"
 #include "KLDDeviceGroupsOutlineView.h"
 #include "KLDDeviceListApplication.h"
-#include "KLDDeviceListSortDescriptors.h"
 #include "KLDDeviceSelection.h"
 
 namespace {
@@ -67,11 +68,6 @@ void DidRemove(CFNotificationCenterRef, void* observer, CFStringRef, const void*
 void ListDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
 {
     ListController(observer)->deviceDataSourceDeviceListDidChange();
-}
-
-void AvailabilityDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
-{
-    ListController(observer)->deviceDataSourceAvailabilityDidChange();
 }
 
 void WindowDidSelect(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef userInfo)
@@ -200,12 +196,10 @@ void KLDDeviceSelectionViewController::startObserving()
         CFNotificationCenterAddObserver(center, this, ListDidChange,
                                         ListCFString(kKLDDeviceDataSourceDeviceListDidChangeNotification), dataSource_,
                                         behaviour);
-        CFNotificationCenterAddObserver(center, this, DidAdd, ListCFString(kKLDDeviceDataSourceDidAddDeviceNotification),
-                                        dataSource_, behaviour);
+        CFNotificationCenterAddObserver(
+            center, this, DidAdd, ListCFString(kKLDDeviceDataSourceDidAddDeviceNotification), dataSource_, behaviour);
         CFNotificationCenterAddObserver(center, this, DidRemove,
-                                        ListCFString(kKLDDeviceDataSourceDidRemoveDeviceNotification), dataSource_, behaviour);
-        CFNotificationCenterAddObserver(center, this, AvailabilityDidChange,
-                                        ListCFString(kKLDDeviceDataSourceAvailabilityDidChangeNotification), dataSource_,
+                                        ListCFString(kKLDDeviceDataSourceDidRemoveDeviceNotification), dataSource_,
                                         behaviour);
     }
     windowController_ = utilityWindowController();
@@ -268,8 +262,8 @@ void KLDDeviceSelectionViewController::clearSelection()
     tempSelectedItem_.reset();
 }
 
-std::optional<KLDDeviceInfo> KLDDeviceSelectionViewController::dataSourceDeviceForDevice(
-    const KLDDeviceInfo& device) const
+std::optional<KLDDeviceInfo>
+KLDDeviceSelectionViewController::dataSourceDeviceForDevice(const KLDDeviceInfo& device) const
 {
     const std::optional<std::size_t> index = dataSource_ ? dataSource_->indexOfDevice(device) : std::nullopt;
     if (!index)
@@ -317,10 +311,11 @@ void KLDDeviceSelectionViewController::postDidSelectDevice(const Selection& sele
         __CFOwner<CFDictionaryRef> record(KLDCreateDeviceRecordDictionary(*selection.device));
         CFDictionarySetValue(userInfo, ListCFString(kKLDDeviceUserInfoKey), record);
         if (!selection.smartGroup.empty())
-            CFDictionarySetValue(userInfo, ListCFString(kKLDLaunchOptionSmartGroupNameKey), ListCFString(selection.smartGroup));
+            CFDictionarySetValue(userInfo, ListCFString(kKLDLaunchOptionSmartGroupNameKey),
+                                 ListCFString(selection.smartGroup));
     }
-    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), ListCFString(kDidSelectDeviceNotification),
-                                         object, userInfo, true);
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
+                                         ListCFString(kDidSelectDeviceNotification), object, userInfo, true);
 }
 
 void KLDDeviceSelectionViewController::couldNotPerformPostponedAction(objc::SEL action, objc::Object*)
@@ -429,7 +424,7 @@ void KLDDeviceSelectionViewController::performRemoveItem(const KLDDeviceListItem
         const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
         const KLDDeviceInfo* shown = selected ? selected->deviceOf() : nullptr;
         if (!shown || !shown->isEqual(*item->device)) {
-            KLDRemoveDevicesAndNotify(*dataSource_, {*item->device});
+            dataSource_->removeDevices({*item->device});
             return;
         }
         pendingRemovals_.push_back(*item->device);
@@ -446,7 +441,7 @@ void KLDDeviceSelectionViewController::performRemoveSelectedDevice(objc::Object*
     const KLDDeviceInfo device = std::move(pendingRemovals_.front());
     pendingRemovals_.pop_front();
     if (dataSource_)
-        KLDRemoveDevicesAndNotify(*dataSource_, {device});
+        dataSource_->removeDevices({device});
     postDidSelectDevice({});
 }
 
@@ -490,7 +485,7 @@ void KLDDeviceSelectionViewController::openEditor(const KLDSmartGroupRef& group)
 }
 
 void KLDDeviceSelectionViewController::smartGroupWindowControllerDidFinish(const KLDSmartGroupRef& edited,
-                                                                          const KLDSmartGroupEditorResult& result)
+                                                                           const KLDSmartGroupEditorResult& result)
 {
     if (!smartGroupsManager_)
         return;
@@ -534,7 +529,8 @@ void KLDDeviceSelectionViewController::deviceDataSourceDidAddDevice(CFDictionary
     if (smartGroupsManager_)
         smartGroupsManager_->update();
     updateItem(representation_->smartGroupsGroup());
-    representation_->deviceDataSourceDidAddDevice(KLDDevicesOfNotification(userInfo));
+    if (std::optional<KLDDeviceInfo> device = KLDDeviceOfNotification(userInfo))
+        representation_->deviceDataSourceDidAddDevice({*device});
 }
 
 void KLDDeviceSelectionViewController::deviceDataSourceDidRemoveDevice()
@@ -544,31 +540,34 @@ void KLDDeviceSelectionViewController::deviceDataSourceDidRemoveDevice()
     updateItem(representation_->smartGroupsGroup());
 }
 
-void KLDDeviceSelectionViewController::deviceDataSourceAvailabilityDidChange()
-{
-    // The status images follow.
-    if (representation_ && representation_->outlineView())
-        representation_->outlineView()->viewport()->update();
-}
-
 void KLDDeviceSelectionViewController::deviceDataSourceDeviceListDidChange()
 {
     updateItem(nullptr);
+    // The list may have been reordered before the outline read it again:
+    // its selected row then holds another device. The row chosen is put
+    // back by its item.
+    const KLDDeviceListItemRef chosen = tempSelectedItem_ ? tempSelectedItem_ : selectedItem_;
+    if (!representation_ || !chosen)
+        return;
+    KLDRepresentationDelegate* delegate = representation_->delegate();
+    representation_->setDelegate(nullptr);
+    representation_->showSelection(chosen);
+    representation_->setDelegate(delegate);
+    validateControls();
 }
 
 // Sorting.
 
 void KLDDeviceSelectionViewController::restoreSortByMode()
 {
-    appkit::NSUserDefaults* defaults = application_ ? application_->userDefaults() : nullptr;
+    // The device selection read its stored order when it started and
+    // keeps the list sorted by it.
+    KLDDeviceSelection* selection = application_ ? application_->deviceSelection() : nullptr;
     const std::vector<KLDSortDescriptor> stored =
-        defaults ? KLDStoredDeviceSortDescriptors(*defaults) : std::vector<KLDSortDescriptor>{};
+        selection ? selection->sortDescriptors() : std::vector<KLDSortDescriptor>{};
     for (const KLDSortDescriptor& descriptor : stored) {
         if (descriptor.key == "name" || descriptor.key == "availability") {
             currentSortBy_ = descriptor.key == "name" ? kSortByName : kSortByAvailability;
-            // The list keeps the order it is stored with.
-            if (dataSource_ && KLDSortDeviceDataSource(*dataSource_, stored))
-                updateItem(nullptr);
             return;
         }
     }
@@ -591,10 +590,9 @@ void KLDDeviceSelectionViewController::performSortBy()
         descriptors = {name, availability};
     else if (currentSortBy_ == kSortByAvailability)
         descriptors = {availability, name};
-    if (appkit::NSUserDefaults* defaults = application_ ? application_->userDefaults() : nullptr)
-        KLDStoreDeviceSortDescriptors(*defaults, descriptors);
-    if (dataSource_)
-        KLDSortDeviceDataSource(*dataSource_, descriptors);
+    // The selection sorts the list and stores the order.
+    if (KLDDeviceSelection* selection = application_ ? application_->deviceSelection() : nullptr)
+        selection->setSortDescriptors(std::move(descriptors));
     if (smartGroupsManager_)
         smartGroupsManager_->update();
     updateItem(nullptr);
@@ -640,22 +638,43 @@ bool KLDDeviceSelectionViewController::validateMenuItem(QAction* item) const
 
 void KLDDeviceSelectionViewController::setupItemsInDevicesMenu(QMenu* menu)
 {
-    auto add = [menu](const char* title, const char* action, std::function<void()> run,
-                            const QString& key = {}, int tag = 0) {
-        QAction* item = appkit::AddMenuItem(menu, ListLocalized(title), std::move(run), key, appkit::NSCommandKeyMask, tag);
+    // The application's Devices menu is filled as it shows: its items are
+    // validated now.
+    for (QAction* item : appendDevicesMenuItems(menu))
+        item->setEnabled(validateMenuItem(item));
+}
+
+std::vector<QAction*> KLDDeviceSelectionViewController::appendDevicesMenuItems(QMenu* menu)
+{
+    std::vector<QAction*> items;
+    // A menu may outlive this pane (another window's menu bar): its items
+    // then do nothing.
+    auto add = [this, menu, &items](const char* title, const char* action, std::function<void()> run,
+                                    const QString& key = {}, int tag = 0) {
+        QAction* item = appkit::AddMenuItem(
+            menu, ListLocalized(title),
+            [alive = std::weak_ptr<bool>(alive_), run = std::move(run)] {
+                if (!alive.expired())
+                    run();
+            },
+            key, appkit::NSCommandKeyMask, tag);
         item->setData(QString::fromLatin1(action));
+        items.push_back(item);
         return item;
     };
-    add("DevicesMenuAddDevicesItemTitle", "addDevicesUsingDiscoveryWindow:", [this] { addDevicesUsingDiscoveryWindow(); },
-        QStringLiteral("n"));
-    add("DevicesMenuRemoveDeviceItemTitle", "removeSelectedItem:", [this] { removeSelectedItem(); }, {},
+    add(
+        "DevicesMenuAddDevicesItemTitle",
+        "addDevicesUsingDiscoveryWindow:", [this] { addDevicesUsingDiscoveryWindow(); }, QStringLiteral("n"));
+    add(
+        "DevicesMenuRemoveDeviceItemTitle", "removeSelectedItem:", [this] { removeSelectedItem(); }, {},
         kRemoveDeviceTag);
     menu->addSeparator();
     add("DevicesMenuNewSmartGroupItemTitle", "newSmartGroup:", [this] { newSmartGroup(); });
     add("DevicesMenuEditSmartGroupItemTitle", "editSmartGroup:", [this] { editSmartGroup(); });
-    add("DevicesMenuRemoveSmartGroupItemTitle", "removeSelectedItem:", [this] { removeSelectedItem(); }, {},
+    add(
+        "DevicesMenuRemoveSmartGroupItemTitle", "removeSelectedItem:", [this] { removeSelectedItem(); }, {},
         kRemoveSmartGroupTag);
-    appkit::SetMenuValidator(menu, [this](QAction* item) { return validateMenuItem(item); });
+    return items;
 }
 
 QMenu* KLDDeviceSelectionViewController::contextMenu()
@@ -663,7 +682,8 @@ QMenu* KLDDeviceSelectionViewController::contextMenu()
     if (contextMenu_)
         return contextMenu_.get();
     contextMenu_ = std::make_unique<QMenu>();
-    setupItemsInDevicesMenu(contextMenu_.get());
+    appendDevicesMenuItems(contextMenu_.get());
+    appkit::SetMenuValidator(contextMenu_.get(), [this](QAction* item) { return validateMenuItem(item); });
     contextMenu_->addSeparator();
     QAction* sortItem = contextMenu_->addAction(ListLocalized("DevicesMenuSortByItemTitle"));
     appkit::SetTag(sortItem, kSortByTag);
@@ -671,8 +691,9 @@ QMenu* KLDDeviceSelectionViewController::contextMenu()
     for (const auto& [title, tag] : {std::pair{"DevicesMenuNameItemTitle", kSortByName},
                                      std::pair{"DevicesMenuAvailabilityItemTitle", kSortByAvailability}}) {
         const long mode = tag;
-        QAction* item = appkit::AddMenuItem(sortMenu, ListLocalized(title), [this, mode] { sortBy(mode); }, {},
-                                            appkit::NSCommandKeyMask, static_cast<int>(tag));
+        QAction* item = appkit::AddMenuItem(
+            sortMenu, ListLocalized(title), [this, mode] { sortBy(mode); }, {}, appkit::NSCommandKeyMask,
+            static_cast<int>(tag));
         item->setData(QStringLiteral("sortBy:"));
     }
     appkit::SetMenuValidator(sortMenu, [this](QAction* item) { return validateMenuItem(item); });

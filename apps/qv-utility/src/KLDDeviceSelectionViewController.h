@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KLDBaseViewController.h"
 #include "KLDOutlineRepresentationController.h"
@@ -62,8 +63,9 @@ public:
     bool validateRemoveSelectedItem() const;
     bool validateMenuItem(QAction* item) const;
     void validateControls();
-    // Appends the Devices menu's items (the context menu adds Sort By).
-    void setupItemsInDevicesMenu(QMenu* menu);
+    // Appends the Devices menu's items, validated (the context menu adds
+    // Sort By and validates as it shows).
+    void setupItemsInDevicesMenu(QMenu* menu) override;
     QMenu* contextMenu();
 
     // Actions.
@@ -88,7 +90,6 @@ public:
     void deviceDataSourceDidAddDevice(CFDictionaryRef userInfo);
     void deviceDataSourceDidRemoveDevice();
     void deviceDataSourceDeviceListDidChange();
-    void deviceDataSourceAvailabilityDidChange();
 
     void performRemoveItem(const KLDDeviceListItemRef& item);
     void performRemoveSmartGroup(const KLDSmartGroupRef& group);
@@ -115,6 +116,7 @@ private:
     void clearSelection();
     void postDidSelectDevice(const Selection& selection);
     std::optional<KLDDeviceInfo> dataSourceDeviceForDevice(const KLDDeviceInfo& device) const;
+    std::vector<QAction*> appendDevicesMenuItems(QMenu* menu);
     void restoreSortByMode();
     void performSortBy();
     void openEditor(const KLDSmartGroupRef& group);

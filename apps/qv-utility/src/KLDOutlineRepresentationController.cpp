@@ -80,14 +80,17 @@ void KLDOutlineRepresentationController::makeBlinker(KLDDeviceBlinker::Clock clo
 {
     blinker_.reset();
     KLDMainThreadInbox* inbox = repaintInbox_.get();
-    blinker_ = std::make_unique<KLDDeviceBlinker>(std::move(clock), [this, inbox] {
-        // On the animation thread: the GUI thread repaints.
-        inbox->post([this] {
-            ++repaints_;
-            if (view_)
-                view_->viewport()->update();
-        });
-    }, runThread);
+    blinker_ = std::make_unique<KLDDeviceBlinker>(
+        std::move(clock),
+        [this, inbox] {
+            // On the animation thread: the GUI thread repaints.
+            inbox->post([this] {
+                ++repaints_;
+                if (view_)
+                    view_->viewport()->update();
+            });
+        },
+        runThread);
 }
 
 void KLDOutlineRepresentationController::useBlinkClock(KLDDeviceBlinker::Clock clock, bool runThread)
@@ -171,8 +174,8 @@ KLDDeviceListItemRef KLDOutlineRepresentationController::itemForMember(const KLD
     return item;
 }
 
-std::vector<KLDDeviceListItemRef> KLDOutlineRepresentationController::childrenOf(
-    const KLDDeviceListItemRef& parent) const
+std::vector<KLDDeviceListItemRef>
+KLDOutlineRepresentationController::childrenOf(const KLDDeviceListItemRef& parent) const
 {
     std::vector<KLDDeviceListItemRef> children;
     const int count = numberOfChildren(find(parent));
@@ -478,7 +481,8 @@ void KLDOutlineRepresentationController::selectItem(const KLDDeviceListItemRef& 
         break;
     case KLDDeviceListItem::kSmartGroupDevice:
         expandItem(smartGroups_);
-        if (const KLDSmartGroupRef group = manager ? manager->smartGroupForSmartGroupDevice(item->member.get()) : nullptr)
+        if (const KLDSmartGroupRef group =
+                manager ? manager->smartGroupForSmartGroupDevice(item->member.get()) : nullptr)
             expandItem(itemForSmartGroup(group));
         break;
     case KLDDeviceListItem::kSmartGroup:
@@ -540,7 +544,15 @@ void KLDOutlineRepresentationController::reload()
             expandItem(item);
     // The noted row again when it still has one: its groups stay as they
     // are.
-    QModelIndex index = selected && find(selected) ? indexOf(selected) : QModelIndex();
+    showSelection(selected);
+    reloading_ = false;
+}
+
+void KLDOutlineRepresentationController::showSelection(const KLDDeviceListItemRef& item)
+{
+    if (!attached())
+        return;
+    QModelIndex index = item && find(item) ? indexOf(item) : QModelIndex();
     for (QModelIndex above = index.parent(); index.isValid() && above.isValid(); above = above.parent())
         if (!view_->isExpanded(above))
             index = QModelIndex();
@@ -550,7 +562,6 @@ void KLDOutlineRepresentationController::reload()
     } else {
         view_->selectionModel()->clearSelection();
     }
-    reloading_ = false;
 }
 
 void KLDOutlineRepresentationController::updateAllItems()
@@ -588,8 +599,8 @@ void KLDOutlineRepresentationController::restoreRepresentationState()
 
 // Dragging.
 
-std::optional<KLDOutlinePasteboard> KLDOutlineRepresentationController::writeItems(
-    const std::vector<KLDDeviceListItemRef>& items)
+std::optional<KLDOutlinePasteboard>
+KLDOutlineRepresentationController::writeItems(const std::vector<KLDDeviceListItemRef>& items)
 {
     draggedDevice_.reset();
     if (items.size() != 1 || !items.front())
@@ -618,9 +629,9 @@ std::optional<KLDOutlinePasteboard> KLDOutlineRepresentationController::writeIte
 int KLDOutlineRepresentationController::validateDrop(const KLDOutlinePasteboard& pasteboard,
                                                      const KLDDeviceListItemRef& parent, long) const
 {
-    const bool smartGroup = std::find(pasteboard.types.begin(), pasteboard.types.end(),
-                                      std::string(KLDOutlinePasteboard::kSmartGroupIndexDataType)) !=
-        pasteboard.types.end();
+    const bool smartGroup =
+        std::find(pasteboard.types.begin(), pasteboard.types.end(),
+                  std::string(KLDOutlinePasteboard::kSmartGroupIndexDataType)) != pasteboard.types.end();
     return smartGroup && parent && parent->kind == KLDDeviceListItem::kSmartGroupsGroup ? kDragOperationMove
                                                                                         : kDragOperationNone;
 }

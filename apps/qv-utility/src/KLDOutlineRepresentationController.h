@@ -64,6 +64,9 @@ public:
 
     KLDDeviceListItemRef selectedItem() const override;
     void selectItem(const KLDDeviceListItemRef& item) override;
+    // Selects the item's row when it is shown (its groups expanded; none
+    // selected otherwise), expanding nothing.
+    void showSelection(const KLDDeviceListItemRef& item);
     void updateAllItems() override;
     void updateItem(const KLDDeviceListItemRef& item) override;
     void restoreRepresentationState() override;

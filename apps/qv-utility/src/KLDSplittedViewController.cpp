@@ -182,6 +182,14 @@ void KLDSplittedViewController::restoreCollapsedHolderIfNeeded()
     }
 }
 
+void KLDSplittedViewController::setupItemsInDevicesMenu(QMenu* menu)
+{
+    if (firstController_)
+        firstController_->setupItemsInDevicesMenu(menu);
+    if (lastController_)
+        lastController_->setupItemsInDevicesMenu(menu);
+}
+
 QWidget* KLDSplittedViewController::firstKeyView()
 {
     if (shownView(kHolder1) && firstController_)

@@ -36,6 +36,8 @@ public:
 
     QWidget* firstKeyView() override;
     QWidget* lastKeyView() override;
+    // The first controller's items, then the last controller's.
+    void setupItemsInDevicesMenu(QMenu* menu) override;
     void storeStateTo(CFMutableDictionaryRef state) override;
     void restoreStateFrom(CFDictionaryRef state) override;
     int shouldAllowChangesFor(const void* asker, CFTypeRef parameters) override;

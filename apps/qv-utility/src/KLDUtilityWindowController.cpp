@@ -4,7 +4,9 @@
 #include <AppKit/CFQtString.h>
 #include <AppKit/DelayedPerform.h>
 #include <AppKit/Geometry.h>
+#include <AppKit/Menu.h>
 #include <AppKit/NSAlert.h>
+#include <AppKit/NSWorkspace.h>
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFBundle.h>
@@ -21,10 +23,14 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPixmap>
 #include <QShowEvent>
 #include <QTimer>
 
 #include <CFOwner.h>
+#include <algorithm>
 
 #include "KLDConnectWindowController.h"
 #include "KLDDeviceSelectionViewObserver.h"
@@ -33,6 +39,8 @@
 #include "KLDDeviceSelection.h"
 #include "KLDMainHostController.h"
 #include "KLDMainThreadInbox.h"
+#include "KLDTaskController.h"
+#include "KLDWebLinks.h"
 
 // A modifier pressed or let go changes the flags; it is no key typed.
 static bool IsModifierKey(int key)
@@ -207,6 +215,45 @@ void DeviceIsUnreachable(CFNotificationCenterRef, void* observer, CFStringRef, c
     static_cast<KLDUtilityWindowController*>(observer)->printerDidBecomeUnavailable();
 }
 
+// A device record of a notification's user info, or none.
+std::optional<KLDDeviceInfo> DeviceOfUserInfo(CFDictionaryRef userInfo)
+{
+    const void* record = userInfo ? CFDictionaryGetValue(userInfo, CFText(kKLDDeviceUserInfoKey)) : nullptr;
+    if (!record || CFGetTypeID(record) != CFDictionaryGetTypeID())
+        return std::nullopt;
+    auto dictionary = static_cast<CFDictionaryRef>(record);
+    KLDDeviceRecord values;
+    const CFIndex count = CFDictionaryGetCount(dictionary);
+    std::vector<const void*> keys(static_cast<std::size_t>(count)), objects(static_cast<std::size_t>(count));
+    CFDictionaryGetKeysAndValues(dictionary, keys.data(), objects.data());
+    for (CFIndex i = 0; i < std::min<CFIndex>(count, 64); ++i)
+        if (CFGetTypeID(keys[i]) == CFStringGetTypeID() && CFGetTypeID(objects[i]) == CFStringGetTypeID())
+            values[appkit::ToQString(static_cast<CFStringRef>(keys[i])).toStdString()] =
+                appkit::ToQString(static_cast<CFStringRef>(objects[i])).toStdString();
+    return KLDDeviceInfo::deviceInfoWithDictionary(values);
+}
+
+void DeviceUriChanged(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef userInfo)
+{
+    const void* uri = userInfo ? CFDictionaryGetValue(userInfo, CFText(kKLDNewUriKey)) : nullptr;
+    static_cast<KLDUtilityWindowController*>(observer)->deviceUriChanged(
+        uri && CFGetTypeID(uri) == CFStringGetTypeID()
+            ? std::optional<std::string>(appkit::ToQString(static_cast<CFStringRef>(uri)).toStdString())
+            : std::nullopt);
+}
+
+void QueueIsCreatedForDevice(CFNotificationCenterRef, void* observer, CFStringRef, const void*,
+                             CFDictionaryRef userInfo)
+{
+    if (const std::optional<KLDDeviceInfo> device = DeviceOfUserInfo(userInfo))
+        static_cast<KLDUtilityWindowController*>(observer)->queueIsCreatedForDevice(*device);
+}
+
+void IncompatibleTasksFound(CFNotificationCenterRef, void* observer, CFStringRef, const void* object, CFDictionaryRef)
+{
+    static_cast<KLDUtilityWindowController*>(observer)->incompatibleTasksFound(object);
+}
+
 const CFStringRef kInvocationSelectorKey = CFSTR("kInvocationSelectorKey");
 const CFStringRef kInvocationArgumentsKey = CFSTR("kInvocationArgumentsKey");
 
@@ -270,17 +317,45 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
         __CFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
         root_.reset(KLDInstallRootController(descriptions, content, this));
     }
+    // The application's Devices and View menus, filled as they show.
+    devicesMenu_ = window_->menuBar()->addMenu(Localized("DevicesMenuTitle"));
+    viewMenu_ = window_->menuBar()->addMenu(Localized("ViewMenuTitle"));
+    QObject::connect(devicesMenu_, &QMenu::aboutToShow, devicesMenu_, [this] {
+        if (owner_)
+            owner_->setupItemsInDevicesMenu(devicesMenu_);
+    });
+    QObject::connect(viewMenu_, &QMenu::aboutToShow, viewMenu_, [this] {
+        if (owner_)
+            owner_->setupItemsInViewMenu(viewMenu_);
+    });
+    supportLinks_ = KLDSupportLinksManager(owner ? owner->supportLinks() : nullptr);
+    createLinkItems();
     actions_ = std::make_unique<KLDPostponedActionManager>(this, this);
+    launcher_ = KLDUtilityLauncher([this](const std::string& model) {
+        KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
+        __CFOwner<CFDictionaryRef> configuration(selection ? selection->copyConfigurationForPrinterModel(model)
+                                                           : nullptr);
+        return configuration.get() != nullptr;
+    });
+    launcher_.setDelegate(this);
     mainThread_ = std::make_unique<KLDMainThreadInbox>();
-    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, DeviceIsUnreachable,
-                                    CFText(kKLDDeviceIsUnreachableNotification), this,
+    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
+    CFNotificationCenterAddObserver(center, this, DeviceIsUnreachable, CFText(kKLDDeviceIsUnreachableNotification),
+                                    this, CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(center, this, DeviceUriChanged, CFText(kKLDUriChangedNotification), this,
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(center, this, QueueIsCreatedForDevice,
+                                    CFText(kKLDQueueIsCreatedForDeviceNotification), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+    CFNotificationCenterAddObserver(center, this, IncompatibleTasksFound, CFText(kIncompatiblePluginsFoundNotification),
+                                    nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
     KLDObserveDeviceSelectionView(this);
 }
 
 KLDUtilityWindowController::~KLDUtilityWindowController()
 {
     CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), this);
+    launcher_.setDelegate(nullptr);
     appkit::CancelPreviousPerformRequests(this);
     if (transport_ && reconnecting_)
         transport_->stopReconnect();
@@ -300,7 +375,7 @@ KLDUtilityWindowController::~KLDUtilityWindowController()
 void KLDUtilityWindowController::startSelectingDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options,
                                                       const std::string& smartGroup)
 {
-    if (launching_ || appkit::AttachedSheet(window_))
+    if (launcher_.isLaunchingInProgressForWindow(this) || appkit::AttachedSheet(window_))
         return;
     pendingDevices_.push_back({device, options, smartGroup});
     actions_->performPostponedAction(objc::sel_registerName("performSelectDeviceWithParameters:"), nullptr, nullptr);
@@ -320,12 +395,21 @@ void KLDUtilityWindowController::performSelectDevice(const KLDDeviceInfo& device
 {
     endSheet();
     post("ShouldStopMonitor");
-    // The device is this application's: it is connected in this window.
-    const DeviceRequest request{device, options, smartGroup};
-    launching_ = true;
-    const int result = requestsToLaunchDevice(request);
-    launching_ = false;
-    finishedLaunchingForDevice(request, result);
+    launchGroup_ = smartGroup;
+    launcher_.launchUtilityWithDevice(device, options, this);
+}
+
+int KLDUtilityWindowController::utilityLauncherRequestsToLaunchDevice(KLDUtilityLauncher*, const KLDDeviceInfo& device,
+                                                                      const KLDLaunchOptions& options)
+{
+    return requestsToLaunchDevice({device, options, launchGroup_});
+}
+
+void KLDUtilityWindowController::utilityLauncherFinishedLaunchingForDevice(KLDUtilityLauncher*,
+                                                                           const KLDDeviceInfo& device,
+                                                                           const KLDLaunchOptions& options, int result)
+{
+    finishedLaunchingForDevice({device, options, launchGroup_}, result);
 }
 
 int KLDUtilityWindowController::requestsToLaunchDevice(const DeviceRequest& request)
@@ -354,11 +438,15 @@ void KLDUtilityWindowController::finishedLaunchingForDevice(const DeviceRequest&
         post("ShouldStartMonitor");
         startCheckingDevice(request.device);
     }
-    if (result == 0)
+    if (result == 0 && launcher_.hasDelegateLaunchedDevice(request.device))
         applyLaunchOptions(request.options);
     else if (result == 1 || result == 2 || result == 5)
         showSheetAlert(Localized("RecentUnreachableTitle"),
                        WithObject(Localized("RecentUnreachableMsg"), DeviceName(request.device)), {}, {}, {});
+    else if (result == 3)
+        showSheetAlert(WithObject(Localized("NoUtilityTitle"),
+                                  QString::fromStdString(launcher_.utilityNameWithDevice(request.device))),
+                       Localized("NoUtilityMessage"), {}, {}, {});
 }
 
 bool KLDUtilityWindowController::selectDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options,
@@ -452,7 +540,7 @@ void KLDUtilityWindowController::performDeselectDevice(const std::optional<KLDDe
 
 void KLDUtilityWindowController::reachabilityTimer()
 {
-    if (launching_ || !awaitedDevice_)
+    if (launcher_.isLaunchingInProgressForWindow(this) || !awaitedDevice_)
         return;
     KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
     if (!selection || !selection->dataSource().indexOfDevice(*awaitedDevice_)) {
@@ -541,6 +629,130 @@ void KLDUtilityWindowController::reconnectSheetDidEndWithResultCode(int code)
     default:
         break;
     }
+}
+
+void KLDUtilityWindowController::deviceUriChanged(const std::optional<std::string>& uri)
+{
+    appkit::CancelPreviousPerformRequests(this, "unavailablityDelayedReaction:");
+    if (!uri || !KLDTransport::isURISupported(*uri))
+        return;
+    std::optional<KLDDeviceInfo> device = KLDDeviceInfo::deviceInfoWithURI(*uri);
+    KLDDeviceSelection* selection = owner_ ? owner_->deviceSelection() : nullptr;
+    if (!device || !selection)
+        return;
+    KLDDeviceDataSource& listed = selection->dataSource();
+    if (!listed.indexOfDevice(*device))
+        listed.addDevices({*device});
+    if (const std::optional<std::size_t> index = listed.indexOfDevice(*device))
+        device = listed.deviceAtIndex(*index);
+    KLDLaunchOptions options;
+    // The task shown is selected again (an action without an "actionsMap"
+    // entry selects the task of its name).
+    if (currentTask_ && !currentTask_->bundleName().empty())
+        options.action = currentTask_->bundleName();
+    performSelectDevice(*KLDDeviceInfo::deviceInfoWithDictionary(device->infoDictionary()), options, {});
+}
+
+void KLDUtilityWindowController::queueIsCreatedForDevice(const KLDDeviceInfo& device)
+{
+    if (device_ && transport_ && device_->isEqual(device))
+        transport_->setPrintQueueID(device.queueID());
+}
+
+void KLDUtilityWindowController::incompatibleTasksFound(const void* connection)
+{
+    if (connection && connection == connection_.get() && owner_)
+        owner_->runAlertPanel(Localized("IncompatibleTasksTitle"), Localized("IncompatibleTasksMessage"));
+}
+
+void KLDUtilityWindowController::createLinkItems()
+{
+    const struct {
+        const char* identifier;
+        int tag;
+        const char* label;
+        const char* tooltip;
+        void (KLDUtilityWindowController::*action)();
+        const char* key;
+    } items[] = {
+        {"Support", 1, "SupportItemTitleString", "SupportItemTooltipString",
+         &KLDUtilityWindowController::launchQVSupport, kKLDSupportURLKey},
+        {"Supplies", 2, "SuppliesItemTitleString", "SuppliesItemTooltipString",
+         &KLDUtilityWindowController::launchDorrinSupplies, kKLDOrderURLKey},
+        {"Registration", 3, "RegistrationItemTitleString", "RegistrationItemTooltipString",
+         &KLDUtilityWindowController::launchQVRegistration, kKLDRegisterURLKey},
+        {"Recycling", 4, "RecyclingItemTitleString", "RecyclingItemTooltipString",
+         &KLDUtilityWindowController::launchProductRecycling, kKLDRecycleURLKey},
+    };
+    for (const auto& item : items) {
+        if (supportLinks_.linkForKey(item.key).isEmpty())
+            continue;
+        // Before the search field, which stays last.
+        const int search = static_cast<int>(toolbar_->itemIdentifiers().indexOf(QStringLiteral("Search")));
+        QAction* action = toolbar_->insertItem(
+            QString::fromLatin1(item.identifier), Localized(item.label),
+            QIcon(QPixmap::fromImage(appkit::BundleImage(QString::fromLatin1(item.identifier)))),
+            [this, method = item.action] { (this->*method)(); }, search);
+        action->setToolTip(Localized(item.tooltip));
+        appkit::SetTag(action, item.tag);
+    }
+}
+
+void KLDUtilityWindowController::setupItemsInDevicesMenu(QMenu* menu)
+{
+    if (root_)
+        root_->setupItemsInDevicesMenu(menu);
+}
+
+void KLDUtilityWindowController::setupItemsInViewMenu(QMenu* menu)
+{
+    constexpr int kToggleToolbarTag = -105;
+    const auto title = [this] {
+        return Localized(toolbar_->isHidden() ? "ShowToolbarItemTitle" : "HideToolbarItemTitle");
+    };
+    QAction* toggle = appkit::AddMenuItem(
+        menu, title(), [this] { toggleToolbarShown(); }, {}, 0, kToggleToolbarTag);
+    menu->removeAction(toggle);
+    const int after = appkit::IndexOfItemWithTag(menu, -104);
+    const QList<QAction*> items = menu->actions();
+    QAction* before = after >= 0 ? items.value(after + 1) : items.value(0);
+    menu->insertAction(before, toggle);
+    QPointer<QAction> item(toggle);
+    QObject::connect(menu, &QMenu::aboutToShow, toggle, [this, item, title] {
+        if (!item)
+            return;
+        item->setText(title());
+        item->setEnabled(!appkit::AttachedSheet(window_) && (window_->isVisible() || window_->isMinimized()));
+    });
+}
+
+void KLDUtilityWindowController::toggleToolbarShown()
+{
+    toolbar_->setHidden(!toolbar_->isHidden());
+    updateKeyViewLoop();
+}
+
+void KLDUtilityWindowController::openLink(const char* key)
+{
+    openWebPage(supportLinks_.linkForKey(key, device_ ? configuration_ : nullptr));
+}
+
+void KLDUtilityWindowController::openWebPage(const QString& link)
+{
+    const QUrl url = KLDWebPageURL(link, transport_ ? QString::fromStdString(transport_->baseEwsUrl()) : QString());
+    if (!url.isEmpty() && owner_)
+        owner_->openURL(url);
+}
+
+bool KLDUtilityWindowOwner::openURL(const QUrl& url)
+{
+    return appkit::OpenURL(url);
+}
+
+void KLDUtilityWindowOwner::runAlertPanel(const QString& title, const QString& message)
+{
+    appkit::NSAlert alert(title, message, {}, {});
+    alert.runModal();
 }
 
 void KLDUtilityWindowController::joinReconnect()
@@ -787,6 +999,10 @@ void KLDUtilityWindowController::updateKeyViewLoop() {}
 
 void KLDUtilityWindowController::childControllerWillChangeViewSizeTo(KLDBaseViewController*, appkit::Size size)
 {
+    // The content laid out first: before the window shows, it has no size
+    // of its own yet.
+    if (window_->layout())
+        window_->layout()->activate();
     if (QWidget* content = window_->centralWidget())
         window_->resize(window_->width() - content->width() + static_cast<int>(size.width),
                         window_->height() - content->height() + static_cast<int>(size.height));

@@ -19,7 +19,9 @@
 #include <AppKit/Timer.h>
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
+#include <QUrl>
 
 #include <deque>
 #include <memory>
@@ -30,8 +32,11 @@
 
 #include "KLDBaseViewController.h"
 #include "KLDObjectOwner.h"
+#include "KLDSupportLinksManager.h"
+#include "KLDUtilityLauncher.h"
 
 class KLDConnectWindowController;
+class QMenu;
 class KLDDeviceSelection;
 class KLDMainThreadInbox;
 class KLDTaskController;
@@ -62,6 +67,15 @@ public:
     virtual double deviceWaitInterval() const { return 5.0; }
     // Asks the application to quit (through its termination protocol).
     virtual void terminateApplication() = 0;
+    // An application-modal alert panel with one button (string keys).
+    virtual void runAlertPanel(const QString& title, const QString& message);
+    // The application's web links (KLDSupportLinksManager), or null.
+    virtual CFDictionaryRef supportLinks() const { return nullptr; }
+    // Opens an address with the user's program; false when nothing opened.
+    virtual bool openURL(const QUrl& url);
+    // Fill the window's Devices and View menus before they show.
+    virtual void setupItemsInDevicesMenu(QMenu*) {}
+    virtual void setupItemsInViewMenu(QMenu*) {}
 };
 
 // A key typed in the window, as the unhide sequence reads it.
@@ -71,7 +85,10 @@ struct KLDKeyEvent {
     double timestamp;    // seconds
 };
 
-class KLDUtilityWindowController : public objc::Object, public KLDControllerWindowHost, public KLDPostponedActionHost {
+class KLDUtilityWindowController : public objc::Object,
+                                   public KLDControllerWindowHost,
+                                   public KLDPostponedActionHost,
+                                   public KLDUtilityLauncherDelegate {
 public:
     // A new window controller (count 1) with the controllers `schema`
     // describes (none when null).
@@ -116,6 +133,19 @@ public:
     void connectionLostSheetDidDismiss(int returnCode);
     void reconnectAborted();
     void reconnectSheetDidEndWithResultCode(int code);
+
+    // The device's URI changed (kKLDUriChangedNotification for this window,
+    // user info kKLDNewUriKey): the window connects to the device of the
+    // new URI, showing the task it shows.
+    void deviceUriChanged(const std::optional<std::string>& uri);
+    // A queue was made for a device (kKLDQueueIsCreatedForDeviceNotification
+    // of any sender): the window's transport prints through it when the
+    // device is the window's.
+    void queueIsCreatedForDevice(const KLDDeviceInfo& device);
+    // Task bundles built for another application were found
+    // (kIncompatiblePluginsFoundNotification): an alert when `connection`
+    // is this window's.
+    void incompatibleTasksFound(const void* connection);
     // The connect sheet while a reconnect runs, else null.
     KLDConnectWindowController* connectWindow() const { return connectWindow_.get(); }
     bool isReconnecting() const { return reconnecting_; }
@@ -147,6 +177,27 @@ public:
     // Applies what the record holds; an absent key leaves that aspect.
     void applySettings(CFDictionaryRef settings);
 
+    // The toolbar's web links: each opens the link of its key for the
+    // window's device (KLDSupportLinksManager), through openWebPage.
+    void launchQVSupport() { openLink(kKLDSupportURLKey); }
+    void launchDorrinSupplies() { openLink(kKLDOrderURLKey); }
+    void launchQVRegistration() { openLink(kKLDRegisterURLKey); }
+    void launchProductRecycling() { openLink(kKLDRecycleURLKey); }
+    // A "file" link as it is, another one not "http" on the device's web
+    // server; nothing for an empty link or an "ews" address.
+    void openWebPage(const QString& link);
+
+    // The window's own items of the application's menus: in the View
+    // menu, the toolbar's Hide/Show item (tag -105) after the item tagged
+    // -104, else at the top; it is enabled while the window has no sheet
+    // and is shown or minimised.
+    void setupItemsInDevicesMenu(QMenu* menu);
+    void setupItemsInViewMenu(QMenu* menu);
+    void toggleToolbarShown();
+    // The menus of the window's menu bar.
+    QMenu* devicesMenu() const { return devicesMenu_; }
+    QMenu* viewMenu() const { return viewMenu_; }
+
     void activateWindow();
     // Closes the window once its controllers allow it, and tells the owner.
     void performCloseAndTerminate();
@@ -161,6 +212,14 @@ public:
     void childControllerWillChangeViewSizeTo(KLDBaseViewController* child, appkit::Size size) override;
     void adjustWindowSize() override;
     const void* utilityWindowController() override { return this; }
+
+    // The launcher that decides who handles a device this window asks for.
+    KLDUtilityLauncher& launcher() { return launcher_; }
+    // KLDUtilityLauncherDelegate
+    int utilityLauncherRequestsToLaunchDevice(KLDUtilityLauncher* launcher, const KLDDeviceInfo& device,
+                                              const KLDLaunchOptions& options) override;
+    void utilityLauncherFinishedLaunchingForDevice(KLDUtilityLauncher* launcher, const KLDDeviceInfo& device,
+                                                   const KLDLaunchOptions& options, int result) override;
 
     // KLDPostponedActionHost
     int shouldAllowChangesFor(const void* asker, CFTypeRef parameters) override;
@@ -186,6 +245,8 @@ private:
                         const QString& alternateButton, std::function<void(int)> didEnd);
     void endSheet();
     void joinReconnect();
+    void createLinkItems();
+    void openLink(const char* key);
 
     KLDUtilityWindowOwner* owner_ = nullptr;
     QPointer<QMainWindow> window_;
@@ -202,7 +263,10 @@ private:
     std::unique_ptr<KLDPostponedActionManager> actions_;
     std::shared_ptr<KLDTransport> transport_;
     KLDObjectOwner<KLDTransportConnection> connection_;
-    bool launching_ = false;
+    KLDUtilityLauncher launcher_;
+    KLDSupportLinksManager supportLinks_;
+    QPointer<QMenu> devicesMenu_, viewMenu_;
+    std::string launchGroup_;  // the smart group of the launch that runs
     // The waited-for device and its smart group.
     appkit::Timer reachabilityTimer_;
     std::optional<KLDDeviceInfo> awaitedDevice_;

@@ -8,7 +8,12 @@ QUrl KLDWebPageURL(const QString& link, const QString& baseEwsUrl)
         return {};
     if (link.startsWith(QStringLiteral("file")))
         return QUrl(link);
-    const QUrl url(link.startsWith(QStringLiteral("http")) ? link : baseEwsUrl + link);
+    const bool whole = link.startsWith(QStringLiteral("http"));
+    // A path with no web server to be on (no device, or one without
+    // a server) opens nothing.
+    if (!whole && baseEwsUrl.isEmpty())
+        return {};
+    const QUrl url(whole ? link : baseEwsUrl + link);
     if (!url.isValid() || url.scheme() == QStringLiteral("ews"))
         return {};
     return url;

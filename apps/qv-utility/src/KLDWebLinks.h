@@ -1,7 +1,7 @@
 // Opening a window's web link: a "file" link as it is; any other that is
 // not a whole "http" address is a path on the device's embedded web server
 // (its base address) and opens only when that gives an address of another
-// scheme than "ews".
+// scheme than "ews"; without a base address it opens nothing.
 #ifndef TRV_QVUTILITY_KLDWEBLINKS_H
 #define TRV_QVUTILITY_KLDWEBLINKS_H
 

@@ -5,8 +5,12 @@
 
 #include <AppKit/CFQtString.h>
 #include <AppKit/Geometry.h>
+#include <AppKit/Menu.h>
 #include <AppKit/NSAlert.h>
+#include <AppKit/NSToolbar.h>
 #include <AppKit/NSUserDefaults.h>
+#include <AppKit/Sheet.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
@@ -17,9 +21,12 @@
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDTransport.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <CFOwner.h>
@@ -108,6 +115,10 @@ struct Fixture {
     std::vector<std::string> log;
     appkit::NSUserDefaults defaults;
     __CFOwner<CFDictionaryRef> schema{CreatePlist(kSchema)};
+    __CFOwner<CFDictionaryRef> links{
+        CreatePlist("<dict><key>kKLDSupportURLKey</key><string>/support.html</string>"
+                    "<key>kKLDRecycleURLKey</key><string>file:///usr/share/doc/recycling.html</string></dict>")};
+    std::vector<std::string> opened;
     KLDApplicationController controller;
 
     static CFStringRef Domain()
@@ -141,6 +152,11 @@ struct Fixture {
         environment.replyToApplicationShouldTerminate = [this](bool quit) { replies.push_back(quit); };
         environment.defaults = &defaults;
         environment.controllersSchema = schema.get();
+        environment.supportLinks = links.get();
+        environment.openURL = [this](const QUrl& url) {
+            opened.push_back(url.toString().toStdString());
+            return true;
+        };
         environment.restoreDelay = 0.05;
         environment.deviceSelection.makeTransport = [](const KLDDeviceInfo& device) -> std::shared_ptr<KLDTransport> {
             return std::make_shared<StubTransport>(device.uri());
@@ -448,6 +464,166 @@ TEST(ApplicationTest, TheQuitAsksTheChangedWindows)
         EXPECT_EQ(f.windowDevices(), row.left);
         EXPECT_EQ(f.replies, row.replies);
     }
+}
+
+// The notifications a window follows: a queue made for its device, task
+// bundles of another application found for its connection, a new URI of
+// its device.
+TEST(ApplicationTest, AWindowFollowsItsDevicesQueueIncompatibleTasksAndNewUri)
+{
+    Fixture f;
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    window->startSelectingDevice(Device("A"));
+    ASSERT_TRUE(window->printerConnection());
+    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
+    const auto post = [&](std::string_view name, const void* object, const std::string& xml) {
+        __CFOwner<CFDictionaryRef> userInfo(xml.empty() ? nullptr : CreatePlist(xml));
+        CFNotificationCenterPostNotification(
+            center, __CFOwner<CFStringRef>(appkit::CreateCFString(QString::fromUtf8(name))), object, userInfo, true);
+    };
+    const auto queueOf = [](const char* name, const char* queue) {
+        return "<dict><key>KLDDeviceUserInfoKey</key><dict><key>KLDDeviceInfoURIKey</key><string>" + Uri(name) +
+            "</string><key>KLDDeviceInfoQueueIDKey</key><string>" + queue + "</string></dict></dict>";
+    };
+    post(kKLDQueueIsCreatedForDeviceNotification, nullptr, queueOf("B", "queueB"));
+    EXPECT_EQ(window->printerConnection()->printQueueID(), "");
+    post(kKLDQueueIsCreatedForDeviceNotification, nullptr, queueOf("A", "queueA"));
+    EXPECT_EQ(window->printerConnection()->printQueueID(), "queueA");
+
+    int other = 0;
+    post(kIncompatiblePluginsFoundNotification, &other, "");
+    EXPECT_TRUE(f.alerts.empty());
+    post(kIncompatiblePluginsFoundNotification, window->deviceConnection(), "");
+    EXPECT_EQ(f.alerts, std::vector<std::string>{"IncompatibleTasksTitle"});
+
+    const auto newUri = [](const std::string& uri) {
+        return "<dict><key>KLDNewUriKey</key><string>" + uri + "</string></dict>";
+    };
+    post(kKLDUriChangedNotification, window, newUri("no uri at all"));
+    post(kKLDUriChangedNotification, nullptr, newUri(Uri("C")));  // another window's
+    EXPECT_EQ(window->windowDevice()->uri(), Uri("A"));
+    post(kKLDUriChangedNotification, window, newUri(Uri("A2")));
+    ASSERT_TRUE(window->windowDevice());
+    EXPECT_EQ(window->windowDevice()->uri(), Uri("A2"));
+    EXPECT_TRUE(f.controller.dataSource().indexOfDevice(*KLDDeviceInfo::deviceInfoWithURI(Uri("A2"))));
+    EXPECT_FALSE(f.controller.dataSource().indexOfDevice(*KLDDeviceInfo::deviceInfoWithURI(Uri("C"))));
+}
+
+// A device of a model the configurations do not serve has no utility here:
+// nothing is connected and the window says so; one of a served model, or
+// of a model known only once connected, is this application's.
+TEST(ApplicationTest, TheLauncherHandsTheWindowOnlyTheDevicesItsConfigurationsServe)
+{
+    const struct {
+        const char* uri;
+        bool connected;
+        const char* sheet;
+    } rows[] = {
+        {"usb://Varnholt/Quenby?serial=1", true, ""},
+        {"usb://Varnholt/Other?serial=1", false, "NoUtilityTitle"},
+        {"socket://127.0.0.1/A", true, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.uri);
+        Fixture f;
+        KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+        window->startSelectingDevice(*KLDDeviceInfo::deviceInfoWithURI(row.uri));
+        EXPECT_EQ(window->windowDevice().has_value(), row.connected);
+        auto* sheet = qobject_cast<QMessageBox*>(appkit::AttachedSheet(window->window()));
+        EXPECT_EQ(sheet ? sheet->text().toStdString() : "", row.sheet);
+        EXPECT_FALSE(window->launcher().isLaunchingInProgressForWindow(window));
+        EXPECT_EQ(window->launcher().hasDelegateLaunchedDevice(*KLDDeviceInfo::deviceInfoWithURI(row.uri)),
+                  row.connected);
+    }
+}
+
+// The toolbar offers the links the application has, before the search
+// field; each opens its link for the window's device, a path only on the
+// device's web server.
+TEST(ApplicationTest, TheToolbarsLinksOpenForTheWindowsDevice)
+{
+    Fixture f;
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    QStringList links;
+    for (const QString& identifier : window->toolbar()->itemIdentifiers())
+        if (identifier == "Support" || identifier == "Supplies" || identifier == "Registration" ||
+            identifier == "Recycling" || identifier == "Search")
+            links << identifier;
+    EXPECT_EQ(links, (QStringList{"Support", "Recycling"}));
+    EXPECT_EQ(appkit::Tag(window->toolbar()->itemWithIdentifier("Recycling")), 4);
+
+    window->toolbar()->itemWithIdentifier("Support")->trigger();  // no device: no web server
+    window->launchQVRegistration();                               // no link
+    EXPECT_TRUE(f.opened.empty());
+    window->startSelectingDevice(Device("A"));
+    window->toolbar()->itemWithIdentifier("Support")->trigger();
+    window->toolbar()->itemWithIdentifier("Recycling")->trigger();
+    EXPECT_EQ(f.opened,
+              (std::vector<std::string>{"http://127.0.0.1/support.html", "file:///usr/share/doc/recycling.html"}));
+}
+
+// The Devices menu's "Printers" submenu lists the devices with a name and a
+// URI and selects one in the active window; the View menu hides and shows
+// the toolbar.
+TEST(ApplicationTest, TheDevicesAndViewMenusOfTheActiveWindow)
+{
+    Fixture f;
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    QMenu devices;
+    f.controller.setupItemsInDevicesMenu(&devices);
+    QAction* printersItem = appkit::ItemWithTag(&devices, 200);
+    ASSERT_TRUE(printersItem && printersItem->menu());
+    QMenu* printers = printersItem->menu();
+    ASSERT_EQ(printers->actions().size(), 1);
+    EXPECT_EQ(printers->actions()[0]->text(), "NoItemsMenuTitle");
+    EXPECT_FALSE(printers->actions()[0]->isEnabled());
+
+    f.controller.dataSource().addDevices({Device("A"), Device("B"), *KLDDeviceInfo::deviceInfoWithURI(Uri("C"))});
+    window->startSelectingDevice(Device("A"));
+    f.controller.dataSource().setAvailability(Device("B"), false);
+    f.controller.setupItemsInPrintersSubmenu(printers);
+    std::vector<std::string> items;
+    for (QAction* item : printers->actions())
+        items.push_back(item->text().toStdString() + (item->isChecked() ? " on" : "") +
+                        (item->isEnabled() ? "" : " disabled"));
+    EXPECT_EQ(items, (std::vector<std::string>{"A on", "B disabled"}));
+    f.controller.dataSource().setAvailability(Device("B"), true);
+    f.controller.setupItemsInPrintersSubmenu(printers);
+    printers->actions()[1]->trigger();
+    ASSERT_TRUE(window->windowDevice());
+    EXPECT_EQ(window->windowDevice()->name(), "B");
+
+    QMenu view;
+    const auto toggle = [&] {
+        f.controller.setupItemsInViewMenu(&view);
+        emit view.aboutToShow();
+        return appkit::ItemWithTag(&view, -105);
+    };
+    ASSERT_TRUE(toggle());
+    EXPECT_EQ(toggle()->text(), "HideToolbarItemTitle");
+    EXPECT_TRUE(toggle()->isEnabled());
+    toggle()->trigger();
+    EXPECT_TRUE(window->toolbar()->isHidden());
+    EXPECT_EQ(toggle()->text(), "ShowToolbarItemTitle");
+    window->window()->hide();
+    EXPECT_FALSE(toggle()->isEnabled());
+}
+
+// With one device listed, a new window hides its devices pane: sized before
+// it shows, the window does not grow past its size as built (the devices
+// pane 241 wide beside a tasks pane of 554, 480 high).
+TEST(ApplicationTest, AWindowOpenedWithOneDeviceListedDoesNotGrowWhenItsDevicesPaneHides)
+{
+    Fixture f;
+    f.controller.dataSource().addDevices({Device("A")});
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    auto* main = dynamic_cast<KLDMainHostController*>(window->rootController());
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->isDevicesVisible());
+    f.Run(50);
+    const QWidget* content = window->window()->centralWidget();
+    EXPECT_LT(content->width(), 241 + 1 + 554);
+    EXPECT_LE(content->height(), 480);
 }
 
 }  // namespace

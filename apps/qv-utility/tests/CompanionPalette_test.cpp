@@ -27,8 +27,10 @@ namespace {
 struct Palette {
     QApplication& application = TestApplication();
     QTemporaryDir folder;
-    appkit::NSUserDefaults defaults{__CFOwner<CFStringRef>(appkit::CreateCFString(
-        QStringLiteral("test.companionpalette.%1").arg(QCoreApplication::applicationPid()))).get()};
+    appkit::NSUserDefaults defaults{
+        __CFOwner<CFStringRef>(
+            appkit::CreateCFString(QStringLiteral("test.companionpalette.%1").arg(QCoreApplication::applicationPid())))
+            .get()};
     int terminated = 0, alerts = 0;
     std::function<void(int)> answer;  // the alert's, while one is shown
     std::unique_ptr<KLDApplicationController> controller;
@@ -54,7 +56,8 @@ struct Palette {
         config.applicationPaths = {program.toStdString()};
         config.applicationsFolder = folder.filePath(QStringLiteral("applications")).toStdString();
         environment.companions = config;
-        environment.companionAlert = [this](QWidget*, const KLDAppManagerAlert& alert, std::function<void(int)> didEnd) {
+        environment.companionAlert = [this](QWidget*, const KLDAppManagerAlert& alert,
+                                            std::function<void(int)> didEnd) {
             EXPECT_EQ(alert.title, "AppManagerAskApplyChangesAlertTitle");
             ++alerts;
             answer = std::move(didEnd);

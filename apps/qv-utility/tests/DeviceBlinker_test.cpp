@@ -32,7 +32,13 @@ TEST(DeviceBlinkerTest, ThreeBlinksInThreeSecondsAndASecondAddStartsOver)
     blinker.startAnimateDevices({device});
     const struct {
         double t, alpha;
-    } frames[] = {{0.0, 1.0}, {0.25, std::sqrt(0.5)}, {0.5, 0.0}, {1.0, 1.0}, {1.5, 0.0}, {2.5, 0.0}, {2.9, std::fabs(std::cos(M_PI * 2.9))}};
+    } frames[] = {{0.0, 1.0},
+                  {0.25, std::sqrt(0.5)},
+                  {0.5, 0.0},
+                  {1.0, 1.0},
+                  {1.5, 0.0},
+                  {2.5, 0.0},
+                  {2.9, std::fabs(std::cos(M_PI * 2.9))}};
     for (const auto& frame : frames) {
         SCOPED_TRACE(frame.t);
         now = 100.0 + frame.t;

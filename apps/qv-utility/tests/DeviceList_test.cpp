@@ -1,433 +1,175 @@
-// The devices pane of a window over a real application controller: the
-// outline's rows and labels, its expanded rows across runs, the selection
-// through the window's change guard, removal, smart-group naming and
-// reordering, and the sort order of a first run.
+// The application's device list: its order by the sort descriptors (kept
+// in the user defaults), the notifications of its changes, and which print
+// queues it takes.
 #include <gtest/gtest.h>
 
-#include <AppKit/BundleResources.h>
 #include <AppKit/CFQtString.h>
-#include <AppKit/Menu.h>
 #include <AppKit/NSUserDefaults.h>
-#include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDConstants.h>
-#include <KLDCommonLib/KLDDebugReport.h>
-#include <KLDCommonLib/KLDFunctions.h>
-#include <KLDCommonLib/KLDTransport.h>
 
-#include <QAction>
-#include <QApplication>
-#include <QDir>
-#include <QItemSelectionModel>
-#include <QMenu>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QToolButton>
+#include <QCoreApplication>
 
 #include <CFOwner.h>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "KLDApplicationController.h"
-#include "KLDDeviceDataSourceNotifications.h"
-#include "KLDDeviceGroupsOutlineView.h"
-#include "KLDDeviceListSortDescriptors.h"
-#include "KLDDeviceSelectionViewController.h"
-#include "KLDMainHostController.h"
+#include "KLDDeviceSelection.h"
+#include "KLDQueueDevices.h"
 #include "TestApplication.h"
 
 namespace {
 
-// The tasks pane: answers the guard as the test sets it.
-struct GuardPane : KLDBaseViewController {
-    int answer = kKLDAllowChanges;
-    int shouldAllowChangesFor(const void* asker, CFTypeRef parameters) override
-    {
-        if (int fromParent = KLDBaseViewController::shouldAllowChangesFor(asker, parameters))
-            return fromParent;
-        return answer;
-    }
-};
-
-OBJC_REGISTER_CLASS(gListGuardPane,
-                    {"TestListGuardPane", "KLDBaseViewController", []() -> objc::Object* { return new GuardPane; }, {}, {}});
-
-struct ListStubTransport : KLDTransport {
-    explicit ListStubTransport(std::string uri) : KLDTransport(std::move(uri)) {}
-    std::string modelName() override { return "Quenby"; }
-    std::optional<std::string> deviceIDString() override { return "MFG:Varnholt;MDL:Quenby;SN:LIST1;"; }
-};
-
-CFPropertyListRef ListPlist(const std::string& xml)
+KLDDeviceInfo ListedDevice(const std::string& uri, const std::string& name = {})
 {
-    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + xml + "</plist>";
-    __CFOwner<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
-    return CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
+    return *KLDDeviceInfo::deviceInfoWithDictionary(
+        {{std::string(kKLDDeviceInfoURIKey), uri}, {std::string(kKLDDeviceInfoNameKey), name}});
 }
 
-const char* const kListSchema =
-    "<dict><key>ControllerClass</key><string>KLDMainHostController</string><key>SubControllers</key><array>"
-    "<dict><key>ControllerClass</key><string>KLDDeviceSelectionViewController</string></dict>"
-    "<dict><key>ControllerClass</key><string>TestListGuardPane</string></dict></array></dict>";
-
-KLDDeviceInfo ListDevice(const std::string& name, const std::string& queue = "", bool queueRemoved = false)
+std::string ListOrder(const KLDDeviceDataSource& list)
 {
-    KLDDeviceRecord record{{std::string(kKLDDeviceInfoURIKey), "socket://127.0.0.1/" + name},
-                           {std::string(kKLDDeviceInfoNameKey), name}};
-    if (!queue.empty())
-        record[std::string(kKLDDeviceInfoQueueIDKey)] = queue;
-    if (queueRemoved)
-        record[std::string(kKLDDeviceInfoIsQueueRemovedKey)] = "1";
-    return *KLDDeviceInfo::deviceInfoWithDictionary(record);
+    std::string order;
+    for (std::size_t i = 0; i < list.deviceCount(); ++i)
+        order += (order.empty() ? "" : " ") + list.deviceAtIndex(i).name();
+    return order;
 }
 
-std::string ListNewDomain()
+// The names posted by the data source, each with the name of the device it
+// carries.
+void RecordPosted(CFNotificationCenterRef, void* observer, CFStringRef name, const void*, CFDictionaryRef userInfo)
 {
-    static int serial = 0;
-    return "test.devicelist." + std::to_string(QCoreApplication::applicationPid()) + "." + std::to_string(++serial);
+    std::string line = appkit::ToQString(name).toStdString();
+    const void* device = userInfo ? CFDictionaryGetValue(userInfo, CFSTR("KLDDeviceUserInfoKey")) : nullptr;
+    const void* deviceName =
+        device ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(device), CFSTR("KLDDeviceInfoNameKey")) : nullptr;
+    if (deviceName)
+        line += " " + appkit::ToQString(static_cast<CFStringRef>(deviceName)).toStdString();
+    static_cast<std::vector<std::string>*>(observer)->push_back(line);
 }
 
-// One application over a defaults domain (a second run: the same domain
-// again) with one window.
-struct ListRun {
-    QApplication& application = TestApplication();
-    QTemporaryDir folder;
-    std::string domain;
-    appkit::NSUserDefaults defaults;
-    __CFOwner<CFDictionaryRef> schema{static_cast<CFDictionaryRef>(ListPlist(kListSchema))};
-    KLDApplicationController controller;
-
-    explicit ListRun(std::string name = ListNewDomain())
-        : domain(std::move(name)),
-          defaults(__CFOwner<CFStringRef>(appkit::CreateCFString(QString::fromStdString(domain))).get()),
-          controller(Environment())
-    {
-    }
-
-    KLDApplicationEnvironment Environment()
-    {
-        KLDApplicationEnvironment environment;
-        environment.freeSize = [] { return 1LL << 40; };
-        environment.applicationFolder = folder.path();
-        environment.runCriticalAlert = [](const KLDAlertTexts&) { return 0; };
-        environment.terminate = [] {};
-        environment.replyToApplicationShouldTerminate = [](bool) {};
-        environment.defaults = &defaults;
-        environment.controllersSchema = schema.get();
-        environment.smartGroupsDomain = domain;
-        environment.deviceSelection.makeTransport = [](const KLDDeviceInfo& device) -> std::shared_ptr<KLDTransport> {
-            return std::make_shared<ListStubTransport>(device.uri());
-        };
-        environment.deviceSelection.copyModelConfiguration = [](const std::string& model) -> CFDictionaryRef {
-            return model == "Quenby" ? static_cast<CFDictionaryRef>(ListPlist("<dict/>")) : nullptr;
-        };
-        return environment;
-    }
-
-    KLDUtilityWindowController* open() { return controller.runUtilityWindowWithSettings(nullptr); }
-    void add(const std::vector<KLDDeviceInfo>& devices) { KLDAddDevicesAndNotify(controller.dataSource(), devices); }
-    void addGroup(const std::string& name, std::vector<KLDSmartGroupRule> rules = {},
-                  std::int32_t style = KLDSmartGroup::kMatchAll)
-    {
-        KLDSmartGroupsManager& manager = *controller.smartGroupsManager();
-        manager.addSmartGroup(KLDSmartGroupsManager::smartGroupWithName(name, std::move(rules), style));
-        manager.update();
-    }
-    static KLDDeviceSelectionViewController* ListOf(KLDUtilityWindowController* window)
-    {
-        auto* main = dynamic_cast<KLDMainHostController*>(window->rootController());
-        return main ? dynamic_cast<KLDDeviceSelectionViewController*>(
-                          main->controllerForHolder(KLDSplittedViewController::kHolder1))
-                    : nullptr;
-    }
-    static GuardPane* GuardOf(KLDUtilityWindowController* window)
-    {
-        auto* main = dynamic_cast<KLDMainHostController*>(window->rootController());
-        return main ? dynamic_cast<GuardPane*>(main->controllerForHolder(KLDSplittedViewController::kHolder2))
-                    : nullptr;
-    }
-};
-
-// The names of the rows under a row, as the outline labels them.
-std::vector<std::string> ListLabels(KLDOutlineRepresentationController* outline, const KLDDeviceListItemRef& parent)
-{
-    std::vector<std::string> labels;
-    for (const KLDDeviceListItemRef& item : outline->childrenOf(parent))
-        labels.push_back(outline->labelOf(item).toStdString());
-    return labels;
-}
-
-// A click on a row: the view's selection changes as the user's would.
-void ListClick(KLDOutlineRepresentationController* outline, const KLDDeviceListItemRef& item)
-{
-    outline->outlineView()->selectionModel()->select(outline->indexOf(item), QItemSelectionModel::ClearAndSelect |
-                                                                                 QItemSelectionModel::Rows);
-}
-
-// A group's title as the application's texts give it.
-QString Title(const char* key, const char* count = nullptr)
-{
-    const QString title = appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
-    return count ? title + QStringLiteral(" (") + QString::fromLatin1(count) + QStringLiteral(")") : title;
-}
-
-KLDSmartGroupRule ListNameContains(const char* text)
-{
-    return KLDSmartGroupRule::withValue(KLDSmartGroupRule::kName, KLDSmartGroupRule::kContains, text);
-}
-
-TEST(DeviceListTest, GroupsAndLabelsOfAFirstRunAndTheExpandedRowsOfTheNext)
-{
-    const std::string domain = ListNewDomain();
-    {
-        ListRun run(domain);
-        run.add({ListDevice("Alpha"), ListDevice("Beta"), ListDevice("Gamma")});
-        run.addGroup("Al", {ListNameContains("al")});
-        run.addGroup("Nobody", {ListNameContains("zzz")});
-        KLDOutlineRepresentationController* outline = ListRun::ListOf(run.open())->representation();
-        // First run: the printers group open, the smart groups closed.
-        EXPECT_TRUE(outline->isItemExpanded(outline->printersGroup()));
-        EXPECT_FALSE(outline->isItemExpanded(outline->smartGroupsGroup()));
-        EXPECT_EQ(outline->labelOf(outline->printersGroup()), Title("PrintersGroupString"));
-        EXPECT_EQ(outline->labelOf(outline->smartGroupsGroup()), Title("SmartGroupsString", "2"));
-        outline->collapseItem(outline->printersGroup());
-        EXPECT_EQ(outline->labelOf(outline->printersGroup()), Title("PrintersGroupString", "3"));
-        EXPECT_EQ(ListLabels(outline, outline->printersGroup()), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
-        const std::vector<KLDDeviceListItemRef> groups = outline->childrenOf(outline->smartGroupsGroup());
-        ASSERT_EQ(groups.size(), 2u);
-        EXPECT_EQ(ListLabels(outline, groups[0]), (std::vector<std::string>{"Alpha"}));
-        // A group without members does not expand.
-        EXPECT_FALSE(outline->isItemExpandable(groups[1]));
-        outline->expandItem(outline->smartGroupsGroup());
-        outline->expandItem(groups[0]);
-        outline->expandItem(groups[1]);
-        EXPECT_FALSE(outline->isItemExpanded(groups[1]));
-        run.controller.applicationWillTerminate();
-    }
-    // The next run: the rows as they were left, the groups read back.
-    ListRun run(domain);
-    run.add({ListDevice("Alpha"), ListDevice("Beta"), ListDevice("Gamma")});
-    KLDOutlineRepresentationController* outline = ListRun::ListOf(run.open())->representation();
-    EXPECT_FALSE(outline->isItemExpanded(outline->printersGroup()));
-    EXPECT_TRUE(outline->isItemExpanded(outline->smartGroupsGroup()));
-    const std::vector<KLDDeviceListItemRef> groups = outline->childrenOf(outline->smartGroupsGroup());
-    ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(outline->labelOf(groups[0]), "Al");
-    EXPECT_TRUE(outline->isItemExpanded(groups[0]));
-}
-
-TEST(DeviceListTest, WithoutStoredSortOrderTheListSortsByAvailabilityThenName)
-{
-    ListRun run;
-    run.add({ListDevice("delta"), ListDevice("Bravo"), ListDevice("charlie"), ListDevice("alpha")});
-    run.controller.deviceSelection()->setAvailability(ListDevice("Bravo"), false);
-    run.controller.deviceSelection()->setAvailability(ListDevice("alpha"), false);
-    KLDDeviceSelectionViewController* list = ListRun::ListOf(run.open());
-    KLDOutlineRepresentationController* outline = list->representation();
-    EXPECT_EQ(ListLabels(outline, outline->printersGroup()),
-              (std::vector<std::string>{"charlie", "delta", "alpha", "Bravo"}));
-    EXPECT_EQ(KLDStoredDeviceSortDescriptors(run.defaults),
-              (std::vector<KLDSortDescriptor>{{"availability", false}, {"name", true}}));
-    // By name, each device keeping its availability.
-    list->sortBy(KLDDeviceSelectionViewController::kSortByName);
-    EXPECT_EQ(ListLabels(outline, outline->printersGroup()),
-              (std::vector<std::string>{"alpha", "Bravo", "charlie", "delta"}));
-    EXPECT_FALSE(run.controller.dataSource().isAvailable(ListDevice("Bravo")));
-    EXPECT_TRUE(run.controller.dataSource().isAvailable(ListDevice("delta")));
-}
-
-TEST(DeviceListTest, AClickSelectsThroughTheGuardAndARefusalPutsThePreviousRowBack)
-{
-    ListRun run;
-    run.add({ListDevice("Alpha"), ListDevice("Beta")});
-    run.addGroup("Al", {ListNameContains("al")});
-    KLDUtilityWindowController* window = run.open();
-    KLDDeviceSelectionViewController* list = ListRun::ListOf(window);
-    KLDOutlineRepresentationController* outline = list->representation();
-    const KLDDeviceListItemRef beta = outline->itemForDevice(ListDevice("Beta"));
-
-    ListClick(outline, beta);
-    ASSERT_TRUE(window->windowDevice());
-    EXPECT_EQ(window->windowDevice()->name(), "Beta");
-    EXPECT_TRUE(KLDSameItem(list->selectedItem(), beta));
-    EXPECT_FALSE(list->tempSelectedItem());
-
-    // A member row: the window hears the group's name, and the member row
-    // (not the printers group's row) stays selected once it confirms.
-    outline->expandItem(outline->smartGroupsGroup());
-    const KLDSmartGroupRef group = run.controller.smartGroupsManager()->smartGroupAtIndex(0);
-    const KLDDeviceListItemRef member = outline->itemForMember(group->deviceAtIndex(0));
-    ListClick(outline, member);
-    EXPECT_EQ(window->windowDevice()->name(), "Alpha");
-    EXPECT_EQ(window->smartGroupName(), "Al");
-    EXPECT_TRUE(KLDSameItem(outline->selectedItem(), member));
-    EXPECT_TRUE(KLDSameItem(list->selectedItem(), member));
-
-    // A busy task refuses: the member row comes back, the window keeps
-    // its device.
-    ListRun::GuardOf(window)->answer = kKLDDoNotAllowChanges;
-    ListClick(outline, beta);
-    EXPECT_TRUE(KLDSameItem(outline->selectedItem(), member));
-    EXPECT_FALSE(list->tempSelectedItem());
-    EXPECT_EQ(window->windowDevice()->name(), "Alpha");
-
-    // A device the window chose itself selects its row, through the
-    // group named in the launch options.
-    ListRun::GuardOf(window)->answer = kKLDAllowChanges;
-    KLDLaunchOptions none;
-    window->performSelectDevice(ListDevice("Beta"), none, "");
-    EXPECT_TRUE(KLDSameItem(outline->selectedItem(), beta));
-}
-
-TEST(DeviceListTest, ADeviceWithALiveQueueCannotBeRemoved)
-{
-    ListRun run;
-    run.add({ListDevice("Queued", "q1"), ListDevice("Gone", "q2", true), ListDevice("Plain")});
-    KLDUtilityWindowController* window = run.open();
-    KLDDeviceSelectionViewController* list = ListRun::ListOf(window);
-    KLDOutlineRepresentationController* outline = list->representation();
-    QMenu menu;
-    list->setupItemsInDevicesMenu(&menu);
-    QAction* removeDevice = appkit::ItemWithTag(&menu, KLDDeviceSelectionViewController::kRemoveDeviceTag);
-    ASSERT_TRUE(removeDevice);
-
-    const struct {
-        const char* name;
-        bool removable;
-    } rows[] = {{"Queued", false}, {"Gone", true}, {"Plain", true}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const KLDDeviceListItemRef item = outline->itemForDevice(ListDevice(row.name));
-        ListClick(outline, item);
-        EXPECT_EQ(list->removeButton()->isEnabled(), row.removable);
-        EXPECT_EQ(list->validateMenuItem(removeDevice), row.removable);
-        // Dragged alone it leaves the outline; with a second row it does not.
-        EXPECT_EQ(outline->writeItems({item}).has_value(), row.removable);
-        EXPECT_FALSE(outline->writeItems({item, outline->printersGroup()}));
-    }
-    // Ctrl+Backspace: the selected row, unless its queue is live.
-    ListClick(outline, outline->itemForDevice(ListDevice("Queued")));
-    QTest::keyClick(outline->outlineView(), Qt::Key_Backspace, Qt::ControlModifier);
-    list->removeSelectedItem();
-    EXPECT_TRUE(run.controller.dataSource().indexOfDevice(ListDevice("Queued")));
-    ListClick(outline, outline->itemForDevice(ListDevice("Plain")));
-    ASSERT_EQ(window->windowDevice()->name(), "Plain");
-    QTest::keyClick(outline->outlineView(), Qt::Key_Backspace, Qt::ControlModifier);
-    EXPECT_FALSE(run.controller.dataSource().indexOfDevice(ListDevice("Plain")));
-    EXPECT_FALSE(window->windowDevice());
-    EXPECT_EQ(ListLabels(outline, outline->printersGroup()), (std::vector<std::string>{"Gone", "Queued"}));
-    // Select All does nothing in the outline.
-    ListClick(outline, outline->itemForDevice(ListDevice("Gone")));
-    QTest::keyClick(outline->outlineView(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(outline->outlineView()->selectionModel()->selectedRows().size(), 1);
-    EXPECT_FALSE(KLDOutlineRepresentationController::validateUserInterfaceItem("selectAll:"));
-}
-
-TEST(DeviceListTest, SmartGroupsGetUniqueNames)
-{
-    ListRun run;
-    KLDDeviceSelectionViewController* list = ListRun::ListOf(run.open());
-    KLDSmartGroupsManager& manager = *run.controller.smartGroupsManager();
-    auto names = [&manager] {
-        std::vector<std::string> all;
-        for (std::size_t i = 0; i < manager.numberOfSmartGroups(); ++i)
-            all.push_back(manager.smartGroupAtIndex(i)->name());
-        return all;
-    };
-    for (int i = 0; i < 3; ++i)
-        list->smartGroupWindowControllerDidFinish(nullptr, {"Office", {ListNameContains("x")}, KLDSmartGroup::kMatchAll});
-    EXPECT_EQ(names(), (std::vector<std::string>{"Office", "Office 1", "Office 2"}));
-    // Saved under its own name: kept; under another's: the next free one.
-    list->smartGroupWindowControllerDidFinish(manager.smartGroupAtIndex(1), {"Office 1", {}, KLDSmartGroup::kMatchAny});
-    EXPECT_EQ(names(), (std::vector<std::string>{"Office", "Office 1", "Office 2"}));
-    EXPECT_EQ(manager.smartGroupAtIndex(1)->matchStyle(), KLDSmartGroup::kMatchAny);
-    list->smartGroupWindowControllerDidFinish(manager.smartGroupAtIndex(2), {"Office", {}, KLDSmartGroup::kMatchAll});
-    EXPECT_EQ(names(), (std::vector<std::string>{"Office", "Office 1", "Office 3"}));
-    // A group removed meanwhile: its editor's OK changes nothing.
-    const KLDSmartGroupRef gone = manager.smartGroupAtIndex(0);
-    list->performRemoveSmartGroup(gone);
-    list->smartGroupWindowControllerDidFinish(gone, {"Back", {}, KLDSmartGroup::kMatchAll});
-    EXPECT_EQ(names(), (std::vector<std::string>{"Office 1", "Office 3"}));
-}
-
-TEST(DeviceListTest, SmartGroupsAreReorderedByDraggingBetweenRows)
+TEST(DeviceListTest, SortDescriptorsOrderTheListAndAvailabilityReordersIt)
 {
     const struct {
-        long from, to;
-        std::vector<std::string> order;
+        const char* what;
+        std::vector<KLDSortDescriptor> descriptors;
+        const char* order;       // after adding delta, Bravo, alpha (alpha unavailable)
+        const char* afterBravo;  // then Bravo unavailable, alpha available
     } rows[] = {
-        {0, 2, {"second", "first", "third"}},
-        {2, 0, {"third", "first", "second"}},
-        {0, 3, {"second", "third", "first"}},
-        {1, 1, {"first", "second", "third"}},   // onto its own place: refused
-        {0, -1, {"first", "second", "third"}},  // onto a row: refused
+        {"none: as added", {}, "delta Bravo alpha", "delta Bravo alpha"},
+        {"by name", {{"name", true}, {"availability", false}}, "alpha Bravo delta", "alpha Bravo delta"},
+        {"by availability", {{"availability", false}, {"name", true}}, "Bravo delta alpha", "alpha delta Bravo"},
+        {"an unknown key keeps the order", {{"colour", true}}, "delta Bravo alpha", "delta Bravo alpha"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.from) + " to " + std::to_string(row.to));
-        ListRun run;
-        for (const char* name : {"first", "second", "third"})
-            run.addGroup(name);
-        KLDOutlineRepresentationController* outline = ListRun::ListOf(run.open())->representation();
-        const KLDDeviceListItemRef dragged = outline->childrenOf(outline->smartGroupsGroup())[row.from];
-        const std::optional<KLDOutlinePasteboard> pasteboard = outline->writeItems({dragged});
-        ASSERT_TRUE(pasteboard);
-        // Only between the smart groups.
-        EXPECT_EQ(outline->validateDrop(*pasteboard, outline->printersGroup(), 0), 0);
-        EXPECT_EQ(outline->validateDrop(*pasteboard, outline->smartGroupsGroup(), row.to),
-                  KLDOutlineRepresentationController::kDragOperationMove);
-        EXPECT_EQ(outline->acceptDrop(*pasteboard, outline->smartGroupsGroup(), row.to), row.from != row.to && row.to >= 0);
-        outline->expandItem(outline->smartGroupsGroup());
-        EXPECT_EQ(ListLabels(outline, outline->smartGroupsGroup()), row.order);
+        SCOPED_TRACE(row.what);
+        KLDDeviceDataSource list;
+        list.setSortDescriptors(row.descriptors);
+        list.addDevices({ListedDevice("socket://d", "delta"), ListedDevice("socket://b", "Bravo")});
+        list.addDevices({ListedDevice("socket://a", "alpha")});
+        list.setAvailability(ListedDevice("socket://a"), false);
+        EXPECT_EQ(ListOrder(list), row.order);
+        list.setAvailability(ListedDevice("socket://b"), false);
+        list.setAvailability(ListedDevice("socket://a"), true);
+        EXPECT_EQ(ListOrder(list), row.afterBravo);
+        EXPECT_FALSE(list.isAvailable(ListedDevice("socket://b")));
+        EXPECT_TRUE(list.isAvailable(ListedDevice("socket://a")));
     }
-    // A device's drag goes nowhere inside the outline, and ends with no
-    // removal unless a taker deleted it.
-    ListRun run;
-    run.add({ListDevice("Plain")});
-    KLDOutlineRepresentationController* outline = ListRun::ListOf(run.open())->representation();
-    const std::optional<KLDOutlinePasteboard> device = outline->writeItems({outline->itemForDevice(ListDevice("Plain"))});
-    ASSERT_TRUE(device);
-    EXPECT_EQ(outline->validateDrop(*device, outline->smartGroupsGroup(), 0), 0);
-    EXPECT_FALSE(outline->draggedImageEnded(KLDOutlineRepresentationController::kDragOperationMove));
-    EXPECT_TRUE(run.controller.dataSource().indexOfDevice(ListDevice("Plain")));
-    ASSERT_TRUE(outline->writeItems({outline->itemForDevice(ListDevice("Plain"))}));
-    EXPECT_TRUE(outline->draggedImageEnded(KLDOutlineRepresentationController::kDragOperationDelete));
-    EXPECT_FALSE(run.controller.dataSource().indexOfDevice(ListDevice("Plain")));
 }
 
-TEST(DeviceListTest, AnAddedDeviceBlinksAndOpensThePrintersOfAWindowWithoutDevice)
+TEST(DeviceListTest, AdditionsRemovalsAndChangesArePostedWithTheDataSourceAsObject)
 {
-    ListRun run;
-    run.add({ListDevice("Alpha")});
-    KLDUtilityWindowController* window = run.open();
-    KLDOutlineRepresentationController* outline = ListRun::ListOf(window)->representation();
-    outline->collapseItem(outline->printersGroup());
-    run.add({ListDevice("Beta")});
-    EXPECT_TRUE(outline->isItemExpanded(outline->printersGroup()));
-    EXPECT_TRUE(outline->blinker().alphaOf(ListDevice("Beta")));
-    EXPECT_FALSE(outline->blinker().alphaOf(ListDevice("Alpha")));
-    // A window that shows a device keeps its rows as they are.
-    ListClick(outline, outline->itemForDevice(ListDevice("Alpha")));
-    ASSERT_TRUE(window->windowDevice());
-    outline->collapseItem(outline->printersGroup());
-    run.add({ListDevice("Gamma")});
-    EXPECT_FALSE(outline->isItemExpanded(outline->printersGroup()));
-    EXPECT_TRUE(outline->blinker().alphaOf(ListDevice("Gamma")));
+    KLDDeviceDataSource list, other;
+    std::vector<std::string> posted;
+    for (std::string_view name :
+         {kKLDDeviceDataSourceDidAddDeviceNotification, kKLDDeviceDataSourceDidRemoveDeviceNotification,
+          kKLDDeviceDataSourceDeviceListDidChangeNotification})
+        CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), &posted, RecordPosted,
+                                        __CFOwner<CFStringRef>(appkit::CreateCFString(QString::fromUtf8(name))), &list,
+                                        CFNotificationSuspensionBehaviorDeliverImmediately);
+    list.addDevices({ListedDevice("socket://a", "alpha"), ListedDevice("socket://b", "bravo")});
+    list.addDevices({ListedDevice("socket://a", "alpha again")});  // listed already: nothing
+    list.setAvailability(ListedDevice("socket://a"), true);        // unchanged: nothing
+    list.setAvailability(ListedDevice("socket://a"), false);
+    list.removeDevices({ListedDevice("socket://b"), ListedDevice("socket://c")});
+    list.removeDevices({ListedDevice("socket://c")});
+    other.addDevices({ListedDevice("socket://o", "other")});
+    CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &posted);
+    EXPECT_EQ(posted,
+              (std::vector<std::string>{
+                  "KLDDeviceDataSourceDidAddDeviceNotification alpha",
+                  "KLDDeviceDataSourceDidAddDeviceNotification bravo",
+                  "KLDDeviceDataSourceDeviceListDidChangeNotification",
+                  "KLDDeviceDataSourceDeviceListDidChangeNotification",
+                  "KLDDeviceDataSourceDidRemoveDeviceNotification bravo",
+                  "KLDDeviceDataSourceDeviceListDidChangeNotification",
+              }));
 }
 
-TEST(DeviceListTest, TheDebugReportIsTheActiveWindowsDeviceOrNone)
+TEST(DeviceListTest, TheSortDescriptorsPersistAndStoredOnesOfWrongTypesAreLeftOut)
 {
-    ListRun run;
-    run.add({ListDevice("Alpha")});
-    EXPECT_FALSE(run.controller.debugReportDeviceID());
-    const std::string none = KLDDebugReportText(run.controller.debugReportDeviceID());
-    EXPECT_EQ(none.rfind("Device information:\n\n", 0), 0u);
-    KLDUtilityWindowController* window = run.open();
-    ListClick(ListRun::ListOf(window)->representation(), ListRun::ListOf(window)->representation()->itemForDevice(ListDevice("Alpha")));
-    const std::string report = KLDDebugReportText(run.controller.debugReportDeviceID());
-    EXPECT_NE(report.find("Device id:\nMFG:Varnholt;MDL:Quenby;SN:LIST1;\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("Device id elements:"), std::string::npos) << report;
+    TestApplication();
+    appkit::NSUserDefaults defaults(__CFOwner<CFStringRef>(appkit::CreateCFString(
+        QStringLiteral("test.qvutility.devicelist.%1").arg(QCoreApplication::applicationPid()))));
+    KLDDeviceSelectionHooks hooks;
+    hooks.defaults = &defaults;
+    {
+        KLDDeviceSelection selection(hooks);
+        selection.startSelectionWithParameters();
+        EXPECT_TRUE(selection.sortDescriptors().empty());
+        selection.setSortDescriptors({{"availability", false}, {"name", true}});
+    }
+    KLDDeviceSelection again(hooks);
+    again.startSelectionWithParameters();
+    EXPECT_EQ(again.sortDescriptors(), (std::vector<KLDSortDescriptor>{{"availability", false}, {"name", true}}));
+
+    // A list whose first entry is no descriptor, and then no list at all.
+    const int one = 1;
+    __CFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &one));
+    const void* keys[] = {CFSTR("key"), CFSTR("ascending")};
+    const void* wrongValues[] = {CFSTR("name"), number.get()};
+    const void* rightValues[] = {CFSTR("name"), kCFBooleanFalse};
+    __CFOwner<CFDictionaryRef> wrong(CFDictionaryCreate(nullptr, keys, wrongValues, 2, &kCFTypeDictionaryKeyCallBacks,
+                                                        &kCFTypeDictionaryValueCallBacks));
+    __CFOwner<CFDictionaryRef> right(CFDictionaryCreate(nullptr, keys, rightValues, 2, &kCFTypeDictionaryKeyCallBacks,
+                                                        &kCFTypeDictionaryValueCallBacks));
+    const void* entries[] = {wrong.get(), number.get(), right.get()};
+    __CFOwner<CFArrayRef> stored(CFArrayCreate(nullptr, entries, 3, &kCFTypeArrayCallBacks));
+    defaults.setObject(stored, CFSTR("KLDDeviceListSortDescriptors"));
+    KLDDeviceSelection mixed(hooks);
+    mixed.startSelectionWithParameters();
+    EXPECT_EQ(mixed.sortDescriptors(), (std::vector<KLDSortDescriptor>{{"name", false}}));
+    defaults.setObject(CFSTR("name"), CFSTR("KLDDeviceListSortDescriptors"));
+    KLDDeviceSelection none(hooks);
+    none.startSelectionWithParameters();
+    EXPECT_TRUE(none.sortDescriptors().empty());
+}
+
+TEST(DeviceListTest, OnlyTheQueuesOfServedModelsAreListed)
+{
+    const void* key = CFSTR("Quenby");
+    __CFOwner<CFDictionaryRef> empty(CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                        &kCFTypeDictionaryValueCallBacks));
+    const void* value = empty.get();
+    __CFOwner<CFDictionaryRef> configurations(
+        CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    const std::vector<KLDPrintQueue> queues = {
+        {"usb", "usb://Varnholt/Quenby?serial=1", "USB disc", ""},
+        {"usbother", "usb://Varnholt/Quenby%20600?serial=2", "USB other", ""},
+        {"network", "socket://192.0.2.7", "Network disc", "Varnholt Quenby"},
+        {"networkother", "socket://192.0.2.8", "Other", "Varnholt Quenbyer"},
+        {"noppd", "socket://192.0.2.9", "No PPD", ""},
+    };
+    std::vector<std::string> listed;
+    for (const KLDDeviceInfo& device : KLDQueueDevicesServed(queues, configurations))
+        listed.push_back(device.queueID() + " " + device.name() + " " + device.uri());
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"usb USB disc usb://Varnholt/Quenby?serial=1",
+                                        "network Network disc socket://192.0.2.7"}));
+    EXPECT_TRUE(KLDQueueDevicesServed(queues, nullptr).empty());
 }
 
 }  // namespace

@@ -46,8 +46,10 @@ std::string LookUp(CFBundleRef bundle, const std::string& key)
 // come from KLDTaskGroupTitleKey).
 const char* const kKeys[] = {
     // Start-up checks, quitting with unapplied changes.
-    "NotEnoughSpaceTitle", "NotEnoughSpaceMsg", "NoComponentsTitle", "NoUtilityMessage", "DeviceOKButtonTitle",
-    "MultipleAskSaveChangesAlertTitle", "MultipleAskSaveChangesAlertMsg", "MultipleAskSaveChangesReviewButtonTitle",
+    "NotEnoughSpaceTitle", "NotEnoughSpaceMsg", "NoComponentsTitle", "NoUtilityTitle", "NoUtilityMessage",
+    "DevicesMenuTitle", "ViewMenuTitle", "DevicesMenuPrintersMenuTitle", "NoItemsMenuTitle", "IncompatibleTasksTitle",
+    "IncompatibleTasksMessage", "DeviceOKButtonTitle", "MultipleAskSaveChangesAlertTitle",
+    "MultipleAskSaveChangesAlertMsg", "MultipleAskSaveChangesReviewButtonTitle",
     "MultipleAskSaveChangesDiscardButtonTitle", "kCheckChangesAlertCancelButtonTitleKey",
     // The device window.
     "RecentUnreachableTitle", "RecentUnreachableMsg", "ConnectingMessage", "AbortButtonTitle",

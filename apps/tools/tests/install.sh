@@ -13,7 +13,11 @@
 # and the core's USB plug-in with the installed frameworks; the
 # single-device utility's bundle with the disc printer's model configuration
 # it looks up by model name, as the tree ships it; the print dialog's
-# bundle and command, whose program runs from there.
+# bundle and command, whose program runs from there; the disc printer's
+# device description and the device-access library's resources where the
+# installed library reads them, with which a program on the installed core
+# opens the printer's print channel on the simulated USB bus (and without
+# which it cannot).
 #   install.sh BUILD-DIR
 set -eu
 build=$1
@@ -75,6 +79,46 @@ status=0
 usage=$(QT_QPA_PLATFORM=offscreen "$stage$dialog" 2>&1) || status=$?
 [ "$status" -eq 2 ] || fail "the installed print dialog ended with $status: $usage"
 case "$usage" in *"usage: trv-print-dialog QUEUE [FILE]"*) ;; *) fail "no usage from the print dialog: $usage" ;; esac
+
+# The device-access library reads below "/" (no TRV_SERVICES_ROOT set).
+descriptions="/Library/Application Support/TRV/cia/Device Descriptions"
+cmp -s "$stage$descriptions/Varnholt_Quenby.plist" "$(dirname "$0")/../../../data/DeviceDescriptions/Varnholt_Quenby.plist" ||
+  fail "the disc printer's device description is not in $descriptions"
+[ -f "$stage/Library/Frameworks/TRVServicesInterface.framework/Resources/qvio_lib.xml" ] ||
+  fail "no device-access resources where the installed library reads them"
+# With the stage standing for "/": the build's device-model tool on the
+# installed core, whose USB plug-in loads the installed library, sends a
+# file through the print channel of the simulated printer.
+dm=$build/tools/trv-dm
+[ -x "$dm" ] || fail "no $dm in the build"
+if true; then
+  bus=$(mktemp -d /tmp/trv-apps-usb.XXXXXX)
+  trap 'rm -rf "$stage" "$bus"' EXIT
+  cat > "$bus/scenario.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Devices</key><array><dict>
+<key>VendorID</key><integer>4660</integer><key>ProductID</key><integer>22136</integer>
+<key>Manufacturer</key><string>Varnholt</string><key>Product</key><string>Quenby</string>
+<key>SerialNumber</key><string>U1</string>
+<key>DeviceID</key><string>MFG:Varnholt;MDL:Quenby;SN:U1;</string>
+<key>Interfaces</key><array><dict><key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer>
+<key>Protocol</key><integer>2</integer><key>Endpoints</key><array>
+<dict><key>Address</key><integer>129</integer><key>MaxPacketSize</key><integer>512</integer></dict>
+<dict><key>Address</key><integer>1</integer><key>MaxPacketSize</key><integer>512</integer></dict>
+</array></dict></array>
+<key>Reads</key><array><dict><key>Data</key><data>cmVhZHk=</data></dict></array>
+<key>WriteRecord</key><string>$bus/written</string></dict></array></dict></plist>
+PLIST
+  printf 'disc label\n' > "$bus/job"
+  send() {
+    LD_LIBRARY_PATH="$stage$apps/Frameworks/Core.framework/Contents/MacOS" TRV_SERVICES_ROOT="$1" \
+      TRV_USB_SCENARIO="$bus/scenario.plist" "$dm" send 'usb://Varnholt/Quenby?serial=U1' "$bus/job"
+  }
+  send "$stage" >/dev/null 2>"$bus/log" || fail "the installed core cannot send to the USB printer: $(cat "$bus/log")"
+  cmp -s "$bus/written" "$bus/job" || fail "the USB printer did not get the file"
+  mkdir "$bus/bare"
+  if send "$bus/bare" >/dev/null 2>&1; then fail "the print channel opened without the device description"; fi
+fi
 
 supplies=$apps/qvSuppliesTool.app/Contents/MacOS/qvSuppliesTool
 [ -x "$stage$supplies" ] || fail "no $supplies"

@@ -2,6 +2,7 @@
 #ifndef TRV_KLDCOMMONLIB_KLDQUEUES_H
 #define TRV_KLDCOMMONLIB_KLDQUEUES_H
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,21 @@ KLD_EXPORT std::optional<std::string> SystemURIWithQueueID(const std::string& qu
 KLD_EXPORT std::vector<std::string> QueueIDsForSystemURI(const std::string& uri);
 // The queue's description, or its name; none for an unknown queue.
 KLD_EXPORT std::optional<std::string> PrinterNameWithQueueID(const std::string& queue);
+
+// A queue of the printing system as the device list shows it: its ID,
+// device URI (as SystemURIWithQueueID gives it), name (as
+// PrinterNameWithQueueID gives it) and the "*ModelName" of its PPD (empty
+// when it has none).
+struct KLDPrintQueue {
+    std::string queueID, uri, name, modelName;
+};
+// The printing system's queues that have a device URI, in its order; at
+// most the first 256.
+KLD_EXPORT std::vector<KLDPrintQueue> KLDSystemPrintQueues();
+
+// The "*ModelName" value of a PPD's text (read until the first such line,
+// at most 4 MiB), without its quotes; empty when it has none.
+KLD_EXPORT std::string KLDModelNameOfPPD(std::istream& ppd);
 
 // The three above, for the launch event's listener.
 KLD_EXPORT KLDQueueLookup KLDSystemQueueLookup();

@@ -4,6 +4,7 @@
 // socket://192.0.2.99).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,22 @@ TEST(QueuesTest, LookUpsAnswerTheSchedulersQueues)
     EXPECT_EQ(PrinterNameWithQueueID("disc"), "Disc Printer");
     EXPECT_EQ(PrinterNameWithQueueID("disc2"), "disc2");
     EXPECT_EQ(PrinterNameWithQueueID("gone"), std::nullopt);
+}
+
+TEST(QueuesTest, TheQueueListGivesEachQueuesDeviceNameAndModel)
+{
+    std::vector<std::string> seen;
+    for (const KLDPrintQueue& queue : KLDSystemPrintQueues())
+        if (queue.queueID != "zzhelper")  // the scheduler's own test queue
+            seen.push_back(queue.queueID + " " + queue.uri + " " + queue.name + " " + queue.modelName);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{
+                  "disc socket://192.0.2.7 Disc Printer Queue View Disc",
+                  "disc2 socket://192.0.2.7 disc2 Queue View Disc",
+                  "nulldisc socket://192.0.2.99 nulldisc Queue View Disc",
+                  "usbdisc usb://Varnholt/Quenby%20600?serial=A1 USB Disc Queue View Disc",
+              }));
 }
 
 TEST(QueuesTest, TheListenerRecordsTheQueuesOfItsEvents)
