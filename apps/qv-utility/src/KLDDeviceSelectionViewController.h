@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "KLDBaseViewController.h"
+#include "KLDDiscoveryWindowController.h"
+#include "KLDManualAddWindowController.h"
 #include "KLDOutlineRepresentationController.h"
 #include "KLDSmartGroupEditorHook.h"
 
@@ -71,6 +73,9 @@ public:
     // Actions.
     void removeSelectedItem();
     void addDevicesUsingDiscoveryWindow();
+    void addDeviceManually();
+    KLDManualAddWindowController* manualAddWindowController();
+    KLDDiscoveryWindowController* discoveryWindowController();
     void newSmartGroup();
     void editSmartGroup();
     void sortBy(long tag);
@@ -129,6 +134,8 @@ private:
     KLDSmartGroupsManager* smartGroupsManager_ = nullptr;
     const void* windowController_ = nullptr;
     std::unique_ptr<KLDOutlineRepresentationController> representation_;
+    std::unique_ptr<KLDManualAddWindowController> manualAddWindow_;
+    std::unique_ptr<KLDDiscoveryWindowController> discoveryWindow_;
     QPointer<QToolButton> addButton_;
     QPointer<QToolButton> removeButton_;
     QPointer<QToolButton> actionButton_;
