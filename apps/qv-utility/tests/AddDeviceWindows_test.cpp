@@ -4,16 +4,25 @@
 // devices found while it shows, less those listed, and Add of the chosen.
 #include <gtest/gtest.h>
 
+#include <AppKit/RunLoopHost.h>
+
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
+#include <testsupport/DiscPrinterSimulator.h>
+#include <testsupport/TempFolder.h>
+#include <testsupport/TreePaths.h>
+
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "KLDApplicationController.h"
 #include "KLDDeviceDataSource.h"
 #include "KLDDiscoveryWindowController.h"
 #include "KLDManualAddWindowController.h"
@@ -119,6 +128,34 @@ TEST(DiscoveryWindowTest, ListsTheNewDevicesFoundWhileItShowsAndAddsTheChosen)
     found(*KLDDeviceInfo::deviceInfoWithURI("socket://127.0.0.1/C"));
     EXPECT_EQ(controller.deviceList()->count(), 0);
     EXPECT_EQ(list.deviceCount(), 2u);
+}
+
+TEST(DiscoveryWindowTest, FindsTheSimulatedPrinterThroughTheDeviceModel)
+{
+    TestApplication();
+    appkit::RunLoopHost::attach();
+    testsupport::TempFolder folder;
+    testsupport::WriteFile(folder / "scenario.plist",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>device-id</key><string>MFG:Varnholt;MDL:Quenby;CMD:PJL;SN:S1;</string>"
+                           "</dict></plist>\n");
+    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / "scenario.plist");
+    ASSERT_NE(printer.port(), 0);
+    setenv("TRV_TEST_IP_LISTENERS", (std::to_string(printer.port()) + "@100").c_str(), 1);
+    KLDDeviceDataSource list;
+    KLDDiscoveryWindowController controller(&list, KLDSystemDeviceSelection(nullptr).startDiscovery, {});
+    controller.showWindow();
+    QElapsedTimer clock;
+    clock.start();
+    while (controller.deviceList()->count() == 0 && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(controller.foundDevices().size(), 1u);
+    EXPECT_EQ(controller.foundDevices()[0].uri(), printer.uri());
+    controller.deviceList()->item(0)->setSelected(true);
+    controller.add();
+    ASSERT_EQ(list.deviceCount(), 1u);
+    EXPECT_EQ(list.deviceAtIndex(0).uri(), printer.uri());
+    unsetenv("TRV_TEST_IP_LISTENERS");
 }
 
 }  // namespace
