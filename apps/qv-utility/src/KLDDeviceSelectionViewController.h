@@ -56,6 +56,7 @@ public:
     void couldNotPerformPostponedAction(objc::SEL action, objc::Object* object) override;
 
     KLDOutlineRepresentationController* representation() const { return representation_.get(); }
+    QToolButton* addButton() const { return addButton_; }
     QToolButton* removeButton() const { return removeButton_; }
     KLDDeviceListItemRef selectedItem() const { return selectedItem_; }
     KLDDeviceListItemRef tempSelectedItem() const { return tempSelectedItem_; }
