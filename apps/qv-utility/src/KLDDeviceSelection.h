@@ -60,6 +60,11 @@ public:
 
     KLDDeviceDataSource& dataSource() { return dataSource_; }
     const KLDDeviceDataSource& dataSource() const { return dataSource_; }
+    // How the discovery is started (empty: there is none).
+    const std::function<std::shared_ptr<void>(std::function<void(const KLDDeviceInfo&)>)>& discoveryStarter() const
+    {
+        return hooks_.startDiscovery;
+    }
     std::shared_ptr<KLDTransport> transportWithDeviceInfo(const KLDDeviceInfo& device) const;
     CFDictionaryRef copyConfigurationForPrinterModel(const std::string& model) const;
     std::vector<std::string> queueIDsForSystemURI(const std::string& uri) const;

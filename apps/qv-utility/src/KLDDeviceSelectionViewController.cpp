@@ -100,6 +100,8 @@ KLDDeviceSelectionViewController::~KLDDeviceSelectionViewController()
     willUninstall();
     contextMenu_.reset();
     actionMenu_.reset();
+    discoveryWindow_.reset();
+    manualAddWindow_.reset();
     representation_.reset();
 }
 
@@ -184,6 +186,8 @@ void KLDDeviceSelectionViewController::willUninstall()
         representation_->setSmartGroupsManager(nullptr);
         representation_->setRevealAddedDevices({});
     }
+    discoveryWindow_.reset();
+    manualAddWindow_.reset();
     dataSource_ = nullptr;
     smartGroupsManager_ = nullptr;
 }
@@ -709,9 +713,34 @@ QMenu* KLDDeviceSelectionViewController::representationControllerMenuForItem(KLD
 
 void KLDDeviceSelectionViewController::addDevicesUsingDiscoveryWindow()
 {
-    // The discovery window belongs to the device selection; where it is
-    // not available nothing opens.
-    KLDLog("No discovery window is available");
+    if (KLDDiscoveryWindowController* window = discoveryWindowController())
+        window->showWindow();
+    else
+        KLDLog("No discovery window is available");
+}
+
+KLDDiscoveryWindowController* KLDDeviceSelectionViewController::discoveryWindowController()
+{
+    if (!discoveryWindow_ && dataSource_) {
+        KLDDeviceSelection* selection = application_ ? application_->deviceSelection() : nullptr;
+        discoveryWindow_ = std::make_unique<KLDDiscoveryWindowController>(
+            dataSource_, selection ? selection->discoveryStarter() : KLDDiscoveryWindowController::Starter(),
+            [this] { addDeviceManually(); });
+    }
+    return discoveryWindow_.get();
+}
+
+KLDManualAddWindowController* KLDDeviceSelectionViewController::manualAddWindowController()
+{
+    if (!manualAddWindow_ && dataSource_)
+        manualAddWindow_ = std::make_unique<KLDManualAddWindowController>(dataSource_);
+    return manualAddWindow_.get();
+}
+
+void KLDDeviceSelectionViewController::addDeviceManually()
+{
+    if (KLDManualAddWindowController* window = manualAddWindowController())
+        window->showWindow();
 }
 
 namespace {

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "KLDBaseViewController.h"
+#include "KLDDiscoveryWindowController.h"
+#include "KLDManualAddWindowController.h"
 #include "KLDOutlineRepresentationController.h"
 #include "KLDSmartGroupEditorHook.h"
 
@@ -54,6 +56,7 @@ public:
     void couldNotPerformPostponedAction(objc::SEL action, objc::Object* object) override;
 
     KLDOutlineRepresentationController* representation() const { return representation_.get(); }
+    QToolButton* addButton() const { return addButton_; }
     QToolButton* removeButton() const { return removeButton_; }
     KLDDeviceListItemRef selectedItem() const { return selectedItem_; }
     KLDDeviceListItemRef tempSelectedItem() const { return tempSelectedItem_; }
@@ -71,6 +74,9 @@ public:
     // Actions.
     void removeSelectedItem();
     void addDevicesUsingDiscoveryWindow();
+    void addDeviceManually();
+    KLDManualAddWindowController* manualAddWindowController();
+    KLDDiscoveryWindowController* discoveryWindowController();
     void newSmartGroup();
     void editSmartGroup();
     void sortBy(long tag);
@@ -129,6 +135,8 @@ private:
     KLDSmartGroupsManager* smartGroupsManager_ = nullptr;
     const void* windowController_ = nullptr;
     std::unique_ptr<KLDOutlineRepresentationController> representation_;
+    std::unique_ptr<KLDManualAddWindowController> manualAddWindow_;
+    std::unique_ptr<KLDDiscoveryWindowController> discoveryWindow_;
     QPointer<QToolButton> addButton_;
     QPointer<QToolButton> removeButton_;
     QPointer<QToolButton> actionButton_;

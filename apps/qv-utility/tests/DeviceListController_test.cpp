@@ -17,9 +17,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -307,6 +310,26 @@ TEST(DeviceListTest, TheWindowsDeviceStaysSelectedAsTheListReorders)
     run.controller.deviceSelection()->setAvailability(ListDevice("Alpha"), false);
     EXPECT_EQ(ListLabels(outline, outline->printersGroup()), (std::vector<std::string>{"Beta", "Gamma", "Alpha"}));
     EXPECT_TRUE(KLDSameItem(outline->selectedItem(), outline->itemForDevice(ListDevice("Gamma"))));
+}
+
+TEST(DeviceListTest, AddOpensTheDiscoveryWindowAndItsManualAddListsATypedDevice)
+{
+    ListRun run;
+    run.add({ListDevice("Plain")});
+    KLDUtilityWindowController* window = run.open();
+    KLDDeviceSelectionViewController* list = ListRun::ListOf(window);
+    list->addButton()->click();
+    KLDDiscoveryWindowController* discovery = list->discoveryWindowController();
+    ASSERT_TRUE(discovery && discovery->window());
+    EXPECT_TRUE(discovery->window()->isVisible());
+    discovery->manualButton()->click();
+    EXPECT_FALSE(discovery->window()->isVisible());
+    KLDManualAddWindowController* manual = list->manualAddWindowController();
+    ASSERT_TRUE(manual && manual->window());
+    ASSERT_TRUE(manual->window()->isVisible());
+    manual->uriField()->setText(QStringLiteral("socket://127.0.0.1/Typed"));
+    manual->addButton()->click();
+    EXPECT_TRUE(run.controller.dataSource().indexOfDevice(*KLDDeviceInfo::deviceInfoWithURI("socket://127.0.0.1/Typed")));
 }
 
 TEST(DeviceListTest, ADeviceWithALiveQueueCannotBeRemoved)
