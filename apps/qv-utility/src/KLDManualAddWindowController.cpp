@@ -12,9 +12,7 @@
 
 #include "KLDDeviceDataSource.h"
 
-KLDManualAddWindowController::KLDManualAddWindowController(KLDDeviceDataSource* dataSource) : dataSource_(dataSource)
-{
-}
+KLDManualAddWindowController::KLDManualAddWindowController(KLDDeviceDataSource* dataSource) : dataSource_(dataSource) {}
 
 KLDManualAddWindowController::~KLDManualAddWindowController() = default;
 

@@ -39,7 +39,8 @@ TEST(ManualAddWindowTest, OnlyAnAddressTheDeviceModelReadsJoinsTheList)
     ASSERT_NE(controller.window(), nullptr);
     EXPECT_TRUE(controller.window()->isVisible());
 
-    const std::string tooLong = "socket://127.0.0.1/" + std::string(KLDManualAddWindowController::kMaximumURILength, 'a');
+    const std::string tooLong =
+        "socket://127.0.0.1/" + std::string(KLDManualAddWindowController::kMaximumURILength, 'a');
     struct Case {
         std::string typed;
         const char* error;
@@ -107,8 +108,8 @@ TEST(DiscoveryWindowTest, ListsTheNewDevicesFoundWhileItShowsAndAddsTheChosen)
     EXPECT_FALSE(controller.addButton()->isEnabled());
 
     // Listed already, found twice: one row, for the new device only.
-    for (const char* uri : {"socket://127.0.0.1/Listed", "socket://127.0.0.1/A", "socket://127.0.0.1/A",
-                            "socket://127.0.0.1/B"})
+    for (const char* uri :
+         {"socket://127.0.0.1/Listed", "socket://127.0.0.1/A", "socket://127.0.0.1/A", "socket://127.0.0.1/B"})
         found(*KLDDeviceInfo::deviceInfoWithURI(uri));
     ASSERT_EQ(controller.deviceList()->count(), 2);
     controller.deviceList()->item(1)->setSelected(true);

@@ -329,7 +329,8 @@ TEST(DeviceListTest, AddOpensTheDiscoveryWindowAndItsManualAddListsATypedDevice)
     ASSERT_TRUE(manual->window()->isVisible());
     manual->uriField()->setText(QStringLiteral("socket://127.0.0.1/Typed"));
     manual->addButton()->click();
-    EXPECT_TRUE(run.controller.dataSource().indexOfDevice(*KLDDeviceInfo::deviceInfoWithURI("socket://127.0.0.1/Typed")));
+    EXPECT_TRUE(
+        run.controller.dataSource().indexOfDevice(*KLDDeviceInfo::deviceInfoWithURI("socket://127.0.0.1/Typed")));
 }
 
 TEST(DeviceListTest, ADeviceWithALiveQueueCannotBeRemoved)
