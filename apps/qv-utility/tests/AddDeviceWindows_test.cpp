@@ -131,6 +131,20 @@ TEST(DiscoveryWindowTest, ListsTheNewDevicesFoundWhileItShowsAndAddsTheChosen)
     found(*KLDDeviceInfo::deviceInfoWithURI("socket://127.0.0.1/C"));
     EXPECT_EQ(controller.deviceList()->count(), 0);
     EXPECT_EQ(list.deviceCount(), 2u);
+
+    // Cancel closes it and stops the discovery, adding nothing.
+    controller.showWindow();
+    found(*KLDDeviceInfo::deviceInfoWithURI("socket://127.0.0.1/D"));
+    controller.deviceList()->item(0)->setSelected(true);
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : controller.window()->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Cancel"))
+            cancel = button;
+    ASSERT_TRUE(cancel);
+    cancel->click();
+    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_TRUE(running.expired());
+    EXPECT_EQ(list.deviceCount(), 2u);
 }
 
 TEST(DiscoveryWindowTest, FindsTheSimulatedPrinterThroughTheDeviceModel)
