@@ -13,7 +13,10 @@
 # tasks pane of the selected printer (with the disc task when it is built).
 #   demo-utility-devices.sh BUILD-DIR OUT-FOLDER
 # Then the group's context menu opens the smart-group editor on it with its
-# three rules (utility-devices-editor.png).
+# three rules (utility-devices-editor.png), whole on the 1280x800 screen.
+# The group's row is clicked at a point of the window (TRV_DEMO_GROUP_ROW,
+# "X Y" from its corner), and each step waits for what it leads to, with a
+# time limit: the demonstration ends with an error rather than hang.
 # Needs root (the scheduler), a build with tests (the simulator and the
 # core's test plug-in of connection type "IP"), Xvfb, twm, xdotool,
 # xwininfo and xwd (scripts/setup-deps.sh); run it where port 8631 is free
@@ -122,49 +125,69 @@ unset QT_QPA_PLATFORM XDG_CONFIG_HOME
 # An ASan build: the system libraries' own leaks (fontconfig, D-Bus) are
 # not the programs'.
 export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
+# Every wait below is for a condition, given up after a time limit: the
+# demonstration then ends with an error instead of hanging.
+#   wait_until SECONDS WHAT COMMAND...
+wait_until() {
+  local limit=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "demo-utility-devices: gave up after ${limit} s waiting for $what" >&2
+      exit 1
+    fi
+    sleep 0.2
+  done
+}
+x() { timeout 10 xdotool "$@"; }
+# The screen is tall and wide enough for the smart-group editor's fixed
+# frame (its top edge 729 points above the screen's bottom, 1030 wide).
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp &
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
 xvfb_pid=$!
 export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+wait_until 10 "the X server" x getdisplaygeometry
 printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' > "$work/twmrc"
 twm -display "$display" -f "$work/twmrc" 2>/dev/null &
 wm_pid=$!
 sleep 1
 
-shoot() { xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$out/$1"; }
+shoot() { timeout 20 xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$out/$1"; }
 launcher="$apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher"
+title_is() { [ "$(x getwindowname "$window")" = "$1" ]; }
 
-"$launcher" -qid disclab
+timeout 30 "$launcher" -qid disclab
 window=$(timeout 30 xdotool search --sync --onlyvisible --class "QV Utility|qv-utility|QV" | head -1)
-utility_pid=$(xdotool getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")
-sleep 3
-"$launcher" -qid discoffice
-sleep 3
-"$launcher" -uri "${uris[2]}"
-sleep 3
-xdotool windowmove "$window" 40 30
+[ -n "$window" ] || { echo "demo-utility-devices: no utility window" >&2; exit 1; }
+utility_pid=$(x getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")
+# Each launch selects its device in the window, whose title then names it.
+wait_until 30 "the window of \"Disc Lab\"" title_is "Disc Lab"
+timeout 30 "$launcher" -qid discoffice
+wait_until 30 "the window of \"Disc Office\"" title_is "Disc Office"
+timeout 30 "$launcher" -uri "${uris[2]}"
+wait_until 30 "the window of ${uris[2]}" title_is "${uris[2]}"
+x windowmove "$window" 40 30
 # The first printer stops answering: the reachability check (every five
 # seconds) greys its row.
 stop "${simulators[0]}"
 sleep 12
 shoot utility-devices.png
 
-# The group's row: its context menu, Edit Smart Group (the third item the
-# keys reach; Remove Device is off for a group): the editor with the
-# group's three rules.
-xdotool mousemove ${TRV_DEMO_GROUP_ROW:-140 190}
+# The group's row, found from the window's own corner (where the window
+# stands on the screen does not matter): clicked, it leaves the window
+# without a device. Its context menu then opens Edit Smart Group (the third
+# item the keys reach; Remove Device is off for a group): the editor with
+# the group's three rules.
+x mousemove --window "$window" ${TRV_DEMO_GROUP_ROW:-100 160}
+x click 1
+wait_until 20 "the group's row to be selected (window without device)" title_is "QV Utility"
+x click 3
 sleep 1
-xdotool click 1
-sleep 1
-xdotool click 3
-sleep 1
-xdotool key Down Down Down Return
-sleep 3
-# The editor, in full view.
-editor=$(xdotool getactivewindow 2>/dev/null || true)
-[ -n "$editor" ] && [ "$editor" != "$window" ] && xdotool windowmove "$editor" 300 120
+x key Down Down Down Return
+editor=$(timeout 20 xdotool search --sync --onlyvisible --name '^Smart Group$' | head -1)
+[ -n "$editor" ] || { echo "demo-utility-devices: the smart-group editor did not open" >&2; exit 1; }
 sleep 1
 shoot utility-devices-editor.png
-xdotool key Escape
-echo "demo-utility-devices: window \"$(xdotool getwindowname "$window")\"; pictures in $out"
+x key --window "$editor" Escape
+echo "demo-utility-devices: window \"$(x getwindowname "$window")\"; pictures in $out"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CFOwner.h"
@@ -92,6 +93,29 @@ std::string ModelNameOfPPD(PMPrinter printer)
     return KLDModelNameOfPPD(in);
 }
 
+// The print queue IDs of a print session's printer list, in its order, at
+// most the first kMaxQueues; none when there is no session.
+constexpr CFIndex kMaxQueues = 256;
+
+std::vector<std::string> SessionQueueIDs()
+{
+    std::vector<std::string> queues;
+    PMPrintSession session = nullptr;
+    if (PMCreateSession(&session) != kPMNoError)
+        return queues;
+    CFArrayRef list = nullptr;
+    if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == kPMNoError && list) {
+        __CFOwner<CFArrayRef> owned(list);
+        for (CFIndex i = 0; i < std::min(CFArrayGetCount(list), kMaxQueues); ++i) {
+            std::string queue = cftext::CString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
+            if (!queue.empty())
+                queues.push_back(std::move(queue));
+        }
+    }
+    PMRelease(session);
+    return queues;
+}
+
 }  // namespace
 
 std::optional<std::string> SystemURIWithQueueID(const std::string& queue)
@@ -114,19 +138,11 @@ std::optional<std::string> SystemURIWithQueueID(const std::string& queue)
 std::vector<std::string> QueueIDsForSystemURI(const std::string& uri)
 {
     std::vector<std::string> queues;
-    PMPrintSession session = nullptr;
-    if (PMCreateSession(&session) != kPMNoError)
-        return queues;
-    CFArrayRef list = nullptr;
-    if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == kPMNoError && list) {
-        __CFOwner<CFArrayRef> owned(list);
-        for (CFIndex i = CFArrayGetCount(list) - 1; i >= 0; --i) {
-            const std::string queue = cftext::CString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
-            if (!queue.empty() && SystemURIWithQueueID(queue) == uri)
-                queues.push_back(queue);
-        }
+    const std::vector<std::string> listed = SessionQueueIDs();
+    for (auto queue = listed.rbegin(); queue != listed.rend(); ++queue) {
+        if (SystemURIWithQueueID(*queue) == uri)
+            queues.push_back(*queue);
     }
-    PMRelease(session);
     return queues;
 }
 
@@ -173,25 +189,15 @@ std::string KLDModelNameOfPPD(std::istream& ppd)
 
 std::vector<KLDPrintQueue> KLDSystemPrintQueues()
 {
-    constexpr CFIndex kMaxQueues = 256;
     std::vector<KLDPrintQueue> queues;
-    PMPrintSession session = nullptr;
-    if (PMCreateSession(&session) != kPMNoError)
-        return queues;
-    CFArrayRef list = nullptr;
-    if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == kPMNoError && list) {
-        __CFOwner<CFArrayRef> owned(list);
-        for (CFIndex i = 0; i < std::min(CFArrayGetCount(list), kMaxQueues); ++i) {
-            const std::string queue = cftext::CString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
-            const std::optional<std::string> uri = queue.empty() ? std::nullopt : SystemURIWithQueueID(queue);
-            if (!uri)
-                continue;
-            Printer printer(queue);
-            queues.push_back({queue, *uri, PrinterNameWithQueueID(queue).value_or(queue),
-                              printer.get() ? ModelNameOfPPD(printer.get()) : std::string()});
-        }
+    for (const std::string& queue : SessionQueueIDs()) {
+        const std::optional<std::string> uri = SystemURIWithQueueID(queue);
+        if (!uri)
+            continue;
+        Printer printer(queue);
+        queues.push_back({queue, *uri, PrinterNameWithQueueID(queue).value_or(queue),
+                          printer.get() ? ModelNameOfPPD(printer.get()) : std::string()});
     }
-    PMRelease(session);
     return queues;
 }
 

@@ -26,6 +26,7 @@
 #include "KLDDeviceDataSource.h"
 #include "KLDDeviceDataSourceNotifications.h"
 #include "KLDDeviceGroupsOutlineView.h"
+#include "KLDDeviceListAccessOf.h"
 #include "KLDDeviceListApplication.h"
 #include "KLDDeviceSelection.h"
 
@@ -724,7 +725,8 @@ KLDDiscoveryWindowController* KLDDeviceSelectionViewController::discoveryWindowC
     if (!discoveryWindow_ && dataSource_) {
         KLDDeviceSelection* selection = application_ ? application_->deviceSelection() : nullptr;
         discoveryWindow_ = std::make_unique<KLDDiscoveryWindowController>(
-            dataSource_, selection ? selection->discoveryStarter() : KLDDiscoveryWindowController::Starter(),
+            KLDDeviceListAccessOf(dataSource_),
+            selection ? selection->discoveryStarter() : KLDDiscoveryWindowController::Starter(),
             [this] { addDeviceManually(); });
     }
     return discoveryWindow_.get();
@@ -733,7 +735,7 @@ KLDDiscoveryWindowController* KLDDeviceSelectionViewController::discoveryWindowC
 KLDManualAddWindowController* KLDDeviceSelectionViewController::manualAddWindowController()
 {
     if (!manualAddWindow_ && dataSource_)
-        manualAddWindow_ = std::make_unique<KLDManualAddWindowController>(dataSource_);
+        manualAddWindow_ = std::make_unique<KLDManualAddWindowController>(KLDDeviceListAccessOf(dataSource_));
     return manualAddWindow_.get();
 }
 

@@ -12,6 +12,8 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <KLDCommonLib/KLDDeviceInfo.h>
 #include <KLDCommonLib/KLDSmartGroupsManager.h>
+#include <KLDWidgets/KLDDiscoveryWindowController.h>
+#include <KLDWidgets/KLDManualAddWindowController.h>
 
 #include <QPointer>
 #include <QToolButton>
@@ -23,8 +25,6 @@
 #include <vector>
 
 #include "KLDBaseViewController.h"
-#include "KLDDiscoveryWindowController.h"
-#include "KLDManualAddWindowController.h"
 #include "KLDOutlineRepresentationController.h"
 #include "KLDSmartGroupEditorHook.h"
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <AppKit/RunLoopHost.h>
+#include <KLDWidgets/KLDDiscoveryWindowController.h>
+#include <KLDWidgets/KLDManualAddWindowController.h>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -24,8 +26,7 @@
 
 #include "KLDApplicationController.h"
 #include "KLDDeviceDataSource.h"
-#include "KLDDiscoveryWindowController.h"
-#include "KLDManualAddWindowController.h"
+#include "KLDDeviceListAccessOf.h"
 #include "TestApplication.h"
 
 namespace {
@@ -34,23 +35,24 @@ TEST(ManualAddWindowTest, OnlyAnAddressTheDeviceModelReadsJoinsTheList)
 {
     TestApplication();
     KLDDeviceDataSource list;
-    KLDManualAddWindowController controller(&list);
+    KLDManualAddWindowController controller(KLDDeviceListAccessOf(&list));
     controller.showWindow();
     ASSERT_NE(controller.window(), nullptr);
     EXPECT_TRUE(controller.window()->isVisible());
 
     const std::string tooLong =
         "socket://127.0.0.1/" + std::string(KLDManualAddWindowController::kMaximumURILength, 'a');
+    // The error's text key (the test's strings table is none).
     struct Case {
         std::string typed;
         const char* error;
     };
     const Case bad[] = {
-        {"", "Type the address of the device."},
-        {"   ", "Type the address of the device."},
-        {"gopher://printer/", "The device address is not valid."},
-        {"not a uri at all", "The device address is not valid."},
-        {tooLong, "The device address is too long (at most 1024 characters)."},
+        {"", "ManualAddNoAddressMessage"},
+        {"   ", "ManualAddNoAddressMessage"},
+        {"gopher://printer/", "ManualAddInvalidAddressMessage"},
+        {"not a uri at all", "ManualAddInvalidAddressMessage"},
+        {tooLong, "ManualAddAddressTooLongMessage"},
     };
     for (const Case& c : bad) {
         QString error;
@@ -94,7 +96,7 @@ TEST(DiscoveryWindowTest, ListsTheNewDevicesFoundWhileItShowsAndAddsTheChosen)
     std::weak_ptr<void> running;
     int manual = 0;
     KLDDiscoveryWindowController controller(
-        &list,
+        KLDDeviceListAccessOf(&list),
         [&](std::function<void(const KLDDeviceInfo&)> handler) {
             found = std::move(handler);
             auto token = std::make_shared<int>(0);
@@ -129,6 +131,20 @@ TEST(DiscoveryWindowTest, ListsTheNewDevicesFoundWhileItShowsAndAddsTheChosen)
     found(*KLDDeviceInfo::deviceInfoWithURI("socket://127.0.0.1/C"));
     EXPECT_EQ(controller.deviceList()->count(), 0);
     EXPECT_EQ(list.deviceCount(), 2u);
+
+    // Cancel closes it and stops the discovery, adding nothing.
+    controller.showWindow();
+    found(*KLDDeviceInfo::deviceInfoWithURI("socket://127.0.0.1/D"));
+    controller.deviceList()->item(0)->setSelected(true);
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : controller.window()->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Cancel"))
+            cancel = button;
+    ASSERT_TRUE(cancel);
+    cancel->click();
+    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_TRUE(running.expired());
+    EXPECT_EQ(list.deviceCount(), 2u);
 }
 
 TEST(DiscoveryWindowTest, FindsTheSimulatedPrinterThroughTheDeviceModel)
@@ -144,7 +160,8 @@ TEST(DiscoveryWindowTest, FindsTheSimulatedPrinterThroughTheDeviceModel)
     ASSERT_NE(printer.port(), 0);
     setenv("TRV_TEST_IP_LISTENERS", (std::to_string(printer.port()) + "@100").c_str(), 1);
     KLDDeviceDataSource list;
-    KLDDiscoveryWindowController controller(&list, KLDSystemDeviceSelection(nullptr).startDiscovery, {});
+    KLDDiscoveryWindowController controller(KLDDeviceListAccessOf(&list),
+                                            KLDSystemDeviceSelection(nullptr).startDiscovery, {});
     controller.showWindow();
     QElapsedTimer clock;
     clock.start();

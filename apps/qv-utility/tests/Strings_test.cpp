@@ -62,7 +62,11 @@ const char* const kKeys[] = {
     "AskSaveChangesAlertTitle", "AskSaveChangesAlertMsg", "AskSaveCahngesApplyButtonTitle",
     "AskSaveChangesDontApplyButtonTitle",
     // The status strip's states.
-    "Unknown state", "Idle", "Busy", "Printing", "Off", "Error", "Out of ink", "Device state %1"};
+    "Unknown state", "Idle", "Busy", "Printing", "Off", "Error", "Out of ink", "Device state %1",
+    // The devices pane's add windows (the common library's).
+    "DiscoveryWindowTitle", "DiscoveryWindowFoundLabel", "DiscoveryWindowAddManuallyButtonTitle",
+    "AddDeviceButtonTitle", "ManualAddWindowTitle", "ManualAddAddressLabel", "ManualAddNoAddressMessage",
+    "ManualAddAddressTooLongMessage", "ManualAddInvalidAddressMessage"};
 
 TEST(UtilityStrings, EveryKeyTheWindowsAskForHasItsText)
 {

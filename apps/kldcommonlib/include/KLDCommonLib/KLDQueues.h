@@ -14,8 +14,8 @@
 // the "Printer URI" of the property list that the PPD's "*%XML:" lines hold
 // under "PC WSItem Address". None for an unknown queue or no URI.
 KLD_EXPORT std::optional<std::string> SystemURIWithQueueID(const std::string& queue);
-// The queues whose device URI is `uri`, the last of the printing system's
-// list first.
+// The queues whose device URI is `uri` among the first 256 of the printing
+// system's list, the last of them first.
 KLD_EXPORT std::vector<std::string> QueueIDsForSystemURI(const std::string& uri);
 // The queue's description, or its name; none for an unknown queue.
 KLD_EXPORT std::optional<std::string> PrinterNameWithQueueID(const std::string& queue);

@@ -1,6 +1,5 @@
 #include "KLDSmartGroupWindowController.h"
 
-#include <AppKit/BundleResources.h>
 #include <AppKit/NSApplication.h>
 #include <AppKit/NSFormatter.h>
 #include <AppKit/Sheet.h>
@@ -27,6 +26,7 @@
 #include <functional>
 #include <utility>
 
+#include "KLDLocalizedText.h"
 #include "KLDSmartGroupRuleNotifications.h"
 #include "KLDSmartGroupRulesView.h"
 #include "KLDWidgets/KLDTextFormatter.h"
@@ -43,7 +43,7 @@ constexpr qsizetype kMaxNameLength = 256;
 
 QString Text(const char* key)
 {
-    return appkit::LocalizedString(QString::fromUtf8(key), QStringLiteral("Localizable"));
+    return KLDLocalizedText(key);
 }
 
 std::string TrimmedOfSpacesAndTabs(const std::string& text)

@@ -1,21 +1,20 @@
 // The device list's discovery window: while it shows, it lists the devices
-// the discovery finds that the device data source does not hold yet; Add
-// puts the selected ones into the data source. "Add Manually..." opens the
-// manual-add window instead.
-#ifndef TRV_QVUTILITY_KLDDISCOVERYWINDOWCONTROLLER_H
-#define TRV_QVUTILITY_KLDDISCOVERYWINDOWCONTROLLER_H
+// the discovery finds that the device list does not hold yet; Add puts the
+// selected ones into the list. "Add Manually..." opens the manual-add
+// window instead.
+#ifndef TRV_KLDWIDGETS_KLDDISCOVERYWINDOWCONTROLLER_H
+#define TRV_KLDWIDGETS_KLDDISCOVERYWINDOWCONTROLLER_H
 
 #include <KLDCommonLib/KLDDeviceInfo.h>
+#include <KLDWidgets/KLDDeviceListAccess.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class KLDDeviceDataSource;
 class QDialog;
 class QListWidget;
 class QPushButton;
-class QWidget;
 
 class KLDDiscoveryWindowController {
 public:
@@ -25,7 +24,7 @@ public:
     // Most devices the window lists.
     static constexpr std::size_t kMaximumDevices = 1000;
 
-    KLDDiscoveryWindowController(KLDDeviceDataSource* dataSource, Starter start, std::function<void()> addManually);
+    KLDDiscoveryWindowController(KLDDeviceListAccess list, Starter start, std::function<void()> addManually);
     ~KLDDiscoveryWindowController();
     KLDDiscoveryWindowController(const KLDDiscoveryWindowController&) = delete;
     KLDDiscoveryWindowController& operator=(const KLDDiscoveryWindowController&) = delete;
@@ -38,7 +37,7 @@ public:
     void add();
 
     QDialog* window() const { return window_.get(); }
-    QListWidget* deviceList() const { return list_; }
+    QListWidget* deviceList() const { return deviceList_; }
     QPushButton* addButton() const { return addButton_; }
     QPushButton* manualButton() const { return manualButton_; }
     const std::vector<KLDDeviceInfo>& foundDevices() const { return found_; }
@@ -47,13 +46,13 @@ private:
     void deviceFound(const KLDDeviceInfo& device);
     void updateAddButton();
 
-    KLDDeviceDataSource* dataSource_;
+    KLDDeviceListAccess list_;
     Starter start_;
     std::function<void()> addManually_;
     std::shared_ptr<void> discovery_;
     std::vector<KLDDeviceInfo> found_;  // beside the list's rows
     std::unique_ptr<QDialog> window_;
-    QListWidget* list_ = nullptr;
+    QListWidget* deviceList_ = nullptr;
     QPushButton* addButton_ = nullptr;
     QPushButton* manualButton_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

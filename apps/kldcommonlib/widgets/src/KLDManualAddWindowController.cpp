@@ -1,4 +1,4 @@
-#include "KLDManualAddWindowController.h"
+#include "KLDWidgets/KLDManualAddWindowController.h"
 
 #include <KLDCommonLib/KLDDeviceInfo.h>
 #include <KLDCommonLib/KLDTransport.h>
@@ -10,9 +10,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "KLDDeviceDataSource.h"
+#include <utility>
 
-KLDManualAddWindowController::KLDManualAddWindowController(KLDDeviceDataSource* dataSource) : dataSource_(dataSource) {}
+#include "KLDAddButtonRow.h"
+#include "KLDLocalizedText.h"
+
+KLDManualAddWindowController::KLDManualAddWindowController(KLDDeviceListAccess list) : list_(std::move(list)) {}
 
 KLDManualAddWindowController::~KLDManualAddWindowController() = default;
 
@@ -21,11 +24,12 @@ std::optional<std::string> KLDManualAddWindowController::checkedURI(const QStrin
     const QByteArray uri = typed.trimmed().toUtf8();
     QString reason;
     if (uri.isEmpty())
-        reason = QStringLiteral("Type the address of the device.");
+        reason = KLDLocalizedText("ManualAddNoAddressMessage");
     else if (static_cast<std::size_t>(uri.size()) > kMaximumURILength)
-        reason = QStringLiteral("The device address is too long (at most %1 characters).").arg(kMaximumURILength);
+        reason = KLDLocalizedText("ManualAddAddressTooLongMessage")
+                     .replace(QStringLiteral("%1"), QString::number(kMaximumURILength));
     else if (!KLDTransport::isURISupported(uri.toStdString()))
-        reason = QStringLiteral("The device address is not valid.");
+        reason = KLDLocalizedText("ManualAddInvalidAddressMessage");
     if (!reason.isEmpty()) {
         if (error)
             *error = reason;
@@ -38,9 +42,9 @@ void KLDManualAddWindowController::showWindow(QWidget* parent)
 {
     if (!window_) {
         window_ = std::make_unique<QDialog>(parent);
-        window_->setWindowTitle(QStringLiteral("Add Device"));
+        window_->setWindowTitle(KLDLocalizedText("ManualAddWindowTitle"));
         auto* layout = new QVBoxLayout(window_.get());
-        layout->addWidget(new QLabel(QStringLiteral("Device address:"), window_.get()));
+        layout->addWidget(new QLabel(KLDLocalizedText("ManualAddAddressLabel"), window_.get()));
         field_ = new QLineEdit(window_.get());
         field_->setMaxLength(static_cast<int>(kMaximumURILength));
         field_->setPlaceholderText(QStringLiteral("socket://host:port/"));
@@ -51,14 +55,9 @@ void KLDManualAddWindowController::showWindow(QWidget* parent)
         layout->addWidget(error_);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), window_.get());
-        addButton_ = new QPushButton(QStringLiteral("Add"), window_.get());
-        addButton_->setDefault(true);
-        buttons->addWidget(cancel);
-        buttons->addWidget(addButton_);
+        addButton_ = KLDAppendCancelAndAddButtons(
+            window_.get(), buttons, [this] { closeWindow(); }, [this] { add(); });
         layout->addLayout(buttons);
-        QObject::connect(cancel, &QPushButton::clicked, window_.get(), [this] { closeWindow(); });
-        QObject::connect(addButton_, &QPushButton::clicked, window_.get(), [this] { add(); });
     }
     field_->clear();
     error_->clear();
@@ -82,12 +81,12 @@ bool KLDManualAddWindowController::add()
     const std::optional<std::string> uri = checkedURI(field_->text(), &reason);
     std::optional<KLDDeviceInfo> device = uri ? KLDDeviceInfo::deviceInfoWithURI(*uri) : std::nullopt;
     if (!device) {
-        error_->setText(reason.isEmpty() ? QStringLiteral("The device address is not valid.") : reason);
+        error_->setText(reason.isEmpty() ? KLDLocalizedText("ManualAddInvalidAddressMessage") : reason);
         error_->show();
         return false;
     }
-    if (dataSource_)
-        dataSource_->addDevices({*device});
+    if (list_.add)
+        list_.add({*device});
     closeWindow();
     return true;
 }

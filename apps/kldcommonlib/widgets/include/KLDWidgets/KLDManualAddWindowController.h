@@ -1,9 +1,11 @@
 // The manual-add window of the device list: a device URI typed in joins
-// the device data source. The URI must be one the device model makes a
+// the list. The URI must be one the device model makes a
 // service of, and at most kMaximumURILength bytes; anything else keeps the
 // window open with an error under the field.
-#ifndef TRV_QVUTILITY_KLDMANUALADDWINDOWCONTROLLER_H
-#define TRV_QVUTILITY_KLDMANUALADDWINDOWCONTROLLER_H
+#ifndef TRV_KLDWIDGETS_KLDMANUALADDWINDOWCONTROLLER_H
+#define TRV_KLDWIDGETS_KLDMANUALADDWINDOWCONTROLLER_H
+
+#include <KLDWidgets/KLDDeviceListAccess.h>
 
 #include <QString>
 
@@ -12,7 +14,6 @@
 #include <optional>
 #include <string>
 
-class KLDDeviceDataSource;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -23,7 +24,7 @@ class KLDManualAddWindowController {
 public:
     static constexpr std::size_t kMaximumURILength = 1024;
 
-    explicit KLDManualAddWindowController(KLDDeviceDataSource* dataSource);
+    explicit KLDManualAddWindowController(KLDDeviceListAccess list);
     ~KLDManualAddWindowController();
     KLDManualAddWindowController(const KLDManualAddWindowController&) = delete;
     KLDManualAddWindowController& operator=(const KLDManualAddWindowController&) = delete;
@@ -43,7 +44,7 @@ public:
     QPushButton* addButton() const { return addButton_; }
 
 private:
-    KLDDeviceDataSource* dataSource_;
+    KLDDeviceListAccess list_;
     std::unique_ptr<QDialog> window_;
     QLineEdit* field_ = nullptr;
     QLabel* error_ = nullptr;

@@ -1,4 +1,4 @@
-#include "KLDDiscoveryWindowController.h"
+#include "KLDWidgets/KLDDiscoveryWindowController.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -9,11 +9,12 @@
 
 #include <utility>
 
-#include "KLDDeviceDataSource.h"
+#include "KLDAddButtonRow.h"
+#include "KLDLocalizedText.h"
 
-KLDDiscoveryWindowController::KLDDiscoveryWindowController(KLDDeviceDataSource* dataSource, Starter start,
+KLDDiscoveryWindowController::KLDDiscoveryWindowController(KLDDeviceListAccess list, Starter start,
                                                            std::function<void()> addManually)
-    : dataSource_(dataSource), start_(std::move(start)), addManually_(std::move(addManually))
+    : list_(std::move(list)), start_(std::move(start)), addManually_(std::move(addManually))
 {
 }
 
@@ -27,35 +28,30 @@ void KLDDiscoveryWindowController::showWindow()
 {
     if (!window_) {
         window_ = std::make_unique<QDialog>();
-        window_->setWindowTitle(QStringLiteral("Add Devices"));
+        window_->setWindowTitle(KLDLocalizedText("DiscoveryWindowTitle"));
         auto* layout = new QVBoxLayout(window_.get());
-        layout->addWidget(new QLabel(QStringLiteral("Devices found:"), window_.get()));
-        list_ = new QListWidget(window_.get());
-        list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        layout->addWidget(list_, 1);
+        layout->addWidget(new QLabel(KLDLocalizedText("DiscoveryWindowFoundLabel"), window_.get()));
+        deviceList_ = new QListWidget(window_.get());
+        deviceList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        layout->addWidget(deviceList_, 1);
         auto* buttons = new QHBoxLayout;
-        manualButton_ = new QPushButton(QStringLiteral("Add Manually..."), window_.get());
+        manualButton_ = new QPushButton(KLDLocalizedText("DiscoveryWindowAddManuallyButtonTitle"), window_.get());
         buttons->addWidget(manualButton_);
         buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), window_.get());
-        addButton_ = new QPushButton(QStringLiteral("Add"), window_.get());
-        addButton_->setDefault(true);
-        buttons->addWidget(cancel);
-        buttons->addWidget(addButton_);
+        addButton_ = KLDAppendCancelAndAddButtons(
+            window_.get(), buttons, [this] { closeWindow(); }, [this] { add(); });
         layout->addLayout(buttons);
-        QObject::connect(cancel, &QPushButton::clicked, window_.get(), [this] { closeWindow(); });
-        QObject::connect(addButton_, &QPushButton::clicked, window_.get(), [this] { add(); });
         QObject::connect(manualButton_, &QPushButton::clicked, window_.get(), [this] {
             closeWindow();
             if (addManually_)
                 addManually_();
         });
-        QObject::connect(list_, &QListWidget::itemSelectionChanged, window_.get(), [this] { updateAddButton(); });
+        QObject::connect(deviceList_, &QListWidget::itemSelectionChanged, window_.get(), [this] { updateAddButton(); });
         QObject::connect(window_.get(), &QDialog::rejected, window_.get(), [this] { discovery_.reset(); });
     }
     discovery_.reset();
     found_.clear();
-    list_->clear();
+    deviceList_->clear();
     updateAddButton();
     window_->show();
     window_->raise();
@@ -78,25 +74,25 @@ void KLDDiscoveryWindowController::closeWindow()
 
 void KLDDiscoveryWindowController::add()
 {
-    if (!list_)
+    if (!deviceList_)
         return;
     std::vector<KLDDeviceInfo> chosen;
-    for (int row = 0; row < list_->count(); ++row) {
-        if (list_->item(row)->isSelected())
+    for (int row = 0; row < deviceList_->count(); ++row) {
+        if (deviceList_->item(row)->isSelected())
             chosen.push_back(found_.at(static_cast<std::size_t>(row)));
     }
     if (chosen.empty())
         return;
     closeWindow();
-    if (dataSource_)
-        dataSource_->addDevices(chosen);
+    if (list_.add)
+        list_.add(chosen);
 }
 
 void KLDDiscoveryWindowController::deviceFound(const KLDDeviceInfo& device)
 {
-    if (!list_ || !window_->isVisible() || found_.size() >= kMaximumDevices)
+    if (!deviceList_ || !window_->isVisible() || found_.size() >= kMaximumDevices)
         return;
-    if (dataSource_ && dataSource_->indexOfDevice(device))
+    if (list_.holds && list_.holds(device))
         return;
     for (const KLDDeviceInfo& listed : found_) {
         if (listed.isEqual(device))
@@ -105,11 +101,11 @@ void KLDDiscoveryWindowController::deviceFound(const KLDDeviceInfo& device)
     found_.push_back(device);
     const std::string name = device.name();
     const QString uri = QString::fromStdString(device.uri());
-    list_->addItem(name.empty() ? uri : QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), uri));
+    deviceList_->addItem(name.empty() ? uri : QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), uri));
 }
 
 void KLDDiscoveryWindowController::updateAddButton()
 {
     if (addButton_)
-        addButton_->setEnabled(list_ && !list_->selectedItems().isEmpty());
+        addButton_->setEnabled(deviceList_ && !deviceList_->selectedItems().isEmpty());
 }

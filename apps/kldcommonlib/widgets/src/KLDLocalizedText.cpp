@@ -1,0 +1,8 @@
+#include "KLDLocalizedText.h"
+
+#include <AppKit/BundleResources.h>
+
+QString KLDLocalizedText(const char* key)
+{
+    return appkit::LocalizedString(QString::fromUtf8(key), QStringLiteral("Localizable"));
+}
