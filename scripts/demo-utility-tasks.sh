@@ -132,14 +132,15 @@ xdotool windowmove "$window" 40 30
 # The strip reads the printer's state.
 sleep 6
 shoot utility-tasks-grid.png
-# The toolbar's search field, after the Tasks item.
-xdotool mousemove --window "$window" ${TRV_DEMO_SEARCH_FIELD:-150 14} click 1
+# The toolbar's search field, after the Tasks item (the toolbar under the
+# window's menu bar).
+xdotool mousemove --window "$window" ${TRV_DEMO_SEARCH_FIELD:-173 33} click 1
 xdotool type --delay 50 info
 xdotool key Return
 sleep 2
 shoot utility-tasks-search.png
 # The disc task's icon, the first band's first.
-xdotool mousemove --window "$window" ${TRV_DEMO_TASK_ICON:-312 120} click --repeat 2 1
+xdotool mousemove --window "$window" ${TRV_DEMO_TASK_ICON:-312 140} click --repeat 2 1
 sleep 4
 shoot utility-tasks-disc.png
 echo "demo-utility-tasks: window \"$(xdotool getwindowname "$window")\"; pictures in $out"

@@ -180,6 +180,11 @@ std::optional<std::string> KLDTransport::deviceIDString()
     return service_->askDeviceID(kDeviceIDSeconds);
 }
 
+ADMServiceInfo* KLDTransport::serviceInfo() const
+{
+    return service_->info.get();  // set once, when the transport is made
+}
+
 KLDPrintChannel* KLDTransport::printChannel()
 {
     std::lock_guard<std::mutex> guard(service_->lock);

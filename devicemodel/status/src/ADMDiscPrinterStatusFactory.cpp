@@ -1,18 +1,23 @@
-// The disc printer's status factory, filed under "STATUS" on the hub when
-// it posts its registration notification: its device and supplies status
+// The disc printer's status factory, filed under "STATUS" on the hub by
+// DMRegisterDiscPrinterStatusFactory: its device and supplies status
 // services read the printer's status field (DMDiscPrinterStatus.h) from a
-// device ID asked anew at each call. The disc printer has one supplies
-// region, 1, which it gives with every status field it answers; a printer
-// that answers no status field gives no region and no supplies.
+// device ID asked anew at each call, unless the caller of DMModelSupplies
+// handed the answer it read. The disc printer has one supplies region, 1,
+// which it gives with every status field it answers; a printer that
+// answers no status field gives no region and no supplies.
 #include <Core/DMDevice.h>
 #include <Core/DMServiceInfo.h>
+#include <Core/DMServiceResolver.h>
 #include <DiscPrinterStatus/DMDiscPrinterStatus.h>
+#include <DiscPrinterStatus/DMDiscPrinterStatusFactory.h>
+#include <TRVDeviceModel/DMCapabilitiesInfoProvider.h>
 #include <TRVDeviceModel/DMCoreFactory.h>
 #include <TRVDeviceModel/DMStatusServices.h>
 
 #include <CFOwner.h>
 #include <ObjectOwner.h>
 
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -20,8 +25,42 @@ namespace {
 constexpr double kDeviceIDSeconds = 2.0;
 constexpr CFIndex kMaxDeviceIDBytes = static_cast<CFIndex>(kDMDiscPrinterMaxDeviceIDBytes);
 
-// The status the printer of the service gives now, or none.
+std::optional<DMDiscPrinterStatus> ReadStatus(const std::string& deviceID) {
+  DMDiscPrinterStatus status;
+  std::string error;
+  if (!DMReadDiscPrinterStatus(deviceID, status, error)) return std::nullopt;
+  return status;
+}
+
+// The answers the callers of DMModelSupplies on this thread handed for
+// their services, the innermost first.
+struct AHandedAnswer {
+  ADMServiceInfo* service;
+  const std::optional<std::string>& deviceID;
+  const AHandedAnswer* outer;
+};
+thread_local const AHandedAnswer* gHandedAnswers = nullptr;
+
+class AHandedAnswerScope {
+ public:
+  AHandedAnswerScope(ADMServiceInfo* service, const std::optional<std::string>& deviceID)
+      : answer_{service, deviceID, gHandedAnswers} {
+    gHandedAnswers = &answer_;
+  }
+  ~AHandedAnswerScope() { gHandedAnswers = answer_.outer; }
+  AHandedAnswerScope(const AHandedAnswerScope&) = delete;
+  AHandedAnswerScope& operator=(const AHandedAnswerScope&) = delete;
+
+ private:
+  const AHandedAnswer answer_;
+};
+
+// The status the printer of the service gives: the answer handed for it,
+// or the printer's answer now; none without a status field.
 std::optional<DMDiscPrinterStatus> AskStatus(ADMServiceInfo* service) {
+  for (const AHandedAnswer* handed = gHandedAnswers; handed; handed = handed->outer) {
+    if (handed->service == service) return handed->deviceID ? ReadStatus(*handed->deviceID) : std::nullopt;
+  }
   ObjectOwner<ADMDeviceBase> device(service ? ObjectOwner<ADMDeviceBase>::Retained(service->device())
                                             : ObjectOwner<ADMDeviceBase>());
   if (!device) return std::nullopt;
@@ -31,10 +70,7 @@ std::optional<DMDiscPrinterStatus> AskStatus(ADMServiceInfo* service) {
   CFIndex used = 0;
   CFStringGetBytes(id, CFRangeMake(0, CFStringGetLength(id)), kCFStringEncodingUTF8, 0, false,
                    reinterpret_cast<UInt8*>(text), kMaxDeviceIDBytes, &used);
-  DMDiscPrinterStatus status;
-  std::string error;
-  if (!DMReadDiscPrinterStatus(std::string(text, static_cast<std::size_t>(used)), status, error)) return std::nullopt;
-  return status;
+  return ReadStatus(std::string(text, static_cast<std::size_t>(used)));
 }
 
 class AServiceHolder {
@@ -99,7 +135,43 @@ OBJC_REGISTER_CLASS(kADMDiscPrinterStatusFactory, {"ADMDiscPrinterStatusFactory"
                                                    {},
                                                    {}});
 
-// Filed on the hub when it asks for the factories.
-const bool kRegistered = ADMCoreFactory::addFunctionalFactoryClassWhenAsked("ADMDiscPrinterStatusFactory");
+// A model's text: a name or a number of a few characters.
+std::string Text(CFStringRef string) {
+  char text[256] = "";
+  if (!string || !CFStringGetCString(string, text, sizeof text, kCFStringEncodingUTF8)) return {};
+  return text;
+}
+
+int ErrorCode(ADMCapabilitiesInfoProvider* provider) {
+  __CFOwner<CFDictionaryRef> error(provider->copyLastError());
+  CFTypeRef code = error ? CFDictionaryGetValue(error, kDMErrorCode) : nullptr;
+  int value = 1;
+  if (!code || CFGetTypeID(code) != CFNumberGetTypeID() ||
+      !CFNumberGetValue(static_cast<CFNumberRef>(code), kCFNumberIntType, &value)) {
+    return 1;
+  }
+  return value;
+}
 
 }  // namespace
+
+void DMRegisterDiscPrinterStatusFactory() {
+  static std::once_flag once;
+  std::call_once(once, [] { ADMCoreFactory::addFunctionalFactoryClass(kADMDiscPrinterStatusFactory); });
+}
+
+std::vector<DMModelSupply> DMModelSupplies(ADMServiceInfo* service, const std::optional<std::string>& deviceID,
+                                           int& error) {
+  error = 1;
+  ObjectOwner<ADMCapabilitiesInfoProvider> provider(ADMCapabilitiesInfoProvider::newWithServiceInfo(service));
+  if (!provider) return {};
+  DMRegisterDiscPrinterStatusFactory();
+  AHandedAnswerScope handed(service, deviceID);
+  std::vector<DMModelSupply> supplies;
+  for (const auto& item : AdoptAll(provider->copySupportedSupplies())) {
+    supplies.push_back({Text(item->localizedMarketingName()), Text(item->selectabilityNumber())});
+  }
+  error = ErrorCode(provider);
+  if (error != 0) supplies.clear();
+  return supplies;
+}

@@ -1,8 +1,10 @@
 // The disc printer's status field reader on a table, and the capabilities
 // and supplies provider of the umbrella framework asking the simulated disc
-// printer through the status factory.
+// printer through the status factory, or answered from a device ID its
+// client read.
 #include <Core/DMServiceInfo.h>
 #include <DiscPrinterStatus/DMDiscPrinterStatus.h>
+#include <DiscPrinterStatus/DMDiscPrinterStatusFactory.h>
 #include <TRVDeviceModel/DMCapabilitiesInfoProvider.h>
 #include <TRVDeviceModel/DMCoreFactory.h>
 
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,10 +104,11 @@ class Simulator {
   int port_ = 0;
 };
 
-// The disc printer's service at the simulator, its model named by the URI.
-ObjectOwner<ADMServiceInfo> Service(int port) {
-  __CFOwner<CFStringRef> uri(
-      CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/?vendor=Varnholt&product=Quenby"), port));
+// The disc printer's service at the simulator, its model named by the URI
+// or learnt from the printer.
+ObjectOwner<ADMServiceInfo> Service(int port, bool namesModel = true) {
+  __CFOwner<CFStringRef> uri(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("socket://127.0.0.1:%d/%s"), port,
+                                                      namesModel ? "?vendor=Varnholt&product=Quenby" : ""));
   return ObjectOwner<ADMServiceInfo>(ADMCoreFactory::newServiceInfoWithURI(uri));
 }
 
@@ -132,6 +136,7 @@ std::string Plist(const std::string& body) {
 }
 
 TEST(DiscPrinterStatusFactory, TheProviderGivesTheSuppliesOfThePrintersRegion) {
+  DMRegisterDiscPrinterStatusFactory();
   testsupport::TempFolder folder;
   testsupport::WriteFile(folder / "answers.plist",
                          Plist(std::string("<key>device-id</key><string>") + kIdle + "</string>"));
@@ -156,6 +161,51 @@ TEST(DiscPrinterStatusFactory, TheProviderGivesTheSuppliesOfThePrintersRegion) {
     EXPECT_TRUE(provider->isAvailable()) << c.scenario << ": the model has its capabilities";
     EXPECT_EQ(Names(provider->copySupportedSupplies()), c.supplies) << c.scenario;
     EXPECT_EQ(LastError(provider), c.error) << c.scenario;
+  }
+}
+
+// The supplies of the model answered from the device ID the client read:
+// the printer is not asked for its status, so a silent printer's model has
+// its supplies from an answer read before, and an answering printer's none
+// when the client got no answer. A URI that does not name the model leaves
+// the model unknown until the printer answered once (then no region is
+// error 2 as well).
+TEST(DiscPrinterStatusFactory, ModelSuppliesComeFromTheDeviceIDTheClientRead) {
+  testsupport::TempFolder folder;
+  testsupport::WriteFile(folder / "answers.plist",
+                         Plist(std::string("<key>device-id</key><string>") + kIdle + "</string>"));
+  testsupport::WriteFile(
+      folder / "silent.plist",
+      Plist("<key>updates</key><array><dict><key>silent</key><integer>600</integer></dict></array>"));
+  Simulator answering(folder / "answers.plist"), silent(folder / "silent.plist");
+  ASSERT_NE(answering.port(), 0);
+  ASSERT_NE(silent.port(), 0);
+  ObjectOwner<ADMServiceInfo> named = Service(silent.port()), unnamed = Service(silent.port(), false),
+                              answered = Service(answering.port(), false);
+  const std::vector<std::string> supplies = {"Black Ink Cartridge/16", "Tri-color Ink Cartridge/24"};
+  const std::optional<std::string> none;
+  struct Case {
+    const char* what;
+    ADMServiceInfo* service;
+    std::optional<std::string> deviceID;
+    std::vector<std::string> supplies;
+    int error;
+  } const cases[] = {
+      {"named model, silent printer, an answer read before", named, kIdle, supplies, 0},
+      {"named model, no answer", named, none, {}, 2},
+      {"named model, an answer without a status field", named, "MFG:Varnholt;MDL:Quenby;", {}, 2},
+      {"model never heard of", unnamed, none, {}, 1},
+      {"model learnt from the answering printer", answered, kIdle, supplies, 0},
+      {"the same, then no answer", answered, none, {}, 2},
+      {"no service", nullptr, kIdle, {}, 1},
+  };
+  for (const Case& c : cases) {
+    int error = -1;
+    std::vector<std::string> names;
+    for (const DMModelSupply& supply : DMModelSupplies(c.service, c.deviceID, error))
+      names.push_back(supply.name + "/" + supply.selectability);
+    EXPECT_EQ(names, c.supplies) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
   }
 }
 

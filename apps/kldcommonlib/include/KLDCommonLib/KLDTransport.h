@@ -18,6 +18,8 @@
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDExport.h"
 
+class ADMServiceInfo;
+
 // The device's "Print" channel.
 class KLD_EXPORT KLDPrintChannel {
 public:
@@ -73,6 +75,10 @@ public:
     void setReconnectTimeout(double seconds);
     const std::string& printQueueID() const { return queueID_; }
     void setPrintQueueID(const std::string& queue) { queueID_ = queue; }
+    // The device model's service info of the device, which the device
+    // model's other services (its supplies) are asked with: not retained,
+    // it lasts as long as the transport.
+    ADMServiceInfo* serviceInfo() const;
     // The model configuration's connection settings (retained), or null.
     CFDictionaryRef connectionSettings() const { return settings_; }
     void setConnectionSettings(CFDictionaryRef settings);

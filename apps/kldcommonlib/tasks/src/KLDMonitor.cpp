@@ -4,7 +4,9 @@
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <DiscPrinterStatus/DMDiscPrinterStatusFactory.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
+#include <KLDCommonLib/KLDTransportConnection.h>
 #include <devicestate/DeviceStateKeys.h>
 #include <devicestate/IDeviceStateParserFactory.h>
 #include <trvutils/ADictionary.h>
@@ -16,8 +18,10 @@
 
 #include <CFOwner.h>
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -73,11 +77,55 @@ std::vector<CFDictionaryRef> Records(CFDictionaryRef d, const char* key)
     return records;
 }
 
-// The strip: the state in words, then one bar per supply.
+// The model's supplies through the device model's capabilities provider,
+// asked with the window's transport's service info.
+class TransportSupplies : public KLDModelSuppliesSource {
+public:
+    explicit TransportSupplies(std::shared_ptr<KLDTransport> transport) : transport_(std::move(transport)) {}
+    std::vector<int> modelSupplies(const std::optional<std::string>& deviceID, int& error) override
+    {
+        std::vector<int> kinds;
+        for (const DMModelSupply& supply : DMModelSupplies(transport_->serviceInfo(), deviceID, error)) {
+            int kind = -1;  // a number it is not: a kind no record has
+            const char* end = supply.selectability.data() + supply.selectability.size();
+            if (std::from_chars(supply.selectability.data(), end, kind).ptr != end)
+                kind = -1;
+            kinds.push_back(kind);
+        }
+        return kinds;
+    }
+
+private:
+    std::shared_ptr<KLDTransport> transport_;
+};
+
+// The model's supplies as bars, each filled from the status record of its
+// kind; none while the status is unknown.
+std::vector<KLDMonitorBar> Bars(const KLDMonitorStatus& status, const std::vector<int>& kinds)
+{
+    std::vector<KLDMonitorBar> bars;
+    if (!status.known)
+        return bars;
+    for (int kind : kinds) {
+        KLDMonitorBar bar;
+        bar.kind = kind;
+        for (const KLDMonitorStatus::Supply& supply : status.supplies) {
+            if (supply.kind == kind && !bar.reported) {
+                bar.reported = true;
+                bar.color = supply.color;
+                bar.percent = supply.percent;
+            }
+        }
+        bars.push_back(bar);
+    }
+    return bars;
+}
+
+// The strip: the state in words, then one bar per supply of the model.
 class MonitorView : public QWidget {
 public:
     static constexpr int kHeight = 44;
-    explicit MonitorView(const KLDMonitorStatus* status) : status_(status)
+    MonitorView(const KLDMonitorStatus* status, const std::vector<KLDMonitorBar>* bars) : status_(status), bars_(bars)
     {
         setMinimumHeight(kHeight);
         resize(554, kHeight);
@@ -91,15 +139,17 @@ protected:
         painter.setPen(Qt::black);
         painter.drawText(QRect(12, 0, width() / 2 - 12, height()), Qt::AlignVCenter | Qt::AlignLeft,
                          KLDDeviceStateText(*status_));
-        if (!status_->known)
-            return;
         const int barWidth = 60, barHeight = 14, gap = 12;
-        int x = width() - 12 - static_cast<int>(status_->supplies.size()) * (barWidth + gap) + gap;
-        for (const KLDMonitorStatus::Supply& supply : status_->supplies) {
+        int x = width() - 12 - static_cast<int>(bars_->size()) * (barWidth + gap) + gap;
+        for (const KLDMonitorBar& supply : *bars_) {
             const QRect bar(x, (height() - barHeight) / 2, barWidth, barHeight);
             painter.setPen(QColor(128, 128, 128));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(bar.adjusted(0, 0, -1, -1));
+            if (!supply.reported) {
+                x += barWidth + gap;
+                continue;
+            }
             const int filled = (barWidth - 2) * std::clamp(supply.percent, 0, 100) / 100;
             const QRect level(bar.x() + 1, bar.y() + 1, filled, barHeight - 2);
             if (supply.color == 0) {
@@ -118,16 +168,25 @@ protected:
 
 private:
     const KLDMonitorStatus* status_;
+    const std::vector<KLDMonitorBar>* bars_;
 };
 
 }  // namespace
+
+// What one poll read: the device ID, and the model's supplies as known so
+// far.
+struct KLDMonitor::Poll {
+    std::optional<std::string> deviceID;
+    std::vector<int> modelSupplies;
+    int suppliesError = -1;
+};
 
 // The worker's side: the stop flag and its condition.
 struct KLDMonitor::Shared {
     std::mutex lock;
     std::condition_variable wake;
     bool stop = false;
-    std::deque<std::optional<std::string>> results;  // read, not yet shown
+    std::deque<Poll> results;  // read, not yet shown
 };
 
 KLDMonitorStatus KLDDecodeDeviceStatus(const std::string& family, const std::string& deviceID)
@@ -160,8 +219,8 @@ KLDMonitorStatus KLDDecodeDeviceStatus(const std::string& family, const std::str
             continue;  // no supply there
         CFDictionaryRef level = Value(pen, kInkSupplyPercentAttr) ? pen : (i < inks.size() ? inks[i] : nullptr);
         const long long percent = level ? Number(level, kInkSupplyPercentAttr) : 0;
-        status.supplies.push_back(
-            {static_cast<int>(Number(pen, "color")), static_cast<int>(std::clamp<long long>(percent, 0, 100))});
+        status.supplies.push_back({static_cast<int>(Number(pen, "id")), static_cast<int>(Number(pen, "color")),
+                                   static_cast<int>(std::clamp<long long>(percent, 0, 100))});
     }
     return status;
 }
@@ -202,6 +261,12 @@ KLDMonitor* KLDMonitor::monitorWithConfig(CFDictionaryRef description, objc::Obj
     monitor->family_ = name;
     monitor->connection_ = connection->retain();
     monitor->reader_ = reader;
+    if (auto* own = dynamic_cast<KLDModelSuppliesSource*>(connection)) {
+        monitor->supplies_ = own;
+    } else if (auto* transport = dynamic_cast<KLDTransportConnection*>(connection)) {
+        monitor->ownSupplies_ = std::make_unique<TransportSupplies>(transport->transport());
+        monitor->supplies_ = monitor->ownSupplies_.get();
+    }
     if (CFTypeRef interval = Value(description, "PollInterval");
         interval && CFGetTypeID(interval) == CFNumberGetTypeID()) {
         double seconds = 0;
@@ -224,7 +289,7 @@ KLDMonitor::~KLDMonitor()
 QWidget* KLDMonitor::view()
 {
     if (!view_)
-        view_ = new MonitorView(&status_);
+        view_ = new MonitorView(&status_, &bars_);
     return view_;
 }
 
@@ -237,19 +302,34 @@ void KLDMonitor::start()
     shared_ = std::make_shared<Shared>();
     std::shared_ptr<Shared> shared = shared_;
     KLDDeviceConnection* reader = reader_;
+    KLDModelSuppliesSource* supplies = supplies_;
     objc::Object* connection = connection_->retain();
     const double interval = interval_;
-    worker_ = std::thread([shared, reader, connection, interval] {
+    worker_ = std::thread([shared, reader, supplies, connection, interval] {
+        // The model's supplies are asked with each poll's answer until they
+        // are known; they do not change.
+        std::vector<int> modelSupplies;
+        int suppliesError = -1;
         std::unique_lock<std::mutex> lock(shared->lock);
         while (!shared->stop) {
             lock.unlock();
-            std::optional<std::string> id = reader->deviceIDString();
+            Poll poll;
+            poll.deviceID = reader->deviceIDString();
+            if (supplies && suppliesError != 0) {
+                int error = 1;
+                std::vector<int> kinds = supplies->modelSupplies(poll.deviceID, error);
+                suppliesError = error;
+                if (error == 0)
+                    modelSupplies = std::move(kinds);
+            }
+            poll.modelSupplies = modelSupplies;
+            poll.suppliesError = suppliesError;
             lock.lock();
             if (shared->stop)
                 break;
             // The main thread takes it from the mailbox; a strip that does
             // not keep up sees the latest reads only.
-            shared->results.push_back(std::move(id));
+            shared->results.push_back(std::move(poll));
             if (shared->results.size() > kMaxWaitingResults)
                 shared->results.pop_front();
             shared->wake.wait_for(lock, std::chrono::duration<double>(interval), [&] { return shared->stop; });
@@ -266,7 +346,7 @@ void KLDMonitor::start()
 
 void KLDMonitor::collect()
 {
-    std::deque<std::optional<std::string>> results;
+    std::deque<Poll> results;
     if (shared_) {
         std::lock_guard<std::mutex> guard(shared_->lock);
         results.swap(shared_->results);
@@ -299,11 +379,14 @@ void KLDMonitor::setDeviceState(int state)
         view_->update();
 }
 
-void KLDMonitor::deliver(std::optional<std::string> deviceID)
+void KLDMonitor::deliver(Poll poll)
 {
     if (!started_)
         return;
     ++deliveries_;
+    suppliesError_ = poll.suppliesError;
+    modelSupplies_ = std::move(poll.modelSupplies);
+    const std::optional<std::string>& deviceID = poll.deviceID;
     if (!deviceID) {
         if (!reportedUnreachable_) {
             reportedUnreachable_ = true;
@@ -319,6 +402,7 @@ void KLDMonitor::deliver(std::optional<std::string> deviceID)
 void KLDMonitor::show(const KLDMonitorStatus& status)
 {
     status_ = status;
+    bars_ = Bars(status_, modelSupplies_);
     if (view_)
         view_->update();
 }

@@ -1,6 +1,7 @@
-// The status strip: the status field decoded by the monitor's family, and
-// the polling thread with its start, stop, levels and unreachable device,
-// on a connection of the test's and on the simulated disc printer.
+// The status strip: the status field decoded by the monitor's family, the
+// bars of the model's supplies, and the polling thread with its start,
+// stop, levels and unreachable device, on a connection of the test's and on
+// the simulated disc printer.
 #include <gtest/gtest.h>
 
 #include <CoreFoundation/CFNumber.h>
@@ -48,12 +49,21 @@ std::string DeviceID(int state, int black, int color)
     return std::string("MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:S1;S:") + field + ";";
 }
 
-struct FakeConnection : objc::Object, KLDDeviceConnection {
+// A connection that also answers which supplies the model takes: the
+// disc printer's black (16) and colour (24) cartridges unless set.
+struct FakeConnection : objc::Object, KLDDeviceConnection, KLDModelSuppliesSource {
     std::optional<std::string> deviceIDString() override
     {
         ++reads;
         std::lock_guard<std::mutex> guard(lock);
         return id;
+    }
+    std::vector<int> modelSupplies(const std::optional<std::string>& deviceID, int& error) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        askedWith.push_back(deviceID);
+        error = suppliesError;
+        return error == 0 ? kinds : std::vector<int>();
     }
     int connectionType() const override { return 2; }
     void set(std::optional<std::string> value)
@@ -64,7 +74,20 @@ struct FakeConnection : objc::Object, KLDDeviceConnection {
     std::mutex lock;
     std::optional<std::string> id;
     std::atomic<int> reads{0};
+    std::vector<int> kinds{16, 24};
+    int suppliesError = 0;
+    std::vector<std::optional<std::string>> askedWith;
 };
+
+// The kind, colour and level of each bar; "-" for an empty outline.
+std::string Bars(const KLDMonitor& monitor)
+{
+    std::string text;
+    for (const KLDMonitorBar& bar : monitor.bars())
+        text += std::to_string(bar.kind) + ":" +
+            (bar.reported ? std::to_string(bar.color) + "/" + std::to_string(bar.percent) : "-") + " ";
+    return text;
+}
 
 CFDictionaryRef Description(const char* family, double interval)
 {
@@ -93,6 +116,8 @@ TEST(MonitorStatus, FamilyDecodesTheStatusField)
     ASSERT_TRUE(idle.known);
     EXPECT_EQ(idle.deviceState, 0);
     ASSERT_EQ(idle.supplies.size(), 2u);
+    EXPECT_EQ(idle.supplies[0].kind, 16);
+    EXPECT_EQ(idle.supplies[1].kind, 24);
     EXPECT_EQ(idle.supplies[0].color, 0);
     EXPECT_EQ(idle.supplies[0].percent, 75);
     EXPECT_EQ(idle.supplies[1].color, 7);
@@ -133,6 +158,7 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
     EXPECT_TRUE(monitor->isStarted());
     ASSERT_TRUE(WaitFor([&] { return monitor->status().supplies.size() == 2; }));
     EXPECT_EQ(monitor->status().supplies[0].percent, 75);
+    EXPECT_EQ(Bars(*monitor), "16:0/75 24:7/20 ");
     const QImage image = view->grab().toImage();
     EXPECT_NE(image.pixel(554 - 12 - 72 - 72 + 12 + 5, 22), qRgb(255, 255, 255)) << "the black bar is filled";
 
@@ -143,6 +169,12 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
     ASSERT_TRUE(WaitFor([&] { return monitor->status().deviceState == 2; }));
     EXPECT_LE(connection.reads - readsBefore, 2);
     EXPECT_EQ(monitor->status().supplies[0].percent, 30);
+    EXPECT_EQ(Bars(*monitor), "16:0/30 24:7/20 ");
+    {
+        std::lock_guard<std::mutex> guard(connection.lock);
+        const std::vector<std::optional<std::string>> once{DeviceID(0, 75, 20)};
+        EXPECT_EQ(connection.askedWith, once) << "asked until known, with the poll's own answer";
+    }
 
     // A device that does not answer is reported once, and again after it
     // came back and went again.
@@ -172,8 +204,62 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
     monitor->release();  // stops it
 }
 
+// The bars are the model's supplies in the model's order, each filled from
+// the status record of its kind: a kind the status field lacks is an empty
+// outline; without the model's supplies, or without a status the family
+// reads, there are none. Until the model's supplies are known they are
+// asked with every poll's answer.
+TEST(Monitor, BarsAreTheModelsSuppliesFilledFromTheirRecords)
+{
+    App();
+    __CFOwner<CFDictionaryRef> description(Description(kFamily, 0.02));
+    struct Case {
+        const char* what;
+        std::vector<int> kinds;
+        int suppliesError;
+        std::optional<std::string> id;
+        const char* bars;
+    } const cases[] = {
+        {"the model's order", {24, 16}, 0, DeviceID(0, 75, 20), "24:7/20 16:0/75 "},
+        {"a kind the field lacks", {16, 24, 5}, 0, DeviceID(0, 0, 100), "16:0/0 24:7/100 5:- "},
+        {"no region", {}, 2, DeviceID(0, 75, 20), ""},
+        {"a field the family refuses", {16, 24}, 0, std::string("MFG:Varnholt;MDL:Quenby;S:zz;"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeConnection connection;
+        connection.kinds = c.kinds;
+        connection.suppliesError = c.suppliesError;
+        connection.set(c.id);
+        KLDMonitor* monitor = KLDMonitor::monitorWithConfig(description, &connection);
+        ASSERT_NE(monitor, nullptr);
+        QWidget* view = monitor->view();
+        view->resize(554, 44);
+        monitor->start();
+        ASSERT_TRUE(WaitFor([&] { return monitor->deliveries() >= 3; }));
+        EXPECT_EQ(monitor->suppliesError(), c.suppliesError);
+        EXPECT_EQ(Bars(*monitor), c.bars);
+        EXPECT_EQ(monitor->status().known, c.id->find("S:zz") == std::string::npos);
+        // Nothing but the state's words on the left: no bar was drawn.
+        const QImage image = view->grab().toImage();
+        bool drawn = false;
+        for (int x = 554 / 2; x < 554; ++x)
+            drawn = drawn || image.pixel(x, 22) != qRgb(255, 255, 255);
+        EXPECT_EQ(drawn, std::string(c.bars) != "");
+        monitor->stop();
+        std::lock_guard<std::mutex> guard(connection.lock);
+        EXPECT_EQ(connection.askedWith.size() > 1, c.suppliesError != 0);
+        monitor->release();
+    }
+}
+
 // The strip over the window's transport to the simulated printer, whose
-// every answered query is the next update of its scenario.
+// every answered query is the next update of its scenario: the bars are the
+// model's supplies the device model gives through the disc printer's status
+// factory, asked with the poll's own answer (a second read would show the
+// scenario's next update). A printer never heard gives no region (error 2)
+// for a URI that names its model, no model (error 1) for one that does
+// not; either way no bars.
 TEST(Monitor, ShowsWhatTheSimulatedPrinterSaysFromTheNextPoll)
 {
     App();
@@ -194,17 +280,20 @@ TEST(Monitor, ShowsWhatTheSimulatedPrinterSaysFromTheNextPoll)
 
     struct Case {
         const char* scenario;
+        const char* query;                       // after the printer's URI
         std::vector<std::pair<int, int>> shown;  // state and black level per delivery; -1: unknown
+        int suppliesError;
     } const cases[] = {
-        {"levels.plist", {{0, 75}, {2, 30}, {2, 30}}},  // the silence keeps the last, and is reported
-        {"silent.plist", {{-1, -1}}},                   // never heard: unknown state, no bars
+        {"levels.plist", "", {{0, 75}, {2, 30}, {2, 30}}, 0},  // the silence keeps the last, and is reported
+        {"silent.plist", "", {{-1, -1}}, 1},                   // never heard: unknown state, no bars
+        {"silent.plist", "?vendor=Varnholt&product=Quenby", {{-1, -1}}, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.scenario);
+        SCOPED_TRACE(std::string(c.scenario) + c.query);
         testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / c.scenario);
         ASSERT_NE(printer.port(), 0);
         std::shared_ptr<KLDTransport> transport =
-            KLDTransport::transportWithDeviceInfo(*KLDDeviceInfo::deviceInfoWithURI(printer.uri()));
+            KLDTransport::transportWithDeviceInfo(*KLDDeviceInfo::deviceInfoWithURI(printer.uri() + c.query));
         ASSERT_TRUE(transport);
         KLDTransportConnection* connection = KLDTransportConnection::connectionWithTransport(transport);
         KLDMonitor* monitor = KLDMonitor::monitorWithConfig(description, connection);
@@ -222,8 +311,12 @@ TEST(Monitor, ShowsWhatTheSimulatedPrinterSaysFromTheNextPoll)
             EXPECT_EQ(monitor->status().known, state >= 0) << i;
             EXPECT_EQ(monitor->status().deviceState, std::max(state, 0)) << i;
             EXPECT_EQ(monitor->status().supplies.empty(), black < 0) << i;
+            EXPECT_EQ(monitor->suppliesError(), c.suppliesError) << i;
             if (black >= 0) {
                 EXPECT_EQ(monitor->status().supplies[0].percent, black) << i;
+                EXPECT_EQ(Bars(*monitor), "16:0/" + std::to_string(black) + " 24:7/20 ") << i;
+            } else {
+                EXPECT_EQ(Bars(*monitor), "") << i;
             }
             // The black bar's middle is filled exactly while a level shows.
             const QImage image = view->grab().toImage();
