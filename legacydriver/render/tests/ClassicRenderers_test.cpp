@@ -67,14 +67,7 @@ struct ClassicFixture {
         renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, trvutils::ABundle());
         ASSERT_NE(renderer, nullptr);
     }
-    void Page(ListSource& source)
-    {
-        source.StartPage(nullptr);
-        renderer->StartPage();
-        while (!source.IsLastBand())
-            renderer->ProcessOneSystemBand(&source);
-        renderer->EndPage();
-    }
+    void Page(ListSource& source) { DrivePage(*renderer, source); }
     Events Commands() const { return sender.Without("progress"); }
 };
 
