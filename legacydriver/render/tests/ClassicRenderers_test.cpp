@@ -292,14 +292,7 @@ TEST(ClassicRenderers, GorvinStampsTheLocalBornOnDate)
         info->Init(trvutils::AQVString(c.model), manager.Get());
         info->renderer = "AQLMGorvinTavnikRenderer";
         FakeJobSettings job;
-        job.Set("GetPhysicalMediaSizeCodeName", "letter")
-            .Set("GetMediaTypeCodeName", "plain")
-            .Set("GetPrintQuality", "normal")
-            .Set("GetAdjustedPrintQuality", "normal")
-            .Set("GetPenConfig", "kcmy")
-            .Set("GetPhysicalPageRect", PMRect{0, 0, 792, 612})
-            .Set("GetPhysicalPaperRect", PMRect{0, 0, 792, 612})
-            .Set("IsColorColorMode", true);
+        pdl_test::SetLetterColourJob(job);
         FakePrinterStatus status;
         RecordingSender sender;
         ASSERT_TRUE(classic::RegisterClassicRenderers());
