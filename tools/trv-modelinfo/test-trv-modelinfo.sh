@@ -6,16 +6,7 @@
 tool=$1 crypt=$2
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-fail=0
-expect() { # description, expected output, expected status, arguments...
-  description=$1 expected=$2 status=$3
-  shift 3
-  out=$("$tool" "$@" 2>&1)
-  got=$?
-  if [ "$out" != "$expected" ] || [ "$got" -ne "$status" ]; then
-    echo "FAIL: $description"; echo "  expected ($status): $expected"; echo "  got ($got): $out"; fail=1
-  fi
-}
+. "$(dirname "$0")/../test-expect.sh"
 plist() { printf '<?xml version="1.0"?>\n<plist version="1.0"><dict>%s</dict></plist>\n' "$1"; }
 
 mkdir -p "$work/clear/ModelName" "$work/only-default/ModelName"

@@ -2,16 +2,7 @@
 # trv-plugins over the device model's test plug-ins: the bundle and class
 # chosen, and one error line with status 1 for a miss or a bad argument.
 tool=$1 plugins=$2
-fail=0
-expect() { # description, expected output, expected status, arguments...
-  description=$1 expected=$2 status=$3
-  shift 3
-  out=$("$tool" "$@" 2>&1)
-  got=$?
-  if [ "$out" != "$expected" ] || [ "$got" -ne "$status" ]; then
-    echo "FAIL: $description"; echo "  expected ($status): $expected"; echo "  got ($got): $out"; fail=1
-  fi
-}
+. "$(dirname "$0")/../test-expect.sh"
 expect "USB device" "bundle: $plugins/B_USB.plugin
 class: ATestUSBDevice" 0 "$plugins" IDMDevice DMServiceConnectionType=USB
 expect "Net device past a bundle whose code does not load" "bundle: $plugins/F_Net.plugin

@@ -63,6 +63,20 @@ inline std::string Shown(trvutils::ABuffer const& bytes)
     return EscapedBytes(bytes);
 }
 
+// A job on letter paper, plain media, normal quality, the four-pen
+// configuration, colour, simplex.
+inline void SetLetterColourJob(FakeJobSettings& job)
+{
+    job.Set("GetPhysicalMediaSizeCodeName", "letter")
+        .Set("GetMediaTypeCodeName", "plain")
+        .Set("GetPrintQuality", "normal")
+        .Set("GetAdjustedPrintQuality", "normal")
+        .Set("GetPenConfig", "kcmy")
+        .Set("GetPhysicalPageRect", PMRect{0, 0, 792, 612})
+        .Set("GetPhysicalPaperRect", PMRect{0, 0, 792, 612})
+        .Set("IsColorColorMode", true);
+}
+
 }  // namespace pdl_test
 
 #endif

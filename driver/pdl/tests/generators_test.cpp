@@ -26,20 +26,6 @@ char const kPlain[] = "PDL_Plain_Printer";
 
 using JobSetup = std::function<void(FakeJobSettings&)>;
 
-// A job on letter paper, plain media, normal quality, the four-pen
-// configuration, colour, simplex.
-void BaseJob(FakeJobSettings& job)
-{
-    job.Set("GetPhysicalMediaSizeCodeName", "letter")
-        .Set("GetMediaTypeCodeName", "plain")
-        .Set("GetPrintQuality", "normal")
-        .Set("GetAdjustedPrintQuality", "normal")
-        .Set("GetPenConfig", "kcmy")
-        .Set("GetPhysicalPageRect", PMRect{0, 0, 792, 612})
-        .Set("GetPhysicalPaperRect", PMRect{0, 0, 792, 612})
-        .Set("IsColorColorMode", true);
-}
-
 std::string Word(int value)
 {
     return std::string{static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
@@ -80,7 +66,7 @@ protected:
     {
         auto info = MakePrinterInformation(manager_.Get(), c.model);
         FakeJobSettings job;
-        BaseJob(job);
+        SetLetterColourJob(job);
         if (c.job)
             c.job(job);
         ASharedObjectPtr<IPDLServer> server(IPDLServer::Create(info.Get(), &job), false);

@@ -1,5 +1,7 @@
 #include "PPDStatementText.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace PPDGeneration {
@@ -18,51 +20,50 @@ bool IsGroup(std::string const& c)
     return c.find('<', 1) > n - 2;
 }
 
-std::string EscapeOpening(std::string s)
+// Escapes each `bracket` of the text as `code` unless `groupEnd` (given the
+// text and the bracket's place) finds the bracket in a group: it answers
+// where the group ends there, npos for none.
+template <class GroupEnd>
+std::string EscapeOutsideGroups(std::string s, char bracket, char const* code, GroupEnd groupEnd)
 {
     std::size_t pos = 0;
-    for (std::size_t p; (p = s.find('<', pos)) != std::string::npos;) {
-        bool group = false;
-        std::size_t end = 0;
-        if (p + 1 < s.size()) {
-            char const* closing = s[p + 1] == '<' ? ">>" : ">";
-            std::size_t e = s.find(closing, p);
-            if (e != std::string::npos) {
-                end = e + std::char_traits<char>::length(closing) - 1;
-                group = IsGroup(s.substr(p, end - p + 1));
-            }
-        }
-        if (group) {
+    for (std::size_t p; (p = s.find(bracket, pos)) != std::string::npos;) {
+        std::size_t const end = groupEnd(s, p);
+        if (end != std::string::npos) {
             pos = end + 1;
         } else {
-            s.replace(p, 1, "<3C>");
+            s.replace(p, 1, code);
             pos = p + 4;
         }
     }
     return s;
 }
 
+std::string EscapeOpening(std::string s)
+{
+    return EscapeOutsideGroups(std::move(s), '<', "<3C>", [](std::string const& t, std::size_t p) {
+        if (p + 1 >= t.size())
+            return std::string::npos;
+        char const* closing = t[p + 1] == '<' ? ">>" : ">";
+        std::size_t const e = t.find(closing, p);
+        if (e == std::string::npos)
+            return std::string::npos;
+        std::size_t const end = e + std::char_traits<char>::length(closing) - 1;
+        return IsGroup(t.substr(p, end - p + 1)) ? end : std::string::npos;
+    });
+}
+
 std::string EscapeClosing(std::string s)
 {
-    std::size_t pos = 0;
-    for (std::size_t g; (g = s.find('>', pos)) != std::string::npos;) {
-        bool group = false;
-        if (g > 0) {
-            std::string opening = s[g - 1] == '>' ? "<<" : "<";
-            if (g >= opening.size()) {
-                std::size_t start = s.rfind(opening, g - opening.size());
-                if (start != std::string::npos)
-                    group = IsGroup(s.substr(start, g - start + 1));
-            }
-        }
-        if (group) {
-            pos = g + 1;
-        } else {
-            s.replace(g, 1, "<3E>");
-            pos = g + 4;
-        }
-    }
-    return s;
+    return EscapeOutsideGroups(std::move(s), '>', "<3E>", [](std::string const& t, std::size_t g) {
+        if (g == 0)
+            return std::string::npos;
+        std::string const opening = t[g - 1] == '>' ? "<<" : "<";
+        if (g < opening.size())
+            return std::string::npos;
+        std::size_t const start = t.rfind(opening, g - opening.size());
+        return start != std::string::npos && IsGroup(t.substr(start, g - start + 1)) ? g : std::string::npos;
+    });
 }
 
 }  // namespace

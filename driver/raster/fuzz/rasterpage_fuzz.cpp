@@ -9,7 +9,8 @@
 #include <raster/ADiscMask.h>
 #include <trvutils/AQVException.h>
 
-#include <lcms2.h>
+#include "../tests/support/Gamma18Profile.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,7 +26,7 @@ namespace {
 
 char profileName[] = "/tmp/rasterpage-fuzz-XXXXXX";
 
-// An RGB profile of gamma 1.8, written once into a temporary file that is
+// The gamma 1.8 profile, written once into a temporary file that is
 // removed at exit.
 std::string const& Profile()
 {
@@ -36,16 +37,8 @@ std::string const& Profile()
             std::abort();
         close(fd);
         std::atexit([] { unlink(profileName); });
-        cmsCIExyY white;
-        cmsWhitePointFromTemp(&white, 6504);
-        cmsCIExyYTRIPLE const primaries{{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-        cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
-        cmsToneCurve* curves[3] = {curve, curve, curve};
-        cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-        if (profile == nullptr || !cmsSaveProfileToFile(profile, name))
+        if (!raster_test::WriteGamma18Profile(name))
             std::abort();
-        cmsCloseProfile(profile);
-        cmsFreeToneCurve(curve);
         return std::string(name);
     }();
     return path;

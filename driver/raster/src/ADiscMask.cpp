@@ -96,13 +96,10 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow) const
 void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t firstColumn,
                       std::uint64_t endColumn) const
 {
+    const std::uint64_t bits = band.GetColorChannelBits();
+    if (bits == 0)
+        return;
     const std::uint64_t components = band.GetComponents();
-    if (band.IsEmpty() || (components != 3 && components != 4) || band.GetBitOffset() != 0 ||
-        band.GetBitsPerPixel() % components != 0)
-        return;
-    const std::uint64_t bits = band.GetBitsPerPixel() / components;
-    if (bits != 8 && bits != 16)
-        return;
     const std::uint64_t width = std::min<std::uint64_t>(band.GetWidth(), static_cast<std::uint64_t>(width_));
     const std::uint64_t xEnd = std::min(width, endColumn);
     const std::uint64_t xFirst = std::min(firstColumn, xEnd);

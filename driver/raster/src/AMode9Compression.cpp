@@ -13,15 +13,26 @@ namespace {
 
 using rasterbytes::PutExtension;
 
+// A command byte: `kind` with the offset field from bit `OffsetShift` up
+// and the count field below it. A number that does not fit puts its field at
+// the largest value and the rest in extension bytes, the offset's first.
+template <unsigned Kind, unsigned OffsetShift, std::size_t OffsetMax, std::size_t CountMax>
+inline std::uint8_t* PutCommand(std::uint8_t* out, std::size_t offset, std::size_t count)
+{
+    const std::size_t offsetField = offset < OffsetMax ? offset : OffsetMax;
+    const std::size_t countField = count < CountMax ? count : CountMax;
+    *out++ = static_cast<std::uint8_t>(Kind | (offsetField << OffsetShift) | countField);
+    if (offsetField == OffsetMax)
+        out = PutExtension(out, offset - OffsetMax);
+    if (countField == CountMax)
+        out = PutExtension(out, count - CountMax);
+    return out;
+}
+
+// A literal's count field holds the count less one, a run's the count less two.
 inline std::uint8_t* PutLiteral(std::uint8_t* out, std::size_t offset, const std::uint8_t* bytes, std::size_t count)
 {
-    const std::size_t offsetField = offset < 15 ? offset : 15;
-    const std::size_t countField = count - 1 < 7 ? count - 1 : 7;
-    *out++ = static_cast<std::uint8_t>((offsetField << 3) | countField);
-    if (offsetField == 15)
-        out = PutExtension(out, offset - 15);
-    if (countField == 7)
-        out = PutExtension(out, count - 8);
+    out = PutCommand<0x00, 3, 15, 7>(out, offset, count - 1);
     if (count == 1)
         *out = *bytes;  // the usual literal between runs
     else
@@ -31,13 +42,7 @@ inline std::uint8_t* PutLiteral(std::uint8_t* out, std::size_t offset, const std
 
 inline std::uint8_t* PutRun(std::uint8_t* out, std::size_t offset, std::uint8_t value, std::size_t count)
 {
-    const std::size_t offsetField = offset < 3 ? offset : 3;
-    const std::size_t countField = count - 2 < 31 ? count - 2 : 31;
-    *out++ = static_cast<std::uint8_t>(0x80 | (offsetField << 5) | countField);
-    if (offsetField == 3)
-        out = PutExtension(out, offset - 3);
-    if (countField == 31)
-        out = PutExtension(out, count - 33);
+    out = PutCommand<0x80, 5, 3, 31>(out, offset, count - 2);
     *out++ = value;
     return out;
 }

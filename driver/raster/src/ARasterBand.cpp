@@ -180,3 +180,11 @@ void ARasterBand::Swap(ARasterBand& other) noexcept
 {
     std::swap(*this, other);
 }
+
+std::uint64_t ARasterBand::GetColorChannelBits() const
+{
+    if (IsEmpty() || (components_ != 3 && components_ != 4) || bitOffset_ != 0 || bitsPerPixel_ % components_ != 0)
+        return 0;
+    const std::uint64_t bits = bitsPerPixel_ / components_;
+    return bits == 8 || bits == 16 ? bits : 0;
+}

@@ -9,6 +9,8 @@
 #include <testsupport/TempFolder.h>
 #include <trvutils/AQVException.h>
 
+#include "support/Gamma18Profile.h"
+
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -44,20 +46,11 @@ public:
     }
 };
 
-// An RGB output profile unlike sRGB: its primaries, D65 white, gamma 1.8.
-// sRGB 51 153 102 becomes 38 135 83 in it (lcms2, perceptual).
+// The gamma 1.8 profile in the folder.
 std::string Gamma18Profile(const testsupport::TempFolder& folder)
 {
     const std::string path = folder / "gamma-1.8.icc";
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    EXPECT_TRUE(profile != nullptr && cmsSaveProfileToFile(profile, path.c_str()));
-    cmsCloseProfile(profile);
-    cmsFreeToneCurve(curve);
+    EXPECT_TRUE(raster_test::WriteGamma18Profile(path.c_str()));
     return path;
 }
 

@@ -26,6 +26,29 @@ struct Storage {
     Bytes white;
 };
 
+// The colour work (the disc ring, grey) takes bands of three or four
+// channels of 8 or 16 bits only, with storage.
+TEST(RasterBand, ColorChannelBits)
+{
+    struct Case {
+        std::uint64_t width, components, bits;
+        bool storage;
+        std::uint64_t expected;
+    } const cases[] = {
+        {4, 3, 8, true, 8},  {4, 4, 8, true, 8},  {4, 3, 16, true, 16}, {4, 4, 16, true, 16},
+        {4, 1, 8, true, 0},  {4, 2, 8, true, 0},  {4, 5, 8, true, 0},   {4, 3, 4, true, 0},
+        {4, 3, 32, true, 0}, {4, 3, 8, false, 0}, {0, 3, 8, true, 0},
+    };
+    for (const Case& c : cases) {
+        ARasterBand band;
+        band.Setup(c.width, 2, c.components, c.bits, 0);
+        Bytes bytes(band.GetStorageSize() + 1, 0);
+        if (c.storage)
+            band.AttachStorage(bytes.data(), 0);
+        EXPECT_EQ(band.GetColorChannelBits(), c.expected) << c.width << " " << c.components << "x" << c.bits;
+    }
+}
+
 TEST(RasterBand, SetupComputesRowBytes)
 {
     struct Case {

@@ -10,16 +10,16 @@
 
 #include <frontend/ACupsOptions.h>
 
+#include "../tests/support/TextPPD.h"
+
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -64,15 +64,7 @@ char const kPPD[] = "*PPD-Adobe: \"4.3\"\n"
 
 ppd_file_t* OpenPPD()
 {
-    char name[] = "/tmp/joboptions-fuzz-XXXXXX";
-    int const fd = ::mkstemp(name);
-    if (fd < 0)
-        std::abort();
-    if (::write(fd, kPPD, sizeof kPPD - 1) != static_cast<ssize_t>(sizeof kPPD - 1))
-        std::abort();
-    ::close(fd);
-    ppd_file_t* ppd = ppdOpenFile(name);
-    ::unlink(name);
+    ppd_file_t* const ppd = rasterjob_test::OpenPPDText(kPPD);
     if (ppd == nullptr)
         std::abort();
     return ppd;

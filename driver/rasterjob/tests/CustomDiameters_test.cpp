@@ -4,15 +4,16 @@
 
 #include <cups/ppd.h>
 
+#include "support/TextPPD.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
+
+using rasterjob_test::TextPPD;
 
 char const kClippingPPD[] = "*PPD-Adobe: \"4.3\"\n"
                             "*OpenUI *TRVClippingDiameters/Printable Area: PickOne\n"
@@ -23,30 +24,9 @@ char const kClippingPPD[] = "*PPD-Adobe: \"4.3\"\n"
                             "*ParamCustomTRVClippingDiameters inner/Inner Diameter: 1 int 150 600\n"
                             "*ParamCustomTRVClippingDiameters outer/Outer Diameter: 2 int 600 1200\n";
 
-class ClippingPPD {
-public:
-    explicit ClippingPPD(std::string const& text)
-    {
-        char name[] = "/tmp/custom-diameters-XXXXXX";
-        int const fd = ::mkstemp(name);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(fd);
-        ppd_ = ppdOpenFile(name);
-        ::unlink(name);
-    }
-    ~ClippingPPD() { ppdClose(ppd_); }
-    ClippingPPD(ClippingPPD const&) = delete;
-    ClippingPPD& operator=(ClippingPPD const&) = delete;
-    ppd_file_t* Get() const { return ppd_; }
-
-private:
-    ppd_file_t* ppd_ = nullptr;
-};
-
 TEST(CustomDiameters, HoldsEachDiameterToItsRange)
 {
-    ClippingPPD const ppd(kClippingPPD);
+    TextPPD const ppd(kClippingPPD);
     ASSERT_NE(ppd.Get(), nullptr);
     struct Case {
         char const* value;
@@ -99,7 +79,8 @@ TEST(CustomDiameters, HoldsEachDiameterToItsRange)
 
 TEST(CustomDiameters, TheMessagesNameTheValuesGiven)
 {
-    ClippingPPD const ppd(kClippingPPD);
+    TextPPD const ppd(kClippingPPD);
+    ASSERT_NE(ppd.Get(), nullptr);
     struct Case {
         char const* value;
         std::vector<std::string> messages;
@@ -136,10 +117,11 @@ TEST(CustomDiameters, TheMessagesNameTheValuesGiven)
 
 TEST(CustomDiameters, NothingWithoutTheCustomOption)
 {
-    ClippingPPD const plain("*PPD-Adobe: \"4.3\"\n");
+    TextPPD const plain("*PPD-Adobe: \"4.3\"\n");
+    ASSERT_NE(plain.Get(), nullptr);
     EXPECT_FALSE(HoldCustomDiameters(plain.Get(), "{inner=100 outer=1000}").has_value());
     EXPECT_FALSE(HoldCustomDiameters(nullptr, "{inner=100 outer=1000}").has_value());
-    ClippingPPD const ppd(kClippingPPD);
+    TextPPD const ppd(kClippingPPD);
     EXPECT_FALSE(HoldCustomDiameters(ppd.Get(), nullptr).has_value());
 }
 

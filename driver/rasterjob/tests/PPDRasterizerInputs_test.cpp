@@ -6,20 +6,20 @@
 #include <frontend/ACupsOptions.h>
 #include <testsupport/TreePaths.h>
 
+#include "support/TextPPD.h"
+
 #include <gtest/gtest.h>
 
 #include <cups/ppd.h>
 
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-using PPD = std::unique_ptr<ppd_file_t, void (*)(ppd_file_t*)>;
+using rasterjob_test::TextPPD;
 
 std::string ShippedPPDText()
 {
@@ -27,18 +27,6 @@ std::string ShippedPPDText()
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-PPD OpenText(std::string const& text)
-{
-    char name[] = "/tmp/rasterizer-ppd-XXXXXX";
-    int const fd = ::mkstemp(name);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::close(fd);
-    PPD ppd(ppdOpenFile(name), [](ppd_file_t* p) { ppdClose(p); });
-    ::unlink(name);
-    return ppd;
 }
 
 // The options the rasterizer is started with, as the driver writes them
@@ -56,8 +44,8 @@ std::string Told(ppd_file_t* ppd, char const* jobOptions)
 
 TEST(PPDRasterizerInputs, AsTheModelGivesThem)
 {
-    PPD const ppd = OpenText(ShippedPPDText());
-    ASSERT_NE(ppd.get(), nullptr);
+    TextPPD const ppd(ShippedPPDText());
+    ASSERT_NE(ppd.Get(), nullptr);
     std::string const colour = "AP_ColorMatchingMode=\"AP_VendorColorMatching\" APCustomColorMatchingProfile=\"sRGB\" "
                                "ColorModel=\"RGB\" cupsBorderlessScalingFactor=\"1.0000\" ";
     struct Case {
@@ -85,7 +73,7 @@ TEST(PPDRasterizerInputs, AsTheModelGivesThem)
              Case{"MediaType=disc-foil", ""},
          }) {
         SCOPED_TRACE(c.job);
-        EXPECT_EQ(Told(ppd.get(), c.job), c.told);
+        EXPECT_EQ(Told(ppd.Get(), c.job), c.told);
     }
 }
 
@@ -99,11 +87,11 @@ TEST(PPDRasterizerInputs, NoneFromAnOlderPPD)
         if (line.rfind("*TRVRasterizerOptions", 0) != 0)
             older += line + "\n";
     }
-    PPD const ppd = OpenText(older);
-    ASSERT_NE(ppd.get(), nullptr);
+    TextPPD const ppd(older);
+    ASSERT_NE(ppd.Get(), nullptr);
     for (char const* job : {"", "OutputMode=best", "MediaType=disc-glossy OutputMode=best"}) {
         SCOPED_TRACE(job);
-        EXPECT_EQ(Told(ppd.get(), job), "");
+        EXPECT_EQ(Told(ppd.Get(), job), "");
     }
     EXPECT_FALSE(ReadPPDRasterizerInputs(nullptr, ACupsOptions()));
 }

@@ -3,13 +3,13 @@
 
 #include <frontend/ACupsOptions.h>
 
+#include "support/TextPPD.h"
+
 #include <gtest/gtest.h>
 
 #include <cups/ppd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -231,19 +231,13 @@ TEST(PreFilterOptions, ResolutionByTheQueuePPDsOwnName)
             }
             text += "*CloseUI: *Resolution\n";
         }
-        char name[] = "/tmp/resolution-ppd-XXXXXX";
-        int const fd = ::mkstemp(name);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(fd);
-        ppd_file_t* const ppd = ppdOpenFile(name);
-        ::unlink(name);
+        rasterjob_test::TextPPD const queue(text);
+        ppd_file_t* const ppd = queue.Get();
         ASSERT_NE(ppd, nullptr);
         ACupsOptions options;
         options.Set("Resolution", c.asked);
         NameResolutionAsQueue(ppd, options);
         EXPECT_STREQ(options.Get("Resolution"), c.told);
-        ppdClose(ppd);
     }
 }
 

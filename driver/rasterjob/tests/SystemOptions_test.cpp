@@ -6,14 +6,15 @@
 
 #include <cups/ppd.h>
 
+#include "support/TextPPD.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
+
+using rasterjob_test::TextPPD;
 
 char const kDiscPPD[] = "*PPD-Adobe: \"4.3\"\n"
                         "*OpenUI *PageSize/PageSize: PickOne\n"
@@ -31,30 +32,9 @@ char const kDiscPPD[] = "*PPD-Adobe: \"4.3\"\n"
                         "*TRVColorMode tintevar/Color: \"\"\n"
                         "*CloseUI: *TRVColorMode\n";
 
-class TestPPD {
-public:
-    explicit TestPPD(std::string const& text)
-    {
-        char name[] = "/tmp/system-options-XXXXXX";
-        int const fd = ::mkstemp(name);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(fd);
-        ppd_ = ppdOpenFile(name);
-        ::unlink(name);
-    }
-    ~TestPPD() { ppdClose(ppd_); }
-    TestPPD(TestPPD const&) = delete;
-    TestPPD& operator=(TestPPD const&) = delete;
-    ppd_file_t* Get() const { return ppd_; }
-
-private:
-    ppd_file_t* ppd_ = nullptr;
-};
-
 TEST(CustomDiscSize, ACustomSizeIsTheDiscOfThatSize)
 {
-    TestPPD const ppd(kDiscPPD);
+    TextPPD const ppd(kDiscPPD);
     ASSERT_NE(ppd.Get(), nullptr);
     struct Case {
         char const* value;
@@ -96,10 +76,12 @@ TEST(CustomDiscSize, ACustomSizeIsTheDiscOfThatSize)
 
 TEST(SystemColorMode, TheGreySwitchIsTheModelsGreyMode)
 {
-    TestPPD const ppd(kDiscPPD);
-    TestPPD const noGrey("*PPD-Adobe: \"4.3\"\n*OpenUI *TRVColorMode/Color Mode: PickOne\n"
+    TextPPD const ppd(kDiscPPD);
+    TextPPD const noGrey("*PPD-Adobe: \"4.3\"\n*OpenUI *TRVColorMode/Color Mode: PickOne\n"
                          "*DefaultTRVColorMode: tintevar\n*TRVColorMode tintevar/Color: \"\"\n"
                          "*CloseUI: *TRVColorMode\n");
+    ASSERT_NE(ppd.Get(), nullptr);
+    ASSERT_NE(noGrey.Get(), nullptr);
     struct Case {
         ppd_file_t* ppd;
         char const* printColorMode;

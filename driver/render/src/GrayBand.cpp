@@ -15,13 +15,10 @@ T Luminance(T r, T g, T b)
 
 void MakeBandGray(ARasterBand& band)
 {
+    const std::uint64_t bits = band.GetColorChannelBits();
+    if (bits == 0)
+        return;
     const std::uint64_t components = band.GetComponents();
-    if (band.IsEmpty() || (components != 3 && components != 4) || band.GetBitOffset() != 0 ||
-        band.GetBitsPerPixel() % components != 0)
-        return;
-    const std::uint64_t bits = band.GetBitsPerPixel() / components;
-    if (bits != 8 && bits != 16)
-        return;
     for (std::uint64_t r = 0; r < band.GetHeight(); ++r) {
         std::uint8_t* pixel = band.GetRow(r);
         for (std::uint64_t x = 0; x < band.GetWidth(); ++x) {

@@ -260,6 +260,17 @@ private:
     std::size_t next_ = 0;
 };
 
+// One page of the source's band lists through the renderer, driven as the
+// job drives it.
+inline void DrivePage(IRenderer& renderer, ListSource& source)
+{
+    source.StartPage(nullptr);
+    renderer.StartPage();
+    while (!source.IsLastBand())
+        renderer.ProcessOneSystemBand(&source);
+    renderer.EndPage();
+}
+
 // A record of blank rows, or of content rows over the given plane bytes.
 inline ARasterBandRef BlankRecord(std::uint64_t rows, float progress, std::uint64_t width = 4)
 {

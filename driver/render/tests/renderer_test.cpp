@@ -42,15 +42,7 @@ struct RendererFixture {
         if (renderer != nullptr)
             renderer->Release();
     }
-    // One page of the given band lists, driven as the job drives it.
-    void Page(ListSource& source)
-    {
-        source.StartPage(nullptr);
-        renderer->StartPage();
-        while (!source.IsLastBand())
-            renderer->ProcessOneSystemBand(&source);
-        renderer->EndPage();
-    }
+    void Page(ListSource& source) { DrivePage(*renderer, source); }
 };
 
 Events const kBeginJob{"[pdl-language-version]", "[pdl-pjl-born-on-date]", "[pdl-media-size]", "[pdl-resolution]"};

@@ -79,6 +79,17 @@ IIPPReason* Make(ADictionary const& attributes, std::int32_t errorCode, Finish f
     return reason;
 }
 
+// A reason whose vendor keyword is `kind` and a number, as ".e.7".
+IIPPReason* MakeNumbered(ADictionary const& attributes, std::int32_t errorCode, std::int32_t eventType,
+                         char const* kind, std::int32_t number) noexcept
+{
+    return Make(attributes, errorCode, [&](AIPPReason& r) {
+        char body[32];
+        std::snprintf(body, sizeof body, "%s%d", kind, number);
+        r.SetVendorKeyword(body, eventType);
+    });
+}
+
 }  // namespace
 
 char const* GetSeveritySuffix(std::int32_t eventType)
@@ -93,21 +104,13 @@ char const* GetSeveritySuffix(std::int32_t eventType)
 IIPPReason* AInternalErrorIPPReason::Create(ADictionary const& attributes, std::int32_t internalError,
                                             std::int32_t eventType, std::int32_t errorCode) noexcept
 {
-    return Make(attributes, errorCode, [&](AIPPReason& r) {
-        char body[32];
-        std::snprintf(body, sizeof body, ".e.%d", internalError);
-        r.SetVendorKeyword(body, eventType);
-    });
+    return MakeNumbered(attributes, errorCode, eventType, ".e.", internalError);
 }
 
 IIPPReason* APrinterStateIPPReason::Create(ADictionary const& attributes, std::int32_t printerState,
                                            std::int32_t eventType, std::int32_t errorCode) noexcept
 {
-    return Make(attributes, errorCode, [&](AIPPReason& r) {
-        char body[32];
-        std::snprintf(body, sizeof body, ".s.%d", printerState);
-        r.SetVendorKeyword(body, eventType);
-    });
+    return MakeNumbered(attributes, errorCode, eventType, ".s.", printerState);
 }
 
 IIPPReason* APenIPPReason::Create(ADictionary const& attributes, CartridgeInfo const& cartridge, std::int32_t eventType,

@@ -18,9 +18,9 @@ public:
     void WriteAttributes(ADictionary& attributes) const override;
     void Encode(ISettingValueCoder* coder) const override;
 
-    // A custom size is accepted when the setting offers a value whose code
-    // name or PPD name is "custom".
-    void InitFromStringRepresentation(AQVString const& text, ISetting const* setting, bool allowCustom) override;
+    // A size is named by its code name or its PPD name (a custom size is
+    // accepted when the setting offers a value either names "custom").
+    ISettingValue* FindNamedValue(ISetting* setting, AQVString const& name) const override;
     bool SetStringAttribute(AQVString const& key, AQVString const& value) override;
     bool SetBoolAttribute(AQVString const& key, bool const& value) override;
     bool SetDoubleAttribute(AQVString const& key, double const& value) override;

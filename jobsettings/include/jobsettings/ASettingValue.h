@@ -60,6 +60,9 @@ public:
     virtual void SetAttributes(ADictionary const& attributes);
     // The code name part of a text form: the text before the first "+".
     virtual AQVString ParseCodeName(AQVString const& text) const;
+    // The value of a setting that offers values, named by a text form's code
+    // name; null when there is none.
+    virtual ISettingValue* FindNamedValue(ISetting* setting, AQVString const& name) const;
     virtual void ParseStringRepresentation(AQVString const& text);
 
     bool IsUserNameDerived() const { return userNameDerived_; }

@@ -270,7 +270,7 @@ void AJobSettings::RunAllSetValueHeuristics()
     }
 }
 
-void AJobSettings::GetDependencies(ISetting* setting, std::vector<ISetting*>& out)
+AGraphVertex* AJobSettings::VertexOf(ISetting* setting) const
 {
     if (setting == nullptr) {
         throw AQVBadParameterException();
@@ -279,23 +279,23 @@ void AJobSettings::GetDependencies(ISetting* setting, std::vector<ISetting*>& ou
     if (found == names_.end()) {
         throw AQVBadParameterException();
     }
+    return found->second;
+}
+
+void AJobSettings::GetDependencies(ISetting* setting, std::vector<ISetting*>& out)
+{
+    AGraphVertex* const vertex = VertexOf(setting);
     out.clear();
-    for (AGraphEdge* edge : found->second->GetInEdges()) {
+    for (AGraphEdge* edge : vertex->GetInEdges()) {
         out.push_back(SettingOf(edge->GetSource()));
     }
 }
 
 void AJobSettings::GetDependents(ISetting* setting, std::vector<ISetting*>& out)
 {
-    if (setting == nullptr) {
-        throw AQVBadParameterException();
-    }
-    auto found = names_.find(setting->GetCodeName());
-    if (found == names_.end()) {
-        throw AQVBadParameterException();
-    }
+    AGraphVertex* const vertex = VertexOf(setting);
     out.clear();
-    for (AGraphEdge* edge : found->second->GetOutEdges()) {
+    for (AGraphEdge* edge : vertex->GetOutEdges()) {
         out.push_back(SettingOf(edge->GetTarget()));
     }
 }

@@ -80,6 +80,9 @@ private:
     using Assignment = std::map<AGraphVertex*, ISettingValue*>;
 
     static ISetting* SettingOf(AGraphVertex const* vertex);
+    // The vertex of a setting of these settings; raises AQVBadParameterException
+    // for null or a setting they do not hold.
+    AGraphVertex* VertexOf(ISetting* setting) const;
     void CheckMutable() const;
     void CopyFrom(AJobSettings& source);
     void BuildPlan();

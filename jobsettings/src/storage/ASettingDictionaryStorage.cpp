@@ -108,6 +108,22 @@ void DecodeHeuristics(ADictionary const& dictionary, AQVString const& key, Add a
     }
 }
 
+// What a setting is stored and restored through; either may be empty.
+struct StoredParts {
+    ASharedObjectPtr<ISettingConstructor> constructor;
+    ASharedObjectPtr<ISettingSerializerGateway> gateway;
+};
+
+// Raises AQVNotReadyException for a setting outside any job settings.
+StoredParts StoredPartsOf(ISetting* setting)
+{
+    if (setting == nullptr || setting->GetJobSettings() == nullptr) {
+        throw AQVNotReadyException();
+    }
+    return {ASharedObjectPtr<ISettingConstructor>(setting->GetConstructor(), false),
+            ASharedObjectPtr<ISettingSerializerGateway>(setting->GetSerializerGateway(), false)};
+}
+
 }  // namespace
 
 ASettingDictionaryStorage::ASettingDictionaryStorage() = default;
@@ -118,12 +134,8 @@ ASettingDictionaryStorage::~ASettingDictionaryStorage() = default;
 
 void ASettingDictionaryStorage::Encode(ISetting* setting)
 {
-    if (setting == nullptr || setting->GetJobSettings() == nullptr) {
-        throw AQVNotReadyException();
-    }
-    ASharedObjectPtr<ISettingConstructor> constructor(setting->GetConstructor(), false);
-    ASharedObjectPtr<ISettingSerializerGateway> gateway(setting->GetSerializerGateway(), false);
-    if (!gateway || !constructor) {
+    StoredParts const parts = StoredPartsOf(setting);
+    if (!parts.gateway || !parts.constructor) {
         return;
     }
     ADictionary out;
@@ -145,7 +157,7 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
         out.SetDataAsCFType(kCurrentValueKey.Get(), current.Get());
     }
 
-    SettingValueTable const table = gateway->GetAllValuesMap();
+    SettingValueTable const table = parts.gateway->GetAllValuesMap();
     AArray values(table.size());
     for (auto const& [ref, value] : table) {
         AArray entry(2);
@@ -165,7 +177,7 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
     out.SetData(kDependenciesKey.Get(), dependencies);
 
     AArray rules;
-    for (ValidValuesRule const& rule : gateway->GetValidValuesRules()) {
+    for (ValidValuesRule const& rule : parts.gateway->GetValidValuesRules()) {
         AArray map;
         rule.first.Encode(map);
         AArray pick = stored::PickToArray(rule.second);
@@ -175,7 +187,7 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
         rules.Append(entry.Get());
     }
     out.SetData(kValidValuesKey.Get(), rules);
-    out.SetData(kDefaultValidValuesKey.Get(), stored::PickToArray(gateway->GetDefaultValidValueRefs()));
+    out.SetData(kDefaultValidValuesKey.Get(), stored::PickToArray(parts.gateway->GetDefaultValidValueRefs()));
 
     bool const isEnabledState = setting->IsEnabledStateSetting();
     out.SetData(kEnabledStateFlagKey.Get(), isEnabledState);
@@ -185,7 +197,7 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
             out.SetData(kEnabledSettingKey.Get(), enabled->GetCodeName());
         }
     }
-    out.SetData(kMaxValueRefKey.Get(), static_cast<long long>(constructor->GetMaxValueRef()));
+    out.SetData(kMaxValueRefKey.Get(), static_cast<long long>(parts.constructor->GetMaxValueRef()));
 
     bool used = false;
     if (!setting->GetBoolAttribute(kUsedByApplicationAttribute.Get(), used)) {
@@ -197,22 +209,18 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
     out.SetData(kTicketAccessKey.Get(), static_cast<int>(IntegerAttribute(setting, kAccessAttribute, 3)));
     out.SetData(kTicketWeightKey.Get(), static_cast<int>(IntegerAttribute(setting, kWeightAttribute, 20)));
 
-    out.SetData(kHeuristicKeys[0].Get(), HeuristicArray(gateway->GetGetValueHeuristics()));
-    out.SetData(kHeuristicKeys[1].Get(), HeuristicArray(gateway->GetGetValidValuesHeuristics()));
-    out.SetData(kHeuristicKeys[2].Get(), HeuristicArray(gateway->GetGetAllValidValuesHeuristics()));
-    out.SetData(kHeuristicKeys[3].Get(), HeuristicArray(gateway->GetReadFromContainerHeuristics()));
+    out.SetData(kHeuristicKeys[0].Get(), HeuristicArray(parts.gateway->GetGetValueHeuristics()));
+    out.SetData(kHeuristicKeys[1].Get(), HeuristicArray(parts.gateway->GetGetValidValuesHeuristics()));
+    out.SetData(kHeuristicKeys[2].Get(), HeuristicArray(parts.gateway->GetGetAllValidValuesHeuristics()));
+    out.SetData(kHeuristicKeys[3].Get(), HeuristicArray(parts.gateway->GetReadFromContainerHeuristics()));
 
     dictionary_ = out;
 }
 
 void ASettingDictionaryStorage::Decode(ISetting* setting)
 {
-    if (setting == nullptr || setting->GetJobSettings() == nullptr) {
-        throw AQVNotReadyException();
-    }
-    ASharedObjectPtr<ISettingConstructor> constructor(setting->GetConstructor(), false);
-    ASharedObjectPtr<ISettingSerializerGateway> gateway(setting->GetSerializerGateway(), false);
-    if (!gateway || !constructor) {
+    StoredParts const parts = StoredPartsOf(setting);
+    if (!parts.gateway || !parts.constructor) {
         return;
     }
     ADictionary const& in = dictionary_;
@@ -221,14 +229,14 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
     }
 
     try {
-        constructor->SetValueClassName(stored::StringItem(stored::Lookup(in, kClassNameKey)));
+        parts.constructor->SetValueClassName(stored::StringItem(stored::Lookup(in, kClassNameKey)));
     } catch (...) {
         // The class name stays as it was.
     }
     try {
-        constructor->SetUserName(stored::StringItem(stored::Lookup(in, kUserNameKey)));
+        parts.constructor->SetUserName(stored::StringItem(stored::Lookup(in, kUserNameKey)));
     } catch (...) {
-        constructor->SetUserName(AQVString("unknown setting"));
+        parts.constructor->SetUserName(AQVString("unknown setting"));
     }
 
     // Required group.
@@ -252,7 +260,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
         if (!table.empty() && table.rbegin()->first > maxRef) {
             Refuse(setting, "has value refs above its SettingMaxValueRef", __LINE__);
         }
-        gateway->SetAllValuesMap(table);
+        parts.gateway->SetAllValuesMap(table);
 
         stored::ItemList const dependencies(stored::Lookup(in, kDependenciesKey));
         for (unsigned long long i = 0; i < dependencies.GetCount(); ++i) {
@@ -261,7 +269,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
                 Refuse(setting, "depends on \"" + UTF8Text(name) + "\", a setting that the file does not hold",
                        __LINE__);
             }
-            gateway->AddDependency(name);
+            parts.gateway->AddDependency(name);
         }
 
         stored::ItemList const rulesArray(stored::Lookup(in, kValidValuesKey));
@@ -274,19 +282,19 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
             rule.second = stored::PickFromItem(entry.GetValue(1));
             rules.push_back(std::move(rule));
         }
-        gateway->SetValidValuesRules(rules);
+        parts.gateway->SetValidValuesRules(rules);
     }
 
     bool flag = false;
     in.GetData(kEnabledStateFlagKey.Get(), &flag);
-    constructor->SetIsEnabledStateSetting(flag);
+    parts.constructor->SetIsEnabledStateSetting(flag);
     if (!flag) {
         try {
             AQVString name = stored::StringItem(stored::Lookup(in, kEnabledSettingKey));
             if (name.GetLength() != 0) {
                 ISetting* enabled = setting->GetJobSettings()->SettingFromCodeName(name);
                 if (enabled != nullptr) {
-                    constructor->SetEnabledStateSetting(enabled);
+                    parts.constructor->SetEnabledStateSetting(enabled);
                 }
             }
         } catch (...) {
@@ -294,7 +302,7 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
         }
     }
 
-    gateway->SetMaxValueRef(maxRef);
+    parts.gateway->SetMaxValueRef(maxRef);
 
     setting->SetBoolAttribute(kUsedByApplicationAttribute.Get(),
                               ReadOptional<bool>(in, kStoredUsedByApplicationKey, false));
@@ -310,15 +318,16 @@ void ASettingDictionaryStorage::Decode(ISetting* setting)
     setting->SetIntegerAttribute(kWeightAttribute.Get(),
                                  ReadOptional<unsigned int>(in, kTicketWeightKey, isEnabledState ? 0u : 20u));
 
-    DecodeHeuristics(in, kHeuristicKeys[0], [&](ADictionary const& d) { constructor->AddGetValueHeuristic(d); });
-    DecodeHeuristics(in, kHeuristicKeys[1], [&](ADictionary const& d) { constructor->AddGetValidValuesHeuristic(d); });
+    DecodeHeuristics(in, kHeuristicKeys[0], [&](ADictionary const& d) { parts.constructor->AddGetValueHeuristic(d); });
+    DecodeHeuristics(in, kHeuristicKeys[1],
+                     [&](ADictionary const& d) { parts.constructor->AddGetValidValuesHeuristic(d); });
     DecodeHeuristics(in, kHeuristicKeys[2],
-                     [&](ADictionary const& d) { constructor->AddGetAllValidValuesHeuristic(d); });
+                     [&](ADictionary const& d) { parts.constructor->AddGetAllValidValuesHeuristic(d); });
     DecodeHeuristics(in, kHeuristicKeys[3],
-                     [&](ADictionary const& d) { constructor->AddReadFromContainerHeuristic(d); });
+                     [&](ADictionary const& d) { parts.constructor->AddReadFromContainerHeuristic(d); });
 
     try {
-        gateway->SetDefaultValidValueRefs(stored::PickFromItem(stored::Lookup(in, kDefaultValidValuesKey)));
+        parts.gateway->SetDefaultValidValueRefs(stored::PickFromItem(stored::Lookup(in, kDefaultValidValuesKey)));
     } catch (...) {
         // The default refs stay as they were.
     }

@@ -177,33 +177,15 @@ void APaperSize::Encode(ISettingValueCoder* coder) const
     coder->EncodeBool(AQVString("Edge-To-Edge"), edgeToEdge_);
 }
 
-void APaperSize::InitFromStringRepresentation(AQVString const& text, ISetting const* setting, bool allowCustom)
+ISettingValue* APaperSize::FindNamedValue(ISetting* setting, AQVString const& name) const
 {
-    AQVString const name = ParseCodeName(text);
-    ISettingValue* found = nullptr;
-    if (setting != nullptr) {
-        auto* mutableSetting = const_cast<ISetting*>(setting);
-        ValuePick<ISettingValue*> const& all = mutableSetting->GetAllValues(true);
-        if (all.values.empty()) {
-            found = mutableSetting->GetValue();
-        } else {
-            for (ISettingValue* value : all.values) {
-                auto const* size = dynamic_cast<APaperSize const*>(value);
-                if (size != nullptr && (size->GetCodeName() == name || size->ppdName_ == name)) {
-                    found = value;
-                    break;
-                }
-            }
+    for (ISettingValue* value : setting->GetAllValues(true).values) {
+        auto const* size = dynamic_cast<APaperSize const*>(value);
+        if (size != nullptr && (size->GetCodeName() == name || size->ppdName_ == name)) {
+            return value;
         }
     }
-    if (found != nullptr) {
-        CopyFrom(found);
-        ParseStringRepresentation(text);
-    } else if (allowCustom) {
-        ParseStringRepresentation(text);
-    } else {
-        SetCodeName(AQVString());
-    }
+    return nullptr;
 }
 
 bool APaperSize::SetStringAttribute(AQVString const& key, AQVString const& value)

@@ -198,8 +198,7 @@ void ASettingValue::InitFromStringRepresentation(AQVString const& text, ISetting
         if (mutableSetting->GetAllValues(true).values.empty()) {
             found = mutableSetting->GetValue();
         } else {
-            CFStringRef const codeName = name.GetCFString();
-            found = mutableSetting->FindValueByCodeName(codeName);
+            found = FindNamedValue(mutableSetting, name);
         }
     }
     if (found != nullptr) {
@@ -210,6 +209,11 @@ void ASettingValue::InitFromStringRepresentation(AQVString const& text, ISetting
     } else {
         SetCodeName(AQVString());
     }
+}
+
+ISettingValue* ASettingValue::FindNamedValue(ISetting* setting, AQVString const& name) const
+{
+    return setting->FindValueByCodeName(name.GetCFString());
 }
 
 void ASettingValue::InitFromDecoder(ISettingValueDecoder const* decoder)

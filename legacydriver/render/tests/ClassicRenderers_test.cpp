@@ -67,14 +67,7 @@ struct ClassicFixture {
         renderer = IRenderer::Create(&jobSettings, &sender, info.Get(), &status, trvutils::ABundle());
         ASSERT_NE(renderer, nullptr);
     }
-    void Page(ListSource& source)
-    {
-        source.StartPage(nullptr);
-        renderer->StartPage();
-        while (!source.IsLastBand())
-            renderer->ProcessOneSystemBand(&source);
-        renderer->EndPage();
-    }
+    void Page(ListSource& source) { DrivePage(*renderer, source); }
     Events Commands() const { return sender.Without("progress"); }
 };
 
@@ -299,14 +292,7 @@ TEST(ClassicRenderers, GorvinStampsTheLocalBornOnDate)
         info->Init(trvutils::AQVString(c.model), manager.Get());
         info->renderer = "AQLMGorvinTavnikRenderer";
         FakeJobSettings job;
-        job.Set("GetPhysicalMediaSizeCodeName", "letter")
-            .Set("GetMediaTypeCodeName", "plain")
-            .Set("GetPrintQuality", "normal")
-            .Set("GetAdjustedPrintQuality", "normal")
-            .Set("GetPenConfig", "kcmy")
-            .Set("GetPhysicalPageRect", PMRect{0, 0, 792, 612})
-            .Set("GetPhysicalPaperRect", PMRect{0, 0, 792, 612})
-            .Set("IsColorColorMode", true);
+        pdl_test::SetLetterColourJob(job);
         FakePrinterStatus status;
         RecordingSender sender;
         ASSERT_TRUE(classic::RegisterClassicRenderers());

@@ -244,24 +244,26 @@ CartridgeKey AStatusInterpreter::SelectTopCartridgeGroup(CartridgeGroupList cons
     return top;
 }
 
+bool AStatusInterpreter::ClassifyMissing(char const* array, char const* idField, char const* typeField,
+                                         std::int32_t index, std::int32_t colour, CartridgeGroupList& groups)
+{
+    if (ReadField(array, index, idField) != 0)
+        return false;
+    std::int32_t type = ReadField(array, index, typeField);
+    GetCartridgeGroup(groups, {type, kCartridgeStateNotInstalled}).push_back(colour);
+    return true;
+}
+
 bool AStatusInterpreter::ClassifyMissingPen(std::int32_t index, CartridgeGroupList& groups)
 {
     std::int32_t colour = GetDefaultPenColor(index);
-    if (ReadField(kPenInfoAttr, index, kPenIDAttr) != 0)
-        return false;
-    std::int32_t type = ReadField(kPenInfoAttr, index, kPenCartridgeTypeAttr);
-    GetCartridgeGroup(groups, {type, kCartridgeStateNotInstalled}).push_back(colour);
-    return true;
+    return ClassifyMissing(kPenInfoAttr, kPenIDAttr, kPenCartridgeTypeAttr, index, colour, groups);
 }
 
 bool AStatusInterpreter::ClassifyMissingInkSupply(std::int32_t index, CartridgeGroupList& groups)
 {
     std::int32_t colour = GetDefaultInkSupplyColor(index);
-    if (ReadField(kInkSupplyInfoAttr, index, kInkSupplyIDAttr) != 0)
-        return false;
-    std::int32_t type = ReadField(kInkSupplyInfoAttr, index, kInkSupplyCartridgeTypeAttr);
-    GetCartridgeGroup(groups, {type, kCartridgeStateNotInstalled}).push_back(colour);
-    return true;
+    return ClassifyMissing(kInkSupplyInfoAttr, kInkSupplyIDAttr, kInkSupplyCartridgeTypeAttr, index, colour, groups);
 }
 
 bool AStatusInterpreter::ClassifyPen(std::int32_t index, CartridgeGroupList& groups)
@@ -301,14 +303,23 @@ bool AStatusInterpreter::ClassifyInkSupply(std::int32_t index, CartridgeGroupLis
     return true;
 }
 
+CartridgeKey AStatusInterpreter::ClassifyEach(APrinterStatusSnapshot const& snapshot, char const* array,
+                                              Classifier classify, CartridgeGroupList& groups, std::int32_t& count)
+{
+    count = static_cast<std::int32_t>(snapshot.GetArraySize(AQVString(array)));
+    for (std::int32_t i = 0; i < count; ++i)
+        (this->*classify)(i, groups);
+    return SelectTopCartridgeGroup(groups);
+}
+
 bool AStatusInterpreter::CheckMissing(char const* array, bool pens, APrinterStatusInfo& event)
 {
     APrinterStatusSnapshot snapshot = GetSnapshot();
-    auto count = static_cast<std::int32_t>(snapshot.GetArraySize(AQVString(array)));
     CartridgeGroupList groups;
-    for (std::int32_t i = 0; i < count; ++i)
-        pens ? ClassifyMissingPen(i, groups) : ClassifyMissingInkSupply(i, groups);
-    CartridgeKey key = SelectTopCartridgeGroup(groups);
+    std::int32_t count = 0;
+    CartridgeKey key = ClassifyEach(
+        snapshot, array, pens ? &AStatusInterpreter::ClassifyMissingPen : &AStatusInterpreter::ClassifyMissingInkSupply,
+        groups, count);
     if (key.state == 0)
         return false;
     std::vector<std::int32_t> const& colours = GetCartridgeGroup(groups, key);
@@ -324,12 +335,11 @@ bool AStatusInterpreter::CheckMissing(char const* array, bool pens, APrinterStat
 
 bool AStatusInterpreter::CheckAll(char const* array, bool pens, APrinterStatusInfo& event)
 {
-    APrinterStatusSnapshot snapshot = GetSnapshot();
-    auto count = static_cast<std::int32_t>(snapshot.GetArraySize(AQVString(array)));
     CartridgeGroupList groups;
-    for (std::int32_t i = 0; i < count; ++i)
-        pens ? ClassifyPen(i, groups) : ClassifyInkSupply(i, groups);
-    CartridgeKey key = SelectTopCartridgeGroup(groups);
+    std::int32_t count = 0;
+    CartridgeKey key =
+        ClassifyEach(GetSnapshot(), array,
+                     pens ? &AStatusInterpreter::ClassifyPen : &AStatusInterpreter::ClassifyInkSupply, groups, count);
     if (key.state == 0)
         return false;
     event = GetCartridgeStatusInfo(key, GetCartridgeGroup(groups, key));

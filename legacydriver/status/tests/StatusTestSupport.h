@@ -5,7 +5,7 @@
 
 #include <legacystatus/ClassicDeviceStateParserFactories.h>
 
-#include <devicestate/IDeviceStateParserFactory.h>
+#include "DeviceStateTestSupport.h"
 
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
@@ -85,19 +85,7 @@ inline std::string ParseFamily(char const* family, char const* status, trvutils:
                                std::string* rest = nullptr)
 {
     classic::RegisterClassicDeviceStateParserFactories();
-    IDeviceStateParserFactory* factory = IDeviceStateParserFactory::Create(trvutils::AQVString(family));
-    auto parser = factory->CreateParser();
-    factory->Release();
-    trvutils::AQVString text(status);
-    std::string message;
-    try {
-        parser->Parse(text, result);
-    } catch (trvutils::AQVException const& e) {
-        message = Message(e);
-    }
-    if (rest)
-        *rest = Text(text.GetCFString());
-    return message;
+    return devicestate_test::ParseFamily(family, status, result, rest);
 }
 
 }  // namespace classic_test

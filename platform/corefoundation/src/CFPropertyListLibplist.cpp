@@ -17,9 +17,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -28,9 +30,25 @@ struct PlistFree {
 };
 using PlistOwner = std::unique_ptr<void, PlistFree>;
 
+// A conversion that keeps why it first failed.
+class Failing {
+ public:
+  const std::string& reason() const { return reason_; }
+
+ protected:
+  // Keeps the first reason; null, for the conversion to answer.
+  std::nullptr_t Fail(const char* why) {
+    if (reason_.empty()) reason_ = why;
+    return nullptr;
+  }
+
+ private:
+  std::string reason_;
+};
+
 // ---- libplist tree -> CF -------------------------------------------------
 
-class Reader {
+class Reader : public Failing {
  public:
   explicit Reader(CFOptionFlags options) : options_(options) {}
 
@@ -97,14 +115,7 @@ class Reader {
     }
   }
 
-  const std::string& reason() const { return reason_; }
-
  private:
-  CFTypeRef Fail(const char* why) {
-    if (reason_.empty()) reason_ = why;
-    return nullptr;
-  }
-
   CFTypeRef Integer(plist_t node) {
     uint64_t u = 0;
     plist_get_uint_val(node, &u);
@@ -173,7 +184,6 @@ class Reader {
   }
 
   const CFOptionFlags options_;
-  std::string reason_;
 };
 
 // ---- CF -> libplist tree -------------------------------------------------
@@ -191,7 +201,7 @@ bool XMLCanCarry(const std::string& utf8) {
   return true;
 }
 
-class Writer {
+class Writer : public Failing {
  public:
   explicit Writer(bool xml) : xml_(xml) {}
 
@@ -216,14 +226,7 @@ class Writer {
     return Fail("value of a type property lists cannot hold");
   }
 
-  const std::string& reason() const { return reason_; }
-
  private:
-  plist_t Fail(const char* why) {
-    if (reason_.empty()) reason_ = why;
-    return nullptr;
-  }
-
   // The UTF-8 text of a string or key; false (with the reason) when the
   // format cannot hold it.
   bool Text(CFStringRef s, std::string* text) {
@@ -301,7 +304,6 @@ class Writer {
   }
 
   const bool xml_;
-  std::string reason_;
 };
 
 // libplist writes a carriage return as it is, and XML readers turn it into
@@ -319,6 +321,20 @@ CFDataRef XMLData(const char* out, uint32_t length) {
   return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
 }
 
+// The CF form of a tree libplist read (and then freed); `malformed` is the
+// reason when it read none.
+CFPropertyListRef ReadTree(plist_t root, CFOptionFlags options, const char* malformed, std::string* reason) {
+  if (root == nullptr) {
+    *reason = malformed;
+    return nullptr;
+  }
+  PlistOwner owner(root);
+  Reader reader(options);
+  CFTypeRef result = reader.Convert(root, 0);
+  if (result == nullptr) *reason = reader.reason();
+  return result;
+}
+
 }  // namespace
 
 CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOptionFlags options, std::string* reason) {
@@ -332,30 +348,14 @@ CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOpt
   }
   plist_t root = nullptr;
   plist_from_xml(text, static_cast<uint32_t>(length), &root);
-  if (root == nullptr) {
-    *reason = "malformed XML property list";
-    return nullptr;
-  }
-  PlistOwner owner(root);
-  Reader reader(options);
-  CFTypeRef result = reader.Convert(root, 0);
-  if (result == nullptr) *reason = reader.reason();
-  return result;
+  return ReadTree(root, options, "malformed XML property list", reason);
 }
 
 CFPropertyListRef __CFBinaryPlistReadComplete(const UInt8* bytes, size_t length, CFOptionFlags options,
                                               std::string* reason) {
   plist_t root = nullptr;
   plist_from_bin(reinterpret_cast<const char*>(bytes), static_cast<uint32_t>(length), &root);
-  if (root == nullptr) {
-    *reason = "malformed binary property list";
-    return nullptr;
-  }
-  PlistOwner owner(root);
-  Reader reader(options);
-  CFTypeRef result = reader.Convert(root, 0);
-  if (result == nullptr) *reason = reader.reason();
-  return result;
+  return ReadTree(root, options, "malformed binary property list", reason);
 }
 
 CFDataRef __CFPropertyListWrite(CFPropertyListRef plist, CFPropertyListFormat format, std::string* reason) {

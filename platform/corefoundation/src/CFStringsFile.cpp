@@ -99,6 +99,15 @@ class Parser {
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return -1;
   }
+  // The control character a backslash and `e` stand for ("\n" a line
+  // feed); 0 for the other escapes.
+  static char16_t ControlEscape(char16_t e) {
+    static constexpr char16_t kControls[][2] = {{u'n', u'\n'}, {u't', u'\t'}, {u'r', u'\r'}, {u'a', u'\a'},
+                                                {u'b', u'\b'}, {u'f', u'\f'}, {u'v', u'\v'}};
+    for (const auto& control : kControls)
+      if (control[0] == e) return control[1];
+    return 0;
+  }
 
   bool Fail(const char* why) {
     reason_ = why;
@@ -184,57 +193,24 @@ class Parser {
       }
       if (p_ >= t_.size()) break;
       char16_t e = t_[p_++];
-      switch (e) {
-        case u'n':
-          out->push_back(u'\n');
-          break;
-        case u't':
-          out->push_back(u'\t');
-          break;
-        case u'r':
-          out->push_back(u'\r');
-          break;
-        case u'a':
-          out->push_back(u'\a');
-          break;
-        case u'b':
-          out->push_back(u'\b');
-          break;
-        case u'f':
-          out->push_back(u'\f');
-          break;
-        case u'v':
-          out->push_back(u'\v');
-          break;
-        case u'U':
-        case u'u': {
-          // Up to four hexadecimal digits: one UTF-16 unit.
-          char16_t unit = 0;
-          int digits = 0;
-          while (digits < 4 && p_ < t_.size() && Hex(t_[p_]) >= 0)
-            unit = char16_t(unit << 4 | Hex(t_[p_++])), ++digits;
-          if (digits == 0) return Fail("\\U without hexadecimal digits");
-          out->push_back(unit);
-          break;
-        }
-        case u'0':
-        case u'1':
-        case u'2':
-        case u'3':
-        case u'4':
-        case u'5':
-        case u'6':
-        case u'7': {
-          // Up to three octal digits.
-          unsigned v = e - u'0';
-          for (int d = 1; d < 3 && p_ < t_.size() && t_[p_] >= u'0' && t_[p_] <= u'7'; ++d)
-            v = v * 8 + (t_[p_++] - u'0');
-          out->push_back(char16_t(v & 0xFF));
-          break;
-        }
-        default:
-          out->push_back(e);
-          break;  // \" \\ \' and any other character stand for themselves
+      if (char16_t const control = ControlEscape(e)) {
+        out->push_back(control);
+      } else if (e == u'U' || e == u'u') {
+        // Up to four hexadecimal digits: one UTF-16 unit.
+        char16_t unit = 0;
+        int digits = 0;
+        while (digits < 4 && p_ < t_.size() && Hex(t_[p_]) >= 0)
+          unit = char16_t(unit << 4 | Hex(t_[p_++])), ++digits;
+        if (digits == 0) return Fail("\\U without hexadecimal digits");
+        out->push_back(unit);
+      } else if (e >= u'0' && e <= u'7') {
+        // Up to three octal digits.
+        unsigned v = e - u'0';
+        for (int d = 1; d < 3 && p_ < t_.size() && t_[p_] >= u'0' && t_[p_] <= u'7'; ++d)
+          v = v * 8 + (t_[p_++] - u'0');
+        out->push_back(char16_t(v & 0xFF));
+      } else {
+        out->push_back(e);  // \" \\ \' and any other character stand for themselves
       }
     }
     if (p_ >= t_.size()) return Fail("unterminated string");

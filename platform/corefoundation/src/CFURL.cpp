@@ -109,6 +109,17 @@ CFStringRef CopyUnescaped(const std::string& escaped) {
 
 const __CFURL* Checked(CFURLRef url) { return __CFURLCast(url); }
 
+// The parts of a URL's absolute authority; false for what is no URL and for
+// a URL without an authority.
+bool AbsoluteAuthority(CFURLRef url, Authority* out) {
+  const __CFURL* u = Checked(url);
+  if (!u) return false;
+  __CFURLParts p = __CFURLAbsoluteParts(u);
+  if (!p.hasAuthority) return false;
+  *out = SplitAuthority(p.authority);
+  return true;
+}
+
 }  // namespace
 
 bool __CFURLIsLegalCharacter(UniChar c) {
@@ -333,39 +344,28 @@ CFStringRef CFURLCopyNetLocation(CFURLRef anURL) {
 }
 
 CFStringRef CFURLCopyHostName(CFURLRef anURL) {
-  const __CFURL* u = Checked(anURL);
-  if (!u) return nullptr;
-  __CFURLParts p = __CFURLAbsoluteParts(u);
-  if (!p.hasAuthority) return nullptr;
-  std::string host = SplitAuthority(p.authority).host;
+  Authority a;
+  if (!AbsoluteAuthority(anURL, &a)) return nullptr;
+  std::string host = a.host;
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   return CopyUnescaped(host);
 }
 
 CFStringRef CFURLCopyUserName(CFURLRef anURL) {
-  const __CFURL* u = Checked(anURL);
-  if (!u) return nullptr;
-  __CFURLParts p = __CFURLAbsoluteParts(u);
-  if (!p.hasAuthority) return nullptr;
-  Authority a = SplitAuthority(p.authority);
+  Authority a;
+  if (!AbsoluteAuthority(anURL, &a)) return nullptr;
   return a.hasUser ? CopyUnescaped(a.user) : nullptr;
 }
 
 CFStringRef CFURLCopyPassword(CFURLRef anURL) {
-  const __CFURL* u = Checked(anURL);
-  if (!u) return nullptr;
-  __CFURLParts p = __CFURLAbsoluteParts(u);
-  if (!p.hasAuthority) return nullptr;
-  Authority a = SplitAuthority(p.authority);
+  Authority a;
+  if (!AbsoluteAuthority(anURL, &a)) return nullptr;
   return a.hasPassword ? CopyUnescaped(a.password) : nullptr;
 }
 
 SInt32 CFURLGetPortNumber(CFURLRef anURL) {
-  const __CFURL* u = Checked(anURL);
-  if (!u) return -1;
-  __CFURLParts p = __CFURLAbsoluteParts(u);
-  if (!p.hasAuthority) return -1;
-  Authority a = SplitAuthority(p.authority);
+  Authority a;
+  if (!AbsoluteAuthority(anURL, &a)) return -1;
   return a.hasPort && !a.port.empty() ? static_cast<SInt32>(std::atol(a.port.c_str())) : -1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CFContainerTestSupport.h"
@@ -586,6 +587,24 @@ TEST(CFPropertyList, StringsFilesInEveryEncoding) {
   ASSERT_NE(bad.error.get(), nullptr);
   Owned<CFStringRef> why(CFErrorCopyDescription(bad.error));
   EXPECT_NE(Text(why).find("line 2"), std::string::npos) << Text(why);
+}
+
+// Each escape of a strings file's quoted text: the control characters,
+// octal (three digits at most) and hexadecimal units, and the characters
+// that stand for themselves.
+TEST(CFPropertyList, StringsFileEscapes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\\n\\t\\r\\a\\b\\f\\v", "\n\t\r\a\b\f\v"},
+      {"\\101\\1012\\7x", "AA2\x07x"},
+      {"\\u00e9\\U41 \\q\\'\\\\", "\xC3\xA9\x41 q'\\"},
+  };
+  for (const auto& [escaped, text] : cases) {
+    ReadResult r = Read(std::string("\"k\" = \"") + escaped + "\";\n");
+    ASSERT_NE(r.plist.get(), nullptr) << escaped << ": " << (r.error ? Describe(r.error) : "");
+    EXPECT_EQ(Text(CFDictionaryGetValue(static_cast<CFDictionaryRef>(r.plist.get()), CFSTR("k"))), text) << escaped;
+  }
+  ReadResult bad = Read("\"k\" = \"\\Uzz\";\n");
+  ASSERT_NE(bad.error.get(), nullptr);
 }
 
 TEST(CFPropertyList, UTF16XMLReads) {

@@ -7,6 +7,7 @@
 #include <CoreFoundation/CFPropertyList.h>
 
 #include "CFHolder.h"
+#include "PMCounted.h"
 
 #include <atomic>
 #include <cmath>
@@ -222,17 +223,9 @@ OSStatus PMTemplateCreate(PMTemplateRef* pmTemplate) {
   return *pmTemplate != nullptr ? kPMNoError : kPMGeneralError;
 }
 
-OSStatus PMTemplateRetain(PMTemplateRef pmTemplate) {
-  if (pmTemplate == nullptr) return kPMInvalidTemplate;
-  pmTemplate->count.fetch_add(1);
-  return kPMNoError;
-}
+OSStatus PMTemplateRetain(PMTemplateRef pmTemplate) { return PMCountedRetain(pmTemplate, kPMInvalidTemplate); }
 
-OSStatus PMTemplateRelease(PMTemplateRef pmTemplate) {
-  if (pmTemplate == nullptr) return kPMInvalidTemplate;
-  if (pmTemplate->count.fetch_sub(1) == 1) delete pmTemplate;
-  return kPMNoError;
-}
+OSStatus PMTemplateRelease(PMTemplateRef pmTemplate) { return PMCountedRelease(pmTemplate, kPMInvalidTemplate); }
 
 OSStatus PMTemplateMakeEntry(PMTemplateRef pmTemplate, CFStringRef key, PMValueType valueType,
                              PMConstraintType constraintType) {

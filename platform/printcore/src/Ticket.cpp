@@ -6,6 +6,7 @@
 #include <CoreFoundation/CFNumber.h>
 
 #include "CFHolder.h"
+#include "PMCounted.h"
 
 #include <atomic>
 #include <cstdint>
@@ -68,6 +69,18 @@ OSStatus GetNumber(PMTicketRef ticket, uint32_t nodeIndex1, uint32_t nodeIndex2,
   return kPMNoError;
 }
 
+// The item's number as a `Whole`; kPMInvalidItem when it does not hold it.
+template <class Whole>
+OSStatus GetWhole(PMTicketRef ticket, uint32_t nodeIndex1, uint32_t nodeIndex2, CFStringRef key, Whole* value) {
+  if (value == nullptr) return kPMInvalidParameter;
+  int64_t number = 0;
+  if (OSStatus const status = GetNumber(ticket, nodeIndex1, nodeIndex2, key, number); status != kPMNoError)
+    return status;
+  if (number < std::numeric_limits<Whole>::min() || number > std::numeric_limits<Whole>::max()) return kPMInvalidItem;
+  *value = static_cast<Whole>(number);
+  return kPMNoError;
+}
+
 }  // namespace
 
 OSStatus PMTicketCreate(CFAllocatorRef, CFStringRef ticketType, PMTicketRef* ticket) {
@@ -78,17 +91,9 @@ OSStatus PMTicketCreate(CFAllocatorRef, CFStringRef ticketType, PMTicketRef* tic
   return *ticket != nullptr ? kPMNoError : kPMGeneralError;
 }
 
-OSStatus PMTicketRetain(PMTicketRef ticket) {
-  if (ticket == nullptr) return kPMInvalidTicket;
-  ticket->count.fetch_add(1);
-  return kPMNoError;
-}
+OSStatus PMTicketRetain(PMTicketRef ticket) { return PMCountedRetain(ticket, kPMInvalidTicket); }
 
-OSStatus PMTicketRelease(PMTicketRef ticket) {
-  if (ticket == nullptr) return kPMInvalidTicket;
-  if (ticket->count.fetch_sub(1) == 1) delete ticket;
-  return kPMNoError;
-}
+OSStatus PMTicketRelease(PMTicketRef ticket) { return PMCountedRelease(ticket, kPMInvalidTicket); }
 
 CFIndex PMTicketGetRetainCount(PMTicketRef ticket) { return ticket != nullptr ? ticket->count.load() : 0; }
 
@@ -169,25 +174,12 @@ OSStatus PMTicketReleaseItem(PMTicketRef ticket, CFStringRef key) {
 
 OSStatus PMTicketGetSInt32(PMTicketRef ticket, uint32_t nodeIndex1, uint32_t nodeIndex2, CFStringRef key,
                            int32_t* value) {
-  if (value == nullptr) return kPMInvalidParameter;
-  int64_t number = 0;
-  if (OSStatus const status = GetNumber(ticket, nodeIndex1, nodeIndex2, key, number); status != kPMNoError)
-    return status;
-  if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
-    return kPMInvalidItem;
-  *value = static_cast<int32_t>(number);
-  return kPMNoError;
+  return GetWhole(ticket, nodeIndex1, nodeIndex2, key, value);
 }
 
 OSStatus PMTicketGetUInt32(PMTicketRef ticket, uint32_t nodeIndex1, uint32_t nodeIndex2, CFStringRef key,
                            uint32_t* value) {
-  if (value == nullptr) return kPMInvalidParameter;
-  int64_t number = 0;
-  if (OSStatus const status = GetNumber(ticket, nodeIndex1, nodeIndex2, key, number); status != kPMNoError)
-    return status;
-  if (number < 0 || number > std::numeric_limits<uint32_t>::max()) return kPMInvalidItem;
-  *value = static_cast<uint32_t>(number);
-  return kPMNoError;
+  return GetWhole(ticket, nodeIndex1, nodeIndex2, key, value);
 }
 
 namespace {

@@ -57,23 +57,48 @@ void AddForName(std::string const& name, std::string const& ruleText, std::size_
     ++index;
 }
 
+// Empties `rules`; the parser's data of the setting. Raises
+// AQVBadParameterException without a parser.
+AJobSettingsParser::SettingData const& StartRules(AJSRule::RuleMap& rules, AJobSettingsParser* parser,
+                                                  trvutils::ISetting* setting)
+{
+    rules.clear();
+    if (parser == nullptr)
+        throw trvutils::AQVBadParameterException("No parser passed to the rule lists of AJSRule");
+    return parser->GetSettingData(setting);
+}
+
+// Where the next statement starts at or after `position` and where its first
+// token ends; false when only blanks and comments are left.
+bool NextStatement(std::string const& text, std::size_t position, std::size_t& start, std::size_t& tokenEnd)
+{
+    if (position >= text.size())
+        return false;
+    long const found = AJSRule::SkipWhitespaceAndComments(text, position);
+    if (found < 0)
+        return false;
+    start = static_cast<std::size_t>(found);
+    tokenEnd = static_cast<std::size_t>(AJSRule::FindTokenEnd(text, start));
+    return true;
+}
+
+// The '.' that ends the rule text starting at `offset`.
+std::size_t RuleEnd(std::string const& text, std::size_t offset)
+{
+    std::size_t const dot = text.find('.', offset);
+    if (dot == std::string::npos)
+        throw ParseException("Expected '.'", text.size());
+    return dot;
+}
+
 }  // namespace
 
 void AJSRule::ParseValueListRules(std::string const& text, RuleMap& rules, AJobSettingsParser* parser,
                                   trvutils::ISetting* setting)
 {
-    rules.clear();
-    if (parser == nullptr)
-        throw trvutils::AQVBadParameterException("No parser passed to the rule lists of AJSRule");
-    AJobSettingsParser::SettingData const& data = parser->GetSettingData(setting);
-    std::size_t index = 1;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        long start = SkipWhitespaceAndComments(text, position);
-        if (start < 0)
-            break;
-        std::size_t const wordStart = static_cast<std::size_t>(start);
-        std::size_t const wordEnd = static_cast<std::size_t>(FindTokenEnd(text, wordStart));
+    AJobSettingsParser::SettingData const& data = StartRules(rules, parser, setting);
+    std::size_t index = 1, position = 0;  // the next rule's number, where the next statement may start
+    for (std::size_t wordStart = 0, wordEnd = 0; NextStatement(text, position, wordStart, wordEnd);) {
         std::size_t const colon = text.find(':', wordStart);
         if (colon == std::string::npos || colon >= wordEnd)
             throw ParseException("Expected ':'", wordEnd);
@@ -82,9 +107,7 @@ void AJSRule::ParseValueListRules(std::string const& text, RuleMap& rules, AJobS
         if (ruleStart < 0)
             return;
         std::size_t const ruleOffset = static_cast<std::size_t>(ruleStart);
-        std::size_t const dot = text.find('.', ruleOffset);
-        if (dot == std::string::npos)
-            throw ParseException("Expected '.'", text.size());
+        std::size_t const dot = RuleEnd(text, ruleOffset);
         std::string const ruleText = text.substr(ruleOffset, dot - ruleOffset);
 
         std::string const names = text.substr(wordStart, colon - wordStart);
@@ -104,18 +127,9 @@ void AJSRule::ParseValueListRules(std::string const& text, RuleMap& rules, AJobS
 void AJSRule::ParseConditionalRules(std::string const& text, RuleMap& rules, AJobSettingsParser* parser,
                                     trvutils::ISetting* setting)
 {
-    rules.clear();
-    if (parser == nullptr)
-        throw trvutils::AQVBadParameterException("No parser passed to the rule lists of AJSRule");
-    AJobSettingsParser::SettingData const& data = parser->GetSettingData(setting);
-    std::size_t index = 1;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        long start = SkipWhitespaceAndComments(text, position);
-        if (start < 0)
-            break;
-        std::size_t const nameStart = static_cast<std::size_t>(start);
-        std::size_t const nameEnd = static_cast<std::size_t>(FindTokenEnd(text, nameStart));
+    AJobSettingsParser::SettingData const& data = StartRules(rules, parser, setting);
+    std::size_t index = 1, position = 0;  // the next rule's number, where the next statement may start
+    for (std::size_t nameStart = 0, nameEnd = 0; NextStatement(text, position, nameStart, nameEnd);) {
         std::string const name = text.substr(nameStart, nameEnd - nameStart);
         if (name.back() == ':')
             throw ParseException("Unexpected ':' - the <single-valid-value> and <default-value> tags do not "
@@ -139,9 +153,7 @@ void AJSRule::ParseConditionalRules(std::string const& text, RuleMap& rules, AJo
                                  "or 'valuename otherwise.')",
                                  text.size());
         std::size_t const ruleOffset = static_cast<std::size_t>(ruleStart);
-        std::size_t const dot = text.find('.', ruleOffset);
-        if (dot == std::string::npos)
-            throw ParseException("Expected '.'", text.size());
+        std::size_t const dot = RuleEnd(text, ruleOffset);
         std::string const ruleText = text.substr(ruleOffset, dot - ruleOffset);
         position = dot + 1;
         if (keyword == "otherwise" && !ruleText.empty())

@@ -58,6 +58,10 @@ public:
     std::uint64_t GetBitsPerPixel() const { return bitsPerPixel_; }
     std::uint64_t GetRowBytes() const { return rowBytes_; }
     std::uint64_t GetBitOffset() const { return bitOffset_; }
+    // The bits of each channel of a band of three or four channels (RGB and
+    // a fourth) starting on a byte, when they are 8 or 16; 0 for any other
+    // band and for an empty one.
+    std::uint64_t GetColorChannelBits() const;
     std::int32_t GetPosition() const { return position_; }
     void SetPosition(std::int32_t position) { position_ = position; }
     float GetProgress() const { return progress_; }

@@ -6,8 +6,9 @@
 #include <testsupport/RasterStream.h>
 #include <testsupport/TempFolder.h>
 
+#include "../support/Gamma18Profile.h"
+
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <cstring>
 #include <span>
@@ -16,20 +17,11 @@
 
 namespace {
 
-// An RGB profile unlike sRGB (gamma 1.8), so that the conversion changes
-// the pixels.
+// An RGB profile unlike sRGB, so that the conversion changes the pixels.
 std::string Gamma18Profile(const testsupport::TempFolder& folder)
 {
     const std::string path = folder / "gamma-1.8.icc";
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    EXPECT_TRUE(profile != nullptr && cmsSaveProfileToFile(profile, path.c_str()));
-    cmsCloseProfile(profile);
-    cmsFreeToneCurve(curve);
+    EXPECT_TRUE(raster_test::WriteGamma18Profile(path.c_str()));
     return path;
 }
 

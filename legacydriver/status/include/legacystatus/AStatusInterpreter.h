@@ -117,6 +117,15 @@ protected:
     std::int32_t ReadField(char const* array, std::int32_t index, char const* field);
 
 private:
+    // The cartridge at `index` of `array` when it has no identifier: into
+    // its type's not-installed group under `colour`.
+    bool ClassifyMissing(char const* array, char const* idField, char const* typeField, std::int32_t index,
+                         std::int32_t colour, CartridgeGroupList& groups);
+    using Classifier = bool (AStatusInterpreter::*)(std::int32_t, CartridgeGroupList&);
+    // Classifies every cartridge of `array` into `groups`: the most severe
+    // group's key, and in `count` how many cartridges there are.
+    CartridgeKey ClassifyEach(APrinterStatusSnapshot const& snapshot, char const* array, Classifier classify,
+                              CartridgeGroupList& groups, std::int32_t& count);
     bool CheckMissing(char const* array, bool pens, APrinterStatusInfo& event);
     bool CheckAll(char const* array, bool pens, APrinterStatusInfo& event);
 };
