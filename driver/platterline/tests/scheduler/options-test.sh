@@ -34,7 +34,9 @@ export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
 # entry per page) | the texts the job's log must hold ("|"-separated).
 # The profile a job's media or choice picks is checked on the test patch's
 # jobs: a page the patch fills whole shows stray ink as well as the label
-# does, and one job of those options serves both checks.
+# does, and one job of those options serves both checks. The profile of
+# each media type at each quality with the label, the options alone, is
+# print-matrix-test.sh's.
 # A page's colour is probed 30 mm right of the disc's centre, in the ring.
 # A job's raster goes through its media's profile, or the one chosen by
 # hand, at both qualities: the best quality's too, asked of the rasterizer
@@ -72,9 +74,7 @@ cases=(
   "custom-negative||lp -o TRVClippingDiameters=Custom.-10|label.pdf|--disc 120 --ring 15 118|(-1.0 mm) is below the least the printer offers (15.0 mm): 15.0 mm is used"
   "custom-ipp-overflow||ipp {inner=-5 outer=99999999999}|label.pdf|--disc 120 --ring 15 120|(9999999999.9 mm) is above the most the printer offers (120.0 mm): 120.0 mm is used"
   "custom-inner-below||ipp {inner=100 outer=1000}|label.pdf|--disc 120 --ring 15 100|is below the least the printer offers (15.0 mm)"
-  "profile-water-normal||lp -o MediaType=disc-water-resistant|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "profile-unknown-normal||lp -o TRVICCProfileId2=zzz|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
-  "profile-glossy-best||lp -o MediaType=disc-glossy -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
   "patch-matte||lp -o MediaType=disc-matte|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "patch-glossy||lp -o TRVICCProfileId2=c|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
   "custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal"
