@@ -24,21 +24,6 @@ lanes=(optA optB)
 for q in "${lanes[@]}"; do
   add_disc_queue "$q" "$out/$q.prn"
 done
-add_disc_queue opt80 "$out/opt80.prn"
-lpadmin -p opt80 -o PageSize=Disc80mm || fail "lpadmin -o PageSize=Disc80mm"
-# A queue that prints grey unless a job asks for colour, by the system's
-# switch.
-add_disc_queue optmono "$out/optmono.prn"
-lpadmin -p optmono -o print-color-mode-default=monochrome || fail "lpadmin -o print-color-mode-default=monochrome"
-# A queue whose printer holds the tri-colour cartridge only.
-add_disc_queue optcmy "$out/optcmy.prn"
-lpadmin -p optcmy -o QVPenConfig=color-only || fail "lpadmin -o QVPenConfig=color-only"
-# A queue whose glossy profile is a test profile of gamma 1.8: the shipped
-# two have the same colours, so the patch cases need one that differs.
-"$profile_patch" --gamma 1.8 "$out/gamma18.icc" && chmod 0644 "$out/gamma18.icc" || fail "cannot write a test profile"
-sed "s|\"[^\"]*/QuenbyDiscGlossy.icc\"|\"$out/gamma18.icc\"|" "$root/etc/ppd/optA.ppd" >"$out/optg18.ppd"
-grep -q "gamma18.icc" "$out/optg18.ppd" || fail "no glossy profile in the queue's PPD"
-add_disc_queue optg18 "$out/optg18.prn" "$out/optg18.ppd"
 port=${CUPS_SERVER##*:}
 export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
 
@@ -46,7 +31,12 @@ export TRV_CUPSD_URI=ipp://127.0.0.1:$port/printers/optA
 # OPTIONS", "lp1 OPTION" for one option whose value holds spaces, "ipp
 # DIAMETERS" for the ring as a text value over IPP) | file |
 # what each page must show (probe-disc.py arguments; one ";"-separated
-# entry per page) | a text the job's log must hold.
+# entry per page) | the texts the job's log must hold ("|"-separated).
+# The profile a job's media or choice picks is checked on the test patch's
+# jobs: a page the patch fills whole shows stray ink as well as the label
+# does, and one job of those options serves both checks. The profile of
+# each media type at each quality with the label, the options alone, is
+# print-matrix-test.sh's.
 # A page's colour is probed 30 mm right of the disc's centre, in the ring.
 # A job's raster goes through its media's profile, or the one chosen by
 # hand, at both qualities: the best quality's too, asked of the rasterizer
@@ -84,17 +74,12 @@ cases=(
   "custom-negative||lp -o TRVClippingDiameters=Custom.-10|label.pdf|--disc 120 --ring 15 118|(-1.0 mm) is below the least the printer offers (15.0 mm): 15.0 mm is used"
   "custom-ipp-overflow||ipp {inner=-5 outer=99999999999}|label.pdf|--disc 120 --ring 15 120|(9999999999.9 mm) is above the most the printer offers (120.0 mm): 120.0 mm is used"
   "custom-inner-below||ipp {inner=100 outer=1000}|label.pdf|--disc 120 --ring 15 100|is below the least the printer offers (15.0 mm)"
-  "profile-matte-normal||lp -o MediaType=disc-matte|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
-  "profile-water-normal||lp -o MediaType=disc-water-resistant|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
-  "profile-chosen-normal||lp -o TRVICCProfileId2=c|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
   "profile-unknown-normal||lp -o TRVICCProfileId2=zzz|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
-  "profile-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
-  "profile-glossy-best||lp -o MediaType=disc-glossy -o OutputMode=best|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
   "patch-matte||lp -o MediaType=disc-matte|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "patch-glossy||lp -o TRVICCProfileId2=c|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscGlossy.icc"
   "custom-equal||ipp {inner=600 outer=600}|label.pdf|--disc 120 --ring 24 118|are equal"
   "patch-gamma18-normal|optg18|lp -o TRVICCProfileId2=c|patch.pdf|--disc 120|Colours through the profile $out/gamma18.icc"
-  "patch-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|patch.pdf|--disc 120|Colours through the profile $icc/QuenbyDiscMatte.icc"
+  "patch-matte-best||lp -o MediaType=disc-matte -o OutputMode=best|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc|Colours through the profile $icc/QuenbyDiscMatte.icc"
   "patch-gamma18-best|optg18|lp -o TRVICCProfileId2=c -o OutputMode=best|patch.pdf|--disc 120|Colours through the profile $out/gamma18.icc"
 )
 
@@ -123,6 +108,38 @@ for i in "${!cases[@]}"; do
 done
 [ ${#selected[@]} -gt 0 ] || { echo "FAIL: no case in the group \"$group\""; exit 1; }
 
+# The other queues, each made only when a case of this run prints to it
+# (making a queue of the driver's PPD runs the driver).
+add_case_queue() {  # name
+  case $1 in
+    opt80)  # prints the small disc unless a job asks for another
+      add_disc_queue opt80 "$out/opt80.prn"
+      lpadmin -p opt80 -o PageSize=Disc80mm || fail "lpadmin -o PageSize=Disc80mm" ;;
+    optmono)  # prints grey unless a job asks for colour, by the system's switch
+      add_disc_queue optmono "$out/optmono.prn"
+      lpadmin -p optmono -o print-color-mode-default=monochrome ||
+        fail "lpadmin -o print-color-mode-default=monochrome" ;;
+    optcmy)  # its printer holds the tri-colour cartridge only
+      add_disc_queue optcmy "$out/optcmy.prn"
+      lpadmin -p optcmy -o QVPenConfig=color-only || fail "lpadmin -o QVPenConfig=color-only" ;;
+    optg18)
+      # Its glossy profile is a test profile of gamma 1.8: the shipped two
+      # have the same colours, so the patch cases need one that differs.
+      "$profile_patch" --gamma 1.8 "$out/gamma18.icc" && chmod 0644 "$out/gamma18.icc" || fail "cannot write a test profile"
+      sed "s|\"[^\"]*/QuenbyDiscGlossy.icc\"|\"$out/gamma18.icc\"|" "$root/etc/ppd/optA.ppd" >"$out/optg18.ppd"
+      grep -q "gamma18.icc" "$out/optg18.ppd" || fail "no glossy profile in the queue's PPD"
+      add_disc_queue optg18 "$out/optg18.prn" "$out/optg18.ppd" ;;
+    *) fail "no queue \"$1\" to make" ;;
+  esac
+}
+declare -A made
+for i in "${selected[@]}"; do
+  IFS='|' read -r _ queue _ <<<"${cases[$i]}"
+  [ -n "$queue" ] && [ -z "${made[$queue]:-}" ] || continue
+  add_case_queue "$queue"
+  made[$queue]=1
+done
+
 submit() {  # queue, how, file: prints the job id
   local queue=$1 how=$2 file=$out/$3
   if [[ $how == lp1\ * ]]; then
@@ -146,7 +163,7 @@ check() {  # case index, job id
   local name queue how file pages expect
   IFS='|' read -r name queue how file pages expect <<<"${cases[$1]}"
   local id=$2 rec=$out/$name.prn listing=$out/$name.txt
-  local errors
+  local errors text texts
   errors=$(job_errors "$id")
   if [ -n "$errors" ]; then
     echo "FAIL: $name: errors in the log of job $id: $(head -3 <<<"$errors")"
@@ -156,11 +173,13 @@ check() {  # case index, job id
   # reader early, and pipefail would count its broken pipe as no match.
   local lines
   lines=$(grep -a "\[Job $id\]" "$log")
-  if [ -n "$expect" ] && ! grep -qF -- "$expect" <<<"$lines"; then
-    echo "FAIL: $name: the log of job $id does not say \"$expect\""
+  IFS='|' read -ra texts <<<"$expect"
+  for text in ${texts[@]+"${texts[@]}"}; do
+    grep -qF -- "$text" <<<"$lines" && continue
+    echo "FAIL: $name: the log of job $id does not say \"$text\""
     grep -i "icc\|color manager\|argv\[5\]\|PPD" <<<"$lines" | head -8
     return 1
-  fi
+  done
   "$trv_pcl" --png "$out/$name" "$rec" >"$listing" 2>&1 || { echo "FAIL: $name: trv-pcl: $(tail -3 "$listing")"; return 1; }
   local want d n=0 bad=0
   IFS=';' read -ra want <<<"$pages"

@@ -128,9 +128,11 @@ lpadmin -p disc -v "$(series_device_uri "$scheduler_tests/cover-series.txt" "$ro
   { echo "FAIL: lpadmin -v"; exit 1; }
 id=$(lp -d disc "$input" | job_id)
 [ -n "$id" ] || { echo "FAIL: lp gave no job id"; exit 1; }
-for _ in $(seq 300); do
+# Asked every half second: the cover shows for some 8 s, and each look
+# starts two programs.
+for _ in $(seq 60); do
   printer_says "$cover" && break
-  sleep 0.1
+  sleep 0.5
 done
 printer_says "$cover" || fail "cover: lpstat -l -p did not show it: $(lpstat -l -p disc 2>&1 | head -2 | tr '\n' ' ')"
 state=$(wait_state "$id" "$job_ended") || fail "cover: job $id did not end: $state"
