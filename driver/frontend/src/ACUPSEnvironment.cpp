@@ -145,6 +145,8 @@ void ACUPSEnvironment::Swap(ACUPSEnvironment& other) noexcept
 {
     std::swap(encoding_, other.encoding_);
     std::swap(ppd_, other.ppd_);
+    ppdText_.swap(other.ppdText_);
+    std::swap(ppdFromFile_, other.ppdFromFile_);
     language_.Swap(other.language_);
     masterPPDPath_.Swap(other.masterPPDPath_);
     serverRoot_.Swap(other.serverRoot_);
@@ -224,18 +226,14 @@ void ACUPSEnvironment::Validate() const
     }
 }
 
-void ACUPSEnvironment::PPDCloser::operator()(ppd_file_t* ppd) const
-{
-    ppdClose(ppd);
-}
-
 ppd_file_t* ACUPSEnvironment::GetPPD()
 {
     if (ppd_)
         return ppd_.get();
     // The scheduler names the queue's PPD in the filter environment: read
     // there, it costs no request. A copy is asked of the scheduler only when
-    // that file cannot be read.
+    // that file cannot be read. The file's bytes are kept for the job's copy
+    // of it, so that the file is read once.
     if (!masterPPDPath_.IsEmpty()) {
         std::string named;
         try {
@@ -243,9 +241,12 @@ ppd_file_t* ACUPSEnvironment::GetPPD()
         } catch (std::exception const&) {
         }
         if (!named.empty())
-            ppd_.reset(ppdOpenFile(named.c_str()));
-        if (ppd_)
+            ppd_ = ReadPPDFile(named, ppdText_);
+        if (ppd_) {
+            ppdFromFile_ = true;
             return ppd_.get();
+        }
+        ppdText_.clear();
     }
     std::string const queue = queueName_.GetUTF8String();
     char const* file = cupsGetPPD(queue.c_str());

@@ -144,10 +144,17 @@ TEST_F(FilterEnvironment, PPDIsReadFromTheFileTheSchedulerNames)
     ::setenv("CUPS_SERVER", "/nonexistent/trv-no-scheduler.sock", 1);
     ::setenv("PPD", path, 1);
     ACUPSEnvironment named;
+    EXPECT_EQ(named.GetPPDFileText(), nullptr) << "nothing read before the PPD is asked for";
     ppd_file_t* const file = named.GetPPD();
     ASSERT_NE(file, nullptr);
     EXPECT_STREQ(file->nickname, "Named queue");
     EXPECT_EQ(::access(path, F_OK), 0) << "the queue's own PPD is kept";
+    // The bytes it was read from stay with it (the job's copy is made of
+    // them without reading the file again); a copy of the record starts
+    // without either.
+    ASSERT_NE(named.GetPPDFileText(), nullptr);
+    EXPECT_EQ(*named.GetPPDFileText(), ppd);
+    EXPECT_EQ(ACUPSEnvironment(named).GetPPDFileText(), nullptr);
     ::unlink(path);
     ::setenv("PPD", path, 1);
     EXPECT_THROW(ACUPSEnvironment().GetPPD(), trvutils::AQVNotFoundException);

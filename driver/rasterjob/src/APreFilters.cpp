@@ -8,20 +8,17 @@
 #include <frontend/ACUPSEnvironment.h>
 #include <frontend/ACUPSLogStream.h>
 #include <frontend/ACupsOptions.h>
+#include <frontend/PPDFile.h>
 
 #include <cups/cups.h>
-#include <cups/file.h>
 #include <cups/ppd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <memory>
 #include <strings.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 #ifndef TRV_IMAGER_PROGRAM
 #define TRV_IMAGER_PROGRAM "/opt/Printers/Varnholt/cups/filters/pdftopdf.filter/Contents/MacOS/pdftopdf"
@@ -42,56 +39,6 @@ std::string ChosenProfile(ppd_file_t* ppd, char const* value)
     ppd_option_t* const option = ppdFindOption(ppd, kProfileOption);
     ppd_choice_t* const choice = option != nullptr ? ppdFindChoice(option, value) : nullptr;
     return choice != nullptr ? choice->choice : "";
-}
-
-// The queue's PPD, opened once for the job: its text for the job's copy
-// (empty when the file is larger than a PPD can be) and libcups's reading of
-// the same open file.
-struct QueuePPD {
-    std::string text;
-    std::unique_ptr<ppd_file_t, void (*)(ppd_file_t*)> ppd{nullptr, [](ppd_file_t* p) { ppdClose(p); }};
-};
-
-QueuePPD ReadQueuePPD(std::string const& path)
-{
-    // A PPD is far smaller; a larger file is left to the program as it is.
-    constexpr std::size_t kMaxPPDBytes = 16 << 20;
-    QueuePPD queue;
-    if (path.empty())
-        return queue;
-    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return queue;
-    // Read in pieces: the text grows only as large as the file (up to one
-    // piece past the bound), not to the bound for every job.
-    std::string text;
-    char piece[64 << 10];
-    for (;;) {
-        ssize_t const got = ::read(fd, piece, sizeof piece);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            if (got < 0)
-                text.clear();
-            break;
-        }
-        text.append(piece, static_cast<std::size_t>(got));
-        if (text.size() > kMaxPPDBytes) {
-            text.clear();
-            break;
-        }
-    }
-    queue.text = std::move(text);
-    // libcups reads the same file from its start.
-    cups_file_t* const file = ::lseek(fd, 0, SEEK_SET) == 0 ? cupsFileOpenFd(fd, "r") : nullptr;
-    if (file == nullptr) {
-        ::close(fd);
-        queue.ppd.reset(ppdOpenFile(path.c_str()));
-        return queue;
-    }
-    queue.ppd.reset(ppdOpen2(file));
-    cupsFileClose(file);
-    return queue;
 }
 
 }  // namespace
@@ -144,8 +91,13 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
 {
     ACupsOptions& options = GetJob().GetOptions();
     std::string const master = GetEnvironment().GetMasterPPDPath().GetUTF8String();
-    QueuePPD const queue = ReadQueuePPD(master);
-    ppd_file_t* const ppd = queue.ppd.get();
+    // The queue's PPD as the job read it from this file, else read here.
+    ACUPSEnvironment& job = ACUPSEnvironment::Instance();
+    std::string const* const read =
+        job.GetMasterPPDPath() == GetEnvironment().GetMasterPPDPath() ? job.GetPPDFileText() : nullptr;
+    std::string text;
+    PPDHandle own = read == nullptr ? ReadPPDFile(master, text) : nullptr;
+    ppd_file_t* const ppd = read != nullptr ? job.GetPPD() : own.get();
     // A profile the user chose in the queue's profile option wins over the
     // one the media type brings.
     std::string const chosen = ChosenProfile(ppd, options.Get(kProfileOption));
@@ -157,7 +109,7 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
     if (!chosen.empty() && options.Get(kProfileOption) != nullptr)
         options.Set(kProfileOption, chosen.c_str());
     HoldDiameters(ppd);
-    WriteJobPPD(master, queue.text);
+    WriteJobPPD(master, read != nullptr ? *read : text);
     return true;
 }
 

@@ -7,12 +7,14 @@
 #define FRONTEND_ACUPSENVIRONMENT_H
 
 #include <frontend/AStringArray.h>
+#include <frontend/PPDFile.h>
 
 #include <trvutils/AQVString.h>
 
 #include <cups/ppd.h>
 
 #include <memory>
+#include <string>
 
 class ACUPSEnvironment {
 public:
@@ -21,7 +23,8 @@ public:
 
     // A record loaded from the process environment as it is now.
     ACUPSEnvironment();
-    // Copies every field but the PPD handle, which starts closed.
+    // Copies every field but the PPD handle, which starts closed (with its
+    // file's bytes).
     ACUPSEnvironment(ACUPSEnvironment const& other);
     ACUPSEnvironment& operator=(ACUPSEnvironment other) noexcept;
     ~ACUPSEnvironment();
@@ -74,6 +77,11 @@ public:
     // one; AQVNotFoundException saying why when neither gives one (unknown queue, no scheduler, no room for it) or
     // it is no PPD.
     ppd_file_t* GetPPD();
+    // The bytes of the file "PPD" names, as GetPPD read them with the PPD
+    // it gives: null when GetPPD has not read that file (not called yet, or
+    // the PPD came from the scheduler); empty when the file is larger than a
+    // PPD can be.
+    std::string const* GetPPDFileText() const { return ppdFromFile_ ? &ppdText_ : nullptr; }
 
     // The 16 filter variables as NAME=value in their fixed order, then (when
     // asked) the further variables that are set. Validates first.
@@ -86,14 +94,12 @@ public:
     static unsigned short ParseCUPSVersion(trvutils::AQVString const& software);
 
 private:
-    struct PPDCloser {
-        void operator()(ppd_file_t* ppd) const;
-    };
-
     trvutils::AQVString Read(char const* name) const;
 
     unsigned int encoding_;
-    std::unique_ptr<ppd_file_t, PPDCloser> ppd_;
+    PPDHandle ppd_;
+    std::string ppdText_;
+    bool ppdFromFile_ = false;
     trvutils::AQVString language_;
     trvutils::AQVString masterPPDPath_;
     trvutils::AQVString serverRoot_;
