@@ -116,14 +116,14 @@ sleep 1
 shot utility-disc-read.png
 grep -a -q 'INQUIRE DISCDIAMETERS' "$out/utility-record.prn" || { echo "FAIL: the utility did not read the printer"; exit 1; }
 # The outer diameter, then the top offset, typed into their fields.
-xdotool mousemove --window "$window" ${TRV_DEMO_OUTER_FIELD:-723 224} click --repeat 3 1
+xdotool mousemove --window "$window" ${TRV_DEMO_OUTER_FIELD:-723 244} click --repeat 3 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 80 1100
-xdotool mousemove --window "$window" ${TRV_DEMO_TOP_FIELD:-723 120} click --repeat 3 1
+xdotool mousemove --window "$window" ${TRV_DEMO_TOP_FIELD:-723 139} click --repeat 3 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 80 5
 sleep 0.3
-xdotool mousemove --window "$window" ${TRV_DEMO_APPLY:-746 533} click 1
+xdotool mousemove --window "$window" ${TRV_DEMO_APPLY:-746 552} click 1
 # The stores, then the read back: the time from the last store's request
 # to the next inquiry (the store's answer takes its second, then the task
 # waits half a second).
