@@ -15,34 +15,17 @@
 #   demo-disc-task.sh BUILD-DIR OUT-FOLDER
 # Needs Xvfb, twm, xdotool, xwininfo and xwd.
 set -euo pipefail
-scripts=$(cd "$(dirname "$0")" && pwd)
-tree=$(cd "$scripts/.." && pwd)
-[ $# -eq 2 ] || { echo "usage: demo-disc-task.sh BUILD-DIR OUT-FOLDER" >&2; exit 2; }
-build=$(cd "$1" && pwd)
-mkdir -p "$2"
-out=$(cd "$2" && pwd)
-for program in testsupport/trv-disc-printer-sim apps/disc-task/trv-disc-task-demo apps/tools/BrisvoldLauncher \
-  apps/qv-utility/qv-utility "apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" \
-  Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice; do
-  [ -x "$build/$program" ] || { echo "demo-disc-task: build $program first" >&2; exit 2; }
-done
-for tool in Xvfb twm xdotool xwininfo xwd; do
-  command -v "$tool" >/dev/null || { echo "demo-disc-task: $tool missing (scripts/setup-deps.sh)" >&2; exit 2; }
-done
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=demo-lib.sh
+source "$here/demo-lib.sh"
 
-work=$(mktemp -d /tmp/trv-demo-disc-task.XXXXXX)
-xvfb_pid=""
-sim_pid=""
-task_pid=""
-wm_pid=""
-utility_pid=""
-cleanup() {
-  for pid in "$utility_pid" "$task_pid" "$sim_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+demo_arguments OUT-FOLDER "$@"
+demo_need_programs "$build"/{testsupport/trv-disc-printer-sim,apps/disc-task/trv-disc-task-demo} \
+  "$build"/{apps/tools/BrisvoldLauncher,apps/qv-utility/qv-utility} \
+  "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" \
+  "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice"
+demo_need_tools Xvfb twm xdotool xwininfo xwd
+demo_work
 
 cat > "$work/printer.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
@@ -53,35 +36,19 @@ cat > "$work/printer.plist" <<PLIST
 <key>data-channel</key><dict><key>record</key><string>$out/printer-record.prn</string></dict>
 </dict></plist>
 PLIST
-"$build/testsupport/trv-disc-printer-sim" "$work/printer.plist" >"$work/sim.out" &
-sim_pid=$!
-for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
-uri=$(head -1 "$work/sim.out")
-[ -n "$uri" ] || { echo "FAIL: the simulated printer did not start"; exit 1; }
+demo_simulator "$work/printer.plist"
 
-unset QT_QPA_PLATFORM
-# An ASan build: the system libraries' own leaks (fontconfig, D-Bus) are
-# not the programs', and the X keyboard library reads strings past their
-# end as strict string checks count it.
-export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
+demo_display_programs
+# The X keyboard library reads strings past their end as strict string
+# checks count it.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-# A display no other X server holds (other demonstrations may run beside).
-for _ in $(seq 20); do
-  number=$((200 + RANDOM % 300))
-  [ -e "/tmp/.X$number-lock" ] && continue
-  Xvfb ":$number" -screen 0 1024x640x24 -nolisten tcp 2>"$work/xvfb.err" &
-  xvfb_pid=$!
-  export DISPLAY=:$number
-  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-  kill -0 "$xvfb_pid" 2>/dev/null && break
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { echo "FAIL: no X server: $(cat "$work/xvfb.err")"; exit 1; }
-shot() { xwd -root -display "$DISPLAY" | python3 "$scripts/xwd-to-png.py" "$out/$1"; }
+demo_xvfb 1024x640
+shot() { demo_shot "$out/$1"; }
 
 "$build/apps/disc-task/trv-disc-task-demo" --answer-delay 1000 "$uri" "$tree/data/Utility/ModelConfigurations.plist" \
   2>"$work/task.err" &
 task_pid=$!
+demo_track "$task_pid"
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Disc Printing$' | head -1) || true
 [ -n "$window" ] || { echo "FAIL: no task window: $(head -c 3000 "$work/task.err")"; exit 1; }
 xdotool windowmove "$window" 20 20
@@ -113,48 +80,25 @@ echo
 grep -a -q '@PJL SET DISCOUTER=1100' "$out/printer-record.prn" || { echo "FAIL: the outer diameter was not stored"; exit 1; }
 grep -a -q '@PJL SET DISCTOP=47' "$out/printer-record.prn" || { echo "FAIL: the top offset was not stored as 47/2400 inch"; exit 1; }
 [ "$(grep -a -c 'INQUIRE DISCDIAMETERS' "$out/printer-record.prn")" -ge 3 ] || { echo "FAIL: no read back"; exit 1; }
-kill "$task_pid" 2>/dev/null || true
-wait "$task_pid" 2>/dev/null || true
-task_pid=""
-kill "$sim_pid" 2>/dev/null || true
-wait "$sim_pid" 2>/dev/null || true
-sim_pid=""
+demo_stop "$task_pid"
+demo_stop "$simulator_pid"
 
 # The same in QV Utility: an applications folder as installed (the
 # launcher, the utility with its controllers schema and model
 # configurations, the "TRVPU Plugins" beside them with the task's bundle);
 # this time the simulated printer holds each settings answer back a second.
 sed "s|$out/printer-record.prn|$out/utility-record.prn|" "$work/printer.plist" > "$work/utility-printer.plist"
-"$build/testsupport/trv-disc-printer-sim" --answer-delay 400 "$work/utility-printer.plist" >"$work/sim2.out" &
-sim_pid=$!
-for _ in $(seq 50); do [ -s "$work/sim2.out" ] && break; sleep 0.1; done
-uri=$(head -1 "$work/sim2.out")
-[ -n "$uri" ] || { echo "FAIL: the simulated printer did not start again"; exit 1; }
+demo_simulator "$work/utility-printer.plist" --answer-delay 400
 apps=$work/Applications
-bundle="$apps/QV Utility.app/Contents"
-mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$bundle/MacOS" "$bundle/Resources"
-cp "$build/apps/tools/BrisvoldLauncher" "$apps/BrisvoldLauncher.app/Contents/MacOS/"
-cp "$build/apps/qv-utility/qv-utility" "$bundle/MacOS/QV Utility"
-cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$tree/data/Utility/ModelConfigurations.plist" \
-  "$bundle/Resources/"
-cp -r "$tree/data/Utility/TRVPU Plugins" "$apps/"
+demo_utility_bundle "$apps" '<key>CoreCompatibility</key><string>KLDCore-1</string>'
 cp -r "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin" "$apps/TRVPU Plugins/"
-cat > "$bundle/Info.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.QVUtility</string><key>CFBundleExecutable</key><string>QV Utility</string><key>CFBundleName</key><string>QV Utility</string><key>CoreCompatibility</key><string>KLDCore-1</string></dict></plist>
-PLIST
-mkdir -m 0700 "$work/runtime"
-mkdir -p "$work/home"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
-# A window manager draws the title bars; windows stand where they ask to.
-printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' > "$work/twmrc"
-twm -display "$DISPLAY" -f "$work/twmrc" 2>/dev/null &
-wm_pid=$!
-sleep 1
-"$apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher" -uri "$uri"
+demo_session
+demo_window_manager
+"$launcher" -uri "$uri"
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${uri}$" | head -1) || true
 [ -n "$window" ] || { echo "FAIL: no utility window"; exit 1; }
 utility_pid=$(xdotool getwindowpid "$window")
+demo_track "$utility_pid"
 xdotool windowmove "$window" 0 0
 # The task opens at once and reads the printer as it becomes ready: the
 # progress sheet stands over the window while the answers come.
@@ -172,14 +116,14 @@ sleep 1
 shot utility-disc-read.png
 grep -a -q 'INQUIRE DISCDIAMETERS' "$out/utility-record.prn" || { echo "FAIL: the utility did not read the printer"; exit 1; }
 # The outer diameter, then the top offset, typed into their fields.
-xdotool mousemove --window "$window" ${TRV_DEMO_OUTER_FIELD:-723 224} click --repeat 3 1
+xdotool mousemove --window "$window" ${TRV_DEMO_OUTER_FIELD:-723 244} click --repeat 3 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 80 1100
-xdotool mousemove --window "$window" ${TRV_DEMO_TOP_FIELD:-723 120} click --repeat 3 1
+xdotool mousemove --window "$window" ${TRV_DEMO_TOP_FIELD:-723 139} click --repeat 3 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 80 5
 sleep 0.3
-xdotool mousemove --window "$window" ${TRV_DEMO_APPLY:-746 533} click 1
+xdotool mousemove --window "$window" ${TRV_DEMO_APPLY:-746 552} click 1
 # The stores, then the read back: the time from the last store's request
 # to the next inquiry (the store's answer takes its second, then the task
 # waits half a second).

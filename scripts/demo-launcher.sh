@@ -12,35 +12,23 @@
 # machine).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tree=$(cd "$here/.." && pwd)
+# shellcheck source=demo-lib.sh
+source "$here/demo-lib.sh"
 
 if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
-  [ $# -eq 2 ] || { echo "usage: demo-launcher.sh BUILD-DIR OUT.png" >&2; exit 2; }
-  build=$(cd "$1" && pwd)
-  out=$(realpath -m "$2")
-  for program in "$build/apps/tools/BrisvoldLauncher" "$build/apps/tools/launcher_stub_utility"; do
-    [ -x "$program" ] || { echo "demo-launcher: build $program first" >&2; exit 2; }
-  done
-  for tool in Xvfb xdotool xwd; do
-    command -v "$tool" >/dev/null || { echo "demo-launcher: $tool missing (scripts/setup-deps.sh)" >&2; exit 2; }
-  done
+  demo_arguments OUT.png "$@"
+  demo_need_programs "$build/apps/tools/BrisvoldLauncher" "$build/apps/tools/launcher_stub_utility"
+  demo_need_tools Xvfb xdotool xwd
   export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
   ppd=$tree/apps/kldcommonlib/tests/queues/plain.ppd
   exec bash "$tree/testsupport/cupsd/private-cupsd.sh" --queue disc --filter /bin/true --ppd "$ppd" -- bash "$0"
 fi
 
-work=$(mktemp -d /tmp/trv-demo-launcher.XXXXXX)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+demo_work
 
 # The queue: a socket printer with a description (a stub backend, as the
 # scheduler refuses a scheme it has no backend for).
-printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/socket"
-chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/socket"
+stub_backends socket
 lpadmin -p disc -E -v 'socket://192.0.2.7' -D 'Disc Printer'
 
 # The applications folder as installed.
@@ -53,23 +41,15 @@ cat > "$apps/QV Utility.app/Contents/Info.plist" <<'PLIST'
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.demo-utility</string><key>CFBundleExecutable</key><string>QV Utility</string></dict></plist>
 PLIST
 
-mkdir -m 0700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime TRV_STUB_LOG=$work/stub.log TRV_STUB_WINDOW=20
-unset QT_QPA_PLATFORM
-# An ASan build: the system libraries' own leaks (fontconfig, D-Bus) are
-# not the programs'.
-export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 640x360x24 -nolisten tcp &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+demo_session
+export TRV_STUB_LOG=$work/stub.log TRV_STUB_WINDOW=20
+demo_xvfb 640x360
 
 "$apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher" -qid disc -action DiscPrinting -params a b
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Launch event$' | head -1)
 xdotool windowmove "$window" 40 40
 sleep 1
-xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT"
+demo_shot "$TRV_DEMO_OUT"
 # The stub ends before the display goes.
 stub=$(xdotool getwindowpid "$window" 2>/dev/null || true)
 if [ -n "$stub" ]; then

@@ -13,20 +13,14 @@
 # Needs root (the scheduler), unshare, Xvfb, xdotool and xwd; run it where
 # port 8631 is free (bash /work/wt/netns.sh ... on the shared machine).
 set -euo pipefail
-scripts=$(cd "$(dirname "$0")" && pwd)
-tree=$(cd "$scripts/.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=demo-lib.sh
+source "$here/demo-lib.sh"
 
 if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
-  [ $# -eq 2 ] || { echo "usage: demo-print-dialog.sh BUILD-DIR OUT-FOLDER" >&2; exit 2; }
-  build=$(cd "$1" && pwd)
-  mkdir -p "$2"
-  out=$(cd "$2" && pwd)
-  for program in apps/disc-settings/trv-print-dialog testsupport/trv-io-test-backend tools/trv-pcl; do
-    [ -x "$build/$program" ] || { echo "demo-print-dialog: build $program first" >&2; exit 2; }
-  done
-  for tool in Xvfb xdotool xwd unshare; do
-    command -v "$tool" >/dev/null || { echo "demo-print-dialog: $tool missing (scripts/setup-deps.sh)" >&2; exit 2; }
-  done
+  demo_arguments OUT-FOLDER "$@"
+  demo_need_programs "$build"/{apps/disc-settings/trv-print-dialog,testsupport/trv-io-test-backend,tools/trv-pcl}
+  demo_need_tools Xvfb xdotool xwd unshare
   export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
   exec unshare -m bash "$tree/testsupport/cupsd/private-cupsd.sh" --filter /bin/true \
     --ppd "$tree/driver/frontend/tests/scheduler/trv-test.ppd" \
@@ -43,38 +37,18 @@ source "$scheduler/disc-queue.sh" "$TRV_DEMO_BUILD" "$TRV_DEMO_BUILD/testsupport
 record=$out/disc.prn
 add_disc_queue disc "$record"
 
-work=$(mktemp -d /tmp/trv-demo-print-dialog.XXXXXX)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+demo_work
+demo_session
 # The user's options land in the demonstration's own folders (root keeps
 # them in the server root's lpoptions).
-mkdir -p "$work/home" "$work/etc"
-export HOME=$work/home CUPS_SERVERROOT=$work/etc
-unset QT_QPA_PLATFORM
-# An ASan build: the system libraries' own leaks (fontconfig, D-Bus) are
-# not the programs', and the X keyboard library reads strings past their
-# end as strict string checks count it.
-export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
+mkdir -p "$work/etc"
+export CUPS_SERVERROOT=$work/etc
+# The X keyboard library reads strings past their end as strict string
+# checks count it.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-# A display no other X server holds (other demonstrations may run beside).
-for _ in $(seq 20); do
-  number=$((200 + RANDOM % 300))
-  [ -e "/tmp/.X$number-lock" ] && continue
-  Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp 2>"$work/xvfb.err" &
-  xvfb_pid=$!
-  display=:$number
-  export DISPLAY=$display
-  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-  kill -0 "$xvfb_pid" 2>/dev/null && break
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { echo "FAIL: no X server: $(cat "$work/xvfb.err")"; exit 1; }
+demo_xvfb 800x600
 dialog=$TRV_DEMO_BUILD/apps/disc-settings/trv-print-dialog
-shot() { xwd -root -display "$display" | python3 "$scripts/xwd-to-png.py" "$TRV_DEMO_OUT/$1"; }
+shot() { demo_shot "$TRV_DEMO_OUT/$1"; }
 
 "$dialog" disc "$out/label.pdf" >"$work/dialog.out" 2>"$work/dialog.err" &
 dialog_pid=$!

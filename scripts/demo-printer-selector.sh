@@ -23,49 +23,26 @@
 # (scripts/setup-deps.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tree=$(cd "$here/.." && pwd)
+# shellcheck source=demo-lib.sh
+source "$here/demo-lib.sh"
 
 case "${TRV_DEMO_INSIDE:-}" in
 "")
-  [ $# -eq 2 ] || { echo "usage: demo-printer-selector.sh BUILD-DIR OUT-FOLDER" >&2; exit 2; }
-  build=$(cd "$1" && pwd)
-  mkdir -p "$2"
-  out=$(cd "$2" && pwd)
-  for program in "$build/apps/printer-selector/qv-printer-selector" "$build/apps/tools/launcher_stub_utility" \
-    "$build/selection/brannock/PlugIns/Brannock.bundle/Contents/MacOS/Brannock"; do
-    [ -e "$program" ] || { echo "demo-printer-selector: build $program first" >&2; exit 2; }
-  done
-  for tool in Xvfb xdotool xwd unshare /usr/sbin/snmpd dbus-daemon avahi-daemon avahi-publish; do
-    command -v "$tool" >/dev/null || { echo "demo-printer-selector: $tool missing" >&2; exit 2; }
-  done
-  export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
-  exec unshare -m -n --propagation private bash "$0"
+  demo_arguments OUT-FOLDER "$@"
+  demo_need_programs "$build/apps/printer-selector/qv-printer-selector" "$build/apps/tools/launcher_stub_utility" \
+    "$build/selection/brannock/PlugIns/Brannock.bundle/Contents/MacOS/Brannock"
+  demo_need_tools Xvfb xdotool xwd unshare /usr/sbin/snmpd dbus-daemon avahi-daemon avahi-publish
+  demo_in_namespace
   ;;
 1)
   ip link set lo up
-  ip link add tdsel0 type veth peer name tdsel1
-  ip addr add 10.79.0.1/24 dev tdsel0
+  veth_pair tdsel0 tdsel1 10.79.0.1/24
   ip addr add 10.79.0.2/32 dev tdsel1
-  ip link set tdsel0 up
-  ip link set tdsel1 up
-  export TRV_DEMO_INSIDE=2
-  exec bash "$tree/testsupport/cupsd/private-cupsd.sh" --port 631 --queue discusb --filter /bin/true \
-    --ppd "$tree/selection/brannock/tests/plain.ppd" -- bash "$0"
+  demo_selector_cupsd
   ;;
 esac
 
-work=$(mktemp -d /tmp/trv-demo-selector.XXXXXX)
-helpers=()
-# Every helper is a child of this shell: each is stopped and reaped here.
-cleanup() {
-  set +e
-  for pid in "${helpers[@]}"; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+demo_work
 
 # The neighbour: an SNMP agent answering the printer's device ID.
 cat > "$work/snmpd.conf" <<'CONF'
@@ -75,49 +52,18 @@ override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "MFG:Maker;MDL:Queue View Disc;
 CONF
 /usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" udp:10.79.0.2:161 \
   2>"$work/snmpd.err" &
-helpers+=($!)
+demo_track $!
 
 # Bonjour: a private system bus and mDNS daemon, the printer service announced.
-mkdir -p /run/dbus /run/avahi-daemon
-mount -t tmpfs none /run/dbus
-mount -t tmpfs none /run/avahi-daemon
-cat > "$work/bus.conf" <<'CONF'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=/run/dbus/system_bus_socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-CONF
-printf '[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=tdsel0\nenable-dbus=yes\n' > "$work/avahi.conf"
-dbus-daemon --nofork --config-file="$work/bus.conf" &
-helpers+=($!)
-for _ in $(seq 50); do [ -S /run/dbus/system_bus_socket ] && break; sleep 0.1; done
-avahi-daemon --no-drop-root --no-chroot -f "$work/avahi.conf" > "$work/avahi.log" 2>&1 &
-helpers+=($!)
-for _ in $(seq 100); do avahi-daemon --check 2>/dev/null && break; sleep 0.1; done
+start_avahi "$work" tdsel0
 # The printer's host is the neighbour.
-avahi-publish -a -R discprinter.local 10.79.0.2 > "$work/host.log" 2>&1 &
-helpers+=($!)
-for _ in $(seq 100); do grep -q Established "$work/host.log" && break; sleep 0.1; done
-avahi-publish -s -H discprinter.local DiscBonjour _pdl-datastream._tcp 9100 > "$work/publish.log" 2>&1 &
-helpers+=($!)
-for _ in $(seq 100); do grep -q Established "$work/publish.log" && break; sleep 0.1; done
-grep -q Established "$work/publish.log" || { echo "demo-printer-selector: the service was not announced" >&2; exit 1; }
+avahi_publish "$work/host.log" -a -R discprinter.local 10.79.0.2 || true
+avahi_publish "$work/publish.log" -s -H discprinter.local DiscBonjour _pdl-datastream._tcp 9100 ||
+  { echo "demo-printer-selector: the service was not announced" >&2; exit 1; }
 
 # The queues, as the print-queue view reads them.
 mount --bind "$TRV_CUPSD_ROOT/etc" /etc/cups
-for scheme in usb socket dnssd; do
-  printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/$scheme"
-  chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/$scheme"
-done
+stub_backends usb socket dnssd
 ppd=$tree/selection/brannock/tests/plain.ppd
 lpadmin -p discusb -E -v 'usb://Maker/Queue%20View%20Disc?serial=DEMO0001' -D 'Disc printer (USB)' -P "$ppd"
 lpadmin -p discnet -E -v 'socket://10.79.0.3:9100' -D 'Disc printer (network)' -P "$ppd"
@@ -126,16 +72,8 @@ lpadmin -p discbonjour -E -v 'dnssd://DiscBonjour._pdl-datastream._tcp.local/?uu
 # The applications folder as installed: the selector with its plug-in and
 # texts, the model database beside it, the utility the model names.
 apps=$work/Applications
-bundle="$apps/QV Printer Selector.app"
-mkdir -p "$bundle/Contents/MacOS" "$bundle/Contents/PlugIns" "$bundle/Contents/Resources/en.lproj" \
-  "$apps/QV Utility.app/Contents/MacOS" "$apps/Printer Model Data Files"
-cp "$TRV_DEMO_BUILD/apps/printer-selector/qv-printer-selector" "$bundle/Contents/MacOS/"
-cp -r "$TRV_DEMO_BUILD/selection/brannock/PlugIns/Brannock.bundle" "$bundle/Contents/PlugIns/"
-cp "$tree/apps/printer-selector/window/resources/en.lproj/Localizable.strings" "$bundle/Contents/Resources/en.lproj/"
-cat > "$bundle/Contents/Info.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.PrinterSelector</string><key>CFBundleExecutable</key><string>qv-printer-selector</string><key>CFBundleName</key><string>QV Printer Selector</string></dict></plist>
-PLIST
+demo_selector_bundle "$apps"
+mkdir -p "$apps/QV Utility.app/Contents/MacOS" "$apps/Printer Model Data Files"
 cp "$TRV_DEMO_BUILD/apps/tools/launcher_stub_utility" "$apps/QV Utility.app/Contents/MacOS/QV Utility"
 cat > "$apps/QV Utility.app/Contents/Info.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -185,8 +123,8 @@ png += chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 open(sys.argv[1], "wb").write(png)
 PY
 
-mkdir -m 0700 "$work/runtime"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime TRV_STUB_LOG=$work/stub.log TRV_STUB_WINDOW=5
+demo_session
+export TRV_STUB_LOG=$work/stub.log TRV_STUB_WINDOW=5
 mkdir -p "$HOME/.config"
 # The saved printer: the neighbour the sweep finds.
 cat > "$HOME/.config/com.qv.PrinterSelector.plist" <<'PLIST'
@@ -198,15 +136,7 @@ PLIST
 # The X keyboard library reads names with strndup over unterminated
 # buffers, which strict string checks take for overflows.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-unset QT_QPA_PLATFORM
-export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 900x560x24 -nolisten tcp &
-helpers+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-
-shot() { xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$1"; }
+demo_xvfb 900x560
 
 "$bundle/Contents/MacOS/qv-printer-selector" &
 selector=$!
@@ -219,10 +149,10 @@ sleep 8
 row() { xdotool mousemove --window "$window" 200 $((63 + 30 * $1)) click 1; }
 row 3
 sleep 2
-shot "$TRV_DEMO_OUT/selector-main.png"
+demo_shot "$TRV_DEMO_OUT/selector-main.png"
 row 0
 sleep 3
-shot "$TRV_DEMO_OUT/selector-bonjour.png"
+demo_shot "$TRV_DEMO_OUT/selector-bonjour.png"
 
 # The add-device sheet on TCP/IP, and Find by IP for the neighbour: already
 # listed, so its row is chosen. (A window's own picture: without a
@@ -239,10 +169,10 @@ sleep 2
 find=$(xwininfo -root -tree -display "$display" | awk '/"Find a printer by IP address"/{print $1; exit}')
 xdotool type --delay 80 "10.79.0.2"
 sleep 1
-xwd -id "$find" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-find.png"
+demo_window_shot "$find" "$TRV_DEMO_OUT/selector-find.png"
 xdotool key Return
 sleep 3
-xwd -id "$sheet" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-sheet.png"
+demo_window_shot "$sheet" "$TRV_DEMO_OUT/selector-sheet.png"
 xdotool mousemove --window "$sheet" 420 317 click 1
 sleep 1
 
@@ -260,7 +190,7 @@ fi
 wait "$selector" || status=$?
 stub=$(timeout 15 xdotool search --sync --onlyvisible --name '^Launch event$' | head -1)
 sleep 1
-xwd -id "$stub" -display "$display" | python3 "$here/xwd-to-png.py" "$TRV_DEMO_OUT/selector-launch.png"
+demo_window_shot "$stub" "$TRV_DEMO_OUT/selector-launch.png"
 # The stub closes its window by itself.
 stub_pid=$(xdotool getwindowpid "$stub" 2>/dev/null || true)
 for _ in $(seq 100); do [ -n "$stub_pid" ] && kill -0 "$stub_pid" 2>/dev/null || break; sleep 0.1; done

@@ -15,15 +15,13 @@
 #   dmf_table KLDPrivilegedHelper (and the applications component's other programs)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tree=$(cd "$here/.." && pwd)
+# shellcheck source=demo-lib.sh
+source "$here/demo-lib.sh"
 
 if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
-  [ $# -eq 2 ] || { echo "usage: demo-supplies-helper.sh BUILD-DIR TRANSCRIPT" >&2; exit 2; }
-  build=$(cd "$1" && pwd)
-  out=$(realpath -m "$2")
-  for program in apps/supplies-tool/qvSuppliesTool testsupport/trv-disc-printer-sim apps/privileged-helper/KLDPrivilegedHelper; do
-    [ -x "$build/$program" ] || { echo "demo-supplies-helper: build $build/$program first" >&2; exit 2; }
-  done
+  demo_arguments TRANSCRIPT "$@"
+  demo_need_programs "$build"/{apps/supplies-tool/qvSuppliesTool,testsupport/trv-disc-printer-sim} \
+    "$build/apps/privileged-helper/KLDPrivilegedHelper"
   filter=$(find "$build/driver/frontend" -maxdepth 2 -name trv-test-filter -type f | head -1)
   [ -n "$filter" ] || { echo "demo-supplies-helper: build trv-test-filter first" >&2; exit 2; }
   helper=$(sed -n 's|.*"org.freedesktop.policykit.exec.path">\(.*\)</annotate>.*|\1|p' \
@@ -46,22 +44,14 @@ if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
 fi
 
 # Inside the private scheduler: the simulated printer and its queue.
-work=$(mktemp -d /tmp/trv-demo-supplies.XXXXXX)
-sim_pid=""
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+build=$TRV_DEMO_BUILD
+demo_work
 cat >"$work/scenario.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>device-id</key>
 <string>MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:S1;S:0080c980810000000C180024B82C00214;</string></dict></plist>
 PLIST
-"$TRV_DEMO_BUILD/testsupport/trv-disc-printer-sim" "$work/scenario.plist" >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
-uri=$(head -n 1 "$work/sim.out")
+demo_simulator "$work/scenario.plist" 2>"$work/sim.err"
 ln -sf /usr/lib/cups/backend/socket "$TRV_CUPSD_ROOT/lib/backend/socket"
 lpadmin -p discsim -E -v "$uri" -P "$tree/driver/frontend/tests/scheduler/trv-test.ppd"
 echo "\$ lpstat -v discsim"

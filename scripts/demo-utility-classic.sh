@@ -20,49 +20,38 @@
 # first: qv-utility-classic qv-printer-selector Brannock CocoaWrapperStandIn.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tree=$(cd "$here/.." && pwd)
+# shellcheck source=demo-lib.sh
+source "$here/demo-lib.sh"
 
 case "${TRV_DEMO_INSIDE:-}" in
 "")
-  [ $# -eq 2 ] || { echo "usage: demo-utility-classic.sh BUILD-DIR OUT-FOLDER" >&2; exit 2; }
-  build=$(cd "$1" && pwd)
-  mkdir -p "$2"
-  out=$(cd "$2" && pwd)
-  for program in "$build/apps/utility-classic/window/qv-utility-classic" \
+  demo_arguments OUT-FOLDER "$@"
+  demo_need_programs "$build/apps/utility-classic/window/qv-utility-classic" \
     "$build/apps/printer-selector/qv-printer-selector" \
-    "$build/selection/brannock/PlugIns/Brannock.bundle/Contents/MacOS/Brannock" "$build/usbaccess/tests/root"; do
-    [ -e "$program" ] || { echo "demo-utility-classic: build $program first" >&2; exit 2; }
-  done
-  for tool in Xvfb xdotool xwininfo xwd unshare; do
-    command -v "$tool" >/dev/null || { echo "demo-utility-classic: $tool missing" >&2; exit 2; }
-  done
-  export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
-  exec unshare -m -n --propagation private bash "$0"
+    "$build/selection/brannock/PlugIns/Brannock.bundle/Contents/MacOS/Brannock" "$build/usbaccess/tests/root"
+  demo_need_tools Xvfb xdotool xwininfo xwd unshare
+  demo_in_namespace
   ;;
 1)
   ip link set lo up
-  export TRV_DEMO_INSIDE=2
-  exec bash "$tree/testsupport/cupsd/private-cupsd.sh" --port 631 --queue discusb --filter /bin/true \
-    --ppd "$tree/selection/brannock/tests/plain.ppd" -- bash "$0"
+  demo_selector_cupsd
   ;;
 esac
 
-work=$(mktemp -d /tmp/trv-demo-classic.XXXXXX)
-xvfb_pid=""
+demo_work
+# The programs started since the last stop_programs.
 pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+started() { pids+=("$1"); demo_track "$1"; }
+stop_programs() {
+  for pid in "${pids[@]}"; do demo_stop "$pid"; done
+  pids=()
 }
-trap cleanup EXIT
 
 # The queue, as the print-queue view and the utility read it. The selector
 # lists a queue only when the model its PPD names (the queue's make and
 # model) is one of the model database's: the PPD says "Quenby".
 mount --bind "$TRV_CUPSD_ROOT/etc" /etc/cups
-printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/usb"
-chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/usb"
+stub_backends usb
 sed 's/Queue View Disc/Quenby/g' "$tree/selection/brannock/tests/plain.ppd" > "$work/quenby.ppd"
 lpadmin -p discusb -E -v 'usb://Varnholt/Quenby?serial=DEMO1' -D 'Disc printer (USB)' -P "$work/quenby.ppd"
 lpstat -v discusb
@@ -102,17 +91,9 @@ export TRV_USB_SCENARIO=$work/scenario.plist TRV_SERVICES_ROOT=$TRV_DEMO_BUILD/u
 # texts, the utility with the model configuration it reads, and the model
 # database that names the utility.
 apps=$work/Applications
-bundle="$apps/QV Printer Selector.app"
+demo_selector_bundle "$apps"
 classic="$apps/QV Utility Classic.app"
-mkdir -p "$bundle/Contents/MacOS" "$bundle/Contents/PlugIns" "$bundle/Contents/Resources/en.lproj" \
-  "$classic/Contents/MacOS" "$classic/Contents/Resources" "$apps/Printer Model Data Files"
-cp "$TRV_DEMO_BUILD/apps/printer-selector/qv-printer-selector" "$bundle/Contents/MacOS/"
-cp -r "$TRV_DEMO_BUILD/selection/brannock/PlugIns/Brannock.bundle" "$bundle/Contents/PlugIns/"
-cp "$tree/apps/printer-selector/window/resources/en.lproj/Localizable.strings" "$bundle/Contents/Resources/en.lproj/"
-cat > "$bundle/Contents/Info.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.PrinterSelector</string><key>CFBundleExecutable</key><string>qv-printer-selector</string><key>CFBundleName</key><string>QV Printer Selector</string></dict></plist>
-PLIST
+mkdir -p "$classic/Contents/MacOS" "$classic/Contents/Resources" "$apps/Printer Model Data Files"
 cp "$TRV_DEMO_BUILD/apps/utility-classic/window/qv-utility-classic" "$classic/Contents/MacOS/"
 cp "$tree/data/UtilityClassic/Quenby.plist" "$classic/Contents/Resources/"
 mkdir -p "$classic/Contents/Resources/en.lproj"
@@ -140,24 +121,16 @@ cat > "$apps/Printer Model Data Files/Quenby.plist" <<'PLIST'
 </plist>
 PLIST
 
-mkdir -m 0700 "$work/runtime"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config
-mkdir -p "$HOME"
-unset QT_QPA_PLATFORM
-export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1000x640x24 -nolisten tcp &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-
-shot() { xwd -id "$1" -display "$display" | python3 "$here/xwd-to-png.py" "$2"; }
+demo_session
+export XDG_CONFIG_HOME=$work/home/.config
+demo_xvfb 1000x640
+shot() { demo_window_shot "$@"; }
 
 # The selector lists the queue.
 mkdir -p "$XDG_CONFIG_HOME"
 "$bundle/Contents/MacOS/qv-printer-selector" &
 selector_pid=$!
-pids+=($selector_pid)
+started "$selector_pid"
 selector=$(timeout 30 xdotool search --sync --onlyvisible --name '^QV Printer Selector$' | head -1)
 xdotool windowmove "$selector" 20 20
 xdotool windowsize "$selector" 860 440
@@ -181,7 +154,7 @@ status=0
 timeout 20 tail --pid="$selector_pid" -f /dev/null || status=$?
 [ "$status" -eq 0 ] || { echo "demo-utility-classic: the selector did not hand the queue over" >&2; exit 1; }
 utility=$(timeout 60 xdotool search --sync --onlyvisible --class '^qv-utility-classic$' | head -1)
-pids+=("$(xdotool getwindowpid "$utility")")
+started "$(xdotool getwindowpid "$utility")"
 xdotool windowmove "$utility" 40 40
 # The disc task reads the printer's settings (each answer ends in a read
 # that waits out its time-out, 3 s).
@@ -200,8 +173,7 @@ xdotool windowmove "$alert" 560 300
 sleep 1
 shot "$alert" "$TRV_DEMO_OUT/classic-alert.png"
 shot "$utility" "$TRV_DEMO_OUT/classic-window-out-of-ink.png"
-for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-pids=()
+stop_programs
 
 # Started bare, with no launch event and no recent printer: after 5 s the
 # selector comes up and the utility ends.
@@ -209,10 +181,10 @@ rm -rf "$XDG_CONFIG_HOME"
 start=$(date +%s)
 "$classic/Contents/MacOS/qv-utility-classic" &
 bare=$!
-pids+=($bare)
+started "$bare"
 selector=$(timeout 30 xdotool search --sync --onlyvisible --name '^QV Printer Selector$' | head -1)
 shown=$(date +%s)
-pids+=("$(xdotool getwindowpid "$selector")")
+started "$(xdotool getwindowpid "$selector")"
 xdotool windowmove "$selector" 20 20
 sleep 4
 shot "$selector" "$TRV_DEMO_OUT/classic-selector.png"

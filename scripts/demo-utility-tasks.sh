@@ -23,34 +23,17 @@
 # xwininfo and xwd (scripts/setup-deps.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tree=$(cd "$here/.." && pwd)
+# shellcheck source=demo-lib.sh
+source "$here/demo-lib.sh"
 
-[ $# -eq 2 ] || { echo "usage: demo-utility-tasks.sh BUILD-DIR OUT-FOLDER" >&2; exit 2; }
-build=$(cd "$1" && pwd)
-out=$(realpath -m "$2")
-mkdir -p "$out"
-for program in "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
+demo_arguments OUT-FOLDER "$@"
+demo_need_programs "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
   "$build/testsupport/trv-disc-printer-sim" \
   "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" \
   "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice" \
-  "$build/apps/kldcommonlib/tasks/TaskHost.app/Contents/PlugIns/PlainTask.plugin/Contents/MacOS/PlainTask"; do
-  [ -e "$program" ] || { echo "demo-utility-tasks: build $program first" >&2; exit 2; }
-done
-for tool in Xvfb twm xdotool xwininfo xwd; do
-  command -v "$tool" >/dev/null || { echo "demo-utility-tasks: $tool missing (scripts/setup-deps.sh)" >&2; exit 2; }
-done
-
-work=$(mktemp -d /tmp/trv-demo-utility-tasks.XXXXXX)
-xvfb_pid="" wm_pid="" simulator_pid="" utility_pid=""
-stop() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true; }
-cleanup() {
-  stop "$utility_pid"
-  stop "$simulator_pid"
-  stop "$wm_pid"
-  stop "$xvfb_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+  "$build/apps/kldcommonlib/tasks/TaskHost.app/Contents/PlugIns/PlainTask.plugin/Contents/MacOS/PlainTask"
+demo_need_tools Xvfb twm xdotool xwininfo xwd
+demo_work
 
 # The printer.
 cat > "$work/scenario.plist" <<'PLIST'
@@ -59,20 +42,11 @@ cat > "$work/scenario.plist" <<'PLIST'
 <key>model-info</key><dict><key>top-offset</key><integer>20</integer><key>left-offset</key><integer>-10</integer>
 <key>inner-diameter</key><integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict></dict></plist>
 PLIST
-"$build/testsupport/trv-disc-printer-sim" "$work/scenario.plist" > "$work/simulator.out" &
-simulator_pid=$!
-for _ in $(seq 50); do [ -s "$work/simulator.out" ] && break; sleep 0.1; done
-uri=$(head -1 "$work/simulator.out")
-case "$uri" in socket://127.0.0.1:*/) ;; *) echo "demo-utility-tasks: the simulator did not start" >&2; exit 1 ;; esac
+demo_simulator "$work/scenario.plist"
 
 # The applications folder as installed.
 apps=$work/Applications
-utility="$apps/QV Utility.app/Contents"
-mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$utility/MacOS" "$utility/Resources"
-cp "$build/apps/tools/BrisvoldLauncher" "$apps/BrisvoldLauncher.app/Contents/MacOS/"
-# The launcher starts the program of that name.
-cp "$build/apps/qv-utility/qv-utility" "$utility/MacOS/QV Utility"
-cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$utility/Resources/"
+demo_utility_bundle "$apps" '<key>CoreCompatibility</key><string>KLDCore-1</string>'
 # Its strings table, as the build puts it together.
 mkdir -p "$utility/Resources/en.lproj"
 cp "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
@@ -94,40 +68,22 @@ for task in PlainTask OtherPlainTask CuedTask; do
   cp -r "$build/apps/kldcommonlib/tasks/TaskHost.app/Contents/PlugIns/$task.plugin" "$work/TestTasks/"
 done
 cp -r "$build/apps/kldcommonlib/tasks/ExtraTasks/ExtraTask.plugin" "$work/TestTasks/"
-cp -r "$tree/data/Utility/TRVPU Plugins" "$apps/"
 cp -r "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin" "$apps/TRVPU Plugins/"
-cat > "$utility/Info.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.QVUtility</string><key>CFBundleExecutable</key><string>QV Utility</string><key>CFBundleName</key><string>QV Utility</string><key>CoreCompatibility</key><string>KLDCore-1</string></dict></plist>
-PLIST
 
-mkdir -m 0700 "$work/runtime"
+demo_session
 mkdir -p "$work/home/.config"
 cat > "$work/home/.config/com.qv.QVUtility.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>KLDTaskPluginFolders</key><array><string>$work/TestTasks</string></array></dict></plist>
 PLIST
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
-unset QT_QPA_PLATFORM
-# An ASan build: the system libraries' own leaks (fontconfig, D-Bus) are
-# not the programs'.
-export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x640x24 -nolisten tcp &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-# A window manager draws the title bars; windows stand where they ask to.
-printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' > "$work/twmrc"
-twm -display "$display" -f "$work/twmrc" 2>/dev/null &
-wm_pid=$!
-sleep 1
+demo_xvfb 1024x640
+demo_window_manager
 
-shoot() { xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$out/$1"; }
+shoot() { demo_shot "$out/$1"; }
 
-"$apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher" -uri "$uri"
+"$launcher" -uri "$uri"
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${uri}$" | head -1)
-utility_pid=$(xdotool getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")
+demo_track "$(xdotool getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")"
 xdotool windowmove "$window" 40 30
 # The strip reads the printer's state.
 sleep 6

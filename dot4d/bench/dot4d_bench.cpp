@@ -3,6 +3,7 @@
 // in the same run. The daemon should reach at least a tenth of the socket
 // pair's MB/s. The stand-in offers packets of the size the benchmark's
 // argument gives: the daemon moves at most one packet per block.
+#include "../tests/DaemonProcess.h"
 #include "LocalSocketChannel.h"
 
 #include <benchmark/benchmark.h>
@@ -27,19 +28,7 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 
-pid_t Start(const std::vector<std::string>& arguments, const char* peripheral) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (peripheral) setenv("TRV_DOT4_PERIPHERAL", peripheral, 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
+using dot4test::Start;
 
 bool WaitForPath(const std::string& path) {
   struct stat info;
@@ -89,10 +78,9 @@ class Daemon {
     const std::string printer = folder_ + "/printer";
     peripheral_ = Start({testsupport::BuildPath(TRV_DOT4_PERIPHERAL_PATH), printer,
                          "MFG:Acme;MDL:Bench;SN:" + serial + ";", "0", std::to_string(packetSize)},
-                        nullptr);
+                        "");
     if (!WaitForPath(printer)) return;
-    daemon_ =
-        Start({testsupport::BuildPath(TRV_DOT4D_PATH), "0x4d2", "5", "0x1200000", "255", "2", "1"}, printer.c_str());
+    daemon_ = Start({testsupport::BuildPath(TRV_DOT4D_PATH), "0x4d2", "5", "0x1200000", "255", "2", "1"}, printer);
     const std::string socket = "/tmp/Acme_Bench_" + serial + "_QV-COMMAND_" + std::to_string(daemon_);
     if (!WaitForPath(socket)) return;
     std::uint8_t request[102] = {'P', 'R', 'I', 'N', 'T'};

@@ -4,6 +4,7 @@
 // end, the printer misbehaving on cue or withholding credit, who may
 // connect, the refusals it writes to the system log, and the machine's
 // sleep on a private system bus.
+#include "DaemonProcess.h"
 #include "FakeSystemBus.h"
 #include "LocalSocketChannel.h"
 
@@ -42,20 +43,7 @@ std::string Binary(const char* name) {
   return dir ? std::string(dir) + "/dot4d/" + name : name;
 }
 
-pid_t Start(const std::vector<std::string>& arguments, const std::string& peripheral, const std::string& log = "") {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (!peripheral.empty()) setenv("TRV_DOT4_PERIPHERAL", peripheral.c_str(), 1);
-    if (!log.empty()) setenv("TRV_DOT4_LOG_SOCKET", log.c_str(), 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
+using dot4test::Start;
 
 bool Exists(const std::string& path) {
   struct stat info;

@@ -1,5 +1,6 @@
 // Requests to a printer: what a device's answers give, bounded by the
 // bytes it really sent.
+#include "ReplyingPrinter.h"
 #include "USBConnection.h"
 #include "USBRequests.h"
 
@@ -10,37 +11,7 @@
 namespace si {
 namespace {
 
-// A printer that answers every request with fixed bytes.
-class FakePrinter final : public trvusb::USBDeviceHandle {
- public:
-  std::vector<std::uint8_t> reply;
-  std::vector<std::uint16_t> lengthsAsked;
-
-  const trvusb::DeviceDescriptor& Descriptor() const override { return descriptor_; }
-  std::uint32_t LocationID() const override { return 0; }
-  std::string Identity() const override { return "fake"; }
-  std::uint8_t ConfigurationValue() const override { return 1; }
-  std::vector<trvusb::InterfaceSetting> Interfaces() const override {
-    trvusb::InterfaceSetting printer;
-    printer.interfaceClass = 7;
-    printer.subclass = 1;
-    return {printer};
-  }
-  trvusb::Result ControlIn(std::uint8_t, std::uint8_t, std::uint16_t, std::uint16_t, std::uint8_t* data,
-                           std::uint16_t length, unsigned, std::size_t& transferred) override {
-    lengthsAsked.push_back(length);
-    transferred = std::min<std::size_t>(length, reply.size());
-    std::memcpy(data, reply.data(), transferred);
-    return trvusb::Result::ok;
-  }
-  std::unique_ptr<trvusb::USBInterface> Claim(std::uint8_t, trvusb::Result& result) override {
-    result = trvusb::Result::notFound;
-    return nullptr;
-  }
-
- private:
-  trvusb::DeviceDescriptor descriptor_;
-};
+using FakePrinter = trvusb_test::ReplyingPrinter;
 
 std::vector<std::uint8_t> DeviceIDReply(std::size_t declared, std::size_t body) {
   std::vector<std::uint8_t> reply{static_cast<std::uint8_t>(declared >> 8), static_cast<std::uint8_t>(declared)};

@@ -7,11 +7,9 @@
 #   sweep-agents.sh PROBE
 set -eu
 probe=$1
-if [ -z "${SWEEP_AGENTS_INSIDE:-}" ]; then
-  command -v /usr/sbin/snmpd >/dev/null 2>&1 || { echo "SKIP: no snmpd"; exit 77; }
-  unshare -n true 2>/dev/null || { echo "SKIP: no network namespace"; exit 77; }
-  SWEEP_AGENTS_INSIDE=1 exec unshare -n sh "$0" "$@"
-fi
+command -v /usr/sbin/snmpd >/dev/null 2>&1 || { echo "SKIP: no snmpd"; exit 77; }
+. "${0%/*}/../../../testsupport/namespace/test-namespace.sh"
+enter_test_namespace "$@"
 
 work=$(mktemp -d)
 agents=
@@ -22,11 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ip link set lo up
-ip link add tsw0 type veth peer name tsw1
-ip addr add 10.79.0.1/24 dev tsw0
-ip link set tsw0 up
-ip link set tsw1 up
+veth_pair tsw0 tsw1 10.79.0.1/24
 for host in 2 3 4; do
   ip addr add 10.79.0.$host/32 dev tsw1
   id="MFG:Maker;MDL:Disc 1;SN:A;"
@@ -40,12 +34,8 @@ CONF
   agents="$agents $!"
   eval "agent$host=$!"
 done
-mkdir -p "$work/empty" "$work/config"
-cat > "$work/config/printerselector_sweep_probe.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict><key>SNMPCommunity</key><string>sesame</string></dict></plist>
-PLIST
+mkdir -p "$work/empty"
+snmp_community_setting "$work/config" printerselector_sweep_probe sesame
 # The agents are up once each has logged its start.
 i=0
 until [ "$(cat "$work"/snmpd*.log 2>/dev/null | grep -c 'NET-SNMP version')" = 3 ]; do

@@ -1,6 +1,8 @@
 // The device base over a device whose device ID the test sets.
 #include <Core/DMDevice.h>
 
+#include "CFText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,12 +10,7 @@
 namespace device_test {
 namespace {
 
-std::string Text(CFStringRef s) {
-  if (!s) return "(none)";
-  char buffer[256];
-  CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
+using dmtest::Text;
 
 class TestDevice : public ADMDeviceBase {
  public:

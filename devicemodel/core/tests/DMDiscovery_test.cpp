@@ -7,6 +7,7 @@
 #include <Core/DMServiceURI.h>
 
 #include "channels/ADMChannelFactoryImp.h"
+#include "CFText.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <gtest/gtest.h>
@@ -23,12 +24,7 @@
 namespace discovery_test {
 namespace {
 
-std::string Text(CFTypeRef s) {
-  if (!s || CFGetTypeID(s) != CFStringGetTypeID()) return "(none)";
-  char buffer[1024];
-  CFStringGetCString(static_cast<CFStringRef>(s), buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
+using dmtest::Text;
 
 CFArrayRef Strings(std::initializer_list<CFStringRef> items) {
   return CFArrayCreate(nullptr, reinterpret_cast<const void**>(const_cast<CFStringRef*>(items.begin())),

@@ -6,6 +6,7 @@
 #include <Core/DMXML.h>
 #include "xml/ADMXMLElementInfo.h"
 #include "xml/ADMXMLNodeImp.h"
+#include "CFText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,13 @@
 namespace functional_test {
 namespace {
 
-std::string Str(CFTypeRef s) {
-  if (!s || CFGetTypeID(s) != CFStringGetTypeID()) return "(none)";
-  char buffer[1024];
-  CFStringGetCString(static_cast<CFStringRef>(s), buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
+using dmtest::Text;
 
 std::string Names(const std::vector<ADMCommunicationInfo*>& infos) {
   std::string out;
   for (ADMCommunicationInfo* info : infos) {
     CFStringRef name = info->copyImplementorClassName();
-    out += (out.empty() ? "" : ",") + Str(name);
+    out += (out.empty() ? "" : ",") + Text(name);
     if (name) CFRelease(name);
   }
   return out;
@@ -82,18 +78,18 @@ TEST(FunctionalInfo, ServicesProtocolsAndFeatures) {
   ADMProtocolInfo* pcl = print->protocolInfoNamed(CFSTR("PCL"));
   ASSERT_NE(pcl, nullptr);
   CFStringRef implementor = pcl->copyImplementorClassName();
-  EXPECT_EQ(Str(implementor), "APCL");
+  EXPECT_EQ(Text(implementor), "APCL");
   CFRelease(implementor);
   CFDictionaryRef features = pcl->copySupportedFeatures();
   ASSERT_NE(features, nullptr);
   EXPECT_EQ(CFDictionaryGetCount(features), 2) << "a feature without text is left out";
-  EXPECT_EQ(Str(CFDictionaryGetValue(features, CFSTR("Duplex"))), "yes");
-  EXPECT_EQ(Str(CFDictionaryGetValue(features, CFSTR("Media"))), "") << "a feature with children";
+  EXPECT_EQ(Text(CFDictionaryGetValue(features, CFSTR("Duplex"))), "yes");
+  EXPECT_EQ(Text(CFDictionaryGetValue(features, CFSTR("Media"))), "") << "a feature with children";
   CFRelease(features);
   CFDictionaryRef properties = pcl->copySupportedPropertiesForFeature(CFSTR("Media"));
   ASSERT_NE(properties, nullptr);
   EXPECT_EQ(CFDictionaryGetCount(properties), 1);
-  EXPECT_EQ(Str(CFDictionaryGetValue(properties, CFSTR("size"))), "A4");
+  EXPECT_EQ(Text(CFDictionaryGetValue(properties, CFSTR("size"))), "A4");
   CFRelease(properties);
   EXPECT_EQ(pcl->copySupportedPropertiesForFeature(CFSTR("Duplex")), nullptr);
   EXPECT_EQ(pcl->copySupportedPropertiesForFeature(CFSTR("None")), nullptr);
@@ -112,13 +108,13 @@ TEST(FunctionalInfo, TheDiscPrintersOwnModel) {
   CFArrayRef interfaces = info->copyAvailableFunctionalInterfacesForServiceName(CFSTR("com.qv.printer"));
   ASSERT_NE(interfaces, nullptr);
   ASSERT_EQ(CFArrayGetCount(interfaces), 1);
-  EXPECT_EQ(Str(CFArrayGetValueAtIndex(interfaces, 0)), "print");
+  EXPECT_EQ(Text(CFArrayGetValueAtIndex(interfaces, 0)), "print");
   CFRelease(interfaces);
   CFArrayRef services = info->copyAvailableProtocolsForFunctionalInterface(CFSTR("PRINT"));
   ASSERT_NE(services, nullptr);
-  EXPECT_EQ(Str(CFArrayGetValueAtIndex(services, 0)), "PRINT");
+  EXPECT_EQ(Text(CFArrayGetValueAtIndex(services, 0)), "PRINT");
   CFRelease(services);
-  EXPECT_EQ(Str(info->valueForInfoPathInTable(CFSTR("Information/VendorName"), kDMFTableName)), "Varnholt");
+  EXPECT_EQ(Text(info->valueForInfoPathInTable(CFSTR("Information/VendorName"), kDMFTableName)), "Varnholt");
   info->release();
 }
 
@@ -166,13 +162,13 @@ TEST(TransportInfo, ChannelsAndTheirAttributes) {
   };
   for (const Row& row : rows)
     EXPECT_EQ(row.got, row.want) << row.what;
-  EXPECT_EQ(Str(ADMTransportInfo::protocol(network)), "raw");
-  EXPECT_EQ(Str(ADMTransportInfo::channel(network)), "PRINT-DATA");
+  EXPECT_EQ(Text(ADMTransportInfo::protocol(network)), "raw");
+  EXPECT_EQ(Text(ADMTransportInfo::channel(network)), "PRINT-DATA");
   EXPECT_EQ(ADMTransportInfo::channel(usb), nullptr);
   CFStringRef iana = ADMTransportInfo::copyIANAService(network);
   CFStringRef dnssd = ADMTransportInfo::copyDNSSDService(network);
-  EXPECT_EQ(Str(iana), "pdl-datastream");
-  EXPECT_EQ(Str(dnssd), "_pdl-datastream._tcp");
+  EXPECT_EQ(Text(iana), "pdl-datastream");
+  EXPECT_EQ(Text(dnssd), "_pdl-datastream._tcp");
   EXPECT_EQ(ADMTransportInfo::copyIANAService(usb), nullptr);
   CFRelease(iana);
   CFRelease(dnssd);

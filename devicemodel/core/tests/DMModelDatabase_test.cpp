@@ -10,6 +10,8 @@
 
 #include <testsupport/TempFolder.h>
 
+#include "CFText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,14 +20,8 @@ namespace {
 
 using testsupport::TempFolder;
 
-CFStringRef Str(const std::string& s) { return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8); }
-
-std::string Text(CFTypeRef s) {
-  if (!s || CFGetTypeID(s) != CFStringGetTypeID()) return "(none)";
-  char buffer[4096];
-  CFStringGetCString(static_cast<CFStringRef>(s), buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
+using dmtest::Str;
+using dmtest::Text;
 
 std::string Plist(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";

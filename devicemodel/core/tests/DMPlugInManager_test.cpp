@@ -13,6 +13,8 @@
 #include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
+#include "CFText.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -25,7 +27,7 @@ namespace {
 
 std::string PlugInsFolder() { return testsupport::BuildPath(TEST_PLUGINS); }
 
-CFStringRef Str(const std::string& s) { return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8); }
+using dmtest::Str;
 
 // {key: value}; value may be a CF object.
 CFDictionaryRef Dict(std::initializer_list<std::pair<CFStringRef, CFTypeRef>> entries) {

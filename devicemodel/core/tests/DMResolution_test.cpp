@@ -6,6 +6,7 @@
 
 #include "TestListener.h"
 #include "serviceinfo/ADMServiceInfoImp.h"
+#include "CFText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,7 @@
 
 namespace {
 
-std::string Text(CFTypeRef s) {
-  if (!s || CFGetTypeID(s) != CFStringGetTypeID()) return "(none)";
-  char buffer[1024];
-  CFStringGetCString(static_cast<CFStringRef>(s), buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
+using dmtest::Text;
 
 // Answers every connection with the device ID and closes it; the first
 // `silent` connections are closed without an answer.

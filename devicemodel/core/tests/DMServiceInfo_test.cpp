@@ -2,6 +2,8 @@
 // serialised form and copies, and a device located through an IO provider.
 #include <Core/DMServiceInfo.h>
 
+#include "CFText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,14 +11,8 @@
 
 namespace serviceinfo_test {
 
-CFStringRef Str(const std::string& s) { return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8); }
-
-std::string Text(CFTypeRef s) {
-  if (!s || CFGetTypeID(s) != CFStringGetTypeID()) return "(none)";
-  char buffer[1024];
-  CFStringGetCString(static_cast<CFStringRef>(s), buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
+using dmtest::Str;
+using dmtest::Text;
 
 // A service info of a URI and a service name; NULL when it is refused.
 ADMServiceInfo* Make(const char* uri, const char* serviceName, CFStringRef deviceClass = kPrinterDeviceClass) {

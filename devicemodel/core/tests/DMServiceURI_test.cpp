@@ -2,6 +2,8 @@
 // generating then parsing the URI of every written connection type.
 #include <Core/DMServiceURI.h>
 
+#include "CFText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,14 +13,8 @@
 namespace serviceuri_test {
 namespace {
 
-CFStringRef Str(const std::string& s) { return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8); }
-
-std::string Text(CFTypeRef s) {
-  if (!s || CFGetTypeID(s) != CFStringGetTypeID()) return "(none)";
-  char buffer[1024];
-  CFStringGetCString(static_cast<CFStringRef>(s), buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
+using dmtest::Str;
+using dmtest::Text;
 
 // The components as "key=value" lines in key order, parameters as
 // "params.key=value".

@@ -3,6 +3,7 @@
 #include <Core/DMXMLCoder.h>
 
 #include "xml/ADMXMLNodeImp.h"
+#include "CFText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,8 @@
 namespace xmlcoder_test {
 namespace {
 
-std::string LabelText(CFTypeRef s) {
-  if (!s || CFGetTypeID(s) != CFStringGetTypeID()) return "(none)";
-  char buffer[4096];
-  CFStringGetCString(static_cast<CFStringRef>(s), buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
-
-CFStringRef LabelStr(const std::string& s) {
-  return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8);
-}
+using dmtest::Str;
+using dmtest::Text;
 
 // A small archived object: a label attribute and a list of entries.
 class ACodedLabel : public objc::Object, public ADMXMLCoding {
@@ -32,7 +25,7 @@ class ACodedLabel : public objc::Object, public ADMXMLCoding {
   std::vector<std::string> entries;
 
   void encodeWithXMLCoder(ADMXMLCoder* coder) override {
-    CFStringRef l = LabelStr(label);
+    CFStringRef l = Str(label);
     const void* keys[] = {CFSTR("label")};
     const void* values[] = {l};
     CFDictionaryRef attributes =
@@ -40,7 +33,7 @@ class ACodedLabel : public objc::Object, public ADMXMLCoding {
     std::string inner;
     ADMXMLCoder entryCoder;
     for (const std::string& entry : entries) {
-      CFStringRef e = LabelStr(entry);
+      CFStringRef e = Str(entry);
       entryCoder.encodeElement(CFSTR("entry"), {e}, nullptr);
       CFRelease(e);
     }
@@ -53,9 +46,9 @@ class ACodedLabel : public objc::Object, public ADMXMLCoding {
 
   bool initWithXMLElement(ADMXMLElementImp* element) override {
     CFDictionaryRef attributes = element->attributes();
-    label = LabelText(attributes ? CFDictionaryGetValue(attributes, CFSTR("label")) : nullptr);
+    label = Text(attributes ? CFDictionaryGetValue(attributes, CFSTR("label")) : nullptr);
     for (ADMXMLNodeImp* entry : element->elementsNamed(CFSTR("entry")))
-      entries.push_back(LabelText(entry->content()));
+      entries.push_back(Text(entry->content()));
     return true;
   }
 };
@@ -95,7 +88,7 @@ TEST(XMLCoder, ArchiveRestoresToAnEqualObject) {
   ADMXMLCoder coder;
   CFStringRef archive = coder.copyArchivedXMLStringWithRootObject(&original);
   ASSERT_NE(archive, nullptr);
-  const std::string text = LabelText(archive);
+  const std::string text = Text(archive);
   EXPECT_TRUE(WellFormed(text)) << text;
   EXPECT_TRUE(WellFormed("<a>" + ADMXMLCoder::escaped("<&>\"'") + "</a>"));
   EXPECT_FALSE(WellFormed("<a>&</a>"));  // the check itself can fail
@@ -110,13 +103,13 @@ TEST(XMLCoder, ArchiveRestoresToAnEqualObject) {
   EXPECT_EQ(label->entries, original.entries);
   restored->release();
 
-  CFStringRef plain = LabelStr("<label label=\"x\"><entry>1</entry></label>");
+  CFStringRef plain = Str("<label label=\"x\"><entry>1</entry></label>");
   restored = ADMXMLCoder::newDecodedObject(plain);
   CFRelease(plain);
   EXPECT_NE(dynamic_cast<APlainLabel*>(restored), nullptr);
   if (restored) restored->release();
   for (const char* bad : {"<unknown/>", "<label>", ""}) {
-    CFStringRef t = LabelStr(bad);
+    CFStringRef t = Str(bad);
     EXPECT_EQ(ADMXMLCoder::newDecodedObject(t), nullptr) << bad;
     CFRelease(t);
   }

@@ -6,6 +6,7 @@
 #include "xml/ADMXMLNodeImp.h"
 
 #include "modeldb/ModelInfoHandlers.h"
+#include "CFText.h"
 
 #include <CFOwner.h>
 #include <ObjectOwner.h>
@@ -17,14 +18,8 @@
 namespace xml_test {
 namespace {
 
-std::string Text(CFTypeRef s) {
-  if (!s || CFGetTypeID(s) != CFStringGetTypeID()) return "(none)";
-  char buffer[4096];
-  CFStringGetCString(static_cast<CFStringRef>(s), buffer, sizeof buffer, kCFStringEncodingUTF8);
-  return buffer;
-}
-
-CFStringRef Str(const std::string& s) { return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8); }
+using dmtest::Str;
+using dmtest::Text;
 
 // The root of the document, or NULL with the parser's error in `error`.
 ADMXMLElementImp* Parse(const std::string& xml, std::string* error = nullptr) {

@@ -8,6 +8,7 @@
 #include <TRVDeviceModel/DMCapabilitiesInfoProvider.h>
 #include <TRVDeviceModel/DMCoreFactory.h>
 
+#include <testsupport/DiscPrinterSimulator.h>
 #include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
@@ -16,11 +17,6 @@
 #include <CFOwner.h>
 #include <ObjectOwner.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,37 +68,8 @@ TEST(DiscPrinterStatusField, ReadsTheStateAndTheSuppliesOrSaysWhyNot) {
   }
 }
 
-// The simulated disc printer on a scenario, with its port.
-class Simulator {
- public:
-  explicit Simulator(const std::string& scenario) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    const std::string program = testsupport::BuildPath(TRV_DISC_PRINTER_SIM);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      execl(program.c_str(), program.c_str(), scenario.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* lines = fdopen(out[0], "r");
-    char line[256] = "";
-    if (lines && std::fgets(line, sizeof line, lines)) std::sscanf(line, "socket://127.0.0.1:%d/", &port_);
-    if (lines) std::fclose(lines);
-  }
-  ~Simulator() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
+// The simulated disc printer's program, which runs on a scenario.
+std::string SimulatorProgram() { return testsupport::BuildPath(TRV_DISC_PRINTER_SIM); }
 
 // The disc printer's service at the simulator, its model named by the URI
 // or learnt from the printer.
@@ -152,7 +119,7 @@ TEST(DiscPrinterStatusFactory, TheProviderGivesTheSuppliesOfThePrintersRegion) {
       {"silent.plist", {}, 2},  // no status field, no region
   };
   for (const Case& c : cases) {
-    Simulator simulator(folder / c.scenario);
+    testsupport::DiscPrinterSimulator simulator(SimulatorProgram(), folder / c.scenario);
     ASSERT_NE(simulator.port(), 0) << c.scenario;
     ObjectOwner<ADMServiceInfo> service = Service(simulator.port());
     ASSERT_TRUE(service) << c.scenario;
@@ -177,7 +144,8 @@ TEST(DiscPrinterStatusFactory, ModelSuppliesComeFromTheDeviceIDTheClientRead) {
   testsupport::WriteFile(
       folder / "silent.plist",
       Plist("<key>updates</key><array><dict><key>silent</key><integer>600</integer></dict></array>"));
-  Simulator answering(folder / "answers.plist"), silent(folder / "silent.plist");
+  testsupport::DiscPrinterSimulator answering(SimulatorProgram(), folder / "answers.plist"),
+      silent(SimulatorProgram(), folder / "silent.plist");
   ASSERT_NE(answering.port(), 0);
   ASSERT_NE(silent.port(), 0);
   ObjectOwner<ADMServiceInfo> named = Service(silent.port()), unnamed = Service(silent.port(), false),

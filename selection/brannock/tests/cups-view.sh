@@ -9,17 +9,11 @@ set -eu
 program=$1
 cupsd_helper=$2
 tests=$3
-if [ -z "${BRANNOCK_INSIDE:-}" ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root"; exit 77; }
-  unshare -m -n true 2>/dev/null || { echo "SKIP: no namespaces"; exit 77; }
-  [ -d /etc/cups ] || { echo "SKIP: no /etc/cups to mount over"; exit 77; }
-  BRANNOCK_INSIDE=1 exec unshare -m -n --propagation private sh "$0" "$@"
-fi
-
-if [ "${BRANNOCK_INSIDE}" = 1 ]; then
-  ip link set lo up
-  BRANNOCK_INSIDE=2 bash "$cupsd_helper" --port 631 --queue vendrixq \
-    --filter "$tests/brannock-test-filter" --ppd "$tests/vendrix.ppd" -- sh "$0" "$@"
+[ -d /etc/cups ] || { echo "SKIP: no /etc/cups to mount over"; exit 77; }
+. "${cupsd_helper%/*}/../namespace/test-namespace.sh"
+enter_test_namespace --mount "$@"
+if [ "$TRV_TEST_NAMESPACE" = namespace ]; then
+  namespace_cupsd vendrixq "$cupsd_helper" "$tests/brannock-test-filter" "$tests/vendrix.ppd" "$@"
   # The scheduler is gone: every answer is empty.
   BRANNOCK_EXPECT=stopped CUPS_SERVER=127.0.0.1:631 "$program"
   exit $?
@@ -27,10 +21,7 @@ fi
 
 # Inside the helper, with the scheduler up.
 mount --bind "$TRV_CUPSD_ROOT/etc" /etc/cups
-for scheme in usb socket; do
-  printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/$scheme"
-  chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/$scheme"
-done
+stub_backends usb socket
 lpadmin -p usbq -E -v 'usb://Maker/Some%20Model?serial=ABC123' -D 'Desk printer' -P "$tests/plain.ppd"
 lpadmin -p usbshort -E -v 'usb://Maker/Short?serial' -P "$tests/plain.ppd"
 lpadmin -p sockq -E -v 'socket://192.0.2.7:9100' -P "$tests/plain.ppd"

@@ -5,11 +5,9 @@
 #   snmp-agent.sh PROBE
 set -eu
 probe=$1
-if [ -z "${SNMP_AGENT_INSIDE:-}" ]; then
-  command -v /usr/sbin/snmpd >/dev/null 2>&1 || { echo "SKIP: no snmpd"; exit 77; }
-  unshare -n true 2>/dev/null || { echo "SKIP: no network namespace"; exit 77; }
-  SNMP_AGENT_INSIDE=1 exec unshare -n sh "$0" "$@"
-fi
+command -v /usr/sbin/snmpd >/dev/null 2>&1 || { echo "SKIP: no snmpd"; exit 77; }
+. "${0%/*}/../../../testsupport/namespace/test-namespace.sh"
+enter_test_namespace "$@"
 
 work=$(mktemp -d)
 agent=
@@ -19,11 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ip link set lo up
-ip link add tsel0 type veth peer name tsel1
-ip addr add 10.77.0.1/24 dev tsel0
-ip link set tsel0 up
-ip link set tsel1 up
+veth_pair tsel0 tsel1 10.77.0.1/24
 cat > "$work/snmpd.conf" <<CONF
 rocommunity sesame 10.77.0.0/24
 sysName DiscPrinter
@@ -37,12 +31,7 @@ expect() {  # what got expected
   if [ "$2" = "$3" ]; then echo "ok   $1: $2"; else echo "FAIL $1: got '$2', expected '$3'"; fail=1; fi
 }
 # The community is the application's setting (its preferences file).
-mkdir -p "$work/config"
-cat > "$work/config/tolvast_snmp_probe.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict><key>SNMPCommunity</key><string>sesame</string></dict></plist>
-PLIST
+snmp_community_setting "$work/config" tolvast_snmp_probe sesame
 export XDG_CONFIG_HOME="$work/config"
 # The agent is up once it answers its name.
 i=0

@@ -8,21 +8,14 @@ set -eu
 program=$1
 cupsd_helper=$2
 tests=$3
-if [ -z "${KLD_QUEUES_INSIDE:-}" ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root"; exit 77; }
-  unshare -n true 2>/dev/null || { echo "SKIP: no namespaces"; exit 77; }
-  KLD_QUEUES_INSIDE=1 exec unshare -n sh "$0" "$@"
-fi
-if [ "${KLD_QUEUES_INSIDE}" = 1 ]; then
-  ip link set lo up
-  KLD_QUEUES_INSIDE=2 exec bash "$cupsd_helper" --port 631 --queue zzhelper \
-    --filter "$tests/queues.sh" --ppd "$tests/plain.ppd" -- sh "$0" "$@"
+. "${cupsd_helper%/*}/../namespace/test-namespace.sh"
+enter_test_namespace "$@"
+if [ "$TRV_TEST_NAMESPACE" = namespace ]; then
+  namespace_cupsd zzhelper "$cupsd_helper" "$tests/queues.sh" "$tests/plain.ppd" "$@"
+  exit
 fi
 
-for scheme in usb socket; do
-  printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/$scheme"
-  chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/$scheme"
-done
+stub_backends usb socket
 lpadmin -p disc -E -v 'socket://192.0.2.7' -D 'Disc Printer' -P "$tests/plain.ppd"
 lpadmin -p disc2 -E -v 'socket://192.0.2.7' -P "$tests/plain.ppd"
 lpadmin -p usbdisc -E -v 'usb://Varnholt/Quenby%20600?serial=A1' -D 'USB Disc' -P "$tests/plain.ppd"

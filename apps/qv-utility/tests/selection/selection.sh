@@ -9,19 +9,14 @@ set -eu
 program=$1
 cupsd_helper=$2
 ppd=$3
-if [ -z "${QV_SELECTION_INSIDE:-}" ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root"; exit 77; }
-  unshare -n true 2>/dev/null || { echo "SKIP: no namespaces"; exit 77; }
-  QV_SELECTION_INSIDE=1 exec unshare -n sh "$0" "$@"
-fi
-if [ "${QV_SELECTION_INSIDE}" = 1 ]; then
-  ip link set lo up
-  QV_SELECTION_INSIDE=2 exec bash "$cupsd_helper" --port 631 --queue zzhelper \
-    --filter "$0" --ppd "$ppd" -- sh "$0" "$@"
+. "${cupsd_helper%/*}/../namespace/test-namespace.sh"
+enter_test_namespace "$@"
+if [ "$TRV_TEST_NAMESPACE" = namespace ]; then
+  namespace_cupsd zzhelper "$cupsd_helper" "$0" "$ppd" "$@"
+  exit
 fi
 
-printf '#!/bin/sh\nexit 0\n' > "$TRV_CUPSD_ROOT/lib/backend/socket"
-chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/socket"
+stub_backends socket
 # The disc printer's PPD and one of a model no configuration serves.
 sed 's/^\*ModelName: .*/*ModelName: "Varnholt Quenby"/' "$ppd" > "$TRV_CUPSD_ROOT/quenby.ppd"
 sed 's/^\*ModelName: .*/*ModelName: "Other Printer"/' "$ppd" > "$TRV_CUPSD_ROOT/other.ppd"

@@ -1,0 +1,187 @@
+# shellcheck shell=bash
+# The demonstrations' common steps, sourced (bash) by scripts/demo-*.sh
+# after `set -euo pipefail`:
+#   here=$(cd "$(dirname "$0")" && pwd)
+#   source "$here/demo-lib.sh"
+# Sets `tree` (the checkout) and `demo_name` (the script's name, in its
+# messages). The programs a demonstration starts through demo_track (and
+# those of the namespace helpers) are stopped, last first, when it ends, and
+# its work folder (demo_work) is removed.
+
+tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+demo_name=$(basename "$0" .sh)
+# shellcheck source=../testsupport/namespace/test-namespace.sh
+source "$tree/testsupport/namespace/test-namespace.sh"
+
+# demo_arguments OUT-NAME ARG...: the two arguments BUILD-DIR (build,
+# absolute) and the output (out, absolute); OUT-NAME names the second in
+# the usage line, and an output named "OUT-FOLDER" is made as a folder.
+demo_arguments() {
+  local what=$1
+  shift
+  [ $# -eq 2 ] || { echo "usage: $demo_name.sh BUILD-DIR $what" >&2; exit 2; }
+  build=$(cd "$1" && pwd)
+  out=$(realpath -m "$2")
+  if [ "$what" = OUT-FOLDER ]; then mkdir -p "$out"; fi
+}
+
+# demo_need_programs PATH...: each built program or bundle is there.
+demo_need_programs() {
+  local program
+  for program in "$@"; do
+    [ -e "$program" ] || { echo "$demo_name: build $program first" >&2; exit 2; }
+  done
+}
+
+# demo_need_tools COMMAND...: each command is on PATH.
+demo_need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$demo_name: $tool missing (scripts/setup-deps.sh)" >&2; exit 2; }
+  done
+}
+
+demo_pids=()
+# demo_track PID: a program stopped (and reaped) when the demonstration ends.
+demo_track() { demo_pids+=("$1"); }
+# demo_stop PID: stops a program now (nothing when PID is empty or gone).
+demo_stop() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true; }
+demo_cleanup() {
+  local i
+  for ((i = ${#demo_pids[@]} - 1; i >= 0; i--)); do demo_stop "${demo_pids[i]}"; done
+  # shellcheck disable=SC2086 # the ids the namespace helpers started
+  for i in $namespace_pids; do demo_stop "$i"; done
+  [ -z "${work:-}" ] || rm -rf "$work"
+}
+
+# demo_work: the work folder (work), removed at the end with everything
+# demo_track started.
+demo_work() {
+  work=$(mktemp -d "/tmp/trv-$demo_name.XXXXXX")
+  trap demo_cleanup EXIT
+}
+
+# demo_display_programs: the environment of programs that draw on a
+# display; in an ASan build the system libraries' own leaks (fontconfig,
+# D-Bus) are not the programs'.
+demo_display_programs() {
+  unset QT_QPA_PLATFORM
+  export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
+}
+
+# demo_session: that, in a desktop session of the work folder's own (HOME,
+# XDG_RUNTIME_DIR).
+demo_session() {
+  mkdir -m 0700 "$work/runtime"
+  mkdir -p "$work/home"
+  export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+  demo_display_programs
+}
+
+# demo_xvfb WIDTHxHEIGHT: a virtual X server of that screen on a display
+# no other X server holds (other demonstrations may run beside); sets
+# display and DISPLAY, and returns once it answers.
+demo_xvfb() {
+  local number xvfb_pid=""
+  for _ in $(seq 20); do
+    number=$((200 + RANDOM % 300))
+    [ -e "/tmp/.X$number-lock" ] && continue
+    Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp 2>"$work/xvfb.err" &
+    xvfb_pid=$!
+    display=:$number
+    export DISPLAY=$display
+    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+    kill -0 "$xvfb_pid" 2>/dev/null && break
+    xvfb_pid=""
+  done
+  [ -n "$xvfb_pid" ] || { echo "$demo_name: no X server: $(cat "$work/xvfb.err")" >&2; exit 1; }
+  demo_track "$xvfb_pid"
+}
+
+# demo_window_manager [TWMRC-LINE...]: a window manager that draws the
+# title bars; windows stand where they ask to.
+demo_window_manager() {
+  printf '%s\n' RandomPlacement 'UsePPosition "on"' NoGrabServer "$@" > "$work/twmrc"
+  twm -display "$display" -f "$work/twmrc" 2>/dev/null &
+  demo_track $!
+  sleep 1
+}
+
+# demo_shot FILE: the whole screen as a PNG; demo_window_shot WINDOW FILE:
+# one window's own picture.
+demo_shot() { xwd -root -display "$display" | python3 "$tree/scripts/xwd-to-png.py" "$1"; }
+demo_window_shot() { xwd -id "$1" -display "$display" | python3 "$tree/scripts/xwd-to-png.py" "$2"; }
+
+# demo_simulator SCENARIO [OPTION...]: the simulated disc printer
+# (trv-disc-printer-sim of the build) on a loopback port; sets uri (its
+# socket:// address) and simulator_pid.
+demo_simulator() {
+  local scenario=$1 output
+  shift
+  output=$(mktemp "$work/simulator.XXXXXX")
+  "$build/testsupport/trv-disc-printer-sim" "$@" "$scenario" > "$output" &
+  simulator_pid=$!
+  demo_track "$simulator_pid"
+  for _ in $(seq 50); do [ -s "$output" ] && break; sleep 0.1; done
+  uri=$(head -1 "$output")
+  case "$uri" in socket://127.0.0.1:*/) ;; *) echo "$demo_name: the simulator did not start" >&2; exit 1 ;; esac
+}
+
+# demo_utility_bundle APPS [INFO-KEY...]: the launcher and "QV Utility.app"
+# in the applications folder APPS as installed (the utility with its
+# controllers schema and model configurations, the "TRVPU Plugins" beside
+# them); INFO-KEY adds lines to the utility's Info.plist. Sets utility (its
+# Contents folder) and launcher.
+demo_utility_bundle() {
+  local apps=$1
+  shift
+  utility="$apps/QV Utility.app/Contents"
+  launcher="$apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher"
+  mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$utility/MacOS" "$utility/Resources"
+  cp "$build/apps/tools/BrisvoldLauncher" "$launcher"
+  # The launcher starts the program of that name.
+  cp "$build/apps/qv-utility/qv-utility" "$utility/MacOS/QV Utility"
+  cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$tree/data/Utility/ModelConfigurations.plist" \
+    "$utility/Resources/"
+  cp -r "$tree/data/Utility/TRVPU Plugins" "$apps/"
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo -n '<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.QVUtility</string>'
+    echo -n '<key>CFBundleExecutable</key><string>QV Utility</string><key>CFBundleName</key><string>QV Utility</string>'
+    printf '%s' "$@"
+    echo '</dict></plist>'
+  } > "$utility/Info.plist"
+}
+
+# demo_selector_bundle APPS: "QV Printer Selector.app" of the build in the
+# applications folder APPS as installed, with its plug-in and texts; sets
+# bundle.
+demo_selector_bundle() {
+  bundle="$1/QV Printer Selector.app"
+  mkdir -p "$bundle/Contents/MacOS" "$bundle/Contents/PlugIns" "$bundle/Contents/Resources/en.lproj"
+  cp "$TRV_DEMO_BUILD/apps/printer-selector/qv-printer-selector" "$bundle/Contents/MacOS/"
+  cp -r "$TRV_DEMO_BUILD/selection/brannock/PlugIns/Brannock.bundle" "$bundle/Contents/PlugIns/"
+  cp "$tree/apps/printer-selector/window/resources/en.lproj/Localizable.strings" "$bundle/Contents/Resources/en.lproj/"
+  cat > "$bundle/Contents/Info.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.PrinterSelector</string><key>CFBundleExecutable</key><string>qv-printer-selector</string><key>CFBundleName</key><string>QV Printer Selector</string></dict></plist>
+PLIST
+}
+
+# demo_in_namespace: runs the demonstration again (bash) in a mount and
+# network namespace of its own, with TRV_DEMO_INSIDE=1 and its build and
+# output in TRV_DEMO_BUILD and TRV_DEMO_OUT.
+demo_in_namespace() {
+  export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
+  exec unshare -m -n --propagation private bash "$0"
+}
+
+# demo_selector_cupsd: in the namespace, runs the demonstration again
+# (TRV_DEMO_INSIDE=2) inside a private scheduler on 127.0.0.1:631 (the
+# print-queue view's address), its own queue "discusb" of the selection
+# tests' PPD.
+demo_selector_cupsd() {
+  export TRV_DEMO_INSIDE=2
+  exec bash "$tree/testsupport/cupsd/private-cupsd.sh" --port 631 --queue discusb --filter /bin/true \
+    --ppd "$tree/selection/brannock/tests/plain.ppd" -- bash "$0"
+}
