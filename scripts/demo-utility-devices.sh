@@ -23,54 +23,34 @@
 # (bash /work/wt/netns.sh ... on the shared machine).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tree=$(cd "$here/.." && pwd)
+# shellcheck source=demo-lib.sh
+source "$here/demo-lib.sh"
 
 if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
-  [ $# -eq 2 ] || { echo "usage: demo-utility-devices.sh BUILD-DIR OUT-FOLDER" >&2; exit 2; }
-  build=$(cd "$1" && pwd)
-  out=$(realpath -m "$2")
-  for program in "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
+  demo_arguments OUT-FOLDER "$@"
+  demo_need_programs "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
     "$build/testsupport/trv-disc-printer-sim" \
-    "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice"; do
-    [ -e "$program" ] || { echo "demo-utility-devices: build $program first" >&2; exit 2; }
-  done
-  for tool in Xvfb twm xdotool xwininfo xwd lpadmin; do
-    command -v "$tool" >/dev/null || { echo "demo-utility-devices: $tool missing (scripts/setup-deps.sh)" >&2; exit 2; }
-  done
-  mkdir -p "$out"
+    "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice"
+  demo_need_tools Xvfb twm xdotool xwininfo xwd lpadmin
   export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
   ppd=$tree/apps/kldcommonlib/tests/queues/plain.ppd
   exec bash "$tree/testsupport/cupsd/private-cupsd.sh" --queue unused --filter /bin/true --ppd "$ppd" -- bash "$0"
 fi
 build=$TRV_DEMO_BUILD
 out=$TRV_DEMO_OUT
-
-work=$(mktemp -d /tmp/trv-demo-utility-devices.XXXXXX)
-xvfb_pid="" wm_pid="" utility_pid=""
-simulators=()
-stop() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true; }
-cleanup() {
-  stop "$utility_pid"
-  for pid in "${simulators[@]}"; do stop "$pid"; done
-  stop "$wm_pid"
-  stop "$xvfb_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+demo_work
 
 # The printers: each prints its URI first.
 uris=()
+simulators=()
 for serial in 1 2 3; do
   cat > "$work/scenario$serial.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>device-id</key><string>MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO$serial;S:0080c980810000000C180024082C00220;</string></dict></plist>
 PLIST
-  "$build/testsupport/trv-disc-printer-sim" "$work/scenario$serial.plist" > "$work/simulator$serial.out" &
-  simulators+=($!)
-  for _ in $(seq 50); do [ -s "$work/simulator$serial.out" ] && break; sleep 0.1; done
-  uri=$(head -1 "$work/simulator$serial.out")
-  case "$uri" in socket://127.0.0.1:*/) ;; *) echo "demo-utility-devices: simulator $serial did not start" >&2; exit 1 ;; esac
+  demo_simulator "$work/scenario$serial.plist"
   uris+=("$uri")
+  simulators+=("$simulator_pid")
 done
 
 # Two of them as print queues (a stub backend: the scheduler refuses a
@@ -80,26 +60,20 @@ chmod 0755 "$TRV_CUPSD_ROOT/lib/backend/socket"
 lpadmin -p disclab -E -v "${uris[0]}" -D 'Disc Lab'
 lpadmin -p discoffice -E -v "${uris[1]}" -D 'Disc Office'
 
-# The applications folder as installed.
+# The applications folder as installed, with the status images, the
+# strings table as the build puts it together and the model's task (when
+# it is built).
 apps=$work/Applications
-utility="$apps/QV Utility.app/Contents"
-mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$utility/MacOS" "$utility/Resources/en.lproj"
-cp "$build/apps/tools/BrisvoldLauncher" "$apps/BrisvoldLauncher.app/Contents/MacOS/"
-cp "$build/apps/qv-utility/qv-utility" "$utility/MacOS/QV Utility"
-cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$tree/data/Utility/ModelConfigurations.plist" \
-  "$tree"/apps/qv-utility/resources/images/*.png "$utility/Resources/"
+demo_utility_bundle "$apps" '<key>CoreCompatibility</key><string>KLDCore-1</string>'
+mkdir -p "$utility/Resources/en.lproj"
+cp "$tree"/apps/qv-utility/resources/images/*.png "$utility/Resources/"
 cp "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
-cp -r "$tree/data/Utility/TRVPU Plugins" "$apps/"
-# The model's task, when it is built.
 task="$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin"
 [ -d "$task" ] && cp -r "$task" "$apps/TRVPU Plugins/"
-cat > "$utility/Info.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.QVUtility</string><key>CFBundleExecutable</key><string>QV Utility</string><key>CFBundleName</key><string>QV Utility</string><key>CoreCompatibility</key><string>KLDCore-1</string></dict></plist>
-PLIST
 
 # The user's defaults: the stored smart group, its group rows expanded.
-mkdir -m 0700 "$work/runtime"
+demo_session
+unset XDG_CONFIG_HOME
 mkdir -p "$work/home/.config"
 cat > "$work/home/.config/com.qv.QVUtility.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
@@ -120,11 +94,6 @@ cat > "$work/home/.config/com.qv.QVUtility.plist" <<PLIST
 </array></dict></array>
 </dict></plist>
 PLIST
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
-unset QT_QPA_PLATFORM XDG_CONFIG_HOME
-# An ASan build: the system libraries' own leaks (fontconfig, D-Bus) are
-# not the programs'.
-export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
 # Every wait below is for a condition, given up after a time limit: the
 # demonstration then ends with an error instead of hanging.
 #   wait_until SECONDS WHAT COMMAND...
@@ -143,24 +112,16 @@ wait_until() {
 x() { timeout 10 xdotool "$@"; }
 # The screen is tall and wide enough for the smart-group editor's fixed
 # frame (its top edge 729 points above the screen's bottom, 1030 wide).
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
-xvfb_pid=$!
-export DISPLAY=$display
-wait_until 10 "the X server" x getdisplaygeometry
-printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' > "$work/twmrc"
-twm -display "$display" -f "$work/twmrc" 2>/dev/null &
-wm_pid=$!
-sleep 1
+demo_xvfb 1280x800
+demo_window_manager
 
 shoot() { timeout 20 xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$out/$1"; }
-launcher="$apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher"
 title_is() { [ "$(x getwindowname "$window")" = "$1" ]; }
 
 timeout 30 "$launcher" -qid disclab
 window=$(timeout 30 xdotool search --sync --onlyvisible --class "QV Utility|qv-utility|QV" | head -1)
 [ -n "$window" ] || { echo "demo-utility-devices: no utility window" >&2; exit 1; }
-utility_pid=$(x getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")
+demo_track "$(x getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")"
 # Each launch selects its device in the window, whose title then names it.
 wait_until 30 "the window of \"Disc Lab\"" title_is "Disc Lab"
 timeout 30 "$launcher" -qid discoffice
@@ -170,7 +131,7 @@ wait_until 30 "the window of ${uris[2]}" title_is "${uris[2]}"
 x windowmove "$window" 40 30
 # The first printer stops answering: the reachability check (every five
 # seconds) greys its row.
-stop "${simulators[0]}"
+demo_stop "${simulators[0]}"
 sleep 12
 shoot utility-devices.png
 
