@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <deque>
 #include <filesystem>
@@ -198,6 +199,11 @@ TEST(ClassicTasksTest, TheWindowShowsAndAppliesALoadedTask)
     EXPECT_EQ(root->subitems()[0]->groupCode(), 6u);
     EXPECT_EQ(root->subitems()[1]->groupCode(), static_cast<unsigned>(-1)) << "a negative group: the unknown title";
     EXPECT_FALSE(root->subitems()[0]->subitems()[0]->icon().isNull()) << "the task's own icon";
+    window.window()->show();
+    QTreeView* list = window.taskList();
+    const QModelIndex row = list->model()->index(0, 0, list->model()->index(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(row).height() > 0; }, 2000));
+    EXPECT_LT(list->visualRect(row).height(), 32) << "the 32-point icon is drawn at the row's height";
 
     auto* current = dynamic_cast<KLDPluginTask*>(window.currentTask());
     ASSERT_NE(current, nullptr);

@@ -5,12 +5,15 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QSize>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -185,6 +188,8 @@ void KLDUtilityWindowController::buildWindow()
     list_ = new QTreeView(listContainer_);
     list_->setObjectName(QStringLiteral("AvailableSettings"));
     list_->setIndentation(5);
+    // A row's icon is drawn at the row's height.
+    list_->setIconSize(QSize(16, 16));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setHeaderHidden(false);
@@ -273,7 +278,7 @@ QVariant KLDUtilityWindowController::objectValue(const QString&, void* item, int
     if (role == Qt::DisplayRole)
         return node->title();
     if (role == Qt::DecorationRole && !node->icon().isNull())
-        return node->icon();
+        return QIcon(QPixmap::fromImage(node->icon()));  // drawn at the list's icon size
     if (role == Qt::FontRole && node->kind() == KLDTaskTreeNode::Kind::group) {
         QFont font = QApplication::font();
         font.setBold(true);
