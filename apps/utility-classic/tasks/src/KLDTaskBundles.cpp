@@ -41,7 +41,8 @@ KLDTaskPluginRules ClassicTaskPluginRules(CFBundleRef application)
         const CFTypeRef support = CFBundleGetValueForInfoDictionaryKey(application, CFSTR("KLDSupportFilesLocation"));
         if (support && CFGetTypeID(support) == CFStringGetTypeID()) {
             char path[PATH_MAX];
-            if (CFStringGetCString(static_cast<CFStringRef>(support), path, sizeof path, kCFStringEncodingUTF8) && *path)
+            if (CFStringGetCString(static_cast<CFStringRef>(support), path, sizeof path, kCFStringEncodingUTF8) &&
+                *path)
                 folders.push_back(std::string(path) + "/Plugins");
         }
     }

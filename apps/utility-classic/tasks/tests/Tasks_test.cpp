@@ -138,12 +138,9 @@ TEST(ClassicTasksTest, FindsTaskBundlesWhereTheApplicationKeepsThem)
         const struct {
             const char* name;
             bool found;
-        } cases[] = {{"OldTask", true},
-                     {"OtherPlainTask", withSupportFolder},
-                     {"ExtraTask", true},
-                     {"PlainTask", false},
-                     {"NoSuchTask", false},
-                     {"../PlugIns/OldTask", false}};
+        } cases[] = {{"OldTask", true},     {"OtherPlainTask", withSupportFolder},
+                     {"ExtraTask", true},   {"PlainTask", false},
+                     {"NoSuchTask", false}, {"../PlugIns/OldTask", false}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             std::unique_ptr<KLDTask> task = loader(QString::fromLatin1(c.name), &printer);
@@ -229,8 +226,8 @@ TEST(ClassicTasksTest, TheWindowShowsAndAppliesALoadedTask)
     // A launch invocation's call reaches the task it selects.
     const void* argument = CFSTR("disc");
     const __CFOwner<CFArrayRef> arguments(CFArrayCreate(nullptr, &argument, 1, &kCFTypeArrayCallBacks));
-    ASSERT_TRUE(window.selectTaskWithBundleName(QStringLiteral("HiddenTask"), QStringLiteral("open:"),
-                                                arguments.get()));
+    ASSERT_TRUE(
+        window.selectTaskWithBundleName(QStringLiteral("HiddenTask"), QStringLiteral("open:"), arguments.get()));
     auto* other = dynamic_cast<KLDPluginTask*>(window.currentTask());
     ASSERT_TRUE(other && other != current);
     EXPECT_EQ(std::string(objc::Send<const char*>(other->task(), objc::sel_registerName("log"))),
@@ -264,8 +261,8 @@ public:
                 continue;
             if (std::string(variable) == "DISCOFFSETS")
                 ++reads_;
-            const std::string values = std::string(variable) == "DISCDIAMETERS" ? "INNER=230\r\nOUTER=1170"
-                                                                              : "TOP=47\r\nLEFT=-28";
+            const std::string values =
+                std::string(variable) == "DISCDIAMETERS" ? "INNER=230\r\nOUTER=1170" : "TOP=47\r\nLEFT=-28";
             answers_.push_back("@PJL INQUIRE " + std::string(variable) + "\r\n" + values + "\r\n\f");
         }
         return true;
