@@ -17,7 +17,8 @@
 # (printed, and the selector's picture).
 #   demo-utility-classic.sh BUILD-DIR OUT-FOLDER
 # Needs root, Xvfb, xdotool, xwininfo and xwd (scripts/setup-deps.sh). Build
-# first: qv-utility-classic qv-printer-selector Brannock CocoaWrapperStandIn.
+# first: qv-utility-classic DiscPrintingSettingsTask qv-printer-selector Brannock
+# CocoaWrapperStandIn.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=demo-lib.sh
@@ -27,6 +28,7 @@ case "${TRV_DEMO_INSIDE:-}" in
 "")
   demo_arguments OUT-FOLDER "$@"
   demo_need_programs "$build/apps/utility-classic/window/qv-utility-classic" \
+    "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" \
     "$build/apps/printer-selector/qv-printer-selector" \
     "$build/selection/brannock/PlugIns/Brannock.bundle/Contents/MacOS/Brannock" "$build/usbaccess/tests/root"
   demo_need_tools Xvfb xdotool xwininfo xwd unshare
@@ -95,7 +97,11 @@ demo_selector_bundle "$apps"
 classic="$apps/QV Utility Classic.app"
 mkdir -p "$classic/Contents/MacOS" "$classic/Contents/Resources" "$apps/Printer Model Data Files"
 cp "$TRV_DEMO_BUILD/apps/utility-classic/window/qv-utility-classic" "$classic/Contents/MacOS/"
-cp "$tree/data/UtilityClassic/Quenby.plist" "$classic/Contents/Resources/"
+# Its task, the disc task's bundle in "TRVPU Plugins", linked into its plug-in folder.
+mkdir -p "$apps/TRVPU Plugins" "$classic/Contents/PlugIns"
+cp -r "$TRV_DEMO_BUILD/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin" "$apps/TRVPU Plugins/"
+ln -s "../../../TRVPU Plugins/DiscPrintingSettingsTask.plugin" "$classic/Contents/PlugIns/"
+cp "$tree/data/UtilityClassic/Quenby.plist" "$tree/data/UtilityClassic/"*.png "$classic/Contents/Resources/"
 mkdir -p "$classic/Contents/Resources/en.lproj"
 cp "$tree/data/UtilityClassic/en.lproj/Localizable.strings" "$classic/Contents/Resources/en.lproj/"
 cat > "$classic/Contents/Info.plist" <<'PLIST'

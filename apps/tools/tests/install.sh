@@ -62,6 +62,9 @@ done
 task="$apps/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents"
 [ -f "$stage$task/MacOS/DiscPrintingSettingsTask" ] && [ -f "$stage$task/Info.plist" ] ||
   fail "no DiscPrintingSettingsTask.plugin in TRVPU Plugins beside the utility"
+# QV Utility Classic finds it in its own plug-in folder.
+[ -f "$stage$apps/QV Utility Classic.app/Contents/PlugIns/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" ] ||
+  fail "no DiscPrintingSettingsTask.plugin in QV Utility Classic's plug-in folder"
 grep -q '^"TaskName" = ' "$stage$task/Resources/en.lproj/Localizable.strings" &&
   [ -f "$stage$task/Resources/DiscPrintingSettingsTask.png" ] || fail "the disc task's bundle without its texts and icon"
 # The core's connection-type plug-in with the installed frameworks, and the

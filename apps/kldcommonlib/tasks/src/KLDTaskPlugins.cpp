@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <utility>
 
 #include <CFOwner.h>
 
@@ -76,13 +77,15 @@ __CFOwner<CFBundleRef> BundleAt(const std::string& path)
 
 }  // namespace
 
-KLDTaskPlugins::KLDTaskPlugins(CFBundleRef application)
-    : application_(application ? application : CFBundleGetMainBundle())
+KLDTaskPlugins::KLDTaskPlugins(CFBundleRef application, KLDTaskPluginRules rules)
+    : application_(application ? application : CFBundleGetMainBundle()), rules_(std::move(rules))
 {
 }
 
 std::vector<std::string> KLDTaskPlugins::searchFolders() const
 {
+    if (rules_.folders)
+        return *rules_.folders;
     std::vector<std::string> folders;
     if (application_) {
         __CFOwner<CFURLRef> own(CFBundleCopyBuiltInPlugInsURL(application_));
@@ -132,7 +135,7 @@ bool KLDTaskPlugins::isCompatible(CFBundleRef bundle) const
 
 KLDLoadedTask KLDTaskPlugins::loadTask(CFDictionaryRef description, objc::Object* connection) const
 {
-    __CFOwner<CFStringRef> nameKey(String(kDeviceConfigPluginNameKey));
+    __CFOwner<CFStringRef> nameKey(String(rules_.nameKey));
     CFTypeRef name = description && CFGetTypeID(description) == CFDictionaryGetTypeID()
         ? CFDictionaryGetValue(description, nameKey)
         : nullptr;
@@ -144,7 +147,7 @@ KLDLoadedTask KLDTaskPlugins::loadTask(CFDictionaryRef description, objc::Object
     __CFOwner<CFBundleRef> bundle(BundleAt(*location));
     if (!bundle)
         return {KLDTaskLoadResult::kNotFound, nullptr};
-    if (!CFBundleIsExecutableLoaded(bundle) && !isCompatible(bundle))
+    if (rules_.compareCompatibility && !CFBundleIsExecutableLoaded(bundle) && !isCompatible(bundle))
         return {KLDTaskLoadResult::kIncompatible, nullptr};
     objc::Class principal = objc::objc_bundlePrincipalClass(bundle);
     objc::Class base = objc::objc_getClass("KLDTaskController");

@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -39,6 +40,7 @@
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFString.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -166,8 +168,6 @@ MainWindow::MainWindow(SelectorModel& model, SavedPrinterStore& saved, WindowSer
     auto* details = new QGroupBox;
     details->setObjectName(QStringLiteral("details"));
     details->setFocusPolicy(Qt::NoFocus);
-    // As wide whatever it shows: the table beside it keeps its width.
-    details->setFixedWidth(kValueWidth + 100);
     auto* form = new QFormLayout;
     form->addRow(nameTitle_, nameField_);
     form->addRow(kindTitle_, kindField_);
@@ -178,6 +178,15 @@ MainWindow::MainWindow(SelectorModel& model, SavedPrinterStore& saved, WindowSer
     detailsLayout->addWidget(picture_, 0, Qt::AlignHCenter);
     detailsLayout->addLayout(form);
     detailsLayout->addWidget(messageField_);
+    // As wide whatever it shows (the table beside it keeps its width): room
+    // for the longest title the address row takes.
+    int titleWidth = 0;
+    for (const char* key : {"eNamePrompt", "eKindPrompt", "eSerialNumberPrompt", "eIPAddressPrompt", "eZonePrompt",
+                            "eUtilityPrompt", "eAvailablePrompt"})
+        titleWidth = std::max(titleWidth, addressTitle_->fontMetrics().horizontalAdvance(Text(key)));
+    for (QLabel* title : {nameTitle_, kindTitle_, addressTitle_, utilityTitle_, availableTitle_})
+        title->setMinimumWidth(titleWidth);
+    details->setFixedWidth(details->sizeHint().width());
     detailsLayout->addStretch();
 
     addButton_ = new QPushButton(Text("Add"));

@@ -125,6 +125,12 @@ TEST_F(WindowTest, LongNameIsShortenedWithItsToolTip)
     w.SelectRow(1);
     EXPECT_EQ(name->text(), QStringLiteral("Short"));
     EXPECT_TRUE(name->toolTip().isEmpty());
+    // Every title shows whole, the address row's longest included.
+    QApplication::processEvents();
+    for (const char* title : {"nameTitle", "kindTitle", "addressTitle", "utilityTitle", "availableTitle"}) {
+        QLabel* label = Child<QLabel>(title);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << title;
+    }
 
     // No selection blanks the pane; choosing a row brings its titles back.
     const QString title = Text("nameTitle");

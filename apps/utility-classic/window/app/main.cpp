@@ -1,7 +1,8 @@
 // qv-utility-classic: the single-device utility. It listens for launch
 // events on its bundle's socket, shows the printer an event (or the most
 // recent printer) names, and hands over to the printer selector when there
-// is none. Model configurations are the bundle's "<model>.plist" resources.
+// is none. Model configurations are the bundle's "<model>.plist" resources;
+// the tasks they name are task bundles (KLDTaskBundles.h).
 #include <CoreFoundation/CoreFoundation.h>
 #include <limits.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@
 #include "AppKit/CFQtString.h"
 #include "LaunchEvent/ApplicationRegistry.h"
 #include "LaunchEvent/EventSocket.h"
-#include "UtilityClassicTasks/KLDTaskCatalog.h"
+#include "UtilityClassicTasks/KLDTaskBundles.h"
 #include "UtilityClassicWindow/KLDClassicApplication.h"
 
 namespace {
@@ -104,9 +105,8 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     appkit::NSApplication& application = appkit::NSApplication::sharedApplication();
 
-    const KLDTaskCatalog tasks = BuiltInTasks();
     KLDClassicEnvironment environment;
-    environment.taskLoader = tasks.loader();
+    environment.taskLoader = TaskBundleLoader();
     environment.copyConfiguration = CopyConfiguration;
     environment.startSelector = StartSelector;
     KLDClassicApplication utility(appkit::NSUserDefaults::standardUserDefaults(), std::move(environment));

@@ -5,12 +5,15 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QSize>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -153,9 +156,12 @@ KLDUtilityWindowController::~KLDUtilityWindowController()
     alert_.reset();
     if (window_) {
         window_->removeEventFilter(this);
-        // The task views are the tasks' own.
-        for (QWidget* view : taskContainer_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        // The task views are the tasks' own (and go with them, unwatched).
+        currentTask_ = nullptr;
+        for (QWidget* view : taskContainer_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            view->removeEventFilter(this);
             view->setParent(nullptr);
+        }
         list_->setModel(nullptr);
         delete window_.data();
     }
@@ -182,6 +188,8 @@ void KLDUtilityWindowController::buildWindow()
     list_ = new QTreeView(listContainer_);
     list_->setObjectName(QStringLiteral("AvailableSettings"));
     list_->setIndentation(5);
+    // A row's icon is drawn at the row's height.
+    list_->setIconSize(QSize(16, 16));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setHeaderHidden(false);
@@ -270,7 +278,7 @@ QVariant KLDUtilityWindowController::objectValue(const QString&, void* item, int
     if (role == Qt::DisplayRole)
         return node->title();
     if (role == Qt::DecorationRole && !node->icon().isNull())
-        return node->icon();
+        return QIcon(QPixmap::fromImage(node->icon()));  // drawn at the list's icon size
     if (role == Qt::FontRole && node->kind() == KLDTaskTreeNode::Kind::group) {
         QFont font = QApplication::font();
         font.setBold(true);
@@ -362,6 +370,7 @@ void KLDUtilityWindowController::reset()
     stopMonitor();
     alert_.reset();
     monitor_.reset();
+    statusBeforePause_.reset();
     transport_.reset();
     emptyViewMenu();
     programmaticSelection_ = true;
@@ -796,13 +805,48 @@ void KLDUtilityWindowController::criticalTaskWillStart()
 {
     if (!monitor_)
         return;
+    if (monitor_->isStarted() && !statusBeforePause_)
+        statusBeforePause_ =
+            ShownStatus{monitor_->shownStatusCodes(), monitor_->shownCartridges(), monitor_->shownPrintheads()};
+    // Outside a poll the monitor holds no codes: what this shows is no
+    // news for the tasks.
+    pausingMonitor_ = true;
     monitor_->showStatus();
+    pausingMonitor_ = false;
     stopMonitor();
 }
 
 void KLDUtilityWindowController::criticalTaskDidFinish()
 {
     startMonitor();
+}
+
+void KLDUtilityWindowController::deviceStatusDidChange(bool device, bool cartridges, bool printheads)
+{
+    if (pausingMonitor_)
+        return;
+    // A monitor restarted after a critical task compares its first poll
+    // with nothing: against what the tasks heard before, an unchanged
+    // printer has not changed (a task that reads the printer on every
+    // change would otherwise read it again and again).
+    if (statusBeforePause_ && monitor_) {
+        const ShownStatus before = std::move(*statusBeforePause_);
+        statusBeforePause_.reset();
+        device = monitor_->shownStatusCodes() != before.codes;
+        cartridges = monitor_->shownCartridges() != before.cartridges;
+        printheads = monitor_->shownPrintheads() != before.printheads;
+        if (!device && !cartridges && !printheads)
+            return;
+    }
+    const void* keys[] = {CFSTR("KLDDeviceStatusChanged"), CFSTR("KLDCartridgesStatusChanged"),
+                          CFSTR("KLDPrintheadsStatusChanged")};
+    const void* values[] = {device ? kCFBooleanTrue : kCFBooleanFalse, cartridges ? kCFBooleanTrue : kCFBooleanFalse,
+                            printheads ? kCFBooleanTrue : kCFBooleanFalse};
+    const __CFOwner<CFDictionaryRef> info(
+        CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
+                                         CFName(kKLDDeviceStatusDidChangeNotification).get(), window_.data(),
+                                         info.get(), true);
 }
 
 void KLDUtilityWindowController::setPrinterPublicName(const std::optional<std::string>& name)

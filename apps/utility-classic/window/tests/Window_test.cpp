@@ -296,6 +296,28 @@ TEST_F(WindowTest, TheMonitorPausesWhileACriticalTaskRuns)
     EXPECT_TRUE(window.statusMonitor()->isStarted());
     CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskDidFinishNotification"), nullptr, nullptr, true);
     EXPECT_TRUE(window.statusMonitor()->isStarted()) << "a second end leaves the running monitor alone";
+
+    // The monitor's changes reach the tasks with the window as object; the
+    // first after a pause only when the printer differs from before it.
+    int heard = 0;
+    CFNotificationCenterAddObserver(
+        center, &heard,
+        [](CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef) {
+            ++*static_cast<int*>(observer);
+        },
+        CFSTR("KLDDeviceStatusDidChangeNotification"), window.window(),
+        CFNotificationSuspensionBehaviorDeliverImmediately);
+    for (int pause = 1; pause <= 2; ++pause) {
+        CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskWillStartNotification"), &task, nullptr,
+                                             true);
+        CFNotificationCenterPostNotification(center, CFSTR("KLDCriticalTaskDidFinishNotification"), &task, nullptr,
+                                             true);
+        window.deviceStatusDidChange(true, true, true);
+        EXPECT_EQ(heard, pause - 1) << "the restarted monitor compared with nothing";
+        window.deviceStatusDidChange(false, true, false);
+        EXPECT_EQ(heard, pause);
+    }
+    CFNotificationCenterRemoveEveryObserver(center, &heard);
 }
 
 // A printer that answers again after `failures` reconnects.

@@ -7,7 +7,9 @@
 // application's setting "KLDTaskPluginFolders" (an array of paths). A name
 // that is empty, holds a "/" or starts with "." names no bundle. A bundle's
 // Info.plist is read only when it is a regular file of at most
-// kKLDMaxTaskInfoBytes.
+// kKLDMaxTaskInfoBytes. An application with other rules (its own folders,
+// another name key, no compatibility value) gives them as
+// KLDTaskPluginRules.
 #ifndef TRV_KLDTASKS_KLDTASKPLUGINS_H
 #define TRV_KLDTASKS_KLDTASKPLUGINS_H
 
@@ -40,6 +42,16 @@ enum class KLDTaskLoadResult {
     kNotApplicable,  // checkApplicability said no
 };
 
+// How an application finds and accepts its task bundles.
+struct KLDTaskPluginRules {
+    // The folders searched, in order; none: the folders above.
+    std::optional<std::vector<std::string>> folders;
+    // The description's key that holds the bundle name.
+    std::string nameKey = std::string(kDeviceConfigPluginNameKey);
+    // Whether a bundle's "CoreCompatibility" must equal the application's.
+    bool compareCompatibility = true;
+};
+
 struct KLDLoadedTask {
     KLDTaskLoadResult result = KLDTaskLoadResult::kNotFound;
     KLDTaskController* task = nullptr;  // count 1, the caller's; only when loaded
@@ -48,7 +60,7 @@ struct KLDLoadedTask {
 class KLD_EXPORT KLDTaskPlugins {
 public:
     // For the application bundle given (the main bundle when null).
-    explicit KLDTaskPlugins(CFBundleRef application = nullptr);
+    explicit KLDTaskPlugins(CFBundleRef application = nullptr, KLDTaskPluginRules rules = {});
 
     // The folders searched, in order.
     std::vector<std::string> searchFolders() const;
@@ -57,13 +69,14 @@ public:
     // Whether the bundle's "CoreCompatibility" equals the application's
     // (false when the application has none).
     bool isCompatible(CFBundleRef bundle) const;
-    // Loads the task of the description ("PluginName" and the task's own
+    // Loads the task of the description (the name key and the task's own
     // keys) for the connection. A bundle whose code is loaded already is
     // not compared again.
     KLDLoadedTask loadTask(CFDictionaryRef description, objc::Object* connection) const;
 
 private:
     CFBundleRef application_;
+    KLDTaskPluginRules rules_;
 };
 
 // The main bundle's answer.

@@ -112,6 +112,8 @@ public:
     QLabel* monitorLine(Field field) const;
     KLDStatusAlertWindowController* statusAlert() const { return alert_.get(); }
     // The status monitor pauses while a task talks to the printer itself.
+    // Its first poll after the pause is told to the tasks only when it
+    // differs from what it showed before.
     void criticalTaskWillStart();
     void criticalTaskDidFinish();
 
@@ -127,7 +129,8 @@ public:
     void setText(Field field, const std::string& text) override;
     std::string localized(const std::string& key) override;
     void deviceIsUnreachable() override;
-    void deviceStatusDidChange(bool, bool, bool) override {}
+    // Posted for the tasks with the window as object.
+    void deviceStatusDidChange(bool device, bool cartridges, bool printheads) override;
     bool alertIsVisible() override;
     void showAlert() override;
     void updateAlert() override;
@@ -185,6 +188,14 @@ private:
     bool programmaticSelection_ = false;
 
     std::unique_ptr<KLDMonitor> monitor_;
+    // What the monitor showed when a critical task paused it, until the
+    // first change it reports afterwards.
+    struct ShownStatus {
+        std::vector<int> codes;
+        std::vector<KLDMonitorSupplyStatus> cartridges, printheads;
+    };
+    std::optional<ShownStatus> statusBeforePause_;
+    bool pausingMonitor_ = false;
     appkit::Timer monitorTimer_;
     std::unique_ptr<KLDStatusAlertWindowController> alert_;
 };
