@@ -4,6 +4,18 @@ if(TRV_SANITIZE AND TRV_TSAN)
   message(FATAL_ERROR "TRV_SANITIZE and TRV_TSAN cannot be combined")
 endif()
 
+# Every target declared in `folder` and the folders below it (what the
+# checks and settings made at the end of the configuration walk).
+function(trv_targets_in folder out)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    trv_targets_in(${subfolder} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # Every target of the project compiles with these; TRV_WERROR makes them errors.
 set(TRV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 if(TRV_WERROR)
