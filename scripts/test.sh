@@ -160,9 +160,9 @@ end
 # (all but each batch's first), for their syntax only, from this build's
 # batches and command lines (scripts/check-compiles-alone.py). The test
 # programs' sources as well by hand: `check-compiles-alone.py build/asan`.
-# It costs about 2.75 minutes of a cold run on two cores, which the run's
-# 35 cannot hold today (docs/ci-cost.md): it runs when TRV_COMPILES_ALONE=1.
-if [ "$unity_batch" -gt 0 ] && [ "${TRV_COMPILES_ALONE:-0}" = 1 ]; then
+# About 2.75 minutes of a cold run on two cores (docs/ci-cost.md);
+# TRV_COMPILES_ALONE=0 skips it.
+if [ "$unity_batch" -gt 0 ] && [ "${TRV_COMPILES_ALONE:-1}" != 0 ]; then
   begin "compiles-alone check (syntax only)"
   check python3 "$root/scripts/check-compiles-alone.py" --no-tests "$build" "$jobs"
   end
