@@ -16,6 +16,13 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # a fresh one each time) shares the compiler cache. No compile definition
 # holds the checkout's path either (tests get it at run time, from ctest).
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# A compilation the cache does not hold is compiled at once and stored under
+# its sources' and headers' hashes, which the compiler's own dependency list
+# (-MD) names (depend mode): without it, each such compilation runs the
+# preprocessor first, for a second kind of key that a fresh clone never
+# needs (it hits by the sources' hashes, as above): a twentieth to a tenth
+# of a cold build (docs/ci-cost.md).
+export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
 
 # --- the closing table ------------------------------------------------------
 step_names=()
