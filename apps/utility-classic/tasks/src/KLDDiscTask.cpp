@@ -21,6 +21,11 @@ KLDDiscTask::~KLDDiscTask()
     delete page_.data();
 }
 
+disctask::KLDDiscPrintingSettingsTaskController* KLDDiscTask::page() const
+{
+    return page_.data();
+}
+
 bool KLDDiscTask::checkApplicability(CFDictionaryRef taskDescription)
 {
     if (!page_)

@@ -41,7 +41,7 @@ public:
     void taskDidBecameActive() override;
     void taskWillResignActive() override;
 
-    disctask::KLDDiscPrintingSettingsTaskController* page() const { return page_.data(); }
+    disctask::KLDDiscPrintingSettingsTaskController* page() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
