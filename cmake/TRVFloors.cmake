@@ -59,16 +59,6 @@ set(TRV_NEVER
     "commandfilter selection|model rasterjob"
     "pipeline|rasterjob")
 
-function(trv_floor_targets_in folder out)
-  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subfolders})
-    trv_floor_targets_in(${sub} sub_targets)
-    list(APPEND targets ${sub_targets})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # The targets of the project a target links (directly, to link or to take
 # objects from), aliases resolved; imported ones are outside the floors.
 function(trv_floor_links target out)
@@ -155,7 +145,7 @@ function(trv_floor_rank group out)
 endfunction()
 
 function(trv_check_floors)
-  trv_floor_targets_in(${PROJECT_SOURCE_DIR} targets)
+  trv_targets_in(${PROJECT_SOURCE_DIR} targets)
   # Groups and links of every target first; a derived group takes the
   # highest group its links have (repeated until nothing changes, so a
   # test-support library on another one settles too).

@@ -4,6 +4,18 @@ if(TRV_SANITIZE AND TRV_TSAN)
   message(FATAL_ERROR "TRV_SANITIZE and TRV_TSAN cannot be combined")
 endif()
 
+# Every target declared in `folder` and the folders below it (what the
+# checks and settings made at the end of the configuration walk).
+function(trv_targets_in folder out)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    trv_targets_in(${subfolder} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # Every target of the project compiles with these; TRV_WERROR makes them errors.
 set(TRV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 if(TRV_WERROR)
@@ -73,12 +85,16 @@ function(trv_test_program name)
 endfunction()
 
 # GoogleTest's and gmock's headers are most of what a test source reads and
-# instantiates. With TRV_TEST_PCH (clang) gmock.h, which includes gtest.h, is
+# instantiates. With TRV_TEST_PCH gmock.h, which includes gtest.h, is
 # precompiled once per build by the object library trv_test_pch, and every
-# test program's sources read that header (-include-pch): they compile with
-# the same options (trv_test_program) and the same GoogleTest definitions, so
-# clang accepts it. A test program's own definitions (its data folders) are
-# not in the header, which does not use them.
+# test program's sources read that header: they compile with the same
+# options (trv_test_program) and the same GoogleTest definitions, so the
+# compiler accepts it. A test program's own definitions (its data folders)
+# are not in the header, which does not use them. clang reads it with
+# -include-pch; gcc takes a header only from beside the file it includes, so
+# there the header is copied to gmock/gmock.h.gch of a folder that its users
+# search first, and they include gmock/gmock.h (-Winvalid-pch: a header made
+# with other options fails the build instead of being parsed again unseen).
 #
 # The header is compiled from its installed path, not from a file of the
 # build tree, so that it names no checkout: ccache hashes the header's bytes
@@ -86,33 +102,57 @@ endfunction()
 # test source miss the cache in a fresh clone. ccache caches the header and
 # its users only with CCACHE_SLOPPINESS=pch_defines,time_macros (set for these
 # targets below), and clang's header only with -fno-pch-timestamp.
-option(TRV_TEST_PCH "One precompiled GoogleTest/gmock header for every test program (clang)" OFF)
-if(TRV_BUILD_TESTS AND TRV_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+option(TRV_TEST_PCH "One precompiled GoogleTest/gmock header for every test program" OFF)
+if(TRV_BUILD_TESTS AND TRV_TEST_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$")
   find_file(TRV_GMOCK_HEADER gmock/gmock.h REQUIRED)
   add_library(trv_test_pch OBJECT ${TRV_GMOCK_HEADER})
   set_source_files_properties(${TRV_GMOCK_HEADER} TARGET_DIRECTORY trv_test_pch PROPERTIES LANGUAGE CXX)
   # Position-independent as the test programs are (-fPIE, not a library's
-  # -fPIC): clang refuses a header built otherwise.
+  # -fPIC): the compiler refuses a header built otherwise.
   set_target_properties(trv_test_pch PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(trv_test_pch PRIVATE -fPIE -x c++-header -fpch-instantiate-templates)
+  target_compile_options(trv_test_pch PRIVATE -fPIE -x c++-header
+                         $<$<CXX_COMPILER_ID:Clang>:-fpch-instantiate-templates>)
   target_link_libraries(trv_test_pch PRIVATE GTest::gtest GTest::gmock)
   # A target's sources wait for the targets it depends on to be generated,
   # not for an object library's objects: the header is made such a target.
-  add_custom_target(trv_test_pch_file DEPENDS $<TARGET_OBJECTS:trv_test_pch>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(TRV_TEST_PCH_FOLDER ${PROJECT_BINARY_DIR}/trv_test_pch)
+    # Beside it the header itself, which a source's own later include of
+    # gmock/gmock.h finds there (and skips, as the precompiled one defined
+    # its include guard).
+    add_custom_command(OUTPUT ${TRV_TEST_PCH_FOLDER}/gmock/gmock.h.gch ${TRV_TEST_PCH_FOLDER}/gmock/gmock.h
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_OBJECTS:trv_test_pch> ${TRV_TEST_PCH_FOLDER}/gmock/gmock.h.gch
+      COMMAND ${CMAKE_COMMAND} -E create_symlink ${TRV_GMOCK_HEADER} ${TRV_TEST_PCH_FOLDER}/gmock/gmock.h
+      DEPENDS $<TARGET_OBJECTS:trv_test_pch> VERBATIM)
+    add_custom_target(trv_test_pch_file DEPENDS ${TRV_TEST_PCH_FOLDER}/gmock/gmock.h.gch
+                                                ${TRV_TEST_PCH_FOLDER}/gmock/gmock.h)
+  else()
+    add_custom_target(trv_test_pch_file DEPENDS $<TARGET_OBJECTS:trv_test_pch>)
+  endif()
 endif()
 function(trv_test_pch_options name)
-  target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
   if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
       "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
   endif()
 endfunction()
 function(trv_test_pch_user name)
-  if(TARGET trv_test_pch)
-    add_dependencies(${name} trv_test_pch_file)
-    target_compile_options(${name} PRIVATE "SHELL:-include-pch $<TARGET_OBJECTS:trv_test_pch>")
-    trv_test_pch_options(${name})
+  if(NOT TARGET trv_test_pch)
+    return()
   endif()
+  add_dependencies(${name} trv_test_pch_file)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # -fpch-preprocess: the compiler cache's preprocessed text names the
+    # header instead of holding it.
+    target_include_directories(${name} BEFORE PRIVATE ${TRV_TEST_PCH_FOLDER})
+    target_compile_options(${name} PRIVATE "SHELL:-include gmock/gmock.h" -Winvalid-pch -fpch-preprocess)
+  else()
+    target_compile_options(${name} PRIVATE "SHELL:-include-pch $<TARGET_OBJECTS:trv_test_pch>")
+  endif()
+  trv_test_pch_options(${name})
 endfunction()
 if(TARGET trv_test_pch)
   trv_test_program(trv_test_pch)

@@ -58,16 +58,6 @@ trv_unity_alone(legacydriver_status_tests legacydriver/status/tests/JobStatus_te
 # `-iquote <tree>`: a batch reads the same in every clone. __FILE__ is that
 # path too (the compiler cache hands the compiler `-iquote` relative to the
 # build folder; that prefix is mapped away as the checkout's is).
-function(trv_unity_targets_in folder out)
-  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-  foreach(subfolder IN LISTS subfolders)
-    trv_unity_targets_in(${subfolder} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 function(trv_unity_batches target)
   get_target_property(unity ${target} UNITY_BUILD)
   get_target_property(type ${target} TYPE)
@@ -157,7 +147,7 @@ function(trv_unity_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
 endfunction()
 
-trv_unity_targets_in(${PROJECT_SOURCE_DIR} trv_all_targets)
+trv_targets_in(${PROJECT_SOURCE_DIR} trv_all_targets)
 foreach(target IN LISTS trv_all_targets)
   trv_unity_batches(${target})
 endforeach()

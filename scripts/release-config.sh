@@ -28,9 +28,11 @@ release_cmake_args=(
 # function of a library header that a test source also compiles may be
 # linked from the test's copy; the libraries' own sources are compiled as
 # shipped.) Their sources, whose helpers often share names, compile in
-# batches of 8. Time benchmarks in a build of release_cmake_args, not of this.
+# batches of 8, reading one precompiled GoogleTest/gmock header
+# (TRV_TEST_PCH, cmake/TRVHelpers.cmake). Time benchmarks in a build of
+# release_cmake_args, not of this.
 release_test_cmake_args=(
-  "${release_cmake_args[@]}" -DTRV_TEST_UNITY_BATCH=8
+  "${release_cmake_args[@]}" -DTRV_TEST_UNITY_BATCH=8 -DTRV_TEST_PCH=ON
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   "-DTRV_TEST_SOURCE_OPTIONS=-O0;-g0"
 )

@@ -16,6 +16,13 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # a fresh one each time) shares the compiler cache. No compile definition
 # holds the checkout's path either (tests get it at run time, from ctest).
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# A compilation the cache does not hold is compiled at once and stored under
+# its sources' and headers' hashes, which the compiler's own dependency list
+# (-MD) names (depend mode): without it, each such compilation runs the
+# preprocessor first, for a second kind of key that a fresh clone never
+# needs (it hits by the sources' hashes, as above): a twentieth to a tenth
+# of a cold build (docs/ci-cost.md).
+export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
 
 # --- the closing table ------------------------------------------------------
 step_names=()
@@ -160,9 +167,9 @@ end
 # (all but each batch's first), for their syntax only, from this build's
 # batches and command lines (scripts/check-compiles-alone.py). The test
 # programs' sources as well by hand: `check-compiles-alone.py build/asan`.
-# It costs about 2.75 minutes of a cold run on two cores, which the run's
-# 35 cannot hold today (docs/ci-cost.md): it runs when TRV_COMPILES_ALONE=1.
-if [ "$unity_batch" -gt 0 ] && [ "${TRV_COMPILES_ALONE:-0}" = 1 ]; then
+# About 2.75 minutes of a cold run on two cores (docs/ci-cost.md);
+# TRV_COMPILES_ALONE=0 skips it.
+if [ "$unity_batch" -gt 0 ] && [ "${TRV_COMPILES_ALONE:-1}" != 0 ]; then
   begin "compiles-alone check (syntax only)"
   check python3 "$root/scripts/check-compiles-alone.py" --no-tests "$build" "$jobs"
   end
