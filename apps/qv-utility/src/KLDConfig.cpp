@@ -2,44 +2,16 @@
 
 #include <AppKit/BundleResources.h>
 #include <AppKit/CFQtString.h>
-#include <CoreFoundation/CFData.h>
-#include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
-#include <QByteArray>
-#include <QFile>
-
 #include <CFOwner.h>
 
-namespace {
-
-constexpr qint64 kMaxConfigurationsBytes = 1 << 20;
-
-}  // namespace
+#include "KLDDictionaryFile.h"
 
 CFDictionaryRef KLDCopyModelConfigurationsAtPath(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        KLDLog("Model configurations: none found (%s)", qPrintable(path));
-        return nullptr;
-    }
-    if (file.size() > kMaxConfigurationsBytes) {
-        KLDLog("Model configurations: %s is larger than %lld bytes; not read", qPrintable(path),
-               static_cast<long long>(kMaxConfigurationsBytes));
-        return nullptr;
-    }
-    const QByteArray bytes = file.read(kMaxConfigurationsBytes + 1);
-    __CFOwner<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), static_cast<CFIndex>(bytes.size())));
-    __CFOwner<CFPropertyListRef> list(
-        data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr);
-    if (!list || CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        KLDLog("Model configurations: %s holds no dictionary of models", qPrintable(path));
-        return nullptr;
-    }
-    return static_cast<CFDictionaryRef>(list.release());
+    return KLDCopyDictionaryFile(path, {"Model configurations", "none found", "holds no dictionary of models"});
 }
 
 CFDictionaryRef KLDCopyModelConfigurations(CFBundleRef bundle)

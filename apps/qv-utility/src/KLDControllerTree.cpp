@@ -1,23 +1,18 @@
 #include "KLDControllerTree.h"
 
 #include <AppKit/BundleResources.h>
-#include <CoreFoundation/CFData.h>
-#include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Runtime.h>
 
-#include <QFile>
 #include <QVBoxLayout>
 
-#include <CFOwner.h>
 #include <string>
 
 #include "KLDBaseViewController.h"
+#include "KLDDictionaryFile.h"
 
 namespace {
-
-constexpr qint64 kMaxSchemaBytes = 1 << 20;
 
 const void* ValueOfType(CFDictionaryRef dictionary, CFStringRef key, CFTypeID type, bool* wrong)
 {
@@ -105,26 +100,7 @@ void KLDFinishInstalling(KLDBaseViewController* controller, CFTypeRef descriptio
 
 CFDictionaryRef KLDCopyControllersSchemaAtPath(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        KLDLog("Controllers: no ControllersSchema (%s)", qPrintable(path));
-        return nullptr;
-    }
-    if (file.size() > kMaxSchemaBytes) {
-        KLDLog("Controllers: %s is larger than %lld bytes; not read", qPrintable(path),
-               static_cast<long long>(kMaxSchemaBytes));
-        return nullptr;
-    }
-    const QByteArray bytes = file.read(kMaxSchemaBytes + 1);
-    __CFOwner<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), static_cast<CFIndex>(bytes.size())));
-    __CFOwner<CFPropertyListRef> schema(
-        data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr);
-    if (!schema || CFGetTypeID(schema) != CFDictionaryGetTypeID()) {
-        KLDLog("Controllers: %s holds no controller description", qPrintable(path));
-        return nullptr;
-    }
-    return static_cast<CFDictionaryRef>(schema.release());
+    return KLDCopyDictionaryFile(path, {"Controllers", "no ControllersSchema", "holds no controller description"});
 }
 
 CFDictionaryRef KLDCopyControllersSchema(CFBundleRef bundle)

@@ -492,7 +492,7 @@ void KLDUtilityWindowController::performDidSelectDeviceNotification()
     __CFOwner<CFMutableDictionaryRef> userInfo(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (configuration_)
-        CFDictionarySetValue(userInfo, CFText(kKLDModelDescriptionUserInfoKey), configuration_);
+        CFDictionarySetValue(userInfo, CFText(kKLDModelDescriptionUserInfoKey), configuration_.get());
     if (device_)
         CFDictionarySetValue(userInfo, CFText(kKLDDeviceUserInfoKey), DictionaryOf(device_->infoDictionary()));
     if (connection_)
@@ -734,7 +734,7 @@ void KLDUtilityWindowController::toggleToolbarShown()
 
 void KLDUtilityWindowController::openLink(const char* key)
 {
-    openWebPage(supportLinks_.linkForKey(key, device_ ? configuration_ : nullptr));
+    openWebPage(supportLinks_.linkForKey(key, device_ ? configuration_.get() : nullptr));
 }
 
 void KLDUtilityWindowController::openWebPage(const QString& link)
@@ -895,11 +895,7 @@ void KLDUtilityWindowController::applySettings(CFDictionaryRef settings)
 
 void KLDUtilityWindowController::setModelConfiguration(CFDictionaryRef configuration)
 {
-    if (configuration)
-        CFRetain(configuration);
-    if (configuration_)
-        CFRelease(configuration_);
-    configuration_ = configuration;
+    configuration_ = __CFOwner<CFDictionaryRef>::Retained(configuration);
 }
 
 void KLDUtilityWindowController::applyLaunchOptions(const KLDLaunchOptions& options)
@@ -913,7 +909,7 @@ void KLDUtilityWindowController::performAction(const std::string& action, const 
     if (action.empty())
         return;
     const void* map = configuration_ && CFGetTypeID(configuration_) == CFDictionaryGetTypeID()
-        ? CFDictionaryGetValue(configuration_, CFSTR("actionsMap"))
+        ? CFDictionaryGetValue(configuration_.get(), CFSTR("actionsMap"))
         : nullptr;
     const void* entry = nullptr;
     if (map && CFGetTypeID(map) == CFDictionaryGetTypeID()) {

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <CFOwner.h>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -256,7 +257,7 @@ private:
     std::string smartGroup_;
     KLDLaunchOptions options_;
     KLDTaskController* currentTask_ = nullptr;
-    CFDictionaryRef configuration_ = nullptr;
+    __CFOwner<CFDictionaryRef> configuration_;
     std::deque<KLDTaskRequest> pendingTasks_;
     std::optional<KLDTaskRequest> selectedTask_;
     std::deque<DeviceRequest> pendingDevices_;

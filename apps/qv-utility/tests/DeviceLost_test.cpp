@@ -22,7 +22,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QAbstractSpinBox>
@@ -40,7 +39,6 @@
 #include <testsupport/TreePaths.h>
 
 #include <CFOwner.h>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -65,15 +63,6 @@ std::string Scenario(double silent, const std::string& deviceID = "MFG:Varnholt;
         "</string>"
         "<key>updates</key><array><dict/><dict/><dict/><dict><key>silent</key><real>" +
         std::to_string(silent) + "</real></dict></array></dict></plist>\n";
-}
-
-bool RunUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 void Count(CFNotificationCenterRef, void* observer, CFStringRef name, const void*, CFDictionaryRef userInfo)

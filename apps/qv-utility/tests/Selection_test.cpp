@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <testsupport/DiscPrinterSimulator.h>
 #include <testsupport/TempFolder.h>
@@ -24,7 +23,6 @@
 
 #include <CFOwner.h>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,15 +35,6 @@ namespace {
 constexpr const char* kScenario =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
     "<key>device-id</key><string>MFG:Varnholt;MDL:Quenby;SN:S1;</string></dict></plist>\n";
-
-bool RunUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 __CFOwner<CFStringRef> Text(const std::string& text)
 {

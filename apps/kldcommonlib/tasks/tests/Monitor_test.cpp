@@ -15,7 +15,6 @@
 #include <testsupport/TreePaths.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -27,6 +26,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "TestApplication.h"
 
 namespace {
 
@@ -100,16 +101,6 @@ CFDictionaryRef Description(const char* family, double interval)
     return d;
 }
 
-template <class Condition>
-bool WaitFor(Condition done, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 TEST(MonitorStatus, FamilyDecodesTheStatusField)
 {
     const KLDMonitorStatus idle = KLDDecodeDeviceStatus(kFamily, DeviceID(0, 75, 20));
@@ -156,7 +147,7 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
 
     monitor->start();
     EXPECT_TRUE(monitor->isStarted());
-    ASSERT_TRUE(WaitFor([&] { return monitor->status().supplies.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return monitor->status().supplies.size() == 2; }));
     EXPECT_EQ(monitor->status().supplies[0].percent, 75);
     EXPECT_EQ(Bars(*monitor), "16:0/75 24:7/20 ");
     const QImage image = view->grab().toImage();
@@ -166,7 +157,7 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
     // way when it happens).
     const int readsBefore = connection.reads;
     connection.set(DeviceID(2, 30, 20));
-    ASSERT_TRUE(WaitFor([&] { return monitor->status().deviceState == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return monitor->status().deviceState == 2; }));
     EXPECT_LE(connection.reads - readsBefore, 2);
     EXPECT_EQ(monitor->status().supplies[0].percent, 30);
     EXPECT_EQ(Bars(*monitor), "16:0/30 24:7/20 ");
@@ -179,20 +170,20 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
     // A device that does not answer is reported once, and again after it
     // came back and went again.
     connection.set(std::nullopt);
-    ASSERT_TRUE(WaitFor([&] { return unreachable == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return unreachable == 1; }));
     const int reads = connection.reads;
-    ASSERT_TRUE(WaitFor([&] { return connection.reads >= reads + 3; }));
-    WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(RunUntil([&] { return connection.reads >= reads + 3; }));
+    RunUntil([] { return false; }, 100);
     EXPECT_EQ(unreachable, 1);
     connection.set(DeviceID(0, 30, 20));
-    ASSERT_TRUE(WaitFor([&] { return monitor->status().deviceState == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return monitor->status().deviceState == 0; }));
     connection.set(std::nullopt);
-    ASSERT_TRUE(WaitFor([&] { return unreachable == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return unreachable == 2; }));
 
     monitor->stop();
     EXPECT_FALSE(monitor->isStarted());
     const int stoppedAt = connection.reads;
-    WaitFor([] { return false; }, 200);
+    RunUntil([] { return false; }, 200);
     EXPECT_EQ(connection.reads, stoppedAt) << "no reads once stopped";
 
     // A state set from outside shows until the next read after a start.
@@ -200,7 +191,7 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
     EXPECT_EQ(monitor->status().deviceState, 1);
     connection.set(DeviceID(0, 30, 20));
     monitor->start();
-    ASSERT_TRUE(WaitFor([&] { return monitor->status().deviceState == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return monitor->status().deviceState == 0; }));
     monitor->release();  // stops it
 }
 
@@ -236,7 +227,7 @@ TEST(Monitor, BarsAreTheModelsSuppliesFilledFromTheirRecords)
         QWidget* view = monitor->view();
         view->resize(554, 44);
         monitor->start();
-        ASSERT_TRUE(WaitFor([&] { return monitor->deliveries() >= 3; }));
+        ASSERT_TRUE(RunUntil([&] { return monitor->deliveries() >= 3; }));
         EXPECT_EQ(monitor->suppliesError(), c.suppliesError);
         EXPECT_EQ(Bars(*monitor), c.bars);
         EXPECT_EQ(monitor->status().known, c.id->find("S:zz") == std::string::npos);
@@ -305,7 +296,7 @@ TEST(Monitor, ShowsWhatTheSimulatedPrinterSaysFromTheNextPoll)
         view->resize(554, 44);
         monitor->start();
         for (std::size_t i = 0; i < c.shown.size(); ++i) {
-            ASSERT_TRUE(WaitFor([&] { return monitor->deliveries() > static_cast<int>(i); }, 5000)) << i;
+            ASSERT_TRUE(RunUntil([&] { return monitor->deliveries() > static_cast<int>(i); }, 5000)) << i;
             ASSERT_EQ(monitor->deliveries(), static_cast<int>(i) + 1) << "one poll at a time";
             const auto [state, black] = c.shown[i];
             EXPECT_EQ(monitor->status().known, state >= 0) << i;

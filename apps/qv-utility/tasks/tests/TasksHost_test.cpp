@@ -35,6 +35,7 @@
 #include "KLDTasksHostController.h"
 #include "KLDUtilityWindowController.h"
 #include "TaskTestSupport.h"
+#include "TestApplication.h"
 
 namespace {
 
@@ -433,16 +434,6 @@ TEST(SearchWindow, ADeviceSelectedInOneWindowEnablesTheSearchItemOfEvery)
     EXPECT_FALSE(second.view()->isEnabled());
 }
 
-template <class Condition>
-bool WaitFor(Condition done, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 TEST(MonitorPane, PausesForStopEventsCriticalTasksAndASilentDevice)
 {
     Host h;
@@ -452,7 +443,7 @@ TEST(MonitorPane, PausesForStopEventsCriticalTasksAndASilentDevice)
     KLDMonitor* monitor = pane->statusMonitor();
     ASSERT_NE(monitor, nullptr);
     EXPECT_TRUE(monitor->isStarted());
-    ASSERT_TRUE(WaitFor([&] { return monitor->status().supplies.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return monitor->status().supplies.size() == 2; }));
 
     KLDPost("ShouldStopMonitor", h.object());
     KLDPost("ShouldStopMonitor", h.object());
@@ -469,17 +460,17 @@ TEST(MonitorPane, PausesForStopEventsCriticalTasksAndASilentDevice)
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     KLDPost(kKLDCriticalTaskWillStartNotification, h.object(), info);
     EXPECT_FALSE(monitor->isStarted());
-    WaitFor([] { return false; }, 150);
+    RunUntil([] { return false; }, 150);
     EXPECT_EQ(monitor->status().deviceState, 0x12);
     KLDPost(kKLDCriticalTaskDidFinishNotification, h.object());
     EXPECT_TRUE(monitor->isStarted());
-    ASSERT_TRUE(WaitFor([&] { return monitor->status().deviceState == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return monitor->status().deviceState == 0; }));
 
     // A silent device stops it until a reconnect.
     h.connection.set(std::nullopt);
-    ASSERT_TRUE(WaitFor([&] { return !monitor->isStarted(); }));
+    ASSERT_TRUE(RunUntil([&] { return !monitor->isStarted(); }));
     h.connection.set(std::string("MFG:Varnholt;MDL:Quenby;SN:S1;S:0080c980810000000C180024B82C00214;"));
-    WaitFor([] { return false; }, 150);
+    RunUntil([] { return false; }, 150);
     EXPECT_FALSE(monitor->isStarted());
     KLDPost(kKLDDeviceDidReconnectNotification, h.object());
     EXPECT_TRUE(monitor->isStarted());
@@ -489,7 +480,7 @@ TEST(MonitorPane, PausesForStopEventsCriticalTasksAndASilentDevice)
     h.deselect(false);
     EXPECT_FALSE(monitor->isStarted());
     const int reads = h.connection.reads;
-    WaitFor([] { return false; }, 150);
+    RunUntil([] { return false; }, 150);
     EXPECT_EQ(h.connection.reads, reads);
 }
 

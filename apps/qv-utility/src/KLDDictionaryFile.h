@@ -1,0 +1,24 @@
+// A dictionary the utility reads from a property-list file of its
+// resources (at most 1 MiB), with the log lines its readers share.
+#ifndef TRV_QVUTILITY_KLDDICTIONARYFILE_H
+#define TRV_QVUTILITY_KLDDICTIONARYFILE_H
+
+#include <CoreFoundation/CFDictionary.h>
+
+#include <QString>
+
+// What the log lines of one reader say: "<subject>: <missing> (<path>)"
+// when the file is absent or unreadable, "<subject>: <path> <notDictionary>"
+// when it holds no dictionary.
+struct KLDDictionaryFileTexts {
+    const char* subject;
+    const char* missing;
+    const char* notDictionary;
+};
+
+inline constexpr qint64 kKLDMaxDictionaryFileBytes = 1 << 20;
+
+// The file's dictionary (a new reference), or null with a log line.
+CFDictionaryRef KLDCopyDictionaryFile(const QString& path, const KLDDictionaryFileTexts& texts);
+
+#endif
