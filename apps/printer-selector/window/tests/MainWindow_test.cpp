@@ -248,7 +248,9 @@ TEST_F(WindowTest, SettingsOnlyWhileTheWebPortAnswers)
     const fs::path opener = folder / "opener";
     {
         std::ofstream script(opener);
-        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+        // Written aside, then renamed: the file appears whole or not at all.
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << ".part' && mv '" << opened.string()
+               << ".part' '" << opened.string() << "'\n";
     }
     fs::permissions(opener, fs::perms::owner_all);
     setenv("TRV_URL_OPENER", opener.c_str(), 1);
@@ -270,7 +272,9 @@ TEST_F(WindowTest, SettingsOnlyWhileTheWebPortAnswers)
         EXPECT_TRUE(Enabled("settingsButton"));
         w.SettingsPressed();
     }
-    for (int i = 0; i < 100 && !fs::exists(opened); ++i)
+    // The opener runs as a process of its own: on a loaded machine it may
+    // take a while to start.
+    for (int i = 0; i < 500 && !fs::exists(opened); ++i)
         usleep(20000);
     std::ifstream url(opened);
     std::string text;
