@@ -167,9 +167,10 @@ end
 # (all but each batch's first), for their syntax only, from this build's
 # batches and command lines (scripts/check-compiles-alone.py). The test
 # programs' sources as well by hand: `check-compiles-alone.py build/asan`.
-# About 2.75 minutes of a cold run on two cores (docs/ci-cost.md);
-# TRV_COMPILES_ALONE=0 skips it.
-if [ "$unity_batch" -gt 0 ] && [ "${TRV_COMPILES_ALONE:-1}" != 0 ]; then
+# It took 4.2 of a cold run's minutes on two cores (8.5 CPU minutes;
+# docs/ci-cost.md), which the run's 35 cannot hold yet: it runs when
+# TRV_COMPILES_ALONE=1.
+if [ "$unity_batch" -gt 0 ] && [ "${TRV_COMPILES_ALONE:-0}" = 1 ]; then
   begin "compiles-alone check (syntax only)"
   check python3 "$root/scripts/check-compiles-alone.py" --no-tests "$build" "$jobs"
   end
