@@ -102,14 +102,20 @@ std::string Plist(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
 }
 
-TEST(DiscPrinterStatusFactory, TheProviderGivesTheSuppliesOfThePrintersRegion) {
-  DMRegisterDiscPrinterStatusFactory();
-  testsupport::TempFolder folder;
+// The two printers' scenarios in `folder`: "answers.plist" (idle, with its
+// status field) and "silent.plist" (never answers).
+void WriteScenarios(const testsupport::TempFolder& folder) {
   testsupport::WriteFile(folder / "answers.plist",
                          Plist(std::string("<key>device-id</key><string>") + kIdle + "</string>"));
   testsupport::WriteFile(
       folder / "silent.plist",
       Plist("<key>updates</key><array><dict><key>silent</key><integer>600</integer></dict></array>"));
+}
+
+TEST(DiscPrinterStatusFactory, TheProviderGivesTheSuppliesOfThePrintersRegion) {
+  DMRegisterDiscPrinterStatusFactory();
+  testsupport::TempFolder folder;
+  WriteScenarios(folder);
   struct Case {
     const char* scenario;
     std::vector<std::string> supplies;
@@ -139,11 +145,7 @@ TEST(DiscPrinterStatusFactory, TheProviderGivesTheSuppliesOfThePrintersRegion) {
 // error 2 as well).
 TEST(DiscPrinterStatusFactory, ModelSuppliesComeFromTheDeviceIDTheClientRead) {
   testsupport::TempFolder folder;
-  testsupport::WriteFile(folder / "answers.plist",
-                         Plist(std::string("<key>device-id</key><string>") + kIdle + "</string>"));
-  testsupport::WriteFile(
-      folder / "silent.plist",
-      Plist("<key>updates</key><array><dict><key>silent</key><integer>600</integer></dict></array>"));
+  WriteScenarios(folder);
   testsupport::DiscPrinterSimulator answering(SimulatorProgram(), folder / "answers.plist"),
       silent(SimulatorProgram(), folder / "silent.plist");
   ASSERT_NE(answering.port(), 0);
