@@ -102,24 +102,31 @@ void AddDeferredWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::u
 {
     std::uint64_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Four pixels a step, read (12 bytes) before their 16 are written:
-        // in place, the next step's pixels begin no earlier than where this
-        // step's writes end.
+        // Black (0, 0, 0) to 0x00FFFFFF, any other pixel to itself with
+        // W = 0xFF, without a branch.
         const auto widen = [](std::uint32_t pixel) {
-            return pixel == 0 ? std::uint32_t{0x00FFFFFF} : pixel | 0xFF000000u;
+            return (pixel | 0xFF000000u) ^ (0u - static_cast<std::uint32_t>(pixel == 0));
         };
-        for (; i + 4 <= pixels; i += 4, rgb += 12, rgbw += 16) {
-            std::uint64_t low;
-            std::uint32_t high;
-            std::memcpy(&low, rgb, sizeof low);
-            std::memcpy(&high, rgb + 8, sizeof high);
-            const std::uint64_t first = widen(static_cast<std::uint32_t>(low & 0xFFFFFF)) |
-                std::uint64_t{widen(static_cast<std::uint32_t>(low >> 24) & 0xFFFFFF)} << 32;
-            const std::uint64_t second =
-                widen(static_cast<std::uint32_t>(low >> 48) | ((high & 0xFF) << 16)) |
-                std::uint64_t{widen(high >> 8)} << 32;
-            std::memcpy(rgbw, &first, sizeof first);
-            std::memcpy(rgbw + 8, &second, sizeof second);
+        // Runs of kRunPixels, white ones filled; in the others four pixels
+        // a step, read (12 bytes) before their 16 are written. In place,
+        // the next pixels begin no earlier than where the writes end.
+        for (; i + kRunPixels <= pixels; i += kRunPixels, rgb += 3 * kRunPixels, rgbw += 4 * kRunPixels) {
+            if (WhiteRun(rgb)) {
+                std::memset(rgbw, 0xFF, 4 * kRunPixels);
+                continue;
+            }
+            for (std::uint64_t k = 0; k < kRunPixels; k += 4) {
+                std::uint64_t low;
+                std::uint32_t high;
+                std::memcpy(&low, rgb + 3 * k, sizeof low);
+                std::memcpy(&high, rgb + 3 * k + 8, sizeof high);
+                const std::uint64_t first = widen(static_cast<std::uint32_t>(low & 0xFFFFFF)) |
+                    std::uint64_t{widen(static_cast<std::uint32_t>(low >> 24) & 0xFFFFFF)} << 32;
+                const std::uint64_t second = widen(static_cast<std::uint32_t>(low >> 48) | ((high & 0xFF) << 16)) |
+                    std::uint64_t{widen(high >> 8)} << 32;
+                std::memcpy(rgbw + 4 * k, &first, sizeof first);
+                std::memcpy(rgbw + 4 * k + 8, &second, sizeof second);
+            }
         }
     }
     for (; i < pixels; ++i, rgb += 3, rgbw += 4) {

@@ -161,10 +161,11 @@ TEST(DeferredWhite, CompletedPixelsAreTheFullOnes)
         CompleteDeferredWhitePixel(deferred.data());
         EXPECT_EQ(deferred, full) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
     }
-    // In place, as a row is widened: every pixel of a long row.
+    // In place, as a row is widened: every pixel of a long row, with a
+    // white stretch.
     std::vector<std::uint8_t> row(4 * 103), expected(4 * 103);
     for (std::size_t x = 0; x < 103; ++x) {
-        const auto& c = kColours[(x * 5) % kColours.size()];
+        const auto& c = kColours[x >= 30 && x < 70 ? 0 : (x * 5) % kColours.size()];
         for (int i = 0; i < 3; ++i)
             row[103 + 3 * x + i] = c[i];
         AddDeferredWhiteChannel(c.data(), &expected[4 * x], 1);
