@@ -184,7 +184,8 @@ void ADiscMask::PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, st
         std::memset(pixel, 0xFF, components * (bits / 8));
         return;
     }
-    // Blending is not linear in the black a deferred pixel holds.
+    // A deferred pixel holds its black in its colours: the blend takes the
+    // whole pixel.
     if (deferredWhite)
         CompleteDeferredWhitePixel(pixel);
     if (bits == 8) {

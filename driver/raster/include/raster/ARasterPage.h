@@ -79,9 +79,9 @@ struct ARasterPageSetup {
     bool addsWhiteChannel = false;
     // Whether that W channel takes the colours' black (false: W is white
     // throughout and the colours stay whole, for a printer without black
-    // ink). For a device format of RGB24_K1 whose planes are scaled alike,
-    // whose planes do not depend on it, the black is left in the colours
-    // (the bands' W channel is deferred, raster/WhiteChannel.h).
+    // ink). With a device format of RGB24_K1 and both planes scaled alike,
+    // whose planes come out the same either way, the black is left in the
+    // colours (the bands' W channel deferred, raster/WhiteChannel.h).
     bool whiteChannelHasBlack = true;
     // The job's colour profile: the rows of a page of 8-bit RGB are
     // converted from sRGB into it (raster/ColorProfileTransform.h), before
