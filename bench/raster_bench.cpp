@@ -266,19 +266,24 @@ void BM_WhiteChannelBandOrStrip(benchmark::State& state)
 
 // The W channel of one 1200-dpi row: a photo row (ink everywhere), a text
 // row (dark strokes on white) and a white row, whose cost should be a scan
-// and a fill, a small part of the photo row's (work in proportion to ink).
+// and a fill, a small part of the photo row's (work in proportion to ink);
+// made whole (deferred 0) or deferred (1), as a job of RGB24_K1 planes has
+// it: a widening with black alone looked at.
 void BM_WhiteChannelRow(benchmark::State& state)
 {
     constexpr std::size_t kPixels = 5670;
     const int kind = static_cast<int>(state.range(0));
+    const bool deferred = state.range(1) != 0;
     const Bytes rgb = kind == 3 ? Bytes(3 * kPixels, 0xFF) : ColourRow(static_cast<Kind>(kind), kPixels, 7);
     Bytes rgbw(4 * kPixels);
     Measure(state, 3 * kPixels, kPixels, [&] {
-        AddWhiteChannel(rgb.data(), rgbw.data(), kPixels);
+        (deferred ? AddDeferredWhiteChannel : AddWhiteChannel)(rgb.data(), rgbw.data(), kPixels);
         benchmark::ClobberMemory();
     });
 }
-BENCHMARK(BM_WhiteChannelRow)->ArgName("kind(0photo,1text,3white)")->Arg(0)->Arg(1)->Arg(3);
+BENCHMARK(BM_WhiteChannelRow)
+    ->ArgNames({"kind(0photo,1text,3white)", "deferred"})
+    ->ArgsProduct({{0, 1, 3}, {0, 1}});
 
 // A 1200-dpi band of photo rows read (a copy stands for the decoding) and
 // given its W channel: into an RGB band buffer and from there into the RGBW

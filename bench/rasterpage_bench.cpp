@@ -10,6 +10,7 @@
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
 #include <render/ARasterDataSourceImplCUPS.h>
+#include <trvutils/ASharedObject.h>
 
 #include "CountingAllocator.h"
 
@@ -67,6 +68,9 @@ int DiscStream(unsigned dpi, bool compressed)
     return fd;
 }
 
+// Third argument: the page's rows as read (0), given the W channel whole
+// (1), as for a device format whose planes need it, or deferred (2), as for
+// RGB24_K1.
 void PageBands(benchmark::State& state)
 {
     const unsigned dpi = static_cast<unsigned>(state.range(0));
@@ -74,6 +78,12 @@ void PageBands(benchmark::State& state)
     ARasterPage page;
     ARasterPageSetup setup;
     setup.resolution = {double(dpi), double(dpi)};
+    setup.addsWhiteChannel = state.range(2) != 0;
+    setup.deviceFormatCode = 0x40;
+    const ASharedObjectPtr<IRasterFormat> rgb24k1(
+        ARasterFormatFactory::Instance().CreateRasterFormatById(IRasterFormat::kRGB24_K1), false);
+    if (state.range(2) == 2)
+        setup.deviceFormat = rgb24k1.Get();
     long bands = 0;
     long allocations = 0;
     for (auto _ : state) {
@@ -93,7 +103,7 @@ void PageBands(benchmark::State& state)
     state.counters["allocs_per_band"] = static_cast<double>(allocations) / static_cast<double>(bands);
     close(fd);
 }
-BENCHMARK(PageBands)->ArgsProduct({{600, 1200}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(PageBands)->ArgsProduct({{600, 1200}, {0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // The hostile page of tools/hostile-files: a compressed page of the largest
 // width and height a header may declare (33.5 MB of codes, 824 GB of

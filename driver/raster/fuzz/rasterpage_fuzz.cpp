@@ -1,13 +1,15 @@
 // Feeds a raster stream through the raster page and the disc mask: every
-// page header, every band (RGB ones given a W channel in half the runs, and
-// converted through a colour profile in every other run of each half),
+// page header, every band (RGB ones given a W channel in half the runs,
+// deferred in half of those, and converted through a colour profile in every other run of each half),
 // the ring painted on every band; the rows above
 // the clip dropped on every other page. Headers with any
 // sizes come through: the page refuses them before libcups sizes anything.
 #include <raster/ARasterPage.h>
 
 #include <raster/ADiscMask.h>
+#include <raster/ARasterFormatFactory.h>
 #include <trvutils/AQVException.h>
+#include <trvutils/ASharedObject.h>
 
 #include "../tests/support/Gamma18Profile.h"
 
@@ -69,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setup.addsWhiteChannel = size % 4 >= 2;
         if (size % 8 >= 4)
             setup.colorProfile = Profile();
+        // Half of those with the planes of RGB24_K1: the W channel deferred,
+        // the mask's edge pixels completed.
+        const ASharedObjectPtr<IRasterFormat> deferring(
+            ARasterFormatFactory::Instance().CreateRasterFormatById(IRasterFormat::kRGB24_K1), false);
+        if (size % 16 >= 8)
+            setup.deviceFormat = deferring.Get();
         page.Init(setup, fd);
         // A small input can describe a huge page: bound the pixels read.
         std::uint64_t budget = 4ULL << 20;

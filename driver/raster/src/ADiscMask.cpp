@@ -1,5 +1,7 @@
 #include "raster/ADiscMask.h"
 
+#include "raster/WhiteChannel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -100,6 +102,7 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
     if (bits == 0)
         return;
     const std::uint64_t components = band.GetComponents();
+    const bool deferredWhite = band.IsWhiteChannelDeferred() && bits == 8 && components == 4;
     const std::uint64_t width = std::min<std::uint64_t>(band.GetWidth(), static_cast<std::uint64_t>(width_));
     const std::uint64_t xEnd = std::min(width, endColumn);
     const std::uint64_t xFirst = std::min(firstColumn, xEnd);
@@ -166,13 +169,13 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
                 continue;
             }
             for (; x < end; ++x)
-                PaintEdgePixel(row + x * pixelBytes, components, bits, static_cast<double>(x), yd);
+                PaintEdgePixel(row + x * pixelBytes, components, bits, deferredWhite, static_cast<double>(x), yd);
         }
     }
 }
 
-void ADiscMask::PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, double xd,
-                               double yd) const
+void ADiscMask::PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, bool deferredWhite,
+                               double xd, double yd) const
 {
     const double share = 1 - std::fabs(Coverage(a_, xd, yd) - Coverage(b_, xd, yd));
     if (share <= 0)
@@ -181,6 +184,10 @@ void ADiscMask::PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, st
         std::memset(pixel, 0xFF, components * (bits / 8));
         return;
     }
+    // A deferred pixel holds its black in its colours: the blend takes the
+    // whole pixel.
+    if (deferredWhite)
+        CompleteDeferredWhitePixel(pixel);
     if (bits == 8) {
         for (std::uint64_t c = 0; c < components; ++c)
             pixel[c] = static_cast<std::uint8_t>(Blend(pixel[c], 0xFF, share));

@@ -42,6 +42,7 @@ void ARasterBand::Setup(std::uint64_t width, std::uint64_t height, std::uint64_t
     bitOffset_ = 0;
     position_ = kOnlyBand;
     progress_ = 0;
+    whiteDeferred_ = false;
 }
 
 void ARasterBand::AttachStorage(std::uint8_t* storage, std::uint8_t fill)

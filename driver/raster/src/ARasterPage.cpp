@@ -108,6 +108,12 @@ void ARasterPage::Init(const ARasterPageSetup& setup, int inputDescriptor)
         deviceFormat_ = ARasterFormatFactory::Instance().CreateRasterFormat(setup_.deviceFormatCode);
     }
     setup_.deviceFormat = nullptr;  // not kept: the page holds its own reference
+    // The colour plane of RGB24_K1 is darkened by what its one-bit black
+    // plane does not print, pixel for pixel: the black taken out of a
+    // pixel's colours and the W channel made of it cancel, but for black
+    // itself and for pixels the disc mask blends.
+    defersWhite_ = setup_.whiteChannelHasBlack && deviceFormat_ != nullptr &&
+        deviceFormat_->GetRasterDataFormat() == IRasterFormat::kRGB24_K1 && setup_.rgbScale == setup_.kScale;
     profile_.reset();
     convertsColors_ = false;
     if (!setup_.colorProfile.empty())
@@ -465,7 +471,9 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     if (marksWhite && whiteRows_.size() < rows + 1)
         whiteRows_.resize(rows + 1);
     const std::uint64_t used = columns[1] - columns[0];
-    auto const add = setup_.whiteChannelHasBlack ? AddWhiteChannel : AddWhiteChannelWithoutBlack;
+    auto const add = defersWhite_                ? AddDeferredWhiteChannel
+        : setup_.whiteChannelHasBlack ? AddWhiteChannel
+                                      : AddWhiteChannelWithoutBlack;
     // Each row is converted, looked at and given its W channel on its own:
     // the rows are shared among the workers.
     if (convertsColors_ || marksWhite)
@@ -494,6 +502,7 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     if (addsWhite_) {
         band.Setup(header_.cupsWidth, rowsRead, 4, bpc, width * 4);
         band.AttachStorage(whiteBuffer_.data(), 0xFF);
+        band.SetWhiteChannelDeferred(defersWhite_);
     } else {
         band.Setup(header_.cupsWidth, rowsRead, header_.cupsBitsPerPixel / bpc, bpc, rowBytes);
         band.AttachStorage(buffer_.data(), 0xFF);

@@ -22,7 +22,9 @@ public:
 
     // Masks a band whose first row is page row firstRow. Bands of 3 or 4
     // components of 8 or 16 bits are masked (every component, alpha
-    // included, painted to its maximum); other layouts pass unchanged.
+    // included, painted to its maximum); other layouts pass unchanged. The
+    // edge pixels of a band whose W channel is deferred are completed
+    // before they are blended.
     void Paint(ARasterBand& band, std::uint64_t firstRow) const;
     // The same for the band's columns [firstColumn, endColumn) only; the
     // others are left as they are.
@@ -38,7 +40,8 @@ private:
     // The share of pixel (x, y) inside the ellipse, computed exactly.
     double Coverage(const Ellipse& e, double x, double y) const;
     // Blends a pixel on an edge of the ring by its painted share.
-    void PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, double x, double y) const;
+    void PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, bool deferredWhite,
+                        double x, double y) const;
 
     double width_;
     double cx_, cy_;

@@ -66,6 +66,11 @@ public:
     void SetPosition(std::int32_t position) { position_ = position; }
     float GetProgress() const { return progress_; }
     void SetProgress(float progress) { progress_ = progress; }
+    // Whether the band's RGBW pixels have their W channel deferred
+    // (raster/WhiteChannel.h, AddDeferredWhiteChannel): a step that blends
+    // a pixel completes it first. Setup clears it.
+    bool IsWhiteChannelDeferred() const { return whiteDeferred_; }
+    void SetWhiteChannelDeferred(bool deferred) { whiteDeferred_ = deferred; }
 
 private:
     void RequireStorage() const;
@@ -83,6 +88,7 @@ private:
     std::uint64_t bitOffset_ = 0;
     std::int32_t position_ = kOnlyBand;
     float progress_ = 0;
+    bool whiteDeferred_ = false;
 };
 
 // Everything that hands out bands of a page.

@@ -79,7 +79,9 @@ struct ARasterPageSetup {
     bool addsWhiteChannel = false;
     // Whether that W channel takes the colours' black (false: W is white
     // throughout and the colours stay whole, for a printer without black
-    // ink).
+    // ink). With a device format of RGB24_K1 and both planes scaled alike,
+    // whose planes come out the same either way, the black is left in the
+    // colours (the bands' W channel deferred, raster/WhiteChannel.h).
     bool whiteChannelHasBlack = true;
     // The job's colour profile: the rows of a page of 8-bit RGB are
     // converted from sRGB into it (raster/ColorProfileTransform.h), before
@@ -207,6 +209,8 @@ private:
     // The current page's rows get their W channel (addsWhiteChannel), into
     // this buffer; they are read into it too, unless they are dumped.
     bool addsWhite_ = false;
+    // The job's planes allow the W channel deferred (whiteChannelHasBlack).
+    bool defersWhite_ = false;
     UninitializedBytes whiteBuffer_;
     // The job's colour profile's conversion (colorProfile), made at Init;
     // the current page's rows go through it when they are 8-bit RGB.

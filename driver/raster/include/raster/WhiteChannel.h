@@ -20,4 +20,18 @@ void AddWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t 
 // out of them. The same overlap is allowed.
 void AddWhiteChannelWithoutBlack(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels);
 
+// The W channel deferred: black (0, 0, 0) becomes (255, 255, 255, 0) as
+// AddWhiteChannel makes it, every other pixel keeps its colours with
+// W = 255. The one-bit black and darkened colour planes of RGB24_K1 are the
+// same from these pixels as from AddWhiteChannel's (the darkening takes out
+// of each colour component the black that AddWhiteChannel added to it), and
+// so are their grey forms (the luminance of R + k, G + k, B + k is the
+// luminance of R, G, B plus k). A pixel blended toward white is not: it is
+// completed first (CompleteDeferredWhitePixel). The same overlap is allowed.
+void AddDeferredWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels);
+
+// Makes a pixel of AddDeferredWhiteChannel's the pixel AddWhiteChannel makes
+// of the same colour.
+void CompleteDeferredWhitePixel(std::uint8_t* rgbw);
+
 #endif

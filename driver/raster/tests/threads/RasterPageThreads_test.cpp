@@ -1,10 +1,14 @@
 // The raster page's rows shared among threads: the bands of a page of mixed
-// pixels, through a colour profile and given their W channel, are the same
-// byte for byte on one thread and on several, page after page.
+// pixels, through a colour profile and given their W channel (whole or
+// deferred), are the same byte for byte on one thread and on several, page
+// after page.
 #include <raster/ARasterPage.h>
+
+#include <raster/ARasterFormatFactory.h>
 
 #include <testsupport/RasterStream.h>
 #include <testsupport/TempFolder.h>
+#include <trvutils/ASharedObject.h>
 
 #include "../support/Gamma18Profile.h"
 
@@ -67,12 +71,19 @@ TEST(RasterPageThreads, BandsAreTheSameOnAnyNumberOfThreads)
     const unsigned width = 301, height = 700;
     const testsupport::TempFolder folder;
     const std::string profile = Gamma18Profile(folder);
+    // The planes of RGB24_K1: the W channel deferred.
+    const ASharedObjectPtr<IRasterFormat> rgb24k1(
+        ARasterFormatFactory::Instance().CreateRasterFormatById(IRasterFormat::kRGB24_K1), false);
     struct Case {
-        bool profile, white, clipColumns;
-    } const cases[] = {{true, true, false}, {false, true, true}, {true, false, false}, {true, true, true}};
+        bool profile, white, clipColumns, deferred;
+    } const cases[] = {{true, true, false, false},
+                       {false, true, true, false},
+                       {true, false, false, false},
+                       {true, true, true, false},
+                       {true, true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.profile ? "profile " : "") << (c.white ? "W " : "")
-                                        << (c.clipColumns ? "clip columns" : ""));
+                                        << (c.clipColumns ? "clip columns " : "") << (c.deferred ? "deferred" : ""));
         std::vector<std::uint8_t> one;
         for (unsigned threads : {1U, 2U, 4U}) {
             testsupport::RasterFile file({testsupport::RasterHeader(width, height, CUPS_CSPACE_RGB, 8, 24),
@@ -89,6 +100,8 @@ TEST(RasterPageThreads, BandsAreTheSameOnAnyNumberOfThreads)
             if (c.profile)
                 s.colorProfile = profile;
             s.rowThreads = threads;
+            if (c.deferred)
+                s.deviceFormat = rgb24k1.Get();
             const std::vector<std::uint8_t> bands = Bands(s, file.Descriptor());
             ASSERT_EQ(bands.size(), std::uint64_t{width} * (height + height / 3) * (c.white ? 4 : 3));
             if (threads == 1) {
