@@ -9,48 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "MemoryDefaults.h"
+#include "StandInPrinter.h"
 #include "UtilityClassic/KLDApplicationController.h"
 
 namespace kldclassic {
 namespace {
-
-class Device final : public KLDTransport {
-public:
-    Device(std::string address, std::optional<std::string> id) : address_(std::move(address)), id_(std::move(id)) {}
-    std::optional<std::string> deviceIDString() override { return id_; }
-    std::optional<std::string> deviceAddress() override { return address_; }
-    bool reconnect() override { return false; }
-    int connectionType() override { return kConnectionUSB; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
-    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
-
-private:
-    std::string address_;
-    std::optional<std::string> id_;
-};
-
-class Memory : public KLDDefaultsStore {
-public:
-    ~Memory() override
-    {
-        if (list_)
-            CFRelease(list_);
-    }
-    CFPropertyListRef copyValue(CFStringRef key) const override
-    {
-        return list_ && CFEqual(key, CFSTR("Recent Printers")) ? CFRetain(list_) : nullptr;
-    }
-    void setValue(CFPropertyListRef value, CFStringRef) override
-    {
-        if (list_)
-            CFRelease(list_);
-        list_ = value ? CFRetain(value) : nullptr;
-    }
-
-private:
-    CFPropertyListRef list_ = nullptr;
-};
 
 class Host : public KLDApplicationHost {
 public:
@@ -61,9 +25,9 @@ public:
         if (address.find("gone") != std::string::npos)
             return nullptr;
         if (address.find("silent") != std::string::npos)
-            return std::make_unique<Device>(address, std::nullopt);
+            return std::make_unique<test::StandInPrinter>(std::nullopt, address);
         const std::string model = address.find("other") != std::string::npos ? "Other" : "Quenby";
-        return std::make_unique<Device>(address, "MFG:V;MDL:" + model + ";SN:1;");
+        return std::make_unique<test::StandInPrinter>("MFG:V;MDL:" + model + ";SN:1;", address);
     }
     CFDictionaryRef configurationForPrinterModel(const std::string& model) override
     {
@@ -107,7 +71,7 @@ private:
 TEST(ApplicationControllerTest, TheSamePrinterOnlyRefreshes)
 {
     Host host;
-    Memory defaults;
+    test::MemoryDefaults defaults;
     KLDRecentPrinters recents(defaults);
     KLDApplicationController controller(host, recents);
     EXPECT_FALSE(controller.selectPrinterWithAddress("usb://V/silent", std::nullopt, std::nullopt));
@@ -132,7 +96,7 @@ TEST(ApplicationControllerTest, TheSamePrinterOnlyRefreshes)
 TEST(ApplicationControllerTest, AChangeAndAQuitWaitForTheWindowsAnswer)
 {
     Host host;
-    Memory defaults;
+    test::MemoryDefaults defaults;
     KLDRecentPrinters recents(defaults);
     KLDApplicationController controller(host, recents);
     ASSERT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=1", std::nullopt, std::nullopt));
@@ -170,7 +134,7 @@ TEST(ApplicationControllerTest, AChangeAndAQuitWaitForTheWindowsAnswer)
 TEST(ApplicationControllerTest, ARefusalAnsweredAtOnceHoldsNothingBack)
 {
     Host host;
-    Memory defaults;
+    test::MemoryDefaults defaults;
     KLDRecentPrinters recents(defaults);
     KLDApplicationController controller(host, recents);
     ASSERT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=1", std::nullopt, std::nullopt));

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
 #include "CFOwner.h"
 #include "KLDCommonLib/KLDQueues.h"
+#include "StandInPrinter.h"
 #include "TestDevices.h"
 #include "UtilityClassic/KLDCIATransport.h"
 #include "UtilityClassic/KLDTransport.h"
@@ -104,25 +107,15 @@ std::string Version(int version)
 }
 
 // The transport's own parts, over a device ID and connection type of the test's choice.
-class StandIn final : public KLDTransport {
+class StandIn final : public test::StandInPrinter {
 public:
-    StandIn(std::optional<std::string> id, int type) : id_(std::move(id)), type_(type) {}
+    StandIn(std::optional<std::string> id, int type) : StandInPrinter(std::move(id), std::nullopt, type) {}
     std::optional<std::string> deviceIDString() override
     {
         ++reads;
-        return id_;
+        return StandInPrinter::deviceIDString();
     }
-    std::optional<std::string> deviceAddress() override { return std::nullopt; }
-    bool reconnect() override { return false; }
-    int connectionType() override { return type_; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
-    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
     int reads = 0;
-
-private:
-    std::optional<std::string> id_;
-    int type_;
 };
 
 TEST(TransportTest, DeviceIDFieldsAreReadOnceAndTheFirstOccurrenceWins)
