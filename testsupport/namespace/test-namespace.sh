@@ -2,7 +2,7 @@
 # Helpers of the tests (and demonstrations) that run in a network namespace
 # of their own: a private scheduler on 127.0.0.1:631 (the fixed address of
 # the print-queue clients under test), veth pairs, a private system bus
-# with avahi-daemon. Sourced, by sh or bash:
+# (with avahi-daemon). Sourced, by sh or bash:
 #   . "$tree/testsupport/namespace/test-namespace.sh"
 # Programs started here are children of the calling shell: the caller stops
 # and reaps them, their ids in namespace_pids (the last started first).
@@ -74,13 +74,12 @@ snmp_community_setting() {
 PLIST
 }
 
-# start_avahi WORK INTERFACE: in a mount namespace, a private system bus
-# and avahi-daemon on INTERFACE, their files in the folder WORK; returns
-# once the daemon answers.
-start_avahi() {
-  mkdir -p /run/dbus /run/avahi-daemon
-  mount -t tmpfs none /run/dbus
-  mount -t tmpfs none /run/avahi-daemon
+# start_system_bus WORK: in a mount namespace, a private system bus on
+# which anyone may own names, send and receive; its configuration in the
+# folder WORK. Returns once it listens.
+start_system_bus() {
+  mkdir -p /run/dbus
+  mount -t tmpfs -o mode=0755 none /run/dbus
   cat > "$1/bus.conf" <<'CONF'
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -96,13 +95,22 @@ start_avahi() {
   </policy>
 </busconfig>
 CONF
-  printf '[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=%s\nenable-dbus=yes\n' "$2" > "$1/avahi.conf"
-  dbus-daemon --nofork --config-file="$1/bus.conf" &
+  dbus-daemon --nofork --nopidfile --config-file="$1/bus.conf" &
   namespace_pids="$! $namespace_pids"
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     [ -S /run/dbus/system_bus_socket ] && break
     sleep 0.1
   done
+}
+
+# start_avahi WORK INTERFACE: in a mount namespace, a private system bus
+# and avahi-daemon on INTERFACE, their files in the folder WORK; returns
+# once the daemon answers.
+start_avahi() {
+  start_system_bus "$1"
+  mkdir -p /run/avahi-daemon
+  mount -t tmpfs none /run/avahi-daemon
+  printf '[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=%s\nenable-dbus=yes\n' "$2" > "$1/avahi.conf"
   avahi-daemon --no-drop-root --no-chroot -f "$1/avahi.conf" > "$1/avahi.log" 2>&1 &
   namespace_pids="$! $namespace_pids"
   for _ in $(seq 100); do
