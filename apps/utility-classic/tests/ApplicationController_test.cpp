@@ -68,12 +68,17 @@ private:
     CFDictionaryRef configuration_;
 };
 
-TEST(ApplicationControllerTest, TheSamePrinterOnlyRefreshes)
-{
+// The controller over a host and an empty defaults store.
+class ApplicationControllerTest : public ::testing::Test {
+protected:
     Host host;
     test::MemoryDefaults defaults;
-    KLDRecentPrinters recents(defaults);
-    KLDApplicationController controller(host, recents);
+    KLDRecentPrinters recents{defaults};
+    KLDApplicationController controller{host, recents};
+};
+
+TEST_F(ApplicationControllerTest, TheSamePrinterOnlyRefreshes)
+{
     EXPECT_FALSE(controller.selectPrinterWithAddress("usb://V/silent", std::nullopt, std::nullopt));
     EXPECT_FALSE(controller.selectPrinterWithAddress("usb://V/gone", std::nullopt, std::nullopt));
     EXPECT_FALSE(controller.selectPrinterWithAddress("usb://V/other", std::nullopt, std::nullopt));  // no configuration
@@ -93,12 +98,8 @@ TEST(ApplicationControllerTest, TheSamePrinterOnlyRefreshes)
     EXPECT_EQ(host.delayedStartCancelled, 3);
 }
 
-TEST(ApplicationControllerTest, AChangeAndAQuitWaitForTheWindowsAnswer)
+TEST_F(ApplicationControllerTest, AChangeAndAQuitWaitForTheWindowsAnswer)
 {
-    Host host;
-    test::MemoryDefaults defaults;
-    KLDRecentPrinters recents(defaults);
-    KLDApplicationController controller(host, recents);
     ASSERT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=1", std::nullopt, std::nullopt));
     host.consent = false;  // a task with unsaved changes asks the user
 
@@ -131,15 +132,11 @@ TEST(ApplicationControllerTest, AChangeAndAQuitWaitForTheWindowsAnswer)
     EXPECT_EQ(controller.applicationShouldTerminate(), KLDApplicationController::Termination::now);
 }
 
-TEST(ApplicationControllerTest, ARefusalAnsweredAtOnceHoldsNothingBack)
+TEST_F(ApplicationControllerTest, ARefusalAnsweredAtOnceHoldsNothingBack)
 {
-    Host host;
-    test::MemoryDefaults defaults;
-    KLDRecentPrinters recents(defaults);
-    KLDApplicationController controller(host, recents);
     ASSERT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=1", std::nullopt, std::nullopt));
     host.consent = false;
-    host.answerAtOnce = [&controller](bool answer) { controller.replyToPrinterShouldChange(answer); };
+    host.answerAtOnce = [this](bool answer) { controller.replyToPrinterShouldChange(answer); };
     EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=2", std::nullopt, std::nullopt));
     EXPECT_FALSE(controller.changeIsWaiting());  // refused, settled
     EXPECT_EQ(controller.applicationShouldTerminate(), KLDApplicationController::Termination::cancel);
