@@ -62,6 +62,35 @@ veth_pair() {
   ip link set "$2" up
 }
 
+# snmp_agent CONF ADDRESS [COMMAND...]: snmpd with the configuration file
+# CONF (named NAME.conf) answering on udp ADDRESS:161, its log, pid file and
+# errors beside it (NAME.log, NAME.pid, NAME.err); COMMAND (nsenter ...)
+# runs it elsewhere. In the background: its id in agent_pid.
+snmp_agent() {
+  snmp_conf=$1
+  snmp_address=$2
+  shift 2
+  "$@" /usr/sbin/snmpd -f -Lf "${snmp_conf%.conf}.log" -C -c "$snmp_conf" -p "${snmp_conf%.conf}.pid" \
+    "udp:$snmp_address:161" 2>"${snmp_conf%.conf}.err" &
+  # shellcheck disable=SC2034 # the caller's
+  agent_pid=$!
+}
+
+# link_params LINE: from LINE, an interface's line of `ip -o link show`,
+# sets link_index (its index), link_mac (its MAC address as ip prints it)
+# and link_params (the printer's params form: the index, ":", then the
+# MAC's bytes in hex without leading zeros, joined by ".").
+link_params() {
+  link_index=${1%%:*}
+  link_mac=$(echo "$1" | sed -n 's/.*link\/ether \([0-9a-f:]*\).*/\1/p')
+  link_params="$link_index:"
+  link_separator=
+  for byte in $(echo "$link_mac" | tr : ' '); do
+    link_params="$link_params$link_separator$(printf %x "0x$byte")"
+    link_separator=.
+  done
+}
+
 # snmp_community_setting FOLDER PROGRAM COMMUNITY: the preferences file
 # (in the XDG configuration folder FOLDER) that gives PROGRAM its SNMP
 # community.
