@@ -43,6 +43,20 @@ namespace_cupsd() {
     --filter "$namespace_filter" --ppd "$namespace_ppd" -- sh "$0" "$@"
 }
 
+# enter_scheduler_namespace QUEUE PRIVATE-CUPSD FILTER PPD ARG...: called
+# with the script's own arguments ARG...: enter_test_namespace, then in the
+# namespace namespace_cupsd with these, ending with the status of its run.
+# Returns only inside the scheduler.
+enter_scheduler_namespace() {
+  scheduler_queue=$1 scheduler_helper=$2 scheduler_filter=$3 scheduler_ppd=$4
+  shift 4
+  enter_test_namespace "$@"
+  if [ "$TRV_TEST_NAMESPACE" = namespace ]; then
+    namespace_cupsd "$scheduler_queue" "$scheduler_helper" "$scheduler_filter" "$scheduler_ppd" "$@"
+    exit
+  fi
+}
+
 # stub_backends SCHEME...: inside the private scheduler, a backend of each
 # scheme that takes every job (the scheduler refuses a device URI whose
 # backend it lacks).
