@@ -20,11 +20,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/demo-lib.sh"
 
 demo_arguments OUT-FOLDER "$@"
-demo_need_programs "$build"/{testsupport/trv-disc-printer-sim,apps/disc-task/trv-disc-task-demo} \
-  "$build"/{apps/tools/BrisvoldLauncher,apps/qv-utility/qv-utility} \
-  "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" \
-  "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice"
-demo_need_tools Xvfb twm xdotool xwininfo xwd
+demo_need_utility "$build/apps/disc-task/trv-disc-task-demo" \
+  "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask"
 demo_work
 
 cat > "$work/printer.plist" <<PLIST
@@ -102,12 +99,7 @@ demo_track "$utility_pid"
 xdotool windowmove "$window" 0 0
 # The task opens at once and reads the printer as it becomes ready: the
 # progress sheet stands over the window while the answers come.
-sheet=""
-for _ in $(seq 100); do
-  sheet=$(xdotool search --onlyvisible --pid "$utility_pid" 2>/dev/null | grep -vx "$window" | head -1 || true)
-  [ -n "$sheet" ] && break
-  sleep 0.1
-done
+sheet=$(demo_other_window 100 0.1 "$window" --pid "$utility_pid")
 [ -n "$sheet" ] || { echo "FAIL: no progress sheet in the utility"; exit 1; }
 sleep 0.8
 shot utility-disc-reading.png

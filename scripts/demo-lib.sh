@@ -41,6 +41,17 @@ demo_need_tools() {
   done
 }
 
+# demo_need_utility [PROGRAM...]: what a demonstration of the utility over
+# the simulated printer needs: the launcher, the utility, the simulator and
+# the core's test plug-in of connection type "IP" (a build with tests), each
+# PROGRAM, and Xvfb, twm, xdotool, xwininfo and xwd.
+demo_need_utility() {
+  demo_need_programs "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
+    "$build/testsupport/trv-disc-printer-sim" \
+    "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice" "$@"
+  demo_need_tools Xvfb twm xdotool xwininfo xwd
+}
+
 demo_pids=()
 # demo_track PID: a program stopped (and reaped) when the demonstration ends.
 demo_track() { demo_pids+=("$1"); }
@@ -112,6 +123,20 @@ demo_window_manager() {
 demo_shot() { xwd -root -display "$display" | python3 "$tree/scripts/xwd-to-png.py" "$1"; }
 demo_window_shot() { xwd -id "$1" -display "$display" | python3 "$tree/scripts/xwd-to-png.py" "$2"; }
 
+# demo_other_window TRIES PAUSE WINDOW SEARCH...: prints the first visible
+# window `xdotool search` finds with SEARCH other than WINDOW, asked TRIES
+# times PAUSE seconds apart; nothing when none comes.
+demo_other_window() {
+  local tries=$1 pause=$2 window=$3 other=""
+  shift 3
+  for _ in $(seq "$tries"); do
+    other=$(xdotool search --onlyvisible "$@" 2>/dev/null | grep -vx "$window" | head -1 || true)
+    [ -n "$other" ] && break
+    sleep "$pause"
+  done
+  echo "$other"
+}
+
 # demo_simulator SCENARIO [OPTION...]: the simulated disc printer
 # (trv-disc-printer-sim of the build) on a loopback port; sets uri (its
 # socket:// address) and simulator_pid.
@@ -168,12 +193,67 @@ demo_selector_bundle() {
 PLIST
 }
 
+# demo_model_database APPS MODEL UTILITY [GENERAL-KEYS [USB-KEYS]]: the
+# model database beside the applications folder APPS with one model: its
+# display name and identifiers MODEL, its utility the application UTILITY;
+# the keys (plist text) are added to its "General" and "USB" dictionaries.
+demo_model_database() {
+  mkdir -p "$1/Printer Model Data Files"
+  cat > "$1/Printer Model Data Files/$2.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>General</key>
+	<dict>
+		<key>Family</key><string>borrane</string>
+		<key>Utility Name</key><string>$3</string>
+		<key>Model Display Name</key><string>$2</string>
+		<key>IsSupportedIPv6</key><integer>0</integer>${4:+
+		$4}
+	</dict>
+	<key>USB</key>
+	<dict><key>USBX Model Identifier</key><string>$2</string>${5:-}</dict>
+	<key>TCP/IP</key>
+	<dict><key>TCP/IP Model Identifier</key><string>$2</string></dict>
+</dict>
+</plist>
+PLIST
+}
+
 # demo_in_namespace: runs the demonstration again (bash) in a mount and
 # network namespace of its own, with TRV_DEMO_INSIDE=1 and its build and
 # output in TRV_DEMO_BUILD and TRV_DEMO_OUT.
 demo_in_namespace() {
   export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
   exec unshare -m -n --propagation private bash "$0"
+}
+
+# demo_selector_stages [NETWORK-STEP...]: the steps before a demonstration
+# with the selector's scheduler. Outside the namespace it enters one
+# (demo_in_namespace); there it brings the loopback up, runs NETWORK-STEP
+# (when given) and starts the scheduler (demo_selector_cupsd). It returns
+# only inside the scheduler (TRV_DEMO_INSIDE=2).
+demo_selector_stages() {
+  case "${TRV_DEMO_INSIDE:-}" in
+  "") demo_in_namespace ;;
+  1)
+    ip link set lo up
+    "$@"
+    demo_selector_cupsd
+    ;;
+  esac
+}
+
+# demo_selector_window: starts the selector of demo_selector_bundle and
+# waits for its main window, moved to (20, 20) and sized 860x440; sets
+# selector_pid and selector_window.
+demo_selector_window() {
+  "$bundle/Contents/MacOS/qv-printer-selector" &
+  selector_pid=$!
+  demo_track "$selector_pid"
+  selector_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^QV Printer Selector$' | head -1)
+  xdotool windowmove "$selector_window" 20 20
+  xdotool windowsize "$selector_window" 860 440
 }
 
 # demo_selector_cupsd: in the namespace, runs the demonstration again

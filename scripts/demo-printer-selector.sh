@@ -26,21 +26,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=demo-lib.sh
 source "$here/demo-lib.sh"
 
-case "${TRV_DEMO_INSIDE:-}" in
-"")
+if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
   demo_arguments OUT-FOLDER "$@"
   demo_need_programs "$build/apps/printer-selector/qv-printer-selector" "$build/apps/tools/launcher_stub_utility" \
     "$build/selection/brannock/PlugIns/Brannock.bundle/Contents/MacOS/Brannock"
   demo_need_tools Xvfb xdotool xwd unshare /usr/sbin/snmpd dbus-daemon avahi-daemon avahi-publish
-  demo_in_namespace
-  ;;
-1)
-  ip link set lo up
+fi
+# The local address and the neighbour's.
+neighbour_network() {
   veth_pair tdsel0 tdsel1 10.79.0.1/24
   ip addr add 10.79.0.2/32 dev tdsel1
-  demo_selector_cupsd
-  ;;
-esac
+}
+demo_selector_stages neighbour_network
 
 demo_work
 
@@ -50,9 +47,8 @@ rocommunity public 10.79.0.0/24
 sysName DiscPrinter
 override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "MFG:Maker;MDL:Queue View Disc;CLS:PRINTER;"
 CONF
-/usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" udp:10.79.0.2:161 \
-  2>"$work/snmpd.err" &
-demo_track $!
+snmp_agent "$work/snmpd.conf" 10.79.0.2
+demo_track "$agent_pid"
 
 # Bonjour: a private system bus and mDNS daemon, the printer service announced.
 start_avahi "$work" tdsel0
@@ -73,31 +69,14 @@ lpadmin -p discbonjour -E -v 'dnssd://DiscBonjour._pdl-datastream._tcp.local/?uu
 # texts, the model database beside it, the utility the model names.
 apps=$work/Applications
 demo_selector_bundle "$apps"
-mkdir -p "$apps/QV Utility.app/Contents/MacOS" "$apps/Printer Model Data Files"
+mkdir -p "$apps/QV Utility.app/Contents/MacOS"
 cp "$TRV_DEMO_BUILD/apps/tools/launcher_stub_utility" "$apps/QV Utility.app/Contents/MacOS/QV Utility"
 cat > "$apps/QV Utility.app/Contents/Info.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.demo-utility</string><key>CFBundleExecutable</key><string>QV Utility</string></dict></plist>
 PLIST
-cat > "$apps/Printer Model Data Files/Queue View Disc.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-	<key>General</key>
-	<dict>
-		<key>Family</key><string>borrane</string>
-		<key>Utility Name</key><string>QV Utility</string>
-		<key>Model Display Name</key><string>Queue View Disc</string>
-		<key>IsSupportedIPv6</key><integer>0</integer>
-		<key>Printer Icon File</key><string>qv/Queue View Disc.png</string>
-	</dict>
-	<key>USB</key>
-	<dict><key>USBX Model Identifier</key><string>Queue View Disc</string></dict>
-	<key>TCP/IP</key>
-	<dict><key>TCP/IP Model Identifier</key><string>Queue View Disc</string></dict>
-</dict>
-</plist>
-PLIST
+demo_model_database "$apps" "Queue View Disc" "QV Utility" \
+  '<key>Printer Icon File</key><string>qv/Queue View Disc.png</string>'
 
 # The printers folder (its own in this namespace) with the model's picture.
 mount -t tmpfs none /opt
@@ -138,11 +117,8 @@ PLIST
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 demo_xvfb 900x560
 
-"$bundle/Contents/MacOS/qv-printer-selector" &
-selector=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^QV Printer Selector$' | head -1)
-xdotool windowmove "$window" 20 20
-xdotool windowsize "$window" 860 440
+demo_selector_window
+selector=$selector_pid window=$selector_window
 # The sweep's first pass over the neighbours.
 sleep 8
 # Rows (30 points high) in queue-name order, then the saved printer.

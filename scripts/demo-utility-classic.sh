@@ -24,21 +24,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=demo-lib.sh
 source "$here/demo-lib.sh"
 
-case "${TRV_DEMO_INSIDE:-}" in
-"")
+if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
   demo_arguments OUT-FOLDER "$@"
   demo_need_programs "$build/apps/utility-classic/window/qv-utility-classic" \
     "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" \
     "$build/apps/printer-selector/qv-printer-selector" \
     "$build/selection/brannock/PlugIns/Brannock.bundle/Contents/MacOS/Brannock" "$build/usbaccess/tests/root"
   demo_need_tools Xvfb xdotool xwininfo xwd unshare
-  demo_in_namespace
-  ;;
-1)
-  ip link set lo up
-  demo_selector_cupsd
-  ;;
-esac
+fi
+demo_selector_stages
 
 demo_work
 # The programs started since the last stop_programs.
@@ -95,7 +89,7 @@ export TRV_USB_SCENARIO=$work/scenario.plist TRV_SERVICES_ROOT=$TRV_DEMO_BUILD/u
 apps=$work/Applications
 demo_selector_bundle "$apps"
 classic="$apps/QV Utility Classic.app"
-mkdir -p "$classic/Contents/MacOS" "$classic/Contents/Resources" "$apps/Printer Model Data Files"
+mkdir -p "$classic/Contents/MacOS" "$classic/Contents/Resources"
 cp "$TRV_DEMO_BUILD/apps/utility-classic/window/qv-utility-classic" "$classic/Contents/MacOS/"
 # Its task, the disc task's bundle in "TRVPU Plugins", linked into its plug-in folder.
 mkdir -p "$apps/TRVPU Plugins" "$classic/Contents/PlugIns"
@@ -108,24 +102,7 @@ cat > "$classic/Contents/Info.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.qv.UtilityClassic</string><key>CFBundleExecutable</key><string>qv-utility-classic</string><key>CFBundleName</key><string>QV Utility Classic</string></dict></plist>
 PLIST
-cat > "$apps/Printer Model Data Files/Quenby.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-	<key>General</key>
-	<dict>
-		<key>Family</key><string>borrane</string>
-		<key>Utility Name</key><string>QV Utility Classic</string>
-		<key>Model Display Name</key><string>Quenby</string>
-		<key>IsSupportedIPv6</key><integer>0</integer>
-	</dict>
-	<key>USB</key>
-	<dict><key>USBX Model Identifier</key><string>Quenby</string><key>Protocol</key><string>USB</string></dict>
-	<key>TCP/IP</key>
-	<dict><key>TCP/IP Model Identifier</key><string>Quenby</string></dict>
-</dict>
-</plist>
-PLIST
+demo_model_database "$apps" Quenby "QV Utility Classic" "" '<key>Protocol</key><string>USB</string>'
 
 demo_session
 export XDG_CONFIG_HOME=$work/home/.config
@@ -134,12 +111,9 @@ shot() { demo_window_shot "$@"; }
 
 # The selector lists the queue.
 mkdir -p "$XDG_CONFIG_HOME"
-"$bundle/Contents/MacOS/qv-printer-selector" &
-selector_pid=$!
+demo_selector_window
 started "$selector_pid"
-selector=$(timeout 30 xdotool search --sync --onlyvisible --name '^QV Printer Selector$' | head -1)
-xdotool windowmove "$selector" 20 20
-xdotool windowsize "$selector" 860 440
+selector=$selector_window
 sleep 4
 # The queue's row, the list's first (rows are 30 points high).
 xdotool mousemove --window "$selector" 200 63 click 1
@@ -168,12 +142,7 @@ sleep 26
 shot "$utility" "$TRV_DEMO_OUT/classic-window.png"
 
 # The printer runs out of black ink: the status alert.
-alert=""
-for _ in $(seq 240); do
-  alert=$(xdotool search --onlyvisible --class '^qv-utility-classic$' 2>/dev/null | grep -vx "$utility" | head -1 || true)
-  [ -n "$alert" ] && break
-  sleep 0.5
-done
+alert=$(demo_other_window 240 0.5 "$utility" --class '^qv-utility-classic$')
 [ -n "$alert" ] || { echo "demo-utility-classic: no status alert" >&2; exit 1; }
 xdotool windowmove "$alert" 560 300
 sleep 1

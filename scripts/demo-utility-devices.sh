@@ -28,10 +28,8 @@ source "$here/demo-lib.sh"
 
 if [ -z "${TRV_DEMO_INSIDE:-}" ]; then
   demo_arguments OUT-FOLDER "$@"
-  demo_need_programs "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
-    "$build/testsupport/trv-disc-printer-sim" \
-    "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice"
-  demo_need_tools Xvfb twm xdotool xwininfo xwd lpadmin
+  demo_need_utility
+  demo_need_tools lpadmin
   export TRV_DEMO_INSIDE=1 TRV_DEMO_BUILD=$build TRV_DEMO_OUT=$out
   ppd=$tree/apps/kldcommonlib/tests/queues/plain.ppd
   exec bash "$tree/testsupport/cupsd/private-cupsd.sh" --queue unused --filter /bin/true --ppd "$ppd" -- bash "$0"

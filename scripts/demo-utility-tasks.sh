@@ -27,12 +27,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/demo-lib.sh"
 
 demo_arguments OUT-FOLDER "$@"
-demo_need_programs "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
-  "$build/testsupport/trv-disc-printer-sim" \
-  "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" \
-  "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice" \
+demo_need_utility "$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin/Contents/MacOS/DiscPrintingSettingsTask" \
   "$build/apps/kldcommonlib/tasks/TaskHost.app/Contents/PlugIns/PlainTask.plugin/Contents/MacOS/PlainTask"
-demo_need_tools Xvfb twm xdotool xwininfo xwd
 demo_work
 
 # The printer.

@@ -21,10 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/demo-lib.sh"
 
 demo_arguments OUT-FOLDER "$@"
-demo_need_programs "$build/apps/tools/BrisvoldLauncher" "$build/apps/qv-utility/qv-utility" \
-  "$build/testsupport/trv-disc-printer-sim" \
-  "$build/Frameworks/Core.framework/Contents/Resources/PlugIns/TestIPDevice.plugin/Contents/MacOS/TestIPDevice"
-demo_need_tools Xvfb twm xdotool xwininfo xwd
+demo_need_utility
 demo_work
 
 # The printer.

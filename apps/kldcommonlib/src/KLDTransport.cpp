@@ -128,7 +128,6 @@ KLDTransport::KLDTransport(std::string address) : address_(std::move(address)), 
 
 KLDTransport::~KLDTransport()
 {
-    setConnectionSettings(nullptr);
     if (service_->channel)
         service_->channel->close();
 }
@@ -277,9 +276,5 @@ void KLDTransport::setReconnectTimeout(double seconds)
 
 void KLDTransport::setConnectionSettings(CFDictionaryRef settings)
 {
-    if (settings)
-        CFRetain(settings);
-    if (settings_)
-        CFRelease(settings_);
-    settings_ = settings;
+    settings_ = __CFOwner<CFDictionaryRef>::Retained(settings);
 }

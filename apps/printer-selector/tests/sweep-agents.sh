@@ -8,6 +8,7 @@
 set -eu
 probe=$1
 command -v /usr/sbin/snmpd >/dev/null 2>&1 || { echo "SKIP: no snmpd"; exit 77; }
+# shellcheck source=testsupport/namespace/test-namespace.sh
 . "${0%/*}/../../../testsupport/namespace/test-namespace.sh"
 enter_test_namespace "$@"
 
@@ -29,10 +30,9 @@ for host in 2 3 4; do
 rocommunity sesame 10.79.0.0/24
 override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "$id"
 CONF
-  /usr/sbin/snmpd -f -Lf "$work/snmpd$host.log" -C -c "$work/snmpd$host.conf" -p "$work/snmpd$host.pid" \
-    udp:10.79.0.$host:161 2>"$work/snmpd$host.err" &
-  agents="$agents $!"
-  eval "agent$host=$!"
+  snmp_agent "$work/snmpd$host.conf" "10.79.0.$host"
+  agents="$agents $agent_pid"
+  eval "agent$host=$agent_pid"
 done
 mkdir -p "$work/empty"
 snmp_community_setting "$work/config" printerselector_sweep_probe sesame

@@ -14,6 +14,8 @@
 set -euo pipefail
 build=$1
 helper=$2
+# shellcheck source=testsupport/namespace/test-namespace.sh
+. "${0%/*}/../../../testsupport/namespace/test-namespace.sh"
 
 skip() { echo "skipped: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root"
@@ -30,9 +32,10 @@ if [ "$(readlink /proc/self/ns/mnt)" = "$(readlink /proc/1/ns/mnt)" ]; then
 fi
 
 work=$(mktemp -d /tmp/helper-polkit-XXXXXX)
-pids=()
+polkitd=
 cleanup() {
-    for pid in "${pids[@]}"; do
+    # shellcheck disable=SC2086 # the ids, one a word
+    for pid in $polkitd $namespace_pids; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -78,33 +81,9 @@ mount --bind "$work/actions" /usr/share/polkit-1/actions
 mount --bind "$work/rules" /etc/polkit-1/rules.d
 
 # A system bus of this namespace, and polkitd on it.
-mount -t tmpfs -o mode=0755 tmpfs /run/dbus
-cat >"$work/bus.conf" <<'BUS'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=/run/dbus/system_bus_socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_type="method_call"/>
-    <allow send_type="signal"/>
-    <allow send_requested_reply="true" send_type="method_return"/>
-    <allow send_requested_reply="true" send_type="error"/>
-    <allow receive_type="method_call"/>
-    <allow receive_type="method_return"/>
-    <allow receive_type="error"/>
-    <allow receive_type="signal"/>
-  </policy>
-</busconfig>
-BUS
-dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile &
-pids+=($!)
-for _ in $(seq 100); do [ -S /run/dbus/system_bus_socket ] && break; sleep 0.1; done
+start_system_bus "$work"
 /usr/lib/polkit-1/polkitd --no-debug >"$work/polkitd.log" 2>&1 &
-pids+=($!)
+polkitd=$!
 for _ in $(seq 100); do
     dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
         string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q true && break
@@ -160,8 +139,8 @@ echo "after the denied user's runs:"
 ls -lR "$work/out"
 
 # Root: performed at once, with polkitd stopped so that no one can be asked.
-kill "${pids[1]}"
-wait "${pids[1]}" 2>/dev/null || true
+kill "$polkitd"
+wait "$polkitd" 2>/dev/null || true
 status=0
 write_input "$work/out/root/file" "root" | "$helper" || status=$?
 check "root's run ends 0 (was $status)" test "$status" = 0

@@ -229,29 +229,30 @@ void KLDDeviceSelectionViewController::stopObserving()
 
 // Selection.
 
-void KLDDeviceSelectionViewController::selectItem(const KLDDeviceListItemRef& item)
+void KLDDeviceSelectionViewController::changeRepresentationQuietly(const std::function<void()>& change)
 {
     if (!representation_)
         return;
     KLDRepresentationDelegate* delegate = representation_->delegate();
     representation_->setDelegate(nullptr);
-    representation_->selectItem(item);
+    change();
     representation_->setDelegate(delegate);
     validateControls();
 }
 
+void KLDDeviceSelectionViewController::selectItem(const KLDDeviceListItemRef& item)
+{
+    changeRepresentationQuietly([&] { representation_->selectItem(item); });
+}
+
 void KLDDeviceSelectionViewController::updateItem(const KLDDeviceListItemRef& item)
 {
-    if (!representation_)
-        return;
-    KLDRepresentationDelegate* delegate = representation_->delegate();
-    representation_->setDelegate(nullptr);
-    if (item)
-        representation_->updateItem(item);
-    else
-        representation_->updateAllItems();
-    representation_->setDelegate(delegate);
-    validateControls();
+    changeRepresentationQuietly([&] {
+        if (item)
+            representation_->updateItem(item);
+        else
+            representation_->updateAllItems();
+    });
 }
 
 void KLDDeviceSelectionViewController::restoreSelectedItem()
@@ -552,13 +553,8 @@ void KLDDeviceSelectionViewController::deviceDataSourceDeviceListDidChange()
     // its selected row then holds another device. The row chosen is put
     // back by its item.
     const KLDDeviceListItemRef chosen = tempSelectedItem_ ? tempSelectedItem_ : selectedItem_;
-    if (!representation_ || !chosen)
-        return;
-    KLDRepresentationDelegate* delegate = representation_->delegate();
-    representation_->setDelegate(nullptr);
-    representation_->showSelection(chosen);
-    representation_->setDelegate(delegate);
-    validateControls();
+    if (chosen)
+        changeRepresentationQuietly([&] { representation_->showSelection(chosen); });
 }
 
 // Sorting.

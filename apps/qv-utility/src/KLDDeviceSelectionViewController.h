@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,9 @@ private:
         std::optional<KLDDeviceInfo> device;
         std::string smartGroup;
     };
+    // Runs a change of the representation with its delegate silenced (what
+    // the change selects is not the user's choice), then validates the controls.
+    void changeRepresentationQuietly(const std::function<void()>& change);
     void selectItem(const KLDDeviceListItemRef& item);
     void updateItem(const KLDDeviceListItemRef& item);
     void clearSelection();

@@ -40,6 +40,7 @@
 
 #include <CFOwner.h>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "KLDApplicationController.h"
@@ -96,6 +97,7 @@ struct Fixture {
         QString::fromStdString(testsupport::SourcePath("data/Utility/ModelConfigurations.plist")))};
     KLDApplicationController controller;
     std::map<std::string, int> notifications;
+    std::optional<testsupport::DiscPrinterSimulator> simulator;
 
     explicit Fixture(const char* schemaPath = nullptr)
         : schema(schemaPath
@@ -134,6 +136,14 @@ struct Fixture {
         environment.deviceWaitInterval = 0.3;
         environment.controllersSchema = schema.get();
         return environment;
+    }
+
+    // The simulated printer of the scenario (the fixture's, stopped first).
+    const testsupport::DiscPrinterSimulator& StartPrinter(const std::string& scenario)
+    {
+        testsupport::WriteFile(folder / "scenario.plist", scenario);
+        simulator.emplace(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / "scenario.plist");
+        return *simulator;
     }
 
     // A window connected to the printer, and the printer gone silent with
@@ -184,9 +194,7 @@ TEST(DeviceLostTest, TheUnavailabilitySheetOffersToReconnectOrToSelectAnother)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Fixture f;
-        testsupport::WriteFile(f.folder / "scenario.plist", Scenario(row.silent));
-        testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
-                                                  f.folder / "scenario.plist");
+        const testsupport::DiscPrinterSimulator& printer = f.StartPrinter(Scenario(row.silent));
         ASSERT_NE(printer.port(), 0);
         KLDUtilityWindowController* window = f.LostWindow(printer);
         ASSERT_NE(window, nullptr);
@@ -228,9 +236,7 @@ TEST(DeviceLostTest, AWindowWithoutDeviceWaitsForTheOneChosenWhileSilent)
 {
     EXPECT_EQ(KLDApplicationEnvironment().deviceWaitInterval, 5.0);
     Fixture f;
-    testsupport::WriteFile(f.folder / "scenario.plist", Scenario(1.5));
-    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
-                                              f.folder / "scenario.plist");
+    const testsupport::DiscPrinterSimulator& printer = f.StartPrinter(Scenario(1.5));
     ASSERT_NE(printer.port(), 0);
     KLDUtilityWindowController* window = f.LostWindow(printer);
     ASSERT_NE(window, nullptr);
@@ -311,16 +317,14 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
 {
     Fixture f("apps/qv-utility/resources/ControllersSchema.plist");
     ASSERT_TRUE(f.schema);
-    testsupport::WriteFile(f.folder / "scenario.plist",
-                           std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                                       "<key>device-id</key><string>") +
-                               kIdleDeviceID +
-                               "</string><key>model-info</key><dict><key>top-offset</key><integer>20</integer>"
-                               "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
-                               "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict>"
-                               "</dict></plist>\n");
-    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
-                                              f.folder / "scenario.plist");
+    const testsupport::DiscPrinterSimulator& printer =
+        f.StartPrinter(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                   "<key>device-id</key><string>") +
+                       kIdleDeviceID +
+                       "</string><key>model-info</key><dict><key>top-offset</key><integer>20</integer>"
+                       "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
+                       "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict>"
+                       "</dict></plist>\n");
     ASSERT_NE(printer.port(), 0);
     TasksWindow w(f, printer);
     ASSERT_NE(w.host, nullptr);
@@ -364,9 +368,7 @@ TEST(DeviceLostTest, TheStatusStripShowsTheStateAndFindsTheDeviceLost)
 {
     Fixture f("apps/qv-utility/resources/ControllersSchema.plist");
     ASSERT_TRUE(f.schema);
-    testsupport::WriteFile(f.folder / "scenario.plist", Scenario(60, kIdleDeviceID));
-    testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
-                                              f.folder / "scenario.plist");
+    const testsupport::DiscPrinterSimulator& printer = f.StartPrinter(Scenario(60, kIdleDeviceID));
     ASSERT_NE(printer.port(), 0);
     const KLDDeviceInfo device = *KLDDeviceInfo::deviceInfoWithDictionary(
         {{std::string(kKLDDeviceInfoURIKey), printer.uri()}, {std::string(kKLDDeviceInfoNameKey), "Disc"}});

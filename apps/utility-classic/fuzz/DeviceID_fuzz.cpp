@@ -7,27 +7,13 @@
 #include <string>
 
 #include "MonitorHelpers.h"
+#include "StandInPrinter.h"
 #include "UtilityClassic/KLDMonitor.h"
 #include "UtilityClassic/KLDTransport.h"
 
 namespace {
 
 using namespace kldclassic;
-
-class FixedID final : public KLDTransport {
-public:
-    explicit FixedID(std::string id) : id_(std::move(id)) {}
-    std::optional<std::string> deviceIDString() override { return id_; }
-    std::optional<std::string> deviceAddress() override { return std::nullopt; }
-    bool reconnect() override { return false; }
-    int connectionType() override { return kConnectionUSB; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
-    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
-
-private:
-    std::string id_;
-};
 
 const char* const kFamilies[] = {"AHalvernDeviceStateParserFactory", "ANallowDeviceStateParserFactory",
                                  "AMawrenDeviceStateParserFactory", "ATavnikDeviceStateParserFactory"};
@@ -43,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = data[0];
     const std::string id(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    FixedID transport(id);
+    test::StandInPrinter transport(id);
     CFStringRef keys[] = {CFSTR("statusFieldVersion")};
     const int version = choice * 7;
     CFNumberRef number = CFNumberCreate(nullptr, kCFNumberIntType, &version);

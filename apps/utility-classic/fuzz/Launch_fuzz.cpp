@@ -10,54 +10,13 @@
 #include <map>
 #include <string>
 
+#include "MemoryDefaults.h"
+#include "StandInPrinter.h"
 #include "UtilityClassic/KLDLaunchEvent.h"
 #include "UtilityClassic/KLDRecentPrinters.h"
 #include "UtilityClassic/KLDTransport.h"
 
-namespace {
-
 using namespace kldclassic;
-
-class OneValue final : public KLDDefaultsStore {
-public:
-    ~OneValue() override
-    {
-        if (value_)
-            CFRelease(value_);
-    }
-    CFPropertyListRef copyValue(CFStringRef key) const override
-    {
-        return value_ && CFEqual(key, CFSTR("Recent Printers")) ? CFRetain(value_) : nullptr;
-    }
-    void setValue(CFPropertyListRef value, CFStringRef key) override
-    {
-        if (!CFEqual(key, CFSTR("Recent Printers")))
-            return;
-        if (value_)
-            CFRelease(value_);
-        value_ = value ? CFRetain(value) : nullptr;
-    }
-
-private:
-    CFPropertyListRef value_ = nullptr;
-};
-
-class Visited final : public KLDTransport {
-public:
-    explicit Visited(std::string address) : address_(std::move(address)) {}
-    std::optional<std::string> deviceIDString() override { return "MDL:Q;SN:1;"; }
-    std::optional<std::string> deviceAddress() override { return address_; }
-    bool reconnect() override { return false; }
-    int connectionType() override { return kConnectionUSB; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
-    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
-
-private:
-    std::string address_;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -97,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CFRelease(invocation);
     CFRelease(list);
 
-    OneValue defaults;
+    test::MemoryDefaults defaults;
     if (nul) {
         CFDataRef bytes = CFDataCreate(nullptr, nul + 1, static_cast<CFIndex>(size - textSize - 1));
         CFPropertyListRef stored =
@@ -112,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KLDRecentPrinters recents(defaults, [] { return 787654321.0; });
     for (const KLDRecentPrinter& r : recents.menuEntries())
         KLDRecentPrinters::selectionForEntry(r, lookups.systemURIWithQueueID);
-    Visited visit(selection ? selection->address : text);
+    test::StandInPrinter visit("MDL:Q;SN:1;", selection ? selection->address : text);
     recents.recordVisit(visit, selection ? selection->publicName : std::nullopt);
     recents.entries();
     return 0;

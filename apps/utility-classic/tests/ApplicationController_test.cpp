@@ -9,48 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "MemoryDefaults.h"
+#include "StandInPrinter.h"
 #include "UtilityClassic/KLDApplicationController.h"
 
 namespace kldclassic {
 namespace {
-
-class Device final : public KLDTransport {
-public:
-    Device(std::string address, std::optional<std::string> id) : address_(std::move(address)), id_(std::move(id)) {}
-    std::optional<std::string> deviceIDString() override { return id_; }
-    std::optional<std::string> deviceAddress() override { return address_; }
-    bool reconnect() override { return false; }
-    int connectionType() override { return kConnectionUSB; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
-    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
-
-private:
-    std::string address_;
-    std::optional<std::string> id_;
-};
-
-class Memory : public KLDDefaultsStore {
-public:
-    ~Memory() override
-    {
-        if (list_)
-            CFRelease(list_);
-    }
-    CFPropertyListRef copyValue(CFStringRef key) const override
-    {
-        return list_ && CFEqual(key, CFSTR("Recent Printers")) ? CFRetain(list_) : nullptr;
-    }
-    void setValue(CFPropertyListRef value, CFStringRef) override
-    {
-        if (list_)
-            CFRelease(list_);
-        list_ = value ? CFRetain(value) : nullptr;
-    }
-
-private:
-    CFPropertyListRef list_ = nullptr;
-};
 
 class Host : public KLDApplicationHost {
 public:
@@ -61,9 +25,9 @@ public:
         if (address.find("gone") != std::string::npos)
             return nullptr;
         if (address.find("silent") != std::string::npos)
-            return std::make_unique<Device>(address, std::nullopt);
+            return std::make_unique<test::StandInPrinter>(std::nullopt, address);
         const std::string model = address.find("other") != std::string::npos ? "Other" : "Quenby";
-        return std::make_unique<Device>(address, "MFG:V;MDL:" + model + ";SN:1;");
+        return std::make_unique<test::StandInPrinter>("MFG:V;MDL:" + model + ";SN:1;", address);
     }
     CFDictionaryRef configurationForPrinterModel(const std::string& model) override
     {
@@ -104,12 +68,17 @@ private:
     CFDictionaryRef configuration_;
 };
 
-TEST(ApplicationControllerTest, TheSamePrinterOnlyRefreshes)
-{
+// The controller over a host and an empty defaults store.
+class ApplicationControllerTest : public ::testing::Test {
+protected:
     Host host;
-    Memory defaults;
-    KLDRecentPrinters recents(defaults);
-    KLDApplicationController controller(host, recents);
+    test::MemoryDefaults defaults;
+    KLDRecentPrinters recents{defaults};
+    KLDApplicationController controller{host, recents};
+};
+
+TEST_F(ApplicationControllerTest, TheSamePrinterOnlyRefreshes)
+{
     EXPECT_FALSE(controller.selectPrinterWithAddress("usb://V/silent", std::nullopt, std::nullopt));
     EXPECT_FALSE(controller.selectPrinterWithAddress("usb://V/gone", std::nullopt, std::nullopt));
     EXPECT_FALSE(controller.selectPrinterWithAddress("usb://V/other", std::nullopt, std::nullopt));  // no configuration
@@ -129,12 +98,8 @@ TEST(ApplicationControllerTest, TheSamePrinterOnlyRefreshes)
     EXPECT_EQ(host.delayedStartCancelled, 3);
 }
 
-TEST(ApplicationControllerTest, AChangeAndAQuitWaitForTheWindowsAnswer)
+TEST_F(ApplicationControllerTest, AChangeAndAQuitWaitForTheWindowsAnswer)
 {
-    Host host;
-    Memory defaults;
-    KLDRecentPrinters recents(defaults);
-    KLDApplicationController controller(host, recents);
     ASSERT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=1", std::nullopt, std::nullopt));
     host.consent = false;  // a task with unsaved changes asks the user
 
@@ -167,15 +132,11 @@ TEST(ApplicationControllerTest, AChangeAndAQuitWaitForTheWindowsAnswer)
     EXPECT_EQ(controller.applicationShouldTerminate(), KLDApplicationController::Termination::now);
 }
 
-TEST(ApplicationControllerTest, ARefusalAnsweredAtOnceHoldsNothingBack)
+TEST_F(ApplicationControllerTest, ARefusalAnsweredAtOnceHoldsNothingBack)
 {
-    Host host;
-    Memory defaults;
-    KLDRecentPrinters recents(defaults);
-    KLDApplicationController controller(host, recents);
     ASSERT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=1", std::nullopt, std::nullopt));
     host.consent = false;
-    host.answerAtOnce = [&controller](bool answer) { controller.replyToPrinterShouldChange(answer); };
+    host.answerAtOnce = [this](bool answer) { controller.replyToPrinterShouldChange(answer); };
     EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=2", std::nullopt, std::nullopt));
     EXPECT_FALSE(controller.changeIsWaiting());  // refused, settled
     EXPECT_EQ(controller.applicationShouldTerminate(), KLDApplicationController::Termination::cancel);

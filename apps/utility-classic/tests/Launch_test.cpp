@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CFOwner.h"
+#include "PlistDictionary.h"
 #include "UtilityClassic/KLDLaunchEvent.h"
 #include "UtilityClassic/KLDStartupSpace.h"
 
@@ -81,19 +82,9 @@ TEST(LaunchTest, TheEventsPrinterByPrecedence)
     EXPECT_EQ(ActionOfEvent({std::nullopt, "usb://x", std::nullopt, "align&left&2"}), "align&left&2");
 }
 
-CFDictionaryRef Plist(const std::string& body)
-{
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
-    __CFOwner<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
-    return static_cast<CFDictionaryRef>(
-        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
-}
-
 TEST(LaunchTest, AnActionSelectsItsTaskWithTheEntrysInvocation)
 {
-    __CFOwner<CFDictionaryRef> map(Plist(
+    __CFOwner<CFDictionaryRef> map(test::PlistDictionary(
         "<key>align</key><dict><key>plugin</key><string>P</string><key>invocation</key><dict>"
         "<key>kInvocationSelectorKey</key><string>S</string><key>kInvocationArgumentsKey</key><array><string>a</string>"
         "</array></dict></dict>"

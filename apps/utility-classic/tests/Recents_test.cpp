@@ -4,67 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CFOwner.h"
+#include "MemoryDefaults.h"
+#include "StandInPrinter.h"
 #include "UtilityClassic/KLDRecentPrinters.h"
 #include "UtilityClassic/KLDTransport.h"
 
 namespace kldclassic {
 namespace {
 
-class MemoryDefaults : public KLDDefaultsStore {
+// A printer of the given model and serial number at the address.
+class Printer final : public test::StandInPrinter {
 public:
-    ~MemoryDefaults() override
-    {
-        for (auto& [key, value] : values_)
-            CFRelease(value);
-    }
-    CFPropertyListRef copyValue(CFStringRef key) const override
-    {
-        const auto found = values_.find(Key(key));
-        return found == values_.end() ? nullptr : CFRetain(found->second);
-    }
-    void setValue(CFPropertyListRef value, CFStringRef key) override
-    {
-        const std::string k = Key(key);
-        if (values_.count(k))
-            CFRelease(values_[k]);
-        values_.erase(k);
-        if (value)
-            values_[k] = CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable);
-    }
-
-private:
-    static std::string Key(CFStringRef key)
-    {
-        char text[256] = {};
-        CFStringGetCString(key, text, sizeof text, kCFStringEncodingUTF8);
-        return text;
-    }
-    std::map<std::string, CFPropertyListRef> values_;
-};
-
-class Printer final : public KLDTransport {
-public:
-    Printer(std::string address, int type, std::string model = "Quenby", std::string serial = "A1")
-        : address_(std::move(address)), type_(type), id_("MFG:V;MDL:" + model + ";SN:" + serial + ";")
+    Printer(std::string address, int type, const std::string& model = "Quenby", const std::string& serial = "A1")
+        : StandInPrinter("MFG:V;MDL:" + model + ";SN:" + serial + ";", std::move(address), type, true)
     {
     }
-    std::optional<std::string> deviceIDString() override { return id_; }
-    std::optional<std::string> deviceAddress() override { return address_; }
-    bool reconnect() override { return true; }
-    int connectionType() override { return type_; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
-    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
-
-private:
-    std::string address_;
-    int type_;
-    std::string id_;
 };
 
 void SetNumber(KLDDefaultsStore& defaults, const char* key, long long n)
@@ -76,7 +35,7 @@ void SetNumber(KLDDefaultsStore& defaults, const char* key, long long n)
 
 TEST(RecentsTest, OneEntryPerAddressKeepsWhatAnEarlierVisitLearned)
 {
-    MemoryDefaults defaults;
+    test::MemoryDefaults defaults;
     double clock = 787654321;  // seconds since 2001: a 32-bit float steps by 64 s here
     KLDRecentPrinters recents(defaults, [&clock] { return clock += 0.5; });
     Printer first("usb://Varnholt/Quenby?serial=A1", kConnectionUSB);
@@ -104,7 +63,7 @@ TEST(RecentsTest, OneEntryPerAddressKeepsWhatAnEarlierVisitLearned)
 
 TEST(RecentsTest, TheMenuListsTheNewestAndTheListIsNeverTrimmed)
 {
-    MemoryDefaults defaults;
+    test::MemoryDefaults defaults;
     double clock = 0;
     KLDRecentPrinters recents(defaults, [&clock] { return clock += 1; });
     for (int i = 0; i < 12; ++i) {
@@ -129,7 +88,7 @@ TEST(RecentsTest, TheMenuListsTheNewestAndTheListIsNeverTrimmed)
 
 TEST(RecentsTest, StoredEntriesOfOtherShapesStillRead)
 {
-    MemoryDefaults defaults;
+    test::MemoryDefaults defaults;
     const char* text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><array>"
         "<dict><key>name</key><string>Old</string><key>address</key><string>usb://V/Q?serial=1</string>"

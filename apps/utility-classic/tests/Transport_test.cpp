@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
 #include "CFOwner.h"
 #include "KLDCommonLib/KLDQueues.h"
+#include "PlistDictionary.h"
+#include "StandInPrinter.h"
 #include "TestDevices.h"
 #include "UtilityClassic/KLDCIATransport.h"
 #include "UtilityClassic/KLDTransport.h"
@@ -88,41 +92,21 @@ public:
 
 const bool kPrintersRegistered = (::testing::AddGlobalTestEnvironment(new Printers), true);
 
-CFDictionaryRef Settings(const std::string& body)
-{
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>";
-    __CFOwner<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
-    return static_cast<CFDictionaryRef>(
-        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
-}
-
 std::string Version(int version)
 {
     return "<key>statusFieldVersion</key><integer>" + std::to_string(version) + "</integer>";
 }
 
 // The transport's own parts, over a device ID and connection type of the test's choice.
-class StandIn final : public KLDTransport {
+class StandIn final : public test::StandInPrinter {
 public:
-    StandIn(std::optional<std::string> id, int type) : id_(std::move(id)), type_(type) {}
+    StandIn(std::optional<std::string> id, int type) : StandInPrinter(std::move(id), std::nullopt, type) {}
     std::optional<std::string> deviceIDString() override
     {
         ++reads;
-        return id_;
+        return StandInPrinter::deviceIDString();
     }
-    std::optional<std::string> deviceAddress() override { return std::nullopt; }
-    bool reconnect() override { return false; }
-    int connectionType() override { return type_; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
-    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
     int reads = 0;
-
-private:
-    std::optional<std::string> id_;
-    int type_;
 };
 
 TEST(TransportTest, DeviceIDFieldsAreReadOnceAndTheFirstOccurrenceWins)
@@ -169,7 +153,7 @@ TEST(TransportTest, SettingsOfTheConnectionTypeRewriteTheStatusFieldVersion)
                 body.replace(at, mark.size(), Version(v));
         }
         StandIn t(c.id, c.type);
-        __CFOwner<CFDictionaryRef> settings(Settings(body));
+        __CFOwner<CFDictionaryRef> settings(test::PlistDictionary(body));
         ASSERT_TRUE(settings) << body;
         t.setConnectionSettings(settings);
         EXPECT_EQ(t.fixDeviceIDString(c.id), c.fixed) << c.type << " " << body;
@@ -207,7 +191,7 @@ TEST(TransportTest, DeviceIDsAreRepairedAndFieldsKeepTheFirstOne)
     auto t = KLDTransport::transportWithDeviceURI("usb://Acme/Jet 5?serial=F1");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->connectionType(), kConnectionUSB);
-    __CFOwner<CFDictionaryRef> settings(Settings("<key>USBConfig</key><dict>" + Version(10) + "</dict>"));
+    __CFOwner<CFDictionaryRef> settings(test::PlistDictionary("<key>USBConfig</key><dict>" + Version(10) + "</dict>"));
     t->setConnectionSettings(settings);
     // The fields come from the device ID read at their first use, and stay.
     EXPECT_EQ(t->modelDisplayName(), "Jet 5 Disc");
@@ -281,8 +265,8 @@ TEST(TransportTest, TheInitCommandGoesOnceAfterEachOpen)
 {
     auto t = KLDTransport::transportWithDeviceURI("usb://Acme/Jet 5?serial=B1");
     ASSERT_TRUE(t);
-    __CFOwner<CFDictionaryRef> settings(
-        Settings("<key>DefaultConfig</key><dict><key>printChannelBumper</key><data>G0UbJQ==</data></dict>"));
+    __CFOwner<CFDictionaryRef> settings(test::PlistDictionary(
+        "<key>DefaultConfig</key><dict><key>printChannelBumper</key><data>G0UbJQ==</data></dict>"));
     t->setConnectionSettings(settings);
     KLDPrintChannelProtocol* channel = OpenChannel(*t);
     ASSERT_TRUE(channel);

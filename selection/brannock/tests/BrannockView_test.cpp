@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ std::map<std::string, std::string> Entries(CFDictionaryRef d) {
   for (CFIndex i = 0; i < n; ++i)
     out[Text(keys[static_cast<size_t>(i)])] = Text(values[static_cast<size_t>(i)]);
   return out;
+}
+
+// Each field of a queue's entry as expected (a missing field reads "").
+void ExpectFields(const std::map<std::string, std::string>& entry,
+                  std::initializer_list<std::pair<const char*, const char*>> fields) {
+  for (const auto& [key, value] : fields) {
+    const auto found = entry.find(key);
+    EXPECT_EQ(found == entry.end() ? std::string() : found->second, value) << key;
+  }
 }
 
 bool Expecting(const char* what) {
@@ -80,28 +90,26 @@ TEST(BrannockView, QueuesOfTheRunningScheduler) {
   }
   CFRelease(all);
   ASSERT_EQ(queues.size(), 4u);
-  auto& usb = queues["usbq"];
-  EXPECT_EQ(usb["address"], "ABC123.Some__Model.qvusb");
-  EXPECT_EQ(usb["serial"], "ABC123");
-  EXPECT_EQ(usb["manufacturer"], "Maker");
-  EXPECT_EQ(usb["protocol"], "usb");
-  EXPECT_EQ(usb["name"], "Desk printer");
-  EXPECT_EQ(usb["model_name"], "Queue View Disc");
-  EXPECT_EQ(usb["is_shared"], "NO");
-  EXPECT_EQ(usb["pdl"], "UNKNOWN");
+  ExpectFields(queues["usbq"], {{"address", "ABC123.Some__Model.qvusb"},
+                                {"serial", "ABC123"},
+                                {"manufacturer", "Maker"},
+                                {"protocol", "usb"},
+                                {"name", "Desk printer"},
+                                {"model_name", "Queue View Disc"},
+                                {"is_shared", "NO"},
+                                {"pdl", "UNKNOWN"}});
   auto& socket = queues["sockq"];
   EXPECT_EQ(socket["address"], "192.0.2.7");
   EXPECT_EQ(socket.count("serial"), 0u);
   EXPECT_EQ(queues["usbshort"]["serial"], "");
   // The helper's file: queue, rebuilt from its PPD's address list.
-  auto& vendrix = queues["vendrixq"];
-  EXPECT_EQ(vendrix["uri"], "vendrix://");
-  EXPECT_EQ(vendrix["protocol"], "vendrix");
-  EXPECT_EQ(vendrix["manufacturer"], "qv");
-  EXPECT_EQ(vendrix["serial"], "VX42");
-  EXPECT_EQ(vendrix["model_name"], "Vendrix Disc 7");
-  EXPECT_EQ(vendrix["params"], "3:2.5a.c.7d.b1.4");
-  EXPECT_EQ(vendrix["QID"], "vendrixq");
+  ExpectFields(queues["vendrixq"], {{"uri", "vendrix://"},
+                                    {"protocol", "vendrix"},
+                                    {"manufacturer", "qv"},
+                                    {"serial", "VX42"},
+                                    {"model_name", "Vendrix Disc 7"},
+                                    {"params", "3:2.5a.c.7d.b1.4"},
+                                    {"QID", "vendrixq"}});
 
   // A monitor of a queue announces its state once.
   std::vector<std::string> seen;

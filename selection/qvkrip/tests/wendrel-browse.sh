@@ -11,6 +11,8 @@ if [ -z "${WENDREL_INSIDE:-}" ]; then
   unshare -n true 2>/dev/null || { echo "SKIP: no network namespace"; exit 77; }
   WENDREL_INSIDE=1 exec unshare -n sh "$0" "$@"
 fi
+# shellcheck source=testsupport/namespace/test-namespace.sh
+. "${0%/*}/../../../testsupport/namespace/test-namespace.sh"
 
 work=$(mktemp -d)
 printer_ns= agent= responder= browser=
@@ -48,26 +50,14 @@ nsenter -t "$printer_ns" -n "$program" --responder 10.78.0.2 "$work/requests" &
 responder=$!
 
 # The printer's interface index and MAC, as `ip -o link` prints them there.
-index=$(in_printer ip -o link show wbr1 | cut -d: -f1)
-mac=$(in_printer ip -o link show wbr1 | sed -n 's/.*link\/ether \([0-9a-f:]*\).*/\1/p')
-params="$index:"
-sep=
-for byte in $(echo "$mac" | tr : ' '); do
-  params="$params$sep$(printf %x "0x$byte")"
-  sep=.
-done
+link_params "$(in_printer ip -o link show wbr1)"
+mac=$link_mac params=$link_params
 # The agent is up before the browse starts: a host whose agent never
 # answered is not asked again in the same browse.
-nsenter -t "$printer_ns" -n /usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" \
-  udp:10.78.0.2:161 2>"$work/snmpd.err" &
-agent=$!
+snmp_agent "$work/snmpd.conf" 10.78.0.2 nsenter -t "$printer_ns" -n
+agent=$agent_pid
 for _ in $(seq 50); do in_printer ss -lun 2>/dev/null | grep -q '10.78.0.2:161' && break; sleep 0.1; done
-mkdir -p "$work/config"
-cat > "$work/config/$(basename "$program").plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict><key>SNMPCommunity</key><string>sesame</string></dict></plist>
-PLIST
+snmp_community_setting "$work/config" "$(basename "$program")" sesame
 XDG_CONFIG_HOME="$work/config" WENDREL_EXPECT_URI="wendrel://10.78.0.2:Disc%20Printer/$params" \
   WENDREL_SYSNAME=DiscPrinter WENDREL_REQUESTS="$work/requests" WENDREL_PARAMS="$params" \
   WENDREL_MAC="$(echo "$mac" | tr : .)" "$program" &

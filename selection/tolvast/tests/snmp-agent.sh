@@ -6,6 +6,7 @@
 set -eu
 probe=$1
 command -v /usr/sbin/snmpd >/dev/null 2>&1 || { echo "SKIP: no snmpd"; exit 77; }
+# shellcheck source=testsupport/namespace/test-namespace.sh
 . "${0%/*}/../../../testsupport/namespace/test-namespace.sh"
 enter_test_namespace "$@"
 
@@ -23,8 +24,8 @@ rocommunity sesame 10.77.0.0/24
 sysName DiscPrinter
 override .1.3.6.1.4.1.11.2.3.9.1.1.7.0 octet_str "MFG:Maker;MDL:Disc 1;CMD:PCL;"
 CONF
-/usr/sbin/snmpd -f -Lf "$work/snmpd.log" -C -c "$work/snmpd.conf" -p "$work/snmpd.pid" udp:10.77.0.1:161 2>"$work/snmpd.err" &
-agent=$!
+snmp_agent "$work/snmpd.conf" 10.77.0.1
+agent=$agent_pid
 
 fail=0
 expect() {  # what got expected
@@ -42,14 +43,8 @@ while [ "$("$probe" get 10.77.0.1 1.3.6.1.2.1.1.5.0 20)" != DiscPrinter ]; do
 done
 
 # The veth end's index and MAC as `ip -o link` prints them, in the params form.
-index=$(ip -o link show tsel0 | cut -d: -f1)
-mac=$(ip -o link show tsel0 | sed -n 's/.*link\/ether \([0-9a-f:]*\).*/\1/p')
-want_params="$index:"
-sep=
-for byte in $(echo "$mac" | tr : ' '); do
-  want_params="$want_params$sep$(printf %x "0x$byte")"
-  sep=.
-done
+link_params "$(ip -o link show tsel0)"
+index=$link_index mac=$link_mac want_params=$link_params
 
 expect "system name" "$("$probe" get 10.77.0.1 1.3.6.1.2.1.1.5.0 100)" DiscPrinter
 expect "device ID" "$("$probe" get 10.77.0.1 1.3.6.1.4.1.11.2.3.9.1.1.7.0 100)" "MFG:Maker;MDL:Disc 1;CMD:PCL;"

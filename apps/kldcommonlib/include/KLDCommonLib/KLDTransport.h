@@ -7,6 +7,7 @@
 #ifndef TRV_KLDCOMMONLIB_KLDTRANSPORT_H
 #define TRV_KLDCOMMONLIB_KLDTRANSPORT_H
 
+#include "CFOwner.h"
 #include <CoreFoundation/CFDictionary.h>
 
 #include <cstddef>
@@ -80,7 +81,7 @@ public:
     // it lasts as long as the transport.
     ADMServiceInfo* serviceInfo() const;
     // The model configuration's connection settings (retained), or null.
-    CFDictionaryRef connectionSettings() const { return settings_; }
+    CFDictionaryRef connectionSettings() const { return settings_.get(); }
     void setConnectionSettings(CFDictionaryRef settings);
 
 protected:
@@ -90,7 +91,7 @@ private:
     struct Service;
     std::string address_;
     std::string queueID_;
-    CFDictionaryRef settings_ = nullptr;
+    __CFOwner<CFDictionaryRef> settings_;
     std::unique_ptr<Service> service_;
 };
 

@@ -45,8 +45,6 @@ KLDTaskController::~KLDTaskController()
 {
     if (connection_)
         connection_->release();
-    if (config_)
-        CFRelease(config_);
 }
 
 bool KLDTaskController::initWithPrinterConnection(objc::Object* connection)
@@ -61,11 +59,7 @@ bool KLDTaskController::initWithPrinterConnection(objc::Object* connection)
 
 bool KLDTaskController::checkApplicability(CFDictionaryRef description)
 {
-    if (description)
-        CFRetain(description);
-    if (config_)
-        CFRelease(config_);
-    config_ = description;
+    config_ = __CFOwner<CFDictionaryRef>::Retained(description);
     return true;
 }
 

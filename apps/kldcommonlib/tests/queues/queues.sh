@@ -9,11 +9,7 @@ program=$1
 cupsd_helper=$2
 tests=$3
 . "${cupsd_helper%/*}/../namespace/test-namespace.sh"
-enter_test_namespace "$@"
-if [ "$TRV_TEST_NAMESPACE" = namespace ]; then
-  namespace_cupsd zzhelper "$cupsd_helper" "$tests/queues.sh" "$tests/plain.ppd" "$@"
-  exit
-fi
+enter_scheduler_namespace zzhelper "$cupsd_helper" "$tests/queues.sh" "$tests/plain.ppd" "$@"
 
 stub_backends usb socket
 lpadmin -p disc -E -v 'socket://192.0.2.7' -D 'Disc Printer' -P "$tests/plain.ppd"

@@ -8,11 +8,7 @@ program=$1
 cupsd_helper=$2
 ppd=$3
 . "${cupsd_helper%/*}/../namespace/test-namespace.sh"
-enter_test_namespace "$@"
-if [ "$TRV_TEST_NAMESPACE" = namespace ]; then
-  namespace_cupsd zzhelper "$cupsd_helper" /bin/true "$ppd" "$@"
-  exit
-fi
+enter_scheduler_namespace zzhelper "$cupsd_helper" /bin/true "$ppd" "$@"
 
 stub_backends usb
 lpadmin -p discusb -E -v 'usb://Varnholt/Quenby?serial=DEMO1' -D 'Disc printer (USB)' -P "$ppd"

@@ -34,6 +34,7 @@
 #include "KLDNotifications.h"
 #include "KLDObjectOwner.h"
 #include "KLDTasksHostController.h"
+#include "TaskModel.h"
 
 namespace {
 
@@ -83,40 +84,17 @@ struct DemoWindowHost : KLDControllerWindowHost {
 
 CFDictionaryRef Task(const char* bundle, const char* name, const char* group, const char* keywords)
 {
-    CFMutableDictionaryRef d =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    for (const auto& [key, value] :
-         {std::pair{"PluginName", bundle}, {"Name", name}, {"Group", group}, {"Keywords", keywords}}) {
-        __CFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-        __CFOwner<CFStringRef> v(CFStringCreateWithCString(nullptr, value, kCFStringEncodingUTF8));
-        CFDictionarySetValue(d, k, v);
-    }
-    return d;
+    return TaskDescription(bundle, {{"Name", name}, {"Group", group}, {"Keywords", keywords}});
 }
 
 CFDictionaryRef Model()
 {
-    __CFOwner<CFMutableArrayRef> plugins(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    for (CFDictionaryRef task : {Task("PlainTask", "Disc Settings", "1", "disc,offsets,diameter"),
-                                 Task("OtherPlainTask", "Print Quality", "1", "quality,media"),
-                                 Task("CuedTask", "Cartridge Alignment", "1", "ink,cartridge,align"),
-                                 Task("ExtraTask", "Ink Levels", "4", "ink,supplies"),
-                                 Task("AdvancedTask", "Device Information", "4", "serial,model")}) {
-        CFArrayAppendValue(plugins, task);
-        CFRelease(task);
-    }
-    CFMutableDictionaryRef monitor =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    double interval = 1;
-    __CFOwner<CFNumberRef> seconds(CFNumberCreate(nullptr, kCFNumberDoubleType, &interval));
-    CFDictionarySetValue(monitor, CFSTR("DeviceStateFamily"), CFSTR("ARev2Vers00DeviceStateParserFactory"));
-    CFDictionarySetValue(monitor, CFSTR("PollInterval"), seconds);
-    CFMutableDictionaryRef model =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    CFDictionarySetValue(model, CFSTR("Plugins"), plugins);
-    CFDictionarySetValue(model, CFSTR("Monitor"), monitor);
-    CFRelease(monitor);
-    return model;
+    return WithMonitor(ModelConfiguration({Task("PlainTask", "Disc Settings", "1", "disc,offsets,diameter"),
+                                           Task("OtherPlainTask", "Print Quality", "1", "quality,media"),
+                                           Task("CuedTask", "Cartridge Alignment", "1", "ink,cartridge,align"),
+                                           Task("ExtraTask", "Ink Levels", "4", "ink,supplies"),
+                                           Task("AdvancedTask", "Device Information", "4", "serial,model")}),
+                       1);
 }
 
 void Wait(int ms)

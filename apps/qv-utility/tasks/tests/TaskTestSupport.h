@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "KLDBaseViewController.h"
+#include "TaskModel.h"
 
 inline QApplication& TasksTestApplication()
 {
@@ -49,28 +50,6 @@ inline const KLDTaskPlugins& TestPlugins()
 {
     static const KLDTaskPlugins plugins(TestTaskHost());
     return plugins;
-}
-
-inline __CFOwner<CFStringRef> CFText(const std::string& text)
-{
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
-}
-
-// A plug-in description: "PluginName" and the test task's keys (strings;
-// "true" becomes the boolean).
-inline CFDictionaryRef TaskDescription(const char* name,
-                                       std::initializer_list<std::pair<const char*, const char*>> keys = {})
-{
-    CFMutableDictionaryRef d =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    CFDictionarySetValue(d, CFSTR("PluginName"), CFText(name));
-    for (const auto& [key, value] : keys) {
-        if (std::string(value) == "true")
-            CFDictionarySetValue(d, CFText(key), kCFBooleanTrue);
-        else
-            CFDictionarySetValue(d, CFText(key), CFText(value));
-    }
-    return d;
 }
 
 inline void Cue(objc::Object* task, const char* cue, bool value)
@@ -105,22 +84,6 @@ inline bool PressButton(QWidget* sheet, const QString& title)
         }
     }
     return false;
-}
-
-// A model configuration whose "Plugins" are the descriptions given (each
-// retained by the configuration).
-inline CFDictionaryRef ModelConfiguration(std::initializer_list<CFDictionaryRef> plugins)
-{
-    CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    for (CFDictionaryRef plugin : plugins) {
-        CFArrayAppendValue(list, plugin);
-        CFRelease(plugin);
-    }
-    CFMutableDictionaryRef model =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    CFDictionarySetValue(model, CFSTR("Plugins"), list);
-    CFRelease(list);
-    return model;
 }
 
 // The window side of a controller tree in the tests.

@@ -59,21 +59,6 @@ struct TestConnection : objc::Object, KLDDeviceConnection {
     std::atomic<int> reads{0};
 };
 
-CFDictionaryRef WithMonitor(CFDictionaryRef model)
-{
-    CFMutableDictionaryRef copy = CFDictionaryCreateMutableCopy(nullptr, 0, model);
-    CFRelease(model);
-    CFMutableDictionaryRef monitor =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    double interval = 0.05;
-    __CFOwner<CFNumberRef> seconds(CFNumberCreate(nullptr, kCFNumberDoubleType, &interval));
-    CFDictionarySetValue(monitor, CFSTR("DeviceStateFamily"), CFSTR("ARev2Vers00DeviceStateParserFactory"));
-    CFDictionarySetValue(monitor, CFSTR("PollInterval"), seconds);
-    CFDictionarySetValue(copy, CFSTR("Monitor"), monitor);
-    CFRelease(monitor);
-    return copy;
-}
-
 struct Host {
     Host()
     {
@@ -437,7 +422,7 @@ TEST(SearchWindow, ADeviceSelectedInOneWindowEnablesTheSearchItemOfEvery)
 TEST(MonitorPane, PausesForStopEventsCriticalTasksAndASilentDevice)
 {
     Host h;
-    h.select(WithMonitor(ModelConfiguration({TaskDescription("PlainTask")})));
+    h.select(WithMonitor(ModelConfiguration({TaskDescription("PlainTask")}), 0.05));
     KLDMonitorController* pane = h.host->monitorController();
     ASSERT_NE(pane, nullptr);
     KLDMonitor* monitor = pane->statusMonitor();

@@ -10,11 +10,7 @@ program=$1
 cupsd_helper=$2
 ppd=$3
 . "${cupsd_helper%/*}/../namespace/test-namespace.sh"
-enter_test_namespace "$@"
-if [ "$TRV_TEST_NAMESPACE" = namespace ]; then
-  namespace_cupsd zzhelper "$cupsd_helper" "$0" "$ppd" "$@"
-  exit
-fi
+enter_scheduler_namespace zzhelper "$cupsd_helper" "$0" "$ppd" "$@"
 
 stub_backends socket
 # The disc printer's PPD and one of a model no configuration serves.

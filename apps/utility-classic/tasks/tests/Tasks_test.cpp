@@ -283,18 +283,14 @@ private:
     int reads_ = 0;
 };
 
-class DiscPrinter final : public KLDTransport {
+class DiscPrinter final : public test::StandInPrinter {
 public:
-    std::optional<std::string> deviceIDString() override
+    DiscPrinter()
+        : StandInPrinter("MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c980810000000C180024B82C00214;",
+                         "usb://Varnholt/Quenby?serial=DEMO1", kConnectionUSB, true)
     {
-        return "MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:DEMO1;S:0080c980810000000C180024B82C00214;";
     }
-    std::optional<std::string> deviceAddress() override { return "usb://Varnholt/Quenby?serial=DEMO1"; }
-    bool reconnect() override { return true; }
-    int connectionType() override { return kConnectionUSB; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
     KLDPrintChannelProtocol* printChannel() override { return &channel; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
     DiscPrinterChannel channel;
 };
 
@@ -390,15 +386,13 @@ public:
     std::string written;
 };
 
-class WithChannel final : public KLDTransport {
+class WithChannel final : public test::StandInPrinter {
 public:
-    std::optional<std::string> deviceIDString() override { return "MFG:Varnholt;MDL:Quenby;SN:S7;"; }
-    std::optional<std::string> deviceAddress() override { return "usb://Varnholt/Quenby?serial=S7"; }
-    bool reconnect() override { return true; }
-    int connectionType() override { return kConnectionUSB; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
+    WithChannel()
+        : StandInPrinter("MFG:Varnholt;MDL:Quenby;SN:S7;", "usb://Varnholt/Quenby?serial=S7", kConnectionUSB, true)
+    {
+    }
     KLDPrintChannelProtocol* printChannel() override { return &channel; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
     Blocks channel;
 };
 

@@ -24,11 +24,20 @@
 namespace kldclassic {
 namespace {
 
-TEST(ClassicApplicationTest, WithoutEventOrRecentPrinterHandsOverToTheSelector)
+// The tests' application, and the utility's defaults without recent printers.
+class ClassicApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::WindowTestApplication();
+        defaults.setObject(nullptr, CFSTR("Recent Printers"));
+    }
+
+    appkit::NSUserDefaults defaults{CFSTR("com.qv.tests.classic-application")};
+};
+
+TEST_F(ClassicApplicationTest, WithoutEventOrRecentPrinterHandsOverToTheSelector)
 {
-    test::WindowTestApplication();
-    appkit::NSUserDefaults defaults(CFSTR("com.qv.tests.classic-application"));
-    defaults.setObject(nullptr, CFSTR("Recent Printers"));
     int selectorStarts = 0;
     KLDClassicEnvironment environment;
     environment.startupDelay = 0.3;
@@ -53,17 +62,8 @@ TEST(ClassicApplicationTest, WithoutEventOrRecentPrinterHandsOverToTheSelector)
     EXPECT_FALSE(utility.controller().didReceiveConnectEvent());
 }
 
-}  // namespace
-}  // namespace kldclassic
-
-namespace kldclassic {
-namespace {
-
-TEST(ClassicApplicationTest, ALaunchEventShowsItsPrinterInTheWindow)
+TEST_F(ClassicApplicationTest, ALaunchEventShowsItsPrinterInTheWindow)
 {
-    test::WindowTestApplication();
-    appkit::NSUserDefaults defaults(CFSTR("com.qv.tests.classic-application"));
-    defaults.setObject(nullptr, CFSTR("Recent Printers"));
     defaults.setObject(nullptr, CFSTR("lastTask"));
     KLDClassicEnvironment environment;
     environment.startSelector = [] {

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "StandInPrinter.h"
 #include "UtilityClassic/KLDTransport.h"
 #include "UtilityClassicWindow/KLDTask.h"
 
@@ -44,19 +45,13 @@ inline QApplication& WindowTestApplication()
     return *application;
 }
 
-class Device final : public KLDTransport {
+// The disc printer on USB.
+class Device : public StandInPrinter {
 public:
-    explicit Device(bool reconnects = true) : reconnects_(reconnects) {}
-    std::optional<std::string> deviceIDString() override { return "MFG:Varnholt;MDL:Quenby;SN:1;"; }
-    std::optional<std::string> deviceAddress() override { return "usb://Varnholt/Quenby?serial=1"; }
-    bool reconnect() override { return reconnects_; }
-    int connectionType() override { return kConnectionUSB; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
-    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
-
-private:
-    bool reconnects_;
+    explicit Device(bool reconnects = true)
+        : StandInPrinter("MFG:Varnholt;MDL:Quenby;SN:1;", "usb://Varnholt/Quenby?serial=1", kConnectionUSB, reconnects)
+    {
+    }
 };
 
 struct TaskTraits {

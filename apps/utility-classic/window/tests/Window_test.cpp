@@ -321,16 +321,10 @@ TEST_F(WindowTest, TheMonitorPausesWhileACriticalTaskRuns)
 }
 
 // A printer that answers again after `failures` reconnects.
-class Returning final : public KLDTransport {
+class Returning final : public test::Device {
 public:
     explicit Returning(int failures) : failures_(failures) {}
-    std::optional<std::string> deviceIDString() override { return "MFG:Varnholt;MDL:Quenby;SN:1;"; }
-    std::optional<std::string> deviceAddress() override { return "usb://Varnholt/Quenby?serial=1"; }
     bool reconnect() override { return ++reconnects > failures_; }
-    int connectionType() override { return kConnectionUSB; }
-    std::optional<std::string> ipAddress() override { return std::nullopt; }
-    KLDPrintChannelProtocol* printChannel() override { return nullptr; }
-    KLDPrintChannelProtocol* httpChannel() override { return nullptr; }
     int reconnects = 0;
 
 private:

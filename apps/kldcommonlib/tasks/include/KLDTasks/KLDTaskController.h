@@ -10,6 +10,7 @@
 #ifndef TRV_KLDTASKS_KLDTASKCONTROLLER_H
 #define TRV_KLDTASKS_KLDTASKCONTROLLER_H
 
+#include "CFOwner.h"
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDExport.h>
@@ -63,7 +64,7 @@ public:
     // does not apply to this device and is released.
     virtual bool checkApplicability(CFDictionaryRef description);
     objc::Object* printerConnection() const { return connection_; }
-    CFDictionaryRef taskConfig() const { return config_; }
+    CFDictionaryRef taskConfig() const { return config_.get(); }
     // The file name of the bundle holding the task's class, without its
     // extension: actions select a task by it.
     std::string bundleName() const;
@@ -107,7 +108,7 @@ public:
 
 private:
     objc::Object* connection_ = nullptr;
-    CFDictionaryRef config_ = nullptr;
+    __CFOwner<CFDictionaryRef> config_;
     const void* windowController_ = nullptr;
 };
 
