@@ -88,7 +88,12 @@ int ReadPosition(const __CFUnits& f, size_t* i) {
   return 0;
 }
 
+// %e %E %f %F %g %G %a %A
+bool IsFloatingConversion(UniChar c) { return c != 0 && c < 0x80 && std::strchr("eEfFgGaA", c) != nullptr; }
+
 ArgType TypeOf(const Spec& s) {
+  if (IsFloatingConversion(s.conversion))
+    return s.length == Length::kLongDouble ? ArgType::kLongDouble : ArgType::kDouble;
   bool is_signed = s.conversion == 'd' || s.conversion == 'i';
   switch (s.conversion) {
     case 'd':
@@ -116,15 +121,6 @@ ArgType TypeOf(const Spec& s) {
       return s.length == Length::kLong ? ArgType::kWInt : ArgType::kInt;
     case 'C':
       return ArgType::kInt;
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'F':
-    case 'g':
-    case 'G':
-    case 'a':
-    case 'A':
-      return s.length == Length::kLongDouble ? ArgType::kLongDouble : ArgType::kDouble;
     case 's':
     case 'S':
     case 'p':
@@ -274,6 +270,13 @@ std::string NumericFormat(const Spec& s, const char* length, char conversion) {
 
 void FormatOne(__CFUnits* out, const Spec& s, const Arg& a) {
   static const __CFUnits kNull = {'(', 'n', 'u', 'l', 'l', ')'};
+  if (IsFloatingConversion(s.conversion)) {
+    if (a.type == ArgType::kLongDouble)
+      AppendPrintf(out, NumericFormat(s, "L", static_cast<char>(s.conversion)), a.ld);
+    else
+      AppendPrintf(out, NumericFormat(s, "", static_cast<char>(s.conversion)), a.d);
+    return;
+  }
   switch (s.conversion) {
     case 'd':
     case 'i':
@@ -284,19 +287,6 @@ void FormatOne(__CFUnits* out, const Spec& s, const Arg& a) {
     case 'x':
     case 'X':
       AppendPrintf(out, NumericFormat(s, "ll", static_cast<char>(s.conversion)), Narrowed(UnsignedValue(a), s.length));
-      return;
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'F':
-    case 'g':
-    case 'G':
-    case 'a':
-    case 'A':
-      if (a.type == ArgType::kLongDouble)
-        AppendPrintf(out, NumericFormat(s, "L", static_cast<char>(s.conversion)), a.ld);
-      else
-        AppendPrintf(out, NumericFormat(s, "", static_cast<char>(s.conversion)), a.d);
       return;
     case 'p': {
       char text[32];
@@ -373,6 +363,19 @@ class CLocaleScope {
   locale_t previous_ = nullptr;
 };
 
+// The length modifiers: the letter once, and twice where that means more ("hh", "ll").
+struct LengthModifier {
+  char letter;
+  Length once;
+  Length twice;
+};
+constexpr LengthModifier kLengthModifiers[] = {
+    {'h', Length::kShort, Length::kChar},      {'l', Length::kLong, Length::kLongLong},
+    {'q', Length::kLongLong, Length::kNone},   {'z', Length::kSize, Length::kNone},
+    {'t', Length::kPtrDiff, Length::kNone},    {'j', Length::kIntMax, Length::kNone},
+    {'L', Length::kLongDouble, Length::kNone},
+};
+
 bool ParseSpec(const __CFUnits& f, size_t* pos, int* next_arg, Spec* s) {
   size_t i = *pos + 1;  // past '%'
   const int first_arg = *next_arg;
@@ -400,35 +403,12 @@ bool ParseSpec(const __CFUnits& f, size_t* pos, int* next_arg, Spec* s) {
       s->precision = ReadNumber(f, &i);
     }
   }
-  if (i < f.size()) {
-    switch (f[i]) {
-      case 'h':
-        ++i;
-        s->length = Length::kShort;
-        if (i < f.size() && f[i] == 'h') ++i, s->length = Length::kChar;
-        break;
-      case 'l':
-        ++i;
-        s->length = Length::kLong;
-        if (i < f.size() && f[i] == 'l') ++i, s->length = Length::kLongLong;
-        break;
-      case 'q':
-        ++i, s->length = Length::kLongLong;
-        break;
-      case 'z':
-        ++i, s->length = Length::kSize;
-        break;
-      case 't':
-        ++i, s->length = Length::kPtrDiff;
-        break;
-      case 'j':
-        ++i, s->length = Length::kIntMax;
-        break;
-      case 'L':
-        ++i, s->length = Length::kLongDouble;
-        break;
-      default:
-        break;
+  for (const LengthModifier& m : kLengthModifiers) {
+    if (i < f.size() && f[i] == m.letter) {
+      ++i;
+      s->length = m.once;
+      if (m.twice != Length::kNone && i < f.size() && f[i] == m.letter) ++i, s->length = m.twice;
+      break;
     }
   }
   if (i >= f.size()) return false;
