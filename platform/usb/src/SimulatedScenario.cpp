@@ -2,13 +2,10 @@
 #include "SimulatedScenario.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <usb/BoundedFile.h>
 
 #include "CFOwner.h"
 #include "CFStringText.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace trvusb {
 namespace {
@@ -330,23 +327,12 @@ bool ParseSimulatedScenario(const std::uint8_t* bytes, std::size_t length, Simul
 }
 
 bool LoadSimulatedScenario(const std::string& path, SimulatedScenario& scenario, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kScenarioMaxBytes)) {
-    if (fd >= 0) ::close(fd);
+  std::string bytes;
+  if (!ReadBoundedFile(path, kScenarioMaxBytes, bytes)) {
     error = path + ": not a readable regular file of at most 1 MiB";
     return false;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(done);
-  if (!ParseSimulatedScenario(bytes.data(), bytes.size(), scenario, error)) {
+  if (!ParseSimulatedScenario(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), scenario, error)) {
     error = path + ": " + error;
     return false;
   }
