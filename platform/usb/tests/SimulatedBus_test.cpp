@@ -170,6 +170,16 @@ struct Recorder {
     }
     return changes;
   }
+  // Makes the flag file and removes it: the device present while it exists
+  // arrives and leaves.
+  void PlugInAndOut(DeviceWatch& watch, const std::string& flag) {
+    std::FILE* f = std::fopen(flag.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    EXPECT_EQ(Next(watch), std::vector<std::string>{"+sim:0"});
+    ::unlink(flag.c_str());
+    EXPECT_EQ(Next(watch), std::vector<std::string>{"-sim:0"});
+  }
 };
 
 TEST(SimulatedBus, WatchesAnnounceArrivalsAndRemovals) {
@@ -182,13 +192,7 @@ TEST(SimulatedBus, WatchesAnnounceArrivalsAndRemovals) {
   auto watch = bus->WatchDevices(Recorder::Note, &recorder);
   ASSERT_TRUE(watch);
   EXPECT_TRUE(watch->Announced());
-
-  std::FILE* f = std::fopen(flag.c_str(), "w");
-  ASSERT_TRUE(f);
-  std::fclose(f);
-  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"+sim:0"});
-  ::unlink(flag.c_str());
-  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"-sim:0"});
+  ASSERT_NO_FATAL_FAILURE(recorder.PlugInAndOut(*watch, flag));
 
   Result r;
   auto device = bus->Devices().at(0);
@@ -211,12 +215,7 @@ TEST(SimulatedBus, APollingWatchTellsTheSameChanges) {
   auto watch = MakePollingWatch(*bus, 10, Recorder::Note, &recorder);
   ASSERT_TRUE(watch);
   EXPECT_FALSE(watch->Announced());
-  std::FILE* f = std::fopen(flag.c_str(), "w");
-  ASSERT_TRUE(f);
-  std::fclose(f);
-  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"+sim:0"});
-  ::unlink(flag.c_str());
-  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"-sim:0"});
+  ASSERT_NO_FATAL_FAILURE(recorder.PlugInAndOut(*watch, flag));
   ::rmdir(folder);
 }
 
