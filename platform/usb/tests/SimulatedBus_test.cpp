@@ -232,6 +232,9 @@ TEST(SimulatedBus, RefusedScenarios) {
       {nullptr, "\"Accept\" must be a number from 0"},
       {nullptr, "\"DeviceIDs\" must be an array of 1 to 4096 strings"},
       {nullptr, "\"DeviceIDs\" must hold UTF-8 strings"},
+      {nullptr, "an interface must be a dictionary"},
+      {nullptr, "a read must be a dictionary"},
+      {nullptr, "\"Writes\" must be an array of at most 4096 writes"},
   };
   std::string bodies[] = {
       "",
@@ -241,7 +244,10 @@ TEST(SimulatedBus, RefusedScenarios) {
       "<dict><key>Writes</key><array><dict/></array></dict>",
       "<dict><key>Writes</key><array><dict><key>Accept</key><integer>-1</integer></dict></array></dict>",
       "<dict><key>DeviceIDs</key><array/></dict>",
-      "<dict><key>DeviceIDs</key><array><integer>1</integer></array></dict>"};
+      "<dict><key>DeviceIDs</key><array><integer>1</integer></array></dict>",
+      "<dict><key>Interfaces</key><array><integer>1</integer></array></dict>",
+      "<dict><key>Reads</key><array><string>x</string></array></dict>",
+      "<dict><key>Writes</key><string>x</string></dict>"};
   static_assert(std::size(bodies) == std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     std::string text = cases[i].text ? cases[i].text : Plist(bodies[i]);
