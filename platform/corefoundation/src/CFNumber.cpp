@@ -105,7 +105,7 @@ void Store(void* p, T v) {
 
 // Integer to integer: out-of-range values keep their low bits.
 template <class T>
-bool IntToInt(Int128 v, void* p) {
+bool ToInt(Int128 v, void* p) {
   T t = static_cast<T>(v);
   Store(p, t);
   return static_cast<Int128>(t) == v;
@@ -113,7 +113,7 @@ bool IntToInt(Int128 v, void* p) {
 
 // Floating to integer: cut toward zero, clamp to the range, NaN gives 0.
 template <class T>
-bool FloatToInt(double v, void* p) {
+bool ToInt(double v, void* p) {
   constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());  // -2^(n-1), exact
   if (std::isnan(v)) {
     Store<T>(p, 0);
@@ -130,6 +130,39 @@ bool FloatToInt(double v, void* p) {
   T t = static_cast<T>(v);
   Store(p, t);
   return static_cast<double>(t) == v;
+}
+
+// To floating point: exact when the value comes back unchanged (NaN stays NaN).
+template <class F>
+bool ToFloating(Int128 v, void* p) {
+  F f = static_cast<F>(v);
+  Store(p, f);
+  return static_cast<Int128>(f) == v;
+}
+template <class F>
+bool ToFloating(double v, void* p) {
+  F f = static_cast<F>(v);
+  Store(p, f);
+  return static_cast<double>(f) == v || std::isnan(v);
+}
+
+// The value stored as `storage` at p; false when it is not exact there.
+template <class Source>
+bool Convert(Source v, CFNumberType storage, void* p) {
+  switch (storage) {
+    case kCFNumberSInt8Type:
+      return ToInt<int8_t>(v, p);
+    case kCFNumberSInt16Type:
+      return ToInt<int16_t>(v, p);
+    case kCFNumberSInt32Type:
+      return ToInt<int32_t>(v, p);
+    case kCFNumberSInt64Type:
+      return ToInt<int64_t>(v, p);
+    case kCFNumberFloat32Type:
+      return ToFloating<float>(v, p);
+    default:
+      return ToFloating<double>(v, p);
+  }
 }
 
 constexpr double kTwoTo100 = 1267650600228229401496703205376.0;
@@ -272,46 +305,7 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePt
   auto* n = __CFCast<__CFNumber>(number, kCFTypeIDNumber);
   const CFNumberType storage = StorageType(theType);
   if (n == nullptr || storage == 0 || valuePtr == nullptr) return false;
-  if (!n->isFloat) {
-    switch (storage) {
-      case kCFNumberSInt8Type:
-        return IntToInt<int8_t>(n->i, valuePtr);
-      case kCFNumberSInt16Type:
-        return IntToInt<int16_t>(n->i, valuePtr);
-      case kCFNumberSInt32Type:
-        return IntToInt<int32_t>(n->i, valuePtr);
-      case kCFNumberSInt64Type:
-        return IntToInt<int64_t>(n->i, valuePtr);
-      case kCFNumberFloat32Type: {
-        auto f = static_cast<float>(n->i);
-        Store(valuePtr, f);
-        return static_cast<Int128>(f) == n->i;
-      }
-      default: {
-        auto f = static_cast<double>(n->i);
-        Store(valuePtr, f);
-        return static_cast<Int128>(f) == n->i;
-      }
-    }
-  }
-  switch (storage) {
-    case kCFNumberSInt8Type:
-      return FloatToInt<int8_t>(n->d, valuePtr);
-    case kCFNumberSInt16Type:
-      return FloatToInt<int16_t>(n->d, valuePtr);
-    case kCFNumberSInt32Type:
-      return FloatToInt<int32_t>(n->d, valuePtr);
-    case kCFNumberSInt64Type:
-      return FloatToInt<int64_t>(n->d, valuePtr);
-    case kCFNumberFloat32Type: {
-      auto f = static_cast<float>(n->d);
-      Store(valuePtr, f);
-      return static_cast<double>(f) == n->d || std::isnan(n->d);
-    }
-    default:
-      Store(valuePtr, n->d);
-      return true;
-  }
+  return n->isFloat ? Convert(n->d, storage, valuePtr) : Convert(n->i, storage, valuePtr);
 }
 
 CFComparisonResult CFNumberCompare(CFNumberRef number, CFNumberRef otherNumber, void* context) {
