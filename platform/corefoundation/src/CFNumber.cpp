@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 using Int128 = __int128;
 
@@ -103,47 +104,41 @@ void Store(void* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-// Integer to integer: out-of-range values keep their low bits.
+// From an integer: out of range, an integer keeps its low bits and a
+// floating-point value is rounded; exact when the value comes back unchanged.
 template <class T>
-bool ToInt(Int128 v, void* p) {
+bool To(Int128 v, void* p) {
   T t = static_cast<T>(v);
   Store(p, t);
   return static_cast<Int128>(t) == v;
 }
 
-// Floating to integer: cut toward zero, clamp to the range, NaN gives 0.
+// From floating point: to an integer cut toward zero, clamped to the range,
+// NaN giving 0; to floating point rounded (NaN stays NaN).
 template <class T>
-bool ToInt(double v, void* p) {
-  constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());  // -2^(n-1), exact
-  if (std::isnan(v)) {
-    Store<T>(p, 0);
-    return false;
+bool To(double v, void* p) {
+  if constexpr (std::is_floating_point_v<T>) {
+    T f = static_cast<T>(v);
+    Store(p, f);
+    return static_cast<double>(f) == v || std::isnan(v);
+  } else {
+    constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());  // -2^(n-1), exact
+    if (std::isnan(v)) {
+      Store<T>(p, 0);
+      return false;
+    }
+    if (v >= -lowest) {
+      Store(p, std::numeric_limits<T>::max());
+      return false;
+    }
+    if (v < lowest) {
+      Store(p, std::numeric_limits<T>::min());
+      return false;
+    }
+    T t = static_cast<T>(v);
+    Store(p, t);
+    return static_cast<double>(t) == v;
   }
-  if (v >= -lowest) {
-    Store(p, std::numeric_limits<T>::max());
-    return false;
-  }
-  if (v < lowest) {
-    Store(p, std::numeric_limits<T>::min());
-    return false;
-  }
-  T t = static_cast<T>(v);
-  Store(p, t);
-  return static_cast<double>(t) == v;
-}
-
-// To floating point: exact when the value comes back unchanged (NaN stays NaN).
-template <class F>
-bool ToFloating(Int128 v, void* p) {
-  F f = static_cast<F>(v);
-  Store(p, f);
-  return static_cast<Int128>(f) == v;
-}
-template <class F>
-bool ToFloating(double v, void* p) {
-  F f = static_cast<F>(v);
-  Store(p, f);
-  return static_cast<double>(f) == v || std::isnan(v);
 }
 
 // The value stored as `storage` at p; false when it is not exact there.
@@ -151,17 +146,17 @@ template <class Source>
 bool Convert(Source v, CFNumberType storage, void* p) {
   switch (storage) {
     case kCFNumberSInt8Type:
-      return ToInt<int8_t>(v, p);
+      return To<int8_t>(v, p);
     case kCFNumberSInt16Type:
-      return ToInt<int16_t>(v, p);
+      return To<int16_t>(v, p);
     case kCFNumberSInt32Type:
-      return ToInt<int32_t>(v, p);
+      return To<int32_t>(v, p);
     case kCFNumberSInt64Type:
-      return ToInt<int64_t>(v, p);
+      return To<int64_t>(v, p);
     case kCFNumberFloat32Type:
-      return ToFloating<float>(v, p);
+      return To<float>(v, p);
     default:
-      return ToFloating<double>(v, p);
+      return To<double>(v, p);
   }
 }
 
