@@ -141,23 +141,29 @@ bool To(double v, void* p) {
   }
 }
 
+// Calls `f.template operator()<T>()` with T the C type of a storage type.
+template <class F>
+auto WithStorageType(CFNumberType storage, F&& f) {
+  switch (storage) {
+    case kCFNumberSInt8Type:
+      return f.template operator()<int8_t>();
+    case kCFNumberSInt16Type:
+      return f.template operator()<int16_t>();
+    case kCFNumberSInt32Type:
+      return f.template operator()<int32_t>();
+    case kCFNumberSInt64Type:
+      return f.template operator()<int64_t>();
+    case kCFNumberFloat32Type:
+      return f.template operator()<float>();
+    default:
+      return f.template operator()<double>();
+  }
+}
+
 // The value stored as `storage` at p; false when it is not exact there.
 template <class Source>
 bool Convert(Source v, CFNumberType storage, void* p) {
-  switch (storage) {
-    case kCFNumberSInt8Type:
-      return To<int8_t>(v, p);
-    case kCFNumberSInt16Type:
-      return To<int16_t>(v, p);
-    case kCFNumberSInt32Type:
-      return To<int32_t>(v, p);
-    case kCFNumberSInt64Type:
-      return To<int64_t>(v, p);
-    case kCFNumberFloat32Type:
-      return To<float>(v, p);
-    default:
-      return To<double>(v, p);
-  }
+  return WithStorageType(storage, [&]<class T>() { return To<T>(v, p); });
 }
 
 constexpr double kTwoTo100 = 1267650600228229401496703205376.0;
@@ -257,27 +263,13 @@ CFTypeID CFNumberGetTypeID(void) { return kCFTypeIDNumber; }
 CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType, const void* valuePtr) {
   const CFNumberType storage = StorageType(theType);
   if (storage == 0 || valuePtr == nullptr) return nullptr;
-  __CFNumber* n = nullptr;
-  switch (storage) {
-    case kCFNumberSInt8Type:
-      n = new __CFNumber(storage, Int128(Load<int8_t>(valuePtr)));
-      break;
-    case kCFNumberSInt16Type:
-      n = new __CFNumber(storage, Int128(Load<int16_t>(valuePtr)));
-      break;
-    case kCFNumberSInt32Type:
-      n = new __CFNumber(storage, Int128(Load<int32_t>(valuePtr)));
-      break;
-    case kCFNumberSInt64Type:
-      n = new __CFNumber(storage, Int128(Load<int64_t>(valuePtr)));
-      break;
-    case kCFNumberFloat32Type:
-      n = new __CFNumber(storage, double(Load<float>(valuePtr)));
-      break;
-    default:
-      n = new __CFNumber(storage, Load<double>(valuePtr));
-      break;
-  }
+  __CFNumber* n = WithStorageType(storage, [&]<class T>() {
+    const T v = Load<T>(valuePtr);
+    if constexpr (std::is_floating_point_v<T>)
+      return new __CFNumber(storage, static_cast<double>(v));
+    else
+      return new __CFNumber(storage, static_cast<Int128>(v));
+  });
   return reinterpret_cast<CFNumberRef>(static_cast<__CFObject*>(n));
 }
 
