@@ -178,6 +178,27 @@ double Median(std::vector<double> values)
 }
 
 // Each iteration registers a table of its own, so every lookup is a first one.
+// What a first lookup builds: the table's merged tree and one leaf of it,
+// released when it goes.
+struct MergedLookup {
+    MergedLookup(ADMModelInfoImp* info, CFStringRef table)
+        : tree(info->newInfoFromTable(table)), leaf(tree ? tree->newInfoForPath(CFSTR("Information/Base39")) : nullptr)
+    {
+    }
+    ~MergedLookup()
+    {
+        if (leaf)
+            leaf->release();
+        if (tree)
+            tree->release();
+    }
+    MergedLookup(const MergedLookup&) = delete;
+    MergedLookup& operator=(const MergedLookup&) = delete;
+
+    ADMInfo* const tree;
+    ADMInfo* const leaf;
+};
+
 void BM_FirstLookup(benchmark::State& state, bool xml)
 {
     testsupport::TempFolder root;
@@ -192,15 +213,12 @@ void BM_FirstLookup(benchmark::State& state, bool xml)
         ADMModelInfoManager::registerTable(t, folder);
         ADMModelInfoImp* info = ADMModelInfoManager::newModelInfoWithModelName(CFSTR("Bench"));
         state.ResumeTiming();
-        ADMInfo* tree = info->newInfoFromTable(t);
-        ADMInfo* leaf = tree ? tree->newInfoForPath(CFSTR("Information/Base39")) : nullptr;
-        if (!leaf)
-            state.SkipWithError("no merged tree");
-        state.PauseTiming();
-        if (leaf)
-            leaf->release();
-        if (tree)
-            tree->release();
+        {
+            const MergedLookup lookup(info, t);
+            if (!lookup.leaf)
+                state.SkipWithError("no merged tree");
+            state.PauseTiming();
+        }
         info->release();
         CFRelease(t);
         state.ResumeTiming();
@@ -264,16 +282,11 @@ void BM_FirstLookupPaired(benchmark::State& state, bool xml)
             const double start = ThreadSeconds(), faults = ThreadFaults();
             switch ((turn + n) % 3) {
             case 0: {
-                ADMInfo* tree = info->newInfoFromTable(t);
-                ADMInfo* leaf = tree ? tree->newInfoForPath(CFSTR("Information/Base39")) : nullptr;
+                const MergedLookup merged(info, t);
                 lookup = ThreadSeconds() - start;
                 lookupFaults.push_back(ThreadFaults() - faults);
-                if (!leaf)
+                if (!merged.leaf)
                     state.SkipWithError("no merged tree");
-                if (leaf)
-                    leaf->release();
-                if (tree)
-                    tree->release();
                 break;
             }
             case 1: {
@@ -331,14 +344,9 @@ void BM_CachedLookup(benchmark::State& state, bool xml)
     ADMModelInfoManager::registerTable(t, folder);
     ADMModelInfoImp* info = ADMModelInfoManager::newModelInfoWithModelName(CFSTR("Bench"));
     for (auto _ : state) {
-        ADMInfo* tree = info->newInfoFromTable(t);
-        ADMInfo* leaf = tree ? tree->newInfoForPath(CFSTR("Information/Base39")) : nullptr;
-        if (!leaf)
+        const MergedLookup lookup(info, t);
+        if (!lookup.leaf)
             state.SkipWithError("no merged tree");
-        if (leaf)
-            leaf->release();
-        if (tree)
-            tree->release();
     }
     info->release();
     CFRelease(folder);
@@ -370,10 +378,9 @@ void RunCold(const std::string& request)
         ADMModelInfoManager::registerTable(t, f);
         ADMModelInfoImp* info = ADMModelInfoManager::newModelInfoWithModelName(CFSTR("Bench"));
         const double start = ThreadSeconds(), faults = ThreadFaults();
-        ADMInfo* tree = info->newInfoFromTable(t);
-        ADMInfo* leaf = tree ? tree->newInfoForPath(CFSTR("Information/Base39")) : nullptr;
+        const MergedLookup lookup(info, t);
         const double seconds = ThreadSeconds() - start, faulted = ThreadFaults() - faults;
-        if (!leaf)
+        if (!lookup.leaf)
             _exit(1);
         std::printf("%.9f %.0f\n", seconds, faulted);
     } else {

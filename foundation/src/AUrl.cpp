@@ -6,6 +6,16 @@
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
+namespace {
+
+// One part of the URL as a new string; empty for an empty URL.
+AQVString CopiedPart(AUrl const& url, CFStringRef (*copy)(CFURLRef))
+{
+    return url.IsEmpty() ? AQVString() : AdoptString(copy(url.GetCFUrl()));
+}
+
+}  // namespace
+
 AUrl::AUrl(__CFURL const* url, bool retain)
 {
     url_.Reset(url, retain);
@@ -46,27 +56,27 @@ AQVString AUrl::GetString() const
 
 AQVString AUrl::GetScheme() const
 {
-    return IsEmpty() ? AQVString() : AdoptString(CFURLCopyScheme(GetCFUrl()));
+    return CopiedPart(*this, CFURLCopyScheme);
 }
 
 AQVString AUrl::GetNetLocation() const
 {
-    return IsEmpty() ? AQVString() : AdoptString(CFURLCopyNetLocation(GetCFUrl()));
+    return CopiedPart(*this, CFURLCopyNetLocation);
 }
 
 AQVString AUrl::GetHostName() const
 {
-    return IsEmpty() ? AQVString() : AdoptString(CFURLCopyHostName(GetCFUrl()));
+    return CopiedPart(*this, CFURLCopyHostName);
 }
 
 AQVString AUrl::GetUserName() const
 {
-    return IsEmpty() ? AQVString() : AdoptString(CFURLCopyUserName(GetCFUrl()));
+    return CopiedPart(*this, CFURLCopyUserName);
 }
 
 AQVString AUrl::GetPassword() const
 {
-    return IsEmpty() ? AQVString() : AdoptString(CFURLCopyPassword(GetCFUrl()));
+    return CopiedPart(*this, CFURLCopyPassword);
 }
 
 long AUrl::GetPortNumber() const
@@ -76,7 +86,7 @@ long AUrl::GetPortNumber() const
 
 AQVString AUrl::GetUrlPath() const
 {
-    return IsEmpty() ? AQVString() : AdoptString(CFURLCopyPath(GetCFUrl()));
+    return CopiedPart(*this, CFURLCopyPath);
 }
 
 AQVString AUrl::GetSystemPath(long pathStyle) const
@@ -89,12 +99,12 @@ AQVString AUrl::GetSystemPath(long pathStyle) const
 
 AQVString AUrl::GetExtension() const
 {
-    return IsEmpty() ? AQVString() : AdoptString(CFURLCopyPathExtension(GetCFUrl()));
+    return CopiedPart(*this, CFURLCopyPathExtension);
 }
 
 AQVString AUrl::GetLastComponent() const
 {
-    return IsEmpty() ? AQVString() : AdoptString(CFURLCopyLastPathComponent(GetCFUrl()));
+    return CopiedPart(*this, CFURLCopyLastPathComponent);
 }
 
 bool AUrl::HasDirectoryPath() const

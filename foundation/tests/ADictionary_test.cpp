@@ -48,6 +48,16 @@ ADictionary Sample()
     return d;
 }
 
+// A call of the getter of values of type T for `key`.
+template <class T>
+std::function<void()> GetterOf(ADictionary const& d, AQVString const& key)
+{
+    return [&d, key] {
+        T v;
+        d.GetData(key, &v);
+    };
+}
+
 TEST(ADictionary, TypedValuesReadBack)
 {
     ADictionary const d = Sample();
@@ -105,86 +115,26 @@ TEST(ADictionary, MissingKeyRaisesNotFoundForEveryGetter)
             void const* v;
             d.GetDataAsCFType(missing, &v);
         },
-        [&] {
-            CFBooleanRef v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            CFNumberRef v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            CFDataRef v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            CFDictionaryRef v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            CFArrayRef v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            CFStringRef v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            CFMutableStringRef v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            AQVString v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            double v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            long long v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            unsigned long long v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            int v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            unsigned int v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            short v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            unsigned short v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            signed char v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            unsigned char v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            bool v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            AArray v;
-            d.GetData(missing, &v);
-        },
-        [&] {
-            ADictionary v;
-            d.GetData(missing, &v);
-        },
+        GetterOf<CFBooleanRef>(d, missing),
+        GetterOf<CFNumberRef>(d, missing),
+        GetterOf<CFDataRef>(d, missing),
+        GetterOf<CFDictionaryRef>(d, missing),
+        GetterOf<CFArrayRef>(d, missing),
+        GetterOf<CFStringRef>(d, missing),
+        GetterOf<CFMutableStringRef>(d, missing),
+        GetterOf<AQVString>(d, missing),
+        GetterOf<double>(d, missing),
+        GetterOf<long long>(d, missing),
+        GetterOf<unsigned long long>(d, missing),
+        GetterOf<int>(d, missing),
+        GetterOf<unsigned int>(d, missing),
+        GetterOf<short>(d, missing),
+        GetterOf<unsigned short>(d, missing),
+        GetterOf<signed char>(d, missing),
+        GetterOf<unsigned char>(d, missing),
+        GetterOf<bool>(d, missing),
+        GetterOf<AArray>(d, missing),
+        GetterOf<ADictionary>(d, missing),
     };
     for (std::size_t n = 0; n < getters.size(); ++n)
         EXPECT_THROW(getters[n](), tu::AQVNotFoundException) << "getter " << n;

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include "FileUrl.h"
+
 namespace {
 
 using testsupport::TempFolder;
@@ -17,11 +19,6 @@ using trvutils::AQVString;
 using trvutils::AUrl;
 
 using testsupport::Text;
-
-AUrl FileUrl(std::string const& path, bool isDirectory = false)
-{
-    return AUrl(AQVString(path.c_str()), isDirectory, kCFURLPOSIXPathStyle);
-}
 
 TEST(AUrlParts, DeviceURIsAndFilePaths)
 {

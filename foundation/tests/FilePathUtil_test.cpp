@@ -12,6 +12,8 @@
 #include <map>
 #include <optional>
 
+#include "FileUrl.h"
+
 namespace {
 
 using testsupport::PathExists;
@@ -20,11 +22,6 @@ using testsupport::TempFolder;
 using trvutils::AQVString;
 using trvutils::AUrl;
 using trvutils::FilePathUtil;
-
-AUrl PathUrl(std::string const& path, bool isDirectory = false)
-{
-    return AUrl(AQVString(path.c_str()), isDirectory, kCFURLPOSIXPathStyle);
-}
 
 // A restrictive umask shows that the asked modes are applied after creation.
 class FilePathUtilTest : public ::testing::Test {
@@ -61,7 +58,7 @@ TEST_F(FilePathUtilTest, CreatesFilesAndFolders)
         {"no-separator", true, true, 0755, nullptr, false, 0, nullptr, 0},  // a folder URL ends in "/"
         {"f5/", false, true, 0644, nullptr, false, 0, nullptr, 0},          // a file URL does not
     };
-    AUrl folder = PathUrl(dir_.Path(), true);
+    AUrl folder = FileUrl(dir_.Path(), true);
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir_ / c.name;
@@ -93,10 +90,10 @@ TEST_F(FilePathUtilTest, ExistingFileIsKeptWithoutDataAndReplacedWithData)
 {
     std::string path = dir_ / "kept.txt";
     testsupport::WriteFile(path, "old");
-    EXPECT_TRUE(FilePathUtil::CreateFileAtURL(PathUrl(path), false, 0600, nullptr));
+    EXPECT_TRUE(FilePathUtil::CreateFileAtURL(FileUrl(path), false, 0600, nullptr));
     EXPECT_EQ(testsupport::ReadFile(path), "old");
     ACFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("new"), 3));
-    EXPECT_TRUE(FilePathUtil::CreateFileAtURL(PathUrl(path), false, 0600, data.Get()));
+    EXPECT_TRUE(FilePathUtil::CreateFileAtURL(FileUrl(path), false, 0600, data.Get()));
     EXPECT_EQ(testsupport::ReadFile(path), "new");
     EXPECT_EQ(PermissionsOf(path), 0600u);
 }
@@ -112,8 +109,8 @@ TEST_F(FilePathUtilTest, FileCreationDoesNotFollowALinkAtTheTarget)
     ACFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("evil"), 4));
     for (char const* name : {"to-file", "dangling"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(FilePathUtil::CreateFileAtURL(PathUrl(dir_ / name), false, 0666, data.Get()));
-        EXPECT_TRUE(FilePathUtil::IsSymLinkPresentAtURL(PathUrl(dir_ / name)));
+        EXPECT_FALSE(FilePathUtil::CreateFileAtURL(FileUrl(dir_ / name), false, 0666, data.Get()));
+        EXPECT_TRUE(FilePathUtil::IsSymLinkPresentAtURL(FileUrl(dir_ / name)));
     }
     EXPECT_EQ(testsupport::ReadFile(victim), "keep me");
     EXPECT_EQ(PermissionsOf(victim), 0600u);
@@ -138,7 +135,7 @@ TEST_F(FilePathUtilTest, PresenceTestsUseLstat)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        AUrl url = PathUrl(dir_ / c.name);
+        AUrl url = FileUrl(dir_ / c.name);
         EXPECT_EQ(FilePathUtil::IsFilePresentAtURL(url), c.file);
         EXPECT_EQ(FilePathUtil::IsDirectoryPresentAtURL(url), c.directory);
         EXPECT_EQ(FilePathUtil::IsSymLinkPresentAtURL(url), c.symlink);
@@ -163,21 +160,21 @@ TEST_F(FilePathUtilTest, RecursiveDeleteNeverLeavesTheFolder)
     ASSERT_EQ(symlink((dir_ / "nowhere").c_str(), (top + "/dangling").c_str()), 0);
 
     // Not recursive: a folder with contents stays as it is.
-    EXPECT_FALSE(FilePathUtil::DeleteDirectoryAtURL(PathUrl(top, true), false));
+    EXPECT_FALSE(FilePathUtil::DeleteDirectoryAtURL(FileUrl(top, true), false));
     EXPECT_TRUE(PathExists(top + "/sub/b.txt"));
 
-    EXPECT_TRUE(FilePathUtil::DeleteDirectoryAtURL(PathUrl(top, true), true));
+    EXPECT_TRUE(FilePathUtil::DeleteDirectoryAtURL(FileUrl(top, true), true));
     EXPECT_FALSE(PathExists(top));
     EXPECT_EQ(testsupport::ReadFile(outside / "precious.txt"), "keep me");
     EXPECT_EQ(testsupport::ReadFile(outside / "inner/also.txt"), "keep me too");
 
     // A link to a folder, given as a folder URL, goes itself.
     ASSERT_EQ(symlink(outside.Path().c_str(), (dir_ / "direct-link").c_str()), 0);
-    EXPECT_TRUE(FilePathUtil::DeleteDirectoryAtURL(PathUrl(dir_ / "direct-link", true), true));
+    EXPECT_TRUE(FilePathUtil::DeleteDirectoryAtURL(FileUrl(dir_ / "direct-link", true), true));
     EXPECT_FALSE(PathExists(dir_ / "direct-link"));
     EXPECT_TRUE(PathExists(outside / "inner/also.txt"));
 
-    EXPECT_FALSE(FilePathUtil::DeleteDirectoryAtURL(PathUrl(dir_ / "missing", true), true));
+    EXPECT_FALSE(FilePathUtil::DeleteDirectoryAtURL(FileUrl(dir_ / "missing", true), true));
 }
 
 // Sets environment variables for a scope.

@@ -36,22 +36,19 @@ mkdir -p "$work/clear-table" && plist '<key>Who</key><string>clear</string>' > "
 "$crypt" encode "$work/clear-table" "$work/tables/Clear" || fail=1
 for stored in "$work"/tables/Clear/*; do cp "$work/clear-table/Quenby" "$stored"; done
 
+# What every name of the disc printer's model looks up.
+quenby="vendor: Varnholt
+family: Quenby
+model id: Quenby
+model code name: Quenby
+interfaces of com.qv.printer: print
+services of print: PRINT"
 expect "identity" "model: Quenby
 looked up as: Quenby
-vendor: Varnholt
-family: Quenby
-model id: Quenby
-model code name: Quenby
-interfaces of com.qv.printer: print
-services of print: PRINT" 0 Quenby
+$quenby" 0 Quenby
 expect "maker's prefix, bracket and _BT cut" "model: QV Quenby (USB)_BT
 looked up as: Quenby
-vendor: Varnholt
-family: Quenby
-model id: Quenby
-model code name: Quenby
-interfaces of com.qv.printer: print
-services of print: PRINT" 0 "QV Quenby (USB)_BT"
+$quenby" 0 "QV Quenby (USB)_BT"
 expect "the family file when the model has none" "model: Varnholt Quenby 2
 looked up as: Varnholt Quenby 2
 vendor: Varnholt

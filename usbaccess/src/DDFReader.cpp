@@ -5,6 +5,8 @@
 // text one level deep, so no document expands beyond its own size much.
 #include "DescriptionReaders.h"
 
+#include <usb/BoundedFile.h>
+
 #include "Address.h"
 #include "LibXML2.h"
 
@@ -510,7 +512,7 @@ int DDFReader::LoadSchema(const std::string& path) {
   if (schema_) api->xmlSchemaFree(static_cast<xmlSchemaPtr>(schema_));
   validation_ = schema_ = nullptr;
   std::string bytes;
-  if (!ReadBoundedFile(path, bytes)) return -1;
+  if (!trvusb::ReadBoundedFile(path, kMaxDescriptionBytes, bytes)) return -1;
   xmlDocPtr doc = api->xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), path.c_str(), nullptr, kReadOptions);
   if (!doc) return -1;
   xmlSchemaParserCtxtPtr parser = api->xmlSchemaNewDocParserCtxt(doc);
@@ -544,7 +546,7 @@ int DDFReader::Read(const std::string* path, const std::uint8_t* bytes, std::siz
   if (!api) return -1;
   std::string file;
   if (path) {
-    if (!ReadBoundedFile(*path, file)) return -1;
+    if (!trvusb::ReadBoundedFile(*path, kMaxDescriptionBytes, file)) return -1;
     bytes = reinterpret_cast<const std::uint8_t*>(file.data());
     length = file.size();
   }

@@ -48,9 +48,6 @@ class PlistDescriptionReader {
   DeviceDescriptionLibrary& library_;
 };
 
-// Reads a regular file of at most kMaxDescriptionBytes; false otherwise.
-bool ReadBoundedFile(const std::string& path, std::string& bytes);
-
 }  // namespace si
 
 #endif

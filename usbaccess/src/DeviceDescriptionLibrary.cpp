@@ -113,24 +113,24 @@ bool ResolveInheritance(DescriptionTable& table, DeviceDescription* device) {
   return true;
 }
 
-}  // namespace
-
-int DescriptionTable::AddService(std::unique_ptr<ServiceInfo> service) {
-  bool ignore = service->identifier == kNoString;
-  for (std::size_t i = 0; i < services.size(); ++i) {
-    if (services[i]->IsEqual(service.get(), ignore)) return static_cast<int>(i);
+// The position of an equal entry (the identifier compared only when the new
+// one has one), or of `info` added at the end.
+template <class Info>
+int AddOnce(std::vector<std::unique_ptr<Info>>& list, std::unique_ptr<Info> info) {
+  bool ignore = info->identifier == kNoString;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i]->IsEqual(info.get(), ignore)) return static_cast<int>(i);
   }
-  services.push_back(std::move(service));
-  return static_cast<int>(services.size() - 1);
+  list.push_back(std::move(info));
+  return static_cast<int>(list.size() - 1);
 }
 
+}  // namespace
+
+int DescriptionTable::AddService(std::unique_ptr<ServiceInfo> service) { return AddOnce(services, std::move(service)); }
+
 int DescriptionTable::AddConnection(std::unique_ptr<ConnectionInfo> connection) {
-  bool ignore = connection->identifier == kNoString;
-  for (std::size_t i = 0; i < connections.size(); ++i) {
-    if (connections[i]->IsEqual(connection.get(), ignore)) return static_cast<int>(i);
-  }
-  connections.push_back(std::move(connection));
-  return static_cast<int>(connections.size() - 1);
+  return AddOnce(connections, std::move(connection));
 }
 
 DescriptionSources DescriptionSources::System() {

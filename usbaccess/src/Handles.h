@@ -10,6 +10,8 @@
 #include "Device.h"
 #include "Discovery.h"
 
+#include <new>
+
 namespace si {
 
 inline Address* Core(SIAddressRef h) { return reinterpret_cast<Address*>(h); }
@@ -23,6 +25,20 @@ inline SIDeviceRef Handle(Device* d) { return reinterpret_cast<SIDeviceRef>(d); 
 inline SIConnectionRef Handle(Connection* c) { return reinterpret_cast<SIConnectionRef>(c); }
 inline SIDiscoveryRef Handle(USBDiscovery* d) { return reinterpret_cast<SIDiscoveryRef>(d); }
 inline SIAuthObjectRef Handle(AuthObject* a) { return reinterpret_cast<SIAuthObjectRef>(a); }
+
+// Runs a call into the core with what it throws turned into a status
+// (`noMemory` when memory ran out, kIOError otherwise): no exception leaves
+// the library.
+template <class Call>
+SIStatus Guarded(SIStatus noMemory, Call&& call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    return noMemory;
+  } catch (...) {
+    return kIOError;
+  }
+}
 
 }  // namespace si
 

@@ -3,12 +3,10 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <usb/BoundedFile.h>
+
 #include "Address.h"
 #include "CFOwner.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -230,28 +228,9 @@ class PlistReading {
 
 }  // namespace
 
-bool ReadBoundedFile(const std::string& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxDescriptionBytes)) {
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(done);
-  return true;
-}
-
 int PlistDescriptionReader::ReadFile(const std::string& path) {
   std::string bytes;
-  if (!ReadBoundedFile(path, bytes)) return -1;
+  if (!trvusb::ReadBoundedFile(path, kMaxDescriptionBytes, bytes)) return -1;
   return ReadBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 

@@ -9,16 +9,12 @@ extern "C" {
 
 SIStatus SIAddressCreateFromAddressString(const char* addressString, SIAddressRef* address) {
   if (!addressString || !address) return kBadAddress;
-  try {
+  return Guarded(kNoMemory, [&] {
     Address* made = nullptr;
     Status status = CreateAddressFromString(addressString, &made);
     *address = Handle(made);
     return status;
-  } catch (const std::bad_alloc&) {
-    return kNoMemory;
-  } catch (...) {
-    return kIOError;
-  }
+  });
 }
 
 SIStatus SIAddressCreateUSBAddress(const char* vendor, const char* product, const char* serial, SIAddressRef* address) {
@@ -58,25 +54,13 @@ uint32_t SIAddressGetType(SIAddressRef address) {
 SIStatus SIAddressSetAddressString(SIAddressRef address, const char* addressString) {
   if (!address) return kBadAddress;
   if (!addressString) return kBadArgument;
-  try {
-    return Core(address)->SetAddressString(addressString);
-  } catch (const std::bad_alloc&) {
-    return kNoMemory;
-  } catch (...) {
-    return kIOError;
-  }
+  return Guarded(kNoMemory, [&] { return Core(address)->SetAddressString(addressString); });
 }
 
 SIStatus SIAddressSetAddressStringCF(SIAddressRef address, CFStringRef addressString) {
   if (!address) return kBadAddress;
   if (!addressString) return kBadArgument;
-  try {
-    return Core(address)->SetAddressStringCF(addressString);
-  } catch (const std::bad_alloc&) {
-    return kNoMemory;
-  } catch (...) {
-    return kIOError;
-  }
+  return Guarded(kNoMemory, [&] { return Core(address)->SetAddressStringCF(addressString); });
 }
 
 const char* SIAddressGetVendorName(SIAddressRef address) {

@@ -10,17 +10,8 @@ using namespace si;
 
 namespace {
 
-template <class F>
-SIStatus Guarded(F&& f) {
-  try {
-    return f();
-  } catch (...) {
-    return kIOError;
-  }
-}
-
 SIStatus Create(const char* text, SIDeviceRef* out, bool resolveNow, AuthObject* auth) {
-  return Guarded([&] {
+  return Guarded(kIOError, [&] {
     Device* device = nullptr;
     Status status = CreateDeviceFromAddressString(text, &device, resolveNow, auth);
     *out = Handle(device);
@@ -29,7 +20,7 @@ SIStatus Create(const char* text, SIDeviceRef* out, bool resolveNow, AuthObject*
 }
 
 SIStatus CreateForScheme(const char* scheme, const char* text, AuthObject* auth, SIDeviceRef* out) {
-  return Guarded([&] {
+  return Guarded(kIOError, [&] {
     Device* device = nullptr;
     Status status = CreateDeviceForScheme(scheme, text, auth, &device);
     if (status == kOK) *out = Handle(device);

@@ -124,6 +124,16 @@ Status USBConnection::Close() {
   return kOK;
 }
 
+Status USBConnection::TransferFailed(trvusb::Result r, std::uint8_t pipe) {
+  if (r == trvusb::Result::timeout) return kTimeout;
+  if (r == trvusb::Result::stall) {
+    interface_->ClearStall(pipe);
+    return kIOError;
+  }
+  Close();
+  return kIOError;
+}
+
 Status USBConnection::Read(std::uint8_t* buffer, std::uint32_t* count, bool readAll, std::int32_t timeoutMicroseconds) {
   if (!buffer || !count || *count == 0 || timeoutMicroseconds < -1) return kBadArgument;
   if (!device_) return kIOError;
@@ -138,15 +148,7 @@ Status USBConnection::Read(std::uint8_t* buffer, std::uint32_t* count, bool read
   while (wanted > 0) {
     std::size_t got = 0;
     trvusb::Result r = interface_->BulkRead(inPipe_, buffer + *count, wanted, static_cast<unsigned>(budget), got);
-    if (r == trvusb::Result::timeout) return kTimeout;
-    if (r == trvusb::Result::stall) {
-      interface_->ClearStall(inPipe_);
-      return kIOError;
-    }
-    if (r != trvusb::Result::ok) {
-      Close();
-      return kIOError;
-    }
+    if (r != trvusb::Result::ok) return TransferFailed(r, inPipe_);
     *count += static_cast<std::uint32_t>(got);
     wanted -= static_cast<std::uint32_t>(got);
     if (!readAll && *count > 0) return kOK;
@@ -171,15 +173,7 @@ Status USBConnection::Write(const std::uint8_t* buffer, std::uint32_t* count) {
   *count = 0;
   std::size_t sent = 0;
   trvusb::Result r = interface_->BulkWrite(outPipe_, buffer, wanted, 0, sent);
-  if (r == trvusb::Result::timeout) return kTimeout;
-  if (r == trvusb::Result::stall) {
-    interface_->ClearStall(outPipe_);
-    return kIOError;
-  }
-  if (r != trvusb::Result::ok) {
-    Close();
-    return kIOError;
-  }
+  if (r != trvusb::Result::ok) return TransferFailed(r, outPipe_);
   *count = static_cast<std::uint32_t>(std::min<std::size_t>(sent, wanted));  // a short write reports what went
   return kOK;
 }

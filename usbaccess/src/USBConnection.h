@@ -24,6 +24,9 @@ class USBConnection final : public ConnectionProvider {
   Status SelectInterfaceSetting();
   Status FindBulkPipes();
   const trvusb::InterfaceSetting* Setting(std::uint8_t alternate) const;
+  // The status of a transfer on `pipe` that did not succeed: a stall is
+  // cleared, anything but a time-out closes the connection.
+  Status TransferFailed(trvusb::Result r, std::uint8_t pipe);
 
   std::shared_ptr<trvusb::USBDeviceHandle> device_handle_;
   std::unique_ptr<trvusb::USBInterface> interface_;

@@ -20,52 +20,62 @@ ADMValue EvaluateIn(const ADMItemsList* arguments, size_t index, ADMAggregateEva
 
 CFArrayRef ListOf(const ADMValue& value) { return static_cast<CFArrayRef>(value.object()); }
 
+// The list the first of at least `minimum` arguments gives: false, with the
+// procedure's answer, for a nil list (nil) or a wrong call (the error).
+bool ListArgument(ADMEvaluationContextBase& context, const ADMItemsList* arguments, size_t minimum, CFStringRef invalid,
+                  ADMValue& list, ADMValue& answer) {
+  answer = ADMValue();
+  if (ADMArgumentCount(arguments) < minimum) {
+    answer = ADMRuntimeError(context, invalid);
+    return false;
+  }
+  list = ADMArgumentValue(arguments, 0, context);
+  if (list.isNil()) return false;
+  if (!list.isArray()) {
+    answer = ADMRuntimeError(context, invalid);
+    return false;
+  }
+  return true;
+}
+
+// _Aggregate(list, step, initial) and _AggregateIf(list, condition, step,
+// initial): each step's value becomes @initial; a failing step or condition
+// ends the iteration.
+ADMValue Aggregate(ADMEvaluationContextBase& context, const ADMItemsList* arguments, CFStringRef invalid,
+                   bool conditional) {
+  const size_t step = conditional ? 2 : 1;
+  ADMValue list, answer;
+  if (!ListArgument(context, arguments, conditional ? 4 : 2, invalid, list, answer)) return answer;
+  ADMValue initial = ADMArgumentValue(arguments, step + 1, context);
+  if (CFArrayGetCount(ListOf(list)) == 0) return initial;
+  ADMAggregateEvaluationContext aggregate(context, context.globalConfiguration(), ListOf(list), initial);
+  for (; !aggregate.endOfIteration(); aggregate.iterateNext()) {
+    if (conditional) {
+      aggregate.clearErrors();
+      ADMValue condition = EvaluateIn(arguments, 1, aggregate);
+      if (aggregate.lastError()) break;
+      if (!Passes(condition)) continue;
+    }
+    ADMValue value = EvaluateIn(arguments, step, aggregate);
+    if (aggregate.lastError()) break;
+    aggregate.setInitialValue(value);
+  }
+  return aggregate.initialValue();
+}
+
 }  // namespace
 
 ADMValue ADMExecuteAggregateProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
-  CFStringRef invalid = CFSTR("Invalid args in Aggregate procedure");
-  if (ADMArgumentCount(arguments) < 2) return ADMRuntimeError(context, invalid);
-  ADMValue list = ADMArgumentValue(arguments, 0, context);
-  if (list.isNil()) return {};
-  if (!list.isArray()) return ADMRuntimeError(context, invalid);
-  ADMValue initial = ADMArgumentValue(arguments, 2, context);
-  if (CFArrayGetCount(ListOf(list)) == 0) return initial;
-  ADMAggregateEvaluationContext aggregate(context, context.globalConfiguration(), ListOf(list), initial);
-  for (; !aggregate.endOfIteration(); aggregate.iterateNext()) {
-    ADMValue step = EvaluateIn(arguments, 1, aggregate);
-    if (aggregate.lastError()) break;
-    aggregate.setInitialValue(step);
-  }
-  return aggregate.initialValue();
+  return Aggregate(context, arguments, CFSTR("Invalid args in Aggregate procedure"), false);
 }
 
 ADMValue ADMExecuteAggregateIfProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
-  CFStringRef invalid = CFSTR("Invalid args in AggregateIf procedure");
-  if (ADMArgumentCount(arguments) < 4) return ADMRuntimeError(context, invalid);
-  ADMValue list = ADMArgumentValue(arguments, 0, context);
-  if (list.isNil()) return {};
-  if (!list.isArray()) return ADMRuntimeError(context, invalid);
-  ADMValue initial = ADMArgumentValue(arguments, 3, context);
-  if (CFArrayGetCount(ListOf(list)) == 0) return initial;
-  ADMAggregateEvaluationContext aggregate(context, context.globalConfiguration(), ListOf(list), initial);
-  for (; !aggregate.endOfIteration(); aggregate.iterateNext()) {
-    aggregate.clearErrors();
-    ADMValue condition = EvaluateIn(arguments, 1, aggregate);
-    if (aggregate.lastError()) break;
-    if (!Passes(condition)) continue;
-    ADMValue step = EvaluateIn(arguments, 2, aggregate);
-    if (aggregate.lastError()) break;
-    aggregate.setInitialValue(step);
-  }
-  return aggregate.initialValue();
+  return Aggregate(context, arguments, CFSTR("Invalid args in AggregateIf procedure"), true);
 }
 
 ADMValue ADMExecuteFilterProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
-  CFStringRef invalid = CFSTR("Invalid args in Filter procedure");
-  if (ADMArgumentCount(arguments) < 2) return ADMRuntimeError(context, invalid);
-  ADMValue list = ADMArgumentValue(arguments, 0, context);
-  if (list.isNil()) return {};
-  if (!list.isArray()) return ADMRuntimeError(context, invalid);
+  ADMValue list, answer;
+  if (!ListArgument(context, arguments, 2, CFSTR("Invalid args in Filter procedure"), list, answer)) return answer;
   CFMutableArrayRef kept = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   ADMValue result = ADMValue::adopted(kept);
   if (CFArrayGetCount(ListOf(list)) == 0) return result;

@@ -116,12 +116,27 @@ ADMValue ADMExecuteInProcedure(ADMEvaluationContextBase& context, const ADMItems
   return ADMValue::retained(kCFBooleanFalse);
 }
 
+namespace {
+
+// The collection of a lookup (collection, what, [default]): false, the
+// error reported, for another number of arguments.
+bool LookupArguments(ADMEvaluationContextBase& context, const ADMItemsList* arguments, CFStringRef invalid,
+                     ADMValue& collection) {
+  size_t count = ADMArgumentCount(arguments);
+  if (count != 2 && count != 3) {
+    ADMRuntimeError(context, invalid);
+    return false;
+  }
+  collection = ADMArgumentValue(arguments, 0, context);
+  return true;
+}
+
+}  // namespace
+
 ADMValue ADMExecuteGetItemProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
   CFStringRef invalid = CFSTR("Incorrect arguments number in GetItem()");
-  size_t count = ADMArgumentCount(arguments);
-  if (count != 2 && count != 3) return ADMRuntimeError(context, invalid);
-  ADMValue collection = ADMArgumentValue(arguments, 0, context);
-  ADMValue result;
+  ADMValue collection, result;
+  if (!LookupArguments(context, arguments, invalid, collection)) return {};
   if (collection.isDictionary()) {
     ADMValue key = ADMArgumentValue(arguments, 1, context);
     if (key.object()) result = ADMValue::retained(CFDictionaryGetValue(DictionaryOf(collection), key.object()));
@@ -140,10 +155,8 @@ ADMValue ADMExecuteGetItemProcedure(ADMEvaluationContextBase& context, const ADM
 
 ADMValue ADMExecuteGetKeyProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
   CFStringRef invalid = CFSTR("Invalid args in GetKey procedure");
-  size_t count = ADMArgumentCount(arguments);
-  if (count != 2 && count != 3) return ADMRuntimeError(context, invalid);
-  ADMValue collection = ADMArgumentValue(arguments, 0, context);
-  ADMValue result;
+  ADMValue collection, result;
+  if (!LookupArguments(context, arguments, invalid, collection)) return {};
   if (collection.isDictionary()) {
     ADMValue value = ADMArgumentValue(arguments, 1, context);
     std::vector<const void*> keys, values;

@@ -14,36 +14,40 @@ bool NonEmptyText(const ADMValue& value) {
 
 CFStringRef TextOf(const ADMValue& value) { return static_cast<CFStringRef>(value.object()); }
 
+// The configuration a lookup by its one argument reads, and that key: null
+// (the count reported as an error) unless there is one argument, a non-empty
+// text, and a configuration.
+const ADMGlobalConfiguration* KeyLookup(ADMEvaluationContextBase& context, const ADMItemsList* arguments,
+                                        CFStringRef countError, ADMValue& key) {
+  if (ADMArgumentCount(arguments) != 1) {
+    ADMRuntimeError(context, countError);
+    return nullptr;
+  }
+  key = ADMArgumentValue(arguments, 0, context);
+  return NonEmptyText(key) ? context.globalConfiguration() : nullptr;
+}
+
 }  // namespace
 
 ADMValue ADMExecuteInputValueProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
-  if (ADMArgumentCount(arguments) != 1) {
-    context.report(ADMEvaluationError::kRuntime, CFSTR("Incorrect number of arguments in _InputValue"));
-    return {};
-  }
-  ADMValue key = ADMArgumentValue(arguments, 0, context);
-  const ADMGlobalConfiguration* configuration = context.globalConfiguration();
-  if (!NonEmptyText(key) || !configuration || !configuration->inputParameters) return {};
+  ADMValue key;
+  const ADMGlobalConfiguration* configuration =
+      KeyLookup(context, arguments, CFSTR("Incorrect number of arguments in _InputValue"), key);
+  if (!configuration || !configuration->inputParameters) return {};
   return ADMValue::retained(CFDictionaryGetValue(configuration->inputParameters, key.object()));
 }
 
 ADMValue ADMExecuteTemplateValueProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
-  if (ADMArgumentCount(arguments) != 1) {
-    context.report(ADMEvaluationError::kRuntime, CFSTR("Incorrect number of arguments in _TemplateValue"));
-    return {};
-  }
-  ADMValue key = ADMArgumentValue(arguments, 0, context);
-  const ADMGlobalConfiguration* configuration = context.globalConfiguration();
-  if (!NonEmptyText(key) || !configuration || !configuration->entireTemplateProcessor) return {};
+  ADMValue key;
+  const ADMGlobalConfiguration* configuration =
+      KeyLookup(context, arguments, CFSTR("Incorrect number of arguments in _TemplateValue"), key);
+  if (!configuration || !configuration->entireTemplateProcessor) return {};
   return configuration->entireTemplateProcessor->valueForKey(TextOf(key));
 }
 
 ADMValue ADMExecuteServiceProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
   size_t count = ADMArgumentCount(arguments);
-  if (count >= 2) {
-    context.report(ADMEvaluationError::kRuntime, CFSTR("Incorrect number of arguments in _Service"));
-    return {};
-  }
+  if (count >= 2) return ADMRuntimeError(context, CFSTR("Incorrect number of arguments in _Service"));
   ADMValue name = ADMArgumentValue(arguments, 0, context);
   if (count == 0 || name.isNil() || name.isNullMarker()) return ADMValue::retainedInstance(context.statusService());
   if (!NonEmptyText(name)) {

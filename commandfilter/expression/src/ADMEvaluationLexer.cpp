@@ -98,7 +98,7 @@ ADMEvaluationItemPtr ADMEvaluationLexer::nextItem() {
       item = readString();
       break;
     case '$': {
-      __CFOwner<CFStringRef> name(copyStandardIdentifier());
+      __CFOwner<CFStringRef> name(copyWhile(IsIdentifier));
       item = std::make_unique<ADMEvaluationGlobalConstant>(name);
       break;
     }
@@ -127,7 +127,7 @@ ADMEvaluationItemPtr ADMEvaluationLexer::nextItem() {
       item = OperatorItem(kADMItemConcatIfNotNil);
       break;
     case '@': {
-      __CFOwner<CFStringRef> name(copySelector());
+      __CFOwner<CFStringRef> name(copyWhile(IsSelector));
       item = std::make_unique<ADMEvaluationSelector>(name);
       break;
     }
@@ -137,7 +137,7 @@ ADMEvaluationItemPtr ADMEvaluationLexer::nextItem() {
       break;
     }
     case '_': {
-      __CFOwner<CFStringRef> name(copyStandardIdentifier());
+      __CFOwner<CFStringRef> name(copyWhile(IsIdentifier));
       bool infix = previousType_ <= kADMItemLastOperand || previousType_ == kADMItemCloseBracket;
       if (infix)
         item = std::make_unique<ADMEvaluationOperatorProcedure>(name);
@@ -229,20 +229,10 @@ ADMEvaluationItemPtr ADMEvaluationLexer::readOperator() {
   return nullptr;
 }
 
-CFStringRef ADMEvaluationLexer::copySelector() {
+CFStringRef ADMEvaluationLexer::copyWhile(bool (*accept)(UniChar)) {
   size_t start = position_;
   UniChar c;
-  while (IsSelector(c = nextChar())) {
-  }
-  size_t end = c == kEnd ? text_.size() : position_ - 1;
-  endToken(c);
-  return copyRange(start, end);
-}
-
-CFStringRef ADMEvaluationLexer::copyStandardIdentifier() {
-  size_t start = position_;
-  UniChar c;
-  while (IsIdentifier(c = nextChar())) {
+  while (accept(c = nextChar())) {
   }
   size_t end = c == kEnd ? text_.size() : position_ - 1;
   endToken(c);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -75,21 +76,18 @@ ADMValue ResultValue(unsigned char r) {
   if (v == 0 || v == 1) return ResultValue(v == 1);
   return Number(kCFNumberSInt8Type, &v);
 }
+// An unsigned result is kept as the signed number of its size, bit for bit.
+template <class Unsigned>
+ADMValue SignedNumber(CFNumberType type, Unsigned r) {
+  auto v = static_cast<std::make_signed_t<Unsigned>>(r);
+  return Number(type, &v);
+}
 ADMValue ResultValue(short r) { return Number(kCFNumberSInt16Type, &r); }
-ADMValue ResultValue(unsigned short r) {
-  auto v = static_cast<int16_t>(r);
-  return Number(kCFNumberSInt16Type, &v);
-}
+ADMValue ResultValue(unsigned short r) { return SignedNumber(kCFNumberSInt16Type, r); }
 ADMValue ResultValue(int r) { return Number(kCFNumberSInt32Type, &r); }
-ADMValue ResultValue(unsigned r) {
-  auto v = static_cast<int32_t>(r);
-  return Number(kCFNumberSInt32Type, &v);
-}
+ADMValue ResultValue(unsigned r) { return SignedNumber(kCFNumberSInt32Type, r); }
 ADMValue ResultValue(long r) { return Number(kCFNumberSInt64Type, &r); }
-ADMValue ResultValue(unsigned long r) {
-  auto v = static_cast<int64_t>(r);
-  return Number(kCFNumberSInt64Type, &v);
-}
+ADMValue ResultValue(unsigned long r) { return SignedNumber(kCFNumberSInt64Type, r); }
 ADMValue ResultValue(float r) { return Number(kCFNumberFloat32Type, &r); }
 ADMValue ResultValue(double r) { return Number(kCFNumberFloat64Type, &r); }
 ADMValue ResultValue(objc::Object* r) { return ADMBoxedValue::valueOf(r); }

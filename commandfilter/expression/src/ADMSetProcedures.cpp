@@ -20,10 +20,8 @@ bool NonEmptyArray(const ADMValue& value) {
 }  // namespace
 
 ADMValue ADMExecuteUnionProcedure(ADMEvaluationContextBase& context, const ADMItemsList* arguments) {
-  if (ADMArgumentCount(arguments) != 2) {
-    context.report(ADMEvaluationError::kRuntime, CFSTR("Incorrect number of arguments in _Union"));
-    return {};
-  }
+  if (ADMArgumentCount(arguments) != 2)
+    return ADMRuntimeError(context, CFSTR("Incorrect number of arguments in _Union"));
   ADMValue first = ADMArgumentValue(arguments, 0, context);
   ADMValue second = ADMArgumentValue(arguments, 1, context);
   if (!NonEmptyArray(first)) return NonEmptyArray(second) ? second : ADMValue();
@@ -42,10 +40,7 @@ ADMValue ADMExecuteUnionProcedure(ADMEvaluationContextBase& context, const ADMIt
 // element once; a dictionary stands for its values.
 static ADMValue Select(ADMEvaluationContextBase& context, const ADMItemsList* arguments, CFStringRef countError,
                        bool intersect) {
-  if (ADMArgumentCount(arguments) != 2) {
-    context.report(ADMEvaluationError::kRuntime, countError);
-    return {};
-  }
+  if (ADMArgumentCount(arguments) != 2) return ADMRuntimeError(context, countError);
   __CFOwner<CFArrayRef> first(ADMCopyArrayOfCollection(ADMArgumentValue(arguments, 0, context)));
   __CFOwner<CFArrayRef> second(ADMCopyArrayOfCollection(ADMArgumentValue(arguments, 1, context)));
   if (!first || !second) return {};

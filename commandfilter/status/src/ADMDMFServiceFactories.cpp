@@ -25,49 +25,39 @@ objc::Object* StatusInterface(const objc::Protocol* protocol, objc::Object* serv
   return service ? objc::Autorelease(service) : nullptr;
 }
 
-class ADMDMFDeviceStatusServiceFactory : public objc::Object {
+objc::Object* DeviceStatus(objc::Object* serviceInfo) {
+  return StatusInterface(ADMDeviceStatus::protocol(), serviceInfo);
+}
+objc::Object* SuppliesStatus(objc::Object* serviceInfo) {
+  return StatusInterface(ADMSuppliesStatus::protocol(), serviceInfo);
+}
+objc::Object* CapabilitiesInfoProvider(objc::Object* serviceInfo) {
+  return objc::Autorelease(
+      ADMCapabilitiesInfoProviderServiceAdapter::newWithServiceInfo(dynamic_cast<ADMServiceInfo*>(serviceInfo)));
+}
+
+// A factory whose statusServiceForDMFServiceInfo: answers with `service`.
+template <objc::Object* (*service)(objc::Object*)>
+class StatusServiceFactory : public objc::Object {
  public:
-  objc::Object* statusServiceForDMFServiceInfo(objc::Object* serviceInfo) {
-    return StatusInterface(ADMDeviceStatus::protocol(), serviceInfo);
-  }
+  objc::Object* statusServiceForDMFServiceInfo(objc::Object* serviceInfo) { return service(serviceInfo); }
 };
 
-class ADMDMFSuppliesStatusServiceFactory : public objc::Object {
- public:
-  objc::Object* statusServiceForDMFServiceInfo(objc::Object* serviceInfo) {
-    return StatusInterface(ADMSuppliesStatus::protocol(), serviceInfo);
-  }
-};
+// The runtime class of such a factory, under the name the hub looks up.
+template <objc::Object* (*service)(objc::Object*)>
+objc::ClassDef StatusFactoryClass(const char* name) {
+  using Factory = StatusServiceFactory<service>;
+  return {name,
+          nullptr,
+          []() -> objc::Object* { return new Factory(); },
+          {},
+          {objc::Method<&Factory::statusServiceForDMFServiceInfo>("statusServiceForDMFServiceInfo:")}};
+}
 
-class ADMCapabilitiesInfoProviderServiceFactory : public objc::Object {
- public:
-  objc::Object* statusServiceForDMFServiceInfo(objc::Object* serviceInfo) {
-    return objc::Autorelease(
-        ADMCapabilitiesInfoProviderServiceAdapter::newWithServiceInfo(dynamic_cast<ADMServiceInfo*>(serviceInfo)));
-  }
-};
-
-OBJC_REGISTER_CLASS(kDeviceStatusFactory,
-                    {"ADMDMFDeviceStatusServiceFactory",
-                     nullptr,
-                     []() -> objc::Object* { return new ADMDMFDeviceStatusServiceFactory(); },
-                     {},
-                     {objc::Method<&ADMDMFDeviceStatusServiceFactory::statusServiceForDMFServiceInfo>(
-                         "statusServiceForDMFServiceInfo:")}});
-OBJC_REGISTER_CLASS(kSuppliesStatusFactory,
-                    {"ADMDMFSuppliesStatusServiceFactory",
-                     nullptr,
-                     []() -> objc::Object* { return new ADMDMFSuppliesStatusServiceFactory(); },
-                     {},
-                     {objc::Method<&ADMDMFSuppliesStatusServiceFactory::statusServiceForDMFServiceInfo>(
-                         "statusServiceForDMFServiceInfo:")}});
+OBJC_REGISTER_CLASS(kDeviceStatusFactory, (StatusFactoryClass<DeviceStatus>("ADMDMFDeviceStatusServiceFactory")));
+OBJC_REGISTER_CLASS(kSuppliesStatusFactory, (StatusFactoryClass<SuppliesStatus>("ADMDMFSuppliesStatusServiceFactory")));
 OBJC_REGISTER_CLASS(kCapabilitiesFactory,
-                    {"ADMCapabilitiesInfoProviderServiceFactory",
-                     nullptr,
-                     []() -> objc::Object* { return new ADMCapabilitiesInfoProviderServiceFactory(); },
-                     {},
-                     {objc::Method<&ADMCapabilitiesInfoProviderServiceFactory::statusServiceForDMFServiceInfo>(
-                         "statusServiceForDMFServiceInfo:")}});
+                    (StatusFactoryClass<CapabilitiesInfoProvider>("ADMCapabilitiesInfoProviderServiceFactory")));
 
 }  // namespace
 

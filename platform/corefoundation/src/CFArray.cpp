@@ -2,17 +2,13 @@
 
 #include "CFCollectionPrivate.h"
 #include "CFRuntime.h"
+#include "CFValueList.h"
 
 #include <algorithm>
 #include <vector>
 
-struct __CFArray : __CFObject {
-  __CFArray(bool isMutable, const CFArrayCallBacks* callBacks)
-      : __CFObject(kCFTypeIDArray), isMutable(isMutable), cb(callBacks ? *callBacks : CFArrayCallBacks{}) {}
-  ~__CFArray() override {
-    for (const void* v : values)
-      Release(v);
-  }
+struct __CFArray : __CFValueList<CFArrayCallBacks> {
+  __CFArray(bool isMutable, const CFArrayCallBacks* callBacks) : __CFValueList(kCFTypeIDArray, isMutable, callBacks) {}
 
   bool Equal(const __CFObject* other) const override {
     const auto* o = static_cast<const __CFArray*>(other);
@@ -21,29 +17,12 @@ struct __CFArray : __CFObject {
       if (!Same(values[k], o->values[k])) return false;
     return true;
   }
-  CFHashCode Hash() const override { return values.size(); }
-  std::string Describe() const override {
-    std::string text = "(";
-    for (size_t k = 0; k < values.size(); ++k) {
-      text += k == 0 ? "\n    " : ",\n    ";
-      text += __CFIndentFollowingLines(__CFDescribeElement(values[k], cb.copyDescription));
-    }
-    return text + (values.empty() ? ")" : "\n)");
-  }
+  std::string Describe() const override { return DescribeValues("(", ")"); }
 
-  const void* Retain(const void* v) const { return cb.retain ? cb.retain(kCFAllocatorSystemDefault, v) : v; }
-  void Release(const void* v) const {
-    if (cb.release) cb.release(kCFAllocatorSystemDefault, v);
-  }
-  bool Same(const void* a, const void* b) const { return a == b || (cb.equal && cb.equal(a, b)); }
   CFIndex Count() const { return static_cast<CFIndex>(values.size()); }
   bool RangeValid(CFRange r) const {
     return r.location >= 0 && r.length >= 0 && r.location <= Count() && r.length <= Count() - r.location;
   }
-
-  const bool isMutable;
-  const CFArrayCallBacks cb;
-  std::vector<const void*> values;
 };
 
 namespace {
@@ -56,8 +35,7 @@ __CFArray* Mutable(CFMutableArrayRef ref) { return __CFCastMutable<__CFArray>(re
 
 extern "C" {
 
-const CFArrayCallBacks kCFTypeArrayCallBacks = {0, __CFTypeCollectionRetain, __CFTypeCollectionRelease,
-                                                CFCopyDescription, CFEqual};
+const CFArrayCallBacks kCFTypeArrayCallBacks = __CFTypeCallBacks<CFArrayCallBacks>(__CFTypeCollectionRetain);
 
 CFTypeID CFArrayGetTypeID(void) { return kCFTypeIDArray; }
 

@@ -26,6 +26,17 @@ void __CFTypeCollectionRelease(CFAllocatorRef allocator, const void* value);
 // anything else retained.
 const void* __CFCopyStringCollectionRetain(CFAllocatorRef allocator, const void* value);
 
+// The kCFType callbacks of arrays and dictionary values (no hash) and, with
+// the hash, of sets and dictionary keys; `retain` is one of the two above.
+template <class CallBacks>
+constexpr CallBacks __CFTypeCallBacks(const void* (*retain)(CFAllocatorRef, const void*)) {
+  return {0, retain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual};
+}
+template <class CallBacks>
+constexpr CallBacks __CFTypeHashingCallBacks(const void* (*retain)(CFAllocatorRef, const void*)) {
+  return {0, retain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
+}
+
 // Takes the element at position `at` out of a hash-to-position index and
 // moves the positions after it down by one (the element left the list).
 void __CFCollectionIndexErase(std::unordered_multimap<CFHashCode, size_t>& index, size_t at);

@@ -150,12 +150,12 @@ __CFDictionary* CopyOf(const __CFDictionary* src, bool isMutable) {
 
 extern "C" {
 
-const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
-    0, __CFTypeCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
-const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
-    0, __CFCopyStringCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
-    0, __CFTypeCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual};
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks =
+    __CFTypeHashingCallBacks<CFDictionaryKeyCallBacks>(__CFTypeCollectionRetain);
+const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks =
+    __CFTypeHashingCallBacks<CFDictionaryKeyCallBacks>(__CFCopyStringCollectionRetain);
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks =
+    __CFTypeCallBacks<CFDictionaryValueCallBacks>(__CFTypeCollectionRetain);
 
 CFTypeID CFDictionaryGetTypeID(void) { return kCFTypeIDDictionary; }
 

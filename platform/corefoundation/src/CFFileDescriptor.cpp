@@ -127,12 +127,7 @@ void CFFileDescriptorInvalidate(CFFileDescriptorRef f) {
   CFRelease(f);
 }
 
-Boolean CFFileDescriptorIsValid(CFFileDescriptorRef f) {
-  __CFFileDescriptor* d = Cast(f);
-  if (!d) return false;
-  std::lock_guard<std::mutex> guard(__CFRunLoopLock());
-  return d->valid;
-}
+Boolean CFFileDescriptorIsValid(CFFileDescriptorRef f) { return __CFRunLoopObjectIsValid(Cast(f)); }
 
 CFRunLoopSourceRef CFFileDescriptorCreateRunLoopSource(CFAllocatorRef, CFFileDescriptorRef f, CFIndex order) {
   __CFFileDescriptor* d = Cast(f);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 using Int128 = __int128;
 
@@ -103,33 +104,66 @@ void Store(void* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-// Integer to integer: out-of-range values keep their low bits.
+// From an integer: out of range, an integer keeps its low bits and a
+// floating-point value is rounded; exact when the value comes back unchanged.
 template <class T>
-bool IntToInt(Int128 v, void* p) {
+bool To(Int128 v, void* p) {
   T t = static_cast<T>(v);
   Store(p, t);
   return static_cast<Int128>(t) == v;
 }
 
-// Floating to integer: cut toward zero, clamp to the range, NaN gives 0.
+// From floating point: to an integer cut toward zero, clamped to the range,
+// NaN giving 0; to floating point rounded (NaN stays NaN).
 template <class T>
-bool FloatToInt(double v, void* p) {
-  constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());  // -2^(n-1), exact
-  if (std::isnan(v)) {
-    Store<T>(p, 0);
-    return false;
+bool To(double v, void* p) {
+  if constexpr (std::is_floating_point_v<T>) {
+    T f = static_cast<T>(v);
+    Store(p, f);
+    return static_cast<double>(f) == v || std::isnan(v);
+  } else {
+    constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());  // -2^(n-1), exact
+    if (std::isnan(v)) {
+      Store<T>(p, 0);
+      return false;
+    }
+    if (v >= -lowest) {
+      Store(p, std::numeric_limits<T>::max());
+      return false;
+    }
+    if (v < lowest) {
+      Store(p, std::numeric_limits<T>::min());
+      return false;
+    }
+    T t = static_cast<T>(v);
+    Store(p, t);
+    return static_cast<double>(t) == v;
   }
-  if (v >= -lowest) {
-    Store(p, std::numeric_limits<T>::max());
-    return false;
+}
+
+// Calls `f.template operator()<T>()` with T the C type of a storage type.
+template <class F>
+auto WithStorageType(CFNumberType storage, F&& f) {
+  switch (storage) {
+    case kCFNumberSInt8Type:
+      return f.template operator()<int8_t>();
+    case kCFNumberSInt16Type:
+      return f.template operator()<int16_t>();
+    case kCFNumberSInt32Type:
+      return f.template operator()<int32_t>();
+    case kCFNumberSInt64Type:
+      return f.template operator()<int64_t>();
+    case kCFNumberFloat32Type:
+      return f.template operator()<float>();
+    default:
+      return f.template operator()<double>();
   }
-  if (v < lowest) {
-    Store(p, std::numeric_limits<T>::min());
-    return false;
-  }
-  T t = static_cast<T>(v);
-  Store(p, t);
-  return static_cast<double>(t) == v;
+}
+
+// The value stored as `storage` at p; false when it is not exact there.
+template <class Source>
+bool Convert(Source v, CFNumberType storage, void* p) {
+  return WithStorageType(storage, [&]<class T>() { return To<T>(v, p); });
 }
 
 constexpr double kTwoTo100 = 1267650600228229401496703205376.0;
@@ -229,27 +263,13 @@ CFTypeID CFNumberGetTypeID(void) { return kCFTypeIDNumber; }
 CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType, const void* valuePtr) {
   const CFNumberType storage = StorageType(theType);
   if (storage == 0 || valuePtr == nullptr) return nullptr;
-  __CFNumber* n = nullptr;
-  switch (storage) {
-    case kCFNumberSInt8Type:
-      n = new __CFNumber(storage, Int128(Load<int8_t>(valuePtr)));
-      break;
-    case kCFNumberSInt16Type:
-      n = new __CFNumber(storage, Int128(Load<int16_t>(valuePtr)));
-      break;
-    case kCFNumberSInt32Type:
-      n = new __CFNumber(storage, Int128(Load<int32_t>(valuePtr)));
-      break;
-    case kCFNumberSInt64Type:
-      n = new __CFNumber(storage, Int128(Load<int64_t>(valuePtr)));
-      break;
-    case kCFNumberFloat32Type:
-      n = new __CFNumber(storage, double(Load<float>(valuePtr)));
-      break;
-    default:
-      n = new __CFNumber(storage, Load<double>(valuePtr));
-      break;
-  }
+  __CFNumber* n = WithStorageType(storage, [&]<class T>() {
+    const T v = Load<T>(valuePtr);
+    if constexpr (std::is_floating_point_v<T>)
+      return new __CFNumber(storage, static_cast<double>(v));
+    else
+      return new __CFNumber(storage, static_cast<Int128>(v));
+  });
   return reinterpret_cast<CFNumberRef>(static_cast<__CFObject*>(n));
 }
 
@@ -272,46 +292,7 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePt
   auto* n = __CFCast<__CFNumber>(number, kCFTypeIDNumber);
   const CFNumberType storage = StorageType(theType);
   if (n == nullptr || storage == 0 || valuePtr == nullptr) return false;
-  if (!n->isFloat) {
-    switch (storage) {
-      case kCFNumberSInt8Type:
-        return IntToInt<int8_t>(n->i, valuePtr);
-      case kCFNumberSInt16Type:
-        return IntToInt<int16_t>(n->i, valuePtr);
-      case kCFNumberSInt32Type:
-        return IntToInt<int32_t>(n->i, valuePtr);
-      case kCFNumberSInt64Type:
-        return IntToInt<int64_t>(n->i, valuePtr);
-      case kCFNumberFloat32Type: {
-        auto f = static_cast<float>(n->i);
-        Store(valuePtr, f);
-        return static_cast<Int128>(f) == n->i;
-      }
-      default: {
-        auto f = static_cast<double>(n->i);
-        Store(valuePtr, f);
-        return static_cast<Int128>(f) == n->i;
-      }
-    }
-  }
-  switch (storage) {
-    case kCFNumberSInt8Type:
-      return FloatToInt<int8_t>(n->d, valuePtr);
-    case kCFNumberSInt16Type:
-      return FloatToInt<int16_t>(n->d, valuePtr);
-    case kCFNumberSInt32Type:
-      return FloatToInt<int32_t>(n->d, valuePtr);
-    case kCFNumberSInt64Type:
-      return FloatToInt<int64_t>(n->d, valuePtr);
-    case kCFNumberFloat32Type: {
-      auto f = static_cast<float>(n->d);
-      Store(valuePtr, f);
-      return static_cast<double>(f) == n->d || std::isnan(n->d);
-    }
-    default:
-      Store(valuePtr, n->d);
-      return true;
-  }
+  return n->isFloat ? Convert(n->d, storage, valuePtr) : Convert(n->i, storage, valuePtr);
 }
 
 CFComparisonResult CFNumberCompare(CFNumberRef number, CFNumberRef otherNumber, void* context) {

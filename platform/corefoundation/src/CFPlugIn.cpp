@@ -58,6 +58,22 @@ Factory* Find(const Bytes& uuid) {
   return nullptr;
 }
 
+// Calls `each` with the UUID and the value of every entry of the Info.plist
+// dictionary under `key` whose key is a UUID string.
+template <class Each>
+void ForEachUUIDEntry(CFBundleRef bundle, CFStringRef key, Each each) {
+  CFTypeRef found = CFBundleGetValueForInfoDictionaryKey(bundle, key);
+  if (!found || CFGetTypeID(found) != CFDictionaryGetTypeID()) return;
+  auto dict = static_cast<CFDictionaryRef>(found);
+  CFIndex n = CFDictionaryGetCount(dict);
+  std::vector<const void*> keys(static_cast<std::size_t>(n)), values(static_cast<std::size_t>(n));
+  CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    Bytes uuid;
+    if (UUIDOf(keys[i], uuid)) each(uuid, values[i]);
+  }
+}
+
 // Registers the factories and types of the bundle's Info.plist (once).
 void Register(CFBundleRef bundle) {
   for (CFBundleRef b : Registered()) {
@@ -65,44 +81,23 @@ void Register(CFBundleRef bundle) {
   }
   CFRetain(bundle);
   Registered().push_back(bundle);
-  CFTypeRef factories = CFBundleGetValueForInfoDictionaryKey(bundle, kCFPlugInFactoriesKey);
-  if (factories && CFGetTypeID(factories) == CFDictionaryGetTypeID()) {
-    auto dict = static_cast<CFDictionaryRef>(factories);
-    CFIndex n = CFDictionaryGetCount(dict);
-    std::vector<const void*> keys(static_cast<std::size_t>(n)), values(static_cast<std::size_t>(n));
-    CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
-    for (CFIndex i = 0; i < n; ++i) {
-      Bytes uuid;
-      CFTypeRef function = values[static_cast<std::size_t>(i)];
-      if (!UUIDOf(keys[static_cast<std::size_t>(i)], uuid) || Find(uuid) || !function ||
-          CFGetTypeID(function) != CFStringGetTypeID()) {
-        continue;
-      }
-      CFRetain(bundle);
-      CFRetain(function);
-      Factories().push_back(Factory{uuid, bundle, static_cast<CFStringRef>(function), {}});
+  // Factories: factory UUID -> name of its function.
+  ForEachUUIDEntry(bundle, kCFPlugInFactoriesKey, [bundle](const Bytes& uuid, CFTypeRef function) {
+    if (Find(uuid) || !function || CFGetTypeID(function) != CFStringGetTypeID()) return;
+    CFRetain(bundle);
+    CFRetain(function);
+    Factories().push_back(Factory{uuid, bundle, static_cast<CFStringRef>(function), {}});
+  });
+  // Types: type UUID -> the UUIDs of the factories that make it.
+  ForEachUUIDEntry(bundle, kCFPlugInTypesKey, [bundle](const Bytes& type, CFTypeRef list) {
+    if (!list || CFGetTypeID(list) != CFArrayGetTypeID()) return;
+    auto array = static_cast<CFArrayRef>(list);
+    for (CFIndex k = 0; k < CFArrayGetCount(array); ++k) {
+      Bytes factory;
+      Factory* f = UUIDOf(CFArrayGetValueAtIndex(array, k), factory) ? Find(factory) : nullptr;
+      if (f && f->bundle == bundle) f->types.push_back(type);
     }
-  }
-  CFTypeRef types = CFBundleGetValueForInfoDictionaryKey(bundle, kCFPlugInTypesKey);
-  if (types && CFGetTypeID(types) == CFDictionaryGetTypeID()) {
-    auto dict = static_cast<CFDictionaryRef>(types);
-    CFIndex n = CFDictionaryGetCount(dict);
-    std::vector<const void*> keys(static_cast<std::size_t>(n)), values(static_cast<std::size_t>(n));
-    CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
-    for (CFIndex i = 0; i < n; ++i) {
-      Bytes type;
-      CFTypeRef list = values[static_cast<std::size_t>(i)];
-      if (!UUIDOf(keys[static_cast<std::size_t>(i)], type) || !list || CFGetTypeID(list) != CFArrayGetTypeID()) {
-        continue;
-      }
-      auto array = static_cast<CFArrayRef>(list);
-      for (CFIndex k = 0; k < CFArrayGetCount(array); ++k) {
-        Bytes factory;
-        Factory* f = UUIDOf(CFArrayGetValueAtIndex(array, k), factory) ? Find(factory) : nullptr;
-        if (f && f->bundle == bundle) f->types.push_back(type);
-      }
-    }
-  }
+  });
 }
 
 CFArrayRef Collect(CFUUIDRef typeUUID, CFBundleRef only) {

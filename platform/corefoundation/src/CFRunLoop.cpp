@@ -85,6 +85,19 @@ bool RemoveTimerFromMode(__CFRunLoop* rl, __CFRunLoopTimer* t, const std::string
 
 std::string ModeName(CFStringRef mode) { return mode ? __CFStringToUTF8(mode) : std::string(); }
 
+// Whether a source or timer is in the loop's mode; for the common modes,
+// whether it was added to them as such.
+template <class T>
+bool Scheduled(const __CFRunLoop* loop, const T* item, CFStringRef mode, std::vector<T*> __CFRunLoop::*common,
+               std::vector<T*> __CFRunLoopMode::*inMode) {
+  if (!loop || !item) return false;
+  std::string name = ModeName(mode);
+  std::lock_guard<std::mutex> guard(__CFRunLoopLock());
+  if (name == kCommonModesName) return Contains(loop->*common, item);
+  auto found = loop->modes.find(name);
+  return found != loop->modes.end() && Contains(found->second.*inMode, item);
+}
+
 }  // namespace
 
 std::mutex& __CFRunLoopLock() {
@@ -292,14 +305,8 @@ void CFRunLoopStop(CFRunLoopRef rl) {
 }
 
 Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFStringRef mode) {
-  __CFRunLoop* loop = __CFRunLoopCast(rl);
-  __CFRunLoopSource* s = __CFRunLoopSourceCast(source);
-  if (!loop || !s) return false;
-  std::string name = ModeName(mode);
-  std::lock_guard<std::mutex> guard(__CFRunLoopLock());
-  if (name == kCommonModesName) return Contains(loop->commonSources, s);
-  auto found = loop->modes.find(name);
-  return found != loop->modes.end() && Contains(found->second.sources, s);
+  return Scheduled(__CFRunLoopCast(rl), __CFRunLoopSourceCast(source), mode, &__CFRunLoop::commonSources,
+                   &__CFRunLoopMode::sources);
 }
 
 void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFStringRef mode) {
@@ -355,14 +362,8 @@ void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFStringR
 }
 
 Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef mode) {
-  __CFRunLoop* loop = __CFRunLoopCast(rl);
-  __CFRunLoopTimer* t = __CFRunLoopTimerCast(timer);
-  if (!loop || !t) return false;
-  std::string name = ModeName(mode);
-  std::lock_guard<std::mutex> guard(__CFRunLoopLock());
-  if (name == kCommonModesName) return Contains(loop->commonTimers, t);
-  auto found = loop->modes.find(name);
-  return found != loop->modes.end() && Contains(found->second.timers, t);
+  return Scheduled(__CFRunLoopCast(rl), __CFRunLoopTimerCast(timer), mode, &__CFRunLoop::commonTimers,
+                   &__CFRunLoopMode::timers);
 }
 
 void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef mode) {

@@ -22,6 +22,15 @@ struct __CFFileDescriptor;
 
 std::mutex& __CFRunLoopLock();
 
+// The valid flag of a source, timer or file descriptor, read under the lock;
+// false for none.
+template <class T>
+bool __CFRunLoopObjectIsValid(const T* object) {
+  if (!object) return false;
+  std::lock_guard<std::mutex> guard(__CFRunLoopLock());
+  return object->valid;
+}
+
 struct __CFRunLoopMode {
   std::vector<struct __CFRunLoopSource*> sources;  // each retained once
   std::vector<struct __CFRunLoopTimer*> timers;    // each retained once

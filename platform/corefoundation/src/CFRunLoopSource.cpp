@@ -56,10 +56,7 @@ void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source) {
 }
 
 Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source) {
-  __CFRunLoopSource* s = __CFRunLoopSourceCast(source);
-  if (!s) return false;
-  std::lock_guard<std::mutex> guard(__CFRunLoopLock());
-  return s->valid;
+  return __CFRunLoopObjectIsValid(__CFRunLoopSourceCast(source));
 }
 
 void CFRunLoopSourceGetContext(CFRunLoopSourceRef source, CFRunLoopSourceContext* context) {

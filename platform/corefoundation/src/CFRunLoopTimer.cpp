@@ -93,12 +93,7 @@ void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer) {
   CFRelease(timer);
 }
 
-Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) {
-  __CFRunLoopTimer* t = __CFRunLoopTimerCast(timer);
-  if (!t) return false;
-  std::lock_guard<std::mutex> guard(__CFRunLoopLock());
-  return t->valid;
-}
+Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) { return __CFRunLoopObjectIsValid(__CFRunLoopTimerCast(timer)); }
 
 void CFRunLoopTimerGetContext(CFRunLoopTimerRef timer, CFRunLoopTimerContext* context) {
   __CFRunLoopTimer* t = __CFRunLoopTimerCast(timer);

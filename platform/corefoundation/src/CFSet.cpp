@@ -4,18 +4,14 @@
 
 #include "CFCollectionPrivate.h"
 #include "CFRuntime.h"
+#include "CFValueList.h"
 
 #include <unordered_map>
 #include <vector>
 
 // Values are kept in insertion order; a multimap from hash to position finds them.
-struct __CFSet : __CFObject {
-  __CFSet(bool isMutable, const CFSetCallBacks* callBacks)
-      : __CFObject(kCFTypeIDSet), isMutable(isMutable), cb(callBacks ? *callBacks : CFSetCallBacks{}) {}
-  ~__CFSet() override {
-    for (const void* v : values)
-      Release(v);
-  }
+struct __CFSet : __CFValueList<CFSetCallBacks> {
+  __CFSet(bool isMutable, const CFSetCallBacks* callBacks) : __CFValueList(kCFTypeIDSet, isMutable, callBacks) {}
 
   bool Equal(const __CFObject* other) const override {
     const auto* o = static_cast<const __CFSet*>(other);
@@ -24,21 +20,9 @@ struct __CFSet : __CFObject {
       if (o->Find(v) < 0) return false;
     return true;
   }
-  CFHashCode Hash() const override { return values.size(); }
-  std::string Describe() const override {
-    std::string text = "{(";
-    for (size_t k = 0; k < values.size(); ++k) {
-      text += k == 0 ? "\n    " : ",\n    ";
-      text += __CFIndentFollowingLines(__CFDescribeElement(values[k], cb.copyDescription));
-    }
-    return text + (values.empty() ? ")}" : "\n)}");
-  }
+  std::string Describe() const override { return DescribeValues("{(", ")}"); }
 
   CFHashCode HashOf(const void* v) const { return cb.hash ? cb.hash(v) : reinterpret_cast<CFHashCode>(v); }
-  bool Same(const void* a, const void* b) const { return a == b || (cb.equal && cb.equal(a, b)); }
-  void Release(const void* v) const {
-    if (cb.release) cb.release(kCFAllocatorSystemDefault, v);
-  }
   CFIndex Find(const void* v) const {
     auto range = index.equal_range(HashOf(v));
     for (auto it = range.first; it != range.second; ++it)
@@ -46,7 +30,7 @@ struct __CFSet : __CFObject {
     return -1;
   }
   void Add(const void* v) {
-    const void* stored = cb.retain ? cb.retain(kCFAllocatorSystemDefault, v) : v;
+    const void* stored = Retain(v);
     index.emplace(HashOf(stored), values.size());
     values.push_back(stored);
   }
@@ -57,9 +41,6 @@ struct __CFSet : __CFObject {
     Release(gone);
   }
 
-  const bool isMutable;
-  const CFSetCallBacks cb;
-  std::vector<const void*> values;
   std::unordered_multimap<CFHashCode, size_t> index;
 };
 
@@ -80,10 +61,9 @@ __CFSet* CopyOf(const __CFSet* src, bool isMutable) {
 
 extern "C" {
 
-const CFSetCallBacks kCFTypeSetCallBacks = {
-    0, __CFTypeCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
-const CFSetCallBacks kCFCopyStringSetCallBacks = {
-    0, __CFCopyStringCollectionRetain, __CFTypeCollectionRelease, CFCopyDescription, CFEqual, CFHash};
+const CFSetCallBacks kCFTypeSetCallBacks = __CFTypeHashingCallBacks<CFSetCallBacks>(__CFTypeCollectionRetain);
+const CFSetCallBacks kCFCopyStringSetCallBacks =
+    __CFTypeHashingCallBacks<CFSetCallBacks>(__CFCopyStringCollectionRetain);
 
 CFTypeID CFSetGetTypeID(void) { return kCFTypeIDSet; }
 
@@ -161,7 +141,7 @@ void CFSetSetValue(CFMutableSetRef theSet, const void* value) {
     return;
   }
   // Replace the stored value by the new one at the same place.
-  const void* stored = s->cb.retain ? s->cb.retain(kCFAllocatorSystemDefault, value) : value;
+  const void* stored = s->Retain(value);
   const void* old = s->values[at];
   s->values[at] = stored;
   s->Release(old);

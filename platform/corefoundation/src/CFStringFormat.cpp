@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <string>
+#include <type_traits>
 
 using cfstring::Get;
 using cfstring::IsDigit;
@@ -86,7 +88,12 @@ int ReadPosition(const __CFUnits& f, size_t* i) {
   return 0;
 }
 
+// %e %E %f %F %g %G %a %A
+bool IsFloatingConversion(UniChar c) { return c != 0 && c < 0x80 && std::strchr("eEfFgGaA", c) != nullptr; }
+
 ArgType TypeOf(const Spec& s) {
+  if (IsFloatingConversion(s.conversion))
+    return s.length == Length::kLongDouble ? ArgType::kLongDouble : ArgType::kDouble;
   bool is_signed = s.conversion == 'd' || s.conversion == 'i';
   switch (s.conversion) {
     case 'd':
@@ -114,15 +121,6 @@ ArgType TypeOf(const Spec& s) {
       return s.length == Length::kLong ? ArgType::kWInt : ArgType::kInt;
     case 'C':
       return ArgType::kInt;
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'F':
-    case 'g':
-    case 'G':
-    case 'a':
-    case 'A':
-      return s.length == Length::kLongDouble ? ArgType::kLongDouble : ArgType::kDouble;
     case 's':
     case 'S':
     case 'p':
@@ -134,53 +132,45 @@ ArgType TypeOf(const Spec& s) {
   }
 }
 
+// Reads one argument as T into the member that holds its kind of value.
+template <class T>
+void Read(Arg* a, va_list* ap) {
+  T value = va_arg(*ap, T);
+  if constexpr (std::is_pointer_v<T>)
+    a->p = value;
+  else if constexpr (std::is_same_v<T, long double>)
+    a->ld = value;
+  else if constexpr (std::is_floating_point_v<T>)
+    a->d = value;
+  else if constexpr (std::is_signed_v<T>)
+    a->i = value;
+  else
+    a->u = value;
+}
+
+// The reader of each ArgType, in the enum's order; kNone reads nothing.
+using Reader = void (*)(Arg*, va_list*);
+constexpr Reader kReaders[] = {nullptr,
+                               Read<int>,
+                               Read<unsigned int>,
+                               Read<long>,
+                               Read<unsigned long>,
+                               Read<long long>,
+                               Read<unsigned long long>,
+                               Read<size_t>,
+                               Read<ptrdiff_t>,
+                               Read<intmax_t>,
+                               Read<uintmax_t>,
+                               Read<wint_t>,
+                               Read<double>,
+                               Read<long double>,
+                               Read<const void*>};
+static_assert(std::size(kReaders) == static_cast<size_t>(ArgType::kPointer) + 1, "one reader per ArgType");
+
 void Fetch(Arg* a, va_list* ap) {
-  switch (a->type) {
-    case ArgType::kInt:
-      a->i = va_arg(*ap, int);
-      break;
-    case ArgType::kUInt:
-      a->u = va_arg(*ap, unsigned int);
-      break;
-    case ArgType::kLong:
-      a->i = va_arg(*ap, long);
-      break;
-    case ArgType::kULong:
-      a->u = va_arg(*ap, unsigned long);
-      break;
-    case ArgType::kLongLong:
-      a->i = va_arg(*ap, long long);
-      break;
-    case ArgType::kULongLong:
-      a->u = va_arg(*ap, unsigned long long);
-      break;
-    case ArgType::kSize:
-      a->u = va_arg(*ap, size_t);
-      break;
-    case ArgType::kPtrDiff:
-      a->i = va_arg(*ap, ptrdiff_t);
-      break;
-    case ArgType::kIntMax:
-      a->i = va_arg(*ap, intmax_t);
-      break;
-    case ArgType::kUIntMax:
-      a->u = va_arg(*ap, uintmax_t);
-      break;
-    case ArgType::kWInt:
-      a->u = va_arg(*ap, wint_t);
-      break;
-    case ArgType::kDouble:
-      a->d = va_arg(*ap, double);
-      break;
-    case ArgType::kLongDouble:
-      a->ld = va_arg(*ap, long double);
-      break;
-    case ArgType::kPointer:
-      a->p = va_arg(*ap, const void*);
-      break;
-    case ArgType::kNone:
-      return;
-  }
+  Reader read = kReaders[static_cast<size_t>(a->type)];
+  if (!read) return;
+  read(a, ap);
   a->fetched = true;
 }
 
@@ -245,6 +235,30 @@ __CFUnits DecodeCText(const char* p, long max_bytes) {
   return cfstring::FromUTF8OrLatin1(p, n);
 }
 
+// The value cut to the size its length modifier names, keeping its signedness,
+// as printf would have read it.
+template <class N, class T>
+T As(T v) {
+  return static_cast<T>(static_cast<std::conditional_t<std::is_signed_v<T>, N, std::make_unsigned_t<N>>>(v));
+}
+template <class T>
+T Narrowed(T v, Length length) {
+  switch (length) {
+    case Length::kChar:
+      return As<signed char>(v);
+    case Length::kShort:
+      return As<short>(v);
+    case Length::kNone:
+      return As<int>(v);
+    case Length::kLong:
+      return As<long>(v);
+    case Length::kPtrDiff:
+      return As<ptrdiff_t>(v);
+    default:
+      return v;
+  }
+}
+
 std::string NumericFormat(const Spec& s, const char* length, char conversion) {
   std::string f = "%" + s.flags;
   if (s.width >= 0) f += std::to_string(s.width);
@@ -256,65 +270,23 @@ std::string NumericFormat(const Spec& s, const char* length, char conversion) {
 
 void FormatOne(__CFUnits* out, const Spec& s, const Arg& a) {
   static const __CFUnits kNull = {'(', 'n', 'u', 'l', 'l', ')'};
+  if (IsFloatingConversion(s.conversion)) {
+    if (a.type == ArgType::kLongDouble)
+      AppendPrintf(out, NumericFormat(s, "L", static_cast<char>(s.conversion)), a.ld);
+    else
+      AppendPrintf(out, NumericFormat(s, "", static_cast<char>(s.conversion)), a.d);
+    return;
+  }
   switch (s.conversion) {
     case 'd':
-    case 'i': {
-      long long v = SignedValue(a);
-      switch (s.length) {
-        case Length::kChar:
-          v = static_cast<signed char>(v);
-          break;
-        case Length::kShort:
-          v = static_cast<short>(v);
-          break;
-        case Length::kNone:
-          v = static_cast<int>(v);
-          break;
-        default:
-          break;
-      }
-      AppendPrintf(out, NumericFormat(s, "ll", 'd'), v);
+    case 'i':
+      AppendPrintf(out, NumericFormat(s, "ll", 'd'), Narrowed(SignedValue(a), s.length));
       return;
-    }
     case 'u':
     case 'o':
     case 'x':
-    case 'X': {
-      unsigned long long v = UnsignedValue(a);
-      switch (s.length) {
-        case Length::kChar:
-          v = static_cast<unsigned char>(v);
-          break;
-        case Length::kShort:
-          v = static_cast<unsigned short>(v);
-          break;
-        case Length::kNone:
-          v = static_cast<unsigned int>(v);
-          break;
-        case Length::kLong:
-          v = static_cast<unsigned long>(v);
-          break;
-        case Length::kPtrDiff:
-          v = static_cast<size_t>(v);
-          break;
-        default:
-          break;
-      }
-      AppendPrintf(out, NumericFormat(s, "ll", static_cast<char>(s.conversion)), v);
-      return;
-    }
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'F':
-    case 'g':
-    case 'G':
-    case 'a':
-    case 'A':
-      if (a.type == ArgType::kLongDouble)
-        AppendPrintf(out, NumericFormat(s, "L", static_cast<char>(s.conversion)), a.ld);
-      else
-        AppendPrintf(out, NumericFormat(s, "", static_cast<char>(s.conversion)), a.d);
+    case 'X':
+      AppendPrintf(out, NumericFormat(s, "ll", static_cast<char>(s.conversion)), Narrowed(UnsignedValue(a), s.length));
       return;
     case 'p': {
       char text[32];
@@ -391,6 +363,19 @@ class CLocaleScope {
   locale_t previous_ = nullptr;
 };
 
+// The length modifiers: the letter once, and twice where that means more ("hh", "ll").
+struct LengthModifier {
+  char letter;
+  Length once;
+  Length twice;
+};
+constexpr LengthModifier kLengthModifiers[] = {
+    {'h', Length::kShort, Length::kChar},      {'l', Length::kLong, Length::kLongLong},
+    {'q', Length::kLongLong, Length::kNone},   {'z', Length::kSize, Length::kNone},
+    {'t', Length::kPtrDiff, Length::kNone},    {'j', Length::kIntMax, Length::kNone},
+    {'L', Length::kLongDouble, Length::kNone},
+};
+
 bool ParseSpec(const __CFUnits& f, size_t* pos, int* next_arg, Spec* s) {
   size_t i = *pos + 1;  // past '%'
   const int first_arg = *next_arg;
@@ -418,35 +403,12 @@ bool ParseSpec(const __CFUnits& f, size_t* pos, int* next_arg, Spec* s) {
       s->precision = ReadNumber(f, &i);
     }
   }
-  if (i < f.size()) {
-    switch (f[i]) {
-      case 'h':
-        ++i;
-        s->length = Length::kShort;
-        if (i < f.size() && f[i] == 'h') ++i, s->length = Length::kChar;
-        break;
-      case 'l':
-        ++i;
-        s->length = Length::kLong;
-        if (i < f.size() && f[i] == 'l') ++i, s->length = Length::kLongLong;
-        break;
-      case 'q':
-        ++i, s->length = Length::kLongLong;
-        break;
-      case 'z':
-        ++i, s->length = Length::kSize;
-        break;
-      case 't':
-        ++i, s->length = Length::kPtrDiff;
-        break;
-      case 'j':
-        ++i, s->length = Length::kIntMax;
-        break;
-      case 'L':
-        ++i, s->length = Length::kLongDouble;
-        break;
-      default:
-        break;
+  for (const LengthModifier& m : kLengthModifiers) {
+    if (i < f.size() && f[i] == m.letter) {
+      ++i;
+      s->length = m.once;
+      if (m.twice != Length::kNone && i < f.size() && f[i] == m.letter) ++i, s->length = m.twice;
+      break;
     }
   }
   if (i >= f.size()) return false;

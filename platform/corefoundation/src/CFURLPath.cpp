@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,14 +33,28 @@ CFURLRef CreateWithParts(const __CFURL* u, const std::string& newPath) {
 
 // The last component of an escaped path, without trailing separators:
 // [start, end) in path.
-bool LastComponentRange(const std::string& path, std::string::size_type& start, std::string::size_type& end) {
-  end = path.size();
-  while (end > 0 && path[end - 1] == '/')
-    --end;
-  if (end == 0) return false;
-  std::string::size_type slash = path.rfind('/', end - 1);
-  start = slash == std::string::npos ? 0 : slash + 1;
-  return true;
+// Where the last component of a path stands, trailing slashes left out.
+struct ComponentRange {
+  std::string::size_type start = 0, end = 0;
+};
+
+// None for "/" or an empty path.
+std::optional<ComponentRange> LastComponent(const std::string& path) {
+  ComponentRange range;
+  range.end = path.size();
+  while (range.end > 0 && path[range.end - 1] == '/')
+    --range.end;
+  if (range.end == 0) return std::nullopt;
+  std::string::size_type slash = path.rfind('/', range.end - 1);
+  range.start = slash == std::string::npos ? 0 : slash + 1;
+  return range;
+}
+
+// The dot before the last component's extension; npos when it has none (a
+// leading dot starts no extension).
+std::string::size_type ExtensionDot(const std::string& path, const ComponentRange& last) {
+  std::string::size_type dot = path.rfind('.', last.end - 1);
+  return dot == std::string::npos || dot <= last.start ? std::string::npos : dot;
 }
 
 std::string CurrentFolder() {
@@ -136,12 +152,10 @@ CFStringRef CFURLCopyLastPathComponent(CFURLRef url) {
   const __CFURL* u = __CFURLCast(url);
   if (!u) return nullptr;
   std::string path = __CFURLAbsoluteParts(u).path;
-  std::string::size_type start = 0, end = 0;
+  std::optional<ComponentRange> last = LastComponent(path);
+  if (!last) return __CFStringCreateFromUTF8(path.empty() ? std::string() : std::string("/"));
   std::string plain;
-  if (!LastComponentRange(path, start, end)) {
-    return __CFStringCreateFromUTF8(path.empty() ? std::string() : std::string("/"));
-  }
-  if (!__CFURLUnescape(path.substr(start, end - start), plain)) return nullptr;
+  if (!__CFURLUnescape(path.substr(last->start, last->end - last->start), plain)) return nullptr;
   return __CFStringCreateFromUTF8(plain);
 }
 
@@ -149,12 +163,12 @@ CFStringRef CFURLCopyPathExtension(CFURLRef url) {
   const __CFURL* u = __CFURLCast(url);
   if (!u) return nullptr;
   std::string path = __CFURLAbsoluteParts(u).path;
-  std::string::size_type start = 0, end = 0;
-  if (!LastComponentRange(path, start, end)) return nullptr;
-  std::string::size_type dot = path.rfind('.', end - 1);
-  if (dot == std::string::npos || dot <= start || dot + 1 >= end) return nullptr;
+  std::optional<ComponentRange> last = LastComponent(path);
+  if (!last) return nullptr;
+  std::string::size_type dot = ExtensionDot(path, *last);
+  if (dot == std::string::npos || dot + 1 >= last->end) return nullptr;
   std::string plain;
-  if (!__CFURLUnescape(path.substr(dot + 1, end - dot - 1), plain)) return nullptr;
+  if (!__CFURLUnescape(path.substr(dot + 1, last->end - dot - 1), plain)) return nullptr;
   return __CFStringCreateFromUTF8(plain);
 }
 
@@ -174,21 +188,19 @@ CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef, CFURLRef url) 
   const __CFURL* u = __CFURLCast(url);
   if (!u) return nullptr;
   const std::string& path = u->parts.path;
-  std::string::size_type start = 0, end = 0;
-  if (!LastComponentRange(path, start, end)) {
-    return static_cast<CFURLRef>(CFRetain(url));  // "/" or an empty path: nothing to delete
-  }
-  return CreateWithParts(u, start == 0 ? std::string("./") : path.substr(0, start));
+  std::optional<ComponentRange> last = LastComponent(path);
+  if (!last) return static_cast<CFURLRef>(CFRetain(url));  // "/" or an empty path: nothing to delete
+  return CreateWithParts(u, last->start == 0 ? std::string("./") : path.substr(0, last->start));
 }
 
 CFURLRef CFURLCreateCopyAppendingPathExtension(CFAllocatorRef, CFURLRef url, CFStringRef extension) {
   const __CFURL* u = __CFURLCast(url);
   if (!u || !extension) return nullptr;
   const std::string& path = u->parts.path;
-  std::string::size_type start = 0, end = 0;
-  if (!LastComponentRange(path, start, end)) return nullptr;
+  std::optional<ComponentRange> last = LastComponent(path);
+  if (!last) return nullptr;
   std::string newPath =
-      path.substr(0, end) + "." + __CFURLEscape(__CFStringToUTF8(extension), kPathKeep) + path.substr(end);
+      path.substr(0, last->end) + "." + __CFURLEscape(__CFStringToUTF8(extension), kPathKeep) + path.substr(last->end);
   return CreateWithParts(u, newPath);
 }
 
@@ -196,11 +208,10 @@ CFURLRef CFURLCreateCopyDeletingPathExtension(CFAllocatorRef, CFURLRef url) {
   const __CFURL* u = __CFURLCast(url);
   if (!u) return nullptr;
   const std::string& path = u->parts.path;
-  std::string::size_type start = 0, end = 0;
-  if (!LastComponentRange(path, start, end)) return static_cast<CFURLRef>(CFRetain(url));
-  std::string::size_type dot = path.rfind('.', end - 1);
-  if (dot == std::string::npos || dot <= start) return static_cast<CFURLRef>(CFRetain(url));
-  return CreateWithParts(u, path.substr(0, dot) + path.substr(end));
+  std::optional<ComponentRange> last = LastComponent(path);
+  std::string::size_type dot = last ? ExtensionDot(path, *last) : std::string::npos;
+  if (dot == std::string::npos) return static_cast<CFURLRef>(CFRetain(url));
+  return CreateWithParts(u, path.substr(0, dot) + path.substr(last->end));
 }
 
 }  // extern "C"

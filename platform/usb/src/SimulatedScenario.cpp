@@ -2,13 +2,10 @@
 #include "SimulatedScenario.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <usb/BoundedFile.h>
 
 #include "CFOwner.h"
 #include "CFStringText.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace trvusb {
 namespace {
@@ -150,6 +147,29 @@ bool ParseWrite(CFDictionaryRef dict, SimulatedWrite& write, std::string& error)
   return true;
 }
 
+// Each dictionary of `list` (none when it is null) parsed and appended to `out`;
+// more than `limit` entries or one that is not a dictionary is an error.
+template <class T>
+bool ParseEach(CFArrayRef list, std::size_t limit, const char* tooMany, const char* notDictionary,
+               bool (*parse)(CFDictionaryRef, T&, std::string&), std::vector<T>& out, std::string& error) {
+  CFIndex count = list ? CFArrayGetCount(list) : 0;
+  if (static_cast<std::size_t>(count) > limit) {
+    error = tooMany;
+    return false;
+  }
+  for (CFIndex i = 0; i < count; ++i) {
+    CFDictionaryRef d = Dict(CFArrayGetValueAtIndex(list, i));
+    if (!d) {
+      error = notDictionary;
+      return false;
+    }
+    T item;
+    if (!parse(d, item, error)) return false;
+    out.push_back(std::move(item));
+  }
+  return true;
+}
+
 // A GET_DEVICE_ID reply: the text after its two-byte length field.
 bool DeviceIDReply(const std::string& text, std::vector<std::uint8_t>& reply, std::string& error) {
   if (text.size() > 65533) {
@@ -226,57 +246,22 @@ bool ParseDevice(CFDictionaryRef dict, std::size_t position, SimulatedDevice& de
     }
     device.hasDeviceIDReply = true;
   }
-  if (CFArrayRef interfaces = Array(Value(dict, "Interfaces"))) {
-    CFIndex count = CFArrayGetCount(interfaces);
-    if (static_cast<std::size_t>(count) > 64) {
-      error = "a device has at most 64 interface settings";
-      return false;
-    }
-    for (CFIndex i = 0; i < count; ++i) {
-      CFDictionaryRef d = Dict(CFArrayGetValueAtIndex(interfaces, i));
-      InterfaceSetting setting;
-      if (!d) {
-        error = "an interface must be a dictionary";
-        return false;
-      }
-      if (!ParseInterface(d, setting, error)) return false;
-      device.interfaces.push_back(std::move(setting));
-    }
-  }
-  if (CFArrayRef reads = Array(Value(dict, "Reads"))) {
-    CFIndex count = CFArrayGetCount(reads);
-    if (static_cast<std::size_t>(count) > kScenarioMaxItems) {
-      error = "a device has at most 4096 reads";
-      return false;
-    }
-    for (CFIndex i = 0; i < count; ++i) {
-      CFDictionaryRef d = Dict(CFArrayGetValueAtIndex(reads, i));
-      SimulatedRead read;
-      if (!d) {
-        error = "a read must be a dictionary";
-        return false;
-      }
-      if (!ParseRead(d, read, error)) return false;
-      device.reads.push_back(std::move(read));
-    }
+  if (!ParseEach(Array(Value(dict, "Interfaces")), 64, "a device has at most 64 interface settings",
+                 "an interface must be a dictionary", ParseInterface, device.interfaces, error) ||
+      !ParseEach(Array(Value(dict, "Reads")), kScenarioMaxItems, "a device has at most 4096 reads",
+                 "a read must be a dictionary", ParseRead, device.reads, error)) {
+    return false;
   }
   if (CFTypeRef value = Value(dict, "Writes")) {
+    const char* invalid = "\"Writes\" must be an array of at most 4096 writes";
     CFArrayRef writes = Array(value);
-    CFIndex count = writes ? CFArrayGetCount(writes) : 0;
-    if (!writes || static_cast<std::size_t>(count) > kScenarioMaxItems) {
-      error = "\"Writes\" must be an array of at most 4096 writes";
+    if (!writes) {
+      error = invalid;
       return false;
     }
-    for (CFIndex i = 0; i < count; ++i) {
-      CFDictionaryRef d = Dict(CFArrayGetValueAtIndex(writes, i));
-      SimulatedWrite write;
-      if (!d) {
-        error = "a write must be a dictionary";
-        return false;
-      }
-      if (!ParseWrite(d, write, error)) return false;
-      device.writes.push_back(write);
-    }
+    if (!ParseEach(writes, kScenarioMaxItems, invalid, "a write must be a dictionary", ParseWrite, device.writes,
+                   error))
+      return false;
   }
   if (!Text(dict, "PresentWhile", device.presentWhile, error) ||
       !Text(dict, "WriteRecord", device.writeRecord, error)) {
@@ -330,23 +315,12 @@ bool ParseSimulatedScenario(const std::uint8_t* bytes, std::size_t length, Simul
 }
 
 bool LoadSimulatedScenario(const std::string& path, SimulatedScenario& scenario, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kScenarioMaxBytes)) {
-    if (fd >= 0) ::close(fd);
+  std::string bytes;
+  if (!ReadBoundedFile(path, kScenarioMaxBytes, bytes)) {
     error = path + ": not a readable regular file of at most 1 MiB";
     return false;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(done);
-  if (!ParseSimulatedScenario(bytes.data(), bytes.size(), scenario, error)) {
+  if (!ParseSimulatedScenario(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), scenario, error)) {
     error = path + ": " + error;
     return false;
   }

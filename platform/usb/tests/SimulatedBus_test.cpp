@@ -170,6 +170,16 @@ struct Recorder {
     }
     return changes;
   }
+  // Makes the flag file and removes it: the device present while it exists
+  // arrives and leaves.
+  void PlugInAndOut(DeviceWatch& watch, const std::string& flag) {
+    std::FILE* f = std::fopen(flag.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    EXPECT_EQ(Next(watch), std::vector<std::string>{"+sim:0"});
+    ::unlink(flag.c_str());
+    EXPECT_EQ(Next(watch), std::vector<std::string>{"-sim:0"});
+  }
 };
 
 TEST(SimulatedBus, WatchesAnnounceArrivalsAndRemovals) {
@@ -182,13 +192,7 @@ TEST(SimulatedBus, WatchesAnnounceArrivalsAndRemovals) {
   auto watch = bus->WatchDevices(Recorder::Note, &recorder);
   ASSERT_TRUE(watch);
   EXPECT_TRUE(watch->Announced());
-
-  std::FILE* f = std::fopen(flag.c_str(), "w");
-  ASSERT_TRUE(f);
-  std::fclose(f);
-  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"+sim:0"});
-  ::unlink(flag.c_str());
-  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"-sim:0"});
+  ASSERT_NO_FATAL_FAILURE(recorder.PlugInAndOut(*watch, flag));
 
   Result r;
   auto device = bus->Devices().at(0);
@@ -211,12 +215,7 @@ TEST(SimulatedBus, APollingWatchTellsTheSameChanges) {
   auto watch = MakePollingWatch(*bus, 10, Recorder::Note, &recorder);
   ASSERT_TRUE(watch);
   EXPECT_FALSE(watch->Announced());
-  std::FILE* f = std::fopen(flag.c_str(), "w");
-  ASSERT_TRUE(f);
-  std::fclose(f);
-  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"+sim:0"});
-  ::unlink(flag.c_str());
-  EXPECT_EQ(recorder.Next(*watch), std::vector<std::string>{"-sim:0"});
+  ASSERT_NO_FATAL_FAILURE(recorder.PlugInAndOut(*watch, flag));
   ::rmdir(folder);
 }
 
@@ -233,6 +232,9 @@ TEST(SimulatedBus, RefusedScenarios) {
       {nullptr, "\"Accept\" must be a number from 0"},
       {nullptr, "\"DeviceIDs\" must be an array of 1 to 4096 strings"},
       {nullptr, "\"DeviceIDs\" must hold UTF-8 strings"},
+      {nullptr, "an interface must be a dictionary"},
+      {nullptr, "a read must be a dictionary"},
+      {nullptr, "\"Writes\" must be an array of at most 4096 writes"},
   };
   std::string bodies[] = {
       "",
@@ -242,7 +244,10 @@ TEST(SimulatedBus, RefusedScenarios) {
       "<dict><key>Writes</key><array><dict/></array></dict>",
       "<dict><key>Writes</key><array><dict><key>Accept</key><integer>-1</integer></dict></array></dict>",
       "<dict><key>DeviceIDs</key><array/></dict>",
-      "<dict><key>DeviceIDs</key><array><integer>1</integer></array></dict>"};
+      "<dict><key>DeviceIDs</key><array><integer>1</integer></array></dict>",
+      "<dict><key>Interfaces</key><array><integer>1</integer></array></dict>",
+      "<dict><key>Reads</key><array><string>x</string></array></dict>",
+      "<dict><key>Writes</key><string>x</string></dict>"};
   static_assert(std::size(bodies) == std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     std::string text = cases[i].text ? cases[i].text : Plist(bodies[i]);

@@ -33,9 +33,9 @@ class ADMEvaluationLexer {
   ADMEvaluationItemPtr readString();
   ADMEvaluationItemPtr readNumber();
   ADMEvaluationItemPtr readOperator();
-  CFStringRef copySelector();
+  // The characters from here on that `accept` takes: a name or a selector.
+  CFStringRef copyWhile(bool (*accept)(UniChar));
   CFStringRef copyGlobalName();
-  CFStringRef copyStandardIdentifier();
   CFArrayRef copyIdentifiersPath();
 
   std::u16string text_;
