@@ -35,6 +35,7 @@
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -475,12 +476,20 @@ int main(int argc, char** argv)
     pid_t const pid = ::pipe2(raster, O_CLOEXEC) == 0 && ::pipe2(messages, O_CLOEXEC) == 0
         ? Spawn(launch, raster[1], messages[1], original)
         : -1;
-    if (pid <= 0) {
-        std::fprintf(stderr, "ERROR: Unable to run \"%s\": %s\n", launch.program.c_str(), std::strerror(errno));
+    // What is left when the driver cannot take the rasterizer over.
+    auto giveUp = [&](pid_t child) {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
         ::unlink(started.dataFile.c_str());
         if (!launch.jobPPDPath.empty())
             ::unlink(launch.jobPPDPath.c_str());
         return 1;
+    };
+    if (pid <= 0) {
+        std::fprintf(stderr, "ERROR: Unable to run \"%s\": %s\n", launch.program.c_str(), std::strerror(errno));
+        return giveUp(pid);
     }
     std::fprintf(stderr, "DEBUG: argv[5]=\"%s\"\n", launch.argv[5].c_str());
     std::fprintf(stderr, "DEBUG: Started filter: %s PID %d for job %s\n", launch.program.c_str(), static_cast<int>(pid),
@@ -504,11 +513,9 @@ int main(int argc, char** argv)
     int const record = ::memfd_create("started-rasterizer", 0);
     if (record < 0 || !WriteAll(record, WriteStartedRasterizer(started))) {
         std::fprintf(stderr, "ERROR: The job's rasterizer cannot be handed to the driver: %s\n", std::strerror(errno));
-        ::kill(pid, SIGKILL);
-        return 1;
+        return giveUp(pid);
     }
     arguments.insert(arguments.begin() + 1, kStartedRasterizerWord + std::to_string(record));
     runDriver(arguments);
-    ::kill(pid, SIGKILL);
-    return 1;
+    return giveUp(pid);
 }
