@@ -50,9 +50,24 @@ constexpr int kHeld[] = {SIGTERM, SIGCHLD, SIGUSR1};
 
 // The environment variables the driver passes on to a filter when set.
 char const* const kFurtherVariables[] = {
-    "PATH",          "USER",           "RIP_MAX_CACHE", "VG_ARGS",        "LD_ASSUME_KERNEL", "LD_LIBRARY_PATH",
-    "LD_PRELOAD",    "DYLD_LIBRARY_PATH", "SHLIB_PATH", "NLSPATH",        "TZ",               "CUPS_CACHEDIR",
-    "CUPS_DOCROOT",  "CUPS_REQUESTROOT", "CUPS_SERVERBIN", "CUPS_STATEDIR", "SERVER_ADMIN",   "FINAL_CONTENT_TYPE",
+    "PATH",
+    "USER",
+    "RIP_MAX_CACHE",
+    "VG_ARGS",
+    "LD_ASSUME_KERNEL",
+    "LD_LIBRARY_PATH",
+    "LD_PRELOAD",
+    "DYLD_LIBRARY_PATH",
+    "SHLIB_PATH",
+    "NLSPATH",
+    "TZ",
+    "CUPS_CACHEDIR",
+    "CUPS_DOCROOT",
+    "CUPS_REQUESTROOT",
+    "CUPS_SERVERBIN",
+    "CUPS_STATEDIR",
+    "SERVER_ADMIN",
+    "FINAL_CONTENT_TYPE",
 };
 
 // Strict UTF-8 without a byte order mark: the text the driver reads as it is.
@@ -368,13 +383,12 @@ Launch PrepareLaunch(int argc, char** argv, std::string& dataFile)
     ppdrasterizer::NameResolutionAsQueue(ppd.get(), options);
     if (!chosen.empty() && options.Get(ppdrasterizer::kProfileOption) != nullptr)
         options.Set(ppdrasterizer::kProfileOption, chosen.c_str());
-    if (std::optional<DiametersHeld> const held =
-            HoldCustomDiameters(ppd.get(), options.Get("TRVClippingDiameters")))
+    if (std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd.get(), options.Get("TRVClippingDiameters")))
         options.Set("TRVClippingDiameters", held->value.c_str());
     WriteJobPPD(launch, master, text, options);
 
-    launch.argv = {Read("PRINTER"), std::to_string(jobId), user, title, std::to_string(copies),
-                   options.Representation(), dataFile};
+    launch.argv = {Read("PRINTER"),        std::to_string(jobId),    user,    title,
+                   std::to_string(copies), options.Representation(), dataFile};
     launch.envp = FilterEnvironment(launch.program, launch.jobPPDPath.empty() ? master : launch.jobPPDPath);
     return launch;
 }

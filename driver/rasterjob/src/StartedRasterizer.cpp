@@ -80,8 +80,7 @@ std::string WriteStartedRasterizer(StartedRasterizer const& started)
     for (int signal : started.heldSignals)
         out += " " + std::to_string(signal);
     out += '\n';
-    std::string const* const texts[] = {&started.dataFile, &started.jobPPDPath, &started.jobPPDText,
-                                        &started.launch};
+    std::string const* const texts[] = {&started.dataFile, &started.jobPPDPath, &started.jobPPDText, &started.launch};
     for (std::size_t i = 0; i < 4; ++i)
         PutRecordText(out, kRecordTexts[i], *texts[i]);
     return out;

@@ -108,9 +108,9 @@ void SetRasterizerOptions(RasterizerInputs const& in, Options& options)
     options.Set("Resolution",
                 Format("%dx%ddpi", static_cast<int>(in.horizontalDpi), static_cast<int>(in.verticalDpi)).c_str());
     if (in.customPaper)
-        options.Set("media", Format("Custom.%.2fx%.2f", in.paperRect[3] - in.paperRect[1],
-                                    in.paperRect[2] - in.paperRect[0])
-                                 .c_str());
+        options.Set(
+            "media",
+            Format("Custom.%.2fx%.2f", in.paperRect[3] - in.paperRect[1], in.paperRect[2] - in.paperRect[0]).c_str());
     else
         options.Set("media", in.paperPPDName.c_str());
     if (in.systemVersion <= 0x105F) {
@@ -159,8 +159,7 @@ void SetRasterizerOptions(RasterizerInputs const& in, Options& options)
 }
 
 template <typename Options>
-std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, Options const& options,
-                                                        unsigned systemVersion)
+std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, Options const& options, unsigned systemVersion)
 {
     if (ppd == nullptr)
         return std::nullopt;
