@@ -81,6 +81,16 @@ AStringArray AFilter::CreateArgv()
 
 void AFilter::Launch()
 {
+    if (adoptedPid_ != kNoProcessID) {
+        {
+            ARelayedSignalsBlock block;
+            std::lock_guard<std::recursive_mutex> hold(GetProcessRegistryLock());
+            childPid_.store(adoptedPid_);
+        }
+        ACUPSLogStream(lkDebug, 2, false) << "Took over filter: " << GetProgramPath().GetUTF8String() << " PID "
+                                          << adoptedPid_ << " for job " << job_.GetJobId() << std::endl;
+        return;
+    }
     AStringArray argv = CreateArgv();
     AStringArray envp = CreateEnvironment();
     std::string path = GetProgramPath().GetUTF8String();

@@ -68,6 +68,12 @@ void AFilterChain::Launch()
     for (AFilter* filter : filters_)
         filter->SetFileName(trvutils::AQVString());
     filters_.front()->SetFileName(fileName_);
+    if (adopted_) {
+        if (filters_.size() != 1)
+            throw trvutils::AQVInternalException("'AFilterChain::Launch()' - a chain taken over is one filter");
+        filters_.front()->Start(-1, stdIn_, stdErr_);
+        return;
+    }
 
     int source = fileName_.IsEmpty() ? ::fcntl(stdIn_, F_DUPFD_CLOEXEC, 0) : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (source < 0)

@@ -122,6 +122,18 @@ void UnblockRelayedSignals(bool force)
         ::pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
 }
 
+void UnblockHeldSignals(std::vector<int> const& signals)
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : signals) {
+        sigaddset(&held, s);
+        if (savedMaskValid)
+            sigdelset(&savedMask, s);
+    }
+    ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+}
+
 sigset_t GetUnblockedSignalMask()
 {
     sigset_t mask;

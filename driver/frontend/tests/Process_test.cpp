@@ -274,6 +274,50 @@ TEST_F(Relay, ExitReportsCarryTheStatusAndSixteenUsageLines)
     }
 }
 
+TEST_F(Relay, AChildTakenOverIsCollectedAndItsOutputStaysTheInput)
+{
+    // A child started before this process ran its program, its output
+    // already on standard input: the chain starts nothing and joins nothing.
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    pid_t const pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        (void)!::write(ends[1], "raster", 6);
+        ::_exit(3);
+    }
+    ::close(ends[1]);
+    int const savedIn = ::dup(0);
+    ::dup2(ends[0], 0);
+    ::close(ends[0]);
+    std::string report;
+    std::string output;
+    {
+        DescriptorCapture capture(2);
+        AFilterChain chain;
+        AFilter* filter = Child("mode=upper");
+        filter->AdoptChild(pid);
+        chain.AddFilter(filter);
+        chain.SetAdopted(true);
+        chain.Start(0, 1, 2);
+        EXPECT_EQ(filter->GetPID(), pid);
+        char buffer[64];
+        ssize_t got;
+        while ((got = ::read(0, buffer, sizeof buffer)) > 0)
+            output.append(buffer, static_cast<std::size_t>(got));
+        chain.Wait();
+        EXPECT_EQ((chain.GetExitReason() >> 8) & 0xFF, 3);
+        report = capture.Take();
+    }
+    ::dup2(savedIn, 0);
+    ::close(savedIn);
+    EXPECT_EQ(output, "raster");
+    EXPECT_NE(report.find("DEBUG: Took over filter: " + kChild + " PID " + std::to_string(pid) + " for job 42\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("Started filter"), std::string::npos) << report;
+}
+
 TEST_F(Relay, AProgramThatCannotRunIsAFailedStart)
 {
     AFilter missing(TestJob(""), AQVString("/no/such/filter"));

@@ -7,7 +7,7 @@
 if(NOT BUNDLE OR NOT SERVERBIN)
   message(FATAL_ERROR "UninstallDriver.cmake needs -DBUNDLE=... and -DSERVERBIN=...")
 endif()
-foreach(pair driver/QVPlatterline=Platterline filter/Platterline=Platterline
+foreach(pair driver/QVPlatterline=PlatterlineDriver filter/Platterline=Platterline
              filter/platterline-classic=platterline-classic)
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 link)

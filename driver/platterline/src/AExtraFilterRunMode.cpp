@@ -5,6 +5,7 @@
 #include <trvutils/ASharedObject.h>
 
 #include <climits>
+#include <exception>
 #include <cstdlib>
 #include <new>
 
@@ -53,7 +54,16 @@ trvutils::ABundle AExtraFilterRunMode::GetDriverBundle()
 
 std::string AExtraFilterRunMode::GetExecutableName() const
 {
-    AQVString const name = executable_.GetLastComponent();
+    // The driver names itself as its bundle's program (the start program
+    // that runs it), whatever the program file's own name.
+    AQVString name;
+    try {
+        trvutils::ABundle const bundle(executable_.GetBundlePathFromExecutable());
+        name = bundle.GetExecutableUrl().GetLastComponent();
+    } catch (std::exception const&) {
+    }
+    if (name.IsEmpty())
+        name = executable_.GetLastComponent();
     char const* text = name.GetUTF8String();
     return text != nullptr ? text : "";
 }

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-void CloseInheritedDescriptors()
+void CloseInheritedDescriptors(int keep)
 {
     // A standard descriptor that came closed is held by /dev/null, opened the
     // other way round: no file or pipe the program opens takes its number
@@ -21,7 +21,7 @@ void CloseInheritedDescriptors()
         }
     }
     for (int fd = 5; fd <= 127; ++fd) {
-        if (::close(fd) == 0)
+        if (fd != keep && ::close(fd) == 0)
             std::fprintf(stderr, "DEBUG: fd %d was open\n", fd);
     }
     std::fflush(stderr);

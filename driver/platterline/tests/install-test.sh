@@ -14,13 +14,16 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Under a umask that takes nothing away, the folders made are still 0755.
 (umask 000 && DESTDIR=$stage cmake --install "$build" --component platterline-driver >/dev/null) ||
   { echo "FAIL: install"; exit 1; }
-program=$bundle/Contents/MacOS/Platterline
+program=$bundle/Contents/MacOS/PlatterlineDriver
 [ -x "$stage$program" ] || fail "no program at $program"
 [ "$(stat -c %a "$stage$program")" = 755 ] || fail "the program's mode is $(stat -c %a "$stage$program")"
 [ -f "$stage$bundle/Contents/Info.plist" ] || fail "no Info.plist in the bundle"
-for link in driver/QVPlatterline filter/Platterline; do
-  [ "$(readlink "$stage$serverbin/$link")" = "$program" ] || fail "$serverbin/$link does not name $program"
-done
+[ "$(readlink "$stage$serverbin/driver/QVPlatterline")" = "$program" ] ||
+  fail "$serverbin/driver/QVPlatterline does not name $program"
+start=$bundle/Contents/MacOS/Platterline
+[ "$(stat -c %a "$stage$start" 2>/dev/null)" = 755 ] || fail "no start program 0755 at $start"
+[ "$(readlink "$stage$serverbin/filter/Platterline")" = "$start" ] ||
+  fail "$serverbin/filter/Platterline does not name $start"
 classic=$bundle/Contents/MacOS/platterline-classic
 [ "$(stat -c %a "$stage$classic" 2>/dev/null)" = 755 ] || fail "no program 0755 at $classic"
 [ "$(readlink "$stage$serverbin/filter/platterline-classic")" = "$classic" ] ||

@@ -3,6 +3,7 @@
 #include <rasterjob/AlarmCleanup.h>
 #include <rasterjob/CustomDiameters.h>
 #include <rasterjob/JobPPD.h>
+#include <rasterjob/PPDRasterizerOptions.h>
 #include <rasterjob/PreFilterOptions.h>
 
 #include <frontend/ACUPSEnvironment.h>
@@ -26,22 +27,8 @@
 
 using trvutils::AQVString;
 
-namespace {
-
-char const kProfileOption[] = "TRVICCProfileId2";
-
-// The job's choice of the profile option when the PPD offers it and it
-// names a profile (not "None"); empty otherwise.
-std::string ChosenProfile(ppd_file_t* ppd, char const* value)
-{
-    if (ppd == nullptr || value == nullptr || strcasecmp(value, "None") == 0)
-        return {};
-    ppd_option_t* const option = ppdFindOption(ppd, kProfileOption);
-    ppd_choice_t* const choice = option != nullptr ? ppdFindChoice(option, value) : nullptr;
-    return choice != nullptr ? choice->choice : "";
-}
-
-}  // namespace
+using ppdrasterizer::ChosenProfile;
+using ppdrasterizer::kProfileOption;
 
 AQVString RasterizerProgramPath()
 {
@@ -113,8 +100,20 @@ bool ARasterizer::PrepareOptions(IJobSettingsServer* server, IPrinterInformation
     return true;
 }
 
+void ARasterizer::Adopt(StartedRasterizer const& started)
+{
+    AdoptChild(started.pid);
+    adoptedLaunch_ = started.launch;
+    jobPPDPath_ = started.jobPPDPath;
+    jobPPDText_ = started.jobPPDText;
+    if (!jobPPDPath_.empty())
+        colorProfile_ = JobProfilePath(jobPPDText_);
+}
+
 std::string ARasterizer::DescribeLaunch()
 {
+    if (!adoptedLaunch_.empty())
+        return adoptedLaunch_;
     std::string launch = GetProgramPath().GetUTF8String();
     launch += '\n';
     AStringArray const argv = CreateArgv();

@@ -6,10 +6,11 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 int ARasterFilterMode::Run()
 {
-    return RunRasterFilterJob(job_);
+    return RunRasterFilterJob(job_, std::move(started_));
 }
 
 long ARasterFilterMode::Release()
@@ -20,11 +21,11 @@ long ARasterFilterMode::Release()
     return left;
 }
 
-IFilterRunMode* CreateRasterJobFilterMode(int argc, char** argv)
+IFilterRunMode* CreateRasterJobFilterMode(int argc, char** argv, std::optional<StartedRasterizer> started)
 {
     try {
         AJob const job(argv, argc);
-        return new (std::nothrow) ARasterFilterMode(job);
+        return new (std::nothrow) ARasterFilterMode(job, std::move(started));
     } catch (std::exception const& error) {
         ACUPSLogStream(lkError) << error.what() << std::endl;
         return nullptr;

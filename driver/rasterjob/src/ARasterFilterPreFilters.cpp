@@ -123,8 +123,43 @@ struct ARasterFilter::EarlyStart {
     ACupsOptions options;
 };
 
+void ARasterFilter::TakeOverStartedRasterizer()
+{
+    StartedRasterizer const started = std::move(*started_);
+    started_.reset();
+    inputKept_ = true;
+    tempPath_ = AQVString(started.dataFile.c_str());
+    AlarmCleanup::SetTemporaryFile(started.dataFile.c_str());
+    SetFileName(tempPath_);
+    skipImager_ = true;
+    auto chain = std::make_unique<AFilterChain>();
+    ARasterizer* const rasterizer = ARasterizer::Create(GetJob());
+    if (rasterizer == nullptr)
+        throw trvutils::AQVNotReadyException("Unable to create filters chain");
+    chain->AddFilter(rasterizer);
+    rasterizer->Adopt(started);
+    chain->SetFileName(GetFileName());
+    chain->SetAdopted(true);
+    {
+        std::lock_guard<std::recursive_mutex> registry(GetProcessRegistryLock());
+        std::lock_guard<std::recursive_mutex> hold(jobLock_);
+        chain_ = std::move(chain);
+        RegisterJobPPD();
+        relay_ = std::make_unique<PreFilterErrorRelay>(stdErr_, started.errorFd);
+        chain_->Start(stdIn_, stdOut_, relay_->WriteEnd());
+        AlarmCleanup::SetChildren(*chain_);
+    }
+    // A cancel or the rasterizer's end that came before reaches the job now.
+    UnblockHeldSignals(started.heldSignals);
+    ACUPSLogStream(lkDebug) << "The driver took over the rasterizer the start program started" << std::endl;
+}
+
 void ARasterFilter::StartRasterizerEarly()
 {
+    if (started_) {
+        TakeOverStartedRasterizer();
+        return;
+    }
     ppd_file_t* const ppd = ACUPSEnvironment::Instance().GetPPD();
     EarlyStart early;
     early.options = GetJob().GetOptions();

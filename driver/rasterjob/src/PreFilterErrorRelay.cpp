@@ -43,6 +43,16 @@ PreFilterErrorRelay::PreFilterErrorRelay(int target) : target_(target)
     }
 }
 
+PreFilterErrorRelay::PreFilterErrorRelay(int target, int readEnd) : target_(target), readEnd_(readEnd)
+{
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (...) {
+        ::close(readEnd_);
+        readEnd_ = -1;
+    }
+}
+
 PreFilterErrorRelay::~PreFilterErrorRelay()
 {
     Started();

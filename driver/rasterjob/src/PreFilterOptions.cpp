@@ -1,5 +1,7 @@
 #include <rasterjob/PreFilterOptions.h>
 
+#include <rasterjob/PPDRasterizerOptions.h>
+
 #include <frontend/ACupsOptions.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
@@ -25,7 +27,6 @@ namespace codenames = com_trv_cups_disc_printer_util_1_0_0::codenames;
 
 namespace {
 
-char const kPrivatePrefix[] = "com.qv.print.PrintSettingsST.";
 char const* const kEnhancementNames[6] = {codenames::kQVDigitalFlash, codenames::kQVContrastEnhance,
                                           codenames::kQVSmoothing,    codenames::kQVSharpness,
                                           codenames::kQVPellucine,    codenames::kQVRedEye};
@@ -40,102 +41,11 @@ void Put(ACupsOptions& options, char const* name, std::string const& value)
     options.Set(name, value.c_str());
 }
 
-// Colour group of a colour-options ID: 0 for the plain colour choices, 4 for
-// the wide-gamut ones, -1 for anything else.
-int ColorGroup(long id)
-{
-    if (id == 3 || id == 7)
-        return 4;
-    if (id >= 1 && id <= 8)
-        return 0;
-    return -1;
-}
-
-// The job's choice of a PPD option, or the PPD's default; empty when the
-// option is not in the PPD, or the job names a choice the option lacks.
-std::optional<std::string> ChosenChoice(ppd_file_t* ppd, ACupsOptions const& options, char const* keyword)
-{
-    ppd_option_t* const option = ppdFindOption(ppd, keyword);
-    if (option == nullptr)
-        return std::nullopt;
-    char const* const asked = options.Get(keyword);
-    if (asked == nullptr)
-        return std::string(option->defchoice);
-    ppd_choice_t* const choice = ppdFindChoice(option, asked);
-    if (choice == nullptr)
-        return std::nullopt;
-    return std::string(choice->choice);
-}
-
-// The scaling factor a page size's code sets, when it sets one.
-std::optional<double> BorderlessScaling(char const* code)
-{
-    static char const kKey[] = "/cupsBorderlessScalingFactor";
-    char const* const at = code != nullptr ? std::strstr(code, kKey) : nullptr;
-    double factor = 0;
-    if (at == nullptr || std::sscanf(at + sizeof kKey - 1, "%lf", &factor) != 1)
-        return std::nullopt;
-    return factor;
-}
-
 }  // namespace
 
 void SetRasterizerOptions(RasterizerInputs const& in, ACupsOptions& options)
 {
-    std::unique_ptr<ACupsOptions> privateOptions(options.MakeSubset(AQVString(kPrivatePrefix)));
-    if (privateOptions)
-        options.Subtract(*privateOptions);
-
-    options.SetFormat(AQVString("Resolution"), "%dx%ddpi", static_cast<int>(in.horizontalDpi),
-                      static_cast<int>(in.verticalDpi));
-    if (in.customPaper)
-        options.SetFormat(AQVString("media"), "Custom.%.2fx%.2f", in.paperRect[3] - in.paperRect[1],
-                          in.paperRect[2] - in.paperRect[0]);
-    else
-        Put(options, "media", in.paperPPDName);
-    if (in.systemVersion <= 0x105F) {
-        char const* duplex = "Off";
-        char const* sides = "one-sided";
-        if (in.tumbleMode == 2) {
-            duplex = codenames::kQVDuplexOnSide;
-            sides = "two-sided-short-edge";
-        } else if (in.tumbleMode == 3) {
-            duplex = codenames::kQVDuplexOnTop;
-            sides = "two-sided-long-edge";
-        }
-        options.Set(codenames::kQVDuplex, duplex);
-        options.Set("sides", sides);
-    }
-    Put(options, "ColorModel", in.colorModel);
-    if (in.fullBleed)
-        options.SetFormat(AQVString("cupsBorderlessScalingFactor"), "%.4f",
-                          static_cast<double>(static_cast<float>(in.borderlessScaling)));
-    if (in.amcColorModeType != "genericRGB")
-        Put(options, "TRVICCProfileId2", in.profileQualifier);
-    if (in.systemVersion > 0x104F && in.colorMatching != "AP_ApplicationColorMatching") {
-        std::string mode = in.colorMode;
-        if (mode == "grayscale") {
-            int const group = ColorGroup(in.colorOptionsId);
-            if (group == 0)
-                mode = "tintevar";
-            else if (group == 4)
-                mode = "AdobeRGB";
-        }
-        if (mode == "application-managed") {
-            if (in.amcColorModeType == "genericRGB") {
-                options.Remove("APCustomColorMatchingProfile");
-                options.Set("AP_ColorMatchingMode", "AP_VendorColorMatching");
-            }
-        } else if (mode == "tintevar") {
-            options.Set("AP_ColorMatchingMode", "AP_VendorColorMatching");
-            options.Set("APCustomColorMatchingProfile", "sRGB");
-        } else if (mode == "AdobeRGB") {
-            options.Set("AP_ColorMatchingMode", "AP_VendorColorMatching");
-            options.Set("APCustomColorMatchingProfile", "AdobeRGB");
-        } else if (mode == "colorsync" && in.colorMatching == "AP_VendorColorMatching") {
-            options.Remove("AP_ColorMatchingMode");
-        }
-    }
+    ppdrasterizer::SetRasterizerOptions(in, options);
 }
 
 bool SetImagerOptions(ImagerInputs const& in, ACupsOptions& options)
@@ -259,78 +169,10 @@ ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation&
 
 std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, ACupsOptions const& options)
 {
-    if (ppd == nullptr)
-        return std::nullopt;
-    // The page size by either name; both must agree.
-    std::optional<std::string> pageSize = ChosenChoice(ppd, options, "PageSize");
-    if (char const* const media = options.Get("media")) {
-        ACupsOptions bySize;
-        bySize.Set("PageSize", media);
-        std::optional<std::string> const named = ChosenChoice(ppd, bySize, "PageSize");
-        if (!named || (options.Get("PageSize") != nullptr && named != pageSize))
-            return std::nullopt;
-        pageSize = named;
-    }
-    std::optional<std::string> const media = ChosenChoice(ppd, options, "MediaType");
-    std::optional<std::string> const quality = ChosenChoice(ppd, options, "OutputMode");
-    std::optional<std::string> const colorModel = ChosenChoice(ppd, options, "ColorModel");
-    std::optional<std::string> const colorMode = ChosenChoice(ppd, options, "TRVColorMode");
-    if (!pageSize || !media || !quality || !colorModel || !colorMode)
-        return std::nullopt;
-    std::string const spec = *media + "." + *quality;
-    ppd_attr_t* const line = ppdFindAttr(ppd, "TRVRasterizerOptions", spec.c_str());
-    if (line == nullptr || line->value == nullptr)
-        return std::nullopt;
-    ACupsOptions const given{AQVString(line->value)};
-    char const* const resolution = given.Get("Resolution");
-    int horizontal = 0;
-    int vertical = 0;
-    char tail[5] = {0};
-    if (resolution == nullptr || std::sscanf(resolution, "%dx%d%4s", &horizontal, &vertical, tail) != 3 ||
-        std::strcmp(tail, "dpi") != 0 || horizontal <= 0 || vertical <= 0)
-        return std::nullopt;
-
-    RasterizerInputs in;
-    in.systemVersion = trvutils::GetSystemVersion();
-    // Duplexing is the model's to say on such a system.
-    if (in.systemVersion <= 0x105F)
-        return std::nullopt;
-    in.horizontalDpi = horizontal;
-    in.verticalDpi = vertical;
-    in.paperPPDName = *pageSize;
-    ppd_option_t* const sizes = ppdFindOption(ppd, "PageSize");
-    ppd_choice_t* const size = sizes != nullptr ? ppdFindChoice(sizes, pageSize->c_str()) : nullptr;
-    if (std::optional<double> const factor = BorderlessScaling(size != nullptr ? size->code : nullptr)) {
-        in.fullBleed = true;
-        in.borderlessScaling = *factor;
-    }
-    in.colorModel = *colorModel;
-    char const* const profile = given.Get("TRVICCProfileId2");
-    if (profile != nullptr)
-        in.profileQualifier = profile;
-    else
-        in.amcColorModeType = "genericRGB";
-    char const* const matching = options.Get("AP_ColorMatchingMode");
-    in.colorMatching = matching != nullptr ? matching : "";
-    in.colorMode = *colorMode;
-    char const* const colorOptions = options.Get("TRVColorOptions");
-    in.colorOptionsId = colorOptions != nullptr ? std::atol(colorOptions) : 0;
-    return in;
+    return ppdrasterizer::ReadPPDRasterizerInputs(ppd, options, static_cast<unsigned>(trvutils::GetSystemVersion()));
 }
 
 void NameResolutionAsQueue(ppd_file_t* ppd, ACupsOptions& options)
 {
-    char const* const asked = options.Get("Resolution");
-    ppd_option_t* const option = ppd != nullptr && asked != nullptr ? ppdFindOption(ppd, "Resolution") : nullptr;
-    if (option == nullptr || ppdFindChoice(option, asked) != nullptr)
-        return;
-    int horizontal = 0;
-    int vertical = 0;
-    char tail[5] = {0};
-    if (std::sscanf(asked, "%dx%d%4s", &horizontal, &vertical, tail) != 3 || horizontal != vertical ||
-        std::strcmp(tail, "dpi") != 0)
-        return;
-    std::string const square = std::to_string(horizontal) + "dpi";
-    if (ppdFindChoice(option, square.c_str()) != nullptr)
-        options.Set("Resolution", square.c_str());
+    ppdrasterizer::NameResolutionAsQueue(ppd, options);
 }

@@ -8,6 +8,7 @@
 #include <trvutils/CriticalRegion.h>
 
 #include <memory>
+#include <utility>
 
 int ExitCodeOfWaitStatus(int status)
 {
@@ -18,7 +19,7 @@ int ExitCodeOfWaitStatus(int status)
     return 1;
 }
 
-int RunRasterFilterJob(AJob const& job)
+int RunRasterFilterJob(AJob const& job, std::optional<StartedRasterizer> started)
 {
     __qv_register_thread();
     InstallSignalRelay();
@@ -26,6 +27,8 @@ int RunRasterFilterJob(AJob const& job)
     int result = 1;
     try {
         auto filter = std::make_unique<ARasterFilter>(job);
+        if (started)
+            filter->SetStartedRasterizer(std::move(*started));
         filter->Start(kStdInDescriptor, kStdOutDescriptor, kStdErrDescriptor);
         result = ExitCodeOfWaitStatus(filter->GetExitReason());
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <frontend/AJob.h>
 #include <frontend/AProcess.h>
 #include <frontend/AStringArray.h>
+#include <frontend/SignalRelay.h>
 
 #include <atomic>
 #include <mutex>
@@ -36,6 +37,9 @@ public:
     trvutils::AQVString const& GetFileName() const { return job_.GetFileName(); }
     void SetFileName(trvutils::AQVString const& name) { job_.SetFileName(name); }
     void Validate() const { job_.Validate(); }
+    // The program already runs as this process's child `pid` (started before
+    // this process ran its program): the start takes it over, spawns nothing.
+    void AdoptChild(int pid) { adoptedPid_ = pid; }
 
 protected:
     // Spawns the child; its pid is stored before a signal can look for it.
@@ -49,6 +53,7 @@ protected:
 
 private:
     std::atomic<int> childPid_;
+    int adoptedPid_ = kNoProcessID;
     // The exit is reported once; a second caller (the relay thread or Wait)
     // returns only when the report is written.
     std::mutex reportLock_;

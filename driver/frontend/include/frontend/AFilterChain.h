@@ -27,6 +27,9 @@ public:
     trvutils::AQVString const& GetFileName() const { return fileName_; }
     void Validate() const;
     std::vector<AFilter*> const& GetFilters() const { return filters_; }
+    // The chain is one filter that runs already (AFilter::AdoptChild) and
+    // writes into the chain's input descriptor: the start joins nothing.
+    void SetAdopted(bool adopted) { adopted_ = adopted; }
 
 protected:
     void Launch() override;
@@ -37,6 +40,7 @@ protected:
 private:
     std::vector<AFilter*> filters_;
     trvutils::AQVString fileName_;
+    bool adopted_ = false;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <ostream>
+#include <vector>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -49,6 +50,10 @@ public:
 
 // The calling thread's mask as it was before its first blocking level.
 sigset_t GetUnblockedSignalMask();
+// Unblocks for the calling thread the signals the program that ran before
+// this one in the process kept blocked (one that came meanwhile is
+// delivered now), also in the mask its blocking levels put back.
+void UnblockHeldSignals(std::vector<int> const& signals);
 
 // The lock of the process registry; held while a signal is delivered and
 // while a child is started and its pid stored.

@@ -32,7 +32,8 @@ public:
     virtual trvutils::ABundle GetDriverBundle();
 
     trvutils::AUrl const& GetExecutableUrl() const { return executable_; }
-    // The last path component of the executable, for error lines.
+    // The name of the bundle's program (the last path component of the
+    // executable outside a bundle), for error lines.
     std::string GetExecutableName() const;
 
 protected:

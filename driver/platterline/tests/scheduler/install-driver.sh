@@ -21,7 +21,7 @@ cp -a "$bundle" "$root/$vendor/cups/"
 installed_program=$root/$vendor/cups/$(basename "$bundle")/Contents/MacOS/$(basename "$program")
 install -d -o root -g root -m 0755 "$root/lib/driver"
 ln -s "$installed_program" "$root/lib/driver/QVPlatterline"
-ln -sf "$installed_program" "$root/lib/filter/Platterline"
+ln -sf "$(dirname "$installed_program")/Platterline" "$root/lib/filter/Platterline"
 # The scheduler asks its driver daemon for the models and PPDs.
 ln -sf "$(cups-config --serverbin)/daemon/cups-driverd" "$root/lib/daemon/cups-driverd"
 uri=QVPlatterline://Varnholt_Quenby

@@ -6,6 +6,7 @@
 #include <frontend/AFilter.h>
 
 #include <rasterjob/PreFilterOptions.h>
+#include <rasterjob/StartedRasterizer.h>
 
 #include <optional>
 #include <string>
@@ -47,6 +48,10 @@ public:
     std::string DescribeLaunch();
     // The job's copy of the PPD (empty when none); removed with the rasterizer.
     std::string const& GetJobPPDPath() const { return jobPPDPath_; }
+    // The rasterizer the start program started (it runs as this process's
+    // child): taken over as it was launched; its copy of the PPD is this
+    // rasterizer's.
+    void Adopt(StartedRasterizer const& started);
 
 private:
     // A custom ring's diameters are held to the PPD's ranges.
@@ -58,6 +63,7 @@ private:
     std::string jobPPDText_;
     std::string colorProfile_;
     std::optional<RasterizerInputs> inputs_;
+    std::string adoptedLaunch_;  // the launch of a rasterizer taken over
     bool quiet_ = false;
 };
 

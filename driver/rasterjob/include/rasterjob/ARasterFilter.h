@@ -12,6 +12,7 @@
 #include <frontend/AJobStateMonitor.h>
 
 #include <printerstatus/IJobCancellingController.h>
+#include <rasterjob/StartedRasterizer.h>
 
 #include <trvutils/ABundle.h>
 #include <trvutils/AQVString.h>
@@ -20,6 +21,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,9 @@ public:
 
     explicit ARasterFilter(AJob const& job);
     ~ARasterFilter() override;
+    // The job's rasterizer runs already: the start program started it with
+    // the options of the queue's PPD. Taken over in place of the early start.
+    void SetStartedRasterizer(StartedRasterizer started) { started_ = std::move(started); }
 
     int GetPID() override;
     void OnSignal(int signal) override;
@@ -179,6 +184,8 @@ private:
     // nothing starts when the PPD does not give them (StartPreFilters then
     // starts the pre-filters as the model says).
     void StartRasterizerEarly();
+    // The start program's rasterizer made the job's chain.
+    void TakeOverStartedRasterizer();
     // The rasterizer started early goes on when the model's pre-filters
     // would be started as it was; else it is stopped and they start.
     void SettleEarlyRasterizer();
@@ -219,6 +226,7 @@ private:
     IRenderer* renderer_ = nullptr;
     std::unique_ptr<ARasterPage> page_;
     std::unique_ptr<FirstPageAhead> ahead_;
+    std::optional<StartedRasterizer> started_;
     bool emptyInput_ = false;          // standard input held no byte
     bool inputKept_ = false;           // standard input is in the temporary file (or failed to be)
     std::exception_ptr inputFailure_;  // why it failed, raised where the job starts its pre-filters

@@ -15,6 +15,9 @@ public:
     // Lines go on to `target`; -1 when no pipe or thread can be had, and
     // WriteEnd() is `target` itself.
     explicit PreFilterErrorRelay(int target);
+    // The lines of a pipe whose write ends the programs already hold (it
+    // takes `readEnd` over).
+    PreFilterErrorRelay(int target, int readEnd);
     ~PreFilterErrorRelay();
     PreFilterErrorRelay(PreFilterErrorRelay const&) = delete;
     PreFilterErrorRelay& operator=(PreFilterErrorRelay const&) = delete;

@@ -13,6 +13,8 @@
 #  5. The rasterizer starts before the model with the options the queue's PPD
 #     gives; a PPD that gives other ones than the model, or none (an older
 #     PPD), prints the same stream through one rasterizer with the model's.
+#  6. The same through the bundle's start program, which starts the
+#     rasterizer before the driver loads; its input cut, a cancel meanwhile.
 # Arguments: the job program, the driver bundle it reads, the sample PDF.
 set -uo pipefail
 job=$1
@@ -113,6 +115,27 @@ run_job cancelled "$job" "" "$work/malformed.pdf" "$work/cancel-after-rasterizer
 [ "$rc" -eq 0 ] || fail "cancelled: exit status $rc, not 0"
 ! grep -q '^ERROR:' "$work/cancelled.log" || fail "cancelled: $(grep '^ERROR:' "$work/cancelled.log")"
 
+# Whether two jobs' streams are the same with the clock they carry blanked
+# (the job's time stamp to the second, the born-on date as hex seconds and
+# minutes), from the first second to the last.
+same_stream() {  # name, name, first second, last second
+  python3 - "$work/$1.stream" "$work/$2.stream" "$3" "$4" <<'COMPARE'
+import sys, time
+def blank(path):
+    data = open(path, "rb").read()
+    for form in ("%Y%m%d%H%M%S", "%Y%m%d%H%M"):
+        for t in range(int(sys.argv[3]), int(sys.argv[4]) + 1):
+            text = time.strftime(form, time.gmtime(t)).encode()
+            data = data.replace(text, b"#" * len(text))
+    for t in range(int(sys.argv[3]), int(sys.argv[4]) + 1):
+        text = b"%08x" % t
+        data = data.replace(text, b"#" * len(text))
+    return data
+a, b = blank(sys.argv[1]), blank(sys.argv[2])
+sys.exit(0 if a == b and len(a) > 1000 else 1)
+COMPARE
+}
+
 # 5. The same job with the queue's PPD, with one whose rasterizer options
 #    are not the model's, and with one without them.
 queue_ppd=$TRV_CUPSD_ROOT/etc/ppd/$TRV_CUPSD_QUEUE.ppd
@@ -151,24 +174,69 @@ grep -qxF "DEBUG: The queue's PPD does not give the rasterizer's options: it sta
 [ "$(starts older)" = 1 ] || fail "older: $(starts older) rasterizers"
 for name in other older; do
   [ "$(told "$name")" = "$(told early)" ] || fail "$name: the rasterizer's options: $(told "$name")"
-  # The streams with the clock they carry blanked (the job's time stamp to
-  # the second, the born-on date as hex seconds and minutes).
-  python3 - "$work/early.stream" "$work/$name.stream" "$first" "$last" <<'COMPARE' || fail "$name: another stream"
-import sys, time
-def blank(path):
-    data = open(path, "rb").read()
-    for form in ("%Y%m%d%H%M%S", "%Y%m%d%H%M"):
-        for t in range(int(sys.argv[3]), int(sys.argv[4]) + 1):
-            text = time.strftime(form, time.gmtime(t)).encode()
-            data = data.replace(text, b"#" * len(text))
-    for t in range(int(sys.argv[3]), int(sys.argv[4]) + 1):
-        text = b"%08x" % t
-        data = data.replace(text, b"#" * len(text))
-    return data
-a, b = blank(sys.argv[1]), blank(sys.argv[2])
-sys.exit(0 if a == b and len(a) > 1000 else 1)
-COMPARE
+  same_stream early "$name" "$first" "$last" || fail "$name: another stream"
 done
+
+# 6. The bundle's program, the start program: it starts the rasterizer with
+#    the options of the queue's PPD and runs the driver, which takes it over
+#    (at normal quality); with other options than the model's the driver
+#    starts it again, with an older PPD the driver starts it: one stream. Input
+#    cut half-way fails the job; a cancel while the driver loads cancels it
+#    and leaves no rasterizer running.
+start=$bundle/Contents/MacOS/Platterline
+for name in early other older; do
+  queue=$TRV_CUPSD_QUEUE
+  [ "$name" = early ] || queue=prefilter-$name
+  run_job "start-$name" "$start" "" "$pdf" "PRINTER=$queue" "PPD=$TRV_CUPSD_ROOT/etc/ppd/$queue.ppd"
+  [ "$rc" -eq 0 ] || fail "start-$name: exit status $rc"
+  grep -q '^PAGE: 1 1' "$work/start-$name.log" || fail "start-$name: no page"
+done
+last=$(date +%s)
+took() { grep -cxF 'DEBUG: The driver took over the rasterizer the start program started' "$work/$1.log"; }
+[ "$(took start-early)" = 1 ] || fail "start-early: the driver did not take the rasterizer over"
+grep -qxF 'DEBUG: The model gives the rasterizer the same options: it goes on' "$work/start-early.log" ||
+  fail "start-early: the model's options were not found the same"
+[ "$(starts start-early)" = 1 ] || fail "start-early: $(starts start-early) rasterizers"
+[ "$(took start-other)" = 1 ] || fail "start-other: the driver did not take the rasterizer over"
+grep -qxF "DEBUG: The model gives the pre-filters other options than the queue's PPD: they start again" \
+  "$work/start-other.log" || fail "start-other: no second start"
+[ "$(starts start-other)" = 2 ] || fail "start-other: $(starts start-other) rasterizers, not 2"
+[ "$(took start-older)" = 0 ] || fail "start-older: a rasterizer was started before the driver"
+grep -qxF "DEBUG: The queue's PPD does not give the rasterizer's options: it starts with the model" \
+  "$work/start-older.log" || fail "start-older: started before the model"
+for name in other older; do
+  [ "$(told "start-$name")" = "$(told start-early)" ] ||
+    fail "start-$name: the rasterizer's options: $(told "start-$name")"
+  same_stream start-early "start-$name" "$first" "$last" || fail "start-$name: another stream"
+done
+
+run_job start-cutstdin "$start" "" /dev/null python3 "$here/failing-stdin.py" "$pdf" "$work/start-cutstdin.tmp" --
+[ "$rc" -eq 1 ] || fail "start-cutstdin: exit status $rc, not 1"
+grep -qxF 'ERROR: Cannot save stdin data to temporary file ""' "$work/start-cutstdin.log" ||
+  fail "start-cutstdin: no ERROR line: $(grep -E '^(ERROR|DEBUG: copying)' "$work/start-cutstdin.log")"
+
+cat > "$work/cancel-at-start" <<'WRAPPER'
+#!/usr/bin/env bash
+# The cancel as the rasterizer has started, before the driver has loaded.
+log=$1
+shift
+"$@" <&0 &
+pid=$!
+for _ in $(seq 1 3000); do
+  grep -q '^DEBUG: The rasterizer started with' "$log" 2>/dev/null && break
+  sleep 0.01
+done
+kill -TERM "$pid"
+wait "$pid"
+WRAPPER
+chmod 0755 "$work/cancel-at-start"
+run_job start-cancel "$start" "" "$pdf" "$work/cancel-at-start" "$work/start-cancel.log"
+[ "$rc" -eq 0 ] || fail "start-cancel: exit status $rc, not 0"
+[ "$(grep -cF 'Canceling job' "$work/start-cancel.log")" -eq 1 ] || fail "start-cancel: not one Canceling job line"
+! grep -q '^ERROR:' "$work/start-cancel.log" || fail "start-cancel: $(grep '^ERROR:' "$work/start-cancel.log")"
+rasterizer=$(sed -n 's/^DEBUG: Started filter: .*pdftoraster PID \([0-9]*\) .*/\1/p' "$work/start-cancel.log" | head -n 1)
+[ -n "$rasterizer" ] || fail "start-cancel: no rasterizer started"
+[ -z "$rasterizer" ] || ! kill -0 "$rasterizer" 2>/dev/null || fail "start-cancel: the rasterizer still runs"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s); files in $work" >&2
