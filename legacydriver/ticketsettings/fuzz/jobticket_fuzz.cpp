@@ -5,6 +5,7 @@
 // container: a clear error or settings with a job-state code of 0, 5 or 6.
 #include <ticketsettings/APDEManager.h>
 #include <ticketsettings/ATessikSettingsContainer.h>
+#include <ticketsettings/IJobStateKeeper.h>
 #include <ticketsettings/JobTicketFromOptions.h>
 
 #include <printerdb/AAttributeMgr.h>
@@ -33,15 +34,6 @@ std::string Utf8(CFStringRef text)
     return bytes != nullptr ? bytes : std::string();
 }
 
-class JobState : public IJobStateKeeper {
-public:
-    void SetJobState(std::int32_t state) override { state_ = state; }
-    std::int32_t GetJobState() const override { return state_; }
-
-private:
-    std::int32_t state_ = 0;
-};
-
 struct Models {
     Models()
     {
@@ -69,7 +61,7 @@ void ReadSettings(ATamselTicketUnique& ticket, std::size_t size)
         ASharedObjectPtr<classic::IPrinterInformation> const info(
             ACRPrinterInformation::Create(AQVString(model), models.manager.Get(), nullptr), false);
         std::unique_ptr<AJobSettings> const settings = pde.CreateJobSettings(*info);
-        JobState state;
+        AJobStateHolder state;
         try {
             ATessikSettingsContainer container(ticket);
             pde.ReadJobTicket(settings.get(), ticket, container, info.Get(), &state, false);
