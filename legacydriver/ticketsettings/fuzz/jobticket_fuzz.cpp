@@ -8,16 +8,14 @@
 #include <ticketsettings/IJobStateKeeper.h>
 #include <ticketsettings/JobTicketFromOptions.h>
 
-#include <printerdb/AAttributeMgr.h>
-#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 
+#include <testsupport/TestDatabase.h>
 #include <trvutils/SystemVersion.h>
 
 #include <cups/cups.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -37,15 +35,8 @@ std::string Utf8(CFStringRef text)
 struct Models {
     Models()
     {
-        // The source tree, given by ctest (or by hand for longer runs).
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        if (source == nullptr) {
-            std::fputs("job ticket fuzz: set TRV_SOURCE_DIR to the source tree\n", stderr);
-            std::abort();
-        }
-        std::string const folder = std::string(source) + "/legacydriver/ticketsettings/tests/data";
         trvutils::SetSystemVersion(AQVString("10.6.8"));
-        manager.Reset(LoadDatabase(AQVString(folder.c_str())), false);
+        manager = testsupport::LoadSourceDatabase("legacydriver/ticketsettings/tests/data");
     }
     ASharedObjectPtr<IAttributeMgr> manager;
 };
