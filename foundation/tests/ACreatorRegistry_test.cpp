@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,30 @@ TEST(ACreatorRegistry, CreateCallsTheCreatorWithTheArgumentsOrGivesNull)
     int value = 7;
     EXPECT_EQ(registry.Create("Same", &value), &value);
     EXPECT_EQ(registry.Create(std::string("Other"), &value), nullptr);
+}
+
+// A counted object that tells how many references it holds.
+struct Counted {
+    long count = 1;
+    long Release() { return --count; }
+};
+
+TEST(ACreatorRegistry, CreateInitialisedReleasesWhatItsInitialiserRefuses)
+{
+    static Counted made;
+    ACreatorRegistry<Counted* (*)()> registry;
+    ASSERT_TRUE(registry.Register("Counted", [] { return &made; }));
+
+    int calls = 0;
+    EXPECT_EQ(registry.CreateInitialised("Counted", [&](Counted&) { ++calls; }), &made);
+    EXPECT_EQ(made.count, 1);
+
+    EXPECT_THROW(registry.CreateInitialised("Counted", [&](Counted&) { throw std::runtime_error("refused"); }),
+                 std::runtime_error);
+    EXPECT_EQ(made.count, 0);  // the reference Create gave is released
+
+    EXPECT_EQ(registry.CreateInitialised("Missing", [&](Counted&) { ++calls; }), nullptr);
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

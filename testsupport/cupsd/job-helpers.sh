@@ -98,6 +98,16 @@ wait_state() {
   return 1
 }
 
+wait_for() {  # seconds, command...: until the command succeeds
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 wait_log() {  # fixed text; up to 15 s times the factor
   for _ in $(seq $((150 * wait_factor))); do
     grep -qF -- "$1" "$log" && return 0

@@ -7,6 +7,7 @@
 // and each text gets its ticket and settings in turn, as a job of its own.
 #include <ticketsettings/APDEManager.h>
 #include <ticketsettings/ATessikSettingsContainer.h>
+#include <ticketsettings/IJobStateKeeper.h>
 #include <ticketsettings/JobTicketFromOptions.h>
 
 #include <legacyutility/SettingCodeNames.h>
@@ -35,15 +36,6 @@ char const kUsage[] = "usage: trv-classic-ticket 'OPTIONS'\n"
                       "       trv-classic-ticket --model REPOSITORY MODEL 'OPTIONS'...\n"
                       "  REPOSITORY  an XMLData folder (its description files in REPOSITORY/Printers)\n"
                       "  MODEL       the model (its node name below \"tamsel printers\" or its name)\n";
-
-class JobState : public classic::IJobStateKeeper {
-public:
-    void SetJobState(std::int32_t state) override { state_ = state; }
-    std::int32_t GetJobState() const override { return state_; }
-
-private:
-    std::int32_t state_ = 0;
-};
 
 void PrintTicket(classic::ATamselTicketUnique const& ticket)
 {
@@ -101,7 +93,7 @@ void PrintSettings(Model const& model, classic::ATamselTicketUnique& ticket)
     classic::APDEManager pde;
     std::unique_ptr<classic::AJobSettings> const defaults = pde.CreateJobSettings(*info);
     std::unique_ptr<classic::AJobSettings> const settings = pde.CreateJobSettings(*info);
-    JobState state;
+    classic::AJobStateHolder state;
     {
         classic::ATessikSettingsContainer container(ticket);
         pde.ReadJobTicket(settings.get(), ticket, container, info, &state, false);

@@ -13,6 +13,21 @@ using trvutils::AQVBadParameterException;
 using trvutils::AQVException;
 using trvutils::AQVString;
 
+bool AEntryListParser::RunEntry(ADeviceStateParser& entry, AQVString& text, ADictionary& result, AQVString& status,
+                                AQVString const& start) const
+{
+    try {
+        entry.Parse(text, result);
+    } catch (AQVException const&) {
+        if (!toleratesErrors_)
+            throw;
+        if (consumesInput_)
+            status = start;
+        return false;
+    }
+    return true;
+}
+
 void AOrderedDeviceStateParser::Parse(AQVString& status, ADictionary& result)
 {
     for (auto const& entry : parsers_) {
@@ -25,15 +40,8 @@ void AOrderedDeviceStateParser::Parse(AQVString& status, ADictionary& result)
         AQVString before;
         if (consumesInput_ && toleratesErrors_)
             before = status;
-        try {
-            entry->Parse(text, result);
-        } catch (AQVException const&) {
-            if (!toleratesErrors_)
-                throw;
-            if (consumesInput_)
-                status = before;
+        if (!RunEntry(*entry, text, result, status, before))
             return;
-        }
     }
 }
 
@@ -51,15 +59,8 @@ void ATaggedDeviceStateParser::Parse(AQVString& status, ADictionary& result)
         auto found = tagParsers_.find(tag);
         if (found == tagParsers_.end() || !found->second)
             throw AQVBadParameterException("ATaggedDeviceStateParser::Parse(), Missing aParser!");
-        try {
-            found->second->Parse(text, result);
-        } catch (AQVException const&) {
-            if (!toleratesErrors_)
-                throw;
-            if (consumesInput_)
-                status = copy;
+        if (!RunEntry(*found->second, text, result, status, copy))
             return;
-        }
     }
 }
 

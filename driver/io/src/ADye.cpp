@@ -1,9 +1,9 @@
 #include <io/IDye.h>
 
+#include "RegistryLookups.h"
+
 #include <trvutils/ASharedObject.h>
 #include <trvutils/AQVException.h>
-
-#include <map>
 
 using trvutils::ADictionary;
 using trvutils::AQVString;
@@ -33,36 +33,17 @@ private:
 
 class ADyeRegistry : public IDyeRegistry {
 public:
-    ~ADyeRegistry() override
-    {
-        for (auto& [name, dye] : dyes_)
-            dye->Release();
-    }
-
     void Register(IDye* dye) override
     {
-        if (dye == nullptr)
-            return;
-        if (dyes_.emplace(dye->GetName(), dye).second)
-            dye->Retain();
+        if (dye != nullptr)
+            dyes_.Insert(dye->GetName(), dye);
     }
 
-    IDye* FindByName(AQVString const& name) const override
-    {
-        auto it = dyes_.find(name);
-        return it == dyes_.end() ? nullptr : it->second;
-    }
-
-    IDye* FindIf(Predicate const& test) const override
-    {
-        for (auto const& [name, dye] : dyes_)
-            if (test(dye))
-                return dye;
-        return nullptr;
-    }
+    IDye* FindByName(AQVString const& name) const override { return dyes_.Find(name); }
+    IDye* FindIf(Predicate const& test) const override { return dyes_.FindIf(test); }
 
 private:
-    std::map<AQVString, IDye*> dyes_;
+    AHeldObjects<AQVString, IDye> dyes_;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <io/IPen.h>
 
-#include <trvutils/ASharedObject.h>
+#include "RegistryLookups.h"
 
-#include <map>
+#include <trvutils/ASharedObject.h>
 
 using trvutils::AQVString;
 
@@ -28,60 +28,32 @@ private:
 
 class APenRegistry : public IPenRegistry {
 public:
-    ~APenRegistry() override
-    {
-        for (auto& [color, pen] : byColor_)
-            pen->Release();
-    }
-
     void Register(IPen* pen) override
     {
         if (pen == nullptr)
             return;
         AQVString name = pen->GetName();
         std::int32_t color = GetPenColor(name);
-        if (color == kNoPenColor)
-            return;
-        pen->Retain();
-        if (!byColor_.emplace(color, pen).second) {
-            // The colour keeps its first pen; the name may still be new only
-            // if the first pen had another name, which a colour code rules out.
-            pen->Release();
-            return;
-        }
-        byName_.emplace(name, pen);
+        // The colour keeps its first pen; the name may still be new only if
+        // the first pen had another name, which a colour code rules out.
+        if (color != kNoPenColor && byColor_.Insert(color, pen))
+            byName_.Insert(name, pen);
     }
 
-    IPen* FindByName(AQVString const& name) const override
-    {
-        auto it = byName_.find(name);
-        return it == byName_.end() ? nullptr : it->second;
-    }
-
-    IPen* FindByColor(std::int32_t color) const override
-    {
-        auto it = byColor_.find(color);
-        return it == byColor_.end() ? nullptr : it->second;
-    }
+    IPen* FindByName(AQVString const& name) const override { return byName_.Find(name); }
+    IPen* FindByColor(std::int32_t color) const override { return byColor_.Find(color); }
 
 private:
-    std::map<AQVString, IPen*> byName_;
-    std::map<std::int32_t, IPen*> byColor_;  // holds the references
+    AHeldObjects<AQVString, IPen> byName_;
+    AHeldObjects<std::int32_t, IPen> byColor_;
 };
 
 }  // namespace
 
 std::int32_t GetPenColor(AQVString const& name)
 {
-    static std::map<AQVString, std::int32_t> const colors = [] {
-        std::map<AQVString, std::int32_t> table;
-        std::int32_t code = 0;
-        for (char const* n : kPenColorNames)
-            table.emplace(AQVString(n), code++);
-        return table;
-    }();
-    auto it = colors.find(name);
-    return it == colors.end() ? IPenRegistry::kNoPenColor : it->second;
+    static NameNumbers const colors = NumberNames(kPenColorNames);
+    return NumberOf(colors, name, IPenRegistry::kNoPenColor);
 }
 
 IPen* IPen::Create(AQVString const& colorName, DyeNameSet const& dyes) noexcept

@@ -1,8 +1,8 @@
 #include <io/IPensConfig.h>
 
-#include <trvutils/ASharedObject.h>
+#include "RegistryLookups.h"
 
-#include <map>
+#include <trvutils/ASharedObject.h>
 
 using trvutils::AQVString;
 
@@ -15,23 +15,8 @@ char const* const kKindNames[] = {
 
 std::int32_t KindOf(AQVString const& name)
 {
-    static std::map<AQVString, std::int32_t> const kinds = [] {
-        std::map<AQVString, std::int32_t> table;
-        std::int32_t kind = 0;
-        for (char const* n : kKindNames)
-            table.emplace(AQVString(n), kind++);
-        return table;
-    }();
-    auto it = kinds.find(name);
-    return it == kinds.end() ? -1 : it->second;
-}
-
-using DyeNumbers = std::map<AQVString, std::int32_t>;
-
-std::int32_t NumberOf(DyeNumbers const& numbers, AQVString const& dye)
-{
-    auto it = numbers.find(dye);
-    return it == numbers.end() ? -1 : it->second;
+    static NameNumbers const kinds = NumberNames(kKindNames);
+    return NumberOf(kinds, name, -1);
 }
 
 class APensConfig : public IPensConfig {
@@ -43,29 +28,18 @@ public:
     }
 
     AQVString GetName() const override { return name_; }
-    std::int32_t GetDropVolume(AQVString const& dye) const override { return NumberOf(dropVolumes_, dye); }
-    std::int32_t GetEverydayStatus(AQVString const& dye) const override { return NumberOf(everyday_, dye); }
+    std::int32_t GetDropVolume(AQVString const& dye) const override { return NumberOf(dropVolumes_, dye, -1); }
+    std::int32_t GetEverydayStatus(AQVString const& dye) const override { return NumberOf(everyday_, dye, -1); }
     void SetDropVolume(AQVString const& dye, std::int32_t volume) override { dropVolumes_[dye] = volume; }
     void SetEverydayStatus(AQVString const& dye, std::int32_t status) override { everyday_[dye] = status; }
 
     void CopyDropVolumesFrom(IPensConfig const* other) override
     {
-        if (other == this)
-            return;
-        dropVolumes_.clear();
-        if (other != nullptr)
-            for (AQVString const& dye : ordered_)
-                SetDropVolume(dye, other->GetDropVolume(dye));
+        CopyPerDye(other, dropVolumes_, &IPensConfig::GetDropVolume);
     }
-
     void CopyEverydayStatusFrom(IPensConfig const* other) override
     {
-        if (other == this)
-            return;
-        everyday_.clear();
-        if (other != nullptr)
-            for (AQVString const& dye : ordered_)
-                SetEverydayStatus(dye, other->GetEverydayStatus(dye));
+        CopyPerDye(other, everyday_, &IPensConfig::GetEverydayStatus);
     }
 
     DyeNameSet GetDyes() const override { return dyes_; }
@@ -74,11 +48,24 @@ public:
     std::int32_t GetKind() const override { return kind_; }
 
 private:
+    // The other configuration's numbers for this one's dyes in place of
+    // these (none without another); copying from itself keeps them.
+    void CopyPerDye(IPensConfig const* other, NameNumbers& numbers,
+                    std::int32_t (IPensConfig::*numberOf)(AQVString const&) const)
+    {
+        if (other == this)
+            return;
+        numbers.clear();
+        if (other != nullptr)
+            for (AQVString const& dye : ordered_)
+                numbers[dye] = (other->*numberOf)(dye);
+    }
+
     AQVString name_;
     DyeNameSet dyes_;
     OrderedDyeList ordered_;
-    DyeNumbers dropVolumes_;
-    DyeNumbers everyday_;
+    NameNumbers dropVolumes_;
+    NameNumbers everyday_;
     std::int32_t kind_;
     std::int32_t value_;
 };
@@ -104,49 +91,26 @@ private:
 
 class APensConfigRegistry : public IPensConfigRegistry {
 public:
-    ~APensConfigRegistry() override
-    {
-        for (auto& [name, config] : byName_)
-            config->Release();
-    }
-
     void Register(IPensConfig* config) override
     {
-        if (config == nullptr)
-            return;
-        // The name map holds the reference; a configuration that enters no
-        // map under its name is not kept at all.
-        if (!byName_.emplace(config->GetName(), config).second)
-            return;
-        config->Retain();
-        byDyes_.emplace(config->GetDyes(), config);
-        byValue_.emplace(config->GetValue(), config);
+        // A configuration that enters no map under its name is not kept at all.
+        if (config != nullptr && byName_.Insert(config->GetName(), config)) {
+            byDyes_.Insert(config->GetDyes(), config);
+            byValue_.Insert(config->GetValue(), config);
+        }
     }
 
     IPensConfig* FindByPenSet(IPenSet const* penSet) const override
     {
-        if (penSet == nullptr)
-            return nullptr;
-        auto it = byDyes_.find(penSet->GetDyeNames());
-        return it == byDyes_.end() ? nullptr : it->second;
+        return penSet != nullptr ? byDyes_.Find(penSet->GetDyeNames()) : nullptr;
     }
-
-    IPensConfig* FindByName(AQVString const& name) const override
-    {
-        auto it = byName_.find(name);
-        return it == byName_.end() ? nullptr : it->second;
-    }
-
-    IPensConfig* FindByValue(std::int32_t value) const override
-    {
-        auto it = byValue_.find(value);
-        return it == byValue_.end() ? nullptr : it->second;
-    }
+    IPensConfig* FindByName(AQVString const& name) const override { return byName_.Find(name); }
+    IPensConfig* FindByValue(std::int32_t value) const override { return byValue_.Find(value); }
 
 private:
-    std::map<AQVString, IPensConfig*> byName_;
-    std::map<DyeNameSet, IPensConfig*> byDyes_;
-    std::map<std::int32_t, IPensConfig*> byValue_;
+    AHeldObjects<AQVString, IPensConfig> byName_;
+    AHeldObjects<DyeNameSet, IPensConfig> byDyes_;
+    AHeldObjects<std::int32_t, IPensConfig> byValue_;
 };
 
 }  // namespace

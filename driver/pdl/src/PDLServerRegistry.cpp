@@ -39,14 +39,5 @@ IPDLServer* IPDLServer::Create(IPrinterInformation* printerInfo, IJobSettingsSer
     if (printerInfo == nullptr)
         return nullptr;
     std::string const className = UTF8Text(printerInfo->GetClassName(trvutils::AQVString("APDLServer")));
-    IPDLServer* server = Registry().Create(className);
-    if (server == nullptr)
-        return nullptr;
-    try {
-        server->Init(printerInfo, jobSettings);
-    } catch (...) {
-        server->Release();
-        throw;
-    }
-    return server;
+    return Registry().CreateInitialised(className, [&](IPDLServer& server) { server.Init(printerInfo, jobSettings); });
 }

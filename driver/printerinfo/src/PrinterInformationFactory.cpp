@@ -80,16 +80,8 @@ IPrinterInformation* IPrinterInformation::Create(AQVString const& model, IAttrib
     AQVString className = GetClassNameForRole(manager, model, "APrinterInformation");
     if (className.IsEmpty())
         return nullptr;
-    IPrinterInformation* info = Factories().Create(UTF8Text(className));
-    if (info == nullptr)
-        return nullptr;
-    try {
-        info->Init(model, manager);
-    } catch (...) {
-        info->Release();
-        throw;
-    }
-    return info;
+    return Factories().CreateInitialised(UTF8Text(className),
+                                         [&](IPrinterInformation& info) { info.Init(model, manager); });
 }
 
 AAttributePath ClassRegistryPath(AQVString const& role)

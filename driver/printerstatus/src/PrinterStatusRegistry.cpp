@@ -69,14 +69,9 @@ IStatusInterpreter* IStatusInterpreter::Create(IPrinterStatus* status, IPrinterI
     if (status == nullptr || printerInfo == nullptr || jobSettings == nullptr)
         throw trvutils::AQVNotFoundException("IStatusInterpreter::Create - NULL parameters: ");
     std::string const name = ClassName(printerInfo, "AStatusInterpreter");
-    IStatusInterpreter* interpreter = InterpreterCreators().Create(name);
+    IStatusInterpreter* interpreter = InterpreterCreators().CreateInitialised(
+        name, [&](IStatusInterpreter& made) { made.Init(status, printerInfo, jobSettings); });
     if (interpreter == nullptr)
         throw trvutils::AQVNotFoundException(("IStatusInterpreter::Create - not registered: " + name).c_str());
-    try {
-        interpreter->Init(status, printerInfo, jobSettings);
-    } catch (...) {
-        interpreter->Release();
-        throw;
-    }
     return interpreter;
 }

@@ -56,6 +56,15 @@ void AFeltroonRenderer::EndPage()
         sender_->SendPageEndMarker(GetPageNumber());
 }
 
+void AFeltroonRenderer::EndQLMPage()
+{
+    if (Cancelled())
+        SendBlankData();
+    ABucket parameters;
+    FlushSkipRows(parameters);
+    AFeltroonRenderer::EndPage();
+}
+
 ABuffer AFeltroonRenderer::GetCommand(AQVString const& key)
 {
     return pdlServer_->GetCommand(key);

@@ -36,11 +36,7 @@ void AQLMRenderer::StartPage()
 
 void AQLMRenderer::EndPage()
 {
-    if (Cancelled())
-        SendBlankData();
-    ABucket parameters;
-    FlushSkipRows(parameters);
-    AFeltroonRenderer::EndPage();
+    EndQLMPage();
 }
 
 void AQLMRenderer::RenderBand(ARasterBandRef const& band, ABucket const& parameters)

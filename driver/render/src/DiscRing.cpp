@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -20,24 +21,20 @@ DiscRing SettleDiscRing(double outer, double inner, std::optional<double> defaul
     DiscRing ring;
     // Negative or not-a-number diameters come only from broken input: missing.
     const auto given = [](double d) { return d > 0; };
-    if (!given(outer)) {
-        if (defaultOuter && given(*defaultOuter)) {
-            outer = *defaultOuter;
-            ring.corrections.push_back("No outer diameter of the printable area: the printer's " + Millimetres(outer) +
-                                       " is used");
+    // A missing diameter takes the printer's, when it has one; else it is 0.
+    const auto settle = [&](double& diameter, std::optional<double> const& printers, char const* which) {
+        if (given(diameter))
+            return;
+        if (printers && given(*printers)) {
+            diameter = *printers;
+            ring.corrections.push_back(std::string("No ") + which + " diameter of the printable area: the printer's " +
+                                       Millimetres(diameter) + " is used");
         } else {
-            outer = 0;
+            diameter = 0;
         }
-    }
-    if (!given(inner)) {
-        if (defaultInner && given(*defaultInner)) {
-            inner = *defaultInner;
-            ring.corrections.push_back("No inner diameter of the printable area: the printer's " + Millimetres(inner) +
-                                       " is used");
-        } else {
-            inner = 0;
-        }
-    }
+    };
+    settle(outer, defaultOuter, "outer");
+    settle(inner, defaultInner, "inner");
     if (inner > outer && given(outer)) {
         ring.corrections.push_back("The inner diameter of the printable area (" + Millimetres(inner) +
                                    ") is larger than the outer one (" + Millimetres(outer) + "): the two are swapped");

@@ -45,14 +45,7 @@ IRenderer* IRenderer::Create(IJobSettingsServer* jobSettings, ICommandSender* se
     (void)kRegistered;
     if (printerInfo == nullptr)
         return nullptr;
-    IRenderer* renderer = Registry().Create(UTF8Text(printerInfo->GetClassName(trvutils::AQVString("ARenderer"))));
-    if (renderer == nullptr)
-        return nullptr;
-    try {
-        renderer->Init(jobSettings, sender, printerInfo, printerStatus, bundle);
-    } catch (...) {
-        renderer->Release();
-        throw;
-    }
-    return renderer;
+    return Registry().CreateInitialised(
+        UTF8Text(printerInfo->GetClassName(trvutils::AQVString("ARenderer"))),
+        [&](IRenderer& renderer) { renderer.Init(jobSettings, sender, printerInfo, printerStatus, bundle); });
 }

@@ -42,6 +42,8 @@ TEST(DiscRing, SettlesTheDiametersAskedFor)
     }
     EXPECT_EQ(SettleDiscRing(0, 400, 1180, 240).corrections.at(0),
               "No outer diameter of the printable area: the printer's 118.0 mm is used");
+    EXPECT_EQ(SettleDiscRing(1000, 0, 1180, 240).corrections.at(0),
+              "No inner diameter of the printable area: the printer's 24.0 mm is used");
 }
 
 TEST(DiscRing, NeverReachesPastTheDisc)

@@ -100,22 +100,27 @@ inline DecodedPage Decode(std::vector<Command> const& commands, std::size_t blac
     Bytes colourSeed(colourLength, 0xFF);
     for (Command const& c : commands) {
         std::string const& t = c.text;
+        // One plane's row: its count checked against its data, then decoded
+        // over the plane's seed; false when the row cannot be decoded.
+        auto const row = [&](char const* plane, auto decode, Bytes& seed, std::size_t length,
+                             std::vector<Bytes>& rows) {
+            if (std::stoull(t.substr(0, t.size() - 3)) != c.data.size())
+                page.error = std::string(plane) + " count differs from its data";
+            if (!decode(c.data.data(), c.data.size(), seed, length, page.error))
+                return false;
+            rows.push_back(seed);
+            return true;
+        };
         if (t.size() > 3 && t.compare(0, 3, "<B>") == 0 && t.compare(t.size() - 3, 3, "<S>") == 0) {
             page.skipped += std::stoull(t.substr(3, t.size() - 6));
             blackSeed.assign(blackLength, 0x00);
             colourSeed.assign(colourLength, 0xFF);
         } else if (t.size() > 3 && t.compare(t.size() - 3, 3, "<E>") == 0) {
-            if (std::stoull(t.substr(0, t.size() - 3)) != c.data.size())
-                page.error = "black count differs from its data";
-            if (!DecodeMode9Row(c.data.data(), c.data.size(), blackSeed, blackLength, page.error))
+            if (!row("black", DecodeMode9Row, blackSeed, blackLength, page.black))
                 return page;
-            page.black.push_back(blackSeed);
         } else if (t.size() > 3 && t.compare(t.size() - 3, 3, "<T>") == 0) {
-            if (std::stoull(t.substr(0, t.size() - 3)) != c.data.size())
-                page.error = "colour count differs from its data";
-            if (!DecodeMode10Row(c.data.data(), c.data.size(), colourSeed, colourLength, page.error))
+            if (!row("colour", DecodeMode10Row, colourSeed, colourLength, page.colour))
                 return page;
-            page.colour.push_back(colourSeed);
         }
     }
     return page;

@@ -57,6 +57,25 @@ public:
         return creator != nullptr ? creator(std::forward<Args>(args)...) : nullptr;
     }
 
+    // What Create makes of the name, handed to `init` (as a reference) before
+    // it is returned: when `init` raises, the object is released and the
+    // exception passes on. Null when the name is not registered or the
+    // creator makes nothing.
+    template <class Init>
+    auto CreateInitialised(std::string_view name, Init&& init) const
+    {
+        auto const object = Create(name);
+        if (object != nullptr) {
+            try {
+                init(*object);
+            } catch (...) {
+                object->Release();
+                throw;
+            }
+        }
+        return object;
+    }
+
     bool IsRegistered(std::string_view name) const { return creators_.find(name) != creators_.end(); }
 
     // The registered names in byte order.

@@ -39,4 +39,29 @@ private:
     std::int32_t* word_;
 };
 
+// An object's reference count, 1 at first, each change and reading inside
+// the count's own critical region. Each call answers the count it leaves.
+class QVRegionCount {
+public:
+    long Increment() noexcept
+    {
+        QVCriticalRegion region(&lock_);
+        return ++count_;
+    }
+    long Decrement() noexcept
+    {
+        QVCriticalRegion region(&lock_);
+        return --count_;
+    }
+    long Get() const noexcept
+    {
+        QVCriticalRegion region(&lock_);
+        return count_;
+    }
+
+private:
+    long count_ = 1;
+    mutable std::int32_t lock_ = 0;
+};
+
 #endif

@@ -2,6 +2,8 @@
 // settings, the custom paper check reported and not fatal.
 #include <classicentry/ClassicJobSettings.h>
 
+#include <ticketsettings/IJobStateKeeper.h>
+
 #include <frontend/ACupsOptions.h>
 #include <legacyutility/SettingCodeNames.h>
 
@@ -12,7 +14,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,23 +21,11 @@ using namespace classic;
 
 namespace {
 
-class JobStateRecord : public classic::IJobStateKeeper {
-public:
-    void SetJobState(std::int32_t state) override { state_ = state; }
-    std::int32_t GetJobState() const override { return state_; }
-
-private:
-    std::int32_t state_ = 0;
-};
-
 class ClassicJobSettings : public testing::Test {
 protected:
     void SetUp() override
     {
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder =
-            std::string(source != nullptr ? source : ".") + "/legacydriver/ticketsettings/tests/data";
-        database_ = testsupport::LoadDatabase(AQVString(folder.c_str()));
+        database_ = testsupport::LoadSourceDatabase("legacydriver/ticketsettings/tests/data");
         Model("Ticket_Fixture");
     }
     void Model(char const* name)
@@ -63,7 +52,7 @@ protected:
     ASharedObjectPtr<IAttributeMgr> database_;
     ASharedObjectPtr<classic::IPrinterInformation> info_;
     testsupport::TempFolder folder_;
-    JobStateRecord status_;
+    AJobStateHolder status_;
 };
 
 TEST_F(ClassicJobSettings, TheOptionsFillTheCachedSettings)

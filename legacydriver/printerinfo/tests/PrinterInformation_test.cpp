@@ -2,17 +2,15 @@
 // values of the wrong type.
 #include <legacyprinterinfo/IPrinterInformation.h>
 
-#include <printerdb/AAttribLoadPolicy.h>
-#include <printerdb/AAttributeMgr.h>
 #include <printerdb/IAttributeMgr.h>
 
+#include <testsupport/TestDatabase.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/SystemVersion.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,13 +29,9 @@ class ClassicPrinterInfo : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder =
-            std::string(source != nullptr ? source : ".") + "/legacydriver/printerinfo/tests/data";
         trvutils::SetSystemVersion(AQVString("10.6.8"));
-        manager_ = new ASharedObjectPtr<IAttributeMgr>(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        (*manager_)->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+        manager_ =
+            new ASharedObjectPtr<IAttributeMgr>(testsupport::LoadSourceDatabase("legacydriver/printerinfo/tests/data"));
     }
     static void TearDownTestSuite()
     {

@@ -32,11 +32,7 @@ void AQLMRenderer::StartPage()
 
 void AQLMRenderer::EndPage()
 {
-    if (Cancelled())
-        SendBlankData();
-    ABucket parameters;
-    FlushSkipRows(parameters);
-    AFeltroonRenderer::EndPage();
+    EndQLMPage();
 }
 
 CommandKeys AQLMRenderer::GetInitialResetCommands()

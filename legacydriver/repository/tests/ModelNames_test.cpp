@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,10 +49,7 @@ class ModelNamesOfModels : public testing::Test {
 protected:
     void SetUp() override
     {
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder =
-            std::string(source != nullptr ? source : ".") + "/legacydriver/repository/tests/data/modelnames";
-        database_ = testsupport::LoadDatabase(AQVString(folder.c_str()));
+        database_ = testsupport::LoadSourceDatabase("legacydriver/repository/tests/data/modelnames");
     }
 
     AAttribute& Model(char const* name)

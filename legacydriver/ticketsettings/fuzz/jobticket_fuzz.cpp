@@ -5,18 +5,17 @@
 // container: a clear error or settings with a job-state code of 0, 5 or 6.
 #include <ticketsettings/APDEManager.h>
 #include <ticketsettings/ATessikSettingsContainer.h>
+#include <ticketsettings/IJobStateKeeper.h>
 #include <ticketsettings/JobTicketFromOptions.h>
 
-#include <printerdb/AAttributeMgr.h>
-#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 
+#include <testsupport/TestDatabase.h>
 #include <trvutils/SystemVersion.h>
 
 #include <cups/cups.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -33,27 +32,11 @@ std::string Utf8(CFStringRef text)
     return bytes != nullptr ? bytes : std::string();
 }
 
-class JobState : public IJobStateKeeper {
-public:
-    void SetJobState(std::int32_t state) override { state_ = state; }
-    std::int32_t GetJobState() const override { return state_; }
-
-private:
-    std::int32_t state_ = 0;
-};
-
 struct Models {
     Models()
     {
-        // The source tree, given by ctest (or by hand for longer runs).
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        if (source == nullptr) {
-            std::fputs("job ticket fuzz: set TRV_SOURCE_DIR to the source tree\n", stderr);
-            std::abort();
-        }
-        std::string const folder = std::string(source) + "/legacydriver/ticketsettings/tests/data";
         trvutils::SetSystemVersion(AQVString("10.6.8"));
-        manager.Reset(LoadDatabase(AQVString(folder.c_str())), false);
+        manager = testsupport::LoadSourceDatabase("legacydriver/ticketsettings/tests/data");
     }
     ASharedObjectPtr<IAttributeMgr> manager;
 };
@@ -69,7 +52,7 @@ void ReadSettings(ATamselTicketUnique& ticket, std::size_t size)
         ASharedObjectPtr<classic::IPrinterInformation> const info(
             ACRPrinterInformation::Create(AQVString(model), models.manager.Get(), nullptr), false);
         std::unique_ptr<AJobSettings> const settings = pde.CreateJobSettings(*info);
-        JobState state;
+        AJobStateHolder state;
         try {
             ATessikSettingsContainer container(ticket);
             pde.ReadJobTicket(settings.get(), ticket, container, info.Get(), &state, false);

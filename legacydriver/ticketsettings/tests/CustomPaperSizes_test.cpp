@@ -1,6 +1,7 @@
 // A job's custom paper size checked against its paper source, and a model's
 // custom paper range and margins over all its paper sources.
 #include <ticketsettings/APDEManager.h>
+#include <ticketsettings/IJobStateKeeper.h>
 
 #include <legacyutility/SettingCodeNames.h>
 
@@ -14,15 +15,6 @@
 using namespace classic;
 
 namespace {
-
-class RecordingInterpreter : public IJobStateKeeper {
-public:
-    void SetJobState(std::int32_t state) override { state_ = state; }
-    std::int32_t GetJobState() const override { return state_; }
-
-private:
-    std::int32_t state_ = 0;
-};
 
 std::string Name(AQVString const& text)
 {
@@ -81,7 +73,7 @@ TEST_F(CustomPaperSizes, ACustomSizeIsCheckedAgainstItsPaperSource)
         auto info = Info(row.model);
         auto settings = APDEManager().CreateJobSettings(*info);
         Select<APaperSourceUnique>(*settings, kSettingPaperSource, row.source);
-        RecordingInterpreter status;
+        AJobStateHolder status;
         APDEManager().ValidateCustomPaperSize(Custom(row.height, row.width), info.Get(), &status, settings.get());
         EXPECT_EQ(status.GetJobState(), row.state) << row.name;
     }
@@ -93,7 +85,7 @@ TEST_F(CustomPaperSizes, TheJobsPaperSizeMarkedInvalidGoesBackToItsDefault)
     auto settings = APDEManager().CreateJobSettings(*info);
     AQVString const paperSize(kSettingCodeNames[kSettingPhysicalPaperSize]);
     Select<APaperSizeUnique>(*settings, kSettingPhysicalPaperSize, "a5");
-    RecordingInterpreter status;
+    AJobStateHolder status;
 
     // A size from the list is no custom size: nothing to check.
     APDEManager().ValidateCustomPaperSize(info.Get(), &status, settings.get());

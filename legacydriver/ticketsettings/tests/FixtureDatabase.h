@@ -8,17 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
 class FixtureDatabase : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder =
-            std::string(source != nullptr ? source : ".") + "/legacydriver/ticketsettings/tests/data";
-        database_ = new ASharedObjectPtr<IAttributeMgr>(testsupport::LoadDatabase(classic::AQVString(folder.c_str())));
+        database_ = new ASharedObjectPtr<IAttributeMgr>(
+            testsupport::LoadSourceDatabase("legacydriver/ticketsettings/tests/data"));
     }
     static void TearDownTestSuite()
     {

@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -41,10 +40,7 @@ class JobSettingsCache : public testing::Test {
 protected:
     void SetUp() override
     {
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder =
-            std::string(source != nullptr ? source : ".") + "/legacydriver/repository/tests/data/repository";
-        database_ = testsupport::LoadDatabase(AQVString(folder.c_str()));
+        database_ = testsupport::LoadSourceDatabase("legacydriver/repository/tests/data/repository");
         info_.Reset(ACRPrinterInformation::Create(AQVString("Alpha_One"), database_.Get(), nullptr), false);
         info_->SetVersion(kVersion);
         path_ = folder_ / "Alpha_One.jobsettings";

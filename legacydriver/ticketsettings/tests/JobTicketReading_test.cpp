@@ -3,6 +3,7 @@
 // mappings.
 #include <ticketsettings/APDEManager.h>
 #include <ticketsettings/ATessikSettingsContainer.h>
+#include <ticketsettings/IJobStateKeeper.h>
 #include <ticketsettings/JobTicketFromOptions.h>
 
 #include <frontend/ACupsOptions.h>
@@ -23,15 +24,6 @@
 using namespace classic;
 
 namespace {
-
-class NoStatus : public IJobStateKeeper {
-public:
-    void SetJobState(std::int32_t state) override { state_ = state; }
-    std::int32_t GetJobState() const override { return state_; }
-
-private:
-    std::int32_t state_ = 0;
-};
 
 // A container that holds nothing: the settings keep what they have.
 class EmptyContainer : public trvutils::ISettingsContainer {
@@ -101,7 +93,7 @@ protected:
 
     ASharedObjectPtr<classic::IPrinterInformation> info_;
     std::unique_ptr<AJobSettings> settings_;
-    NoStatus status_;
+    AJobStateHolder status_;
 };
 
 std::string const kColorMode = "com.apple.print.PrintSettings.PMColorMode";
@@ -203,7 +195,7 @@ TEST_F(JobTicketReading, ACustomSizeWithoutASizeKeepsThePaperAndIsReported)
         // The filter job's route, through the settings container over the
         // ticket, and the route that reads the print settings directly.
         SetUp();
-        status_ = NoStatus();
+        status_ = AJobStateHolder();
         {
             ATessikSettingsContainer container(ticket);
             APDEManager().ReadJobTicket(settings_.get(), ticket, container, info_.Get(), &status_, false);
@@ -214,7 +206,7 @@ TEST_F(JobTicketReading, ACustomSizeWithoutASizeKeepsThePaperAndIsReported)
         // That route reads a size as the print settings carry it (points).
         if (std::string(row.paper) == "custom")
             continue;
-        NoStatus direct;
+        AJobStateHolder direct;
         settings_ = APDEManager(caches.Path()).ReadJobTicket(ticket, info_.Get(), &direct);
         EXPECT_EQ(Paper(kSettingPhysicalPaperSize), row.paper) << row.options;
         EXPECT_EQ(direct.GetJobState(), row.state) << row.options;

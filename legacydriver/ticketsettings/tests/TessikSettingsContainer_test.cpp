@@ -3,6 +3,7 @@
 #include <ticketsettings/APDEManager.h>
 #include <ticketsettings/ATessikSettingsContainer.h>
 #include <ticketsettings/ATicketSettingsContainer.h>
+#include <ticketsettings/IJobStateKeeper.h>
 #include <ticketsettings/JobTicketFromOptions.h>
 
 #include <legacyutility/SettingCodeNames.h>
@@ -273,22 +274,9 @@ TEST_F(TessikSettingsContainer, CodeNamesOfDisplayTexts)
     }
 }
 
-}  // namespace
-
-namespace {
-
-class RecordedJobState : public IJobStateKeeper {
-public:
-    void SetJobState(std::int32_t state) override { state_ = state; }
-    std::int32_t GetJobState() const override { return state_; }
-
-private:
-    std::int32_t state_ = 0;
-};
-
 TEST_F(TessikSettingsContainer, AJobsSettingsReadThroughTheContainer)
 {
-    RecordedJobState status;
+    AJobStateHolder status;
     ATessikSettingsContainer& container =
         Over("MediaType=matte-disc QVMirrorFlip=true landscape number-up=4 sides=two-sided-long-edge "
              "TRVPaperSource=lower QVSaturation=3 TRVBorderlessOverspray=105 CutMedia=None QVRedAdjustment=65535 "
@@ -348,7 +336,7 @@ TEST_F(TessikSettingsContainer, ACustomSizeFromMediaIsCheckedAgainstItsSource)
     info_ = Info("Third_Source_Custom");
     for (Row const& row : rows) {
         settings_ = APDEManager().CreateJobSettings(*info_);
-        RecordedJobState status;
+        AJobStateHolder status;
         APDEManager().ReadJobTicket(settings_.get(), ticket_, Over(row.options), info_.Get(), &status, false);
         EXPECT_EQ(status.GetJobState(), row.state) << row.options;
     }

@@ -2,20 +2,17 @@
 // job settings: a clear refusal or settings that are still valid.
 #include <legacyutility/AJobSettings.h>
 
-#include <printerdb/AAttributeMgr.h>
 #include <printerdb/AJobSettingsParser.h>
-#include <printerdb/DriverDatabase.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
 
+#include <testsupport/TestDatabase.h>
 #include <trvutils/SystemVersion.h>
 
 #include <CoreFoundation/CFData.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 using namespace classic;
 
@@ -24,15 +21,8 @@ namespace {
 struct Model {
     Model()
     {
-        // The source tree, given by ctest (or by hand for longer runs).
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        if (source == nullptr) {
-            std::fputs("template fuzz: set TRV_SOURCE_DIR to the source tree\n", stderr);
-            std::abort();
-        }
-        std::string const folder = std::string(source) + "/data/Platterline.bundle/Contents/Resources/XMLData";
         trvutils::SetSystemVersion(AQVString("10.6.8"));
-        manager.Reset(LoadDatabase(AQVString(folder.c_str())), false);
+        manager = testsupport::LoadSourceDatabase("data/Platterline.bundle/Contents/Resources/XMLData");
         info.Reset(IPrinterInformation::Create(AQVString("Varnholt_Quenby"), manager.Get()), false);
         if (!info)
             std::abort();

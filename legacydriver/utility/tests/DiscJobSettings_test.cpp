@@ -4,18 +4,16 @@
 #include <legacyutility/AJobSettingsContainerCache.h>
 #include <legacyutility/SettingCodeNames.h>
 
-#include <printerdb/AAttribLoadPolicy.h>
-#include <printerdb/AAttributeMgr.h>
 #include <printerdb/AJobSettingsParser.h>
 #include <printerdb/IAttributeMgr.h>
 #include <printerinfo/IPrinterInformation.h>
 
 #include <jobsettings/SettingsEnumerators.h>
+#include <testsupport/TestDatabase.h>
 #include <trvutils/SystemVersion.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,13 +32,8 @@ class DiscJobSettings : public testing::Test {
 protected:
     void SetUp() override
     {
-        char const* source = std::getenv("TRV_SOURCE_DIR");
-        std::string const folder =
-            std::string(source != nullptr ? source : ".") + "/data/Platterline.bundle/Contents/Resources/XMLData";
         trvutils::SetSystemVersion(AQVString("10.6.8"));
-        manager_.Reset(AAttributeMgr::Create(), false);
-        AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 1);
-        manager_->Load(AQVString(folder.c_str()), kLoadTypeFull, policy, AQVString("Printers"));
+        manager_ = testsupport::LoadSourceDatabase("data/Platterline.bundle/Contents/Resources/XMLData");
         info_.Reset(IPrinterInformation::Create(AQVString("Varnholt_Quenby"), manager_.Get()), false);
         ASSERT_TRUE(info_);
     }

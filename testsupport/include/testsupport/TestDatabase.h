@@ -8,11 +8,15 @@
 #include <trvutils/AQVString.h>
 #include <trvutils/ASharedObject.h>
 
+#include <string>
+
 namespace testsupport {
 
 // The description files of `folder`/Printers in one database, fully loaded
 // for the current code base. The errors of the load pass out.
 ASharedObjectPtr<IAttributeMgr> LoadDatabase(trvutils::AQVString const& folder);
+// The same for a folder below the source tree (SourcePath).
+ASharedObjectPtr<IAttributeMgr> LoadSourceDatabase(std::string const& relative);
 
 }  // namespace testsupport
 

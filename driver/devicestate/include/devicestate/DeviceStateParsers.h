@@ -8,38 +8,55 @@
 #include <cstdint>
 #include <map>
 
-// Runs its parsers from left to right. Consuming: they share the caller's
-// string; otherwise each reads a fresh copy. Tolerant: a failing entry ends
-// the parse quietly (a consuming string is set back to where it started).
-class AOrderedDeviceStateParser : public ADeviceStateParser {
+// What the ordered and the tagged parsers share. Consuming: their entries
+// read the caller's string; otherwise a copy. Tolerant: a failing entry ends
+// the parse quietly.
+class AEntryListParser : public ADeviceStateParser {
+protected:
+    AEntryListParser(bool consumesInput, bool toleratesErrors)
+        : consumesInput_(consumesInput), toleratesErrors_(toleratesErrors)
+    {
+    }
+
+    // Runs one entry over `text`. A failure passes on unless tolerated; a
+    // tolerated one answers false (the parse ends), a consuming parser's
+    // `status` set back to `start` first.
+    bool RunEntry(ADeviceStateParser& entry, trvutils::AQVString& text, trvutils::ADictionary& result,
+                  trvutils::AQVString& status, trvutils::AQVString const& start) const;
+
+    bool consumesInput_;
+    bool toleratesErrors_;
+};
+
+// Runs its parsers from left to right, each copying reader on a fresh copy;
+// a tolerated failure sets a consuming string back to where that entry
+// started.
+class AOrderedDeviceStateParser : public AEntryListParser {
 public:
     AOrderedDeviceStateParser(ParserList parsers, bool consumesInput, bool toleratesErrors)
-        : parsers_(std::move(parsers)), consumesInput_(consumesInput), toleratesErrors_(toleratesErrors)
+        : AEntryListParser(consumesInput, toleratesErrors), parsers_(std::move(parsers))
     {
     }
     void Parse(trvutils::AQVString& status, trvutils::ADictionary& result) override;
 
 private:
     ParserList parsers_;
-    bool consumesInput_;
-    bool toleratesErrors_;
 };
 
 // Strings of the form tag ":" value tag ":" value ...; each tag's parser reads
-// its value and whatever separates it from the next tag.
-class ATaggedDeviceStateParser : public ADeviceStateParser {
+// its value and whatever separates it from the next tag. A tolerated failure
+// sets a consuming string back to where the parse started.
+class ATaggedDeviceStateParser : public AEntryListParser {
 public:
     using TagMap = std::map<trvutils::AQVString, std::shared_ptr<ADeviceStateParser>>;
     ATaggedDeviceStateParser(TagMap tagParsers, bool consumesInput, bool toleratesErrors)
-        : tagParsers_(std::move(tagParsers)), consumesInput_(consumesInput), toleratesErrors_(toleratesErrors)
+        : AEntryListParser(consumesInput, toleratesErrors), tagParsers_(std::move(tagParsers))
     {
     }
     void Parse(trvutils::AQVString& status, trvutils::ADictionary& result) override;
 
 private:
     TagMap tagParsers_;
-    bool consumesInput_;
-    bool toleratesErrors_;
 };
 
 // Runs each parser of its list into a new dictionary and stores the array of

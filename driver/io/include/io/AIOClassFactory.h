@@ -8,7 +8,6 @@
 #include <trvutils/CriticalRegion.h>
 
 #include <cstddef>
-#include <cstdint>
 
 // T with its reference count (1 after construction), changed inside the
 // object's own critical region.
@@ -17,19 +16,11 @@ class AObjectClass final : public T {
 public:
     explicit AObjectClass(ACRIOInterface::AConstructParam* parameter) : T(parameter) {}
 
-    long Retain() override
-    {
-        QVCriticalRegion region(&lock_);
-        return ++count_;
-    }
+    long Retain() override { return count_.Increment(); }
 
     long Release() override
     {
-        long count;
-        {
-            QVCriticalRegion region(&lock_);
-            count = --count_;
-        }
+        long const count = count_.Decrement();
         if (count == 0) {
             try {
                 if (this->IsOpen())
@@ -42,15 +33,10 @@ public:
         return count;
     }
 
-    long GetRefCount() const override
-    {
-        QVCriticalRegion region(&lock_);
-        return count_;
-    }
+    long GetRefCount() const override { return count_.Get(); }
 
 private:
-    long count_ = 1;
-    mutable std::int32_t lock_ = 0;
+    QVRegionCount count_;
 };
 
 // Registers itself under a name for the life of the object.

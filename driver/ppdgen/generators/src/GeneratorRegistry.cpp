@@ -57,15 +57,10 @@ void GetRegisteredGenerators(std::vector<std::string>& names)
 IPPDObjectGenerator* CreateGenerator(AQVString const& className, IPPDGenerator* context,
                                      trvutils::ADictionary const* entry)
 {
-    IPPDObjectGenerator* generator = GetGeneratorRegistry().Create(UTF8Text(className));
+    IPPDObjectGenerator* generator = GetGeneratorRegistry().CreateInitialised(
+        UTF8Text(className), [&](IPPDObjectGenerator& made) { made.Init(context, entry); });
     if (generator == nullptr) {
         throw trvutils::AQVNotFoundException();
-    }
-    try {
-        generator->Init(context, entry);
-    } catch (...) {
-        generator->Release();
-        throw;
     }
     return generator;
 }

@@ -193,10 +193,8 @@ private:
     }
 };
 
-[[maybe_unused]] bool const kInstallableOptionsUpdaterRegistered = [] {
+[[maybe_unused]] bool const kInstallableOptionsUpdaterRegistered =
     RegisterUpdater("AInstallableOptionsUpdater", &MakeUpdater<AInstallableOptionsUpdater>);
-    return true;
-}();
 
 }  // namespace
 

@@ -85,10 +85,8 @@ private:
     }
 };
 
-[[maybe_unused]] bool const kPrinterIconUpdaterRegistered = [] {
+[[maybe_unused]] bool const kPrinterIconUpdaterRegistered =
     RegisterUpdater("APrinterIconUpdater", &MakeUpdater<APrinterIconUpdater>);
-    return true;
-}();
 
 }  // namespace
 

@@ -52,10 +52,8 @@ public:
     }
 };
 
-[[maybe_unused]] bool const kRasterizerOptionsGeneratorRegistered = [] {
+[[maybe_unused]] bool const kRasterizerOptionsGeneratorRegistered =
     RegisterGenerator("APPDRasterizerOptionsGenerator", &MakeGenerator<APPDRasterizerOptionsGenerator>);
-    return true;
-}();
 
 }  // namespace
 

@@ -27,11 +27,7 @@ ACompoundSettingsContainer* ACompoundSettingsContainer::Create(std::vector<ISett
                                                                std::vector<ISettingsContainer*> const& writing,
                                                                bool writeToAll) noexcept
 {
-    try {
-        return ASharedObject<ACompoundSettingsContainer>::Create(reading, writing, writeToAll);
-    } catch (...) {
-        return nullptr;
-    }
+    return ASharedObject<ACompoundSettingsContainer>::Create(reading, writing, writeToAll);
 }
 
 ACompoundSettingsContainer::ACompoundSettingsContainer(std::vector<ISettingsContainer*> const& reading,

@@ -130,11 +130,7 @@ AJobDictionarySettingsContainer* AJobDictionarySettingsContainer::Create(CFMutab
     if (dictionary == nullptr) {
         return nullptr;
     }
-    try {
-        return ASharedObject<AJobDictionarySettingsContainer>::Create(dictionary);
-    } catch (...) {
-        return nullptr;
-    }
+    return ASharedObject<AJobDictionarySettingsContainer>::Create(dictionary);
 }
 
 AJobDictionarySettingsContainer::AJobDictionarySettingsContainer(CFMutableDictionaryRef dictionary)

@@ -47,11 +47,7 @@ APPDFileSettingsContainer* APPDFileSettingsContainer::Create(ppd_file_t* ppd) no
     if (ppd == nullptr) {
         return nullptr;
     }
-    try {
-        return ASharedObject<APPDFileSettingsContainer>::Create(ppd);
-    } catch (...) {
-        return nullptr;
-    }
+    return ASharedObject<APPDFileSettingsContainer>::Create(ppd);
 }
 
 APPDFileSettingsContainer::APPDFileSettingsContainer(ppd_file_t* ppd) : ppd_(ppd)

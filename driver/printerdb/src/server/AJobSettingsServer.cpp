@@ -77,11 +77,7 @@ IJobSettingsServer::~IJobSettingsServer() = default;
 
 IJobSettingsServer* IJobSettingsServer::Create(trvutils::IJobSettings* jobSettings) noexcept
 {
-    try {
-        return ASharedObject<AJobSettingsServer>::Create(jobSettings);
-    } catch (...) {
-        return nullptr;
-    }
+    return ASharedObject<AJobSettingsServer>::Create(jobSettings);
 }
 
 AJobSettingsServer::AJobSettingsServer(trvutils::IJobSettings* jobSettings) : jobSettings_(jobSettings, true) {}

@@ -9,27 +9,14 @@ state_test=$1
 queue=$TRV_CUPSD_QUEUE
 log=$TRV_CUPSD_ERROR_LOG
 failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-wait_for() {  # seconds, command...: until the command succeeds
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=../../../../testsupport/cupsd/job-helpers.sh
+source "$(dirname "$0")/../../../../testsupport/cupsd/job-helpers.sh"
 
 alerted() { lpstat -l -p "$queue" 2>/dev/null | grep -q "Alerts:.*media-empty"; }
 not_alerted() { ! alerted; }
 job_done() { lpstat -W completed -o "$queue" 2>/dev/null | grep -q "$queue-$id"; }
 
-id=$(lp -d "$queue" /usr/share/cups/data/default-testpage.pdf | sed -n 's/^request id is .*-\([0-9]*\) .*/\1/p')
+id=$(lp -d "$queue" /usr/share/cups/data/default-testpage.pdf | job_id)
 [ -n "$id" ] || fail "lp gave no job id"
 
 wait_for 15 alerted || fail "no media-empty alert: $(lpstat -l -p "$queue" 2>&1)"

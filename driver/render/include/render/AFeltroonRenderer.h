@@ -61,6 +61,9 @@ protected:
     // preload", "pdl-color-on-page", "pdl-form-feed"); then
     // "pdl-form-feed-banner", "pdl-reset", "pdl-end-job".
     void AppendQLMEndOfJob(CommandKeys& keys);
+    // The QLM page's end: a cancelled page first ends its raster data with
+    // zero bytes; the rows still skipped are sent before the end-page keys.
+    void EndQLMPage();
 
 private:
     CommandKeys CachedGroup(char const* group, CommandKeys& cache);

@@ -49,20 +49,11 @@ protected:
     bool DumpsRawPages() const override { return false; }
 
 private:
-    // The job-state code the reading of the ticket reports; handed to the
-    // status once it exists.
-    class JobState final : public IJobStateKeeper {
-    public:
-        void SetJobState(std::int32_t state) override { state_ = state; }
-        std::int32_t GetJobState() const override { return state_; }
-
-    private:
-        std::int32_t state_ = 0;
-    };
-
     APrinterInformation* classicInformation_ = nullptr;
     std::unique_ptr<AJobSettings> settings_;
-    JobState jobState_;
+    // The job-state code the reading of the ticket reports; handed to the
+    // status once it exists.
+    AJobStateHolder jobState_;
     std::unique_ptr<AJobStatus> status_;
     std::vector<std::unique_ptr<IRasterBandProcessor>> processors_;
     ARasterPageJobParameters jobParameters_;

@@ -21,29 +21,17 @@ namespace classic {
 template <class X>
 class ACountedObject final : public X {
 public:
-    long Retain() override
-    {
-        QVCriticalRegion region(&lock_);
-        return ++count_;
-    }
+    long Retain() override { return count_.Increment(); }
     long Release() override
     {
-        long count;
-        {
-            QVCriticalRegion region(&lock_);
-            count = --count_;
-        }
+        long const count = count_.Decrement();
         if (count == 0) {
             this->~ACountedObject();
             QVGlobalFree(this);
         }
         return count;
     }
-    long GetRetainCount() const override
-    {
-        QVCriticalRegion region(&lock_);
-        return count_;
-    }
+    long GetRetainCount() const override { return count_.Get(); }
 
     // A new object with count 1: AQVInternalException "CRAlloc failed" when
     // no memory is given; a raising constructor gives the memory back.
@@ -64,8 +52,7 @@ private:
     ACountedObject() = default;
     ~ACountedObject() override = default;
 
-    long count_ = 1;
-    mutable std::int32_t lock_ = 0;
+    QVRegionCount count_;
 };
 
 // The registry's key check: the name's hash; AQVBadParameterException

@@ -1,8 +1,8 @@
 # Helpers of the scheduler tests whose printer plays a series of states,
 # sourced by them inside testsupport/cupsd/private-cupsd.sh (after
-# testsupport/cupsd/job-helpers.sh, whose `fail`, `job_id`, `wait_state` and
-# `job_ended` they use). The backend is trv-io-test-backend installed as
-# "trvtest".
+# testsupport/cupsd/job-helpers.sh, whose `fail`, `job_id`, `wait_state`,
+# `wait_for` and `job_ended` they use). The backend is trv-io-test-backend
+# installed as "trvtest".
 
 # series_case QUEUE INPUT SERIES RECORD REASON...: the queue's printer plays
 # SERIES (its device URI changes for good); a job of INPUT completes while
@@ -42,25 +42,15 @@ alerts_in_turn() {
   local all
   all=$(IFS='|'; echo "$*")
   for reason in "$@"; do
-    if ! _alerts_wait "$seconds" _alerts_show "$queue" "$reason" "${before[@]}"; then
+    if ! wait_for "$seconds" _alerts_show "$queue" "$reason" "${before[@]}"; then
       fail "no $reason alert after ${before[*]:-the start}: $(lpstat -l -p "$queue" 2>&1 | tr '\n' ' ')"
       return 1
     fi
     before+=("$reason")
     seconds=15
   done
-  _alerts_wait 15 _alerts_none "$queue" "$all" ||
+  wait_for 15 _alerts_none "$queue" "$all" ||
     { fail "an alert stayed: $(lpstat -l -p "$queue" 2>&1 | tr '\n' ' ')"; return 1; }
-}
-
-_alerts_wait() {  # seconds, command...: until the command succeeds
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 _alerts_line() { lpstat -l -p "$1" 2>/dev/null | grep "Alerts:"; }

@@ -17,6 +17,16 @@ public:
     virtual std::int32_t GetJobState() const = 0;
 };
 
+// The plain keeper: the last code set, 0 before any.
+class AJobStateHolder final : public IJobStateKeeper {
+public:
+    void SetJobState(std::int32_t state) override { state_ = state; }
+    std::int32_t GetJobState() const override { return state_; }
+
+private:
+    std::int32_t state_ = 0;
+};
+
 }  // namespace classic
 
 #endif
