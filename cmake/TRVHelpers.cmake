@@ -225,6 +225,21 @@ function(trv_add_test name)
   endif()
 endfunction()
 
+# trv_qt_test_support(TARGET... [TESTS test...]): what only the test programs
+# that link Qt Widgets need or add (their task bundles and modules, a Qt test
+# program of its own kind, a demonstration): without TRV_QT_TESTS not built
+# by default (a left-out program that depends on one still builds it), and
+# the TESTS listed as not run.
+function(trv_qt_test_support)
+  cmake_parse_arguments(S "" "" "TESTS" ${ARGN})
+  if(NOT TRV_QT_TESTS)
+    set_target_properties(${S_UNPARSED_ARGUMENTS} PROPERTIES EXCLUDE_FROM_ALL ON)
+    if(S_TESTS)
+      set_tests_properties(${S_TESTS} PROPERTIES DISABLED ON)
+    endif()
+  endif()
+endfunction()
+
 function(trv_qt_tests_left_out_disable)
   get_property(programs DIRECTORY PROPERTY TRV_QT_TESTS_LEFT_OUT)
   get_property(tests DIRECTORY PROPERTY TESTS)

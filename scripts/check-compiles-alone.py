@@ -14,15 +14,24 @@ but its first (the first reads nothing but its own includes, and a source
 outside the batches compiles alone in the build already). Each compiles with
 its batch's command line. The libraries' and programs' sources read one
 precompiled header of the standard library headers most sources use (built
-here, from STANDARD_HEADERS below), the test programs' sources the build's
+here, from STANDARD_HEADERS below), those that use Qt one of those headers
+and QtCore's (QT_HEADERS), the test programs' sources the build's
 precompiled GoogleTest/gmock header as they do in the build (but not the
-precompiled Qt header of the applications' targets, cmake/TRVQtPch.cmake:
-their sources read the Qt headers they include themselves): a missing
-include of one of those standard headers goes unseen, a missing include of
-any header of the tree or of another library is found. The flags that only
-change the generated code (optimization, sanitizers, debug information,
-visibility) are dropped from the libraries' command lines, so that one
-precompiled header serves them all.
+precompiled Qt Widgets header of the applications' targets,
+cmake/TRVQtPch.cmake: their sources read the Qt Gui and Widgets headers they
+include themselves): a missing include of one of those standard or QtCore
+headers goes unseen, a missing include of any header of the tree, of Qt Gui
+or Widgets or of another library is found. The flags that only change the
+generated code (optimization, sanitizers, debug information, visibility) are
+dropped from the libraries' command lines, so that one precompiled header
+serves them all.
+
+The sources that share a command line are parsed by one compiler process,
+each as a translation unit of its own (the compiler's front end with
+several inputs: nothing of one reaches the next), a few at a time: starting
+the compiler and reading the precompiled header cost about as much as
+parsing a small source. When such a group fails, each of its sources is
+compiled again alone, to name those that fail.
 
 In a build without unity batches (-DCMAKE_UNITY_BUILD=OFF
 -DTRV_TEST_UNITY_BATCH=0, built but for the shared precompiled test header,
@@ -49,6 +58,15 @@ from concurrent.futures import ThreadPoolExecutor
 # time of a small source.
 STANDARD_HEADERS = ("string", "vector", "map", "memory", "functional", "algorithm", "cstdint", "cstring",
                     "cstdio", "cstdlib", "mutex", "atomic", "optional", "utility")
+# The Qt sources' header: those and QtCore (all of it). A source that forgets
+# a Qt Gui or Widgets include still fails.
+QT_HEADERS = ("QtCore",)
+# The Qt include folders the QtCore header needs (of the Qt sources' -isystem).
+QT_CORE_FOLDERS = re.compile(r"/qt6$|/qt6/QtCore$|/mkspecs/")
+# Sources parsed by one compiler process at most.
+GROUP_SIZE = 12
+# Where a group's command takes its source.
+SOURCE = "\0source"
 
 BATCH_INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
 # Flags that change the generated code only, not what a source means.
@@ -114,16 +132,29 @@ def library_command(args, pch):
     return out
 
 
-def build_standard_pch(build, compiler):
+def build_pch(build, name, compiler, headers, flags=()):
     folder = os.path.join(build, "compiles-alone")
     os.makedirs(folder, exist_ok=True)
-    header = os.path.join(folder, "standard.h")
+    header = os.path.join(folder, name + ".h")
     with open(header, "w") as f:
-        f.write("".join(f"#include <{name}>\n" for name in STANDARD_HEADERS))
-    pch = os.path.join(folder, "standard.pch")
-    subprocess.run([compiler, "-std=c++20", "-fPIC", "-x", "c++-header", header, "-o", pch, "-Xclang",
+        f.write("".join(f"#include <{included}>\n" for included in headers))
+    pch = os.path.join(folder, name + ".pch")
+    subprocess.run([compiler, "-std=c++20", "-fPIC", *flags, "-x", "c++-header", header, "-o", pch, "-Xclang",
                     "-fno-pch-timestamp"], check=True)
     return pch
+
+
+def uses_qt(args):
+    return "-DQT_CORE_LIB" in args
+
+
+def qt_core_flags(args):
+    """QtCore's define and include folders of a Qt source's command line."""
+    flags = ["-DQT_CORE_LIB"]
+    for i, arg in enumerate(args[:-1]):
+        if arg == "-isystem" and QT_CORE_FOLDERS.search(args[i + 1]):
+            flags += ["-isystem", args[i + 1]]
+    return flags
 
 
 def is_test_program(args):
@@ -131,9 +162,9 @@ def is_test_program(args):
 
 
 def batched_units(entries, root, build, tests):
-    """(directory, command, source) of every source but the first of each batch."""
+    """(directory, command, path, source) of every source but the first of each batch."""
     units = []
-    pch = None
+    pch = {}
     for entry in entries:
         batch = entry["file"]
         if "/Unity/" not in batch:
@@ -145,10 +176,16 @@ def batched_units(entries, root, build, tests):
         if len(sources) < 2:
             continue
         args = without_qt_pch(without_output(arguments(entry)))
-        if not uses_pch(args) and batch.endswith(".cxx") and pch is None:
-            pch = build_standard_pch(build, args[0])
         if not uses_pch(args):
-            args = library_command(args, pch if batch.endswith(".cxx") else None)
+            header = None
+            if batch.endswith(".cxx"):
+                kind = "qtcore" if uses_qt(args) else "standard"
+                if kind not in pch:
+                    pch[kind] = build_pch(build, kind, args[0], STANDARD_HEADERS + QT_HEADERS,
+                                          qt_core_flags(args)) if kind == "qtcore" else \
+                        build_pch(build, kind, args[0], STANDARD_HEADERS)
+                header = pch[kind]
+            args = library_command(args, header)
         for source in sources[1:]:
             # A test program's own sources (its tests/ folder): left out
             # with --no-tests, whether or not the program reads the shared
@@ -157,7 +194,7 @@ def batched_units(entries, root, build, tests):
                 continue
             path = os.path.join(root, source)
             units.append((entry["directory"], [path if arg == batch else arg for arg in args] + ["-fsyntax-only"],
-                          source))
+                          path, source))
     return units
 
 
@@ -167,8 +204,65 @@ def alone_units(entries):
         if "/Unity/" in entry["file"] or entry["file"].endswith(".h"):
             continue
         units.append((entry["directory"], without_qt_pch(without_output(arguments(entry))) + ["-fsyntax-only"],
-                      entry["file"]))
+                      entry["file"], entry["file"]))
     return units
+
+
+def groups(units):
+    """The units that share a directory and command line, GROUP_SIZE at most
+    in each group, the costliest groups first (those that read the Qt
+    headers, then the larger sources), so that no long one is left alone on
+    one core at the end."""
+    shared = {}
+    for directory, command, path, source in units:
+        key = (directory, tuple(SOURCE if arg == path else arg for arg in command))
+        shared.setdefault(key, []).append((path, source))
+    out = []
+    for (directory, command), members in shared.items():
+        count = -(-len(members) // GROUP_SIZE)
+        for i in range(count):
+            out.append((directory, list(command), members[i::count]))
+    out.sort(key=lambda group: (not any(arg.startswith("-DQT_") for arg in group[1]),
+                                -sum(os.path.getsize(path) for path, _ in group[2])))
+    return out
+
+
+def with_source(command, path):
+    return [path if arg == SOURCE else arg for arg in command]
+
+
+def front_end_command(directory, command, path):
+    """The compiler's front-end command for `path` (what the driver would run)
+    without -disable-free: a process that parses several sources frees each
+    one's memory before the next."""
+    listing = subprocess.run(with_source(command, path) + ["-###"], cwd=directory, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True)
+    lines = [line for line in listing.stdout.splitlines() if '"-cc1"' in line]
+    if listing.returncode != 0 or len(lines) != 1:
+        return None
+    return [arg for arg in shlex.split(lines[0]) if arg != "-disable-free"]
+
+
+def run_group(group):
+    """[(source, output)] of the group's sources that do not compile alone."""
+    directory, command, members = group
+    front_end = front_end_command(directory, command, members[0][0])
+    if front_end is not None and front_end.count(members[0][0]) == 1:
+        at = front_end.index(members[0][0])
+        paths = [path for path, _ in members]
+        result = subprocess.run(front_end[:at] + paths + front_end[at + 1:], cwd=directory,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if result.returncode == 0:
+            return []
+        if len(members) == 1:
+            return [(members[0][1], result.stdout)]
+    failed = []
+    for path, source in members:
+        result = subprocess.run(with_source(command, path), cwd=directory, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        if result.returncode != 0:
+            failed.append((source, result.stdout))
+    return failed
 
 
 def main():
@@ -190,23 +284,14 @@ def main():
         print(f"{build}/compile_commands.json lists no sources to check", file=sys.stderr)
         return 1
 
-    # The costliest first (those that read the Qt headers, then the larger
-    # sources), so that no long one is left alone on one core at the end.
-    units.sort(key=lambda unit: (not any(arg.startswith("-DQT_") for arg in unit[1]),
-                                 -os.path.getsize(os.path.join(root, unit[2]))))
-
-    def run(unit):
-        directory, command, path = unit
-        result = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        return path, result.returncode, result.stdout
-
-    failures = 0
+    failures = []
     with ThreadPoolExecutor(max_workers=jobs) as pool:
-        for path, status, output in pool.map(run, units):
-            if status != 0:
-                failures += 1
-                print(f"--- {path} does not compile alone:")
-                print("\n".join(output.splitlines()[:12]))
+        for failed in pool.map(run_group, groups(units)):
+            failures += failed
+    for path, output in failures:
+        print(f"--- {path} does not compile alone:")
+        print("\n".join(output.splitlines()[:12]))
+    failures = len(failures)
     what = "sources after the first of their unity batch" if batched else "sources"
     print(f"{len(units) - failures} of {len(units)} {what} compile alone "
           f"({time.monotonic() - started:.0f} s)")

@@ -165,12 +165,12 @@ end
 # Every source compiles alone, not only inside its unity batch: the
 # libraries' and programs' sources that a batch can hide a missing include in
 # (all but each batch's first), for their syntax only, from this build's
-# batches and command lines (scripts/check-compiles-alone.py). The test
-# programs' sources as well by hand: `check-compiles-alone.py build/asan`.
-# It took 4.2 of a cold run's minutes on two cores (8.5 CPU minutes;
-# docs/ci-cost.md), which the run's 35 cannot hold yet: it runs when
-# TRV_COMPILES_ALONE=1.
-if [ "$unity_batch" -gt 0 ] && [ "${TRV_COMPILES_ALONE:-0}" = 1 ]; then
+# batches and command lines, those of one command line parsed by one
+# compiler process (scripts/check-compiles-alone.py). The test programs'
+# sources as well by hand: `check-compiles-alone.py build/asan`.
+# TRV_COMPILES_ALONE=0 skips it (about two minutes on two cold cores,
+# docs/ci-cost.md).
+if [ "$unity_batch" -gt 0 ] && [ "${TRV_COMPILES_ALONE:-1}" = 1 ]; then
   begin "compiles-alone check (syntax only)"
   check python3 "$root/scripts/check-compiles-alone.py" --no-tests "$build" "$jobs"
   end
