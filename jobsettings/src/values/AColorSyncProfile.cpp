@@ -5,6 +5,7 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/ColorProfileQualifier.h"
+#include "values/NamedFields.h"
 #include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
@@ -12,6 +13,7 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::IsKey;
 using value_text::Lower32;
+using value_text::ReadNamed;
 
 namespace {
 
@@ -37,15 +39,11 @@ AQVString AColorSyncProfile::GetQualifier() const
 
 bool AColorSyncProfile::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    if (IsKey(key, "URL") || IsKey(key, "OriginalURL")) {
-        out = url_;
-        return true;
-    }
     if (IsKey(key, "Qualifier")) {
         out = GetQualifier();
         return true;
     }
-    return AOrdinalValue::GetStringAttribute(key, out);
+    return ReadNamed(key, {{"URL", &url_}, {"OriginalURL", &url_}}, out) || AOrdinalValue::GetStringAttribute(key, out);
 }
 
 bool AColorSyncProfile::GetBoolAttribute(AQVString const& key, bool& out) const

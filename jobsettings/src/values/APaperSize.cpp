@@ -5,6 +5,7 @@
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/ADictionary.h>
 
+#include "values/NamedFields.h"
 #include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
@@ -12,7 +13,9 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::FromUnits;
 using value_text::IsKey;
+using value_text::ReadNamed;
 using value_text::ToUnitsRounded;
+using value_text::WriteNamed;
 
 namespace {
 
@@ -73,19 +76,8 @@ PMRect APaperSize::GetPaperMargins() const
 
 bool APaperSize::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    if (IsKey(key, "PPD-name")) {
-        out = ppdName_;
-        return true;
-    }
-    if (IsKey(key, "Alt-name")) {
-        out = altName_;
-        return true;
-    }
-    if (IsKey(key, "PaperSizeCategory")) {
-        out = category_;
-        return true;
-    }
-    return AOrdinalValue::GetStringAttribute(key, out);
+    return ReadNamed(key, {{"PPD-name", &ppdName_}, {"Alt-name", &altName_}, {"PaperSizeCategory", &category_}}, out) ||
+        AOrdinalValue::GetStringAttribute(key, out);
 }
 
 bool APaperSize::GetBoolAttribute(AQVString const& key, bool& out) const
@@ -95,35 +87,23 @@ bool APaperSize::GetBoolAttribute(AQVString const& key, bool& out) const
         out = codeName == AQVString("custom") || codeName == AQVString("custom-borderless");
         return true;
     }
-    struct {
-        char const* key;
-        bool value;
-    } const flags[] = {
-        {"FullBleed", fullBleed_}, {"Autoduplex", autoDuplex_}, {"Banner", banner_}, {"IsEdgeToEdge", edgeToEdge_}};
-    for (auto const& flag : flags) {
-        if (IsKey(key, flag.key)) {
-            out = flag.value;
-            return true;
-        }
-    }
-    return AOrdinalValue::GetBoolAttribute(key, out);
+    return ReadNamed(key,
+                     {{"FullBleed", &fullBleed_},
+                      {"Autoduplex", &autoDuplex_},
+                      {"Banner", &banner_},
+                      {"IsEdgeToEdge", &edgeToEdge_}},
+                     out) ||
+        AOrdinalValue::GetBoolAttribute(key, out);
 }
 
 bool APaperSize::GetRectAttribute(AQVString const& key, PMRect& out) const
 {
-    if (IsKey(key, "PageRect")) {
-        out = pageRect_;
-        return true;
-    }
-    if (IsKey(key, "PaperRect")) {
-        out = paperRect_;
-        return true;
-    }
     if (IsKey(key, "PaperMargins")) {
         out = GetPaperMargins();
         return true;
     }
-    return AOrdinalValue::GetRectAttribute(key, out);
+    return ReadNamed(key, {{"PageRect", &pageRect_}, {"PaperRect", &paperRect_}}, out) ||
+        AOrdinalValue::GetRectAttribute(key, out);
 }
 
 void APaperSize::WriteRectAttributes(ADictionary& attributes, PMRect const& paper, PMRect const& page)
@@ -190,35 +170,20 @@ ISettingValue* APaperSize::FindNamedValue(ISetting* setting, AQVString const& na
 
 bool APaperSize::SetStringAttribute(AQVString const& key, AQVString const& value)
 {
-    if (IsKey(key, "PPD-name")) {
-        ppdName_ = value;
-        return true;
-    }
-    if (IsKey(key, "Alt-name")) {
-        altName_ = value;
-        return true;
-    }
-    if (IsKey(key, "PaperSizeCategory")) {
-        category_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetStringAttribute(key, value);
+    return WriteNamed(key, {{"PPD-name", &ppdName_}, {"Alt-name", &altName_}, {"PaperSizeCategory", &category_}},
+                      value) ||
+        AOrdinalValue::SetStringAttribute(key, value);
 }
 
 bool APaperSize::SetBoolAttribute(AQVString const& key, bool const& value)
 {
-    struct {
-        char const* key;
-        bool* field;
-    } const flags[] = {
-        {"Autoduplex", &autoDuplex_}, {"Banner", &banner_}, {"FullBleed", &fullBleed_}, {"IsEdgeToEdge", &edgeToEdge_}};
-    for (auto const& flag : flags) {
-        if (IsKey(key, flag.key)) {
-            *flag.field = value;
-            return true;
-        }
-    }
-    return AOrdinalValue::SetBoolAttribute(key, value);
+    return WriteNamed(key,
+                      {{"Autoduplex", &autoDuplex_},
+                       {"Banner", &banner_},
+                       {"FullBleed", &fullBleed_},
+                       {"IsEdgeToEdge", &edgeToEdge_}},
+                      value) ||
+        AOrdinalValue::SetBoolAttribute(key, value);
 }
 
 bool APaperSize::SetDoubleAttribute(AQVString const& key, double const& value)
@@ -238,15 +203,8 @@ bool APaperSize::SetDoubleAttribute(AQVString const& key, double const& value)
 
 bool APaperSize::SetRectAttribute(AQVString const& key, PMRect const& value)
 {
-    if (IsKey(key, "PageRect")) {
-        pageRect_ = value;
-        return true;
-    }
-    if (IsKey(key, "PaperRect")) {
-        paperRect_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetRectAttribute(key, value);
+    return WriteNamed(key, {{"PageRect", &pageRect_}, {"PaperRect", &paperRect_}}, value) ||
+        AOrdinalValue::SetRectAttribute(key, value);
 }
 
 void APaperSize::Decode(ISettingValueDecoder const* decoder)

@@ -5,6 +5,7 @@
 #include <trvutils/AArray.h>
 #include <trvutils/ADictionary.h>
 
+#include "values/NamedFields.h"
 #include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
@@ -14,7 +15,9 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::FromUnits;
 using value_text::IsKey;
+using value_text::ReadNamed;
 using value_text::ToUnitsTruncated;
+using value_text::WriteNamed;
 
 namespace {
 
@@ -126,20 +129,13 @@ void APaperSource::SetMediaSizeAlert(AQVString const& title, AQVString const& bo
 
 bool APaperSource::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    struct {
-        char const* key;
-        AQVString const& value;
-    } const texts[] = {{"DeviceID", deviceID_},
-                       {"MediaSizeAlertTitle", alertTitle_},
-                       {"MediaSizeAlertBody", alertBody_},
-                       {"MediaSizeAlertTrayPlaceholder", alertTrayPlaceholder_}};
-    for (auto const& text : texts) {
-        if (IsKey(key, text.key)) {
-            out = text.value;
-            return true;
-        }
-    }
-    return AOrdinalValue::GetStringAttribute(key, out);
+    return ReadNamed(key,
+                     {{"DeviceID", &deviceID_},
+                      {"MediaSizeAlertTitle", &alertTitle_},
+                      {"MediaSizeAlertBody", &alertBody_},
+                      {"MediaSizeAlertTrayPlaceholder", &alertTrayPlaceholder_}},
+                     out) ||
+        AOrdinalValue::GetStringAttribute(key, out);
 }
 
 bool APaperSource::GetBoolAttribute(AQVString const& key, bool& out) const
@@ -148,28 +144,17 @@ bool APaperSource::GetBoolAttribute(AQVString const& key, bool& out) const
         out = SupportsCustomSizes();
         return true;
     }
-    if (IsKey(key, "ValidationIgnore")) {
-        out = validationIgnore_;
-        return true;
-    }
-    return AOrdinalValue::GetBoolAttribute(key, out);
+    return ReadNamed(key, {{"ValidationIgnore", &validationIgnore_}}, out) || AOrdinalValue::GetBoolAttribute(key, out);
 }
 
 bool APaperSource::GetRectAttribute(AQVString const& key, PMRect& out) const
 {
-    if (IsKey(key, "SupportedSizes")) {
-        out = supportedSizes_;
-        return true;
-    }
-    if (IsKey(key, "SupportedMargins")) {
-        out = supportedMargins_;
-        return true;
-    }
-    if (IsKey(key, "PaperMargins")) {
-        out = paperMargins_;
-        return true;
-    }
-    return AOrdinalValue::GetRectAttribute(key, out);
+    return ReadNamed(key,
+                     {{"SupportedSizes", &supportedSizes_},
+                      {"SupportedMargins", &supportedMargins_},
+                      {"PaperMargins", &paperMargins_}},
+                     out) ||
+        AOrdinalValue::GetRectAttribute(key, out);
 }
 
 void APaperSource::WriteAttributes(ADictionary& attributes) const
@@ -222,28 +207,17 @@ void APaperSource::Encode(ISettingValueCoder* coder) const
 
 bool APaperSource::SetStringAttribute(AQVString const& key, AQVString const& value)
 {
-    if (IsKey(key, "DeviceID")) {
-        deviceID_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetStringAttribute(key, value);
+    return WriteNamed(key, {{"DeviceID", &deviceID_}}, value) || AOrdinalValue::SetStringAttribute(key, value);
 }
 
 bool APaperSource::SetRectAttribute(AQVString const& key, PMRect const& value)
 {
-    if (IsKey(key, "SupportedSizes")) {
-        supportedSizes_ = value;
-        return true;
-    }
-    if (IsKey(key, "SupportedMargins")) {
-        supportedMargins_ = value;
-        return true;
-    }
-    if (IsKey(key, "PaperMargins")) {
-        paperMargins_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetRectAttribute(key, value);
+    return WriteNamed(key,
+                      {{"SupportedSizes", &supportedSizes_},
+                       {"SupportedMargins", &supportedMargins_},
+                       {"PaperMargins", &paperMargins_}},
+                      value) ||
+        AOrdinalValue::SetRectAttribute(key, value);
 }
 
 void APaperSource::Decode(ISettingValueDecoder const* decoder)

@@ -4,15 +4,17 @@
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/ADictionary.h>
 
+#include "values/NamedFields.h"
 #include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::FromUnits;
-using value_text::IsKey;
 using value_text::Lower32;
+using value_text::ReadNamed;
 using value_text::ToUnitsTruncated;
+using value_text::WriteNamed;
 
 namespace {
 
@@ -46,54 +48,30 @@ AQVString APaperType::GetDeviceID() const
 
 bool APaperType::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    struct {
-        char const* key;
-        AQVString const& value;
-    } const texts[] = {{"DeviceID", deviceID_},
-                       {"Category", category_},
-                       {"Vendor", vendor_},
-                       {"DummyMediaName", dummyMediaName_},
-                       {"OriginalMediaName", originalMediaName_}};
-    for (auto const& text : texts) {
-        if (IsKey(key, text.key)) {
-            out = text.value;
-            return true;
-        }
-    }
-    return AOrdinalValue::GetStringAttribute(key, out);
+    return ReadNamed(key,
+                     {{"DeviceID", &deviceID_},
+                      {"Category", &category_},
+                      {"Vendor", &vendor_},
+                      {"DummyMediaName", &dummyMediaName_},
+                      {"OriginalMediaName", &originalMediaName_}},
+                     out) ||
+        AOrdinalValue::GetStringAttribute(key, out);
 }
 
 bool APaperType::GetBoolAttribute(AQVString const& key, bool& out) const
 {
-    struct {
-        char const* key;
-        bool value;
-    } const flags[] = {{"IsCustom", isCustom_}, {"AutoDuplex", autoDuplex_}, {"BlackInk", blackInk_}};
-    for (auto const& flag : flags) {
-        if (IsKey(key, flag.key)) {
-            out = flag.value;
-            return true;
-        }
-    }
-    return AOrdinalValue::GetBoolAttribute(key, out);
+    return ReadNamed(key, {{"IsCustom", &isCustom_}, {"AutoDuplex", &autoDuplex_}, {"BlackInk", &blackInk_}}, out) ||
+        AOrdinalValue::GetBoolAttribute(key, out);
 }
 
 bool APaperType::GetIntegerAttribute(AQVString const& key, long long& out) const
 {
-    if (IsKey(key, "GlossEnhancer")) {
-        out = glossEnhancer_;
-        return true;
-    }
-    return AOrdinalValue::GetIntegerAttribute(key, out);
+    return ReadNamed(key, {{"GlossEnhancer", &glossEnhancer_}}, out) || AOrdinalValue::GetIntegerAttribute(key, out);
 }
 
 bool APaperType::GetRectAttribute(AQVString const& key, PMRect& out) const
 {
-    if (IsKey(key, "MarginLimitaion")) {
-        out = marginLimitation_;
-        return true;
-    }
-    return AOrdinalValue::GetRectAttribute(key, out);
+    return ReadNamed(key, {{"MarginLimitaion", &marginLimitation_}}, out) || AOrdinalValue::GetRectAttribute(key, out);
 }
 
 void APaperType::WriteAttributes(ADictionary& attributes) const
@@ -142,54 +120,32 @@ void APaperType::Encode(ISettingValueCoder* coder) const
 
 bool APaperType::SetStringAttribute(AQVString const& key, AQVString const& value)
 {
-    struct {
-        char const* key;
-        AQVString* field;
-    } const texts[] = {{"DeviceID", &deviceID_},
+    return WriteNamed(key,
+                      {{"DeviceID", &deviceID_},
                        {"Category", &category_},
                        {"Vendor", &vendor_},
                        {"DummyMediaName", &dummyMediaName_},
-                       {"OriginalMediaName", &originalMediaName_}};
-    for (auto const& text : texts) {
-        if (IsKey(key, text.key)) {
-            *text.field = value;
-            return true;
-        }
-    }
-    return AOrdinalValue::SetStringAttribute(key, value);
+                       {"OriginalMediaName", &originalMediaName_}},
+                      value) ||
+        AOrdinalValue::SetStringAttribute(key, value);
 }
 
 bool APaperType::SetBoolAttribute(AQVString const& key, bool const& value)
 {
-    struct {
-        char const* key;
-        bool* field;
-    } const flags[] = {{"IsCustom", &isCustom_}, {"AutoDuplex", &autoDuplex_}, {"BlackInk", &blackInk_}};
-    for (auto const& flag : flags) {
-        if (IsKey(key, flag.key)) {
-            *flag.field = value;
-            return true;
-        }
-    }
-    return AOrdinalValue::SetBoolAttribute(key, value);
+    return WriteNamed(key, {{"IsCustom", &isCustom_}, {"AutoDuplex", &autoDuplex_}, {"BlackInk", &blackInk_}}, value) ||
+        AOrdinalValue::SetBoolAttribute(key, value);
 }
 
 bool APaperType::SetIntegerAttribute(AQVString const& key, long long const& value)
 {
-    if (IsKey(key, "GlossEnhancer")) {
-        glossEnhancer_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetIntegerAttribute(key, value);
+    return WriteNamed(key, {{"GlossEnhancer", &glossEnhancer_}}, value) ||
+        AOrdinalValue::SetIntegerAttribute(key, value);
 }
 
 bool APaperType::SetRectAttribute(AQVString const& key, PMRect const& value)
 {
-    if (IsKey(key, "MarginLimitaion")) {
-        marginLimitation_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetRectAttribute(key, value);
+    return WriteNamed(key, {{"MarginLimitaion", &marginLimitation_}}, value) ||
+        AOrdinalValue::SetRectAttribute(key, value);
 }
 
 void APaperType::Decode(ISettingValueDecoder const* decoder)
