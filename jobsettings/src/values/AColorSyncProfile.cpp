@@ -6,7 +6,6 @@
 
 #include "values/ColorProfileQualifier.h"
 #include "values/NamedFields.h"
-#include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -14,13 +13,6 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 using value_text::IsKey;
 using value_text::Lower32;
 using value_text::ReadNamed;
-
-namespace {
-
-[[maybe_unused]] bool const gColorSyncProfileRegistered =
-    RegisterSettingValueClass<AColorSyncProfile>("AColorSyncProfile");
-
-}  // namespace
 
 AColorSyncProfile::~AColorSyncProfile() = default;
 

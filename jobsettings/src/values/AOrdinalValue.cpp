@@ -5,7 +5,6 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/NamedFields.h"
-#include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -13,12 +12,6 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 using value_text::Lower32;
 using value_text::ReadNamed;
 using value_text::WriteNamed;
-
-namespace {
-
-[[maybe_unused]] bool const gOrdinalValueRegistered = RegisterSettingValueClass<AOrdinalValue>("AOrdinalValue");
-
-}  // namespace
 
 AOrdinalValue::~AOrdinalValue() = default;
 

@@ -6,7 +6,6 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/NamedFields.h"
-#include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -18,8 +17,6 @@ using value_text::ToUnitsRounded;
 using value_text::WriteNamed;
 
 namespace {
-
-[[maybe_unused]] bool const gPaperSizeRegistered = RegisterSettingValueClass<APaperSize>("APaperSize");
 
 enum class Side { Left, Right, Top, Bottom };
 

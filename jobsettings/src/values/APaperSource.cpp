@@ -6,7 +6,6 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/NamedFields.h"
-#include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
 #include <cmath>
@@ -20,8 +19,6 @@ using value_text::ToUnitsTruncated;
 using value_text::WriteNamed;
 
 namespace {
-
-[[maybe_unused]] bool const gPaperSourceRegistered = RegisterSettingValueClass<APaperSource>("APaperSource");
 
 // Coded keys of one rect, in the order top, left, bottom, right.
 using RectKeys = char const* const[4];

@@ -5,7 +5,6 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/NamedFields.h"
-#include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -17,8 +16,6 @@ using value_text::ToUnitsTruncated;
 using value_text::WriteNamed;
 
 namespace {
-
-[[maybe_unused]] bool const gPaperTypeRegistered = RegisterSettingValueClass<APaperType>("APaperType");
 
 struct MarginKey {
     char const* coded;

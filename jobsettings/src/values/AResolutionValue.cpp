@@ -5,7 +5,6 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/NamedFields.h"
-#include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -15,9 +14,6 @@ using value_text::ReadNamed;
 using value_text::WriteNamed;
 
 namespace {
-
-[[maybe_unused]] bool const gResolutionValueRegistered =
-    RegisterSettingValueClass<AResolutionValue>("AResolutionValue");
 
 AQVString UserNameOf(PMResolution const& resolution)
 {

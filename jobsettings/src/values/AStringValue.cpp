@@ -5,19 +5,12 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/NamedFields.h"
-#include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::ReadNamed;
 using value_text::WriteNamed;
-
-namespace {
-
-[[maybe_unused]] bool const gStringValueRegistered = RegisterSettingValueClass<AStringValue>("AStringValue");
-
-}  // namespace
 
 AStringValue::~AStringValue() = default;
 
