@@ -6,6 +6,7 @@
 
 #include "values/ColorProfileQualifier.h"
 #include "values/NamedFields.h"
+#include "values/StoredUserName.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -123,11 +124,7 @@ void AColorSyncProfile::Decode(ISettingValueDecoder const* decoder)
     }
     SetProfileID(id);
     SetOrdinal(id);
-    AQVString name;
-    if (decoder->DecodeString(AQVString("Profile-Name"), name) != kSettingValueCodeNotPresent) {
-        SetUserName(name);
-        SetUserNameDerived(false);
-    }
+    DecodeStoredUserName(*this, decoder, AQVString("Profile-Name"), NameTaken::WhenPresent);
     decoder->DecodeURLText(AQVString("Profile-URL"), url_);
 }
 

@@ -6,6 +6,7 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/NamedFields.h"
+#include "values/StoredUserName.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -223,11 +224,8 @@ void APaperSize::Decode(ISettingValueDecoder const* decoder)
     static value_text::FixedKey const kBannerKey("Banner");
     static value_text::FixedKey const kFullBleedKey("Full-Bleed");
     static value_text::FixedKey const kEdgeToEdgeKey("Edge-To-Edge");
+    DecodeStoredUserName(*this, decoder, kSizeNameKey);
     AQVString text;
-    if (decoder->DecodeString(kSizeNameKey, text) == kSettingValueCodeDone) {
-        SetUserName(text);
-        SetUserNameDerived(false);
-    }
     if (decoder->DecodeString(kPPDNameKey, text) == kSettingValueCodeDone) {
         ppdName_ = text;
     }

@@ -6,6 +6,7 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/NamedFields.h"
+#include "values/StoredUserName.h"
 #include "values/ValueText.h"
 
 #include <cmath>
@@ -223,11 +224,7 @@ void APaperSource::Decode(ISettingValueDecoder const* decoder)
         return;
     }
     AOrdinalValue::Decode(decoder);
-    AQVString name;
-    if (decoder->DecodeString(AQVString("user-name"), name) == kSettingValueCodeDone) {
-        SetUserName(name);
-        SetUserNameDerived(false);
-    }
+    DecodeStoredUserName(*this, decoder, AQVString("user-name"));
     decoder->DecodeStringList(AQVString("allowed-media-sizes"), allowedSizes_);
     decoder->DecodeStringList(AQVString("disallowed-media-sizes"), disallowedSizes_);
     decoder->DecodeStringList(AQVString("allowed-media-types"), allowedTypes_);

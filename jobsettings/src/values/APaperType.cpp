@@ -5,6 +5,7 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/NamedFields.h"
+#include "values/StoredUserName.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -151,11 +152,7 @@ void APaperType::Decode(ISettingValueDecoder const* decoder)
         return;
     }
     AOrdinalValue::Decode(decoder);
-    AQVString name;
-    if (decoder->DecodeString(AQVString("data Media-Name"), name) == kSettingValueCodeDone) {
-        SetUserName(name);
-        SetUserNameDerived(false);
-    }
+    DecodeStoredUserName(*this, decoder, AQVString("data Media-Name"));
     decoder->DecodeBool(AQVString("data Automatic-Duplex"), autoDuplex_);
     decoder->DecodeBool(AQVString("data Black-Ink"), blackInk_);
     decoder->DecodeString(AQVString("data Paper-Category"), category_);
