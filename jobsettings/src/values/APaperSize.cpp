@@ -13,9 +13,9 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::FromUnits;
 using value_text::IsKey;
-using value_text::ReadNamed;
+using value_text::ReadMember;
 using value_text::ToUnitsRounded;
-using value_text::WriteNamed;
+using value_text::WriteMember;
 
 namespace {
 
@@ -59,6 +59,20 @@ double EdgeOf(PMRect const& rect, Side side)
 
 }  // namespace
 
+struct APaperSize::Fields {
+    using Text = value_text::MemberField<APaperSize, AQVString>;
+    using Flag = value_text::MemberField<APaperSize, bool>;
+    using Rect = value_text::MemberField<APaperSize, PMRect>;
+    static constexpr Text kTexts[] = {{"PPD-name", &APaperSize::ppdName_},
+                                      {"Alt-name", &APaperSize::altName_},
+                                      {"PaperSizeCategory", &APaperSize::category_}};
+    static constexpr Flag kFlags[] = {{"FullBleed", &APaperSize::fullBleed_},
+                                      {"Autoduplex", &APaperSize::autoDuplex_},
+                                      {"Banner", &APaperSize::banner_},
+                                      {"IsEdgeToEdge", &APaperSize::edgeToEdge_}};
+    static constexpr Rect kRects[] = {{"PageRect", &APaperSize::pageRect_}, {"PaperRect", &APaperSize::paperRect_}};
+};
+
 APaperSize::~APaperSize() = default;
 
 AQVString APaperSize::GetClassName() const
@@ -74,8 +88,7 @@ PMRect APaperSize::GetPaperMargins() const
 
 bool APaperSize::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    return ReadNamed(key, {{"PPD-name", &ppdName_}, {"Alt-name", &altName_}, {"PaperSizeCategory", &category_}}, out) ||
-        AOrdinalValue::GetStringAttribute(key, out);
+    return ReadMember(*this, key, Fields::kTexts, out) || AOrdinalValue::GetStringAttribute(key, out);
 }
 
 bool APaperSize::GetBoolAttribute(AQVString const& key, bool& out) const
@@ -85,13 +98,7 @@ bool APaperSize::GetBoolAttribute(AQVString const& key, bool& out) const
         out = codeName == AQVString("custom") || codeName == AQVString("custom-borderless");
         return true;
     }
-    return ReadNamed(key,
-                     {{"FullBleed", &fullBleed_},
-                      {"Autoduplex", &autoDuplex_},
-                      {"Banner", &banner_},
-                      {"IsEdgeToEdge", &edgeToEdge_}},
-                     out) ||
-        AOrdinalValue::GetBoolAttribute(key, out);
+    return ReadMember(*this, key, Fields::kFlags, out) || AOrdinalValue::GetBoolAttribute(key, out);
 }
 
 bool APaperSize::GetRectAttribute(AQVString const& key, PMRect& out) const
@@ -100,8 +107,7 @@ bool APaperSize::GetRectAttribute(AQVString const& key, PMRect& out) const
         out = GetPaperMargins();
         return true;
     }
-    return ReadNamed(key, {{"PageRect", &pageRect_}, {"PaperRect", &paperRect_}}, out) ||
-        AOrdinalValue::GetRectAttribute(key, out);
+    return ReadMember(*this, key, Fields::kRects, out) || AOrdinalValue::GetRectAttribute(key, out);
 }
 
 void APaperSize::WriteRectAttributes(ADictionary& attributes, PMRect const& paper, PMRect const& page)
@@ -168,20 +174,12 @@ ISettingValue* APaperSize::FindNamedValue(ISetting* setting, AQVString const& na
 
 bool APaperSize::SetStringAttribute(AQVString const& key, AQVString const& value)
 {
-    return WriteNamed(key, {{"PPD-name", &ppdName_}, {"Alt-name", &altName_}, {"PaperSizeCategory", &category_}},
-                      value) ||
-        AOrdinalValue::SetStringAttribute(key, value);
+    return WriteMember(*this, key, Fields::kTexts, value) || AOrdinalValue::SetStringAttribute(key, value);
 }
 
 bool APaperSize::SetBoolAttribute(AQVString const& key, bool const& value)
 {
-    return WriteNamed(key,
-                      {{"Autoduplex", &autoDuplex_},
-                       {"Banner", &banner_},
-                       {"FullBleed", &fullBleed_},
-                       {"IsEdgeToEdge", &edgeToEdge_}},
-                      value) ||
-        AOrdinalValue::SetBoolAttribute(key, value);
+    return WriteMember(*this, key, Fields::kFlags, value) || AOrdinalValue::SetBoolAttribute(key, value);
 }
 
 bool APaperSize::SetDoubleAttribute(AQVString const& key, double const& value)
@@ -201,8 +199,7 @@ bool APaperSize::SetDoubleAttribute(AQVString const& key, double const& value)
 
 bool APaperSize::SetRectAttribute(AQVString const& key, PMRect const& value)
 {
-    return WriteNamed(key, {{"PageRect", &pageRect_}, {"PaperRect", &paperRect_}}, value) ||
-        AOrdinalValue::SetRectAttribute(key, value);
+    return WriteMember(*this, key, Fields::kRects, value) || AOrdinalValue::SetRectAttribute(key, value);
 }
 
 void APaperSize::Decode(ISettingValueDecoder const* decoder)

@@ -15,8 +15,10 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::FromUnits;
 using value_text::IsKey;
+using value_text::ReadMember;
 using value_text::ReadNamed;
 using value_text::ToUnitsTruncated;
+using value_text::WriteMember;
 using value_text::WriteNamed;
 
 namespace {
@@ -100,6 +102,13 @@ void ReadList(ADictionary const& attributes, char const* key, std::vector<AQVStr
 
 }  // namespace
 
+struct APaperSource::Fields {
+    using Rect = value_text::MemberField<APaperSource, PMRect>;
+    static constexpr Rect kRects[] = {{"SupportedSizes", &APaperSource::supportedSizes_},
+                                      {"SupportedMargins", &APaperSource::supportedMargins_},
+                                      {"PaperMargins", &APaperSource::paperMargins_}};
+};
+
 APaperSource::~APaperSource() = default;
 
 AQVString APaperSource::GetClassName() const
@@ -147,12 +156,7 @@ bool APaperSource::GetBoolAttribute(AQVString const& key, bool& out) const
 
 bool APaperSource::GetRectAttribute(AQVString const& key, PMRect& out) const
 {
-    return ReadNamed(key,
-                     {{"SupportedSizes", &supportedSizes_},
-                      {"SupportedMargins", &supportedMargins_},
-                      {"PaperMargins", &paperMargins_}},
-                     out) ||
-        AOrdinalValue::GetRectAttribute(key, out);
+    return ReadMember(*this, key, Fields::kRects, out) || AOrdinalValue::GetRectAttribute(key, out);
 }
 
 void APaperSource::WriteAttributes(ADictionary& attributes) const
@@ -210,12 +214,7 @@ bool APaperSource::SetStringAttribute(AQVString const& key, AQVString const& val
 
 bool APaperSource::SetRectAttribute(AQVString const& key, PMRect const& value)
 {
-    return WriteNamed(key,
-                      {{"SupportedSizes", &supportedSizes_},
-                       {"SupportedMargins", &supportedMargins_},
-                       {"PaperMargins", &paperMargins_}},
-                      value) ||
-        AOrdinalValue::SetRectAttribute(key, value);
+    return WriteMember(*this, key, Fields::kRects, value) || AOrdinalValue::SetRectAttribute(key, value);
 }
 
 void APaperSource::Decode(ISettingValueDecoder const* decoder)

@@ -12,8 +12,10 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::FromUnits;
 using value_text::Lower32;
+using value_text::ReadMember;
 using value_text::ReadNamed;
 using value_text::ToUnitsTruncated;
+using value_text::WriteMember;
 using value_text::WriteNamed;
 
 namespace {
@@ -32,6 +34,19 @@ MarginKey const kMargins[] = {
 
 }  // namespace
 
+struct APaperType::Fields {
+    using Text = value_text::MemberField<APaperType, AQVString>;
+    using Flag = value_text::MemberField<APaperType, bool>;
+    static constexpr Text kTexts[] = {{"DeviceID", &APaperType::deviceID_},
+                                      {"Category", &APaperType::category_},
+                                      {"Vendor", &APaperType::vendor_},
+                                      {"DummyMediaName", &APaperType::dummyMediaName_},
+                                      {"OriginalMediaName", &APaperType::originalMediaName_}};
+    static constexpr Flag kFlags[] = {{"IsCustom", &APaperType::isCustom_},
+                                      {"AutoDuplex", &APaperType::autoDuplex_},
+                                      {"BlackInk", &APaperType::blackInk_}};
+};
+
 APaperType::~APaperType() = default;
 
 AQVString APaperType::GetClassName() const
@@ -46,20 +61,12 @@ AQVString APaperType::GetDeviceID() const
 
 bool APaperType::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    return ReadNamed(key,
-                     {{"DeviceID", &deviceID_},
-                      {"Category", &category_},
-                      {"Vendor", &vendor_},
-                      {"DummyMediaName", &dummyMediaName_},
-                      {"OriginalMediaName", &originalMediaName_}},
-                     out) ||
-        AOrdinalValue::GetStringAttribute(key, out);
+    return ReadMember(*this, key, Fields::kTexts, out) || AOrdinalValue::GetStringAttribute(key, out);
 }
 
 bool APaperType::GetBoolAttribute(AQVString const& key, bool& out) const
 {
-    return ReadNamed(key, {{"IsCustom", &isCustom_}, {"AutoDuplex", &autoDuplex_}, {"BlackInk", &blackInk_}}, out) ||
-        AOrdinalValue::GetBoolAttribute(key, out);
+    return ReadMember(*this, key, Fields::kFlags, out) || AOrdinalValue::GetBoolAttribute(key, out);
 }
 
 bool APaperType::GetIntegerAttribute(AQVString const& key, long long& out) const
@@ -118,20 +125,12 @@ void APaperType::Encode(ISettingValueCoder* coder) const
 
 bool APaperType::SetStringAttribute(AQVString const& key, AQVString const& value)
 {
-    return WriteNamed(key,
-                      {{"DeviceID", &deviceID_},
-                       {"Category", &category_},
-                       {"Vendor", &vendor_},
-                       {"DummyMediaName", &dummyMediaName_},
-                       {"OriginalMediaName", &originalMediaName_}},
-                      value) ||
-        AOrdinalValue::SetStringAttribute(key, value);
+    return WriteMember(*this, key, Fields::kTexts, value) || AOrdinalValue::SetStringAttribute(key, value);
 }
 
 bool APaperType::SetBoolAttribute(AQVString const& key, bool const& value)
 {
-    return WriteNamed(key, {{"IsCustom", &isCustom_}, {"AutoDuplex", &autoDuplex_}, {"BlackInk", &blackInk_}}, value) ||
-        AOrdinalValue::SetBoolAttribute(key, value);
+    return WriteMember(*this, key, Fields::kFlags, value) || AOrdinalValue::SetBoolAttribute(key, value);
 }
 
 bool APaperType::SetIntegerAttribute(AQVString const& key, long long const& value)

@@ -7,6 +7,7 @@
 #include "values/ValueText.h"
 #include <trvutils/ADictionary.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <type_traits>
 
@@ -42,6 +43,38 @@ bool WriteNamed(AQVString const& key, std::initializer_list<NamedField<std::type
     for (auto const& row : fields) {
         if (IsKey(key, row.key)) {
             *row.field = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A field of a value class under an attribute name, for tables that the
+// class's getter and setter of one type share.
+template <class Class, class T>
+struct MemberField {
+    char const* key;
+    T Class::*field;
+};
+
+template <class Class, class T, std::size_t N>
+bool ReadMember(Class const& self, AQVString const& key, MemberField<Class, T> const (&fields)[N], T& out)
+{
+    for (auto const& row : fields) {
+        if (IsKey(key, row.key)) {
+            out = self.*row.field;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Class, class T, std::size_t N>
+bool WriteMember(Class& self, AQVString const& key, MemberField<Class, T> const (&fields)[N], T const& value)
+{
+    for (auto const& row : fields) {
+        if (IsKey(key, row.key)) {
+            self.*row.field = value;
             return true;
         }
     }
