@@ -41,6 +41,28 @@ std::vector<std::string> SetValueHeuristics(trv::IJobSettings* job)
     return out;
 }
 
+// Puts `value` at `path` (indices into nested arrays) in `array`; each array
+// on the way is changed as a copy and put back into its parent.
+void SetNested(trv::AArray& array, std::vector<unsigned long long> const& path, std::size_t depth, void const* value)
+{
+    if (depth + 1 == path.size()) {
+        array.SetValue(value, path[depth]);
+        return;
+    }
+    trv::AArray inner(static_cast<CFArrayRef>(array.GetValue(path[depth])));
+    SetNested(inner, path, depth + 1, value);
+    array.SetValue(inner.Get(), path[depth]);
+}
+
+// The same for the arrays under `key` of a dictionary.
+void SetNested(trv::ADictionary& d, char const* key, std::vector<unsigned long long> const& path, void const* value)
+{
+    trv::AArray array;
+    d.GetData(AQVString(key), &array);
+    SetNested(array, path, 0, value);
+    d.SetData(AQVString(key), array);
+}
+
 class CacheFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -332,42 +354,17 @@ TEST_F(CacheFileTest, CraftedRefsAndDependenciesAreRefused)
     auto maxRef = [](long long ref) {
         return [ref](trv::ADictionary& d) { d.SetData(AQVString("SettingMaxValueRef"), Number(ref).Get()); };
     };
+    // The first value's ref.
     auto firstRef = [](long long ref) {
-        return [ref](trv::ADictionary& d) {
-            trv::AArray values;
-            d.GetData(AQVString("SettingAllValues"), &values);
-            trv::AArray first(static_cast<CFArrayRef>(values.GetValue(0)));
-            first.SetValue(Number(ref).Get(), 0);
-            values.SetValue(first.Get(), 0);
-            d.SetData(AQVString("SettingAllValues"), values);
-        };
+        return [ref](trv::ADictionary& d) { SetNested(d, "SettingAllValues", {0, 0}, Number(ref).Get()); };
     };
+    // The default of the first rule's pick.
     auto ruleDefault = [](long long ref) {
-        return [ref](trv::ADictionary& d) {
-            trv::AArray rules;
-            d.GetData(AQVString("SettingValidValues"), &rules);
-            trv::AArray rule(static_cast<CFArrayRef>(rules.GetValue(0)));
-            trv::AArray pick(static_cast<CFArrayRef>(rule.GetValue(1)));
-            pick.SetValue(Number(ref).Get(), 1);
-            rule.SetValue(pick.Get(), 1);
-            rules.SetValue(rule.Get(), 0);
-            d.SetData(AQVString("SettingValidValues"), rules);
-        };
+        return [ref](trv::ADictionary& d) { SetNested(d, "SettingValidValues", {0, 1, 1}, Number(ref).Get()); };
     };
+    // The first key of the first rule's map, in its tree form [keys, children].
     auto ruleConditionRef = [](long long ref) {
-        return [ref](trv::ADictionary& d) {
-            // The rule's map in its tree form: [keys, children].
-            trv::AArray rules;
-            d.GetData(AQVString("SettingValidValues"), &rules);
-            trv::AArray rule(static_cast<CFArrayRef>(rules.GetValue(0)));
-            trv::AArray map(static_cast<CFArrayRef>(rule.GetValue(0)));
-            trv::AArray keys(static_cast<CFArrayRef>(map.GetValue(0)));
-            keys.SetValue(Number(ref).Get(), 0);
-            map.SetValue(keys.Get(), 0);
-            rule.SetValue(map.Get(), 0);
-            rules.SetValue(rule.Get(), 0);
-            d.SetData(AQVString("SettingValidValues"), rules);
-        };
+        return [ref](trv::ADictionary& d) { SetNested(d, "SettingValidValues", {0, 0, 0, 0}, Number(ref).Get()); };
     };
     struct Case {
         char const* what;

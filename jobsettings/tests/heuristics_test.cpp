@@ -2,6 +2,7 @@
 // stored form, and how a setting and its job settings run them.
 #include "heuristics/AJSBaseHeuristic.h"
 
+#include "ResolveAutoHeuristic.h"
 #include "SettingModel.h"
 
 #include <jobsettings/ISettingSerializerGateway.h>
@@ -14,18 +15,6 @@ using namespace test_support;
 using trv::AQVString;
 
 namespace {
-
-// Replaces "Auto" by "Resolved".
-class ResolveAutoHeuristic : public trv::AJSGetValueHeuristic {
-public:
-    void GetValue(Ptr<trv::ISettingValue>& value) override
-    {
-        if (value && Name(value.Get()) == "Auto") {
-            value.Reset(resolved.Get(), true);
-        }
-    }
-    static inline Ptr<trv::ISettingValue> resolved;
-};
 
 // Drops the last valid value.
 class DropLastHeuristic : public trv::AJSGetValidValuesHeuristic {

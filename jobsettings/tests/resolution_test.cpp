@@ -475,6 +475,9 @@ TEST(Resolution, JobSettingsBookkeeping)
     }
     EXPECT_EQ(order, "Bab");
 
+    // While the job settings can change, a setting's links are not cached.
+    EXPECT_TRUE(m.S("b")->GetDependencies().empty());
+    EXPECT_TRUE(m.S("a")->GetDependents().empty());
     m.Job()->AddDependency(AQVString("a"), AQVString("b"));
     m.Job()->AddDependency(AQVString("a"), AQVString("b"));
     m.Job()->AddDependency(AQVString("a"), AQVString("missing"));

@@ -1,6 +1,7 @@
 // One setting: value references, attributes, weights, its enabled-state
 // companion, value changes with and without resolution, saved state and
 // values added like others.
+#include "ResolveAutoHeuristic.h"
 #include "SettingModel.h"
 
 #include "heuristics/AJSBaseHeuristic.h"
@@ -14,19 +15,7 @@ using trv::AQVString;
 
 namespace {
 
-// Reports "Auto" as "Resolved", a value the setting does not hold.
-class AutoResolvingHeuristic : public trv::AJSGetValueHeuristic {
-public:
-    void GetValue(Ptr<trv::ISettingValue>& value) override
-    {
-        if (value && Name(value.Get()) == "Auto") {
-            value.Reset(resolved.Get(), true);
-        }
-    }
-    static inline Ptr<trv::ISettingValue> resolved;
-};
-
-trv::HeuristicRegistrar<AutoResolvingHeuristic, trv::IJSGVHeuristic> const registrar("SettingTestResolveAuto");
+trv::HeuristicRegistrar<ResolveAutoHeuristic, trv::IJSGVHeuristic> const registrar("SettingTestResolveAuto");
 
 std::map<unsigned int, std::string> Table(trv::ISetting* setting)
 {
@@ -214,7 +203,7 @@ TEST(Setting, SetValueAndResolveGivesBackTheHeldValueOnFailure)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         Model m;
-        AutoResolvingHeuristic::resolved.Reset(m.V("Resolved"), true);
+        ResolveAutoHeuristic::resolved.Reset(m.V("Resolved"), true);
         trv::ISetting* paper = m.Add("Paper", {"Auto", "A4", "Letter"}, "Auto");
         trv::ADictionary data;
         data.SetData(AQVString("HeuristicName"), AQVString("SettingTestResolveAuto"));
@@ -226,7 +215,7 @@ TEST(Setting, SetValueAndResolveGivesBackTheHeldValueOnFailure)
         EXPECT_EQ(paper->SetValueAndResolve(m.V(c.value), &observer, true, true), c.result);
         EXPECT_EQ(m.Get("Paper"), c.after);
         EXPECT_EQ(paper->GetWeight(), c.result ? 20u : 3u);
-        AutoResolvingHeuristic::resolved.Reset();
+        ResolveAutoHeuristic::resolved.Reset();
     }
 }
 

@@ -2,20 +2,16 @@
 // text that reads the same bytes again.
 #include <Core/DMHelpers.h>
 
+#include "FuzzText.h"
+
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CFStringRef text = CFStringCreateWithBytes(nullptr, data, static_cast<CFIndex>(size), kCFStringEncodingUTF8, false);
+  __CFOwner<CFStringRef> text = InputText(data, size);
   if (!text) return 0;
-  CFDataRef bytes = DMStringExtension::dataDecodedWithBase64(text);
-  CFRelease(text);
+  __CFOwner<CFDataRef> bytes(DMStringExtension::dataDecodedWithBase64(text.get()));
   if (!bytes) return 0;
-  if (CFDataGetLength(bytes) * 4 > static_cast<CFIndex>(size) * 3 + 3) std::abort();
-  CFStringRef again = ADMDataExtension::base64String(bytes);
-  CFDataRef back = DMStringExtension::dataDecodedWithBase64(again);
-  if (!back || !CFEqual(back, bytes)) std::abort();
-  CFRelease(back);
-  CFRelease(again);
-  CFRelease(bytes);
+  if (CFDataGetLength(bytes.get()) * 4 > static_cast<CFIndex>(size) * 3 + 3) std::abort();
+  ExpectReadsBack(bytes.get(), ADMDataExtension::base64String, DMStringExtension::dataDecodedWithBase64);
   return 0;
 }

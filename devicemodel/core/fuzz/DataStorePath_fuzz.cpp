@@ -2,26 +2,28 @@
 // read as the same keys.
 #include <Core/DMHelpers.h>
 
-#include <cstdlib>
+#include "FuzzText.h"
+
+namespace {
+
+// The keys as a path of the domain "D".
+CFStringRef PathOf(CFArrayRef keys) {
+  __CFOwner<CFStringRef> path(DMDataStoreStringExtension::stringByConvertingToDataStoreDomainName(CFSTR("D")));
+  for (CFIndex i = 0; i < CFArrayGetCount(keys); ++i) {
+    path.reset(DMDataStoreStringExtension::stringByAppendingDataStorePathComponent(
+        path.get(), static_cast<CFStringRef>(CFArrayGetValueAtIndex(keys, i))));
+  }
+  return path.release();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CFStringRef path = CFStringCreateWithBytes(nullptr, data, static_cast<CFIndex>(size), kCFStringEncodingUTF8, false);
+  __CFOwner<CFStringRef> path = InputText(data, size);
   if (!path) return 0;
-  CFArrayRef keys = DMDataStoreStringExtension::dataStoreKeyList(path);
-  if (CFStringRef domain = DMDataStoreStringExtension::dataStoreDomainName(path)) CFRelease(domain);
-  CFRelease(path);
+  __CFOwner<CFArrayRef> keys(DMDataStoreStringExtension::dataStoreKeyList(path.get()));
+  __CFOwner<CFStringRef> domain(DMDataStoreStringExtension::dataStoreDomainName(path.get()));
   if (!keys) return 0;
-  CFStringRef rebuilt = DMDataStoreStringExtension::stringByConvertingToDataStoreDomainName(CFSTR("D"));
-  for (CFIndex i = 0; i < CFArrayGetCount(keys); ++i) {
-    CFStringRef longer = DMDataStoreStringExtension::stringByAppendingDataStorePathComponent(
-        rebuilt, static_cast<CFStringRef>(CFArrayGetValueAtIndex(keys, i)));
-    CFRelease(rebuilt);
-    rebuilt = longer;
-  }
-  CFArrayRef again = DMDataStoreStringExtension::dataStoreKeyList(rebuilt);
-  if (!again || !CFEqual(again, keys)) std::abort();
-  CFRelease(again);
-  CFRelease(rebuilt);
-  CFRelease(keys);
+  ExpectReadsBack(keys.get(), PathOf, DMDataStoreStringExtension::dataStoreKeyList);
   return 0;
 }

@@ -2,21 +2,17 @@
 // it reads write back to digits that read the same bytes.
 #include <Core/DMHelpers.h>
 
+#include "FuzzText.h"
+
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CFStringRef text = CFStringCreateWithBytes(nullptr, data, static_cast<CFIndex>(size), kCFStringEncodingUTF8, false);
+  __CFOwner<CFStringRef> text = InputText(data, size);
   if (!text) return 0;
-  CFDataRef bytes = DMStringExtension::dataFromHexadecimalRepresentation(text);
-  const CFIndex characters = CFStringGetLength(text);
-  CFRelease(text);
+  __CFOwner<CFDataRef> bytes(DMStringExtension::dataFromHexadecimalRepresentation(text.get()));
   if (!bytes) return 0;
-  if (CFDataGetLength(bytes) != characters / 2) std::abort();
-  CFStringRef digits = ADMDataExtension::hexadecimalRepresentationString(bytes);
-  CFDataRef back = DMStringExtension::dataFromHexadecimalRepresentation(digits);
-  if (!back || !CFEqual(back, bytes)) std::abort();
-  CFRelease(back);
-  CFRelease(digits);
-  CFRelease(bytes);
+  if (CFDataGetLength(bytes.get()) != CFStringGetLength(text.get()) / 2) std::abort();
+  ExpectReadsBack(bytes.get(), ADMDataExtension::hexadecimalRepresentationString,
+                  DMStringExtension::dataFromHexadecimalRepresentation);
   return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <objcruntime/AutoreleasePool.h>
 
+#include <CFOwner.h>
+
 #include <testsupport/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,12 @@ std::vector<std::string> Messages(const std::string& log) {
 }
 
 CFStringRef Level(const char* name) { return CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8); }
+
+// A new logger of the level that writes to the file at `path`.
+ADMLogger* NewLogger(CFStringRef level, const std::string& path) {
+  __CFOwner<CFStringRef> file(CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8));
+  return ADMLogger::newLogger(level, file.get());
+}
 
 // Logs one message per level, named after its level.
 void LogEveryLevel(ADMLogger* logger) {
@@ -127,11 +135,9 @@ TEST(Log, ALoggerWithALevelOutsideTheTableWritesEverything) {
   WriteFile(LogFolder(root) + "/DMFLogLevel", "errors");
   const std::string path = root / "own.log";
   EXPECT_TRUE(InChild(root.Path(), [&] {
-    CFStringRef p = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
-    ADMLogger* logger = ADMLogger::newLogger(CFSTR("verbose"), p);
+    ADMLogger* logger = NewLogger(CFSTR("verbose"), path);
     LogEveryLevel(logger);
     logger->release();
-    CFRelease(p);
     return true;
   }));
   EXPECT_EQ(Messages(ReadFile(path)), (std::vector<std::string>{"info", "warnings", "errors", "debug", "debug2"}));
@@ -141,17 +147,15 @@ TEST(Log, OnePathHasOneLoggerWhoseFirstLevelHolds) {
   TempFolder root;
   const std::string path = root / "shared.log";
   EXPECT_TRUE(InChild(root.Path(), [&] {
-    CFStringRef p = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
-    ADMLogger* first = ADMLogger::newLogger(CFSTR("warnings"), p);
-    ADMLogger* second = ADMLogger::newLogger(CFSTR("debug2"), p);
+    ADMLogger* first = NewLogger(CFSTR("warnings"), path);
+    ADMLogger* second = NewLogger(CFSTR("debug2"), path);
     bool same = first == second && first->retainCount() == 2;
     LogEveryLevel(second);
     second->release();
     first->release();
-    ADMLogger* fresh = ADMLogger::newLogger(CFSTR("debug2"), p);  // the last release freed the path
+    ADMLogger* fresh = NewLogger(CFSTR("debug2"), path);  // the last release freed the path
     fresh->printWithLevel(CFSTR("debug2"), CFSTR("fresh"));
     fresh->release();
-    CFRelease(p);
     return same;
   }));
   EXPECT_EQ(Messages(ReadFile(path)), (std::vector<std::string>{"info", "warnings", "fresh"}));
@@ -162,9 +166,7 @@ TEST(Log, AStartedLoggerTakesItsThreadsMessagesUntilItEnds) {
   WriteFile(LogFolder(root) + "/DMFLogLevel", "errors");
   const std::string path = root / "thread.log";
   EXPECT_TRUE(InChild(root.Path(), [&] {
-    CFStringRef p = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
-    ADMLogger* logger = ADMLogger::newLogger(CFSTR("errors"), p);
-    CFRelease(p);
+    ADMLogger* logger = NewLogger(CFSTR("errors"), path);
     logger->startLogging();
     DMFLog(CFSTR("errors"), CFSTR("started"));
     std::thread([] { DMFLog(CFSTR("errors"), CFSTR("other thread")); }).join();

@@ -4,7 +4,7 @@
 #ifndef JOBSETTINGS_AADJACENCYLISTGRAPH_H
 #define JOBSETTINGS_AADJACENCYLISTGRAPH_H
 
-#include <jobsettings/AGraph.h>
+#include <jobsettings/AGraphLinks.h>
 
 #include <map>
 #include <utility>
@@ -13,19 +13,13 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 class AAdjacencyListGraph;
 
-class TRV_EXPORT AAdjacencyListGraphVertex : public AGraphVertex {
+class TRV_EXPORT AAdjacencyListGraphVertex : public ALinkedVertex {
 public:
     AAdjacencyListGraphVertex(std::uint64_t index, AAdjacencyListGraph* graph);
     AAdjacencyListGraphVertex(AAdjacencyListGraphVertex const& other) = default;
     ~AAdjacencyListGraphVertex() override;
 
     AGraph* GetGraph() const override;
-    void AddOutEdge(AGraphEdge* edge) override;
-    void AddInEdge(AGraphEdge* edge) override;
-    std::size_t RemoveOutEdge(AGraphEdge* edge) override;
-    std::size_t RemoveInEdge(AGraphEdge* edge) override;
-    AGraphEdgeSet const& GetOutEdges() const override;
-    AGraphEdgeSet const& GetInEdges() const override;
     // Takes `graph` as owner and swaps each edge of both sets for the edge
     // of `graph` with the same index.
     virtual void Rebind(AAdjacencyListGraph* graph);
@@ -33,28 +27,17 @@ public:
 private:
     friend class AAdjacencyListGraph;
 
-    AGraphEdgeSet out_;
-    AGraphEdgeSet in_;
     AAdjacencyListGraph* graph_;
 };
 
-class TRV_EXPORT AAdjacencyListGraphEdge : public AGraphEdge {
+class TRV_EXPORT AAdjacencyListGraphEdge : public ALinkedEdge {
 public:
     AAdjacencyListGraphEdge(std::uint64_t index, AGraphVertex* source, AGraphVertex* target);
     AAdjacencyListGraphEdge(AAdjacencyListGraphEdge const& other) = default;
     ~AAdjacencyListGraphEdge() override;
 
-    AGraphVertex* GetSource() const override;
-    AGraphVertex* GetTarget() const override;
-    void Reverse() override;
-    void Attach() override;
-    void Detach() override;
     // Source and target become the vertices of `graph` with the same indices.
     virtual void Rebind(AAdjacencyListGraph* graph);
-
-private:
-    AGraphVertex* source_;
-    AGraphVertex* target_;
 };
 
 class TRV_EXPORT AAdjacencyListGraph : public AGraph {
@@ -96,7 +79,6 @@ private:
     void AddOneEdge(AGraphVertex* from, AGraphVertex* to, std::uint64_t index);
     void RemoveOneEdge(std::uint64_t index);
     void RemoveOneEdge(AGraphVertex* from, AGraphVertex* to);
-    void RebuildPairIndex();
 
     friend class AAdjacencyListGraphVertex;
     friend class AAdjacencyListGraphEdge;

@@ -4,7 +4,7 @@
 #ifndef JOBSETTINGS_AFILTERGRAPH_H
 #define JOBSETTINGS_AFILTERGRAPH_H
 
-#include <jobsettings/AGraph.h>
+#include <jobsettings/AGraphLinks.h>
 
 #include <map>
 #include <utility>
@@ -13,7 +13,7 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 class AFilterGraph;
 
-class TRV_EXPORT AFilterGraphVertex : public AGraphVertex {
+class TRV_EXPORT AFilterGraphVertex : public ALinkedVertex {
 public:
     AFilterGraphVertex(AGraphVertex* underlying, AFilterGraph* graph);
     AFilterGraphVertex(AFilterGraphVertex const&) = delete;
@@ -24,23 +24,15 @@ public:
     std::any GetData() const override;
 
     AGraph* GetGraph() const override;
-    void AddOutEdge(AGraphEdge* edge) override;
-    void AddInEdge(AGraphEdge* edge) override;
-    std::size_t RemoveOutEdge(AGraphEdge* edge) override;
-    std::size_t RemoveInEdge(AGraphEdge* edge) override;
-    AGraphEdgeSet const& GetOutEdges() const override;
-    AGraphEdgeSet const& GetInEdges() const override;
 
     AGraphVertex* GetUnderlying() const { return underlying_; }
 
 private:
     AGraphVertex* underlying_;
-    AGraphEdgeSet out_;
-    AGraphEdgeSet in_;
     AFilterGraph* graph_;
 };
 
-class TRV_EXPORT AFilterGraphEdge : public AGraphEdge {
+class TRV_EXPORT AFilterGraphEdge : public ALinkedEdge {
 public:
     AFilterGraphEdge(AFilterGraphVertex* source, AFilterGraphVertex* target, AGraphEdge* underlying);
     AFilterGraphEdge(AFilterGraphEdge const&) = delete;
@@ -50,17 +42,9 @@ public:
     void SetData(std::any const& data) override;
     std::any GetData() const override;
 
-    AGraphVertex* GetSource() const override;
-    AGraphVertex* GetTarget() const override;
-    void Reverse() override;
-    void Attach() override;
-    void Detach() override;
-
     AGraphEdge* GetUnderlying() const { return underlying_; }
 
 private:
-    AFilterGraphVertex* source_;
-    AFilterGraphVertex* target_;
     AGraphEdge* underlying_;
 };
 
@@ -104,7 +88,6 @@ private:
     AFilterGraphVertex* Included(AGraphVertex const* underlying) const;
     void IncludeEdge(AGraphEdge* underlying);
     void ExcludeEdge(AFilterGraphEdge* edge);
-    void RebuildPairIndex();
 
     AGraph* underlying_;
     std::map<std::uint64_t, AFilterGraphVertex> vertices_;

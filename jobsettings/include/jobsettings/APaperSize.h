@@ -51,6 +51,10 @@ public:
     bool IsEdgeToEdge() const { return edgeToEdge_; }
 
 private:
+    // The attributes kept as plain fields, by name: one table per type that
+    // the getter and the setter share.
+    struct Fields;
+
     PMRect pageRect_{0, 0, 0, 0};
     PMRect paperRect_{0, 0, 0, 0};
     bool autoDuplex_ = false;

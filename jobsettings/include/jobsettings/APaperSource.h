@@ -53,6 +53,10 @@ public:
     void SetMediaSizeAlert(AQVString const& title, AQVString const& body, AQVString const& trayPlaceholder);
 
 private:
+    // The attributes kept as plain fields, by name: one table per type that
+    // the getter and the setter share.
+    struct Fields;
+
     PMRect supportedSizes_{0, 0, 0, 0};
     PMRect supportedMargins_{0, 0, 0, 0};
     PMRect paperMargins_{0, 0, 0, 0};

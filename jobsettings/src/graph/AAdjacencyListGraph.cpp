@@ -2,6 +2,8 @@
 
 #include <trvutils/AQVException.h>
 
+#include "graph/GraphStorage.h"
+
 #include <algorithm>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
@@ -9,7 +11,7 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 // ---- vertex ---------------------------------------------------------------
 
 AAdjacencyListGraphVertex::AAdjacencyListGraphVertex(std::uint64_t index, AAdjacencyListGraph* graph)
-    : AGraphVertex(index), graph_(graph)
+    : ALinkedVertex(index), graph_(graph)
 {
 }
 
@@ -18,36 +20,6 @@ AAdjacencyListGraphVertex::~AAdjacencyListGraphVertex() = default;
 AGraph* AAdjacencyListGraphVertex::GetGraph() const
 {
     return graph_;
-}
-
-void AAdjacencyListGraphVertex::AddOutEdge(AGraphEdge* edge)
-{
-    out_.insert(edge);
-}
-
-void AAdjacencyListGraphVertex::AddInEdge(AGraphEdge* edge)
-{
-    in_.insert(edge);
-}
-
-std::size_t AAdjacencyListGraphVertex::RemoveOutEdge(AGraphEdge* edge)
-{
-    return out_.erase(edge);
-}
-
-std::size_t AAdjacencyListGraphVertex::RemoveInEdge(AGraphEdge* edge)
-{
-    return in_.erase(edge);
-}
-
-AGraphEdgeSet const& AAdjacencyListGraphVertex::GetOutEdges() const
-{
-    return out_;
-}
-
-AGraphEdgeSet const& AAdjacencyListGraphVertex::GetInEdges() const
-{
-    return in_;
 }
 
 void AAdjacencyListGraphVertex::Rebind(AAdjacencyListGraph* graph)
@@ -73,40 +45,11 @@ void AAdjacencyListGraphVertex::Rebind(AAdjacencyListGraph* graph)
 // ---- edge -----------------------------------------------------------------
 
 AAdjacencyListGraphEdge::AAdjacencyListGraphEdge(std::uint64_t index, AGraphVertex* source, AGraphVertex* target)
-    : AGraphEdge(index), source_(source), target_(target)
+    : ALinkedEdge(index, source, target)
 {
 }
 
 AAdjacencyListGraphEdge::~AAdjacencyListGraphEdge() = default;
-
-AGraphVertex* AAdjacencyListGraphEdge::GetSource() const
-{
-    return source_;
-}
-
-AGraphVertex* AAdjacencyListGraphEdge::GetTarget() const
-{
-    return target_;
-}
-
-void AAdjacencyListGraphEdge::Reverse()
-{
-    Detach();
-    std::swap(source_, target_);
-    Attach();
-}
-
-void AAdjacencyListGraphEdge::Attach()
-{
-    source_->AddOutEdge(this);
-    target_->AddInEdge(this);
-}
-
-void AAdjacencyListGraphEdge::Detach()
-{
-    source_->RemoveOutEdge(this);
-    target_->RemoveInEdge(this);
-}
 
 void AAdjacencyListGraphEdge::Rebind(AAdjacencyListGraph* graph)
 {
@@ -278,22 +221,12 @@ void AAdjacencyListGraph::RemoveVertex(AGraphVertex* vertex)
 
 std::vector<AGraphVertex*> AAdjacencyListGraph::GetVertices()
 {
-    std::vector<AGraphVertex*> vertices;
-    vertices.reserve(vertices_.size());
-    for (auto& [index, vertex] : vertices_) {
-        vertices.push_back(&vertex);
-    }
-    return vertices;
+    return AddressesOf<AGraphVertex>(vertices_);
 }
 
 std::vector<AGraphVertex const*> AAdjacencyListGraph::GetVertices() const
 {
-    std::vector<AGraphVertex const*> vertices;
-    vertices.reserve(vertices_.size());
-    for (auto const& [index, vertex] : vertices_) {
-        vertices.push_back(&vertex);
-    }
-    return vertices;
+    return AddressesOf<AGraphVertex const>(vertices_);
 }
 
 std::size_t AAdjacencyListGraph::GetVertexCount() const
@@ -449,16 +382,7 @@ void AAdjacencyListGraph::Reverse()
     for (auto& [index, edge] : edges_) {
         edge.Reverse();
     }
-    RebuildPairIndex();
-}
-
-void AAdjacencyListGraph::RebuildPairIndex()
-{
-    std::map<VertexPair, std::uint64_t> swapped;
-    for (auto const& [pair, index] : pairs_) {
-        swapped.emplace(VertexPair{pair.second, pair.first}, index);
-    }
-    pairs_.swap(swapped);
+    ReverseEveryPair(pairs_);
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -2,12 +2,14 @@
 
 #include <trvutils/AQVException.h>
 
+#include "graph/GraphStorage.h"
+
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 // ---- vertex ---------------------------------------------------------------
 
 AFilterGraphVertex::AFilterGraphVertex(AGraphVertex* underlying, AFilterGraph* graph)
-    : AGraphVertex(underlying->GetIndex()), underlying_(underlying), graph_(graph)
+    : ALinkedVertex(underlying->GetIndex()), underlying_(underlying), graph_(graph)
 {
 }
 
@@ -28,40 +30,10 @@ AGraph* AFilterGraphVertex::GetGraph() const
     return graph_;
 }
 
-void AFilterGraphVertex::AddOutEdge(AGraphEdge* edge)
-{
-    out_.insert(edge);
-}
-
-void AFilterGraphVertex::AddInEdge(AGraphEdge* edge)
-{
-    in_.insert(edge);
-}
-
-std::size_t AFilterGraphVertex::RemoveOutEdge(AGraphEdge* edge)
-{
-    return out_.erase(edge);
-}
-
-std::size_t AFilterGraphVertex::RemoveInEdge(AGraphEdge* edge)
-{
-    return in_.erase(edge);
-}
-
-AGraphEdgeSet const& AFilterGraphVertex::GetOutEdges() const
-{
-    return out_;
-}
-
-AGraphEdgeSet const& AFilterGraphVertex::GetInEdges() const
-{
-    return in_;
-}
-
 // ---- edge -----------------------------------------------------------------
 
 AFilterGraphEdge::AFilterGraphEdge(AFilterGraphVertex* source, AFilterGraphVertex* target, AGraphEdge* underlying)
-    : AGraphEdge(underlying->GetIndex()), source_(source), target_(target), underlying_(underlying)
+    : ALinkedEdge(underlying->GetIndex(), source, target), underlying_(underlying)
 {
 }
 
@@ -75,35 +47,6 @@ void AFilterGraphEdge::SetData(std::any const& data)
 std::any AFilterGraphEdge::GetData() const
 {
     return underlying_->GetData();
-}
-
-AGraphVertex* AFilterGraphEdge::GetSource() const
-{
-    return source_;
-}
-
-AGraphVertex* AFilterGraphEdge::GetTarget() const
-{
-    return target_;
-}
-
-void AFilterGraphEdge::Reverse()
-{
-    Detach();
-    std::swap(source_, target_);
-    Attach();
-}
-
-void AFilterGraphEdge::Attach()
-{
-    source_->AddOutEdge(this);
-    target_->AddInEdge(this);
-}
-
-void AFilterGraphEdge::Detach()
-{
-    source_->RemoveOutEdge(this);
-    target_->RemoveInEdge(this);
 }
 
 // ---- view -----------------------------------------------------------------
@@ -268,22 +211,12 @@ void AFilterGraph::RemoveVertex(AGraphVertex* vertex)
 
 std::vector<AGraphVertex*> AFilterGraph::GetVertices()
 {
-    std::vector<AGraphVertex*> vertices;
-    vertices.reserve(vertices_.size());
-    for (auto& [index, vertex] : vertices_) {
-        vertices.push_back(&vertex);
-    }
-    return vertices;
+    return AddressesOf<AGraphVertex>(vertices_);
 }
 
 std::vector<AGraphVertex const*> AFilterGraph::GetVertices() const
 {
-    std::vector<AGraphVertex const*> vertices;
-    vertices.reserve(vertices_.size());
-    for (auto const& [index, vertex] : vertices_) {
-        vertices.push_back(&vertex);
-    }
-    return vertices;
+    return AddressesOf<AGraphVertex const>(vertices_);
 }
 
 std::size_t AFilterGraph::GetVertexCount() const
@@ -418,16 +351,7 @@ void AFilterGraph::Reverse()
     for (auto& [index, edge] : edges_) {
         edge.Reverse();
     }
-    RebuildPairIndex();
-}
-
-void AFilterGraph::RebuildPairIndex()
-{
-    std::map<VertexPair, std::uint64_t> swapped;
-    for (auto const& [pair, index] : pairs_) {
-        swapped.emplace(VertexPair{pair.second, pair.first}, index);
-    }
-    pairs_.swap(swapped);
+    ReverseEveryPair(pairs_);
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0

@@ -77,14 +77,7 @@ public:
         if (jobSettings == nullptr) {
             return nullptr;
         }
-        AJSBaseHeuristic* made = Make(name);
-        try {
-            made->Init(name, settingName, jobSettings);
-        } catch (...) {
-            made->Release();
-            throw;
-        }
-        return made;
+        return Filled(Make(name), [&](AJSBaseHeuristic& made) { made.Init(name, settingName, jobSettings); });
     }
 
     // The same for the class named under "HeuristicName", which then reads
@@ -97,13 +90,7 @@ public:
         if (made == nullptr) {
             throw AQVNotFoundException();
         }
-        try {
-            made->FromDictionary(data);
-        } catch (...) {
-            made->Release();
-            throw;
-        }
-        return made;
+        return Filled(made, [&](I& filled) { filled.FromDictionary(data); });
     }
 
     // A new heuristic of `other`'s class holding `other`'s state.
@@ -112,9 +99,17 @@ public:
         if (other == nullptr) {
             return nullptr;
         }
-        AJSBaseHeuristic* made = Make(other->GetName());
+        return Filled(Make(other->GetName()), [&](AJSBaseHeuristic& made) { made.CopyFrom(other); });
+    }
+
+private:
+    // Hands back `made` once `fill` has run on it; when `fill` throws,
+    // `made` is released first.
+    template <class T, class Fill>
+    static T* Filled(T* made, Fill fill)
+    {
         try {
-            made->CopyFrom(other);
+            fill(*made);
         } catch (...) {
             made->Release();
             throw;
@@ -122,7 +117,6 @@ public:
         return made;
     }
 
-private:
     static AJSBaseHeuristic* Make(AQVString const& name)
     {
         char const* text = name.GetCString(AQVString::GetDefaultEncoding());

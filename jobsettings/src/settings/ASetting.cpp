@@ -38,6 +38,26 @@ ASharedObjectPtr<ISettingsGateway> GatewayOf(IJobSettings* jobSettings)
     return ASharedObjectPtr<ISettingsGateway>(gateway, false);
 }
 
+// One kind of links of a setting, asked of the gateway through `fetch`
+// unless the cache holds; it holds once the job settings stop changing.
+std::vector<ISetting*> const& CachedLinks(IJobSettings* jobSettings, ISetting* setting,
+                                          void (ISettingsGateway::*fetch)(ISetting*, std::vector<ISetting*>&),
+                                          std::vector<ISetting*>& links, bool& cached)
+{
+    if (cached) {
+        return links;
+    }
+    try {
+        ASharedObjectPtr<ISettingsGateway> gateway = GatewayOf(jobSettings);
+        (gateway.Get()->*fetch)(setting, links);
+        cached = !gateway->IsMutable();
+    } catch (std::exception const&) {
+        links.clear();
+        cached = false;
+    }
+    return links;
+}
+
 }  // namespace
 
 ISetting* ISetting::Create() noexcept
@@ -445,34 +465,12 @@ void ASetting::AddDependency(AQVString const& name)
 
 std::vector<ISetting*> const& ASetting::GetDependencies()
 {
-    if (dependenciesCached_) {
-        return dependencies_;
-    }
-    try {
-        ASharedObjectPtr<ISettingsGateway> gateway = GatewayOf(jobSettings_);
-        gateway->GetDependencies(this, dependencies_);
-        dependenciesCached_ = !gateway->IsMutable();
-    } catch (std::exception const&) {
-        dependencies_.clear();
-        dependenciesCached_ = false;
-    }
-    return dependencies_;
+    return CachedLinks(jobSettings_, this, &ISettingsGateway::GetDependencies, dependencies_, dependenciesCached_);
 }
 
 std::vector<ISetting*> const& ASetting::GetDependents()
 {
-    if (dependentsCached_) {
-        return dependents_;
-    }
-    try {
-        ASharedObjectPtr<ISettingsGateway> gateway = GatewayOf(jobSettings_);
-        gateway->GetDependents(this, dependents_);
-        dependentsCached_ = !gateway->IsMutable();
-    } catch (std::exception const&) {
-        dependents_.clear();
-        dependentsCached_ = false;
-    }
-    return dependents_;
+    return CachedLinks(jobSettings_, this, &ISettingsGateway::GetDependents, dependents_, dependentsCached_);
 }
 
 // --- enabled state --------------------------------------------------------------

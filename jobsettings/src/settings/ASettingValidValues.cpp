@@ -2,6 +2,7 @@
 // the default valid values, the list caches and saved state.
 #include "settings/ASetting.h"
 
+#include "values/ASettingValuePickAuto.h"
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/ISettingValueComparator.h>
@@ -15,28 +16,10 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 namespace {
 
-void RetainPick(ValuePick<ISettingValue*> const& pick)
-{
-    for (ISettingValue* value : pick.values) {
-        if (value != nullptr) {
-            value->Retain();
-        }
-    }
-    if (pick.pick != nullptr) {
-        pick.pick->Retain();
-    }
-}
-
+// Lets go of the pick's references and empties it.
 void ReleasePick(ValuePick<ISettingValue*>& pick)
 {
-    for (ISettingValue* value : pick.values) {
-        if (value != nullptr) {
-            value->Release();
-        }
-    }
-    if (pick.pick != nullptr) {
-        pick.pick->Release();
-    }
+    ReleaseValues(pick);
     pick.values.clear();
     pick.pick = nullptr;
 }
@@ -253,7 +236,7 @@ ValuePick<ISettingValue*> const& ASetting::GetAllValues(bool withAllValidValuesH
         }
         built.pick = GetDefaultValue();
         std::sort(built.values.begin(), built.values.end(), ASettingValueLessThan());
-        RetainPick(built);
+        RetainValues(built);
         allValuesCache_ = std::move(built);
     }
     if (!withAllValidValuesHeuristics) {
@@ -263,7 +246,7 @@ ValuePick<ISettingValue*> const& ASetting::GetAllValues(bool withAllValidValuesH
         ReleasePick(allValidValuesCache_);
         ValuePick<ISettingValue*> built = allValuesCache_;
         ApplyGetAllValidValuesHeuristics(built);
-        RetainPick(built);
+        RetainValues(built);
         allValidValuesCache_ = std::move(built);
     }
     return allValidValuesCache_;

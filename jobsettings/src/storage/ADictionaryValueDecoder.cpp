@@ -40,34 +40,31 @@ bool ReadString(void const* item, AQVString& out)
     return false;
 }
 
-bool ReadInteger(void const* item, int& out)
+// A number of the stored type, or a text read as one.
+template <class Stored, class T, class FromText>
+bool ReadNumber(void const* item, T& out, CFNumberType type, FromText fromText)
 {
     if (IsA(item, CFNumberGetTypeID())) {
-        SInt32 number = 0;
-        CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberSInt32Type, &number);
+        Stored number = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(item), type, &number);
         out = number;
         return true;
     }
     if (IsA(item, CFStringGetTypeID())) {
-        out = CFStringGetIntValue(static_cast<CFStringRef>(item));
+        out = fromText(static_cast<CFStringRef>(item));
         return true;
     }
     return false;
 }
 
+bool ReadInteger(void const* item, int& out)
+{
+    return ReadNumber<SInt32>(item, out, kCFNumberSInt32Type, CFStringGetIntValue);
+}
+
 bool ReadDouble(void const* item, double& out)
 {
-    if (IsA(item, CFNumberGetTypeID())) {
-        double number = 0;
-        CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberDoubleType, &number);
-        out = number;
-        return true;
-    }
-    if (IsA(item, CFStringGetTypeID())) {
-        out = CFStringGetDoubleValue(static_cast<CFStringRef>(item));
-        return true;
-    }
-    return false;
+    return ReadNumber<double>(item, out, kCFNumberDoubleType, CFStringGetDoubleValue);
 }
 
 // All or nothing: the output changes only when every item converted.

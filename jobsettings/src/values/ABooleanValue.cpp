@@ -4,16 +4,14 @@
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/ADictionary.h>
 
-#include "values/SettingValueRegistration.h"
+#include "values/NamedFields.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
-using value_text::IsKey;
+using value_text::ReadNamed;
 
 namespace {
-
-[[maybe_unused]] bool const gBooleanValueRegistered = RegisterSettingValueClass<ABooleanValue>("ABooleanValue");
 
 AQVString UserNameOf(bool value)
 {
@@ -31,11 +29,7 @@ AQVString ABooleanValue::GetClassName() const
 
 bool ABooleanValue::GetBoolAttribute(AQVString const& key, bool& out) const
 {
-    if (IsKey(key, "BoolValue")) {
-        out = value_;
-        return true;
-    }
-    return ASettingValue::GetBoolAttribute(key, out);
+    return ReadNamed(key, {{"BoolValue", &value_}}, out) || ASettingValue::GetBoolAttribute(key, out);
 }
 
 bool ABooleanValue::GetBooleanValue(bool& out) const
@@ -90,11 +84,8 @@ void ABooleanValue::CopyFrom(ISettingValue const* source)
 
 void ABooleanValue::SetAttributes(ADictionary const& attributes)
 {
-    AQVString const valueKey("BoolValue");
-    if (!attributes.ContainsKey(AQVString("CodeName")) && !attributes.ContainsKey(AQVString("UserName")) &&
-        attributes.ContainsKey(valueKey)) {
-        bool value = false;
-        attributes.GetData(valueKey, &value);
+    bool value = false;
+    if (value_text::ReadValueOnly(attributes, "BoolValue", value)) {
         SetValue(value);
         return;
     }

@@ -5,20 +5,15 @@
 #include <trvutils/ADictionary.h>
 
 #include "values/ColorProfileQualifier.h"
-#include "values/SettingValueRegistration.h"
+#include "values/NamedFields.h"
+#include "values/StoredUserName.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::IsKey;
 using value_text::Lower32;
-
-namespace {
-
-[[maybe_unused]] bool const gColorSyncProfileRegistered =
-    RegisterSettingValueClass<AColorSyncProfile>("AColorSyncProfile");
-
-}  // namespace
+using value_text::ReadNamed;
 
 AColorSyncProfile::~AColorSyncProfile() = default;
 
@@ -37,15 +32,11 @@ AQVString AColorSyncProfile::GetQualifier() const
 
 bool AColorSyncProfile::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    if (IsKey(key, "URL") || IsKey(key, "OriginalURL")) {
-        out = url_;
-        return true;
-    }
     if (IsKey(key, "Qualifier")) {
         out = GetQualifier();
         return true;
     }
-    return AOrdinalValue::GetStringAttribute(key, out);
+    return ReadNamed(key, {{"URL", &url_}, {"OriginalURL", &url_}}, out) || AOrdinalValue::GetStringAttribute(key, out);
 }
 
 bool AColorSyncProfile::GetBoolAttribute(AQVString const& key, bool& out) const
@@ -133,11 +124,7 @@ void AColorSyncProfile::Decode(ISettingValueDecoder const* decoder)
     }
     SetProfileID(id);
     SetOrdinal(id);
-    AQVString name;
-    if (decoder->DecodeString(AQVString("Profile-Name"), name) != kSettingValueCodeNotPresent) {
-        SetUserName(name);
-        SetUserNameDerived(false);
-    }
+    DecodeStoredUserName(*this, decoder, AQVString("Profile-Name"), NameTaken::WhenPresent);
     decoder->DecodeURLText(AQVString("Profile-URL"), url_);
 }
 

@@ -4,19 +4,14 @@
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/ADictionary.h>
 
-#include "values/SettingValueRegistration.h"
+#include "values/NamedFields.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
-using value_text::IsKey;
 using value_text::Lower32;
-
-namespace {
-
-[[maybe_unused]] bool const gIntegerValueRegistered = RegisterSettingValueClass<AIntegerValue>("AIntegerValue");
-
-}  // namespace
+using value_text::ReadNamed;
+using value_text::WriteNamed;
 
 AIntegerValue::~AIntegerValue() = default;
 
@@ -27,20 +22,12 @@ AQVString AIntegerValue::GetClassName() const
 
 bool AIntegerValue::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    if (IsKey(key, "DeviceID")) {
-        out = deviceID_;
-        return true;
-    }
-    return ASettingValue::GetStringAttribute(key, out);
+    return ReadNamed(key, {{"DeviceID", &deviceID_}}, out) || ASettingValue::GetStringAttribute(key, out);
 }
 
 bool AIntegerValue::GetIntegerAttribute(AQVString const& key, long long& out) const
 {
-    if (IsKey(key, "IntValue")) {
-        out = value_;
-        return true;
-    }
-    return ASettingValue::GetIntegerAttribute(key, out);
+    return ReadNamed(key, {{"IntValue", &value_}}, out) || ASettingValue::GetIntegerAttribute(key, out);
 }
 
 bool AIntegerValue::GetIntegerValue(long long& out) const
@@ -76,20 +63,12 @@ void AIntegerValue::Encode(ISettingValueCoder* coder) const
 
 bool AIntegerValue::SetStringAttribute(AQVString const& key, AQVString const& value)
 {
-    if (IsKey(key, "DeviceID")) {
-        deviceID_ = value;
-        return true;
-    }
-    return ASettingValue::SetStringAttribute(key, value);
+    return WriteNamed(key, {{"DeviceID", &deviceID_}}, value) || ASettingValue::SetStringAttribute(key, value);
 }
 
 bool AIntegerValue::SetIntegerAttribute(AQVString const& key, long long const& value)
 {
-    if (IsKey(key, "IntValue")) {
-        value_ = value;
-        return true;
-    }
-    return ASettingValue::SetIntegerAttribute(key, value);
+    return WriteNamed(key, {{"IntValue", &value_}}, value) || ASettingValue::SetIntegerAttribute(key, value);
 }
 
 void AIntegerValue::Decode(ISettingValueDecoder const* decoder)
@@ -119,11 +98,8 @@ void AIntegerValue::CopyFrom(ISettingValue const* source)
 
 void AIntegerValue::SetAttributes(ADictionary const& attributes)
 {
-    AQVString const valueKey("IntValue");
-    if (!attributes.ContainsKey(AQVString("CodeName")) && !attributes.ContainsKey(AQVString("UserName")) &&
-        attributes.ContainsKey(valueKey)) {
-        int value = 0;
-        attributes.GetData(valueKey, &value);
+    int value = 0;
+    if (value_text::ReadValueOnly(attributes, "IntValue", value)) {
         SetValue(value);
         return;
     }

@@ -4,19 +4,14 @@
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/ADictionary.h>
 
-#include "values/SettingValueRegistration.h"
+#include "values/NamedFields.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
-using value_text::IsKey;
 using value_text::Lower32;
-
-namespace {
-
-[[maybe_unused]] bool const gOrdinalValueRegistered = RegisterSettingValueClass<AOrdinalValue>("AOrdinalValue");
-
-}  // namespace
+using value_text::ReadNamed;
+using value_text::WriteNamed;
 
 AOrdinalValue::~AOrdinalValue() = default;
 
@@ -27,11 +22,7 @@ AQVString AOrdinalValue::GetClassName() const
 
 bool AOrdinalValue::GetIntegerAttribute(AQVString const& key, long long& out) const
 {
-    if (IsKey(key, "XMLOrder")) {
-        out = ordinal_;
-        return true;
-    }
-    return ASettingValue::GetIntegerAttribute(key, out);
+    return ReadNamed(key, {{"XMLOrder", &ordinal_}}, out) || ASettingValue::GetIntegerAttribute(key, out);
 }
 
 bool AOrdinalValue::IsLessThan(ISettingValue const* other) const
@@ -57,11 +48,7 @@ void AOrdinalValue::Encode(ISettingValueCoder* coder) const
 
 bool AOrdinalValue::SetIntegerAttribute(AQVString const& key, long long const& value)
 {
-    if (IsKey(key, "XMLOrder")) {
-        ordinal_ = value;
-        return true;
-    }
-    return ASettingValue::SetIntegerAttribute(key, value);
+    return WriteNamed(key, {{"XMLOrder", &ordinal_}}, value) || ASettingValue::SetIntegerAttribute(key, value);
 }
 
 void AOrdinalValue::Decode(ISettingValueDecoder const* decoder)

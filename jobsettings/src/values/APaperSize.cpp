@@ -5,18 +5,19 @@
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/ADictionary.h>
 
-#include "values/SettingValueRegistration.h"
+#include "values/NamedFields.h"
+#include "values/StoredUserName.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::FromUnits;
 using value_text::IsKey;
+using value_text::ReadMember;
 using value_text::ToUnitsRounded;
+using value_text::WriteMember;
 
 namespace {
-
-[[maybe_unused]] bool const gPaperSizeRegistered = RegisterSettingValueClass<APaperSize>("APaperSize");
 
 enum class Side { Left, Right, Top, Bottom };
 
@@ -58,6 +59,20 @@ double EdgeOf(PMRect const& rect, Side side)
 
 }  // namespace
 
+struct APaperSize::Fields {
+    using Text = value_text::MemberField<APaperSize, AQVString>;
+    using Flag = value_text::MemberField<APaperSize, bool>;
+    using Rect = value_text::MemberField<APaperSize, PMRect>;
+    static constexpr Text kTexts[] = {{"PPD-name", &APaperSize::ppdName_},
+                                      {"Alt-name", &APaperSize::altName_},
+                                      {"PaperSizeCategory", &APaperSize::category_}};
+    static constexpr Flag kFlags[] = {{"FullBleed", &APaperSize::fullBleed_},
+                                      {"Autoduplex", &APaperSize::autoDuplex_},
+                                      {"Banner", &APaperSize::banner_},
+                                      {"IsEdgeToEdge", &APaperSize::edgeToEdge_}};
+    static constexpr Rect kRects[] = {{"PageRect", &APaperSize::pageRect_}, {"PaperRect", &APaperSize::paperRect_}};
+};
+
 APaperSize::~APaperSize() = default;
 
 AQVString APaperSize::GetClassName() const
@@ -73,19 +88,7 @@ PMRect APaperSize::GetPaperMargins() const
 
 bool APaperSize::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    if (IsKey(key, "PPD-name")) {
-        out = ppdName_;
-        return true;
-    }
-    if (IsKey(key, "Alt-name")) {
-        out = altName_;
-        return true;
-    }
-    if (IsKey(key, "PaperSizeCategory")) {
-        out = category_;
-        return true;
-    }
-    return AOrdinalValue::GetStringAttribute(key, out);
+    return ReadMember(*this, key, Fields::kTexts, out) || AOrdinalValue::GetStringAttribute(key, out);
 }
 
 bool APaperSize::GetBoolAttribute(AQVString const& key, bool& out) const
@@ -95,35 +98,16 @@ bool APaperSize::GetBoolAttribute(AQVString const& key, bool& out) const
         out = codeName == AQVString("custom") || codeName == AQVString("custom-borderless");
         return true;
     }
-    struct {
-        char const* key;
-        bool value;
-    } const flags[] = {
-        {"FullBleed", fullBleed_}, {"Autoduplex", autoDuplex_}, {"Banner", banner_}, {"IsEdgeToEdge", edgeToEdge_}};
-    for (auto const& flag : flags) {
-        if (IsKey(key, flag.key)) {
-            out = flag.value;
-            return true;
-        }
-    }
-    return AOrdinalValue::GetBoolAttribute(key, out);
+    return ReadMember(*this, key, Fields::kFlags, out) || AOrdinalValue::GetBoolAttribute(key, out);
 }
 
 bool APaperSize::GetRectAttribute(AQVString const& key, PMRect& out) const
 {
-    if (IsKey(key, "PageRect")) {
-        out = pageRect_;
-        return true;
-    }
-    if (IsKey(key, "PaperRect")) {
-        out = paperRect_;
-        return true;
-    }
     if (IsKey(key, "PaperMargins")) {
         out = GetPaperMargins();
         return true;
     }
-    return AOrdinalValue::GetRectAttribute(key, out);
+    return ReadMember(*this, key, Fields::kRects, out) || AOrdinalValue::GetRectAttribute(key, out);
 }
 
 void APaperSize::WriteRectAttributes(ADictionary& attributes, PMRect const& paper, PMRect const& page)
@@ -190,35 +174,12 @@ ISettingValue* APaperSize::FindNamedValue(ISetting* setting, AQVString const& na
 
 bool APaperSize::SetStringAttribute(AQVString const& key, AQVString const& value)
 {
-    if (IsKey(key, "PPD-name")) {
-        ppdName_ = value;
-        return true;
-    }
-    if (IsKey(key, "Alt-name")) {
-        altName_ = value;
-        return true;
-    }
-    if (IsKey(key, "PaperSizeCategory")) {
-        category_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetStringAttribute(key, value);
+    return WriteMember(*this, key, Fields::kTexts, value) || AOrdinalValue::SetStringAttribute(key, value);
 }
 
 bool APaperSize::SetBoolAttribute(AQVString const& key, bool const& value)
 {
-    struct {
-        char const* key;
-        bool* field;
-    } const flags[] = {
-        {"Autoduplex", &autoDuplex_}, {"Banner", &banner_}, {"FullBleed", &fullBleed_}, {"IsEdgeToEdge", &edgeToEdge_}};
-    for (auto const& flag : flags) {
-        if (IsKey(key, flag.key)) {
-            *flag.field = value;
-            return true;
-        }
-    }
-    return AOrdinalValue::SetBoolAttribute(key, value);
+    return WriteMember(*this, key, Fields::kFlags, value) || AOrdinalValue::SetBoolAttribute(key, value);
 }
 
 bool APaperSize::SetDoubleAttribute(AQVString const& key, double const& value)
@@ -238,15 +199,7 @@ bool APaperSize::SetDoubleAttribute(AQVString const& key, double const& value)
 
 bool APaperSize::SetRectAttribute(AQVString const& key, PMRect const& value)
 {
-    if (IsKey(key, "PageRect")) {
-        pageRect_ = value;
-        return true;
-    }
-    if (IsKey(key, "PaperRect")) {
-        paperRect_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetRectAttribute(key, value);
+    return WriteMember(*this, key, Fields::kRects, value) || AOrdinalValue::SetRectAttribute(key, value);
 }
 
 void APaperSize::Decode(ISettingValueDecoder const* decoder)
@@ -268,11 +221,8 @@ void APaperSize::Decode(ISettingValueDecoder const* decoder)
     static value_text::FixedKey const kBannerKey("Banner");
     static value_text::FixedKey const kFullBleedKey("Full-Bleed");
     static value_text::FixedKey const kEdgeToEdgeKey("Edge-To-Edge");
+    DecodeStoredUserName(*this, decoder, kSizeNameKey);
     AQVString text;
-    if (decoder->DecodeString(kSizeNameKey, text) == kSettingValueCodeDone) {
-        SetUserName(text);
-        SetUserNameDerived(false);
-    }
     if (decoder->DecodeString(kPPDNameKey, text) == kSettingValueCodeDone) {
         ppdName_ = text;
     }

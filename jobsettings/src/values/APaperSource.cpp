@@ -5,7 +5,8 @@
 #include <trvutils/AArray.h>
 #include <trvutils/ADictionary.h>
 
-#include "values/SettingValueRegistration.h"
+#include "values/NamedFields.h"
+#include "values/StoredUserName.h"
 #include "values/ValueText.h"
 
 #include <cmath>
@@ -14,11 +15,13 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::FromUnits;
 using value_text::IsKey;
+using value_text::ReadMember;
+using value_text::ReadNamed;
 using value_text::ToUnitsTruncated;
+using value_text::WriteMember;
+using value_text::WriteNamed;
 
 namespace {
-
-[[maybe_unused]] bool const gPaperSourceRegistered = RegisterSettingValueClass<APaperSource>("APaperSource");
 
 // Coded keys of one rect, in the order top, left, bottom, right.
 using RectKeys = char const* const[4];
@@ -99,6 +102,13 @@ void ReadList(ADictionary const& attributes, char const* key, std::vector<AQVStr
 
 }  // namespace
 
+struct APaperSource::Fields {
+    using Rect = value_text::MemberField<APaperSource, PMRect>;
+    static constexpr Rect kRects[] = {{"SupportedSizes", &APaperSource::supportedSizes_},
+                                      {"SupportedMargins", &APaperSource::supportedMargins_},
+                                      {"PaperMargins", &APaperSource::paperMargins_}};
+};
+
 APaperSource::~APaperSource() = default;
 
 AQVString APaperSource::GetClassName() const
@@ -126,20 +136,13 @@ void APaperSource::SetMediaSizeAlert(AQVString const& title, AQVString const& bo
 
 bool APaperSource::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    struct {
-        char const* key;
-        AQVString const& value;
-    } const texts[] = {{"DeviceID", deviceID_},
-                       {"MediaSizeAlertTitle", alertTitle_},
-                       {"MediaSizeAlertBody", alertBody_},
-                       {"MediaSizeAlertTrayPlaceholder", alertTrayPlaceholder_}};
-    for (auto const& text : texts) {
-        if (IsKey(key, text.key)) {
-            out = text.value;
-            return true;
-        }
-    }
-    return AOrdinalValue::GetStringAttribute(key, out);
+    return ReadNamed(key,
+                     {{"DeviceID", &deviceID_},
+                      {"MediaSizeAlertTitle", &alertTitle_},
+                      {"MediaSizeAlertBody", &alertBody_},
+                      {"MediaSizeAlertTrayPlaceholder", &alertTrayPlaceholder_}},
+                     out) ||
+        AOrdinalValue::GetStringAttribute(key, out);
 }
 
 bool APaperSource::GetBoolAttribute(AQVString const& key, bool& out) const
@@ -148,28 +151,12 @@ bool APaperSource::GetBoolAttribute(AQVString const& key, bool& out) const
         out = SupportsCustomSizes();
         return true;
     }
-    if (IsKey(key, "ValidationIgnore")) {
-        out = validationIgnore_;
-        return true;
-    }
-    return AOrdinalValue::GetBoolAttribute(key, out);
+    return ReadNamed(key, {{"ValidationIgnore", &validationIgnore_}}, out) || AOrdinalValue::GetBoolAttribute(key, out);
 }
 
 bool APaperSource::GetRectAttribute(AQVString const& key, PMRect& out) const
 {
-    if (IsKey(key, "SupportedSizes")) {
-        out = supportedSizes_;
-        return true;
-    }
-    if (IsKey(key, "SupportedMargins")) {
-        out = supportedMargins_;
-        return true;
-    }
-    if (IsKey(key, "PaperMargins")) {
-        out = paperMargins_;
-        return true;
-    }
-    return AOrdinalValue::GetRectAttribute(key, out);
+    return ReadMember(*this, key, Fields::kRects, out) || AOrdinalValue::GetRectAttribute(key, out);
 }
 
 void APaperSource::WriteAttributes(ADictionary& attributes) const
@@ -222,28 +209,12 @@ void APaperSource::Encode(ISettingValueCoder* coder) const
 
 bool APaperSource::SetStringAttribute(AQVString const& key, AQVString const& value)
 {
-    if (IsKey(key, "DeviceID")) {
-        deviceID_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetStringAttribute(key, value);
+    return WriteNamed(key, {{"DeviceID", &deviceID_}}, value) || AOrdinalValue::SetStringAttribute(key, value);
 }
 
 bool APaperSource::SetRectAttribute(AQVString const& key, PMRect const& value)
 {
-    if (IsKey(key, "SupportedSizes")) {
-        supportedSizes_ = value;
-        return true;
-    }
-    if (IsKey(key, "SupportedMargins")) {
-        supportedMargins_ = value;
-        return true;
-    }
-    if (IsKey(key, "PaperMargins")) {
-        paperMargins_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetRectAttribute(key, value);
+    return WriteMember(*this, key, Fields::kRects, value) || AOrdinalValue::SetRectAttribute(key, value);
 }
 
 void APaperSource::Decode(ISettingValueDecoder const* decoder)
@@ -252,11 +223,7 @@ void APaperSource::Decode(ISettingValueDecoder const* decoder)
         return;
     }
     AOrdinalValue::Decode(decoder);
-    AQVString name;
-    if (decoder->DecodeString(AQVString("user-name"), name) == kSettingValueCodeDone) {
-        SetUserName(name);
-        SetUserNameDerived(false);
-    }
+    DecodeStoredUserName(*this, decoder, AQVString("user-name"));
     decoder->DecodeStringList(AQVString("allowed-media-sizes"), allowedSizes_);
     decoder->DecodeStringList(AQVString("disallowed-media-sizes"), disallowedSizes_);
     decoder->DecodeStringList(AQVString("allowed-media-types"), allowedTypes_);

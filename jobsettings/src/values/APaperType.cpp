@@ -4,19 +4,21 @@
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/ADictionary.h>
 
-#include "values/SettingValueRegistration.h"
+#include "values/NamedFields.h"
+#include "values/StoredUserName.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::FromUnits;
-using value_text::IsKey;
 using value_text::Lower32;
+using value_text::ReadMember;
+using value_text::ReadNamed;
 using value_text::ToUnitsTruncated;
+using value_text::WriteMember;
+using value_text::WriteNamed;
 
 namespace {
-
-[[maybe_unused]] bool const gPaperTypeRegistered = RegisterSettingValueClass<APaperType>("APaperType");
 
 struct MarginKey {
     char const* coded;
@@ -32,6 +34,19 @@ MarginKey const kMargins[] = {
 
 }  // namespace
 
+struct APaperType::Fields {
+    using Text = value_text::MemberField<APaperType, AQVString>;
+    using Flag = value_text::MemberField<APaperType, bool>;
+    static constexpr Text kTexts[] = {{"DeviceID", &APaperType::deviceID_},
+                                      {"Category", &APaperType::category_},
+                                      {"Vendor", &APaperType::vendor_},
+                                      {"DummyMediaName", &APaperType::dummyMediaName_},
+                                      {"OriginalMediaName", &APaperType::originalMediaName_}};
+    static constexpr Flag kFlags[] = {{"IsCustom", &APaperType::isCustom_},
+                                      {"AutoDuplex", &APaperType::autoDuplex_},
+                                      {"BlackInk", &APaperType::blackInk_}};
+};
+
 APaperType::~APaperType() = default;
 
 AQVString APaperType::GetClassName() const
@@ -46,54 +61,22 @@ AQVString APaperType::GetDeviceID() const
 
 bool APaperType::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    struct {
-        char const* key;
-        AQVString const& value;
-    } const texts[] = {{"DeviceID", deviceID_},
-                       {"Category", category_},
-                       {"Vendor", vendor_},
-                       {"DummyMediaName", dummyMediaName_},
-                       {"OriginalMediaName", originalMediaName_}};
-    for (auto const& text : texts) {
-        if (IsKey(key, text.key)) {
-            out = text.value;
-            return true;
-        }
-    }
-    return AOrdinalValue::GetStringAttribute(key, out);
+    return ReadMember(*this, key, Fields::kTexts, out) || AOrdinalValue::GetStringAttribute(key, out);
 }
 
 bool APaperType::GetBoolAttribute(AQVString const& key, bool& out) const
 {
-    struct {
-        char const* key;
-        bool value;
-    } const flags[] = {{"IsCustom", isCustom_}, {"AutoDuplex", autoDuplex_}, {"BlackInk", blackInk_}};
-    for (auto const& flag : flags) {
-        if (IsKey(key, flag.key)) {
-            out = flag.value;
-            return true;
-        }
-    }
-    return AOrdinalValue::GetBoolAttribute(key, out);
+    return ReadMember(*this, key, Fields::kFlags, out) || AOrdinalValue::GetBoolAttribute(key, out);
 }
 
 bool APaperType::GetIntegerAttribute(AQVString const& key, long long& out) const
 {
-    if (IsKey(key, "GlossEnhancer")) {
-        out = glossEnhancer_;
-        return true;
-    }
-    return AOrdinalValue::GetIntegerAttribute(key, out);
+    return ReadNamed(key, {{"GlossEnhancer", &glossEnhancer_}}, out) || AOrdinalValue::GetIntegerAttribute(key, out);
 }
 
 bool APaperType::GetRectAttribute(AQVString const& key, PMRect& out) const
 {
-    if (IsKey(key, "MarginLimitaion")) {
-        out = marginLimitation_;
-        return true;
-    }
-    return AOrdinalValue::GetRectAttribute(key, out);
+    return ReadNamed(key, {{"MarginLimitaion", &marginLimitation_}}, out) || AOrdinalValue::GetRectAttribute(key, out);
 }
 
 void APaperType::WriteAttributes(ADictionary& attributes) const
@@ -142,54 +125,24 @@ void APaperType::Encode(ISettingValueCoder* coder) const
 
 bool APaperType::SetStringAttribute(AQVString const& key, AQVString const& value)
 {
-    struct {
-        char const* key;
-        AQVString* field;
-    } const texts[] = {{"DeviceID", &deviceID_},
-                       {"Category", &category_},
-                       {"Vendor", &vendor_},
-                       {"DummyMediaName", &dummyMediaName_},
-                       {"OriginalMediaName", &originalMediaName_}};
-    for (auto const& text : texts) {
-        if (IsKey(key, text.key)) {
-            *text.field = value;
-            return true;
-        }
-    }
-    return AOrdinalValue::SetStringAttribute(key, value);
+    return WriteMember(*this, key, Fields::kTexts, value) || AOrdinalValue::SetStringAttribute(key, value);
 }
 
 bool APaperType::SetBoolAttribute(AQVString const& key, bool const& value)
 {
-    struct {
-        char const* key;
-        bool* field;
-    } const flags[] = {{"IsCustom", &isCustom_}, {"AutoDuplex", &autoDuplex_}, {"BlackInk", &blackInk_}};
-    for (auto const& flag : flags) {
-        if (IsKey(key, flag.key)) {
-            *flag.field = value;
-            return true;
-        }
-    }
-    return AOrdinalValue::SetBoolAttribute(key, value);
+    return WriteMember(*this, key, Fields::kFlags, value) || AOrdinalValue::SetBoolAttribute(key, value);
 }
 
 bool APaperType::SetIntegerAttribute(AQVString const& key, long long const& value)
 {
-    if (IsKey(key, "GlossEnhancer")) {
-        glossEnhancer_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetIntegerAttribute(key, value);
+    return WriteNamed(key, {{"GlossEnhancer", &glossEnhancer_}}, value) ||
+        AOrdinalValue::SetIntegerAttribute(key, value);
 }
 
 bool APaperType::SetRectAttribute(AQVString const& key, PMRect const& value)
 {
-    if (IsKey(key, "MarginLimitaion")) {
-        marginLimitation_ = value;
-        return true;
-    }
-    return AOrdinalValue::SetRectAttribute(key, value);
+    return WriteNamed(key, {{"MarginLimitaion", &marginLimitation_}}, value) ||
+        AOrdinalValue::SetRectAttribute(key, value);
 }
 
 void APaperType::Decode(ISettingValueDecoder const* decoder)
@@ -198,11 +151,7 @@ void APaperType::Decode(ISettingValueDecoder const* decoder)
         return;
     }
     AOrdinalValue::Decode(decoder);
-    AQVString name;
-    if (decoder->DecodeString(AQVString("data Media-Name"), name) == kSettingValueCodeDone) {
-        SetUserName(name);
-        SetUserNameDerived(false);
-    }
+    DecodeStoredUserName(*this, decoder, AQVString("data Media-Name"));
     decoder->DecodeBool(AQVString("data Automatic-Duplex"), autoDuplex_);
     decoder->DecodeBool(AQVString("data Black-Ink"), blackInk_);
     decoder->DecodeString(AQVString("data Paper-Category"), category_);

@@ -43,6 +43,10 @@ public:
     AQVString GetOriginalMediaName() const { return originalMediaName_; }
 
 private:
+    // The attributes kept as plain fields, by name: one table per type that
+    // the getter and the setter share.
+    struct Fields;
+
     bool autoDuplex_ = false;
     bool blackInk_ = false;
     AQVString category_;

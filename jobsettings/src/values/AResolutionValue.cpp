@@ -4,18 +4,16 @@
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/ADictionary.h>
 
-#include "values/SettingValueRegistration.h"
+#include "values/NamedFields.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 using value_text::IntegralPart32;
-using value_text::IsKey;
+using value_text::ReadNamed;
+using value_text::WriteNamed;
 
 namespace {
-
-[[maybe_unused]] bool const gResolutionValueRegistered =
-    RegisterSettingValueClass<AResolutionValue>("AResolutionValue");
 
 AQVString UserNameOf(PMResolution const& resolution)
 {
@@ -33,15 +31,8 @@ AQVString AResolutionValue::GetClassName() const
 
 bool AResolutionValue::GetDoubleAttribute(AQVString const& key, double& out) const
 {
-    if (IsKey(key, "ResolutionValueH")) {
-        out = resolution_.hRes;
-        return true;
-    }
-    if (IsKey(key, "ResolutionValueV")) {
-        out = resolution_.vRes;
-        return true;
-    }
-    return ASettingValue::GetDoubleAttribute(key, out);
+    return ReadNamed(key, {{"ResolutionValueH", &resolution_.hRes}, {"ResolutionValueV", &resolution_.vRes}}, out) ||
+        ASettingValue::GetDoubleAttribute(key, out);
 }
 
 bool AResolutionValue::IsLessThan(ISettingValue const* other) const
@@ -80,15 +71,8 @@ void AResolutionValue::Encode(ISettingValueCoder* coder) const
 
 bool AResolutionValue::SetDoubleAttribute(AQVString const& key, double const& value)
 {
-    if (IsKey(key, "ResolutionValueH")) {
-        resolution_.hRes = value;
-        return true;
-    }
-    if (IsKey(key, "ResolutionValueV")) {
-        resolution_.vRes = value;
-        return true;
-    }
-    return ASettingValue::SetDoubleAttribute(key, value);
+    return WriteNamed(key, {{"ResolutionValueH", &resolution_.hRes}, {"ResolutionValueV", &resolution_.vRes}}, value) ||
+        ASettingValue::SetDoubleAttribute(key, value);
 }
 
 void AResolutionValue::Decode(ISettingValueDecoder const* decoder)
@@ -114,13 +98,10 @@ void AResolutionValue::CopyFrom(ISettingValue const* source)
 
 void AResolutionValue::SetAttributes(ADictionary const& attributes)
 {
-    AQVString const hKey("ResolutionValueH");
-    AQVString const vKey("ResolutionValueV");
-    if (!attributes.ContainsKey(AQVString("CodeName")) && !attributes.ContainsKey(AQVString("UserName")) &&
-        attributes.ContainsKey(hKey) && attributes.ContainsKey(vKey)) {
+    if (value_text::NamedByValueOnly(attributes, {"ResolutionValueH", "ResolutionValueV"})) {
         PMResolution resolution{0.0, 0.0};
-        attributes.GetData(hKey, &resolution.hRes);
-        attributes.GetData(vKey, &resolution.vRes);
+        attributes.GetData(AQVString("ResolutionValueH"), &resolution.hRes);
+        attributes.GetData(AQVString("ResolutionValueV"), &resolution.vRes);
         SetValue(resolution);
         return;
     }

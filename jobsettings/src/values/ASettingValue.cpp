@@ -6,7 +6,6 @@
 #include <jobsettings/SettingValueFactory.h>
 #include <trvutils/ADictionary.h>
 
-#include "values/SettingValueRegistration.h"
 #include "values/ValueText.h"
 
 #include <CoreFoundation/CFNumber.h>
@@ -15,12 +14,6 @@
 #include <vector>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
-
-namespace {
-
-[[maybe_unused]] bool const gSettingValueRegistered = RegisterSettingValueClass<ASettingValue>("ASettingValue");
-
-}  // namespace
 
 ASettingValue::~ASettingValue() = default;
 

@@ -6,9 +6,7 @@
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
-namespace {
-
-void RetainAll(ValuePick<ISettingValue*> const& pick)
+void RetainValues(ValuePick<ISettingValue*> const& pick)
 {
     for (ISettingValue* value : pick.values) {
         if (value != nullptr) {
@@ -20,7 +18,7 @@ void RetainAll(ValuePick<ISettingValue*> const& pick)
     }
 }
 
-void ReleaseAll(ValuePick<ISettingValue*> const& pick) noexcept
+void ReleaseValues(ValuePick<ISettingValue*> const& pick) noexcept
 {
     for (ISettingValue* value : pick.values) {
         if (value != nullptr) {
@@ -32,20 +30,18 @@ void ReleaseAll(ValuePick<ISettingValue*> const& pick) noexcept
     }
 }
 
-}  // namespace
-
 ASettingValuePickAuto::ASettingValuePickAuto() = default;
 
 ASettingValuePickAuto::ASettingValuePickAuto(ValuePick<ISettingValue*>& pick, bool retain) : pick_(pick), owns_(retain)
 {
     if (retain) {
-        RetainAll(pick_);
+        RetainValues(pick_);
     }
 }
 
 ASettingValuePickAuto::ASettingValuePickAuto(ASettingValuePickAuto& other) : pick_(other.pick_), owns_(true)
 {
-    RetainAll(pick_);
+    RetainValues(pick_);
 }
 
 ASettingValuePickAuto& ASettingValuePickAuto::operator=(ASettingValuePickAuto& other)
@@ -53,7 +49,7 @@ ASettingValuePickAuto& ASettingValuePickAuto::operator=(ASettingValuePickAuto& o
     // Retain the new content before letting go of the old, so that
     // assigning a holder to itself (or to one sharing values) is safe.
     ValuePick<ISettingValue*> copy = other.pick_;
-    RetainAll(copy);
+    RetainValues(copy);
     LetGo();
     pick_ = std::move(copy);
     owns_ = true;
@@ -68,7 +64,7 @@ ASettingValuePickAuto::~ASettingValuePickAuto()
 void ASettingValuePickAuto::LetGo() noexcept
 {
     if (owns_) {
-        ReleaseAll(pick_);
+        ReleaseValues(pick_);
     }
     pick_.values.clear();
     pick_.pick = nullptr;
@@ -78,7 +74,7 @@ void ASettingValuePickAuto::Reset(ValuePick<ISettingValue*>& pick, bool retain)
 {
     ValuePick<ISettingValue*> copy = pick;
     if (retain) {
-        RetainAll(copy);
+        RetainValues(copy);
     }
     LetGo();
     pick_ = std::move(copy);

@@ -11,6 +11,10 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 class ISettingValue;
 
+// Retains, or releases, every non-null value of a pick and its picked value.
+void RetainValues(ValuePick<ISettingValue*> const& pick);
+void ReleaseValues(ValuePick<ISettingValue*> const& pick) noexcept;
+
 class TRV_EXPORT ASettingValuePickAuto {
 public:
     ASettingValuePickAuto();

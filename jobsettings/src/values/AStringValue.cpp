@@ -4,18 +4,13 @@
 #include <jobsettings/ISettingValueDecoder.h>
 #include <trvutils/ADictionary.h>
 
-#include "values/SettingValueRegistration.h"
+#include "values/NamedFields.h"
 #include "values/ValueText.h"
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 
-using value_text::IsKey;
-
-namespace {
-
-[[maybe_unused]] bool const gStringValueRegistered = RegisterSettingValueClass<AStringValue>("AStringValue");
-
-}  // namespace
+using value_text::ReadNamed;
+using value_text::WriteNamed;
 
 AStringValue::~AStringValue() = default;
 
@@ -26,11 +21,7 @@ AQVString AStringValue::GetClassName() const
 
 bool AStringValue::GetStringAttribute(AQVString const& key, AQVString& out) const
 {
-    if (IsKey(key, "StrValue")) {
-        out = value_;
-        return true;
-    }
-    return ASettingValue::GetStringAttribute(key, out);
+    return ReadNamed(key, {{"StrValue", &value_}}, out) || ASettingValue::GetStringAttribute(key, out);
 }
 
 bool AStringValue::GetStringValue(AQVString& out) const
@@ -62,11 +53,7 @@ void AStringValue::Encode(ISettingValueCoder* coder) const
 
 bool AStringValue::SetStringAttribute(AQVString const& key, AQVString const& value)
 {
-    if (IsKey(key, "StrValue")) {
-        value_ = value;
-        return true;
-    }
-    return ASettingValue::SetStringAttribute(key, value);
+    return WriteNamed(key, {{"StrValue", &value_}}, value) || ASettingValue::SetStringAttribute(key, value);
 }
 
 void AStringValue::Decode(ISettingValueDecoder const* decoder)
@@ -91,11 +78,8 @@ void AStringValue::CopyFrom(ISettingValue const* source)
 
 void AStringValue::SetAttributes(ADictionary const& attributes)
 {
-    AQVString const valueKey("StrValue");
-    if (!attributes.ContainsKey(AQVString("CodeName")) && !attributes.ContainsKey(AQVString("UserName")) &&
-        attributes.ContainsKey(valueKey)) {
-        AQVString value;
-        attributes.GetData(valueKey, &value);
+    AQVString value;
+    if (value_text::ReadValueOnly(attributes, "StrValue", value)) {
         SetValue(value);
         return;
     }

@@ -1,10 +1,20 @@
 #include <jobsettings/SettingValueFactory.h>
 
 #include "storage/ADictionaryValueDecoder.h"
+#include "values/ABooleanValue.h"
+#include "values/AIntegerValue.h"
+#include "values/APaperType.h"
+#include "values/AResolutionValue.h"
+#include "values/AStringValue.h"
+#include <jobsettings/AColorSyncProfile.h>
+#include <jobsettings/AOrdinalValue.h>
+#include <jobsettings/APaperSize.h>
+#include <jobsettings/APaperSource.h>
 #include <jobsettings/ASettingValue.h>
 #include <jobsettings/ISetting.h>
 #include <trvutils/ACreatorRegistry.h>
 #include <trvutils/ADictionary.h>
+#include <trvutils/ASharedObject.h>
 
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
@@ -17,9 +27,38 @@ namespace {
 
 using Registry = ACreatorRegistry<SettingValueFactory::Creator>;
 
+// A new value of class T with count 1; null when memory is short or the
+// constructor throws.
+template <class T>
+ISettingValue* CreateValue()
+{
+    return ASharedObject<T>::Create();
+}
+
+// The value classes of this library, under the names their stored forms give.
+struct BuiltInClass {
+    char const* name;
+    SettingValueFactory::Creator create;
+};
+
+BuiltInClass const kBuiltInClasses[] = {
+    {"ASettingValue", &CreateValue<ASettingValue>},         {"ABooleanValue", &CreateValue<ABooleanValue>},
+    {"AIntegerValue", &CreateValue<AIntegerValue>},         {"AStringValue", &CreateValue<AStringValue>},
+    {"AResolutionValue", &CreateValue<AResolutionValue>},   {"AOrdinalValue", &CreateValue<AOrdinalValue>},
+    {"AColorSyncProfile", &CreateValue<AColorSyncProfile>}, {"APaperSize", &CreateValue<APaperSize>},
+    {"APaperSource", &CreateValue<APaperSource>},           {"APaperType", &CreateValue<APaperType>},
+};
+
+// The registry, holding the built-in classes before anyone asks it.
 Registry& GetRegistry()
 {
-    static Registry registry;
+    static Registry registry = [] {
+        Registry builtIn;
+        for (BuiltInClass const& type : kBuiltInClasses) {
+            builtIn.Register(type.name, type.create);
+        }
+        return builtIn;
+    }();
     return registry;
 }
 
@@ -78,6 +117,18 @@ ISettingValue* NullOnException(Make make) noexcept
     } catch (...) {
         return nullptr;
     }
+}
+
+// A value of the class made from the one attribute `key`; null when that
+// fails or throws.
+template <class T>
+ISettingValue* CreateFromAttribute(AQVString const& className, char const* key, T const& value)
+{
+    return NullOnException([&] {
+        ADictionary attributes;
+        attributes.SetData(AQVString(key), value);
+        return SettingValueFactory::CreateWithAttributes(className, attributes);
+    });
 }
 
 }  // namespace
@@ -227,29 +278,17 @@ ISettingValue* SettingValueFactory::CreateResolution(PMResolution const& resolut
 
 ISettingValue* SettingValueFactory::CreateString(AQVString const& text)
 {
-    return NullOnException([&] {
-        ADictionary attributes;
-        attributes.SetData(AQVString("StrValue"), text);
-        return CreateWithAttributes(GetStringClassName(), attributes);
-    });
+    return CreateFromAttribute(GetStringClassName(), "StrValue", text);
 }
 
 ISettingValue* SettingValueFactory::CreateBoolean(bool value)
 {
-    return NullOnException([value] {
-        ADictionary attributes;
-        attributes.SetData(AQVString("BoolValue"), value);
-        return CreateWithAttributes(GetBooleanClassName(), attributes);
-    });
+    return CreateFromAttribute(GetBooleanClassName(), "BoolValue", value);
 }
 
 ISettingValue* SettingValueFactory::CreateInteger(long long value)
 {
-    return NullOnException([value] {
-        ADictionary attributes;
-        attributes.SetData(AQVString("IntValue"), value);
-        return CreateWithAttributes(GetIntegerClassName(), attributes);
-    });
+    return CreateFromAttribute(GetIntegerClassName(), "IntValue", value);
 }
 
 }  // namespace com_trv_cups_disc_printer_util_1_0_0
