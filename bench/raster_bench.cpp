@@ -281,9 +281,7 @@ void BM_WhiteChannelRow(benchmark::State& state)
         benchmark::ClobberMemory();
     });
 }
-BENCHMARK(BM_WhiteChannelRow)
-    ->ArgNames({"kind(0photo,1text,3white)", "deferred"})
-    ->ArgsProduct({{0, 1, 3}, {0, 1}});
+BENCHMARK(BM_WhiteChannelRow)->ArgNames({"kind(0photo,1text,3white)", "deferred"})->ArgsProduct({{0, 1, 3}, {0, 1}});
 
 // A 1200-dpi band of photo rows read (a copy stands for the decoding) and
 // given its W channel: into an RGB band buffer and from there into the RGBW

@@ -471,7 +471,7 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     if (marksWhite && whiteRows_.size() < rows + 1)
         whiteRows_.resize(rows + 1);
     const std::uint64_t used = columns[1] - columns[0];
-    auto const add = defersWhite_                ? AddDeferredWhiteChannel
+    auto const add = defersWhite_     ? AddDeferredWhiteChannel
         : setup_.whiteChannelHasBlack ? AddWhiteChannel
                                       : AddWhiteChannelWithoutBlack;
     // Each row is converted, looked at and given its W channel on its own:

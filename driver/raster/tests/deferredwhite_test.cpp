@@ -28,17 +28,17 @@ using Format = ASharedObjectPtr<IRasterFormat>;
 // Colours whose black the W channel takes in every way: none, some, all
 // (black, greys), two components equal, a level short of white.
 constexpr std::array<std::array<std::uint8_t, 3>, 12> kColours{{{255, 255, 255},
-                                                                 {0, 0, 0},
-                                                                 {128, 128, 128},
-                                                                 {1, 1, 1},
-                                                                 {254, 254, 254},
-                                                                 {51, 153, 102},
-                                                                 {255, 0, 0},
-                                                                 {13, 25, 204},
-                                                                 {76, 76, 25},
-                                                                 {0, 0, 1},
-                                                                 {229, 204, 178},
-                                                                 {254, 255, 255}}};
+                                                                {0, 0, 0},
+                                                                {128, 128, 128},
+                                                                {1, 1, 1},
+                                                                {254, 254, 254},
+                                                                {51, 153, 102},
+                                                                {255, 0, 0},
+                                                                {13, 25, 204},
+                                                                {76, 76, 25},
+                                                                {0, 0, 1},
+                                                                {229, 204, 178},
+                                                                {254, 255, 255}}};
 
 // Row y: runs of the colours, shifted from row to row, and a white stretch.
 void Fill(const cups_page_header2_t& h, unsigned, unsigned y, std::span<unsigned char> row)

@@ -40,8 +40,8 @@ private:
     // The share of pixel (x, y) inside the ellipse, computed exactly.
     double Coverage(const Ellipse& e, double x, double y) const;
     // Blends a pixel on an edge of the ring by its painted share.
-    void PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, bool deferredWhite,
-                        double x, double y) const;
+    void PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, bool deferredWhite, double x,
+                        double y) const;
 
     double width_;
     double cx_, cy_;
