@@ -7,7 +7,8 @@
 //   the page work alone, each side's set-up floor taken off);
 // - the whole job: bench/rasterjob/print-job.sh beside a private cupsd on
 //   port 8705 (the job reads the queue's PPD from it), so it needs root: the
-//   driver program fed the PDF as the scheduler runs a queue's filters, its
+//   queue's filter (the start program, which runs the driver program) fed
+//   the PDF as the scheduler runs a queue's filters, its
 //   stream drained at full speed and at a printer's 5 MB/s, against
 //   pdftoraster alone, for one label and 20 pages at normal and best
 //   quality. Its counters, per case: the job's time per pdftoraster's
