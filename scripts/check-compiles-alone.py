@@ -275,7 +275,11 @@ def main():
     build = os.path.abspath(args[0])
     jobs = int(args[1]) if len(args) > 1 else os.cpu_count()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    with open(os.path.join(build, "compile_commands.json")) as f:
+    commands = os.path.join(build, "compile_commands.json")
+    if not os.path.isfile(commands):
+        print(f"{commands}: no such file (give a configured build folder)", file=sys.stderr)
+        return 2
+    with open(commands) as f:
         entries = json.load(f)
     started = time.monotonic()
     batched = any("/Unity/" in e["file"] for e in entries)
