@@ -1,4 +1,5 @@
 #include <frontend/ACUPSEnvironment.h>
+#include <frontend/FilterVariables.h>
 
 #include <trvutils/AQVException.h>
 
@@ -20,28 +21,6 @@ using trvutils::AQVNotReadyException;
 using trvutils::AQVString;
 
 namespace {
-
-// Passed on to child programs when they are set.
-char const* const kFurtherVariables[] = {
-    "PATH",
-    "USER",
-    "RIP_MAX_CACHE",
-    "VG_ARGS",
-    "LD_ASSUME_KERNEL",
-    "LD_LIBRARY_PATH",
-    "LD_PRELOAD",
-    "DYLD_LIBRARY_PATH",
-    "SHLIB_PATH",
-    "NLSPATH",
-    "TZ",
-    "CUPS_CACHEDIR",
-    "CUPS_DOCROOT",
-    "CUPS_REQUESTROOT",
-    "CUPS_SERVERBIN",
-    "CUPS_STATEDIR",
-    "SERVER_ADMIN",
-    "FINAL_CONTENT_TYPE",
-};
 
 AQVString Decode(char const* bytes, unsigned int encoding)
 {
@@ -306,7 +285,7 @@ AStringArray ACUPSEnvironment::CreateEnvironmentArray(bool withFurtherVariables)
         array.Append(entry.c_str());
     }
     if (withFurtherVariables) {
-        for (char const* name : kFurtherVariables) {
+        for (char const* name : kFilterFurtherVariables) {
             AQVString value = Read(name);
             if (value.IsEmpty())
                 continue;

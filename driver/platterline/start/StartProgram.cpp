@@ -9,6 +9,7 @@
 // libcups and the C++ library alone, so that it starts fast; the
 // rasterizer's program, arguments, environment and PPD copy are the ones the
 // driver gives it, and the driver compares them with its model's.
+#include <frontend/FilterVariables.h>
 #include <frontend/PPDFile.h>
 #include <rasterjob/CustomDiameters.h>
 #include <rasterjob/CustomDiscSize.h>
@@ -47,28 +48,6 @@ struct NoEarlyStart {};
 
 constexpr unsigned kSystemVersion = 0x1068;
 constexpr int kHeld[] = {SIGTERM, SIGCHLD, SIGUSR1};
-
-// The environment variables the driver passes on to a filter when set.
-char const* const kFurtherVariables[] = {
-    "PATH",
-    "USER",
-    "RIP_MAX_CACHE",
-    "VG_ARGS",
-    "LD_ASSUME_KERNEL",
-    "LD_LIBRARY_PATH",
-    "LD_PRELOAD",
-    "DYLD_LIBRARY_PATH",
-    "SHLIB_PATH",
-    "NLSPATH",
-    "TZ",
-    "CUPS_CACHEDIR",
-    "CUPS_DOCROOT",
-    "CUPS_REQUESTROOT",
-    "CUPS_SERVERBIN",
-    "CUPS_STATEDIR",
-    "SERVER_ADMIN",
-    "FINAL_CONTENT_TYPE",
-};
 
 // Strict UTF-8 without a byte order mark: the text the driver reads as it is.
 bool IsPlainUTF8(char const* text)
@@ -297,7 +276,7 @@ std::vector<std::string> FilterEnvironment(std::string const& program, std::stri
             throw NoEarlyStart();
         envp.push_back(std::string(item.name) + "=" + item.value);
     }
-    for (char const* name : kFurtherVariables) {
+    for (char const* name : kFilterFurtherVariables) {
         std::string const value = Read(name);
         if (!value.empty())
             envp.push_back(std::string(name) + "=" + value);
