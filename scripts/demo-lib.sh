@@ -154,20 +154,21 @@ demo_simulator() {
 
 # demo_utility_bundle APPS [INFO-KEY...]: the launcher and "QV Utility.app"
 # in the applications folder APPS as installed (the utility with its
-# controllers schema and model configurations, the "TRVPU Plugins" beside
-# them); INFO-KEY adds lines to the utility's Info.plist. Sets utility (its
-# Contents folder) and launcher.
+# controllers schema, model configurations and strings table as the build
+# puts it together, the "TRVPU Plugins" beside them); INFO-KEY adds lines to
+# the utility's Info.plist. Sets utility (its Contents folder) and launcher.
 demo_utility_bundle() {
   local apps=$1
   shift
   utility="$apps/QV Utility.app/Contents"
   launcher="$apps/BrisvoldLauncher.app/Contents/MacOS/BrisvoldLauncher"
-  mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$utility/MacOS" "$utility/Resources"
+  mkdir -p "$apps/BrisvoldLauncher.app/Contents/MacOS" "$utility/MacOS" "$utility/Resources/en.lproj"
   cp "$build/apps/tools/BrisvoldLauncher" "$launcher"
   # The launcher starts the program of that name.
   cp "$build/apps/qv-utility/qv-utility" "$utility/MacOS/QV Utility"
   cp "$tree/apps/qv-utility/resources/ControllersSchema.plist" "$tree/data/Utility/ModelConfigurations.plist" \
     "$utility/Resources/"
+  cp "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
   cp -r "$tree/data/Utility/TRVPU Plugins" "$apps/"
   {
     echo '<?xml version="1.0" encoding="UTF-8"?>'

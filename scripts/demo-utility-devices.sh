@@ -63,9 +63,7 @@ lpadmin -p discoffice -E -v "${uris[1]}" -D 'Disc Office'
 # it is built).
 apps=$work/Applications
 demo_utility_bundle "$apps" '<key>CoreCompatibility</key><string>KLDCore-1</string>'
-mkdir -p "$utility/Resources/en.lproj"
 cp "$tree"/apps/qv-utility/resources/images/*.png "$utility/Resources/"
-cp "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
 task="$build/apps/disc-task/TRVPU Plugins/DiscPrintingSettingsTask.plugin"
 [ -d "$task" ] && cp -r "$task" "$apps/TRVPU Plugins/"
 

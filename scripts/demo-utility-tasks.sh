@@ -43,9 +43,6 @@ demo_simulator "$work/scenario.plist"
 # The applications folder as installed.
 apps=$work/Applications
 demo_utility_bundle "$apps" '<key>CoreCompatibility</key><string>KLDCore-1</string>'
-# Its strings table, as the build puts it together.
-mkdir -p "$utility/Resources/en.lproj"
-cp "$build/apps/qv-utility/Resources/en.lproj/Localizable.strings" "$utility/Resources/en.lproj/"
 # The model configuration with the tests' tasks added to the disc printer's.
 python3 - "$tree/data/Utility/ModelConfigurations.plist" "$utility/Resources/ModelConfigurations.plist" <<'PY'
 import plistlib, sys
