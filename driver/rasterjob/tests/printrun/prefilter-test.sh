@@ -97,21 +97,24 @@ grep -qxF 'ERROR: Cannot save stdin data to temporary file ""' "$work/cutstdin.l
 # 4. A cancel that reaches the job just after the rasterizer failed (CUPS
 #    signals a job's filters together): the job ends as cancelled, without
 #    the unreadable document's error line.
-cat > "$work/cancel-after-rasterizer" <<'WRAPPER'
-#!/bin/bash
-log=$1
-shift
+#    The job's wrapper: runs it and signals it once its log has a line
+#    matching PATTERN (or after 30 s).
+cat > "$work/cancel-when" <<'WRAPPER'
+#!/usr/bin/env bash
+pattern=$1 log=$2
+shift 2
 "$@" <&0 &
 pid=$!
 for _ in $(seq 1 3000); do
-  grep -q '^DEBUG: PID [0-9]* (.*pdftoraster) *exited' "$log" 2>/dev/null && break
+  grep -q "$pattern" "$log" 2>/dev/null && break
   sleep 0.01
 done
 kill -TERM "$pid"
 wait "$pid"
 WRAPPER
-chmod 0755 "$work/cancel-after-rasterizer"
-run_job cancelled "$job" "" "$work/malformed.pdf" "$work/cancel-after-rasterizer" "$work/cancelled.log"
+chmod 0755 "$work/cancel-when"
+run_job cancelled "$job" "" "$work/malformed.pdf" "$work/cancel-when" '^DEBUG: PID [0-9]* (.*pdftoraster) *exited' \
+  "$work/cancelled.log"
 [ "$rc" -eq 0 ] || fail "cancelled: exit status $rc, not 0"
 ! grep -q '^ERROR:' "$work/cancelled.log" || fail "cancelled: $(grep '^ERROR:' "$work/cancelled.log")"
 
@@ -215,22 +218,8 @@ run_job start-cutstdin "$start" "" /dev/null python3 "$here/failing-stdin.py" "$
 grep -qxF 'ERROR: Cannot save stdin data to temporary file ""' "$work/start-cutstdin.log" ||
   fail "start-cutstdin: no ERROR line: $(grep -E '^(ERROR|DEBUG: copying)' "$work/start-cutstdin.log")"
 
-cat > "$work/cancel-at-start" <<'WRAPPER'
-#!/usr/bin/env bash
 # The cancel as the rasterizer has started, before the driver has loaded.
-log=$1
-shift
-"$@" <&0 &
-pid=$!
-for _ in $(seq 1 3000); do
-  grep -q '^DEBUG: The rasterizer started with' "$log" 2>/dev/null && break
-  sleep 0.01
-done
-kill -TERM "$pid"
-wait "$pid"
-WRAPPER
-chmod 0755 "$work/cancel-at-start"
-run_job start-cancel "$start" "" "$pdf" "$work/cancel-at-start" "$work/start-cancel.log"
+run_job start-cancel "$start" "" "$pdf" "$work/cancel-when" '^DEBUG: The rasterizer started with' "$work/start-cancel.log"
 [ "$rc" -eq 0 ] || fail "start-cancel: exit status $rc, not 0"
 [ "$(grep -cF 'Canceling job' "$work/start-cancel.log")" -eq 1 ] || fail "start-cancel: not one Canceling job line"
 ! grep -q '^ERROR:' "$work/start-cancel.log" || fail "start-cancel: $(grep '^ERROR:' "$work/start-cancel.log")"
