@@ -81,11 +81,18 @@ demo_display_programs() {
 }
 
 # demo_session: that, in a desktop session of the work folder's own (HOME,
-# XDG_RUNTIME_DIR).
+# XDG_RUNTIME_DIR). The session has no message bus, and its address says so
+# (where a user session's bus would listen): with no address at all, the
+# first session-bus look-up of a program on a display (the toolkit's
+# accessibility bridge, as its event loop starts) has the D-Bus library fork
+# the program to start a bus; in an ASan build the forked copy of a threaded
+# program can hang on the allocator's lock, and the program with it, before
+# it shows a window or takes a launch event.
 demo_session() {
   mkdir -m 0700 "$work/runtime"
   mkdir -p "$work/home"
   export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
   demo_display_programs
 }
 
