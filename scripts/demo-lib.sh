@@ -85,10 +85,13 @@ demo_work() {
 
 # demo_display_programs: the environment of programs that draw on a
 # display; in an ASan build the system libraries' own leaks (fontconfig,
-# D-Bus) are not the programs'.
+# D-Bus) are not the programs', and neither is the keymap library's
+# strndup of a text without its end (the X connection's keyboard), which
+# strict string checks report.
 demo_display_programs() {
   unset QT_QPA_PLATFORM
   export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0
 }
 
 # demo_session: that, in a desktop session of the work folder's own (HOME,
