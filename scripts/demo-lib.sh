@@ -55,6 +55,17 @@ demo_need_utility() {
 demo_pids=()
 # demo_track PID: a program stopped (and reaped) when the demonstration ends.
 demo_track() { demo_pids+=("$1"); }
+# demo_track_program PATH: every running process of the program at PATH (a
+# copy in the work folder, this demonstration's own), tracked; sets
+# program_pid to the first one's id (empty when none runs).
+demo_track_program() {
+  local pid
+  program_pid=""
+  for pid in $(pgrep -x -f -- "$1"); do
+    demo_track "$pid"
+    program_pid=${program_pid:-$pid}
+  done
+}
 # demo_stop PID: stops a program now (nothing when PID is empty or gone).
 demo_stop() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true; }
 demo_cleanup() {
@@ -74,18 +85,28 @@ demo_work() {
 
 # demo_display_programs: the environment of programs that draw on a
 # display; in an ASan build the system libraries' own leaks (fontconfig,
-# D-Bus) are not the programs'.
+# D-Bus) are not the programs', and neither is the keymap library's
+# strndup of a text without its end (the X connection's keyboard), which
+# strict string checks report.
 demo_display_programs() {
   unset QT_QPA_PLATFORM
   export LSAN_OPTIONS=suppressions=$tree/platform/appkit/tests/lsan-system.supp
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0
 }
 
 # demo_session: that, in a desktop session of the work folder's own (HOME,
-# XDG_RUNTIME_DIR).
+# XDG_RUNTIME_DIR). The session has no message bus, and its address says so
+# (where a user session's bus would listen): with no address at all, the
+# first session-bus look-up of a program on a display (the toolkit's
+# accessibility bridge, as its event loop starts) has the D-Bus library fork
+# the program to start a bus; in an ASan build the forked copy of a threaded
+# program can hang on the allocator's lock, and the program with it, before
+# it shows a window or takes a launch event.
 demo_session() {
   mkdir -m 0700 "$work/runtime"
   mkdir -p "$work/home"
   export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
   demo_display_programs
 }
 
@@ -177,6 +198,29 @@ demo_utility_bundle() {
     printf '%s' "$@"
     echo '</dict></plist>'
   } > "$utility/Info.plist"
+}
+
+# demo_launch_utility ARG...: the launcher of demo_utility_bundle run with
+# ARG. It returns once the utility it started takes launch events, so the
+# utility's process is known (utility_pid) and stopped at the end even when
+# it shows no window; a launcher that fails ends the demonstration.
+demo_launch_utility() {
+  local status=0
+  timeout 30 "$launcher" "$@" || status=$?
+  demo_track_program "$utility/MacOS/QV Utility"
+  utility_pid=$program_pid
+  [ "$status" -eq 0 ] || { echo "$demo_name: the launcher failed (exit status $status)" >&2; exit 1; }
+  [ -n "$utility_pid" ] || { echo "$demo_name: the utility does not run" >&2; exit 1; }
+}
+
+# demo_window SECONDS WHAT SEARCH...: the first visible window that
+# `xdotool search` finds with SEARCH within SECONDS (window); when none
+# comes, the demonstration ends saying it waited for WHAT.
+demo_window() {
+  local seconds=$1 what=$2
+  shift 2
+  window=$(timeout "$seconds" xdotool search --sync --onlyvisible "$@" 2>/dev/null | head -1) || true
+  [ -n "$window" ] || { echo "$demo_name: no window of $what came within $seconds s" >&2; exit 1; }
 }
 
 # demo_selector_bundle APPS: "QV Printer Selector.app" of the build in the

@@ -114,10 +114,8 @@ demo_window_manager
 shoot() { timeout 20 xwd -root -display "$display" | python3 "$here/xwd-to-png.py" "$out/$1"; }
 title_is() { [ "$(x getwindowname "$window")" = "$1" ]; }
 
-timeout 30 "$launcher" -qid disclab
-window=$(timeout 30 xdotool search --sync --onlyvisible --class "QV Utility|qv-utility|QV" | head -1)
-[ -n "$window" ] || { echo "demo-utility-devices: no utility window" >&2; exit 1; }
-demo_track "$(x getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")"
+demo_launch_utility -qid disclab
+demo_window 30 "the utility" --class "QV Utility|qv-utility|QV"
 # Each launch selects its device in the window, whose title then names it.
 wait_until 30 "the window of \"Disc Lab\"" title_is "Disc Lab"
 timeout 30 "$launcher" -qid discoffice

@@ -74,9 +74,8 @@ demo_window_manager
 
 shoot() { demo_shot "$out/$1"; }
 
-"$launcher" -uri "$uri"
-window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${uri}$" | head -1)
-demo_track "$(xdotool getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")"
+demo_launch_utility -uri "$uri"
+demo_window 30 "the device" --name "^${uri}$"
 xdotool windowmove "$window" 40 30
 # The strip reads the printer's state.
 sleep 6

@@ -8,9 +8,13 @@
 # The device window is moved, photographed (utility-window.png: its title
 # and the devices pane, 241 pixels to the divider) and the utility quits
 # (Ctrl+Q). Started again with no launch event, it brings its window back
-# where it was after 3 seconds, with its device, which the device model's
-# discovery finds (the core's test plug-in announces the simulator's port)
-# (utility-restored.png).
+# after 3 seconds with its top-left corner where it was, for its device
+# (its title), which the device model's discovery finds (the core's test
+# plug-in announces the simulator's port) (utility-restored.png). The
+# device list then holds that one device, so the window comes back without
+# its devices pane, sized to its tasks pane (a window's size is not kept);
+# the simulated model has no tasks, so that pane says "No device selected",
+# in both pictures.
 #   demo-utility.sh BUILD-DIR OUT-FOLDER
 # Needs a build with tests (the simulator and the core's test plug-in of
 # connection type "IP"), Xvfb, twm, xdotool, xwininfo and xwd
@@ -65,10 +69,8 @@ else:
 PY
 }
 
-"$launcher" -uri "$uri"
-window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${uri}$" | head -1)
-utility_pid=$(xdotool getwindowpid "$window" 2>/dev/null || pgrep -n -f "$utility/MacOS/QV Utility")
-demo_track "$utility_pid"
+demo_launch_utility -uri "$uri"
+demo_window 30 "the device" --name "^${uri}$"
 xdotool windowmove "$window" 120 90
 sleep 2
 demo_shot "$out/utility-window.png"
@@ -86,12 +88,14 @@ TRV_TEST_IP_LISTENERS="${uri#socket://127.0.0.1:}" && TRV_TEST_IP_LISTENERS="${T
 TRV_TEST_IP_LISTENERS=$TRV_TEST_IP_LISTENERS "$utility/MacOS/QV Utility" &
 utility_pid=$!
 demo_track "$utility_pid"
-window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$utility_pid" | head -1)
+demo_window 30 "the restarted utility" --pid "$utility_pid"
 shown=$(date +%s.%N)
 sleep 1
 demo_shot "$out/utility-restored.png"
 after=$(geometry "$window")
-echo "demo-utility: started again, window \"$(xdotool getwindowname "$window")\" after" \
+title=$(xdotool getwindowname "$window")
+echo "demo-utility: started again, window \"$title\" after" \
   "$(python3 -c "print(f'{$shown - $started:.1f}')") s at $after"
 [ "${before% * *}" = "${after% * *}" ] || { echo "demo-utility: the window came back elsewhere" >&2; exit 1; }
+[ "$title" = "$uri" ] || { echo "demo-utility: the window came back without its device" >&2; exit 1; }
 echo "demo-utility: pictures in $out"

@@ -47,6 +47,8 @@ packages=(
   # The applications' demonstrations: a virtual X server, typed input and
   # screenshots (xwd).
   xvfb xdotool x11-apps twm
+  # The check that the demonstrations' session starts no message bus.
+  strace
 )
 
 missing=()

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace test_support;
 using trv::AQVString;
 
@@ -236,6 +238,61 @@ TEST(Heuristics, JobSettingsRunSetValueHeuristicsOfTheSource)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Text(first->GetTargetSettingName()), "Target");
     EXPECT_EQ(heuristics->Next(), nullptr);
+}
+
+// Counts its living instances; its init, read or copy fails for a setting
+// named so.
+class FailingHeuristic : public trv::AJSReadFromContainerHeuristic {
+public:
+    FailingHeuristic() { ++living; }
+    ~FailingHeuristic() override { --living; }
+    void Init(AQVString const& name, AQVString const& settingName, trv::IJobSettings* jobSettings) override
+    {
+        AJSReadFromContainerHeuristic::Init(name, settingName, jobSettings);
+        FailFor("init");
+    }
+    void FromDictionary(trv::ADictionary const& data) override
+    {
+        AJSReadFromContainerHeuristic::FromDictionary(data);
+        FailFor("read");
+    }
+    void CopyFrom(trv::IJSRFCHeuristic const* other) override
+    {
+        AJSReadFromContainerHeuristic::CopyFrom(other);
+        FailFor("copy");
+    }
+    void ReadFromContainer(Ptr<trv::ISettingValue>&) override {}
+    static inline int living = 0;
+
+private:
+    void FailFor(char const* step) const
+    {
+        if (Text(GetSettingName()) == step) {
+            throw std::runtime_error(step);
+        }
+    }
+};
+
+trv::HeuristicRegistrar<FailingHeuristic, trv::IJSRFCHeuristic> const r7("TestFailing");
+
+TEST(Heuristics, OneWhoseInitReadOrCopyFailsIsReleased)
+{
+    Model m;
+    auto create = [&](char const* setting) {
+        return trv::AJSReadFromContainerHeuristic::Create(AQVString("TestFailing"), AQVString(setting), m.Job());
+    };
+    EXPECT_THROW(create("init"), std::runtime_error);
+    EXPECT_EQ(FailingHeuristic::living, 0);
+    EXPECT_THROW(trv::AJSReadFromContainerHeuristic::Create(Data("TestFailing"), AQVString("read"), m.Job()),
+                 std::runtime_error);
+    EXPECT_EQ(FailingHeuristic::living, 0);
+    {
+        Ptr<trv::IJSRFCHeuristic> original(create("copy"), false);
+        EXPECT_EQ(FailingHeuristic::living, 1);
+        EXPECT_THROW(trv::AJSReadFromContainerHeuristic::Copy(original.Get()), std::runtime_error);
+        EXPECT_EQ(FailingHeuristic::living, 1);
+    }
+    EXPECT_EQ(FailingHeuristic::living, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "values/APaperType.h"
 #include <jobsettings/ASettingValue.h>
 #include <jobsettings/SettingValueFactory.h>
+#include <CoreFoundation/CFData.h>
 #include <trvutils/ACFRef.h>
 #include <trvutils/ADictionary.h>
 
@@ -823,8 +824,8 @@ TEST(SettingValueClasses, ColorProfileIdentifiers)
     EXPECT_EQ(IntAttr(parsed.Get(), "ID"), 102);
     EXPECT_EQ(StrAttr(parsed.Get(), "Qualifier"), "zz0");
 
-    // A profile name of the wrong kind still replaces the user name; only
-    // a missing one leaves it.
+    // A profile name of the wrong kind (bytes, not a text) still replaces
+    // the user name, with an empty one; only a missing one leaves it.
     ADictionary coded;
     coded.SetData(AQVString("code-name"), AQVString("p"));
     coded.SetData(AQVString("Profile-ID"), 5);
@@ -832,4 +833,10 @@ TEST(SettingValueClasses, ColorProfileIdentifiers)
     Owned const unnamed = Adopt(SettingValueFactory::CreateFromDecoder(AQVString("AColorSyncProfile"), &decoder));
     EXPECT_EQ(Text(unnamed->GetUserName()), "p");
     EXPECT_EQ(IntAttr(unnamed.Get(), "XMLOrder"), 5);
+    UInt8 const byte = 7;
+    ACFRef<CFDataRef> const bytes(CFDataCreate(nullptr, &byte, 1));
+    coded.SetData(AQVString("Profile-Name"), bytes.Get());
+    Owned const misnamed = Adopt(SettingValueFactory::CreateFromDecoder(AQVString("AColorSyncProfile"), &decoder));
+    EXPECT_EQ(Text(misnamed->GetUserName()), "");
+    EXPECT_EQ(IntAttr(misnamed.Get(), "XMLOrder"), 5);
 }

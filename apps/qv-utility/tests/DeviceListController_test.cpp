@@ -8,6 +8,7 @@
 #include <AppKit/CFQtString.h>
 #include <AppKit/Menu.h>
 #include <AppKit/NSUserDefaults.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDConstants.h>
@@ -310,6 +311,43 @@ TEST(DeviceListTest, TheWindowsDeviceStaysSelectedAsTheListReorders)
     run.controller.deviceSelection()->setAvailability(ListDevice("Alpha"), false);
     EXPECT_EQ(ListLabels(outline, outline->printersGroup()), (std::vector<std::string>{"Beta", "Gamma", "Alpha"}));
     EXPECT_TRUE(KLDSameItem(outline->selectedItem(), outline->itemForDevice(ListDevice("Gamma"))));
+}
+
+// The rows the list selects itself (the window's own device, the list
+// reordered under it) are not a choice of the user's: the window does not
+// hear of them, and the list holds no row as chosen-but-unconfirmed.
+TEST(DeviceListTest, RowsTheListSelectsItselfAreNotAnnouncedToTheWindow)
+{
+    ListRun run;
+    run.add({ListDevice("Alpha"), ListDevice("Beta"), ListDevice("Gamma")});
+    KLDUtilityWindowController* window = run.open();
+    KLDDeviceSelectionViewController* list = ListRun::ListOf(window);
+    KLDOutlineRepresentationController* outline = list->representation();
+    int announced = 0;
+    CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
+    __CFOwner<CFStringRef> name(
+        appkit::CreateCFString(QString::fromLatin1(KLDDeviceSelectionViewController::kDidSelectDeviceNotification)));
+    CFNotificationCenterAddObserver(
+        center, &announced,
+        [](CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef) {
+            ++*static_cast<int*>(observer);
+        },
+        name, nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
+
+    KLDLaunchOptions none;
+    window->performSelectDevice(ListDevice("Beta"), none, "");
+    EXPECT_TRUE(KLDSameItem(outline->selectedItem(), outline->itemForDevice(ListDevice("Beta"))));
+    // Alpha falls silent and moves below the selected row.
+    run.controller.deviceSelection()->setAvailability(ListDevice("Alpha"), false);
+    EXPECT_EQ(ListLabels(outline, outline->printersGroup()), (std::vector<std::string>{"Beta", "Gamma", "Alpha"}));
+    EXPECT_TRUE(KLDSameItem(outline->selectedItem(), outline->itemForDevice(ListDevice("Beta"))));
+    EXPECT_EQ(announced, 0);
+    EXPECT_FALSE(list->tempSelectedItem());
+    EXPECT_EQ(window->windowDevice()->name(), "Beta");
+
+    ListClick(outline, outline->itemForDevice(ListDevice("Gamma")));
+    EXPECT_EQ(announced, 1) << "a click is the user's";
+    CFNotificationCenterRemoveEveryObserver(center, &announced);
 }
 
 TEST(DeviceListTest, AddOpensTheDiscoveryWindowAndItsManualAddListsATypedDevice)
