@@ -2,9 +2,13 @@
 #ifndef HOSTILE_FILES_HOSTILEROWS_H
 #define HOSTILE_FILES_HOSTILEROWS_H
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 struct Row {
@@ -40,13 +44,37 @@ private:
     }
 };
 
+// `s` n times, copied in doubling blocks: a few copies, however large n is.
 inline std::string Repeat(const std::string& s, size_t n)
 {
+    const size_t total = s.size() * n;
     std::string out;
-    out.reserve(s.size() * n);
-    for (size_t k = 0; k < n; ++k)
-        out += s;
+    out.reserve(total);
+    if (total == 0)
+        return out;
+    out = s;
+    while (out.size() < total)
+        out.append(out, 0, std::min(out.size(), total - out.size()));
     return out;
+}
+
+// Appends texts and whole numbers to `out` in place. The makers write
+// hundreds of thousands of pieces; a temporary string for each would cost
+// an allocation apiece, which a sanitizer build makes the test's own
+// largest cost.
+template <class... Pieces>
+void Append(std::string& out, const Pieces&... pieces)
+{
+    auto one = [&out](const auto& piece) {
+        using Piece = std::decay_t<decltype(piece)>;
+        if constexpr (std::is_integral_v<Piece> && !std::is_same_v<Piece, char>) {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, piece).ptr);
+        } else {
+            out.append(std::string_view(piece));
+        }
+    };
+    (one(pieces), ...);
 }
 
 #endif

@@ -8,12 +8,12 @@ namespace {
 
 const char* kLibrary = "{data}/../../usbaccess/resources/qvio_lib.xml";
 
-std::string Device(int k)
+void AppendDevice(std::string& out, int k)
 {
-    return "<Device uuid=\"u" + std::to_string(k) + "\"><Vendor>Varnholt</Vendor><Product>P" + std::to_string(k) +
-        "</Product><Connections><USB><VendorID>1</VendorID><ProductID>" + std::to_string(k % 65536) +
-        "</ProductID></USB></Connections><Profiles><USB><InheritService inherits=\"usb.print\"/></USB></Profiles>"
-        "</Device>\n";
+    Append(out, "<Device uuid=\"u", k, "\"><Vendor>Varnholt</Vendor><Product>P", k,
+           "</Product><Connections><USB><VendorID>1</VendorID><ProductID>", k % 65536,
+           "</ProductID></USB></Connections><Profiles><USB><InheritService inherits=\"usb.print\"/></USB></Profiles>"
+           "</Device>\n");
 }
 
 std::vector<Row> DDFRows()
@@ -49,7 +49,7 @@ std::vector<Row> DDFRows()
             [] {
                 std::string out = "<?xml version=\"1.0\"?>\n<DDF revision=\"1.0\">\n";
                 for (int k = 0; k < 15000; ++k)
-                    out += Device(k);
+                    AppendDevice(out, k);
                 return out + "</DDF>\n";
             },
             0, "device \"Varnholt\" \"P4095\""},

@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
@@ -68,14 +70,21 @@ constexpr int kWallSecondsLimit = 10 * kSecondsLimit;
 // ---- file makers ------------------------------------------------------------
 
 // A binary property list ("bplist00") of objects given by their bytes;
-// references and offsets take 4 bytes.
+// references and offsets take 4 bytes. The objects are written one after
+// the other as they are added.
 class BinaryPlist {
 public:
+    static void AppendBigEndian(std::string& out, uint64_t v, size_t size)
+    {
+        const size_t at = out.size();
+        out.resize(at + size);
+        for (size_t k = size; k-- > 0; v >>= 8)
+            out[at + k] = static_cast<char>(v & 0xFF);
+    }
     static std::string BigEndian(uint64_t v, size_t size)
     {
-        std::string out(size, '\0');
-        for (size_t k = size; k-- > 0; v >>= 8)
-            out[k] = static_cast<char>(v & 0xFF);
+        std::string out;
+        AppendBigEndian(out, v, size);
         return out;
     }
     // A marker with its count: in the low bits, or as an integer that follows.
@@ -85,41 +94,44 @@ public:
             return std::string(1, static_cast<char>(type << 4 | static_cast<int>(count)));
         return std::string(1, static_cast<char>(type << 4 | 0xF)) + '\x12' + BigEndian(count, 4);
     }
-    static std::string Array(const std::vector<uint64_t>& refs)
-    {
-        std::string out = Marker(0xA, refs.size());
-        for (uint64_t r : refs)
-            out += BigEndian(r, 4);
-        return out;
-    }
     static std::string Integer(uint8_t v) { return std::string("\x10", 1) + static_cast<char>(v); }
     static std::string Date() { return std::string("\x33", 1) + BigEndian(0, 8); }
     static std::string Ascii(const std::string& s) { return Marker(0x5, s.size()) + s; }
 
-    uint64_t Add(std::string bytes)
+    uint64_t Add(const std::string& bytes)
     {
-        objects_.push_back(std::move(bytes));
-        return objects_.size() - 1;
+        offsets_.push_back(body_.size());
+        body_ += bytes;
+        return offsets_.size() - 1;
+    }
+    // An array of the objects `refs`.
+    uint64_t AddArray(std::initializer_list<uint64_t> refs)
+    {
+        offsets_.push_back(body_.size());
+        body_ += Marker(0xA, refs.size());
+        for (uint64_t r : refs)
+            AppendBigEndian(body_, r, 4);
+        return offsets_.size() - 1;
     }
 
     std::string Bytes(uint64_t root) const
     {
         std::string out = "bplist00";
-        std::vector<uint64_t> offsets;
-        for (const std::string& o : objects_) {
-            offsets.push_back(out.size());
-            out += o;
-        }
+        out.reserve(out.size() + body_.size() + 4 * offsets_.size() + 32);
+        out += body_;
         const uint64_t table = out.size();
-        for (uint64_t at : offsets)
-            out += BigEndian(at, 4);
+        for (uint64_t at : offsets_)
+            AppendBigEndian(out, 8 + at, 4);  // from the file's start, past "bplist00"
         out += std::string(6, '\0') + '\x04' + '\x04';
-        out += BigEndian(objects_.size(), 8) + BigEndian(root, 8) + BigEndian(table, 8);
+        AppendBigEndian(out, offsets_.size(), 8);
+        AppendBigEndian(out, root, 8);
+        AppendBigEndian(out, table, 8);
         return out;
     }
 
 private:
-    std::vector<std::string> objects_;
+    std::string body_;               // the objects, as they follow the header
+    std::vector<uint64_t> offsets_;  // of each object in body_
 };
 
 // Forty arrays, each holding the next twice: 2^40 objects when expanded.
@@ -129,7 +141,7 @@ std::string SharedChildren(bool libplistOnly)
     BinaryPlist p;
     const int levels = 40;
     for (int k = 0; k < levels; ++k)
-        p.Add(BinaryPlist::Array({uint64_t(k + 1), uint64_t(k + 1)}));
+        p.AddArray({uint64_t(k + 1), uint64_t(k + 1)});
     p.Add(libplistOnly ? BinaryPlist::Date() : BinaryPlist::Integer(7));
     return p.Bytes(0);
 }
@@ -140,7 +152,7 @@ std::string DeepBinary(bool libplistOnly)
     BinaryPlist p;
     const int levels = 100000;
     for (int k = 0; k < levels; ++k)
-        p.Add(BinaryPlist::Array({uint64_t(k + 1)}));
+        p.AddArray({uint64_t(k + 1)});
     p.Add(libplistOnly ? BinaryPlist::Date() : BinaryPlist::Integer(7));
     return p.Bytes(0);
 }
@@ -184,9 +196,8 @@ std::string LinkChain()
     std::string out = "<?xml version=\"1.0\"?>\n<tamsel>\n";
     out.reserve(size_t{links} * 32);
     for (int k = 0; k < links; ++k)
-        out += "<n" + std::to_string(k) + " Link=\"tamsel n" + std::to_string(k + 1) + "\"></n" + std::to_string(k) +
-            ">\n";
-    out += "<n" + std::to_string(links) + " Type=\"STRING\">end</n" + std::to_string(links) + ">\n</tamsel>\n";
+        Append(out, "<n", k, " Link=\"tamsel n", k + 1, "\"></n", k, ">\n");
+    Append(out, "<n", links, " Type=\"STRING\">end</n", links, ">\n</tamsel>\n");
     return out;
 }
 
@@ -198,9 +209,8 @@ std::string NestedLinks()
     std::string out = "<?xml version=\"1.0\"?>\n<tamsel>\n";
     out.reserve(size_t{links} * 40);
     for (int k = 0; k < links; ++k)
-        out += "<n" + std::to_string(k) + "><c Link=\"tamsel n" + std::to_string(k + 1) + "\"></c></n" +
-            std::to_string(k) + ">\n";
-    out += "<n" + std::to_string(links) + "><v Type=\"STRING\">end</v></n" + std::to_string(links) + ">\n</tamsel>\n";
+        Append(out, "<n", k, "><c Link=\"tamsel n", k + 1, "\"></c></n", k, ">\n");
+    Append(out, "<n", links, "><v Type=\"STRING\">end</v></n", links, ">\n</tamsel>\n");
     return out;
 }
 
@@ -362,6 +372,7 @@ struct Outcome {
     double seconds = 0;
     long megabytes = 0;
     std::string output;
+    std::string failure;  // the run could not be started or watched
 };
 
 std::string ReadAll(const std::string& path)
@@ -370,51 +381,72 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The program the limits of a run are set by before it starts the tool,
+// in the same process (util-linux).
+constexpr const char* kLimitsProgram = "/usr/bin/prlimit";
+
 Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
             const std::string& outPath)
 {
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0)
-        return outcome;
-    if (pid == 0) {
-        const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            _exit(127);
-        dup2(fd, STDOUT_FILENO);
-        dup2(fd, STDERR_FILENO);
-        close(fd);
+    // The environment: this program's, with the row's and the bounds' names
+    // set over it.
+    std::map<std::string, std::string> names;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const char* equals = std::strchr(*e, '=');
+        if (equals != nullptr)
+            names[std::string(*e, static_cast<size_t>(equals - *e))] = equals + 1;
+    }
+    std::vector<std::string> limits = {
+        kLimitsProgram, "--cpu=" + std::to_string(kSecondsLimit) + ":" + std::to_string(kSecondsLimit + 1)};
 #ifdef HOSTILE_SANITIZED
-        // The sanitizer reserves terabytes of address space; it bounds the
-        // resident memory itself.
-        std::string options = "hard_rss_limit_mb=" + std::to_string(kMegabytesLimit);
-        if (const char* given = std::getenv("ASAN_OPTIONS"))
-            options = std::string(given) + ":" + options;
-        setenv("ASAN_OPTIONS", options.c_str(), 1);
+    // The sanitizer reserves terabytes of address space; it bounds the
+    // resident memory itself.
+    std::string options = "hard_rss_limit_mb=" + std::to_string(kMegabytesLimit);
+    if (auto given = names.find("ASAN_OPTIONS"); given != names.end())
+        options = given->second + ":" + options;
+    names["ASAN_OPTIONS"] = options;
 #else
-        // The bound is on address space. glibc reserves 64 MB of it for each
-        // thread's own heap, used or not: two heaps keep a threaded tool's
-        // reservations to what it uses.
-        setenv("MALLOC_ARENA_MAX", "2", 1);
-        const rlim_t bytes = rlim_t(kMegabytesLimit) << 20;
-        const rlimit space{bytes, bytes};
-        setrlimit(RLIMIT_AS, &space);
+    // The bound is on address space. glibc reserves 64 MB of it for each
+    // thread's own heap, used or not: two heaps keep a threaded tool's
+    // reservations to what it uses.
+    names["MALLOC_ARENA_MAX"] = "2";
+    const unsigned long long bytes = static_cast<unsigned long long>(kMegabytesLimit) << 20;
+    limits.push_back("--as=" + std::to_string(bytes) + ":" + std::to_string(bytes));
 #endif
-        const rlimit cpu{kSecondsLimit, kSecondsLimit + 1};
-        setrlimit(RLIMIT_CPU, &cpu);
-        for (const std::string& e : env) {
-            const size_t equals = e.find('=');
-            if (equals != std::string::npos)
-                setenv(e.substr(0, equals).c_str(), e.c_str() + equals + 1, 1);
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+    for (const std::string& e : env) {
+        const size_t equals = e.find('=');
+        if (equals != std::string::npos)
+            names[e.substr(0, equals)] = e.substr(equals + 1);
+    }
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : names)
+        environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    limits.push_back("--");
+    limits.push_back(program);
+    limits.insert(limits.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : limits)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Spawned rather than forked: a fork copies the map of this program's
+    // heap (large in a sanitizer build) for every row, to be thrown away by
+    // the exec.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, kLimitsProgram, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        outcome.failure = std::string("cannot start ") + kLimitsProgram + ": " + std::strerror(spawned);
+        return outcome;
     }
     int status = 0;
     rusage usage{};
@@ -422,8 +454,10 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args, co
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
-        if (done < 0 && errno != EINTR)
+        if (done < 0 && errno != EINTR) {
+            outcome.failure = std::string("cannot wait for the run: ") + std::strerror(errno);
             return outcome;
+        }
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kWallSecondsLimit)) {
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
@@ -512,7 +546,9 @@ int main(int argc, char** argv)
             outcome = Run(tool->second, args, env, std::string(folder) + "/output");
             if (!row.file.empty())
                 std::remove(file.c_str());
-            if (!outcome.finished && outcome.signal == 0)
+            if (!outcome.failure.empty())
+                problem = outcome.failure;
+            else if (!outcome.finished && outcome.signal == 0)
                 problem = "did not finish within " + std::to_string(kWallSecondsLimit) + " s";
             else if (!outcome.finished)
                 problem = std::string("ended by signal ") + strsignal(outcome.signal);

@@ -41,8 +41,9 @@ std::string ModelHugePlist()
     std::string body;
     body.reserve(16u << 20);
     for (int k = 0; body.size() < (15u << 20); ++k)
-        body += "<key>k" + std::to_string(k) + "</key><string>v</string>";
-    return ModelPlist(body + "<key>Who</key><string>x</string>");
+        Append(body, "<key>k", k, "</key><string>v</string>");
+    body += "<key>Who</key><string>x</string>";
+    return ModelPlist(body);
 }
 
 std::vector<Row> ModelInfoRows()

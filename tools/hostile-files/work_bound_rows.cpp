@@ -44,9 +44,8 @@ std::string LongLinkChain()
     std::string out = "<?xml version=\"1.0\"?>\n<tamsel>\n";
     out.reserve(size_t{links} * 40);
     for (int k = 0; k < links; ++k)
-        out += "<n" + std::to_string(k) + " Link=\"tamsel n" + std::to_string(k + 1) + "\"></n" + std::to_string(k) +
-            ">\n";
-    out += "<n" + std::to_string(links) + " Type=\"STRING\">end</n" + std::to_string(links) + ">\n</tamsel>\n";
+        Append(out, "<n", k, " Link=\"tamsel n", k + 1, "\"></n", k, ">\n");
+    Append(out, "<n", links, " Type=\"STRING\">end</n", links, ">\n</tamsel>\n");
     return out;
 }
 
@@ -66,11 +65,10 @@ std::string ManyOptionsPPD()
                       "*Manufacturer: \"Varnholt\"\n*Product: \"(Quenby)\"\n*ModelName: \"Varnholt Quenby\"\n"
                       "*ShortNickName: \"Quenby\"\n*NickName: \"Varnholt Quenby\"\n*PSVersion: \"(3010.000) 0\"\n"
                       "*cupsVersion: 2.4\n*TRVProductName: \"Varnholt_Quenby\"\n";
-    for (int k = 0; k < 100000; ++k) {
-        const std::string name = "Opt" + std::to_string(k);
-        out += "*OpenUI *" + name + "/Option: PickOne\n*Default" + name + ": A\n*" + name + " A/A: \"\"\n*CloseUI: *" +
-            name + "\n";
-    }
+    out.reserve(out.size() + size_t{100000} * 80);
+    for (int k = 0; k < 100000; ++k)
+        Append(out, "*OpenUI *Opt", k, "/Option: PickOne\n*DefaultOpt", k, ": A\n*Opt", k, " A/A: \"\"\n*CloseUI: *Opt",
+               k, "\n");
     return out;
 }
 

@@ -96,6 +96,26 @@ ends_with_end_of_job() {  # name: the last bytes are the printer's end of job
 idle=$(scenario kIdleState)
 real=/usr/lib/cups
 
+# Most jobs render the same label with the same options, a second or more of
+# the real program's CPU each time: a stand-in keeps each render's raster,
+# messages and exit status by its copies, options, PPD and input, and gives
+# them back for the same ones. A render that does not end leaves nothing kept.
+renders=$work/renders
+mkdir -p "$renders"
+cached=$(standin cached "in=\$(mktemp '$renders/in.XXXXXX') || exit 1
+if [ -n \"\${6:-}\" ]; then cat -- \"\$6\"; else cat; fi > \"\$in\" || { rm -f \"\$in\"; exit 1; }
+key=\$({ printf '%s\\n' \"\$4\" \"\$5\"; cat -- \"\$PPD\" \"\$in\"; } | sha256sum | cut -c1-64)
+kept='$renders'/\$key
+if [ ! -e \"\$kept.status\" ]; then
+  $real/filter/pdftoraster \"\$1\" \"\$2\" \"\$3\" \"\$4\" \"\$5\" \"\$in\" > \"\$in.ras\" 2> \"\$in.err\"
+  echo \$? > \"\$in.status\"
+  mv \"\$in.ras\" \"\$kept.ras\"; mv \"\$in.err\" \"\$kept.err\"; mv \"\$in.status\" \"\$kept.status\"
+fi
+rm -f \"\$in\"
+cat \"\$kept.err\" >&2
+cat \"\$kept.ras\"
+exit \"\$(cat \"\$kept.status\")\"")
+
 # The numbered parts below are independent (each job has its own files): each
 # runs in a subshell, a few at once, and counts its failures in its exit
 # status.
@@ -116,7 +136,7 @@ failures=0
 for input in stdin file; do
   for quality in normal best; do
     name=print-$input-$quality
-    start_job "$name" "$real" "$idle" "OutputMode=$quality com.qv.print.PrintSettingsST.QVPrintQuality=$quality" "$input"
+    start_job "$name" "$cached" "$idle" "OutputMode=$quality com.qv.print.PrintSettingsST.QVPrintQuality=$quality" "$input"
     finish_job "$name" 0
     dpi=600; [ "$quality" = best ] && dpi=1200
     grep -q "^DEBUG: argv\[5\]=.*Resolution=\"${dpi}x${dpi}dpi\"" "$work/$name.log" ||
@@ -155,13 +175,13 @@ part_done
 (
 failures=0
 # 2. Rasters the page refuses: the job fails, the device still gets the end of the job.
-cut=$(standin cut "$real/filter/pdftoraster \"\$@\" | head -c 3000000")
+cut=$(standin cut "$cached/filter/pdftoraster \"\$@\" | head -c 3000000")
 start_job cut "$cut" "$idle" "" stdin
 finish_job cut 1
 grep -q '^ERROR:' "$work/cut.log" || fail "cut: no ERROR line"
 ends_with_end_of_job cut || fail "cut: the stream does not end with the end of job"
 
-badheader=$(standin badheader "$real/filter/pdftoraster \"\$@\" | python3 -c '
+badheader=$(standin badheader "$cached/filter/pdftoraster \"\$@\" | python3 -c '
 import sys
 data = bytearray(sys.stdin.buffer.read())
 data[388:392] = (5).to_bytes(4, \"little\")
@@ -173,7 +193,7 @@ ends_with_end_of_job badheader || fail "badheader: the stream does not end with 
 
 # A job that cannot begin (the scheduler has no such queue): an ERROR line, exit 1, no device output.
 queue_saved=$TRV_CUPSD_QUEUE; TRV_CUPSD_QUEUE=no-such-queue
-start_job nobegin "$real" "$idle" "" stdin
+start_job nobegin "$cached" "$idle" "" stdin
 TRV_CUPSD_QUEUE=$queue_saved
 finish_job nobegin 1
 grep -q '^ERROR: Unable to begin the job' "$work/nobegin.log" || fail "nobegin: no ERROR line"
@@ -181,7 +201,7 @@ grep -q '^ERROR: Unable to begin the job' "$work/nobegin.log" || fail "nobegin: 
 # The same job cancelled as it begins (the scheduler's SIGTERM while the
 # printer is still being asked): the cancel is no error for the user to read.
 TRV_CUPSD_QUEUE=no-such-queue
-start_job nobegin-cancelled "$real" "$idle" "" stdin
+start_job nobegin-cancelled "$cached" "$idle" "" stdin
 TRV_CUPSD_QUEUE=$queue_saved
 # It fails at once and then waits two seconds for a stop that may follow:
 # the cancel comes inside that wait (a fixed sleep could land before the
@@ -203,7 +223,7 @@ start_job exit3 "$exit3" "$idle" "" stdin
 finish_job exit3 3
 printf '%%PDF-1.4\nnot really a PDF\n' > "$work/malformed.in"
 pdf_saved=$pdf; pdf=$work/malformed.in
-start_job malformed "$real" "$idle" "" stdin
+start_job malformed "$cached" "$idle" "" stdin
 finish_job malformed 1
 pdf=$pdf_saved
 grep -qF 'Unable to open CUPS raster for reading' "$work/malformed.log" || fail "malformed: no raster message"
@@ -215,14 +235,14 @@ part_done
 (
 failures=0
 # 4. Cancel during the pre-filters and in the middle of a page; later signals change nothing.
-slow=$(standin slow "sleep 3; exec $real/filter/pdftoraster \"\$@\"")
+slow=$(standin slow "sleep 3; exec $cached/filter/pdftoraster \"\$@\"")
 start_job cancel-prefilter "$slow" "$idle" "" stdin
 wait_text "$work/cancel-prefilter.log" "Started filter" || fail "cancel-prefilter: the pre-filter did not start"
 kill -TERM "$pid"; sleep 0.2; kill -TERM "$pid" 2>/dev/null; kill -USR1 "$pid" 2>/dev/null
 finish_job cancel-prefilter 0
 [ "$(grep -cF 'Canceling job' "$work/cancel-prefilter.log")" -eq 1 ] || fail "cancel-prefilter: not one Canceling job line"
 
-midpage=$(standin midpage "$real/filter/pdftoraster \"\$@\" > \"\$TMPDIR/../midpage.ras\"
+midpage=$(standin midpage "$cached/filter/pdftoraster \"\$@\" > \"\$TMPDIR/../midpage.ras\"
 head -c 6000000 \"\$TMPDIR/../midpage.ras\"; sleep 3; tail -c +6000001 \"\$TMPDIR/../midpage.ras\"")
 start_job cancel-midpage "$midpage" "$idle" "" stdin
 wait_text "$work/cancel-midpage.log" "Printing page 1" || fail "cancel-midpage: no page started"
@@ -248,7 +268,7 @@ part_done
 (
 failures=0
 # 5. A fatal error of the printer: reported, then CUPS's SIGTERM ends the hand-shake; exit 1.
-start_job fatal "$real" "$(scenario kHardErrorState)" "" stdin
+start_job fatal "$cached" "$(scenario kHardErrorState)" "" stdin
 wait_text "$work/fatal.log" "hardware error" || fail "fatal: the error was not reported"
 sleep 0.5
 kill -TERM "$pid" 2>/dev/null
@@ -266,7 +286,7 @@ failures=0
 # the model is loaded and the readiness wait begins, so it is slower than
 # both, even on a loaded machine, and the interval).
 wait_limits="2,2,1"
-slowstart=$(standin slowstart "echo 'DEBUG: the slow pre-filter starts' >&2; sleep 8; exec $real/filter/pdftoraster \"\$@\"")
+slowstart=$(standin slowstart "echo 'DEBUG: the slow pre-filter starts' >&2; sleep 8; exec $cached/filter/pdftoraster \"\$@\"")
 notready=$(scenario kIdleState notready '<key>printer-ready-for-begin-job</key><false/><key>should-continue-report-status</key><true/>')
 start_job waits "$slowstart" "$notready" "" stdin
 finish_job waits 0
@@ -292,7 +312,7 @@ failures=0
 # 7. A printer holding only the tri-color cartridge: the job prints with the
 # pen configuration it has.
 coloronly=$(scenario kIdleState coloronly '<key>supplies-configuration</key><array><dict><key>color</key><string>kPenColorCMY</string></dict></array>')
-start_job pens "$real" "$coloronly" "" stdin
+start_job pens "$cached" "$coloronly" "" stdin
 finish_job pens 0
 grep -qF 'Pen configuration of the printer: color-only' "$work/pens.log" || fail "pens: the job kept its pen configuration"
 grep -q '^PAGE: 1 1' "$work/pens.log" || fail "pens: no page printed"
@@ -306,7 +326,7 @@ failures=0
 # 8. A printer that stays in a recoverable error keeps the job waiting before
 # its first page until CUPS cancels it (a cancel while the printer is in
 # error ends the job with 1).
-start_job nodisc "$real" "$(scenario kCDMissingErrorState)" "" stdin
+start_job nodisc "$cached" "$(scenario kCDMissingErrorState)" "" stdin
 wait_text "$work/nodisc.log" "STATE: + media-empty" || fail "nodisc: the error was not reported"
 wait_text "$work/nodisc.log" "Started filter" || fail "nodisc: the pre-filter did not start"
 sleep 1
@@ -326,12 +346,12 @@ failures=0
 # root can place, here in a private /var/lib, asks for a copy of the printer
 # data in the job user's private dump folder, for one job; with
 # "QVDontSendPCL" the device gets nothing and the copy is the whole job.
-start_job optdumps "$real" "$idle" "QVDumpRawImage=true QVPrintToDisk=true" stdin
+start_job optdumps "$cached" "$idle" "QVDumpRawImage=true QVPrintToDisk=true" stdin
 finish_job optdumps 0
 wrap=(unshare -m --propagation private -- sh -c 'mount -t tmpfs -o mode=0755 tmpfs /var/lib &&
   mkdir -m 0755 /var/lib/qvpcldump && : > /var/lib/qvpcldump/tempFile || exit 99
   "$@"; rc=$?; [ -e /var/lib/qvpcldump/tempFile ] && echo left > "'"$work"'/tee.marker"; exit $rc' sh)
-start_job tee "$real" "$idle" "QVDontSendPCL=true" stdin
+start_job tee "$cached" "$idle" "QVDontSendPCL=true" stdin
 unset wrap
 wait "$pid" || fail "tee: exit status $?"
 copy=$work/tee.tmp/qvpcldump/qvdebug.pcl
