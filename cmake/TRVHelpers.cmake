@@ -16,6 +16,9 @@ function(trv_targets_in folder out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# The compiler of the test programs' own sources (TRV_TEST_CLANG).
+include(TRVTestCompiler)
+
 # Every target of the project compiles with these; TRV_WERROR makes them errors.
 set(TRV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 if(TRV_WERROR)
@@ -36,7 +39,7 @@ endif()
 # which is only a fault in a header that several sources include; each source
 # sits in one batch.
 if(CMAKE_UNITY_BUILD)
-  add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+  add_compile_options($<${TRV_GCC_CXX}:-Wno-subobject-linkage>)
 endif()
 # With the fuzz targets, every library carries coverage instrumentation, so a
 # fuzzer is guided by the code under test and not only by its own target.
@@ -72,15 +75,19 @@ if((TRV_SANITIZE OR TRV_TSAN) AND NOT TRV_TEST_SOURCE_OPTIONS)
   set(TRV_TEST_SOURCE_OPTIONS -O0)
 endif()
 
-# What every test and benchmark program's own sources get.
+# What every test and benchmark program's own sources get; a test program's
+# (not a benchmark's: BENCHMARK) compile with the test compiler.
 function(trv_test_program name)
   set_target_properties(${name} PROPERTIES TRV_TEST_PROGRAM ON)
+  if(NOT "BENCHMARK" IN_LIST ARGN)
+    trv_test_compiler(${name})
+  endif()
   target_compile_options(${name} PRIVATE ${TRV_WARNINGS} ${TRV_TEST_SOURCE_OPTIONS})
   if(TRV_TEST_UNITY_BATCH GREATER 0)
     # The batches: cmake/TRVUnity.cmake. -Wsubobject-linkage: as for the
     # unity builds above.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TRV_TEST_UNITY_BATCH})
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    target_compile_options(${name} PRIVATE $<${TRV_GCC_CXX}:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
@@ -103,7 +110,7 @@ endfunction()
 # its users only with CCACHE_SLOPPINESS=pch_defines,time_macros (set for these
 # targets below), and clang's header only with -fno-pch-timestamp.
 option(TRV_TEST_PCH "One precompiled GoogleTest/gmock header for every test program" OFF)
-if(TRV_BUILD_TESTS AND TRV_TEST_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$")
+if(TRV_BUILD_TESTS AND TRV_TEST_PCH AND TRV_TEST_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$")
   find_file(TRV_GMOCK_HEADER gmock/gmock.h REQUIRED)
   add_library(trv_test_pch OBJECT ${TRV_GMOCK_HEADER})
   set_source_files_properties(${TRV_GMOCK_HEADER} TARGET_DIRECTORY trv_test_pch PROPERTIES LANGUAGE CXX)
@@ -111,11 +118,11 @@ if(TRV_BUILD_TESTS AND TRV_TEST_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|G
   # -fPIC): the compiler refuses a header built otherwise.
   set_target_properties(trv_test_pch PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(trv_test_pch PRIVATE -fPIE -x c++-header
-                         $<$<CXX_COMPILER_ID:Clang>:-fpch-instantiate-templates>)
+                         $<$<STREQUAL:${TRV_TEST_CXX_COMPILER_ID},Clang>:-fpch-instantiate-templates>)
   target_link_libraries(trv_test_pch PRIVATE GTest::gtest GTest::gmock)
   # A target's sources wait for the targets it depends on to be generated,
   # not for an object library's objects: the header is made such a target.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(TRV_TEST_CXX_COMPILER_ID STREQUAL "GNU")
     set(TRV_TEST_PCH_FOLDER ${PROJECT_BINARY_DIR}/trv_test_pch)
     # Beside it the header itself, which a source's own later include of
     # gmock/gmock.h finds there (and skips, as the precompiled one defined
@@ -131,20 +138,17 @@ if(TRV_BUILD_TESTS AND TRV_TEST_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|G
   endif()
 endif()
 function(trv_test_pch_options name)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(TRV_TEST_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
-  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
-  endif()
+  trv_test_launcher(${name} CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
 endfunction()
 function(trv_test_pch_user name)
   if(NOT TARGET trv_test_pch)
     return()
   endif()
   add_dependencies(${name} trv_test_pch_file)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(TRV_TEST_CXX_COMPILER_ID STREQUAL "GNU")
     # -fpch-preprocess: the compiler cache's preprocessed text names the
     # header instead of holding it.
     target_include_directories(${name} BEFORE PRIVATE ${TRV_TEST_PCH_FOLDER})
@@ -260,7 +264,7 @@ function(trv_add_bench name)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  trv_test_program(${name})
+  trv_test_program(${name} BENCHMARK)
   target_link_libraries(${name} PRIVATE ${B_LIBS} trv_testsupport_files benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

@@ -201,11 +201,14 @@ end
 # are left out here (TRV_QT_TESTS=OFF; ctest lists them as disabled): the
 # ASan+UBSan pass builds and runs them, and the ThreadSanitizer pass those
 # of the label tsan.
+# The test programs' own sources compile with clang here (TRV_TEST_CLANG,
+# cmake/TRVTestCompiler.cmake: about half of gcc's CPU time), linked against
+# the libraries as gcc compiled them; the benchmarks stay gcc's.
 release_build=${TRV_RELEASE_TEST_BUILD_DIR:-$root/build/gcc-release}
 source "$root/scripts/release-config.sh"
 begin "gcc release build (tests, bench)"
 cmake -S "$root" -B "$release_build" "${release_test_cmake_args[@]}" \
-  -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON -DTRV_QT_TESTS=OFF "${timeout_args[@]}"
+  -DTRV_BUILD_TESTS=ON -DTRV_BUILD_FUZZ=OFF -DTRV_BUILD_BENCH=ON -DTRV_QT_TESTS=OFF -DTRV_TEST_CLANG=ON "${timeout_args[@]}"
 check compiled_paths "$release_build"
 # The main job configures the same without tests: a target that only
 # exists with the tests must not break it.
