@@ -51,8 +51,7 @@ bool KLDTransportPrinterConnection::Channel::write(std::string_view bytes)
     return channel && channel->write(bytes.data(), bytes.size(), kWriteSeconds);
 }
 
-long KLDTransportPrinterConnection::Channel::read(char* buffer, std::size_t capacity,
-                                                  std::chrono::milliseconds timeout)
+long KLDTransportPrinterConnection::Channel::read(char* buffer, std::size_t capacity, std::chrono::milliseconds timeout)
 {
     ::KLDPrintChannel* channel = transport_->printChannel();
     return channel ? channel->read(buffer, capacity, static_cast<double>(timeout.count()) / 1000.0) : -1;

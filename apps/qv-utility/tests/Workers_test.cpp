@@ -72,8 +72,7 @@ TEST(ReconnectWorkerTest, TheCodeComesBackOnTheMainThread)
         testsupport::DiscPrinterSimulator printer(testsupport::BuildPath(TRV_DISC_PRINTER_SIM),
                                                   folder / "scenario.plist");
         ASSERT_NE(printer.port(), 0);
-        std::shared_ptr<KLDTransport> transport =
-            KLDTransport::transportWithDeviceInfo(Device(printer.uri().c_str()));
+        std::shared_ptr<KLDTransport> transport = KLDTransport::transportWithDeviceInfo(Device(printer.uri().c_str()));
         ASSERT_TRUE(transport);
         ASSERT_EQ(transport->modelName(), "Quenby");
         ASSERT_FALSE(transport->deviceIDString()) << "the printer goes quiet at the next question";

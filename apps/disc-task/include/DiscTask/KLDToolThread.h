@@ -87,8 +87,8 @@ private:
     std::unique_ptr<KLDToolThread> worker_;
     KLDToolThreadDelegate* delegate_ = nullptr;
     std::unique_ptr<QObject> mainThread_;  // receives the ends on the main thread
-    QPointer<QObject> panel_;            // a KLDProgressPanel
-    std::function<void()> endPanel_;  // ends and deletes it when it is still there
+    QPointer<QObject> panel_;              // a KLDProgressPanel
+    std::function<void()> endPanel_;       // ends and deletes it when it is still there
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> work_;
