@@ -23,66 +23,9 @@
 #include "DiscTask/KLDDiscPrintingSettingsTaskController.h"
 #include "DiscTask/KLDPrinterConnection.h"
 #include "DiscTask/KLDTaskConfiguration.h"
+#include "DiscTask/KLDTransportPrinterConnection.h"
 
 namespace {
-
-// How long one request of the settings exchange may take to go out.
-constexpr double kWriteSeconds = 10.0;
-
-// The print channel of the window's transport, as the settings exchange
-// uses it.
-class TransportPrintChannel : public disctask::KLDPrintChannel {
-public:
-    explicit TransportPrintChannel(std::shared_ptr<KLDTransport> transport) : transport_(std::move(transport)) {}
-    bool isOpen() const override
-    {
-        ::KLDPrintChannel* channel = transport_->printChannel();
-        return channel && channel->isOpen();
-    }
-    bool open() override
-    {
-        ::KLDPrintChannel* channel = transport_->printChannel();
-        return channel && channel->open();
-    }
-    void close() override
-    {
-        if (::KLDPrintChannel* channel = transport_->printChannel())
-            channel->close();
-    }
-    bool write(std::string_view bytes) override
-    {
-        ::KLDPrintChannel* channel = transport_->printChannel();
-        return channel && channel->write(bytes.data(), bytes.size(), kWriteSeconds);
-    }
-    long read(char* buffer, std::size_t capacity, std::chrono::milliseconds timeout) override
-    {
-        ::KLDPrintChannel* channel = transport_->printChannel();
-        return channel ? channel->read(buffer, capacity, static_cast<double>(timeout.count()) / 1000.0) : -1;
-    }
-
-private:
-    std::shared_ptr<KLDTransport> transport_;
-};
-
-// The printer of the page: the window's transport.
-class TransportPrinterConnection : public disctask::KLDPrinterConnection {
-public:
-    explicit TransportPrinterConnection(std::shared_ptr<KLDTransport> transport)
-        : transport_(std::move(transport)), channel_(transport_)
-    {
-    }
-    std::optional<std::string> deviceIDString() override { return transport_->deviceIDString(); }
-    std::string serialNumber() override
-    {
-        std::string serial = transport_->serialNumber();
-        return serial.empty() ? disctask::KLDPrinterConnection::serialNumber() : serial;
-    }
-    disctask::KLDPrintChannel& printChannel() override { return channel_; }
-
-private:
-    std::shared_ptr<KLDTransport> transport_;
-    TransportPrintChannel channel_;
-};
 
 class KLDDiscPrintingSettingsTask : public KLDTaskController {
 public:
@@ -93,7 +36,7 @@ public:
         auto* transport = dynamic_cast<KLDTransportConnection*>(connection);
         if (!transport || !KLDTaskController::initWithPrinterConnection(connection))
             return false;
-        printer_ = std::make_unique<TransportPrinterConnection>(transport->transport());
+        printer_ = std::make_unique<disctask::KLDTransportPrinterConnection>(transport->transport());
         return true;
     }
     bool checkApplicability(CFDictionaryRef description) override
@@ -166,7 +109,7 @@ private:
         return page_.data();
     }
 
-    std::unique_ptr<TransportPrinterConnection> printer_;
+    std::unique_ptr<disctask::KLDTransportPrinterConnection> printer_;
     QVariantMap description_;
     QPointer<disctask::KLDDiscPrintingSettingsTaskController> page_;
 };

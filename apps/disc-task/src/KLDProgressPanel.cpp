@@ -1,8 +1,11 @@
 #include "DiscTask/KLDProgressPanel.h"
 
+#include "DiscTask/KLDToolThread.h"
+
 #include <AppKit/Sheet.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -36,6 +39,22 @@ void KLDProgressPanel::beginSheetModalForWindow(QWidget* window)
 void KLDProgressPanel::endSheet()
 {
     appkit::EndSheet(this);
+}
+
+void KLDToolThreadController::setProgressPanel(KLDProgressPanel* panel)
+{
+    panel_ = panel;
+    endPanel_ = [kept = QPointer<KLDProgressPanel>(panel)] {
+        if (kept) {
+            kept->endSheet();
+            kept->deleteLater();
+        }
+    };
+}
+
+KLDProgressPanel* KLDToolThreadController::progressPanel() const
+{
+    return static_cast<KLDProgressPanel*>(panel_.data());
 }
 
 }  // namespace disctask

@@ -586,14 +586,8 @@ void KLDUtilityWindowController::connectionLostSheetDidDismiss(int returnCode)
         connectWindow_->setMessage(WithObject(Localized("ConnectingMessage"), DeviceName(*device_)));
         connectWindow_->beginSheetForWindow(window_);
         reconnecting_ = true;
-        // The worker touches nothing but the transport; its answer comes
-        // back on the main thread without waiting.
-        std::shared_ptr<KLDTransport> transport = transport_;
-        KLDMainThreadInbox* inbox = mainThread_.get();
-        reconnectThread_ = std::thread([this, transport, inbox] {
-            const int code = transport->reconnect();
-            inbox->post([this, code] { reconnectSheetDidEndWithResultCode(code); });
-        });
+        reconnectWorker_.performReconnect(transport_, *mainThread_,
+                                          [this](int code) { reconnectSheetDidEndWithResultCode(code); });
     } else if (returnCode == appkit::NSAlertAlternateReturn) {
         performDeselectDevice(std::nullopt);
     }
@@ -757,8 +751,7 @@ void KLDUtilityWindowOwner::runAlertPanel(const QString& title, const QString& m
 
 void KLDUtilityWindowController::joinReconnect()
 {
-    if (reconnectThread_.joinable())
-        reconnectThread_.join();
+    reconnectWorker_.join();
 }
 
 void KLDUtilityWindowController::reset()

@@ -26,13 +26,13 @@
 #include <CFOwner.h>
 #include <deque>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "KLDBaseViewController.h"
 #include "KLDObjectOwner.h"
+#include "KLDReconnectWorker.h"
 #include "KLDSupportLinksManager.h"
 #include "KLDUtilityLauncher.h"
 
@@ -273,7 +273,7 @@ private:
     std::optional<KLDDeviceInfo> awaitedDevice_;
     std::string awaitedGroup_;
     std::unique_ptr<KLDConnectWindowController> connectWindow_;
-    std::thread reconnectThread_;
+    KLDReconnectWorker reconnectWorker_;
     bool reconnecting_ = false;
     bool closing_ = false;                            // the quit's review closes the window
     std::optional<appkit::Point> pendingTopLeft_;     // placed again once decorated

@@ -2,7 +2,8 @@
 // with its worker object, hands it the printer connection and the task's
 // configuration, runs one-way work on it, and tells its delegate on the
 // main thread when the worker reports the end of a task. The thread stops
-// through a flag and a condition.
+// through a flag and a condition. The progress sheet it keeps is the
+// page's (KLDProgressPanel.cpp); the thread's side needs QtCore only.
 #ifndef TRV_DISCTASK_KLDTOOLTHREAD_H
 #define TRV_DISCTASK_KLDTOOLTHREAD_H
 
@@ -66,7 +67,8 @@ public:
     void setDelegate(KLDToolThreadDelegate* delegate) { delegate_ = delegate; }
     void setPrinterConnection(KLDPrinterConnection* connection) { worker_->connection_ = connection; }
     void setTaskConfig(const QVariantMap& config) { worker_->config_ = config; }
-    // The controller keeps the panel (a sheet it deletes once it ended).
+    // The controller keeps the panel (a sheet it ends and deletes when the
+    // controller goes).
     void setProgressPanel(KLDProgressPanel* panel);
     KLDProgressPanel* progressPanel() const;
     // The worker; the main thread touches it only while no work runs.
@@ -85,7 +87,8 @@ private:
     std::unique_ptr<KLDToolThread> worker_;
     KLDToolThreadDelegate* delegate_ = nullptr;
     std::unique_ptr<QObject> mainThread_;  // receives the ends on the main thread
-    QPointer<KLDProgressPanel> panel_;
+    QPointer<QObject> panel_;              // a KLDProgressPanel
+    std::function<void()> endPanel_;       // ends and deletes it when it is still there
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> work_;

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include "DiscTask/KLDProgressPanel.h"
+#include <utility>
 
 namespace disctask {
 
@@ -23,20 +23,8 @@ KLDToolThreadController::KLDToolThreadController(std::unique_ptr<KLDToolThread> 
 KLDToolThreadController::~KLDToolThreadController()
 {
     stopThread();
-    if (panel_) {
-        panel_->endSheet();
-        panel_->deleteLater();
-    }
-}
-
-void KLDToolThreadController::setProgressPanel(KLDProgressPanel* panel)
-{
-    panel_ = panel;
-}
-
-KLDProgressPanel* KLDToolThreadController::progressPanel() const
-{
-    return panel_.data();
+    if (endPanel_)
+        endPanel_();
 }
 
 void KLDToolThreadController::perform(std::function<void()> work)
