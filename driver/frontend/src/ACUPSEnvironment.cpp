@@ -127,6 +127,7 @@ void ACUPSEnvironment::Swap(ACUPSEnvironment& other) noexcept
     std::swap(ppd_, other.ppd_);
     ppdText_.swap(other.ppdText_);
     std::swap(ppdFromFile_, other.ppdFromFile_);
+    ppdReadPath_.swap(other.ppdReadPath_);
     handedPPDPath_.swap(other.handedPPDPath_);
     handedPPDText_.swap(other.handedPPDText_);
     language_.Swap(other.language_);
@@ -240,6 +241,7 @@ ppd_file_t* ACUPSEnvironment::GetPPD()
             ppd_ = ReadPPDFile(named, ppdText_);
         if (ppd_) {
             ppdFromFile_ = true;
+            ppdReadPath_ = named;
             return ppd_.get();
         }
         ppdText_.clear();
