@@ -15,7 +15,10 @@
 // the time from the child's start until a descendant first runs the program
 // NAME (its command name, seen by the same 2 ms samples), and the page faults
 // the child had taken by that sample (minor and major); -1 when none ran.
-//   job_meter [--first NAME] [--rate BYTES_PER_SECOND] -- PROGRAM [ARG ...]
+// With --smaps FILE, the child's /proc/PID/smaps at the sample with its
+// largest resident size is written to FILE (bench/rasterjob/smaps-summary.sh
+// sums it per mapped object).
+//   job_meter [--first NAME] [--rate BYTES_PER_SECOND] [--smaps FILE] -- PROGRAM [ARG ...]
 // Standard input and the environment pass to the child unchanged.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -118,18 +121,22 @@ long PageFaults(pid_t pid)
 int main(int argc, char** argv)
 {
     double rate = 0;
-    std::string first;
+    std::string first, smapsFile, smaps;
     int i = 1;
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc)
             rate = std::strtod(argv[++i], nullptr);
         else if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc)
             first = argv[++i];
+        else if (std::strcmp(argv[i], "--smaps") == 0 && i + 1 < argc)
+            smapsFile = argv[++i];
         else if (std::strcmp(argv[i], "--") == 0) {
             ++i;
             break;
         } else {
-            std::fprintf(stderr, "usage: job_meter [--rate BYTES_PER_SECOND] [--first NAME] -- PROGRAM [ARG ...]\n");
+            std::fprintf(
+                stderr,
+                "usage: job_meter [--rate BYTES_PER_SECOND] [--first NAME] [--smaps FILE] -- PROGRAM [ARG ...]\n");
             return 2;
         }
     }
@@ -165,6 +172,10 @@ int main(int argc, char** argv)
                 largest = rss;
                 anon = StatusKb(child, "RssAnon");
                 file = StatusKb(child, "RssFile");
+                if (!smapsFile.empty()) {
+                    std::ifstream in("/proc/" + std::to_string(child) + "/smaps");
+                    smaps.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                }
             }
             std::vector<pid_t> tree{child};
             Descendants(child, tree);
@@ -223,5 +234,9 @@ int main(int argc, char** argv)
     if (!first.empty())
         std::printf(" first_s=%.4f first_faults=%ld", firstSeconds, firstFaults);
     std::printf("\n");
+    if (!smapsFile.empty()) {
+        std::ofstream out(smapsFile);
+        out << smaps;
+    }
     return code;
 }

@@ -3,6 +3,7 @@
 #include <trvutils/UTF8Text.h>
 
 #include <frontend/ACUPSEnvironment.h>
+#include <frontend/PPDFile.h>
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
@@ -65,8 +66,16 @@ bool ADriverDefaultsPPDImpl::Open(int mode)
         ppdClose(ppd_);
         ppd_ = nullptr;
     }
-    std::string const path = UTF8Text(ACUPSEnvironment::Instance().GetMasterPPDPath());
-    if (!path.empty())
+    ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
+    std::string const path = UTF8Text(environment.GetMasterPPDPath());
+    if (path.empty())
+        return false;
+    // The bytes the job read of the queue's PPD, when it has: the file is not
+    // read again (and the defaults are those of the PPD the job prints with).
+    std::string const* const read = environment.GetPPDFileTextOf(path);
+    if (read != nullptr && !read->empty())
+        ppd_ = ReadPPDText(*read).release();
+    if (ppd_ == nullptr)
         ppd_ = ppdOpenFile(path.c_str());
     return ppd_ != nullptr;
 }

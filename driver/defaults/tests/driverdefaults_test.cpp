@@ -156,6 +156,28 @@ TEST_F(DriverDefaults, PPDStoreReadsThePPDAndWritesOneLine)
     EXPECT_EQ(Written(), "PPD:QVKey=\"second\" \n");
 }
 
+// The store reads the bytes the job read of the queue's PPD, not the file
+// again: what is on disk now does not count.
+TEST_F(DriverDefaults, PPDStoreReadsTheBytesTheJobRead)
+{
+    ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
+    environment = ACUPSEnvironment(environment);  // no PPD read before
+    ASSERT_NE(environment.GetPPD(), nullptr);
+    FILE* file = std::fopen(ppd_.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("*PPD-Adobe: \"4.3\"\n*QVDefaultFromPPD: \"changed on disk\"\n", file);
+    std::fclose(file);
+    {
+        Store<ADriverDefaultsPPDImpl> store;
+        ASSERT_TRUE(store->Open(pipe_[1]));
+        AQVString value;
+        EXPECT_TRUE(store->GetValue(AQVString("QVDefaultFromPPD"), value));
+        EXPECT_EQ(UTF8Text(value), "queue value");
+    }
+    // The process's record without its PPD again, for the other tests.
+    environment = ACUPSEnvironment(environment);
+}
+
 TEST_F(DriverDefaults, PPDStoreCommitsBeforeTheLineGrowsTooLong)
 {
     Store<ADriverDefaultsPPDImpl> store;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -126,6 +127,9 @@ void ACUPSEnvironment::Swap(ACUPSEnvironment& other) noexcept
     std::swap(ppd_, other.ppd_);
     ppdText_.swap(other.ppdText_);
     std::swap(ppdFromFile_, other.ppdFromFile_);
+    ppdReadPath_.swap(other.ppdReadPath_);
+    handedPPDPath_.swap(other.handedPPDPath_);
+    handedPPDText_.swap(other.handedPPDText_);
     language_.Swap(other.language_);
     masterPPDPath_.Swap(other.masterPPDPath_);
     serverRoot_.Swap(other.serverRoot_);
@@ -205,6 +209,12 @@ void ACUPSEnvironment::Validate() const
     }
 }
 
+void ACUPSEnvironment::TakePPDFileText(std::string path, std::string text)
+{
+    handedPPDPath_ = std::move(path);
+    handedPPDText_ = std::move(text);
+}
+
 ppd_file_t* ACUPSEnvironment::GetPPD()
 {
     if (ppd_)
@@ -212,17 +222,26 @@ ppd_file_t* ACUPSEnvironment::GetPPD()
     // The scheduler names the queue's PPD in the filter environment: read
     // there, it costs no request. A copy is asked of the scheduler only when
     // that file cannot be read. The file's bytes are kept for the job's copy
-    // of it, so that the file is read once.
+    // of it, so that the file is read once; where the start program handed
+    // over the bytes it read of the same file, they stand for the file.
     if (!masterPPDPath_.IsEmpty()) {
         std::string named;
         try {
             named = masterPPDPath_.GetCString(encoding_);
         } catch (std::exception const&) {
         }
-        if (!named.empty())
+        if (!named.empty() && named == handedPPDPath_) {
+            ppd_ = ReadPPDText(handedPPDText_);
+            if (ppd_)
+                ppdText_ = std::move(handedPPDText_);
+        }
+        handedPPDPath_.clear();
+        handedPPDText_ = std::string();
+        if (!named.empty() && !ppd_)
             ppd_ = ReadPPDFile(named, ppdText_);
         if (ppd_) {
             ppdFromFile_ = true;
+            ppdReadPath_ = named;
             return ppd_.get();
         }
         ppdText_.clear();

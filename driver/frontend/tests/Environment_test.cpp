@@ -160,6 +160,50 @@ TEST_F(FilterEnvironment, PPDIsReadFromTheFileTheSchedulerNames)
     EXPECT_THROW(ACUPSEnvironment().GetPPD(), trvutils::AQVNotFoundException);
 }
 
+// Bytes another program of the job read of the named file stand for it: the
+// file is not read again. Bytes of another file, or no PPD, leave it to the
+// file.
+TEST_F(FilterEnvironment, HandedPPDBytesStandForTheNamedFile)
+{
+    char path[] = "/tmp/trv-env-ppd-XXXXXX";
+    int const fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    auto const ppdNamed = [](std::string const& nickname) {
+        return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageVersion: English\n"
+               "*LanguageEncoding: ISOLatin1\n*ModelName: \"Named\"\n*NickName: \"" +
+            nickname +
+            "\"\n*PCFileName: \"NAMED.PPD\"\n*Product: \"(Named)\"\n*PSVersion: \"(3010) 0\"\n"
+            "*Manufacturer: \"Test\"\n";
+    };
+    std::string const onDisk = ppdNamed("On disk");
+    ASSERT_EQ(::write(fd, onDisk.data(), onDisk.size()), static_cast<ssize_t>(onDisk.size()));
+    ::close(fd);
+    ::setenv("CUPS_SERVER", "/nonexistent/trv-no-scheduler.sock", 1);
+    ::setenv("PPD", path, 1);
+    struct Case {
+        char const* name;
+        std::string handedPath;
+        std::string handedText;
+        char const* nickname;
+    } const cases[] = {
+        {"the named file's bytes", path, ppdNamed("Handed"), "Handed"},
+        {"another file's bytes", "/tmp/trv-env-other.ppd", ppdNamed("Handed"), "On disk"},
+        {"bytes that are no PPD", path, "no PPD\n", "On disk"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ACUPSEnvironment job;
+        job.TakePPDFileText(c.handedPath, c.handedText);
+        ppd_file_t* const file = job.GetPPD();
+        ASSERT_NE(file, nullptr);
+        EXPECT_STREQ(file->nickname, c.nickname);
+        ASSERT_NE(job.GetPPDFileText(), nullptr);
+        EXPECT_EQ(*job.GetPPDFileText(), std::string(c.nickname) == "Handed" ? c.handedText : onDisk)
+            << "the job's copy is made of the bytes the PPD was read from";
+    }
+    ::unlink(path);
+}
+
 TEST(EnvironmentText, NumbersAndMaskedPasswords)
 {
     EXPECT_EQ(UTF8Text(ToText(LONG_MIN)), std::to_string(LONG_MIN));

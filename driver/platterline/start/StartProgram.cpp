@@ -28,6 +28,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -225,6 +226,8 @@ struct Launch {
     std::vector<std::string> envp;
     std::string jobPPDPath;
     std::string jobPPDText;
+    std::string masterPPDPath;  // the queue's PPD as read here, for the driver
+    std::string masterPPDText;
 
     std::string Describe() const
     {
@@ -365,6 +368,8 @@ Launch PrepareLaunch(int argc, char** argv, std::string& dataFile)
     if (std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd.get(), options.Get("TRVClippingDiameters")))
         options.Set("TRVClippingDiameters", held->value.c_str());
     WriteJobPPD(launch, master, text, options);
+    launch.masterPPDPath = master;
+    launch.masterPPDText = std::move(text);
 
     launch.argv = {Read("PRINTER"),        std::to_string(jobId),    user,    title,
                    std::to_string(copies), options.Representation(), dataFile};
@@ -502,6 +507,8 @@ int main(int argc, char** argv)
     }
     started.jobPPDPath = launch.jobPPDPath;
     started.jobPPDText = launch.jobPPDText;
+    started.masterPPDPath = launch.masterPPDPath;
+    started.masterPPDText = std::move(launch.masterPPDText);
     started.launch = launch.Describe();
     int const record = ::memfd_create("started-rasterizer", 0);
     if (record < 0 || !WriteAll(record, WriteStartedRasterizer(started))) {

@@ -2,6 +2,7 @@
 
 #include <rasterjob/RasterFilterRun.h>
 
+#include <frontend/ACUPSEnvironment.h>
 #include <frontend/ACUPSLogStream.h>
 
 #include <exception>
@@ -24,6 +25,10 @@ long ARasterFilterMode::Release()
 IFilterRunMode* CreateRasterJobFilterMode(int argc, char** argv, std::optional<StartedRasterizer> started)
 {
     try {
+        // The queue's PPD as the start program read it: not read again.
+        if (started && !started->masterPPDText.empty())
+            ACUPSEnvironment::Instance().TakePPDFileText(std::move(started->masterPPDPath),
+                                                         std::move(started->masterPPDText));
         AJob const job(argv, argc);
         return new (std::nothrow) ARasterFilterMode(job, std::move(started));
     } catch (std::exception const& error) {

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr char const* kRecordTexts[] = {"data", "ppd", "ppdtext", "launch"};
+constexpr char const* kRecordTexts[] = {"data", "master", "mastertext", "ppd", "ppdtext", "launch"};
+constexpr std::size_t kRecordTextCount = sizeof kRecordTexts / sizeof kRecordTexts[0];
 
 void PutRecordText(std::string& out, char const* name, std::string const& text)
 {
@@ -80,8 +81,10 @@ std::string WriteStartedRasterizer(StartedRasterizer const& started)
     for (int signal : started.heldSignals)
         out += " " + std::to_string(signal);
     out += '\n';
-    std::string const* const texts[] = {&started.dataFile, &started.jobPPDPath, &started.jobPPDText, &started.launch};
-    for (std::size_t i = 0; i < 4; ++i)
+    std::string const* const texts[] = {&started.dataFile,   &started.masterPPDPath, &started.masterPPDText,
+                                        &started.jobPPDPath, &started.jobPPDText,    &started.launch};
+    static_assert(sizeof texts / sizeof texts[0] == kRecordTextCount);
+    for (std::size_t i = 0; i < kRecordTextCount; ++i)
         PutRecordText(out, kRecordTexts[i], *texts[i]);
     return out;
 }
@@ -113,8 +116,10 @@ std::optional<StartedRasterizer> ParseStartedRasterizer(std::string const& bytes
         started.heldSignals.push_back(signal);
         at = end + 1;
     }
-    std::string* const texts[] = {&started.dataFile, &started.jobPPDPath, &started.jobPPDText, &started.launch};
-    for (std::size_t i = 0; i < 4; ++i) {
+    std::string* const texts[] = {&started.dataFile,   &started.masterPPDPath, &started.masterPPDText,
+                                  &started.jobPPDPath, &started.jobPPDText,    &started.launch};
+    static_assert(sizeof texts / sizeof texts[0] == kRecordTextCount);
+    for (std::size_t i = 0; i < kRecordTextCount; ++i) {
         std::optional<std::string> text = reader.Text(kRecordTexts[i]);
         if (!text) {
             error = std::string("no ") + kRecordTexts[i];
@@ -124,6 +129,15 @@ std::optional<StartedRasterizer> ParseStartedRasterizer(std::string const& bytes
     }
     if (!reader.AtEnd() || started.dataFile.empty() || started.launch.empty()) {
         error = "not one whole record";
+        return std::nullopt;
+    }
+    if (started.masterPPDText.size() > kMaxStartedRasterizerPPDBytes ||
+        started.jobPPDText.size() > kMaxStartedRasterizerPPDBytes) {
+        error = "a PPD is too large";
+        return std::nullopt;
+    }
+    if (!started.masterPPDText.empty() && started.masterPPDPath.empty()) {
+        error = "the queue's PPD bytes without its path";
         return std::nullopt;
     }
     return started;

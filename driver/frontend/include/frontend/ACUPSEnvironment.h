@@ -82,6 +82,17 @@ public:
     // the PPD came from the scheduler); empty when the file is larger than a
     // PPD can be.
     std::string const* GetPPDFileText() const { return ppdFromFile_ ? &ppdText_ : nullptr; }
+    // The same bytes where GetPPD read them of the file at `path`, else null
+    // (the record's "PPD" may have been set to another file since).
+    std::string const* GetPPDFileTextOf(std::string const& path) const
+    {
+        return ppdFromFile_ && path == ppdReadPath_ ? &ppdText_ : nullptr;
+    }
+    // The bytes of the file at `path` as another program of the job read
+    // them: GetPPD takes them for that file instead of reading it again (the
+    // same bytes for the same choices), and reads the file when they are no
+    // PPD or "PPD" names another file.
+    void TakePPDFileText(std::string path, std::string text);
 
     // The 16 filter variables as NAME=value in their fixed order, then (when
     // asked) the further variables that are set. Validates first.
@@ -100,6 +111,9 @@ private:
     PPDHandle ppd_;
     std::string ppdText_;
     bool ppdFromFile_ = false;
+    std::string ppdReadPath_;
+    std::string handedPPDPath_;
+    std::string handedPPDText_;
     trvutils::AQVString language_;
     trvutils::AQVString masterPPDPath_;
     trvutils::AQVString serverRoot_;

@@ -22,4 +22,8 @@ constexpr std::size_t kMaxPPDFileBytes = 16 << 20;
 // cannot be read or are more than kMaxPPDFileBytes.
 PPDHandle ReadPPDFile(std::string const& path, std::string& text);
 
+// The PPD of these bytes (a file's, read before) as libcups reads them, or
+// null when they are no PPD or more than kMaxPPDFileBytes.
+PPDHandle ReadPPDText(std::string const& text);
+
 #endif

@@ -17,18 +17,24 @@ struct StartedRasterizer {
     int errorFd = -1;              // the read end of the rasterizer's standard error
     std::vector<int> heldSignals;  // blocked by the start program; unblocked once taken over
     std::string dataFile;          // the job's print data, kept in a temporary file
+    std::string masterPPDPath;     // the queue's PPD the start program read ("PPD")
+    std::string masterPPDText;     // its bytes as read then (empty: the driver reads the file itself)
     std::string jobPPDPath;        // the job's copy of the PPD; empty when it reads the queue's
     std::string jobPPDText;
     std::string launch;  // program, arguments, environment and PPD copy (ARasterizer::DescribeLaunch)
 };
 
 inline constexpr char kStartedRasterizerWord[] = "--started-rasterizer=";
-// The record is never larger: two PPDs and the rest.
-inline constexpr std::size_t kMaxStartedRasterizerBytes = (33u << 20);
+// No PPD text of the record is larger (a PPD is far smaller), and the whole
+// record never is larger than three of them (the queue's PPD, the job's copy
+// and the copy in the launch description) and the rest.
+inline constexpr std::size_t kMaxStartedRasterizerPPDBytes = (16u << 20);
+inline constexpr std::size_t kMaxStartedRasterizerBytes = 3 * kMaxStartedRasterizerPPDBytes + (1u << 20);
 
 std::string WriteStartedRasterizer(StartedRasterizer const& started);
 // The record of these bytes; none, with `error` saying why, when they are no
-// complete record (fields in order, lengths within the bytes).
+// complete record (fields in order, lengths within the bytes, no PPD text
+// over kMaxStartedRasterizerPPDBytes, a queue PPD's bytes only with its path).
 std::optional<StartedRasterizer> ParseStartedRasterizer(std::string const& bytes, std::string& error);
 // Reads the descriptor from its start (at most kMaxStartedRasterizerBytes)
 // and parses it.
