@@ -133,6 +133,9 @@ def pass_minutes(clone):
             if not match:
                 continue
             step, minutes = match.group(1), float(match.group(2))
+            if "(beside " in step:
+                # Its minutes lie within those of the passes it ran beside.
+                minutes = 0.0
             if step.startswith("fuzz runs"):
                 fuzzing = (fuzzing or 0) + minutes
             elif re.search(r"\btests$", step.replace(" (FAILED)", "")):

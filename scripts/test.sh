@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang, so the libFuzzer targets build too),
-# and runs every test, then the short bounded fuzz runs; then builds the
-# configuration the main job ships (gcc, -O2) and runs every test there too;
-# then the threaded tests (label "tsan") once more under ThreadSanitizer.
+# and runs every test; then builds the configuration the main job ships
+# (gcc, -O2) and the threaded tests (label "tsan") under ThreadSanitizer, and
+# runs every test of the first and the threaded ones of the second, with the
+# short bounded fuzz runs of the first build beside them.
 # Ends with a table of what each step cost (docs/ci-cost.md).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,10 +34,12 @@ step_started=0
 # minutes, what a step costs on a machine that other work shares.
 # (`times` in this shell, not in a subshell, which would count none of them.)
 times_file=$(mktemp)
+cpu_of() {
+  awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] } printf "%d", n }' "$1"
+}
 cpu_seconds() {
   times > "$times_file"
-  cpu_now=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] } printf "%d", n }' \
-            "$times_file")
+  cpu_now=$(cpu_of "$times_file")
 }
 ccache_counts() {
   ccache --print-stats 2>/dev/null |
@@ -62,10 +65,66 @@ end() {
   step_cpu+=($((cpu_now - step_cpu_started)))
   current_step=""
 }
+# A pass that runs beside the next ones (`beside NAME COMMAND...`, then
+# `beside_end`): in a process of its own, which keeps the pass's output,
+# status, seconds and CPU seconds (`times` there counts what it waited for)
+# in a folder; `beside_end` waits for it, prints its output whole and gives
+# it its own row of the table, and a failure is that pass's. It is no child
+# of this shell (started from a subshell that ends at once), so its CPU time
+# lands in its own row, not in that of the pass during which it ends.
+beside_folder=$(mktemp -d)
+beside_name=""
+beside_pid=""
+beside_cpu=0
+beside() {
+  beside_name=$1
+  shift
+  rm -f "$beside_folder/status" "$beside_folder/times"
+  (
+    (
+      started=$(date +%s)
+      "$@" > "$beside_folder/output" 2>&1 &
+      child=$!
+      trap 'kill "$child" 2>/dev/null' TERM
+      status=0
+      wait "$child" || status=$?
+      times > "$beside_folder/times"
+      echo "$status $(($(date +%s) - started))" > "$beside_folder/status.new"
+      mv "$beside_folder/status.new" "$beside_folder/status"
+    ) &
+    echo $! > "$beside_folder/pid"
+  )
+  beside_pid=$(cat "$beside_folder/pid")
+}
+beside_end() {
+  local status=1 seconds=0 cpu=0
+  while [ ! -f "$beside_folder/status" ] && kill -0 "$beside_pid" 2>/dev/null; do
+    sleep 1
+  done
+  beside_pid=""
+  cat "$beside_folder/output"
+  if [ -f "$beside_folder/status" ]; then
+    read -r status seconds < "$beside_folder/status"
+    cpu=$(cpu_of "$beside_folder/times")
+  fi
+  if [ "$status" -ne 0 ]; then
+    failed+=("$beside_name")
+    beside_name="$beside_name (FAILED)"
+  fi
+  step_names+=("$beside_name")
+  step_seconds+=("$seconds")
+  step_cpu+=("$cpu")
+  beside_cpu=$((beside_cpu + cpu))
+}
 table() {
   local status=$? hits misses i total
+  if [ -n "$beside_pid" ]; then
+    kill "$beside_pid" 2>/dev/null
+    echo "$beside_name: stopped" >&2
+  fi
   cpu_seconds
-  rm -f "$times_file"
+  cpu_now=$((cpu_now + beside_cpu))
+  rm -rf "$times_file" "$beside_folder"
   read -r hits misses < <(ccache_counts)
   hits=$((hits - hits_before)) misses=$((misses - misses_before))
   echo
@@ -189,9 +248,6 @@ begin "ASan+UBSan tests"
 costs "$build"
 check ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE fuzz
 end
-begin "fuzz runs (seeds, then up to $fuzz_seconds s each)"
-check ctest --test-dir "$build" --output-on-failure -j "$jobs" -L fuzz
-end
 
 # The shipped configuration (the main job's compiler and flags), with the
 # tests and the benchmark programs: what the optimizer does to the code is
@@ -214,15 +270,6 @@ check compiled_paths "$release_build"
 # exists with the tests must not break it.
 check cmake -S "$root" -B "$release_build-main" "${release_cmake_args[@]}" -DTRV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$release_build" -j "$jobs"
-end
-# Every test but the label prints (label e2e), which run under the
-# sanitizers above: here they cost more than all the unit tests together
-# (measured: 7.4 CPU minutes against 5.2). The optimised job program still
-# prints the label through the rasterizer here (driver_rasterjob_print_runs),
-# and the other scheduler tests still run.
-begin "gcc release tests"
-costs "$release_build"
-check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs" -LE e2e
 end
 
 # The threaded tests once more under ThreadSanitizer: a second, small build
@@ -247,8 +294,29 @@ for target in "${tsan_targets[@]}"; do
 done
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_targets[@]}"
 end
+
+# The fuzz runs of the ASan+UBSan build (each target's seeds, then new inputs
+# for TRV_FUZZ_SECONDS), run beside the gcc release tests and then the
+# ThreadSanitizer tests: those two passes mostly wait (schedulers, sockets,
+# the daemon's idle end: about one core of two busy), the fuzz runs keep a
+# core busy and share no port, folder or program with them. The gcc and
+# ThreadSanitizer tests run one after the other: they run the same programs
+# (fixed UDP ports, the daemon's folder under /run). Their own row each in
+# the table (docs/ci-cost.md).
+beside "fuzz runs (beside the two passes above)" \
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" -L fuzz
+# Every test but the label prints (label e2e), which run under the
+# sanitizers above: here they cost more than all the unit tests together
+# (measured: 7.4 CPU minutes against 5.2). The optimised job program still
+# prints the label through the rasterizer here (driver_rasterjob_print_runs),
+# and the other scheduler tests still run.
+begin "gcc release tests"
+costs "$release_build"
+check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs" -LE e2e
+end
 begin "ThreadSanitizer tests"
 costs "$tsan_build"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 check ctest --test-dir "$tsan_build" --output-on-failure -j "$test_jobs" -L tsan
 end
+beside_end
