@@ -3,18 +3,22 @@
 # print path, which the label prints and golden files run at length under
 # the sanitizers, the platform's Core Foundation, the foundation and the
 # tools. The folders of TRV_SANITIZE_O0_FOLDERS, whose code the tests run
-# little (the applications and their layer, selection, the device model,
-# the command filter, the USB stack), compile at -O0: their compiles cost
+# little (the applications and their layer, selection's browsers, the
+# device model, the command filter, the USB access library), compile at
+# -O0: their compiles cost
 # less (docs/ci-cost.md, "The ASan+UBSan libraries of the little-run
 # folders at -O0"), and the sanitizers check them alike. The test
 # programs' own sources are at -O0 already (TRV_TEST_SOURCE_OPTIONS); the
 # fuzz targets keep the build's level; the gcc and ThreadSanitizer builds
-# are not touched.
+# are not touched. The 1284.4 daemon and the network selection (tolvast, its
+# SNMP) stay at -O1: their tests wait on fixed deadlines for programs
+# they start.
 #
 # Each folder is relative to the tree and counts with the folders below it.
 # A target of such a folder carries TRV_OPTIMIZATION "O0", which
 # cmake/TRVQtPch.cmake reads to give it a precompiled Qt header of its level.
-set(TRV_SANITIZE_O0_FOLDERS "apps;platform/appkit;selection;devicemodel;commandfilter;usbaccess;dot4d"
+set(TRV_SANITIZE_O0_FOLDERS
+    "apps;platform/appkit;selection/brannock;selection/qvkrip;selection/qvpdm;devicemodel;commandfilter;usbaccess"
     CACHE STRING "Folders whose libraries and programs compile at -O0 under the sanitizers")
 
 function(trv_sanitize_optimization_attach)
