@@ -1,24 +1,21 @@
 # The optimization level of the libraries and programs under the sanitizers
 # (TRV_SANITIZE). Most keep the build's level (-O1, scripts/test.sh): the
 # print path, which the label prints and golden files run at length under
-# the sanitizers, the platform's Core Foundation, the foundation and the
-# tools. The folders of TRV_SANITIZE_O0_FOLDERS, whose code the tests run
-# little (the applications and their layer, selection's browsers, the
-# device model, the command filter, the USB access library), compile at
-# -O0: their compiles cost
-# less (docs/ci-cost.md, "The ASan+UBSan libraries of the little-run
-# folders at -O0"), and the sanitizers check them alike. The test
+# the sanitizers, and the device model, the command filter, selection and
+# the USB stack, whose fuzz targets try two to ten times fewer inputs a
+# second at -O0. The folders of
+# TRV_SANITIZE_O0_FOLDERS, the Qt applications and their layer, whose
+# sources cost the most to compile and whose code the tests run little,
+# compile at -O0 (docs/ci-cost.md, "The ASan+UBSan libraries of the Qt
+# applications at -O0"); the sanitizers check them alike. The test
 # programs' own sources are at -O0 already (TRV_TEST_SOURCE_OPTIONS); the
-# fuzz targets keep the build's level; the gcc and ThreadSanitizer builds
-# are not touched. The 1284.4 daemon and the network selection (tolvast, its
-# SNMP) stay at -O1: their tests wait on fixed deadlines for programs
-# they start.
+# fuzz targets' own sources keep the build's level; the gcc and
+# ThreadSanitizer builds are not touched.
 #
 # Each folder is relative to the tree and counts with the folders below it.
 # A target of such a folder carries TRV_OPTIMIZATION "O0", which
 # cmake/TRVQtPch.cmake reads to give it a precompiled Qt header of its level.
-set(TRV_SANITIZE_O0_FOLDERS
-    "apps;platform/appkit;selection/brannock;selection/qvkrip;selection/qvpdm;devicemodel;commandfilter;usbaccess"
+set(TRV_SANITIZE_O0_FOLDERS "apps;platform/appkit"
     CACHE STRING "Folders whose libraries and programs compile at -O0 under the sanitizers")
 
 function(trv_sanitize_optimization_attach)
