@@ -296,5 +296,8 @@ function(trv_add_fuzz name)
     ENVIRONMENT "TRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRV_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
-# The precompiled Qt header of the targets that link Qt Widgets (TRV_QT_PCH).
+# The libraries' optimization level under the sanitizers, then the
+# precompiled Qt header of the targets that link Qt Widgets (TRV_QT_PCH),
+# which follows it.
+include(TRVSanitizeOptimization)
 include(TRVQtPch)

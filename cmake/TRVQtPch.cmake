@@ -4,8 +4,9 @@
 # Widgets module header, which brings QtCore and QtGui with it, is
 # precompiled once per build and every target that links Qt Widgets reads it
 # (-include-pch): one header for the libraries, programs and plug-ins (the
-# build's optimization level), one for the test programs (theirs, -O0;
-# trv_test_program), one for the libraries and plug-ins that hide their
+# build's optimization level, or -O0 for those that compile so under the
+# sanitizers, cmake/TRVSanitizeOptimization.cmake), one for the test
+# programs (theirs, -O0; trv_test_program), one for the libraries and plug-ins that hide their
 # symbols (clang takes a header only with the visibility it was made with). Nothing in the applications' CMakeLists asks for it: at
 # the end of the configuration every target that links Qt6::Widgets, directly
 # or through a library of ours, is given the header that fits it.
@@ -68,7 +69,7 @@ endfunction()
 
 # The precompiled header trv_qt_pch (or trv_qt_test_pch, with `test`: the
 # test programs' options) and the target its users wait for.
-function(trv_qt_pch_library name test visibility inlines_hidden)
+function(trv_qt_pch_library name test visibility inlines_hidden optimization)
   find_file(TRV_QT_WIDGETS_HEADER QtWidgets PATHS ${Qt6Widgets_INCLUDE_DIRS} NO_DEFAULT_PATH REQUIRED)
   add_library(${name} OBJECT ${TRV_QT_WIDGETS_HEADER})
   set_source_files_properties(${TRV_QT_WIDGETS_HEADER} TARGET_DIRECTORY ${name} PROPERTIES LANGUAGE CXX)
@@ -87,6 +88,9 @@ function(trv_qt_pch_library name test visibility inlines_hidden)
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   else()
     target_compile_options(${name} PRIVATE ${TRV_WARNINGS})
+  endif()
+  if(optimization STREQUAL "O0")
+    target_compile_options(${name} PRIVATE -O0)
   endif()
   trv_test_pch_options(${name})
   add_custom_target(${name}_file DEPENDS $<TARGET_OBJECTS:${name}>)
@@ -125,9 +129,14 @@ function(trv_qt_pch_attach)
     get_target_property(test_program ${target} TRV_TEST_PROGRAM)
     get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
     get_target_property(inlines_hidden ${target} VISIBILITY_INLINES_HIDDEN)
+    # A library or program at -O0 under the sanitizers
+    # (cmake/TRVSanitizeOptimization.cmake).
+    get_target_property(optimization ${target} TRV_OPTIMIZATION)
     set(pch trv_qt_pch)
     if(test_program)
       string(APPEND pch _test)
+    elseif(optimization STREQUAL "O0")
+      string(APPEND pch _O0)
     endif()
     if(visibility)
       string(APPEND pch _${visibility})
@@ -138,7 +147,7 @@ function(trv_qt_pch_attach)
       string(APPEND pch _inlines_hidden)
     endif()
     if(NOT TARGET ${pch})
-      trv_qt_pch_library(${pch} "${test_program}" "${visibility}" "${inlines_hidden}")
+      trv_qt_pch_library(${pch} "${test_program}" "${visibility}" "${inlines_hidden}" "${optimization}")
     endif()
     add_dependencies(${target} ${pch}_file)
     target_compile_options(${target} PRIVATE
