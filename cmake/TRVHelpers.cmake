@@ -294,3 +294,5 @@ endfunction()
 
 # The precompiled Qt header of the targets that link Qt Widgets (TRV_QT_PCH).
 include(TRVQtPch)
+# The precompiled standard headers of the other libraries and programs (TRV_STD_PCH).
+include(TRVStdPch)
