@@ -183,10 +183,11 @@ function(trv_std_pch_attach)
     get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
     get_target_property(options ${target} COMPILE_OPTIONS)
     get_target_property(standard ${target} CXX_STANDARD)
-    # A test program's own sources (-O0, the GoogleTest header), a target
-    # that already reads a precompiled header (Qt's), and the headers
-    # themselves are left as they are.
-    if(imported OR test_program OR NOT pic OR options MATCHES "-include-pch|-x;c\\+\\+-header"
+    # A test program's own sources (-O0, the GoogleTest header), a program
+    # that picks its own optimization level (a test's helper at -O0), a
+    # target that already reads a precompiled header (Qt's), and the
+    # headers themselves are left as they are.
+    if(imported OR test_program OR NOT pic OR options MATCHES "-include-pch|-x;c\\+\\+-header|(^|;)-O"
        OR NOT standard STREQUAL "${CMAKE_CXX_STANDARD}")
       continue()
     endif()
