@@ -36,7 +36,9 @@
 # _POSIX_C_SOURCE...) defined after the C library's headers were read has no
 # effect on them. So a target that defines a macro beginning with an
 # underscore, itself or through the libraries it links, or whose sources
-# define one, compiles without the header.
+# define one, compiles without the header; as does one whose libraries set
+# its position-independent code (Qt's -fPIC, for a fuzz target of a Qt
+# library), which no kind of header here matches.
 #
 # The header is compiled from an installed path with the standard headers
 # given as -include, as the GoogleTest one is (cmake/TRVHelpers.cmake), so
@@ -47,7 +49,8 @@ set(TRV_STD_PCH_HEADERS string vector map memory functional algorithm cstdint cs
 
 # Whether `target` or a library it links (through their link interfaces)
 # defines a macro beginning with an underscore, or one of its sources does
-# (a unity batch's sources are those it includes).
+# (a unity batch's sources are those it includes), or a library asks for
+# position-independent code of its own kind.
 function(trv_std_pch_feature_macros target out)
   set(found OFF)
   set(seen)
@@ -95,8 +98,10 @@ function(trv_std_pch_feature_macros target out)
       endforeach()
     endif()
     foreach(definition IN LISTS definitions)
-      # A definition behind a generator expression ($<...:_X>) too.
-      if(definition MATCHES "(^|[:>-]D?)_[A-Za-z_]")
+      # A definition behind a generator expression ($<...:_X>) too; and a
+      # library that asks its users for code of its own kind (Qt's -fPIC,
+      # which a fuzz target that links Qt gets).
+      if(definition MATCHES "(^|[:>-]D?)_[A-Za-z_]|-fPI[CE]|-fpi[ce]|-fno-pi[ce]")
         set(found ON)
       endif()
     endforeach()
