@@ -301,3 +301,5 @@ endfunction()
 # which follows it.
 include(TRVSanitizeOptimization)
 include(TRVQtPch)
+# The precompiled standard headers of the other libraries and programs (TRV_STD_PCH).
+include(TRVStdPch)

@@ -55,7 +55,9 @@ from concurrent.futures import ThreadPoolExecutor
 
 # The standard headers most of the tree's sources include: parsed once into
 # the libraries' precompiled header. <string> alone is most of the parsing
-# time of a small source.
+# time of a small source. The clang builds' libraries and programs read a
+# header of the same ones (cmake/TRVStdPch.cmake, TRV_STD_PCH_HEADERS),
+# which this check leaves out for this one.
 STANDARD_HEADERS = ("string", "vector", "map", "memory", "functional", "algorithm", "cstdint", "cstring",
                     "cstdio", "cstdlib", "mutex", "atomic", "optional", "utility")
 # The Qt sources' header: those and QtCore (all of it). A source that forgets
@@ -106,15 +108,17 @@ def uses_pch(args):
     return "-include-pch" in args
 
 
-def without_qt_pch(args):
-    """The command without the precompiled Qt header (cmake/TRVQtPch.cmake): a
-    source that forgets a Qt include must fail here."""
+def without_build_pch(args):
+    """The command without the build's precompiled Qt header (cmake/TRVQtPch.cmake)
+    or standard header (cmake/TRVStdPch.cmake): a source that forgets a Qt
+    include must fail here, and one that forgets a standard include is parsed
+    with this check's own standard header, as any library source."""
     out = []
     skip = False
-    for arg in args:
+    for i, arg in enumerate(args):
         if skip:
             skip = False
-        elif arg == "-include-pch" and "trv_qt_pch" in " ".join(args):
+        elif arg == "-include-pch" and i + 1 < len(args) and re.search(r"/trv_(qt|std)_pch", args[i + 1]):
             skip = True
         else:
             out.append(arg)
@@ -175,7 +179,7 @@ def batched_units(entries, root, build, tests):
             sources = BATCH_INCLUDE.findall(f.read())
         if len(sources) < 2:
             continue
-        args = without_qt_pch(without_output(arguments(entry)))
+        args = without_build_pch(without_output(arguments(entry)))
         if not uses_pch(args):
             header = None
             if batch.endswith(".cxx"):
@@ -203,7 +207,7 @@ def alone_units(entries):
     for entry in entries:
         if "/Unity/" in entry["file"] or entry["file"].endswith(".h"):
             continue
-        units.append((entry["directory"], without_qt_pch(without_output(arguments(entry))) + ["-fsyntax-only"],
+        units.append((entry["directory"], without_build_pch(without_output(arguments(entry))) + ["-fsyntax-only"],
                       entry["file"], entry["file"]))
     return units
 

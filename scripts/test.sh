@@ -191,7 +191,9 @@ timeout_args=(-DTRV_SCHEDULER_TEST_TIMEOUT_FACTOR="${TRV_SCHEDULER_TEST_TIMEOUT_
 # linker). Line tables are all the debug information the sanitizers'
 # reports read (file, line and function of every frame). The targets that
 # link Qt Widgets read one precompiled Qt header (TRV_QT_PCH,
-# cmake/TRVQtPch.cmake), as the test programs read GoogleTest's. __FILE__ is given
+# cmake/TRVQtPch.cmake), as the test programs read GoogleTest's, and the other
+# libraries and programs one of the commonest standard headers (TRV_STD_PCH,
+# cmake/TRVStdPch.cmake). __FILE__ is given
 # relative to the checkout (a unity batch names its sources so too,
 # cmake/TRVUnity.cmake): an object whose code names __FILE__ (each test's
 # assertions) would otherwise differ in every clone.
@@ -201,7 +203,7 @@ clang_alone_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
             "-DCMAKE_C_FLAGS=-O1 -fmacro-prefix-map=$root/=" "-DCMAKE_CXX_FLAGS=-O1 -fmacro-prefix-map=$root/="
             -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
             -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
-            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld -DTRV_WERROR=ON -DTRV_TEST_PCH=ON -DTRV_QT_PCH=ON
+            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld -DTRV_WERROR=ON -DTRV_TEST_PCH=ON -DTRV_QT_PCH=ON -DTRV_STD_PCH=ON
             "${timeout_args[@]}")
 clang_args=("${clang_alone_args[@]}" "${unity_args[@]}")
 
