@@ -58,7 +58,19 @@ class FakeSystemBus {
     for (int i = 0; i < 500 && stat(socket.c_str(), &info) != 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (stat(socket.c_str(), &info) == 0) address_ = "unix:path=" + socket;
+    if (stat(socket.c_str(), &info) != 0) return;
+    // The socket's file comes with the daemon's bind, a moment before it
+    // listens and answers: the bus is there once a client gets registered.
+    address_ = "unix:path=" + socket;
+    for (int i = 0; i < 500; ++i) {
+      if (DBusConnection* probe = Connect()) {
+        dbus_connection_close(probe);
+        dbus_connection_unref(probe);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    address_.clear();
   }
   ~FakeSystemBus() {
     if (daemon_ > 0) {
