@@ -143,6 +143,34 @@ function(trv_test_pch_options name)
   endif()
   trv_test_launcher(${name} CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
 endfunction()
+# trv_pch_kind(TARGET NAME_VAR VISIBILITY_VAR INLINES_VAR): clang takes a
+# precompiled header only with the symbols' default visibility it was made
+# with: the header's name in NAME_VAR gets TARGET's visibility and hidden
+# inlines appended; VISIBILITY_VAR and INLINES_VAR are set to TARGET's.
+function(trv_pch_kind target name_var visibility_var inlines_var)
+  set(name "${${name_var}}")
+  get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+  get_target_property(inlines_hidden ${target} VISIBILITY_INLINES_HIDDEN)
+  if(visibility)
+    string(APPEND name _${visibility})
+  else()
+    set(visibility "")
+  endif()
+  if(inlines_hidden)
+    string(APPEND name _inlines_hidden)
+  endif()
+  set(${name_var} "${name}" PARENT_SCOPE)
+  set(${visibility_var} "${visibility}" PARENT_SCOPE)
+  set(${inlines_var} "${inlines_hidden}" PARENT_SCOPE)
+endfunction()
+# trv_pch_use(TARGET PCH): TARGET's C++ sources read the precompiled header
+# of the object library PCH.
+function(trv_pch_use target pch)
+  add_dependencies(${target} ${pch}_file)
+  target_compile_options(${target} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include-pch $<TARGET_OBJECTS:${pch}>>")
+  trv_test_pch_options(${target})
+endfunction()
 function(trv_test_pch_user name)
   if(NOT TARGET trv_test_pch)
     return()
