@@ -55,6 +55,42 @@ long StatusKb(pid_t pid, const char* field)
     return 0;
 }
 
+// FNV-1a over the stream's 8-byte words (its last bytes one at a time),
+// the same however the reads cut it: the drain must not be what holds a
+// fast writer back (a byte at a time it took longer than the kernel's copy
+// of a 96 MB raster).
+class StreamHash {
+public:
+    void Add(const char* bytes, size_t count)
+    {
+        while (count != 0) {
+            const size_t take = std::min(count, sizeof word_ - have_);
+            std::memcpy(word_ + have_, bytes, take);
+            have_ += take;
+            bytes += take;
+            count -= take;
+            if (have_ == sizeof word_) {
+                uint64_t word = 0;
+                std::memcpy(&word, word_, sizeof word);
+                fnv_ = (fnv_ ^ word) * 1099511628211ull;
+                have_ = 0;
+            }
+        }
+    }
+    uint64_t Value() const
+    {
+        uint64_t fnv = fnv_;
+        for (size_t k = 0; k < have_; ++k)
+            fnv = (fnv ^ static_cast<unsigned char>(word_[k])) * 1099511628211ull;
+        return fnv;
+    }
+
+private:
+    uint64_t fnv_ = 14695981039346656037ull;
+    char word_[8] = {};
+    size_t have_ = 0;
+};
+
 void Descendants(pid_t pid, std::vector<pid_t>& out, int depth = 0)
 {
     if (depth > 8)
@@ -198,15 +234,15 @@ int main(int argc, char** argv)
 
     // A printer takes the stream in pieces no larger than it reads at once.
     std::vector<char> buffer(64 * 1024);
-    uint64_t bytes = 0, fnv = 14695981039346656037ull;
+    uint64_t bytes = 0;
+    StreamHash hash;
     for (;;) {
         const ssize_t n = read(out[0], buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        for (ssize_t k = 0; k < n; ++k)
-            fnv = (fnv ^ static_cast<unsigned char>(buffer[k])) * 1099511628211ull;
+        hash.Add(buffer.data(), static_cast<size_t>(n));
         bytes += static_cast<uint64_t>(n);
         if (rate > 0)
             std::this_thread::sleep_until(
@@ -230,7 +266,7 @@ int main(int argc, char** argv)
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::printf("wall=%.3f cpu=%.3f self_cpu=%.3f peak_kb=%ld anon_kb=%ld file_kb=%ld tree_peak_kb=%ld bytes=%" PRIu64
                 " fnv=%016" PRIx64 " exit=%d",
-                wall, cpu, self, peak, anon, file, treePeak, bytes, fnv, code);
+                wall, cpu, self, peak, anon, file, treePeak, bytes, hash.Value(), code);
     if (!first.empty())
         std::printf(" first_s=%.4f first_faults=%ld", firstSeconds, firstFaults);
     std::printf("\n");

@@ -1,13 +1,30 @@
 #include <raster/RowWorkers.h>
 
+#include <sched.h>
+
 #include <algorithm>
+
+unsigned RowWorkers::UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 unsigned RowWorkers::ThreadsFor(unsigned threads)
 {
     if (threads != 0)
         return std::min(threads, kMaxThreads);
-    unsigned const processors = std::thread::hardware_concurrency();
+    unsigned const processors = UsableProcessors();
     return processors <= 1 ? 1 : std::min(processors, kMaxThreads);
+}
+
+unsigned RowWorkers::ThreadsBeside(unsigned busy)
+{
+    unsigned const processors = UsableProcessors();
+    return processors <= busy ? 1 : std::min(processors - busy, kMaxThreads);
 }
 
 RowWorkers::RowWorkers(unsigned threads) : threads_(ThreadsFor(threads)) {}

@@ -16,6 +16,7 @@
 #include <printerstatus/AStatusReporter.h>
 #include <printerstatus/IPrinterStatus.h>
 #include <raster/ARasterPage.h>
+#include <raster/RowWorkers.h>
 #include <render/ACommandSender.h>
 #include <render/ARasterBandDiskClipper.h>
 #include <render/ARasterDataSourceImplCUPS.h>
@@ -187,7 +188,8 @@ bool ARasterFilter::PrintPages()
     }
     ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_,
                        server_->IsGrayscaleColorMode(), [this](ARasterBand const& band) { ProcessBand(band); });
-    ARasterDataSourceImplCUPS source(&bands);
+    // Beside the rasterizer, which writes the rows on a processor of its own.
+    ARasterDataSourceImplCUPS source(&bands, RowWorkers::ThreadsBeside(1));
     JobLock lock(jobLock_);
     RenderPagesHooks hooks;
     hooks.stopping = [this] { return IsStopping(true); };

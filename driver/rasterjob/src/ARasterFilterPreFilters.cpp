@@ -24,6 +24,7 @@
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ARasterPage.h>
 #include <raster/ColorProfileTransform.h>
+#include <raster/RowWorkers.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -322,6 +323,8 @@ void ARasterFilter::RunPreFilters()
         ASharedObjectPtr<IRasterFormat> deviceFormat;  // borrowed by the setup until Init
         ARasterPageSetup setup = ModelPageSetup(*information_, *server_, deviceFormat);
         setup.jobId = GetJob().GetJobId();
+        // The rasterizer writes the rows on a processor of its own meanwhile.
+        setup.rowThreads = RowWorkers::ThreadsBeside(1);
         // The rasterizer leaves an RGB raster's colours as they are: the
         // page converts them through the profile it was told of.
         std::unique_lock<std::recursive_mutex> chainHold(jobLock_);

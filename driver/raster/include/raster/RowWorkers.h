@@ -22,8 +22,8 @@ public:
     static constexpr unsigned kMaxThreads = 4;
 
     // `threads` threads in all, the caller's included, at most kMaxThreads;
-    // 0: as many as the processors allow, from 2 to kMaxThreads (1 on a
-    // single processor).
+    // 0: as many as the processors the process may run on allow, from 2 to
+    // kMaxThreads (1 on a single processor).
     explicit RowWorkers(unsigned threads = 0);
     ~RowWorkers();
     RowWorkers(RowWorkers const&) = delete;
@@ -32,6 +32,13 @@ public:
     unsigned GetThreads() const { return threads_; }
     // The threads the workers made for `threads` have.
     static unsigned ThreadsFor(unsigned threads);
+    // The threads for rows worked beside `busy` threads of other work that
+    // keep a processor each (a rasterizer writing the rows): the processors
+    // the process may run on less those, from 1 to kMaxThreads. Threads
+    // beyond the processors only take turns with that work.
+    static unsigned ThreadsBeside(unsigned busy);
+    // The processors the calling thread may run on (its affinity), at least 1.
+    static unsigned UsableProcessors();
 
     // Runs work(first, end) over rows [0, rows) in runs of at least
     // minimumRows rows (fewer for the last), on up to GetThreads() threads,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -97,6 +99,41 @@ TEST(RowWorkers, ARunsFailureReachesTheCallerAfterEveryRun)
     workers.Run(
         40, [&](std::uint64_t first, std::uint64_t end) { rows += end - first; }, 10);
     EXPECT_EQ(rows.load(), 40U);
+}
+
+// The threads follow the processors the process may run on, not those the
+// machine has: a job held to two processors beside its rasterizer works its
+// rows on one thread.
+TEST(RowWorkers, ThreadsFollowTheProcessorsThePageMayRunOn)
+{
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            allowed.push_back(cpu);
+    EXPECT_EQ(RowWorkers::UsableProcessors(), allowed.size());
+    struct Case {
+        unsigned processors, threads, beside;
+    } const cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 3, 2}, {5, 4, 4}};
+    for (Case const& c : cases) {
+        if (allowed.size() < c.processors)
+            continue;
+        SCOPED_TRACE(testing::Message() << c.processors << " processors");
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (unsigned i = 0; i < c.processors; ++i)
+            CPU_SET(allowed[i], &some);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(RowWorkers::UsableProcessors(), c.processors);
+        EXPECT_EQ(RowWorkers::ThreadsFor(0), c.threads);
+        EXPECT_EQ(RowWorkers(0).GetThreads(), c.threads);
+        EXPECT_EQ(RowWorkers::ThreadsBeside(1), c.beside);
+        // A number asked for stays as asked.
+        EXPECT_EQ(RowWorkers::ThreadsFor(3), 3U);
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof original, &original), 0);
 }
 
 }  // namespace
