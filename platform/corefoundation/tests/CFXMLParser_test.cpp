@@ -230,6 +230,68 @@ TEST(CFXMLParser, RefusesMoreDistinctNamesThanTheBound) {
   EXPECT_TRUE(Parse(repeated).ok);
 }
 
+// Keeps every node it is given (one reference each), in document order.
+struct Keeper {
+  std::vector<CFXMLNodeRef> nodes;
+  ~Keeper() {
+    for (CFXMLNodeRef node : nodes)
+      CFRelease(node);
+  }
+  static void* Create(CFXMLParserRef, CFXMLNodeRef node, void* info) {
+    auto* k = static_cast<Keeper*>(info);
+    k->nodes.push_back(static_cast<CFXMLNodeRef>(CFRetain(node)));
+    return reinterpret_cast<void*>(k->nodes.size());
+  }
+  static void Add(CFXMLParserRef, void*, void*, void*) {}
+  CFStringRef String(size_t i) const { return CFXMLNodeGetString(nodes[i]); }
+  CFStringRef Attribute(size_t i, const char* key) const {
+    auto* e = static_cast<const CFXMLElementInfo*>(CFXMLNodeGetInfoPtr(nodes[i]));
+    CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+    auto value = static_cast<CFStringRef>(CFDictionaryGetValue(e->attributes, k));
+    CFRelease(k);
+    return value;
+  }
+};
+
+// Names, attribute values and short texts that repeat are one string that
+// the nodes share; a long text is each node's own. Once the parse is over,
+// the nodes hold every reference: the parser keeps none.
+TEST(CFXMLParser, RepeatedShortTextsShareOneStringTheNodesOwn) {
+  const std::string longText(65, 'x');
+  const std::string xml = "<r><e Type=\"STRING\">1</e><e Type=\"STRING\">1</e><e Type=\"STRING\">" + longText +
+                          "</e><e Type=\"STRING\">" + longText + "</e></r>";
+  Keeper keeper;
+  {
+    CFXMLParserCallBacks callbacks{0, Keeper::Create, Keeper::Add, nullptr, nullptr, nullptr};
+    CFXMLParserContext context{0, &keeper, nullptr, nullptr, nullptr};
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()));
+    CFXMLParserRef parser =
+        CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace, 1, &callbacks, &context);
+    CFRelease(data);
+    ASSERT_NE(parser, nullptr);
+    ASSERT_TRUE(CFXMLParserParse(parser));
+    // Still the parser's until released: its strings must already be the nodes' alone.
+    ASSERT_EQ(keeper.nodes.size(), 10u);  // document, r, then each e and its text
+    EXPECT_EQ(CFGetRetainCount(keeper.String(2)), 4) << "four elements named e";
+    CFRelease(parser);
+  }
+  const size_t e[] = {2, 4, 6, 8};
+  for (size_t i : e) {
+    EXPECT_EQ(Text(keeper.String(i)), "e");
+    EXPECT_EQ(keeper.String(i), keeper.String(2));
+    EXPECT_EQ(Text(keeper.Attribute(i, "Type")), "STRING");
+    EXPECT_EQ(keeper.Attribute(i, "Type"), keeper.Attribute(2, "Type"));
+  }
+  EXPECT_EQ(CFGetRetainCount(keeper.Attribute(2, "Type")), 4) << "one reference a dictionary";
+  EXPECT_EQ(Text(keeper.String(3)), "1");
+  EXPECT_EQ(keeper.String(3), keeper.String(5));
+  EXPECT_EQ(Text(keeper.String(7)), longText);
+  EXPECT_EQ(Text(keeper.String(9)), longText);
+  EXPECT_NE(keeper.String(7), keeper.String(9));
+  EXPECT_EQ(CFGetRetainCount(keeper.String(7)), 1);
+}
+
 TEST(CFXMLParser, RejectsMissingCallbacksAndWrongNodeVersion) {
   CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("<a/>"), 4);
   CFXMLParserCallBacks none{0, nullptr, nullptr, nullptr, nullptr, nullptr};
