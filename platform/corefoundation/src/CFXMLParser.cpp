@@ -40,6 +40,10 @@ struct __CFXMLParser : __CFObject {
     for (auto& entry : shared)
       CFRelease(entry.second);
     shared.clear();
+    if (noAttributes) CFRelease(noAttributes);
+    if (noAttributeOrder) CFRelease(noAttributeOrder);
+    noAttributes = nullptr;
+    noAttributeOrder = nullptr;
   }
   std::string Describe() const override { return "<CFXMLParser status " + std::to_string(status) + ">"; }
 
@@ -68,6 +72,9 @@ struct __CFXMLParser : __CFObject {
     size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
   };
   std::unordered_map<std::string, CFStringRef, TextHash, std::equal_to<>> shared;
+  // The attributes of the elements that have none (one reference each).
+  CFDictionaryRef noAttributes = nullptr;
+  CFArrayRef noAttributeOrder = nullptr;
 };
 
 namespace {
@@ -213,9 +220,18 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
   xmlParserInputPtr in = p->ctxt->input;
   bool isEmpty = in && in->cur && in->cur + 1 < in->end && in->cur[0] == '/' && in->cur[1] == '>';
 
-  Owned attrs(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                        &kCFTypeDictionaryValueCallBacks));
-  Owned order(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+  // Elements without attributes share one empty dictionary and order.
+  const bool none = nbAttributes == 0 && nbNamespaces == 0;
+  if (none && p->noAttributes == nullptr)
+    p->noAttributes = CFDictionaryCreate(kCFAllocatorDefault, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                         &kCFTypeDictionaryValueCallBacks);
+  if (none && p->noAttributeOrder == nullptr)
+    p->noAttributeOrder = CFArrayCreate(kCFAllocatorDefault, nullptr, 0, &kCFTypeArrayCallBacks);
+  Owned attrs(none ? (p->noAttributes ? CFRetain(p->noAttributes) : nullptr)
+                   : CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                               &kCFTypeDictionaryValueCallBacks));
+  Owned order(none ? (p->noAttributeOrder ? CFRetain(p->noAttributeOrder) : nullptr)
+                   : CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
   if (attrs.get() == nullptr || order.get() == nullptr) return;
   auto add = [&](const std::string& key, const char* value, size_t length) {
     Owned k(MakeShared(p, key.data(), key.size()));

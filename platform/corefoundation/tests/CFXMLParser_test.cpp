@@ -254,12 +254,13 @@ struct Keeper {
 };
 
 // Names, attribute values and short texts that repeat are one string that
-// the nodes share; a long text is each node's own. Once the parse is over,
-// the nodes hold every reference: the parser keeps none.
+// the nodes share, and elements without attributes share one empty
+// dictionary; a long text is each node's own. Once the parse is over, the
+// nodes hold every reference: the parser keeps none.
 TEST(CFXMLParser, RepeatedShortTextsShareOneStringTheNodesOwn) {
   const std::string longText(65, 'x');
   const std::string xml = "<r><e Type=\"STRING\">1</e><e Type=\"STRING\">1</e><e Type=\"STRING\">" + longText +
-                          "</e><e Type=\"STRING\">" + longText + "</e></r>";
+                          "</e><e Type=\"STRING\">" + longText + "</e><n></n><n/></r>";
   Keeper keeper;
   {
     CFXMLParserCallBacks callbacks{0, Keeper::Create, Keeper::Add, nullptr, nullptr, nullptr};
@@ -270,11 +271,13 @@ TEST(CFXMLParser, RepeatedShortTextsShareOneStringTheNodesOwn) {
         CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace, 1, &callbacks, &context);
     CFRelease(data);
     ASSERT_NE(parser, nullptr);
-    ASSERT_TRUE(CFXMLParserParse(parser));
-    // Still the parser's until released: its strings must already be the nodes' alone.
-    ASSERT_EQ(keeper.nodes.size(), 10u);  // document, r, then each e and its text
-    EXPECT_EQ(CFGetRetainCount(keeper.String(2)), 4) << "four elements named e";
+    const bool parsed = CFXMLParserParse(parser);
+    // The parser is not released yet: the nodes must already hold every reference.
+    const CFIndex nameCount = keeper.nodes.size() > 2 ? CFGetRetainCount(keeper.String(2)) : 0;
     CFRelease(parser);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(keeper.nodes.size(), 12u);  // document, r, each e and its text, the two n
+    EXPECT_EQ(nameCount, 4) << "four elements named e";
   }
   const size_t e[] = {2, 4, 6, 8};
   for (size_t i : e) {
@@ -290,6 +293,14 @@ TEST(CFXMLParser, RepeatedShortTextsShareOneStringTheNodesOwn) {
   EXPECT_EQ(Text(keeper.String(9)), longText);
   EXPECT_NE(keeper.String(7), keeper.String(9));
   EXPECT_EQ(CFGetRetainCount(keeper.String(7)), 1);
+  // Elements without attributes: one empty dictionary, held by each of them.
+  auto attributes = [&](size_t i) {
+    return static_cast<const CFXMLElementInfo*>(CFXMLNodeGetInfoPtr(keeper.nodes[i]))->attributes;
+  };
+  EXPECT_EQ(CFDictionaryGetCount(attributes(1)), 0);
+  EXPECT_EQ(attributes(10), attributes(1));
+  EXPECT_EQ(attributes(11), attributes(1));
+  EXPECT_EQ(CFGetRetainCount(attributes(1)), 3);
 }
 
 TEST(CFXMLParser, RejectsMissingCallbacksAndWrongNodeVersion) {
