@@ -49,35 +49,51 @@ bool WriteAll(int fd, std::string const& text)
     return true;
 }
 
+// An attribute's name as the PPD functions look it up: its first 40 bytes,
+// ASCII letters in either case alike.
+std::string AttributeKey(std::string name)
+{
+    constexpr std::size_t kMaximumName = PPD_MAX_NAME - 1;
+    if (name.size() > kMaximumName)
+        name.resize(kMaximumName);
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
 }  // namespace
 
 ADriverDefaultsPPDImpl::~ADriverDefaultsPPDImpl()
 {
     Commit();
     cupsFreeOptions(pendingCount_, pending_);
-    if (ppd_ != nullptr)
-        ppdClose(ppd_);
 }
 
 bool ADriverDefaultsPPDImpl::Open(int mode)
 {
     output_ = mode;
-    if (ppd_ != nullptr) {
-        ppdClose(ppd_);
-        ppd_ = nullptr;
-    }
+    attributes_.clear();
     ACUPSEnvironment const& environment = ACUPSEnvironment::Instance();
     std::string const path = UTF8Text(environment.GetMasterPPDPath());
     if (path.empty())
         return false;
-    // The bytes the job read of the queue's PPD, when it has: the file is not
-    // read again (and the defaults are those of the PPD the job prints with).
-    std::string const* const read = environment.GetPPDFileTextOf(path);
-    if (read != nullptr && !read->empty())
-        ppd_ = ReadPPDText(*read).release();
-    if (ppd_ == nullptr)
-        ppd_ = ppdOpenFile(path.c_str());
-    return ppd_ != nullptr;
+    // The PPD the job read of that file, when it has: the file is not read
+    // again (and the defaults are those of the PPD the job prints with).
+    ppd_file_t* ppd = environment.GetPPDReadOf(path);
+    PPDHandle own;
+    if (ppd == nullptr) {
+        own.reset(ppdOpenFile(path.c_str()));
+        ppd = own.get();
+    }
+    if (ppd == nullptr)
+        return false;
+    for (int i = 0; i < ppd->num_attrs; ++i) {
+        ppd_attr_t const* const attribute = ppd->attrs[i];
+        attributes_.try_emplace(AttributeKey(attribute->name), attribute->value != nullptr ? attribute->value : "");
+    }
+    return true;
 }
 
 bool ADriverDefaultsPPDImpl::GetValue(AQVString const& key, AQVString& value)
@@ -89,10 +105,10 @@ bool ADriverDefaultsPPDImpl::GetValue(AQVString const& key, AQVString& value)
         return true;
     }
     value = AQVString();
-    ppd_attr_t* attribute = ppd_ != nullptr ? ppdFindAttr(ppd_, name.c_str(), nullptr) : nullptr;
-    if (attribute == nullptr)
+    auto const found = attributes_.find(AttributeKey(name));
+    if (found == attributes_.end())
         return false;
-    std::string const text = attribute->value != nullptr ? attribute->value : "";
+    std::string const text = found->second;
     try {
         value = AQVString(text.c_str());
     } catch (...) {

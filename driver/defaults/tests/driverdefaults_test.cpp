@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cups/ppd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -156,13 +158,15 @@ TEST_F(DriverDefaults, PPDStoreReadsThePPDAndWritesOneLine)
     EXPECT_EQ(Written(), "PPD:QVKey=\"second\" \n");
 }
 
-// The store reads the bytes the job read of the queue's PPD, not the file
-// again: what is on disk now does not count.
-TEST_F(DriverDefaults, PPDStoreReadsTheBytesTheJobRead)
+// The store reads the PPD the job read of the queue's PPD, neither the file
+// again (what is on disk now does not count) nor the same bytes a second
+// time (what the job's PPD holds is what the store gives).
+TEST_F(DriverDefaults, PPDStoreReadsThePPDTheJobRead)
 {
     ACUPSEnvironment& environment = ACUPSEnvironment::Instance();
     environment = ACUPSEnvironment(environment);  // no PPD read before
-    ASSERT_NE(environment.GetPPD(), nullptr);
+    ppd_file_t* const ppd = environment.GetPPD();
+    ASSERT_NE(ppd, nullptr);
     FILE* file = std::fopen(ppd_.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("*PPD-Adobe: \"4.3\"\n*QVDefaultFromPPD: \"changed on disk\"\n", file);
@@ -174,8 +178,73 @@ TEST_F(DriverDefaults, PPDStoreReadsTheBytesTheJobRead)
         EXPECT_TRUE(store->GetValue(AQVString("QVDefaultFromPPD"), value));
         EXPECT_EQ(UTF8Text(value), "queue value");
     }
+    ppd_attr_t* const attribute = ppdFindAttr(ppd, "QVDefaultFromPPD", nullptr);
+    ASSERT_NE(attribute, nullptr);
+    attribute->value[0] = 'Q';  // only in the job's reading of the bytes
+    {
+        Store<ADriverDefaultsPPDImpl> store;
+        ASSERT_TRUE(store->Open(pipe_[1]));
+        AQVString value;
+        EXPECT_TRUE(store->GetValue(AQVString("QVDefaultFromPPD"), value));
+        EXPECT_EQ(UTF8Text(value), "Queue value");
+    }
     // The process's record without its PPD again, for the other tests.
     environment = ACUPSEnvironment(environment);
+}
+
+// The store finds an attribute as the PPD functions do: the first line of
+// a name, letters in either case alike, a key cut at 40 bytes.
+TEST_F(DriverDefaults, PPDStoreFindsAttributesAsThePPDFunctions)
+{
+    FILE* file = std::fopen(ppd_.c_str(), "a");
+    ASSERT_NE(file, nullptr);
+    std::fputs("*QVTwice Second/Second: \"second line\"\n*QVTwice: \"third line\"\n*qvcase: \"lower\"\n"
+               "*QVCASE: \"upper\"\n*QVEmpty: \"\"\n"
+               "*QVAttributeNameOfFortyBytesAbcdefghijklm: \"long\"\n",
+               file);
+    std::fclose(file);
+    // The first line of QVTwice, before the others.
+    std::string text;
+    {
+        FILE* in = std::fopen(ppd_.c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            text.append(buffer, n);
+        std::fclose(in);
+    }
+    text.insert(text.find("*QVDefaultFromPPD"), "*QVTwice First/First: \"first line\"\n");
+    file = std::fopen(ppd_.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+
+    ppd_file_t* const ppd = ppdOpenFile(ppd_.c_str());
+    ASSERT_NE(ppd, nullptr);
+    Store<ADriverDefaultsPPDImpl> store;
+    ASSERT_TRUE(store->Open(pipe_[1]));
+    char const* const keys[] = {"QVTwice",
+                                "qvtwice",
+                                "QVCase",
+                                "qvcase",
+                                "QVEmpty",
+                                "QVDefaultFromPPD",
+                                "QVAttributeNameOfFortyBytesAbcdefghijklm",
+                                "QVAttributeNameOfFortyBytesAbcdefghijklmAndMore",
+                                "QVAttributeNameOfFortyBytesAbcdefghijkl",
+                                "QVMissing",
+                                "ModelName"};
+    for (char const* key : keys) {
+        ppd_attr_t const* const attribute = ppdFindAttr(ppd, key, nullptr);
+        AQVString value;
+        EXPECT_EQ(store->GetValue(AQVString(key), value), attribute != nullptr) << key;
+        EXPECT_EQ(UTF8Text(value), attribute != nullptr && attribute->value != nullptr ? attribute->value : "") << key;
+    }
+    AQVString value;
+    ASSERT_TRUE(store->GetValue(AQVString("QVTwice"), value));
+    EXPECT_EQ(UTF8Text(value), "first line");
+    ppdClose(ppd);
 }
 
 TEST_F(DriverDefaults, PPDStoreCommitsBeforeTheLineGrowsTooLong)

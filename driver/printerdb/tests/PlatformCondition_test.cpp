@@ -106,6 +106,7 @@ TEST(LoadPolicy, FiltersByPlatformCodeBaseAndPrintersRoot)
                             "<m1 Platform=\"Windows\"><deep Platform=\"Windows\"></deep><kept></kept></m1>"
                             "</printers>"
                             "<t CodeBase=\"Tamsel\"></t><k CodeBase=\"Tessik\"></k><lower CodeBase=\"tessik\"></lower>"
+                            "<x><tamsel><printers><m2 Platform=\"Windows\"></m2></printers></tamsel></x>"
                             "</tamsel>";
     struct {
         int printersRoot;
@@ -119,6 +120,8 @@ TEST(LoadPolicy, FiltersByPlatformCodeBaseAndPrintersRoot)
         {1, "tamsel t", false},
         {1, "tamsel k", true},
         {1, "tamsel lower", false},
+        {1, "tamsel x tamsel printers", true},
+        {1, "tamsel x tamsel printers m2", false},  // only the document's own "tamsel printers"
     };
     for (auto const& c : cases) {
         ParsedTree tree = ParseTree(xml, kLoadTypeFull, c.printersRoot);

@@ -17,8 +17,11 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The parser drives libxml2's SAX interface and turns its events into
@@ -31,6 +34,16 @@ struct __CFXMLParser : __CFObject {
     if (source) CFRelease(source);
     if (errorDescription) CFRelease(errorDescription);
     if (context.release && context.info) context.release(context.info);
+    ReleaseShared();
+  }
+  void ReleaseShared() {
+    for (auto& entry : shared)
+      CFRelease(entry.second);
+    shared.clear();
+    if (noAttributes) CFRelease(noAttributes);
+    if (noAttributeOrder) CFRelease(noAttributeOrder);
+    noAttributes = nullptr;
+    noAttributeOrder = nullptr;
   }
   std::string Describe() const override { return "<CFXMLParser status " + std::to_string(status) + ">"; }
 
@@ -53,6 +66,15 @@ struct __CFXMLParser : __CFObject {
   std::string firstError;        // libxml2's first error message
   xmlDocPtr standIns = nullptr;  // entities answered for declared internal ones
   CFXMLParserStatusCode firstErrorCode = kCFXMLErrorMalformedDocument;
+  // Short texts already made into strings, by their bytes (one reference each).
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, CFStringRef, TextHash, std::equal_to<>> shared;
+  // The attributes of the elements that have none (one reference each).
+  CFDictionaryRef noAttributes = nullptr;
+  CFArrayRef noAttributeOrder = nullptr;
 };
 
 namespace {
@@ -78,9 +100,32 @@ CFStringRef MakeString(const char* bytes, size_t length) {
   return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes),
                                  static_cast<CFIndex>(length), kCFStringEncodingUTF8, false);
 }
-CFStringRef MakeString(const xmlChar* s) {
+// Names, attribute names and values and short texts repeat all through a
+// document (a description names "Type" and "STRING" hundreds of times):
+// within one parse, each distinct short text becomes one immutable string
+// that every node holding it shares, made and stored once. Bounded: texts
+// of up to kMaxSharedLength bytes, at most kMaxSharedStrings of them; any
+// other text gets a string of its own, as before.
+constexpr size_t kMaxSharedLength = 64;
+constexpr size_t kMaxSharedStrings = 4096;
+
+CFStringRef MakeShared(__CFXMLParser* p, const char* bytes, size_t length) {
+  if (length > kMaxSharedLength) return MakeString(bytes, length);
+  const std::string_view text(bytes, length);
+  if (auto found = p->shared.find(text); found != p->shared.end())
+    return static_cast<CFStringRef>(CFRetain(found->second));
+  CFStringRef made = MakeString(bytes, length);
+  if (made == nullptr || p->shared.size() >= kMaxSharedStrings) return made;
+  try {
+    p->shared.emplace(text, made);
+  } catch (...) {
+    return made;  // not shared: no room to note it
+  }
+  return static_cast<CFStringRef>(CFRetain(made));
+}
+CFStringRef MakeShared(__CFXMLParser* p, const xmlChar* s) {
   const char* c = reinterpret_cast<const char*>(s ? s : BAD_CAST "");
-  return MakeString(c, std::char_traits<char>::length(c));
+  return MakeShared(p, c, std::char_traits<char>::length(c));
 }
 
 bool Active(__CFXMLParser* p) { return !p->aborted; }
@@ -113,7 +158,7 @@ void FlushText(__CFXMLParser* p) {
   std::string run;
   run.swap(p->text);
   if ((p->options & kCFXMLParserSkipWhitespace) && IsWhiteSpaceOnly(run)) return;
-  Owned s(MakeString(run.data(), run.size()));
+  Owned s(MakeShared(p, run.data(), run.size()));
   if (s.get() == nullptr) return;
   DeliverLeaf(p, kCFXMLNodeTypeText, static_cast<CFStringRef>(s.get()), nullptr);
 }
@@ -175,13 +220,22 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
   xmlParserInputPtr in = p->ctxt->input;
   bool isEmpty = in && in->cur && in->cur + 1 < in->end && in->cur[0] == '/' && in->cur[1] == '>';
 
-  Owned attrs(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                        &kCFTypeDictionaryValueCallBacks));
-  Owned order(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+  // Elements without attributes share one empty dictionary and order.
+  const bool none = nbAttributes == 0 && nbNamespaces == 0;
+  if (none && p->noAttributes == nullptr)
+    p->noAttributes = CFDictionaryCreate(kCFAllocatorDefault, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                         &kCFTypeDictionaryValueCallBacks);
+  if (none && p->noAttributeOrder == nullptr)
+    p->noAttributeOrder = CFArrayCreate(kCFAllocatorDefault, nullptr, 0, &kCFTypeArrayCallBacks);
+  Owned attrs(none ? (p->noAttributes ? CFRetain(p->noAttributes) : nullptr)
+                   : CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                               &kCFTypeDictionaryValueCallBacks));
+  Owned order(none ? (p->noAttributeOrder ? CFRetain(p->noAttributeOrder) : nullptr)
+                   : CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
   if (attrs.get() == nullptr || order.get() == nullptr) return;
   auto add = [&](const std::string& key, const char* value, size_t length) {
-    Owned k(MakeString(key.data(), key.size()));
-    Owned v(MakeString(value, length));
+    Owned k(MakeShared(p, key.data(), key.size()));
+    Owned v(MakeShared(p, value, length));
     if (k.get() == nullptr || v.get() == nullptr) return;
     CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(attrs.get())), k.get(), v.get());
     CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(order.get())), k.get());
@@ -202,7 +256,7 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
   info.attributeOrder = static_cast<CFArrayRef>(order.get());
   info.isEmpty = isEmpty;
   std::string qname = QualifiedName(prefix, localname);
-  Owned name(MakeString(qname.data(), qname.size()));
+  Owned name(MakeShared(p, qname.data(), qname.size()));
   Owned node(CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, static_cast<CFStringRef>(name.get()), &info,
                              kCFXMLNodeCurrentVersion));
   if (node.get() == nullptr) return;
@@ -246,21 +300,21 @@ void OnCData(void* ctx, const xmlChar* value, int len) {
 void OnComment(void* ctx, const xmlChar* value) {
   __CFXMLParser* p = FromContext(ctx);
   FlushText(p);
-  Owned s(MakeString(value));
+  Owned s(MakeShared(p, value));
   if (s.get()) DeliverLeaf(p, kCFXMLNodeTypeComment, static_cast<CFStringRef>(s.get()), nullptr);
 }
 
 void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar*) {
   __CFXMLParser* p = FromContext(ctx);
   FlushText(p);
-  Owned s(MakeString(target));
+  Owned s(MakeShared(p, target));
   if (s.get()) DeliverLeaf(p, kCFXMLNodeTypeProcessingInstruction, static_cast<CFStringRef>(s.get()), nullptr);
 }
 
 void OnReference(void* ctx, const xmlChar* name) {
   __CFXMLParser* p = FromContext(ctx);
   FlushText(p);
-  Owned s(MakeString(name));
+  Owned s(MakeShared(p, name));
   CFXMLEntityReferenceInfo info{name && name[0] == '#' ? kCFXMLEntityTypeCharacter : kCFXMLEntityTypeParsedInternal};
   if (s.get()) DeliverLeaf(p, kCFXMLNodeTypeEntityReference, static_cast<CFStringRef>(s.get()), &info);
 }
@@ -462,6 +516,7 @@ Boolean CFXMLParserParse(CFXMLParserRef parser) {
   xmlFreeParserCtxt(ctxt);
   p->open.clear();
   p->text.clear();
+  p->ReleaseShared();
 
   if (p->aborted) return false;  // status and description set by CFXMLParserAbort
   if (!wellFormed) {

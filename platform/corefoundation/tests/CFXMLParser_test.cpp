@@ -230,6 +230,79 @@ TEST(CFXMLParser, RefusesMoreDistinctNamesThanTheBound) {
   EXPECT_TRUE(Parse(repeated).ok);
 }
 
+// Keeps every node it is given (one reference each), in document order.
+struct Keeper {
+  std::vector<CFXMLNodeRef> nodes;
+  ~Keeper() {
+    for (CFXMLNodeRef node : nodes)
+      CFRelease(node);
+  }
+  static void* Create(CFXMLParserRef, CFXMLNodeRef node, void* info) {
+    auto* k = static_cast<Keeper*>(info);
+    k->nodes.push_back(static_cast<CFXMLNodeRef>(CFRetain(node)));
+    return reinterpret_cast<void*>(k->nodes.size());
+  }
+  static void Add(CFXMLParserRef, void*, void*, void*) {}
+  CFStringRef String(size_t i) const { return CFXMLNodeGetString(nodes[i]); }
+  CFStringRef Attribute(size_t i, const char* key) const {
+    auto* e = static_cast<const CFXMLElementInfo*>(CFXMLNodeGetInfoPtr(nodes[i]));
+    CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+    auto value = static_cast<CFStringRef>(CFDictionaryGetValue(e->attributes, k));
+    CFRelease(k);
+    return value;
+  }
+};
+
+// Names, attribute values and short texts that repeat are one string that
+// the nodes share, and elements without attributes share one empty
+// dictionary; a long text is each node's own. Once the parse is over, the
+// nodes hold every reference: the parser keeps none.
+TEST(CFXMLParser, RepeatedShortTextsShareOneStringTheNodesOwn) {
+  const std::string longText(65, 'x');
+  const std::string xml = "<r><e Type=\"STRING\">1</e><e Type=\"STRING\">1</e><e Type=\"STRING\">" + longText +
+                          "</e><e Type=\"STRING\">" + longText + "</e><n></n><n/></r>";
+  Keeper keeper;
+  {
+    CFXMLParserCallBacks callbacks{0, Keeper::Create, Keeper::Add, nullptr, nullptr, nullptr};
+    CFXMLParserContext context{0, &keeper, nullptr, nullptr, nullptr};
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()));
+    CFXMLParserRef parser =
+        CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace, 1, &callbacks, &context);
+    CFRelease(data);
+    ASSERT_NE(parser, nullptr);
+    const bool parsed = CFXMLParserParse(parser);
+    // The parser is not released yet: the nodes must already hold every reference.
+    const CFIndex nameCount = keeper.nodes.size() > 2 ? CFGetRetainCount(keeper.String(2)) : 0;
+    CFRelease(parser);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(keeper.nodes.size(), 12u);  // document, r, each e and its text, the two n
+    EXPECT_EQ(nameCount, 4) << "four elements named e";
+  }
+  const size_t e[] = {2, 4, 6, 8};
+  for (size_t i : e) {
+    EXPECT_EQ(Text(keeper.String(i)), "e");
+    EXPECT_EQ(keeper.String(i), keeper.String(2));
+    EXPECT_EQ(Text(keeper.Attribute(i, "Type")), "STRING");
+    EXPECT_EQ(keeper.Attribute(i, "Type"), keeper.Attribute(2, "Type"));
+  }
+  EXPECT_EQ(CFGetRetainCount(keeper.Attribute(2, "Type")), 4) << "one reference a dictionary";
+  EXPECT_EQ(Text(keeper.String(3)), "1");
+  EXPECT_EQ(keeper.String(3), keeper.String(5));
+  EXPECT_EQ(Text(keeper.String(7)), longText);
+  EXPECT_EQ(Text(keeper.String(9)), longText);
+  EXPECT_NE(keeper.String(7), keeper.String(9));
+  EXPECT_EQ(CFGetRetainCount(keeper.String(7)), 1);
+  // Elements without attributes: one empty dictionary, held by each of them.
+  auto attributes = [&](size_t i) {
+    return static_cast<const CFXMLElementInfo*>(CFXMLNodeGetInfoPtr(keeper.nodes[i]))->attributes;
+  };
+  EXPECT_EQ(CFDictionaryGetCount(attributes(1)), 0);
+  EXPECT_EQ(attributes(10), attributes(1));
+  EXPECT_EQ(attributes(11), attributes(1));
+  EXPECT_EQ(CFGetRetainCount(attributes(1)), 3);
+}
+
 TEST(CFXMLParser, RejectsMissingCallbacksAndWrongNodeVersion) {
   CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("<a/>"), 4);
   CFXMLParserCallBacks none{0, nullptr, nullptr, nullptr, nullptr, nullptr};

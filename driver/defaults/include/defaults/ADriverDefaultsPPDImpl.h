@@ -1,7 +1,10 @@
 // The driver defaults of CUPS 1.4 and later: read from the queue's PPD
 // (the filter environment's "PPD"), written to the scheduler as one
 // "PPD: name="value" ..." line on the output descriptor, which updates the
-// queue's PPD. Values set stay pending until Commit.
+// queue's PPD. Values set stay pending until Commit. The PPD's attributes
+// are taken once when the store opens, from the PPD the job already read
+// where it has (no second reading of the same bytes, and no PPD handle
+// shared with the job's threads afterwards).
 #ifndef PLATTERLINE_ADRIVERDEFAULTSPPDIMPL_H
 #define PLATTERLINE_ADRIVERDEFAULTSPPDIMPL_H
 
@@ -10,13 +13,12 @@
 #include <map>
 #include <string>
 
-struct ppd_file_s;
 struct cups_option_s;
 
 class ADriverDefaultsPPDImpl : public IDriverDefaultsImpl {
 public:
     ADriverDefaultsPPDImpl() = default;
-    // Commits what is pending, then closes the PPD.
+    // Commits what is pending.
     ~ADriverDefaultsPPDImpl() override;
     ADriverDefaultsPPDImpl(ADriverDefaultsPPDImpl const&) = delete;
     ADriverDefaultsPPDImpl& operator=(ADriverDefaultsPPDImpl const&) = delete;
@@ -37,7 +39,9 @@ public:
 private:
     std::size_t PendingLength() const;
 
-    ppd_file_s* ppd_ = nullptr;
+    // Each attribute name of the PPD (ASCII letters in lower case, as the
+    // PPD functions compare them) with the value of its first line.
+    std::map<std::string, std::string> attributes_;
     int output_ = 2;
     int pendingCount_ = 0;
     cups_option_s* pending_ = nullptr;

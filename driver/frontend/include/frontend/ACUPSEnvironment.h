@@ -82,11 +82,12 @@ public:
     // the PPD came from the scheduler); empty when the file is larger than a
     // PPD can be.
     std::string const* GetPPDFileText() const { return ppdFromFile_ ? &ppdText_ : nullptr; }
-    // The same bytes where GetPPD read them of the file at `path`, else null
-    // (the record's "PPD" may have been set to another file since).
-    std::string const* GetPPDFileTextOf(std::string const& path) const
+    // The PPD GetPPD read of the file at `path` (borrowed), else null (not
+    // read yet, it came from the scheduler, or the record's "PPD" has been
+    // set to another file since).
+    ppd_file_t* GetPPDReadOf(std::string const& path) const
     {
-        return ppdFromFile_ && path == ppdReadPath_ ? &ppdText_ : nullptr;
+        return ppdFromFile_ && path == ppdReadPath_ ? ppd_.get() : nullptr;
     }
     // The bytes of the file at `path` as another program of the job read
     // them: GetPPD takes them for that file instead of reading it again (the

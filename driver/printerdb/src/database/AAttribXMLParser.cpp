@@ -89,9 +89,11 @@ void* CreateStructure(ParseState& state, CFXMLNodeRef node)
         else
             return nullptr;
     }
+    static AQVString const kAvailable("AVAILABLE");
+    static AQVString const kNo("NO");
     AQVString available;
-    element->GetOwnXMLAttribute(AQVString("AVAILABLE"), available);
-    element->SetAvailable(available != AQVString("NO"));
+    element->GetOwnXMLAttribute(kAvailable, available);
+    element->SetAvailable(available != kNo);
     state.discovery.push_back(wholeSubtree);
     AXMLItem* item = element.release();
     state.unattached.insert(item);

@@ -3,6 +3,7 @@
 #include "CurrentSystemVersion.h"
 
 #include <printerdb/AAttribute.h>
+#include <printerdb/ANode.h>
 
 using trvutils::AQVString;
 
@@ -16,18 +17,33 @@ AQVString AKorvathAttribLoadPolicy::GetCodeBaseName() const
     return AQVString(codeBase_ == kCodeBaseTamsel ? "Tamsel" : "Tessik");
 }
 
+namespace {
+
+// Whether `node` is "tamsel printers": a "printers" element in a "tamsel"
+// element right below the document. Asked of every element read, so the
+// names are compared without making the node's path.
+bool IsPrintersFolder(AAttribute const* node)
+{
+    static AQVString const kTamsel("tamsel");
+    static AQVString const kPrinters("printers");
+    ANode const* tamsel = node->GetParentNode();
+    ANode const* document = tamsel != nullptr ? tamsel->GetParentNode() : nullptr;
+    if (document == nullptr || document->GetParentNode() != nullptr)
+        return false;
+    return node->GetName() == kPrinters && static_cast<AAttribute const*>(tamsel)->GetName() == kTamsel;
+}
+
+}  // namespace
+
 bool AKorvathAttribLoadPolicy::ShouldLoad(AAttribute* parent, AAttribute* child)
 {
-    bool belowPrinters = false;
-    if (printersRoot_ != 0) {
-        AAttributePath path = parent->GetPath();
-        belowPrinters = path.GetNumLevels() == 2 && path.GetPathComponent(0) == AQVString("tamsel") &&
-            path.GetPathComponent(1) == AQVString("printers");
-    }
+    static AQVString const kPlatform("Platform");
+    static AQVString const kCodeBase("CodeBase");
+    bool const belowPrinters = printersRoot_ != 0 && IsPrintersFolder(parent);
     AQVString platform;
     AQVString codeBase;
-    child->GetOwnXMLAttribute(AQVString("Platform"), platform);
-    child->GetOwnXMLAttribute(AQVString("CodeBase"), codeBase);
+    child->GetOwnXMLAttribute(kPlatform, platform);
+    child->GetOwnXMLAttribute(kCodeBase, codeBase);
     bool platformPasses = belowPrinters || platform.IsEmpty() || IsPlatformSupported(platform);
     return platformPasses && (codeBase.IsEmpty() || codeBase == GetCodeBaseName());
 }
