@@ -252,6 +252,9 @@ private:
 
     void Attribute(Line const& line)
     {
+        // libcups takes what follows a slash of a bare value for its text.
+        if (!line.quoted && line.value.find('/') != std::string_view::npos)
+            Refuse("a bare value with a slash");
         std::string const key = Folded(line.keyword) + '\n' + Folded(line.option);
         auto const [name, fresh] = names_.emplace(Folded(line.keyword), std::string(line.keyword));
         if (name->second != line.keyword)
