@@ -103,10 +103,10 @@ std::string StartLaunch(std::string const& text, char const* job)
 TEST(StartOptions, AsTheDriverGivesThemThroughLibcups)
 {
     std::string const shipped = ShippedPPDText();
-    std::string const administered = WithDefault(
-        WithDefault(WithDefault(WithDefault(shipped, "OutputMode", "best"), "MediaType", "disc-glossy"), "PageSize",
-                    "Disc80mm"),
-        "TRVICCProfileId2", "c");
+    std::string const administered =
+        WithDefault(WithDefault(WithDefault(WithDefault(shipped, "OutputMode", "best"), "MediaType", "disc-glossy"),
+                                "PageSize", "Disc80mm"),
+                    "TRVICCProfileId2", "c");
     std::string const grey = WithDefault(shipped, "TRVColorMode", "grayscale");
     ASSERT_NE(administered, shipped);
     ASSERT_NE(grey, shipped);
@@ -147,7 +147,10 @@ TEST(StartOptions, AsTheDriverGivesThemThroughLibcups)
     };
     for (std::string const* ppd : {&shipped, &administered, &grey}) {
         for (Case const& c : cases) {
-            SCOPED_TRACE(std::string(c.job) + (ppd == &shipped ? "" : ppd == &grey ? " (grey queue)" : " (defaults set)"));
+            SCOPED_TRACE(std::string(c.job) +
+                         (ppd == &shipped    ? ""
+                              : ppd == &grey ? " (grey queue)"
+                                             : " (defaults set)"));
             std::string const driver = DriverLaunch(*ppd, c.job);
             EXPECT_EQ(StartLaunch(*ppd, c.job), driver);
             EXPECT_EQ(!driver.empty(), c.starts);
@@ -182,8 +185,9 @@ TEST(QueuePPD, RefusesWhatItDoesNotRead)
         {replaced("*FormatVersion: \"4.3\"\n", "*FormatVersion: \"4.3\"\r\n"), "control character"},
         {replaced("*FileSystem: False\n", "*FileSystem: False\n*VendorNote: \"x\"\n"), "VendorNote"},
         {replaced("*FileSystem: False\n", "*FileSystem: False\n*Include: \"other.ppd\"\n"), "Include"},
-        {replaced("*OutputMode best/Best: \"\"\n", "*OutputMode best/Best: \"\"\n*CloseUI: *OutputMode\n"
-                                                   "*OpenUI *OutputMode/Print Quality: PickOne\n"),
+        {replaced("*OutputMode best/Best: \"\"\n",
+                  "*OutputMode best/Best: \"\"\n*CloseUI: *OutputMode\n"
+                  "*OpenUI *OutputMode/Print Quality: PickOne\n"),
          "twice"},
         {replaced("*DefaultOutputMode: normal\n", "") + "*DefaultOutputMode: best\n", "outside its block"},
         {replaced("*OutputMode best/Best: \"\"\n", "") + "*OutputMode best/Best: \"\"\n", "OutputMode"},

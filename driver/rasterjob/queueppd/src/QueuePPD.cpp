@@ -23,12 +23,12 @@ constexpr std::size_t kMaxText = 80;
 // Keywords kept as attributes alone, as libcups keeps them; besides them the
 // driver's own ("TRV...", "QV...").
 char const* const kAttributeKeywords[] = {
-    "FormatVersion", "FileVersion",      "LanguageVersion", "LanguageEncoding", "PCFileName",
-    "Manufacturer",  "Product",          "ModelName",       "ShortNickName",    "NickName",
-    "PSVersion",     "LanguageLevel",    "ColorDevice",     "FileSystem",       "Throughput",
-    "TTRasterizer",  "cupsVersion",      "cupsFilter",      "cupsManualCopies", "HWMargins",
-    "cupsICCProfile", "cupsICCQualifier1", "cupsICCQualifier2", "cupsICCQualifier3", "cupsIPPReason",
-    "APPrinterPreset", "APAutoSetupTool", "APPrinterIconPath", "LandscapeOrientation", "PaperDimension",
+    "FormatVersion",   "FileVersion",       "LanguageVersion",   "LanguageEncoding",     "PCFileName",
+    "Manufacturer",    "Product",           "ModelName",         "ShortNickName",        "NickName",
+    "PSVersion",       "LanguageLevel",     "ColorDevice",       "FileSystem",           "Throughput",
+    "TTRasterizer",    "cupsVersion",       "cupsFilter",        "cupsManualCopies",     "HWMargins",
+    "cupsICCProfile",  "cupsICCQualifier1", "cupsICCQualifier2", "cupsICCQualifier3",    "cupsIPPReason",
+    "APPrinterPreset", "APAutoSetupTool",   "APPrinterIconPath", "LandscapeOrientation", "PaperDimension",
     "ImageableArea"};
 
 char const* const kSections[] = {"ExitServer", "Prolog", "DocumentSetup", "PageSetup", "JCLSetup", "AnySetup"};
@@ -148,8 +148,8 @@ private:
     {
         Line line;
         std::size_t i = 1;
-        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-' ||
-                                   text[i] == '_'))
+        while (i < text.size() &&
+               (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-' || text[i] == '_'))
             ++i;
         line.keyword = text.substr(1, i - 1);
         if (line.keyword.empty() || line.keyword.size() > kMaxKeyword ||
