@@ -36,28 +36,28 @@ int CompareNames(char const* a, char const* b)
     return *a != '\0' ? 1 : -1;
 }
 
-std::size_t JobOptionList::Find(char const* name, bool& same) const
+bool JobOptionList::NameOrder::operator()(std::string const& a, std::string const& b) const
 {
-    std::size_t low = 0;
-    std::size_t high = options_.size();
-    while (low < high) {
-        std::size_t const middle = low + (high - low) / 2;
-        if (CompareNames(options_[middle].name.c_str(), name) < 0)
-            low = middle + 1;
-        else
-            high = middle;
+    return CompareNames(a.c_str(), b.c_str()) < 0;
+}
+
+std::vector<JobOption> const& JobOptionList::GetOptions() const
+{
+    if (!listed_) {
+        list_.clear();
+        for (auto const& [name, value] : options_)
+            list_.push_back({name, value});
+        listed_ = true;
     }
-    same = low < options_.size() && CompareNames(options_[low].name.c_str(), name) == 0;
-    return low;
+    return list_;
 }
 
 char const* JobOptionList::Get(char const* name) const
 {
     if (name == nullptr)
         return nullptr;
-    bool same = false;
-    std::size_t const at = Find(name, same);
-    return same ? options_[at].value.c_str() : nullptr;
+    auto const found = options_.find(name);
+    return found != options_.end() ? found->second.c_str() : nullptr;
 }
 
 void JobOptionList::Set(char const* name, char const* value)
@@ -65,38 +65,26 @@ void JobOptionList::Set(char const* name, char const* value)
     if (name == nullptr || *name == '\0' || value == nullptr)
         return;
     // The two names of the print quality exclude each other.
-    char const* other = nullptr;
     if (CompareNames(name, "cupsPrintQuality") == 0)
-        other = "print-quality";
+        options_.erase("print-quality");
     else if (CompareNames(name, "print-quality") == 0)
-        other = "cupsPrintQuality";
-    if (other != nullptr) {
-        for (auto it = options_.begin(); it != options_.end(); ++it) {
-            if (CompareNames(other, it->name.c_str()) == 0) {
-                options_.erase(it);
-                break;
-            }
-        }
-    }
-    std::string kept = value;
-    bool same = false;
-    std::size_t const at = Find(name, same);
-    if (same)
-        options_[at].value = std::move(kept);
-    else
-        options_.insert(options_.begin() + static_cast<std::ptrdiff_t>(at), JobOption{name, std::move(kept)});
+        options_.erase("cupsPrintQuality");
+    // The name keeps the case it was first given in.
+    options_[name] = value;
+    listed_ = false;
 }
 
 bool JobOptionList::Remove(char const* name)
 {
-    if (name == nullptr || Get(name) == nullptr)
+    if (name == nullptr)
         return false;
-    // Built again option by option, as the driver's list is.
-    std::vector<JobOption> old;
-    old.swap(options_);
-    for (JobOption const& option : old) {
-        if (option.name != name)
-            Set(option.name.c_str(), option.value.c_str());
+    auto const found = options_.find(name);
+    if (found == options_.end())
+        return false;
+    // Only the name byte for byte, as the driver's list removes it.
+    if (found->first == name) {
+        options_.erase(found);
+        listed_ = false;
     }
     return true;
 }
@@ -183,10 +171,10 @@ void JobOptionList::Parse(char const* text)
 std::string JobOptionList::Representation() const
 {
     std::string text;
-    for (JobOption const& option : options_) {
-        text += option.name;
+    for (auto const& [name, value] : options_) {
+        text += name;
         text += "=\"";
-        for (char const c : option.value) {
+        for (char const c : value) {
             if (c == '\\' || c == '"' || c == '\'')
                 text += '\\';
             text += c;

@@ -7,6 +7,7 @@
 #ifndef QUEUEPPD_JOBOPTIONLIST_H
 #define QUEUEPPD_JOBOPTIONLIST_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,22 @@ public:
     // of that name (in any case) is present.
     bool Remove(char const* name);
 
-    std::vector<JobOption> const& GetOptions() const { return options_; }
+    // In order of their names.
+    std::vector<JobOption> const& GetOptions() const;
     int GetCount() const { return static_cast<int>(options_.size()); }
     // name="value" and a blank each; \, " and ' escaped with a backslash.
     std::string Representation() const;
 
 private:
-    // The first option whose name is not ordered before `name`.
-    std::size_t Find(char const* name, bool& same) const;
+    struct NameOrder {
+        bool operator()(std::string const& a, std::string const& b) const;
+    };
 
-    std::vector<JobOption> options_;
+    // Each name as first given, with its value: a set of any size is kept
+    // and searched in logarithmic steps.
+    std::map<std::string, std::string, NameOrder> options_;
+    mutable std::vector<JobOption> list_;  // GetOptions's, made again after a change
+    mutable bool listed_ = true;
 };
 
 #endif
