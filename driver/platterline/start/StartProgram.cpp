@@ -6,20 +6,17 @@
 // printer's status load, and the driver takes the rasterizer over as its
 // child (StartedRasterizer.h). Every other call, and a job it cannot start
 // so, runs the driver program with the command line as it came. It links
-// libcups and the C++ library alone, so that it starts fast; the
-// rasterizer's program, arguments, environment and PPD copy are the ones the
-// driver gives it, and the driver compares them with its model's.
+// the C library alone (the C++ library linked in), so that it starts fast:
+// it reads the queue's PPD and the job's options with its own readers
+// (queueppd), which answer as libcups does or refuse; the rasterizer's
+// program, arguments, environment and PPD copy are the ones the driver gives
+// it, and the driver compares them with its model's.
 #include <frontend/FilterVariables.h>
-#include <frontend/PPDFile.h>
-#include <rasterjob/CustomDiameters.h>
-#include <rasterjob/CustomDiscSize.h>
+#include <queueppd/JobOptionList.h>
+#include <queueppd/QueuePPD.h>
 #include <rasterjob/JobPPD.h>
-#include <rasterjob/PPDRasterizerOptions.h>
+#include <rasterjob/StartOptions.h>
 #include <rasterjob/StartedRasterizer.h>
-#include <rasterjob/SystemColorMode.h>
-
-#include <cups/cups.h>
-#include <cups/ppd.h>
 
 #include <cerrno>
 #include <climits>
@@ -38,14 +35,18 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
 
-// The job is left to the driver program as it came.
-struct NoEarlyStart {};
+// The job is left to the driver program as it came; `why`, when not empty,
+// goes to the job's log.
+struct NoEarlyStart {
+    std::string why;
+};
 
 constexpr unsigned kSystemVersion = 0x1068;
 constexpr int kHeld[] = {SIGTERM, SIGCHLD, SIGUSR1};
@@ -118,56 +119,6 @@ long ToInteger(std::string const& text, long fallback)
     return end == text.c_str() ? fallback : value;
 }
 
-// A CUPS option list with the calls the shared option code makes.
-class OptionList {
-public:
-    explicit OptionList(char const* text) { count_ = cupsParseOptions(text, 0, &options_); }
-    ~OptionList() { cupsFreeOptions(count_, options_); }
-    OptionList(OptionList const&) = delete;
-    OptionList& operator=(OptionList const&) = delete;
-
-    char const* Get(char const* name) const { return cupsGetOption(name, count_, options_); }
-    void Set(char const* name, char const* value) { count_ = cupsAddOption(name, value, count_, &options_); }
-    bool Remove(char const* name)
-    {
-        if (Get(name) == nullptr)
-            return false;
-        cups_option_t* kept = nullptr;
-        int keptCount = 0;
-        for (int i = 0; i < count_; ++i) {
-            if (std::strcmp(options_[i].name, name) != 0)
-                keptCount = cupsAddOption(options_[i].name, options_[i].value, keptCount, &kept);
-        }
-        cupsFreeOptions(count_, options_);
-        options_ = kept;
-        count_ = keptCount;
-        return true;
-    }
-    cups_option_t const* GetOptions() const { return options_; }
-    int GetCount() const { return count_; }
-
-    // name="value" and a blank each, \, " and ' escaped.
-    std::string Representation() const
-    {
-        std::string text;
-        for (int i = 0; i < count_; ++i) {
-            text += options_[i].name;
-            text += "=\"";
-            for (char const* c = options_[i].value; *c != '\0'; ++c) {
-                if (*c == '\\' || *c == '"' || *c == '\'')
-                    text += '\\';
-                text += *c;
-            }
-            text += "\" ";
-        }
-        return text;
-    }
-
-private:
-    cups_option_t* options_ = nullptr;
-    int count_ = 0;
-};
-
 bool WriteAll(int fd, std::string const& bytes)
 {
     for (std::size_t done = 0; done < bytes.size();) {
@@ -181,14 +132,36 @@ bool WriteAll(int fd, std::string const& bytes)
     return true;
 }
 
+// A new temporary file as the scheduler's library makes one for a filter
+// (mode 0600 in TMPDIR, else /tmp): its descriptor and path in `name`, or
+// -1.
+int TempFile(std::string& name)
+{
+    char const* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0' || ::access(folder, W_OK) != 0)
+        folder = "/tmp";
+    for (int tries = 0; tries < 1000; ++tries) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        char leaf[32];
+        std::snprintf(leaf, sizeof leaf, "/%05x%08x", static_cast<unsigned>(::getpid()),
+                      static_cast<unsigned>(now.tv_nsec / 1000 + now.tv_sec * 1000003L + tries));
+        name = std::string(folder) + leaf;
+        int const fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 // The print data of standard input in a temporary file: its path, or empty
 // when standard input held no byte. NoEarlyStart when no file can be made;
 // when the copy fails half-way, standard input becomes a descriptor whose
 // reads fail, so that the driver fails the job as it does on such input.
 std::string KeepPrintData()
 {
-    char name[1024] = {0};
-    int const fd = cupsTempFd(name, sizeof name);
+    std::string name;
+    int const fd = TempFile(name);
     if (fd < 0)
         throw NoEarlyStart();
     bool empty = true;
@@ -206,7 +179,7 @@ std::string KeepPrintData()
     }
     ::close(fd);
     if (!ok || got != 0 || empty) {
-        ::unlink(name);
+        ::unlink(name.c_str());
         if (!empty || got != 0) {
             int const failing = ::open("/dev/null", O_WRONLY);
             if (failing >= 0 && failing != 0) {
@@ -216,8 +189,36 @@ std::string KeepPrintData()
         }
         throw NoEarlyStart();
     }
-    std::fprintf(stderr, "DEBUG: copying stdin data to temp print file \"%s\"\n", name);
+    std::fprintf(stderr, "DEBUG: copying stdin data to temp print file \"%s\"\n", name.c_str());
     return name;
+}
+
+// The file's bytes (at most a queue PPD's bound); false when it cannot be
+// read or is larger.
+bool ReadFile(std::string const& path, std::string& text)
+{
+    text.clear();
+    int const fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char piece[64 << 10];
+    bool ok = true;
+    for (;;) {
+        ssize_t const got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        text.append(piece, static_cast<std::size_t>(got));
+        if (text.size() > QueuePPD::kMaxBytes) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 struct Launch {
@@ -239,6 +240,16 @@ struct Launch {
         return launch + jobPPDText;
     }
 };
+
+// The scheduler's port as the scheduler gives it; where it does not, the
+// driver asks libcups's settings, which this program does not read.
+long IPPPort()
+{
+    long const port = ToInteger(Read("IPP_PORT"), -1);
+    if (port == -1)
+        throw NoEarlyStart{"no IPP_PORT"};
+    return port;
+}
 
 // The environment the driver gives a filter.
 std::vector<std::string> FilterEnvironment(std::string const& program, std::string const& ppd)
@@ -263,7 +274,7 @@ std::vector<std::string> FilterEnvironment(std::string const& program, std::stri
         {"CUPS_DATADIR", dataDir, true},
         {"CUPS_FONTPATH", fontPath, true},
         {"CUPS_SERVER", Read("CUPS_SERVER"), true},
-        {"IPP_PORT", std::to_string(ToInteger(Read("IPP_PORT"), ippPort())), false},
+        {"IPP_PORT", std::to_string(IPPPort()), false},
         {"CONTENT_TYPE", Read("CONTENT_TYPE"), true},
         {"PRINTER", Read("PRINTER"), true},
         {"CLASS", Read("CLASS"), false},
@@ -289,7 +300,7 @@ std::vector<std::string> FilterEnvironment(std::string const& program, std::stri
 
 // The job's copy of the PPD with the job's choices, in the temporary folder;
 // none when it cannot be written (the rasterizer then reads the queue's).
-void WriteJobPPD(Launch& launch, std::string const& master, std::string const& text, OptionList const& options)
+void WriteJobPPD(Launch& launch, std::string const& master, std::string const& text, JobOptionList const& options)
 {
     if (text.empty()) {
         std::fprintf(stderr, "DEBUG: The rasterizer reads the queue's PPD \"%s\"\n", master.c_str());
@@ -299,20 +310,20 @@ void WriteJobPPD(Launch& launch, std::string const& master, std::string const& t
         char const* value = options.Get(keyword.c_str());
         return std::string(value != nullptr ? value : "");
     });
-    char name[1024] = {0};
-    int const fd = cupsTempFd(name, sizeof name);
+    std::string name;
+    int const fd = TempFile(name);
     bool const ok = fd >= 0 && WriteAll(fd, copy);
     if (fd >= 0)
         ::close(fd);
     if (!ok) {
         if (fd >= 0)
-            ::unlink(name);
+            ::unlink(name.c_str());
         std::fprintf(stderr, "DEBUG: No copy of the PPD for the job; the rasterizer reads \"%s\"\n", master.c_str());
         return;
     }
     launch.jobPPDPath = name;
     launch.jobPPDText = copy;
-    std::fprintf(stderr, "DEBUG: The rasterizer reads the job's copy of the PPD \"%s\"\n", name);
+    std::fprintf(stderr, "DEBUG: The rasterizer reads the job's copy of the PPD \"%s\"\n", name.c_str());
 }
 
 // The rasterizer's launch for this job, from the queue's PPD and the job's
@@ -342,31 +353,19 @@ Launch PrepareLaunch(int argc, char** argv, std::string& dataFile)
     (void)FilterEnvironment(launch.program, master);
 
     std::string text;
-    PPDHandle const ppd = ReadPPDFile(master, text);
-    if (!ppd)
+    if (!ReadFile(master, text))
         throw NoEarlyStart();
-    OptionList options(Text(argv[5]).c_str());
-    for (char const* name : {"PageSize", "media"}) {
-        if (FindCustomDiscSize(ppd.get(), options.Get(name)))
-            throw NoEarlyStart();
-    }
-    std::optional<std::string> const mode =
-        ColorModeOfSystemSwitch(ppd.get(), options.Get("print-color-mode"), options.Get("TRVColorMode"));
-    if (mode)
-        options.Set("TRVColorMode", mode->c_str());
-    std::optional<RasterizerInputs> const inputs =
-        ppdrasterizer::ReadPPDRasterizerInputs(ppd.get(), options, kSystemVersion);
+    std::string why;
+    std::optional<QueuePPD> const ppd = QueuePPD::Read(text, why);
+    if (!ppd)
+        throw NoEarlyStart{"the queue's PPD is read by the driver alone: " + why};
+    JobOptionList options(Text(argv[5]).c_str());
+    std::optional<RasterizerInputs> const inputs = EarlyRasterizerInputs(*ppd, options, kSystemVersion);
     if (!inputs)
         throw NoEarlyStart();
 
     dataFile = KeepPrintData();
-    std::string const chosen = ppdrasterizer::ChosenProfile(ppd.get(), options.Get(ppdrasterizer::kProfileOption));
-    ppdrasterizer::SetRasterizerOptions(*inputs, options);
-    ppdrasterizer::NameResolutionAsQueue(ppd.get(), options);
-    if (!chosen.empty() && options.Get(ppdrasterizer::kProfileOption) != nullptr)
-        options.Set(ppdrasterizer::kProfileOption, chosen.c_str());
-    if (std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd.get(), options.Get("TRVClippingDiameters")))
-        options.Set("TRVClippingDiameters", held->value.c_str());
+    SetEarlyRasterizerOptions(*ppd, *inputs, options);
     WriteJobPPD(launch, master, text, options);
     launch.masterPPDPath = master;
     launch.masterPPDText = std::move(text);
@@ -464,7 +463,9 @@ int main(int argc, char** argv)
     Launch launch;
     try {
         launch = PrepareLaunch(argc, argv, started.dataFile);
-    } catch (NoEarlyStart const&) {
+    } catch (NoEarlyStart const& left) {
+        if (!left.why.empty())
+            std::fprintf(stderr, "DEBUG: The start program leaves the job to the driver: %s\n", left.why.c_str());
         ::sigprocmask(SIG_SETMASK, &original, nullptr);
         runDriver(arguments);
         return 1;

@@ -27,7 +27,6 @@
 
 using trvutils::AQVString;
 
-using ppdrasterizer::ChosenProfile;
 using ppdrasterizer::kProfileOption;
 
 AQVString RasterizerProgramPath()

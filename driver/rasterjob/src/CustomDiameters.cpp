@@ -1,12 +1,11 @@
 #include <rasterjob/CustomDiameters.h>
 
-#include <cups/cups.h>
-#include <cups/ppd.h>
+#include <queueppd/JobOptionList.h>
+#include <queueppd/PPDView.h>
 
 #include <cctype>
 #include <climits>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -71,24 +70,23 @@ std::string Millimetres(long long tenths)
     return Millimetres(std::to_string(tenths));
 }
 
-struct FreeOptions {
-    int count;
-    void operator()(cups_option_t* options) const { cupsFreeOptions(count, options); }
-};
-
 // A parameter's range, or nothing when it is no integer parameter.
 struct Range {
-    ppd_cparam_t* param = nullptr;
+    std::size_t index = 0;  // among the custom option's parameters
     long long least = 0;
     long long most = 0;
 };
 
-std::optional<Range> RangeOf(ppd_coption_t* custom, char const* name)
+std::optional<Range> RangeOf(std::vector<PPDCustomParameter> const& params, char const* name)
 {
-    ppd_cparam_t* const param = ppdFindCustomParam(custom, name);
-    if (param == nullptr || param->type != PPD_CUSTOM_INT)
-        return std::nullopt;
-    return Range{param, param->minimum.custom_int, param->maximum.custom_int};
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (CompareNames(params[i].name.c_str(), name) != 0)
+            continue;
+        if (!params[i].integer)
+            return std::nullopt;
+        return Range{i, params[i].least, params[i].most};
+    }
+    return std::nullopt;
 }
 
 // Holds one given diameter to its range; says what it did.
@@ -111,22 +109,22 @@ long long Hold(Given const& given, Range const& range, char const* which, std::v
 
 }  // namespace
 
-std::optional<DiametersHeld> HoldCustomDiameters(ppd_file_t* ppd, char const* value)
+std::optional<DiametersHeld> HoldCustomDiameters(PPDView const& ppd, char const* value)
 {
-    if (ppd == nullptr || value == nullptr)
+    if (value == nullptr)
         return std::nullopt;
-    ppd_coption_t* const custom = ppdFindCustomOption(ppd, kOption);
-    if (custom == nullptr)
+    std::optional<std::vector<PPDCustomParameter>> const params = ppd.CustomParameters(kOption);
+    if (!params)
         return std::nullopt;
-    std::optional<Range> const inner = RangeOf(custom, kInner);
-    std::optional<Range> const outer = RangeOf(custom, kOuter);
+    std::optional<Range> const inner = RangeOf(*params, kInner);
+    std::optional<Range> const outer = RangeOf(*params, kOuter);
     DiametersHeld held;
 
     // The two forms the PPD marking takes: "Custom.N" sets the first
     // parameter, "{name=N ...}" each parameter by name.
     std::string const text(value);
     if (text.compare(0, 7, "Custom.") == 0) {
-        if (!inner || cupsArrayFirst(custom->params) != inner->param)
+        if (!inner || inner->index != 0)
             return std::nullopt;
         std::optional<Given> const given = Number(value + 7);
         if (!given || given->tenths == 0)
@@ -138,11 +136,9 @@ std::optional<DiametersHeld> HoldCustomDiameters(ppd_file_t* ppd, char const* va
     }
     if (text.size() < 2 || text.front() != '{' || text.back() != '}')
         return std::nullopt;
-    cups_option_t* parsed = nullptr;
-    int const count = cupsParseOptions(value, 0, &parsed);
-    std::unique_ptr<cups_option_t, FreeOptions> const hold(parsed, FreeOptions{count});
-    std::optional<Given> innerGiven = inner ? Number(cupsGetOption(kInner, count, parsed)) : std::nullopt;
-    std::optional<Given> outerGiven = outer ? Number(cupsGetOption(kOuter, count, parsed)) : std::nullopt;
+    JobOptionList const parsed(value);
+    std::optional<Given> innerGiven = inner ? Number(parsed.Get(kInner)) : std::nullopt;
+    std::optional<Given> outerGiven = outer ? Number(parsed.Get(kOuter)) : std::nullopt;
     // Zero stands for a diameter not given.
     if (innerGiven && innerGiven->tenths == 0)
         innerGiven.reset();

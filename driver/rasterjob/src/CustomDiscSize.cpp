@@ -41,7 +41,7 @@ std::string Size(double width, double length)
 
 std::optional<CustomDiscSize> FindCustomDiscSize(ppd_file_t* ppd, char const* value)
 {
-    if (value == nullptr || strncasecmp(value, "Custom.", 7) != 0)
+    if (!NamesCustomSize(value))
         return std::nullopt;
     CustomDiscSize found;
     std::string const asked = value;

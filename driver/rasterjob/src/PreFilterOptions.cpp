@@ -1,5 +1,6 @@
 #include <rasterjob/PreFilterOptions.h>
 
+#include <rasterjob/LibcupsPPDView.h>
 #include <rasterjob/PPDRasterizerOptions.h>
 
 #include <frontend/ACupsOptions.h>
@@ -169,10 +170,19 @@ ImagerInputs ReadImagerInputs(IJobSettingsServer& settings, IPrinterInformation&
 
 std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, ACupsOptions const& options)
 {
-    return ppdrasterizer::ReadPPDRasterizerInputs(ppd, options, static_cast<unsigned>(trvutils::GetSystemVersion()));
+    if (ppd == nullptr)
+        return std::nullopt;
+    return ppdrasterizer::ReadPPDRasterizerInputs(LibcupsPPDView(ppd), options,
+                                                  static_cast<unsigned>(trvutils::GetSystemVersion()));
 }
 
 void NameResolutionAsQueue(ppd_file_t* ppd, ACupsOptions& options)
 {
-    ppdrasterizer::NameResolutionAsQueue(ppd, options);
+    if (ppd != nullptr)
+        ppdrasterizer::NameResolutionAsQueue(LibcupsPPDView(ppd), options);
+}
+
+std::string ChosenProfile(ppd_file_t* ppd, char const* value)
+{
+    return ppd != nullptr ? ppdrasterizer::ChosenProfile(LibcupsPPDView(ppd), value) : std::string();
 }

@@ -1,6 +1,6 @@
 #include <rasterjob/SystemColorMode.h>
 
-#include <cups/ppd.h>
+#include <queueppd/PPDView.h>
 
 #include <cstring>
 
@@ -11,14 +11,13 @@ char const kGrey[] = "grayscale";
 
 }  // namespace
 
-std::optional<std::string> ColorModeOfSystemSwitch(ppd_file_t* ppd, char const* printColorMode,
+std::optional<std::string> ColorModeOfSystemSwitch(PPDView const& ppd, char const* printColorMode,
                                                    char const* jobColorMode)
 {
-    if (ppd == nullptr || printColorMode == nullptr || std::strcmp(printColorMode, "monochrome") != 0 ||
+    if (printColorMode == nullptr || std::strcmp(printColorMode, "monochrome") != 0 ||
         (jobColorMode != nullptr && *jobColorMode != '\0'))
         return std::nullopt;
-    ppd_option_t* const option = ppdFindOption(ppd, kColorMode);
-    if (option == nullptr || ppdFindChoice(option, kGrey) == nullptr)
+    if (!ppd.FindChoice(kColorMode, kGrey))
         return std::nullopt;
     return std::string(kGrey);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class PPDView;
 typedef struct ppd_file_s ppd_file_t;
 
 struct DiametersHeld {
@@ -21,6 +22,8 @@ struct DiametersHeld {
 // `value`: the job's value of the clipping-diameters option ("Custom.N" or
 // "{inner=N outer=M}", tenths of a millimetre). Nothing when the PPD has no
 // such custom option or every diameter given is within its range.
+std::optional<DiametersHeld> HoldCustomDiameters(PPDView const& ppd, char const* value);
+// The same over libcups's records (LibcupsPPDView.cpp); nothing for a null PPD.
 std::optional<DiametersHeld> HoldCustomDiameters(ppd_file_t* ppd, char const* value);
 
 #endif

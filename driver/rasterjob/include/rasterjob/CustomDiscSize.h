@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <strings.h>
 
 typedef struct ppd_file_s ppd_file_t;
 
@@ -20,5 +21,11 @@ struct CustomDiscSize {
 // m or ft). A size matches a page size of the PPD when both sides are
 // within half a millimetre of it.
 std::optional<CustomDiscSize> FindCustomDiscSize(ppd_file_t* ppd, char const* value);
+
+// Whether `value` asks for a custom size: whether FindCustomDiscSize answers.
+inline bool NamesCustomSize(char const* value)
+{
+    return value != nullptr && strncasecmp(value, "Custom.", 7) == 0;
+}
 
 #endif

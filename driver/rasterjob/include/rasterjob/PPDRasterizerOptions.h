@@ -1,22 +1,23 @@
 // The rasterizer's options from the queue's PPD and the job's options alone:
 // the part of the pre-filter options that needs no model. Written once for
-// any option set with Get, Set, Remove, GetOptions and GetCount over a CUPS
-// option array (ACupsOptions in the driver, the start program's own list),
-// so that the driver and the start program give the rasterizer the same
-// options. PreFilterOptions.h holds the contracts.
+// any option set with Get, Set, Remove, GetOptions and GetCount (ACupsOptions
+// in the driver, JobOptionList in the start program) and any PPD view
+// (libcups's records in the driver, the queue PPD reader in the start
+// program), so that the two give the rasterizer the same options.
+// PreFilterOptions.h holds the contracts.
 #ifndef RASTERJOB_PPDRASTERIZEROPTIONS_H
 #define RASTERJOB_PPDRASTERIZEROPTIONS_H
 
+#include <queueppd/JobOptionList.h>
+#include <queueppd/PPDView.h>
 #include <rasterjob/PreFilterOptions.h>
-
-#include <cups/cups.h>
-#include <cups/ppd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -58,17 +59,17 @@ inline int ColorGroup(long id)
 
 // The choice `asked` of a PPD option, or the PPD's default when null; none
 // when the option is not in the PPD, or it lacks the choice asked.
-inline std::optional<std::string> ChosenChoice(ppd_file_t* ppd, char const* asked, char const* keyword)
+inline std::optional<std::string> ChosenChoice(PPDView const& ppd, char const* asked, char const* keyword)
 {
-    ppd_option_t* const option = ppdFindOption(ppd, keyword);
-    if (option == nullptr)
+    char const* const defaultChoice = ppd.DefaultChoice(keyword);
+    if (defaultChoice == nullptr)
         return std::nullopt;
     if (asked == nullptr)
-        return std::string(option->defchoice);
-    ppd_choice_t* const choice = ppdFindChoice(option, asked);
-    if (choice == nullptr)
+        return std::string(defaultChoice);
+    std::optional<PPDChoiceView> const choice = ppd.FindChoice(keyword, asked);
+    if (!choice)
         return std::nullopt;
-    return std::string(choice->choice);
+    return std::string(choice->name);
 }
 
 // The scaling factor a page size's code sets, when it sets one.
@@ -84,13 +85,12 @@ inline std::optional<double> BorderlessScaling(char const* code)
 
 // The job's choice of the profile option when the PPD offers it and it
 // names a profile (not "None"); empty otherwise.
-inline std::string ChosenProfile(ppd_file_t* ppd, char const* value)
+inline std::string ChosenProfile(PPDView const& ppd, char const* value)
 {
-    if (ppd == nullptr || value == nullptr || strcasecmp(value, "None") == 0)
+    if (value == nullptr || strcasecmp(value, "None") == 0)
         return {};
-    ppd_option_t* const option = ppdFindOption(ppd, kProfileOption);
-    ppd_choice_t* const choice = option != nullptr ? ppdFindChoice(option, value) : nullptr;
-    return choice != nullptr ? choice->choice : "";
+    std::optional<PPDChoiceView> const choice = ppd.FindChoice(kProfileOption, value);
+    return choice ? choice->name : "";
 }
 
 template <typename Options>
@@ -98,8 +98,8 @@ void SetRasterizerOptions(RasterizerInputs const& in, Options& options)
 {
     std::vector<std::string> privateNames;
     for (int i = 0; i < options.GetCount(); ++i) {
-        char const* const name = options.GetOptions()[i].name;
-        if (std::strncmp(name, kPrivatePrefix, sizeof kPrivatePrefix - 1) == 0)
+        std::string_view const name = options.GetOptions()[i].name;
+        if (name.compare(0, sizeof kPrivatePrefix - 1, kPrivatePrefix) == 0)
             privateNames.emplace_back(name);
     }
     for (std::string const& name : privateNames)
@@ -159,10 +159,9 @@ void SetRasterizerOptions(RasterizerInputs const& in, Options& options)
 }
 
 template <typename Options>
-std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, Options const& options, unsigned systemVersion)
+std::optional<RasterizerInputs> ReadPPDRasterizerInputs(PPDView const& ppd, Options const& options,
+                                                        unsigned systemVersion)
 {
-    if (ppd == nullptr)
-        return std::nullopt;
     // The page size by either name; both must agree.
     std::optional<std::string> pageSize = ChosenChoice(ppd, options.Get("PageSize"), "PageSize");
     if (char const* const media = options.Get("media")) {
@@ -178,20 +177,18 @@ std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, Options
     if (!pageSize || !media || !quality || !colorModel || !colorMode)
         return std::nullopt;
     std::string const spec = *media + "." + *quality;
-    ppd_attr_t* const line = ppdFindAttr(ppd, "TRVRasterizerOptions", spec.c_str());
-    if (line == nullptr || line->value == nullptr)
+    char const* const line = ppd.AttributeValue("TRVRasterizerOptions", spec.c_str());
+    if (line == nullptr)
         return std::nullopt;
-    cups_option_t* given = nullptr;
-    int const givenCount = cupsParseOptions(line->value, 0, &given);
+    JobOptionList const given(line);
     std::optional<std::string> const resolution = [&]() -> std::optional<std::string> {
-        char const* const value = cupsGetOption("Resolution", givenCount, given);
+        char const* const value = given.Get("Resolution");
         return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     }();
     std::optional<std::string> const profile = [&]() -> std::optional<std::string> {
-        char const* const value = cupsGetOption(kProfileOption, givenCount, given);
+        char const* const value = given.Get(kProfileOption);
         return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     }();
-    cupsFreeOptions(givenCount, given);
     int horizontal = 0;
     int vertical = 0;
     char tail[5] = {0};
@@ -207,9 +204,8 @@ std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, Options
     in.horizontalDpi = horizontal;
     in.verticalDpi = vertical;
     in.paperPPDName = *pageSize;
-    ppd_option_t* const sizes = ppdFindOption(ppd, "PageSize");
-    ppd_choice_t* const size = sizes != nullptr ? ppdFindChoice(sizes, pageSize->c_str()) : nullptr;
-    if (std::optional<double> const factor = BorderlessScaling(size != nullptr ? size->code : nullptr)) {
+    std::optional<PPDChoiceView> const size = ppd.FindChoice("PageSize", pageSize->c_str());
+    if (std::optional<double> const factor = BorderlessScaling(size ? size->code : nullptr)) {
         in.fullBleed = true;
         in.borderlessScaling = *factor;
     }
@@ -227,11 +223,10 @@ std::optional<RasterizerInputs> ReadPPDRasterizerInputs(ppd_file_t* ppd, Options
 }
 
 template <typename Options>
-void NameResolutionAsQueue(ppd_file_t* ppd, Options& options)
+void NameResolutionAsQueue(PPDView const& ppd, Options& options)
 {
     char const* const asked = options.Get("Resolution");
-    ppd_option_t* const option = ppd != nullptr && asked != nullptr ? ppdFindOption(ppd, "Resolution") : nullptr;
-    if (option == nullptr || ppdFindChoice(option, asked) != nullptr)
+    if (asked == nullptr || ppd.DefaultChoice("Resolution") == nullptr || ppd.FindChoice("Resolution", asked))
         return;
     int horizontal = 0;
     int vertical = 0;
@@ -240,7 +235,7 @@ void NameResolutionAsQueue(ppd_file_t* ppd, Options& options)
         std::strcmp(tail, "dpi") != 0)
         return;
     std::string const square = std::to_string(horizontal) + "dpi";
-    if (ppdFindChoice(option, square.c_str()) != nullptr)
+    if (ppd.FindChoice("Resolution", square.c_str()))
         options.Set("Resolution", square.c_str());
 }
 

@@ -71,6 +71,9 @@ bool RasterizerMakesRGB(std::uint32_t deviceDataFormat);
 // PPD lacks leaves the rasterizer at its own default resolution. Any other
 // value stays.
 void NameResolutionAsQueue(ppd_file_t* ppd, ACupsOptions& options);
+// The job's choice `value` of the profile option when the PPD offers it and
+// it names a profile (not "None"); empty otherwise.
+std::string ChosenProfile(ppd_file_t* ppd, char const* value);
 
 RasterizerInputs ReadRasterizerInputs(IJobSettingsServer& settings, IPrinterInformation& info);
 // The same inputs from the queue's PPD and the job's options alone, for a

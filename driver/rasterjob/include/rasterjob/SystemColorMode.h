@@ -10,10 +10,14 @@
 #include <optional>
 #include <string>
 
+class PPDView;
 typedef struct ppd_file_s ppd_file_t;
 
 // The TRVColorMode choice to set for the job, or nothing: no grey switch,
 // the job names its colour mode, or the queue's PPD offers no grey mode.
+std::optional<std::string> ColorModeOfSystemSwitch(PPDView const& ppd, char const* printColorMode,
+                                                   char const* jobColorMode);
+// The same over libcups's records (LibcupsPPDView.cpp); nothing for a null PPD.
 std::optional<std::string> ColorModeOfSystemSwitch(ppd_file_t* ppd, char const* printColorMode,
                                                    char const* jobColorMode);
 

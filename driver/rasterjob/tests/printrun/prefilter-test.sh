@@ -14,7 +14,9 @@
 #     gives; a PPD that gives other ones than the model, or none (an older
 #     PPD), prints the same stream through one rasterizer with the model's.
 #  6. The same through the bundle's start program, which starts the
-#     rasterizer before the driver loads; its input cut, a cancel meanwhile.
+#     rasterizer before the driver loads; its input cut, a cancel meanwhile;
+#     a queue PPD its reader refuses (libcups reads it) leaves the job to the
+#     driver, which prints the same stream.
 # Arguments: the job program, the driver bundle it reads, the sample PDF.
 set -uo pipefail
 job=$1
@@ -144,12 +146,14 @@ COMPARE
 queue_ppd=$TRV_CUPSD_ROOT/etc/ppd/$TRV_CUPSD_QUEUE.ppd
 sed 's/^\(\*TRVRasterizerOptions [^:]*: "\).*"$/\1Resolution=300x300dpi TRVICCProfileId2=c"/' "$queue_ppd" > "$work/other.ppd"
 grep -v '^\*TRVRasterizerOptions' "$queue_ppd" > "$work/older.ppd"
+sed 's/^\(\*FileSystem: .*\)$/\1\n*VendorNote: "a keyword the start program does not read"/' "$queue_ppd" > "$work/odd.ppd"
+grep -q '^\*VendorNote' "$work/odd.ppd" || fail "odd: the fixture's PPD has no line the start program refuses"
 grep -q '^\*TRVRasterizerOptions disc-matte.best: "Resolution=1200x1200dpi TRVICCProfileId2=b"$' "$queue_ppd" ||
   fail "early: the queue's PPD has no rasterizer options of matte at best quality"
 grep -q '^\*TRVRasterizerOptions disc-matte.best: "Resolution=300x300dpi' "$work/other.ppd" ||
   fail "early: the fixture's PPD gives the model's options"
 # The job reads its queue's PPD from the scheduler: a queue for each.
-for name in other older; do
+for name in other older odd; do
   lpadmin -p "prefilter-$name" -E -v "file:///dev/null" -P "$work/$name.ppd" 2>/dev/null ||
     fail "$name: no queue"
 done
@@ -187,7 +191,7 @@ done
 #    cut half-way fails the job; a cancel while the driver loads cancels it
 #    and leaves no rasterizer running.
 start=$bundle/Contents/MacOS/Platterline
-for name in early other older; do
+for name in early other older odd; do
   queue=$TRV_CUPSD_QUEUE
   [ "$name" = early ] || queue=prefilter-$name
   run_job "start-$name" "$start" "" "$pdf" "PRINTER=$queue" "PPD=$TRV_CUPSD_ROOT/etc/ppd/$queue.ppd"
@@ -207,7 +211,13 @@ grep -qxF "DEBUG: The model gives the pre-filters other options than the queue's
 [ "$(took start-older)" = 0 ] || fail "start-older: a rasterizer was started before the driver"
 grep -qxF "DEBUG: The queue's PPD does not give the rasterizer's options: it starts with the model" \
   "$work/start-older.log" || fail "start-older: started before the model"
-for name in other older; do
+[ "$(took start-odd)" = 0 ] || fail "start-odd: a rasterizer was started before the driver"
+grep -qF "DEBUG: The start program leaves the job to the driver: the queue's PPD is read by the driver alone: line" \
+  "$work/start-odd.log" || fail "start-odd: no line saying why the driver starts the rasterizer"
+grep -qxF "DEBUG: The rasterizer started with the options of the queue's PPD" "$work/start-odd.log" ||
+  fail "start-odd: the driver did not start the rasterizer from the queue's PPD"
+[ "$(starts start-odd)" = 1 ] || fail "start-odd: $(starts start-odd) rasterizers"
+for name in other older odd; do
   [ "$(told "start-$name")" = "$(told start-early)" ] ||
     fail "start-$name: the rasterizer's options: $(told "start-$name")"
   same_stream start-early "start-$name" "$first" "$last" || fail "start-$name: another stream"

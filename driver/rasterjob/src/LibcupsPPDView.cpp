@@ -1,0 +1,62 @@
+#include <rasterjob/LibcupsPPDView.h>
+
+#include <rasterjob/CustomDiameters.h>
+#include <rasterjob/SystemColorMode.h>
+
+#include <cups/ppd.h>
+
+char const* LibcupsPPDView::DefaultChoice(char const* keyword) const
+{
+    ppd_option_t* const option = ppdFindOption(ppd_, keyword);
+    return option != nullptr ? option->defchoice : nullptr;
+}
+
+std::optional<PPDChoiceView> LibcupsPPDView::FindChoice(char const* keyword, char const* choice) const
+{
+    ppd_option_t* const option = ppdFindOption(ppd_, keyword);
+    ppd_choice_t* const found = option != nullptr ? ppdFindChoice(option, choice) : nullptr;
+    if (found == nullptr)
+        return std::nullopt;
+    return PPDChoiceView{found->choice, found->code != nullptr ? found->code : ""};
+}
+
+char const* LibcupsPPDView::AttributeValue(char const* name, char const* spec) const
+{
+    ppd_attr_t* const attribute = ppdFindAttr(ppd_, name, spec);
+    return attribute != nullptr ? attribute->value : nullptr;
+}
+
+std::optional<std::vector<PPDCustomParameter>> LibcupsPPDView::CustomParameters(char const* keyword) const
+{
+    ppd_coption_t* const custom = ppdFindCustomOption(ppd_, keyword);
+    if (custom == nullptr)
+        return std::nullopt;
+    std::vector<PPDCustomParameter> parameters;
+    for (auto* param = static_cast<ppd_cparam_t*>(cupsArrayFirst(custom->params)); param != nullptr;
+         param = static_cast<ppd_cparam_t*>(cupsArrayNext(custom->params))) {
+        PPDCustomParameter parameter;
+        parameter.name = param->name;
+        parameter.integer = param->type == PPD_CUSTOM_INT;
+        if (parameter.integer) {
+            parameter.least = param->minimum.custom_int;
+            parameter.most = param->maximum.custom_int;
+        }
+        parameters.push_back(std::move(parameter));
+    }
+    return parameters;
+}
+
+std::optional<DiametersHeld> HoldCustomDiameters(ppd_file_t* ppd, char const* value)
+{
+    if (ppd == nullptr)
+        return std::nullopt;
+    return HoldCustomDiameters(LibcupsPPDView(ppd), value);
+}
+
+std::optional<std::string> ColorModeOfSystemSwitch(ppd_file_t* ppd, char const* printColorMode,
+                                                   char const* jobColorMode)
+{
+    if (ppd == nullptr)
+        return std::nullopt;
+    return ColorModeOfSystemSwitch(LibcupsPPDView(ppd), printColorMode, jobColorMode);
+}

@@ -1,0 +1,33 @@
+#include <rasterjob/StartOptions.h>
+
+#include <queueppd/JobOptionList.h>
+#include <queueppd/PPDView.h>
+#include <rasterjob/CustomDiameters.h>
+#include <rasterjob/CustomDiscSize.h>
+#include <rasterjob/PPDRasterizerOptions.h>
+#include <rasterjob/SystemColorMode.h>
+
+std::optional<RasterizerInputs> EarlyRasterizerInputs(PPDView const& ppd, JobOptionList& options,
+                                                      unsigned systemVersion)
+{
+    for (char const* name : {"PageSize", "media"}) {
+        if (NamesCustomSize(options.Get(name)))
+            return std::nullopt;
+    }
+    std::optional<std::string> const mode =
+        ColorModeOfSystemSwitch(ppd, options.Get("print-color-mode"), options.Get("TRVColorMode"));
+    if (mode)
+        options.Set("TRVColorMode", mode->c_str());
+    return ppdrasterizer::ReadPPDRasterizerInputs(ppd, options, systemVersion);
+}
+
+void SetEarlyRasterizerOptions(PPDView const& ppd, RasterizerInputs const& inputs, JobOptionList& options)
+{
+    std::string const chosen = ppdrasterizer::ChosenProfile(ppd, options.Get(ppdrasterizer::kProfileOption));
+    ppdrasterizer::SetRasterizerOptions(inputs, options);
+    ppdrasterizer::NameResolutionAsQueue(ppd, options);
+    if (!chosen.empty() && options.Get(ppdrasterizer::kProfileOption) != nullptr)
+        options.Set(ppdrasterizer::kProfileOption, chosen.c_str());
+    if (std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd, options.Get("TRVClippingDiameters")))
+        options.Set("TRVClippingDiameters", held->value.c_str());
+}
