@@ -1,5 +1,7 @@
 #include "raster/AColorSmoothingFilter.h"
 
+#include "PixelCopy.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +98,44 @@ std::size_t WhiteRun(Pixels<B> row, std::size_t from, std::size_t end)
     while (c < end && IsWhite(row[c]))
         ++c;
     return c - from;
+}
+
+// Blocks of four columns from column `from` (at most to column `end`) in
+// which every pixel of both rows is, as the filter reads it, the colour of
+// the upper row's pixel `from`; 0 when that colour is white.
+template <std::size_t B>
+std::size_t FlatBlocks(Pixels<B> upper, Pixels<B> lower, std::size_t from, std::size_t end)
+{
+    const std::uint8_t* first = upper[from];
+    if (IsWhite(first))
+        return 0;
+    // Four pixels as B words: the colour where it is read, the mask of the
+    // bits read (not the third component's lowest bit nor the filler).
+    std::array<std::uint8_t, 4 * B> colour{}, read{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t at = k * B + (B - 3);
+        colour[at] = first[0];
+        colour[at + 1] = first[1];
+        colour[at + 2] = first[2] & 0xFE;
+        read[at] = read[at + 1] = 0xFF;
+        read[at + 2] = 0xFE;
+    }
+    std::array<std::uint32_t, B> want{}, mask{};
+    std::memcpy(want.data(), colour.data(), sizeof want);
+    std::memcpy(mask.data(), read.data(), sizeof mask);
+    const auto flat = [&](const std::uint8_t* block) {
+        std::uint32_t diff = 0;
+        for (std::size_t w = 0; w < B; ++w) {
+            std::uint32_t word;
+            std::memcpy(&word, block + 4 * w, 4);
+            diff |= (word & mask[w]) ^ want[w];
+        }
+        return diff == 0;
+    };
+    std::size_t blocks = 0;
+    for (std::size_t c = from; c + 4 <= end && flat(upper.row + c * B) && flat(lower.row + c * B); c += 4)
+        ++blocks;
+    return blocks;
 }
 
 std::int32_t Luma(Triple t)
@@ -202,11 +242,34 @@ void PairPass(Pixels<B> upper, Pixels<B> lower, std::vector<std::uint32_t>& mark
             Put(lower[k], value);
         }
     };
+    // The marks a block of four columns of one colour gets: vertical pairs,
+    // which join into pairs of pairs and those into blocks of four as far as
+    // the strength allows.
+    const std::array<std::uint32_t, 4> flatMarks = t2 < 3 ? std::array{kVertical, kVertical, kVertical, kVertical}
+        : t3 < 3 ? std::array{kBlock2First, kBlock2Second, kBlock2First, kBlock2Second}
+                 : std::array{kBlock4First, kBlock4Other, kBlock4Other, kBlock4Other};
+    const bool flatRuns = t1 >= 3 && UsesFastPaths();
     for (std::int32_t i = 0; offset + i < width; ++i) {
         const auto c = static_cast<std::size_t>(offset + i);
         const auto bits = static_cast<std::uint32_t>(i);
         if (i % 4 == 0)
             blockInGroup = false;
+        // Blocks of four columns of one colour in both rows, from the start
+        // of a block: each column becomes its own vertical pair, and every
+        // average is that colour, so each block's marks are the same and
+        // its pixels keep the colour as read. The column after them starts
+        // a block again, which no state of the columns before it reaches.
+        const std::size_t blocks =
+            flatRuns && i % 4 == 0 ? FlatBlocks(upper, lower, c, static_cast<std::size_t>(width)) : 0;
+        if (blocks != 0) {
+            for (std::size_t k = c; k < c + 4 * blocks; ++k) {
+                marks[k] = flatMarks[(k - c) % 4];
+                upper[k][2] &= 0xFE;
+                lower[k][2] &= 0xFE;
+            }
+            i += static_cast<std::int32_t>(4 * blocks) - 1;
+            continue;
+        }
         if (IsWhite(upper[c]) && IsWhite(lower[c])) {
             // A run of white columns: no marks, and no vertical pair or
             // block goes on across it.

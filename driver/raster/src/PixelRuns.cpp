@@ -3,11 +3,14 @@
 #include "PixelCopy.h"
 #include "UnalignedWords.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 using rasterbytes::Load32;
+using rasterbytes::Load64;
 using rasterbytes::Store32;
 
 inline bool AtBoundary(const unsigned char* p, std::uintptr_t boundary)
@@ -141,19 +144,20 @@ void ScalarCopyRGBAToRGB(void* dst, const void* src, std::size_t pixels)
 {
     auto* d = static_cast<unsigned char*>(dst);
     const auto* s = static_cast<const unsigned char*>(src);
-    // Four pixels make three words.
+    // Four pixels (two words) make twelve bytes: the first eight gathered
+    // into one word by shifts and masks, the last four into another.
     for (; pixels >= 4; pixels -= 4, s += 16, d += 12) {
-        const std::uint32_t p0 = Load32(s);
-        const std::uint32_t p1 = Load32(s + 4);
-        const std::uint32_t p2 = Load32(s + 8);
-        const std::uint32_t p3 = Load32(s + 12);
-        unsigned char out[12] = {
-            static_cast<unsigned char>(p0), static_cast<unsigned char>(p0 >> 8), static_cast<unsigned char>(p0 >> 16),
-            static_cast<unsigned char>(p1), static_cast<unsigned char>(p1 >> 8), static_cast<unsigned char>(p1 >> 16),
-            static_cast<unsigned char>(p2), static_cast<unsigned char>(p2 >> 8), static_cast<unsigned char>(p2 >> 16),
-            static_cast<unsigned char>(p3), static_cast<unsigned char>(p3 >> 8), static_cast<unsigned char>(p3 >> 16),
-        };
-        std::memcpy(d, out, 12);
+        if constexpr (std::endian::native == std::endian::little) {
+            const std::uint64_t low = Load64(s);
+            const std::uint64_t high = Load64(s + 8);
+            const std::uint64_t first = (low & 0xFFFFFFu) | ((low >> 8) & 0xFFFFFF000000u) | (high << 48);
+            const auto last = static_cast<std::uint32_t>(((high >> 16) & 0xFFu) | ((high >> 24) & 0xFFFFFF00u));
+            std::memcpy(d, &first, 8);
+            Store32(d + 8, last);
+        } else {
+            const unsigned char out[12] = {s[0], s[1], s[2], s[4], s[5], s[6], s[8], s[9], s[10], s[12], s[13], s[14]};
+            std::memcpy(d, out, 12);
+        }
     }
     for (; pixels > 0; --pixels, s += 4, d += 3) {
         d[0] = s[0];
