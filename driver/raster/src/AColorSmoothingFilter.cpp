@@ -3,6 +3,7 @@
 #include "PixelCopy.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -347,6 +348,7 @@ void RowsPass(const std::array<Pixels<B>, 4>& rows, std::vector<std::uint32_t>& 
     };
     const std::size_t firstCase = fourRows ? 0 : 3;
     const std::size_t rowCount = fourRows ? 4 : 3;
+    const bool fast = UsesFastPaths();
     for (std::int32_t j = 0; j < width - 3;) {
         const auto c = static_cast<std::size_t>(j);
         // Every case needs a mark in both rows: a white column has none.
@@ -356,9 +358,23 @@ void RowsPass(const std::array<Pixels<B>, 4>& rows, std::vector<std::uint32_t>& 
         }
         const auto bits = static_cast<std::uint32_t>(j);
         const Case* match = nullptr;
-        for (std::size_t k = firstCase; k < 6 && match == nullptr; ++k)
-            if ((marksA[c] & kCases[k].markA) != 0 && (marksB[c] & kCases[k].markB) != 0)
-                match = &kCases[k];
+        if (fast) {
+            // The cases that match, one bit each, without a branch; the
+            // first of them.
+            std::uint32_t matching = 0;
+            for (std::size_t k = 0; k < 6; ++k) {
+                const auto inA = static_cast<std::uint32_t>((marksA[c] & kCases[k].markA) != 0);
+                const auto inB = static_cast<std::uint32_t>((marksB[c] & kCases[k].markB) != 0);
+                matching |= (inA & inB) << k;
+            }
+            matching >>= firstCase;
+            if (matching != 0)
+                match = &kCases[firstCase + static_cast<std::size_t>(std::countr_zero(matching))];
+        } else {
+            for (std::size_t k = firstCase; k < 6 && match == nullptr; ++k)
+                if ((marksA[c] & kCases[k].markA) != 0 && (marksB[c] & kCases[k].markB) != 0)
+                    match = &kCases[k];
+        }
         if (match == nullptr) {
             ++j;
             continue;

@@ -229,13 +229,14 @@ TEST(Smoothing, GroupsSmoothAloneFromTheirPhase)
     }
 }
 
-// Areas of one colour are smoothed as the plain code smooths them (the
-// pixel kernels' plain code forced): pages of flat colours (the third
+// The filter's fast paths (runs of one colour, the cases across rows found
+// without a branch) smooth as its plain code (the pixel kernels' plain code
+// forced): pages of flat colours (the third
 // component's lowest bit set or not, near white) in runs of every length
 // and place, broken by single pixels in either row, beside noise and white,
 // for every phase, strengths that merge pairs, blocks of two and of four,
 // in both pixel layouts and at odd widths.
-TEST(Smoothing, FlatAreasAsThePlainCode)
+TEST(Smoothing, FastPathsAsThePlainCode)
 {
     struct PathGuard {
         ~PathGuard() { SetPixelCopyPath(PixelCopyPath::kAuto); }
@@ -243,10 +244,12 @@ TEST(Smoothing, FlatAreasAsThePlainCode)
     const std::array<std::uint8_t, 3> flats[] = {{240, 230, 201}, {240, 230, 200}, {255, 255, 253}, {0, 0, 0}, {255, 255, 254}};
     std::mt19937 random(3);
     for (const std::size_t width : {std::size_t{1}, std::size_t{7}, std::size_t{45}, std::size_t{130}}) {
-        const std::size_t rows = 4 * 8 + 2;
+        const std::size_t rows = 4 * 8 + 3;  // the last three rows flushed
         std::vector<std::vector<std::uint8_t>> page(rows, std::vector<std::uint8_t>(width * 4, 0xFF));
         for (std::size_t y = 0; y < rows; ++y) {
-            const auto& flat = flats[(y / 4) % std::size(flats)];
+            // A colour a group of four rows; one a row in the last three, so
+            // that they pair within each row rather than across rows.
+            const auto& flat = flats[(y < 32 ? y / 4 : y) % std::size(flats)];
             // A run of the flat colour from a place and of a length that
             // change from row to row, noise or white before and after it.
             const std::size_t from = (y * 5) % 9, to = width - std::min(width, (y * 3) % 11);
