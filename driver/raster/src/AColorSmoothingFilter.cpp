@@ -3,7 +3,6 @@
 #include "PixelCopy.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -348,7 +347,6 @@ void RowsPass(const std::array<Pixels<B>, 4>& rows, std::vector<std::uint32_t>& 
     };
     const std::size_t firstCase = fourRows ? 0 : 3;
     const std::size_t rowCount = fourRows ? 4 : 3;
-    const bool fast = UsesFastPaths();
     for (std::int32_t j = 0; j < width - 3;) {
         const auto c = static_cast<std::size_t>(j);
         // Every case needs a mark in both rows: a white column has none.
@@ -358,23 +356,9 @@ void RowsPass(const std::array<Pixels<B>, 4>& rows, std::vector<std::uint32_t>& 
         }
         const auto bits = static_cast<std::uint32_t>(j);
         const Case* match = nullptr;
-        if (fast) {
-            // The cases that match, one bit each, without a branch; the
-            // first of them.
-            std::uint32_t matching = 0;
-            for (std::size_t k = 0; k < 6; ++k) {
-                const auto inA = static_cast<std::uint32_t>((marksA[c] & kCases[k].markA) != 0);
-                const auto inB = static_cast<std::uint32_t>((marksB[c] & kCases[k].markB) != 0);
-                matching |= (inA & inB) << k;
-            }
-            matching >>= firstCase;
-            if (matching != 0)
-                match = &kCases[firstCase + static_cast<std::size_t>(std::countr_zero(matching))];
-        } else {
-            for (std::size_t k = firstCase; k < 6 && match == nullptr; ++k)
-                if ((marksA[c] & kCases[k].markA) != 0 && (marksB[c] & kCases[k].markB) != 0)
-                    match = &kCases[k];
-        }
+        for (std::size_t k = firstCase; k < 6 && match == nullptr; ++k)
+            if ((marksA[c] & kCases[k].markA) != 0 && (marksB[c] & kCases[k].markB) != 0)
+                match = &kCases[k];
         if (match == nullptr) {
             ++j;
             continue;
@@ -419,8 +403,13 @@ std::array<Pixels<B>, 4> Grid(const std::array<std::uint8_t*, 4>& rows)
 AColorSmoothingFilter::AColorSmoothingFilter(std::int32_t width, std::uint8_t bytesPerPixel, std::uint32_t strength)
     : width_(width < 0 ? 0 : width), bytesPerPixel_(bytesPerPixel == 4 ? 4 : 3), strength_(strength)
 {
-    marksA_.assign(static_cast<std::size_t>(width_), 0);
-    marksB_.assign(static_cast<std::size_t>(width_), 0);
+}
+
+bool AColorSmoothingFilter::Passes() const
+{
+    // Every change a pass makes needs a threshold of 3 or more, and the
+    // strength is the greatest: below it the groups are only counted.
+    return strength_ >= 3 || !UsesFastPaths();
 }
 
 std::int32_t AColorSmoothingFilter::GetPhaseOffset() const
@@ -432,13 +421,16 @@ void AColorSmoothingFilter::ProcessRow(std::uint8_t* row)
 {
     rows_[static_cast<std::size_t>(count_)] = row;
     ++count_;
-    if (count_ == 2)
+    const bool passes = Passes();
+    if (count_ == 2 && passes)
         Pass(kPairA);
     if (count_ == 4) {
-        Pass(kPairB);
-        Pass(kAcrossFour);
+        if (passes) {
+            Pass(kPairB);
+            Pass(kAcrossFour);
+        }
         phase_ = (phase_ + 1) % 8;
-        const auto cleared = static_cast<std::size_t>(std::min(GetPhaseOffset(), width_));
+        const auto cleared = std::min(static_cast<std::size_t>(std::min(GetPhaseOffset(), width_)), marksA_.size());
         std::fill_n(marksA_.begin(), cleared, 0);
         std::fill_n(marksB_.begin(), cleared, 0);
         count_ = 0;
@@ -447,17 +439,24 @@ void AColorSmoothingFilter::ProcessRow(std::uint8_t* row)
 
 void AColorSmoothingFilter::Flush()
 {
-    if (count_ == 1)
-        Pass(kSingleA);
-    if (count_ == 3) {
-        Pass(kSingleB);
-        Pass(kAcrossThree);
+    if (Passes()) {
+        if (count_ == 1)
+            Pass(kSingleA);
+        if (count_ == 3) {
+            Pass(kSingleB);
+            Pass(kAcrossThree);
+        }
     }
     count_ = 0;
 }
 
 void AColorSmoothingFilter::Pass(PassKind kind)
 {
+    // The marks are made with the first pass.
+    if (marksA_.empty()) {
+        marksA_.assign(static_cast<std::size_t>(width_), 0);
+        marksB_.assign(static_cast<std::size_t>(width_), 0);
+    }
     const auto run = [&](auto grid) {
         switch (kind) {
         case kPairA:
