@@ -115,14 +115,13 @@ namespace {
 // becomes 0x00FFFFFF, every other word gets W = 0xFF.
 __attribute__((target("ssse3"))) inline __m128i WidenFour(__m128i twelve)
 {
-    const __m128i words =
-        _mm_shuffle_epi8(twelve, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    const __m128i words = _mm_shuffle_epi8(twelve, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
     return _mm_xor_si128(_mm_or_si128(words, _mm_set1_epi32(static_cast<int>(0xFF000000u))),
                          _mm_cmpeq_epi32(words, _mm_setzero_si128()));
 }
 
 __attribute__((target("ssse3"))) std::uint64_t WidenDeferredVector(std::uint8_t const* rgb, std::uint8_t* rgbw,
-                                                                    std::uint64_t pixels)
+                                                                   std::uint64_t pixels)
 {
     std::uint64_t i = 0;
     for (; i + 16 <= pixels; i += 16, rgb += 48, rgbw += 64) {

@@ -241,7 +241,8 @@ TEST(Smoothing, FastPathsAsThePlainCode)
     struct PathGuard {
         ~PathGuard() { SetPixelCopyPath(PixelCopyPath::kAuto); }
     } guard;
-    const std::array<std::uint8_t, 3> flats[] = {{240, 230, 201}, {240, 230, 200}, {255, 255, 253}, {0, 0, 0}, {255, 255, 254}};
+    const std::array<std::uint8_t, 3> flats[] = {
+        {240, 230, 201}, {240, 230, 200}, {255, 255, 253}, {0, 0, 0}, {255, 255, 254}};
     std::mt19937 random(3);
     for (const std::size_t width : {std::size_t{1}, std::size_t{7}, std::size_t{45}, std::size_t{130}}) {
         const std::size_t rows = 4 * 7 + 3;  // seven groups move the phase; three rows flushed

@@ -167,7 +167,8 @@ TEST(WhiteChannel, DeferredRowsAsPlainPixels)
                     std::vector<std::uint8_t> source(offset + rgb.size()), out(offset + 4 * pixels + 1, 0xA5);
                     std::copy(rgb.begin(), rgb.end(), source.begin() + static_cast<std::ptrdiff_t>(offset));
                     AddDeferredWhiteChannel(source.data() + offset, out.data() + offset, pixels);
-                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + static_cast<std::ptrdiff_t>(offset)))
+                    ASSERT_TRUE(
+                        std::equal(expected.begin(), expected.end(), out.begin() + static_cast<std::ptrdiff_t>(offset)))
                         << what;
                     ASSERT_EQ(out.back(), 0xA5) << what;
                     ASSERT_TRUE(std::all_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -177,7 +178,8 @@ TEST(WhiteChannel, DeferredRowsAsPlainPixels)
                     std::vector<std::uint8_t> room(offset + 4 * pixels, 0xA5);
                     std::copy(rgb.begin(), rgb.end(), room.begin() + static_cast<std::ptrdiff_t>(offset + pixels));
                     AddDeferredWhiteChannel(room.data() + offset + pixels, room.data() + offset, pixels);
-                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), room.begin() + static_cast<std::ptrdiff_t>(offset)))
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(),
+                                           room.begin() + static_cast<std::ptrdiff_t>(offset)))
                         << "in place, " << what;
                 }
             }
