@@ -3,6 +3,8 @@
 #include "PixelCopy.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 

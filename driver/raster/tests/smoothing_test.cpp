@@ -1,11 +1,16 @@
 // Colour smoothing: the pair example, strengths that merge nothing or only
-// pairs, the column grid's phases, and the three-row flush.
+// pairs, the column grid's phases, the three-row flush, and the fast paths
+// against the plain code.
 #include "raster/AColorSmoothingFilter.h"
 #include "raster/PixelRuns.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
