@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using rasterbytes::Load32;
@@ -20,7 +24,8 @@ inline bool AtBoundary(const unsigned char* p, std::uintptr_t boundary)
 
 // Word test in three phases: single words up to a 16-byte boundary (only
 // when the run is word aligned; an unaligned run goes straight to groups),
-// groups of four words compared with one OR of four XORs, then the tail.
+// groups of four words compared with one OR of four XORs (one vector
+// compare where the processor has SSE2), then the tail.
 template <std::uint32_t Mask>
 bool FindIfNotWords(const void* words, std::uint32_t value, std::size_t count)
 {
@@ -34,12 +39,24 @@ bool FindIfNotWords(const void* words, std::uint32_t value, std::size_t count)
             --count;
         }
     }
+#if defined(__SSE2__)
+    // A group is one 16-byte vector: its four words masked and compared at
+    // once.
+    const __m128i want = _mm_set1_epi32(static_cast<int>(v));
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(Mask));
+    for (; count >= 4; count -= 4, p += 16) {
+        const __m128i group = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), mask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(group, want)) != 0xFFFF)
+            return true;
+    }
+#else
     for (; count >= 4; count -= 4, p += 16) {
         const std::uint32_t diff =
             ((Load32(p) ^ v) | (Load32(p + 4) ^ v) | (Load32(p + 8) ^ v) | (Load32(p + 12) ^ v)) & Mask;
         if (diff != 0)
             return true;
     }
+#endif
     for (; count > 0; --count, p += 4) {
         if ((Load32(p) & Mask) != v)
             return true;
