@@ -436,9 +436,8 @@ void BM_SmoothGroup(benchmark::State& state)
         benchmark::DoNotOptimize(rows[3].data());
     }
     SetPixelCopyPath(PixelCopyPath::kAuto);
-    state.counters["ns_per_pixel"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * 4 * kPixels),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations() * 4 * kPixels),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
