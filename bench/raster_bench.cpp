@@ -4,6 +4,7 @@
 // pixel, its cost as a multiple of a memcpy of the same row, the
 // milliseconds a whole disc of such rows would take (a disc has as many
 // rows as a row has pixels), and the allocations per row.
+#include "raster/AColorSmoothingFilter.h"
 #include "raster/AMode9Compression.h"
 #include "raster/ARasterBand.h"
 #include "raster/ARasterFormatFactory.h"
@@ -401,3 +402,47 @@ void BM_MemcmpRow(benchmark::State& state)
 
 BENCHMARK(BM_Mode9Scan)->ArgNames({"bytes", "scan", "changed"})->ArgsProduct({{355, 620}, {1, 4, 16}, {0, 1}});
 BENCHMARK(BM_MemcmpRow)->Arg(355)->Arg(620);
+
+namespace {
+
+// Colour smoothing of groups of four 1200-dpi rows (5670 pixels), photo or a
+// flat colour (a label's background), at the strength the label's jobs
+// have (0) and at one that merges blocks of four (12), by the filter's fast
+// paths or its plain code. Each group is first copied from its source rows.
+void BM_SmoothGroup(benchmark::State& state)
+{
+    constexpr std::size_t kPixels = 5670;
+    const bool flat = state.range(0) != 0;
+    const auto strength = static_cast<std::uint32_t>(state.range(1));
+    SetPixelCopyPath(state.range(2) != 0 ? PixelCopyPath::kAuto : PixelCopyPath::kScalar);
+    std::vector<Bytes> source;
+    for (int y = 0; y < 4; ++y) {
+        Bytes row = ColourRow(kPhoto, kPixels, y);
+        if (flat)
+            for (std::size_t x = 0; x < kPixels; ++x) {
+                row[3 * x] = 253;
+                row[3 * x + 1] = 240;
+                row[3 * x + 2] = 203;
+            }
+        source.push_back(row);
+    }
+    std::vector<Bytes> rows = source;
+    AColorSmoothingFilter filter(static_cast<std::int32_t>(kPixels), 3, strength);
+    for (auto _ : state) {
+        for (std::size_t y = 0; y < 4; ++y) {
+            std::memcpy(rows[y].data(), source[y].data(), rows[y].size());
+            filter.ProcessRow(rows[y].data());
+        }
+        benchmark::DoNotOptimize(rows[3].data());
+    }
+    SetPixelCopyPath(PixelCopyPath::kAuto);
+    state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations() * 4 * kPixels),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SmoothGroup)
+    ->ArgNames({"flat", "strength", "fast"})
+    ->ArgsProduct({{0, 1}, {0, 12}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);

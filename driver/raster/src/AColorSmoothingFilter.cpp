@@ -1,6 +1,10 @@
 #include "raster/AColorSmoothingFilter.h"
 
+#include "PixelCopy.h"
+
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,6 +100,44 @@ std::size_t WhiteRun(Pixels<B> row, std::size_t from, std::size_t end)
     while (c < end && IsWhite(row[c]))
         ++c;
     return c - from;
+}
+
+// Blocks of four columns from column `from` (at most to column `end`) in
+// which every pixel of both rows is, as the filter reads it, the colour of
+// the upper row's pixel `from`; 0 when that colour is white.
+template <std::size_t B>
+std::size_t FlatBlocks(Pixels<B> upper, Pixels<B> lower, std::size_t from, std::size_t end)
+{
+    const std::uint8_t* first = upper[from];
+    if (IsWhite(first))
+        return 0;
+    // Four pixels as B words: the colour where it is read, the mask of the
+    // bits read (not the third component's lowest bit nor the filler).
+    std::array<std::uint8_t, 4 * B> colour{}, read{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t at = k * B + (B - 3);
+        colour[at] = first[0];
+        colour[at + 1] = first[1];
+        colour[at + 2] = first[2] & 0xFE;
+        read[at] = read[at + 1] = 0xFF;
+        read[at + 2] = 0xFE;
+    }
+    std::array<std::uint32_t, B> want{}, mask{};
+    std::memcpy(want.data(), colour.data(), sizeof want);
+    std::memcpy(mask.data(), read.data(), sizeof mask);
+    const auto flat = [&](const std::uint8_t* block) {
+        std::uint32_t diff = 0;
+        for (std::size_t w = 0; w < B; ++w) {
+            std::uint32_t word;
+            std::memcpy(&word, block + 4 * w, 4);
+            diff |= (word & mask[w]) ^ want[w];
+        }
+        return diff == 0;
+    };
+    std::size_t blocks = 0;
+    for (std::size_t c = from; c + 4 <= end && flat(upper.row + c * B) && flat(lower.row + c * B); c += 4)
+        ++blocks;
+    return blocks;
 }
 
 std::int32_t Luma(Triple t)
@@ -202,11 +244,34 @@ void PairPass(Pixels<B> upper, Pixels<B> lower, std::vector<std::uint32_t>& mark
             Put(lower[k], value);
         }
     };
+    // The marks a block of four columns of one colour gets: vertical pairs,
+    // which join into pairs of pairs and those into blocks of four as far as
+    // the strength allows.
+    const std::array<std::uint32_t, 4> flatMarks = t2 < 3 ? std::array{kVertical, kVertical, kVertical, kVertical}
+        : t3 < 3 ? std::array{kBlock2First, kBlock2Second, kBlock2First, kBlock2Second}
+                 : std::array{kBlock4First, kBlock4Other, kBlock4Other, kBlock4Other};
+    const bool flatRuns = t1 >= 3 && UsesFastPaths();
     for (std::int32_t i = 0; offset + i < width; ++i) {
         const auto c = static_cast<std::size_t>(offset + i);
         const auto bits = static_cast<std::uint32_t>(i);
         if (i % 4 == 0)
             blockInGroup = false;
+        // Blocks of four columns of one colour in both rows, from the start
+        // of a block: each column becomes its own vertical pair, and every
+        // average is that colour, so each block's marks are the same and
+        // its pixels keep the colour as read. The column after them starts
+        // a block again, which no state of the columns before it reaches.
+        const std::size_t blocks =
+            flatRuns && i % 4 == 0 ? FlatBlocks(upper, lower, c, static_cast<std::size_t>(width)) : 0;
+        if (blocks != 0) {
+            for (std::size_t k = c; k < c + 4 * blocks; ++k) {
+                marks[k] = flatMarks[(k - c) % 4];
+                upper[k][2] &= 0xFE;
+                lower[k][2] &= 0xFE;
+            }
+            i += static_cast<std::int32_t>(4 * blocks) - 1;
+            continue;
+        }
         if (IsWhite(upper[c]) && IsWhite(lower[c])) {
             // A run of white columns: no marks, and no vertical pair or
             // block goes on across it.
@@ -340,8 +405,13 @@ std::array<Pixels<B>, 4> Grid(const std::array<std::uint8_t*, 4>& rows)
 AColorSmoothingFilter::AColorSmoothingFilter(std::int32_t width, std::uint8_t bytesPerPixel, std::uint32_t strength)
     : width_(width < 0 ? 0 : width), bytesPerPixel_(bytesPerPixel == 4 ? 4 : 3), strength_(strength)
 {
-    marksA_.assign(static_cast<std::size_t>(width_), 0);
-    marksB_.assign(static_cast<std::size_t>(width_), 0);
+}
+
+bool AColorSmoothingFilter::Passes() const
+{
+    // Every change a pass makes needs a threshold of 3 or more, and the
+    // strength is the greatest: below it the groups are only counted.
+    return strength_ >= 3 || !UsesFastPaths();
 }
 
 std::int32_t AColorSmoothingFilter::GetPhaseOffset() const
@@ -353,13 +423,16 @@ void AColorSmoothingFilter::ProcessRow(std::uint8_t* row)
 {
     rows_[static_cast<std::size_t>(count_)] = row;
     ++count_;
-    if (count_ == 2)
+    const bool passes = Passes();
+    if (count_ == 2 && passes)
         Pass(kPairA);
     if (count_ == 4) {
-        Pass(kPairB);
-        Pass(kAcrossFour);
+        if (passes) {
+            Pass(kPairB);
+            Pass(kAcrossFour);
+        }
         phase_ = (phase_ + 1) % 8;
-        const auto cleared = static_cast<std::size_t>(std::min(GetPhaseOffset(), width_));
+        const auto cleared = std::min(static_cast<std::size_t>(std::min(GetPhaseOffset(), width_)), marksA_.size());
         std::fill_n(marksA_.begin(), cleared, 0);
         std::fill_n(marksB_.begin(), cleared, 0);
         count_ = 0;
@@ -368,17 +441,24 @@ void AColorSmoothingFilter::ProcessRow(std::uint8_t* row)
 
 void AColorSmoothingFilter::Flush()
 {
-    if (count_ == 1)
-        Pass(kSingleA);
-    if (count_ == 3) {
-        Pass(kSingleB);
-        Pass(kAcrossThree);
+    if (Passes()) {
+        if (count_ == 1)
+            Pass(kSingleA);
+        if (count_ == 3) {
+            Pass(kSingleB);
+            Pass(kAcrossThree);
+        }
     }
     count_ = 0;
 }
 
 void AColorSmoothingFilter::Pass(PassKind kind)
 {
+    // The marks are made with the first pass.
+    if (marksA_.empty()) {
+        marksA_.assign(static_cast<std::size_t>(width_), 0);
+        marksB_.assign(static_cast<std::size_t>(width_), 0);
+    }
     const auto run = [&](auto grid) {
         switch (kind) {
         case kPairA:

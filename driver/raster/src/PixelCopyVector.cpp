@@ -116,10 +116,8 @@ void CopyPasses(std::uint8_t*, std::uint8_t const*, std::size_t, Controls const&
 bool UsesVectorPath(void const* dst, void const* src)
 {
 #if defined(__x86_64__) || defined(__aarch64__)
-    if (gPath.load(std::memory_order_relaxed) == PixelCopyPath::kScalar)
-        return false;
     auto aligned = [](void const* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; };
-    return aligned(dst) && aligned(src) && HasVectorUnit();
+    return aligned(dst) && aligned(src) && UsesVectorUnit();
 #else
     (void)dst;
     (void)src;
@@ -144,6 +142,16 @@ void Copy(void* dst, void const* src, std::size_t pixels, Controls const& contro
 }
 
 }  // namespace
+
+bool UsesFastPaths()
+{
+    return gPath.load(std::memory_order_relaxed) != PixelCopyPath::kScalar;
+}
+
+bool UsesVectorUnit()
+{
+    return UsesFastPaths() && HasVectorUnit();
+}
 
 void copy_RGBA_to_RGB(void* dst, const void* src, std::size_t pixels)
 {

@@ -3,11 +3,18 @@
 #include "PixelCopy.h"
 #include "UnalignedWords.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 using rasterbytes::Load32;
+using rasterbytes::Load64;
 using rasterbytes::Store32;
 
 inline bool AtBoundary(const unsigned char* p, std::uintptr_t boundary)
@@ -17,7 +24,8 @@ inline bool AtBoundary(const unsigned char* p, std::uintptr_t boundary)
 
 // Word test in three phases: single words up to a 16-byte boundary (only
 // when the run is word aligned; an unaligned run goes straight to groups),
-// groups of four words compared with one OR of four XORs, then the tail.
+// groups of four words compared with one OR of four XORs (one vector
+// compare where the processor has SSE2), then the tail.
 template <std::uint32_t Mask>
 bool FindIfNotWords(const void* words, std::uint32_t value, std::size_t count)
 {
@@ -31,12 +39,24 @@ bool FindIfNotWords(const void* words, std::uint32_t value, std::size_t count)
             --count;
         }
     }
+#if defined(__SSE2__)
+    // A group is one 16-byte vector: its four words masked and compared at
+    // once.
+    const __m128i want = _mm_set1_epi32(static_cast<int>(v));
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(Mask));
+    for (; count >= 4; count -= 4, p += 16) {
+        const __m128i group = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), mask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(group, want)) != 0xFFFF)
+            return true;
+    }
+#else
     for (; count >= 4; count -= 4, p += 16) {
         const std::uint32_t diff =
             ((Load32(p) ^ v) | (Load32(p + 4) ^ v) | (Load32(p + 8) ^ v) | (Load32(p + 12) ^ v)) & Mask;
         if (diff != 0)
             return true;
     }
+#endif
     for (; count > 0; --count, p += 4) {
         if ((Load32(p) & Mask) != v)
             return true;
@@ -141,19 +161,20 @@ void ScalarCopyRGBAToRGB(void* dst, const void* src, std::size_t pixels)
 {
     auto* d = static_cast<unsigned char*>(dst);
     const auto* s = static_cast<const unsigned char*>(src);
-    // Four pixels make three words.
+    // Four pixels (two words) make twelve bytes: the first eight gathered
+    // into one word by shifts and masks, the last four into another.
     for (; pixels >= 4; pixels -= 4, s += 16, d += 12) {
-        const std::uint32_t p0 = Load32(s);
-        const std::uint32_t p1 = Load32(s + 4);
-        const std::uint32_t p2 = Load32(s + 8);
-        const std::uint32_t p3 = Load32(s + 12);
-        unsigned char out[12] = {
-            static_cast<unsigned char>(p0), static_cast<unsigned char>(p0 >> 8), static_cast<unsigned char>(p0 >> 16),
-            static_cast<unsigned char>(p1), static_cast<unsigned char>(p1 >> 8), static_cast<unsigned char>(p1 >> 16),
-            static_cast<unsigned char>(p2), static_cast<unsigned char>(p2 >> 8), static_cast<unsigned char>(p2 >> 16),
-            static_cast<unsigned char>(p3), static_cast<unsigned char>(p3 >> 8), static_cast<unsigned char>(p3 >> 16),
-        };
-        std::memcpy(d, out, 12);
+        if constexpr (std::endian::native == std::endian::little) {
+            const std::uint64_t low = Load64(s);
+            const std::uint64_t high = Load64(s + 8);
+            const std::uint64_t first = (low & 0xFFFFFFu) | ((low >> 8) & 0xFFFFFF000000u) | (high << 48);
+            const auto last = static_cast<std::uint32_t>(((high >> 16) & 0xFFu) | ((high >> 24) & 0xFFFFFF00u));
+            std::memcpy(d, &first, 8);
+            Store32(d + 8, last);
+        } else {
+            const unsigned char out[12] = {s[0], s[1], s[2], s[4], s[5], s[6], s[8], s[9], s[10], s[12], s[13], s[14]};
+            std::memcpy(d, out, 12);
+        }
     }
     for (; pixels > 0; --pixels, s += 4, d += 3) {
         d[0] = s[0];

@@ -1,9 +1,15 @@
 #include <raster/WhiteChannel.h>
 
+#include "PixelCopy.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -98,38 +104,55 @@ void AddWhiteChannelWithoutBlack(std::uint8_t const* rgb, std::uint8_t* rgbw, st
     }
 }
 
-void AddDeferredWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels)
+namespace {
+
+#if defined(__x86_64__)
+
+// Sixteen pixels a step: 48 bytes of RGB are loaded before the 64 of RGBW
+// are stored, so a row widened in place reads each step's pixels before
+// any write reaches them. Each group of four pixels (12 bytes) is spread
+// to four words with a zero fourth byte; black is the word 0, which
+// becomes 0x00FFFFFF, every other word gets W = 0xFF.
+__attribute__((target("ssse3"))) inline __m128i WidenFour(__m128i twelve)
+{
+    const __m128i words = _mm_shuffle_epi8(twelve, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    return _mm_xor_si128(_mm_or_si128(words, _mm_set1_epi32(static_cast<int>(0xFF000000u))),
+                         _mm_cmpeq_epi32(words, _mm_setzero_si128()));
+}
+
+__attribute__((target("ssse3"))) std::uint64_t WidenDeferredVector(std::uint8_t const* rgb, std::uint8_t* rgbw,
+                                                                   std::uint64_t pixels)
 {
     std::uint64_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Black (0, 0, 0) to 0x00FFFFFF, any other pixel to itself with
-        // W = 0xFF, without a branch.
-        const auto widen = [](std::uint32_t pixel) {
-            return (pixel | 0xFF000000u) ^ (0u - static_cast<std::uint32_t>(pixel == 0));
-        };
-        // Runs of kRunPixels, white ones filled; in the others four pixels
-        // a step, read (12 bytes) before their 16 are written. In place,
-        // the next pixels begin no earlier than where the writes end.
-        for (; i + kRunPixels <= pixels; i += kRunPixels, rgb += 3 * kRunPixels, rgbw += 4 * kRunPixels) {
-            if (WhiteRun(rgb)) {
-                std::memset(rgbw, 0xFF, 4 * kRunPixels);
-                continue;
-            }
-            for (std::uint64_t k = 0; k < kRunPixels; k += 4) {
-                std::uint64_t low;
-                std::uint32_t high;
-                std::memcpy(&low, rgb + 3 * k, sizeof low);
-                std::memcpy(&high, rgb + 3 * k + 8, sizeof high);
-                const std::uint64_t first = widen(static_cast<std::uint32_t>(low & 0xFFFFFF)) |
-                    std::uint64_t{widen(static_cast<std::uint32_t>(low >> 24) & 0xFFFFFF)} << 32;
-                const std::uint64_t second = widen(static_cast<std::uint32_t>(low >> 48) | ((high & 0xFF) << 16)) |
-                    std::uint64_t{widen(high >> 8)} << 32;
-                std::memcpy(rgbw + 4 * k, &first, sizeof first);
-                std::memcpy(rgbw + 4 * k + 8, &second, sizeof second);
-            }
-        }
+    for (; i + 16 <= pixels; i += 16, rgb += 48, rgbw += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<__m128i const*>(rgb));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<__m128i const*>(rgb + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<__m128i const*>(rgb + 32));
+        const __m128i p0 = WidenFour(a);
+        const __m128i p1 = WidenFour(_mm_alignr_epi8(b, a, 12));
+        const __m128i p2 = WidenFour(_mm_alignr_epi8(c, b, 8));
+        const __m128i p3 = WidenFour(_mm_srli_si128(c, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgbw), p0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgbw + 16), p1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgbw + 32), p2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgbw + 48), p3);
     }
-    for (; i < pixels; ++i, rgb += 3, rgbw += 4) {
+    return i;
+}
+
+#else
+
+std::uint64_t WidenDeferredVector(std::uint8_t const*, std::uint8_t*, std::uint64_t)
+{
+    return 0;
+}
+
+#endif
+
+// One pixel at a time: the vector path's tail and fallback.
+void WidenDeferredPixels(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels)
+{
+    for (std::uint64_t i = 0; i < pixels; ++i, rgb += 3, rgbw += 4) {
         std::uint8_t const r = rgb[0];
         std::uint8_t const g = rgb[1];
         std::uint8_t const b = rgb[2];
@@ -143,6 +166,46 @@ void AddDeferredWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::u
         rgbw[2] = b;
         rgbw[3] = 0xFF;
     }
+}
+
+}  // namespace
+
+void AddDeferredWhiteChannel(std::uint8_t const* rgb, std::uint8_t* rgbw, std::uint64_t pixels)
+{
+    std::uint64_t i = 0;
+    if (UsesVectorUnit()) {
+        i = WidenDeferredVector(rgb, rgbw, pixels);
+    } else if constexpr (std::endian::native == std::endian::little) {
+        // Black (0, 0, 0) to 0x00FFFFFF, any other pixel to itself with
+        // W = 0xFF, without a branch.
+        const auto widen = [](std::uint32_t pixel) {
+            return (pixel | 0xFF000000u) ^ (0u - static_cast<std::uint32_t>(pixel == 0));
+        };
+        // Runs of kRunPixels, white ones filled; in the others four pixels
+        // a step, read (12 bytes) before their 16 are written. In place,
+        // the next pixels begin no earlier than where the writes end.
+        for (; i + kRunPixels <= pixels; i += kRunPixels) {
+            std::uint8_t const* const from = rgb + 3 * i;
+            std::uint8_t* const to = rgbw + 4 * i;
+            if (WhiteRun(from)) {
+                std::memset(to, 0xFF, 4 * kRunPixels);
+                continue;
+            }
+            for (std::uint64_t k = 0; k < kRunPixels; k += 4) {
+                std::uint64_t low;
+                std::uint32_t high;
+                std::memcpy(&low, from + 3 * k, sizeof low);
+                std::memcpy(&high, from + 3 * k + 8, sizeof high);
+                const std::uint64_t first = widen(static_cast<std::uint32_t>(low & 0xFFFFFF)) |
+                    std::uint64_t{widen(static_cast<std::uint32_t>(low >> 24) & 0xFFFFFF)} << 32;
+                const std::uint64_t second = widen(static_cast<std::uint32_t>(low >> 48) | ((high & 0xFF) << 16)) |
+                    std::uint64_t{widen(high >> 8)} << 32;
+                std::memcpy(to + 4 * k, &first, sizeof first);
+                std::memcpy(to + 4 * k + 8, &second, sizeof second);
+            }
+        }
+    }
+    WidenDeferredPixels(rgb + 3 * i, rgbw + 4 * i, pixels - i);
 }
 
 void CompleteDeferredWhitePixel(std::uint8_t* rgbw)

@@ -1,10 +1,16 @@
 // Colour smoothing: the pair example, strengths that merge nothing or only
-// pairs, the column grid's phases, and the three-row flush.
+// pairs, the column grid's phases, the three-row flush, and the fast paths
+// against the plain code.
 #include "raster/AColorSmoothingFilter.h"
+#include "raster/PixelRuns.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -225,6 +231,78 @@ TEST(Smoothing, GroupsSmoothAloneFromTheirPhase)
         for (std::size_t y = 0; y < rows; ++y)
             ASSERT_EQ(split[y], whole[y]) << "row " << y;
         EXPECT_NE(whole, page) << "the rows were smoothed";
+    }
+}
+
+// The filter's fast paths (areas of one colour, no passes below strength
+// 3) smooth as its plain code (the pixel kernels' plain code forced), and
+// count the same groups: pages of flat colours (the third component's
+// lowest bit set or not, near white) in runs of every length and place,
+// broken by single pixels in either row, beside noise and white, for every
+// phase, strengths that merge nothing, pairs, blocks of two and of four, in
+// both pixel layouts, at odd widths and through the three-row flush.
+TEST(Smoothing, FastPathsAsThePlainCode)
+{
+    struct PathGuard {
+        ~PathGuard() { SetPixelCopyPath(PixelCopyPath::kAuto); }
+    } guard;
+    const std::array<std::uint8_t, 3> flats[] = {
+        {240, 230, 201}, {240, 230, 200}, {255, 255, 253}, {0, 0, 0}, {255, 255, 254}};
+    std::mt19937 random(3);
+    for (const std::size_t width : {std::size_t{1}, std::size_t{7}, std::size_t{45}, std::size_t{130}}) {
+        const std::size_t rows = 4 * 7 + 3;  // seven groups move the phase; three rows flushed
+        std::vector<std::vector<std::uint8_t>> page(rows, std::vector<std::uint8_t>(width * 4, 0xFF));
+        for (std::size_t y = 0; y < rows; ++y) {
+            // A colour a group of four rows; one a row in the last three, so
+            // that they pair within each row rather than across rows.
+            const auto& flat = flats[(y < 28 ? y / 4 : y) % std::size(flats)];
+            // A run of the flat colour from a place and of a length that
+            // change from row to row, noise or white before and after it.
+            const std::size_t from = (y * 5) % 9, to = width - std::min(width, (y * 3) % 11);
+            for (std::size_t x = 0; x < width; ++x) {
+                std::uint8_t* p = page[y].data() + 4 * x;
+                const bool inRun = x >= from && x < to;
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const std::uint8_t noise = static_cast<std::uint8_t>(40 * k + random() % 9);
+                    p[k] = inRun ? (k == 0 ? std::uint8_t{7} : flat[k - 1]) : (y % 3 == 0 ? 0xFF : noise);
+                }
+                // Now and then one pixel a level off, or with only the
+                // third component's lowest bit changed.
+                if (inRun && random() % 23 == 0)
+                    p[1 + random() % 3] ^= 1;
+            }
+        }
+        for (const std::uint8_t bytes : {std::uint8_t{3}, std::uint8_t{4}}) {
+            for (const std::uint32_t strength : {0u, 2u, 3u, 6u, 12u, 16u, 64u}) {
+                for (std::int32_t phase = 0; phase < 8; ++phase) {
+                    // The same pixels in the layout: RGB packed, or after
+                    // a filler byte.
+                    std::vector<std::vector<std::uint8_t>> fast = page;
+                    if (bytes == 3)
+                        for (auto& row : fast) {
+                            for (std::size_t x = 0; x < width; ++x)
+                                for (std::size_t k = 0; k < 3; ++k)
+                                    row[3 * x + k] = row[4 * x + 1 + k];
+                            row.resize(3 * width);
+                        }
+                    std::vector<std::vector<std::uint8_t>> plain = fast;
+                    std::array<std::int32_t, 2> phases{};
+                    for (const PixelCopyPath path : {PixelCopyPath::kAuto, PixelCopyPath::kScalar}) {
+                        SetPixelCopyPath(path);
+                        AColorSmoothingFilter filter(static_cast<std::int32_t>(width), bytes, strength);
+                        filter.SetPhase(phase);
+                        for (auto& row : path == PixelCopyPath::kAuto ? fast : plain)
+                            filter.ProcessRow(row.data());
+                        filter.Flush();
+                        phases[path == PixelCopyPath::kAuto ? 0 : 1] = filter.GetPhase();
+                    }
+                    ASSERT_EQ(phases[0], phases[1]) << "width " << width << ", strength " << strength;
+                    for (std::size_t y = 0; y < rows; ++y)
+                        ASSERT_EQ(fast[y], plain[y]) << "width " << width << ", " << int{bytes} << " bytes, strength "
+                                                     << strength << ", phase " << phase << ", row " << y;
+                }
+            }
+        }
     }
 }
 

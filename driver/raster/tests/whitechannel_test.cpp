@@ -1,13 +1,17 @@
 // The W channel made from RGB: each row is a colour and the RGBW pixel the
 // system's rasterizer writes for it when asked for RGBW (read from its
 // output), so a page asked for as RGB and given W here prints as before.
+#include <raster/PixelRuns.h>
 #include <raster/WhiteChannel.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 TEST(WhiteChannel, AsTheRasterizerMakesIt)
@@ -91,6 +95,92 @@ TEST(WhiteChannel, WhiteRunsAndInkAtEveryPlace)
                     add(rgb.data(), apart.data(), pixels);
                     ASSERT_EQ(room, apart) << "in place: " << pixels << " pixels, ink " << int(ink[0]) << ","
                                            << int(ink[1]) << "," << int(ink[2]) << " at " << at;
+                }
+            }
+        }
+    }
+}
+
+// The deferred W channel against a plain pixel-by-pixel reference, on both
+// the vector and the scalar path: rows of white, black, near-black, photo
+// and text, of every width to 70 and a wide one, starting at every byte
+// offset of a 16-byte block, apart and widened in place.
+TEST(WhiteChannel, DeferredRowsAsPlainPixels)
+{
+    struct PathGuard {
+        ~PathGuard() { SetPixelCopyPath(PixelCopyPath::kAuto); }
+    } guard;
+    const auto reference = [](std::vector<std::uint8_t> const& rgb, std::size_t pixels) {
+        std::vector<std::uint8_t> rgbw(4 * pixels);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            bool const black = rgb[3 * i] == 0 && rgb[3 * i + 1] == 0 && rgb[3 * i + 2] == 0;
+            for (std::size_t c = 0; c < 3; ++c)
+                rgbw[4 * i + c] = black ? 0xFF : rgb[3 * i + c];
+            rgbw[4 * i + 3] = black ? 0 : 0xFF;
+        }
+        return rgbw;
+    };
+    std::mt19937 rng(11);
+    const auto row = [&](int kind, std::size_t pixels) {
+        std::vector<std::uint8_t> rgb(3 * pixels, 0xFF);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            std::uint8_t* p = rgb.data() + 3 * i;
+            switch (kind) {
+            case 0:  // white
+                break;
+            case 1:  // black
+                p[0] = p[1] = p[2] = 0;
+                break;
+            case 2:  // one component short of black, at each place in turn
+                p[0] = p[1] = p[2] = 0;
+                p[i % 3] = 1;
+                break;
+            case 3:  // photo, black now and then
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<std::uint8_t>(rng());
+                if (rng() % 5 == 0)
+                    p[0] = p[1] = p[2] = 0;
+                break;
+            default:  // text: dark strokes on white
+                if (rng() % 7 < 2)
+                    p[0] = p[1] = p[2] = static_cast<std::uint8_t>(rng() % 3 == 0 ? 0 : rng() % 40);
+                break;
+            }
+        }
+        return rgb;
+    };
+    std::vector<std::size_t> widths;
+    for (std::size_t n = 0; n <= 70; ++n)
+        widths.push_back(n);
+    widths.push_back(1203);
+    for (PixelCopyPath path : {PixelCopyPath::kAuto, PixelCopyPath::kScalar}) {
+        SetPixelCopyPath(path);
+        for (int kind = 0; kind < 5; ++kind) {
+            for (std::size_t pixels : widths) {
+                std::vector<std::uint8_t> const rgb = row(kind, pixels);
+                std::vector<std::uint8_t> const expected = reference(rgb, pixels);
+                for (std::size_t offset = 0; offset < 16; offset += (pixels % 5 == 0 ? 1 : 7)) {
+                    std::string const what = std::string(path == PixelCopyPath::kAuto ? "vector" : "scalar") +
+                        " path, kind " + std::to_string(kind) + ", " + std::to_string(pixels) + " pixels at +" +
+                        std::to_string(offset);
+                    // Apart: the bytes around the run are left alone.
+                    std::vector<std::uint8_t> source(offset + rgb.size()), out(offset + 4 * pixels + 1, 0xA5);
+                    std::copy(rgb.begin(), rgb.end(), source.begin() + static_cast<std::ptrdiff_t>(offset));
+                    AddDeferredWhiteChannel(source.data() + offset, out.data() + offset, pixels);
+                    ASSERT_TRUE(
+                        std::equal(expected.begin(), expected.end(), out.begin() + static_cast<std::ptrdiff_t>(offset)))
+                        << what;
+                    ASSERT_EQ(out.back(), 0xA5) << what;
+                    ASSERT_TRUE(std::all_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(offset),
+                                            [](std::uint8_t b) { return b == 0xA5; }))
+                        << what;
+                    // In place: the RGB row at the end of the RGBW row's room.
+                    std::vector<std::uint8_t> room(offset + 4 * pixels, 0xA5);
+                    std::copy(rgb.begin(), rgb.end(), room.begin() + static_cast<std::ptrdiff_t>(offset + pixels));
+                    AddDeferredWhiteChannel(room.data() + offset + pixels, room.data() + offset, pixels);
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(),
+                                           room.begin() + static_cast<std::ptrdiff_t>(offset)))
+                        << "in place, " << what;
                 }
             }
         }

@@ -33,6 +33,9 @@ public:
 
 private:
     enum PassKind { kPairA, kPairB, kSingleA, kSingleB, kAcrossFour, kAcrossThree };
+    // Whether the passes run: not below strength 3, where none changes a
+    // pixel (but with the pixel kernels' plain code forced).
+    bool Passes() const;
     void Pass(PassKind kind);
 
     std::int32_t width_;
