@@ -4,30 +4,22 @@
 #include <rasterjob/PreFilterOptions.h>
 
 #include <frontend/ACupsOptions.h>
-#include <testsupport/TreePaths.h>
 
+#include "support/ShippedPPD.h"
 #include "support/TextPPD.h"
 
 #include <gtest/gtest.h>
 
 #include <cups/ppd.h>
 
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 
 namespace {
 
+using rasterjob_test::ShippedPPDText;
 using rasterjob_test::TextPPD;
-
-std::string ShippedPPDText()
-{
-    std::ifstream in(testsupport::SourcePath("tools/trv-ppd/varnholt-quenby.ppd"));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The options the rasterizer is started with, as the driver writes them
 // (sorted by name); empty when the PPD does not give them.

@@ -13,8 +13,8 @@
 #include <frontend/ACupsOptions.h>
 #include <queueppd/JobOptionList.h>
 #include <queueppd/QueuePPD.h>
-#include <testsupport/TreePaths.h>
 
+#include "support/ShippedPPD.h"
 #include "support/TextPPD.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +22,14 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
-#include <fstream>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
 
+using rasterjob_test::ShippedPPDText;
 using rasterjob_test::TextPPD;
-
-std::string ShippedPPDText()
-{
-    std::ifstream in(testsupport::SourcePath("tools/trv-ppd/varnholt-quenby.ppd"));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The queue's PPD with the defaults an administrator set (the scheduler
 // writes each "*DefaultX:" line again in its place).
