@@ -18,7 +18,10 @@
 namespace {
 
 // A long run: a loop that is not woken answers kCFRunLoopRunTimedOut only
-// after this, so every answer other than that shows the wake-up.
+// after this, so every answer other than that shows the wake-up. A run
+// expected to finish gets it too: a run whose time is up answers
+// kCFRunLoopRunTimedOut before it looks whether its mode emptied, and a busy
+// machine can spend a short run's time inside the callouts.
 constexpr CFTimeInterval kLongRun = 60.0;
 
 const CFStringRef kModeA = CFSTR("ModeA");
@@ -62,7 +65,7 @@ std::vector<Case> Cases() {
          CFRunLoopAddSource(rl, stub, kModeB);
          EXPECT_EQ(CFRunLoopRunInMode(kModeB, 0.05, false), kCFRunLoopRunTimedOut);
          EXPECT_EQ(fired, 0);
-         EXPECT_EQ(CFRunLoopRunInMode(kModeA, 0.05, false), kCFRunLoopRunFinished);
+         EXPECT_EQ(CFRunLoopRunInMode(kModeA, kLongRun, false), kCFRunLoopRunFinished);
          EXPECT_EQ(fired, 1);
          EXPECT_FALSE(CFRunLoopTimerIsValid(t)) << "a one-shot timer is invalidated after it fired";
          CFRunLoopSourceInvalidate(stub);
@@ -186,11 +189,11 @@ std::vector<Case> Cases() {
                    nullptr);
                CFRunLoopAddTimer(CFRunLoopGetCurrent(), u, kModeB);
                CFRelease(u);
-               CFRunLoopRunInMode(kModeB, 0.01, false);
+               CFRunLoopRunInMode(kModeB, kLongRun, false);
              },
              nullptr);
          CFRunLoopAddTimer(rl, t, kModeA);
-         EXPECT_EQ(CFRunLoopRunInMode(kModeA, 0.01, false), kCFRunLoopRunFinished);
+         EXPECT_EQ(CFRunLoopRunInMode(kModeA, kLongRun, false), kCFRunLoopRunFinished);
          EXPECT_EQ(inner, "ModeB");
          EXPECT_EQ(CFRunLoopCopyCurrentMode(rl), nullptr);
          CFRelease(t);
