@@ -50,9 +50,13 @@ check() {  # what got expected
 }
 got=$(XDG_CONFIG_HOME=$work/empty "$probe" pass | grep -v "^local")
 check "without the community setting nothing answers" "$got" "pass"
-got=$(XDG_CONFIG_HOME=$work/config "$probe" pass stop:$agent4 pass cont:$agent4 pass | grep -v "^local")
+# The sweep asks one address after the other, each for a second: on a busy
+# machine the first agent of the shared device ID can answer late, and the
+# second is then the one found. Either is right; only one may be.
+got=$(XDG_CONFIG_HOME=$work/config "$probe" pass stop:$agent4 pass cont:$agent4 pass | grep -v "^local" |
+  sed 's/^found 10\.79\.0\.[23] \(MFG:Maker;MDL:Disc 1;SN:A;\)$/found 10.79.0.2-or-3 \1/')
 check "found, silent then lost, found again; one device ID reported once" "$got" "pass
-found 10.79.0.2 MFG:Maker;MDL:Disc 1;SN:A;
+found 10.79.0.2-or-3 MFG:Maker;MDL:Disc 1;SN:A;
 found 10.79.0.4 MFG:Maker;MDL:Disc 1;SN:B;
 pass
 lost 10.79.0.4 MFG:Maker;MDL:Disc 1;SN:B;

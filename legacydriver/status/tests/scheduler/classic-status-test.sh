@@ -3,7 +3,9 @@
 # the disc printer, answering each device-ID request with the next status of
 # a series (idle, the pen lid open, an ink supply out, idle again), and the
 # queue's filter runs the older build's status path with its reporter. The
-# queue shows the open cover, then the empty ink, then neither.
+# queue shows the open cover, then the empty ink, then neither. Each of the
+# two errors holds for three of the filter's looks (two seconds apart), so
+# that a busy machine's slow lpstat still sees it.
 # Arguments: the trv-io-test-backend program, the series of device IDs, the
 # ipptool file that asks for a job's state.
 set -uo pipefail
