@@ -1,9 +1,10 @@
+# shellcheck shell=bash
 # The filter environment the scheduler gives the queue's filter, for the
 # measurements that run the job's program by hand (print-job.sh,
 # pipe-holds.sh): sourced inside testsupport/cupsd/private-cupsd.sh with
 # `work` naming the run's folder. The device's status comes from an idle
 # printer's scenario; temporary files go to $work/tmp.
-mkdir -p "$work/tmp"
+mkdir -p "${work:?}/tmp"
 scenario=$work/idle.plist
 cat > "$scenario" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
