@@ -185,6 +185,9 @@ bool ARasterPage::ReadNextPage()
     ReportPage();
     OpenDump();
     remainingLines_ = header_.cupsHeight;
+    // The rows follow the header once the page is rendered: the threads
+    // that share them start meanwhile.
+    workers_->Start();
     return true;
 }
 

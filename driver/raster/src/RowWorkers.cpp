@@ -42,6 +42,8 @@ RowWorkers::~RowWorkers()
 
 void RowWorkers::Start()
 {
+    if (!helpers_.empty())
+        return;
     // No call is under way: the helpers wait for the next one.
     std::uint64_t const generation = generation_;
     for (unsigned i = 1; i < threads_; ++i)
@@ -59,8 +61,7 @@ void RowWorkers::Run(std::uint64_t rows, std::function<void(std::uint64_t, std::
         work(0, rows);
         return;
     }
-    if (helpers_.empty())
-        Start();
+    Start();
     std::unique_lock<std::mutex> lock(mutex_);
     job_ = &work;
     rows_ = rows;

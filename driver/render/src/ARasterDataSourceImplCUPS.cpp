@@ -39,6 +39,13 @@ std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple)
     return (value + multiple - 1) / multiple * multiple;
 }
 
+// The bytes a plane keeps for a whole band: its rows and the one more the
+// band's storage contract asks for.
+std::uint64_t WholeBandBytes(const ARasterInfo& info)
+{
+    return (kBandRows / info.verticalFactor + 1) * std::uint64_t{info.rowBytes};
+}
+
 // Page rows per plane row, or page pixels per plane pixel, of a ratio of
 // plane to page resolution.
 std::uint32_t PlaneFactor(double ratio, const char* plane, const char* direction)
@@ -144,6 +151,11 @@ bool ARasterDataSourceImplCUPS::StartPage(IRasterDataSourceSetup* setup)
     topPaddingRows_ = static_cast<std::uint32_t>(RoundUp(topPaddingRows_, rowUnit_));
     maxRunRows_ = maxRunRows_ / rowUnit_ * rowUnit_;
 
+    // Before the page's rows come: at the job's first page they are
+    // rendered meanwhile.
+    ReservePlaneStorage(*output);
+    workers_.Start();
+
     const ARasterInfo& color = planeInfos_[kColorPlane];
     if (smoothColor_ && color.printableWidth > 4)
         smoothingFilter_ = std::make_unique<AColorSmoothingFilter>(
@@ -220,9 +232,8 @@ void ARasterDataSourceImplCUPS::PreparePlane(std::int32_t plane)
     std::vector<std::uint8_t>& storage = planeStorage_[plane];
     // Room for a whole band at once: grown from the page's first band (cut
     // short) to the next, the plane was held twice while it was copied.
-    const std::uint64_t wholeBand = (kBandRows / info.verticalFactor + 1) * std::uint64_t{info.rowBytes};
     if (storage.size() < band.GetStorageSize())
-        storage.resize(std::max<std::uint64_t>(band.GetStorageSize(), wholeBand));
+        storage.resize(std::max<std::uint64_t>(band.GetStorageSize(), WholeBandBytes(info)));
     band.AttachStorage(storage.data(), blank);
     if (keepWhiteInfo_) {
         std::vector<std::uint8_t>& white = whiteInfoBuffers_[plane];
@@ -240,6 +251,18 @@ void ARasterDataSourceImplCUPS::PreparePlane(std::int32_t plane)
     window.SetRowCount(-static_cast<std::int64_t>(pageRows), blank);
     window.SkipColumns(-static_cast<std::int64_t>(info.leftMargin), blank);
     window.SetColumnCount(-static_cast<std::int64_t>(info.printableWidth), blank);
+}
+
+void ARasterDataSourceImplCUPS::ReservePlaneStorage(IRasterFormat& output)
+{
+    for (std::int32_t plane : {kBlackPlane, kColorPlane}) {
+        if (!(plane == kColorPlane ? output.HasColor() : output.HasBlack()))
+            continue;
+        std::vector<std::uint8_t>& storage = planeStorage_[plane];
+        const std::uint64_t wholeBand = WholeBandBytes(planeInfos_[plane]);
+        if (storage.size() < wholeBand)
+            storage.resize(wholeBand);
+    }
 }
 
 void ARasterDataSourceImplCUPS::BuildBandRefs()

@@ -3,8 +3,9 @@
 // runs of rows, the calling thread taking one run and the helpers the
 // others, and the call returns once every run is done. The rows come out as
 // they would from one thread, whatever the number of threads. The helpers
-// start with the first call that has rows enough to share and stop, through
-// a flag and a condition, when the workers are destroyed.
+// start with the first call that has rows enough to share (or before it,
+// through Start) and stop, through a flag and a condition, when the workers
+// are destroyed.
 #ifndef RASTER_ROWWORKERS_H
 #define RASTER_ROWWORKERS_H
 
@@ -47,9 +48,13 @@ public:
     // time.
     void Run(std::uint64_t rows, std::function<void(std::uint64_t, std::uint64_t)> const& work,
              std::uint64_t minimumRows = 8);
+    // Starts the helpers now, when they have not started: a caller that
+    // waits for its rows anyway (a page header read before the page is
+    // rendered) keeps their start off the path of its first rows. Not
+    // during a call of Run.
+    void Start();
 
 private:
-    void Start();
     // A helper's loop: waits for a call after generation `seen`.
     void Serve(std::uint64_t seen);
     // Takes runs of the current call until none is left.

@@ -6,6 +6,7 @@
 
 #include <raster/ARasterFormatFactory.h>
 
+#include <testsupport/ProcessStatus.h>
 #include <testsupport/RasterStream.h>
 #include <testsupport/TempFolder.h>
 #include <trvutils/ASharedObject.h>
@@ -112,6 +113,32 @@ TEST(RasterPageThreads, BandsAreTheSameOnAnyNumberOfThreads)
                 ASSERT_EQ(bands[i], one[i]) << threads << " threads, byte " << i;
         }
     }
+}
+
+// The threads that share a page's rows start when its header is read: a
+// job's rows follow their header only once the page is rendered, and the
+// first band does not wait for the threads to start.
+TEST(RasterPageThreads, ThreadsStartWithThePageHeader)
+{
+    const auto white = [](const cups_page_header2_t&, unsigned, unsigned, std::span<unsigned char> row) {
+        std::memset(row.data(), 0xFF, row.size());
+    };
+    testsupport::RasterFile file({testsupport::RasterHeader(64, 64, CUPS_CSPACE_RGB, 8, 24)}, white);
+    ARasterPageSetup s;
+    s.resolution = {600, 600};
+    s.pageRect = {0, 0, 64 * 72.0 / 600, 64 * 72.0 / 600};
+    s.paperRect = s.pageRect;
+    s.rowThreads = 3;
+    ARasterPage page;
+    page.Init(s, file.Descriptor());
+    ASSERT_TRUE(page.OpenRaster());
+    const long threads = testsupport::ProcessStatus("Threads");
+    ASSERT_TRUE(page.ReadNextPage());
+    EXPECT_EQ(testsupport::ProcessStatus("Threads"), threads + 2);
+    ARasterBand band;
+    page.GetBand(band, 64);
+    EXPECT_EQ(band.GetHeight(), 64U);
+    EXPECT_EQ(testsupport::ProcessStatus("Threads"), threads + 2);
 }
 
 }  // namespace

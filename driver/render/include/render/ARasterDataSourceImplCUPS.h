@@ -48,6 +48,12 @@ public:
 
 private:
     ARasterInfo ComputePlaneInfo(std::array<double, 2> ratio, std::int32_t bitsPerPixel, const char* plane) const;
+    // Makes each plane's storage hold a whole band, once the page's header
+    // is read and before its rows are: the memory is fresh at the job's
+    // first page, and the faults of its first touch are then taken while
+    // the rasterizer renders, not while it waits on the full pipe (the
+    // same for the row threads, started with the page).
+    void ReservePlaneStorage(IRasterFormat& output);
     void PreparePlane(std::int32_t plane);
     // Converts, gets the black plane of and smooths the current band, strip
     // by strip where the planes allow (BandStrips.cpp).

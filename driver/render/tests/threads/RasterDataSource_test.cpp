@@ -6,6 +6,7 @@
 #include <raster/ARasterFormatFactory.h>
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
+#include <testsupport/ProcessStatus.h>
 #include <trvutils/AQVException.h>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,27 @@ TEST(RasterDataSource, PlaneRoomIsMadeOnceForAWholeBand)
         EXPECT_TRUE(at >= room && at + taken.ref.bytes.size() <= room + 129 * taken.ref.rowBytes)
             << "a band's rows outside the first band's room";
     }
+}
+
+// A page's first band meets no fresh memory and starts no thread: its
+// planes' room and the row threads are made when the page starts, before
+// its rows are read (at a job's first page the rows are rendered meanwhile,
+// and the rasterizer would wait on the full pipe for those faults).
+TEST(RasterDataSource, ThePageStartMakesTheFirstBandsRoomAndThreads)
+{
+    // A band of the colour plane: 129 rows of 3 x 4000 bytes, about 1.5 MB.
+    FakePage page(kDataFormatRGB24, 4000, 256);
+    page.Ink(10);
+    page.Ink(200);
+    ARasterDataSourceImplCUPS source(&page, 4);
+    ASSERT_TRUE(source.StartPage(&page));
+    const long threads = testsupport::ProcessStatus("Threads");
+    const long resident = testsupport::ProcessStatus("VmRSS");
+    ASSERT_GT(threads, 0);
+    ASSERT_FALSE(source.GetBandRef()->empty());
+    EXPECT_EQ(testsupport::ProcessStatus("Threads"), threads) << "threads started by the first band";
+    EXPECT_LT(testsupport::ProcessStatus("VmRSS") - resident, 512) << "kB made resident by the first band";
+    source.EndPage(false);
 }
 
 TEST(RasterDataSource, ClipBelowTheFirstRowsStillStartsThePage)
