@@ -1,6 +1,7 @@
-// A band's planes are made strip by strip: each strip of rows is converted
-// and gets its black plane while its rows are still in the processor's
-// cache, the strips shared among the data source's workers. The colour
+// A band's planes are made strip by strip: each strip of rows gets its W
+// channel when the page left it pending, is converted and gets its black
+// plane while its rows are still in the processor's cache, the strips
+// shared among the data source's workers. The colour
 // plane is then smoothed in groups of four rows, runs of groups shared among
 // the workers: a group depends on the groups before it only through the
 // phase of its column grid (the groups completed before it), which is
@@ -13,6 +14,7 @@
 #include <raster/AColorSmoothingFilter.h>
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
+#include <raster/PendingWhiteChannel.h>
 #include <raster/PixelRuns.h>
 
 #include <algorithm>
@@ -55,7 +57,8 @@ void ARasterDataSourceImplCUPS::MakePlanes()
         if (!planeWindows_[p].IsEmpty() && (planeInfos_[p].verticalFactor != 1 || planeWindows_[p].GetHeight() != rows))
             strips = false;
     if (!strips) {
-        output->Extract(input, currentBand_, planeWindows_.data(), planeBands_.data(), planeInfos_.data());
+        const ARasterBand source = WidenedRows(currentBand_, widenedBand_);
+        output->Extract(input, source, planeWindows_.data(), planeBands_.data(), planeInfos_.data());
         if (Smooths())
             SmoothBand();
         return;
@@ -70,7 +73,11 @@ void ARasterDataSourceImplCUPS::MakePlanes()
             for (std::uint64_t s = firstStrip; s < endStrip; ++s) {
                 const std::uint64_t first = s * kStripRows;
                 const std::uint64_t count = std::min(kStripRows, rows - first);
-                const ARasterBand source = Strip(currentBand_, first, count);
+                // A band whose W channel is pending gets it here, a strip
+                // at a time, the strip's RGBW rows in the thread's own
+                // buffer.
+                thread_local UninitializedBytes stripRows;
+                const ARasterBand source = WidenedRows(Strip(currentBand_, first, count), stripRows);
                 std::array<ARasterBand, 2> windows{Strip(planeWindows_[0], first, count),
                                                    Strip(planeWindows_[1], first, count)};
                 if (!windows[kColorPlane].IsEmpty())
