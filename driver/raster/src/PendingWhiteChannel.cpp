@@ -17,8 +17,7 @@ void PendingWhiteChannel::Reset(Kind kind, const std::uint8_t* storage, std::uin
     set_.clear();
 }
 
-std::vector<PendingWhiteChannel::SetPixelAt>::const_iterator PendingWhiteChannel::FirstAt(
-    const std::uint8_t* rgb) const
+std::vector<PendingWhiteChannel::SetPixelAt>::const_iterator PendingWhiteChannel::FirstAt(const std::uint8_t* rgb) const
 {
     return std::lower_bound(set_.begin(), set_.end(), rgb, [](const SetPixelAt& pixel, const std::uint8_t* at) {
         return std::less<const std::uint8_t*>()(pixel.rgb, at);

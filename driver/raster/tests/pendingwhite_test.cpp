@@ -76,11 +76,11 @@ TEST(PendingWhite, StripsWidenedAsTheWholeBand)
         bool clipColumns;
         bool masked;
     } const cases[] = {
-        {Kind::kWithBlack, 1, 0, false, false},     {Kind::kWithBlack, 17, 0, false, true},
-        {Kind::kWithBlack, 70, 3, true, true},      {Kind::kWithBlack, 1203, 0, false, true},
-        {Kind::kWithoutBlack, 16, 0, false, true},  {Kind::kWithoutBlack, 70, 5, true, true},
-        {Kind::kDeferred, 15, 0, false, true},      {Kind::kDeferred, 70, 0, false, true},
-        {Kind::kDeferred, 70, 4, true, true},       {Kind::kDeferred, 1203, 100, true, true},
+        {Kind::kWithBlack, 1, 0, false, false},    {Kind::kWithBlack, 17, 0, false, true},
+        {Kind::kWithBlack, 70, 3, true, true},     {Kind::kWithBlack, 1203, 0, false, true},
+        {Kind::kWithoutBlack, 16, 0, false, true}, {Kind::kWithoutBlack, 70, 5, true, true},
+        {Kind::kDeferred, 15, 0, false, true},     {Kind::kDeferred, 70, 0, false, true},
+        {Kind::kDeferred, 70, 4, true, true},      {Kind::kDeferred, 1203, 100, true, true},
         {Kind::kDeferred, 33, 16, true, false},
     };
     const unsigned height = 45;
@@ -88,8 +88,7 @@ TEST(PendingWhite, StripsWidenedAsTheWholeBand)
         SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " width " << c.width << " margin " << c.margin
                                         << (c.clipColumns ? " clip columns" : "") << (c.masked ? " masked" : ""));
         testsupport::RasterFile plainFile({testsupport::RasterHeader(c.width, height, CUPS_CSPACE_RGB, 8, 24)}, Fill);
-        testsupport::RasterFile pendingFile({testsupport::RasterHeader(c.width, height, CUPS_CSPACE_RGB, 8, 24)},
-                                            Fill);
+        testsupport::RasterFile pendingFile({testsupport::RasterHeader(c.width, height, CUPS_CSPACE_RGB, 8, 24)}, Fill);
         ARasterPage plain, pending;
         plain.Init(PageSetup(c.kind, c.width, height, c.margin, c.clipColumns, false), plainFile.Descriptor());
         pending.Init(PageSetup(c.kind, c.width, height, c.margin, c.clipColumns, true), pendingFile.Descriptor());

@@ -28,6 +28,10 @@ namespace {
 constexpr std::uint64_t kStripRows = 8;
 // Groups of four rows start on a multiple of four: a strip holds whole groups.
 static_assert(kStripRows % 4 == 0);
+// Rows widened at once where the page left the W channel pending: a 1200
+// dpi row is about 23 KB of RGBW.
+constexpr std::uint64_t kWidenedRows = 2;
+static_assert(kStripRows % kWidenedRows == 0);
 
 // Rows first to first + rows of a band, with the band's white information;
 // nothing is painted.
@@ -70,14 +74,15 @@ void ARasterDataSourceImplCUPS::MakePlanes()
     workers_.Run(
         stripCount,
         [&](std::uint64_t firstStrip, std::uint64_t endStrip) {
-            for (std::uint64_t s = firstStrip; s < endStrip; ++s) {
-                const std::uint64_t first = s * kStripRows;
-                const std::uint64_t count = std::min(kStripRows, rows - first);
-                // A band whose W channel is pending gets it here, a strip
-                // at a time, the strip's RGBW rows in the thread's own
-                // buffer.
-                thread_local UninitializedBytes stripRows;
-                const ARasterBand source = WidenedRows(Strip(currentBand_, first, count), stripRows);
+            // A band whose W channel is pending gets it here, a few rows at
+            // a time, in the thread's own buffer: each step's RGBW rows
+            // are converted while they are in the first-level cache.
+            thread_local UninitializedBytes widened;
+            const std::uint64_t step = currentBand_.GetPendingWhite() != nullptr ? kWidenedRows : kStripRows;
+            for (std::uint64_t first = firstStrip * kStripRows; first < std::min(rows, endStrip * kStripRows);
+                 first += step) {
+                const std::uint64_t count = std::min(step, rows - first);
+                const ARasterBand source = WidenedRows(Strip(currentBand_, first, count), widened);
                 std::array<ARasterBand, 2> windows{Strip(planeWindows_[0], first, count),
                                                    Strip(planeWindows_[1], first, count)};
                 if (!windows[kColorPlane].IsEmpty())
