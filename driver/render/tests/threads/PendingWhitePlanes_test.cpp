@@ -86,7 +86,7 @@ std::vector<std::uint8_t> Planes(const Case& c, bool pending)
 TEST(PendingWhitePlanes, AsFromTheWidenedBands)
 {
     const Case cases[] = {
-        {true, true, 1, 1},  {true, true, 1, 3},   {false, true, 1, 1},  {false, true, 1, 3},
+        {true, true, 1, 1},   {true, true, 1, 3},   {false, true, 1, 1},   {false, true, 1, 3},
         {false, false, 1, 3}, {true, true, 0.5, 1}, {false, true, 0.5, 2},
     };
     for (const Case& c : cases) {
