@@ -151,7 +151,8 @@ public:
 
     // The page's next rows, at most maxRows of them. The band of an 8-bit
     // RGB page has white information: 0xFF for a row whose used columns are
-    // white.
+    // white. With leavesWhitePending, the rows that get a W channel come as
+    // RGB with the band's pending W channel, valid until the next request.
     void GetBand(ARasterBand& band, std::uint64_t maxRows) override;
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override { GetBand(band, maxRows); }
     // Drops the page's next rows without decoding them, in whole bands of
