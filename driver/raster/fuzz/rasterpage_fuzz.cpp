@@ -4,10 +4,13 @@
 // the ring painted on every band; the rows above
 // the clip dropped on every other page. Headers with any
 // sizes come through: the page refuses them before libcups sizes anything.
+// Each input is read twice, the W channel made by the page and left
+// pending to be widened after the mask: the rows must be the same.
 #include <raster/ARasterPage.h>
 
 #include <raster/ADiscMask.h>
 #include <raster/ARasterFormatFactory.h>
+#include <raster/PendingWhiteChannel.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 
@@ -46,16 +49,18 @@ std::string const& Profile()
     return path;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// One pass over the input: the rows of every band after the mask, RGBW
+// rows whose W channel was left pending widened here. Empty when the input
+// cannot be read into a descriptor.
+std::vector<std::uint8_t> Pass(const std::uint8_t* data, std::size_t size, bool pending)
 {
+    std::vector<std::uint8_t> rows;
     const int fd = memfd_create("raster", 0);
     if (fd < 0)
-        return 0;
+        return rows;
     if (size != 0 && write(fd, data, size) != static_cast<ssize_t>(size)) {
         close(fd);
-        return 0;
+        return rows;
     }
     lseek(fd, 0, SEEK_SET);
     {
@@ -69,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Half of them as a job that asked the rasterizer for RGB in place
         // of RGBW: RGB pages get their W channel.
         setup.addsWhiteChannel = size % 4 >= 2;
+        setup.leavesWhitePending = pending;
         if (size % 8 >= 4)
             setup.colorProfile = Profile();
         // Half of those with the planes of RGB24_K1: the W channel deferred,
@@ -80,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         page.Init(setup, fd);
         // A small input can describe a huge page: bound the pixels read.
         std::uint64_t budget = 4ULL << 20;
+        UninitializedBytes widened;
         try {
             for (int pages = 0; pages < 4 && page.OpenRaster() && page.ReadNextPage(); ++pages) {
                 const ADiscMask mask = ADiscMask::FromDiameters(
@@ -97,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     // buffer by the rows asked for.
                     const std::uint64_t rowBytes = std::max<std::uint64_t>(1, page.GetBytesPerLine());
                     page.GetBand(band, std::clamp<std::uint64_t>(budget / rowBytes, 1, 128));
-                    const std::uint64_t bytes = band.GetHeight() * band.GetRowBytes();
+                    // As widened: the same in either pass.
+                    const std::uint64_t bytes = band.GetHeight() *
+                        (band.GetPendingWhite() != nullptr ? band.GetWidth() * 4 : band.GetRowBytes());
                     if (bytes == 0)
                         break;
                     if (bytes > budget) {
@@ -108,13 +117,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     budget -= bytes;
                     const std::array<std::uint64_t, 2> columns = page.GetUsedColumns();
                     mask.Paint(band, first, columns[0], columns[1]);
+                    // The rows' used columns, as the page's window takes them.
+                    const ARasterBand out = WidenedRows(band, widened);
+                    const std::uint64_t pixelBytes = out.GetBitsPerPixel() / 8;
+                    for (std::uint64_t r = 0; r < out.GetHeight() && pixelBytes != 0; ++r)
+                        rows.insert(rows.end(), out.GetRow(r) + columns[0] * pixelBytes,
+                                    out.GetRow(r) + columns[1] * pixelBytes);
                 }
                 if (budget == 0)
                     break;
             }
         } catch (const trvutils::AQVException&) {
+            rows.push_back(0xEE);  // where the page refused the input
         }
     }
     close(fd);
+    return rows;
+}
+
+}  // namespace
+
+// The page read twice, its W channel made whole and left pending: the same
+// rows either way.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (Pass(data, size, false) != Pass(data, size, true))
+        std::abort();
     return 0;
 }

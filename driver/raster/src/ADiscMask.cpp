@@ -1,8 +1,10 @@
 #include "raster/ADiscMask.h"
 
+#include "raster/PendingWhiteChannel.h"
 #include "raster/WhiteChannel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -102,6 +104,7 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
     if (bits == 0)
         return;
     const std::uint64_t components = band.GetComponents();
+    PendingWhiteChannel* const pending = bits == 8 && components == 3 ? band.GetPendingWhite() : nullptr;
     const bool deferredWhite = band.IsWhiteChannelDeferred() && bits == 8 && components == 4;
     const std::uint64_t width = std::min<std::uint64_t>(band.GetWidth(), static_cast<std::uint64_t>(width_));
     const std::uint64_t xEnd = std::min(width, endColumn);
@@ -128,7 +131,11 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
     const std::uint64_t leftEnd = std::min(width, cx_ >= 1 ? static_cast<std::uint64_t>(std::ceil(cx_ - 1)) : 0);
     const std::uint64_t rightStart =
         std::max(leftEnd, std::min(width, cx_ >= 0 ? static_cast<std::uint64_t>(std::floor(cx_)) + 1 : 0));
+    // A row the band marks white is white where the mask would paint.
+    const std::uint8_t* const white = band.GetWhiteInfo();
     for (std::uint64_t r = 0; r < band.GetHeight(); ++r) {
+        if (white != nullptr && white[r] == 0xFF)
+            continue;
         std::uint8_t* row = band.GetRow(r);
         const double yd = static_cast<double>(firstRow + r);
         double innerA, outerA, innerB, outerB;
@@ -163,25 +170,40 @@ void ADiscMask::Paint(ARasterBand& band, std::uint64_t firstRow, std::uint64_t f
             const int inB = code % 3 - 1;
             if (inA >= 0 && inB >= 0) {
                 // Wholly painted (every component at its maximum) or wholly kept.
-                if (inA == inB)
+                if (inA == inB) {
                     std::memset(row + x * pixelBytes, 0xFF, (end - x) * pixelBytes);
+                    if (pending != nullptr)
+                        pending->ForgetPixels(row + x * pixelBytes, (end - x) * pixelBytes);
+                }
                 x = end;
                 continue;
             }
             for (; x < end; ++x)
-                PaintEdgePixel(row + x * pixelBytes, components, bits, deferredWhite, static_cast<double>(x), yd);
+                PaintEdgePixel(row + x * pixelBytes, components, bits, deferredWhite, pending, static_cast<double>(x),
+                               yd);
         }
     }
 }
 
 void ADiscMask::PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, bool deferredWhite,
-                               double xd, double yd) const
+                               PendingWhiteChannel* pending, double xd, double yd) const
 {
     const double share = 1 - std::fabs(Coverage(a_, xd, yd) - Coverage(b_, xd, yd));
     if (share <= 0)
         return;
     if (share >= 1) {
         std::memset(pixel, 0xFF, components * (bits / 8));
+        if (pending != nullptr)
+            pending->ForgetPixels(pixel, components);
+        return;
+    }
+    // An RGB pixel whose W channel is pending is blended as the RGBW pixel
+    // it stands for, which its widening then becomes.
+    if (pending != nullptr) {
+        std::array<std::uint8_t, 4> rgbw = pending->CompletePixel(pixel);
+        for (std::uint8_t& c : rgbw)
+            c = static_cast<std::uint8_t>(Blend(c, 0xFF, share));
+        pending->SetPixel(pixel, rgbw);
         return;
     }
     // A deferred pixel holds its black in its colours: the blend takes the

@@ -43,6 +43,7 @@ void ARasterBand::Setup(std::uint64_t width, std::uint64_t height, std::uint64_t
     position_ = kOnlyBand;
     progress_ = 0;
     whiteDeferred_ = false;
+    pendingWhite_ = nullptr;
 }
 
 void ARasterBand::AttachStorage(std::uint8_t* storage, std::uint8_t fill)

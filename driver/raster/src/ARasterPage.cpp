@@ -440,11 +440,14 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     const std::uint64_t rows = std::min({remainingLines_, maxRows, fitting});
     const std::uint64_t before = remainingLines_;
     const std::uint64_t width = header_.cupsWidth;
-    // Rows that get a W channel are read into the end of their RGBW row
-    // (the RGB row is three quarters of it) and widened there, front to
-    // back: each pixel's four bytes end no later than the next pixel's
-    // three begin. Rows that are dumped are kept as read.
-    const bool widensInPlace = addsWhite_ && dump_ < 0 && rowBytes == width * 3;
+    // Rows whose W channel is left pending stay as read. Other rows that get
+    // a W channel are read into the end of their RGBW row (the RGB row is
+    // three quarters of it) and widened there, front to back: each pixel's
+    // four bytes end no later than the next pixel's three begin. Rows that
+    // are dumped are kept as read.
+    const bool pending = addsWhite_ && setup_.leavesWhitePending;
+    const bool widens = addsWhite_ && !pending;
+    const bool widensInPlace = widens && dump_ < 0 && rowBytes == width * 3;
     const std::uint64_t stride = widensInPlace ? width * 4 : rowBytes;
     std::uint8_t* read = nullptr;
     // One row more than the band uses: the band's storage contract.
@@ -455,7 +458,7 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
     } else {
         if (buffer_.size() < (rows + 1) * rowBytes)
             buffer_.resize((rows + 1) * rowBytes);
-        if (addsWhite_ && whiteBuffer_.size() < (rows + 1) * width * 4)
+        if (widens && whiteBuffer_.size() < (rows + 1) * width * 4)
             whiteBuffer_.resize((rows + 1) * width * 4);
         read = buffer_.data();
     }
@@ -490,7 +493,7 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
                 std::uint8_t const* const pixels = read + row * stride + columns[0] * 3;
                 const bool white = !find_if_not_uint8(pixels, 0xFF, used * 3);
                 whiteRows_[row] = white ? 0xFF : 0;
-                if (!addsWhite_)
+                if (!widens)
                     continue;
                 std::uint8_t* rgbw = whiteBuffer_.data() + row * width * 4;
                 if (white)
@@ -502,10 +505,18 @@ void ARasterPage::GetBand(ARasterBand& band, std::uint64_t maxRows)
                 std::memset(rgbw + columns[1] * 4, 0, (width - columns[1]) * 4);
             }
         });
-    if (addsWhite_) {
+    if (widens) {
         band.Setup(header_.cupsWidth, rowsRead, 4, bpc, width * 4);
         band.AttachStorage(whiteBuffer_.data(), 0xFF);
         band.SetWhiteChannelDeferred(defersWhite_);
+    } else if (pending) {
+        band.Setup(header_.cupsWidth, rowsRead, 3, bpc, rowBytes);
+        band.AttachStorage(buffer_.data(), 0xFF);
+        const PendingWhiteChannel::Kind kind = defersWhite_ ? PendingWhiteChannel::kDeferred
+            : setup_.whiteChannelHasBlack                   ? PendingWhiteChannel::kWithBlack
+                                                            : PendingWhiteChannel::kWithoutBlack;
+        pendingWhite_.Reset(kind, buffer_.data(), rowBytes, columns[0], columns[1]);
+        band.SetPendingWhite(&pendingWhite_);
     } else {
         band.Setup(header_.cupsWidth, rowsRead, header_.cupsBitsPerPixel / bpc, bpc, rowBytes);
         band.AttachStorage(buffer_.data(), 0xFF);

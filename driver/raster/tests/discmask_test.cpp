@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -124,6 +125,26 @@ TEST(DiscMask, ColumnRangeLeavesTheOtherColumns)
                 ASSERT_EQ(part[i], 10) << "columns " << first << "-" << end << ", pixel " << x << "," << i / 192;
             }
         }
+    }
+}
+
+// Rows the band's white information marks white are not looked at (their
+// pixels are white already); the others are painted.
+TEST(DiscMask, RowsMarkedWhiteAreLeft)
+{
+    std::vector<std::uint8_t> page(65 * 64 * 3, 10);
+    std::vector<std::uint8_t> white(64, 0);
+    for (std::size_t y = 0; y < 64; y += 3)
+        white[y] = 0xFF;  // marked, though they are not: untouched shows the skip
+    ARasterBand band;
+    band.Setup(64, 64, 3, 8, 0);
+    band.AttachStorage(page.data(), 0xFF);
+    band.SetWhiteInfoStorage(white.data());
+    ADiscMask::FromDiameters(64, 64, 500, 200, 254, 254).Paint(band, 0);
+    for (std::size_t y = 0; y < 64; ++y) {
+        const std::uint8_t* row = &page[y * 64 * 3];
+        const bool painted = std::any_of(row, row + 64 * 3, [](std::uint8_t b) { return b != 10; });
+        EXPECT_EQ(painted, y % 3 != 0) << "row " << y;
     }
 }
 

@@ -38,11 +38,13 @@ namespace {
 
 // Whether an 8-bit RGB band holds ink: a component below 245 (the colour
 // conversion may leave white a level or two short of 255); other layouts
-// count as inked (their white is not known here). Rows the page found white
-// are not looked at again.
+// count as inked (their white is not known here), and so do RGB pixels
+// standing for RGBW ones (their W channel pending). Rows the page found
+// white are not looked at again.
 bool Inked(ARasterBand const& band)
 {
-    if (band.GetComponents() != 3 || band.GetBitsPerPixel() != 24 || band.GetBitOffset() != 0)
+    if (band.GetComponents() != 3 || band.GetBitsPerPixel() != 24 || band.GetBitOffset() != 0 ||
+        band.GetPendingWhite() != nullptr)
         return true;
     std::uint64_t const bytes = band.GetWidth() * 3;
     std::uint8_t const* white = band.GetWhiteInfo();

@@ -323,6 +323,10 @@ void ARasterFilter::RunPreFilters()
         ASharedObjectPtr<IRasterFormat> deviceFormat;  // borrowed by the setup until Init
         ARasterPageSetup setup = ModelPageSetup(*information_, *server_, deviceFormat);
         setup.jobId = GetJob().GetJobId();
+        // A grey job's bands are made grey, and a dumping job's bands may be
+        // dumped, as RGBW: their W channel is made by the page.
+        if (server_->IsGrayscaleColorMode() || server_->GetDumpRawImage())
+            setup.leavesWhitePending = false;
         // The rasterizer writes the rows on a processor of its own meanwhile.
         setup.rowThreads = RowWorkers::ThreadsBeside(1);
         // The rasterizer leaves an RGB raster's colours as they are: the

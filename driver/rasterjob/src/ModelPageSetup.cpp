@@ -50,6 +50,8 @@ ARasterPageSetup ModelPageSetup(IPrinterInformation& info, IJobSettingsServer& s
         s.addsWhiteChannel = RasterizerMakesRGB(deviceFormat->GetDataFormat());
         // Without the black cartridge black stays a mix of the colour inks.
         s.whiteChannelHasBlack = !PensLackBlack(settings);
+        // The page's data source widens the rows a strip at a time.
+        s.leavesWhitePending = true;
     }
     s.canSkipWhiteSpace = info.CanSkipWhiteSpace();
     s.bandHeight = static_cast<std::int32_t>(info.GetBandHeight());

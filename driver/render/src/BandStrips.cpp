@@ -1,6 +1,7 @@
-// A band's planes are made strip by strip: each strip of rows is converted
-// and gets its black plane while its rows are still in the processor's
-// cache, the strips shared among the data source's workers. The colour
+// A band's planes are made strip by strip: each strip of rows gets its W
+// channel when the page left it pending, is converted and gets its black
+// plane while its rows are still in the processor's cache, the strips
+// shared among the data source's workers. The colour
 // plane is then smoothed in groups of four rows, runs of groups shared among
 // the workers: a group depends on the groups before it only through the
 // phase of its column grid (the groups completed before it), which is
@@ -13,6 +14,7 @@
 #include <raster/AColorSmoothingFilter.h>
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
+#include <raster/PendingWhiteChannel.h>
 #include <raster/PixelRuns.h>
 
 #include <algorithm>
@@ -26,6 +28,10 @@ namespace {
 constexpr std::uint64_t kStripRows = 8;
 // Groups of four rows start on a multiple of four: a strip holds whole groups.
 static_assert(kStripRows % 4 == 0);
+// Rows widened at once where the page left the W channel pending: a 1200
+// dpi row is about 23 KB of RGBW.
+constexpr std::uint64_t kWidenedRows = 2;
+static_assert(kStripRows % kWidenedRows == 0);
 
 // Rows first to first + rows of a band, with the band's white information;
 // nothing is painted.
@@ -55,7 +61,8 @@ void ARasterDataSourceImplCUPS::MakePlanes()
         if (!planeWindows_[p].IsEmpty() && (planeInfos_[p].verticalFactor != 1 || planeWindows_[p].GetHeight() != rows))
             strips = false;
     if (!strips) {
-        output->Extract(input, currentBand_, planeWindows_.data(), planeBands_.data(), planeInfos_.data());
+        const ARasterBand source = WidenedRows(currentBand_, widenedBand_);
+        output->Extract(input, source, planeWindows_.data(), planeBands_.data(), planeInfos_.data());
         if (Smooths())
             SmoothBand();
         return;
@@ -67,10 +74,15 @@ void ARasterDataSourceImplCUPS::MakePlanes()
     workers_.Run(
         stripCount,
         [&](std::uint64_t firstStrip, std::uint64_t endStrip) {
-            for (std::uint64_t s = firstStrip; s < endStrip; ++s) {
-                const std::uint64_t first = s * kStripRows;
-                const std::uint64_t count = std::min(kStripRows, rows - first);
-                const ARasterBand source = Strip(currentBand_, first, count);
+            // A band whose W channel is pending gets it here, a few rows at
+            // a time, in the thread's own buffer: each step's RGBW rows
+            // are converted while they are in the first-level cache.
+            thread_local UninitializedBytes widened;
+            const std::uint64_t step = currentBand_.GetPendingWhite() != nullptr ? kWidenedRows : kStripRows;
+            for (std::uint64_t first = firstStrip * kStripRows; first < std::min(rows, endStrip * kStripRows);
+                 first += step) {
+                const std::uint64_t count = std::min(step, rows - first);
+                const ARasterBand source = WidenedRows(Strip(currentBand_, first, count), widened);
                 std::array<ARasterBand, 2> windows{Strip(planeWindows_[0], first, count),
                                                    Strip(planeWindows_[1], first, count)};
                 if (!windows[kColorPlane].IsEmpty())

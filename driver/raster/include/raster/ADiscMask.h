@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class PendingWhiteChannel;
+
 class ADiscMask {
 public:
     // Page size and the two radii in page pixels, each as x (horizontal)
@@ -24,7 +26,9 @@ public:
     // components of 8 or 16 bits are masked (every component, alpha
     // included, painted to its maximum); other layouts pass unchanged. The
     // edge pixels of a band whose W channel is deferred are completed
-    // before they are blended.
+    // before they are blended; those of a band whose W channel is pending
+    // are blended as RGBW pixels and kept by the pending channel. Rows the
+    // band's white information marks white are left as they are.
     void Paint(ARasterBand& band, std::uint64_t firstRow) const;
     // The same for the band's columns [firstColumn, endColumn) only; the
     // others are left as they are.
@@ -40,8 +44,8 @@ private:
     // The share of pixel (x, y) inside the ellipse, computed exactly.
     double Coverage(const Ellipse& e, double x, double y) const;
     // Blends a pixel on an edge of the ring by its painted share.
-    void PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, bool deferredWhite, double x,
-                        double y) const;
+    void PaintEdgePixel(std::uint8_t* pixel, std::uint64_t components, std::uint64_t bits, bool deferredWhite,
+                        PendingWhiteChannel* pending, double x, double y) const;
 
     double width_;
     double cx_, cy_;

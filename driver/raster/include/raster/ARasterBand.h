@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class PendingWhiteChannel;
+
 class ARasterBand {
 public:
     enum Position : std::int32_t {
@@ -71,6 +73,11 @@ public:
     // a pixel completes it first. Setup clears it.
     bool IsWhiteChannelDeferred() const { return whiteDeferred_; }
     void SetWhiteChannelDeferred(bool deferred) { whiteDeferred_ = deferred; }
+    // The W channel of a band of 8-bit RGB pixels that stand for RGBW ones
+    // (raster/PendingWhiteChannel.h); null for a band whose pixels are as
+    // its components say. Not owned; Setup clears it.
+    PendingWhiteChannel* GetPendingWhite() const { return pendingWhite_; }
+    void SetPendingWhite(PendingWhiteChannel* pending) { pendingWhite_ = pending; }
 
 private:
     void RequireStorage() const;
@@ -89,6 +96,7 @@ private:
     std::int32_t position_ = kOnlyBand;
     float progress_ = 0;
     bool whiteDeferred_ = false;
+    PendingWhiteChannel* pendingWhite_ = nullptr;
 };
 
 // Everything that hands out bands of a page.

@@ -7,6 +7,7 @@
 #include <raster/ARasterBand.h>
 #include <raster/IRasterDataSourceSetup.h>
 #include <raster/IRasterFormat.h>
+#include <raster/PendingWhiteChannel.h>
 #include <raster/UninitializedBytes.h>
 
 #include <cups/raster.h>
@@ -83,6 +84,10 @@ struct ARasterPageSetup {
     // whose planes come out the same either way, the black is left in the
     // colours (the bands' W channel deferred, raster/WhiteChannel.h).
     bool whiteChannelHasBlack = true;
+    // The rows that get a W channel are handed out as their RGB with the W
+    // channel pending (raster/PendingWhiteChannel.h), for a reader that
+    // widens them a strip at a time; false: as RGBW.
+    bool leavesWhitePending = false;
     // The job's colour profile: the rows of a page of 8-bit RGB are
     // converted from sRGB into it (raster/ColorProfileTransform.h), before
     // the W channel is added. Empty: the rows keep the stream's colours.
@@ -146,7 +151,8 @@ public:
 
     // The page's next rows, at most maxRows of them. The band of an 8-bit
     // RGB page has white information: 0xFF for a row whose used columns are
-    // white.
+    // white. With leavesWhitePending, the rows that get a W channel come as
+    // RGB with the band's pending W channel, valid until the next request.
     void GetBand(ARasterBand& band, std::uint64_t maxRows) override;
     void FillBand(ARasterBand& band, std::uint64_t maxRows) override { GetBand(band, maxRows); }
     // Drops the page's next rows without decoding them, in whole bands of
@@ -212,6 +218,9 @@ private:
     // The job's planes allow the W channel deferred (whiteChannelHasBlack).
     bool defersWhite_ = false;
     UninitializedBytes whiteBuffer_;
+    // The W channel of the current band's rows when it is left pending
+    // (leavesWhitePending): the rows stay in `buffer_`.
+    PendingWhiteChannel pendingWhite_;
     // The job's colour profile's conversion (colorProfile), made at Init;
     // the current page's rows go through it when they are 8-bit RGB.
     std::shared_ptr<ColorProfileTransform const> profile_;

@@ -11,6 +11,7 @@
 #include <raster/ARasterBandProvider.h>
 #include <raster/ARasterInfo.h>
 #include <raster/RowWorkers.h>
+#include <raster/UninitializedBytes.h>
 
 #include <array>
 #include <cstdint>
@@ -85,6 +86,9 @@ private:
     // by every extraction, and a row must not depend on what the allocator
     // left there.
     std::array<std::vector<std::uint8_t>, 2> planeStorage_;
+    // A band whose W channel is pending, widened whole where its planes are
+    // not made strip by strip.
+    UninitializedBytes widenedBand_;
     float lastProgress_ = 0;
     RowWorkers workers_;
 };
