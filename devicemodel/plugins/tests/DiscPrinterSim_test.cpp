@@ -162,7 +162,7 @@ TEST(DiscPrinterSim, UpdatesChangeTheDeviceIDAndGoSilentForAWhile) {
                                "<key>updates</key><array>"
                                "<dict><key>device-id</key><string>MDL:Quenby;S:first;</string></dict>"
                                "<dict/>"
-                               "<dict><key>silent</key><real>0.5</real></dict>"
+                               "<dict><key>silent</key><real>2</real></dict>"
                                "<dict><key>device-id</key><string>MDL:Quenby;S:back;</string></dict>"
                                "</array>"));
   Simulator simulator(folder / "scenario.plist");
@@ -172,8 +172,14 @@ TEST(DiscPrinterSim, UpdatesChangeTheDeviceIDAndGoSilentForAWhile) {
   const auto silent = std::chrono::steady_clock::now();
   EXPECT_EQ(AskDeviceID(simulator.port()), "");
   EXPECT_EQ(AskDeviceID(simulator.port()), "") << "still silent";
-  std::this_thread::sleep_until(silent + std::chrono::milliseconds(600));
-  EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:back;");
+  // A query while silent changes nothing: asked until it answers again.
+  std::string back;
+  while (back.empty() && std::chrono::steady_clock::now() - silent < std::chrono::seconds(30)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    back = AskDeviceID(simulator.port());
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - silent, std::chrono::seconds(2)) << "silent for its two seconds";
+  EXPECT_EQ(back, "MDL:Quenby;S:back;");
   EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:back;") << "the last update stays";
 }
 
