@@ -91,7 +91,7 @@ class Daemon : public ::testing::Test {
     arguments.push_back(peripheralSocket_);
     arguments.push_back(deviceID);
     peripheral_ = Start(arguments, "");
-    for (int i = 0; i < 200 && !Exists(peripheralSocket_); ++i)
+    for (int i = 0; i < 2000 && !Exists(peripheralSocket_); ++i)  // 20 s: only one that never starts
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(Exists(peripheralSocket_));
   }

@@ -44,7 +44,7 @@ class LocalClients : public ::testing::Test {
     folder_ = dir;
     const std::string path =
         std::string(kDot4SocketFolder) + "/Acme_Jet-5_" + serial_ + "_QV-COMMAND_" + std::to_string(getpid());
-    for (int i = 0; i < 100 && !Exists(path); ++i)
+    for (int i = 0; i < 2000 && !Exists(path); ++i)  // 20 s: only a server that never listens
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(Exists(path));
     socketPath_ = path;

@@ -95,7 +95,10 @@ TEST(SleepNotices, SleepHoldsWritesAndActsOnceSettledWakeResumesThem) {
   ASSERT_TRUE(WaitFor([&] { return logind.Calls().size() == 2; }));  // a new inhibitor for the next sleep
   EXPECT_TRUE(logind.Held(1));
   notices.reset();
-  EXPECT_FALSE(logind.Held(1));  // let go with the notices
+  // Let go with the notices: the stand-in and the bus drop their own copies
+  // of the descriptor a moment after it travelled, the last one at a time
+  // of their own.
+  EXPECT_TRUE(WaitFor([&] { return !logind.Held(1); }));
   EXPECT_TRUE(lines.Get().empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,13 @@
 
 namespace si {
 namespace {
+
+// The times this thread gave up the processor to wait.
+long VoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
 
 class LocalSockets : public ::testing::Test {
  protected:
@@ -98,9 +106,12 @@ TEST_F(LocalSockets, ClientsReceiveInPiecesOf2048) {
 TEST_F(LocalSockets, ConnectWithoutServerTriesOnceForMinusOne) {
   LocalSocketChannel client;
   ASSERT_EQ(LocalSocketChannel::Create(&client, (folder_ + "/client").c_str(), 1), 0);
-  const auto start = std::chrono::steady_clock::now();
+  // A retry waits 100 ms first: a wait is a voluntary switch of this thread,
+  // which a refused connect alone never makes (a busy machine's preemptions
+  // count apart), however long the call takes.
+  const long waitsBefore = VoluntarySwitches();
   EXPECT_EQ(LocalSocketChannel::Connect(&client, (folder_ + "/nobody").c_str(), -1), -1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));  // no retry after 100 ms
+  EXPECT_EQ(VoluntarySwitches(), waitsBefore) << "it waited for a retry";
   EXPECT_EQ(LocalSocketChannel::Connect(&client, (folder_ + "/nobody").c_str(), -2), -12);
   LocalSocketChannel::Close(&client);
 }

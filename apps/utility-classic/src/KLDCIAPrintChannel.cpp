@@ -1,5 +1,5 @@
 // The print channel: each single open, read or write call on the connection
-// holds the channel's lock, never a whole transfer.
+// holds the channel's lock, never a whole transfer; callers take it in turn.
 #include "UtilityClassic/KLDCIAPrintChannel.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ bool KLDCIAPrintChannel::connectToDevice(SIDeviceRef device)
 
 bool KLDCIAPrintChannel::open()
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<KLDTurnLock> hold(lock_);
     if (!connection_)
         return false;
     bool opened = SIConnectionIsOpen(connection_);
@@ -60,7 +60,7 @@ bool KLDCIAPrintChannel::open()
 
 void KLDCIAPrintChannel::close()
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<KLDTurnLock> hold(lock_);
     if (!connection_ || SIDeviceGetConnectionType(SIConnectionGetDevice(connection_)) == kConnectionBluetooth)
         return;
     if (SIConnectionIsOpen(connection_))
@@ -69,7 +69,7 @@ void KLDCIAPrintChannel::close()
 
 bool KLDCIAPrintChannel::isOpen()
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<KLDTurnLock> hold(lock_);
     return connection_ && SIConnectionIsOpen(connection_);
 }
 
@@ -84,7 +84,7 @@ bool KLDCIAPrintChannel::writeData(std::span<const std::uint8_t> data)
         const std::uint32_t asked = count;
         SIStatus status;
         {
-            std::lock_guard<std::mutex> hold(lock_);
+            std::lock_guard<KLDTurnLock> hold(lock_);
             status = SIConnectionWrite(connection_, data.data() + position, &count);
         }
         // A write that took nothing would be asked again for ever: a failure.
@@ -106,7 +106,7 @@ bool KLDCIAPrintChannel::readData(Bytes& data, std::int32_t timeout)
         std::uint32_t count = static_cast<std::uint32_t>(packet);
         SIStatus status;
         {
-            std::lock_guard<std::mutex> hold(lock_);
+            std::lock_guard<KLDTurnLock> hold(lock_);
             status = SIConnectionRead(connection_, buffer.data(), &count, 0, timeout);
         }
         if (status == 0 && count > 0) {
@@ -121,7 +121,7 @@ bool KLDCIAPrintChannel::readData(Bytes& data, std::int32_t timeout)
 
 void KLDCIAPrintChannel::invalidate()
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<KLDTurnLock> hold(lock_);
     invalidateLocked();
 }
 

@@ -145,9 +145,9 @@ bool KLDCIATransport::reconnect()
     {
         // The channel's lock keeps its other users out while the device and
         // its connection are replaced.
-        std::unique_lock<std::mutex> channel;
+        std::unique_lock<KLDTurnLock> channel;
         if (printChannel_)
-            channel = std::unique_lock<std::mutex>(printChannel_->lock_);
+            channel = std::unique_lock<KLDTurnLock>(printChannel_->lock_);
         if (printChannel_)
             printChannel_->invalidateLocked();
         SIDeviceRelease(device_);

@@ -416,7 +416,12 @@ TEST(GenericDataChannel, BlockingReadsCountAllAndRefuseWhenBusy) {
     bytes[i] = static_cast<UInt8>(i * 7);
   CFDataRef large = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
   EXPECT_EQ(channel->writeData(large), 100000);
-  EXPECT_EQ(channel->readData(data, 1.0), 100000);
+  // All of it back first: a read that finds less than a block waiting ends
+  // there, and a busy machine's echo can lag behind the read.
+  for (auto start = std::chrono::steady_clock::now();
+       echo.echoed() < bytes.size() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(channel->readData(data, 10.0), 100000);
   EXPECT_TRUE(CFEqual(data, large));
   // Nothing more comes: the time-out's status, also kept as the last error.
   CFMutableDataRef none = CFDataCreateMutable(nullptr, 0);

@@ -44,6 +44,8 @@ class Listener {
     std::lock_guard<std::mutex> guard(lock_);
     return received_;
   }
+  // Bytes an echoing peer has sent back.
+  std::size_t echoed() const { return echoed_; }
 
  private:
   void Serve() {
@@ -83,6 +85,7 @@ class Listener {
           const ssize_t n = write(ready[i].fd, buffer + sent, static_cast<std::size_t>(got - sent));
           if (n <= 0) break;
           sent += n;
+          echoed_ += static_cast<std::size_t>(n);
         }
       }
     }
@@ -93,6 +96,7 @@ class Listener {
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> done_{false};
+  std::atomic<std::size_t> echoed_{0};
   std::mutex lock_;
   std::string received_;
   std::thread thread_;

@@ -7,6 +7,7 @@
 
 #include "channels/ADMChannelFactoryImp.h"
 
+#include <testsupport/DiscPrinterSimulator.h>
 #include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
@@ -17,13 +18,19 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -39,10 +46,13 @@ class Simulator {
  public:
   explicit Simulator(const std::string& scenario) {
     int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
     const std::string program = testsupport::BuildPath(TRV_DISC_PRINTER_SIM);
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+      // It ends with this test, even one that aborts.
+      if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
       dup2(out[1], 1);
       dup2(err[1], 2);
       execl(program.c_str(), program.c_str(), scenario.c_str(), static_cast<char*>(nullptr));
@@ -152,7 +162,7 @@ TEST(DiscPrinterSim, UpdatesChangeTheDeviceIDAndGoSilentForAWhile) {
                                "<key>updates</key><array>"
                                "<dict><key>device-id</key><string>MDL:Quenby;S:first;</string></dict>"
                                "<dict/>"
-                               "<dict><key>silent</key><real>0.5</real></dict>"
+                               "<dict><key>silent</key><real>2</real></dict>"
                                "<dict><key>device-id</key><string>MDL:Quenby;S:back;</string></dict>"
                                "</array>"));
   Simulator simulator(folder / "scenario.plist");
@@ -162,8 +172,14 @@ TEST(DiscPrinterSim, UpdatesChangeTheDeviceIDAndGoSilentForAWhile) {
   const auto silent = std::chrono::steady_clock::now();
   EXPECT_EQ(AskDeviceID(simulator.port()), "");
   EXPECT_EQ(AskDeviceID(simulator.port()), "") << "still silent";
-  std::this_thread::sleep_until(silent + std::chrono::milliseconds(600));
-  EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:back;");
+  // A query while silent changes nothing: asked until it answers again.
+  std::string back;
+  while (back.empty() && std::chrono::steady_clock::now() - silent < std::chrono::seconds(30)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    back = AskDeviceID(simulator.port());
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - silent, std::chrono::seconds(2)) << "silent for its two seconds";
+  EXPECT_EQ(back, "MDL:Quenby;S:back;");
   EXPECT_EQ(AskDeviceID(simulator.port()), "MDL:Quenby;S:back;") << "the last update stays";
 }
 
@@ -176,6 +192,58 @@ TEST(DiscPrinterSim, AScenarioItCannotUseIsOneErrorLine) {
   EXPECT_EQ(simulator.ExitStatus(), 1);
   EXPECT_EQ(simulator.errors(), "trv-disc-printer-sim: scenario " + folder / "scenario.plist" +
                                     ": \"updates\" item 1 \"silent\": not a number\n");
+}
+
+// Kills what is left of a simulator on the scenario (a failure's clean-up).
+void KillSimulatorsOf(const std::string& scenario) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string command;
+    std::getline(std::ifstream(entry.path() / "cmdline"), command);
+    if (command.find(scenario) != std::string::npos) kill(std::atoi(entry.path().filename().c_str()), SIGKILL);
+  }
+}
+
+// A test that aborts runs no destructor: the simulator it started ends with
+// it all the same, and with it the test's output it inherited, which the
+// test's runner waits on. Both ways of starting it, the shared one and this
+// file's; the simulator inherits the write end of `held` as it would the
+// output, and the read end sees its end once every holder has gone.
+TEST(DiscPrinterSim, EndsWithTheTestThatStartedIt) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared launcher" : "this file's launcher");
+    testsupport::TempFolder folder;
+    const std::string scenario = folder / "scenario.plist";
+    testsupport::WriteFile(scenario, Plist("<key>device-id</key><string>MDL:Quenby;</string>"));
+    int held[2];
+    ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+      fcntl(held[1], F_SETFD, 0);
+      int port = 0;
+      if (shared) {
+        auto* printer = new testsupport::DiscPrinterSimulator(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), scenario);
+        port = printer->port();
+      } else {
+        port = (new Simulator(scenario))->port();
+      }
+      _exit(port != 0 ? 0 : 1);  // as an abort would: no destructor runs
+    }
+    close(held[1]);
+    int status = -1;
+    ASSERT_EQ(waitpid(test, &status, 0), test);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the simulator did not start";
+    // The output's end; only a simulator that outlives the test reaches the limit.
+    bool ended = false;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (pollfd ready = {held[0], POLLIN, 0}; !ended && std::chrono::steady_clock::now() < limit;) {
+      char bytes[256];
+      if (poll(&ready, 1, 100) == 1) ended = read(held[0], bytes, sizeof bytes) <= 0;
+    }
+    close(held[0]);
+    if (!ended) KillSimulatorsOf(scenario);
+    EXPECT_TRUE(ended) << "the simulator outlived the test and holds its output";
+  }
 }
 
 }  // namespace

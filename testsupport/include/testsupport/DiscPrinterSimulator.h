@@ -1,10 +1,13 @@
 // The simulated disc printer (trv-disc-printer-sim) run for one test: it
 // starts on a scenario file and a free loopback port, and ends with the
 // object. The device model reaches it as "socket://127.0.0.1:PORT/"
-// through the core's test plug-in of connection type "IP".
+// through the core's test plug-in of connection type "IP". It also ends
+// with the thread that started it (a test that aborts runs no destructor),
+// and holds no end of the pipe it was started with but its own output.
 #ifndef TESTSUPPORT_DISCPRINTERSIMULATOR_H
 #define TESTSUPPORT_DISCPRINTERSIMULATOR_H
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -22,11 +25,16 @@ public:
     DiscPrinterSimulator(const std::string& program, const std::string& scenario)
     {
         int out[2];
-        if (pipe(out) != 0)
+        if (pipe2(out, O_CLOEXEC) != 0)
             return;
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
-            dup2(out[1], 1);
+            // SIGTERM ends the simulator as the destructor's does; a parent
+            // that ended before the request is seen at once.
+            if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+                _exit(127);
+            dup2(out[1], 1);  // without O_CLOEXEC; the pipe's own two ends close at exec
             execl(program.c_str(), program.c_str(), scenario.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -8,10 +8,10 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "UtilityClassic/KLDPrinterConnection.h"
+#include "UtilityClassic/KLDTurnLock.h"
 
 namespace kldclassic {
 
@@ -37,8 +37,9 @@ public:
     bool connectToDevice(SIDeviceRef device);
     // Closes and releases the connection.
     void invalidate();
-    // The lock each open, read and write call holds; not to be held across
-    // a call of this channel.
+    // The lock each open, read and write call holds, taken in turn (a
+    // transfer's next packet waits behind another thread's call); not to be
+    // held across a call of this channel.
     void lock() { lock_.lock(); }
     void unlock() { lock_.unlock(); }
     void setInitChannelCommand(std::optional<Bytes> command) { initCommand_ = std::move(command); }
@@ -51,7 +52,7 @@ private:
     SIConnectionRef connection_ = nullptr;  // guarded by lock_
     std::atomic<std::uint16_t> maxReadPacketSize_{0};
     std::atomic<std::uint16_t> maxWritePacketSize_{0};
-    std::mutex lock_;
+    KLDTurnLock lock_;
     std::optional<Bytes> initCommand_;
 };
 
