@@ -7,6 +7,8 @@
 #include "CFURLTestSupport.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,8 +88,13 @@ TEST_F(CFURLResource, ReadsExactlyTheBytesOfFilesOfAnySize) {
     std::thread writer;
     if (c.pipe) {
       ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-      // Written in pieces, as a program writes to a pipe.
+      // Written in pieces, as a program writes to a pipe; a reader that
+      // stops early shows as a short read, not as SIGPIPE.
       writer = std::thread([&path, &bytes] {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
         int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
         for (size_t at = 0; fd >= 0 && at < bytes.size();) {
           ssize_t n = write(fd, bytes.data() + at, std::min<size_t>(bytes.size() - at, 10000));
