@@ -21,6 +21,8 @@
 # A source that forgets a Qt include still compiles here: the compiles-alone
 # check (scripts/check-compiles-alone.py) compiles every source without this
 # header, so a missing Qt include stays visible there.
+include(TRVLinkClosure)
+
 option(TRV_QT_PCH "One precompiled Qt Widgets header for the targets that link Qt Widgets (clang)" OFF)
 
 # Whether `target` links Qt6::Widgets, directly or through the libraries it
@@ -53,16 +55,7 @@ function(trv_qt_links_widgets target out)
         list(APPEND links ${value})
       endif()
     endforeach()
-    foreach(link IN LISTS links)
-      # $<LINK_ONLY:x>, as target_link_libraries(PRIVATE) of a static
-      # library writes its link interface.
-      if(link MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
-        set(link ${CMAKE_MATCH_1})
-      endif()
-      if(NOT link MATCHES "\\$<")
-        list(APPEND pending ${link})
-      endif()
-    endforeach()
+    trv_append_linked_targets(pending links)
   endwhile()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()

@@ -43,6 +43,8 @@
 # The header is compiled from an installed path with the standard headers
 # given as -include, as the GoogleTest one is (cmake/TRVHelpers.cmake), so
 # that it names no checkout and a fresh clone still hits the compiler cache.
+include(TRVLinkClosure)
+
 option(TRV_STD_PCH "One precompiled header of the commonest standard headers for libraries and programs (clang)" OFF)
 set(TRV_STD_PCH_HEADERS string vector map memory functional algorithm cstdint cstring cstdio cstdlib mutex atomic
                         optional utility)
@@ -105,14 +107,7 @@ function(trv_std_pch_feature_macros target out)
         set(found ON)
       endif()
     endforeach()
-    foreach(link IN LISTS links)
-      if(link MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
-        set(link ${CMAKE_MATCH_1})
-      endif()
-      if(NOT link MATCHES "\\$<")
-        list(APPEND pending ${link})
-      endif()
-    endforeach()
+    trv_append_linked_targets(pending links)
   endwhile()
   if(NOT found)
     get_target_property(sources ${target} SOURCES)

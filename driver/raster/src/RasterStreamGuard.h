@@ -7,6 +7,8 @@
 #ifndef FRONTEND_RASTERSTREAMGUARD_H
 #define FRONTEND_RASTERSTREAMGUARD_H
 
+#include <raster/UninitializedBytes.h>
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -81,8 +83,9 @@ private:
     State state_ = State::kSync;
     std::string fault_;
     // Bytes read ahead of libcups: [next_, checked_) may be handed on,
-    // [checked_, staged_.size()) are not yet followed.
-    std::vector<std::uint8_t> staged_;
+    // [checked_, staged_.size()) are not yet followed. Only bytes read from
+    // the stream are kept: the room a read is given is not zero-filled.
+    UninitializedBytes staged_;
     std::size_t next_ = 0;
     std::size_t checked_ = 0;
 

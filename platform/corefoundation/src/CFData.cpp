@@ -46,7 +46,7 @@ struct __CFData : __CFObject {
 
   const UInt8* Bytes() const { return borrowed ? borrowed : owned.data(); }
   CFIndex Length() const { return borrowed ? borrowedLength : static_cast<CFIndex>(owned.size()); }
-  std::vector<UInt8>& Own() {
+  __CFDataBytes& Own() {
     if (borrowed != nullptr) {
       owned.assign(borrowed, borrowed + borrowedLength);
       if (freeBorrowed) std::free(const_cast<UInt8*>(borrowed));
@@ -56,7 +56,7 @@ struct __CFData : __CFObject {
   }
 
   const bool isMutable;
-  std::vector<UInt8> owned;
+  __CFDataBytes owned;
   const UInt8* borrowed = nullptr;
   CFIndex borrowedLength = 0;
   bool freeBorrowed = false;
@@ -170,7 +170,7 @@ void CFDataDeleteBytes(CFMutableDataRef theData, CFRange range) { CFDataReplaceB
 
 }  // extern "C"
 
-CFDataRef __CFDataCreateTakingBytes(std::vector<UInt8>&& bytes) {
+CFDataRef __CFDataCreateTakingBytes(__CFDataBytes&& bytes) {
   auto* d = new __CFData(false);
   d->owned = std::move(bytes);
   return __CFRefOf<CFDataRef>(d);

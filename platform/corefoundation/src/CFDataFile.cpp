@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <utility>
-#include <vector>
 
 CFDataRef __CFDataCreateWithFile(const std::string& path, int* error) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -24,8 +23,9 @@ CFDataRef __CFDataCreateWithFile(const std::string& path, int* error) {
   }
   // Room for the whole file as it stands, plus one byte to see its end
   // without growing; a file that grows meanwhile is read on in larger steps.
-  std::vector<UInt8> bytes(st.st_size > 0 && st.st_size < (CFIndex{1} << 30) ? static_cast<size_t>(st.st_size) + 1
-                                                                             : size_t{65536});
+  // The room is not zero-filled: only the bytes read are kept.
+  __CFDataBytes bytes(st.st_size > 0 && st.st_size < (CFIndex{1} << 30) ? static_cast<size_t>(st.st_size) + 1
+                                                                        : size_t{65536});
   size_t used = 0;
   for (;;) {
     if (used == bytes.size()) bytes.resize(bytes.size() * 2);

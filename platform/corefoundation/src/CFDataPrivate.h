@@ -5,12 +5,19 @@
 
 #include <CoreFoundation/CFData.h>
 
+#include <buffers/DefaultInitAllocator.h>
+
 #include <string>
 #include <vector>
 
+// The bytes a data object owns. Growing them without a value leaves the new
+// bytes unset: a length set or increased through the API is zero-filled
+// there, where it grows.
+using __CFDataBytes = std::vector<UInt8, buffers::DefaultInitAllocator<UInt8>>;
+
 // An immutable data object owning `bytes` (moved in, not copied), as
 // CFDataCreate would make it from a copy.
-CFDataRef __CFDataCreateTakingBytes(std::vector<UInt8>&& bytes);
+CFDataRef __CFDataCreateTakingBytes(__CFDataBytes&& bytes);
 
 // The whole file at `path` as an immutable data object; null with the errno
 // value in `error` when it cannot be read (EISDIR for a folder).

@@ -6,8 +6,15 @@
 
 #include "CFURLTestSupport.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
 
 using urltest::Owned;
 using urltest::Str;
@@ -62,6 +69,54 @@ TEST_F(CFURLResource, WritesAndReadsWholeFiles) {
                                kCFNumberSInt64Type, &length));
   EXPECT_EQ(length, 5);
   EXPECT_EQ(CFDictionaryGetValue(properties, kCFURLFileDirectoryContents), nullptr);  // not a folder
+}
+
+// A read gets exactly the file's bytes, whether its size is known before
+// (a regular file) or only at its end (a pipe), and when it fills the room
+// it was first given.
+TEST_F(CFURLResource, ReadsExactlyTheBytesOfFilesOfAnySize) {
+  const struct {
+    size_t length;
+    bool pipe;
+  } cases[] = {{0, false}, {70000, false}, {0, true}, {65536, true}, {200000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.pipe ? " from a pipe" : " from a file"));
+    std::string bytes(c.length, '\0');
+    for (size_t k = 0; k < c.length; ++k)
+      bytes[k] = static_cast<char>(k * 7 % 251);
+    const std::string path = dir_ / (std::to_string(c.length) + (c.pipe ? ".pipe" : ".file"));
+    std::thread writer;
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      // Written in pieces, as a program writes to a pipe; a reader that
+      // stops early shows as a short read, not as SIGPIPE.
+      writer = std::thread([&path, &bytes] {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        for (size_t at = 0; fd >= 0 && at < bytes.size();) {
+          ssize_t n = write(fd, bytes.data() + at, std::min<size_t>(bytes.size() - at, 10000));
+          if (n <= 0) break;
+          at += static_cast<size_t>(n);
+        }
+        if (fd >= 0) close(fd);
+      });
+    } else {
+      urltest::WriteText(path, bytes);
+    }
+    CFDataRef read = nullptr;
+    SInt32 error = 99;
+    const bool done =
+        CFURLCreateDataAndPropertiesFromResource(nullptr, PathURL(path, false), &read, nullptr, nullptr, &error);
+    Owned<CFDataRef> readOwner(read);
+    if (writer.joinable()) writer.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(error, 0);
+    ASSERT_EQ(CFDataGetLength(read), static_cast<CFIndex>(c.length));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(read)), c.length), bytes);
+  }
 }
 
 TEST_F(CFURLResource, ReadFailuresReportAnError) {

@@ -1,0 +1,37 @@
+// The allocator of a buffer whose every byte is written before it is read:
+// a value made without arguments (a vector grown by resize(n)) is left as
+// the allocator gives it, with no zero fill that the next write would
+// overwrite. A value given (resize(n, 0), assign, insert) is made as usual.
+#ifndef BUFFERS_DEFAULTINITALLOCATOR_H
+#define BUFFERS_DEFAULTINITALLOCATOR_H
+
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace buffers {
+
+template <class T>
+class DefaultInitAllocator : public std::allocator<T> {
+ public:
+  template <class U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  DefaultInitAllocator() noexcept = default;
+  template <class U>
+  DefaultInitAllocator(const DefaultInitAllocator<U>& other) noexcept : std::allocator<T>(other) {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+}  // namespace buffers
+
+#endif
