@@ -8,8 +8,8 @@
 # action and its arguments; a screenshot of the display is left as a PNG.
 #   demo-launcher.sh BUILD-DIR OUT.png
 # Needs root (the scheduler), Xvfb, xdotool and xwd (scripts/setup-deps.sh);
-# run it where port 8631 is free (bash /work/wt/netns.sh ... on the shared
-# machine).
+# run it where port 8631 is free (in a network namespace of its own on a
+# shared machine: unshare -n, with the loopback up).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=demo-lib.sh

@@ -11,7 +11,8 @@
 # OUT/dialog-reopened.png; the printed disc OUT/disc-page1-plane1.png.
 #   demo-print-dialog.sh BUILD-DIR OUT-FOLDER
 # Needs root (the scheduler), unshare, Xvfb, xdotool and xwd; run it where
-# port 8631 is free (bash /work/wt/netns.sh ... on the shared machine).
+# port 8631 is free (in a network namespace of its own on a shared machine:
+# unshare -n, with the loopback up).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=demo-lib.sh

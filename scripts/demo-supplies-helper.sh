@@ -10,7 +10,8 @@
 #     `ls -lR` of what was written.
 #   demo-supplies-helper.sh BUILD-DIR TRANSCRIPT
 # Needs root, cupsd, pkexec and polkitd; run it where port 8631 is free
-# (bash /work/wt/netns.sh ... on the shared machine). Build first:
+# (in a network namespace of its own on a shared machine: unshare -n, with
+# the loopback up). Build first:
 #   qvSuppliesTool trv-disc-printer-sim trv-test-filter core_test_plugin_TestIPDevice
 #   dmf_table KLDPrivilegedHelper (and the applications component's other programs)
 set -euo pipefail

@@ -20,7 +20,8 @@
 # Needs root (the scheduler), a build with tests (the simulator and the
 # core's test plug-in of connection type "IP"), Xvfb, twm, xdotool,
 # xwininfo and xwd (scripts/setup-deps.sh); run it where port 8631 is free
-# (bash /work/wt/netns.sh ... on the shared machine).
+# (in a network namespace of its own on a shared machine: unshare -n, with
+# the loopback up).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=demo-lib.sh

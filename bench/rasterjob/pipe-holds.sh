@@ -12,8 +12,8 @@
 # copies of it (default 10), at normal and best quality; TRV_HOLD_CASES (a
 # regular expression over "DOC-QUALITY-READER", e.g. "label-best-fast")
 # picks cases. Runs inside testsupport/cupsd/private-cupsd.sh, as root
-# (tracepoints), under the bench lock:
-#   flock /work/wt/bench.lock taskset -c 4-7 bash /work/wt/netns.sh testsupport/cupsd/private-cupsd.sh \
+# (tracepoints), on processors no other measurement uses:
+#   taskset -c 4-7 testsupport/cupsd/private-cupsd.sh \
 #     --port 8707 --filter JOB --ppd tools/trv-ppd/varnholt-quenby.ppd \
 #     -- bench/rasterjob/pipe-holds.sh JOB job_meter data/samples/disc-label.pdf
 # With TRV_BENCH_BASELINE naming another build of the job program, each case
