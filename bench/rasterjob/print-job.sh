@@ -57,15 +57,18 @@ for ((q = 0; q < ${#qualities[@]}; q += 2)); do
   ropts[${qualities[q]}]=$(sed -n 's/^DEBUG: argv\[5\]="\(.*\)"$/\1/p' "$work/${qualities[q]}.log" | head -n 1)
 done
 
-# One measured run: appends its figures line to $work/KEY.
+# One measured run: appends its figures line to $work/KEY. The programs'
+# messages go through a pipe, as the scheduler reads them: into a file, the
+# driver's flush of its messages (a no-op on the scheduler's pipe) would
+# cost each job a write to the disk.
 measure() {  # key, meter arguments...
   local key=$1
   shift
-  "$meter" "$@" >> "$work/$key.runs" 2> "$work/$key.err" || {
+  if ! "$meter" "$@" 2>&1 >> "$work/$key.runs" | cat > "$work/$key.err"; then
     echo "print-job: $key failed:" >&2
     tail -n 20 "$work/$key.err" >&2
     exit 1
-  }
+  fi
 }
 for round in $(seq "$rounds"); do
   for ((d = 0; d < ${#docs[@]}; d += 2)); do

@@ -46,6 +46,8 @@ void APrinterInformation::SetAttributeMgr(IAttributeMgr* manager)
     if (manager_ != nullptr)
         manager_->Release();
     manager_ = manager;
+    allReasons_.clear();
+    allReasonsRead_ = false;
     if (manager_ != nullptr)
         manager_->SetVariable("region", GetRegion());
 }
@@ -53,6 +55,8 @@ void APrinterInformation::SetAttributeMgr(IAttributeMgr* manager)
 void APrinterInformation::SetModel(AQVString const& model)
 {
     model_ = model;
+    allReasons_.clear();
+    allReasonsRead_ = false;
     AAttribute* node = GetPrinterNode();
     manager_->SetVariable("printer-root", node->GetPath().GetPath());
 }

@@ -9,10 +9,13 @@
 #include <printerdb/AAttribute.h>
 
 #include <trvutils/AQVException.h>
+#include <trvutils/ASharedObject.h>
 
 #include <CoreFoundation/CFString.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 using trvutils::ADictionary;
 using trvutils::AQVString;
@@ -38,14 +41,12 @@ std::vector<int> StatesOfType(int type)
     return states;
 }
 
-void AppendReasons(APrinterStatusInfo const& event, ReasonList& reasons)
+void AppendReasons(APrinterStatusInfo const& event, std::vector<ASharedObjectPtr<IIPPReason>>& reasons)
 {
     if (event.GetEventType() == kFatalEventType)
         return;
-    for (IIPPReason* reason : event.GetIPPReasonList()) {
-        reason->Retain();
-        reasons.push_back(reason);
-    }
+    for (IIPPReason* reason : event.GetIPPReasonList())
+        reasons.emplace_back(reason, true);
 }
 
 }  // namespace
@@ -209,6 +210,21 @@ void APrinterInformation::GetAllStatusReasons(ReasonList& reasons)
     for (IIPPReason* reason : reasons)
         reason->Release();
     reasons.clear();
+    if (!allReasonsRead_) {
+        std::vector<ASharedObjectPtr<IIPPReason>> read;
+        ReadAllStatusReasons(read);
+        allReasons_ = std::move(read);
+        allReasonsRead_ = true;
+    }
+    reasons.reserve(allReasons_.size());
+    for (ASharedObjectPtr<IIPPReason> const& reason : allReasons_) {
+        reason->Retain();
+        reasons.push_back(reason.Get());
+    }
+}
+
+void APrinterInformation::ReadAllStatusReasons(std::vector<ASharedObjectPtr<IIPPReason>>& reasons)
+{
     AAttribute* maps = Node(kStatusMaps);
 
     std::vector<AQVString> names;

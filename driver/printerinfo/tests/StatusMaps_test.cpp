@@ -194,6 +194,30 @@ TEST_F(StatusMaps, AllAndReportableReasons)
     Release(reasons);
 }
 
+// A job asks for the reasons at its start and twice at its end: each call
+// hands out the same reasons, one reference each, whatever the caller
+// released before.
+TEST_F(StatusMaps, ReasonsReadOnceAndHandedOutWithAReferenceEach)
+{
+    ReasonList first;
+    info_->GetAllStatusReasons(first);
+    std::vector<std::string> const keywords = Keywords(first);
+    ASSERT_EQ(keywords.size(), 7u);
+    ReasonList second;
+    info_->GetAllStatusReasons(second);
+    EXPECT_EQ(second, first);
+    Release(first);
+    Release(second);
+    for (int round = 0; round < 2; ++round) {
+        ReasonList again;
+        info_->GetAllStatusReasons(again);
+        EXPECT_EQ(Keywords(again), keywords);
+        info_->GetReportableStatusReasons(again);
+        EXPECT_EQ(Keywords(again), (std::vector<std::string>{"com.trv.s.5-report", "com.trv.s.0-report"}));
+        Release(again);
+    }
+}
+
 TEST_F(StatusMaps, ConfigurationDictionaries)
 {
     trvutils::ADictionary defaults;

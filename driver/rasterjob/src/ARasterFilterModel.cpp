@@ -41,6 +41,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 using trvutils::AQVString;
 using trvutils::UTF8Text;
@@ -185,6 +186,15 @@ void ARasterFilter::LoadModel()
     interpreter_ = CreateStatusInterpreter();
     if (interpreter_ == nullptr)
         throw trvutils::AQVNotReadyException("Unable to create the status interpreter");
+}
+
+void ARasterFilter::KeepModelToProcessEnd()
+{
+    if (attributes_ == nullptr)
+        return;
+    // A holder never deleted: what it holds is still reachable at the end.
+    static auto* const kept = new std::vector<ASharedObjectPtr<IAttributeMgr>>;
+    kept->emplace_back(attributes_, true);
 }
 
 void ARasterFilter::LoadJobSettings()

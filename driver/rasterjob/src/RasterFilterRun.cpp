@@ -31,6 +31,7 @@ int RunRasterFilterJob(AJob const& job, std::optional<StartedRasterizer> started
             filter->SetStartedRasterizer(std::move(*started));
         filter->Start(kStdInDescriptor, kStdOutDescriptor, kStdErrDescriptor);
         result = ExitCodeOfWaitStatus(filter->GetExitReason());
+        filter->KeepModelToProcessEnd();
     } catch (...) {
         result = 1;
     }

@@ -6,7 +6,10 @@
 #include <printerinfo/AXMLPDLProvider.h>
 #include <printerinfo/IPrinterInformation.h>
 
+#include <trvutils/ASharedObject.h>
+
 #include <memory>
+#include <vector>
 
 class APrinterInformation : public IPrinterInformation {
 public:
@@ -199,6 +202,8 @@ private:
     // The job's raster format carries a black plane to extract into.
     bool JobFormatHasBlackPlane(IJobSettingsServer* jobSettings);
     APrinterStatusInfo ReadEvent(AAttribute* event, int value, bool printerState);
+    // Every reason of the model's status maps, as its events give them.
+    void ReadAllStatusReasons(std::vector<ASharedObjectPtr<IIPPReason>>& reasons);
     std::int64_t FindOsselCompressValue(trvutils::AQVString const& media, trvutils::AQVString const& tableKey,
                                         char const* valueName);
     void ApplyOversprayMultipliers(PMRect& rect, std::int64_t scaleIndex);
@@ -215,6 +220,10 @@ private:
     IDyeRegistry* dyeRegistry_ = nullptr;
     NameSet printQualityNames_;
     std::unique_ptr<AXMLPDLProvider> pdlProvider_;
+    // The model's status reasons, read once: a job asks for them at its start
+    // and twice at its end, and the maps do not change once loaded.
+    std::vector<ASharedObjectPtr<IIPPReason>> allReasons_;
+    bool allReasonsRead_ = false;
 };
 
 class AQLMPrinterInformation : public APrinterInformation {

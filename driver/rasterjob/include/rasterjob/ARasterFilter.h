@@ -71,6 +71,11 @@ public:
     // The job's rasterizer runs already: the start program started it with
     // the options of the queue's PPD. Taken over in place of the early start.
     void SetStartedRasterizer(StartedRasterizer started) { started_ = std::move(started); }
+    // The process ends with the job: the model's database is kept to its
+    // end, where the system takes its memory back in one go (releasing it
+    // walks the whole tree of the model's descriptions, some milliseconds at
+    // the end of every job).
+    void KeepModelToProcessEnd();
 
     int GetPID() override;
     void OnSignal(int signal) override;
