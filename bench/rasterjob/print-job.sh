@@ -24,7 +24,13 @@
 # that does the same work.
 # Below the table, for the readers at full speed, how long after the driver
 # started pdftoraster began (job_meter --first) and the driver's page faults
-# by then. Each table line is also printed as "counter NAME VALUE" lines for
+# by then. Then the rounds taken as pairs: each round's job against the
+# same round's pdftoraster alone, the median of those ratios, and the same
+# over the rounds whose pdftoraster ran at about one speed in both (its CPU
+# time in the job within 15% of the alone run's): on a virtual machine
+# whose processors run at different speeds from minute to minute, the
+# processor each pdftoraster lands on moves a ratio more than the driver
+# does. Each table line is also printed as "counter NAME VALUE" lines for
 # the benchmark program. A stream whose size differs between runs fails.
 set -euo pipefail
 job=$1
@@ -152,6 +158,35 @@ for ((d = 0; d < ${#docs[@]}; d += 2)); do
         n = doc "_" q "_" rd
         printf "counter %s_rasterizer_start_s %.4f\ncounter %s_driver_faults_at_rasterizer_start %d\n", n, s, n, f }' \
         >> "$work/table"
+    done
+  done
+done
+# The rounds as pairs: "RATIO SAME" a round, SAME 1 when pdftoraster's CPU
+# time in the job (the job's less the driver's own) is within 15% of the
+# alone run's.
+pair_ratios() {  # key, reader
+  paste -d ' ' <(field wall < "$work/$1-alone.runs") <(field cpu < "$work/$1-alone.runs") \
+    <(field wall < "$work/$1-$2.runs") <(field cpu < "$work/$1-$2.runs") <(field self_cpu < "$work/$1-$2.runs") |
+    awk '{ s = ($4 - $5) / $2; print $3 / $1, (s > 0.85 && s < 1.15) ? 1 : 0 }'
+}
+printf '%-6s %-6s %-5s %7s %13s %15s
+' doc quality reader rounds "paired ratio" "at one speed" >> "$work/table"
+for ((d = 0; d < ${#docs[@]}; d += 2)); do
+  for ((q = 0; q < ${#qualities[@]}; q += 2)); do
+    key=${docs[d]}-${qualities[q]}
+    [ -s "$work/$key-alone.runs" ] || continue
+    for reader in fast slow fast0 slow0; do
+      [ -s "$work/$key-$reader.runs" ] || continue
+      pair_ratios "$key" "$reader" > "$work/$key-$reader.pairs"
+      all=$(cut -d ' ' -f 1 "$work/$key-$reader.pairs" | median)
+      same=$(awk '$2 { print $1 }' "$work/$key-$reader.pairs" | median)
+      count=$(awk '$2' "$work/$key-$reader.pairs" | wc -l)
+      awk -v doc="${docs[d]}" -v q="${qualities[q]}" -v rd="$reader" -v n="$(wc -l < "$work/$key-$reader.pairs")" \
+          -v all="$all" -v same="$same" -v c="$count" 'BEGIN {
+        printf "%-6s %-6s %-5s %7d %13.2f %9s (%2d)\n", doc, q, rd, n, all, c ? sprintf("%.2f", same) : "-", c
+        name = doc "_" q "_" rd
+        printf "counter %s_job_per_pdftoraster_paired %.4f\n", name, all
+        if (c) printf "counter %s_job_per_pdftoraster_at_one_speed %.4f\n", name, same }' >> "$work/table"
     done
   done
 done
