@@ -169,8 +169,7 @@ pair_ratios() {  # key, reader
     <(field wall < "$work/$1-$2.runs") <(field cpu < "$work/$1-$2.runs") <(field self_cpu < "$work/$1-$2.runs") |
     awk '{ s = ($4 - $5) / $2; print $3 / $1, (s > 0.85 && s < 1.15) ? 1 : 0 }'
 }
-printf '%-6s %-6s %-5s %7s %13s %15s
-' doc quality reader rounds "paired ratio" "at one speed" >> "$work/table"
+printf '%-6s %-6s %-5s %7s %13s %15s\n' doc quality reader rounds "paired ratio" "at one speed" >> "$work/table"
 for ((d = 0; d < ${#docs[@]}; d += 2)); do
   for ((q = 0; q < ${#qualities[@]}; q += 2)); do
     key=${docs[d]}-${qualities[q]}
