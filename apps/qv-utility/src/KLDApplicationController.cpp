@@ -263,6 +263,8 @@ void KLDApplicationController::applicationWillFinishLaunching()
         environment_.terminate();
         return;
     }
+    if (environment_.startEventListener)
+        environment_.startEventListener();
     startDeviceSelection();
 }
 
@@ -296,7 +298,11 @@ void KLDApplicationController::queueIsDeletedForDevice(const KLDDeviceInfo& devi
 
 void KLDApplicationController::applicationDidFinishLaunching()
 {
-    if (launchFailed_ || !windows_.empty())
+    if (launchFailed_)
+        return;
+    if (environment_.startDebugListener)
+        environment_.startDebugListener();
+    if (!windows_.empty())
         return;
     launchTimer_.schedule(environment_.restoreDelay, false, [this] { launchTimerCallback(); });
 }

@@ -54,6 +54,10 @@ struct KLDApplicationEnvironment {
     // and the opener of addresses (none: the user's program).
     CFDictionaryRef supportLinks = nullptr;
     std::function<bool(const QUrl&)> openURL;
+    // Start taking launch events, and debug report requests; run once the
+    // start-up checks have passed (none: nothing is taken).
+    std::function<void()> startEventListener;
+    std::function<void()> startDebugListener;
     // The windows' controller description (none: empty windows).
     CFDictionaryRef controllersSchema = nullptr;
     double restoreDelay = 3.0;

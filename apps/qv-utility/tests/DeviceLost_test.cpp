@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <CoreFoundation/CFBundle.h>
@@ -139,10 +140,10 @@ struct Fixture {
     }
 
     // The simulated printer of the scenario (the fixture's, stopped first).
-    const testsupport::DiscPrinterSimulator& StartPrinter(const std::string& scenario)
+    const testsupport::DiscPrinterSimulator& StartPrinter(const std::string& scenario, int answerDelayMs = 0)
     {
         testsupport::WriteFile(folder / "scenario.plist", scenario);
-        simulator.emplace(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / "scenario.plist");
+        simulator.emplace(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / "scenario.plist", answerDelayMs);
         return *simulator;
     }
 
@@ -320,11 +321,12 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
     const testsupport::DiscPrinterSimulator& printer =
         f.StartPrinter(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                    "<key>device-id</key><string>") +
-                       kIdleDeviceID +
-                       "</string><key>model-info</key><dict><key>top-offset</key><integer>20</integer>"
-                       "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
-                       "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict>"
-                       "</dict></plist>\n");
+                           kIdleDeviceID +
+                           "</string><key>model-info</key><dict><key>top-offset</key><integer>20</integer>"
+                           "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
+                           "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict>"
+                           "</dict></plist>\n",
+                       1000);
     ASSERT_NE(printer.port(), 0);
     TasksWindow w(f, printer);
     ASSERT_NE(w.host, nullptr);
@@ -343,6 +345,18 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
     QWidget* page = task->taskView();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisibleTo(w.window->window()));
+    // The task's progress sheet of its read stands on the window, as the
+    // application's own sheets do (one layer for the process): the window
+    // answers it, and a sheet the window begins meanwhile waits for it
+    // (the printer holds each answer a second).
+    ASSERT_TRUE(RunUntil([&] { return task->isBusy(); }, 20000));
+    QWidget* progress = appkit::AttachedSheet(w.window->window());
+    ASSERT_NE(progress, nullptr) << "the task's sheet is not the window's";
+    EXPECT_NE(progress->findChild<QProgressBar*>(), nullptr);
+    QWidget waiting;
+    appkit::BeginSheet(&waiting, w.window->window());
+    EXPECT_EQ(appkit::AttachedSheet(w.window->window()), progress);
+    EXPECT_FALSE(waiting.isVisible());
     // Its offsets and diameters, as the printer gave them.
     const auto shown = [page] {
         QStringList texts;
@@ -354,6 +368,8 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
     const QStringList stored{"20", "-10", "400", "1100"};
     ASSERT_TRUE(RunUntil([&] { return !task->isBusy() && shown() == stored; }, 20000))
         << shown().join(' ').toStdString();
+    EXPECT_EQ(appkit::AttachedSheet(w.window->window()), &waiting);
+    appkit::EndSheet(&waiting);
 
     ASSERT_NE(w.host->monitorController(), nullptr);
     KLDMonitor* monitor = w.host->monitorController()->statusMonitor();

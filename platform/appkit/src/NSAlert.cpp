@@ -44,6 +44,10 @@ QMessageBox* NSAlert::makeBox(QWidget* parent) const {
   return box;
 }
 
+NSAlert::~NSAlert() = default;
+
+void NSAlert::setAlertStyle(NSAlertStyle style) { style_ = style; }
+
 int NSAlert::runModal() const {
   QMessageBox* box = makeBox(nullptr);
   box->exec();
