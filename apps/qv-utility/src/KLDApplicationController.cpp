@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QRegularExpression>
 
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <string>
 
+#include "KLDApplicationMenus.h"
 #include "KLDConfig.h"
 #include "KLDQueueDevices.h"
 #include "KLDTaskController.h"
@@ -190,6 +192,7 @@ KLDDeviceSelectionHooks SelectionHooks(const KLDApplicationEnvironment& environm
 
 KLDApplicationController::KLDApplicationController(KLDApplicationEnvironment environment)
     : environment_(std::move(environment)),
+      preferences_(std::make_unique<KLDPreferencesController>(*environment_.defaults)),
       selection_(std::make_unique<KLDDeviceSelection>(SelectionHooks(environment_)))
 {
     if (!environment_.localizedString)
@@ -493,6 +496,58 @@ void KLDApplicationController::setupItemsInPrintersSubmenu(QMenu* menu)
         item->setEnabled(window && !appkit::AttachedSheet(window->window()) &&
                          (window->window()->isVisible() || window->window()->isMinimized()) &&
                          listed.isAvailable(device));
+    }
+}
+
+void KLDApplicationController::installApplicationMenus(QMenuBar* bar)
+{
+    KLDInsertApplicationMenu(bar, {[this] { preferences_->showAboutBox(); }, [this] { preferences_->showPreferences(); },
+                                   [this] {
+                                       for (const auto& window : windows_)
+                                           window->window()->showMinimized();
+                                   },
+                                   [this] { environment_.terminate(); }});
+    KLDAddWindowMenu(bar, [this](QMenu* menu) { setupItemsInWindowMenu(menu); });
+}
+
+void KLDApplicationController::setupItemsInWindowMenu(QMenu* menu)
+{
+    QWidget* active = lastWindow_ ? lastWindow_->window() : nullptr;
+    const bool usable = active && !appkit::AttachedSheet(active) && (active->isVisible() || active->isMinimized());
+    appkit::AddMenuItem(
+        menu, environment_.localizedString("MinimizeItemTitle"),
+        [active] {
+            if (active)
+                active->showMinimized();
+        },
+        QStringLiteral("m"))
+        ->setEnabled(usable);
+    appkit::AddMenuItem(menu, environment_.localizedString("ZoomItemTitle"), [active] {
+        if (active)
+            active->isMaximized() ? active->showNormal() : active->showMaximized();
+    })->setEnabled(usable);
+    menu->addSeparator();
+    appkit::AddMenuItem(menu, environment_.localizedString("BringAllToFrontItemTitle"), [this] {
+        for (const auto& window : windows_) {
+            window->window()->showNormal();
+            window->window()->raise();
+        }
+        if (lastWindow_)
+            lastWindow_->activateWindow();
+    });
+    if (!windows_.empty())
+        menu->addSeparator();
+    for (const auto& listed : windows_) {
+        KLDUtilityWindowController* window = listed.get();
+        QAction* item =
+            appkit::AddMenuItem(menu, window->window()->windowTitle(), [window] { window->activateWindow(); });
+        item->setCheckable(true);
+        item->setChecked(window == lastWindow_);
+    }
+    if (appManager_) {
+        menu->addSeparator();
+        appkit::AddMenuItem(menu, environment_.localizedString("AppManagerItemTitleString"),
+                            [this] { appManager_->showAppManagerPalette(); });
     }
 }
 

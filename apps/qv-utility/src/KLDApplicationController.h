@@ -27,6 +27,7 @@
 #include "KLDDeviceListApplication.h"
 #include "KLDDeviceSelection.h"
 #include "KLDObjectOwner.h"
+#include "KLDPreferencesController.h"
 #include "KLDUtilityWindowController.h"
 
 // A critical alert's texts (string keys, looked up by the runner).
@@ -144,6 +145,13 @@ public:
     // window has no sheet and is shown or minimised and the device is
     // available; chosen, the active window selects it.
     void setupItemsInPrintersSubmenu(QMenu* menu);
+    // The application menu (About, Preferences, Hide, Quit) and the Window
+    // menu: Minimize, Zoom and Bring All to Front for the active window,
+    // one item per window (the active one checked), and the companion
+    // applications' palette when there is one.
+    void installApplicationMenus(QMenuBar* bar) override;
+    void setupItemsInWindowMenu(QMenu* menu);
+    KLDPreferencesController& preferences() { return *preferences_; }
     void launchDevice(const KLDDeviceInfo& device);
     bool openURL(const QUrl& url) override
     {
@@ -167,6 +175,7 @@ public:
 private:
     bool launchFailed_ = false;
     KLDApplicationEnvironment environment_;
+    std::unique_ptr<KLDPreferencesController> preferences_;
     std::unique_ptr<KLDDeviceSelection> selection_;
     std::unique_ptr<KLDDeviceListSmartGroupsSource> smartGroupsSource_;
     std::unique_ptr<KLDSmartGroupsManager> smartGroupsManager_;

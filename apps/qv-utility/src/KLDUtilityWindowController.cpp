@@ -55,14 +55,6 @@ public:
     explicit KLDUtilityWindow(KLDUtilityWindowController* controller) : controller_(controller)
     {
         setAttribute(Qt::WA_DeleteOnClose, false);
-        auto* quit = new QAction(this);
-        quit->setShortcut(QKeySequence::Quit);
-        quit->setShortcutContext(Qt::WindowShortcut);
-        QObject::connect(quit, &QAction::triggered, [this] {
-            if (controller_->owner_)
-                controller_->owner_->terminateApplication();
-        });
-        addAction(quit);
     }
 
 protected:
@@ -317,6 +309,8 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
         __CFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
         root_.reset(KLDInstallRootController(descriptions, content, this));
     }
+    if (root_)
+        root_->toolbarItemForItemIdentifier(QStringLiteral("Devices"), toolbar_, 0);
     // The application's Devices and View menus, filled as they show.
     devicesMenu_ = window_->menuBar()->addMenu(Localized("DevicesMenuTitle"));
     viewMenu_ = window_->menuBar()->addMenu(Localized("ViewMenuTitle"));
@@ -328,6 +322,8 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
         if (owner_)
             owner_->setupItemsInViewMenu(viewMenu_);
     });
+    if (owner_)
+        owner_->installApplicationMenus(window_->menuBar());
     supportLinks_ = KLDSupportLinksManager(owner ? owner->supportLinks() : nullptr);
     createLinkItems();
     actions_ = std::make_unique<KLDPostponedActionManager>(this, this);
@@ -700,6 +696,8 @@ void KLDUtilityWindowController::setupItemsInDevicesMenu(QMenu* menu)
 
 void KLDUtilityWindowController::setupItemsInViewMenu(QMenu* menu)
 {
+    if (root_)
+        root_->setupItemsInViewMenu(menu);
     constexpr int kToggleToolbarTag = -105;
     const auto title = [this] {
         return Localized(toolbar_->isHidden() ? "ShowToolbarItemTitle" : "HideToolbarItemTitle");

@@ -25,7 +25,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QAbstractSpinBox>
+#include <AppKit/Menu.h>
+#include <AppKit/NSToolbar.h>
+
+#include <QAction>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTemporaryDir>
 
@@ -48,6 +54,7 @@
 #include "KLDConfig.h"
 #include "KLDConnectWindowController.h"
 #include "KLDControllerTree.h"
+#include "KLDMainHostController.h"
 #include "KLDMonitorController.h"
 #include "KLDSplittedViewController.h"
 #include "KLDTaskSelectionViewController.h"
@@ -326,7 +333,7 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
                            "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
                            "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict>"
                            "</dict></plist>\n",
-                       1000);
+                       300);
     ASSERT_NE(printer.port(), 0);
     TasksWindow w(f, printer);
     ASSERT_NE(w.host, nullptr);
@@ -348,7 +355,7 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
     // The task's progress sheet of its read stands on the window, as the
     // application's own sheets do (one layer for the process): the window
     // answers it, and a sheet the window begins meanwhile waits for it
-    // (the printer holds each answer a second).
+    // (the printer holds each answer 0.3 s).
     ASSERT_TRUE(RunUntil([&] { return task->isBusy(); }, 20000));
     QWidget* progress = appkit::AttachedSheet(w.window->window());
     ASSERT_NE(progress, nullptr) << "the task's sheet is not the window's";
@@ -377,6 +384,55 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
     ASSERT_TRUE(RunUntil([&] { return monitor->status().known; }, 20000));
     EXPECT_EQ(monitor->status().deviceState, 0);
     EXPECT_EQ(monitor->status().supplies.size(), 2u);
+}
+
+// The window's View menu carries the items of its controllers: the devices
+// pane's toggle (the root's), then the tasks pane's Search, the toolbar's
+// toggle after it, All Tasks and one item per task, each doing its part.
+TEST(DeviceLostTest, TheWindowsViewMenuCarriesItsPanesItems)
+{
+    Fixture f("apps/qv-utility/resources/ControllersSchema.plist");
+    ASSERT_TRUE(f.schema);
+    const testsupport::DiscPrinterSimulator& printer = f.StartPrinter(Scenario(0, kIdleDeviceID));
+    ASSERT_NE(printer.port(), 0);
+    TasksWindow w(f, printer);
+    ASSERT_NE(w.host, nullptr);
+    w.window->startSelectingDevice(w.device);
+    ASSERT_NE(w.host->taskSelectionController(), nullptr);
+    ASSERT_EQ(w.host->taskSelectionController()->tasks().size(), 1u);
+    KLDTaskViewController* disc = w.host->taskSelectionController()->tasks().front();
+    ASSERT_TRUE(RunUntil([&] { return !disc->taskController()->isBusy(); }, 20000));
+
+    QMenu* view = w.window->viewMenu();
+    ASSERT_NE(view, nullptr);
+    const auto items = [view] {
+        emit view->aboutToShow();
+        std::vector<int> tags;
+        for (QAction* item : view->actions())
+            if (!item->isSeparator())
+                tags.push_back(appkit::Tag(item));
+        return tags;
+    };
+    EXPECT_EQ(items(), (std::vector<int>{-100, -104, -105, -101, -103}));
+    EXPECT_EQ(appkit::ItemWithTag(view, -104)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    EXPECT_EQ(appkit::ItemWithTag(view, -101)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    QAction* task = appkit::ItemWithTag(view, -103);
+    EXPECT_EQ(task->text(), QString(disc->taskController()->taskName()).remove(QLatin1Char('\n')));
+    EXPECT_TRUE(task->isChecked());
+
+    appkit::ItemWithTag(view, -101)->trigger();
+    ASSERT_TRUE(RunUntil([&] { return w.host->taskHolderController() == w.host->taskSelectionController(); }));
+    items();
+    EXPECT_FALSE(appkit::ItemWithTag(view, -103)->isChecked());
+    appkit::ItemWithTag(view, -103)->trigger();
+    ASSERT_TRUE(RunUntil([&] { return w.host->taskHolderController() == disc; }));
+    items();
+    auto* main = dynamic_cast<KLDMainHostController*>(w.window->rootController());
+    ASSERT_NE(main, nullptr);
+    const bool devicesShown = main->isDevicesVisible();
+    appkit::ItemWithTag(view, -100)->trigger();
+    EXPECT_NE(main->isDevicesVisible(), devicesShown);
+    EXPECT_EQ(w.window->toolbar()->itemIdentifiers().mid(0, 2), (QStringList{"Devices", "Tasks"}));
 }
 
 // The strip finding the printer silent brings the unavailability sheet.
