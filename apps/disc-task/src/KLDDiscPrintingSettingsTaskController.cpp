@@ -695,6 +695,12 @@ void KLDDiscPrintingSettingsTaskController::finishSettingsRetrievingWithResult(i
 void KLDDiscPrintingSettingsTaskController::finishSettingsApplyingWithResult(int code)
 {
     if (code == 1) {
+        // What was applied is what the printer holds: nothing is left to
+        // apply while the values are read back.
+        previousTop_ = editingFloatValueFromTextField(topField_);
+        previousLeft_ = editingFloatValueFromTextField(leftField_);
+        previousInner_ = editingFloatValueFromTextField(innerField_);
+        previousOuter_ = editingFloatValueFromTextField(outerField_);
         // The values are read back; that read closes the channel, and when
         // the printer is busy and the read is skipped, it is closed here.
         appkit::PerformAfterDelay(this, "retrieveSettings", 0.5, [this] {

@@ -206,6 +206,7 @@ KLDApplicationController::~KLDApplicationController()
     launchTimer_.invalidate();
     lastWindow_ = nullptr;
     windows_.clear();
+    retiredWindows_.clear();
     appManager_.reset();
     if (KLDDeviceListApplication::shared() == this)
         KLDDeviceListApplication::setShared(nullptr);
@@ -434,7 +435,17 @@ void KLDApplicationController::deleteUtilityWindow(KLDUtilityWindowController* w
     environment_.defaults->setObject(settings, CFSTR("lastWindowSettings"));
     if (lastWindow_ == window)
         lastWindow_ = nullptr;
-    std::erase_if(windows_, [&](const auto& listed) { return listed.get() == window; });
+    // The window's controller, its controllers and tasks go once the
+    // current call is over: the close may come from inside a task's own
+    // call (its settings applied for the quit).
+    const auto listed = std::find_if(windows_.begin(), windows_.end(),
+                                     [&](const auto& entry) { return entry.get() == window; });
+    if (listed == windows_.end())
+        return;
+    retiredWindows_.push_back(std::move(*listed));
+    windows_.erase(listed);
+    if (retiredWindows_.size() == 1)
+        QMetaObject::invokeMethod(retirement_.get(), [this] { retiredWindows_.clear(); }, Qt::QueuedConnection);
 }
 
 std::optional<KLDDeviceInfo> KLDApplicationController::deviceSelectionDevice(const KLDDeviceInfo& device) const

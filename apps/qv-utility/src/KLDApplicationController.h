@@ -13,6 +13,7 @@
 #include <KLDCommonLib/KLDDeviceInfo.h>
 #include <KLDCommonLib/KLDSmartGroupsManager.h>
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -182,6 +183,10 @@ private:
     std::unique_ptr<KLDAppManagerWindowController> appManager_;
     bool appManagerLooked_ = false;
     std::vector<KLDObjectOwner<KLDUtilityWindowController>> windows_;
+    // Windows removed from the list, released on the event loop's next pass
+    // (through `retirement_`, which goes with this controller).
+    std::vector<KLDObjectOwner<KLDUtilityWindowController>> retiredWindows_;
+    std::unique_ptr<QObject> retirement_ = std::make_unique<QObject>();
     KLDUtilityWindowController* lastWindow_ = nullptr;
     appkit::Timer launchTimer_;
 };

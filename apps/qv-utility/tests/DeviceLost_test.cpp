@@ -40,6 +40,8 @@
 #include <KLDTasks/KLDTaskController.h>
 #include <KLDTasks/KLDTaskPlugins.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <testsupport/DiscPrinterSimulator.h>
 #include <testsupport/TempFolder.h>
@@ -105,6 +107,7 @@ struct Fixture {
         QString::fromStdString(testsupport::SourcePath("data/Utility/ModelConfigurations.plist")))};
     KLDApplicationController controller;
     std::map<std::string, int> notifications;
+    std::vector<bool> replies;  // to a quit put off
     std::optional<testsupport::DiscPrinterSimulator> simulator;
 
     explicit Fixture(const char* schemaPath = nullptr)
@@ -128,7 +131,7 @@ struct Fixture {
         environment.freeSize = [] { return 1LL << 40; };
         environment.runCriticalAlert = [](const KLDAlertTexts&) { return appkit::NSAlertDefaultReturn; };
         environment.terminate = [] {};
-        environment.replyToApplicationShouldTerminate = [](bool) {};
+        environment.replyToApplicationShouldTerminate = [this](bool quit) { replies.push_back(quit); };
         environment.defaults = &defaults;
         environment.deviceSelection.makeTransport = [](const KLDDeviceInfo& device) {
             return KLDTransport::transportWithDeviceInfo(device);
@@ -384,6 +387,64 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
     ASSERT_TRUE(RunUntil([&] { return monitor->status().known; }, 20000));
     EXPECT_EQ(monitor->status().deviceState, 0);
     EXPECT_EQ(monitor->status().supplies.size(), 2u);
+}
+
+// Quitting with disc settings changed but not applied asks once: Apply
+// stores them (one store at the printer) and the quit goes on.
+TEST(DeviceLostTest, QuittingWithUnappliedSettingsAsksOnceAndStoresOnce)
+{
+    Fixture f("apps/qv-utility/resources/ControllersSchema.plist");
+    ASSERT_TRUE(f.schema);
+    const std::string record = f.folder / "record";
+    const testsupport::DiscPrinterSimulator& printer = f.StartPrinter(
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                    "<key>device-id</key><string>") +
+        kIdleDeviceID +
+        "</string><key>data-channel</key><dict><key>record</key><string>" + record +
+        "</string></dict><key>model-info</key><dict><key>top-offset</key><integer>20</integer>"
+        "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
+        "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict></dict></plist>\n");
+    ASSERT_NE(printer.port(), 0);
+    TasksWindow w(f, printer);
+    ASSERT_NE(w.host, nullptr);
+    w.window->startSelectingDevice(w.device);
+    ASSERT_NE(w.host->taskSelectionController(), nullptr);
+    ASSERT_EQ(w.host->taskSelectionController()->tasks().size(), 1u);
+    KLDTaskController* task = w.host->taskSelectionController()->tasks().front()->taskController();
+    QWidget* page = task->taskView();
+    ASSERT_NE(page, nullptr);
+    std::vector<QLineEdit*> fields;
+    for (QLineEdit* field : page->findChildren<QLineEdit*>())
+        if (!qobject_cast<QAbstractSpinBox*>(field->parent()))
+            fields.push_back(field);
+    ASSERT_EQ(fields.size(), 4u);
+    ASSERT_TRUE(RunUntil([&] { return !task->isBusy() && fields[2]->text() == "400"; }, 20000));
+    fields[2]->setText("420");
+    ASSERT_TRUE(task->isChanged());
+
+    EXPECT_EQ(f.controller.applicationShouldTerminate(), appkit::NSTerminateLater);
+    int asked = 0;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            // The window goes once the quit has closed it.
+            const auto& windows = f.controller.utilityWindows();
+            QMessageBox* alert = windows.empty() ? nullptr : AlertOf(windows.front().get());
+            if (alert && alert->isVisible() && alert->text() == "AskSaveChangesAlertTitle") {
+                ++asked;
+                Press(alert, "AskSaveCahngesApplyButtonTitle");
+            }
+            return !f.replies.empty();
+        },
+        20000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.replies, std::vector<bool>{true});
+    std::ifstream file(record);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t stores = 0;
+    for (std::size_t at = written.find("@PJL SET DISCINNER=420"); at != std::string::npos;
+         at = written.find("@PJL SET DISCINNER=420", at + 1))
+        ++stores;
+    EXPECT_EQ(stores, 1u) << written;
 }
 
 // The window's View menu carries the items of its controllers: the devices
