@@ -395,8 +395,10 @@ const void* KLDDiscPrintingSettingsTaskController::windowController() const
 
 void KLDDiscPrintingSettingsTaskController::deviceStatusDidChangeNotification(bool arrived)
 {
-    const bool ready = stateChecker_ && stateChecker_->updateStateInfo() && !stateChecker_->cannotPrintByBusyState() &&
-        !stateChecker_->cannotPrintByErrorState() && !stateChecker_->isDoorOpen();
+    // Out of ink stops printing, not the settings exchange: the ring stays
+    // readable and can be changed meanwhile.
+    const bool ready = stateChecker_ && stateChecker_->updateStateInfo() && stateChecker_->exchangesSettings() &&
+        !stateChecker_->isDoorOpen();
     appkit::PerformAfterDelay(this, "update:", ready && arrived ? 1.0 : 0.5, [this, ready] { update(ready); });
 }
 
@@ -435,7 +437,7 @@ bool KLDDiscPrintingSettingsTaskController::isConfigurationAllowedWithStateCheck
 
 bool KLDDiscPrintingSettingsTaskController::isChanged()
 {
-    if (stateChecker_ && stateChecker_->updateStateInfo() && !stateChecker_->isIdle())
+    if (stateChecker_ && stateChecker_->updateStateInfo() && !stateChecker_->exchangesSettings())
         return false;
     return editingFloatValueFromTextField(topField_) != previousTop_ ||
         editingFloatValueFromTextField(leftField_) != previousLeft_ ||
@@ -622,7 +624,7 @@ bool KLDDiscPrintingSettingsTaskController::startTransfer(bool read)
     // One transfer at a time: its sheet keeps the user from another.
     if (threadController_)
         return false;
-    if (read && stateChecker_ && stateChecker_->updateStateInfo() && !stateChecker_->isIdle())
+    if (read && stateChecker_ && stateChecker_->updateStateInfo() && !stateChecker_->exchangesSettings())
         return false;
     stopMonitor();
     openChannel();
@@ -695,12 +697,6 @@ void KLDDiscPrintingSettingsTaskController::finishSettingsRetrievingWithResult(i
 void KLDDiscPrintingSettingsTaskController::finishSettingsApplyingWithResult(int code)
 {
     if (code == 1) {
-        // What was applied is what the printer holds: nothing is left to
-        // apply while the values are read back.
-        previousTop_ = editingFloatValueFromTextField(topField_);
-        previousLeft_ = editingFloatValueFromTextField(leftField_);
-        previousInner_ = editingFloatValueFromTextField(innerField_);
-        previousOuter_ = editingFloatValueFromTextField(outerField_);
         // The values are read back; that read closes the channel, and when
         // the printer is busy and the read is skipped, it is closed here.
         appkit::PerformAfterDelay(this, "retrieveSettings", 0.5, [this] {
