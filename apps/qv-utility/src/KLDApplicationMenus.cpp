@@ -1,12 +1,9 @@
 #include "KLDApplicationMenus.h"
 
 #include <AppKit/BundleResources.h>
-#include <AppKit/CFQtString.h>
 #include <AppKit/Menu.h>
-#include <CoreFoundation/CFBundle.h>
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,11 +19,7 @@ QString Text(const char* key)
 
 QString KLDApplicationName()
 {
-    CFBundleRef bundle = CFBundleGetMainBundle();
-    const void* name = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleName")) : nullptr;
-    if (name && CFGetTypeID(name) == CFStringGetTypeID())
-        return appkit::ToQString(static_cast<CFStringRef>(name));
-    return QGuiApplication::applicationDisplayName();
+    return appkit::ApplicationName();
 }
 
 QString KLDWithBundleName(QString title, const QString& name)

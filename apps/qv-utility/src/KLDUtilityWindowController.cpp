@@ -155,14 +155,9 @@ QString WithObject(const QString& format, const QString& value)
     return text;
 }
 
-// The main bundle's "CFBundleName" (the application's name outside a bundle).
 QString BundleName()
 {
-    CFBundleRef bundle = CFBundleGetMainBundle();
-    const void* name = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleName")) : nullptr;
-    if (name && CFGetTypeID(name) == CFStringGetTypeID())
-        return appkit::ToQString(static_cast<CFStringRef>(name));
-    return QGuiApplication::applicationDisplayName();
+    return appkit::ApplicationName();
 }
 
 QString DeviceName(const KLDDeviceInfo& device)

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "AppKit/BundleResources.h"
 #include "AppKit/Sheet.h"
 
 namespace appkit {
@@ -29,6 +30,7 @@ NSAlert::NSAlert(QString messageText, QString informativeText, QString defaultBu
 
 QMessageBox* NSAlert::makeBox(QWidget* parent) const {
   auto* box = new QMessageBox(parent);
+  box->setWindowTitle(ApplicationName());
   box->setText(messageText_);
   box->setInformativeText(informativeText_);
   box->setIcon(style_ == NSCriticalAlertStyle        ? QMessageBox::Critical

@@ -1,13 +1,16 @@
 #include "UtilityClassicWindow/KLDStatusAlertWindowController.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "AppKit/BundleResources.h"
 #include "AppKit/CFQtString.h"
 #include "CFOwner.h"
 
@@ -101,6 +104,13 @@ QString KLDStatusAlertWindowController::explanation()
     return text_->toPlainText();
 }
 
+void KLDStatusAlertWindowController::setTitle(const QString& title)
+{
+    title_ = title;
+    if (window_)
+        window_->setWindowTitle(title_.isEmpty() ? appkit::ApplicationName() : title_);
+}
+
 bool KLDStatusAlertWindowController::isVisible() const
 {
     return window_ && window_->isVisible();
@@ -125,6 +135,14 @@ void KLDStatusAlertWindowController::ensureWindow()
     text_->setReadOnly(true);
     layout->addWidget(table_);
     layout->addWidget(text_);
+    auto* buttons = new QDialogButtonBox(window_);
+    QString ok = localized_(QStringLiteral("DeviceOKButtonTitle"));
+    QPushButton* button = buttons->addButton(ok.isEmpty() ? QStringLiteral("OK") : ok, QDialogButtonBox::AcceptRole);
+    button->setDefault(true);
+    QObject::connect(button, &QPushButton::clicked, window_, [this] { hide(); });
+    layout->addWidget(buttons);
+    window_->setWindowTitle(title_.isEmpty() ? appkit::ApplicationName() : title_);
+    window_->resize(360, 300);
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, window_,
                      [this] { showExplanation(); });
 }
@@ -175,6 +193,9 @@ void KLDStatusAlertWindowController::showExplanation()
     if (!rows.isEmpty() && static_cast<size_t>(rows.first().row()) < errors.size()) {
         text = descriptorText(errors[static_cast<size_t>(rows.first().row())], CFSTR("alertMsg"));
         text = ApplySubstitutions(text, substitutions_, localized_);
+        const QString details = details_ ? details_() : QString();
+        if (!details.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + details;
     }
     text_->setPlainText(text);
 }
