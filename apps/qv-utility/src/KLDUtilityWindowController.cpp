@@ -574,7 +574,10 @@ void KLDUtilityWindowController::connectionLostSheetDidDismiss(int returnCode)
         connectWindow_ = std::make_unique<KLDConnectWindowController>();
         connectWindow_->setAbortAction([this] { reconnectAborted(); });
         connectWindow_->setAbortEnabled(true);
-        connectWindow_->setMessage(WithObject(Localized("ConnectingMessage"), DeviceName(*device_)));
+        // The message says how long the window waits at most.
+        connectWindow_->setMessage(
+            WithObject(Localized("ConnectingMessage"), DeviceName(*device_))
+                .replace(QStringLiteral("%d"), QString::number(qRound(transport_->reconnectTimeout()))));
         connectWindow_->beginSheetForWindow(window_);
         reconnecting_ = true;
         reconnectWorker_.performReconnect(transport_, *mainThread_,

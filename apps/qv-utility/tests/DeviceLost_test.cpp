@@ -523,8 +523,12 @@ TEST(DeviceLostTest, TheStatusStripShowsTheStateAndFindsTheDeviceLost)
     EXPECT_EQ(monitor->status().deviceState, 0);
     ASSERT_EQ(monitor->status().supplies.size(), 2u);
 
-    // The printer goes quiet: nobody but the strip tells the window.
+    // The printer goes quiet: nobody but the strip tells the window, and the
+    // strip no longer shows what the printer said before as its state.
     ASSERT_TRUE(RunUntil([&] { return AlertOf(window) != nullptr; }, 20000));
+    EXPECT_FALSE(monitor->status().answering);
+    EXPECT_TRUE(monitor->bars().empty());
+    EXPECT_EQ(KLDDeviceStateText(monitor->status()), "Not answering");
     EXPECT_EQ(AlertOf(window)->text(), "kDeviceUnavailabilityAlertTitleKey");
     EXPECT_FALSE(f.controller.dataSource().isAvailable(device));
     EXPECT_FALSE(monitor->isStarted());

@@ -69,7 +69,7 @@ const char* const kKeys[] = {
     "PostLaunchActionOpenNewWindow", "AboutVersionPrefix", "HideDevicesItemTitle", "ShowDevicesItemTitle",
     "DevicesItemTitleString", "DevicesItemTooltipString", "HideToolbarItemTitle", "ShowToolbarItemTitle",
     // The status strip's states.
-    "Unknown state", "Idle", "Busy", "Printing", "Off", "Error", "Out of ink", "Device state %1",
+    "Unknown state", "Idle", "Busy", "Printing", "Off", "Error", "Out of ink", "Not answering", "Device state %1",
     // The devices pane's add windows (the common library's).
     "DiscoveryWindowTitle", "DiscoveryWindowFoundLabel", "DiscoveryWindowAddManuallyButtonTitle",
     "AddDeviceButtonTitle", "ManualAddWindowTitle", "ManualAddAddressLabel", "ManualAddNoAddressMessage",
