@@ -56,6 +56,7 @@
 #include "KLDConfig.h"
 #include "KLDConnectWindowController.h"
 #include "KLDControllerTree.h"
+#include "KLDIconGroupsView.h"
 #include "KLDMainHostController.h"
 #include "KLDMonitorController.h"
 #include "KLDSplittedViewController.h"
@@ -488,6 +489,18 @@ TEST(DeviceLostTest, TheWindowsViewMenuCarriesItsPanesItems)
     appkit::ItemWithTag(view, -103)->trigger();
     ASSERT_TRUE(RunUntil([&] { return w.host->taskHolderController() == disc; }));
     items();
+    // The search finds the disc task by its name and by the keywords the
+    // shipped configuration gives it, and nothing by another word.
+    appkit::ItemWithTag(view, -101)->trigger();
+    ASSERT_TRUE(RunUntil([&] { return w.host->taskHolderController() == w.host->taskSelectionController(); }));
+    KLDIconGroupsView* grid = w.host->taskSelectionController()->tasksView();
+    ASSERT_NE(grid, nullptr);
+    for (const char* word : {"Disc", "diameter", "offset", "CD", "zzz"}) {
+        w.host->performSearchWithKeyword(word);
+        EXPECT_EQ(grid->cellsFound().size(), std::string(word) == "zzz" ? 0u : 1u) << word;
+    }
+    w.host->performSearchWithKeyword("");
+
     auto* main = dynamic_cast<KLDMainHostController*>(w.window->rootController());
     ASSERT_NE(main, nullptr);
     const bool devicesShown = main->isDevicesVisible();

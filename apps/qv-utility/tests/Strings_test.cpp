@@ -58,7 +58,7 @@ const char* const kKeys[] = {
     "kDeviceUnavailabilityAlertSelectOtherButtonTitleKey",
     // The tasks pane, its toolbar items, View menu and search sheet.
     "DeviceNotSelectedMessageString", "DeviceNotAvailableMessageString", "None", "TasksItemTitleString",
-    "TasksItemTooltipString", "SearchItemTitleString", "ShowAdvanced", "Search", "Cancel", "OK", "TaskCellWidth",
+    "TasksItemTooltipString", "SearchItemTitleString", "ShowAdvanced", "NoTasksFoundMessageString", "Search", "Cancel", "OK", "TaskCellWidth",
     "AskSaveChangesAlertTitle", "AskSaveChangesAlertMsg", "AskSaveCahngesApplyButtonTitle",
     "AskSaveChangesDontApplyButtonTitle",
     // The application and Window menus, the preferences, the View menu's
