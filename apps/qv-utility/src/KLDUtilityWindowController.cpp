@@ -41,6 +41,7 @@
 #include "KLDMainThreadInbox.h"
 #include "KLDTaskController.h"
 #include "KLDWebLinks.h"
+#include "KLDWindowPlacement.h"
 
 // A modifier pressed or let go changes the flags; it is no key typed.
 static bool IsModifierKey(int key)
@@ -93,6 +94,8 @@ protected:
             controller_->pendingTopLeft_.reset();
             appkit::SetFrameTopLeftPoint(this, topLeft);
         }
+        if (isVisible())
+            KLDKeepWindowOnScreen(this);
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -991,6 +994,7 @@ void KLDUtilityWindowController::childControllerWillChangeViewSizeTo(KLDBaseView
     if (QWidget* content = window_->centralWidget())
         window_->resize(window_->width() - content->width() + static_cast<int>(size.width),
                         window_->height() - content->height() + static_cast<int>(size.height));
+    KLDKeepWindowOnScreen(window_);
 }
 
 void KLDUtilityWindowController::adjustWindowSize()

@@ -40,6 +40,7 @@
 #include "KLDApplicationController.h"
 #include "KLDMainHostController.h"
 #include "KLDTaskController.h"
+#include "KLDWindowPlacement.h"
 #include "TestApplication.h"
 
 namespace {
@@ -710,6 +711,38 @@ TEST(ApplicationTest, TheLastSessionIsTheRegisteredStartUpChoice)
     f.controller.dataSource().addDevices({Device("One"), Device("Two")});
     f.controller.launchTimerCallback();
     EXPECT_EQ(f.windowDevices(), (std::vector<std::string>{"One", "Two"}));
+}
+
+// A window stays on the screen whatever it was asked for: moved in, and
+// cut to the visible frame when larger (as at a large scale factor).
+TEST(ApplicationTest, AWindowStandsOnTheScreen)
+{
+    const appkit::Rect visible = appkit::MakeRect(0, 40, 800, 560);  // top 600
+    const struct {
+        const char* what;
+        appkit::Rect asked, placed;
+    } rows[] = {
+        {"inside", appkit::MakeRect(10, 100, 300, 200), appkit::MakeRect(10, 100, 300, 200)},
+        {"top above the screen", appkit::MakeRect(10, 500, 300, 391), appkit::MakeRect(10, 209, 300, 391)},
+        {"bottom below the panel", appkit::MakeRect(10, 0, 300, 200), appkit::MakeRect(10, 40, 300, 200)},
+        {"taller than the screen", appkit::MakeRect(10, 100, 300, 900), appkit::MakeRect(10, 40, 300, 560)},
+        {"left and wider", appkit::MakeRect(-50, 100, 900, 200), appkit::MakeRect(0, 100, 800, 200)},
+        {"right of the screen", appkit::MakeRect(700, 100, 300, 200), appkit::MakeRect(500, 100, 300, 200)},
+    };
+    for (const auto& row : rows)
+        EXPECT_TRUE(KLDFrameOnScreen(row.asked, visible) == row.placed) << row.what;
+
+    // A window restored far above the screen comes onto it.
+    Fixture f;
+    f.set("lastWindowSettings", "<dict><key>frameTopLeftPoint</key><string>{-300, 5000}</string></dict>");
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    window->adjustWindowSize();
+    f.Run(1100);
+    const appkit::Rect frame = appkit::Frame(window->window());
+    const appkit::Rect screen = appkit::MainScreenVisibleFrame();
+    EXPECT_GE(frame.origin.x, screen.origin.x);
+    EXPECT_GE(frame.origin.y, screen.origin.y);
+    EXPECT_LE(frame.origin.y + frame.size.height, screen.origin.y + screen.size.height);
 }
 
 // With one device listed, a new window hides its devices pane: sized before
