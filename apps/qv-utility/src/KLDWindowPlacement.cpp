@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 appkit::Rect KLDFrameOnScreen(const appkit::Rect& frame, const appkit::Rect& visible)
 {
@@ -26,7 +27,16 @@ void KLDKeepWindowOnScreen(QWidget* window)
     if (!window)
         return;
     const appkit::Rect frame = appkit::Frame(window);
-    const appkit::Rect placed = KLDFrameOnScreen(frame, appkit::MainScreenVisibleFrame());
+    appkit::Rect visible = appkit::MainScreenVisibleFrame();
+    // At a fractional scale the screen's size in points is rounded up: its
+    // last column and its bottom row of points lie partly off the screen.
+    const double ratio = window->devicePixelRatioF();
+    if (ratio != std::floor(ratio)) {
+        visible.size.width -= 1;
+        visible.origin.y += 1;
+        visible.size.height -= 1;
+    }
+    const appkit::Rect placed = KLDFrameOnScreen(frame, visible);
     if (!(placed == frame))
         appkit::SetFrame(window, placed);
 }
