@@ -219,8 +219,7 @@ int KLDTransport::reconnect()
         bool answered = false;
         {
             // No question outlasts the reconnect's time.
-            const double left =
-                std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+            const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
             std::lock_guard<std::mutex> guard(service.lock);
             answered = service.askDeviceID(std::clamp(left, 0.1, kReconnectQuestionSeconds)).has_value();
         }

@@ -438,14 +438,15 @@ void KLDApplicationController::deleteUtilityWindow(KLDUtilityWindowController* w
     // The window's controller, its controllers and tasks go once the
     // current call is over: the close may come from inside a task's own
     // call (its settings applied for the quit).
-    const auto listed = std::find_if(windows_.begin(), windows_.end(),
-                                     [&](const auto& entry) { return entry.get() == window; });
+    const auto listed =
+        std::find_if(windows_.begin(), windows_.end(), [&](const auto& entry) { return entry.get() == window; });
     if (listed == windows_.end())
         return;
     retiredWindows_.push_back(std::move(*listed));
     windows_.erase(listed);
     if (retiredWindows_.size() == 1)
-        QMetaObject::invokeMethod(retirement_.get(), [this] { retiredWindows_.clear(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            retirement_.get(), [this] { retiredWindows_.clear(); }, Qt::QueuedConnection);
 }
 
 std::optional<KLDDeviceInfo> KLDApplicationController::deviceSelectionDevice(const KLDDeviceInfo& device) const
@@ -512,12 +513,13 @@ void KLDApplicationController::setupItemsInPrintersSubmenu(QMenu* menu)
 
 void KLDApplicationController::installApplicationMenus(QMenuBar* bar)
 {
-    KLDInsertApplicationMenu(bar, {[this] { preferences_->showAboutBox(); }, [this] { preferences_->showPreferences(); },
-                                   [this] {
-                                       for (const auto& window : windows_)
-                                           window->window()->showMinimized();
-                                   },
-                                   [this] { environment_.terminate(); }});
+    KLDInsertApplicationMenu(bar,
+                             {[this] { preferences_->showAboutBox(); }, [this] { preferences_->showPreferences(); },
+                              [this] {
+                                  for (const auto& window : windows_)
+                                      window->window()->showMinimized();
+                              },
+                              [this] { environment_.terminate(); }});
     KLDAddWindowMenu(bar, [this](QMenu* menu) { setupItemsInWindowMenu(menu); });
 }
 

@@ -81,9 +81,10 @@ QAction* KLDMainHostController::toolbarItemForItemIdentifier(const QString& iden
     const auto text = [](const char* key) {
         return appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
     };
-    QAction* item = toolbar->insertItem(identifier, text("DevicesItemTitleString"),
-                                        QIcon(QPixmap::fromImage(appkit::BundleImage(QStringLiteral("Devices")))),
-                                        [this] { setDevicesVisible(!isDevicesVisible()); }, index);
+    QAction* item = toolbar->insertItem(
+        identifier, text("DevicesItemTitleString"),
+        QIcon(QPixmap::fromImage(appkit::BundleImage(QStringLiteral("Devices")))),
+        [this] { setDevicesVisible(!isDevicesVisible()); }, index);
     item->setToolTip(text("DevicesItemTooltipString"));
     appkit::SetTag(item, 0);
     return item;

@@ -30,7 +30,7 @@ QString InfoText(CFStringRef key)
     CFBundleRef bundle = CFBundleGetMainBundle();
     const void* value = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, key) : nullptr;
     return value && CFGetTypeID(value) == CFStringGetTypeID() ? appkit::ToQString(static_cast<CFStringRef>(value))
-                                                               : QString();
+                                                              : QString();
 }
 
 __CFOwner<CFStringRef> CFText(const char* text)

@@ -201,8 +201,8 @@ void KLDSplittedViewController::setupItemsInViewMenu(QMenu* menu)
 QAction* KLDSplittedViewController::toolbarItemForItemIdentifier(const QString& identifier, appkit::NSToolbar* toolbar,
                                                                  int index)
 {
-    QAction* item = firstController_ ? firstController_->toolbarItemForItemIdentifier(identifier, toolbar, index)
-                                     : nullptr;
+    QAction* item =
+        firstController_ ? firstController_->toolbarItemForItemIdentifier(identifier, toolbar, index) : nullptr;
     if (!item && lastController_)
         item = lastController_->toolbarItemForItemIdentifier(identifier, toolbar, index);
     return item;

@@ -696,8 +696,9 @@ TEST(ApplicationTest, TheApplicationAndWindowMenusOfEveryWindow)
     for (QAction* item : windows->actions())
         if (!item->isSeparator())
             items.push_back(item->text().toStdString() + (item->isChecked() ? " on" : ""));
-    EXPECT_EQ(items, (std::vector<std::string>{"MinimizeItemTitle", "ZoomItemTitle", "BringAllToFrontItemTitle",
-                                               "First", "Second on"}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"MinimizeItemTitle", "ZoomItemTitle", "BringAllToFrontItemTitle", "First",
+                                        "Second on"}));
     windows->actions().back()->trigger();
 }
 

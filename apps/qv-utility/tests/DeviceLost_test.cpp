@@ -400,8 +400,7 @@ TEST(DeviceLostTest, QuittingWithUnappliedSettingsAsksOnceAndStoresOnce)
     const testsupport::DiscPrinterSimulator& printer = f.StartPrinter(
         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                     "<key>device-id</key><string>") +
-        kIdleDeviceID +
-        "</string><key>data-channel</key><dict><key>record</key><string>" + record +
+        kIdleDeviceID + "</string><key>data-channel</key><dict><key>record</key><string>" + record +
         "</string></dict><key>model-info</key><dict><key>top-offset</key><integer>20</integer>"
         "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
         "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict></dict></plist>\n");

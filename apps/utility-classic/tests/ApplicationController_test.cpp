@@ -180,8 +180,8 @@ TEST_F(ApplicationControllerTest, TheWindowFollowsThePrinterToItsNewNetworkAddre
     EXPECT_EQ(host.publicName, std::string("Front desk"));
 
     // A printer found by its Bonjour name keeps its address.
-    ASSERT_TRUE(controller.selectPrinterWithAddress("mdns://Disc._pdl-datastream._tcp.local.", std::nullopt,
-                                                    std::nullopt));
+    ASSERT_TRUE(
+        controller.selectPrinterWithAddress("mdns://Disc._pdl-datastream._tcp.local.", std::nullopt, std::nullopt));
     EXPECT_TRUE(controller.ipAddressChanged("10.0.0.10"));
     EXPECT_EQ(controller.currentPrinterAddress(), std::string("mdns://Disc._pdl-datastream._tcp.local."));
 }

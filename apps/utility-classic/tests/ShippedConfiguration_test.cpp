@@ -120,8 +120,8 @@ TEST(ShippedConfigurationTest, EveryTextTheMonitorShowsHasItsEntryInTheShippedTa
                     monitor.addStatusCode(-1);
                     monitor.showStatus();
                 }
-    const CFIndex count = CFDictionaryGetCount(static_cast<CFDictionaryRef>(
-        CFDictionaryGetValue(monitorDescription, CFSTR("StatusValues"))));
+    const CFIndex count = CFDictionaryGetCount(
+        static_cast<CFDictionaryRef>(CFDictionaryGetValue(monitorDescription, CFSTR("StatusValues"))));
     EXPECT_GT(count, 10);
     for (int code = 0; code < 400; ++code) {
         KLDMonitor monitor(monitorDescription, &connection, host);

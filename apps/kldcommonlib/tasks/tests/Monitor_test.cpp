@@ -280,7 +280,7 @@ TEST(Monitor, ShowsWhatTheSimulatedPrinterSaysFromTheNextPoll)
         int suppliesError;
     } const cases[] = {
         {"levels.plist", "", {{0, 75}, {2, 30}, {-1, -1}}, 0},  // the silence shows nothing of before, reported
-        {"silent.plist", "", {{-1, -1}}, 1},                   // never heard: unknown state, no bars
+        {"silent.plist", "", {{-1, -1}}, 1},                    // never heard: unknown state, no bars
         {"silent.plist", "?vendor=Varnholt&product=Quenby", {{-1, -1}}, 2},
     };
     for (const Case& c : cases) {
