@@ -144,6 +144,28 @@ sleep 26
 shot "$utility" "$TRV_DEMO_OUT/classic-window.png"
 echo "demo-utility-classic: window \"$(xdotool getwindowname "$utility")\""
 
+
+# The printer runs out of black ink: the status alert.
+# (A window of the utility's may come and go meanwhile: the alert is the
+# one that stays.)
+for _ in $(seq 10); do
+  alert=$(demo_other_window 240 0.5 "$utility" --class '^qv-utility-classic$')
+  [ -n "$alert" ] || { echo "demo-utility-classic: no status alert" >&2; exit 1; }
+  sleep 2
+  xdotool getwindowname "$alert" >/dev/null 2>&1 && break
+done
+xdotool windowmove "$alert" 560 300
+sleep 1
+shot "$alert" "$TRV_DEMO_OUT/classic-alert.png"
+echo "demo-utility-classic: status alert \"$(xdotool getwindowname "$alert")\""
+shot "$utility" "$TRV_DEMO_OUT/classic-window-out-of-ink.png"
+# Its OK (the window's lower right corner) puts the alert away.
+read -r aw ah < <(xwininfo -id "$alert" | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
+xdotool mousemove --window "$alert" "$((aw - 40))" "$((ah - 22))" click 1
+sleep 1
+xdotool search --onlyvisible --class '^qv-utility-classic$' 2>/dev/null | grep -qx "$alert" &&
+  { echo "demo-utility-classic: the status alert's OK did not put it away" >&2; exit 1; }
+
 # Its menus, each a window of its own: the application menu, then the View
 # menu two to its right.
 menu_shot() {
@@ -160,15 +182,6 @@ xdotool key Right Right
 menu_shot "$TRV_DEMO_OUT/classic-view-menu.png"
 xdotool key Escape Escape
 sleep 1
-
-# The printer runs out of black ink: the status alert.
-alert=$(demo_other_window 240 0.5 "$utility" --class '^qv-utility-classic$')
-[ -n "$alert" ] || { echo "demo-utility-classic: no status alert" >&2; exit 1; }
-xdotool windowmove "$alert" 560 300
-sleep 1
-shot "$alert" "$TRV_DEMO_OUT/classic-alert.png"
-echo "demo-utility-classic: status alert \"$(xdotool getwindowname "$alert")\""
-shot "$utility" "$TRV_DEMO_OUT/classic-window-out-of-ink.png"
 stop_programs
 
 # Started bare, with no launch event and no recent printer: after 5 s the

@@ -149,7 +149,7 @@ void KLDStatusAlertWindowController::ensureWindow()
 
 int KLDStatusAlertWindowController::numberOfRows() const
 {
-    return static_cast<int>(criticalErrors_().size());
+    return static_cast<int>(shown_.size());
 }
 
 QString KLDStatusAlertWindowController::descriptorText(int code, CFStringRef key) const
@@ -170,7 +170,7 @@ QVariant KLDStatusAlertWindowController::objectValue(const QString&, int row, in
 {
     if (role != Qt::DisplayRole)
         return {};
-    const std::vector<int> errors = criticalErrors_();
+    const std::vector<int>& errors = shown_;
     if (row < 0 || static_cast<size_t>(row) >= errors.size())
         return {};
     return descriptorText(errors[static_cast<size_t>(row)], CFSTR("alertTitle"));
@@ -189,7 +189,7 @@ void KLDStatusAlertWindowController::showExplanation()
 {
     QString text;
     const QModelIndexList rows = table_->selectionModel()->selectedRows();
-    const std::vector<int> errors = criticalErrors_();
+    const std::vector<int>& errors = shown_;
     if (!rows.isEmpty() && static_cast<size_t>(rows.first().row()) < errors.size()) {
         text = descriptorText(errors[static_cast<size_t>(rows.first().row())], CFSTR("alertMsg"));
         text = ApplySubstitutions(text, substitutions_, localized_);
@@ -208,9 +208,16 @@ void KLDStatusAlertWindowController::bringUp()
     attentionRequest_ = attention_->request(window_);
 }
 
+void KLDStatusAlertWindowController::refreshExplanation()
+{
+    if (window_)
+        showExplanation();
+}
+
 void KLDStatusAlertWindowController::show()
 {
     ensureWindow();
+    shown_ = criticalErrors_();
     model_->reloadData();
     selectRowAlone(0);
     bringUp();
@@ -219,6 +226,7 @@ void KLDStatusAlertWindowController::show()
 void KLDStatusAlertWindowController::update()
 {
     ensureWindow();
+    shown_ = criticalErrors_();
     const QModelIndexList before = table_->selectionModel()->selectedRows();
     const int selected = before.isEmpty() ? -1 : before.first().row();
     model_->reloadData();

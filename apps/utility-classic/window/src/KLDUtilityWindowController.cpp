@@ -887,6 +887,8 @@ void KLDUtilityWindowController::setText(Field field, const std::string& text)
         monitorLines_.at(Field::model)
             ->setVisible(monitorTexts_[Field::model].compare(monitorTexts_[Field::name], Qt::CaseInsensitive) != 0);
     const QString firstLine = whole.section(QLatin1Char('\n'), 0, 0);
+    if (field == Field::supplies && alert_ && alert_->isVisible() && !pausingMonitor_)
+        alert_->refreshExplanation();  // the alert names the cartridges as the line does
     const int width = std::max(line->width(), 1);
     const QString shown = line->fontMetrics().elidedText(firstLine, Qt::ElideRight, width);
     line->setText(shown);
@@ -951,7 +953,9 @@ void KLDUtilityWindowController::updateAlert()
 
 void KLDUtilityWindowController::hideAlert()
 {
-    if (alert_)
+    // A pause for a critical task shows no codes: no news for the alert,
+    // which stays until the printer's errors end.
+    if (alert_ && !pausingMonitor_)
         alert_->hide();
 }
 

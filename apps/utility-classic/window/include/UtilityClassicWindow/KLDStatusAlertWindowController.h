@@ -61,6 +61,8 @@ public:
     // cartridge), asked whenever the explanation is shown.
     void setTitle(const QString& title);
     void setDetails(std::function<QString()> details) { details_ = std::move(details); }
+    // Shows the selected error's explanation again (its details changed).
+    void refreshExplanation();
 
     // The window (made on first use), its table and explanation.
     QWidget* window();
@@ -83,6 +85,9 @@ private:
     KLDSubstitutions substitutions_;
     std::function<QString(const QString&)> localized_;
     std::function<QString()> details_;
+    // The errors as the last show or update gave them (a pause of the
+    // monitor does not empty the window).
+    std::vector<int> shown_;
     QString title_;
     std::shared_ptr<KLDAttentionRequests> attention_;
     int attentionRequest_ = 0;
