@@ -21,12 +21,6 @@ unsigned RowWorkers::ThreadsFor(unsigned threads)
     return processors <= 1 ? 1 : std::min(processors, kMaxThreads);
 }
 
-unsigned RowWorkers::ThreadsBeside(unsigned busy)
-{
-    unsigned const processors = UsableProcessors();
-    return processors <= busy ? 1 : std::min(processors - busy, kMaxThreads);
-}
-
 RowWorkers::RowWorkers(unsigned threads) : threads_(ThreadsFor(threads)) {}
 
 RowWorkers::~RowWorkers()

@@ -33,11 +33,6 @@ public:
     unsigned GetThreads() const { return threads_; }
     // The threads the workers made for `threads` have.
     static unsigned ThreadsFor(unsigned threads);
-    // The threads for rows worked beside `busy` threads of other work that
-    // keep a processor each (a rasterizer writing the rows): the processors
-    // the process may run on less those, from 1 to kMaxThreads. Threads
-    // beyond the processors only take turns with that work.
-    static unsigned ThreadsBeside(unsigned busy);
     // The processors the calling thread may run on (its affinity), at least 1.
     static unsigned UsableProcessors();
 
