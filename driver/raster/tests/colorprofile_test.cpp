@@ -58,8 +58,8 @@ TEST(ColorProfileTransform, EveryColourAsLcms2ConvertsIt)
     const std::string gamma18 = folder / "gamma-1.8.icc";
     ASSERT_TRUE(raster_test::WriteGamma18Profile(gamma18.c_str()));
     std::vector<std::string> profiles{gamma18};
-    for (auto const& entry :
-         std::filesystem::directory_iterator(testsupport::BuildPath("Platterline.bundle/Contents/Resources/ICCProfiles")))
+    for (auto const& entry : std::filesystem::directory_iterator(
+             testsupport::BuildPath("Platterline.bundle/Contents/Resources/ICCProfiles")))
         profiles.push_back(entry.path().string());
     ASSERT_GE(profiles.size(), 3u) << "the bundle's profiles";
 
@@ -70,7 +70,8 @@ TEST(ColorProfileTransform, EveryColourAsLcms2ConvertsIt)
         ASSERT_NE(want, colours) << "the profile changes colours";
         std::vector<std::uint8_t> got = colours;
         ColorProfileTransform::ForProfile(path)->Apply(got.data(), kPixels, kRows, kStride);
-        const std::size_t i = static_cast<std::size_t>(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
+        const std::size_t i =
+            static_cast<std::size_t>(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
         ASSERT_EQ(i, got.size()) << "differs at row " << i / kStride << " byte " << i % kStride;
     }
 }
