@@ -99,12 +99,14 @@ ColorProfileTransform::~ColorProfileTransform()
 void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std::uint64_t rows,
                                   std::uint64_t stride) const
 {
-    // A label is mostly long runs of one colour (white above all): a run is
-    // converted once and copied; the pixels between runs go to lcms2 in one
-    // call. Every pixel gets the value lcms2 gives it, so a run missed only
-    // costs time: runs are looked for at every kRun-th pixel, which finds
-    // each of at least 2 * kRun - 1 pixels, and a photograph's rows, which
-    // have none, cost one comparison per kRun pixels.
+    // A label is mostly long runs of one colour (white above all) and rows
+    // like the one above: such a row takes the row above's converted
+    // pixels, and in other rows a run is converted once and copied; the
+    // pixels between runs go to lcms2 in one call. Every pixel gets the
+    // value lcms2 gives it, so a run missed only costs time: runs are
+    // looked for at every kRun-th pixel, which finds each of at least
+    // 2 * kRun - 1 pixels, and a photograph's rows, which have none, cost
+    // one comparison per kRun pixels.
     constexpr std::uint64_t kRun = 16;
     auto* const transform = static_cast<cmsHTRANSFORM>(transform_);
     auto const convert = [transform](std::uint8_t* at, std::uint64_t count) {
@@ -116,8 +118,16 @@ void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std
             count -= n;
         }
     };
+    std::uint64_t const bytes = pixels * 3;
+    // The last row converted, as it was before.
+    std::vector<std::uint8_t> above;
     for (std::uint64_t row = 0; row < rows; ++row) {
         std::uint8_t* const line = first + row * stride;
+        if (row != 0 && std::memcmp(line, above.data(), bytes) == 0) {
+            std::memcpy(line, line - stride, bytes);
+            continue;
+        }
+        above.assign(line, line + bytes);
         auto const same = [line](std::uint64_t a, std::uint64_t b) {
             return line[a * 3] == line[b * 3] && line[a * 3 + 1] == line[b * 3 + 1] &&
                 line[a * 3 + 2] == line[b * 3 + 2];
@@ -136,8 +146,12 @@ void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std
                 continue;
             convert(line + mixed * 3, start - mixed);
             convert(line + start * 3, 1);
-            for (std::uint64_t y = start + 1; y < end; ++y)
-                std::memcpy(line + y * 3, line + start * 3, 3);
+            // The converted pixel doubled until the run is full.
+            for (std::uint64_t done = 1; done < end - start;) {
+                std::uint64_t const more = std::min(done, end - start - done);
+                std::memcpy(line + (start + done) * 3, line + start * 3, more * 3);
+                done += more;
+            }
             mixed = end;
         }
         convert(line + mixed * 3, pixels - mixed);

@@ -112,12 +112,22 @@ void AQLMPDLGenerator::CompressColourRows(std::uint8_t const* rows, std::uint8_t
     colourSizes_.assign(count, 0);
     if (colourSlots_.size() < count * room)
         colourSlots_.resize(count * room);
+    // The work captures two pointers, which a std::function holds without
+    // allocating.
+    struct Slice {
+        std::uint8_t const* rows;
+        std::uint8_t const* seed;
+        std::uint64_t stride, length;
+        std::size_t room;
+    } const slice{rows, seed, stride, length, room};
     workers_.Run(
         count,
-        [&](std::uint64_t first, std::uint64_t end) {
+        [this, &slice](std::uint64_t first, std::uint64_t end) {
             for (std::uint64_t r = first; r < end; ++r) {
-                colourSizes_[r] = EncodeMode10Row(rows + r * stride, r == 0 ? seed : rows + (r - 1) * stride, length,
-                                                  colourSlots_.data() + r * room, room, length, kColourBytesPerPixel);
+                std::uint8_t const* const row = slice.rows + r * slice.stride;
+                colourSizes_[r] = EncodeMode10Row(row, r == 0 ? slice.seed : row - slice.stride, slice.length,
+                                                  colourSlots_.data() + r * slice.room, slice.room, slice.length,
+                                                  kColourBytesPerPixel);
             }
         },
         kRowsPerThread / 2);
