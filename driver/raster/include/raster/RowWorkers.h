@@ -46,7 +46,8 @@ public:
     // Starts the helpers now, when they have not started: a caller that
     // waits for its rows anyway (a page header read before the page is
     // rendered) keeps their start off the path of its first rows. Not
-    // during a call of Run.
+    // during a call of Run. Helpers the system will not start are done
+    // without: their rows go to the threads there are.
     void Start();
 
 private:
