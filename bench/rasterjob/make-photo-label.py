@@ -6,7 +6,9 @@ work of such a label is the driver's slowest: no run of one colour, no row
 like the one before it. The file is the same byte for byte on every run.
 Usage: make-photo-label.py OUT.pdf
 """
+import importlib.util
 import math
+import os
 import random
 import sys
 import zlib
@@ -46,6 +48,15 @@ def pixels():
     return b"".join(rows)
 
 
+def sample_label():
+    """The sample label's maker, whose PDF writer this label's page shares."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../data/samples/make-disc-label.py")
+    spec = importlib.util.spec_from_file_location("make_disc_label", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
 def pdf(image):
     data = zlib.compress(image, 6)
     content = f"q {DISC} 0 0 {DISC} 0 0 cm /Im0 Do Q".encode()
@@ -59,17 +70,7 @@ def pdf(image):
         f"/BitsPerComponent 8 /Filter /FlateDecode /Length {len(data)} >>\nstream\n".encode() + data +
         b"\nendstream",
     ]
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return bytes(out)
+    return sample_label().pdf(objects)
 
 
 def main(path):
