@@ -95,6 +95,20 @@ std::optional<KLDPrinterSelection> PrinterSelectionForAddressString(std::string_
     return selection;
 }
 
+KLDPrinterSelection PrinterSelectionForDeviceURI(const std::string& uri, const KLDLaunchLookups& lookups)
+{
+    KLDPrinterSelection selection;
+    selection.address = uri;
+    const std::vector<std::string> queues =
+        lookups.queueIDsForSystemURI ? lookups.queueIDsForSystemURI(uri) : std::vector<std::string>{};
+    if (!queues.empty()) {
+        selection.queueID = queues.front();
+        selection.publicName =
+            lookups.printerNameForQueueID ? lookups.printerNameForQueueID(queues.front()) : std::nullopt;
+    }
+    return selection;
+}
+
 std::optional<KLDPrinterSelection> PrinterSelectionForEvent(const KLDLaunchEvent& event,
                                                             const KLDLaunchLookups& lookups)
 {
@@ -111,18 +125,8 @@ std::optional<KLDPrinterSelection> PrinterSelectionForEvent(const KLDLaunchEvent
         selection.fromPrintQueue = true;
         return selection;
     }
-    if (event.pURI) {
-        KLDPrinterSelection selection;
-        selection.address = *event.pURI;
-        const std::vector<std::string> queues =
-            lookups.queueIDsForSystemURI ? lookups.queueIDsForSystemURI(*event.pURI) : std::vector<std::string>{};
-        if (!queues.empty()) {
-            selection.queueID = queues.front();
-            selection.publicName =
-                lookups.printerNameForQueueID ? lookups.printerNameForQueueID(queues.front()) : std::nullopt;
-        }
-        return selection;
-    }
+    if (event.pURI)
+        return PrinterSelectionForDeviceURI(*event.pURI, lookups);
     if (event.directObject)
         return PrinterSelectionForAddressString(*event.directObject, lookups);
     return std::nullopt;
