@@ -16,13 +16,9 @@
 #include <CFOwner.h>
 
 #include "KLDApplicationMenus.h"
+#include "KLDLocalizedText.h"
 
 namespace {
-
-QString Text(const char* key)
-{
-    return appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
-}
 
 // A text of the main bundle's Info.plist, empty when it has none.
 QString InfoText(CFStringRef key)
@@ -80,13 +76,14 @@ void KLDPreferencesController::buildPreferences()
     if (preferences_)
         return;
     auto* window = new QDialog;
-    window->setWindowTitle(KLDWithBundleName(Text("PreferencesWindowTitle"), KLDApplicationName()));
+    window->setWindowTitle(KLDWithBundleName(KLDLocalized("PreferencesWindowTitle"), KLDApplicationName()));
     auto* layout = new QVBoxLayout(window);
-    layout->addWidget(new QLabel(KLDWithBundleName(Text("PostLaunchActionLabel"), KLDApplicationName()), window));
+    layout->addWidget(
+        new QLabel(KLDWithBundleName(KLDLocalized("PostLaunchActionLabel"), KLDApplicationName()), window));
     auto* group = new QButtonGroup(window);
     const char* titles[] = {"PostLaunchActionOpenLastSession", "PostLaunchActionOpenNewWindow"};
     for (int row = 0; row < 2; ++row) {
-        rows_[row] = new QRadioButton(Text(titles[row]), window);
+        rows_[row] = new QRadioButton(KLDLocalized(titles[row]), window);
         group->addButton(rows_[row], row);
         layout->addWidget(rows_[row]);
     }
@@ -125,7 +122,7 @@ void KLDPreferencesController::buildAboutBox()
         return;
     auto* panel = new QDialog;
     const QString name = KLDApplicationName();
-    panel->setWindowTitle(KLDWithBundleName(Text("AboutItemTitle"), name));
+    panel->setWindowTitle(KLDWithBundleName(KLDLocalized("AboutItemTitle"), name));
     auto* layout = new QVBoxLayout(panel);
     name_ = new QLabel(name, panel);
     QFont bold = name_->font();
@@ -136,7 +133,7 @@ void KLDPreferencesController::buildAboutBox()
     if (version.isEmpty())
         version = InfoText(CFSTR("CFBundleVersion"));
     // The panel's text is a prefix; the bundle's version follows it.
-    version_ = new QLabel(Text("AboutVersionPrefix") + version, panel);
+    version_ = new QLabel(KLDLocalized("AboutVersionPrefix") + version, panel);
     copyright_ = new QLabel(InfoText(CFSTR("NSHumanReadableCopyright")), panel);
     copyright_->setVisible(!copyright_->text().isEmpty());
     for (QLabel* label : {name_, version_, copyright_}) {

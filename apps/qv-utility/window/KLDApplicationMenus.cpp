@@ -8,12 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-namespace {
+#include "KLDLocalizedText.h"
 
-QString Text(const char* key)
-{
-    return appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
-}
+namespace {
 
 }  // namespace
 
@@ -31,15 +28,16 @@ QMenu* KLDInsertApplicationMenu(QMenuBar* bar, const KLDApplicationMenuActions& 
 {
     const QString name = KLDApplicationName();
     auto* menu = new QMenu(name, bar);
-    appkit::AddMenuItem(menu, KLDWithBundleName(Text("AboutItemTitle"), name), actions.about, {}, 0, kKLDAboutItemTag);
+    appkit::AddMenuItem(menu, KLDWithBundleName(KLDLocalized("AboutItemTitle"), name), actions.about, {}, 0,
+                        kKLDAboutItemTag);
     menu->addSeparator();
-    QAction* preferences =
-        appkit::AddMenuItem(menu, Text("PreferencesItemTitle"), actions.preferences, {}, 0, kKLDPreferencesItemTag);
+    QAction* preferences = appkit::AddMenuItem(menu, KLDLocalized("PreferencesItemTitle"), actions.preferences, {}, 0,
+                                               kKLDPreferencesItemTag);
     preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     menu->addSeparator();
-    appkit::AddMenuItem(menu, KLDWithBundleName(Text("HideItemTitle"), name), actions.hide, QStringLiteral("h"),
+    appkit::AddMenuItem(menu, KLDWithBundleName(KLDLocalized("HideItemTitle"), name), actions.hide, QStringLiteral("h"),
                         appkit::NSCommandKeyMask, kKLDHideItemTag);
-    appkit::AddMenuItem(menu, KLDWithBundleName(Text("QuitItemTitle"), name), actions.quit, QStringLiteral("q"),
+    appkit::AddMenuItem(menu, KLDWithBundleName(KLDLocalized("QuitItemTitle"), name), actions.quit, QStringLiteral("q"),
                         appkit::NSCommandKeyMask, kKLDQuitItemTag);
     const QList<QAction*> items = bar->actions();
     bar->insertMenu(items.isEmpty() ? nullptr : items.front(), menu);
@@ -48,7 +46,7 @@ QMenu* KLDInsertApplicationMenu(QMenuBar* bar, const KLDApplicationMenuActions& 
 
 QMenu* KLDAddWindowMenu(QMenuBar* bar, std::function<void(QMenu*)> fill)
 {
-    QMenu* menu = bar->addMenu(Text("WindowMenuTitle"));
+    QMenu* menu = bar->addMenu(KLDLocalized("WindowMenuTitle"));
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fill = std::move(fill)] {
         menu->clear();
         fill(menu);

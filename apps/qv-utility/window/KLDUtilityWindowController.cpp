@@ -42,6 +42,7 @@
 #include "KLDTaskController.h"
 #include "KLDWebLinks.h"
 #include "KLDWindowPlacement.h"
+#include "KLDLocalizedText.h"
 
 // A modifier pressed or let go changes the flags; it is no key typed.
 static bool IsModifierKey(int key)
@@ -141,11 +142,6 @@ constexpr int kInitialContentHeight = 480;
 // A sheet ended by the window itself, not by a button.
 constexpr int kSheetEndedByWindow = -1000;
 constexpr double kUnhideSequenceSeconds = 3.0;
-
-QString Localized(const char* key)
-{
-    return appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
-}
 
 // The format's object conversion replaced by `value`; the format comes
 // from a string table and is never handed to printf.
@@ -310,8 +306,8 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
     if (root_)
         root_->toolbarItemForItemIdentifier(QStringLiteral("Devices"), toolbar_, 0);
     // The application's Devices and View menus, filled as they show.
-    devicesMenu_ = window_->menuBar()->addMenu(Localized("DevicesMenuTitle"));
-    viewMenu_ = window_->menuBar()->addMenu(Localized("ViewMenuTitle"));
+    devicesMenu_ = window_->menuBar()->addMenu(KLDLocalized("DevicesMenuTitle"));
+    viewMenu_ = window_->menuBar()->addMenu(KLDLocalized("ViewMenuTitle"));
     QObject::connect(devicesMenu_, &QMenu::aboutToShow, devicesMenu_, [this] {
         if (owner_)
             owner_->setupItemsInDevicesMenu(devicesMenu_);
@@ -435,12 +431,12 @@ void KLDUtilityWindowController::finishedLaunchingForDevice(const DeviceRequest&
     if (result == 0 && launcher_.hasDelegateLaunchedDevice(request.device))
         applyLaunchOptions(request.options);
     else if (result == 1 || result == 2 || result == 5)
-        showSheetAlert(Localized("RecentUnreachableTitle"),
-                       WithObject(Localized("RecentUnreachableMsg"), DeviceName(request.device)), {}, {}, {});
+        showSheetAlert(KLDLocalized("RecentUnreachableTitle"),
+                       WithObject(KLDLocalized("RecentUnreachableMsg"), DeviceName(request.device)), {}, {}, {});
     else if (result == 3)
-        showSheetAlert(WithObject(Localized("NoUtilityTitle"),
+        showSheetAlert(WithObject(KLDLocalized("NoUtilityTitle"),
                                   QString::fromStdString(launcher_.utilityNameWithDevice(request.device))),
-                       Localized("NoUtilityMessage"), {}, {}, {});
+                       KLDLocalized("NoUtilityMessage"), {}, {}, {});
 }
 
 bool KLDUtilityWindowController::selectDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options,
@@ -555,7 +551,7 @@ void KLDUtilityWindowController::printerDidBecomeUnavailable()
         return;
     setAvailability(*device_, false);
     startCheckingDevice(*device_);
-    const QString title = Localized("kDeviceUnavailabilityAlertTitleKey");
+    const QString title = KLDLocalized("kDeviceUnavailabilityAlertTitleKey");
     appkit::PerformAfterDelay(this, "unavailablityDelayedReaction:", 0,
                               [this, title] { unavailablityDelayedReaction(title); });
 }
@@ -563,9 +559,9 @@ void KLDUtilityWindowController::printerDidBecomeUnavailable()
 void KLDUtilityWindowController::unavailablityDelayedReaction(const QString& title)
 {
     endSheet();
-    showSheetAlert(title, Localized("kDeviceUnavailabilityAlertMessageKey"),
-                   Localized("kDeviceUnavailabilityAlertReconnectButtonTitleKey"),
-                   Localized("kDeviceUnavailabilityAlertSelectOtherButtonTitleKey"),
+    showSheetAlert(title, KLDLocalized("kDeviceUnavailabilityAlertMessageKey"),
+                   KLDLocalized("kDeviceUnavailabilityAlertReconnectButtonTitleKey"),
+                   KLDLocalized("kDeviceUnavailabilityAlertSelectOtherButtonTitleKey"),
                    [this](int code) { connectionLostSheetDidDismiss(code); });
 }
 
@@ -579,7 +575,7 @@ void KLDUtilityWindowController::connectionLostSheetDidDismiss(int returnCode)
         connectWindow_->setAbortEnabled(true);
         // The message says how long the window waits at most.
         connectWindow_->setMessage(
-            WithObject(Localized("ConnectingMessage"), DeviceName(*device_))
+            WithObject(KLDLocalized("ConnectingMessage"), DeviceName(*device_))
                 .replace(QStringLiteral("%d"), QString::number(qRound(transport_->reconnectTimeout()))));
         connectWindow_->beginSheetForWindow(window_);
         reconnecting_ = true;
@@ -608,7 +604,7 @@ void KLDUtilityWindowController::reconnectSheetDidEndWithResultCode(int code)
     switch (code) {
     case KLDTransport::kReconnectFailed:
         startCheckingDevice(*device_);
-        unavailablityDelayedReaction(Localized("kDeviceReconnectUnavailabilityAlertTitleKey"));
+        unavailablityDelayedReaction(KLDLocalized("kDeviceReconnectUnavailabilityAlertTitleKey"));
         break;
     case KLDTransport::kReconnectDone:
         setAvailability(*device_, true);
@@ -653,7 +649,7 @@ void KLDUtilityWindowController::queueIsCreatedForDevice(const KLDDeviceInfo& de
 void KLDUtilityWindowController::incompatibleTasksFound(const void* connection)
 {
     if (connection && connection == connection_.get() && owner_)
-        owner_->runAlertPanel(Localized("IncompatibleTasksTitle"), Localized("IncompatibleTasksMessage"));
+        owner_->runAlertPanel(KLDLocalized("IncompatibleTasksTitle"), KLDLocalized("IncompatibleTasksMessage"));
 }
 
 void KLDUtilityWindowController::createLinkItems()
@@ -681,10 +677,10 @@ void KLDUtilityWindowController::createLinkItems()
         // Before the search field, which stays last.
         const int search = static_cast<int>(toolbar_->itemIdentifiers().indexOf(QStringLiteral("Search")));
         QAction* action = toolbar_->insertItem(
-            QString::fromLatin1(item.identifier), Localized(item.label),
+            QString::fromLatin1(item.identifier), KLDLocalized(item.label),
             QIcon(QPixmap::fromImage(appkit::BundleImage(QString::fromLatin1(item.identifier)))),
             [this, method = item.action] { (this->*method)(); }, search);
-        action->setToolTip(Localized(item.tooltip));
+        action->setToolTip(KLDLocalized(item.tooltip));
         appkit::SetTag(action, item.tag);
     }
 }
@@ -701,7 +697,7 @@ void KLDUtilityWindowController::setupItemsInViewMenu(QMenu* menu)
         root_->setupItemsInViewMenu(menu);
     constexpr int kToggleToolbarTag = -105;
     const auto title = [this] {
-        return Localized(toolbar_->isHidden() ? "ShowToolbarItemTitle" : "HideToolbarItemTitle");
+        return KLDLocalized(toolbar_->isHidden() ? "ShowToolbarItemTitle" : "HideToolbarItemTitle");
     };
     QAction* toggle = appkit::AddMenuItem(
         menu, title(), [this] { toggleToolbarShown(); }, {}, 0, kToggleToolbarTag);

@@ -1,0 +1,15 @@
+// A text of the application's string table ("Localizable"), the key itself
+// when the table has none.
+#ifndef TRV_QVUTILITY_KLDLOCALIZEDTEXT_H
+#define TRV_QVUTILITY_KLDLOCALIZEDTEXT_H
+
+#include <AppKit/BundleResources.h>
+
+#include <QString>
+
+inline QString KLDLocalized(const char* key)
+{
+    return appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
+}
+
+#endif
