@@ -361,7 +361,7 @@ void KLDDiscPrintingSettingsTaskController::taskDidBecameActive()
     const QString checkerName = config_.value(QStringLiteral("deviceStateChecker")).toString();
     stateChecker_ = KLDDeviceStateChecker::checkerWithClassName(checkerName, connection_);
     if (!observing_) {
-        const auto name = CFName(kKLDDeviceStatusDidChangeNotification);
+        const auto name = CFName(kld::kKLDDeviceStatusDidChangeNotification);
         CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, StatusDidChange, name,
                                         windowController(), CFNotificationSuspensionBehaviorDeliverImmediately);
         observing_ = true;
@@ -586,15 +586,15 @@ bool KLDDiscPrintingSettingsTaskController::isDeviceReachable()
 void KLDDiscPrintingSettingsTaskController::stopMonitor()
 {
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
-                                         CFName(kKLDCriticalTaskWillStartNotification), windowController(), nullptr,
-                                         true);
+                                         CFName(kld::kKLDCriticalTaskWillStartNotification), windowController(),
+                                         nullptr, true);
 }
 
 void KLDDiscPrintingSettingsTaskController::startMonitor()
 {
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
-                                         CFName(kKLDCriticalTaskDidFinishNotification), windowController(), nullptr,
-                                         true);
+                                         CFName(kld::kKLDCriticalTaskDidFinishNotification), windowController(),
+                                         nullptr, true);
 }
 
 void KLDDiscPrintingSettingsTaskController::openChannel()

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+namespace kld {
+
 namespace {
 
 const char* const kDeviceID = "MFG:Varnholt;MDL:Quenby;SN:S1;";
@@ -144,3 +146,5 @@ TEST(TransportTest, AReconnectAsksForAtMostItsTime)
 }
 
 }  // namespace
+
+}  // namespace kld

@@ -8,6 +8,8 @@
 
 #include "KLDOutlineRepresentationController.h"
 
+namespace kld::utility {
+
 namespace {
 
 constexpr int kImageGap = 3;
@@ -90,3 +92,5 @@ void KLDDeviceGroupCell::paint(QPainter* painter, const QStyleOptionViewItem& gi
                       QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
     painter->restore();
 }
+
+}  // namespace kld::utility

@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace kld::utility {
+
 class KLDOutlineRepresentationController;
 
 class KLDDeviceGroupCell : public QStyledItemDelegate {
@@ -27,5 +29,7 @@ public:
 private:
     KLDOutlineRepresentationController* owner_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -10,6 +10,8 @@
 
 #include "KLDOutlineRepresentationController.h"
 
+namespace kld::utility {
+
 namespace {
 
 const QString kSmartGroupMime = QStringLiteral("application/x-kld-smartgroupindex");
@@ -138,3 +140,5 @@ void KLDDeviceGroupsOutlineView::startDrag(Qt::DropActions)
     owner_->draggedImageEnded(result == Qt::MoveAction ? KLDOutlineRepresentationController::kDragOperationMove
                                                        : KLDOutlineRepresentationController::kDragOperationNone);
 }
+
+}  // namespace kld::utility

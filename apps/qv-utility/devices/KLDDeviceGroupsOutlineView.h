@@ -8,6 +8,8 @@
 
 #include <QTreeView>
 
+namespace kld::utility {
+
 class KLDOutlineRepresentationController;
 
 class KLDDeviceOutlineModel : public appkit::OutlineModel {
@@ -42,5 +44,7 @@ protected:
 private:
     KLDOutlineRepresentationController* owner_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "KLDDeviceDataSource.h"
 
+namespace kld::utility {
+
 KLDDeviceListAccess KLDDeviceListAccessOf(KLDDeviceDataSource* dataSource)
 {
     if (!dataSource)
@@ -10,3 +12,5 @@ KLDDeviceListAccess KLDDeviceListAccessOf(KLDDeviceDataSource* dataSource)
         [dataSource](const KLDDeviceInfo& device) { return dataSource->indexOfDevice(device).has_value(); },
         [dataSource](const std::vector<KLDDeviceInfo>& devices) { dataSource->addDevices(devices); }};
 }
+
+}  // namespace kld::utility

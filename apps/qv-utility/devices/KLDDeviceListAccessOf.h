@@ -4,9 +4,13 @@
 
 #include <KLDWidgets/KLDDeviceListAccess.h>
 
+namespace kld::utility {
+
 class KLDDeviceDataSource;
 
 // `dataSource` must outlive the answer's use.
 KLDDeviceListAccess KLDDeviceListAccessOf(KLDDeviceDataSource* dataSource);
+
+}  // namespace kld::utility
 
 #endif

@@ -1,5 +1,7 @@
 #include "KLDDeviceListApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 KLDDeviceListApplication* gShared = nullptr;
@@ -15,3 +17,5 @@ void KLDDeviceListApplication::setShared(KLDDeviceListApplication* application)
 {
     gShared = application;
 }
+
+}  // namespace kld::utility

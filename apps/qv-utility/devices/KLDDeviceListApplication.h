@@ -5,11 +5,17 @@
 #ifndef TRV_QVUTILITY_KLDDEVICELISTAPPLICATION_H
 #define TRV_QVUTILITY_KLDDEVICELISTAPPLICATION_H
 
-class KLDDeviceSelection;
-class KLDSmartGroupsManager;
 namespace appkit {
 class NSUserDefaults;
 }
+
+namespace kld {
+class KLDSmartGroupsManager;
+}  // namespace kld
+
+namespace kld::utility {
+
+class KLDDeviceSelection;
 
 class KLDDeviceListApplication {
 public:
@@ -26,5 +32,7 @@ public:
     static KLDDeviceListApplication* shared();
     static void setShared(KLDDeviceListApplication* application);
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace kld::utility {
+
 namespace {
 
 const CFStringRef kSortDescriptorsKey = CFSTR("KLDDeviceListSortDescriptors");
@@ -150,3 +152,5 @@ void KLDDeviceSelection::stopCheckingDevice(const KLDDeviceInfo& device, bool as
 {
     checker_.stopCheckingDevice(device, asynchronous);
 }
+
+}  // namespace kld::utility

@@ -21,6 +21,8 @@
 #include "KLDDeviceDataSource.h"
 #include "KLDReachabilityChecker.h"
 
+namespace kld::utility {
+
 struct KLDDeviceSelectionHooks {
     // The transport of a device (none: not supported).
     std::function<std::shared_ptr<KLDTransport>(const KLDDeviceInfo&)> makeTransport;
@@ -83,5 +85,7 @@ private:
     bool started_ = false;
     KLDReachabilityChecker checker_;  // last: its answers reach the list
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -30,6 +30,8 @@
 #include "KLDDeviceListApplication.h"
 #include "KLDDeviceSelection.h"
 
+namespace kld::utility {
+
 namespace {
 
 QString ListLocalized(const char* key)
@@ -754,3 +756,5 @@ OBJC_REGISTER_CLASS(
       objc::Method<&KLDDeviceSelectionViewController::performRemoveSelectedDevice>("performRemoveSelectedDevice:")}});
 
 }  // namespace
+
+}  // namespace kld::utility

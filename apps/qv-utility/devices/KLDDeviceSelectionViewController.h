@@ -31,6 +31,9 @@
 
 class QAction;
 class QMenu;
+
+namespace kld::utility {
+
 class KLDDeviceDataSource;
 class KLDDeviceListApplication;
 
@@ -155,5 +158,7 @@ private:
     // Whether this controller still lives, for the editor's late answer.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace kld::utility
 
 #endif

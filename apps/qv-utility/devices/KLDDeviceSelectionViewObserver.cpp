@@ -13,6 +13,8 @@
 #include "KLDDeviceSelectionViewController.h"
 #include "KLDUtilityWindowController.h"
 
+namespace kld::utility {
+
 namespace {
 
 void DeviceSelectionViewDidSelectDevice(CFNotificationCenterRef, void* observer, CFStringRef, const void*,
@@ -37,3 +39,5 @@ void KLDObserveDeviceSelectionView(KLDUtilityWindowController* window)
     CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), window, DeviceSelectionViewDidSelectDevice,
                                     name, window, CFNotificationSuspensionBehaviorDeliverImmediately);
 }
+
+}  // namespace kld::utility

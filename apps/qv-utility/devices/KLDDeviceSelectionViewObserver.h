@@ -7,8 +7,12 @@
 #ifndef TRV_QVUTILITY_KLDDEVICESELECTIONVIEWOBSERVER_H
 #define TRV_QVUTILITY_KLDDEVICESELECTIONVIEWOBSERVER_H
 
+namespace kld::utility {
+
 class KLDUtilityWindowController;
 
 void KLDObserveDeviceSelectionView(KLDUtilityWindowController* window);
+
+}  // namespace kld::utility
 
 #endif

@@ -21,6 +21,8 @@
 #include "KLDDeviceGroupsOutlineView.h"
 #include "KLDMainThreadInbox.h"
 
+namespace kld::utility {
+
 namespace {
 
 const QString kColumn = QStringLiteral("Devices");
@@ -705,3 +707,5 @@ void KLDOutlineRepresentationController::deviceDataSourceDidAddDevice(const std:
     }
     blinker_->startAnimateDevices(devices);
 }
+
+}  // namespace kld::utility

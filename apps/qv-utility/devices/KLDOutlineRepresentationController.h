@@ -27,11 +27,14 @@
 #include "KLDDeviceGroupsOutlineView.h"
 #include "KLDRepsesentationController.h"
 
-class KLDMainThreadInbox;
 class QModelIndex;
 namespace appkit {
 class NSUserDefaults;
 }
+
+namespace kld::utility {
+
+class KLDMainThreadInbox;
 
 // What a drag out of the outline carries.
 struct KLDOutlinePasteboard {
@@ -161,5 +164,7 @@ private:
     std::unique_ptr<KLDMainThreadInbox> repaintInbox_;
     std::unique_ptr<KLDDeviceBlinker> blinker_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -9,10 +9,13 @@
 
 #include "KLDDeviceListItem.h"
 
-class KLDDeviceDataSource;
-class KLDRepsesentationController;
 class QMenu;
 class QWidget;
+
+namespace kld::utility {
+
+class KLDDeviceDataSource;
+class KLDRepsesentationController;
 
 class KLDRepresentationDelegate {
 public:
@@ -52,5 +55,7 @@ private:
     KLDSmartGroupsManager* smartGroupsManager_ = nullptr;
     KLDRepresentationDelegate* delegate_ = nullptr;
 };
+
+}  // namespace kld::utility
 
 #endif

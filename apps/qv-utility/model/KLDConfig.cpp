@@ -9,6 +9,8 @@
 
 #include "KLDDictionaryFile.h"
 
+namespace kld::utility {
+
 CFDictionaryRef KLDCopyModelConfigurationsAtPath(const QString& path)
 {
     return KLDCopyDictionaryFile(path, {"Model configurations", "none found", "holds no dictionary of models"});
@@ -33,3 +35,5 @@ CFDictionaryRef KLDCopyConfigurationForPrinterModel(CFDictionaryRef configuratio
     }
     return static_cast<CFDictionaryRef>(CFRetain(entry));
 }
+
+}  // namespace kld::utility

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace kld::utility {
+
 // The configurations of the file (at most 1 MiB holding a dictionary), or
 // null with a log line.
 CFDictionaryRef KLDCopyModelConfigurationsAtPath(const QString& path);
@@ -18,5 +20,7 @@ CFDictionaryRef KLDCopyModelConfigurations(CFBundleRef bundle);
 // The model's configuration (a new reference), or null; an entry that is
 // no dictionary is logged and counts as none.
 CFDictionaryRef KLDCopyConfigurationForPrinterModel(CFDictionaryRef configurations, const std::string& model);
+
+}  // namespace kld::utility
 
 #endif

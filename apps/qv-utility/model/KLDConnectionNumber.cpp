@@ -6,6 +6,8 @@
 #include <CFOwner.h>
 #include <cstdint>
 
+namespace kld::utility {
+
 CFNumberRef KLDCreateConnectionNumber(objc::Object* connection)
 {
     long long pointer = static_cast<long long>(reinterpret_cast<intptr_t>(connection));
@@ -24,3 +26,5 @@ objc::Object* KLDConnectionFromUserInfo(CFDictionaryRef info)
         return nullptr;
     return reinterpret_cast<objc::Object*>(static_cast<intptr_t>(pointer));
 }
+
+}  // namespace kld::utility

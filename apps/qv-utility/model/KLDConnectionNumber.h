@@ -8,8 +8,12 @@
 #include <CoreFoundation/CFNumber.h>
 #include <objcruntime/Runtime.h>
 
+namespace kld::utility {
+
 CFNumberRef KLDCreateConnectionNumber(objc::Object* connection);
 // The connection of the user info, or null.
 objc::Object* KLDConnectionFromUserInfo(CFDictionaryRef info);
+
+}  // namespace kld::utility
 
 #endif

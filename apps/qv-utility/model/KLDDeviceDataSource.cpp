@@ -15,6 +15,8 @@
 
 #include "KLDDeviceDataSourceNotifications.h"
 
+namespace kld::utility {
+
 namespace {
 
 __CFOwner<CFStringRef> NotificationText(std::string_view text)
@@ -142,3 +144,5 @@ void KLDDeviceDataSource::postListDidChange()
                                          NotificationText(kKLDDeviceDataSourceDeviceListDidChangeNotification), this,
                                          nullptr, true);
 }
+
+}  // namespace kld::utility

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace kld::utility {
+
 // One key of the list's order: "name" (the device's name, else its URI,
 // compared ignoring case) or "availability" (available before
 // unavailable when descending); other keys leave the order.
@@ -55,5 +57,7 @@ private:
     std::vector<bool> available_;  // beside devices_
     std::vector<KLDSortDescriptor> sortDescriptors_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kld::utility {
+
 namespace {
 
 // A record is read up to this many pairs.
@@ -54,3 +56,5 @@ std::optional<KLDDeviceInfo> KLDDeviceOfRecordDictionary(CFTypeRef entry)
                 appkit::ToQString(static_cast<CFStringRef>(values[k])).toStdString();
     return KLDDeviceInfo::deviceInfoWithDictionary(record);
 }
+
+}  // namespace kld::utility

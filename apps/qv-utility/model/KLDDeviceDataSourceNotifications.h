@@ -14,6 +14,8 @@
 
 #include "KLDDeviceDataSource.h"
 
+namespace kld::utility {
+
 // The device under kKLDDeviceUserInfoKey (none when absent or no device).
 std::optional<KLDDeviceInfo> KLDDeviceOfNotification(CFDictionaryRef userInfo);
 // A device's record as a dictionary of texts (a new reference), and back:
@@ -31,5 +33,7 @@ public:
 private:
     const KLDDeviceDataSource& dataSource_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+namespace kld::utility {
+
 struct KLDDeviceListItem {
     enum Kind { kPrintersGroup, kSmartGroupsGroup, kSmartGroup, kDevice, kSmartGroupDevice };
 
@@ -52,5 +54,7 @@ inline bool KLDSameItem(const KLDDeviceListItemRef& a, const KLDDeviceListItemRe
 {
     return a == b || (a && b && a->isSame(*b));
 }
+
+}  // namespace kld::utility
 
 #endif

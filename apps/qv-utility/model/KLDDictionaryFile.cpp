@@ -9,6 +9,8 @@
 
 #include <CFOwner.h>
 
+namespace kld::utility {
+
 CFDictionaryRef KLDCopyDictionaryFile(const QString& path, const KLDDictionaryFileTexts& texts)
 {
     QFile file(path);
@@ -32,3 +34,5 @@ CFDictionaryRef KLDCopyDictionaryFile(const QString& path, const KLDDictionaryFi
     }
     return static_cast<CFDictionaryRef>(list.release());
 }
+
+}  // namespace kld::utility

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace kld::utility {
+
 // What the log lines of one reader say: "<subject>: <missing> (<path>)"
 // when the file is absent or unreadable, "<subject>: <path> <notDictionary>"
 // when it holds no dictionary.
@@ -20,5 +22,7 @@ inline constexpr qint64 kKLDMaxDictionaryFileBytes = 1 << 20;
 
 // The file's dictionary (a new reference), or null with a log line.
 CFDictionaryRef KLDCopyDictionaryFile(const QString& path, const KLDDictionaryFileTexts& texts);
+
+}  // namespace kld::utility
 
 #endif

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace kld::utility {
+
 template <class T>
 class KLDObjectOwner {
 public:
@@ -36,5 +38,7 @@ public:
 private:
     T* object_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -9,6 +9,8 @@
 #include <CFOwner.h>
 #include <string>
 
+namespace kld::utility {
+
 namespace {
 
 bool IsServed(CFDictionaryRef configurations, const QString& model)
@@ -44,3 +46,5 @@ std::vector<KLDDeviceInfo> KLDQueueDevicesServed(const std::vector<KLDPrintQueue
     }
     return devices;
 }
+
+}  // namespace kld::utility

@@ -10,7 +10,11 @@
 
 #include <vector>
 
+namespace kld::utility {
+
 std::vector<KLDDeviceInfo> KLDQueueDevicesServed(const std::vector<KLDPrintQueue>& queues,
                                                  CFDictionaryRef configurations);
+
+}  // namespace kld::utility
 
 #endif

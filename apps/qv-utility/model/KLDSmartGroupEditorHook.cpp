@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kld::utility {
+
 namespace {
 
 KLDSmartGroupEditorOpener& Opener()
@@ -21,3 +23,5 @@ const KLDSmartGroupEditorOpener& KLDSmartGroupEditorOpenerFunction()
 {
     return Opener();
 }
+
+}  // namespace kld::utility

@@ -16,6 +16,8 @@
 
 class QWidget;
 
+namespace kld::utility {
+
 struct KLDSmartGroupEditorResult {
     std::string name;
     std::vector<KLDSmartGroupRule> rules;
@@ -29,5 +31,7 @@ using KLDSmartGroupEditorOpener =
 // The editor the device lists open (none set: New and Edit do nothing).
 void KLDSetSmartGroupEditorOpener(KLDSmartGroupEditorOpener opener);
 const KLDSmartGroupEditorOpener& KLDSmartGroupEditorOpenerFunction();
+
+}  // namespace kld::utility
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kld::utility {
+
 KLDUtilityLauncher::KLDUtilityLauncher(std::function<bool(const std::string& model)> servesModel)
     : servesModel_(std::move(servesModel))
 {
@@ -37,3 +39,5 @@ std::string KLDUtilityLauncher::utilityNameWithDevice(const KLDDeviceInfo& devic
     const std::string model = device.model();
     return model.empty() ? device.uri() : model;
 }
+
+}  // namespace kld::utility

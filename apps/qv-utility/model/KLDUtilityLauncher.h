@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+namespace kld::utility {
+
 class KLDUtilityLauncher;
 
 class KLDUtilityLauncherDelegate {
@@ -54,5 +56,7 @@ private:
     std::set<const void*> launching_;
     std::set<std::string> launchedByDelegate_;  // device URIs
 };
+
+}  // namespace kld::utility
 
 #endif

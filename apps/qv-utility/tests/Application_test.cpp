@@ -43,6 +43,8 @@
 #include "KLDWindowPlacement.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 // The task object a window shows: its changes and work as the test sets them.
@@ -764,3 +766,5 @@ TEST(ApplicationTest, AWindowOpenedWithOneDeviceListedDoesNotGrowWhenItsDevicesP
 }
 
 }  // namespace
+
+}  // namespace kld::utility

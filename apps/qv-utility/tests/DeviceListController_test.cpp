@@ -40,6 +40,8 @@
 #include "KLDMainHostController.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 // The tasks pane: answers the guard as the test sets it.
@@ -552,3 +554,5 @@ TEST(DeviceListTest, TheDebugReportIsTheActiveWindowsDeviceOrNone)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

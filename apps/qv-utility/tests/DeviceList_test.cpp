@@ -22,6 +22,8 @@
 #include "KLDQueueDevices.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 KLDDeviceInfo ListedDevice(const std::string& uri, const std::string& name = {})
@@ -173,3 +175,5 @@ TEST(DeviceListTest, OnlyTheQueuesOfServedModelsAreListed)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

@@ -65,6 +65,8 @@
 #include "KLDTasksHostController.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 std::string Scenario(double silent, const std::string& deviceID = "MFG:Varnholt;MDL:Quenby;SN:S1;")
@@ -549,3 +551,5 @@ TEST(DeviceLostTest, TheStatusStripShowsTheStateAndFindsTheDeviceLost)
     EXPECT_FALSE(window->windowDevice());
     EXPECT_EQ(window->deviceConnection(), nullptr);
 }
+
+}  // namespace kld::utility

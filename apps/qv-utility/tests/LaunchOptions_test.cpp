@@ -25,6 +25,8 @@
 #include "KLDWebLinks.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 struct TaskPrincipal : objc::Object {
@@ -266,3 +268,5 @@ TEST(LaunchOptionsTest, WebLinks)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

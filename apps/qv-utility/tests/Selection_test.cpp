@@ -30,6 +30,8 @@
 #include "KLDConfig.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 constexpr const char* kScenario =
@@ -132,3 +134,5 @@ TEST(DeviceSelectionTest, QueuesAndDiscoveredDevicesAreListedAndTheLastWindowsCo
 }
 
 }  // namespace
+
+}  // namespace kld::utility

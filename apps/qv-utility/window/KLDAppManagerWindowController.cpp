@@ -30,6 +30,8 @@
 
 #include "KLDMainThreadInbox.h"
 
+namespace kld::utility {
+
 namespace {
 
 // The resource is a short list; a larger file is not read, nor more
@@ -311,3 +313,5 @@ void KLDAppManagerWindowController::createAlias(int row)
         alert.runModal();
     }
 }
+
+}  // namespace kld::utility

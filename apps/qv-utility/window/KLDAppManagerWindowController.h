@@ -20,9 +20,12 @@
 #include <memory>
 #include <optional>
 
-class KLDMainThreadInbox;
 class QPushButton;
 class QTableWidget;
+
+namespace kld::utility {
+
+class KLDMainThreadInbox;
 
 // The apply alert's texts (string keys, looked up by the runner).
 struct KLDAppManagerAlert {
@@ -85,5 +88,7 @@ private:
     // Last: stopped first.
     std::unique_ptr<KLDCompanionChecker> checker_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -33,6 +33,8 @@
 #include "KLDQueueDevices.h"
 #include "KLDTaskController.h"
 
+namespace kld::utility {
+
 namespace {
 
 // More saved windows than this are not reopened.
@@ -674,3 +676,5 @@ void KLDApplicationController::replyToPerformTerminate(bool closed)
     else
         environment_.replyToApplicationShouldTerminate(false);
 }
+
+}  // namespace kld::utility

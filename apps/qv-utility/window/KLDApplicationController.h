@@ -31,6 +31,8 @@
 #include "KLDPreferencesController.h"
 #include "KLDUtilityWindowController.h"
 
+namespace kld::utility {
+
 // A critical alert's texts (string keys, looked up by the runner).
 struct KLDAlertTexts {
     QString title, message, defaultButton, alternateButton, otherButton;
@@ -190,5 +192,7 @@ private:
     KLDUtilityWindowController* lastWindow_ = nullptr;
     appkit::Timer launchTimer_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -10,6 +10,8 @@
 
 #include "KLDLocalizedText.h"
 
+namespace kld::utility {
+
 namespace {
 
 }  // namespace
@@ -53,3 +55,5 @@ QMenu* KLDAddWindowMenu(QMenuBar* bar, std::function<void(QMenu*)> fill)
     });
     return menu;
 }
+
+}  // namespace kld::utility

@@ -12,6 +12,8 @@
 class QMenu;
 class QMenuBar;
 
+namespace kld::utility {
+
 // The menu items' tags.
 inline constexpr int kKLDAboutItemTag = 110;
 inline constexpr int kKLDPreferencesItemTag = 115;
@@ -35,5 +37,7 @@ QString KLDWithBundleName(QString title, const QString& name);
 QMenu* KLDInsertApplicationMenu(QMenuBar* bar, const KLDApplicationMenuActions& actions);
 // Appends the Window menu; `fill` makes its items before it shows.
 QMenu* KLDAddWindowMenu(QMenuBar* bar, std::function<void(QMenu*)> fill);
+
+}  // namespace kld::utility
 
 #endif

@@ -1,5 +1,7 @@
 #include "KLDBaseViewController.h"
 
+namespace kld::utility {
+
 KLDBaseViewController::KLDBaseViewController() = default;
 
 KLDBaseViewController::~KLDBaseViewController()
@@ -80,3 +82,5 @@ OBJC_REGISTER_CLASS(
     {"KLDBaseViewController", nullptr, []() -> objc::Object* { return new KLDBaseViewController; }, {}, {}});
 
 }  // namespace
+
+}  // namespace kld::utility

@@ -16,12 +16,15 @@
 #include <memory>
 #include <string>
 
-class KLDBaseViewController;
 class QAction;
 class QMenu;
 namespace appkit {
 class NSToolbar;
 }
+
+namespace kld::utility {
+
+class KLDBaseViewController;
 
 // A controller that hosts others (a two-pane controller, the window's
 // controller): key-view loops and size changes of its children go up to it.
@@ -109,5 +112,7 @@ private:
     KLDControllerWindowHost* windowHost_ = nullptr;
     std::unique_ptr<KLDPostponedActionManager> actions_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace kld::utility {
+
 KLDConnectWindowController::KLDConnectWindowController() : window_(new QWidget)
 {
     window_->setObjectName(QStringLiteral("KLDConnectWindow"));
@@ -83,3 +85,5 @@ void KLDConnectWindowController::endSheet()
         appkit::EndSheet(window_);
     }
 }
+
+}  // namespace kld::utility

@@ -13,6 +13,8 @@ class QProgressBar;
 class QPushButton;
 class QWidget;
 
+namespace kld::utility {
+
 class KLDConnectWindowController {
 public:
     KLDConnectWindowController();
@@ -43,5 +45,7 @@ private:
     bool running_ = false;
     bool shown_ = false;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -12,6 +12,8 @@
 #include "KLDBaseViewController.h"
 #include "KLDDictionaryFile.h"
 
+namespace kld::utility {
+
 namespace {
 
 const void* ValueOfType(CFDictionaryRef dictionary, CFStringRef key, CFTypeID type, bool* wrong)
@@ -135,3 +137,5 @@ KLDBaseViewController* KLDInstallRootController(CFArrayRef descriptions, QWidget
     KLDFinishInstalling(root, description, 0);
     return root;
 }
+
+}  // namespace kld::utility

@@ -13,6 +13,10 @@
 
 #include <QString>
 
+class QWidget;
+
+namespace kld::utility {
+
 class KLDBaseViewController;
 
 inline constexpr int kMaxControllerDepth = 8;
@@ -33,7 +37,6 @@ CFDictionaryRef KLDCopyControllersSchema(CFBundleRef bundle);
 CFDictionaryRef KLDCopyControllersSchemaAtPath(const QString& path);
 
 class KLDControllerWindowHost;
-class QWidget;
 
 // The window's side: makes the root controller of the first description,
 // shows its view filling `content`, installs its subtree and tells it it is
@@ -41,5 +44,7 @@ class QWidget;
 // made (the window stays empty).
 KLDBaseViewController* KLDInstallRootController(CFArrayRef descriptions, QWidget* content,
                                                 KLDControllerWindowHost* host);
+
+}  // namespace kld::utility
 
 #endif

@@ -7,9 +7,13 @@
 
 #include <QString>
 
+namespace kld::utility {
+
 inline QString KLDLocalized(const char* key)
 {
     return appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
 }
+
+}  // namespace kld::utility
 
 #endif

@@ -15,6 +15,8 @@
 
 #include <CFOwner.h>
 
+namespace kld::utility {
+
 namespace {
 
 OBJC_REGISTER_CLASS(gKLDMainHostController,
@@ -166,3 +168,5 @@ void KLDMainHostController::splitViewResizeSubviewsWithOldSize(KLDSplitView* spl
     splitView->setExtents(devices, splitView->extent(splitView->lastSubview()) - delta);
     splitView->adjustSubviews();
 }
+
+}  // namespace kld::utility

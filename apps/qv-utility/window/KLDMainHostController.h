@@ -6,6 +6,8 @@
 
 #include "KLDSplittedViewController.h"
 
+namespace kld::utility {
+
 class KLDMainHostController : public KLDSplittedViewController {
 public:
     static constexpr double kDevicesWidth = 241.0;
@@ -44,5 +46,7 @@ private:
     double splitterPosition_ = 0.0;
     bool canCollapseFirstView_ = false;
 };
+
+}  // namespace kld::utility
 
 #endif

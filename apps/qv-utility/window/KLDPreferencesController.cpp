@@ -18,6 +18,8 @@
 #include "KLDApplicationMenus.h"
 #include "KLDLocalizedText.h"
 
+namespace kld::utility {
+
 namespace {
 
 // A text of the main bundle's Info.plist, empty when it has none.
@@ -177,3 +179,5 @@ void KLDPreferencesController::showAboutBox()
     about_->raise();
     about_->activateWindow();
 }
+
+}  // namespace kld::utility

@@ -13,10 +13,11 @@
 class QLabel;
 class QRadioButton;
 class QWidget;
-
 namespace appkit {
 class NSUserDefaults;
 }
+
+namespace kld::utility {
 
 inline constexpr const char* kKLDPostLaunchActionKey = "postLaunchAction";
 inline constexpr const char* kKLDOpenLastSession = "openLastSession";
@@ -59,5 +60,7 @@ private:
     QLabel* version_ = nullptr;
     QLabel* copyright_ = nullptr;
 };
+
+}  // namespace kld::utility
 
 #endif

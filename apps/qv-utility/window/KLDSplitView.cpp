@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kld::utility {
+
 KLDSplitView::KLDSplitView(QWidget* parent) : QWidget(parent), first_(new QWidget(this)), last_(new QWidget(this)) {}
 
 void KLDSplitView::setVertical(bool vertical)
@@ -133,3 +135,5 @@ void KLDSplitView::paintEvent(QPaintEvent*)
     const QRect rect = vertical_ ? QRect(at, 0, divider, height()) : QRect(0, at, width(), divider);
     painter.fillRect(rect, Qt::lightGray);
 }
+
+}  // namespace kld::utility

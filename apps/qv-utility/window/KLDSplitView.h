@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QWidget>
 
+namespace kld::utility {
+
 class KLDSplitView;
 
 class KLDSplitViewDelegate {
@@ -75,5 +77,7 @@ private:
     KLDSplitViewDelegate* delegate_ = nullptr;
     unsigned flags_ = 0;
 };
+
+}  // namespace kld::utility
 
 #endif

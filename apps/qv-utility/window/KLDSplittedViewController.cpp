@@ -11,6 +11,8 @@
 
 #include "KLDControllerTree.h"
 
+namespace kld::utility {
+
 namespace {
 
 QLayout* HolderLayout(QWidget* holder)
@@ -279,3 +281,5 @@ void KLDSplittedViewController::childControllerWillChangeViewSizeTo(KLDBaseViewC
 {
     notifyParentAboutChangingSize(size);
 }
+
+}  // namespace kld::utility

@@ -9,6 +9,8 @@
 #include "KLDObjectOwner.h"
 #include "KLDSplitView.h"
 
+namespace kld::utility {
+
 class KLDSplittedViewController : public KLDBaseViewController,
                                   public KLDMultiHostController,
                                   public KLDSplitViewDelegate {
@@ -58,5 +60,7 @@ private:
     KLDObjectOwner<KLDBaseViewController> firstController_;
     KLDObjectOwner<KLDBaseViewController> lastController_;
 };
+
+}  // namespace kld::utility
 
 #endif

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+namespace kld::utility {
+
 namespace {
 
 constexpr qint64 kMaxLinksFileSize = 64 * 1024;
@@ -64,3 +66,5 @@ QString KLDSupportLinksManager::linkForKey(const char* key, CFDictionaryRef mode
     }
     return TextOf(links_, key);
 }
+
+}  // namespace kld::utility

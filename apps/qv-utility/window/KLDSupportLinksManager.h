@@ -15,6 +15,8 @@
 
 #include <CFOwner.h>
 
+namespace kld::utility {
+
 inline constexpr const char* kKLDSupportURLKey = "kKLDSupportURLKey";
 inline constexpr const char* kKLDOrderURLKey = "kKLDOrderURLKey";
 inline constexpr const char* kKLDRegisterURLKey = "kKLDRegisterURLKey";
@@ -35,5 +37,7 @@ public:
 private:
     __CFOwner<CFDictionaryRef> links_;
 };
+
+}  // namespace kld::utility
 
 #endif

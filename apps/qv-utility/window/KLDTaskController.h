@@ -5,4 +5,8 @@
 
 #include <KLDTasks/KLDTaskController.h>
 
+namespace kld::utility {
+
+}  // namespace kld::utility
+
 #endif

@@ -44,6 +44,8 @@
 #include "KLDWindowPlacement.h"
 #include "KLDLocalizedText.h"
 
+namespace kld::utility {
+
 // A modifier pressed or let go changes the flags; it is no key typed.
 static bool IsModifierKey(int key)
 {
@@ -1013,3 +1015,5 @@ void KLDUtilityWindowController::couldNotPerformPostponedAction(objc::SEL action
     if (action == objc::sel_registerName("closeAndTerminate:") && owner_)
         owner_->replyToPerformTerminate(false);
 }
+
+}  // namespace kld::utility

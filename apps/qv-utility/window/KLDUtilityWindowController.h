@@ -36,16 +36,22 @@
 #include "KLDSupportLinksManager.h"
 #include "KLDUtilityLauncher.h"
 
-class KLDConnectWindowController;
 class QMenu;
 class QMenuBar;
-class KLDDeviceSelection;
-class KLDMainThreadInbox;
-class KLDTaskController;
-class KLDUtilityWindowController;
 namespace objc {
 class Invocation;
 }
+
+namespace kld {
+class KLDTaskController;
+}  // namespace kld
+
+namespace kld::utility {
+
+class KLDConnectWindowController;
+class KLDDeviceSelection;
+class KLDMainThreadInbox;
+class KLDUtilityWindowController;
 
 // The task a launch action selects: its bundle's name, and the call it
 // gets once shown (none when the action names none).
@@ -285,5 +291,7 @@ private:
     QString unhideSequence_;
     double unhideSequenceBegin_ = 0;
 };
+
+}  // namespace kld::utility
 
 #endif

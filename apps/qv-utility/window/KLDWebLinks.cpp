@@ -2,6 +2,8 @@
 
 #include <AppKit/NSWorkspace.h>
 
+namespace kld::utility {
+
 QUrl KLDWebPageURL(const QString& link, const QString& baseEwsUrl)
 {
     if (link.isEmpty())
@@ -24,3 +26,5 @@ bool KLDOpenWebPage(const QString& link, const QString& baseEwsUrl)
     const QUrl url = KLDWebPageURL(link, baseEwsUrl);
     return !url.isEmpty() && appkit::OpenURL(url);
 }
+
+}  // namespace kld::utility

@@ -8,9 +8,13 @@
 #include <QString>
 #include <QUrl>
 
+namespace kld::utility {
+
 // The address a link opens, or an empty URL when it opens nothing.
 QUrl KLDWebPageURL(const QString& link, const QString& baseEwsUrl);
 // Opens it with the user's program; false when nothing was opened.
 bool KLDOpenWebPage(const QString& link, const QString& baseEwsUrl);
+
+}  // namespace kld::utility
 
 #endif

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kld::utility {
+
 appkit::Rect KLDFrameOnScreen(const appkit::Rect& frame, const appkit::Rect& visible)
 {
     if (visible.size.width <= 0 || visible.size.height <= 0)
@@ -40,3 +42,5 @@ void KLDKeepWindowOnScreen(QWidget* window)
     if (!(placed == frame))
         appkit::SetFrame(window, placed);
 }
+
+}  // namespace kld::utility

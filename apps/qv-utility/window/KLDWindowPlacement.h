@@ -8,11 +8,15 @@
 
 class QWidget;
 
+namespace kld::utility {
+
 // The frame moved (and, larger than the visible frame, cut to it) into the
 // visible frame; one that stands inside already is answered as it is. Both
 // in the screen's coordinates, y upwards.
 appkit::Rect KLDFrameOnScreen(const appkit::Rect& frame, const appkit::Rect& visible);
 // The same for a window on the main screen.
 void KLDKeepWindowOnScreen(QWidget* window);
+
+}  // namespace kld::utility
 
 #endif

@@ -46,9 +46,9 @@ std::optional<std::string> NetworkDeviceAddress(const std::string& ip)
 KLDLaunchLookups KLDLaunchLookups::System()
 {
     KLDLaunchLookups lookups;
-    lookups.systemURIWithQueueID = SystemURIWithQueueID;
-    lookups.queueIDsForSystemURI = QueueIDsForSystemURI;
-    lookups.printerNameForQueueID = PrinterNameWithQueueID;
+    lookups.systemURIWithQueueID = kld::SystemURIWithQueueID;
+    lookups.queueIDsForSystemURI = kld::QueueIDsForSystemURI;
+    lookups.printerNameForQueueID = kld::PrinterNameWithQueueID;
     lookups.networkDeviceAddress = NetworkDeviceAddress;
     return lookups;
 }
@@ -70,7 +70,7 @@ std::optional<KLDPrinterSelection> PrinterSelectionForAddressString(std::string_
         const auto found = pairs.find(key);
         return found == pairs.end() ? std::string() : found->second;
     };
-    const auto escaped = [&value](const char* key) { return stringByAddingPercentEscapes(value(key)); };
+    const auto escaped = [&value](const char* key) { return kld::stringByAddingPercentEscapes(value(key)); };
 
     KLDPrinterSelection selection;
     if (type == "USB") {

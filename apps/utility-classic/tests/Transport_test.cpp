@@ -168,7 +168,7 @@ TEST(TransportTest, SettingsOfTheConnectionTypeRewriteTheStatusFieldVersion)
 TEST(TransportTest, QueueLookUpsGoThroughTheSystemsLookUps)
 {
     int uriLookUps = 0;
-    KLDQueueLookup lookup;
+    kld::KLDQueueLookup lookup;
     lookup.systemURIWithQueueID = [&](const std::string& queue) -> std::optional<std::string> {
         ++uriLookUps;
         if (queue == "nulldisc")
@@ -186,9 +186,9 @@ TEST(TransportTest, QueueLookUpsGoThroughTheSystemsLookUps)
     EXPECT_EQ(t.systemDeviceURI(), "socket://192.0.2.99");
     EXPECT_EQ(uriLookUps, 1);  // derived once, then kept
     EXPECT_EQ(KLDTransport::queueIDsForSystemURI("socket://192.0.2.7"), (std::vector<std::string>{"disc2", "disc"}));
-    KLDTransport::setQueueLookup(KLDQueueLookup{});
+    KLDTransport::setQueueLookup(kld::KLDQueueLookup{});
     EXPECT_TRUE(KLDTransport::queueIDsForSystemURI("socket://192.0.2.7").empty());
-    KLDTransport::setQueueLookup(KLDSystemQueueLookup());
+    KLDTransport::setQueueLookup(kld::KLDSystemQueueLookup());
 }
 
 TEST(TransportTest, DeviceIDsAreRepairedAndFieldsKeepTheFirstOne)

@@ -26,6 +26,8 @@
 
 #include "KLDIconGroupsViewAccessibility.h"
 
+namespace kld::utility {
+
 namespace {
 
 // Used while the strings table gives no width of at least 1.
@@ -649,3 +651,5 @@ void KLDIconGroupsView::drawCell(QPainter& painter, KLDIconCell& cell)
     painter.setPen(Qt::black);
     painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, cell.cachedName);
 }
+
+}  // namespace kld::utility

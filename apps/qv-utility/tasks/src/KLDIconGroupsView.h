@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+namespace kld::utility {
+
 // What the grid's owner says of one icon.
 struct KLDIconGroupsViewItem {
     QString name;   // under the icon
@@ -167,5 +169,7 @@ private:
     KLDIconCell* tracked_ = nullptr;  // the cell a mouse press holds
     std::function<double()> clock_;
 };
+
+}  // namespace kld::utility
 
 #endif

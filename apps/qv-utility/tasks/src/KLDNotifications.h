@@ -12,6 +12,8 @@
 #include <CFOwner.h>
 #include <string_view>
 
+namespace kld::utility {
+
 inline __CFOwner<CFStringRef> KLDNotificationName(std::string_view name)
 {
     return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
@@ -43,5 +45,7 @@ inline void KLDPost(std::string_view name, const void* object, CFDictionaryRef i
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), KLDNotificationName(name), object, info,
                                          true);
 }
+
+}  // namespace kld::utility
 
 #endif

@@ -27,6 +27,8 @@
 #include "KLDTaskViewController.h"
 #include "KLDUtilityWindowController.h"
 
+namespace kld::utility {
+
 namespace {
 
 OBJC_REGISTER_CLASS(
@@ -648,3 +650,5 @@ void KLDTasksHostController::searchWindowControllerDidEndWithCode(KLDSearchWindo
     if (searchItem_)
         searchItem_->view()->setText(text);
 }
+
+}  // namespace kld::utility

@@ -37,6 +37,8 @@
 #include "TaskTestSupport.h"
 #include "TestApplication.h"
 
+namespace kld::utility {
+
 namespace {
 
 // A device connection whose device ID the test sets (none: silent).
@@ -568,3 +570,5 @@ TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
 }
 
 }  // namespace
+
+}  // namespace kld::utility

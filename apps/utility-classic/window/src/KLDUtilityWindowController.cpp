@@ -140,10 +140,10 @@ KLDUtilityWindowController::KLDUtilityWindowController(KLDUtilityWindowHost& hos
     // A task that talks to the printer itself announces it, whatever object it names.
     CFNotificationCenterRef center = CFNotificationCenterGetLocalCenter();
     CFNotificationCenterAddObserver(center, this, CriticalTaskWillStart,
-                                    CFName(kKLDCriticalTaskWillStartNotification).get(), nullptr,
+                                    CFName(kld::kKLDCriticalTaskWillStartNotification).get(), nullptr,
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
     CFNotificationCenterAddObserver(center, this, CriticalTaskDidFinish,
-                                    CFName(kKLDCriticalTaskDidFinishNotification).get(), nullptr,
+                                    CFName(kld::kKLDCriticalTaskDidFinishNotification).get(), nullptr,
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
 }
 
@@ -857,7 +857,7 @@ void KLDUtilityWindowController::deviceStatusDidChange(bool device, bool cartrid
     const __CFOwner<CFDictionaryRef> info(
         CFDictionaryCreate(nullptr, keys, values, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(),
-                                         CFName(kKLDDeviceStatusDidChangeNotification).get(), window_.data(),
+                                         CFName(kld::kKLDDeviceStatusDidChangeNotification).get(), window_.data(),
                                          info.get(), true);
 }
 
