@@ -198,7 +198,8 @@ started "$bare"
 utility=$(timeout 30 xdotool search --sync --onlyvisible --pid "$bare" --name '^QV Utility Classic$' | head -1)
 shown=$(date +%s)
 xdotool windowmove "$utility" 40 40
-sleep 12
+# (its disc task reads the printer's settings, as above)
+sleep 26
 shot "$utility" "$TRV_DEMO_OUT/classic-plugged-in.png"
 for _ in $(seq 30); do
   xdotool windowfocus --sync "$utility" key ctrl+q 2>/dev/null || true

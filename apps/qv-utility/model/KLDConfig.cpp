@@ -1,31 +1,30 @@
 #include "KLDConfig.h"
 
-#include <AppKit/BundleResources.h>
-#include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
 #include <CFOwner.h>
 
+#include "KLDCFText.h"
 #include "KLDDictionaryFile.h"
 
 namespace kld::utility {
 
-CFDictionaryRef KLDCopyModelConfigurationsAtPath(const QString& path)
+CFDictionaryRef KLDCopyModelConfigurationsAtPath(const std::string& path)
 {
     return KLDCopyDictionaryFile(path, {"Model configurations", "none found", "holds no dictionary of models"});
 }
 
 CFDictionaryRef KLDCopyModelConfigurations(CFBundleRef bundle)
 {
-    return KLDCopyModelConfigurationsAtPath(appkit::PathForResource("ModelConfigurations", "plist", bundle));
+    return KLDCopyModelConfigurationsAtPath(KLDResourcePath(bundle, "ModelConfigurations", "plist"));
 }
 
 CFDictionaryRef KLDCopyConfigurationForPrinterModel(CFDictionaryRef configurations, const std::string& model)
 {
     if (!configurations || model.empty())
         return nullptr;
-    __CFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromStdString(model)));
+    const __CFOwner<CFStringRef> name = KLDCFString(model);
     const void* entry = CFDictionaryGetValue(configurations, name);
     if (!entry)
         return nullptr;

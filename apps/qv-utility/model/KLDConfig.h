@@ -7,15 +7,13 @@
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFDictionary.h>
 
-#include <QString>
-
 #include <string>
 
 namespace kld::utility {
 
 // The configurations of the file (at most 1 MiB holding a dictionary), or
 // null with a log line.
-CFDictionaryRef KLDCopyModelConfigurationsAtPath(const QString& path);
+CFDictionaryRef KLDCopyModelConfigurationsAtPath(const std::string& path);
 CFDictionaryRef KLDCopyModelConfigurations(CFBundleRef bundle);
 // The model's configuration (a new reference), or null; an entry that is
 // no dictionary is logged and counts as none.

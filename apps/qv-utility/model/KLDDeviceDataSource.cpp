@@ -1,18 +1,16 @@
 #include "KLDDeviceDataSource.h"
 
-#include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDConstants.h>
-
-#include <QString>
 
 #include <CFOwner.h>
 #include <algorithm>
 #include <cstddef>
 #include <numeric>
 
+#include "KLDCFText.h"
 #include "KLDDeviceDataSourceNotifications.h"
 
 namespace kld::utility {
@@ -21,13 +19,22 @@ namespace {
 
 __CFOwner<CFStringRef> NotificationText(std::string_view text)
 {
-    return __CFOwner<CFStringRef>(
-        appkit::CreateCFString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+    return KLDCFString(text);
 }
 
-QString DeviceSortName(const KLDDeviceInfo& device)
+__CFOwner<CFStringRef> DeviceSortName(const KLDDeviceInfo& device)
 {
-    return QString::fromStdString(device.name().empty() ? device.uri() : device.name());
+    return KLDCFString(device.name().empty() ? device.uri() : device.name());
+}
+
+// Names compared without regard to case; a name that is no UTF-8 text
+// comes first.
+int CompareSortNames(const KLDDeviceInfo& a, const KLDDeviceInfo& b)
+{
+    const __CFOwner<CFStringRef> first = DeviceSortName(a), second = DeviceSortName(b);
+    if (!first || !second)
+        return static_cast<int>(bool(first)) - static_cast<int>(bool(second));
+    return static_cast<int>(CFStringCompare(first, second, kCFCompareCaseInsensitive));
 }
 
 }  // namespace
@@ -109,8 +116,7 @@ void KLDDeviceDataSource::sort()
         for (const KLDSortDescriptor& descriptor : sortDescriptors_) {
             int comparison = 0;
             if (descriptor.key == "name")
-                comparison =
-                    QString::compare(DeviceSortName(devices_[a]), DeviceSortName(devices_[b]), Qt::CaseInsensitive);
+                comparison = CompareSortNames(devices_[a], devices_[b]);
             else if (descriptor.key == "availability")
                 comparison = static_cast<int>(available_[a]) - static_cast<int>(available_[b]);
             if (comparison != 0)

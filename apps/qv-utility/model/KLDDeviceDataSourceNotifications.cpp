@@ -1,15 +1,14 @@
 #include "KLDDeviceDataSourceNotifications.h"
 
-#include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDConstants.h>
-
-#include <QString>
 
 #include <CFOwner.h>
 #include <algorithm>
 #include <string_view>
 #include <vector>
+
+#include "KLDCFText.h"
 
 namespace kld::utility {
 
@@ -18,18 +17,12 @@ namespace {
 // A record is read up to this many pairs.
 constexpr CFIndex kMaxPairs = 64;
 
-__CFOwner<CFStringRef> NotificationCFString(std::string_view text)
-{
-    return __CFOwner<CFStringRef>(
-        appkit::CreateCFString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
-}
-
 }  // namespace
 
 std::optional<KLDDeviceInfo> KLDDeviceOfNotification(CFDictionaryRef userInfo)
 {
-    return KLDDeviceOfRecordDictionary(
-        userInfo ? CFDictionaryGetValue(userInfo, NotificationCFString(kKLDDeviceUserInfoKey)) : nullptr);
+    return KLDDeviceOfRecordDictionary(userInfo ? CFDictionaryGetValue(userInfo, KLDCFString(kKLDDeviceUserInfoKey))
+                                                : nullptr);
 }
 
 CFDictionaryRef KLDCreateDeviceRecordDictionary(const KLDDeviceInfo& device)
@@ -37,7 +30,7 @@ CFDictionaryRef KLDCreateDeviceRecordDictionary(const KLDDeviceInfo& device)
     CFMutableDictionaryRef dictionary =
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     for (const auto& [key, value] : device.infoDictionary())
-        CFDictionarySetValue(dictionary, NotificationCFString(key), NotificationCFString(value));
+        CFDictionarySetValue(dictionary, KLDCFString(key), KLDCFString(value));
     return dictionary;
 }
 
@@ -52,8 +45,7 @@ std::optional<KLDDeviceInfo> KLDDeviceOfRecordDictionary(CFTypeRef entry)
     KLDDeviceRecord record;
     for (CFIndex k = 0; k < std::min(count, kMaxPairs); ++k)
         if (CFGetTypeID(keys[k]) == CFStringGetTypeID() && CFGetTypeID(values[k]) == CFStringGetTypeID())
-            record[appkit::ToQString(static_cast<CFStringRef>(keys[k])).toStdString()] =
-                appkit::ToQString(static_cast<CFStringRef>(values[k])).toStdString();
+            record[KLDUTF8(static_cast<CFStringRef>(keys[k]))] = KLDUTF8(static_cast<CFStringRef>(values[k]));
     return KLDDeviceInfo::deviceInfoWithDictionary(record);
 }
 

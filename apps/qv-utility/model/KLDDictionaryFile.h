@@ -3,9 +3,11 @@
 #ifndef TRV_QVUTILITY_KLDDICTIONARYFILE_H
 #define TRV_QVUTILITY_KLDDICTIONARYFILE_H
 
+#include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFDictionary.h>
 
-#include <QString>
+#include <cstdint>
+#include <string>
 
 namespace kld::utility {
 
@@ -18,10 +20,14 @@ struct KLDDictionaryFileTexts {
     const char* notDictionary;
 };
 
-inline constexpr qint64 kKLDMaxDictionaryFileBytes = 1 << 20;
+inline constexpr std::int64_t kKLDMaxDictionaryFileBytes = 1 << 20;
 
 // The file's dictionary (a new reference), or null with a log line.
-CFDictionaryRef KLDCopyDictionaryFile(const QString& path, const KLDDictionaryFileTexts& texts);
+CFDictionaryRef KLDCopyDictionaryFile(const std::string& path, const KLDDictionaryFileTexts& texts);
+
+// The path of a resource of the bundle (the main bundle when null), "" when
+// it has none.
+std::string KLDResourcePath(CFBundleRef bundle, const char* name, const char* type);
 
 }  // namespace kld::utility
 

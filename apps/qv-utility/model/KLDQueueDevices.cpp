@@ -1,23 +1,23 @@
 #include "KLDQueueDevices.h"
 
-#include <AppKit/CFQtString.h>
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <QString>
-#include <QStringList>
-
 #include <CFOwner.h>
+#include <algorithm>
 #include <string>
+#include <string_view>
+
+#include "KLDCFText.h"
 
 namespace kld::utility {
 
 namespace {
 
-bool IsServed(CFDictionaryRef configurations, const QString& model)
+bool IsServed(CFDictionaryRef configurations, std::string_view model)
 {
-    if (model.isEmpty())
+    if (model.empty())
         return false;
-    __CFOwner<CFStringRef> key(appkit::CreateCFString(model));
+    const __CFOwner<CFStringRef> key = KLDCFString(model);
     const void* entry = key ? CFDictionaryGetValue(configurations, key) : nullptr;
     return entry && CFGetTypeID(entry) == CFDictionaryGetTypeID();
 }
@@ -37,10 +37,14 @@ std::vector<KLDDeviceInfo> KLDQueueDevicesServed(const std::vector<KLDPrintQueue
                                                      {std::string(kKLDDeviceInfoQueueIDKey), queue.queueID}});
         if (!device)
             continue;
-        bool served = device->connectionType() == KLDDeviceInfo::kUSB &&
-            IsServed(configurations, QString::fromStdString(device->model()));
-        for (const QString& word : QString::fromStdString(queue.modelName).split(QChar(' '), Qt::SkipEmptyParts))
-            served = served || IsServed(configurations, word);
+        bool served = device->connectionType() == KLDDeviceInfo::kUSB && IsServed(configurations, device->model());
+        // Any word of the model name (words are parted by blanks).
+        const std::string_view name = queue.modelName;
+        for (std::size_t at = 0; !served && at < name.size();) {
+            const std::size_t end = std::min(name.find(' ', at), name.size());
+            served = IsServed(configurations, name.substr(at, end - at));
+            at = end + 1;
+        }
         if (served)
             devices.push_back(*device);
     }

@@ -106,8 +106,8 @@ struct Fixture {
     // strip) when a schema is given.
     __CFOwner<CFDictionaryRef> schema;
     appkit::NSUserDefaults defaults;
-    __CFOwner<CFDictionaryRef> configurations{KLDCopyModelConfigurationsAtPath(
-        QString::fromStdString(testsupport::SourcePath("data/Utility/ModelConfigurations.plist")))};
+    __CFOwner<CFDictionaryRef> configurations{
+        KLDCopyModelConfigurationsAtPath(testsupport::SourcePath("data/Utility/ModelConfigurations.plist"))};
     KLDApplicationController controller;
     std::map<std::string, int> notifications;
     std::vector<bool> replies;  // to a quit put off

@@ -102,7 +102,8 @@ void KLDFinishInstalling(KLDBaseViewController* controller, CFTypeRef descriptio
 
 CFDictionaryRef KLDCopyControllersSchemaAtPath(const QString& path)
 {
-    return KLDCopyDictionaryFile(path, {"Controllers", "no ControllersSchema", "holds no controller description"});
+    return KLDCopyDictionaryFile(path.toStdString(),
+                                 {"Controllers", "no ControllersSchema", "holds no controller description"});
 }
 
 CFDictionaryRef KLDCopyControllersSchema(CFBundleRef bundle)
