@@ -11,6 +11,7 @@
 
 #include "KLDDeviceDataSourceNotifications.h"
 #include "KLDDeviceSelectionViewController.h"
+#include "KLDDeviceLaunching.h"
 #include "KLDUtilityWindowController.h"
 
 namespace kld::utility {
@@ -27,7 +28,8 @@ void DeviceSelectionViewDidSelectDevice(CFNotificationCenterRef, void* observer,
     const std::string smartGroup = group && CFGetTypeID(group) == CFStringGetTypeID()
         ? appkit::ToQString(static_cast<CFStringRef>(group)).toStdString()
         : std::string();
-    static_cast<KLDUtilityWindowController*>(observer)->deviceSelectionViewDidSelectDevice(device, smartGroup);
+    static_cast<KLDUtilityWindowController*>(observer)->launching().deviceSelectionViewDidSelectDevice(device,
+                                                                                                       smartGroup);
 }
 
 }  // namespace

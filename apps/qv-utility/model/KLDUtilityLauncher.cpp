@@ -9,29 +9,28 @@ KLDUtilityLauncher::KLDUtilityLauncher(std::function<bool(const std::string& mod
 {
 }
 
-void KLDUtilityLauncher::launchUtilityWithDevice(const KLDDeviceInfo& device, const KLDLaunchOptions& options,
-                                                 const void* window)
+std::optional<KLDLaunchResult> KLDUtilityLauncher::launchUtilityWithDevice(const KLDDeviceInfo& device,
+                                                                           const void* window,
+                                                                           const std::function<bool()>& connect)
 {
-    if (!delegate_ || isLaunchingInProgressForWindow(window))
-        return;
+    if (isLaunchingInProgressForWindow(window))
+        return std::nullopt;
     launching_.insert(window);
-    launchedByDelegate_.erase(device.uri());
+    launchedHere_.erase(device.uri());
     const std::string model = device.model();
-    int result = kNoUtility;
+    KLDLaunchResult result = KLDLaunchResult::noUtility;
     if (model.empty() || !servesModel_ || servesModel_(model)) {
-        result =
-            delegate_->utilityLauncherRequestsToLaunchDevice(this, device, options) == 0 ? kLaunched : kDelegateFailed;
-        if (result == kLaunched)
-            launchedByDelegate_.insert(device.uri());
+        result = connect && connect() ? KLDLaunchResult::launched : KLDLaunchResult::notConnected;
+        if (result == KLDLaunchResult::launched)
+            launchedHere_.insert(device.uri());
     }
     launching_.erase(window);
-    if (delegate_)
-        delegate_->utilityLauncherFinishedLaunchingForDevice(this, device, options, result);
+    return result;
 }
 
-bool KLDUtilityLauncher::hasDelegateLaunchedDevice(const KLDDeviceInfo& device) const
+bool KLDUtilityLauncher::hasLaunchedDeviceHere(const KLDDeviceInfo& device) const
 {
-    return launchedByDelegate_.count(device.uri()) > 0;
+    return launchedHere_.count(device.uri()) > 0;
 }
 
 std::string KLDUtilityLauncher::utilityNameWithDevice(const KLDDeviceInfo& device) const

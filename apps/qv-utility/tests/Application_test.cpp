@@ -42,6 +42,9 @@
 #include "KLDTaskController.h"
 #include "KLDWindowPlacement.h"
 #include "TestApplication.h"
+#include "KLDWindowSettings.h"
+#include "KLDWindowLinks.h"
+#include "KLDDeviceLaunching.h"
 
 namespace kld::utility {
 
@@ -371,7 +374,7 @@ TEST(ApplicationTest, SavedWindowsAndSettings)
     };
     for (const auto& row : rows) {
         __CFOwner<CFDictionaryRef> record(CreatePlist(row.record));
-        withDevice->applySettings(record);
+        withDevice->settings().applySettings(record);
         EXPECT_EQ(withDevice->toolbar()->isHidden(), row.toolbarHidden) << row.record;
     }
 }
@@ -546,8 +549,8 @@ TEST(ApplicationTest, TheLauncherHandsTheWindowOnlyTheDevicesItsConfigurationsSe
         EXPECT_EQ(window->windowDevice().has_value(), row.connected);
         auto* sheet = qobject_cast<QMessageBox*>(appkit::AttachedSheet(window->window()));
         EXPECT_EQ(sheet ? sheet->text().toStdString() : "", row.sheet);
-        EXPECT_FALSE(window->launcher().isLaunchingInProgressForWindow(window));
-        EXPECT_EQ(window->launcher().hasDelegateLaunchedDevice(*KLDDeviceInfo::deviceInfoWithURI(row.uri)),
+        EXPECT_FALSE(window->launching().launcher().isLaunchingInProgressForWindow(window));
+        EXPECT_EQ(window->launching().launcher().hasLaunchedDeviceHere(*KLDDeviceInfo::deviceInfoWithURI(row.uri)),
                   row.connected);
     }
 }
@@ -568,7 +571,7 @@ TEST(ApplicationTest, TheToolbarsLinksOpenForTheWindowsDevice)
     EXPECT_EQ(appkit::Tag(window->toolbar()->itemWithIdentifier("Recycling")), 4);
 
     window->toolbar()->itemWithIdentifier("Support")->trigger();  // no device: no web server
-    window->launchQVRegistration();                               // no link
+    window->links().launchQVRegistration();                       // no link
     EXPECT_TRUE(f.opened.empty());
     window->startSelectingDevice(Device("A"));
     window->toolbar()->itemWithIdentifier("Support")->trigger();

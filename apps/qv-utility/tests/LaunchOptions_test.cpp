@@ -24,6 +24,8 @@
 #include "KLDUtilityWindowController.h"
 #include "KLDWebLinks.h"
 #include "TestApplication.h"
+#include "KLDUnhideKeys.h"
+#include "KLDLaunchActions.h"
 
 namespace kld::utility {
 
@@ -98,16 +100,16 @@ TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
         KLDLaunchOptions options;
         options.action = row.action;
         options.actionArguments = row.arguments;
-        window->applyLaunchOptions(options);
+        window->launchActions().applyLaunchOptions(options);
         EXPECT_EQ(selections, before + 1);
-        ASSERT_TRUE(window->selectedTask());
-        EXPECT_EQ(window->selectedTask()->pluginName, row.plugin);
-        ASSERT_EQ(window->selectedTask()->invocation != nullptr, row.hasInvocation);
+        ASSERT_TRUE(window->launchActions().selectedTask());
+        EXPECT_EQ(window->launchActions().selectedTask()->pluginName, row.plugin);
+        ASSERT_EQ(window->launchActions().selectedTask()->invocation != nullptr, row.hasInvocation);
         if (!row.hasInvocation)
             continue;
         KLDObjectOwner<TaskPrincipal> task(static_cast<TaskPrincipal*>(objc::class_createInstance(gTaskPrincipal)));
         testing::internal::CaptureStderr();
-        const bool invoked = window->selectedTask()->invocation->invokeWithTarget(task.get());
+        const bool invoked = window->launchActions().selectedTask()->invocation->invokeWithTarget(task.get());
         const std::string refusal = testing::internal::GetCapturedStderr();
         EXPECT_EQ(invoked, *row.call != 0) << refusal;
         EXPECT_EQ(task->calls, *row.call ? std::vector<std::string>{row.call} : std::vector<std::string>{});
@@ -164,18 +166,18 @@ TEST(LaunchOptionsTest, KeysTypedWithOptionMakeTheUnhideSequence)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         posted.clear();
-        window->flagsChanged(Qt::NoModifier);
+        window->keys().flagsChanged(Qt::NoModifier);
         for (const Step& step : row.steps) {
             if (step.characters)
-                window->keyDown({step.modifiers, QString::fromLatin1(step.characters), step.time});
+                window->keys().keyDown({step.modifiers, QString::fromLatin1(step.characters), step.time});
             else
-                window->flagsChanged(step.modifiers);
+                window->keys().flagsChanged(step.modifiers);
         }
         EXPECT_EQ(posted, row.posted);
     }
     // The window hands its keys over: the key's own character.
     posted.clear();
-    window->flagsChanged(Qt::NoModifier);
+    window->keys().flagsChanged(Qt::NoModifier);
     QTest::keyClick(window->window(), Qt::Key_Q, Qt::AltModifier);
     EXPECT_EQ(posted, std::vector<std::string>{"q"});
     CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetLocalCenter(), &posted);

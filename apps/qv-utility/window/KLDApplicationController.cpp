@@ -32,6 +32,8 @@
 #include "KLDConfig.h"
 #include "KLDQueueDevices.h"
 #include "KLDTaskController.h"
+#include "KLDWindowLinks.h"
+#include "KLDWindowSettings.h"
 
 namespace kld::utility {
 
@@ -407,7 +409,7 @@ KLDUtilityWindowController* KLDApplicationController::createUtilityWindowWithSet
             settings = static_cast<CFDictionaryRef>(last.get());
     }
     KLDUtilityWindowController* window = KLDUtilityWindowController::create(this, environment_.controllersSchema);
-    window->applySettings(settings);
+    window->settings().applySettings(settings);
     // The first window looks for the companion applications; each window
     // then offers their palette.
     if (!appManagerLooked_) {
@@ -433,7 +435,7 @@ KLDUtilityWindowController* KLDApplicationController::runUtilityWindowWithSettin
 
 void KLDApplicationController::deleteUtilityWindow(KLDUtilityWindowController* window)
 {
-    __CFOwner<CFDictionaryRef> settings(window->copySettingDictionary());
+    __CFOwner<CFDictionaryRef> settings(window->settings().copySettingDictionary());
     environment_.defaults->setObject(settings, CFSTR("lastWindowSettings"));
     if (lastWindow_ == window)
         lastWindow_ = nullptr;
@@ -472,7 +474,7 @@ void KLDApplicationController::setupItemsInDevicesMenu(QMenu* menu)
     if (!lastWindow_)
         return;
     menu->clear();
-    lastWindow_->setupItemsInDevicesMenu(menu);
+    lastWindow_->links().setupItemsInDevicesMenu(menu);
     menu->addSeparator();
     auto* printers = new QMenu(environment_.localizedString("DevicesMenuPrintersMenuTitle"), menu);
     appkit::SetTag(menu->addMenu(printers), 200);
@@ -486,7 +488,7 @@ void KLDApplicationController::setupItemsInViewMenu(QMenu* menu)
     if (!lastWindow_)
         return;
     menu->clear();
-    lastWindow_->setupItemsInViewMenu(menu);
+    lastWindow_->links().setupItemsInViewMenu(menu);
 }
 
 void KLDApplicationController::setupItemsInPrintersSubmenu(QMenu* menu)
@@ -602,7 +604,7 @@ void KLDApplicationController::saveOpenedWindows()
             continue;
         __CFOwner<CFMutableDictionaryRef> entry(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        __CFOwner<CFDictionaryRef> settings(window->copySettingDictionary());
+        __CFOwner<CFDictionaryRef> settings(window->settings().copySettingDictionary());
         __CFOwner<CFDictionaryRef> device(CreateDictionaryOf(window->windowDevice()->infoDictionary()));
         CFDictionarySetValue(entry, CFSTR("windowSettings"), settings);
         CFDictionarySetValue(entry, CFSTR("windowDevice"), device);
@@ -623,7 +625,7 @@ appkit::NSApplicationTerminateReply KLDApplicationController::applicationShouldT
         return appkit::NSTerminateCancel;
     saveOpenedWindows();
     if (!windows_.empty()) {
-        __CFOwner<CFDictionaryRef> settings(windows_.back()->copySettingDictionary());
+        __CFOwner<CFDictionaryRef> settings(windows_.back()->settings().copySettingDictionary());
         environment_.defaults->setObject(settings, CFSTR("lastWindowSettings"));
     }
     long changed = 0;

@@ -5,8 +5,4 @@
 
 #include <KLDTasks/KLDTaskController.h>
 
-namespace kld::utility {
-
-}  // namespace kld::utility
-
 #endif

@@ -24,6 +24,7 @@
 #include "KLDMessageViewController.h"
 #include "KLDMonitorController.h"
 #include "KLDNotifications.h"
+#include "KLDLaunchActions.h"
 #include "KLDTaskViewController.h"
 #include "KLDUtilityWindowController.h"
 
@@ -350,9 +351,9 @@ void KLDTasksHostController::selectTask(CFDictionaryRef info)
     CFTypeRef plugin = info ? CFDictionaryGetValue(info, CFSTR("PluginName")) : nullptr;
     if (plugin && CFGetTypeID(plugin) == CFStringGetTypeID()) {
         name = appkit::ToQString(static_cast<CFStringRef>(plugin)).toStdString();
-    } else if (KLDUtilityWindowController* window = windowController(); window && window->selectedTask()) {
-        name = window->selectedTask()->pluginName;
-        invocation = window->selectedTask()->invocation;
+    } else if (KLDUtilityWindowController* window = windowController(); window && window->launchActions().selectedTask()) {
+        name = window->launchActions().selectedTask()->pluginName;
+        invocation = window->launchActions().selectedTask()->invocation;
     }
     KLDTaskViewController* task = taskSelection_->taskViewControllerForTaskWithBundleName(name);
     if (!task)

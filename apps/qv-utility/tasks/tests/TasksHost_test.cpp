@@ -36,6 +36,7 @@
 #include "KLDUtilityWindowController.h"
 #include "TaskTestSupport.h"
 #include "TestApplication.h"
+#include "KLDLaunchActions.h"
 
 namespace kld::utility {
 
@@ -546,7 +547,7 @@ TEST(TasksHost, LaunchActionSelectsItsTaskAndCallsItWhenTheArgumentsFit)
         KLDPost(kKLDUtilityWindowControllerDidSelectDeviceNotification, window.get(), info);
         ASSERT_EQ(host->taskHolderController(), host->messageController()) << "the area waits for the action";
 
-        window->performAction(c.action, c.eventArguments);
+        window->launchActions().performAction(c.action, c.eventArguments);
         auto* shown = dynamic_cast<KLDTaskViewController*>(host->taskHolderController());
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->taskController()->bundleName(), c.shown);
