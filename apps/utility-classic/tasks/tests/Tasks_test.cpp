@@ -353,7 +353,7 @@ TEST(ClassicTasksTest, TheDiscTaskBundleFollowsThePrinter)
     EXPECT_EQ(printer.channel.reads(), 1) << "the monitor's pause and restart for the read are no change";
 
     // A change the monitor reports: the task reads again, once.
-    window.deviceStatusDidChange(true, false, false);
+    window.statusPane().deviceStatusDidChange(true, false, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return printer.channel.reads() == 2 && !task->isBusy(); }, 10000));
     QTest::qWait(1500);  // a task hears a change after 1 s
     EXPECT_EQ(printer.channel.reads(), 2);
