@@ -34,11 +34,6 @@ namespace kld::utility {
 
 namespace {
 
-QString ListLocalized(const char* key)
-{
-    return appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
-}
-
 __CFOwner<CFStringRef> ListCFString(std::string_view text)
 {
     return __CFOwner<CFStringRef>(
@@ -81,16 +76,6 @@ void WindowDidSelect(CFNotificationCenterRef, void* observer, CFStringRef, const
 void WindowFailedToSelect(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef)
 {
     ListController(observer)->utilityWindowControllerFailedToSelectDevice();
-}
-
-bool ListIsDevice(const KLDDeviceListItemRef& item)
-{
-    return item && item->kind == KLDDeviceListItem::kDevice;
-}
-
-bool ListIsSmartGroup(const KLDDeviceListItemRef& item)
-{
-    return item && item->kind == KLDDeviceListItem::kSmartGroup;
 }
 
 }  // namespace
@@ -289,7 +274,7 @@ void KLDDeviceSelectionViewController::representationControllerDidSelectItem(KLD
             smartGroupsManager_ ? smartGroupsManager_->smartGroupForSmartGroupDevice(item->member.get()) : nullptr;
         if (group)
             selection.smartGroup = group->name();
-    } else if (ListIsDevice(item)) {
+    } else if (KLDIsDeviceItem(item)) {
         selection.device = item->device;
     }
     tempSelectedItem_ = item;
@@ -406,14 +391,14 @@ void KLDDeviceSelectionViewController::selectDevice(const KLDDeviceInfo& device,
 void KLDDeviceSelectionViewController::removeSelectedItem()
 {
     const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
-    if (ListIsDevice(selected) && selected->device) {
+    if (KLDIsDeviceItem(selected) && selected->device) {
         // The button and the menu are off for such a device; a call that
         // comes anyway removes nothing.
         if (KLDDeviceHasLivePrintQueue(*selected->device))
             return;
         pendingRemovals_.push_back(*selected->device);
         performPostponedAction(objc::sel_registerName("performRemoveSelectedDevice:"), nullptr, nullptr);
-    } else if (ListIsSmartGroup(selected)) {
+    } else if (KLDIsSmartGroupItem(selected)) {
         performRemoveSmartGroup(selected->group);
     }
     validateControls();
@@ -428,7 +413,7 @@ void KLDDeviceSelectionViewController::representationControllerWantsToRemoveItem
 void KLDDeviceSelectionViewController::performRemoveItem(const KLDDeviceListItemRef& item)
 {
     // The outline refuses to drag or remove a device with a live queue.
-    if (ListIsDevice(item) && item->device && dataSource_) {
+    if (KLDIsDeviceItem(item) && item->device && dataSource_) {
         const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
         const KLDDeviceInfo* shown = selected ? selected->deviceOf() : nullptr;
         if (!shown || !shown->isEqual(*item->device)) {
@@ -437,7 +422,7 @@ void KLDDeviceSelectionViewController::performRemoveItem(const KLDDeviceListItem
         }
         pendingRemovals_.push_back(*item->device);
         performPostponedAction(objc::sel_registerName("performRemoveSelectedDevice:"), nullptr, nullptr);
-    } else if (ListIsSmartGroup(item)) {
+    } else if (KLDIsSmartGroupItem(item)) {
         performRemoveSmartGroup(item->group);
     }
 }
@@ -462,72 +447,6 @@ void KLDDeviceSelectionViewController::performRemoveSmartGroup(const KLDSmartGro
         return;
     smartGroupsManager_->removeSmartGroupAtIndex(*index);
     updateItem(representation_->smartGroupsGroup());
-}
-
-// Smart groups.
-
-void KLDDeviceSelectionViewController::newSmartGroup()
-{
-    openEditor(nullptr);
-}
-
-void KLDDeviceSelectionViewController::editSmartGroup()
-{
-    const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
-    if (ListIsSmartGroup(selected))
-        openEditor(selected->group);
-}
-
-void KLDDeviceSelectionViewController::openEditor(const KLDSmartGroupRef& group)
-{
-    const KLDSmartGroupEditorOpener& opener = KLDSmartGroupEditorOpenerFunction();
-    if (!opener) {
-        KLDLog("No smart group editor is available");
-        return;
-    }
-    std::weak_ptr<bool> alive = alive_;
-    opener(window(), group, [this, alive, group](std::optional<KLDSmartGroupEditorResult> result) {
-        if (result && !alive.expired())
-            smartGroupWindowControllerDidFinish(group, *result);
-    });
-}
-
-void KLDDeviceSelectionViewController::smartGroupWindowControllerDidFinish(const KLDSmartGroupRef& edited,
-                                                                           const KLDSmartGroupEditorResult& result)
-{
-    if (!smartGroupsManager_)
-        return;
-    std::optional<std::size_t> index;
-    if (edited) {
-        index = smartGroupsManager_->indexOfSmartGroup(edited.get());
-        if (!index)
-            return;
-    }
-    // The name asked for, unless another group has it: then the first of
-    // "name 1", "name 2"... that no group has.
-    std::string name = result.name;
-    const KLDSmartGroupRef holder = smartGroupsManager_->smartGroupWithName(name);
-    if (holder && holder != edited) {
-        const std::size_t most = smartGroupsManager_->numberOfSmartGroups() + 1;
-        for (std::size_t n = 1; n <= most; ++n) {
-            const std::string candidate = result.name + " " + std::to_string(n);
-            if (!smartGroupsManager_->smartGroupWithName(candidate)) {
-                name = candidate;
-                break;
-            }
-        }
-    }
-    const KLDSmartGroupRef group = KLDSmartGroupsManager::smartGroupWithName(name, result.rules, result.matchStyle);
-    const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
-    const bool wasSelected = edited && ListIsSmartGroup(selected) && selected->group == edited;
-    if (edited)
-        smartGroupsManager_->replaceSmartGroupAtIndex(*index, group);
-    else
-        smartGroupsManager_->addSmartGroup(group);
-    smartGroupsManager_->update();
-    updateItem(representation_->smartGroupsGroup());
-    if (wasSelected)
-        selectItem(representation_->itemForSmartGroup(group));
 }
 
 // The list's changes.
@@ -600,161 +519,5 @@ void KLDDeviceSelectionViewController::performSortBy()
         smartGroupsManager_->update();
     updateItem(nullptr);
 }
-
-// Controls and menus.
-
-bool KLDDeviceSelectionViewController::validateRemoveSelectedItem() const
-{
-    const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
-    if (ListIsSmartGroup(selected))
-        return true;
-    return ListIsDevice(selected) && selected->device && !KLDDeviceHasLivePrintQueue(*selected->device);
-}
-
-void KLDDeviceSelectionViewController::validateControls()
-{
-    if (removeButton_)
-        removeButton_->setEnabled(validateRemoveSelectedItem());
-}
-
-bool KLDDeviceSelectionViewController::validateMenuItem(QAction* item) const
-{
-    const KLDDeviceListItemRef selected = representation_ ? representation_->selectedItem() : nullptr;
-    const QString action = item->data().toString();
-    const int tag = appkit::Tag(item);
-    if (action == QStringLiteral("editSmartGroup:") ||
-        (action == QStringLiteral("removeSelectedItem:") && tag == kRemoveSmartGroupTag))
-        return ListIsSmartGroup(selected) && !ListIsSmartGroup(tempSelectedItem_);
-    if (action == QStringLiteral("removeSelectedItem:") && tag == kRemoveDeviceTag) {
-        if (!ListIsDevice(selected) || ListIsDevice(tempSelectedItem_) || !selected->device ||
-            KLDDeviceHasLivePrintQueue(*selected->device))
-            return false;
-        QWidget* shown = window();
-        return shown && !appkit::AttachedSheet(shown) && (shown->isVisible() || shown->isMinimized());
-    }
-    if (action == QStringLiteral("sortBy:")) {
-        item->setCheckable(true);
-        item->setChecked(tag == currentSortBy_);
-    }
-    return true;
-}
-
-void KLDDeviceSelectionViewController::setupItemsInDevicesMenu(QMenu* menu)
-{
-    // The application's Devices menu is filled as it shows: its items are
-    // validated now.
-    for (QAction* item : appendDevicesMenuItems(menu))
-        item->setEnabled(validateMenuItem(item));
-}
-
-std::vector<QAction*> KLDDeviceSelectionViewController::appendDevicesMenuItems(QMenu* menu)
-{
-    std::vector<QAction*> items;
-    // A menu may outlive this pane (another window's menu bar): its items
-    // then do nothing.
-    auto add = [this, menu, &items](const char* title, const char* action, std::function<void()> run,
-                                    const QString& key = {}, int tag = 0) {
-        QAction* item = appkit::AddMenuItem(
-            menu, ListLocalized(title),
-            [alive = std::weak_ptr<bool>(alive_), run = std::move(run)] {
-                if (!alive.expired())
-                    run();
-            },
-            key, appkit::NSCommandKeyMask, tag);
-        item->setData(QString::fromLatin1(action));
-        items.push_back(item);
-        return item;
-    };
-    add(
-        "DevicesMenuAddDevicesItemTitle",
-        "addDevicesUsingDiscoveryWindow:", [this] { addDevicesUsingDiscoveryWindow(); }, QStringLiteral("n"));
-    add(
-        "DevicesMenuRemoveDeviceItemTitle", "removeSelectedItem:", [this] { removeSelectedItem(); }, {},
-        kRemoveDeviceTag);
-    menu->addSeparator();
-    add("DevicesMenuNewSmartGroupItemTitle", "newSmartGroup:", [this] { newSmartGroup(); });
-    add("DevicesMenuEditSmartGroupItemTitle", "editSmartGroup:", [this] { editSmartGroup(); });
-    add(
-        "DevicesMenuRemoveSmartGroupItemTitle", "removeSelectedItem:", [this] { removeSelectedItem(); }, {},
-        kRemoveSmartGroupTag);
-    return items;
-}
-
-QMenu* KLDDeviceSelectionViewController::contextMenu()
-{
-    if (contextMenu_)
-        return contextMenu_.get();
-    contextMenu_ = std::make_unique<QMenu>();
-    appendDevicesMenuItems(contextMenu_.get());
-    appkit::SetMenuValidator(contextMenu_.get(), [this](QAction* item) { return validateMenuItem(item); });
-    contextMenu_->addSeparator();
-    QAction* sortItem = contextMenu_->addAction(ListLocalized("DevicesMenuSortByItemTitle"));
-    appkit::SetTag(sortItem, kSortByTag);
-    auto* sortMenu = new QMenu(contextMenu_.get());
-    for (const auto& [title, tag] : {std::pair{"DevicesMenuNameItemTitle", kSortByName},
-                                     std::pair{"DevicesMenuAvailabilityItemTitle", kSortByAvailability}}) {
-        const long mode = tag;
-        QAction* item = appkit::AddMenuItem(
-            sortMenu, ListLocalized(title), [this, mode] { sortBy(mode); }, {}, appkit::NSCommandKeyMask,
-            static_cast<int>(tag));
-        item->setData(QStringLiteral("sortBy:"));
-    }
-    appkit::SetMenuValidator(sortMenu, [this](QAction* item) { return validateMenuItem(item); });
-    sortItem->setMenu(sortMenu);
-    return contextMenu_.get();
-}
-
-QMenu* KLDDeviceSelectionViewController::representationControllerMenuForItem(KLDRepsesentationController*,
-                                                                             const KLDDeviceListItemRef&)
-{
-    return contextMenu();
-}
-
-void KLDDeviceSelectionViewController::addDevicesUsingDiscoveryWindow()
-{
-    if (KLDDiscoveryWindowController* window = discoveryWindowController())
-        window->showWindow();
-    else
-        KLDLog("No discovery window is available");
-}
-
-KLDDiscoveryWindowController* KLDDeviceSelectionViewController::discoveryWindowController()
-{
-    if (!discoveryWindow_ && dataSource_) {
-        KLDDeviceSelection* selection = application_ ? application_->deviceSelection() : nullptr;
-        discoveryWindow_ = std::make_unique<KLDDiscoveryWindowController>(
-            KLDDeviceListAccessOf(dataSource_),
-            selection ? selection->discoveryStarter() : KLDDiscoveryWindowController::Starter(),
-            [this] { addDeviceManually(); });
-    }
-    return discoveryWindow_.get();
-}
-
-KLDManualAddWindowController* KLDDeviceSelectionViewController::manualAddWindowController()
-{
-    if (!manualAddWindow_ && dataSource_)
-        manualAddWindow_ = std::make_unique<KLDManualAddWindowController>(KLDDeviceListAccessOf(dataSource_));
-    return manualAddWindow_.get();
-}
-
-void KLDDeviceSelectionViewController::addDeviceManually()
-{
-    if (KLDManualAddWindowController* window = manualAddWindowController())
-        window->showWindow();
-}
-
-namespace {
-
-OBJC_REGISTER_CLASS(
-    gKLDDeviceSelectionViewController,
-    {"KLDDeviceSelectionViewController",
-     "KLDBaseViewController",
-     []() -> objc::Object* { return new KLDDeviceSelectionViewController; },
-     {},
-     {objc::Method<&KLDDeviceSelectionViewController::performDidSelectDeviceNotification>(
-          "performDidSelectDeviceNotification:"),
-      objc::Method<&KLDDeviceSelectionViewController::performRemoveSelectedDevice>("performRemoveSelectedDevice:")}});
-
-}  // namespace
 
 }  // namespace kld::utility

@@ -50,6 +50,16 @@ struct KLDDeviceListItem {
 
 using KLDDeviceListItemRef = std::shared_ptr<const KLDDeviceListItem>;
 
+// Whether an item is a device of the list, or a smart group (false for none).
+inline bool KLDIsDeviceItem(const KLDDeviceListItemRef& item)
+{
+    return item && item->kind == KLDDeviceListItem::kDevice;
+}
+inline bool KLDIsSmartGroupItem(const KLDDeviceListItemRef& item)
+{
+    return item && item->kind == KLDDeviceListItem::kSmartGroup;
+}
+
 inline bool KLDSameItem(const KLDDeviceListItemRef& a, const KLDDeviceListItemRef& b)
 {
     return a == b || (a && b && a->isSame(*b));
