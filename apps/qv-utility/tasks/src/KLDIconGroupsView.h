@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+class QScrollArea;
+
 namespace kld::utility {
 
 // What the grid's owner says of one icon.
@@ -148,7 +150,7 @@ private:
     void startAnimation(void (KLDIconGroupsView::*step)());
     void drawGroup(QPainter& painter, const KLDIconGroup& group, const QRect& dirty);
     void drawCell(QPainter& painter, KLDIconCell& cell);
-    class QScrollArea* scrollArea() const;
+    QScrollArea* scrollArea() const;
 
     KLDIconGroupsViewDelegate* delegate_ = nullptr;
     KLDIconGroupsViewItems items_;
