@@ -25,6 +25,8 @@
 #include "DiscTask/KLDTaskConfiguration.h"
 #include "DiscTask/KLDTransportPrinterConnection.h"
 
+namespace disctask {
+
 namespace {
 
 class KLDDiscPrintingSettingsTask : public kld::KLDTaskController {
@@ -122,3 +124,5 @@ OBJC_REGISTER_CLASS(gKLDDiscPrintingSettingsTask,
                      {}});
 
 }  // namespace
+
+}  // namespace disctask

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "KLDDeviceDataSourceNotifications.h"
-#include "KLDDeviceSelectionViewController.h"
 #include "KLDDeviceLaunching.h"
+#include "KLDDeviceSelectionViewController.h"
 #include "KLDUtilityWindowController.h"
 
 namespace kld::utility {

@@ -23,6 +23,7 @@
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDTransport.h>
+#include <KLDTasks/KLDTaskController.h>
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,6 @@
 #include "KLDApplicationController.h"
 #include "KLDDeviceLaunching.h"
 #include "KLDMainHostController.h"
-#include "KLDTaskController.h"
 #include "KLDWindowLinks.h"
 #include "KLDWindowPlacement.h"
 #include "KLDWindowSettings.h"

@@ -35,11 +35,11 @@
 
 #include "KLDApplicationController.h"
 #include "KLDDeviceGroupsOutlineView.h"
+#include "KLDDeviceLaunching.h"
 #include "KLDDeviceSelection.h"
 #include "KLDDeviceSelectionViewController.h"
 #include "KLDMainHostController.h"
 #include "TestApplication.h"
-#include "KLDDeviceLaunching.h"
 
 namespace kld::utility {
 

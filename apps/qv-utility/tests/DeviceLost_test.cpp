@@ -56,6 +56,8 @@
 #include "KLDConfig.h"
 #include "KLDConnectWindowController.h"
 #include "KLDControllerTree.h"
+#include "KLDDeviceLaunching.h"
+#include "KLDDeviceReachability.h"
 #include "KLDIconGroupsView.h"
 #include "KLDMainHostController.h"
 #include "KLDMonitorController.h"
@@ -64,8 +66,6 @@
 #include "KLDTaskViewController.h"
 #include "KLDTasksHostController.h"
 #include "TestApplication.h"
-#include "KLDDeviceReachability.h"
-#include "KLDDeviceLaunching.h"
 
 namespace kld::utility {
 

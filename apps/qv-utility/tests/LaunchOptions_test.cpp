@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "KLDConfig.h"
+#include "KLDLaunchActions.h"
+#include "KLDUnhideKeys.h"
 #include "KLDUtilityWindowController.h"
 #include "KLDWebLinks.h"
 #include "TestApplication.h"
-#include "KLDUnhideKeys.h"
-#include "KLDLaunchActions.h"
 
 namespace kld::utility {
 

@@ -13,6 +13,7 @@
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDQueues.h>
 #include <KLDCommonLib/KLDTransport.h>
+#include <KLDTasks/KLDTaskController.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +32,6 @@
 #include "KLDApplicationMenus.h"
 #include "KLDConfig.h"
 #include "KLDQueueDevices.h"
-#include "KLDTaskController.h"
 #include "KLDWindowLinks.h"
 #include "KLDWindowSettings.h"
 

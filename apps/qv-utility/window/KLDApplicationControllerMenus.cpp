@@ -16,6 +16,7 @@
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDQueues.h>
 #include <KLDCommonLib/KLDTransport.h>
+#include <KLDTasks/KLDTaskController.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +35,6 @@
 #include "KLDApplicationMenus.h"
 #include "KLDConfig.h"
 #include "KLDQueueDevices.h"
-#include "KLDTaskController.h"
 #include "KLDWindowLinks.h"
 #include "KLDWindowSettings.h"
 

@@ -93,7 +93,7 @@ int Run(int argc, char** argv)
     if (uri->empty())
         return kNoURIOrPlugIn;
     objc::Object* made = NewPlugInFactory();
-    auto* factory = dynamic_cast<ASuppliesToolFactory*>(made);
+    auto* factory = dynamic_cast<suppliestool::ASuppliesToolFactory*>(made);
     if (!factory) {
         if (made)
             made->release();
@@ -107,7 +107,7 @@ int Run(int argc, char** argv)
         if (text)
             CFArrayAppendValue(representations, text);
     }
-    std::unique_ptr<ASuppliesTool> tool(url ? factory->newSuppliesTool(url, representations) : nullptr);
+    std::unique_ptr<suppliestool::ASuppliesTool> tool(url ? factory->newSuppliesTool(url, representations) : nullptr);
     __CFOwner<CFPropertyListRef> report(tool ? tool->copySuppliesInfo() : nullptr);
     tool.reset();
     made->release();

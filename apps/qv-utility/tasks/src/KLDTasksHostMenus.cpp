@@ -24,11 +24,11 @@
 #include <functional>
 #include <vector>
 
+#include "KLDLaunchActions.h"
+#include "KLDLocalizedText.h"
 #include "KLDMessageViewController.h"
 #include "KLDMonitorController.h"
 #include "KLDNotifications.h"
-#include "KLDLaunchActions.h"
-#include "KLDLocalizedText.h"
 #include "KLDTaskViewController.h"
 #include "KLDUtilityWindowController.h"
 

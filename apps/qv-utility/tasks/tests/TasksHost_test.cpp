@@ -26,17 +26,17 @@
 #include <string>
 #include <vector>
 
+#include "KLDLaunchActions.h"
 #include "KLDMessageViewController.h"
 #include "KLDMonitorController.h"
 #include "KLDNotifications.h"
 #include "KLDObjectOwner.h"
-#include "KLDTaskViewController.h"
 #include "KLDSplittedViewController.h"
+#include "KLDTaskViewController.h"
 #include "KLDTasksHostController.h"
 #include "KLDUtilityWindowController.h"
 #include "TaskTestSupport.h"
 #include "TestApplication.h"
-#include "KLDLaunchActions.h"
 
 namespace kld::utility {
 
