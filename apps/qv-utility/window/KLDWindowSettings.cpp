@@ -2,6 +2,7 @@
 
 #include <AppKit/CFQtString.h>
 #include <AppKit/Geometry.h>
+#include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 
 #include <CFOwner.h>
