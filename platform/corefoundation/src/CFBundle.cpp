@@ -97,12 +97,27 @@ __CFBundle::~__CFBundle() {
   if (handle) dlclose(handle);
 }
 
+std::string __CFBundle::ExecutableNamed(const std::string& name) const {
+  // A name, not a path: nothing that climbs out of the folder or into another.
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+    return std::string();
+  std::string path = ExecutablesPath() + "/" + name;
+  bool isDirectory = false;
+  if (!__CFBundlePathExists(path, &isDirectory) || isDirectory) return std::string();
+  // Nor a link to a file elsewhere: the file itself lies in the folder.
+  const std::string real = RealPath(path);
+  const std::string folderReal = RealPath(ExecutablesPath());
+  if (real.empty() || folderReal.empty() || real.rfind('/') != (folderReal == "/" ? 0 : folderReal.size()) ||
+      real.compare(0, folderReal.size(), folderReal) != 0)
+    return std::string();
+  return path;
+}
+
 std::string __CFBundle::ExecutablePath() const {
   CFTypeRef name = CFDictionaryGetValue(info, kCFBundleExecutableKey);
   if (name && CFGetTypeID(name) == CFStringGetTypeID()) {
-    std::string path = ExecutablesPath() + "/" + __CFStringToUTF8(static_cast<CFStringRef>(name));
-    bool isDirectory = false;
-    if (__CFBundlePathExists(path, &isDirectory) && !isDirectory) return path;
+    std::string path = ExecutableNamed(__CFStringToUTF8(static_cast<CFStringRef>(name)));
+    if (!path.empty()) return path;
   }
   return mainExecutable;
 }
@@ -221,11 +236,8 @@ CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle) {
 CFURLRef CFBundleCopyAuxiliaryExecutableURL(CFBundleRef bundle, CFStringRef executableName) {
   __CFBundle* b = __CFBundleCast(bundle);
   if (!b || !executableName) return nullptr;
-  std::string name = __CFStringToUTF8(executableName);
-  if (name.empty() || name.find('/') != std::string::npos) return nullptr;
-  std::string path = b->ExecutablesPath() + "/" + name;
-  bool isDirectory = false;
-  return __CFBundlePathExists(path, &isDirectory) && !isDirectory ? __CFURLCreateWithPOSIXPath(path, false) : nullptr;
+  std::string path = b->ExecutableNamed(__CFStringToUTF8(executableName));
+  return path.empty() ? nullptr : __CFURLCreateWithPOSIXPath(path, false);
 }
 
 Boolean CFBundleLoadExecutable(CFBundleRef bundle) {
