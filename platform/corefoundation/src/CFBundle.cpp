@@ -101,16 +101,11 @@ std::string __CFBundle::ExecutableNamed(const std::string& name) const {
   // A name, not a path: nothing that climbs out of the folder or into another.
   if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos)
     return std::string();
+  // (A link placed in the folder stays followed: whoever may place it may
+  // as well place the code itself.)
   std::string path = ExecutablesPath() + "/" + name;
   bool isDirectory = false;
-  if (!__CFBundlePathExists(path, &isDirectory) || isDirectory) return std::string();
-  // Nor a link to a file elsewhere: the file itself lies in the folder.
-  const std::string real = RealPath(path);
-  const std::string folderReal = RealPath(ExecutablesPath());
-  if (real.empty() || folderReal.empty() || real.rfind('/') != (folderReal == "/" ? 0 : folderReal.size()) ||
-      real.compare(0, folderReal.size(), folderReal) != 0)
-    return std::string();
-  return path;
+  return __CFBundlePathExists(path, &isDirectory) && !isDirectory ? path : std::string();
 }
 
 std::string __CFBundle::ExecutablePath() const {

@@ -22,8 +22,7 @@ struct __CFBundle : __CFObject {
   std::string ResourcesPath() const { return flat ? folder : folder + "/Contents/Resources"; }
   std::string ExecutablesPath() const { return flat ? folder : folder + "/Contents/MacOS"; }
   // The file of that name in the executables folder: empty when the name
-  // holds "/" or a zero, is "." or "..", names no file or a folder, or a
-  // link to a file outside the folder.
+  // holds "/" or a zero, is "." or "..", or names no file or a folder.
   std::string ExecutableNamed(const std::string& name) const;
   // The Info.plist's CFBundleExecutable when ExecutableNamed finds it, else
   // the main executable (empty for any other bundle).

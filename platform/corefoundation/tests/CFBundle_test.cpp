@@ -1,6 +1,7 @@
 // A bundle's executable is a file of its executables folder: an Info.plist
-// whose CFBundleExecutable climbs out of it (by "/" or "..", or through a
-// link) names no executable, so nothing outside the bundle is loaded.
+// whose CFBundleExecutable climbs out of it (by "/" or "..") names no
+// executable, so nothing outside the bundle is loaded. A link placed in the
+// folder is followed (tests build bundles around built programs so).
 #include <CoreFoundation/CFBundle.h>
 
 #include <gtest/gtest.h>
@@ -70,20 +71,14 @@ TEST(CFBundle, AnExecutableNameThatLeavesTheExecutablesFolderNamesNothing) {
   struct Case {
     const char* what;
     std::string name;
-    std::string link;  // made in the executables folder, pointing at the library
   };
   const std::vector<Case> cases = {
-      {"up", climb, ""},    {"inner", "sub/Tool", ""}, {"linked", "Linked", "Linked"},
-      {"dotdot", "..", ""}, {"dot", ".", ""},          {"empty", "", ""},
+      {"up", climb}, {"inner", "sub/Tool"}, {"dotdot", ".."}, {"dot", "."}, {"empty", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Owned<CFBundleRef> bundle = MakeBundle(dir, c.what, c.name);
     ASSERT_NE(bundle.get(), nullptr);
-    if (!c.link.empty()) {
-      ASSERT_EQ(symlink(library.c_str(), (dir / (std::string(c.what) + ".bundle/Contents/MacOS/" + c.link)).c_str()),
-                0);
-    }
     Owned<CFURLRef> executable(CFBundleCopyExecutableURL(bundle));
     EXPECT_EQ(executable.get(), nullptr) << FilePath(executable);
     EXPECT_FALSE(CFBundleLoadExecutable(bundle));
@@ -101,10 +96,10 @@ TEST(CFBundle, AnExecutableOfTheFolderIsFoundByItsName) {
   EXPECT_EQ(FilePath(executable), expected);
   Owned<CFURLRef> auxiliary(CFBundleCopyAuxiliaryExecutableURL(bundle, Str("Tool")));
   EXPECT_EQ(FilePath(auxiliary), expected);
-  // A link to a file of the same folder stays inside.
-  ASSERT_EQ(symlink("Tool", (dir / "plain.bundle/Contents/MacOS/Alias").c_str()), 0);
-  Owned<CFURLRef> alias(CFBundleCopyAuxiliaryExecutableURL(bundle, Str("Alias")));
-  EXPECT_EQ(FilePath(alias), dir / "plain.bundle/Contents/MacOS/Alias");
+  // A link in the folder is followed, wherever it points.
+  ASSERT_EQ(symlink(LoadedLibrary().c_str(), (dir / "plain.bundle/Contents/MacOS/Linked").c_str()), 0);
+  Owned<CFURLRef> linked(CFBundleCopyAuxiliaryExecutableURL(bundle, Str("Linked")));
+  EXPECT_EQ(FilePath(linked), dir / "plain.bundle/Contents/MacOS/Linked");
 }
 
 }  // namespace bundletest
