@@ -1,6 +1,7 @@
 #include "SourceFile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -116,6 +117,8 @@ Descriptor OpenSourceAs(std::string const& path, Caller const& caller)
     if (caller.uid == 0) {
         return OpenRegular(path.c_str());
     }
+    // A child this process can wait for, whatever disposition it inherited.
+    ::signal(SIGCHLD, SIG_DFL);
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return {};
