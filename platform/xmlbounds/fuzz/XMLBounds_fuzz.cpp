@@ -33,11 +33,13 @@ void OnStart(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int name
 }
 
 void Quiet(void*, xmlErrorPtr) {}
+void QuietGeneric(void*, const char*, ...) {}
 xmlParserInputPtr NoEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
 
 // The most attributes of any start tag, or -1 when libxml2 finds the
 // document not well formed.
 int MostAttributes(std::string_view document) {
+  xmlSetGenericErrorFunc(nullptr, QuietGeneric);  // the encoders' messages
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(document.data(), static_cast<int>(document.size()));
   if (ctxt == nullptr) return -1;
   xmlSAXHandler handler{};
