@@ -65,9 +65,8 @@ bool CoreFoundationXMLParser(std::string const& text)
 {
     __CFOwner<CFDataRef> data = Data(text);
     CFXMLParserCallBacks callBacks{0, Create, Add, nullptr, nullptr, nullptr};
-    __CFOwner<CFXMLParserRef> parser(
-        CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace, kCFXMLNodeCurrentVersion, &callBacks,
-                          nullptr));
+    __CFOwner<CFXMLParserRef> parser(CFXMLParserCreate(nullptr, data, nullptr, kCFXMLParserSkipWhitespace,
+                                                       kCFXMLNodeCurrentVersion, &callBacks, nullptr));
     return !CFXMLParserParse(parser);
 }
 

@@ -26,8 +26,8 @@ struct Units {
   }
 };
 
-std::string Excess(const char* what, std::size_t bound, const char* unit, std::size_t line) {
-  return std::string("XML ") + what + " of more than " + std::to_string(bound) + " " + unit + " (line " +
+std::string Excess(const char* what, std::size_t bytes, std::size_t line) {
+  return std::string("XML ") + what + " of more than " + std::to_string(bytes) + " bytes (line " +
          std::to_string(line) + ")";
 }
 
@@ -44,7 +44,7 @@ class Scan {
       if (c != '<') {
         if (c == '\n') ++line_;
         ++at;
-        if (at - textStart > textUnits_) return Excess("text", bounds_.bytesPerText, "bytes", line_);
+        if (at - textStart > textUnits_) return Excess("text", bounds_.bytesPerText, line_);
         continue;
       }
       if (StartsWith(at, "<!--")) {
@@ -79,7 +79,7 @@ class Scan {
     for (std::size_t at = from; at < u_.size; ++at) {
       const bool ends = StartsWith(at, end);
       if ((ends ? at + end.size() : at + 1) - start > textUnits_) {
-        excess_ = Excess(what, bounds_.bytesPerText, "bytes", line_);
+        excess_ = Excess(what, bounds_.bytesPerText, line_);
         return u_.size;
       }
       if (ends) return at + end.size();
@@ -96,7 +96,7 @@ class Scan {
     char32_t quote = 0;
     for (std::size_t at = start + 2; at < u_.size; ++at) {
       if (at + 1 - start > textUnits_) {
-        excess_ = Excess("declaration", bounds_.bytesPerText, "bytes", line_);
+        excess_ = Excess("declaration", bounds_.bytesPerText, line_);
         return u_.size;
       }
       const char32_t c = u_[at];
@@ -128,7 +128,7 @@ class Scan {
     char32_t quote = 0;
     for (std::size_t at = start + 1; at < u_.size; ++at) {
       if (at + 1 - start > tagUnits_) {
-        excess_ = Excess("tag", bounds_.bytesPerTag, "bytes", line);
+        excess_ = Excess("tag", bounds_.bytesPerTag, line);
         return u_.size;
       }
       const char32_t c = u_[at];
