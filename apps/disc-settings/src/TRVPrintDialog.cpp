@@ -103,10 +103,12 @@ void TRVPrintDialog::refreshSummary()
 
 bool TRVPrintDialog::commit()
 {
-    if (discView_) {
-        discView_->commitField(discView_->innerField());
-        discView_->commitField(discView_->outerField());
-    }
+    // A field the user has not left yet (a mnemonic clicks without taking
+    // the focus) is taken first; a refused value stops the job or the save.
+    const bool taken = !discView_ || discView_->commitFields();
+    refreshSummary();
+    if (!taken)
+        return false;
     if (panels_.typeAndQuality && !panels_.typeAndQuality->saveValues())
         return false;
     return !panels_.diskPrinting || panels_.diskPrinting->saveValues();

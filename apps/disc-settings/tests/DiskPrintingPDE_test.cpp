@@ -173,10 +173,10 @@ TEST(DiskPrintingPDE, SaveRefusesWhatTheDriverCannotPrint)
          QStringLiteral("Outer/Inner Diameters value is incorrect."),
          QStringLiteral("Inner diameter must be less than outer.")},
         {"inner below its minimum", QVariant(100), QVariant(1100), false, false,
-         QStringLiteral("Inner Diameter Diameter value is incorrect."),
+         QStringLiteral("Inner Diameter value is incorrect."),
          QStringLiteral("The value must be between 150 and 600.")},
         {"outer above its maximum", QVariant(400), QVariant(1200.5F), false, false,
-         QStringLiteral("Outer Diameter Diameter value is incorrect."),
+         QStringLiteral("Outer Diameter value is incorrect."),
          QStringLiteral("The value must be between 600 and 1200.")},
     };
     for (const Row& row : rows) {
