@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,51 @@ TEST(TRVPrintDialog, PrintsAndSavesTheMarkedChoicesAndReopensOnThem)
     TRVPrintDialog dialog("disc", host, "", {}, {});
     EXPECT_EQ(dialog.discView()->innerField()->text(), "400");
     EXPECT_EQ(dialog.discView()->outerField()->text(), "1100");
+}
+
+// Copies and pages go with the job only; pages that are no list of pages
+// stop it with a message.
+TEST(TRVPrintDialog, SendsCopiesAndPagesWithTheJob)
+{
+    struct Row {
+        int copies;
+        const char* pages;
+        const char* sentCopies;  // "(none)": not sent
+        const char* sentPages;   // null: no job
+    } rows[] = {
+        {1, "", "(none)", "(none)"},  {3, "1-2, 5", "3", "1-2,5"}, {2, "4", "2", "4"},
+        {1, "3-1", "(none)", nullptr}, {1, "0-2", "(none)", nullptr}, {1, "1-", "(none)", nullptr},
+        {1, "a", "(none)", nullptr},
+    };
+    for (const Row& row : rows) {
+        bool sentJob = false;
+        PrintOptions sent, stored;
+        auto host = std::make_shared<printdialog::PPDDialogHost>(DriverPPD(), nullptr);
+        TRVPrintDialog dialog(
+            "disc", host, "label.pdf",
+            [&](const PrintOptions& options) {
+                stored = options;
+                return true;
+            },
+            [&](const std::string&, const PrintOptions& options) -> std::optional<int> {
+                sentJob = true;
+                sent = options;
+                return 7;
+            });
+        dialog.copiesField()->setValue(row.copies);
+        dialog.pagesField()->setText(QString::fromLatin1(row.pages));
+        EXPECT_EQ(dialog.print(), row.sentPages != nullptr) << row.pages;
+        EXPECT_EQ(sentJob, row.sentPages != nullptr) << row.pages;
+        if (!row.sentPages) {
+            EXPECT_NE(dialog.statusLine()->text().indexOf(QStringLiteral("no list of pages")), -1);
+            continue;
+        }
+        EXPECT_EQ(Value(sent, "copies"), row.sentCopies);
+        EXPECT_EQ(Value(sent, "page-ranges"), row.sentPages);
+        EXPECT_EQ(Value(sent, "MediaType"), "disc-matte");
+        ASSERT_TRUE(dialog.save());
+        EXPECT_EQ(Value(stored, "copies"), "(none)");
+    }
 }
 
 // However the user leaves a field (a mnemonic of Print or Save without
