@@ -6,6 +6,7 @@
 
 #include <PrinterSelector/Truncation.h>
 
+#include <Tolvast/ATPrinterAddress.h>
 #include <Tolvast/RendezvousPrinterAddress.h>
 #include <Tolvast/TCPIPPrinterAddress.h>
 #include <Tolvast/USBPrinterAddress.h>
@@ -501,8 +502,11 @@ void MainWindow::Fill(bool full)
         break;
     case tolvast::kATAddressType:
         kindField_->clear();
-        if (full)
+        if (full) {
             addressTitle_->setText(Text("eZonePrompt"));
+            const auto* at = static_cast<tolvast::ATPrinterAddress*>(address);
+            addressField_->setText(QString::fromStdString(at->GetATZone()));
+        }
         break;
     case tolvast::kRendezvousAddressType: {
         auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(address);
@@ -572,6 +576,10 @@ void MainWindow::Fill(bool full)
     } else {
         launchButton_->setEnabled(launcher.found() && available);
     }
+    // A refresh keeps Settings off for the family whose printers' settings
+    // the utility keeps.
+    if (!full && services_.modelFamily && services_.modelFamily(address) == 4)
+        settingsButton_->setEnabled(false);
 }
 
 void MainWindow::DeletePressed()

@@ -5,6 +5,7 @@
 
 #include <Tolvast/RendezvousPrinterAddress.h>
 #include <Tolvast/TCPIPPrinterAddress.h>
+#include <Tolvast/USBPrinterAddress.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
@@ -173,6 +174,48 @@ TEST_F(WindowTest, DeleteKeepsTheQueueRowAndSelectsTheNext)
     EXPECT_EQ(w.SelectedRow(), std::nullopt);
     EXPECT_TRUE(Text("nameField").isEmpty());
     EXPECT_FALSE(Enabled("launchButton"));
+}
+
+// Each kind's address in the pane: a saved AppleTalk row shows its zone,
+// never what the row before it showed.
+TEST_F(WindowTest, TheAddressValueIsTheChosenRowsOwn)
+{
+    store.entries = {tolvast::USBPrinterAddress("Usb", "Maker", "Disc 1", "SN0042").GetPrinterAddressAsString(),
+                     "ATK;Name:Lab;Type:LaserWriter;Zone:Second Floor;MDL:Disc 1;",
+                     "ATK;Name:Hall;Type:LaserWriter;MDL:Disc 1;", NetworkPrinter("Net", "10.0.0.9")};
+    selector::MainWindow& w = Open();
+    w.QueueListArrived(Queues({}).get());
+    const std::pair<const char*, const char*> shown[] = {{"eSerialNumberPrompt", "SN0042"},
+                                                         {"eZonePrompt", "Second Floor"},
+                                                         {"eZonePrompt", ""},  // none saved
+                                                         {"eIPAddressPrompt", "10.0.0.9"}};
+    for (std::size_t row = 0; row < 4; ++row) {
+        w.SelectRow(row);
+        EXPECT_EQ(Text("addressTitle").toStdString(), shown[row].first) << row;
+        EXPECT_EQ(Text("addressField").toStdString(), shown[row].second) << row;
+    }
+}
+
+// A report that refreshes the pane turns Settings off for a model of the
+// family 4; another model keeps what the full fill gave.
+TEST_F(WindowTest, ARefreshTurnsSettingsOffForFamilyFour)
+{
+    catalog.models["Other"] = selector::test::Facts(2, true, false, false);
+    services.webPortAnswers = [](const std::string&) { return true; };
+    for (const char* modelName : {"Disc 1", "Other"}) {
+        store.entries = {NetworkPrinter("Web", "10.0.0.9", modelName)};
+        selector::MainWindow& w = Open();
+        w.QueueListArrived(Queues({}).get());
+        model->List().Table()[0]->availability = true;
+        w.SelectRow(0);
+        EXPECT_TRUE(Enabled("settingsButton")) << modelName;
+        w.PrinterReport(true, *selector::PrinterDict::FromTexts({{"ConnectionType", "Wendrel"},
+                                                                {"IPAddress", "10.0.0.9"},
+                                                                {"DeviceURI", "MDL:Disc 1;"}}));
+        EXPECT_EQ(Enabled("settingsButton"), std::string(modelName) != "Disc 1") << modelName;
+        EXPECT_EQ(Text("availableField"), QStringLiteral("eYes"));
+        window.reset();
+    }
 }
 
 TEST_F(WindowTest, BonjourPrinterOnlyOnIPv6)

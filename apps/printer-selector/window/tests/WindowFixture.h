@@ -35,6 +35,10 @@ protected:
         services.ownBundlePath = (folder / "Selector.app").string();
         services.available = [](tolvast::PrinterAddress*) { return false; };
         services.supported = [this](tolvast::PrinterAddress* address) { return catalog.IsSupported(address); };
+        services.modelFamily = [this](tolvast::PrinterAddress* address) {
+            const std::optional<ModelFacts> facts = catalog.Facts(address);
+            return facts ? facts->family : 0;
+        };
         services.terminate = [this] { ++terminations; };
     }
     void TearDown() override
