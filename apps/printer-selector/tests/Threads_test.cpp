@@ -23,13 +23,15 @@ TEST(DiscoveryThreads, StartOnceAndStopThroughTheFlag)
     selector::FoundPrinterList found([](bool, const selector::PrinterDict&) {});
     selector::DiscoveryThreads::Options options;
     options.browse = false;
-    options.localAddress = [] { return std::optional<std::string>("10.1.2.40"); };
+    options.localNetwork = [] { return std::optional<selector::LocalNetwork>({0x0A010228, 0xFFFFFF00}); };
     std::atomic<int> asked{0};
     options.query = [&](const std::string&, int) -> std::optional<std::string> {
         ++asked;
         return std::nullopt;
     };
-    options.pause = std::chrono::milliseconds(10);
+    options.recheck = std::chrono::milliseconds(10);
+    options.resweep = std::chrono::milliseconds(0);
+    options.pace.hostsPerSecond = 100000;
     selector::DiscoveryThreads threads(found, options);
     EXPECT_TRUE(threads.Start());
     EXPECT_FALSE(threads.Start());
@@ -37,7 +39,7 @@ TEST(DiscoveryThreads, StartOnceAndStopThroughTheFlag)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     threads.Stop();
     const int after = asked;
-    EXPECT_GE(after, 2 * 255);
+    EXPECT_GE(after, 2 * 253);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(asked, after);
 }

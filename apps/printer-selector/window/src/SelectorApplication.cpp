@@ -76,7 +76,7 @@ void ShowStandardAlertsAsAlerts()
 }
 
 SelectorApplication::SelectorApplication(std::string ownBundlePath)
-    : model_(catalog_, store_, {.localAddress = LocalIPAddress})
+    : model_(catalog_, store_, {.localNetwork = LocalIPv4Network})
 {
     // Work of the discovery threads reaches the window on the main run loop.
     tolvast::MethodInvoker::sharedInvoker()->setupOnRunLoop(CFRunLoopGetMain());

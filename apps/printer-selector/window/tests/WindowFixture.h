@@ -53,7 +53,7 @@ protected:
         DiscoveryThreads::Options options;
         options.browse = false;
         options.query = [](const std::string&, int) { return std::optional<std::string>(); };
-        options.localAddress = [] { return std::optional<std::string>(); };
+        options.localNetwork = [] { return std::optional<LocalNetwork>(); };
         model = std::make_unique<SelectorModel>(catalog, store, options, [](bool, const PrinterDict&) {});
     }
     MainWindow& MakeWindow()
