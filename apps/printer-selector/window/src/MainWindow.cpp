@@ -61,7 +61,8 @@ QString Text(const char* key)
     return appkit::LocalizedString(QString::fromUtf8(key));
 }
 
-// The IP string up to the first service suffix it holds.
+// The IP string up to the first service suffix it holds, without the
+// device URI's percent escapes.
 std::optional<std::string> ServiceNameInIPString(tolvast::TCPIPPrinterAddress* address)
 {
     const std::optional<std::string> ip = address->GetPrinterIPString();
@@ -70,7 +71,7 @@ std::optional<std::string> ServiceNameInIPString(tolvast::TCPIPPrinterAddress* a
     for (const char* suffix : kServiceSuffixes) {
         const std::size_t at = ip->find(suffix);
         if (at != std::string::npos)
-            return ip->substr(0, at);
+            return WithoutPercentEscapes(ip->substr(0, at));
     }
     return std::nullopt;
 }

@@ -253,6 +253,57 @@ TEST_F(WindowTest, BonjourPrinterOnlyOnIPv6)
     }
 }
 
+// Bonjour queues as the scheduler names them (dnssd://, the service's name
+// percent-escaped) whose names hold spaces, brackets and letters beyond
+// ASCII: each resolves through the mDNS daemon, is available and can be
+// launched (bonjour.sh).
+TEST_F(WindowTest, BonjourQueuesResolvedByTheDaemon)
+{
+    const char* more = std::getenv("BONJOUR_MORE");
+    const char* address = std::getenv("BONJOUR_ADDRESS");
+    if (!more || !address)
+        GTEST_SKIP() << "runs with a private mDNS daemon (bonjour.sh)";
+    services.resolve = selector::ApplicationServices(
+                           *std::make_unique<selector::SelectorModel>(catalog, store, selector::DiscoveryThreads::Options{}),
+                           catalog, "", {})
+                           .resolve;
+    services.available = [](tolvast::PrinterAddress*) { return true; };
+    std::string names = more;
+    std::vector<std::string> published;
+    for (std::size_t start = 0; start <= names.size();) {
+        const std::size_t bar = std::min(names.find('|', start), names.size());
+        published.push_back(names.substr(start, bar - start));
+        start = bar + 1;
+    }
+    for (const std::string& name : published) {
+        std::string escaped;
+        for (unsigned char c : name) {
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+                escaped += static_cast<char>(c);
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                escaped += hex;
+            }
+        }
+        selector::MainWindow& w = Open();
+        w.QueueListArrived(Queues({{{"protocol", "mdns"},
+                                    {"name", name},
+                                    {"model_name", "Disc 1"},
+                                    {"address", escaped + "._pdl-datastream._tcp.local"},
+                                    {"uri", "dnssd://" + escaped + "._pdl-datastream._tcp.local/?uuid=1"},
+                                    {"QID", "q"}}})
+                               .get());
+        w.SelectRow(0);
+        EXPECT_EQ(Text("availableField"), QStringLiteral("eYes")) << name;
+        EXPECT_TRUE(Enabled("launchButton")) << name;
+        EXPECT_NE(Text("messageField"), QStringLiteral("Utility cannot be launched via current connection type"));
+        auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(model->List().Table()[0]->address.get());
+        EXPECT_EQ(bonjour->GetPrinterIPString(), address) << name;
+        window.reset();
+    }
+}
+
 // A listener on port 80 of the loopback address, while it lives.
 class WebPort {
 public:
