@@ -25,7 +25,7 @@ TEST(ManualIPAddress, RefusalsInRuleOrder)
     } cases[] = {
         {0, 0, 0, 0, "eillegalIPAddressAllZeroes"},
         {255, 255, 255, 255, "eillegalIPAddressAll255"},
-        {127, 0, 0, 1, "eillegalIPAddressFirstOctet"},
+        {127, 0, 0, 1, "eillegalIPAddressLoopback"},
         {0, 1, 2, 3, "eillegalIPAddressFirstOctet"},
         {224, 0, 0, 1, "eillegalIPAddressFirstOctet"},
         {256, 1, 1, 1, "eillegalIPAddressOneOrMoreOctetsGreaterThan255"},
