@@ -127,13 +127,14 @@ TEST(PPDWrappers, TheRangeCheckTakesBothLimitsAndNamesThemOnFailure)
     // The message names the parameter once, whether or not its text says
     // "Diameter" already.
     testsupport::TempFolder folder;
-    const std::pair<const char*, const char*> texts[] = {{"inner/Inner:", "Inner Diameter value is incorrect."},
-                                                         {"inner/Inner diameter:", "Inner diameter value is incorrect."},
-                                                         {"inner/Innerdiameter:", "Innerdiameter Diameter value is incorrect."}};
+    const std::pair<const char*, const char*> texts[] = {
+        {"inner/Inner:", "Inner Diameter value is incorrect."},
+        {"inner/Inner diameter:", "Inner diameter value is incorrect."},
+        {"inner/Innerdiameter:", "Innerdiameter Diameter value is incorrect."}};
     for (const auto& [text, message] : texts) {
-        const std::string ppd =
-            EditedDriverPPD(folder, {{"*ParamCustomTRVClippingDiameters inner/Inner Diameter:",
-                                      std::string("*ParamCustomTRVClippingDiameters ") + text}});
+        const std::string ppd = EditedDriverPPD(folder,
+                                                {{"*ParamCustomTRVClippingDiameters inner/Inner Diameter:",
+                                                  std::string("*ParamCustomTRVClippingDiameters ") + text}});
         ASSERT_FALSE(ppd.empty());
         auto edited = Diameters(std::make_shared<PPDTestHost>(ppd));
         ASSERT_NE(edited, nullptr);

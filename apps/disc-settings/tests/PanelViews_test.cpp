@@ -133,7 +133,7 @@ TEST(TRVPrintDialog, SendsCopiesAndPagesWithTheJob)
         const char* sentCopies;  // "(none)": not sent
         const char* sentPages;   // null: no job
     } rows[] = {
-        {1, "", "(none)", "(none)"},  {3, "1-2, 5", "3", "1-2,5"}, {2, "4", "2", "4"},
+        {1, "", "(none)", "(none)"},   {3, "1-2, 5", "3", "1-2,5"},   {2, "4", "2", "4"},
         {1, "3-1", "(none)", nullptr}, {1, "0-2", "(none)", nullptr}, {1, "1-", "(none)", nullptr},
         {1, "a", "(none)", nullptr},
     };

@@ -88,8 +88,7 @@ std::vector<std::string> SweptHosts(const LocalNetwork& network, std::size_t bou
     return hosts;
 }
 
-NetworkSweep::NetworkSweep(std::vector<std::string> hosts, FoundPrinterList& found, DeviceIDQuery query,
-                           SweepPace pace)
+NetworkSweep::NetworkSweep(std::vector<std::string> hosts, FoundPrinterList& found, DeviceIDQuery query, SweepPace pace)
     : hosts_(std::move(hosts)), found_(found), query_(std::move(query)), pace_(pace), timeout_(pace.firstTimeout)
 {
 }
@@ -203,8 +202,9 @@ void NetworkSweep::Sweep(const std::function<bool()>& keepGoing)
                     return;
                 index = next++;
             }
-            const auto due = started + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(static_cast<double>(index) / perSecond));
+            const auto due = started +
+                std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(static_cast<double>(index) / perSecond));
             bool go = true;
             for (;;) {
                 go = !keepGoing || keepGoing();

@@ -145,14 +145,15 @@ TEST(NetworkSweep, EveryAddressIsAPrinterUntilItIsReallyGone)
                    {13, std::string("MDL:Padded;\0\0\0", 14)}};
     selector::NetworkSweep sweep(Hosts(1, 20), found, net.Query(), FastPace());
     sweep.Sweep();
-    EXPECT_EQ(Sorted(said.log), (std::vector<std::string>{
-                                    "found 10.1.2.11 MDL:Disc 2;DES:Imprimante \xc3\x88;",
-                                    "found 10.1.2.13 MDL:Padded;",
-                                    "found 10.1.2.3 MDL:Disc 1;",
-                                    "found 10.1.2.4 MDL:Disc 1;",
-                                    "found 10.1.2.5 MDL:Disc 1;",
-                                    "found 10.1.2.9 MDL:Other;",
-                                }));
+    EXPECT_EQ(Sorted(said.log),
+              (std::vector<std::string>{
+                  "found 10.1.2.11 MDL:Disc 2;DES:Imprimante \xc3\x88;",
+                  "found 10.1.2.13 MDL:Padded;",
+                  "found 10.1.2.3 MDL:Disc 1;",
+                  "found 10.1.2.4 MDL:Disc 1;",
+                  "found 10.1.2.5 MDL:Disc 1;",
+                  "found 10.1.2.9 MDL:Other;",
+              }));
     for (const std::string& host : Hosts(1, 20))
         EXPECT_EQ(net.Asked(host), 1) << host;
     {

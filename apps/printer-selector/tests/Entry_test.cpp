@@ -112,10 +112,20 @@ TEST(LocalAddress, TheFirstNetworkWithOtherHosts)
         address->sin_family = AF_INET;
         inet_pton(AF_INET, text, &address->sin_addr);
     }
-    ifaddrs second{nullptr, const_cast<char*>("e1"), IFF_UP, reinterpret_cast<sockaddr*>(&lan),
-                   reinterpret_cast<sockaddr*>(&lanMask), {}, nullptr};
-    ifaddrs first{&second, const_cast<char*>("e0"), IFF_UP, reinterpret_cast<sockaddr*>(&host),
-                  reinterpret_cast<sockaddr*>(&hostMask), {}, nullptr};
+    ifaddrs second{nullptr,
+                   const_cast<char*>("e1"),
+                   IFF_UP,
+                   reinterpret_cast<sockaddr*>(&lan),
+                   reinterpret_cast<sockaddr*>(&lanMask),
+                   {},
+                   nullptr};
+    ifaddrs first{&second,
+                  const_cast<char*>("e0"),
+                  IFF_UP,
+                  reinterpret_cast<sockaddr*>(&host),
+                  reinterpret_cast<sockaddr*>(&hostMask),
+                  {},
+                  nullptr};
     const std::optional<selector::LocalNetwork> network = selector::FirstIPv4Network(&first);
     ASSERT_TRUE(network);
     EXPECT_EQ(selector::DottedAddress(network->address), "10.92.0.1");

@@ -89,7 +89,8 @@ const bool kBusChosen = [] {
         "<key>Manufacturer</key><string>Varnholt</string><key>Product</key><string>Quenby</string>"
         "<key>SerialNumber</key><string>U9</string><key>DeviceID</key><string>MFG:Varnholt;MDL:Quenby;SN:U9;</string>"
         "<key>Interfaces</key><array><dict><key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer>"
-        "<key>Protocol</key><integer>2</integer><key>Endpoints</key><array><dict><key>Address</key><integer>129</integer>"
+        "<key>Protocol</key><integer>2</integer><key>Endpoints</key><array><dict><key>Address</key><integer>129</"
+        "integer>"
         "</dict><dict><key>Address</key><integer>1</integer></dict></array></dict></array><key>PresentWhile</key>"
         "<string>" +
             gBus / "attached" + "</string></dict></array></dict></plist>\n");

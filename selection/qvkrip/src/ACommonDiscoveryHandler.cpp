@@ -25,7 +25,7 @@ constexpr char kSlpServiceType[] = "x-qvnp-discover";
 constexpr unsigned kBufferSize = 4096;
 constexpr unsigned kDiscoveryTime = 1500;  // ms
 constexpr unsigned kAttempts = 3;
-constexpr unsigned kLongestWait = 500;  // ms
+constexpr unsigned kLongestWait = 500;        // ms
 constexpr std::size_t kRequestsAnswered = 8;  // the last requests whose answers count
 
 }  // namespace

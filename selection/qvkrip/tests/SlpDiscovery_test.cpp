@@ -39,8 +39,22 @@ bool PrivateMulticastLoopback() {
 
 // An attribute reply with that transaction identifier and attribute list.
 std::string AttributeReply(unsigned xid, const std::string& attributes) {
-  std::string reply = {1, 7, 0, 0, 0, 0, 'e', 'n', 0, 3, static_cast<char>(xid >> 8), static_cast<char>(xid & 0xFF),
-                       0, 0, static_cast<char>(attributes.size() >> 8), static_cast<char>(attributes.size() & 0xFF)};
+  std::string reply = {1,
+                       7,
+                       0,
+                       0,
+                       0,
+                       0,
+                       'e',
+                       'n',
+                       0,
+                       3,
+                       static_cast<char>(xid >> 8),
+                       static_cast<char>(xid & 0xFF),
+                       0,
+                       0,
+                       static_cast<char>(attributes.size() >> 8),
+                       static_cast<char>(attributes.size() & 0xFF)};
   reply += attributes;
   reply[2] = static_cast<char>(reply.size() >> 8);
   reply[3] = static_cast<char>(reply.size() & 0xFF);
@@ -127,7 +141,13 @@ TEST(SlpDiscovery, AsksAgainAfterEachSilenceAndReportsEveryResponder) {
       {"not SLP", [](unsigned) { return std::string("not slp at all, but long"); }, false},
       {"cut short", [](unsigned) { return std::string("\x01\x07\x00", 3); }, false},
       {"a reply to another request", [](unsigned xid) { return AttributeReply(xid ^ 0x4000, "(x=1)"); }, false},
-      {"a request", [](unsigned xid) { std::string r = AttributeReply(xid, ""); r[1] = 6; return r; }, false},
+      {"a request",
+       [](unsigned xid) {
+         std::string r = AttributeReply(xid, "");
+         r[1] = 6;
+         return r;
+       },
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

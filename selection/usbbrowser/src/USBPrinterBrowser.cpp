@@ -116,8 +116,7 @@ void USBPrinterBrowser::Stop() {
   SIDiscoveryDestroy(discovery);
 }
 
-int32_t USBPrinterBrowser::Discovered(SIDiscoveryRef, const char*, SIDeviceRef device, uint32_t flags,
-                                      void* context) {
+int32_t USBPrinterBrowser::Discovered(SIDiscoveryRef, const char*, SIDeviceRef device, uint32_t flags, void* context) {
   auto* self = static_cast<USBPrinterBrowser*>(context);
   const std::optional<USBPrinter> printer = PrinterOfDevice(device);
   SIDeviceRelease(device);

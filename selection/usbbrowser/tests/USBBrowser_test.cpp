@@ -36,9 +36,13 @@ TEST(USBPrinterDictionary, NamesThePrinterAsTheSelectorReadsIt) {
     const char *uri, *name, *deviceID;
   } rows[] = {
       {{"Varnholt", "Quenby", "U1", std::nullopt, std::string("MFG:Varnholt;MDL:Quenby;SN:U1;")},
-       "usb://Varnholt/Quenby?serial=U1", "Quenby", "MFG:Varnholt;MDL:Quenby;SN:U1;"},
+       "usb://Varnholt/Quenby?serial=U1",
+       "Quenby",
+       "MFG:Varnholt;MDL:Quenby;SN:U1;"},
       {{"Maker Inc", "Disc 1", "A/B?C=D", std::string("Desk printer"), std::nullopt},
-       "usb://Maker%20Inc/Disc%201?serial=A%2FB%3FC%3DD", "Desk printer", "(none)"},
+       "usb://Maker%20Inc/Disc%201?serial=A%2FB%3FC%3DD",
+       "Desk printer",
+       "(none)"},
   };
   for (const Row& row : rows) {
     __CFOwner<CFDictionaryRef> printer(usbbrowser::CreatePrinterDictionary(row.printer));
@@ -59,8 +63,7 @@ struct Reports : qvpdm::APDMPrinterBrowserDelegate {
     const auto array = static_cast<CFArrayRef>(printers);
     for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
       const auto printer = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(array, i));
-      said.push_back(std::string(what) + " " + Text(printer, CFSTR("DeviceURI")) + " " +
-                     Text(printer, CFSTR("Model")));
+      said.push_back(std::string(what) + " " + Text(printer, CFSTR("DeviceURI")) + " " + Text(printer, CFSTR("Model")));
     }
     CFRunLoopStop(CFRunLoopGetCurrent());
   }
@@ -113,7 +116,7 @@ TEST(USBBrowse, APrinterArrivingAndLeavingTheBusIsFoundAndRemoved) {
   browser->setDelegate(nullptr);
   browser->release();
   EXPECT_EQ(reports.said, (std::vector<std::string>{"found usb://Varnholt/Quenby?serial=U7 Quenby",
-                                                     "removed usb://Varnholt/Quenby?serial=U7 Quenby"}));
+                                                    "removed usb://Varnholt/Quenby?serial=U7 Quenby"}));
 }
 
 }  // namespace

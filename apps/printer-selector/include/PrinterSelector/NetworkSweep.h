@@ -95,7 +95,7 @@ private:
     DeviceIDQuery query_;
     SweepPace pace_;
     std::atomic<int> timeout_;
-    std::mutex lock_;                   // known_
+    std::mutex lock_;                     // known_
     std::map<std::string, Known> known_;  // by host
 };
 

@@ -209,9 +209,9 @@ TEST_F(WindowTest, ARefreshTurnsSettingsOffForFamilyFour)
         model->List().Table()[0]->availability = true;
         w.SelectRow(0);
         EXPECT_TRUE(Enabled("settingsButton")) << modelName;
-        w.PrinterReport(true, *selector::PrinterDict::FromTexts({{"ConnectionType", "Wendrel"},
-                                                                {"IPAddress", "10.0.0.9"},
-                                                                {"DeviceURI", "MDL:Disc 1;"}}));
+        w.PrinterReport(true,
+                        *selector::PrinterDict::FromTexts(
+                            {{"ConnectionType", "Wendrel"}, {"IPAddress", "10.0.0.9"}, {"DeviceURI", "MDL:Disc 1;"}}));
         EXPECT_EQ(Enabled("settingsButton"), std::string(modelName) != "Disc 1") << modelName;
         EXPECT_EQ(Text("availableField"), QStringLiteral("eYes"));
         window.reset();
@@ -263,9 +263,9 @@ TEST_F(WindowTest, BonjourQueuesResolvedByTheDaemon)
     const char* address = std::getenv("BONJOUR_ADDRESS");
     if (!more || !address)
         GTEST_SKIP() << "runs with a private mDNS daemon (bonjour.sh)";
-    services.resolve = selector::ApplicationServices(
-                           *std::make_unique<selector::SelectorModel>(catalog, store, selector::DiscoveryThreads::Options{}),
-                           catalog, "", {})
+    services.resolve = selector::ApplicationServices(*std::make_unique<selector::SelectorModel>(
+                                                         catalog, store, selector::DiscoveryThreads::Options{}),
+                                                     catalog, "", {})
                            .resolve;
     services.available = [](tolvast::PrinterAddress*) { return true; };
     std::string names = more;
