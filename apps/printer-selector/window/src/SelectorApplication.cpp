@@ -86,8 +86,7 @@ DiscoveryThreads::Options ApplicationDiscovery()
 
 }  // namespace
 
-SelectorApplication::SelectorApplication(std::string ownBundlePath)
-    : model_(catalog_, store_, ApplicationDiscovery())
+SelectorApplication::SelectorApplication(std::string ownBundlePath) : model_(catalog_, store_, ApplicationDiscovery())
 {
     // Work of the discovery threads reaches the window on the main run loop.
     tolvast::MethodInvoker::sharedInvoker()->setupOnRunLoop(CFRunLoopGetMain());
