@@ -11,6 +11,8 @@
 #include <rasterjob/CustomPaperCheck.h>
 #include <rasterjob/JobSettingsCheck.h>
 #include <rasterjob/JobSettingsLoad.h>
+#include <rasterjob/LibcupsPPDView.h>
+#include <queueppd/QueueDefaults.h>
 #include <rasterjob/SystemColorMode.h>
 
 #include <defaults/DriverDefaults.h>
@@ -35,6 +37,7 @@
 
 #include <cups/ppd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <exception>
 #include <filesystem>
@@ -102,6 +105,14 @@ bool ARasterFilter::MapSystemOptions()
 {
     ACupsOptions& options = GetJob().GetOptions();
     ppd_file_t* const ppd = ACUPSEnvironment::Instance().GetPPD();
+    // The queue's defaults of the options the job does not name.
+    if (ppd != nullptr) {
+        for (auto const& [name, choice] :
+             QueueDefaultsNotNamed(LibcupsPPDView(ppd), [&](char const* n) { return options.Get(n) != nullptr; })) {
+            ACUPSLogStream(lkDebug) << "The queue's default " << name << "=" << choice << std::endl;
+            options.Set(name.c_str(), choice.c_str());
+        }
+    }
     // A custom size is the disc of that size, in both options the page
     // size is read from; the first that asks for one decides.
     for (char const* name : {"PageSize", "media"}) {
@@ -140,6 +151,14 @@ void ARasterFilter::Note(std::string const& note)
 {
     ACUPSLogStream(lkWarning) << note << std::endl;
     notes_.push_back(note);
+}
+
+void ARasterFilter::RememberNotes(std::vector<std::string> const& notes)
+{
+    for (std::string const& note : notes) {
+        if (std::find(notes_.begin(), notes_.end(), note) == notes_.end())
+            notes_.push_back(note);
+    }
 }
 
 void ARasterFilter::RepeatNotes()

@@ -2,6 +2,7 @@
 
 #include <queueppd/JobOptionList.h>
 #include <queueppd/PPDView.h>
+#include <queueppd/QueueDefaults.h>
 #include <rasterjob/CustomDiameters.h>
 #include <rasterjob/CustomDiscSize.h>
 #include <rasterjob/PPDRasterizerOptions.h>
@@ -14,6 +15,9 @@ std::optional<RasterizerInputs> EarlyRasterizerInputs(PPDView const& ppd, JobOpt
         if (NamesCustomSize(options.Get(name)))
             return std::nullopt;
     }
+    for (auto const& [name, choice] :
+         QueueDefaultsNotNamed(ppd, [&options](char const* n) { return options.Get(n) != nullptr; }))
+        options.Set(name.c_str(), choice.c_str());
     std::optional<std::string> const mode =
         ColorModeOfSystemSwitch(ppd, options.Get("print-color-mode"), options.Get("TRVColorMode"));
     if (mode)

@@ -252,9 +252,11 @@ private:
 
     void Attribute(Line const& line)
     {
-        // libcups takes what follows a slash of a bare value for its text.
-        if (!line.quoted && line.value.find('/') != std::string_view::npos)
-            Refuse("a bare value with a slash");
+        // libcups keeps a bare value whole (the scheduler writes a filter's
+        // "PPD:" keywords so: "*APPrinterIconPath: /opt/..."), but a
+        // default's, which it cuts at a slash.
+        if (!line.quoted && StartsWith(line.keyword, "Default") && line.value.find('/') != std::string_view::npos)
+            Refuse("a default's bare value with a slash");
         std::string const key = Folded(line.keyword) + '\n' + Folded(line.option);
         auto const [name, fresh] = names_.emplace(Folded(line.keyword), std::string(line.keyword));
         if (name->second != line.keyword)
