@@ -63,11 +63,13 @@ bool ARasterFilter::Begin()
         // The rasterizer renders while the model, the databases and the
         // device's status load.
         StartRasterizerEarly();
+        // The system's options become the model's before the model reads
+        // the job's options (the older build reads them as it loads).
+        if (!MapSystemOptions())
+            return false;
         LoadModel();
         SetInternalError(kOpeningPrinterConnectionInternalError);
         OpenDriverDefaults(stdErr_);
-        if (!MapSystemOptions())
-            return false;
         CheckJobSettings();
         NoteMediaSubstitution();
         UpdateDefaultsFromDevice();

@@ -29,7 +29,7 @@ char const* const kAttributeKeywords[] = {
     "TTRasterizer",    "cupsVersion",       "cupsFilter",        "cupsManualCopies",     "HWMargins",
     "cupsICCProfile",  "cupsICCQualifier1", "cupsICCQualifier2", "cupsICCQualifier3",    "cupsIPPReason",
     "APPrinterPreset", "APAutoSetupTool",   "APPrinterIconPath", "LandscapeOrientation", "PaperDimension",
-    "ImageableArea"};
+    "ImageableArea",   "1284DeviceID"};
 
 char const* const kSections[] = {"ExitServer", "Prolog", "DocumentSetup", "PageSetup", "JCLSetup", "AnySetup"};
 
@@ -152,8 +152,9 @@ private:
                (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-' || text[i] == '_'))
             ++i;
         line.keyword = text.substr(1, i - 1);
+        // A keyword begins with a letter, but the device ID's.
         if (line.keyword.empty() || line.keyword.size() > kMaxKeyword ||
-            !std::isalpha(static_cast<unsigned char>(line.keyword[0])))
+            (!std::isalpha(static_cast<unsigned char>(line.keyword[0])) && line.keyword != "1284DeviceID"))
             Refuse("no keyword the reader knows the form of");
         if (i < text.size() && text[i] == ' ') {
             std::size_t const start = ++i;
@@ -264,8 +265,10 @@ private:
         // Of the same name and spec libcups answers the first; a repeat is
         // read only where the name is never asked for by spec.
         // Of a keyword without spec libcups keeps one value (and loses the
-        // first when it comes again), but the products it lists.
-        if ((!line.option.empty() || line.keyword != "Product") && !specs_.insert(key).second)
+        // first when it comes again), but the products and the filters it
+        // lists.
+        if ((!line.option.empty() || (line.keyword != "Product" && line.keyword != "cupsFilter")) &&
+            !specs_.insert(key).second)
             Refuse("the attribute " + std::string(line.keyword) + " " + std::string(line.option) + " twice");
         ppd_.attributes_.push_back({std::string(line.keyword), std::string(line.option), std::string(line.value)});
     }

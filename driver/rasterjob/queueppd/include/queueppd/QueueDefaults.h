@@ -13,9 +13,10 @@
 
 class PPDView;
 
-// The options of the driver's job settings (media type, quality, colour
-// mode, colour profile) that the queue's PPD offers and the job does not
-// name (`named` answers whether it does), each with the PPD's default
+// The options of the driver's job settings (page size, media type,
+// quality, colour mode, colour profile) that the queue's PPD offers and the
+// job does not name (`named` answers whether it does; a job names its page
+// size by PageSize, media or PageRegion), each with the PPD's default
 // choice, in that order. A default the PPD offers no choice of is left out.
 std::vector<std::pair<std::string, std::string>> QueueDefaultsNotNamed(PPDView const& ppd,
                                                                        std::function<bool(char const*)> const& named);
