@@ -107,14 +107,6 @@ bool ARasterFilter::MapSystemOptions()
 {
     ACupsOptions& options = GetJob().GetOptions();
     ppd_file_t* const ppd = ACUPSEnvironment::Instance().GetPPD();
-    // The queue's defaults of the options the job does not name.
-    if (ppd != nullptr) {
-        for (auto const& [name, choice] :
-             QueueDefaultsNotNamed(LibcupsPPDView(ppd), [&](char const* n) { return options.Get(n) != nullptr; })) {
-            ACUPSLogStream(lkDebug) << "The queue's default " << name << "=" << choice << std::endl;
-            options.Set(name.c_str(), choice.c_str());
-        }
-    }
     // A custom size is the disc of that size, in both options the page
     // size is read from; the first that asks for one decides.
     for (char const* name : {"PageSize", "media"}) {
@@ -145,6 +137,15 @@ bool ARasterFilter::MapSystemOptions()
         ACUPSLogStream(lkDebug) << "print-color-mode=" << options.Get("print-color-mode") << ": TRVColorMode=" << *mode
                                 << std::endl;
         options.Set("TRVColorMode", mode->c_str());
+    }
+    // The queue's defaults of the options the job does not name, once the
+    // system's grey switch has named its colour mode.
+    if (ppd != nullptr) {
+        for (auto const& [name, choice] :
+             QueueDefaultsNotNamed(LibcupsPPDView(ppd), [&](char const* n) { return options.Get(n) != nullptr; })) {
+            ACUPSLogStream(lkDebug) << "The queue's default " << name << "=" << choice << std::endl;
+            options.Set(name.c_str(), choice.c_str());
+        }
     }
     return true;
 }

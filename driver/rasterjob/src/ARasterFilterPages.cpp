@@ -241,10 +241,11 @@ bool ARasterFilter::PrintPages()
         // A cut page fails the job only when no stop follows soon.
         if (phase == RenderPhase::kPages ? StopFollowsSoon() : IsStopping(false))
             return;
-        ACUPSLogStream(lkError) << PartName(phase) << ": " << error.what() << std::endl;
-        // The last error line is the job's message.
+        // The scheduler keeps a job's first error line as its message: what
+        // to do comes first, the failure's own words after it.
         if (std::string const advice = WhatToDo(phase, error); !advice.empty())
             ACUPSLogStream(lkError) << advice << std::endl;
+        ACUPSLogStream(lkError) << PartName(phase) << ": " << error.what() << std::endl;
         failed_ = true;
     };
     RenderPages(*renderer_, source, ahead_.get(), *sender_, hooks);

@@ -172,15 +172,15 @@ void ARasterFilter::StartRasterizerEarly()
         if (FindCustomDiscSize(ppd, early.options.Get(name)))
             return;
     }
+    std::optional<std::string> const mode =
+        ColorModeOfSystemSwitch(ppd, early.options.Get("print-color-mode"), early.options.Get("TRVColorMode"));
+    if (mode)
+        early.options.Set("TRVColorMode", mode->c_str());
     if (ppd != nullptr) {
         for (auto const& [name, choice] : QueueDefaultsNotNamed(
                  LibcupsPPDView(ppd), [&early](char const* n) { return early.options.Get(n) != nullptr; }))
             early.options.Set(name.c_str(), choice.c_str());
     }
-    std::optional<std::string> const mode =
-        ColorModeOfSystemSwitch(ppd, early.options.Get("print-color-mode"), early.options.Get("TRVColorMode"));
-    if (mode)
-        early.options.Set("TRVColorMode", mode->c_str());
     std::optional<RasterizerInputs> const inputs = ReadPPDRasterizerInputs(ppd, early.options);
     if (!inputs) {
         ACUPSLogStream(lkDebug) << "The queue's PPD does not give the rasterizer's options: it starts with the model"

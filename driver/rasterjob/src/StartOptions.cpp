@@ -15,13 +15,13 @@ std::optional<RasterizerInputs> EarlyRasterizerInputs(PPDView const& ppd, JobOpt
         if (NamesCustomSize(options.Get(name)))
             return std::nullopt;
     }
-    for (auto const& [name, choice] :
-         QueueDefaultsNotNamed(ppd, [&options](char const* n) { return options.Get(n) != nullptr; }))
-        options.Set(name.c_str(), choice.c_str());
     std::optional<std::string> const mode =
         ColorModeOfSystemSwitch(ppd, options.Get("print-color-mode"), options.Get("TRVColorMode"));
     if (mode)
         options.Set("TRVColorMode", mode->c_str());
+    for (auto const& [name, choice] :
+         QueueDefaultsNotNamed(ppd, [&options](char const* n) { return options.Get(n) != nullptr; }))
+        options.Set(name.c_str(), choice.c_str());
     return ppdrasterizer::ReadPPDRasterizerInputs(ppd, options, systemVersion);
 }
 

@@ -63,12 +63,12 @@ std::string DriverLaunch(std::string const& text, char const* job)
         if (FindCustomDiscSize(ppd.Get(), options.Get(name)))
             return {};
     }
-    for (auto const& [name, choice] : QueueDefaultsNotNamed(
-             LibcupsPPDView(ppd.Get()), [&options](char const* n) { return options.Get(n) != nullptr; }))
-        options.Set(name.c_str(), choice.c_str());
     if (std::optional<std::string> const mode =
             ColorModeOfSystemSwitch(ppd.Get(), options.Get("print-color-mode"), options.Get("TRVColorMode")))
         options.Set("TRVColorMode", mode->c_str());
+    for (auto const& [name, choice] : QueueDefaultsNotNamed(
+             LibcupsPPDView(ppd.Get()), [&options](char const* n) { return options.Get(n) != nullptr; }))
+        options.Set(name.c_str(), choice.c_str());
     std::optional<RasterizerInputs> const inputs = ReadPPDRasterizerInputs(ppd.Get(), options);
     if (!inputs)
         return {};
@@ -162,6 +162,13 @@ TEST(StartOptions, AsTheDriverGivesThemThroughLibcups)
             EXPECT_EQ(!driver.empty(), c.starts);
         }
     }
+    // The system's grey switch is not undone by the queue's colour mode;
+    // the queue's defaults reach the job that names none.
+    EXPECT_NE(DriverLaunch(shipped, "print-color-mode=monochrome").find("TRVColorMode=\"grayscale\""),
+              std::string::npos);
+    EXPECT_NE(DriverLaunch(grey, "").find("TRVColorMode=\"grayscale\""), std::string::npos);
+    EXPECT_NE(DriverLaunch(administered, "").find("Resolution=\"1200x1200dpi\""), std::string::npos);
+    EXPECT_NE(DriverLaunch(administered, "").find("PageSize=\"Disc80mm\""), std::string::npos);
 }
 
 // Changes of the queue's PPD the reader refuses; libcups reads most of them,

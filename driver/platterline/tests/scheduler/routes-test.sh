@@ -225,9 +225,10 @@ if [ "$group" = queue ]; then
     probe "outer-past-$d" "$d" --ring 40 $((d - 2)) --centred
   done
 
-  # A printer whose serial number the driver cannot read: the job fails,
-  # and its message says what to do.
-  lpadmin -p noserial -E -v "trvtest:$out/noserial.prn?serial=" -m "$uri" 2>/dev/null || fail "lpadmin noserial"
+  # A printer whose serial number names no generation the driver knows: the
+  # job fails, and its message says what to do.
+  lpadmin -p noserial -E -v "trvtest:$out/noserial.prn?serial=Unknown0001" -m "$uri" 2>/dev/null ||
+    fail "lpadmin noserial"
   print noserial noserial label.pdf
   [ "$state" != completed ] || fail "noserial: job $id completed"
   [[ $said == *'did not report a serial number'*'print the job again'* ]] || fail "noserial: job $id: $said"
@@ -256,20 +257,22 @@ if [ "$group" = queue ]; then
   # filter the PPD names runs it. With no executor installed every command
   # is refused by name; with one (a test executor placed where an
   # installed one goes) the commands run.
-  lpadmin -p disc -v "riousbprint://$out/commands.prn?cmd=PJL" 2>/dev/null || fail "lpadmin -v riousbprint:"
   install -o root -g root -m 0755 "$backend" "$root/lib/backend/riousbprint"
-  printf '#CUPS-COMMAND\nClean all\n' >"$out/commands.txt"
-  chmod 0644 "$out/commands.txt"
-  print commands disc commands.txt -o document-format=application/vnd.cups-command
+  lpadmin -p disc -v "riousbprint://$out/commands.prn?cmd=PJL" || fail "lpadmin -v riousbprint:"
+  printf '#CUPS-COMMAND\nClean all\n' >"$out/command-file.cmd"
+  chmod 0644 "$out/command-file.cmd"
+  print commands disc command-file.cmd -o document-format=application/vnd.cups-command
   grep -a "\[Job $id\] Started filter" "$log" | grep -q "/trvcommandfilter" ||
     fail "commands: the command filter did not run: $said"
   [[ $said == *'Invalid printer command'*'Clean all'* ]] || fail "commands: job $id: $said"
   cupsenable disc
-  executors=$build/commandfilter/filter/CommandFilter.bundle/Contents/PlugIns
-  filter_bundle=$(dirname "$bundle")/CommandFilter.bundle
+  executors=$build/CommandFilter.bundle/Contents/PlugIns
+  filter=$(sed -n 's|^\*cupsFilter: "application/vnd.cups-command [0-9]* \(/.*\)"$|\1|p' "$root/etc/ppd/disc.ppd")
+  [ -x "$filter" ] || fail "the queue's PPD names no installed command filter: \"$filter\""
+  filter_bundle=${filter%/Contents/MacOS/*}
   if [ -d "$executors/CleanExecutor.bundle" ]; then
     cp -a "$executors/CleanExecutor.bundle" "$filter_bundle/Contents/PlugIns/"
-    print commands-run disc commands.txt -o document-format=application/vnd.cups-command
+    print commands-run disc command-file.cmd -o document-format=application/vnd.cups-command
     [ "$state" = completed ] || fail "commands-run: job $id: $said"
     grep -qF "[Job $id] Clean all done" "$log" || fail "commands-run: no line of Clean all"
     rm -rf "$filter_bundle/Contents/PlugIns/CleanExecutor.bundle"
