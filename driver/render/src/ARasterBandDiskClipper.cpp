@@ -26,6 +26,11 @@ using trvutils::AQVString;
 
 namespace {
 
+// How much smaller than the page, in millimetres, its printed window must be
+// to bound the ring: a page's window is the page's own size, less the
+// fraction of a pixel the paper's size in points rounds to.
+constexpr double kWindowTolerance = 0.5;
+
 // Diameters come in tenths of a millimetre; radii are kept in millimetres.
 float Radius(double diameter)
 {
@@ -201,11 +206,17 @@ void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows
     const double xPerMm = dpi[0] / 25.4;
     const double yPerMm = dpi[1] / 25.4;
     // The ring never reaches past the disc of the page: the circle the
-    // page's shorter side holds.
+    // page's shorter side holds, or the printed page's, where the page
+    // prints through a smaller window of itself (a raster larger than the
+    // disc the job prints, centred on it).
     DiscRing ring;
     ring.outer = outerRadius_ * 20.0;
     ring.inner = innerRadius_ * 20.0;
-    const double disc = std::min(static_cast<double>(page_.GetWidth()) / xPerMm, static_cast<double>(height) / yPerMm);
+    double disc = std::min(static_cast<double>(page_.GetWidth()) / xPerMm, static_cast<double>(height) / yPerMm);
+    const ARasterRect& window = page_.GetClip();
+    const double printed = std::min((window.right - window.left) / xPerMm, (window.bottom - window.top) / yPerMm);
+    if (std::isfinite(printed) && printed > 0 && printed < disc - kWindowTolerance)
+        disc = printed;
     if (std::isfinite(disc))
         ring = WithinDisc(ring, disc * 10, rim_);
     if (firstRow == 0 && !ring.corrections.empty() && !toldDisc_) {
