@@ -281,5 +281,55 @@ if [ "$group" = queue ]; then
   fi
 fi
 
+# ---- cancel: twenty cancels at points spread over a three-page job on a
+# slow printer, on both builds: every job ends "canceled", and every stream
+# is whole as its bytes read (stream-whole.py): each raster start with its
+# raster end and form feed, the job's end last.
+if [ "$group" = cancel ]; then
+  add_disc_queue disc "$out/disc.prn"
+  add_classic_queue "$out/classic.prn"
+  rate=${TRV_ROUTES_CANCEL_RATE:-98304}
+  for queue in disc classic; do
+    # The whole job's stream, to spread the cancels over.
+    print "$queue-whole" "$queue" pages.pdf
+    [ "$state" = completed ] || { fail "$queue-whole: job $id: $said"; continue; }
+    verdict=$(python3 "$here/stream-whole.py" "$out/$queue-whole.prn")
+    [ "$verdict" = "whole: 3 pages" ] || { fail "$queue-whole: $verdict"; continue; }
+    size=$(stat -c %s "$out/$queue-whole.prn")
+    lpadmin -p "$queue" -v "trvtest:$out/$queue.prn?rate=$rate" || fail "lpadmin -v ...?rate=$rate"
+    declare -A landed=()
+    for k in $(seq 1 20); do
+      at=$((size * k / 21))
+      name=$queue-cancel-$k
+      record=$out/$queue.prn
+      rm -f "$record"
+      id=$(lp -d "$queue" "$out/pages.pdf" | job_id)
+      [ -n "$id" ] || { fail "$name: lp gave no job id"; continue; }
+      for _ in $(seq $((600 * wait_factor))); do
+        [ "$(stat -c %s "$record" 2>/dev/null || echo 0)" -ge "$at" ] && break
+        [[ $(job_state "$id") =~ $job_ended ]] && break
+        sleep 0.05
+      done
+      cancel "$id" 2>/dev/null
+      state=$(wait_state "$id" "$job_ended") || fail "$name: job $id did not end: $state"
+      [ "$state" = canceled ] || fail "$name: job $id ended $state, not canceled"
+      mv "$record" "$out/$name.prn" 2>/dev/null || : >"$out/$name.prn"
+      taken=$(grep -a "\[Job $id\] trv-io-test-backend cancelled after" "$log" | sed -n 's/.*after \([0-9]*\) bytes.*/\1/p' | head -1)
+      verdict=$(python3 "$here/stream-whole.py" --where "${taken:-0}" "$out/$name.prn")
+      where=$(sed -n 's/^where: //p' <<<"$verdict")
+      landed[$where]=$((${landed[$where]:-0} + 1))
+      grep -q '^whole: ' <<<"$verdict" ||
+        fail "$name: cancelled at $taken bytes ($where, aimed at $at of $size): $(grep FAIL <<<"$verdict")"
+    done
+    summary=$(for w in "${!landed[@]}"; do echo "$w: ${landed[$w]}"; done | sort | tr '\n' ',')
+    echo "$queue: 20 cancels landed at ${summary%,}"
+    # Spread over the three pages: some inside each.
+    for p in 1 2 3; do
+      [ "${landed[page $p]:-0}" -gt 0 ] || fail "$queue: no cancel landed inside page $p (${summary%,})"
+    done
+    unset landed
+  done
+fi
+
 [ "$failures" -eq 0 ] && echo "all passed: the group $group"
 exit "$failures"
