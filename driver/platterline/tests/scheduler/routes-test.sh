@@ -288,7 +288,7 @@ fi
 if [ "$group" = cancel ]; then
   add_disc_queue disc "$out/disc.prn"
   add_classic_queue "$out/classic.prn"
-  rate=${TRV_ROUTES_CANCEL_RATE:-98304}
+  rate=${TRV_ROUTES_CANCEL_RATE:-196608}
   for queue in disc classic; do
     # The whole job's stream, to spread the cancels over.
     print "$queue-whole" "$queue" pages.pdf
