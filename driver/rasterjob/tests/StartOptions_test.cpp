@@ -206,6 +206,11 @@ TEST(QueuePPD, RefusesWhatItDoesNotRead)
         {replaced("*OutputMode best/Best: \"\"\n", "") + "*OutputMode best/Best: \"\"\n", "OutputMode"},
         {replaced("*TRVRasterizerOptions disc-glossy.best:", "*TRVRasterizerOptions disc-matte.normal:"), "twice"},
         {replaced("*PPD-Adobe: \"4.3\"\n", ""), "does not begin"},
+        {replaced("*CloseGroup: InstallableOptions\n",
+                  "*CloseGroup: InstallableOptions\n*OpenUI *Foo/Foo: PickOne\n*DefaultFoo: a\n*Foo a/A: \"1\"\n"
+                  "*CloseUI: *Foo\n"),
+         "outside the groups after a group"},
+        {replaced("*ModelName:", "*DefaultFoo: a/b\n*ModelName:"), "default's bare value with a slash"},
         {"", "empty"},
     };
     for (Case const& c : cases) {

@@ -283,6 +283,9 @@ private:
         std::string const keyword(line.option.substr(1));
         if (!optionNames_.insert(Folded(keyword)).second)
             Refuse("the option " + keyword + " twice");
+        // libcups lists the options outside the groups before the groups'.
+        if (group_.empty() && grouped_)
+            Refuse("the option " + keyword + " outside the groups after a group");
         if (Folded(keyword) == "pagesize" || Folded(keyword) == "pageregion") {
             if (keyword != "PageSize" && keyword != "PageRegion")
                 Refuse("a page size option of no form the reader knows");
@@ -343,6 +346,7 @@ private:
             if (!group_.empty())
                 Refuse("a group inside another");
             group_ = std::string(name);
+            grouped_ = true;
         } else {
             if (group_.empty() || name != group_ || name.size() != line.value.size())
                 Refuse("a *CloseGroup of no open group");
@@ -428,6 +432,7 @@ private:
     bool hasDefault_ = false;
     bool hasOrder_ = false;
     std::string group_;
+    bool grouped_ = false;  // a group was opened
     std::set<std::string> optionNames_;
     std::set<std::string> outsideKeywords_;
     std::set<std::string> outsideDefaults_;
