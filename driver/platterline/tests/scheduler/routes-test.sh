@@ -299,7 +299,9 @@ if [ "$group" = cancel ]; then
     lpadmin -p "$queue" -v "trvtest:$out/$queue.prn?rate=$rate" || fail "lpadmin -v ...?rate=$rate"
     declare -A landed=()
     for k in $(seq 1 20); do
-      at=$((size * k / 21))
+      # Spread over the first five sixths: the last cancels still land well
+      # before the slow printer has taken the whole job.
+      at=$((size * k / 24))
       name=$queue-cancel-$k
       record=$out/$queue.prn
       rm -f "$record"
@@ -313,6 +315,7 @@ if [ "$group" = cancel ]; then
       cancel "$id" 2>/dev/null
       state=$(wait_state "$id" "$job_ended") || fail "$name: job $id did not end: $state"
       [ "$state" = canceled ] || fail "$name: job $id ended $state, not canceled"
+      wait_no_job_processes || fail "$name: processes of job $id remain: $(job_processes | tr '\n' ' ')"
       mv "$record" "$out/$name.prn" 2>/dev/null || : >"$out/$name.prn"
       taken=$(grep -a "\[Job $id\] trv-io-test-backend cancelled after" "$log" | sed -n 's/.*after \([0-9]*\) bytes.*/\1/p' | head -1)
       verdict=$(python3 "$here/stream-whole.py" --where "${taken:-0}" "$out/$name.prn")
