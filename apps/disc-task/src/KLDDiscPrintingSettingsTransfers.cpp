@@ -206,7 +206,7 @@ void KLDDiscPrintingSettingsTaskController::toolThreadTask(int task, int returnC
     if (task == KLDDiscPrintingToolThread::kApplyTask) {
         finishSettingsApplyingWithResult(returnCode);
     } else if (task == KLDDiscPrintingToolThread::kRetrieveTask) {
-        if (returnCode == 1) {
+        if (returnCode == KLDDiscPrintingToolThread::kDone) {
             setField(topField_, worker->topMargine());
             setField(leftField_, worker->leftMargine());
             setField(innerField_, worker->innerDiameter());
@@ -220,7 +220,7 @@ void KLDDiscPrintingSettingsTaskController::toolThreadTask(int task, int returnC
 
 void KLDDiscPrintingSettingsTaskController::finishSettingsRetrievingWithResult(int code)
 {
-    if (code == 1) {
+    if (code == KLDDiscPrintingToolThread::kDone) {
         previousTop_ = editingFloatValueFromTextField(topField_);
         previousLeft_ = editingFloatValueFromTextField(leftField_);
         previousInner_ = editingFloatValueFromTextField(innerField_);
@@ -237,7 +237,7 @@ void KLDDiscPrintingSettingsTaskController::finishSettingsRetrievingWithResult(i
 
 void KLDDiscPrintingSettingsTaskController::finishSettingsApplyingWithResult(int code)
 {
-    if (code == 1) {
+    if (code == KLDDiscPrintingToolThread::kDone) {
         // The values are read back; that read closes the channel, and when
         // the printer is busy and the read is skipped, it is closed here.
         appkit::PerformAfterDelay(this, "retrieveSettings", 0.5, [this] {
@@ -251,7 +251,7 @@ void KLDDiscPrintingSettingsTaskController::finishSettingsApplyingWithResult(int
     }
     startMonitor();
     if (auto done = std::exchange(applied_, nullptr))
-        done(code == 1);
+        done(code == KLDDiscPrintingToolThread::kDone);
 }
 
 }  // namespace disctask
