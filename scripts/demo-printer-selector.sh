@@ -186,6 +186,7 @@ sleep 1
 demo_shot "$TRV_DEMO_OUT/selector-menu.png"
 xdotool key Home Return
 sleep 2
+xdotool mousemove 1090 710
 demo_shot "$TRV_DEMO_OUT/selector-sheet-tcpip.png"
 # Rows in name order: DiscBonjour (10.92.0.2), then DiscFar (10.92.1.30).
 xdotool mousemove --window "$sheet" 200 101 click 1
