@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   auto* choose = new QPushButton(QStringLiteral("Choose"), sheet);
   choose->setGeometry(20, 120, 120, 30);
   auto* menu = new QMenu(choose);
-  for (const char* item : {"First choice", "Second choice", "Third choice"}) menu->addAction(QString::fromLatin1(item));
+  for (const char* item : {"First choice", "Second choice", "Third choice"})
+    menu->addAction(QString::fromLatin1(item));
   choose->setMenu(menu);
 
   window.show();
