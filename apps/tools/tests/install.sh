@@ -83,11 +83,13 @@ usage=$(QT_QPA_PLATFORM=offscreen "$stage$dialog" 2>&1) || status=$?
 [ "$status" -eq 2 ] || fail "the installed print dialog ended with $status: $usage"
 case "$usage" in *"usage: trv-print-dialog QUEUE [FILE]"*) ;; *) fail "no usage from the print dialog: $usage" ;; esac
 
-# The device-access library reads below "/" (no TRV_SERVICES_ROOT set).
-descriptions="/Library/Application Support/TRV/cia/Device Descriptions"
+# The device-access library reads below "/" (no TRV_SERVICES_ROOT set);
+# nothing is installed in a /Library tree, which Linux has not.
+[ ! -e "$stage/Library" ] || fail "the install writes /Library: $(cd "$stage" && find Library | head -3)"
+descriptions="/usr/share/trv/cia/Device Descriptions"
 cmp -s "$stage$descriptions/Varnholt_Quenby.plist" "$(dirname "$0")/../../../data/DeviceDescriptions/Varnholt_Quenby.plist" ||
   fail "the disc printer's device description is not in $descriptions"
-[ -f "$stage/Library/Frameworks/TRVServicesInterface.framework/Resources/qvio_lib.xml" ] ||
+[ -f "$stage/usr/share/trv/services/qvio_lib.xml" ] ||
   fail "no device-access resources where the installed library reads them"
 # With the stage standing for "/": the build's device-model tool on the
 # installed core, whose USB plug-in loads the installed library, sends a
