@@ -116,6 +116,7 @@ mkdir -p "$root/tmp/home" "$root/tmp/runtime" "$root/tmp/share"
 chmod 0700 "$root/tmp/runtime"
 # What the programs in the root see of this test: the scenarios, the label.
 share=/tmp/share
+applications=/opt/Printers/Varnholt/Applications
 # in_root COMMAND...: in the private root, as a user's session has it
 # (CUPS_SERVER only when CUPS_SERVER_OF_ROOT names one); exec_in_root
 # becomes that command.
@@ -180,6 +181,7 @@ usb_id='MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;SN:USB1;S:0080c980810000000C180024B8
   echo '<key>VendorID</key><integer>4660</integer><key>ProductID</key><integer>22136</integer>'
   echo '<key>Manufacturer</key><string>Varnholt</string><key>Product</key><string>Quenby</string>'
   echo "<key>SerialNumber</key><string>USB1</string><key>DeviceID</key><string>$usb_id</string>"
+  echo "<key>DeviceIDs</key><array><string>$usb_id</string></array>"
   echo '<key>Interfaces</key><array><dict><key>Number</key><integer>0</integer>'
   echo '<key>Class</key><integer>7</integer><key>Subclass</key><integer>1</integer><key>Protocol</key><integer>2</integer>'
   echo '<key>Endpoints</key><array><dict><key>Address</key><integer>129</integer><key>MaxPacketSize</key><integer>512</integer></dict>'
@@ -326,11 +328,16 @@ launch_from_selector() {
   sleep 2
   shot "$window" "$1-chosen"
   x mousemove --window "$window" 809 417 click 1
+  launched "$1" "$3"
+}
+# launched RUN TITLE-REGEX: the selector quits and QV Utility shows the
+# printer's window.
+launched() {
   for _ in $(seq 100); do kill -0 "$selector" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$selector" 2>/dev/null && { fail "$1: the selector did not quit after Launch on row $2"; quit "$selector"; return; }
+  kill -0 "$selector" 2>/dev/null && { fail "$1: the selector did not quit and launch the utility"; quit "$selector"; return; }
   local utility="" w
   for _ in $(seq 100); do
-    for w in $(visible qv-utility); do [[ $(x getwindowname "$w") =~ $3 ]] && utility=$w; done
+    for w in $(visible qv-utility); do [[ $(x getwindowname "$w") =~ $2 ]] && utility=$w; done
     [ -n "$utility" ] && break
     sleep 0.3
   done
@@ -353,11 +360,30 @@ device_asked 192.0.2.10 "$net_lines" || fail "the utility did not ask the networ
 for p in ${programs[@]+"${programs[@]}"}; do quit "$p"; done
 programs=()
 
-# Over CUPS_SERVER on another port, the domain socket hidden.
+# Over CUPS_SERVER on another port, the domain socket hidden. The USB
+# queue's printer is launched from its row where the selector's printer
+# browser has a plug-in that finds USB printers (QVUSB_PBM); without one,
+# Launch stays off for it, and the print system's request for the queue's
+# utility (a reopen event naming the queue, sent to the running selector)
+# stands in for it.
 mount -t tmpfs tmpfs "$root/run/cups" # the scheduler's socket stays open, its name is gone
 CUPS_SERVER_OF_ROOT=127.0.0.1:8631 start selector-server $(desktop_command qv-printer-selector)
 selector=$pid
-its_window selector-server qv-printer-selector '^QV Printer Selector$' && launch_from_selector selector-server 1 '^discusb$'
+if its_window selector-server qv-printer-selector '^QV Printer Selector$'; then
+  if [ -d "$root$applications/Frameworks/qvpdm.framework/Contents/Resources/IOPlugIns/QVUSB_PBM.plugin" ]; then
+    launch_from_selector selector-server 1 '^discusb$'
+  else
+    in_root /usr/bin/python3 - /tmp/runtime/trv-launch/com.qv.PrinterSelector.sock discusb <<'SEND'
+import socket, struct, sys
+queue = sys.argv[2].encode()
+event = b"TRVE\x01" + b"aevtrapp" + struct.pack(">H", 1) + b"prdtutf8" + struct.pack(">I", len(queue)) + queue
+with socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET) as s:
+    s.connect(sys.argv[1])
+    s.send(event)
+SEND
+    launched selector-server '^discusb$'
+  fi
+fi
 for p in ${programs[@]+"${programs[@]}"}; do quit "$p"; done
 programs=()
 umount "$root/run/cups"
