@@ -4,7 +4,7 @@
 # staging folder), and its documents folder is a link to that of the
 # package it belongs to (and depends on), which holds the copyright file
 # and changelog. The package is built again from the same files with the
-# same owner, modes and times.
+# same owner, modes and times, compressed as CPack compresses (gzip).
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(NOT package MATCHES "\\.ddeb$")
     continue()
@@ -29,7 +29,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   execute_process(COMMAND find ${tree} -type d -exec chmod 0755 {} +)
   execute_process(COMMAND find ${tree} -type f -exec chmod 0644 {} +)
   execute_process(COMMAND find ${tree} -exec touch -h -d @$ENV{SOURCE_DATE_EPOCH} {} +)
-  execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build ${tree} ${package} OUTPUT_QUIET
+  execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip --build ${tree} ${package} OUTPUT_QUIET
                   COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE ${tree})
 endforeach()
