@@ -17,15 +17,18 @@
 #   window and no other (no alert);
 # - the selector lists the scheduler's queues over its domain socket alone,
 #   and over CUPS_SERVER (127.0.0.1:8631) with the socket hidden: Launch on
-#   the network queue, then on the USB queue, opens a QV Utility window of
-#   that printer, which asks the printer for its device ID;
+#   the network queue, then on the USB queue (or the print system's request
+#   for its utility, while no browser plug-in finds USB printers), opens a
+#   QV Utility window of that printer, which asks the printer for its
+#   device ID;
 # - qvSuppliesTool reports both ink supplies for the network and the USB
-#   queue;
+#   queue, and none (soon) for a network printer that is gone;
 # - the label printed to the network queue completes through the socket
 #   backend (which asks the printer's SNMP agent for the device ID that
-#   picks the flow file), its job converts through the queue's colour
-#   profile, and the stream the printer got decodes to the label; a job to
-#   a printer that gives no serial number stops, it does not complete.
+#   picks the flow file, and for its ink levels), its job converts through
+#   the queue's colour profile, and the stream the printer got decodes to
+#   the label; a job to a printer that gives no serial number stops, it
+#   does not complete.
 # The packages themselves: their declared dependencies, modes and search
 # paths. Screenshots and logs stay in BUILD-TREE/installed-suite.
 #   installed-suite.sh BUILD-TREE SOURCE-TREE
@@ -240,7 +243,7 @@ trap stop_all EXIT
 in_root lpinfo -m >"$out/lpinfo.txt" 2>&1
 grep -q '^QVPlatterline://Varnholt_Quenby ' "$out/lpinfo.txt" || fail "lpinfo -m does not list the driver: $(head -3 "$out/lpinfo.txt")"
 for queue in "discnet socket://192.0.2.10:9100" "discusb usb://Varnholt/Quenby?serial=USB1" \
-  "nosn socket://192.0.2.11:9100"; do
+  "nosn socket://192.0.2.11:9100" "gone socket://192.0.2.12:9100"; do
   in_root lpadmin -p "${queue% *}" -E -v "${queue#* }" -m QVPlatterline://Varnholt_Quenby >>"$out/lpadmin.log" 2>&1 ||
     fail "lpadmin -p ${queue% *}: $(tail -2 "$out/lpadmin.log")"
 done
@@ -415,12 +418,21 @@ for queue in discnet discusb; do
   levels=$(grep -A1 '<key>prtMarkerSuppliesLevel</key>' "$out/supplies-$queue.plist" | grep -o '<integer>[0-9]*</integer>' | tr -d '</integer>' | tr '\n' ' ')
   [ "$levels" = "75 20 " ] || fail "qvSuppliesTool $queue reports the levels \"$levels\", not 75 and 20"
 done
+# A printer that answers nothing gives no report, and soon.
+started=$SECONDS
+in_root qvSuppliesTool gone >"$out/supplies-gone.plist" 2>"$out/supplies-gone.log"
+status=$?
+[ "$status" -eq 220 ] || fail "qvSuppliesTool of a printer that is gone ended $status, not 220"
+[ $((SECONDS - started)) -le 15 ] || fail "qvSuppliesTool of a printer that is gone took $((SECONDS - started)) s"
 
 # --- the jobs -------------------------------------------------------------------
 if [ -n "$id" ]; then
   state=$(wait_state "$id" "$job_ended") || fail "job $id did not end: $state"
   [ "$state" = completed ] || fail "the label to the network queue ended $state: $(job_stop_reason "$id")"
   job_errors "$id" >/dev/null && fail "errors in the log of job $id: $(job_errors "$id" | head -3)"
+  # The socket backend read the supplies from the printer's agent.
+  grep -aq "\[Job $id\] ATTR: marker-levels=75,20" "$log" ||
+    fail "the socket backend reported no ink levels of the network printer: $(grep -a "\[Job $id\].*marker" "$log" | head -2)"
   grep -aq "\[Job $id\] .*Colours through the profile /opt/Printers/Varnholt/cups/Platterline.driver/Contents/Resources/ICCProfiles/QuenbyDiscMatte.icc" "$log" ||
     fail "job $id did not convert through the queue's colour profile: $(grep -a "\[Job $id\].*profile" "$log" | head -2)"
   "$build/tools/trv-pcl" --png "$out/network" "$work/network.prn" >"$out/network-listing.txt" 2>&1 ||
@@ -441,7 +453,7 @@ fi
 echo "the network printer's agent was asked: $(sed -n 's/.*snmp \([a-z]*\) \(.*\)/\1 \2/p' "$out/simulator-192.0.2.10.log" | sort | uniq -c | sort -rn | head -8 | tr '\n' ';')"
 
 # --- removal --------------------------------------------------------------------
-for queue in discnet discusb nosn; do in_root lpadmin -x "$queue"; done
+for queue in discnet discusb nosn gone; do in_root lpadmin -x "$queue"; done
 stop_all
 trap - EXIT
 for tree in "$build" "$source"; do umount "$root$tree" 2>/dev/null; done
