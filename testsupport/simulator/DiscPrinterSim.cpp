@@ -207,15 +207,18 @@ void AnswerSnmp(int fd, Printer& printer, const std::string& address)
     if (got <= 0)
         return;
     snmpsim::Asked asked;
-    const auto answer = snmpsim::Answer(message, static_cast<std::size_t>(got), [&] {
-        bool deviceID = false;
-        for (const snmpsim::Oid& name : asked.names) {
-            const std::string text = snmpsim::OidText(name);
-            deviceID = deviceID || text.rfind("1.3.6.1.4.1.11.2.3.9.1.1.7", 0) == 0 ||
-                text.rfind("1.3.6.1.4.1.2699.1.2.1.2.1.1.3", 0) == 0;
-        }
-        return PrinterTable(printer.DeviceID(deviceID), address);
-    }, &asked);
+    const auto answer = snmpsim::Answer(
+        message, static_cast<std::size_t>(got),
+        [&] {
+            bool deviceID = false;
+            for (const snmpsim::Oid& name : asked.names) {
+                const std::string text = snmpsim::OidText(name);
+                deviceID = deviceID || text.rfind("1.3.6.1.4.1.11.2.3.9.1.1.7", 0) == 0 ||
+                    text.rfind("1.3.6.1.4.1.2699.1.2.1.2.1.1.3", 0) == 0;
+            }
+            return PrinterTable(printer.DeviceID(deviceID), address);
+        },
+        &asked);
     if (answer)
         sendto(fd, answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&peer), peerLength);
     std::string line = "trv-disc-printer-sim: snmp " + (asked.kind.empty() ? std::string("(unread)") : asked.kind);
@@ -297,8 +300,7 @@ int main(int argc, char** argv)
     std::vector<Connection> connections;
     while (!stopping) {
         std::vector<pollfd> ready = {
-            {listener, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0},
-            {agent, POLLIN, 0}};
+            {listener, static_cast<short>(connections.size() < kMaxConnections ? POLLIN : 0), 0}, {agent, POLLIN, 0}};
         for (const Connection& c : connections)
             ready.push_back({c.fd, POLLIN, 0});
         if (poll(ready.data(), ready.size(), 100) <= 0)

@@ -60,29 +60,30 @@ snmpsim::Table PrinterTable(const std::string& deviceID, const std::string& addr
     t[ParseOid("1.3.6.1.2.1.1.1.0")] = Value::Text(model);                                   // sysDescr
     t[ParseOid("1.3.6.1.2.1.1.2.0")] = Value::ObjectID(ParseOid("1.3.6.1.4.1.11.2.3.9.1"));  // sysObjectID
     t[ParseOid("1.3.6.1.2.1.1.5.0")] = Value::Text(Field(deviceID, "MDL:") + "-" + Field(deviceID, "SN:"));  // sysName
-    t[ParseOid("1.3.6.1.2.1.25.3.2.1.2.1")] = Value::ObjectID(ParseOid("1.3.6.1.2.1.25.3.1.5"));  // hrDeviceType: printer
-    t[ParseOid("1.3.6.1.2.1.25.3.2.1.3.1")] = Value::Text(model);                                 // hrDeviceDescr
-    t[ParseOid("1.3.6.1.2.1.25.3.5.1.1.1")] = Value::Integer(3);                                  // hrPrinterStatus: idle
+    t[ParseOid("1.3.6.1.2.1.25.3.2.1.2.1")] =
+        Value::ObjectID(ParseOid("1.3.6.1.2.1.25.3.1.5"));                        // hrDeviceType: printer
+    t[ParseOid("1.3.6.1.2.1.25.3.2.1.3.1")] = Value::Text(model);                 // hrDeviceDescr
+    t[ParseOid("1.3.6.1.2.1.25.3.5.1.1.1")] = Value::Integer(3);                  // hrPrinterStatus: idle
     t[ParseOid("1.3.6.1.2.1.25.3.5.1.2.1")] = Value::Text(std::string(1, '\0'));  // hrPrinterDetectedErrorState
     t[ParseOid("1.3.6.1.4.1.11.2.3.9.1.1.7.0")] = Value::Text(deviceID);          // the family's device ID
     t[ParseOid("1.3.6.1.4.1.2699.1.2.1.2.1.1.3.1")] = Value::Text(deviceID);      // ppmPrinterIEEE1284DeviceId
-    t[ParseOid("1.3.6.1.2.1.43.5.1.1.2.1")] = Value::Integer(1);          // prtGeneralCurrentLocalization
-    t[ParseOid("1.3.6.1.2.1.43.7.1.1.4.1.1")] = Value::Integer(106);      // prtLocalizationCharacterSet: UTF-8
-    t[ParseOid("1.3.6.1.2.1.43.10.2.1.4.1.1")] = Value::Counter(0);       // prtMarkerLifeCount
+    t[ParseOid("1.3.6.1.2.1.43.5.1.1.2.1")] = Value::Integer(1);                  // prtGeneralCurrentLocalization
+    t[ParseOid("1.3.6.1.2.1.43.7.1.1.4.1.1")] = Value::Integer(106);              // prtLocalizationCharacterSet: UTF-8
+    t[ParseOid("1.3.6.1.2.1.43.10.2.1.4.1.1")] = Value::Counter(0);               // prtMarkerLifeCount
     if (const auto levels = InkLevelsOf(deviceID)) {
         const char* supplies = "1.3.6.1.2.1.43.11.1.1";  // prtMarkerSuppliesEntry
         const char* descriptions[] = {"Black Ink Cartridge", "Tri-color Ink Cartridge"};
         const char* colorants[] = {"black", "tri-color"};
         const int level[] = {levels->black, levels->color};
         for (std::uint32_t i = 1; i <= 2; ++i) {
-            t[Under(supplies, {2, 1, i})] = Value::Integer(1);                       // MarkerIndex
-            t[Under(supplies, {3, 1, i})] = Value::Integer(i);                       // ColorantIndex
-            t[Under(supplies, {4, 1, i})] = Value::Integer(3);                       // Class: consumed
-            t[Under(supplies, {5, 1, i})] = Value::Integer(6);                       // Type: inkCartridge
-            t[Under(supplies, {6, 1, i})] = Value::Text(descriptions[i - 1]);        // Description
-            t[Under(supplies, {7, 1, i})] = Value::Integer(19);                      // SupplyUnit: percent
-            t[Under(supplies, {8, 1, i})] = Value::Integer(100);                     // MaxCapacity
-            t[Under(supplies, {9, 1, i})] = Value::Integer(level[i - 1]);            // Level
+            t[Under(supplies, {2, 1, i})] = Value::Integer(1);                           // MarkerIndex
+            t[Under(supplies, {3, 1, i})] = Value::Integer(i);                           // ColorantIndex
+            t[Under(supplies, {4, 1, i})] = Value::Integer(3);                           // Class: consumed
+            t[Under(supplies, {5, 1, i})] = Value::Integer(6);                           // Type: inkCartridge
+            t[Under(supplies, {6, 1, i})] = Value::Text(descriptions[i - 1]);            // Description
+            t[Under(supplies, {7, 1, i})] = Value::Integer(19);                          // SupplyUnit: percent
+            t[Under(supplies, {8, 1, i})] = Value::Integer(100);                         // MaxCapacity
+            t[Under(supplies, {9, 1, i})] = Value::Integer(level[i - 1]);                // Level
             t[Under("1.3.6.1.2.1.43.12.1.1.4.1", {i})] = Value::Text(colorants[i - 1]);  // prtMarkerColorantValue
         }
     }
@@ -93,7 +94,8 @@ snmpsim::Table PrinterTable(const std::string& deviceID, const std::string& addr
         Oid index = ParseOid("1.3.6.1.2.1.4.20.1.2");  // ipAdEntIfIndex
         index.insert(index.end(), entry.begin(), entry.end());
         t[index] = Value::Integer(1);
-        t[ParseOid("1.3.6.1.2.1.2.2.1.6.1")] = Value::Text(std::string("\x02\x00\x5e\x10\x00\x01", 6));  // ifPhysAddress
+        t[ParseOid("1.3.6.1.2.1.2.2.1.6.1")] =
+            Value::Text(std::string("\x02\x00\x5e\x10\x00\x01", 6));  // ifPhysAddress
     }
     return t;
 }

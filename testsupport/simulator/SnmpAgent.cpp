@@ -121,8 +121,7 @@ std::string IntegerElement(std::uint8_t tag, std::int64_t value)
     // The fewest bytes that keep the sign (two's complement, big-endian).
     for (int shift = 32; shift >= 0; shift -= 8)
         bytes += static_cast<char>((value >> shift) & 0xFF);
-    while (bytes.size() > 1 &&
-           ((bytes[0] == '\0' && !(bytes[1] & 0x80)) || (bytes[0] == '\xFF' && (bytes[1] & 0x80))))
+    while (bytes.size() > 1 && ((bytes[0] == '\0' && !(bytes[1] & 0x80)) || (bytes[0] == '\xFF' && (bytes[1] & 0x80))))
         bytes.erase(0, 1);
     return Element(tag, bytes);
 }
@@ -189,19 +188,18 @@ std::string OidText(const Oid& oid)
     return out;
 }
 
-std::optional<std::string> Answer(const std::uint8_t* message, std::size_t length,
-                                  const std::function<Table()>& table, Asked* asked)
+std::optional<std::string> Answer(const std::uint8_t* message, std::size_t length, const std::function<Table()>& table,
+                                  Asked* asked)
 {
     if (!message || length > kMaxMessageBytes)
         return std::nullopt;
-    Reader whole(message, message + length), m(nullptr, nullptr), community(nullptr, nullptr),
-        pdu(nullptr, nullptr), bindings(nullptr, nullptr);
+    Reader whole(message, message + length), m(nullptr, nullptr), community(nullptr, nullptr), pdu(nullptr, nullptr),
+        bindings(nullptr, nullptr);
     std::int64_t version = 0, id = 0, status = 0, index = 0;
     std::uint8_t kind = 0;
     if (!whole.Expect(kSequence, m) || !m.Integer(version) || (version != 0 && version != 1) ||
-        !m.Expect(kOctetString, community) || !m.Next(kind, pdu) ||
-        (kind != kGetRequest && kind != kGetNextRequest) || !pdu.Integer(id) || !pdu.Integer(status) ||
-        !pdu.Integer(index) || !pdu.Expect(kSequence, bindings))
+        !m.Expect(kOctetString, community) || !m.Next(kind, pdu) || (kind != kGetRequest && kind != kGetNextRequest) ||
+        !pdu.Integer(id) || !pdu.Integer(status) || !pdu.Integer(index) || !pdu.Expect(kSequence, bindings))
         return std::nullopt;
     std::vector<Oid> names;
     while (bindings.size() > 0) {
@@ -242,8 +240,9 @@ std::optional<std::string> Answer(const std::uint8_t* message, std::size_t lengt
     const std::string communityText(reinterpret_cast<const char*>(community.at()), community.size());
     const std::string response = IntegerElement(kInteger, id) + IntegerElement(kInteger, error) +
         IntegerElement(kInteger, errorIndex) + Element(kSequence, answers);
-    std::string out = Element(kSequence, IntegerElement(kInteger, version) + Element(kOctetString, communityText) +
-                                             Element(kGetResponse, response));
+    std::string out = Element(kSequence,
+                              IntegerElement(kInteger, version) + Element(kOctetString, communityText) +
+                                  Element(kGetResponse, response));
     if (out.size() > kMaxMessageBytes)
         return std::nullopt;  // too big for one datagram: a real agent answers tooBig; none of ours is
     return out;

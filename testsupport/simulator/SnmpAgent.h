@@ -51,8 +51,8 @@ struct Asked {
 };
 
 // The answer to one datagram, or nothing. `table` is asked once per message.
-std::optional<std::string> Answer(const std::uint8_t* message, std::size_t length,
-                                  const std::function<Table()>& table, Asked* asked = nullptr);
+std::optional<std::string> Answer(const std::uint8_t* message, std::size_t length, const std::function<Table()>& table,
+                                  Asked* asked = nullptr);
 
 }  // namespace snmpsim
 

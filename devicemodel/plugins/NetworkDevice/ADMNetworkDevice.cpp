@@ -70,8 +70,6 @@ CFDictionaryRef ADMNetworkDevice::retrieveParameters(CFArrayRef asked, IDMDevice
   return newParametersFromDeviceID(asked);
 }
 
-OBJC_REGISTER_CLASS(kNetworkDeviceClass, {"ADMNetworkDevice",
-                                          "ADMDeviceBase",
-                                          []() -> objc::Object* { return new ADMNetworkDevice(); },
-                                          {},
-                                          {}});
+OBJC_REGISTER_CLASS(
+    kNetworkDeviceClass,
+    {"ADMNetworkDevice", "ADMDeviceBase", []() -> objc::Object* { return new ADMNetworkDevice(); }, {}, {}});

@@ -66,9 +66,8 @@ std::string Ask(void* session, const oid* name, size_t length, bool& answered) {
   }
   if (response) snmp_free_pdu(response);
   // Some agents put the ID's length in front of it, as the USB request has it.
-  if (answer.size() >= 2 &&
-      static_cast<size_t>(static_cast<unsigned char>(answer[0]) << 8 | static_cast<unsigned char>(answer[1])) ==
-          answer.size()) {
+  if (answer.size() >= 2 && static_cast<size_t>(static_cast<unsigned char>(answer[0]) << 8 |
+                                                static_cast<unsigned char>(answer[1])) == answer.size()) {
     answer.erase(0, 2);
   }
   if (answer.size() > kMaxDeviceIDBytes || answer.find('\0') != std::string::npos) answer.clear();
@@ -95,11 +94,9 @@ std::string SnmpDeviceID(const sockaddr_storage& address, socklen_t, double seco
   void* session = snmp_sess_open(&settings);
   if (!session) return {};
   bool answered = false;
-  std::string answer =
-      Ask(session, kFamilyDeviceID, sizeof kFamilyDeviceID / sizeof kFamilyDeviceID[0], answered);
+  std::string answer = Ask(session, kFamilyDeviceID, sizeof kFamilyDeviceID / sizeof kFamilyDeviceID[0], answered);
   if (answer.empty() && answered) {  // an agent that is silent is not asked twice
-    answer = Ask(session, kPortMonitorDeviceID, sizeof kPortMonitorDeviceID / sizeof kPortMonitorDeviceID[0],
-                 answered);
+    answer = Ask(session, kPortMonitorDeviceID, sizeof kPortMonitorDeviceID / sizeof kPortMonitorDeviceID[0], answered);
   }
   snmp_sess_close(session);
   return answer;

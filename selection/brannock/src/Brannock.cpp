@@ -27,8 +27,7 @@ constexpr int kConnectMilliseconds = 30000;
 // else the client configuration's ServerName, else the local domain socket
 // (or localhost where there is none); its port likewise (IPP_PORT, 631).
 http_t* ConnectLocalServer() {
-  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMilliseconds,
-                      nullptr);
+  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMilliseconds, nullptr);
 }
 
 // The charset and language attributes every request starts with.
