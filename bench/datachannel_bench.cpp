@@ -8,6 +8,7 @@
 #include <Core/DMDataChannel.h>
 
 #include <benchmark/benchmark.h>
+#include <testsupport/SmokeIterations.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -145,6 +146,6 @@ void BM_BlockingWrites64KiB(benchmark::State& state)
     close(plain);
     channel->release();
 }
-BENCHMARK(BM_BlockingWrites64KiB)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_BlockingWrites64KiB)->UseManualTime()->Iterations(testsupport::SmokeIterations(20));
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <testsupport/TempFolder.h>
 
 #include <benchmark/benchmark.h>
+#include <testsupport/SmokeIterations.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -225,8 +226,8 @@ void BM_FirstLookup(benchmark::State& state, bool xml)
     }
     CFRelease(folder);
 }
-BENCHMARK_CAPTURE(BM_FirstLookup, plist, false)->Iterations(300);
-BENCHMARK_CAPTURE(BM_FirstLookup, xml, true)->Iterations(300);
+BENCHMARK_CAPTURE(BM_FirstLookup, plist, false)->Iterations(testsupport::SmokeIterations(300));
+BENCHMARK_CAPTURE(BM_FirstLookup, xml, true)->Iterations(testsupport::SmokeIterations(300));
 
 void BM_ParseClearFilesAlone(benchmark::State& state, bool xml)
 {
@@ -332,8 +333,8 @@ void BM_FirstLookupPaired(benchmark::State& state, bool xml)
         CFRelease(bytes);
     CFRelease(folder);
 }
-BENCHMARK_CAPTURE(BM_FirstLookupPaired, plist, false)->Iterations(300)->UseManualTime();
-BENCHMARK_CAPTURE(BM_FirstLookupPaired, xml, true)->Iterations(300)->UseManualTime();
+BENCHMARK_CAPTURE(BM_FirstLookupPaired, plist, false)->Iterations(testsupport::SmokeIterations(300))->UseManualTime();
+BENCHMARK_CAPTURE(BM_FirstLookupPaired, xml, true)->Iterations(testsupport::SmokeIterations(300))->UseManualTime();
 
 void BM_CachedLookup(benchmark::State& state, bool xml)
 {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -170,7 +171,13 @@ void LoadAndQuery(benchmark::State& state, fs::path const& source, char const* n
     for (auto _ : state) {
         long long base = gHeapNow.load();
         gHeapPeak.store(base);
-        IAttributeMgr* manager = LoadDatabase(path);
+        IAttributeMgr* manager = nullptr;
+        try {
+            manager = LoadDatabase(path);
+        } catch (std::exception const& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
         AAttribute* found = manager->GetAttribute(AAttributePath(node));
         if (found == nullptr) {
             state.SkipWithError("the description does not load");
@@ -196,7 +203,8 @@ void BM_LoadFolderOf30Files(benchmark::State& state)
 }
 
 // A description of N elements, groups of 100 strings (as settings hold
-// values), loaded whole: the load is linear in the elements.
+// values), loaded whole: the load is linear in the elements. (A description
+// of more than 50,000 elements is refused.)
 void BM_LoadElements(benchmark::State& state)
 {
     std::int64_t const count = state.range(0);
@@ -218,10 +226,10 @@ void BM_LoadElements(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadElements)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Arg(200000)
+    ->Arg(6000)
+    ->Arg(12000)
+    ->Arg(24000)
+    ->Arg(48000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadOneModelFile)->Unit(benchmark::kMillisecond);

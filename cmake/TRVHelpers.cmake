@@ -285,15 +285,28 @@ function(trv_qt_tests_left_out_disable)
   endforeach()
 endfunction()
 
-# trv_add_bench(NAME SOURCES ... LIBS ...)
+# trv_add_bench(NAME SOURCES ... LIBS ... [SMOKE_WRAPPER COMMAND ...] [SMOKE_ARGS ARG ...])
+# With the tests too, each benchmark program gets a test, NAME_smoke (label
+# bench): a smoke run of every benchmark in it, one iteration and one round
+# each, that fails when the program fails or a benchmark reports an error
+# (bench/smoke.sh), so that a benchmark that no longer runs is seen. Its
+# figures are not looked at. SMOKE_WRAPPER runs the program there, for a
+# benchmark that runs inside a script that sets up what it measures beside;
+# SMOKE_ARGS are the program's arguments there.
 function(trv_add_bench name)
   if(NOT TRV_BUILD_BENCH)
     return()
   endif()
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS;SMOKE_WRAPPER;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   trv_test_program(${name} BENCHMARK)
   target_link_libraries(${name} PRIVATE ${B_LIBS} trv_testsupport_files benchmark::benchmark benchmark::benchmark_main)
+  if(TRV_BUILD_TESTS)
+    add_test(NAME ${name}_smoke
+             COMMAND bash ${PROJECT_SOURCE_DIR}/bench/smoke.sh ${B_SMOKE_WRAPPER} -- $<TARGET_FILE:${name}> ${B_SMOKE_ARGS})
+    set_tests_properties(${name}_smoke PROPERTIES LABELS bench TIMEOUT 600
+      ENVIRONMENT "TRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  endif()
 endfunction()
 
 # trv_add_fuzz(NAME SOURCES ... LIBS ... [CORPUS dir...])

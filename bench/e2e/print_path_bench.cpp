@@ -5,15 +5,17 @@
 //   filter; target: ours at most 0.10 of the peer's CPU at 600 dpi, 0.06 at
 //   1200 dpi; ours_page_cpu_per_peer_* holds the same targets proposed for
 //   the page work alone, each side's set-up floor taken off);
-// - the whole job: bench/rasterjob/print-job.sh beside a private cupsd on
-//   port 8705 (the job reads the queue's PPD from it), so it needs root: the
-//   queue's filter (the start program, which runs the driver program) fed
-//   the PDF as the scheduler runs a queue's filters, its
-//   stream drained at full speed and at a printer's 5 MB/s, against
-//   pdftoraster alone, for one label and 20 pages at normal and best
-//   quality. Its counters, per case: the job's time per pdftoraster's
-//   (targets at full speed: one label at most 1.10 normal, 1.05 best; 20
-//   pages at most 1.15), the driver's peak memory in MiB (at most 16 normal,
+// - the whole job: bench/rasterjob/print-job.sh on the driver as the
+//   package installs it (its colour profiles where the queue's PPD names
+//   them), beside a private cupsd on port 8705 (the job reads the queue's
+//   PPD from it), so it needs root: the queue's filter (the start program,
+//   which runs the driver program) fed the PDF as the scheduler runs a
+//   queue's filters, its stream drained at full speed and at a printer's 5
+//   MB/s, against pdftoraster alone, for the sample label, a photo-like
+//   label and 10 pages of each at normal and best quality. Its counters,
+//   per case: the job's time per pdftoraster's (targets at full speed: one
+//   label at most 1.10 normal, 1.05 best; 10 pages at most 1.15), the
+//   driver's peak memory in MiB (at most 16 normal,
 //   20 best, flat in pages and readers), its heap and stacks at that peak
 //   (driver_heap_MiB: the part that is the driver's own work, the rest being
 //   mapped program and library pages; proposed targets at most 8 normal,
@@ -49,9 +51,10 @@ std::string Quote(const std::string& s)
     return q + "'";
 }
 
-// Runs print-job.sh beside a private cupsd with `environment` (shell
-// assignments) before it; its counters go into the state's. False, with
-// the state skipped, when it cannot run or fails.
+// Runs print-job.sh on the driver as the package installs it, beside a
+// private cupsd (bench/rasterjob/installed-job.sh), with `environment`
+// (shell assignments) before it; its counters go into the state's. False,
+// with the state skipped, when it cannot run or fails.
 bool RunPrintJob(benchmark::State& state, std::string const& environment)
 {
     if (geteuid() != 0) {
@@ -59,11 +62,8 @@ bool RunPrintJob(benchmark::State& state, std::string const& environment)
         return false;
     }
     using testsupport::SourcePath;
-    const std::string driver = testsupport::BuildPath(TRV_DRIVER_PROGRAM);
-    const std::string command = environment + " " + Quote(SourcePath("testsupport/cupsd/private-cupsd.sh")) +
-        " --port 8705" + " --filter " + Quote(driver) + " --ppd " +
-        Quote(SourcePath("tools/trv-ppd/varnholt-quenby.ppd")) + " -- " +
-        Quote(SourcePath("bench/rasterjob/print-job.sh")) + " " + Quote(driver) + " " +
+    const std::string command = environment + " " + Quote(SourcePath("bench/rasterjob/installed-job.sh")) + " " +
+        Quote(testsupport::BuildPath(".")) + " " + Quote(SourcePath("bench/rasterjob/print-job.sh")) + " " +
         Quote(testsupport::BuildPath(TRV_JOB_METER)) + " " + Quote(SourcePath("data/samples/disc-label.pdf")) + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) {
@@ -104,7 +104,8 @@ BENCHMARK(BM_WholeJobBesidePdftoraster)->Iterations(1)->Unit(benchmark::kSecond)
 // memory (target: at most 32 MiB), at normal and best quality.
 void BM_OlderJobBesideNewer(benchmark::State& state)
 {
-    const std::string older = testsupport::BuildPath(TRV_OLDER_DRIVER_PROGRAM);
+    // The older build as installed beside the driver.
+    const std::string older = TRV_INSTALLED_OLDER_PROGRAM;
     for (auto _ : state) {
         if (!RunPrintJob(state, "TRV_BENCH_PAGE_ROUNDS=0 TRV_BENCH_BASELINE=" + Quote(older)))
             return;

@@ -11,11 +11,11 @@
 # of two bands). For the sample label and a document of TRV_BENCH_PAGES
 # copies of it (default 10), at normal and best quality; TRV_HOLD_CASES (a
 # regular expression over "DOC-QUALITY-READER", e.g. "label-best-fast")
-# picks cases. Runs inside testsupport/cupsd/private-cupsd.sh, as root
-# (tracepoints), on processors no other measurement uses:
-#   taskset -c 4-7 testsupport/cupsd/private-cupsd.sh \
-#     --port 8707 --filter JOB --ppd tools/trv-ppd/varnholt-quenby.ppd \
-#     -- bench/rasterjob/pipe-holds.sh JOB job_meter data/samples/disc-label.pdf
+# picks cases. Runs on the installed driver beside a private cupsd
+# (installed-job.sh, as print-job.sh), as root (tracepoints), on processors
+# no other measurement uses:
+#   TRV_BENCH_PORT=8707 taskset -c 4-7 bench/rasterjob/installed-job.sh BUILD \
+#     bench/rasterjob/pipe-holds.sh job_meter data/samples/disc-label.pdf
 # With TRV_BENCH_BASELINE naming another build of the job program, each case
 # runs it too, right after (readers "fast0" and "slow0"). TRV_HOLD_KEEP
 # names a folder to keep each case's perf.data and events in.

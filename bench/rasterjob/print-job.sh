@@ -5,14 +5,17 @@
 # job_meter drains, once at full speed and once at a printer's pace
 # (TRV_BENCH_RATE bytes a second, default 5 MB/s). Beside it pdftoraster
 # alone on the same PDF and options, its raster drained at full speed. For
-# the sample label and a document of TRV_BENCH_PAGES copies of it (default
-# 20), at normal and best quality; each round runs every case once in turn
-# (paired runs), and the table holds the medians of TRV_BENCH_ROUNDS rounds
-# (default 3; the long document runs in the first TRV_BENCH_PAGE_ROUNDS of
-# them, default 1: at best quality one run of it takes minutes). Runs inside testsupport/cupsd/private-cupsd.sh (the job reads
-# the queue's PPD from the scheduler):
-#   private-cupsd.sh --port 8705 --filter JOB --ppd tools/trv-ppd/varnholt-quenby.ppd \
-#     -- bench/rasterjob/print-job.sh JOB job_meter data/samples/disc-label.pdf
+# two labels: the sample label (vector art) and a photo-like one (a 300-dpi
+# image with noise over the whole disc, made by make-photo-label.py), each
+# alone and as a document of TRV_BENCH_PAGES copies (default 10), at normal
+# and best quality; each round runs every case once in turn (paired runs),
+# and the table holds the medians of TRV_BENCH_ROUNDS rounds (default 3; the
+# long documents run in the first TRV_BENCH_PAGE_ROUNDS of them, default 1:
+# at best quality one run of them takes minutes). Run through
+# installed-job.sh, which installs the driver as the package does (its
+# colour profiles where the queue's PPD names them) and runs this beside a
+# private cupsd (the job reads the queue's PPD from it):
+#   bench/rasterjob/installed-job.sh BUILD bench/rasterjob/print-job.sh job_meter data/samples/disc-label.pdf
 # With TRV_BENCH_BASELINE naming another build of the job program, each
 # round runs it too, beside the others (readers "fast0" and "slow0"): a
 # change measured against what it changes in one invocation.
@@ -32,28 +35,44 @@
 # processor each pdftoraster lands on moves a ratio more than the driver
 # does. Each table line is also printed as "counter NAME VALUE" lines for
 # the benchmark program. A stream whose size differs between runs fails.
+# A smoke run (TRV_BENCH_SMOKE set) takes normal quality only, the sample
+# label's long document of 2 pages (not the photo-like one's) and a printer
+# of 50 MB/s.
 set -euo pipefail
 job=$1
 meter=$2
 pdf=$3
 rounds=${TRV_BENCH_ROUNDS:-3}
 page_rounds=${TRV_BENCH_PAGE_ROUNDS:-1}
-pages=${TRV_BENCH_PAGES:-20}
+pages=${TRV_BENCH_PAGES:-10}
 rate=${TRV_BENCH_RATE:-5000000}
+qualities=(normal "" best "OutputMode=best")
+if [ -n "${TRV_BENCH_SMOKE:-}" ]; then
+  pages=2 rate=50000000
+  qualities=(normal "")
+fi
 work=$TRV_CUPSD_ROOT/out/bench
 peer_ppd=$(cd "$(dirname "$0")/../../tools/trv-raster/bench" && pwd)/peer-inkjet.ppd
 peer_filter=/usr/lib/cups/filter/rastertoescpx
 source "$(dirname "$0")/job-env.sh"
 
+python3 "$(dirname "$0")/make-photo-label.py" "$work/photo.pdf"
 copies=()
-for _ in $(seq "$pages"); do copies+=("$pdf"); done
+photos=()
+for _ in $(seq "$pages"); do
+  copies+=("$pdf")
+  photos+=("$work/photo.pdf")
+done
 pdfunite "${copies[@]}" "$work/pages.pdf"
+pdfunite "${photos[@]}" "$work/photos.pdf"
 
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-docs=(label "$pdf" pages "$work/pages.pdf")
-qualities=(normal "" best "OutputMode=best")
+# The documents of one page first: the long ones are left out of later rounds.
+docs=(label "$pdf" photo "$work/photo.pdf" pages "$work/pages.pdf" photos "$work/photos.pdf")
+single=4  # entries of docs that are one page
+[ -n "${TRV_BENCH_SMOKE:-}" ] && docs=("${docs[@]:0:6}")
 declare -A peer_res=([normal]=600dpi [best]=1200dpi)
 declare -A ropts
 for ((q = 0; q < ${#qualities[@]}; q += 2)); do
@@ -78,7 +97,7 @@ measure() {  # key, meter arguments...
 }
 for round in $(seq "$rounds"); do
   for ((d = 0; d < ${#docs[@]}; d += 2)); do
-    [ "$d" -gt 0 ] && [ "$round" -gt "$page_rounds" ] && continue
+    [ "$d" -ge "$single" ] && [ "$round" -gt "$page_rounds" ] && continue
     for ((q = 0; q < ${#qualities[@]}; q += 2)); do
       key=${docs[d]}-${qualities[q]}
       measure "$key-alone" -- /usr/lib/cups/filter/pdftoraster 1 bench bench 1 "${ropts[${qualities[q]}]}" \
@@ -100,7 +119,7 @@ for round in $(seq "$rounds"); do
 done
 
 med() { field "$1" < "$work/$2.runs" | median; }
-printf 'rounds %d, %d of the long document (medians), reader at full speed and at %s B/s, load %s\n' "$rounds" "$page_rounds" "$rate" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'rounds %d, %d of the long documents (medians), reader at full speed and at %s B/s, load %s\n' "$rounds" "$page_rounds" "$rate" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-6s %-6s %-5s %8s %8s %8s %8s %6s %8s %8s %8s %9s %9s %9s\n' doc quality reader "pdf2r s" "pdf2r cpu" \
   "job s" "job cpu" ratio "drv cpu" "drv MiB" "(heap)" "job MiB" "stream MB" "drv/fast"
 peer_table() {  # doc, quality: the peer chain's line and the job's ratios to it

@@ -12,6 +12,7 @@
 #include <testsupport/TreePaths.h>
 
 #include <benchmark/benchmark.h>
+#include <testsupport/SmokeIterations.h>
 #include <cups/cups.h>
 
 #include <unistd.h>
@@ -105,7 +106,7 @@ void BM_QueueViewInside(benchmark::State& state)
     state.counters["libcups_cpu_ms"] = directCpu / n * 1e3;
     view->release();
 }
-BENCHMARK(BM_QueueViewInside)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueueViewInside)->Iterations(testsupport::SmokeIterations(200))->Unit(benchmark::kMillisecond);
 
 void BM_QueueView(benchmark::State& state)
 {

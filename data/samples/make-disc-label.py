@@ -37,6 +37,22 @@ def content():
     return "\n".join(ops).encode("ascii") + b"\n"
 
 
+def pdf(objects):
+    """The bytes of a PDF of the objects (numbered from 1; the catalog
+    first) with its cross-reference table."""
+    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return bytes(out)
+
+
 def main():
     stream = content()
     shading = ("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [%.3f 0 %.3f 0] "
@@ -51,19 +67,9 @@ def main():
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         shading.encode("ascii"),
     ]
-    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for number, body in enumerate(objects, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "disc-label.pdf")
     with open(path, "wb") as f:
-        f.write(out)
+        f.write(pdf(objects))
 
 
 if __name__ == "__main__":

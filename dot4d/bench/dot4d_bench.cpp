@@ -5,6 +5,7 @@
 // argument gives: the daemon moves at most one packet per block.
 #include "../tests/DaemonProcess.h"
 #include "LocalSocketChannel.h"
+#include "SocketName.h"
 
 #include <benchmark/benchmark.h>
 #include <testsupport/TreePaths.h>
@@ -81,7 +82,8 @@ class Daemon {
                         "");
     if (!WaitForPath(printer)) return;
     daemon_ = Start({testsupport::BuildPath(TRV_DOT4D_PATH), "0x4d2", "5", "0x1200000", "255", "2", "1"}, printer);
-    const std::string socket = "/tmp/Acme_Bench_" + serial + "_QV-COMMAND_" + std::to_string(daemon_);
+    // The daemon serves from its socket folder, named after the printer.
+    const std::string socket = dot4::Dot4SocketPath(dot4::Dot4SocketPrefix("Acme", "Bench", serial), daemon_);
     if (!WaitForPath(socket)) return;
     std::uint8_t request[102] = {'P', 'R', 'I', 'N', 'T'};
     request[100] = request[101] = 0xFF;

@@ -1,11 +1,12 @@
-// trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE]
-//            [--render STREAM [--subtype N]] RASTER-FILE:
+// trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--profile ICC]
+//            [--png FILE] [--render STREAM [--subtype N]] RASTER-FILE:
 // reads a CUPS raster file as the driver does for the shipped model: the
 // raster page, the disc clipper and the data source. Prints per page the
 // header fields the driver uses, the clip and padding, the ring and where
 // its diameters came from, and the band-reference runs handed to the
-// renderer. --png writes the clipped colour plane of the first page as a
-// picture. --render runs the job's page loop instead: the model's renderer
+// renderer. --profile converts the pages' RGB rows through the colour
+// profile ICC, as a job does with its queue's profile. --png writes the
+// clipped colour plane of the first page as a picture. --render runs the job's page loop instead: the model's renderer
 // and the command sender write the printer's command stream into STREAM,
 // for a printer of device subtype N (default 2). A file that is not good
 // raster: a message and exit code 1.
@@ -44,10 +45,11 @@ using trvutils::AQVString;
 
 namespace {
 
-const char kUsage[] = "usage: trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--png FILE]\n"
+const char kUsage[] = "usage: trv-raster [-o NAME=VALUE]... [--set SETTING=VALUE]... [--profile ICC] [--png FILE]\n"
                       "                  [--render STREAM [--subtype N]] RASTER-FILE\n"
                       "  -o         a CUPS job option (such as TRVClippingDiameters=Custom)\n"
                       "  --set      chooses the value (code name) of a job setting, in the order given\n"
+                      "  --profile  converts the RGB rows through the colour profile ICC, as a job does\n"
                       "  --png      writes the clipped colour plane of the first page as a PNG picture\n"
                       "  --render   writes the printer's command stream of all pages into STREAM\n"
                       "  --subtype  the printer's device subtype for --render (1 or 2; default 2)\n";
@@ -205,12 +207,13 @@ int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> choices;
     ACupsOptions options;
-    std::string png, stream, file;
+    std::string png, stream, file, profile;
     std::int32_t subtype = 2;
     bool subtypeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-o" || arg == "--set" || arg == "--png" || arg == "--render" || arg == "--subtype") {
+        if (arg == "-o" || arg == "--set" || arg == "--png" || arg == "--render" || arg == "--subtype" ||
+            arg == "--profile") {
             if (i + 1 >= argc)
                 return Usage(arg + " needs a value");
             const std::string value = argv[++i];
@@ -220,6 +223,10 @@ int main(int argc, char** argv)
             }
             if (arg == "--render") {
                 stream = value;
+                continue;
+            }
+            if (arg == "--profile") {
+                profile = value;
                 continue;
             }
             if (arg == "--subtype") {
@@ -260,7 +267,8 @@ int main(int argc, char** argv)
         IPrinterInformation* const info = model.info.Get();
         IJobSettingsServer* const settings = model.settings.Get();
         ASharedObjectPtr<IRasterFormat> deviceFormat;
-        const ARasterPageSetup setup = ModelPageSetup(*info, *settings, deviceFormat);
+        ARasterPageSetup setup = ModelPageSetup(*info, *settings, deviceFormat);
+        setup.colorProfile = profile;
 
         const int fd = open(file.c_str(), O_RDONLY);
         if (fd < 0)

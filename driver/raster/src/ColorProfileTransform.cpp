@@ -76,7 +76,11 @@ std::shared_ptr<ColorProfileTransform const> ColorProfileTransform::ForProfile(s
     cmsHTRANSFORM transform = nullptr;
     if (cmsGetColorSpace(profile) == cmsSigRgbData) {
         cmsHPROFILE const source = cmsCreate_sRGBProfile();
-        transform = cmsCreateTransform(source, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+        // Without lcms2's cache of the last pixel: it gives each pixel the
+        // same value, and on a page's rows, where a pixel is seldom the one
+        // before it (runs are found below), looking it up costs more than it
+        // saves.
+        transform = cmsCreateTransform(source, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
         cmsCloseProfile(source);
     }
     cmsCloseProfile(profile);
@@ -95,9 +99,14 @@ ColorProfileTransform::~ColorProfileTransform()
 void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std::uint64_t rows,
                                   std::uint64_t stride) const
 {
-    // A label is mostly long runs of one colour (white above all): a run is
-    // converted once and copied; the pixels between runs go to lcms2 in one
-    // call. Every pixel gets the value lcms2 gives it.
+    // A label is mostly long runs of one colour (white above all) and rows
+    // like the one above: such a row takes the row above's converted
+    // pixels, and in other rows a run is converted once and copied; the
+    // pixels between runs go to lcms2 in one call. Every pixel gets the
+    // value lcms2 gives it, so a run missed only costs time: runs are
+    // looked for at every kRun-th pixel, which finds each of at least
+    // 2 * kRun - 1 pixels, and a photograph's rows, which have none, cost
+    // one comparison per kRun pixels.
     constexpr std::uint64_t kRun = 16;
     auto* const transform = static_cast<cmsHTRANSFORM>(transform_);
     auto const convert = [transform](std::uint8_t* at, std::uint64_t count) {
@@ -109,22 +118,41 @@ void ColorProfileTransform::Apply(std::uint8_t* first, std::uint64_t pixels, std
             count -= n;
         }
     };
+    std::uint64_t const bytes = pixels * 3;
+    // The last row converted, as it was before.
+    std::vector<std::uint8_t> above;
     for (std::uint64_t row = 0; row < rows; ++row) {
         std::uint8_t* const line = first + row * stride;
+        if (row != 0 && std::memcmp(line, above.data(), bytes) == 0) {
+            std::memcpy(line, line - stride, bytes);
+            continue;
+        }
+        above.assign(line, line + bytes);
+        auto const same = [line](std::uint64_t a, std::uint64_t b) {
+            return line[a * 3] == line[b * 3] && line[a * 3 + 1] == line[b * 3 + 1] &&
+                line[a * 3 + 2] == line[b * 3 + 2];
+        };
         std::uint64_t mixed = 0;  // first pixel not yet converted
-        for (std::uint64_t x = 0; x < pixels;) {
-            std::uint8_t const* const p = line + x * 3;
+        for (std::uint64_t x = 0; x + kRun <= pixels; x += kRun) {
+            if (x < mixed || !same(x, x + kRun - 1))
+                continue;
+            std::uint64_t start = x;
+            while (start > mixed && same(start - 1, x))
+                --start;
             std::uint64_t end = x + 1;
-            while (end < pixels && std::memcmp(line + end * 3, p, 3) == 0)
+            while (end < pixels && same(end, x))
                 ++end;
-            if (end - x >= kRun) {
-                convert(line + mixed * 3, x - mixed);
-                convert(line + x * 3, 1);
-                for (std::uint64_t y = x + 1; y < end; ++y)
-                    std::memcpy(line + y * 3, line + x * 3, 3);
-                mixed = end;
+            if (end - start < kRun)
+                continue;
+            convert(line + mixed * 3, start - mixed);
+            convert(line + start * 3, 1);
+            // The converted pixel doubled until the run is full.
+            for (std::uint64_t done = 1; done < end - start;) {
+                std::uint64_t const more = std::min(done, end - start - done);
+                std::memcpy(line + (start + done) * 3, line + start * 3, more * 3);
+                done += more;
             }
-            x = end;
+            mixed = end;
         }
         convert(line + mixed * 3, pixels - mixed);
     }

@@ -252,6 +252,8 @@ std::size_t EncodeMode10Row(const std::uint8_t* row, const std::uint8_t* seed, s
         throw trvutils::AQVBadParameterException("EncodeMode10Row - output buffer is too small");
 
     const std::size_t n = length / 3;
+    // A row like its seed, common in a label's areas of one colour, has
+    // nothing to send.
     if (n == 0)
         return 0;
     const std::size_t last = n - 1;

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <system_error>
 
 unsigned RowWorkers::UsableProcessors()
 {
@@ -19,12 +20,6 @@ unsigned RowWorkers::ThreadsFor(unsigned threads)
         return std::min(threads, kMaxThreads);
     unsigned const processors = UsableProcessors();
     return processors <= 1 ? 1 : std::min(processors, kMaxThreads);
-}
-
-unsigned RowWorkers::ThreadsBeside(unsigned busy)
-{
-    unsigned const processors = UsableProcessors();
-    return processors <= busy ? 1 : std::min(processors - busy, kMaxThreads);
 }
 
 RowWorkers::RowWorkers(unsigned threads) : threads_(ThreadsFor(threads)) {}
@@ -44,10 +39,16 @@ void RowWorkers::Start()
 {
     if (!helpers_.empty())
         return;
-    // No call is under way: the helpers wait for the next one.
+    // No call is under way: the helpers wait for the next one. A helper the
+    // system will not start (its threads or address space used up) leaves
+    // its runs to the threads there are: the caller takes runs until none
+    // is left.
     std::uint64_t const generation = generation_;
-    for (unsigned i = 1; i < threads_; ++i)
-        helpers_.emplace_back([this, generation] { Serve(generation); });
+    try {
+        for (unsigned i = 1; i < threads_; ++i)
+            helpers_.emplace_back([this, generation] { Serve(generation); });
+    } catch (std::system_error const&) {
+    }
 }
 
 void RowWorkers::Run(std::uint64_t rows, std::function<void(std::uint64_t, std::uint64_t)> const& work,

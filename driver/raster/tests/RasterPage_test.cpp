@@ -362,20 +362,22 @@ TEST(RasterPage, MarksTheRowsItFindsWhite)
     }
 }
 
-// Runs of one colour are converted once and copied: every pixel as lcms2
-// converts it on its own, whatever the runs, and only the rows' pixels are
-// written (not the bytes between rows).
+// Runs of one colour are converted once and copied, and a row like the one
+// above takes its converted pixels: every pixel as lcms2 converts it on its
+// own, whatever the runs, and only the rows' pixels are written (not the
+// bytes between rows).
 TEST(RasterPage, ProfileConversionOfRunsAndMixedPixels)
 {
     const testsupport::TempFolder folder;
     const std::string path = Gamma18Profile(folder);
     // Rows of 40 pixels, 130 bytes apart: a run of 20, 15 alike (too short
     // to count as a run), mixed pixels, a run of white to the row's end.
-    const std::size_t pixels = 40, stride = 130, rows = 3;
+    // The last row is like the one above it.
+    const std::size_t pixels = 40, stride = 130, rows = 4;
     std::vector<std::uint8_t> page(rows * stride, 0x5A);
-    for (std::size_t y = 0; y < rows; ++y)
-        for (std::size_t x = 0; x < pixels; ++x) {
-            std::uint8_t* p = &page[y * stride + x * 3];
+    for (std::size_t row = 0; row < rows; ++row)
+        for (std::size_t x = 0, y = std::min<std::size_t>(row, 2); x < pixels; ++x) {
+            std::uint8_t* p = &page[row * stride + x * 3];
             const std::uint8_t rgb[3] = {std::uint8_t(x < 20       ? 51
                                                           : x < 35 ? 200
                                                           : x < 38 ? x * 7 + y

@@ -16,7 +16,6 @@
 #include <printerstatus/AStatusReporter.h>
 #include <printerstatus/IPrinterStatus.h>
 #include <raster/ARasterPage.h>
-#include <raster/RowWorkers.h>
 #include <render/ACommandSender.h>
 #include <render/ARasterBandDiskClipper.h>
 #include <render/ARasterDataSourceImplCUPS.h>
@@ -190,8 +189,9 @@ bool ARasterFilter::PrintPages()
     }
     ClipperBands bands(*page_, GetJob().GetOptions(), information_, printerStatus_, bundle_,
                        server_->IsGrayscaleColorMode(), [this](ARasterBand const& band) { ProcessBand(band); });
-    // Beside the rasterizer, which writes the rows on a processor of its own.
-    ARasterDataSourceImplCUPS source(&bands, RowWorkers::ThreadsBeside(1));
+    // On every processor, as the page's rows: the rasterizer waits on the
+    // pipe meanwhile.
+    ARasterDataSourceImplCUPS source(&bands);
     JobLock lock(jobLock_);
     RenderPagesHooks hooks;
     hooks.stopping = [this] { return IsStopping(true); };

@@ -24,7 +24,6 @@
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ARasterPage.h>
 #include <raster/ColorProfileTransform.h>
-#include <raster/RowWorkers.h>
 
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -327,8 +326,10 @@ void ARasterFilter::RunPreFilters()
         // dumped, as RGBW: their W channel is made by the page.
         if (server_->IsGrayscaleColorMode() || server_->GetDumpRawImage())
             setup.leavesWhitePending = false;
-        // The rasterizer writes the rows on a processor of its own meanwhile.
-        setup.rowThreads = RowWorkers::ThreadsBeside(1);
+        // The rasterizer renders a whole page before its first row and then
+        // waits on the full pipe while the rows are worked: they get every
+        // processor (the row workers' count).
+        setup.rowThreads = 0;
         // The rasterizer leaves an RGB raster's colours as they are: the
         // page converts them through the profile it was told of.
         std::unique_lock<std::recursive_mutex> chainHold(jobLock_);

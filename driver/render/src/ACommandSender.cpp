@@ -152,7 +152,7 @@ void ACommandSender::WriteNow(ACommandSectionList const* list, ABucket const* ma
 
 void ACommandSender::WaitForSpace()
 {
-    while (queuedBytes_ >= kQueueLimit && !cancelled_ && !failed_ && !threadEnded_) {
+    while (queuedBytes_ >= GetQueueLimit() && !cancelled_ && !failed_ && !threadEnded_) {
         producerWaiting_ = true;
         WakeThread();
         spaceCondition_.Wait(spaceMutex_);
@@ -333,7 +333,7 @@ void ACommandSender::BytesWritten(std::uint64_t count)
 void ACommandSender::NotifySpace()
 {
     // Broadcast: a waiting producer and a drain may wait at once.
-    if ((queuedBytes_ <= kResumeLevel && producerWaiting_) || (drainWaiting_ && queuedBytes_ == 0))
+    if ((queuedBytes_ <= GetResumeLevel() && producerWaiting_) || (drainWaiting_ && queuedBytes_ == 0))
         spaceCondition_.Broadcast();
 }
 

@@ -4,6 +4,7 @@
 
 #include <trvutils/AQVException.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,10 @@ using trvutils::AQVString;
 namespace {
 
 constexpr std::uint64_t kPoolLimit = 32;
+// Colour rows each row thread compresses at a time: a slice is this many
+// per thread. Fewer would hand over more often; more would hold more
+// compressed rows at once.
+constexpr std::uint64_t kRowsPerThread = 16;
 constexpr std::size_t kColourBytesPerPixel = 3;
 constexpr unsigned char kBlackBlank = 0x00;
 constexpr unsigned char kColourBlank = 0xFF;
@@ -27,14 +32,15 @@ void FitScratch(ABuffer& scratch, std::uint64_t size)
 
 }  // namespace
 
-AQLMPDLGenerator::AQLMPDLGenerator(IPDLCommandProvider* commandProvider)
+AQLMPDLGenerator::AQLMPDLGenerator(IPDLCommandProvider* commandProvider, unsigned threads)
     : commandProvider_(commandProvider),
       transferRowKey_("pdl-raster-cmd-transfer-row"),
       planeSizeBeginKey_("pdl-raster-plane-size-begin"),
       planeSizeEndKey_("pdl-raster-plane-size-end"),
       skipLastKey_("pdl-raster-cmd-skip-last"),
       rowDataKey_("pdl-raster-row-data"),
-      pool_(kPoolLimit)
+      pool_(kPoolLimit),
+      workers_(threads)
 {
     if (commandProvider_ == nullptr)
         throw trvutils::AQVBadParameterException("AQLMPDLGenerator - no command provider");
@@ -66,15 +72,65 @@ void AQLMPDLGenerator::ConsumeBand(ARasterBandRef const& band, ABucket const&)
         throw trvutils::AQVBadParameterException("AQLMPDLGenerator::ConsumeBand - rows exceed the plane data");
 
     commandProvider_->SendBuffer(planeSizeBeginKey_, planeSizeBeginCommand_, kCommandWhole);
-    for (std::uint64_t i = 0; i < band.rows; ++i) {
-        if (commandProvider_->IsCancelled())
-            break;
-        EncodeRow(black, blackStride, colour, colourStride);
-        if (black != nullptr)
-            black += blackStride;
-        if (colour != nullptr)
-            colour += colourStride;
+    bool const hasColour = colour != nullptr && colourStride != 0;
+    std::uint64_t const slice = kRowsPerThread * workers_.GetThreads();
+    // The last colour row sent becomes the seed, whenever the band ends.
+    std::uint8_t const* lastColour = nullptr;
+    for (std::uint64_t first = 0; first < band.rows && !commandProvider_->IsCancelled(); first += slice) {
+        std::uint64_t const count = std::min(slice, band.rows - first);
+        if (hasColour)
+            CompressColourRows(colour + first * colourStride,
+                               first == 0 ? nullptr : colour + (first - 1) * colourStride, colourStride, count,
+                               colourStride);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (commandProvider_->IsCancelled())
+                break;
+            if (blackPlaneEnabled_)
+                EncodeBlackRow(black, blackStride);
+            if (black != nullptr)
+                black += blackStride;
+            if (!hasColour) {
+                SendRow(transferRowKey_, transferRowCommand_, ABuffer());
+                continue;
+            }
+            SendRow(transferRowKey_, transferRowCommand_, Lend(colourSlots_.data() + i * colourRoom_, colourSizes_[i]));
+            lastColour = colour + (first + i) * colourStride;
+        }
     }
+    if (lastColour != nullptr)
+        std::memcpy(colourSeed_.data(), lastColour, colourStride);
+}
+
+void AQLMPDLGenerator::CompressColourRows(std::uint8_t const* rows, std::uint8_t const* seed, std::uint64_t stride,
+                                          std::uint64_t count, std::uint64_t length)
+{
+    FitSeed(colourSeed_, length, kColourBlank);
+    if (seed == nullptr)
+        seed = colourSeed_.data();
+    std::size_t const room = Mode10MaxCompressedSize(length);
+    colourRoom_ = room;
+    colourSizes_.assign(count, 0);
+    if (colourSlots_.size() < count * room)
+        colourSlots_.resize(count * room);
+    // The work captures two pointers, which a std::function holds without
+    // allocating.
+    struct Slice {
+        std::uint8_t const* rows;
+        std::uint8_t const* seed;
+        std::uint64_t stride, length;
+        std::size_t room;
+    } const slice{rows, seed, stride, length, room};
+    workers_.Run(
+        count,
+        [this, &slice](std::uint64_t first, std::uint64_t end) {
+            for (std::uint64_t r = first; r < end; ++r) {
+                std::uint8_t const* const row = slice.rows + r * slice.stride;
+                colourSizes_[r] = EncodeMode10Row(row, r == 0 ? slice.seed : row - slice.stride, slice.length,
+                                                  colourSlots_.data() + r * slice.room, slice.room, slice.length,
+                                                  kColourBytesPerPixel);
+            }
+        },
+        kRowsPerThread / 2);
 }
 
 void AQLMPDLGenerator::SkipRows(ABucket const& parameters)
@@ -130,10 +186,15 @@ void AQLMPDLGenerator::EncodeColourRow(std::uint8_t const* row, std::uint64_t le
 
 ABuffer AQLMPDLGenerator::Lend(std::size_t size)
 {
+    return Lend(scratch_.data(), size);
+}
+
+ABuffer AQLMPDLGenerator::Lend(std::uint8_t const* bytes, std::size_t size)
+{
     if (size == 0)
         return ABuffer();
-    ABuffer out = pool_.Get(size, scratch_.size());
-    std::memcpy(out.data(), scratch_.data(), size);
+    ABuffer out = pool_.Get(size, std::max<std::uint64_t>(scratch_.size(), colourRoom_));
+    std::memcpy(out.data(), bytes, size);
     return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -128,51 +129,66 @@ TEST(AQLMPDLGenerator, SendsTheCommandsOfBandsRowsAndSkips)
 // Random rows through bands, skips and page starts: what the printer decodes
 // is what went in (blue's lowest bit aside), with seeds blank at each page
 // start and after each skip, and the rows compressed against them.
+// Bands of a few rows and of many (compressed a slice at a time on the row
+// threads): the same commands on one thread and on three, and the printer
+// decodes them into the rows that went in.
 TEST(AQLMPDLGenerator, ThePrinterDecodesTheRowsThatWentIn)
 {
-    std::mt19937 random(7);
     std::size_t const colourLength = 3 * 37;
     std::size_t const blackLength = 5;
-    RecordingProvider provider;
-    AQLMPDLGenerator generator(&provider);
-    std::vector<Bytes> wantColour;
-    std::vector<Bytes> wantBlack;
-    std::uint64_t skipped = 0;
-    for (int page = 0; page < 2; ++page) {
-        generator.StartPage();
-        for (int b = 0; b < 4; ++b) {
-            std::vector<Bytes> colour;
-            std::vector<Bytes> black;
-            for (int r = 0; r < 5; ++r) {
-                // Repeated rows exercise the unchanged-row path.
-                colour.push_back(r == 2 ? colour.back() : Random(colourLength, random));
-                black.push_back(r == 3 ? black.back() : Random(blackLength, random));
+    std::vector<render_test::Command> oneThread;
+    for (unsigned const threads : {1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        std::mt19937 random(7);
+        RecordingProvider provider;
+        AQLMPDLGenerator generator(&provider, threads);
+        std::vector<render_test::Command> all;
+        std::vector<Bytes> wantColour;
+        std::vector<Bytes> wantBlack;
+        std::uint64_t skipped = 0;
+        for (int page = 0; page < 2; ++page) {
+            generator.StartPage();
+            for (int const rows : {5, 70, 5, 100}) {
+                std::vector<Bytes> colour;
+                std::vector<Bytes> black;
+                for (int r = 0; r < rows; ++r) {
+                    // Repeated rows exercise the unchanged-row path.
+                    colour.push_back(r % 5 == 2 ? colour.back() : Random(colourLength, random));
+                    black.push_back(r % 5 == 3 ? black.back() : Random(blackLength, random));
+                }
+                Band band(colour, black);
+                generator.ConsumeBand(band.Ref(), ABucket());
+                for (int r = 0; r < rows; ++r) {
+                    wantColour.push_back(WithoutBlueLowBit(colour[r]));
+                    wantBlack.push_back(black[r]);
+                }
+                if (rows == 70) {
+                    generator.SkipRows(Height(17));
+                    skipped += 17;
+                }
             }
-            Band band(colour, black);
-            generator.ConsumeBand(band.Ref(), ABucket());
-            for (int r = 0; r < 5; ++r) {
-                wantColour.push_back(WithoutBlueLowBit(colour[r]));
-                wantBlack.push_back(black[r]);
-            }
-            if (b == 1) {
-                generator.SkipRows(Height(17));
-                skipped += 17;
-            }
+            // The printer blanks its seeds at a page start too: model it with a
+            // skip-like reset by decoding page by page.
+            auto page1 = Decode(provider.commands, blackLength, colourLength);
+            ASSERT_EQ(page1.error, "");
+            std::vector<Bytes> gotColour;
+            for (Bytes const& r : page1.colour)
+                gotColour.push_back(WithoutBlueLowBit(r));
+            EXPECT_EQ(gotColour, wantColour);
+            EXPECT_EQ(page1.black, wantBlack);
+            EXPECT_EQ(page1.skipped, skipped);
+            all.insert(all.end(), provider.commands.begin(), provider.commands.end());
+            provider.commands.clear();
+            wantColour.clear();
+            wantBlack.clear();
+            skipped = 0;
         }
-        // The printer blanks its seeds at a page start too: model it with a
-        // skip-like reset by decoding page by page.
-        auto page1 = Decode(provider.commands, blackLength, colourLength);
-        ASSERT_EQ(page1.error, "");
-        std::vector<Bytes> gotColour;
-        for (Bytes const& r : page1.colour)
-            gotColour.push_back(WithoutBlueLowBit(r));
-        EXPECT_EQ(gotColour, wantColour);
-        EXPECT_EQ(page1.black, wantBlack);
-        EXPECT_EQ(page1.skipped, skipped);
-        provider.commands.clear();
-        wantColour.clear();
-        wantBlack.clear();
-        skipped = 0;
+        if (threads == 1)
+            oneThread = all;
+        else
+            EXPECT_TRUE(std::equal(all.begin(), all.end(), oneThread.begin(), oneThread.end(),
+                                   [](auto const& a, auto const& b) { return a.text == b.text && a.data == b.data; }))
+                << "the commands differ from one thread's";
     }
 }
 

@@ -1,10 +1,13 @@
 // The page loop from raster file to command stream: trv-raster --render
-// renders the sample label's normal (600 dpi) and best (1200 dpi) pages onto
+// renders the normal (600 dpi) and best (1200 dpi) pages of the sample label
+// and of a photo-like label (bench/rasterjob/make-photo-label.py) onto
 // /dev/null, each in a child that loads the model and the job settings from
-// the bundle. Both pages are asked of pdftoraster as RGB, as the job asks:
-// the best page gets its W channel in the driver. Beside it, as the peer,
-// cups-filters' rastertoescpx renders pdftoraster's 8-bit CMYK page of the
-// same label at the same two resolutions through a minimal PPD of ours. Each round runs
+// the bundle and converts the rows through the colour profile the queue's
+// PPD names for the quality (the bundle's "Quenby Printable Disc Matte"),
+// as a job does. Both pages are asked of pdftoraster as RGB, as the job
+// asks: the best page gets its W channel in the driver. Beside it, as the
+// peer, cups-filters' rastertoescpx renders pdftoraster's 8-bit CMYK page of
+// the same label at the same two resolutions through a minimal PPD of ours. Each round runs
 // every side once in turn (paired runs) and the counters are medians of
 // TRV_BENCH_ROUNDS rounds (default 5): the CPU seconds (user and system) of
 // each side, which a loaded machine disturbs far less than wall time, our
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,13 +45,11 @@ ChildRun Run(const std::vector<std::string>& args, const std::string& out, const
     return r;
 }
 
-std::string const kPdf = testsupport::SourcePath("data/samples/disc-label.pdf");
-
-std::string Raster(const testsupport::TempFolder& work, const std::string& name, const std::string& ppd,
-                   const std::string& options)
+std::string Raster(const testsupport::TempFolder& work, const std::string& pdf, const std::string& name,
+                   const std::string& ppd, const std::string& options)
 {
     const std::string out = work / name;
-    Run({TRV_PDFTORASTER, "1", "bench", "disc-label", "1", options, kPdf}, out, ppd);
+    Run({TRV_PDFTORASTER, "1", "bench", "disc-label", "1", options, pdf}, out, ppd);
     return out;
 }
 
@@ -72,16 +74,29 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
     const std::string peer = testsupport::SourcePath("tools/trv-raster/bench/peer-inkjet.ppd");
     const char* baselineTool = std::getenv("TRV_BENCH_BASELINE_RASTER");
     const std::string baseline = baselineTool != nullptr ? baselineTool : "";
+    const std::string label = testsupport::SourcePath("data/samples/disc-label.pdf");
+    const std::string photo = work / "photo.pdf";
+    Run({"/usr/bin/python3", testsupport::SourcePath("bench/rasterjob/make-photo-label.py"), photo}, "/dev/null");
+    const std::string profile =
+        testsupport::BuildPath("Platterline.bundle/Contents/Resources/ICCProfiles/QuenbyDiscMatte.icc");
     struct Page {
+        std::string name;  // the counters' suffix
         const char* quality;
         std::string ourRaster, peerRaster;
     };
-    std::vector<Page> pages{
-        {"normal", Raster(work, "normal.ras", ours, "Resolution=600dpi ColorModel=RGB"),
-         Raster(work, "peer600.ras", peer, "Resolution=600dpi ColorModel=CMYK")},
-        {"best", Raster(work, "best.ras", ours, "Resolution=1200dpi ColorModel=RGB"),
-         Raster(work, "peer1200.ras", peer, "Resolution=1200dpi ColorModel=CMYK")},
-    };
+    std::vector<Page> pages;
+    // A smoke run (bench/smoke.sh) takes the normal pages only.
+    const bool smoke = std::getenv("TRV_BENCH_SMOKE") != nullptr;
+    for (const auto& [prefix, pdf] : {std::pair<std::string, std::string>{"", label}, {"photo_", photo}})
+        for (const auto& [quality, dpi] : {std::pair<const char*, const char*>{"normal", "600"}, {"best", "1200"}}) {
+            if (smoke && std::string(quality) == "best")
+                continue;
+            pages.push_back({prefix + quality, quality,
+                             Raster(work, pdf, prefix + quality + ".ras", ours,
+                                    std::string("Resolution=") + dpi + "dpi ColorModel=RGB"),
+                             Raster(work, pdf, prefix + "peer" + dpi + ".ras", peer,
+                                    std::string("Resolution=") + dpi + "dpi ColorModel=CMYK")});
+        }
     // Per quality and side: the figures of every round.
     struct Series {
         std::vector<double> seconds, cpu, peak, cpuShare, wallShare, baseCpu, baseShare;
@@ -93,7 +108,8 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
     std::vector<double> ourFloor, peerFloor;
     std::vector<std::vector<double>> pageShare(pages.size());
     const auto render = [&](const std::string& tool, const Page& p) {
-        return Run({tool, "--set", std::string("QVPrintQuality=") + p.quality, "--render", "/dev/null", p.ourRaster},
+        return Run({tool, "--set", std::string("QVPrintQuality=") + p.quality, "--profile", profile, "--render",
+                    "/dev/null", p.ourRaster},
                    "/dev/null");
     };
     for (auto _ : state) {
@@ -130,7 +146,7 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
     }
     double ourPeak = 0, peerPeak = 0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        const std::string q = pages[i].quality;
+        const std::string q = pages[i].name;
         const Series& s = ourSeries[i];
         state.counters["ours_s_" + q] = Median(s.seconds);
         state.counters["peer_s_" + q] = Median(peerSeries[i].seconds);
@@ -138,7 +154,8 @@ void BM_RenderLabelBesidePeer(benchmark::State& state)
         state.counters["peer_cpu_s_" + q] = Median(peerSeries[i].cpu);
         state.counters["ours_peak_MB_" + q] = Median(s.peak);
         state.counters["peer_peak_MB_" + q] = Median(peerSeries[i].peak);
-        // Targets: normal (600 dpi) at most 0.10, best (1200 dpi) 0.06.
+        // Targets: normal (600 dpi) at most 0.10, best (1200 dpi) 0.06, for
+        // either label.
         state.counters["ours_cpu_per_peer_" + q] = Median(s.cpuShare);
         state.counters["ours_per_peer_" + q] = Median(s.wallShare);
         state.counters["ours_page_cpu_per_peer_" + q] = Median(pageShare[i]);

@@ -33,11 +33,6 @@ public:
     unsigned GetThreads() const { return threads_; }
     // The threads the workers made for `threads` have.
     static unsigned ThreadsFor(unsigned threads);
-    // The threads for rows worked beside `busy` threads of other work that
-    // keep a processor each (a rasterizer writing the rows): the processors
-    // the process may run on less those, from 1 to kMaxThreads. Threads
-    // beyond the processors only take turns with that work.
-    static unsigned ThreadsBeside(unsigned busy);
     // The processors the calling thread may run on (its affinity), at least 1.
     static unsigned UsableProcessors();
 
@@ -51,7 +46,8 @@ public:
     // Starts the helpers now, when they have not started: a caller that
     // waits for its rows anyway (a page header read before the page is
     // rendered) keeps their start off the path of its first rows. Not
-    // during a call of Run.
+    // during a call of Run. Helpers the system will not start are done
+    // without: their rows go to the threads there are.
     void Start();
 
 private:

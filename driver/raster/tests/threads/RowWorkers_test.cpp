@@ -102,8 +102,7 @@ TEST(RowWorkers, ARunsFailureReachesTheCallerAfterEveryRun)
 }
 
 // The threads follow the processors the process may run on, not those the
-// machine has: a job held to two processors beside its rasterizer works its
-// rows on one thread.
+// machine has.
 TEST(RowWorkers, ThreadsFollowTheProcessorsThePageMayRunOn)
 {
     cpu_set_t original;
@@ -115,8 +114,8 @@ TEST(RowWorkers, ThreadsFollowTheProcessorsThePageMayRunOn)
             allowed.push_back(cpu);
     EXPECT_EQ(RowWorkers::UsableProcessors(), allowed.size());
     struct Case {
-        unsigned processors, threads, beside;
-    } const cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 3, 2}, {5, 4, 4}};
+        unsigned processors, threads;
+    } const cases[] = {{1, 1}, {2, 2}, {3, 3}, {5, 4}};
     for (Case const& c : cases) {
         if (allowed.size() < c.processors)
             continue;
@@ -129,7 +128,6 @@ TEST(RowWorkers, ThreadsFollowTheProcessorsThePageMayRunOn)
         EXPECT_EQ(RowWorkers::UsableProcessors(), c.processors);
         EXPECT_EQ(RowWorkers::ThreadsFor(0), c.threads);
         EXPECT_EQ(RowWorkers(0).GetThreads(), c.threads);
-        EXPECT_EQ(RowWorkers::ThreadsBeside(1), c.beside);
         // A number asked for stays as asked.
         EXPECT_EQ(RowWorkers::ThreadsFor(3), 3U);
     }

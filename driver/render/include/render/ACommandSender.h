@@ -7,9 +7,13 @@
 // Over a direct interface the thread gathers lists into writes of 64 KiB or
 // the interface's buffer size when larger (a larger list goes out in one
 // piece): few calls, few wake-ups. Over a buffered interface it hands each
-// section on as it is. Producers run up to 4 MiB of stream ahead of the
-// device (a printer takes bytes far more slowly than the pages are made). When the thread cannot be started, every list
-// is written and every marker reported on the producer's thread.
+// section on as it is. Producers run ahead of the device by what it takes
+// in four writes (GetQueueLimit: 256 KiB with the usual 64 KiB writes) and
+// then wait until it has taken one more: a printer takes bytes far more
+// slowly than the pages are made, so a longer queue only holds memory, as
+// much as the printer is slow, and the job ends no sooner. When the thread
+// cannot be started, every list is written and every marker reported on
+// the producer's thread.
 #ifndef RENDER_ACOMMANDSENDER_H
 #define RENDER_ACOMMANDSENDER_H
 
@@ -22,6 +26,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -36,8 +41,10 @@ class IStatusReporter;
 
 class ACommandSender : public ICommandSender {
 public:
-    static constexpr std::uint64_t kQueueLimit = 4194304;   // 4 MiB: producers wait
-    static constexpr std::uint64_t kResumeLevel = 3145728;  // 3 MiB: they go on
+    // Producers wait at this many writes' worth of queued bytes and go on
+    // at the lower count.
+    static constexpr std::uint64_t kQueueWrites = 4;
+    static constexpr std::uint64_t kResumeWrites = 3;
     static constexpr std::uint64_t kMinimumWrite = 65536;
     static constexpr float kProgressStep = 10.0f;  // percent between progress lines
     static constexpr std::uint64_t kWriteBufferUnit = 4096;
@@ -69,6 +76,9 @@ public:
 
     // Whether lists are written on the producer's thread.
     bool IsSynchronous() const { return thread_ == nullptr; }
+    // The queued bytes at which producers wait, and at which they go on.
+    std::uint64_t GetQueueLimit() const { return kQueueWrites * WriteUnit(); }
+    std::uint64_t GetResumeLevel() const { return kResumeWrites * WriteUnit(); }
 
     class ICommandQueueElement;
     class ACommandElement;
@@ -78,6 +88,8 @@ private:
     using ElementPtr = boost::shared_ptr<ICommandQueueElement>;
     using Queue = std::deque<ElementPtr>;
 
+    // What the device takes in one write.
+    std::uint64_t WriteUnit() const { return std::max<std::uint64_t>(bufferSize_, kMinimumWrite); }
     void Enqueue(ACommandSectionList const* list, ABucket const* markers);
     // Drops the queued work a purge does not keep; returns the bytes kept.
     std::uint64_t DropQueued(bool keepInFlight);

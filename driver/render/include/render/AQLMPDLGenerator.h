@@ -4,7 +4,11 @@
 // its plane; blank rows go as one skip command. Rows are compressed into a
 // scratch buffer and copied into pooled buffers of their compressed size,
 // handed on by reference: the steady state allocates nothing per row, and a
-// row waiting to be written holds no more memory than its bytes.
+// row waiting to be written holds no more memory than its bytes. A band's
+// colour rows, whose seeds are known (each the row before it), are
+// compressed a slice at a time on the row threads (raster/RowWorkers.h),
+// then sent in order with the black rows; the stream is the same on any
+// number of threads.
 #ifndef RENDER_AQLMPDLGENERATOR_H
 #define RENDER_AQLMPDLGENERATOR_H
 
@@ -13,20 +17,25 @@
 #include "render/IQLMBandConsumer.h"
 
 #include <raster/AMode9Compression.h>
+#include <raster/RowWorkers.h>
+#include <raster/UninitializedBytes.h>
 
 #include <trvutils/ABuffer.h>
 #include <trvutils/AQVString.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class AQLMPDLGenerator : public IQLMBandConsumer {
 public:
     // Fetches the four row command templates ("pdl-raster-cmd-transfer-row",
     // "pdl-raster-plane-size-begin", "pdl-raster-plane-size-end",
     // "pdl-raster-cmd-skip-last") once, through the provider, which is
-    // borrowed and must outlive the generator.
-    explicit AQLMPDLGenerator(IPDLCommandProvider* commandProvider);
+    // borrowed and must outlive the generator. The colour rows are
+    // compressed on `threads` threads (RowWorkers; 0: as the processors
+    // allow).
+    explicit AQLMPDLGenerator(IPDLCommandProvider* commandProvider, unsigned threads = 0);
     ~AQLMPDLGenerator() override;
     AQLMPDLGenerator(AQLMPDLGenerator const&) = delete;
     AQLMPDLGenerator& operator=(AQLMPDLGenerator const&) = delete;
@@ -58,6 +67,12 @@ private:
     void SendCount(trvutils::AQVString const& key, std::uint64_t count, std::int32_t kind);
     // The scratch buffer's `size` compressed bytes in a pooled buffer.
     trvutils::ABuffer Lend(std::size_t size);
+    trvutils::ABuffer Lend(std::uint8_t const* bytes, std::size_t size);
+    // Compresses `count` colour rows of `length` bytes, `stride` apart, into
+    // the slots: the first against `seed` (null: the colour seed), each
+    // other against the row before it.
+    void CompressColourRows(std::uint8_t const* rows, std::uint8_t const* seed, std::uint64_t stride,
+                            std::uint64_t count, std::uint64_t length);
     // Gives the seed the row's length: kept bytes stay, new bytes take the
     // plane's blank value. Sized on the row, not once per job, so a wider
     // later page cannot run past it.
@@ -79,6 +94,12 @@ private:
     trvutils::ABuffer blackSeed_;
     trvutils::ABuffer colourSeed_;
     bool blackPlaneEnabled_ = true;
+    RowWorkers workers_;
+    // A slice's compressed colour rows, one slot of the largest size each,
+    // and their sizes.
+    UninitializedBytes colourSlots_;
+    std::size_t colourRoom_ = 0;
+    std::vector<std::size_t> colourSizes_;
 };
 
 #endif

@@ -16,8 +16,8 @@ public:
     virtual ~ICommandSender() = default;
 
     // Queues the list's bytes (a list without bytes queues nothing). Waits
-    // while 64 MiB are queued, until the queue is down to 63 MiB or Cancel.
-    // Ignored while cancelled.
+    // while the device is behind by as much as the sender lets it be, until
+    // it has taken more or Cancel. Ignored while cancelled.
     virtual void Send(ACommandSectionList const& list) = 0;
     // Lets everything queued be written, then ends the thread. Nothing
     // sent after Stop or Kill is taken.

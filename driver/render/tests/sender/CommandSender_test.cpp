@@ -305,11 +305,13 @@ TEST(CommandSender, ARefusedOutputLockDropsTheLinesButNotTheBytes)
     EXPECT_TRUE(f.record.Lines().empty());
 }
 
-// Fills the queue to the limit with 512 KiB lists over one block of bytes,
-// while the device takes nothing.
+// Fills the queue to its limit (four writes of 64 KiB: the fixture's
+// device takes 4 KiB a write, the sender never less than 64 KiB) with lists
+// of 48 KiB, one a write, while the device takes nothing.
 struct FullQueue : Fixture {
-    static constexpr std::size_t kList = 512 * 1024;
+    static constexpr std::size_t kList = 48 * 1024;
     ACommandSectionList list;
+    std::uint64_t lists = 0;
     FullQueue()
     {
         // Outlives the sender: the queue points into it.
@@ -317,12 +319,14 @@ struct FullQueue : Fixture {
         record.keepBytes = false;
         record.Allow(0);
         list.AppendNonOwning(block.data(), block.size());
-        for (std::uint64_t i = 0; i < ACommandSender::kQueueLimit / kList; ++i)
+        EXPECT_EQ(sender.GetQueueLimit(), 256u * 1024);
+        EXPECT_EQ(sender.GetResumeLevel(), 192u * 1024);
+        for (; lists * kList < sender.GetQueueLimit(); ++lists)
             sender.Send(list);
     }
 };
 
-TEST(CommandSender, AProducerWaitsAtTheLimitUntilTheQueueIsDownTo3MiB)
+TEST(CommandSender, AProducerWaitsAtTheLimitUntilTheQueueIsDownByAWrite)
 {
     FullQueue f;
     std::atomic<bool> returned{false};
@@ -334,12 +338,12 @@ TEST(CommandSender, AProducerWaitsAtTheLimitUntilTheQueueIsDownTo3MiB)
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(returned);
 
-    f.record.Allow(1);  // 3.5 MiB queued: still waiting
+    f.record.Allow(1);  // 240 KiB queued: still waiting
     ASSERT_TRUE(f.record.WaitFor([&] { return f.record.writesStarted == 2; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(returned);
 
-    f.record.Allow(2);  // 3 MiB
+    f.record.Allow(2);  // 192 KiB
     producer.join();
     EXPECT_TRUE(returned);
     f.record.Allow(1 << 30);
@@ -347,7 +351,7 @@ TEST(CommandSender, AProducerWaitsAtTheLimitUntilTheQueueIsDownTo3MiB)
     std::uint64_t total = 0;
     for (std::size_t size : f.record.Sizes())
         total += size;
-    EXPECT_EQ(total, ACommandSender::kQueueLimit + FullQueue::kList);
+    EXPECT_EQ(total, (f.lists + 1) * FullQueue::kList);
 }
 
 TEST(CommandSender, CancelReleasesAWaitingProducerAndRefusesWorkUntilCleared)
