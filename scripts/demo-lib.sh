@@ -132,8 +132,12 @@ demo_xvfb() {
 
 # demo_window_manager [TWMRC-LINE...]: a window manager that draws the
 # title bars; windows stand where they ask to.
+# twm with fonts the X server has built in ("fixed"): its default font
+# ("variable") comes only with the X fonts packages, and without it twm
+# does not start.
 demo_window_manager() {
-  printf '%s\n' RandomPlacement 'UsePPosition "on"' NoGrabServer "$@" > "$work/twmrc"
+  printf '%s\n' RandomPlacement 'UsePPosition "on"' NoGrabServer 'TitleFont "fixed"' 'ResizeFont "fixed"' \
+    'MenuFont "fixed"' 'IconFont "fixed"' 'IconManagerFont "fixed"' "$@" > "$work/twmrc"
   twm -display "$display" -f "$work/twmrc" 2>/dev/null &
   demo_track $!
   sleep 1

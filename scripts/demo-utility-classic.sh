@@ -11,7 +11,9 @@
 # first, then runs out of black ink.
 # Screenshots: the selector with the queue chosen, the utility's window
 # (menu bar, task list by group, the disc task with the printer's settings,
-# the status and supply lines) and the status alert for the critical state;
+# the status and supply lines), its application and View menus, and the
+# status alert for the critical state (its title and the window's are
+# printed);
 # the same window out of ink; then, started with
 # no printer to reopen, the utility hands over to the selector after 5 s
 # (printed, and the selector's picture).
@@ -140,14 +142,46 @@ xdotool windowmove "$utility" 40 40
 # that waits out its time-out, 3 s).
 sleep 26
 shot "$utility" "$TRV_DEMO_OUT/classic-window.png"
+echo "demo-utility-classic: window \"$(xdotool getwindowname "$utility")\""
+
 
 # The printer runs out of black ink: the status alert.
-alert=$(demo_other_window 240 0.5 "$utility" --class '^qv-utility-classic$')
-[ -n "$alert" ] || { echo "demo-utility-classic: no status alert" >&2; exit 1; }
+# (A window of the utility's may come and go meanwhile: the alert is the
+# one that stays.)
+for _ in $(seq 10); do
+  alert=$(demo_other_window 240 0.5 "$utility" --class '^qv-utility-classic$')
+  [ -n "$alert" ] || { echo "demo-utility-classic: no status alert" >&2; exit 1; }
+  sleep 2
+  xdotool getwindowname "$alert" >/dev/null 2>&1 && break
+done
 xdotool windowmove "$alert" 560 300
 sleep 1
 shot "$alert" "$TRV_DEMO_OUT/classic-alert.png"
+echo "demo-utility-classic: status alert \"$(xdotool getwindowname "$alert")\""
 shot "$utility" "$TRV_DEMO_OUT/classic-window-out-of-ink.png"
+# Its OK (the window's lower right corner) puts the alert away.
+read -r aw ah < <(xwininfo -id "$alert" | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
+xdotool mousemove --window "$alert" "$((aw - 40))" "$((ah - 22))" click 1
+sleep 1
+xdotool search --onlyvisible --class '^qv-utility-classic$' 2>/dev/null | grep -qx "$alert" &&
+  { echo "demo-utility-classic: the status alert's OK did not put it away" >&2; exit 1; }
+
+# Its menus, each a window of its own: the application menu, then the View
+# menu two to its right.
+menu_shot() {
+  local popup
+  sleep 2
+  popup=$(demo_other_window 20 0.2 "$utility" --class '^qv-utility-classic$')
+  [ -n "$popup" ] || { echo "demo-utility-classic: no menu opened" >&2; exit 1; }
+  shot "$popup" "$1"
+}
+xdotool windowfocus --sync "$utility"
+xdotool mousemove --window "$utility" 30 10 click 1
+menu_shot "$TRV_DEMO_OUT/classic-application-menu.png"
+xdotool key Right Right
+menu_shot "$TRV_DEMO_OUT/classic-view-menu.png"
+xdotool key Escape Escape
+sleep 1
 stop_programs
 
 # Started bare, with no launch event and no recent printer: after 5 s the

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Demonstration: the utility opens the window of a simulated disc printer.
-# The simulated printer (trv-disc-printer-sim) serves a loopback port; under
-# a virtual X server the launcher, copied into its bundle beside a "QV
-# Utility.app" that holds the utility, its controllers schema and model
-# configurations (and the "TRVPU Plugins" beside them), runs
+# Demonstration: the utility's window of a simulated disc printer, its menus,
+# and the last session brought back. Two simulated printers
+# (trv-disc-printer-sim) serve loopback ports, which the device model's
+# discovery finds (the core's test plug-in announces them). Under a virtual
+# X server the launcher, copied into its bundle beside a "QV Utility.app"
+# that holds the utility, its controllers schema and model configurations
+# (and the "TRVPU Plugins" beside them), runs
 #   BrisvoldLauncher -uri socket://127.0.0.1:PORT/
-# The device window is moved, photographed (utility-window.png: its title
-# and the devices pane, 241 pixels to the divider) and the utility quits
-# (Ctrl+Q). Started again with no launch event, it brings its window back
-# after 3 seconds with its top-left corner where it was, for its device
-# (its title), which the device model's discovery finds (the core's test
-# plug-in announces the simulator's port) (utility-restored.png). The
-# device list then holds that one device, so the window comes back without
-# its devices pane, sized to its tasks pane (a window's size is not kept);
-# the simulated model has no tasks, so that pane says "No device selected",
-# in both pictures.
+# for the first printer. The device window is moved and photographed
+# (utility-window.png: its title, the devices pane listing both printers,
+# 241 pixels to the divider), then its application menu
+# (utility-application-menu.png: About, Preferences, Hide and Quit named
+# after the application) and its View menu (utility-view-menu.png: Hide
+# Devices, Search, Hide Toolbar, All Tasks and the printer's tasks) are
+# opened and photographed, and the utility quits (Ctrl+Q). Started again
+# with no launch event, it brings its window back after 3 seconds (the
+# registered start-up choice reopens the last session) with its top-left
+# corner where it was, for the first printer (its title), with both
+# printers listed (utility-restored.png). The simulated model has no tasks
+# of its own here beyond the disc task of the shipped configuration.
 #   demo-utility.sh BUILD-DIR OUT-FOLDER
 # Needs a build with tests (the simulator and the core's test plug-in of
 # connection type "IP"), Xvfb, twm, xdotool, xwininfo and xwd
@@ -34,6 +38,14 @@ cat > "$work/scenario.plist" <<'PLIST'
 <plist version="1.0"><dict><key>device-id</key><string>MFG:Varnholt;MDL:Quenby;SN:DEMO1;</string></dict></plist>
 PLIST
 demo_simulator "$work/scenario.plist"
+first=$uri
+sed 's/DEMO1/DEMO2/' "$work/scenario.plist" > "$work/scenario2.plist"
+demo_simulator "$work/scenario2.plist"
+second=$uri
+uri=$first
+# Both printers announced to the device model's discovery, at once.
+port() { local p=${1#socket://127.0.0.1:}; echo "${p%/}"; }
+export TRV_TEST_IP_LISTENERS="$(port "$first")@0,$(port "$second")@0"
 
 # The applications folder as installed.
 demo_utility_bundle "$work/Applications"
@@ -78,14 +90,32 @@ before=$(geometry "$window")
 echo "demo-utility: window \"$(xdotool getwindowname "$window")\" at $before (x y width height)," \
   "devices pane $(devices_width "$out/utility-window.png" "$before") pixels wide"
 
+# The menus: the application menu (the first of the bar), then the View
+# menu two to its right. A menu is a window of its own (of a depth a
+# picture of the screen leaves black): each is photographed alone.
+menu_shot() {
+  local popup
+  sleep 2
+  popup=$(demo_other_window 20 0.2 "$window" --pid "$utility_pid" --classname '.')
+  [ -n "$popup" ] || { echo "demo-utility: no menu opened" >&2; exit 1; }
+  demo_window_shot "$popup" "$1"
+}
+read -r wx wy _ _ <<< "$before"
+xdotool windowfocus --sync "$window"
+xdotool mousemove "$((wx + 30))" "$((wy + 12))" click 1
+menu_shot "$out/utility-application-menu.png"
+xdotool key Right Right
+menu_shot "$out/utility-view-menu.png"
+xdotool key Escape Escape
+sleep 0.5
+
 # Quit, and start again without a launch event.
 xdotool windowfocus --sync "$window" key ctrl+q
 for _ in $(seq 100); do kill -0 "$utility_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$utility_pid" 2>/dev/null && { echo "demo-utility: the utility did not quit" >&2; exit 1; }
 wait "$utility_pid" 2>/dev/null || true
 started=$(date +%s.%N)
-TRV_TEST_IP_LISTENERS="${uri#socket://127.0.0.1:}" && TRV_TEST_IP_LISTENERS="${TRV_TEST_IP_LISTENERS%/}@0"
-TRV_TEST_IP_LISTENERS=$TRV_TEST_IP_LISTENERS "$utility/MacOS/QV Utility" &
+"$utility/MacOS/QV Utility" &
 utility_pid=$!
 demo_track "$utility_pid"
 demo_window 30 "the restarted utility" --pid "$utility_pid"

@@ -1,9 +1,10 @@
-// The selector's network sweep: one pass over 255 hosts beside the same 255
+// The selector's network sweep: one sweep over 255 hosts, one question at a
+// time without a pace and with a wait of 10 ms, beside the same 255
 // device-ID GETs made directly with net-snmp (one session each, SNMPv1, 10 ms
-// and one retry, as the pass asks). The hosts are TRV_SWEEP_PREFIX.0 to .254
-// (127.0.0 by default: nobody answers, so both pay the same waits and the
-// difference is the sweep's own work). Target: the pass at most 1.2 times
-// the direct GETs. And shortening a 1,000-character name to a width, in
+// and one retry, as the query asks). The hosts are TRV_SWEEP_PREFIX.0 to
+// .254 (127.0.0 by default: nobody answers, so both pay the same waits and
+// the difference is the sweep's own work). Target: the sweep at most 1.2
+// times the direct GETs. And shortening a 1,000-character name to a width, in
 // measurements of the text (target: at most 20).
 #include <PrinterSelector/FoundPrinters.h>
 #include <PrinterSelector/NetworkSweep.h>
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,9 +29,16 @@ std::string Prefix()
 void BM_SweepPass(benchmark::State& state)
 {
     selector::FoundPrinterList found([](bool, const selector::PrinterDict&) {});
+    std::vector<std::string> hosts;
+    for (int host = 0; host < 255; ++host)
+        hosts.push_back(Prefix() + "." + std::to_string(host));
+    selector::SweepPace pace;
+    pace.hostsPerSecond = 1e9;
+    pace.questionsAtOnce = 1;
+    pace.firstTimeout = 1;
     for (auto _ : state) {
-        selector::NetworkSweep sweep(Prefix(), found, selector::SnmpDeviceIDQuery());
-        sweep.RunPass();
+        selector::NetworkSweep sweep(hosts, found, selector::SnmpDeviceIDQuery(), pace);
+        sweep.Sweep();
     }
 }
 BENCHMARK(BM_SweepPass)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

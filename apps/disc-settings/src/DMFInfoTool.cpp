@@ -6,12 +6,7 @@
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,10 +15,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include <posix/ChildProgram.h>
+
 #include "CFOwner.h"
 #include "DiscSettings/DiscConstants.h"
-
-extern char** environ;
 
 namespace discsettings {
 
@@ -35,68 +30,15 @@ std::string RealPath(const std::string& path)
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-// Runs the tool; its whole output, none past the limits.
+// Runs the tool; its whole output, none past the limits or when it does
+// not end in time (it and whatever it started are ended then).
 std::optional<std::string> RunTool(const std::string& path, const std::vector<std::string>& arguments,
                                    const DMFToolLimits& limits)
 {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    posix::ChildOutcome outcome = posix::RunChildProgram({path, arguments, limits.timeout, limits.outputCap});
+    if (!outcome.ended)
         return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return std::nullopt;
-    }
-
-    std::string output;
-    bool withinLimits = true;
-    const auto deadline = std::chrono::steady_clock::now() + limits.timeout;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            withinLimits = false;
-            break;
-        }
-        pollfd readable{pipeFds[0], POLLIN, 0};
-        const int ready = poll(&readable, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        if (output.size() + static_cast<size_t>(got) > limits.outputCap) {
-            withinLimits = false;
-            break;
-        }
-        output.append(buffer, static_cast<size_t>(got));
-    }
-    close(pipeFds[0]);
-    if (!withinLimits)
-        kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!withinLimits)
-        return std::nullopt;
-    return output;
+    return std::move(outcome.output);
 }
 
 QVariant NumberOf(CFTypeRef value)

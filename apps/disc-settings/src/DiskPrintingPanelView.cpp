@@ -70,27 +70,47 @@ DiskPrintingPanelView::~DiskPrintingPanelView()
 
 void DiskPrintingPanelView::refresh()
 {
-    inner_->setText(NumberText(panel_->inner()));
-    outer_->setText(NumberText(panel_->outer()));
+    showValue(inner_);
+    showValue(outer_);
+}
+
+void DiskPrintingPanelView::showValue(QLineEdit* field)
+{
+    field->setText(NumberText(field == inner_ ? panel_->inner() : panel_->outer()));
     panel_->willShow();
 }
 
-void DiskPrintingPanelView::commitField(QLineEdit* field)
+bool DiskPrintingPanelView::commitField(QLineEdit* field)
 {
     const bool inner = field == inner_;
     QVariant value(field->text().toInt());
     PPDError error;
     if (!(inner ? panel_->validateInner(&value, &error) : panel_->validateOuter(&value, &error))) {
-        refresh();
+        showValue(field);
         if (!error.localizedDescription.isEmpty())
             alert_(error.localizedDescription, error.localizedRecoverySuggestion);
-        return;
+        return false;
     }
     if (inner)
         panel_->setInner(value);
     else
         panel_->setOuter(value);
-    refresh();
+    // Only this field: the other one may hold a value not yet taken.
+    showValue(field);
+    return true;
+}
+
+bool DiskPrintingPanelView::commitFields()
+{
+    // Both fields as typed: an inner value that reaches the outer one in
+    // the panel waits for the outer field's new value first.
+    const int typedInner = inner_->text().toInt();
+    const bool outerFirst = typedInner >= NumberIntValue(panel_->outer()) && outer_->text().toInt() > typedInner;
+    QLineEdit* order[] = {outerFirst ? outer_ : inner_, outerFirst ? inner_ : outer_};
+    bool taken = true;
+    for (QLineEdit* field : order)
+        taken = commitField(field) && taken;
+    return taken;
 }
 
 }  // namespace discsettings

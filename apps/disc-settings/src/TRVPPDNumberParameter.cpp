@@ -85,8 +85,14 @@ bool TRVPPDNumberParameter::validateCurrentValue(const QVariant* value, PPDError
     if (error) {
         error->domain = kPOSIXErrorDomain;
         error->code = 1;
+        // The message says "Diameter" itself; a parameter whose text ends
+        // in that word already ("Inner Diameter", as the driver's PPD names
+        // it) takes the message without it, so that it is not said twice.
+        const bool named = parameterText().endsWith(QStringLiteral(" diameter"), Qt::CaseInsensitive);
         error->localizedDescription =
-            FillIn(appkit::LocalizedString(QStringLiteral("%@ Diameter value is incorrect.")), {parameterText()});
+            FillIn(appkit::LocalizedString(named ? QStringLiteral("%@ value is incorrect.")
+                                                 : QStringLiteral("%@ Diameter value is incorrect.")),
+                   {parameterText()});
         error->localizedRecoverySuggestion =
             FillIn(appkit::LocalizedString(QStringLiteral("The value must be between %d and %d.")),
                    {QString::number(NumberIntValue(low)), QString::number(NumberIntValue(high))});

@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +21,12 @@
 
 namespace discsettings {
 
+namespace {
+
+constexpr int kMaxCopies = 999;
+
+}  // namespace
+
 TRVPrintDialog::TRVPrintDialog(const QString& queue, std::shared_ptr<printdialog::PDECallback> host, std::string file,
                                Store store, Send send, QWidget* parent)
     : QDialog(parent),
@@ -26,7 +35,9 @@ TRVPrintDialog::TRVPrintDialog(const QString& queue, std::shared_ptr<printdialog
       store_(std::move(store)),
       send_(std::move(send)),
       summary_(new QLabel(this)),
-      status_(new QLabel(this))
+      status_(new QLabel(this)),
+      copies_(new QSpinBox(this)),
+      pages_(new QLineEdit(this))
 {
     setWindowTitle(appkit::LocalizedString(QStringLiteral("Print")) + QStringLiteral(" \u2014 ") + queue);
     auto panels = PDEPanelsForType(QString::fromLatin1(kPrintDialogPanelType), host_);
@@ -68,8 +79,17 @@ TRVPrintDialog::TRVPrintDialog(const QString& queue, std::shared_ptr<printdialog
             accept();
     });
 
+    // The job's copies and pages, beside the panels' options.
+    copies_->setRange(1, kMaxCopies);
+    pages_->setPlaceholderText(appkit::LocalizedString(QStringLiteral("All")));
+    pages_->setMaxLength(64);
+    auto* job = new QFormLayout;
+    job->addRow(appkit::LocalizedString(QStringLiteral("Copies:")), copies_);
+    job->addRow(appkit::LocalizedString(QStringLiteral("Pages:")), pages_);
+
     summary_->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(job);
     layout->addWidget(tabs);
     layout->addWidget(summary_);
     layout->addWidget(status_);
@@ -103,10 +123,12 @@ void TRVPrintDialog::refreshSummary()
 
 bool TRVPrintDialog::commit()
 {
-    if (discView_) {
-        discView_->commitField(discView_->innerField());
-        discView_->commitField(discView_->outerField());
-    }
+    // A field the user has not left yet (a mnemonic clicks without taking
+    // the focus) is taken first; a refused value stops the job or the save.
+    const bool taken = !discView_ || discView_->commitFields();
+    refreshSummary();
+    if (!taken)
+        return false;
     if (panels_.typeAndQuality && !panels_.typeAndQuality->saveValues())
         return false;
     return !panels_.diskPrinting || panels_.diskPrinting->saveValues();
@@ -145,14 +167,46 @@ bool TRVPrintDialog::save()
     return stored;
 }
 
+std::optional<PrintOptions> TRVPrintDialog::jobOptions()
+{
+    PrintOptions options;
+    copies_->interpretText();
+    if (copies_->value() > 1)
+        options.emplace_back("copies", std::to_string(copies_->value()));
+    const QString pages = pages_->text().remove(QLatin1Char(' '));
+    if (pages.isEmpty())
+        return options;
+    // "1-3,5": pages and ranges of pages from 1, each range in order.
+    static const QRegularExpression kRanges(QStringLiteral("^[0-9]+(-[0-9]+)?(,[0-9]+(-[0-9]+)?)*$"));
+    bool valid = kRanges.match(pages).hasMatch();
+    for (const QString& range : pages.split(QLatin1Char(','))) {
+        const QStringList ends = range.split(QLatin1Char('-'));
+        bool firstOk = false, lastOk = false;
+        const int first = ends.first().toInt(&firstOk), last = ends.last().toInt(&lastOk);
+        valid = valid && firstOk && lastOk && first >= 1 && first <= last;
+    }
+    if (!valid) {
+        status_->setText(appkit::LocalizedString(QStringLiteral("The pages \"%1\" are no list of pages such as 1-3,5."))
+                             .arg(pages_->text()));
+        return std::nullopt;
+    }
+    options.emplace_back("page-ranges", pages.toStdString());
+    return options;
+}
+
 bool TRVPrintDialog::print()
 {
     if (file_.empty() || !commit())
         return false;
-    const auto job = send_ ? send_(file_, options()) : std::nullopt;
-    status_->setText(job ? appkit::LocalizedString(QStringLiteral("Sent as job %1.")).arg(*job)
-                         : appkit::LocalizedString(QStringLiteral("The file could not be printed.")));
-    return job.has_value();
+    const std::optional<PrintOptions> job = jobOptions();
+    if (!job)
+        return false;
+    PrintOptions all = options();
+    all.insert(all.end(), job->begin(), job->end());
+    const auto sent = send_ ? send_(file_, all) : std::nullopt;
+    status_->setText(sent ? appkit::LocalizedString(QStringLiteral("Sent as job %1.")).arg(*sent)
+                          : appkit::LocalizedString(QStringLiteral("The file could not be printed.")));
+    return sent.has_value();
 }
 
 }  // namespace discsettings

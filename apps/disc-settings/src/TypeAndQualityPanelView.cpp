@@ -1,5 +1,7 @@
 #include "DiscSettings/TypeAndQualityPanelView.h"
 
+#include "DiscSettings/TRVAppendColonTransformer.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 
@@ -18,7 +20,7 @@ TypeAndQualityPanelView::TypeAndQualityPanelView(TRVTypeAndQualityPDE* panel, QW
             popUp->addItem(choice->choiceText(), choice->choiceName());
         const QString name = QString::fromLatin1(keyword);
         connect(popUp, &QComboBox::activated, this, [this, name](int index) { choose(name, index); });
-        layout->addRow(option->optionText() + QLatin1Char(':'), popUp);
+        layout->addRow(TRVAppendColonTransformer().transformedValue(option->optionText()).toString(), popUp);
         rows_.push_back({name, option, popUp});
     }
     refresh();

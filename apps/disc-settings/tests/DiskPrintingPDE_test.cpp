@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "DMFInfoTool.h"
 #include "DiscSettings/PPDNumber.h"
@@ -47,6 +51,19 @@ struct Printer {
     cups_dest_t destination{};
 };
 
+// Whether a process is gone (or a zombie) within two seconds.
+bool Ends(pid_t pid)
+{
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z")
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 TEST(DiskPrintingPDE, DefaultSources)
 {
     struct Row {
@@ -76,6 +93,22 @@ TEST(DiskPrintingPDE, DefaultSources)
         {"a tool answering no dictionary", {}, "echo '<plist><array/></plist>'", "inside", nullptr, 240, 1180, true},
         {"a tool that hangs", {}, "exec sleep 30", "inside", nullptr, 240, 1180, true},
         {"a tool that floods", {}, "exec yes", "inside", nullptr, 240, 1180, true},
+        {"a tool that closes its output and stays",
+         {},
+         "exec >&- 2>&-\nexec sleep 30",
+         "inside",
+         nullptr,
+         240,
+         1180,
+         true},
+        {"a tool that leaves a child behind",
+         {},
+         std::string("sleep 30 >/dev/null 2>&1 &\necho $! > \"$0.child\"\n") + kAnswer,
+         "inside",
+         nullptr,
+         300,
+         1000,
+         true},
         {"an answer past the cap", {}, kLongAnswer, "inside", nullptr, 240, 1180, true},
         {"a tool outside the install folder", {}, kAnswer, "outside", nullptr, 240, 1180, false},
         {"a tool others may write", {}, kAnswer, "writable", nullptr, 240, 1180, false},
@@ -116,6 +149,11 @@ TEST(DiskPrintingPDE, DefaultSources)
         EXPECT_EQ(NumberIntValue(panel->inner()), row.inner);
         EXPECT_EQ(NumberIntValue(panel->outer()), row.outer);
         EXPECT_EQ(testsupport::PathExists(ran), row.toolRuns);
+        // Nothing the tool started outlives the question.
+        if (testsupport::PathExists(install + "/dmfinfo.child")) {
+            const pid_t child = std::atoi(testsupport::ReadFile(install + "/dmfinfo.child").c_str());
+            EXPECT_TRUE(child > 0 && Ends(child)) << "the tool's child " << child << " still runs";
+        }
         if (row.toolRuns) {
             EXPECT_EQ(testsupport::ReadFile(ran),
                       "-system query -object "
@@ -173,10 +211,10 @@ TEST(DiskPrintingPDE, SaveRefusesWhatTheDriverCannotPrint)
          QStringLiteral("Outer/Inner Diameters value is incorrect."),
          QStringLiteral("Inner diameter must be less than outer.")},
         {"inner below its minimum", QVariant(100), QVariant(1100), false, false,
-         QStringLiteral("Inner Diameter Diameter value is incorrect."),
+         QStringLiteral("Inner Diameter value is incorrect."),
          QStringLiteral("The value must be between 150 and 600.")},
         {"outer above its maximum", QVariant(400), QVariant(1200.5F), false, false,
-         QStringLiteral("Outer Diameter Diameter value is incorrect."),
+         QStringLiteral("Outer Diameter value is incorrect."),
          QStringLiteral("The value must be between 600 and 1200.")},
     };
     for (const Row& row : rows) {

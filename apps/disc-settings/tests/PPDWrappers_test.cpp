@@ -120,9 +120,28 @@ TEST(PPDWrappers, TheRangeCheckTakesBothLimitsAndNamesThemOnFailure)
         EXPECT_EQ(inner->validateCurrentValue(&c.value, &error), c.valid);
         if (!c.valid) {
             EXPECT_EQ(error.code, 1);
-            EXPECT_EQ(error.localizedDescription, QStringLiteral("Inner Diameter Diameter value is incorrect."));
+            EXPECT_EQ(error.localizedDescription, QStringLiteral("Inner Diameter value is incorrect."));
             EXPECT_EQ(error.localizedRecoverySuggestion, QStringLiteral("The value must be between 150 and 600."));
         }
+    }
+    // The message names the parameter once, whether or not its text says
+    // "Diameter" already.
+    testsupport::TempFolder folder;
+    const std::pair<const char*, const char*> texts[] = {
+        {"inner/Inner:", "Inner Diameter value is incorrect."},
+        {"inner/Inner diameter:", "Inner diameter value is incorrect."},
+        {"inner/Innerdiameter:", "Innerdiameter Diameter value is incorrect."}};
+    for (const auto& [text, message] : texts) {
+        const std::string ppd = EditedDriverPPD(folder,
+                                                {{"*ParamCustomTRVClippingDiameters inner/Inner Diameter:",
+                                                  std::string("*ParamCustomTRVClippingDiameters ") + text}});
+        ASSERT_FALSE(ppd.empty());
+        auto edited = Diameters(std::make_shared<PPDTestHost>(ppd));
+        ASSERT_NE(edited, nullptr);
+        const QVariant tooSmall(100);
+        PPDError error;
+        EXPECT_FALSE(edited->parameterForName(QStringLiteral("inner"))->validateCurrentValue(&tooSmall, &error));
+        EXPECT_EQ(error.localizedDescription.toStdString(), message);
     }
 }
 

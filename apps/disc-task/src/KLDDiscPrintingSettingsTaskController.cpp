@@ -395,8 +395,10 @@ const void* KLDDiscPrintingSettingsTaskController::windowController() const
 
 void KLDDiscPrintingSettingsTaskController::deviceStatusDidChangeNotification(bool arrived)
 {
-    const bool ready = stateChecker_ && stateChecker_->updateStateInfo() && !stateChecker_->cannotPrintByBusyState() &&
-        !stateChecker_->cannotPrintByErrorState() && !stateChecker_->isDoorOpen();
+    // Out of ink stops printing, not the settings exchange: the ring stays
+    // readable and can be changed meanwhile.
+    const bool ready = stateChecker_ && stateChecker_->updateStateInfo() && stateChecker_->exchangesSettings() &&
+        !stateChecker_->isDoorOpen();
     appkit::PerformAfterDelay(this, "update:", ready && arrived ? 1.0 : 0.5, [this, ready] { update(ready); });
 }
 
@@ -435,7 +437,7 @@ bool KLDDiscPrintingSettingsTaskController::isConfigurationAllowedWithStateCheck
 
 bool KLDDiscPrintingSettingsTaskController::isChanged()
 {
-    if (stateChecker_ && stateChecker_->updateStateInfo() && !stateChecker_->isIdle())
+    if (stateChecker_ && stateChecker_->updateStateInfo() && !stateChecker_->exchangesSettings())
         return false;
     return editingFloatValueFromTextField(topField_) != previousTop_ ||
         editingFloatValueFromTextField(leftField_) != previousLeft_ ||
@@ -622,7 +624,7 @@ bool KLDDiscPrintingSettingsTaskController::startTransfer(bool read)
     // One transfer at a time: its sheet keeps the user from another.
     if (threadController_)
         return false;
-    if (read && stateChecker_ && stateChecker_->updateStateInfo() && !stateChecker_->isIdle())
+    if (read && stateChecker_ && stateChecker_->updateStateInfo() && !stateChecker_->exchangesSettings())
         return false;
     stopMonitor();
     openChannel();

@@ -236,6 +236,30 @@ TEST_F(DiscTask, ReadsTheValuesAndCountsChangesFromThem)
     page.task->taskWillResignActive();
 }
 
+// Out of ink stops printing, not the settings exchange: the page reads the
+// ring and stays enabled; a hard error disables it and blanks the preview.
+TEST_F(DiscTask, OutOfInkTheRingIsReadAndShownAHardErrorBlanksIt)
+{
+    start("S1", ModelInfo(20, -10, 400, 1100), "1A");
+    Page page(connection.get());
+    page.task->taskDidBecameActive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.shown() == std::vector<int>{20, -10, 400, 1100}; }, 10000));
+    ASSERT_TRUE(page.waitForTransfer());
+    EXPECT_TRUE(page.task->innerDiameterField()->isEnabled());
+    EXPECT_EQ(page.task->preview()->innerDiameter(), 400);
+    EXPECT_EQ(page.task->preview()->outerDiameter(), 1100);
+    page.task->outerDiameterField()->setText("1000");
+    EXPECT_TRUE(page.task->isChanged()) << "an edit counts while out of ink";
+    page.task->outerDiameterField()->setText("1100");
+
+    connection->answerDeviceID(DeviceIDInState("12"));
+    page.task->taskWillResignActive();
+    page.task->taskDidBecameActive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.task->innerDiameterField()->isEnabled(); }, 10000));
+    EXPECT_EQ(page.task->preview()->innerDiameter(), 0);
+    page.task->taskWillResignActive();
+}
+
 TEST_F(DiscTask, OffsetsWithoutDiametersChangeNothingAndShowNoAlert)
 {
     start("S1", ModelInfo(20, -10));

@@ -21,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The answer always travels: its text is UTF-8.
     if (!launchevent::IsUTF8(report) || report.size() > launchevent::kMaxEventBytes - 64)
         __builtin_trap();
+    // The printer's controls come as visible escapes: the only control left
+    // is the report's own line end, and no mark turns the text around.
+    for (char c : report)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F)
+            __builtin_trap();
+    if (report.find("\xE2\x80\xAE") != std::string::npos || report.find("\xC2\x85") != std::string::npos)
+        __builtin_trap();
     // Each element is a field of the ID, so there are no more than its
     // separators allow.
     const auto parser = KLDRawDeviceIDParser::withDeviceIDString(deviceID);

@@ -15,6 +15,46 @@ std::string AsUTF8(std::string text)
     return text;
 }
 
+// A code point that moves or hides text where the report is shown: the C0
+// and C1 controls, DEL, and the marks and overrides of the text direction.
+bool IsControl(char32_t point)
+{
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x200E || point == 0x200F ||
+        (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069) || point == 0x061C;
+}
+
+// The printer's text as the asker sees it: each control as a visible
+// escape ("\x1B", "\u202E"), a backslash doubled; everything else as it is
+// (valid UTF-8 by then).
+std::string Visible(const std::string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (IsControl(point) && point < 0x100) {
+            out += "\\x";
+            out += digits[(point >> 4) & 0xF];
+            out += digits[point & 0xF];
+        } else if (IsControl(point)) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += digits[(point >> shift) & 0xF];
+        } else {
+            out.append(text, i, length);
+        }
+        i += length;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string KLDDebugReportText(const std::optional<std::string>& deviceID)
@@ -23,11 +63,19 @@ std::string KLDDebugReportText(const std::optional<std::string>& deviceID)
     if (deviceID)
         id = AsUTF8(deviceID->substr(0, kKLDDebugReportMaxDeviceIDBytes));
     std::string text = "Device information:\n\n";
-    text += "Device id:\n" + id.value_or(std::string()) + "\n\n";
+    text += "Device id:\n" + Visible(id.value_or(std::string())) + "\n\n";
     if (const auto parser = KLDRawDeviceIDParser::withDeviceIDString(id)) {
         text += "Device id elements:\n\n";
         for (const auto& element : parser->elements())
-            text += element.description + " = " + element.value + "\n";
+            text += Visible(element.description) + " = " + Visible(element.value) + "\n";
+    }
+    // Escapes take more room than the bytes they stand for: a report of a
+    // device ID of controls is cut where one answer ends, at a character.
+    if (text.size() > kKLDDebugReportMaxBytes) {
+        std::size_t end = kKLDDebugReportMaxBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text.resize(end);
     }
     return text;
 }

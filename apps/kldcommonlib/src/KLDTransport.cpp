@@ -21,7 +21,7 @@ namespace {
 constexpr double kReconnectQuestionSeconds = 2.0;
 constexpr auto kReconnectPause = std::chrono::milliseconds(500);
 constexpr double kDeviceIDSeconds = 5.0;
-constexpr double kDefaultReconnectSeconds = 30.0;
+constexpr double kDefaultReconnectSeconds = 15.0;
 // A device ID longer than this is no answer of a printer.
 constexpr CFIndex kMaxDeviceIDBytes = 4096;
 
@@ -218,8 +218,10 @@ int KLDTransport::reconnect()
         }
         bool answered = false;
         {
+            // No question outlasts the reconnect's time.
+            const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
             std::lock_guard<std::mutex> guard(service.lock);
-            answered = service.askDeviceID(kReconnectQuestionSeconds).has_value();
+            answered = service.askDeviceID(std::clamp(left, 0.1, kReconnectQuestionSeconds)).has_value();
         }
         if (answered) {
             result = kReconnectDone;
@@ -266,6 +268,12 @@ std::string KLDTransport::baseEwsUrl() const
     if (colon != std::string::npos && authority.find(']', colon) == std::string::npos)
         authority.erase(colon);
     return authority.empty() ? std::string() : "http://" + authority;
+}
+
+double KLDTransport::reconnectTimeout() const
+{
+    std::lock_guard<std::mutex> guard(service_->lock);
+    return service_->reconnectSeconds;
 }
 
 void KLDTransport::setReconnectTimeout(double seconds)

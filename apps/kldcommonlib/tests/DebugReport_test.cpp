@@ -11,15 +11,24 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(DebugReportTest, TheReportHoldsTheDeviceIDAndItsFields)
 {
     const struct {
         std::optional<std::string> deviceID;
         const char* report;
     } cases[] = {
-        {"MFG:Maker;MDL:Disc 600; CMD:PJL,PCL;\nSN: 12",
-         "Device information:\n\nDevice id:\nMFG:Maker;MDL:Disc 600; CMD:PJL,PCL;\nSN: 12\n\n"
+        {"MFG:Maker;MDL:Disc 600; CMD:PJL,PCL;SN: 12",
+         "Device information:\n\nDevice id:\nMFG:Maker;MDL:Disc 600; CMD:PJL,PCL;SN: 12\n\n"
          "Device id elements:\n\nMFG = Maker\nMDL = Disc 600\nCMD = PJL,PCL\nSN = 12\n"},
+        // The printer's controls (ESC, CR, LF, NUL, DEL, a C1 control, the
+        // right-to-left override) as visible escapes, a backslash doubled:
+        // the report's lines are its own.
+        {"MDL:a\x1B[2Jb\r\nSN: 1\0\x7F;CMD:\xC2\x85x\xE2\x80\xAE"
+         "fdp.exe\\"s,
+         "Device information:\n\nDevice id:\nMDL:a\\x1B[2Jb\\x0D\\x0ASN: 1\\x00\\x7F;CMD:\\x85x\\u202Efdp.exe\\\\\n\n"
+         "Device id elements:\n\nMDL = a\\x1B[2Jb\\x0D\\x0ASN: 1\\x00\\x7F\nCMD = \\x85x\\u202Efdp.exe\\\\\n"},
         // Fields without a key or a colon are no elements; an empty value is.
         {"no colon;:v;K:;;", "Device information:\n\nDevice id:\nno colon;:v;K:;;\n\nDevice id elements:\n\nK = \n"},
         {"", "Device information:\n\nDevice id:\n\n\nDevice id elements:\n\n"},
@@ -33,9 +42,13 @@ TEST(DebugReportTest, TheReportHoldsTheDeviceIDAndItsFields)
     std::string longest;
     while (longest.size() < KLDRawDeviceIDParser::kMaxDeviceIDBytes - 2)
         longest += "K:v;";
-    launchevent::Event answer{"KLDd", "drsp", {}};
-    answer.AddText("data", KLDDebugReportText(longest));
-    EXPECT_LE(launchevent::Encode(answer).size(), launchevent::kMaxEventBytes);
+    // So does one of controls only, each of which the report escapes.
+    for (const std::string& id : {longest, std::string(KLDRawDeviceIDParser::kMaxDeviceIDBytes, '\x1B'),
+                                  "K:" + std::string(KLDRawDeviceIDParser::kMaxDeviceIDBytes, '\x1B')}) {
+        launchevent::Event answer{"KLDd", "drsp", {}};
+        answer.AddText("data", KLDDebugReportText(id));
+        EXPECT_LE(launchevent::Encode(answer).size(), launchevent::kMaxEventBytes);
+    }
 }
 
 class DebugUtilityTest : public ::testing::Test {

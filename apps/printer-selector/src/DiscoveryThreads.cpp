@@ -123,28 +123,32 @@ void DiscoveryThreads::AppleTalkThread()
 
 void DiscoveryThreads::SweepThread()
 {
-    const std::optional<std::string> local = options_.localAddress ? options_.localAddress() : std::nullopt;
+    const std::optional<LocalNetwork> local = options_.localNetwork ? options_.localNetwork() : std::nullopt;
     if (!local)
         return;
-    // An address without "." gives no prefix: no host answers then.
-    const std::string prefix = NetworkPrefix(*local).value_or("");
-    NetworkSweep sweep(prefix, found_, options_.query);
+    NetworkSweep sweep(SweptHosts(*local), found_, options_.query, options_.pace);
     const auto keepGoing = [this] {
         std::lock_guard<std::mutex> hold(lock_);
         return !stop_;
     };
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point nextSweep = Clock::now();
     while (keepGoing()) {
         try {
-            if (!prefix.empty())
-                sweep.RunPass(keepGoing);
+            if (Clock::now() >= nextSweep) {
+                sweep.Sweep(keepGoing);
+                nextSweep = Clock::now() + options_.resweep;
+            } else {
+                sweep.Recheck(keepGoing);
+            }
         } catch (...) {
-            // The pass ends; the next one starts after the pause.
+            // This round ends; the next one starts after the pause.
         }
         {
             std::lock_guard<std::mutex> hold(lock_);
             ++passes_;
         }
-        if (!WaitOrStop(options_.pause))
+        if (!WaitOrStop(options_.recheck))
             return;
     }
 }

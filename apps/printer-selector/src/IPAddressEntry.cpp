@@ -39,7 +39,11 @@ std::string IPAddressRefusal(long a, long b, long c, long d)
         return "eillegalIPAddressAllZeroes";
     if (a == 255 && b == 255 && c == 255 && d == 255)
         return "eillegalIPAddressAll255";
-    if (a < 1 || a == 127 || a > 223)
+    // The loopback network is this computer itself: no printer is found
+    // there, and an address of it would reach no printer from elsewhere.
+    if (a == 127)
+        return "eillegalIPAddressLoopback";
+    if (a < 1 || a > 223)
         return "eillegalIPAddressFirstOctet";
     return "";
 }

@@ -13,6 +13,8 @@
 #include <CFOwner.h>
 #include <CFStringText.h>
 
+#include <LaunchEvent/LaunchEvent.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -33,8 +35,9 @@ bool IsDnssd(const std::optional<std::string>& uri)
     return uri && uri->size() >= 8 && Lower(uri->substr(0, 8)) == "dnssd://";
 }
 
-// The service name in a Bonjour address: the address itself without a service suffix.
-std::string ServiceNameOf(const std::string& address, bool dnssd)
+// A Bonjour address without its service suffix (the address itself when it
+// has none).
+std::string WithoutServiceSuffix(const std::string& address, bool dnssd)
 {
     if (!dnssd)
         return BonjourServiceName(address);
@@ -42,6 +45,13 @@ std::string ServiceNameOf(const std::string& address, bool dnssd)
     for (const char* suffix : kDnssdSuffixes)
         end = std::min(end, address.find(suffix));
     return end == std::string::npos ? address : address.substr(0, end);
+}
+
+// The service name in a Bonjour address: without the service suffix and
+// without the URI's percent escapes.
+std::string ServiceNameOf(const std::string& address, bool dnssd)
+{
+    return WithoutPercentEscapes(WithoutServiceSuffix(address, dnssd));
 }
 
 std::unique_ptr<tolvast::PrinterAddress> Parse(const std::string& text)
@@ -90,6 +100,31 @@ std::optional<std::string> SerialOfURI(const std::optional<std::string>& uri)
 }
 
 }  // namespace
+
+std::string WithoutPercentEscapes(const std::string& text)
+{
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0)
+            return text;
+        decoded += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+        i += 2;
+    }
+    return launchevent::IsUTF8(decoded) && decoded.find('\0') == std::string::npos ? decoded : text;
+}
 
 std::string BonjourServiceName(const std::string& address)
 {
@@ -347,9 +382,9 @@ bool PrinterList::Mark(const PrinterDict& printer, bool found)
                 const std::optional<std::string> host = HostOf(*uri);
                 if (!host || kind != tolvast::kRendezvousAddressType)
                     continue;
-                const std::string service = ServiceNameOf(*host, IsDnssd(uri));
-                if (service == *host)
+                if (WithoutServiceSuffix(*host, IsDnssd(uri)) == *host)
                     continue;  // no service suffix: nothing matches
+                const std::string service = ServiceNameOf(*host, IsDnssd(uri));
                 if (static_cast<tolvast::RendezvousPrinterAddress*>(address)->GetPrinterRendezvousNameString() ==
                     service)
                     mark(*row);

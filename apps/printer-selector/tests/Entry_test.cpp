@@ -25,7 +25,7 @@ TEST(ManualIPAddress, RefusalsInRuleOrder)
     } cases[] = {
         {0, 0, 0, 0, "eillegalIPAddressAllZeroes"},
         {255, 255, 255, 255, "eillegalIPAddressAll255"},
-        {127, 0, 0, 1, "eillegalIPAddressFirstOctet"},
+        {127, 0, 0, 1, "eillegalIPAddressLoopback"},
         {0, 1, 2, 3, "eillegalIPAddressFirstOctet"},
         {224, 0, 0, 1, "eillegalIPAddressFirstOctet"},
         {256, 1, 1, 1, "eillegalIPAddressOneOrMoreOctetsGreaterThan255"},
@@ -100,6 +100,39 @@ TEST(LocalAddress, FirstIPv4OfAnInterfaceUpAndNotLoopback)
         nullptr};
     EXPECT_EQ(selector::FirstIPv4Address(&onlyLoop), std::nullopt);
     EXPECT_EQ(selector::FirstIPv4Address(nullptr), std::nullopt);
+}
+
+// The network swept: the first whose mask leaves other hosts (a /32 has
+// none), with that mask.
+TEST(LocalAddress, TheFirstNetworkWithOtherHosts)
+{
+    sockaddr_in host{}, hostMask{}, lan{}, lanMask{};
+    for (auto [address, text] : {std::pair{&host, "10.0.0.9"}, std::pair{&hostMask, "255.255.255.255"},
+                                 std::pair{&lan, "10.92.0.1"}, std::pair{&lanMask, "255.255.252.0"}}) {
+        address->sin_family = AF_INET;
+        inet_pton(AF_INET, text, &address->sin_addr);
+    }
+    ifaddrs second{nullptr,
+                   const_cast<char*>("e1"),
+                   IFF_UP,
+                   reinterpret_cast<sockaddr*>(&lan),
+                   reinterpret_cast<sockaddr*>(&lanMask),
+                   {},
+                   nullptr};
+    ifaddrs first{&second,
+                  const_cast<char*>("e0"),
+                  IFF_UP,
+                  reinterpret_cast<sockaddr*>(&host),
+                  reinterpret_cast<sockaddr*>(&hostMask),
+                  {},
+                  nullptr};
+    const std::optional<selector::LocalNetwork> network = selector::FirstIPv4Network(&first);
+    ASSERT_TRUE(network);
+    EXPECT_EQ(selector::DottedAddress(network->address), "10.92.0.1");
+    EXPECT_EQ(network->mask, 0xFFFFFC00u);
+    second.ifa_next = nullptr;
+    first.ifa_next = nullptr;
+    EXPECT_EQ(selector::DottedAddress(selector::FirstIPv4Network(&first)->address), "10.0.0.9");
 }
 
 }  // namespace

@@ -84,12 +84,21 @@ TEST_F(PrinterListTest, QueuesByProtocolThenSavedPrinters)
 
 // The scheduler names a Bonjour queue's device dnssd://: the same row, with
 // the same service name, as the mdns:// spelling, for each service suffix.
+// A name with spaces or other letters than ASCII is percent-escaped there;
+// the service's own name is the one without escapes.
 TEST_F(PrinterListTest, BonjourQueuesInEitherSpelling)
 {
     const struct {
         const char* address;  // as the print-queue view answers it: the URI's host
         const char* uri;
+        const char* service = "Desk";
     } cases[] = {
+        {"Plain%20Disc._pdl-datastream._tcp.local", "dnssd://Plain%20Disc._pdl-datastream._tcp.local/?uuid=1",
+         "Plain Disc"},
+        {"Imprimante%20%C3%89t%C3%A9%20%5B2%5D._ipp._tcp.local",
+         "dnssd://Imprimante%20%C3%89t%C3%A9%20%5B2%5D._ipp._tcp.local/", "Imprimante \xc3\x89t\xc3\xa9 [2]"},
+        {"Plain%20Disc._pdl-datastream._tcp.local.", "mdns://Plain%20Disc._pdl-datastream._tcp.local./", "Plain Disc"},
+        {"100%25%20Disc._pdl-datastream._tcp.local", "dnssd://100%25%20Disc._pdl-datastream._tcp.local/", "100% Disc"},
         {"Desk._pdl-datastream._tcp.local.", "mdns://Desk._pdl-datastream._tcp.local./"},
         {"Desk._ipp._tcp.local.", "mdns://Desk._ipp._tcp.local./"},
         {"Desk._printer._tcp.local.", "mdns://Desk._printer._tcp.local./"},
@@ -107,7 +116,7 @@ TEST_F(PrinterListTest, BonjourQueuesInEitherSpelling)
                           .get());
         ASSERT_EQ(one.Table().size(), 1u) << c.uri;
         auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(one.Table()[0]->address.get());
-        EXPECT_EQ(bonjour->GetPrinterRendezvousNameString(), "Desk") << c.uri;
+        EXPECT_EQ(bonjour->GetPrinterRendezvousNameString(), c.service) << c.uri;
         // Its loss, reported under the same URI, reaches the row.
         one.PrinterLost(Printer({{"DeviceURI", c.uri}}));
         EXPECT_EQ(one.Table()[0]->availability, false) << c.uri;

@@ -45,7 +45,40 @@ int main(int argc, char** argv)
     __CFOwner<CFDictionaryRef> schema(KLDCopyControllersSchema(nullptr));
     KLDApplicationEnvironment environment = KLDSystemEnvironment();
     environment.controllersSchema = schema.get();
+    KLDAppleEventListener listener(KLDSystemQueueLookup());
+    KLDAppleEventListenerDelegate events;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QSocketNotifier> debugNotifier;
+    // The debug report of the active window's device, for an asker of this
+    // user (answered on the main thread).
+    std::unique_ptr<KLDDebugUtilityListener> debug;
+    const std::optional<std::string> identifier = OwnBundleIdentifier();
+    KLDApplicationController* running = nullptr;
+    // Launch events and debug requests are taken only once the start-up
+    // checks have passed: an application that cannot run takes none.
+    environment.startEventListener = [&] {
+        if (!identifier)
+            return;
+        if (!listener.startListen(*identifier)) {
+            KLDLog("Launch events for %s cannot be received", identifier->c_str());
+            return;
+        }
+        notifier = std::make_unique<QSocketNotifier>(listener.descriptor(), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] { listener.serviceSocket(); });
+    };
+    environment.startDebugListener = [&] {
+        if (!identifier)
+            return;
+        debug = std::make_unique<KLDDebugUtilityListener>([&] { return running->debugReportDeviceID(); });
+        if (!debug->startListening(*identifier)) {
+            KLDLog("Debug report requests for %s cannot be received", identifier->c_str());
+            return;
+        }
+        debugNotifier = std::make_unique<QSocketNotifier>(debug->descriptor(), QSocketNotifier::Read);
+        QObject::connect(debugNotifier.get(), &QSocketNotifier::activated, [&] { debug->serviceSocket(); });
+    };
     KLDApplicationController controller(std::move(environment));
+    running = &controller;
     shared.setDelegate(&controller);
     // The device lists open the common library's smart-group editor.
     KLDSetSmartGroupEditorOpener(
@@ -56,36 +89,15 @@ int main(int argc, char** argv)
             });
             finished(std::move(result));
         });
-
-    KLDAppleEventListener listener(KLDSystemQueueLookup());
-    KLDAppleEventListenerDelegate events;
     events.queryToLaunchUtility = [&](const KLDDeviceInfo& device, const KLDLaunchOptions& options) {
         controller.queryToLaunchUtility(device, options);
     };
     events.queryToReopenApplication = [&] { controller.queryToReopenApplication(); };
     listener.setDelegate(&events);
-    std::unique_ptr<QSocketNotifier> notifier;
-    // The debug report of the active window's device, for an asker of this
-    // user (answered on the main thread).
-    KLDDebugUtilityListener debug([&controller] { return controller.debugReportDeviceID(); });
-    std::unique_ptr<QSocketNotifier> debugNotifier;
-    if (const std::optional<std::string> identifier = OwnBundleIdentifier()) {
-        if (listener.startListen(*identifier)) {
-            notifier = std::make_unique<QSocketNotifier>(listener.descriptor(), QSocketNotifier::Read);
-            QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] { listener.serviceSocket(); });
-        } else {
-            KLDLog("Launch events for %s cannot be received", identifier->c_str());
-        }
-        if (debug.startListening(*identifier)) {
-            debugNotifier = std::make_unique<QSocketNotifier>(debug.descriptor(), QSocketNotifier::Read);
-            QObject::connect(debugNotifier.get(), &QSocketNotifier::activated, [&] { debug.serviceSocket(); });
-        } else {
-            KLDLog("Debug report requests for %s cannot be received", identifier->c_str());
-        }
-    }
     const int status = shared.run();
     debugNotifier.reset();
-    debug.stopListening();
+    if (debug)
+        debug->stopListening();
     notifier.reset();
     listener.setDelegate(nullptr);
     listener.stopListen();

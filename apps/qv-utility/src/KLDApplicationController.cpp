@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QRegularExpression>
 
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <string>
 
+#include "KLDApplicationMenus.h"
 #include "KLDConfig.h"
 #include "KLDQueueDevices.h"
 #include "KLDTaskController.h"
@@ -190,6 +192,7 @@ KLDDeviceSelectionHooks SelectionHooks(const KLDApplicationEnvironment& environm
 
 KLDApplicationController::KLDApplicationController(KLDApplicationEnvironment environment)
     : environment_(std::move(environment)),
+      preferences_(std::make_unique<KLDPreferencesController>(*environment_.defaults)),
       selection_(std::make_unique<KLDDeviceSelection>(SelectionHooks(environment_)))
 {
     if (!environment_.localizedString)
@@ -203,6 +206,7 @@ KLDApplicationController::~KLDApplicationController()
     launchTimer_.invalidate();
     lastWindow_ = nullptr;
     windows_.clear();
+    retiredWindows_.clear();
     appManager_.reset();
     if (KLDDeviceListApplication::shared() == this)
         KLDDeviceListApplication::setShared(nullptr);
@@ -263,6 +267,8 @@ void KLDApplicationController::applicationWillFinishLaunching()
         environment_.terminate();
         return;
     }
+    if (environment_.startEventListener)
+        environment_.startEventListener();
     startDeviceSelection();
 }
 
@@ -296,7 +302,11 @@ void KLDApplicationController::queueIsDeletedForDevice(const KLDDeviceInfo& devi
 
 void KLDApplicationController::applicationDidFinishLaunching()
 {
-    if (launchFailed_ || !windows_.empty())
+    if (launchFailed_)
+        return;
+    if (environment_.startDebugListener)
+        environment_.startDebugListener();
+    if (!windows_.empty())
         return;
     launchTimer_.schedule(environment_.restoreDelay, false, [this] { launchTimerCallback(); });
 }
@@ -425,7 +435,18 @@ void KLDApplicationController::deleteUtilityWindow(KLDUtilityWindowController* w
     environment_.defaults->setObject(settings, CFSTR("lastWindowSettings"));
     if (lastWindow_ == window)
         lastWindow_ = nullptr;
-    std::erase_if(windows_, [&](const auto& listed) { return listed.get() == window; });
+    // The window's controller, its controllers and tasks go once the
+    // current call is over: the close may come from inside a task's own
+    // call (its settings applied for the quit).
+    const auto listed =
+        std::find_if(windows_.begin(), windows_.end(), [&](const auto& entry) { return entry.get() == window; });
+    if (listed == windows_.end())
+        return;
+    retiredWindows_.push_back(std::move(*listed));
+    windows_.erase(listed);
+    if (retiredWindows_.size() == 1)
+        QMetaObject::invokeMethod(
+            retirement_.get(), [this] { retiredWindows_.clear(); }, Qt::QueuedConnection);
 }
 
 std::optional<KLDDeviceInfo> KLDApplicationController::deviceSelectionDevice(const KLDDeviceInfo& device) const
@@ -487,6 +508,59 @@ void KLDApplicationController::setupItemsInPrintersSubmenu(QMenu* menu)
         item->setEnabled(window && !appkit::AttachedSheet(window->window()) &&
                          (window->window()->isVisible() || window->window()->isMinimized()) &&
                          listed.isAvailable(device));
+    }
+}
+
+void KLDApplicationController::installApplicationMenus(QMenuBar* bar)
+{
+    KLDInsertApplicationMenu(bar,
+                             {[this] { preferences_->showAboutBox(); }, [this] { preferences_->showPreferences(); },
+                              [this] {
+                                  for (const auto& window : windows_)
+                                      window->window()->showMinimized();
+                              },
+                              [this] { environment_.terminate(); }});
+    KLDAddWindowMenu(bar, [this](QMenu* menu) { setupItemsInWindowMenu(menu); });
+}
+
+void KLDApplicationController::setupItemsInWindowMenu(QMenu* menu)
+{
+    QWidget* active = lastWindow_ ? lastWindow_->window() : nullptr;
+    const bool usable = active && !appkit::AttachedSheet(active) && (active->isVisible() || active->isMinimized());
+    appkit::AddMenuItem(
+        menu, environment_.localizedString("MinimizeItemTitle"),
+        [active] {
+            if (active)
+                active->showMinimized();
+        },
+        QStringLiteral("m"))
+        ->setEnabled(usable);
+    appkit::AddMenuItem(menu, environment_.localizedString("ZoomItemTitle"), [active] {
+        if (active)
+            active->isMaximized() ? active->showNormal() : active->showMaximized();
+    })->setEnabled(usable);
+    menu->addSeparator();
+    appkit::AddMenuItem(menu, environment_.localizedString("BringAllToFrontItemTitle"), [this] {
+        for (const auto& window : windows_) {
+            window->window()->showNormal();
+            window->window()->raise();
+        }
+        if (lastWindow_)
+            lastWindow_->activateWindow();
+    });
+    if (!windows_.empty())
+        menu->addSeparator();
+    for (const auto& listed : windows_) {
+        KLDUtilityWindowController* window = listed.get();
+        QAction* item =
+            appkit::AddMenuItem(menu, window->window()->windowTitle(), [window] { window->activateWindow(); });
+        item->setCheckable(true);
+        item->setChecked(window == lastWindow_);
+    }
+    if (appManager_) {
+        menu->addSeparator();
+        appkit::AddMenuItem(menu, environment_.localizedString("AppManagerItemTitleString"),
+                            [this] { appManager_->showAppManagerPalette(); });
     }
 }
 

@@ -13,6 +13,7 @@
 #include <KLDCommonLib/KLDDeviceInfo.h>
 #include <KLDCommonLib/KLDSmartGroupsManager.h>
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,7 @@
 #include "KLDDeviceListApplication.h"
 #include "KLDDeviceSelection.h"
 #include "KLDObjectOwner.h"
+#include "KLDPreferencesController.h"
 #include "KLDUtilityWindowController.h"
 
 // A critical alert's texts (string keys, looked up by the runner).
@@ -54,6 +56,10 @@ struct KLDApplicationEnvironment {
     // and the opener of addresses (none: the user's program).
     CFDictionaryRef supportLinks = nullptr;
     std::function<bool(const QUrl&)> openURL;
+    // Start taking launch events, and debug report requests; run once the
+    // start-up checks have passed (none: nothing is taken).
+    std::function<void()> startEventListener;
+    std::function<void()> startDebugListener;
     // The windows' controller description (none: empty windows).
     CFDictionaryRef controllersSchema = nullptr;
     double restoreDelay = 3.0;
@@ -140,6 +146,13 @@ public:
     // window has no sheet and is shown or minimised and the device is
     // available; chosen, the active window selects it.
     void setupItemsInPrintersSubmenu(QMenu* menu);
+    // The application menu (About, Preferences, Hide, Quit) and the Window
+    // menu: Minimize, Zoom and Bring All to Front for the active window,
+    // one item per window (the active one checked), and the companion
+    // applications' palette when there is one.
+    void installApplicationMenus(QMenuBar* bar) override;
+    void setupItemsInWindowMenu(QMenu* menu);
+    KLDPreferencesController& preferences() { return *preferences_; }
     void launchDevice(const KLDDeviceInfo& device);
     bool openURL(const QUrl& url) override
     {
@@ -163,12 +176,17 @@ public:
 private:
     bool launchFailed_ = false;
     KLDApplicationEnvironment environment_;
+    std::unique_ptr<KLDPreferencesController> preferences_;
     std::unique_ptr<KLDDeviceSelection> selection_;
     std::unique_ptr<KLDDeviceListSmartGroupsSource> smartGroupsSource_;
     std::unique_ptr<KLDSmartGroupsManager> smartGroupsManager_;
     std::unique_ptr<KLDAppManagerWindowController> appManager_;
     bool appManagerLooked_ = false;
     std::vector<KLDObjectOwner<KLDUtilityWindowController>> windows_;
+    // Windows removed from the list, released on the event loop's next pass
+    // (through `retirement_`, which goes with this controller).
+    std::vector<KLDObjectOwner<KLDUtilityWindowController>> retiredWindows_;
+    std::unique_ptr<QObject> retirement_ = std::make_unique<QObject>();
     KLDUtilityWindowController* lastWindow_ = nullptr;
     appkit::Timer launchTimer_;
 };

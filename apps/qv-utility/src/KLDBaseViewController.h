@@ -17,7 +17,11 @@
 #include <string>
 
 class KLDBaseViewController;
+class QAction;
 class QMenu;
+namespace appkit {
+class NSToolbar;
+}
 
 // A controller that hosts others (a two-pane controller, the window's
 // controller): key-view loops and size changes of its children go up to it.
@@ -68,8 +72,16 @@ public:
     virtual QWidget* firstKeyView() { return view_; }
     virtual QWidget* lastKeyView() { return view_; }
     virtual appkit::Size wantedViewSize();
-    // Appends its items to the application's Devices menu.
+    // Appends its items to the application's Devices menu, and to its View
+    // menu.
     virtual void setupItemsInDevicesMenu(QMenu* menu) {}
+    virtual void setupItemsInViewMenu(QMenu* menu) {}
+    // Inserts the window toolbar's item of the identifier before `index`
+    // when this controller makes it; null when it does not.
+    virtual QAction* toolbarItemForItemIdentifier(const QString& identifier, appkit::NSToolbar* toolbar, int index)
+    {
+        return nullptr;
+    }
 
     // The change guard: 0 allow, 1 refuse, 2 ask. A leaf asks its parent
     // unless the parent is the asker.

@@ -1,7 +1,17 @@
 #include "KLDMainHostController.h"
 
+#include <AppKit/BundleResources.h>
+#include <AppKit/Menu.h>
+#include <AppKit/NSToolbar.h>
+#include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
 
 #include <CFOwner.h>
 
@@ -39,6 +49,51 @@ void KLDMainHostController::setDevicesVisible(bool visible)
     if (root->windowHost())
         root->windowHost()->adjustWindowSize();
     updateKeyViewLoop();
+}
+
+void KLDMainHostController::setupItemsInViewMenu(QMenu* menu)
+{
+    constexpr int kToggleDevicesTag = -100;
+    const auto title = [this] {
+        return appkit::LocalizedString(isDevicesVisible() ? QStringLiteral("HideDevicesItemTitle")
+                                                          : QStringLiteral("ShowDevicesItemTitle"),
+                                       QStringLiteral("Localizable"));
+    };
+    QAction* toggle = appkit::AddMenuItem(
+        menu, title(), [this] { setDevicesVisible(!isDevicesVisible()); }, QStringLiteral("d"),
+        appkit::NSCommandKeyMask, kToggleDevicesTag);
+    const QPointer<QAction> item(toggle);
+    QObject::connect(menu, &QMenu::aboutToShow, toggle, [this, item, title] {
+        if (!item)
+            return;
+        item->setText(title());
+        item->setEnabled(windowIsUsable());
+    });
+    toggle->setEnabled(windowIsUsable());
+    KLDSplittedViewController::setupItemsInViewMenu(menu);
+}
+
+QAction* KLDMainHostController::toolbarItemForItemIdentifier(const QString& identifier, appkit::NSToolbar* toolbar,
+                                                             int index)
+{
+    if (identifier != QLatin1String("Devices"))
+        return KLDSplittedViewController::toolbarItemForItemIdentifier(identifier, toolbar, index);
+    const auto text = [](const char* key) {
+        return appkit::LocalizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
+    };
+    QAction* item = toolbar->insertItem(
+        identifier, text("DevicesItemTitleString"),
+        QIcon(QPixmap::fromImage(appkit::BundleImage(QStringLiteral("Devices")))),
+        [this] { setDevicesVisible(!isDevicesVisible()); }, index);
+    item->setToolTip(text("DevicesItemTooltipString"));
+    appkit::SetTag(item, 0);
+    return item;
+}
+
+bool KLDMainHostController::windowIsUsable() const
+{
+    QWidget* window = view() ? view()->window() : nullptr;
+    return window && !appkit::AttachedSheet(window) && (window->isVisible() || window->isMinimized());
 }
 
 void KLDMainHostController::storeStateTo(CFMutableDictionaryRef state)

@@ -23,6 +23,14 @@ public:
     void restoreStateFrom(CFDictionaryRef state) override { restoreStateFrom(state, -1); }
     void restoreStateFrom(CFDictionaryRef state, long deviceCount);
 
+    // View menu: Hide or Show Devices (Ctrl+D, tag -100) first, then the
+    // panes' items; enabled while the window has no sheet and is shown or
+    // minimised.
+    void setupItemsInViewMenu(QMenu* menu) override;
+    // "Devices": shows or hides the devices pane.
+    QAction* toolbarItemForItemIdentifier(const QString& identifier, appkit::NSToolbar* toolbar, int index) override;
+    bool windowIsUsable() const;
+
     appkit::Size wantedViewSize() override;
     void childControllerWillChangeViewSizeTo(KLDBaseViewController* child, appkit::Size size) override;
 

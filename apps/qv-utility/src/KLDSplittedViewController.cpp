@@ -190,6 +190,24 @@ void KLDSplittedViewController::setupItemsInDevicesMenu(QMenu* menu)
         lastController_->setupItemsInDevicesMenu(menu);
 }
 
+void KLDSplittedViewController::setupItemsInViewMenu(QMenu* menu)
+{
+    if (firstController_)
+        firstController_->setupItemsInViewMenu(menu);
+    if (lastController_)
+        lastController_->setupItemsInViewMenu(menu);
+}
+
+QAction* KLDSplittedViewController::toolbarItemForItemIdentifier(const QString& identifier, appkit::NSToolbar* toolbar,
+                                                                 int index)
+{
+    QAction* item =
+        firstController_ ? firstController_->toolbarItemForItemIdentifier(identifier, toolbar, index) : nullptr;
+    if (!item && lastController_)
+        item = lastController_->toolbarItemForItemIdentifier(identifier, toolbar, index);
+    return item;
+}
+
 QWidget* KLDSplittedViewController::firstKeyView()
 {
     if (shownView(kHolder1) && firstController_)

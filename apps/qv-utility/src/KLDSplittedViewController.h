@@ -38,6 +38,9 @@ public:
     QWidget* lastKeyView() override;
     // The first controller's items, then the last controller's.
     void setupItemsInDevicesMenu(QMenu* menu) override;
+    void setupItemsInViewMenu(QMenu* menu) override;
+    // The first controller's item, else the last controller's.
+    QAction* toolbarItemForItemIdentifier(const QString& identifier, appkit::NSToolbar* toolbar, int index) override;
     void storeStateTo(CFMutableDictionaryRef state) override;
     void restoreStateFrom(CFDictionaryRef state) override;
     int shouldAllowChangesFor(const void* asker, CFTypeRef parameters) override;

@@ -41,6 +41,7 @@
 #include "KLDMainThreadInbox.h"
 #include "KLDTaskController.h"
 #include "KLDWebLinks.h"
+#include "KLDWindowPlacement.h"
 
 // A modifier pressed or let go changes the flags; it is no key typed.
 static bool IsModifierKey(int key)
@@ -55,14 +56,6 @@ public:
     explicit KLDUtilityWindow(KLDUtilityWindowController* controller) : controller_(controller)
     {
         setAttribute(Qt::WA_DeleteOnClose, false);
-        auto* quit = new QAction(this);
-        quit->setShortcut(QKeySequence::Quit);
-        quit->setShortcutContext(Qt::WindowShortcut);
-        QObject::connect(quit, &QAction::triggered, [this] {
-            if (controller_->owner_)
-                controller_->owner_->terminateApplication();
-        });
-        addAction(quit);
     }
 
 protected:
@@ -101,6 +94,8 @@ protected:
             controller_->pendingTopLeft_.reset();
             appkit::SetFrameTopLeftPoint(this, topLeft);
         }
+        if (isVisible())
+            KLDKeepWindowOnScreen(this);
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -163,14 +158,9 @@ QString WithObject(const QString& format, const QString& value)
     return text;
 }
 
-// The main bundle's "CFBundleName" (the application's name outside a bundle).
 QString BundleName()
 {
-    CFBundleRef bundle = CFBundleGetMainBundle();
-    const void* name = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleName")) : nullptr;
-    if (name && CFGetTypeID(name) == CFStringGetTypeID())
-        return appkit::ToQString(static_cast<CFStringRef>(name));
-    return QGuiApplication::applicationDisplayName();
+    return appkit::ApplicationName();
 }
 
 QString DeviceName(const KLDDeviceInfo& device)
@@ -317,6 +307,8 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
         __CFOwner<CFArrayRef> descriptions(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
         root_.reset(KLDInstallRootController(descriptions, content, this));
     }
+    if (root_)
+        root_->toolbarItemForItemIdentifier(QStringLiteral("Devices"), toolbar_, 0);
     // The application's Devices and View menus, filled as they show.
     devicesMenu_ = window_->menuBar()->addMenu(Localized("DevicesMenuTitle"));
     viewMenu_ = window_->menuBar()->addMenu(Localized("ViewMenuTitle"));
@@ -328,6 +320,8 @@ void KLDUtilityWindowController::setUp(KLDUtilityWindowOwner* owner, CFDictionar
         if (owner_)
             owner_->setupItemsInViewMenu(viewMenu_);
     });
+    if (owner_)
+        owner_->installApplicationMenus(window_->menuBar());
     supportLinks_ = KLDSupportLinksManager(owner ? owner->supportLinks() : nullptr);
     createLinkItems();
     actions_ = std::make_unique<KLDPostponedActionManager>(this, this);
@@ -583,7 +577,10 @@ void KLDUtilityWindowController::connectionLostSheetDidDismiss(int returnCode)
         connectWindow_ = std::make_unique<KLDConnectWindowController>();
         connectWindow_->setAbortAction([this] { reconnectAborted(); });
         connectWindow_->setAbortEnabled(true);
-        connectWindow_->setMessage(WithObject(Localized("ConnectingMessage"), DeviceName(*device_)));
+        // The message says how long the window waits at most.
+        connectWindow_->setMessage(
+            WithObject(Localized("ConnectingMessage"), DeviceName(*device_))
+                .replace(QStringLiteral("%d"), QString::number(qRound(transport_->reconnectTimeout()))));
         connectWindow_->beginSheetForWindow(window_);
         reconnecting_ = true;
         reconnectWorker_.performReconnect(transport_, *mainThread_,
@@ -700,6 +697,8 @@ void KLDUtilityWindowController::setupItemsInDevicesMenu(QMenu* menu)
 
 void KLDUtilityWindowController::setupItemsInViewMenu(QMenu* menu)
 {
+    if (root_)
+        root_->setupItemsInViewMenu(menu);
     constexpr int kToggleToolbarTag = -105;
     const auto title = [this] {
         return Localized(toolbar_->isHidden() ? "ShowToolbarItemTitle" : "HideToolbarItemTitle");
@@ -995,6 +994,7 @@ void KLDUtilityWindowController::childControllerWillChangeViewSizeTo(KLDBaseView
     if (QWidget* content = window_->centralWidget())
         window_->resize(window_->width() - content->width() + static_cast<int>(size.width),
                         window_->height() - content->height() + static_cast<int>(size.height));
+    KLDKeepWindowOnScreen(window_);
 }
 
 void KLDUtilityWindowController::adjustWindowSize()

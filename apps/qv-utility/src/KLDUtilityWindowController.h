@@ -38,6 +38,7 @@
 
 class KLDConnectWindowController;
 class QMenu;
+class QMenuBar;
 class KLDDeviceSelection;
 class KLDMainThreadInbox;
 class KLDTaskController;
@@ -77,6 +78,9 @@ public:
     // Fill the window's Devices and View menus before they show.
     virtual void setupItemsInDevicesMenu(QMenu*) {}
     virtual void setupItemsInViewMenu(QMenu*) {}
+    // Puts the application's own menus (its application and Window menus)
+    // into a new window's menu bar.
+    virtual void installApplicationMenus(QMenuBar*) {}
 };
 
 // A key typed in the window, as the unhide sequence reads it.

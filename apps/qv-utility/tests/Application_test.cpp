@@ -23,8 +23,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QDir>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -36,6 +40,7 @@
 #include "KLDApplicationController.h"
 #include "KLDMainHostController.h"
 #include "KLDTaskController.h"
+#include "KLDWindowPlacement.h"
 #include "TestApplication.h"
 
 namespace {
@@ -177,6 +182,14 @@ struct Fixture {
     {
         __CFOwner<CFStringRef> name(appkit::CreateCFString(key));
         return __CFOwner<CFPropertyListRef>(defaults.copyObjectForKey(name));
+    }
+    // A text default, "(none)" when it is none.
+    std::string text(const char* key)
+    {
+        __CFOwner<CFPropertyListRef> value = get(key);
+        return value && CFGetTypeID(value) == CFStringGetTypeID()
+            ? appkit::ToQString(static_cast<CFStringRef>(value.get())).toStdString()
+            : "(none)";
     }
     std::vector<std::string> windowDevices() const
     {
@@ -607,6 +620,130 @@ TEST(ApplicationTest, TheDevicesAndViewMenusOfTheActiveWindow)
     EXPECT_EQ(toggle()->text(), "ShowToolbarItemTitle");
     window->window()->hide();
     EXPECT_FALSE(toggle()->isEnabled());
+    window->window()->show();
+
+    // The root controller's item: the devices pane hidden and shown with
+    // Ctrl+D, as the toolbar's "Devices" item does (the toolbar's item
+    // stands first: no tasks pane gives a Search item to follow).
+    auto* main = dynamic_cast<KLDMainHostController*>(window->rootController());
+    ASSERT_NE(main, nullptr);
+    f.controller.setupItemsInViewMenu(&view);
+    emit view.aboutToShow();
+    ASSERT_EQ(view.actions().size(), 2);
+    QAction* devicesItem = view.actions()[1];
+    EXPECT_EQ(appkit::Tag(devicesItem), -100);
+    EXPECT_EQ(devicesItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    ASSERT_TRUE(main->isDevicesVisible());
+    EXPECT_EQ(devicesItem->text(), "HideDevicesItemTitle");
+    devicesItem->trigger();
+    EXPECT_FALSE(main->isDevicesVisible());
+    f.controller.setupItemsInViewMenu(&view);
+    emit view.aboutToShow();
+    EXPECT_EQ(appkit::ItemWithTag(&view, -100)->text(), "ShowDevicesItemTitle");
+    ASSERT_FALSE(window->toolbar()->itemIdentifiers().isEmpty());
+    EXPECT_EQ(window->toolbar()->itemIdentifiers().front(), "Devices");
+    window->toolbar()->itemWithIdentifier("Devices")->trigger();
+    EXPECT_TRUE(main->isDevicesVisible());
+}
+
+// Each window's menu bar: the application menu first (About, Preferences,
+// Hide and Quit, named after the application), then Devices and View, and
+// the Window menu last with one item per window.
+TEST(ApplicationTest, TheApplicationAndWindowMenusOfEveryWindow)
+{
+    Fixture f;
+    KLDUtilityWindowController* first = f.controller.runUtilityWindowWithSettings(nullptr);
+    KLDUtilityWindowController* second = f.controller.runUtilityWindowWithSettings(nullptr);
+    first->window()->setWindowTitle("First");
+    second->window()->setWindowTitle("Second");
+    const QList<QAction*> menus = first->window()->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 4);
+    EXPECT_EQ(menus[1]->text(), "DevicesMenuTitle");
+    EXPECT_EQ(menus[2]->text(), "ViewMenuTitle");
+    QMenu* application = menus[0]->menu();
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application->title(), QGuiApplication::applicationDisplayName());
+    for (int tag : {110, 115, 120, 130})
+        EXPECT_NE(appkit::ItemWithTag(application, tag), nullptr) << tag;
+    EXPECT_EQ(appkit::ItemWithTag(application, 130)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    appkit::ItemWithTag(application, 130)->trigger();
+    EXPECT_EQ(f.terminated, 1);
+    appkit::ItemWithTag(application, 120)->trigger();
+    EXPECT_TRUE(first->window()->isMinimized() && second->window()->isMinimized());
+    first->window()->showNormal();
+    second->window()->showNormal();
+
+    // About: the application's name; Preferences: the start-up choice,
+    // row 0 the last session (the registered default).
+    appkit::ItemWithTag(application, 110)->trigger();
+    EXPECT_TRUE(f.controller.preferences().aboutBox()->isVisible());
+    EXPECT_EQ(f.controller.preferences().nameField()->text(), QGuiApplication::applicationDisplayName());
+    f.controller.preferences().aboutBox()->hide();
+    appkit::ItemWithTag(application, 115)->trigger();
+    EXPECT_TRUE(f.controller.preferences().preferencesWindow()->isVisible());
+    EXPECT_TRUE(f.controller.preferences().launchActionRow(0)->isChecked());
+    f.controller.preferences().launchActionRow(1)->click();
+    EXPECT_EQ(f.text("postLaunchAction"), "openTolvast");
+    f.controller.preferences().launchActionRow(0)->click();
+    EXPECT_EQ(f.text("postLaunchAction"), "openLastSession");
+    f.controller.preferences().preferencesWindow()->hide();
+
+    QMenu* windows = menus[3]->menu();
+    ASSERT_NE(windows, nullptr);
+    EXPECT_EQ(windows->title(), "WindowMenuTitle");
+    emit windows->aboutToShow();
+    std::vector<std::string> items;
+    for (QAction* item : windows->actions())
+        if (!item->isSeparator())
+            items.push_back(item->text().toStdString() + (item->isChecked() ? " on" : ""));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"MinimizeItemTitle", "ZoomItemTitle", "BringAllToFrontItemTitle", "First",
+                                        "Second on"}));
+    windows->actions().back()->trigger();
+}
+
+// The start-up choice is registered as the last session: with nothing
+// stored, the windows of the last session come back.
+TEST(ApplicationTest, TheLastSessionIsTheRegisteredStartUpChoice)
+{
+    Fixture f;
+    EXPECT_EQ(f.text("postLaunchAction"), "openLastSession");
+    f.set("openedWindows4", "<array>" + SavedEntry("One", "{10, 700}") + SavedEntry("Two", "{120, 650}") + "</array>");
+    f.controller.dataSource().addDevices({Device("One"), Device("Two")});
+    f.controller.launchTimerCallback();
+    EXPECT_EQ(f.windowDevices(), (std::vector<std::string>{"One", "Two"}));
+}
+
+// A window stays on the screen whatever it was asked for: moved in, and
+// cut to the visible frame when larger (as at a large scale factor).
+TEST(ApplicationTest, AWindowStandsOnTheScreen)
+{
+    const appkit::Rect visible = appkit::MakeRect(0, 40, 800, 560);  // top 600
+    const struct {
+        const char* what;
+        appkit::Rect asked, placed;
+    } rows[] = {
+        {"inside", appkit::MakeRect(10, 100, 300, 200), appkit::MakeRect(10, 100, 300, 200)},
+        {"top above the screen", appkit::MakeRect(10, 500, 300, 391), appkit::MakeRect(10, 209, 300, 391)},
+        {"bottom below the panel", appkit::MakeRect(10, 0, 300, 200), appkit::MakeRect(10, 40, 300, 200)},
+        {"taller than the screen", appkit::MakeRect(10, 100, 300, 900), appkit::MakeRect(10, 40, 300, 560)},
+        {"left and wider", appkit::MakeRect(-50, 100, 900, 200), appkit::MakeRect(0, 100, 800, 200)},
+        {"right of the screen", appkit::MakeRect(700, 100, 300, 200), appkit::MakeRect(500, 100, 300, 200)},
+    };
+    for (const auto& row : rows)
+        EXPECT_TRUE(KLDFrameOnScreen(row.asked, visible) == row.placed) << row.what;
+
+    // A window restored far above the screen comes onto it.
+    Fixture f;
+    f.set("lastWindowSettings", "<dict><key>frameTopLeftPoint</key><string>{-300, 5000}</string></dict>");
+    KLDUtilityWindowController* window = f.controller.runUtilityWindowWithSettings(nullptr);
+    window->adjustWindowSize();
+    f.Run(1100);
+    const appkit::Rect frame = appkit::Frame(window->window());
+    const appkit::Rect screen = appkit::MainScreenVisibleFrame();
+    EXPECT_GE(frame.origin.x, screen.origin.x);
+    EXPECT_GE(frame.origin.y, screen.origin.y);
+    EXPECT_LE(frame.origin.y + frame.size.height, screen.origin.y + screen.size.height);
 }
 
 // With one device listed, a new window hides its devices pane: sized before

@@ -25,7 +25,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QAbstractSpinBox>
+#include <AppKit/Menu.h>
+#include <AppKit/NSToolbar.h>
+
+#include <QAction>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <CoreFoundation/CFBundle.h>
@@ -33,6 +40,8 @@
 #include <KLDTasks/KLDTaskController.h>
 #include <KLDTasks/KLDTaskPlugins.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <testsupport/DiscPrinterSimulator.h>
 #include <testsupport/TempFolder.h>
@@ -47,6 +56,8 @@
 #include "KLDConfig.h"
 #include "KLDConnectWindowController.h"
 #include "KLDControllerTree.h"
+#include "KLDIconGroupsView.h"
+#include "KLDMainHostController.h"
 #include "KLDMonitorController.h"
 #include "KLDSplittedViewController.h"
 #include "KLDTaskSelectionViewController.h"
@@ -97,6 +108,7 @@ struct Fixture {
         QString::fromStdString(testsupport::SourcePath("data/Utility/ModelConfigurations.plist")))};
     KLDApplicationController controller;
     std::map<std::string, int> notifications;
+    std::vector<bool> replies;  // to a quit put off
     std::optional<testsupport::DiscPrinterSimulator> simulator;
 
     explicit Fixture(const char* schemaPath = nullptr)
@@ -120,7 +132,7 @@ struct Fixture {
         environment.freeSize = [] { return 1LL << 40; };
         environment.runCriticalAlert = [](const KLDAlertTexts&) { return appkit::NSAlertDefaultReturn; };
         environment.terminate = [] {};
-        environment.replyToApplicationShouldTerminate = [](bool) {};
+        environment.replyToApplicationShouldTerminate = [this](bool quit) { replies.push_back(quit); };
         environment.defaults = &defaults;
         environment.deviceSelection.makeTransport = [](const KLDDeviceInfo& device) {
             return KLDTransport::transportWithDeviceInfo(device);
@@ -139,10 +151,10 @@ struct Fixture {
     }
 
     // The simulated printer of the scenario (the fixture's, stopped first).
-    const testsupport::DiscPrinterSimulator& StartPrinter(const std::string& scenario)
+    const testsupport::DiscPrinterSimulator& StartPrinter(const std::string& scenario, int answerDelayMs = 0)
     {
         testsupport::WriteFile(folder / "scenario.plist", scenario);
-        simulator.emplace(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / "scenario.plist");
+        simulator.emplace(testsupport::BuildPath(TRV_DISC_PRINTER_SIM), folder / "scenario.plist", answerDelayMs);
         return *simulator;
     }
 
@@ -320,11 +332,12 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
     const testsupport::DiscPrinterSimulator& printer =
         f.StartPrinter(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                    "<key>device-id</key><string>") +
-                       kIdleDeviceID +
-                       "</string><key>model-info</key><dict><key>top-offset</key><integer>20</integer>"
-                       "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
-                       "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict>"
-                       "</dict></plist>\n");
+                           kIdleDeviceID +
+                           "</string><key>model-info</key><dict><key>top-offset</key><integer>20</integer>"
+                           "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
+                           "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict>"
+                           "</dict></plist>\n",
+                       300);
     ASSERT_NE(printer.port(), 0);
     TasksWindow w(f, printer);
     ASSERT_NE(w.host, nullptr);
@@ -343,6 +356,18 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
     QWidget* page = task->taskView();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisibleTo(w.window->window()));
+    // The task's progress sheet of its read stands on the window, as the
+    // application's own sheets do (one layer for the process): the window
+    // answers it, and a sheet the window begins meanwhile waits for it
+    // (the printer holds each answer 0.3 s).
+    ASSERT_TRUE(RunUntil([&] { return task->isBusy(); }, 20000));
+    QWidget* progress = appkit::AttachedSheet(w.window->window());
+    ASSERT_NE(progress, nullptr) << "the task's sheet is not the window's";
+    EXPECT_NE(progress->findChild<QProgressBar*>(), nullptr);
+    QWidget waiting;
+    appkit::BeginSheet(&waiting, w.window->window());
+    EXPECT_EQ(appkit::AttachedSheet(w.window->window()), progress);
+    EXPECT_FALSE(waiting.isVisible());
     // Its offsets and diameters, as the printer gave them.
     const auto shown = [page] {
         QStringList texts;
@@ -354,6 +379,8 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
     const QStringList stored{"20", "-10", "400", "1100"};
     ASSERT_TRUE(RunUntil([&] { return !task->isBusy() && shown() == stored; }, 20000))
         << shown().join(' ').toStdString();
+    EXPECT_EQ(appkit::AttachedSheet(w.window->window()), &waiting);
+    appkit::EndSheet(&waiting);
 
     ASSERT_NE(w.host->monitorController(), nullptr);
     KLDMonitor* monitor = w.host->monitorController()->statusMonitor();
@@ -361,6 +388,124 @@ TEST(DeviceLostTest, TheWindowsTasksWorkThroughItsTransport)
     ASSERT_TRUE(RunUntil([&] { return monitor->status().known; }, 20000));
     EXPECT_EQ(monitor->status().deviceState, 0);
     EXPECT_EQ(monitor->status().supplies.size(), 2u);
+}
+
+// Quitting with disc settings changed but not applied asks once: Apply
+// stores them (one store at the printer) and the quit goes on.
+TEST(DeviceLostTest, QuittingWithUnappliedSettingsAsksOnceAndStoresOnce)
+{
+    Fixture f("apps/qv-utility/resources/ControllersSchema.plist");
+    ASSERT_TRUE(f.schema);
+    const std::string record = f.folder / "record";
+    const testsupport::DiscPrinterSimulator& printer = f.StartPrinter(
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                    "<key>device-id</key><string>") +
+        kIdleDeviceID + "</string><key>data-channel</key><dict><key>record</key><string>" + record +
+        "</string></dict><key>model-info</key><dict><key>top-offset</key><integer>20</integer>"
+        "<key>left-offset</key><integer>-10</integer><key>inner-diameter</key>"
+        "<integer>400</integer><key>outer-diameter</key><integer>1100</integer></dict></dict></plist>\n");
+    ASSERT_NE(printer.port(), 0);
+    TasksWindow w(f, printer);
+    ASSERT_NE(w.host, nullptr);
+    w.window->startSelectingDevice(w.device);
+    ASSERT_NE(w.host->taskSelectionController(), nullptr);
+    ASSERT_EQ(w.host->taskSelectionController()->tasks().size(), 1u);
+    KLDTaskController* task = w.host->taskSelectionController()->tasks().front()->taskController();
+    QWidget* page = task->taskView();
+    ASSERT_NE(page, nullptr);
+    std::vector<QLineEdit*> fields;
+    for (QLineEdit* field : page->findChildren<QLineEdit*>())
+        if (!qobject_cast<QAbstractSpinBox*>(field->parent()))
+            fields.push_back(field);
+    ASSERT_EQ(fields.size(), 4u);
+    ASSERT_TRUE(RunUntil([&] { return !task->isBusy() && fields[2]->text() == "400"; }, 20000));
+    fields[2]->setText("420");
+    ASSERT_TRUE(task->isChanged());
+
+    EXPECT_EQ(f.controller.applicationShouldTerminate(), appkit::NSTerminateLater);
+    int asked = 0;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            // The window goes once the quit has closed it.
+            const auto& windows = f.controller.utilityWindows();
+            QMessageBox* alert = windows.empty() ? nullptr : AlertOf(windows.front().get());
+            if (alert && alert->isVisible() && alert->text() == "AskSaveChangesAlertTitle") {
+                ++asked;
+                Press(alert, "AskSaveCahngesApplyButtonTitle");
+            }
+            return !f.replies.empty();
+        },
+        20000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.replies, std::vector<bool>{true});
+    std::ifstream file(record);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t stores = 0;
+    for (std::size_t at = written.find("@PJL SET DISCINNER=420"); at != std::string::npos;
+         at = written.find("@PJL SET DISCINNER=420", at + 1))
+        ++stores;
+    EXPECT_EQ(stores, 1u) << written;
+}
+
+// The window's View menu carries the items of its controllers: the devices
+// pane's toggle (the root's), then the tasks pane's Search, the toolbar's
+// toggle after it, All Tasks and one item per task, each doing its part.
+TEST(DeviceLostTest, TheWindowsViewMenuCarriesItsPanesItems)
+{
+    Fixture f("apps/qv-utility/resources/ControllersSchema.plist");
+    ASSERT_TRUE(f.schema);
+    const testsupport::DiscPrinterSimulator& printer = f.StartPrinter(Scenario(0, kIdleDeviceID));
+    ASSERT_NE(printer.port(), 0);
+    TasksWindow w(f, printer);
+    ASSERT_NE(w.host, nullptr);
+    w.window->startSelectingDevice(w.device);
+    ASSERT_NE(w.host->taskSelectionController(), nullptr);
+    ASSERT_EQ(w.host->taskSelectionController()->tasks().size(), 1u);
+    KLDTaskViewController* disc = w.host->taskSelectionController()->tasks().front();
+    ASSERT_TRUE(RunUntil([&] { return !disc->taskController()->isBusy(); }, 20000));
+
+    QMenu* view = w.window->viewMenu();
+    ASSERT_NE(view, nullptr);
+    const auto items = [view] {
+        emit view->aboutToShow();
+        std::vector<int> tags;
+        for (QAction* item : view->actions())
+            if (!item->isSeparator())
+                tags.push_back(appkit::Tag(item));
+        return tags;
+    };
+    EXPECT_EQ(items(), (std::vector<int>{-100, -104, -105, -101, -103}));
+    EXPECT_EQ(appkit::ItemWithTag(view, -104)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    EXPECT_EQ(appkit::ItemWithTag(view, -101)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    QAction* task = appkit::ItemWithTag(view, -103);
+    EXPECT_EQ(task->text(), QString(disc->taskController()->taskName()).remove(QLatin1Char('\n')));
+    EXPECT_TRUE(task->isChecked());
+
+    appkit::ItemWithTag(view, -101)->trigger();
+    ASSERT_TRUE(RunUntil([&] { return w.host->taskHolderController() == w.host->taskSelectionController(); }));
+    items();
+    EXPECT_FALSE(appkit::ItemWithTag(view, -103)->isChecked());
+    appkit::ItemWithTag(view, -103)->trigger();
+    ASSERT_TRUE(RunUntil([&] { return w.host->taskHolderController() == disc; }));
+    items();
+    // The search finds the disc task by its name and by the keywords the
+    // shipped configuration gives it, and nothing by another word.
+    appkit::ItemWithTag(view, -101)->trigger();
+    ASSERT_TRUE(RunUntil([&] { return w.host->taskHolderController() == w.host->taskSelectionController(); }));
+    KLDIconGroupsView* grid = w.host->taskSelectionController()->tasksView();
+    ASSERT_NE(grid, nullptr);
+    for (const char* word : {"Disc", "diameter", "offset", "CD", "zzz"}) {
+        w.host->performSearchWithKeyword(word);
+        EXPECT_EQ(grid->cellsFound().size(), std::string(word) == "zzz" ? 0u : 1u) << word;
+    }
+    w.host->performSearchWithKeyword("");
+
+    auto* main = dynamic_cast<KLDMainHostController*>(w.window->rootController());
+    ASSERT_NE(main, nullptr);
+    const bool devicesShown = main->isDevicesVisible();
+    appkit::ItemWithTag(view, -100)->trigger();
+    EXPECT_NE(main->isDevicesVisible(), devicesShown);
+    EXPECT_EQ(w.window->toolbar()->itemIdentifiers().mid(0, 2), (QStringList{"Devices", "Tasks"}));
 }
 
 // The strip finding the printer silent brings the unavailability sheet.
@@ -390,8 +535,12 @@ TEST(DeviceLostTest, TheStatusStripShowsTheStateAndFindsTheDeviceLost)
     EXPECT_EQ(monitor->status().deviceState, 0);
     ASSERT_EQ(monitor->status().supplies.size(), 2u);
 
-    // The printer goes quiet: nobody but the strip tells the window.
+    // The printer goes quiet: nobody but the strip tells the window, and the
+    // strip no longer shows what the printer said before as its state.
     ASSERT_TRUE(RunUntil([&] { return AlertOf(window) != nullptr; }, 20000));
+    EXPECT_FALSE(monitor->status().answering);
+    EXPECT_TRUE(monitor->bars().empty());
+    EXPECT_EQ(KLDDeviceStateText(monitor->status()), "Not answering");
     EXPECT_EQ(AlertOf(window)->text(), "kDeviceUnavailabilityAlertTitleKey");
     EXPECT_FALSE(f.controller.dataSource().isAvailable(device));
     EXPECT_FALSE(monitor->isStarted());

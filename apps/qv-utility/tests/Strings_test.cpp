@@ -58,11 +58,18 @@ const char* const kKeys[] = {
     "kDeviceUnavailabilityAlertSelectOtherButtonTitleKey",
     // The tasks pane, its toolbar items, View menu and search sheet.
     "DeviceNotSelectedMessageString", "DeviceNotAvailableMessageString", "None", "TasksItemTitleString",
-    "TasksItemTooltipString", "SearchItemTitleString", "ShowAdvanced", "Search", "Cancel", "OK", "TaskCellWidth",
-    "AskSaveChangesAlertTitle", "AskSaveChangesAlertMsg", "AskSaveCahngesApplyButtonTitle",
+    "TasksItemTooltipString", "SearchItemTitleString", "ShowAdvanced", "NoTasksFoundMessageString", "Search", "Cancel",
+    "OK", "TaskCellWidth", "AskSaveChangesAlertTitle", "AskSaveChangesAlertMsg", "AskSaveCahngesApplyButtonTitle",
     "AskSaveChangesDontApplyButtonTitle",
+    // The application and Window menus, the preferences, the View menu's
+    // and the toolbar's own items.
+    "AboutItemTitle", "PreferencesItemTitle", "HideItemTitle", "QuitItemTitle", "WindowMenuTitle", "MinimizeItemTitle",
+    "ZoomItemTitle", "BringAllToFrontItemTitle", "AppManagerItemTitleString", "PreferencesWindowTitle",
+    "PostLaunchActionLabel", "PostLaunchActionOpenLastSession", "PostLaunchActionOpenNewWindow", "AboutVersionPrefix",
+    "HideDevicesItemTitle", "ShowDevicesItemTitle", "DevicesItemTitleString", "DevicesItemTooltipString",
+    "HideToolbarItemTitle", "ShowToolbarItemTitle",
     // The status strip's states.
-    "Unknown state", "Idle", "Busy", "Printing", "Off", "Error", "Out of ink", "Device state %1",
+    "Unknown state", "Idle", "Busy", "Printing", "Off", "Error", "Out of ink", "Not answering", "Device state %1",
     // The devices pane's add windows (the common library's).
     "DiscoveryWindowTitle", "DiscoveryWindowFoundLabel", "DiscoveryWindowAddManuallyButtonTitle",
     "AddDeviceButtonTitle", "ManualAddWindowTitle", "ManualAddAddressLabel", "ManualAddNoAddressMessage",

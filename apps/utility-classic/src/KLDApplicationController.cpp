@@ -1,6 +1,11 @@
 // Selecting the printer the window shows.
 #include "UtilityClassic/KLDApplicationController.h"
 
+#include <cctype>
+#include <chrono>
+#include <string_view>
+#include <thread>
+
 namespace kldclassic {
 
 KLDApplicationController::KLDApplicationController(KLDApplicationHost& host, KLDRecentPrinters& recents)
@@ -8,9 +13,31 @@ KLDApplicationController::KLDApplicationController(KLDApplicationHost& host, KLD
 {
 }
 
+namespace {
+
+// An IPv4 or IPv6 address as text (an IPv6 one may be bracketed): nothing
+// that could reach into the rest of the printer's URI.
+bool IsAddressText(const std::string& text)
+{
+    if (text.empty() || text.size() > 64)
+        return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '[' && c != ']')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void KLDApplicationHost::waitSeconds(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
 void KLDApplicationController::updatePrinterInfo(KLDTransport& transport, const std::optional<std::string>& publicName)
 {
     recents_.recordVisit(transport, publicName);
+    printerPublicName_ = publicName;
     host_.setPrinterPublicName(publicName);
     host_.fillRecentMenuItems();
 }
@@ -133,6 +160,37 @@ void KLDApplicationController::openTolvast()
         return;                                   // else the window answers later
     }
     host_.runTolvast();
+}
+
+bool KLDApplicationController::ipAddressChanged(const std::string& ipAddress)
+{
+    KLDTransport* shown = host_.hasWindow() ? host_.windowTransport() : nullptr;
+    if (!shown || !IsAddressText(ipAddress))
+        return false;
+    std::string address = shown->deviceAddress().value_or("");
+    if (address.rfind("mdns://", 0) != 0) {
+        // The network address in the printer's URI, up to its query.
+        static constexpr std::string_view kSocket = "socket://";
+        address = currentPrinterAddress_.value_or("");
+        if (address.rfind(kSocket, 0) != 0)
+            return false;
+        const std::size_t query = address.find('?', kSocket.size());
+        address.replace(kSocket.size(), (query == std::string::npos ? address.size() : query) - kSocket.size(),
+                        ipAddress);
+    }
+    std::unique_ptr<KLDTransport> transport = host_.transportWithDeviceURI(address);
+    for (int tries = 0;; ++tries) {
+        if (transport && transport->deviceIDString())
+            break;
+        host_.waitSeconds(kAddressChangeRetrySeconds);
+        if (tries + 1 == kAddressChangeTries)
+            return false;
+    }
+    const std::optional<std::string> publicName = printerPublicName_;
+    if (selectPrinterWithAddress(address, publicName, std::nullopt))
+        return true;
+    host_.runTolvast();
+    return false;
 }
 
 bool KLDApplicationController::connectToRecentPrinter(const KLDRecentPrinter& entry)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
     {
         if (address.find("gone") != std::string::npos)
             return nullptr;
-        if (address.find("silent") != std::string::npos)
+        if (address.find("silent") != std::string::npos || silentAddresses.count(address))
             return std::make_unique<test::StandInPrinter>(std::nullopt, address);
         const std::string model = address.find("other") != std::string::npos ? "Other" : "Quenby";
         return std::make_unique<test::StandInPrinter>("MFG:V;MDL:" + model + ";SN:1;", address);
@@ -56,6 +57,7 @@ public:
     void cancelDelayedStart() override { ++delayedStartCancelled; }
     void runTolvast() override { ++tolvastRuns; }
     void replyToApplicationShouldTerminate(bool terminate) override { terminateReplies.push_back(terminate); }
+    void waitSeconds(double seconds) override { waits.push_back(seconds); }
 
     bool window = false, consent = true;
     std::function<void(bool)> answerAtOnce;
@@ -63,6 +65,8 @@ public:
     std::unique_ptr<KLDTransport> shown;
     std::optional<std::string> publicName;
     std::vector<bool> terminateReplies;
+    std::set<std::string> silentAddresses;
+    std::vector<double> waits;
 
 private:
     CFDictionaryRef configuration_;
@@ -144,6 +148,42 @@ TEST_F(ApplicationControllerTest, ARefusalAnsweredAtOnceHoldsNothingBack)
     host.consent = true;
     EXPECT_TRUE(controller.selectPrinterWithAddress("usb://V/Q?serial=3", std::nullopt, std::nullopt));
     EXPECT_EQ(controller.currentPrinterAddress(), "usb://V/Q?serial=3");  // not held behind the refused change
+}
+
+// A task changed the printer's network address: the window follows the
+// printer to the new address in its URI once the printer answers there,
+// under the name it had; a printer silent there is asked three times 5 s
+// apart and nothing changes; an address text that is no IP address, or no
+// window, changes nothing.
+TEST_F(ApplicationControllerTest, TheWindowFollowsThePrinterToItsNewNetworkAddress)
+{
+    EXPECT_FALSE(controller.ipAddressChanged("10.0.0.9")) << "no window";
+    const std::string before = "socket://10.0.0.7?vendor=qv&product=Quenby";
+    ASSERT_TRUE(controller.selectPrinterWithAddress(before, std::string("Front desk"), std::string("q1")));
+    EXPECT_FALSE(controller.ipAddressChanged("10.0.0.9/x?vendor=other"));
+    EXPECT_FALSE(controller.ipAddressChanged(""));
+    EXPECT_EQ(controller.currentPrinterAddress(), before);
+    EXPECT_TRUE(host.waits.empty());
+
+    host.silentAddresses.insert("socket://10.0.0.8?vendor=qv&product=Quenby");
+    EXPECT_FALSE(controller.ipAddressChanged("10.0.0.8"));
+    EXPECT_EQ(host.waits, (std::vector<double>{5.0, 5.0, 5.0}));
+    EXPECT_EQ(controller.currentPrinterAddress(), before);
+    EXPECT_EQ(host.tolvastRuns, 0);
+
+    host.waits.clear();
+    EXPECT_TRUE(controller.ipAddressChanged("10.0.0.9"));
+    EXPECT_TRUE(host.waits.empty());
+    EXPECT_EQ(controller.currentPrinterAddress(), std::string("socket://10.0.0.9?vendor=qv&product=Quenby"));
+    EXPECT_EQ(host.shown->deviceAddress(), std::string("socket://10.0.0.9?vendor=qv&product=Quenby"));
+    EXPECT_EQ(host.shown->printQueueID(), std::nullopt);
+    EXPECT_EQ(host.publicName, std::string("Front desk"));
+
+    // A printer found by its Bonjour name keeps its address.
+    ASSERT_TRUE(
+        controller.selectPrinterWithAddress("mdns://Disc._pdl-datastream._tcp.local.", std::nullopt, std::nullopt));
+    EXPECT_TRUE(controller.ipAddressChanged("10.0.0.10"));
+    EXPECT_EQ(controller.currentPrinterAddress(), std::string("mdns://Disc._pdl-datastream._tcp.local."));
 }
 
 }  // namespace

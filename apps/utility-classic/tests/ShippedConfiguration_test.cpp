@@ -1,12 +1,14 @@
 // The disc printer's shipped model configuration read through the real
 // monitor: its device IDs give their state, both supplies and the out-of-ink
-// alert.
+// alert; and every text the monitor shows has its entry in the shipped
+// strings table.
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 #include <testsupport/TreePaths.h>
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,69 @@ TEST(ShippedConfigurationTest, DiscPrinterDeviceIdsGiveStateSuppliesAndTheOutOfI
         EXPECT_EQ(monitor.criticalErrors(), c.critical);
         EXPECT_EQ(host.texts[KLDMonitorHost::Field::status], c.status);
         monitor.stop();
+    }
+}
+
+// A host that records every key the monitor looks up.
+class RecordingHost : public FakeHost {
+public:
+    std::string localized(const std::string& key) override
+    {
+        keys.insert(key);
+        return key;
+    }
+    std::set<std::string> keys;
+};
+
+TEST(ShippedConfigurationTest, EveryTextTheMonitorShowsHasItsEntryInTheShippedTable)
+{
+    std::ifstream file(testsupport::SourcePath(TRV_CLASSIC_STRINGS), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    __CFOwner<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
+    __CFOwner<CFPropertyListRef> table(
+        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
+    ASSERT_TRUE(table && CFGetTypeID(table) == CFDictionaryGetTypeID());
+    const __CFOwner<CFDictionaryRef> configuration = ShippedConfiguration();
+    ASSERT_TRUE(configuration);
+    const auto* monitorDescription =
+        static_cast<CFDictionaryRef>(CFDictionaryGetValue(configuration, CFSTR("Monitor")));
+    ASSERT_TRUE(monitorDescription);
+
+    // Every supply state of every cartridge and print head, each way the
+    // lines are drawn, and every status code the configuration names.
+    RecordingHost host;
+    ListConnection connection;
+    for (int appearance : {0, 1})
+        for (unsigned cartridges : {1u, 2u})
+            for (int state = 0; state < 16; ++state)
+                for (int supply = 0; supply <= 15; ++supply) {
+                    KLDMonitor monitor(monitorDescription, &connection, host);
+                    monitor.setAppearance(appearance);
+                    monitor.setNumberOfCartirdges(cartridges);
+                    monitor.addSuppliesStatusForCartridge(state, supply);
+                    if (cartridges == 2)
+                        monitor.addSuppliesStatusForCartridge(state, supply == 7 ? 8 : 7);
+                    if (supply >= 1 && supply <= 11)
+                        monitor.addSuppliesStatusForPrinthead(state, supply);
+                    monitor.addStatusCode(-1);
+                    monitor.showStatus();
+                }
+    const CFIndex count = CFDictionaryGetCount(
+        static_cast<CFDictionaryRef>(CFDictionaryGetValue(monitorDescription, CFSTR("StatusValues"))));
+    EXPECT_GT(count, 10);
+    for (int code = 0; code < 400; ++code) {
+        KLDMonitor monitor(monitorDescription, &connection, host);
+        monitor.addStatusCode(code);
+        monitor.showStatus();
+    }
+    EXPECT_GT(host.keys.size(), 40u);
+    for (const std::string& key : host.keys) {
+        const __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8));
+        const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(table.get()), name.get());
+        EXPECT_TRUE(value && CFGetTypeID(value) == CFStringGetTypeID() &&
+                    CFStringGetLength(static_cast<CFStringRef>(value)) > 0)
+            << key;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "AppKit/BundleResources.h"
 
+#include <QGuiApplication>
+
 #include <CoreFoundation/CFURL.h>
 
 #include <QImageReader>
@@ -58,6 +60,14 @@ QImage BundleImage(const QString& name, CFBundleRef bundle) {
   }
   if (!image.isNull()) cache.emplace(key, image);
   return image;
+}
+
+QString ApplicationName() {
+  CFBundleRef bundle = CFBundleGetMainBundle();
+  const void* name = bundle ? CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleName")) : nullptr;
+  if (name && CFGetTypeID(name) == CFStringGetTypeID() && CFStringGetLength(static_cast<CFStringRef>(name)) > 0)
+    return ToQString(static_cast<CFStringRef>(name));
+  return QGuiApplication::applicationDisplayName();
 }
 
 QString LocalizedString(const QString& key, const QString& table, CFBundleRef bundle) {

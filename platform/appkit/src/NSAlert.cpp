@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "AppKit/BundleResources.h"
 #include "AppKit/Sheet.h"
 
 namespace appkit {
@@ -29,6 +30,7 @@ NSAlert::NSAlert(QString messageText, QString informativeText, QString defaultBu
 
 QMessageBox* NSAlert::makeBox(QWidget* parent) const {
   auto* box = new QMessageBox(parent);
+  box->setWindowTitle(ApplicationName());
   box->setText(messageText_);
   box->setInformativeText(informativeText_);
   box->setIcon(style_ == NSCriticalAlertStyle        ? QMessageBox::Critical
@@ -43,6 +45,10 @@ QMessageBox* NSAlert::makeBox(QWidget* parent) const {
   box->setDefaultButton(defaultButton);
   return box;
 }
+
+NSAlert::~NSAlert() = default;
+
+void NSAlert::setAlertStyle(NSAlertStyle style) { style_ = style; }
 
 int NSAlert::runModal() const {
   QMessageBox* box = makeBox(nullptr);

@@ -39,7 +39,11 @@ NSApplication::NSApplication() {
 void NSApplication::finishLaunching() {
   if (launched_) return;
   launched_ = true;
+  launching_ = true;
   if (delegate_) delegate_->applicationWillFinishLaunching();
+  launching_ = false;
+  // A launch the delegate ended (a failed start-up check) goes no further.
+  if (launchEnded_) return;
   Post(kNSApplicationWillFinishLaunchingNotification);
   RunLoopHost::attach();
   QTimer::singleShot(0, qApp, [this] {
@@ -50,6 +54,9 @@ void NSApplication::finishLaunching() {
 
 int NSApplication::run() {
   finishLaunching();
+  // Ended while launching: the loop, which would not see an exit asked
+  // before it runs, is not entered.
+  if (launchEnded_) return 0;
   running_ = true;
   const int code = QApplication::exec();
   running_ = false;
@@ -72,6 +79,7 @@ void NSApplication::replyToApplicationShouldTerminate(bool shouldTerminate) {
 }
 
 void NSApplication::terminateNow() {
+  if (launching_) launchEnded_ = true;
   if (delegate_) delegate_->applicationWillTerminate();
   Post(kNSApplicationWillTerminateNotification);
   // Modal runs end first, so the application's own loop sees the exit.

@@ -34,6 +34,13 @@ const NSFormatter* FormatterOf(const QLineEdit* field) {
 
 }  // namespace
 
+NSFormatter::NSFormatter() = default;
+NSFormatter::NSFormatter(const NSFormatter&) = default;
+NSFormatter& NSFormatter::operator=(const NSFormatter&) = default;
+NSFormatter::~NSFormatter() = default;
+
+bool NSFormatter::isPartialStringValid(const QString&, QString*) const { return true; }
+
 void SetFormatter(QLineEdit* field, const NSFormatter* formatter) {
   field->setValidator(formatter ? new FormatterValidator(formatter, field) : nullptr);
 }

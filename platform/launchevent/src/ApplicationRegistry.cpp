@@ -106,9 +106,13 @@ pid_t RunningOrStarted(std::string_view bundleIdentifier, const std::string& exe
     return 0;
   }
   for (int i = 0; i < wait.tries; ++i) {
-    const pid_t pid = ListeningProcess(bundleIdentifier);
-    std::this_thread::sleep_for(wait.step);
-    if (pid != 0) return pid;
+    if (i > 0) {
+      if (wait.pause)
+        wait.pause(wait.step);
+      else
+        std::this_thread::sleep_for(wait.step);
+    }
+    if (const pid_t pid = ListeningProcess(bundleIdentifier); pid != 0) return pid;
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -77,6 +78,62 @@ bool IsPrivateFolder(const std::string& path, uid_t user) {
   return S_ISDIR(info.st_mode) && info.st_uid == user && (info.st_mode & 077) == 0;
 }
 
+// A folder of the user's that no one else may make or write into: owned by
+// `user`, writable by no one else (not followed when a link).
+bool IsUsersOwnFolder(const std::string& path, uid_t user) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == user && (info.st_mode & 022) == 0;
+}
+
+// The user's home folder: $HOME, else the password database's.
+std::string HomeFolder(uid_t user) {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
+// Where the folder of launch sockets goes: in the session's runtime folder
+// ($XDG_RUNTIME_DIR, else the login manager's /run/user/<uid> when it is the
+// user's alone); without one, in the user's cache folder ($XDG_CACHE_HOME,
+// else ~/.cache), which only the user can make entries in. Never in a
+// folder every user writes into (/tmp), where another user could take the
+// name first. Empty, logged, when there is none.
+std::string SocketFolderParent(uid_t user) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return runtime;
+  const std::string session = "/run/user/" + std::to_string(user);
+  if (IsPrivateFolder(session, user)) return session;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') {
+    if (IsUsersOwnFolder(cache, user)) return cache;
+    Log(std::string("the cache folder ") + cache + " is not the user's alone");
+    return {};
+  }
+  const std::string home = HomeFolder(user);
+  if (home.empty() || !IsUsersOwnFolder(home, user)) {
+    Log("no runtime folder and no home folder of the user's alone for the launch sockets");
+    return {};
+  }
+  const std::string folder = home + "/.cache";
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    Log("cannot make " + folder + ": " + std::strerror(errno));
+    return {};
+  }
+  if (!IsUsersOwnFolder(folder, user)) {
+    Log("the cache folder " + folder + " is not the user's alone");
+    return {};
+  }
+  return folder;
+}
+
 // The one message of a connection, decoded. A connection that stays silent
 // a second is given up; bytes that do not decode are logged and dropped.
 std::optional<Event> TakeEvent(int connection) {
@@ -125,13 +182,9 @@ bool IsValidBundleIdentifier(std::string_view identifier) {
 
 std::string SocketFolder() {
   const uid_t user = geteuid();
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string folder;
-  if (runtime && runtime[0] == '/') {
-    folder = std::string(runtime) + "/trv-launch";
-  } else {
-    folder = "/tmp/trv-launch-" + std::to_string(user);
-  }
+  const std::string parent = SocketFolderParent(user);
+  if (parent.empty()) return {};
+  const std::string folder = parent + "/trv-launch";
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     Log("cannot make the launch socket folder " + folder + ": " + std::strerror(errno));
     return {};

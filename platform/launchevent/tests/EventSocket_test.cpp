@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <testsupport/TreePaths.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -104,6 +108,76 @@ TEST_F(EventSocketTest, AFolderOthersMayEnterIsRefused) {
   EXPECT_FALSE(Listener::ForBundle("com.example.stub"));
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_NE(log_[0].find("not a folder of this user alone"), std::string::npos);
+}
+
+// Without a runtime folder the sockets' folder is in the user's cache
+// folder, which no other user can make first: a folder another user made
+// where every user may write (/tmp) takes nothing away. Run as root in a
+// mount namespace of its own, with /tmp and /run/user of its own.
+TEST_F(EventSocketTest, WithoutARuntimeFolderAnotherUserCannotTakeTheFolderFirst) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // 2: no namespace; 3: the other user's folder or the home not made;
+    // 4: no listener; 5: not in the cache folder, or not the user's alone.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 ||
+        (access("/run/user", F_OK) == 0 && mount("tmpfs", "/run/user", "tmpfs", 0, "mode=755") != 0))
+      _exit(2);
+    const std::string taken = "/tmp/trv-launch-" + std::to_string(geteuid());
+    const std::string home = "/tmp/home";
+    if (mkdir(taken.c_str(), 0700) != 0 || chown(taken.c_str(), 65534, 65534) != 0 || mkdir(home.c_str(), 0700) != 0)
+      _exit(3);
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", home.c_str(), 1);
+    launchevent::SetLog(nullptr);
+    const auto listener = Listener::ForBundle("com.example.stub");
+    if (!listener) _exit(4);
+    struct stat info;
+    _exit(listener->Path() == home + "/.cache/trv-launch/com.example.stub.sock" &&
+                  stat((home + "/.cache/trv-launch").c_str(), &info) == 0 && (info.st_mode & 0777) == 0700
+              ? 0
+              : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A started application is waited for only until a look-up finds it: no
+// pause follows the look-up that found it. The program listens once the
+// first pause has begun (it waits for the file that pause makes).
+TEST_F(EventSocketTest, AStartedApplicationIsReturnedOnceFound) {
+  const std::string program = folder_ + "/listener.py";
+  const std::string go = folder_ + "/go";
+  std::ofstream(program) << "#!/usr/bin/python3\n"
+                            "import os, socket, time\n"
+                            "while not os.path.exists('"
+                         << go
+                         << "'): time.sleep(0.01)\n"
+                            "s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)\n"
+                            "s.bind(os.environ['XDG_RUNTIME_DIR'] + '/trv-launch/com.example.started.sock')\n"
+                            "s.listen(4)\n"
+                            "time.sleep(60)\n";
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  ASSERT_FALSE(launchevent::SocketFolder().empty());
+  int pauses = 0;
+  launchevent::LaunchWait wait{8, std::chrono::milliseconds(500), [&](std::chrono::milliseconds) {
+                                 if (++pauses == 1) std::ofstream(go) << "go";
+                                 for (int i = 0; i < 500 && launchevent::ListeningProcess("com.example.started") == 0;
+                                      ++i)
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                               }};
+  bool started = false;
+  const pid_t pid = launchevent::RunningOrStarted("com.example.started", program, wait, started);
+  EXPECT_TRUE(started);
+  ASSERT_NE(pid, 0);
+  EXPECT_EQ(pauses, 1) << "a pause after the look-up that found it";
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
 }
 
 TEST_F(EventSocketTest, BadEventsAreDroppedAndLogged) {

@@ -3,8 +3,12 @@
 #include <qvkrip/Multicast.h>
 #include <qvkrip/ResourceMgr.h>
 #include <qvkrip/SlpSupport.h>
+#include <qvkrip/ThreadSafeException.h>
 
+#include <algorithm>
 #include <ctime>
+#include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,9 +25,21 @@ constexpr char kSlpServiceType[] = "x-qvnp-discover";
 constexpr unsigned kBufferSize = 4096;
 constexpr unsigned kDiscoveryTime = 1500;  // ms
 constexpr unsigned kAttempts = 3;
-constexpr unsigned kLongestWait = 500;  // ms
+constexpr unsigned kLongestWait = 500;        // ms
+constexpr std::size_t kRequestsAnswered = 8;  // the last requests whose answers count
 
 }  // namespace
+
+bool IsAnswerToRequest(const std::uint8_t* data, unsigned length, const std::deque<std::uint16_t>& requests) {
+  std::map<std::string, std::string> attributes;
+  try {
+    SlpV1Support().decodeAttribReply(kSlpServiceType, data, length, attributes);
+  } catch (const ThreadSafeException&) {
+    return false;
+  }
+  const std::uint16_t xid = static_cast<std::uint16_t>(data[10] << 8 | data[11]);
+  return std::find(requests.begin(), requests.end(), xid) != requests.end();
+}
 
 std::uint16_t ACommonDiscoveryHandler::getRequestId() {
   static MutexRsrcMgr lock;
@@ -41,11 +57,15 @@ bool ACommonDiscoveryHandler::BeginDiscovery() {
     transport.open(kStockDiscoveryAddress, kSlpPort, kTimeToLive);
     SlpV1Support codec;
     std::vector<std::uint8_t> request(kBufferSize), received(kBufferSize, 0);
+    std::deque<std::uint16_t> sent;
     bool goOn = true;
     while (goOn) {
       unsigned length = 0;
-      codec.encodeAttribRequest(kSlpServiceType, getRequestId(), request.data(), kBufferSize, length);
+      const std::uint16_t xid = getRequestId();
+      codec.encodeAttribRequest(kSlpServiceType, xid, request.data(), kBufferSize, length);
       transport.send(request.data(), length);
+      sent.push_back(xid);
+      if (sent.size() > kRequestsAnswered) sent.pop_front();
       unsigned silence = 0;
       while (goOn && silence < silenceLimit) {
         if (!transport.hasData()) {
@@ -58,7 +78,9 @@ bool ACommonDiscoveryHandler::BeginDiscovery() {
         std::string sender;
         std::uint16_t port = 0;
         transport.receive(received.data(), kBufferSize, count, sender, port);
-        if (count == 0) continue;
+        // Only an attribute reply to one of the last requests names a
+        // responder; any other datagram is passed over.
+        if (count == 0 || !IsAnswerToRequest(received.data(), count, sent)) continue;
         goOn = foundPrinter(PrinterDiscoveryPacket{sender, std::string()});
       }
     }

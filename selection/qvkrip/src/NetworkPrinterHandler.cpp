@@ -28,6 +28,7 @@ constexpr const char* kTargetPrefixes[] = {"MODEL:", "MDL:"};
 constexpr char kFieldTerminator = ';';
 constexpr char kXMLConfigFilePathRef[] = "/Library/Printers/qv/IO/QVKRIP_PBM.plugin/Contents/Resources/Wendrel.xml";
 constexpr CFTimeInterval kSendTimeout = 30, kReceiveTimeout = 10;
+constexpr std::chrono::seconds kFirstSilence{5}, kLongestSilence{80};
 
 selection_snmp::SnmpCommunity gCommunity;
 
@@ -130,7 +131,8 @@ void ANetworkPrinterHandler::StopLookups() {
 // Both under mutex_.
 bool ANetworkPrinterHandler::shouldWorkWithAddress(const std::string& address) {
   if (std::find(handled_.begin(), handled_.end(), address) != handled_.end()) return false;
-  if (std::find(silent_.begin(), silent_.end(), address) != silent_.end()) return false;
+  const auto silent = silent_.find(address);
+  if (silent != silent_.end() && std::chrono::steady_clock::now() < silent->second.askAgain) return false;
   handled_.push_back(address);
   return true;
 }
@@ -159,7 +161,15 @@ void ANetworkPrinterHandler::LookupThread() {
       if (printer == nullptr) {
         MutexLock hold(&mutex_);
         setShouldWorkWithAddress(address);
-        if (silent && !stop_) silent_.push_back(address);
+        if (silent && !stop_) {
+          // Asked again after a wait that doubles each time, from 5 s to
+          // 80 s: an agent that starts later is found in this browse.
+          Silence& known = silent_[address];
+          known.wait = known.wait.count() == 0 ? kFirstSilence : std::min(known.wait * 2, kLongestSilence);
+          known.askAgain = std::chrono::steady_clock::now() + known.wait;
+        } else {
+          silent_.erase(address);
+        }
         continue;
       }
       const void* one[] = {printer};

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,15 +37,40 @@ bool PrivateMulticastLoopback() {
   return made;
 }
 
+// An attribute reply with that transaction identifier and attribute list.
+std::string AttributeReply(unsigned xid, const std::string& attributes) {
+  std::string reply = {1,
+                       7,
+                       0,
+                       0,
+                       0,
+                       0,
+                       'e',
+                       'n',
+                       0,
+                       3,
+                       static_cast<char>(xid >> 8),
+                       static_cast<char>(xid & 0xFF),
+                       0,
+                       0,
+                       static_cast<char>(attributes.size() >> 8),
+                       static_cast<char>(attributes.size() & 0xFF)};
+  reply += attributes;
+  reply[2] = static_cast<char>(reply.size() >> 8);
+  reply[3] = static_cast<char>(reply.size() & 0xFF);
+  return reply;
+}
+
 // Joins the SLP group on loopback; records each request's transaction
-// identifier and answers the first `answers` of them with `reply`.
+// identifier and answers the first `answers` of them with what `reply`
+// makes of the request's identifier.
 struct Responder {
   int socket = -1;
   std::vector<unsigned> xids;
   std::vector<unsigned> lengths;
   std::atomic<bool> stop{false};
   std::thread thread;
-  Responder(std::string reply, int answers) {
+  Responder(std::function<std::string(unsigned xid)> reply, int answers) {
     socket = ::socket(AF_INET, SOCK_DGRAM, 0);
     int on = 1;
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -67,8 +93,10 @@ struct Responder {
         if (n < 12 || buffer[1] != 6) continue;
         xids.push_back(static_cast<unsigned>(buffer[10] << 8 | buffer[11]));
         lengths.push_back(static_cast<unsigned>(n));
-        if (static_cast<int>(xids.size()) <= answers)
-          ::sendto(socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+        if (static_cast<int>(xids.size()) <= answers) {
+          const std::string answer = reply(xids.back());
+          ::sendto(socket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+        }
       }
     });
   }
@@ -101,20 +129,40 @@ const IPAddress kLoopback{0x7F000001, 1};
 
 TEST(SlpDiscovery, AsksAgainAfterEachSilenceAndReportsEveryResponder) {
   if (!PrivateMulticastLoopback()) GTEST_SKIP() << "no private network namespace";
-  // Not SLP, or cut short: the sender still counts as a responder.
-  for (std::string reply : {std::string("not slp"), std::string("\x01\x07\x00", 3)}) {
+  // Only an attribute reply to one of our requests names a responder.
+  struct Row {
+    const char* what;
+    std::function<std::string(unsigned)> reply;
+    bool responder;
+  } rows[] = {
+      {"an attribute reply", [](unsigned xid) { return AttributeReply(xid, "(x-qvnp=disc)"); }, true},
+      {"an empty attribute list", [](unsigned xid) { return AttributeReply(xid, ""); }, true},
+      {"one byte", [](unsigned) { return std::string("x"); }, false},
+      {"not SLP", [](unsigned) { return std::string("not slp at all, but long"); }, false},
+      {"cut short", [](unsigned) { return std::string("\x01\x07\x00", 3); }, false},
+      {"a reply to another request", [](unsigned xid) { return AttributeReply(xid ^ 0x4000, "(x=1)"); }, false},
+      {"a request",
+       [](unsigned xid) {
+         std::string r = AttributeReply(xid, "");
+         r[1] = 6;
+         return r;
+       },
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
     Handler handler(kLoopback);
     handler.silences = 3;
     std::vector<unsigned> xids, lengths;
     {
-      Responder responder(reply, 1);
+      Responder responder(row.reply, 1);
       EXPECT_TRUE(handler.BeginDiscovery());
       responder.Finish();
       xids = responder.xids;
       lengths = responder.lengths;
     }
     EXPECT_EQ(handler.events, (std::vector<std::string>{"start", "end"}));
-    EXPECT_EQ(handler.found, std::vector<std::string>{"127.0.0.1|"});
+    EXPECT_EQ(handler.found, row.responder ? std::vector<std::string>{"127.0.0.1|"} : std::vector<std::string>{});
     // The first request, then one after each of the first two silences.
     ASSERT_EQ(xids.size(), 3u);
     EXPECT_EQ(lengths, (std::vector<unsigned>{44, 44, 44}));

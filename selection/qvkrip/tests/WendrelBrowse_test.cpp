@@ -167,7 +167,14 @@ int Respond(const char* address, const char* logPath) {
       std::fprintf(log, "%zd %02x%02x%02x%02x\n", n, buffer[0], buffer[1], buffer[2], buffer[3]);
       std::fclose(log);
     }
-    ::sendto(s, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), length);
+    // The reply carries the request's transaction identifier, as SLP has it.
+    unsigned char answer[sizeof reply];
+    std::memcpy(answer, reply, sizeof reply);
+    if (n >= 12) {
+      answer[10] = buffer[10];
+      answer[11] = buffer[11];
+    }
+    ::sendto(s, answer, sizeof answer, 0, reinterpret_cast<sockaddr*>(&from), length);
   }
 }
 

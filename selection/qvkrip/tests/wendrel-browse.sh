@@ -52,14 +52,15 @@ responder=$!
 # The printer's interface index and MAC, as `ip -o link` prints them there.
 link_params "$(in_printer ip -o link show wbr1)"
 mac=$link_mac params=$link_params
-# The agent is up before the browse starts: a host whose agent never
-# answered is not asked again in the same browse.
-snmp_agent "$work/snmpd.conf" 10.78.0.2 nsenter -t "$printer_ns" -n
-agent=$agent_pid
-for _ in $(seq 50); do in_printer ss -lun 2>/dev/null | grep -q '10.78.0.2:161' && break; sleep 0.1; done
+# The browse starts before the printer's agent: a host whose agent did not
+# answer yet (its first lookup has given up by the time it starts) is
+# asked again in the same browse, and found there.
 snmp_community_setting "$work/config" "$(basename "$program")" sesame
 XDG_CONFIG_HOME="$work/config" WENDREL_EXPECT_URI="wendrel://10.78.0.2:Disc%20Printer/$params" \
   WENDREL_SYSNAME=DiscPrinter WENDREL_REQUESTS="$work/requests" WENDREL_PARAMS="$params" \
   WENDREL_MAC="$(echo "$mac" | tr : .)" "$program" &
 browser=$!
+sleep 8
+snmp_agent "$work/snmpd.conf" 10.78.0.2 nsenter -t "$printer_ns" -n
+agent=$agent_pid
 wait "$browser"

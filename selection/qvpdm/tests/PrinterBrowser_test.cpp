@@ -61,13 +61,14 @@ TEST(PrinterBrowser, RelaysPluginMessagesAndReportsItsFailures) {
   EXPECT_STREQ(objc::class_getName(browser->getClass()), "APDMPrinterBrowserImpl");
 
   // Plug-ins in name order; of two with one type the later one stays; one
-  // without a type is not listed. The last is the network plug-in.
+  // without a type is not listed. The last two are the network and the USB
+  // plug-ins.
   CFArrayRef types = browser->availableConnectionTypes();
   std::vector<std::string> listed;
   for (CFIndex i = 0; i < CFArrayGetCount(types); ++i)
     listed.push_back(Text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(types, i))));
   CFRelease(types);
-  EXPECT_EQ(listed, (std::vector<std::string>{"Test", "Other", "Wendrel"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"Test", "Other", "Wendrel", "USB"}));
   CFStringRef display = browser->displayNameForConnectionType(CFSTR("Test"));
   EXPECT_EQ(Text(display), "Test");  // no strings table: the type itself
   if (display) CFRelease(display);

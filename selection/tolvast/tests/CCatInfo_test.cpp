@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -199,6 +200,43 @@ TEST(CCatInfo, AnswersItemAttributesFromTheFileSystem) {
   EXPECT_FALSE(unread.IsItemLocked() || unread.IsItemInvisible());
   EXPECT_EQ(unread.GetItemVRefNum() + unread.GetItemFileID(), 0u);
   EXPECT_EQ(unread.GetItemCreationDate(), 0);
+}
+
+// A name given as a C string positions on that item, whichever item of the
+// folder comes first; a missing name reads nothing.
+TEST(CCatInfo, StartsOnTheItemNamedByACString) {
+  Tree tree;
+  const std::string folder = tree.dir.Path();
+  struct Row {
+    const char* name;
+    bool read;
+    std::int64_t size;
+  } rows[] = {{"b", true, 2}, {"z", true, 0}, {"s", true, 0}, {"missing", false, 0}};
+  for (const Row& row : rows) {
+    CCatInfo walker(folder, row.name);
+    EXPECT_EQ(walker.GetItemName(), row.name);
+    EXPECT_EQ(walker.GetItemParID() != -1, row.read) << row.name;
+    EXPECT_EQ(walker.GetDataForkLogicalSize(), row.size) << row.name;
+  }
+  CCatInfo onFolder(folder, "s");  // a folder becomes the current one
+  EXPECT_EQ(onFolder.GetFolder(), tree.dir / "s");
+}
+
+// An immutable file is locked though its mode lets its owner write it;
+// checked where the file system keeps the flag and this process may set it.
+TEST(CCatInfo, AnImmutableFileIsLocked) {
+  testsupport::TempFolder dir;
+  const std::string path = dir / "fixed";
+  testsupport::WriteFile(path, "f");
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  CCatInfo before(dir.Path(), "fixed");
+  EXPECT_FALSE(before.IsItemLocked());
+  if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "chattr +i does not work here";
+  CCatInfo after(dir.Path(), "fixed");
+  const bool locked = after.IsItemLocked();
+  EXPECT_EQ(std::system(("chattr -i '" + path + "'").c_str()), 0);
+  EXPECT_TRUE(locked);
 }
 
 }  // namespace

@@ -21,9 +21,11 @@ namespace testsupport {
 
 class DiscPrinterSimulator {
 public:
-    // `program`: the simulator's path.
-    DiscPrinterSimulator(const std::string& program, const std::string& scenario)
+    // `program`: the simulator's path; `answerDelayMs`: its --answer-delay
+    // (each disc settings answer held back that long), none when 0.
+    DiscPrinterSimulator(const std::string& program, const std::string& scenario, int answerDelayMs = 0)
     {
+        const std::string delay = std::to_string(answerDelayMs);
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0)
             return;
@@ -35,7 +37,11 @@ public:
             if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
                 _exit(127);
             dup2(out[1], 1);  // without O_CLOEXEC; the pipe's own two ends close at exec
-            execl(program.c_str(), program.c_str(), scenario.c_str(), static_cast<char*>(nullptr));
+            if (answerDelayMs > 0)
+                execl(program.c_str(), program.c_str(), "--answer-delay", delay.c_str(), scenario.c_str(),
+                      static_cast<char*>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), scenario.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);

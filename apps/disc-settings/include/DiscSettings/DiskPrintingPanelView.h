@@ -32,10 +32,18 @@ public:
     QPushButton* defaultsButton() const { return defaults_; }
     // The fields show the panel's values.
     void refresh();
-    // Takes what a field holds (as at the end of its editing).
-    void commitField(QLineEdit* field);
+    // Takes what a field holds (as at the end of its editing); the field
+    // then shows the value taken. False, with the panel's alert and the
+    // field showing the value it had, when the value is refused. The other
+    // field is left as it is.
+    bool commitField(QLineEdit* field);
+    // Takes what both fields hold, in the order that keeps an inner value
+    // typed together with a larger outer one; false when one is refused.
+    bool commitFields();
 
 private:
+    void showValue(QLineEdit* field);
+
     TRVDiskPrintingPDE* panel_;
     AlertPresenter alert_;
     std::unique_ptr<KLDNumberFormatter> formatter_;

@@ -2,7 +2,8 @@
 // print dialog's panel type over the queue's PPD (its defaults and the
 // user's saved options marked), each panel's summary, Save (the marked
 // choices become the user's options of the queue) and Print (the file is
-// sent to the queue with them).
+// sent to the queue with them and with the copies and pages asked for,
+// which go with that job only).
 #ifndef TRV_DISCSETTINGS_TRVPRINTDIALOG_H
 #define TRV_DISCSETTINGS_TRVPRINTDIALOG_H
 
@@ -19,7 +20,9 @@
 #include "PrintDialog/PDECallback.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace discsettings {
 
@@ -45,6 +48,10 @@ public:
     // Every panel saves its values into the PPD; false when one refuses.
     bool commit();
     PrintOptions options() const;
+    // What only the job carries: "copies" when more than one, "page-ranges"
+    // when pages are given; none when the pages field holds no valid ranges
+    // (the status line says so).
+    std::optional<PrintOptions> jobOptions();
     bool save();
     bool print();
 
@@ -55,6 +62,8 @@ public:
     QString summary() const;
     void refreshSummary();
     QLabel* statusLine() const { return status_; }
+    QSpinBox* copiesField() const { return copies_; }
+    QLineEdit* pagesField() const { return pages_; }
 
 private:
     std::shared_ptr<printdialog::PDECallback> host_;
@@ -66,6 +75,8 @@ private:
     TypeAndQualityPanelView* mediaView_ = nullptr;
     QLabel* summary_;
     QLabel* status_;
+    QSpinBox* copies_;
+    QLineEdit* pages_;
 };
 
 }  // namespace discsettings

@@ -34,6 +34,10 @@ public:
     bool cannotPrintByBusyState() const { return state_ == 0x01 || state_ == 0x02; }
     // Any other state but idle.
     bool cannotPrintByErrorState() const { return state_ && !isIdle() && !cannotPrintByBusyState(); }
+    // Out of ink (1A): it stops printing, not the printer's answers.
+    bool isOutOfInk() const { return state_ == 0x1A; }
+    // The printer takes part in the settings exchange: idle, or out of ink.
+    bool exchangesSettings() const { return isIdle() || isOutOfInk(); }
     // The disc printer reports no open cover.
     bool isDoorOpen() const { return false; }
     // The state read last; none when it was not read.

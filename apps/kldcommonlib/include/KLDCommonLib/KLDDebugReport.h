@@ -30,8 +30,13 @@ inline constexpr std::string_view kKLDDebugUtilityDataKeyword = "data";
 // device (no active window) or it cannot be reached. In a device ID that is
 // not UTF-8 every byte above ASCII stands as "?"; one longer than
 // kKLDDebugReportMaxDeviceIDBytes is cut there, so that the answer always
-// fits one event.
+// fits one event. The printer's controls (the C0 and C1 controls, DEL, the
+// text direction's marks and overrides) stand as visible escapes, "\x1B"
+// or "\u202E", and a backslash as "\\": the lines of the report are its
+// own. A report longer than kKLDDebugReportMaxBytes (escapes take room) is
+// cut there.
 inline constexpr std::size_t kKLDDebugReportMaxDeviceIDBytes = 16 * 1024;
+inline constexpr std::size_t kKLDDebugReportMaxBytes = 60 * 1024;
 KLD_EXPORT std::string KLDDebugReportText(const std::optional<std::string>& deviceID);
 
 // Whether the event is a debug report request.

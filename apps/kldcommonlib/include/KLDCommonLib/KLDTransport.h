@@ -72,7 +72,8 @@ public:
     // empty for a device without one.
     virtual std::string baseEwsUrl() const;
 
-    // 30 seconds unless set.
+    // How long a reconnect asks at most: 15 seconds unless set.
+    double reconnectTimeout() const;
     void setReconnectTimeout(double seconds);
     const std::string& printQueueID() const { return queueID_; }
     void setPrintQueueID(const std::string& queue) { queueID_ = queue; }

@@ -227,6 +227,8 @@ KLDMonitorStatus KLDDecodeDeviceStatus(const std::string& family, const std::str
 
 QString KLDDeviceStateText(const KLDMonitorStatus& status)
 {
+    if (!status.answering)
+        return LocalizedString("Not answering");
     if (!status.known)
         return LocalizedString("Unknown state");
     switch (status.deviceState) {
@@ -388,6 +390,10 @@ void KLDMonitor::deliver(Poll poll)
     modelSupplies_ = std::move(poll.modelSupplies);
     const std::optional<std::string>& deviceID = poll.deviceID;
     if (!deviceID) {
+        // What the device said before is not shown as its state now.
+        KLDMonitorStatus silent;
+        silent.answering = false;
+        show(silent);
         if (!reportedUnreachable_) {
             reportedUnreachable_ = true;
             if (onUnreachable_)

@@ -1,5 +1,6 @@
 #include "KLDTasks/KLDTaskController.h"
 
+#include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFBundle.h>
@@ -10,8 +11,10 @@
 
 #include <CFOwner.h>
 
+#include <algorithm>
 #include <climits>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -61,6 +64,28 @@ bool KLDTaskController::checkApplicability(CFDictionaryRef description)
 {
     config_ = __CFOwner<CFDictionaryRef>::Retained(description);
     return true;
+}
+
+QStringList KLDTaskController::searchKeywords()
+{
+    constexpr CFIndex kMostKeywords = 64;
+    constexpr CFIndex kLongestKeyword = 256;
+    const void* value = config_ ? CFDictionaryGetValue(config_, CFSTR("SearchKeywords")) : nullptr;
+    if (!value || CFGetTypeID(value) != CFArrayGetTypeID())
+        return {};
+    const auto keywords = static_cast<CFArrayRef>(value);
+    QStringList words;
+    for (CFIndex i = 0; i < std::min(CFArrayGetCount(keywords), kMostKeywords); ++i) {
+        const void* word = CFArrayGetValueAtIndex(keywords, i);
+        if (!word || CFGetTypeID(word) != CFStringGetTypeID())
+            continue;
+        const auto text = static_cast<CFStringRef>(word);
+        const CFIndex length = std::min(CFStringGetLength(text), kLongestKeyword);
+        std::vector<UniChar> characters(static_cast<std::size_t>(length));
+        CFStringGetCharacters(text, CFRangeMake(0, length), characters.data());
+        words << QString(reinterpret_cast<const QChar*>(characters.data()), static_cast<qsizetype>(length));
+    }
+    return words;
 }
 
 std::string KLDTaskController::bundleName() const

@@ -175,8 +175,12 @@ TEST(Monitor, PollsUntilStoppedAndShowsLevelChangesWithinOnePoll)
     ASSERT_TRUE(RunUntil([&] { return connection.reads >= reads + 3; }));
     RunUntil([] { return false; }, 100);
     EXPECT_EQ(unreachable, 1);
+    // Meanwhile the strip shows no state and no bars of the earlier answer.
+    EXPECT_FALSE(monitor->status().answering);
+    EXPECT_FALSE(monitor->status().known);
+    EXPECT_EQ(Bars(*monitor), "");
     connection.set(DeviceID(0, 30, 20));
-    ASSERT_TRUE(RunUntil([&] { return monitor->status().deviceState == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return monitor->status().answering && monitor->status().known; }));
     connection.set(std::nullopt);
     ASSERT_TRUE(RunUntil([&] { return unreachable == 2; }));
 
@@ -275,8 +279,8 @@ TEST(Monitor, ShowsWhatTheSimulatedPrinterSaysFromTheNextPoll)
         std::vector<std::pair<int, int>> shown;  // state and black level per delivery; -1: unknown
         int suppliesError;
     } const cases[] = {
-        {"levels.plist", "", {{0, 75}, {2, 30}, {2, 30}}, 0},  // the silence keeps the last, and is reported
-        {"silent.plist", "", {{-1, -1}}, 1},                   // never heard: unknown state, no bars
+        {"levels.plist", "", {{0, 75}, {2, 30}, {-1, -1}}, 0},  // the silence shows nothing of before, reported
+        {"silent.plist", "", {{-1, -1}}, 1},                    // never heard: unknown state, no bars
         {"silent.plist", "?vendor=Varnholt&product=Quenby", {{-1, -1}}, 2},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,8 @@
 namespace selector {
 
 inline constexpr char kDefaultBluetoothBackend[] = "/usr/libexec/cups/backend/bluetooth";
-// Standard output beyond this is not read; standard error is read and dropped.
+// A backend that prints more than this on its standard output is given up;
+// its standard error is read and dropped.
 inline constexpr std::size_t kMaxBackendOutput = 64 * 1024;
 
 // The backend's path: the application's "BluetoothBackendPath" preference
@@ -25,8 +26,8 @@ struct BluetoothRun {
 
 // The text between "MDL:" and the next ";" of what the backend printed,
 // read from both of its pipes while it runs; nothing when the program is
-// not there, does not end within the time-out (it is then killed), prints
-// no "MDL:" field, or has no ";" after it.
+// not there, does not end within the time-out (it and what it started are
+// then ended), prints too much, no "MDL:" field, or no ";" after it.
 std::optional<std::string> BluetoothModel(const BluetoothRun& run, const std::string& deviceAddress);
 
 // The "MDL:" field of a device-ID text, up to the next ";".

@@ -1,8 +1,10 @@
 // The three discovery threads of the selector's window, started together
 // once: the printer browser's (its plug-ins' reports), the AppleTalk one
 // (asks once a second whether AppleTalk answers; here it never does) and
-// the network sweep (a pass, then a pause of a second). Each stops through
-// a flag and a condition, at the latest a quarter second after Stop.
+// the network sweep's: a sweep of the local network at once, then a
+// re-check of the printers it found every `recheck`, and a sweep again
+// every `resweep`. Each stops through a flag and a condition: Stop returns
+// once the questions under way have had their time.
 #ifndef PRINTERSELECTOR_DISCOVERYTHREADS_H
 #define PRINTERSELECTOR_DISCOVERYTHREADS_H
 
@@ -31,9 +33,11 @@ public:
     struct Options {
         bool browse = true;  // run the printer browser's plug-ins
         DeviceIDQuery query = SnmpDeviceIDQuery();
-        // This computer's address, whose /24 network is swept.
-        std::function<std::optional<std::string>()> localAddress;
-        std::chrono::milliseconds pause{1000};
+        // This computer's address and network, which is swept.
+        std::function<std::optional<LocalNetwork>()> localNetwork;
+        SweepPace pace;
+        std::chrono::milliseconds recheck{5000};
+        std::chrono::milliseconds resweep{600000};
     };
     DiscoveryThreads(FoundPrinterList& found, Options options);
     ~DiscoveryThreads();
@@ -45,7 +49,7 @@ public:
     bool Start();
     void Stop();
     bool Started() const { return started_; }
-    // Sweep passes finished so far.
+    // Re-checks and sweeps finished so far (each counts as a pass).
     int SweepPasses();
 
 private:

@@ -10,7 +10,9 @@
 namespace selector {
 
 // The string-table key of the reason an address is refused, or "" when it
-// is accepted.
+// is accepted: a number above 255, 0.0.0.0, 255.255.255.255, the loopback
+// network (127, this computer itself), a first number that is no host's
+// (0, or above 223: multicast and reserved).
 std::string IPAddressRefusal(long a, long b, long c, long d);
 
 // A field's text formatter: digits only, up to a limit.

@@ -13,15 +13,18 @@
 namespace selector {
 
 // An octet field's formatter: digits only, three at most; a typed "." moves
-// the focus to the next field. The field changes its text before it asks,
-// so the text it had is followed here.
+// the focus to the next field, any other character that is no digit (a host
+// name's letter, a port's ":") is refused with the reason. The field
+// changes its text before it asks, so the text it had is followed here.
 class OctetFormatter : public appkit::NSFormatter {
 public:
-    explicit OctetFormatter(std::function<void()> next) : rules_(3)
+    OctetFormatter(std::function<void()> next, std::function<void()> notANumber) : rules_(3)
     {
-        rules_.SetDelegate({{}, [next](char32_t c) {
+        rules_.SetDelegate({{}, [next, notANumber](char32_t c) {
                                 if (c == U'.')
                                     next();
+                                else if (c < U'0' || c > U'9')
+                                    notANumber();
                             }});
     }
     QString stringForObjectValue(const QVariant& value) const override { return value.toString(); }
@@ -64,12 +67,17 @@ FindIPDialog::FindIPDialog(AskDeviceID ask, Found found, QWidget* parent)
         if (i + 1 < octets_.size())
             fields->addWidget(new QLabel(QStringLiteral(".")));
     }
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
     for (std::size_t i = 0; i < octets_.size(); ++i) {
         QLineEdit* next = i + 1 < octets_.size() ? octets_[i + 1] : nullptr;
-        formatters_[i] = std::make_unique<OctetFormatter>([next] {
-            if (next)
-                next->setFocus();
-        });
+        formatters_[i] = std::make_unique<OctetFormatter>(
+            [next] {
+                if (next)
+                    next->setFocus();
+            },
+            [this] { status_->setText(DialogText("eIPAddressNumbersOnly")); });
         appkit::SetFormatter(octets_[i], formatters_[i].get());
         OctetFormatter* formatter = formatters_[i].get();
         connect(octets_[i], &QLineEdit::textChanged, this, [this, formatter](const QString& text) {
@@ -77,8 +85,6 @@ FindIPDialog::FindIPDialog(AskDeviceID ask, Found found, QWidget* parent)
             TextChanged();
         });
     }
-    status_ = new QLabel;
-    status_->setObjectName(QStringLiteral("status"));
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);
     progress_->setMaximumWidth(80);

@@ -6,6 +6,7 @@
 
 #include <PrinterSelector/Truncation.h>
 
+#include <Tolvast/ATPrinterAddress.h>
 #include <Tolvast/RendezvousPrinterAddress.h>
 #include <Tolvast/TCPIPPrinterAddress.h>
 #include <Tolvast/USBPrinterAddress.h>
@@ -60,7 +61,8 @@ QString Text(const char* key)
     return appkit::LocalizedString(QString::fromUtf8(key));
 }
 
-// The IP string up to the first service suffix it holds.
+// The IP string up to the first service suffix it holds, without the
+// device URI's percent escapes.
 std::optional<std::string> ServiceNameInIPString(tolvast::TCPIPPrinterAddress* address)
 {
     const std::optional<std::string> ip = address->GetPrinterIPString();
@@ -69,7 +71,7 @@ std::optional<std::string> ServiceNameInIPString(tolvast::TCPIPPrinterAddress* a
     for (const char* suffix : kServiceSuffixes) {
         const std::size_t at = ip->find(suffix);
         if (at != std::string::npos)
-            return ip->substr(0, at);
+            return WithoutPercentEscapes(ip->substr(0, at));
     }
     return std::nullopt;
 }
@@ -501,8 +503,11 @@ void MainWindow::Fill(bool full)
         break;
     case tolvast::kATAddressType:
         kindField_->clear();
-        if (full)
+        if (full) {
             addressTitle_->setText(Text("eZonePrompt"));
+            const auto* at = static_cast<tolvast::ATPrinterAddress*>(address);
+            addressField_->setText(QString::fromStdString(at->GetATZone()));
+        }
         break;
     case tolvast::kRendezvousAddressType: {
         auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(address);
@@ -572,6 +577,10 @@ void MainWindow::Fill(bool full)
     } else {
         launchButton_->setEnabled(launcher.found() && available);
     }
+    // A refresh keeps Settings off for the family whose printers' settings
+    // the utility keeps.
+    if (!full && services_.modelFamily && services_.modelFamily(address) == 4)
+        settingsButton_->setEnabled(false);
 }
 
 void MainWindow::DeletePressed()

@@ -75,8 +75,18 @@ void ShowStandardAlertsAsAlerts()
     });
 }
 
-SelectorApplication::SelectorApplication(std::string ownBundlePath)
-    : model_(catalog_, store_, {.localAddress = LocalIPAddress})
+namespace {
+
+DiscoveryThreads::Options ApplicationDiscovery()
+{
+    DiscoveryThreads::Options options;
+    options.localNetwork = LocalIPv4Network;
+    return options;
+}
+
+}  // namespace
+
+SelectorApplication::SelectorApplication(std::string ownBundlePath) : model_(catalog_, store_, ApplicationDiscovery())
 {
     // Work of the discovery threads reaches the window on the main run loop.
     tolvast::MethodInvoker::sharedInvoker()->setupOnRunLoop(CFRunLoopGetMain());

@@ -158,6 +158,10 @@ WindowServices ApplicationServices(SelectorModel& model, ModelCatalog& catalog, 
     services.resolve = ResolveService;
     services.resolveLater = ResolveServiceLater;
     services.supportsIPv6 = ModelSupportsIPv6;
+    services.modelFamily = [&catalog](tolvast::PrinterAddress* address) {
+        const std::optional<ModelFacts> facts = catalog.Facts(address);
+        return facts ? facts->family : 0;
+    };
     services.printSystemPrinters = PrintSystemPrinters;
     services.picture = [](tolvast::PrinterAddress* address) {
         return IconManager::defaultManager().iconForPrinterAddress(address);

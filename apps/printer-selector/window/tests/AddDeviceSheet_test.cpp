@@ -321,7 +321,7 @@ TEST(FindIPDialogTest, RefusedAddressesKeepTheDialogOpen)
     const Case cases[] = {
         {{"0", "0", "0", "0"}, "eillegalIPAddressAllZeroes"},
         {{"255", "255", "255", "255"}, "eillegalIPAddressAll255"},
-        {{"127", "0", "0", "1"}, "eillegalIPAddressFirstOctet"},
+        {{"127", "0", "0", "1"}, "eillegalIPAddressLoopback"},
         {{"0", "1", "2", "3"}, "eillegalIPAddressFirstOctet"},
         {{"224", "0", "0", "1"}, "eillegalIPAddressFirstOctet"},
         {{"256", "1", "1", "1"}, "eillegalIPAddressOneOrMoreOctetsGreaterThan255"},
@@ -372,7 +372,12 @@ TEST(FindIPDialogTest, TypingAndAFoundPrinter)
     EXPECT_EQ(dialog.Octet(1)->text(), QStringLiteral("168"));
     QTest::keyClicks(dialog.Octet(2), QStringLiteral("1x"));
     EXPECT_EQ(dialog.Octet(2)->text(), QStringLiteral("1"));
-    QTest::keyClicks(dialog.Octet(3), QStringLiteral("20"));
+    // A letter or ":" (a host name, a port) is refused, and the dialog says why.
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("status"));
+    EXPECT_EQ(status->text(), QStringLiteral("eIPAddressNumbersOnly"));
+    QTest::keyClicks(dialog.Octet(3), QStringLiteral("20:9100"));
+    EXPECT_EQ(dialog.Octet(3)->text(), QStringLiteral("209"));  // the port's digits would make a third one
+    dialog.Octet(3)->setText(QStringLiteral("20"));
     dialog.SavePressed();
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->GetPrinterIPString(), std::optional<std::string>("192.168.1.20"));

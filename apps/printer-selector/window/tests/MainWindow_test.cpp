@@ -5,6 +5,7 @@
 
 #include <Tolvast/RendezvousPrinterAddress.h>
 #include <Tolvast/TCPIPPrinterAddress.h>
+#include <Tolvast/USBPrinterAddress.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
@@ -175,6 +176,48 @@ TEST_F(WindowTest, DeleteKeepsTheQueueRowAndSelectsTheNext)
     EXPECT_FALSE(Enabled("launchButton"));
 }
 
+// Each kind's address in the pane: a saved AppleTalk row shows its zone,
+// never what the row before it showed.
+TEST_F(WindowTest, TheAddressValueIsTheChosenRowsOwn)
+{
+    store.entries = {tolvast::USBPrinterAddress("Usb", "Maker", "Disc 1", "SN0042").GetPrinterAddressAsString(),
+                     "ATK;Name:Lab;Type:LaserWriter;Zone:Second Floor;MDL:Disc 1;",
+                     "ATK;Name:Hall;Type:LaserWriter;MDL:Disc 1;", NetworkPrinter("Net", "10.0.0.9")};
+    selector::MainWindow& w = Open();
+    w.QueueListArrived(Queues({}).get());
+    const std::pair<const char*, const char*> shown[] = {{"eSerialNumberPrompt", "SN0042"},
+                                                         {"eZonePrompt", "Second Floor"},
+                                                         {"eZonePrompt", ""},  // none saved
+                                                         {"eIPAddressPrompt", "10.0.0.9"}};
+    for (std::size_t row = 0; row < 4; ++row) {
+        w.SelectRow(row);
+        EXPECT_EQ(Text("addressTitle").toStdString(), shown[row].first) << row;
+        EXPECT_EQ(Text("addressField").toStdString(), shown[row].second) << row;
+    }
+}
+
+// A report that refreshes the pane turns Settings off for a model of the
+// family 4; another model keeps what the full fill gave.
+TEST_F(WindowTest, ARefreshTurnsSettingsOffForFamilyFour)
+{
+    catalog.models["Other"] = selector::test::Facts(2, true, false, false);
+    services.webPortAnswers = [](const std::string&) { return true; };
+    for (const char* modelName : {"Disc 1", "Other"}) {
+        store.entries = {NetworkPrinter("Web", "10.0.0.9", modelName)};
+        selector::MainWindow& w = Open();
+        w.QueueListArrived(Queues({}).get());
+        model->List().Table()[0]->availability = true;
+        w.SelectRow(0);
+        EXPECT_TRUE(Enabled("settingsButton")) << modelName;
+        w.PrinterReport(true,
+                        *selector::PrinterDict::FromTexts(
+                            {{"ConnectionType", "Wendrel"}, {"IPAddress", "10.0.0.9"}, {"DeviceURI", "MDL:Disc 1;"}}));
+        EXPECT_EQ(Enabled("settingsButton"), std::string(modelName) != "Disc 1") << modelName;
+        EXPECT_EQ(Text("availableField"), QStringLiteral("eYes"));
+        window.reset();
+    }
+}
+
 TEST_F(WindowTest, BonjourPrinterOnlyOnIPv6)
 {
     struct Case {
@@ -206,6 +249,57 @@ TEST_F(WindowTest, BonjourPrinterOnlyOnIPv6)
         EXPECT_EQ(Text("messageField") == QStringLiteral("Utility cannot be launched via current connection type"),
                   c.cannotLaunchMessage);
         EXPECT_EQ(Text("availableField"), c.ipv4.empty() && c.ipv6.empty() ? "eNo" : "eYes");
+        window.reset();
+    }
+}
+
+// Bonjour queues as the scheduler names them (dnssd://, the service's name
+// percent-escaped) whose names hold spaces, brackets and letters beyond
+// ASCII: each resolves through the mDNS daemon, is available and can be
+// launched (bonjour.sh).
+TEST_F(WindowTest, BonjourQueuesResolvedByTheDaemon)
+{
+    const char* more = std::getenv("BONJOUR_MORE");
+    const char* address = std::getenv("BONJOUR_ADDRESS");
+    if (!more || !address)
+        GTEST_SKIP() << "runs with a private mDNS daemon (bonjour.sh)";
+    services.resolve = selector::ApplicationServices(*std::make_unique<selector::SelectorModel>(
+                                                         catalog, store, selector::DiscoveryThreads::Options{}),
+                                                     catalog, "", {})
+                           .resolve;
+    services.available = [](tolvast::PrinterAddress*) { return true; };
+    std::string names = more;
+    std::vector<std::string> published;
+    for (std::size_t start = 0; start <= names.size();) {
+        const std::size_t bar = std::min(names.find('|', start), names.size());
+        published.push_back(names.substr(start, bar - start));
+        start = bar + 1;
+    }
+    for (const std::string& name : published) {
+        std::string escaped;
+        for (unsigned char c : name) {
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+                escaped += static_cast<char>(c);
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                escaped += hex;
+            }
+        }
+        selector::MainWindow& w = Open();
+        w.QueueListArrived(Queues({{{"protocol", "mdns"},
+                                    {"name", name},
+                                    {"model_name", "Disc 1"},
+                                    {"address", escaped + "._pdl-datastream._tcp.local"},
+                                    {"uri", "dnssd://" + escaped + "._pdl-datastream._tcp.local/?uuid=1"},
+                                    {"QID", "q"}}})
+                               .get());
+        w.SelectRow(0);
+        EXPECT_EQ(Text("availableField"), QStringLiteral("eYes")) << name;
+        EXPECT_TRUE(Enabled("launchButton")) << name;
+        EXPECT_NE(Text("messageField"), QStringLiteral("Utility cannot be launched via current connection type"));
+        auto* bonjour = static_cast<tolvast::RendezvousPrinterAddress*>(model->List().Table()[0]->address.get());
+        EXPECT_EQ(bonjour->GetPrinterIPString(), address) << name;
         window.reset();
     }
 }

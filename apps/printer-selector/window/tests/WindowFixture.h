@@ -35,6 +35,10 @@ protected:
         services.ownBundlePath = (folder / "Selector.app").string();
         services.available = [](tolvast::PrinterAddress*) { return false; };
         services.supported = [this](tolvast::PrinterAddress* address) { return catalog.IsSupported(address); };
+        services.modelFamily = [this](tolvast::PrinterAddress* address) {
+            const std::optional<ModelFacts> facts = catalog.Facts(address);
+            return facts ? facts->family : 0;
+        };
         services.terminate = [this] { ++terminations; };
     }
     void TearDown() override
@@ -49,7 +53,7 @@ protected:
         DiscoveryThreads::Options options;
         options.browse = false;
         options.query = [](const std::string&, int) { return std::optional<std::string>(); };
-        options.localAddress = [] { return std::optional<std::string>(); };
+        options.localNetwork = [] { return std::optional<LocalNetwork>(); };
         model = std::make_unique<SelectorModel>(catalog, store, options, [](bool, const PrinterDict&) {});
     }
     MainWindow& MakeWindow()

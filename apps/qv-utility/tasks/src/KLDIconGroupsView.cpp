@@ -580,7 +580,21 @@ void KLDIconGroupsView::paintEvent(QPaintEvent* event)
     if (showSearch_ && !searchMask_.isNull()) {
         painter.setOpacity(kMaskOpacity * animationPhase_);
         painter.drawImage(QPointF(0, 0), searchMask_);
+        // A search that finds nothing says so over the darkened grid.
+        if (cellsFound_.empty()) {
+            painter.setOpacity(animationPhase_);
+            painter.setPen(Qt::white);
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            painter.setFont(bold);
+            painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, nothingFoundText());
+        }
     }
+}
+
+QString KLDIconGroupsView::nothingFoundText()
+{
+    return appkit::LocalizedString(QStringLiteral("NoTasksFoundMessageString"), QStringLiteral("Localizable"));
 }
 
 void KLDIconGroupsView::drawGroup(QPainter& painter, const KLDIconGroup& group, const QRect& dirty)

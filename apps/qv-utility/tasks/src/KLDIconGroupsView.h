@@ -113,6 +113,8 @@ public:
     // Search marking.
     void searchKeyword(const QString& text);
     const std::vector<KLDIconCell*>& cellsFound() const { return cellsFound_; }
+    // What a search that finds nothing says over the grid.
+    static QString nothingFoundText();
     bool isShowingSearch() const { return showSearch_; }
     double animationPhase() const { return animationPhase_; }
     bool isAnimating() const { return animationTimer_.isValid(); }

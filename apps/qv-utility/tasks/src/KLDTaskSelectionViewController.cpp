@@ -164,7 +164,8 @@ void KLDTaskSelectionViewController::prepareTaskSelectionView()
         item.icon = task->taskIcon();
         item.group = taskGroupForCode(task->taskGroup());
         item.tooltip = item.name;
-        item.keywords = task->searchKeywords();
+        // Found by its name as well as by its keywords.
+        item.keywords = QStringList{item.name} + task->searchKeywords();
         item.representedObject = wrapper;
         items->push_back(std::move(item));
     }

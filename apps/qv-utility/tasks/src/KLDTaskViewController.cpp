@@ -171,7 +171,13 @@ void KLDTaskViewController::cancelChanges(objc::Object*)
 
 void KLDTaskViewController::taskControllerDidApplySettings(KLDTaskController*, bool applied, QWidget*, objc::Object*)
 {
+    // The user's answer is carried out: the change waiting for it is not
+    // asked about again, whatever the task says of its values meanwhile.
+    // (The change may close the window, and this controller with it.)
+    KLDObjectOwner<KLDTaskViewController> keep(static_cast<KLDTaskViewController*>(retain()));
+    discardChanges_ = applied;
     replyToShouldAllowChanges(applied);
+    discardChanges_ = false;
 }
 
 void KLDTaskViewController::replyToShouldAllowChanges(bool allow)

@@ -86,7 +86,7 @@ public:
     bool performInvocation(objc::Invocation& invocation, KLDTaskViewController* target);
 
     // Menu, toolbar and search.
-    void setupItemsInViewMenu(QMenu* menu);
+    void setupItemsInViewMenu(QMenu* menu) override;
     void updateSelectedTaskInViewMenu();
     void installToolbarItems(appkit::NSToolbar* toolbar);
     // Item validation. A usable window has no sheet attached and is shown

@@ -299,6 +299,18 @@ TEST(IconGroupsView, SearchDarkensAllButTheMatchesAndFades)
     EXPECT_NEAR(Grey(g.image(), background.x(), background.y()), 232 * 3 / 4, 1) << "darkened at 25 %";
     const QRectF a1 = g.cell("A1")->bounds;
     EXPECT_NEAR(Grey(g.image(), a1.center().x(), a1.top() + 16), qGray(0, 0, 139) * 3 / 4, 1);
+    // Nothing found is said over the darkened grid (white text); a search
+    // that finds something says nothing of the kind.
+    const auto whitePixels = [&g] {
+        const QImage image = g.image();
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                white += image.pixel(x, y) == qRgb(255, 255, 255);
+        return white;
+    };
+    EXPECT_GT(whitePixels(), 20);
+    EXPECT_FALSE(KLDIconGroupsView::nothingFoundText().isEmpty());
 
     // One match opens the single-match spot, two matches the smaller ones.
     const QPointF centre(a1.center().x(), a1.top() + 16), ring(a1.center().x() + 29, a1.top() + 16);
@@ -313,6 +325,7 @@ TEST(IconGroupsView, SearchDarkensAllButTheMatchesAndFades)
     EXPECT_EQ(qAlpha(g.view.searchMask().pixel(centre.toPoint())), 0);
     EXPECT_EQ(qAlpha(g.view.searchMask().pixel(ring.toPoint())), 255);
     EXPECT_EQ(Grey(g.image(), centre.x(), centre.y()), qGray(0, 0, 139));
+    EXPECT_EQ(whitePixels(), 0);
 
     // The same items again change nothing; an empty text fades out.
     g.view.setItems(g.view.items());

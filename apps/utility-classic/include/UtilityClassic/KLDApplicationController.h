@@ -44,6 +44,9 @@ public:
     virtual void replyToApplicationShouldTerminate(bool terminate) = 0;
     // The recent printers changed: the menu is rebuilt.
     virtual void fillRecentMenuItems() {}
+    // Waits on the calling thread (the main thread) while the printer
+    // restarts its network connection.
+    virtual void waitSeconds(double seconds);
 };
 
 class KLDApplicationController {
@@ -61,6 +64,15 @@ public:
     // Later: the window's answer decides (replyToApplicationShouldTerminate).
     Termination applicationShouldTerminate();
     void openTolvast();
+    // A task changed the printer's network address ("ipAddress" of
+    // "KLDIPAddressChangedNotification"): the window follows the printer to
+    // it once it answers there, asked three times 5 s apart; with no window,
+    // an address that is no IP address text, or a printer that stays
+    // silent, nothing changes (false). A selection that fails hands over
+    // to the printer selector.
+    bool ipAddressChanged(const std::string& ipAddress);
+    static constexpr double kAddressChangeRetrySeconds = 5.0;
+    static constexpr int kAddressChangeTries = 3;
     void utilityWindowWillClose() { currentPrinterAddress_.reset(); }
     // The recent printer's selection; false when it cannot be selected (the
     // window shows "RecentUnreachableTitle").
@@ -79,6 +91,7 @@ private:
     KLDApplicationHost& host_;
     KLDRecentPrinters& recents_;
     std::optional<std::string> currentPrinterAddress_;
+    std::optional<std::string> printerPublicName_;
     bool shouldTerminate_ = false;
     std::optional<std::string> shouldChangeToPrinterUri_;
     std::optional<std::string> shouldChangeToPrinterPublicName_;

@@ -109,20 +109,25 @@ int main(int argc, char** argv)
     environment.taskLoader = TaskBundleLoader();
     environment.copyConfiguration = CopyConfiguration;
     environment.startSelector = StartSelector;
-    KLDClassicApplication utility(appkit::NSUserDefaults::standardUserDefaults(), std::move(environment));
-    application.setDelegate(&utility);
-
     std::optional<launchevent::Listener> listener;
     std::unique_ptr<QSocketNotifier> notifier;
-    if (const auto identifier = launchevent::BundleIdentifierAt(OwnBundle()))
-        listener = launchevent::Listener::ForBundle(*identifier);
-    if (listener) {
+    KLDClassicApplication* running = nullptr;
+    // Launch events are taken once the start-up check has passed.
+    environment.startEventListener = [&] {
+        if (const auto identifier = launchevent::BundleIdentifierAt(OwnBundle()))
+            listener = launchevent::Listener::ForBundle(*identifier);
+        if (!listener)
+            return;
         notifier = std::make_unique<QSocketNotifier>(listener->Descriptor(), QSocketNotifier::Read);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] {
             if (const auto event = listener->Receive(0))
                 if (event->eventClass == "aevt" && (event->eventID == "oapp" || event->eventID == "rapp"))
-                    utility.handleLaunchEvent(LaunchEventOf(*event));
+                    running->handleLaunchEvent(LaunchEventOf(*event));
         });
-    }
+    };
+    KLDClassicApplication utility(appkit::NSUserDefaults::standardUserDefaults(), std::move(environment));
+    running = &utility;
+    application.setDelegate(&utility);
+
     return application.run();
 }

@@ -16,9 +16,11 @@
 #include "AppKit/CFQtString.h"
 #include "AppKit/DelayedPerform.h"
 #include "AppKit/Menu.h"
+#include "AppKit/NSAlert.h"
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/Sheet.h"
 #include "CFOwner.h"
+#include "UtilityClassic/KLDStartupSpace.h"
 
 namespace kldclassic {
 
@@ -27,7 +29,7 @@ namespace {
 QString ApplicationName()
 {
     const QString name = appkit::LocalizedString(QStringLiteral("CFBundleName"), QStringLiteral("InfoPlist"));
-    return name == QLatin1String("CFBundleName") ? QStringLiteral("QV Utility Classic") : name;
+    return name == QLatin1String("CFBundleName") ? appkit::ApplicationName() : name;
 }
 
 // The printer selector's localized name (Info.plist "KLDTolvastName").
@@ -38,6 +40,11 @@ QString SelectorName()
     if (key && CFGetTypeID(key) == CFStringGetTypeID())
         name = appkit::ToQString(static_cast<CFStringRef>(key));
     return appkit::LocalizedString(name);
+}
+
+void IPAddressChanged(CFNotificationCenterRef, void* observer, CFStringRef, const void*, CFDictionaryRef userInfo)
+{
+    static_cast<KLDClassicApplication*>(observer)->ipAddressChanged(userInfo);
 }
 
 void ApplicationDefaultsDidChange(CFNotificationCenterRef, void* observer, CFStringRef, const void* object,
@@ -84,8 +91,43 @@ KLDClassicApplication::~KLDClassicApplication()
             CFRelease(configuration);
 }
 
+void KLDClassicApplication::applicationWillFinishLaunching()
+{
+    const std::optional<std::uint64_t> free = environment_.freeBytes ? environment_.freeBytes() : FreeBytesAt("/");
+    if (free && !HasEnoughFreeSpace(*free)) {
+        QString title = appkit::LocalizedString(QStringLiteral("NotEnoughSpaceTitle"));
+        title.replace(QStringLiteral("%@"), ApplicationName());
+        const QString message = appkit::LocalizedString(QStringLiteral("NotEnoughSpaceMsg"));
+        if (environment_.runCriticalAlert) {
+            environment_.runCriticalAlert(title, message);
+        } else {
+            appkit::NSAlert alert(title, message, {});
+            alert.setAlertStyle(appkit::NSCriticalAlertStyle);
+            alert.runModal();
+        }
+        launchFailed_ = true;
+        appkit::NSApplication::sharedApplication().terminate();
+        return;
+    }
+    if (environment_.startEventListener)
+        environment_.startEventListener();
+    const __CFOwner<CFStringRef> name(
+        CFStringCreateWithCString(nullptr, "KLDIPAddressChangedNotification", kCFStringEncodingUTF8));
+    CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, IPAddressChanged, name.get(), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+}
+
+void KLDClassicApplication::ipAddressChanged(CFDictionaryRef userInfo)
+{
+    const void* address = userInfo ? CFDictionaryGetValue(userInfo, CFSTR("ipAddress")) : nullptr;
+    if (address && CFGetTypeID(address) == CFStringGetTypeID())
+        controller_.ipAddressChanged(appkit::ToQString(static_cast<CFStringRef>(address)).toStdString());
+}
+
 void KLDClassicApplication::applicationDidFinishLaunching()
 {
+    if (launchFailed_)
+        return;
     fillRecentMenuItems();
     appkit::PerformAfterDelay(this, "startupDelayedEvent", environment_.startupDelay,
                               [this] { startupDelayedEvent(); });
@@ -144,6 +186,8 @@ void KLDClassicApplication::handleLaunchEvent(const KLDLaunchEvent& event)
 
 appkit::NSApplicationTerminateReply KLDClassicApplication::applicationShouldTerminate()
 {
+    if (launchFailed_)
+        return appkit::NSTerminateNow;
     switch (controller_.applicationShouldTerminate()) {
     case KLDApplicationController::Termination::now:
         return appkit::NSTerminateNow;

@@ -1,13 +1,16 @@
 #include "UtilityClassicWindow/KLDStatusAlertWindowController.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "AppKit/BundleResources.h"
 #include "AppKit/CFQtString.h"
 #include "CFOwner.h"
 
@@ -101,6 +104,13 @@ QString KLDStatusAlertWindowController::explanation()
     return text_->toPlainText();
 }
 
+void KLDStatusAlertWindowController::setTitle(const QString& title)
+{
+    title_ = title;
+    if (window_)
+        window_->setWindowTitle(title_.isEmpty() ? appkit::ApplicationName() : title_);
+}
+
 bool KLDStatusAlertWindowController::isVisible() const
 {
     return window_ && window_->isVisible();
@@ -125,13 +135,21 @@ void KLDStatusAlertWindowController::ensureWindow()
     text_->setReadOnly(true);
     layout->addWidget(table_);
     layout->addWidget(text_);
+    auto* buttons = new QDialogButtonBox(window_);
+    QString ok = localized_(QStringLiteral("DeviceOKButtonTitle"));
+    QPushButton* button = buttons->addButton(ok.isEmpty() ? QStringLiteral("OK") : ok, QDialogButtonBox::AcceptRole);
+    button->setDefault(true);
+    QObject::connect(button, &QPushButton::clicked, window_, [this] { hide(); });
+    layout->addWidget(buttons);
+    window_->setWindowTitle(title_.isEmpty() ? appkit::ApplicationName() : title_);
+    window_->resize(360, 300);
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, window_,
                      [this] { showExplanation(); });
 }
 
 int KLDStatusAlertWindowController::numberOfRows() const
 {
-    return static_cast<int>(criticalErrors_().size());
+    return static_cast<int>(shown_.size());
 }
 
 QString KLDStatusAlertWindowController::descriptorText(int code, CFStringRef key) const
@@ -152,7 +170,7 @@ QVariant KLDStatusAlertWindowController::objectValue(const QString&, int row, in
 {
     if (role != Qt::DisplayRole)
         return {};
-    const std::vector<int> errors = criticalErrors_();
+    const std::vector<int>& errors = shown_;
     if (row < 0 || static_cast<size_t>(row) >= errors.size())
         return {};
     return descriptorText(errors[static_cast<size_t>(row)], CFSTR("alertTitle"));
@@ -171,10 +189,13 @@ void KLDStatusAlertWindowController::showExplanation()
 {
     QString text;
     const QModelIndexList rows = table_->selectionModel()->selectedRows();
-    const std::vector<int> errors = criticalErrors_();
+    const std::vector<int>& errors = shown_;
     if (!rows.isEmpty() && static_cast<size_t>(rows.first().row()) < errors.size()) {
         text = descriptorText(errors[static_cast<size_t>(rows.first().row())], CFSTR("alertMsg"));
         text = ApplySubstitutions(text, substitutions_, localized_);
+        const QString details = details_ ? details_() : QString();
+        if (!details.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + details;
     }
     text_->setPlainText(text);
 }
@@ -187,9 +208,16 @@ void KLDStatusAlertWindowController::bringUp()
     attentionRequest_ = attention_->request(window_);
 }
 
+void KLDStatusAlertWindowController::refreshExplanation()
+{
+    if (window_)
+        showExplanation();
+}
+
 void KLDStatusAlertWindowController::show()
 {
     ensureWindow();
+    shown_ = criticalErrors_();
     model_->reloadData();
     selectRowAlone(0);
     bringUp();
@@ -198,6 +226,7 @@ void KLDStatusAlertWindowController::show()
 void KLDStatusAlertWindowController::update()
 {
     ensureWindow();
+    shown_ = criticalErrors_();
     const QModelIndexList before = table_->selectionModel()->selectedRows();
     const int selected = before.isEmpty() ? -1 : before.first().row();
     model_->reloadData();

@@ -225,11 +225,18 @@ void KLDUtilityWindowController::buildWindow()
     auto* lines = new QVBoxLayout(monitorPane_);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(0);
+    // The four lines fit the pane's height: their font is made smaller
+    // until they do.
+    QFont font = monitorPane_->font();
+    while (4 * QFontMetrics(font).height() > kMonitorFrame.size.height && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
     for (Field field : {Field::name, Field::model, Field::status, Field::supplies}) {
         auto* line = new QLabel(monitorPane_);
+        line->setFont(font);
         lines->addWidget(line);
         monitorLines_[field] = line;
     }
+    lines->addStretch(1);
 
     appkit::SetFrame(listContainer_, kListContainerFrame);
     appkit::SetFrame(list_, kListFrame);
@@ -239,9 +246,9 @@ void KLDUtilityWindowController::buildWindow()
     appkit::SetFrame(monitorPane_, kMonitorFrame);
 
     appkit::SetFrameAutosaveName(window_, QStringLiteral("UtilityWindow"), &defaults_);
+    // The localized name when the bundle has one, else its Info.plist's.
     const QString title = appkit::LocalizedString(QStringLiteral("CFBundleName"), QStringLiteral("InfoPlist"));
-    if (title != QStringLiteral("CFBundleName"))
-        window_->setWindowTitle(title);
+    window_->setWindowTitle(title != QStringLiteral("CFBundleName") ? title : appkit::ApplicationName());
 }
 
 QLabel* KLDUtilityWindowController::monitorLine(Field field) const
@@ -385,7 +392,9 @@ void KLDUtilityWindowController::reset()
     for (auto& [field, line] : monitorLines_) {
         line->clear();
         line->setToolTip({});
+        line->show();
     }
+    monitorTexts_.clear();
 }
 
 void KLDUtilityWindowController::selectPrinter(std::unique_ptr<KLDTransport> transport, CFDictionaryRef description)
@@ -426,6 +435,9 @@ void KLDUtilityWindowController::selectPrinter(std::unique_ptr<KLDTransport> tra
                 const QString text = appkit::LocalizedString(key, QStringLiteral("Localizable"));
                 return text == key ? QString() : text;
             });
+        // The explanation goes on with the supply lines, which name the
+        // cartridge.
+        alert_->setDetails([this] { return monitorTexts_[Field::supplies]; });
         startMonitor();
     }
     list_->expandAll();
@@ -869,7 +881,14 @@ void KLDUtilityWindowController::setText(Field field, const std::string& text)
 {
     QLabel* line = monitorLines_.at(field);
     const QString whole = QString::fromStdString(text);
+    monitorTexts_[field] = whole;
+    // The printer's name once: a model line that only repeats it stays empty.
+    if (field == Field::name || field == Field::model)
+        monitorLines_.at(Field::model)
+            ->setVisible(monitorTexts_[Field::model].compare(monitorTexts_[Field::name], Qt::CaseInsensitive) != 0);
     const QString firstLine = whole.section(QLatin1Char('\n'), 0, 0);
+    if (field == Field::supplies && alert_ && alert_->isVisible() && !pausingMonitor_)
+        alert_->refreshExplanation();  // the alert names the cartridges as the line does
     const int width = std::max(line->width(), 1);
     const QString shown = line->fontMetrics().elidedText(firstLine, Qt::ElideRight, width);
     line->setText(shown);
@@ -918,19 +937,25 @@ bool KLDUtilityWindowController::alertIsVisible()
 
 void KLDUtilityWindowController::showAlert()
 {
-    if (alert_)
+    if (alert_) {
+        alert_->setTitle(monitorTexts_[Field::name].section(QLatin1Char('\n'), 0, 0));
         alert_->show();
+    }
 }
 
 void KLDUtilityWindowController::updateAlert()
 {
-    if (alert_)
+    if (alert_) {
+        alert_->setTitle(monitorTexts_[Field::name].section(QLatin1Char('\n'), 0, 0));
         alert_->update();
+    }
 }
 
 void KLDUtilityWindowController::hideAlert()
 {
-    if (alert_)
+    // A pause for a critical task shows no codes: no news for the alert,
+    // which stays until the printer's errors end.
+    if (alert_ && !pausingMonitor_)
         alert_->hide();
 }
 

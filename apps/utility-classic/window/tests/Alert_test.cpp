@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTableView>
 
 #include <memory>
 #include <vector>
 
+#include "AppKit/BundleResources.h"
 #include "CFOwner.h"
 #include "UtilityClassicWindow/KLDStatusAlertWindowController.h"
 #include "WindowTesting.h"
@@ -126,6 +128,31 @@ TEST(StatusAlertTest, AnUpdateKeepsTheSelectedRowAndHidingCancelsTheLastRequest)
     fixture.alert->hide();
     EXPECT_FALSE(fixture.alert->isVisible());
     EXPECT_EQ(fixture.attention->cancelled, std::vector<int>{3}) << "the update's request";
+}
+
+// A window titled with the printer's name (the application's until told),
+// the supply lines after the explanation (they name the cartridge), and an
+// OK button that puts the window away.
+TEST(StatusAlertTest, TitledWithTheSuppliesAfterTheExplanationAndAnOKButton)
+{
+    test::WindowTestApplication();
+    Fixture fixture(true);
+    fixture.errors = {7};
+    fixture.alert->setDetails([] { return QStringLiteral("Out of ink - black cartridge"); });
+    fixture.alert->show();
+    EXPECT_EQ(fixture.alert->window()->windowTitle(), appkit::ApplicationName());
+    EXPECT_FALSE(fixture.alert->window()->windowTitle().isEmpty());
+    fixture.alert->setTitle("Disc printer");
+    EXPECT_EQ(fixture.alert->window()->windowTitle(), "Disc printer");
+    EXPECT_EQ(fixture.alert->explanation(), "Ink the $Page$ manual\n\nOut of ink - black cartridge");
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : fixture.alert->window()->findChildren<QPushButton*>())
+        if (button->text() == "OK")
+            ok = button;
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    EXPECT_FALSE(fixture.alert->isVisible());
+    EXPECT_EQ(fixture.attention->cancelled, std::vector<int>{1});
 }
 
 }  // namespace

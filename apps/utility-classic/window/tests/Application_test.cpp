@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AppKit/BundleResources.h"
 #include "AppKit/Geometry.h"
 #include "AppKit/Menu.h"
 #include "AppKit/NSApplication.h"
@@ -60,6 +62,34 @@ TEST_F(ClassicApplicationTest, WithoutEventOrRecentPrinterHandsOverToTheSelector
     EXPECT_LT(seconds, 10.0);
     EXPECT_EQ(utility.windowController(), nullptr);
     EXPECT_FALSE(utility.controller().didReceiveConnectEvent());
+}
+
+// Less than 5,000,000 bytes free on "/": the critical alert naming the
+// application, then the end; no listener starts and no printer is chosen.
+TEST_F(ClassicApplicationTest, TooLittleFreeSpaceEndsTheStartAfterItsAlert)
+{
+    for (const std::uint64_t free : {std::uint64_t{4'999'999}, std::uint64_t{5'000'000}}) {
+        std::vector<std::string> alerts;
+        int listeners = 0;
+        KLDClassicEnvironment environment;
+        environment.freeBytes = [free] { return std::optional<std::uint64_t>(free); };
+        environment.runCriticalAlert = [&alerts](const QString& title, const QString& message) {
+            alerts.push_back((title + " / " + message).toStdString());
+        };
+        environment.startEventListener = [&listeners] { ++listeners; };
+        environment.startSelector = [] { return true; };
+        KLDClassicApplication utility(defaults, std::move(environment));
+        utility.applicationWillFinishLaunching();
+        const bool tooLittle = free < 5'000'000;
+        EXPECT_EQ(utility.launchFailed(), tooLittle);
+        EXPECT_EQ(listeners, tooLittle ? 0 : 1);
+        ASSERT_EQ(alerts.size(), tooLittle ? 1u : 0u);
+        if (tooLittle)
+            EXPECT_EQ(alerts[0], "NotEnoughSpaceTitle / NotEnoughSpaceMsg");
+        utility.applicationDidFinishLaunching();
+        EXPECT_EQ(appkit::NSApplication::sharedApplication().isWaitingForTerminateReply(), false);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(ClassicApplicationTest, ALaunchEventShowsItsPrinterInTheWindow)
@@ -131,7 +161,7 @@ TEST_F(ClassicApplicationTest, ALaunchEventShowsItsPrinterInTheWindow)
     for (int tag : {110, 120, 130}) {
         const QAction* item = appkit::ItemWithTag(applicationMenu, tag);
         ASSERT_NE(item, nullptr) << tag;
-        EXPECT_TRUE(item->text().contains(QStringLiteral("QV Utility Classic"))) << item->text().toStdString();
+        EXPECT_TRUE(item->text().contains(appkit::ApplicationName())) << item->text().toStdString();
     }
     QAction* open = appkit::ItemWithTag(printers, 210);
     ASSERT_NE(open, nullptr);

@@ -21,6 +21,7 @@
 #include "AppKit/Geometry.h"
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/Sheet.h"
+#include "AppKit/BundleResources.h"
 #include "CFOwner.h"
 #include "UtilityClassicWindow/KLDTaskTree.h"
 #include "UtilityClassicWindow/KLDTexturedButton.h"
@@ -281,6 +282,26 @@ TEST_F(WindowTest, MonitorLinesFitTheirField)
     EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << line->text().toStdString();
     EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
     EXPECT_EQ(line->toolTip().toStdString(), longText + "\nsecond line") << "the whole text as the tool tip";
+
+    // The four lines stand whole inside their pane, under the window's
+    // title, which names the application.
+    using Field = KLDMonitorHost::Field;
+    window.setText(Field::name, "Disc printer");
+    window.setText(Field::model, "Quenby");
+    window.setText(Field::supplies, "Out of ink - black cartridge");
+    window.window()->show();
+    QApplication::processEvents();
+    for (Field field : {Field::name, Field::model, Field::status, Field::supplies}) {
+        QLabel* shown = window.monitorLine(field);
+        EXPECT_GE(shown->height(), shown->fontMetrics().height());
+        EXPECT_LE(shown->geometry().bottom(), shown->parentWidget()->height() - 1);
+        EXPECT_LE(shown->parentWidget()->geometry().bottom(), window.window()->height() - 1);
+    }
+    EXPECT_EQ(window.window()->windowTitle(), appkit::ApplicationName());
+    // The printer's name once: a model line that repeats it is left out.
+    EXPECT_TRUE(window.monitorLine(Field::model)->isVisible());
+    window.setText(Field::name, "Quenby");
+    EXPECT_FALSE(window.monitorLine(Field::model)->isVisible());
 }
 
 TEST_F(WindowTest, TheMonitorPausesWhileACriticalTaskRuns)

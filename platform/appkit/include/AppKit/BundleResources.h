@@ -15,6 +15,10 @@ namespace appkit {
 // A null image when the bundle has no readable image of the name.
 QImage BundleImage(const QString& name, CFBundleRef bundle = nullptr);
 QString LocalizedString(const QString& key, const QString& table = {}, CFBundleRef bundle = nullptr);
+// The application's name: the main bundle's "CFBundleName", else the
+// program's display name (outside a bundle). Windows and alerts without a
+// title of their own carry it.
+QString ApplicationName();
 // The path of a resource, empty when absent.
 QString PathForResource(const QString& name, const QString& type, CFBundleRef bundle = nullptr);
 

@@ -26,7 +26,8 @@ class NSAlert {
   // other title leaves that button out.
   NSAlert(QString messageText, QString informativeText, QString defaultButton, QString alternateButton = {},
           QString otherButton = {});
-  void setAlertStyle(NSAlertStyle style) { style_ = style; }
+  ~NSAlert();
+  void setAlertStyle(NSAlertStyle style);
   // Runs the alert modally; the code of the button pressed (the default
   // button's when the alert is closed otherwise).
   int runModal() const;

@@ -8,7 +8,9 @@
 // now ends the loop after applicationWillTerminate (and its notification),
 // cancel goes on, later waits for replyToApplicationShouldTerminate, the
 // loop running meanwhile. Closing the last window quits only when the
-// delegate says so.
+// delegate says so. A termination while launching (in
+// applicationWillFinishLaunching, say after a failed start-up check) ends
+// the launch there: `run` returns without entering the loop.
 #ifndef TRV_APPKIT_NSAPPLICATION_H
 #define TRV_APPKIT_NSAPPLICATION_H
 
@@ -85,6 +87,8 @@ class NSApplication {
   bool launched_ = false;
   bool running_ = false;
   bool waitingForReply_ = false;
+  bool launching_ = false;
+  bool launchEnded_ = false;
   struct ModalRun {
     QPointer<QWidget> window;
     QEventLoop* loop;

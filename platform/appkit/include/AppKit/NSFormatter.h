@@ -11,15 +11,21 @@ class QLineEdit;
 
 namespace appkit {
 
+// Its members are defined in the library (none inline): a bundle that
+// formats with it carries no copy of the layer.
 class NSFormatter {
  public:
-  virtual ~NSFormatter() = default;
+  NSFormatter();
+  NSFormatter(const NSFormatter& other);
+  NSFormatter& operator=(const NSFormatter& other);
+  virtual ~NSFormatter();
   virtual QString stringForObjectValue(const QVariant& value) const = 0;
   // The value of a whole text; false (with a reason) when it has none.
   virtual bool getObjectValue(QVariant* value, const QString& text, QString* error) const = 0;
   // Whether a partial text may stand; it may give a replacement text
   // (`*replacement` set) instead.
-  virtual bool isPartialStringValid(const QString& /*partial*/, QString* /*replacement*/) const { return true; }
+  // The base lets every partial text stand.
+  virtual bool isPartialStringValid(const QString& partial, QString* replacement) const;
 };
 
 // The field checks what is typed with the formatter (not owned; it must

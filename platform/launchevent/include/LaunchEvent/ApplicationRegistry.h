@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace launchevent {
 
@@ -30,15 +32,21 @@ std::string EnclosingBundle(const std::string& path);
 bool StartProgram(const std::string& executable);
 
 // How long a started application is waited for: up to `tries` look-ups of
-// its process, each followed by a pause of `step`.
+// its process, with a pause of `step` between two (`pause`, when set, takes
+// it instead of the calling thread sleeping).
 struct LaunchWait {
-  int tries = 32;
-  std::chrono::milliseconds step{500};
+  using Pause = std::function<void(std::chrono::milliseconds)>;
+  LaunchWait(int tries = 32, std::chrono::milliseconds step = std::chrono::milliseconds(500), Pause pause = {})
+      : tries(tries), step(step), pause(std::move(pause)) {}
+  int tries;
+  std::chrono::milliseconds step;
+  Pause pause;
 };
 
 // The process of the running application with the identifier, after
-// starting `executable` when none runs and waiting for it to listen. 0 when
-// it could not be started (`started` false) or did not listen in time.
+// starting `executable` when none runs and waiting for it to listen; it
+// returns as soon as a look-up finds it. 0 when it could not be started
+// (`started` false) or did not listen in time.
 pid_t RunningOrStarted(std::string_view bundleIdentifier, const std::string& executable, const LaunchWait& wait,
                        bool& started);
 

@@ -1,6 +1,9 @@
 // The socket on which a running application takes launch events: named by
-// its bundle identifier, in a folder only the user enters
-// ($XDG_RUNTIME_DIR/trv-launch, else /tmp/trv-launch-<uid>, mode 0700).
+// its bundle identifier, in a folder only the user enters (mode 0700),
+// "trv-launch" in the session's runtime folder ($XDG_RUNTIME_DIR, else
+// /run/user/<uid> when it is the user's alone), else in the user's cache
+// folder ($XDG_CACHE_HOME, else ~/.cache): never in a folder where another
+// user could make it first.
 // Only events from a process of the same user are taken.
 #ifndef TRV_LAUNCHEVENT_EVENTSOCKET_H
 #define TRV_LAUNCHEVENT_EVENTSOCKET_H

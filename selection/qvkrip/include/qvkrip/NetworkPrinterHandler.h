@@ -5,9 +5,11 @@
 // and send its printer dictionary to the printer browser of the process
 // (message 0 of the discovery port). A printer is reported once per browse
 // and interface; one whose lookup failed is looked up again at its next SLP
-// answer, unless its agent never answered: that host is left alone for the
-// rest of the browse. SNMP octet strings are read as UTF-8 when they are
-// valid UTF-8, else as Mac OS Roman.
+// answer; one whose agent never answered is asked again at an SLP answer
+// after a wait that doubles each time it stays silent (5 s to 80 s), so that
+// an agent that starts during the browse is found in it. SNMP octet
+// strings are read as UTF-8 when they are valid UTF-8, else as Mac OS
+// Roman.
 #ifndef QVKRIP_NETWORKPRINTERHANDLER_H
 #define QVKRIP_NETWORKPRINTERHANDLER_H
 
@@ -20,7 +22,9 @@
 #include <CoreFoundation/CFString.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,7 +89,11 @@ class ANetworkPrinterHandler : public ACommonDiscoveryHandler {
   MutexRsrcMgr mutex_;
   std::deque<std::string> queue_;
   std::vector<std::string> handled_;  // under mutex_
-  std::vector<std::string> silent_;   // under mutex_: agents that never answered
+  struct Silence {
+    std::chrono::seconds wait{0};
+    std::chrono::steady_clock::time_point askAgain;
+  };
+  std::map<std::string, Silence> silent_;  // under mutex_: agents that never answered
 };
 
 }  // namespace QV::SNMP_Printing

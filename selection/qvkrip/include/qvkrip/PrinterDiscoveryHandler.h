@@ -1,13 +1,16 @@
 // SLP discovery on one local interface: attribute requests for the suite's
-// service type go to the SLP group (224.0.1.60, port 427, TTL 1); every
-// datagram that comes back names a responder. A new request leaves after
-// each 500 ms without a datagram; the loop runs until the handler says stop.
+// service type go to the SLP group (224.0.1.60, port 427, TTL 1); an
+// attribute reply to one of the last eight requests (its transaction
+// identifier) names a responder, any other datagram is passed over. A new
+// request leaves after each 500 ms without a datagram; the loop runs until
+// the handler says stop.
 #ifndef QVKRIP_PRINTERDISCOVERYHANDLER_H
 #define QVKRIP_PRINTERDISCOVERYHANDLER_H
 
 #include <qvkrip/NetworkValues.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 namespace QV::SNMP_Printing {
@@ -17,6 +20,10 @@ struct PrinterDiscoveryPacket {
   std::string address;
   std::string payload;
 };
+
+// Whether the datagram is an SLP attribute reply (as the codec reads one)
+// whose transaction identifier is one of `requests`.
+bool IsAnswerToRequest(const std::uint8_t* data, unsigned length, const std::deque<std::uint16_t>& requests);
 
 class PrinterDiscoveryHandler {
  public:

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolvast {
@@ -35,6 +36,8 @@ class CCatInfo {
   explicit CCatInfo(std::string folder, bool readNow = false, bool folderItself = false);
   // Positions on the item `name` of `folder` (StartWithAnItem).
   CCatInfo(std::string folder, const std::string& name);
+  // The same for a C string, which would otherwise take the bool form.
+  CCatInfo(std::string folder, const char* name) : CCatInfo(std::move(folder), std::string(name ? name : "")) {}
   explicit CCatInfo(const CatItemLocation& item);
   // A standard folder of the volume by its type code: there are none here,
   // so the walker stands in no folder and every read answers -43.

@@ -38,7 +38,8 @@ struct KLDMonitorStatus {
         int color = 0;    // the family's colour code: 0 black, 7 tri-colour
         int percent = 0;  // 0 to 100
     };
-    bool known = false;  // false: no status field the family reads
+    bool known = false;     // false: no status field the family reads
+    bool answering = true;  // false: the device gave no ID at the last read
     int deviceState = 0;
     std::vector<Supply> supplies;
 };

@@ -75,7 +75,10 @@ public:
     virtual QString taskName() { return QString::fromStdString(bundleName()); }
     virtual QIcon taskIcon() { return {}; }
     virtual int taskGroup() { return kKLDTaskGroupInformationAndSupport; }
-    virtual QStringList searchKeywords() { return {}; }
+    // The words a search finds the task by (beside its name): the base
+    // answers the description's "SearchKeywords" (texts; at most 64 of 256
+    // characters each are read).
+    virtual QStringList searchKeywords();
     // Asked while the task is hidden with the keys typed so far (Alt held).
     virtual bool isUnhideKeySequence(const QString&) { return false; }
 

@@ -66,6 +66,10 @@ struct WindowServices {
     std::function<std::unique_ptr<PendingResolution>(const std::string& serviceName, float seconds,
                                                      ResolutionDone done)>
         resolveLater;
+    // The family of the address's model (4: the family whose printers'
+    // settings the utility keeps, not a web page); 0 when the model
+    // database has no model for the address.
+    std::function<int(tolvast::PrinterAddress*)> modelFamily;
     // The model's "IsSupportedIPv6"; nothing when the model database has no
     // model for the address.
     std::function<std::optional<bool>(tolvast::PrinterAddress*)> supportsIPv6;

@@ -7,6 +7,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 
 class QMenu;
 class QMenuBar;
+class QString;
 
 namespace appkit {
 class NSUserDefaults;
@@ -52,6 +54,12 @@ struct KLDClassicEnvironment {
     // Null: the system's transports.
     std::function<std::unique_ptr<KLDTransport>(const std::string& address)> transportWithDeviceURI;
     KLDLaunchLookups lookups = KLDLaunchLookups::System();
+    // The bytes free on "/" (null: the file system's), the critical alert
+    // of a failed start (null: a modal alert panel), and the start of the
+    // launch events' listener once the start-up check passed (null: none).
+    std::function<std::optional<std::uint64_t>()> freeBytes;
+    std::function<void(const QString& title, const QString& message)> runCriticalAlert;
+    std::function<void()> startEventListener;
 };
 
 class KLDClassicApplication final : public appkit::NSApplicationDelegate,
@@ -73,8 +81,13 @@ public:
     // preferences (or by this object, which ignores its own).
     void processDefaultsChange(const void* object, CFDictionaryRef userInfo);
 
-    // NSApplicationDelegate
+    // NSApplicationDelegate: the free-space check (its alert, then the
+    // end), the listener and the observers; then the delayed start.
+    void applicationWillFinishLaunching() override;
     void applicationDidFinishLaunching() override;
+    bool launchFailed() const { return launchFailed_; }
+    // "KLDIPAddressChangedNotification": the window follows the printer.
+    void ipAddressChanged(CFDictionaryRef userInfo);
     appkit::NSApplicationTerminateReply applicationShouldTerminate() override;
 
     // KLDApplicationHost
@@ -117,6 +130,7 @@ private:
     std::unique_ptr<KLDPreferencesController> preferences_;
     std::map<std::string, CFDictionaryRef> configurations_;
     bool selectorStarted_ = false;
+    bool launchFailed_ = false;
 };
 
 }  // namespace kldclassic

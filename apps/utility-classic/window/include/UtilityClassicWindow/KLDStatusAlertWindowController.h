@@ -1,5 +1,6 @@
 // The window of the printer's critical errors: a table of their titles and
-// the explanation of the selected one, shown, updated and hidden by the
+// the explanation of the selected one, with an OK button that puts the
+// window away until the errors change; shown, updated and hidden by the
 // status monitor. While it shows, the application asks for the user's
 // attention (the window's urgency hint).
 #ifndef TRV_UTILITYCLASSICWINDOW_KLDSTATUSALERTWINDOWCONTROLLER_H
@@ -55,6 +56,13 @@ public:
     void update();
     void hide();
     bool isVisible() const;
+    // The window's title (the application's name until set), and the text
+    // that follows the explanation (the supply lines, which name the
+    // cartridge), asked whenever the explanation is shown.
+    void setTitle(const QString& title);
+    void setDetails(std::function<QString()> details) { details_ = std::move(details); }
+    // Shows the selected error's explanation again (its details changed).
+    void refreshExplanation();
 
     // The window (made on first use), its table and explanation.
     QWidget* window();
@@ -76,6 +84,11 @@ private:
     CFDictionaryRef statusValues_ = nullptr;
     KLDSubstitutions substitutions_;
     std::function<QString(const QString&)> localized_;
+    std::function<QString()> details_;
+    // The errors as the last show or update gave them (a pause of the
+    // monitor does not empty the window).
+    std::vector<int> shown_;
+    QString title_;
     std::shared_ptr<KLDAttentionRequests> attention_;
     int attentionRequest_ = 0;
     QWidget* window_ = nullptr;

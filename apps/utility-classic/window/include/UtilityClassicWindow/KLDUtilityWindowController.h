@@ -171,6 +171,7 @@ private:
     KLDTexturedButton* applyButton_ = nullptr;
     QAbstractButton* selectorButton_ = nullptr;
     std::map<Field, QLabel*> monitorLines_;
+    std::map<Field, QString> monitorTexts_;  // each line's whole text
     appkit::OutlineModel* model_ = nullptr;
     SelectionModel* selection_ = nullptr;
 
