@@ -9,8 +9,8 @@
 #
 # The suite's Debian packages, from one build tree:
 #   cmake --build <build> --target package      (or: cd <build> && cpack)
-# writes <build>/platterline-driver_<version>_<arch>.deb (components
-# platterline-driver and trvcommandfilter: what CUPS runs) and
+# writes <build>/platterline-driver_<version>_<arch>.deb (component
+# platterline-driver: what CUPS runs, the command filter's bundle with it) and
 # <build>/platterline-applications_<version>_<arch>.deb (component
 # applications: the Qt applications, their tools and the device model they
 # load), each with its debug package (.ddeb).
@@ -74,10 +74,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Driver suite of the Varnholt Quenby disc printer")
 set(CPACK_PACKAGE_CONTACT "Platterline driver maintainers <platterline-maintainers@varnholt.example>")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL platterline-driver trvcommandfilter applications)
+set(CPACK_COMPONENTS_ALL platterline-driver applications)
 set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
 set(CPACK_COMPONENT_PLATTERLINE-DRIVER_GROUP platterline-driver)
-set(CPACK_COMPONENT_TRVCOMMANDFILTER_GROUP platterline-driver)
 set(CPACK_COMPONENT_APPLICATIONS_GROUP platterline-applications)
 set(CPACK_DEBIAN_PLATTERLINE-DRIVER_PACKAGE_NAME platterline-driver)
 set(CPACK_DEBIAN_PLATTERLINE-APPLICATIONS_PACKAGE_NAME platterline-applications)

@@ -75,6 +75,9 @@ set(TRV_CUPSD_TEST_PORTS
     platterline_options_copies 8681
     platterline_options_diameters 8682
     platterline_options_profiles 8683
+    platterline_routes_sizes 8750
+    platterline_routes_queue 8751
+    platterline_routes_cancel 8752
     legacydriver_ticket_scheduler 8715
     legacydriver_classic_print 8720
     legacydriver_getppd_scheduler 8716

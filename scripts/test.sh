@@ -248,7 +248,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 begin "ASan+UBSan tests"
 costs "$build"
-check ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE fuzz
+check ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE '^(fuzz|release)$'
 end
 
 # The shipped configuration (the main job's compiler and flags), with the
@@ -311,7 +311,8 @@ beside "fuzz runs (beside the two passes above)" \
 # sanitizers above: here they cost more than all the unit tests together
 # (measured: 7.4 CPU minutes against 5.2). The optimised job program still
 # prints the label through the rasterizer here (driver_rasterjob_print_runs),
-# and the other scheduler tests still run.
+# and the other scheduler tests still run. The tests of label "release"
+# (the print routes' tables) run here only.
 begin "gcc release tests"
 costs "$release_build"
 check ctest --test-dir "$release_build" --output-on-failure -j "$test_jobs" -LE e2e

@@ -98,6 +98,28 @@ wait_state() {
   return 1
 }
 
+# The processes this scheduler runs for jobs (filters and backends: every
+# one has the scheduler's ServerRoot in its environment), as "pid program".
+# A cancelled job's state is "canceled" at once, while its filters and
+# backend still end it: what its printer got is whole only once they are
+# gone.
+job_processes() {
+  local environ pid
+  for environ in $(grep -lzxF "CUPS_SERVERROOT=$TRV_CUPSD_ROOT/etc" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    echo "$pid $(readlink "/proc/$pid/exe" 2>/dev/null)"
+  done
+}
+
+wait_no_job_processes() {  # up to 15 s times the factor
+  for _ in $(seq $((150 * wait_factor))); do
+    [ -z "$(job_processes)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 wait_for() {  # seconds, command...: until the command succeeds
   local tries=$(($1 * 10))
   shift

@@ -1,18 +1,24 @@
 # Removes what `cmake --install <build> --component platterline-driver` put
 # in place (DESTDIR as for the install): the links CUPS runs the drivers
-# by, when they still name the installed program, and the driver bundle,
-# with the vendor folders above it once they are empty, and the package's
-# documents.
+# by, when they still name the installed program, the driver bundle and the
+# command filter's bundle beside it, with the vendor folders above them once
+# they are empty, and the package's documents.
 #   cmake -DBUNDLE=<installed bundle> -DSERVERBIN=<CUPS ServerBin> -P UninstallDriver.cmake
 if(NOT BUNDLE OR NOT SERVERBIN)
   message(FATAL_ERROR "UninstallDriver.cmake needs -DBUNDLE=... and -DSERVERBIN=...")
 endif()
+get_filename_component(cups_folder "${BUNDLE}" DIRECTORY)
+set(command_filter "${cups_folder}/CommandFilter.bundle")
 foreach(pair driver/QVPlatterline=PlatterlineDriver filter/Platterline=Platterline
-             filter/platterline-classic=platterline-classic)
+             filter/platterline-classic=platterline-classic filter/trvcommandfilter=trvcommandfilter)
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 link)
   list(GET pair 1 program)
-  set(program "${BUNDLE}/Contents/MacOS/${program}")
+  if(program STREQUAL "trvcommandfilter")
+    set(program "${command_filter}/Contents/MacOS/${program}")
+  else()
+    set(program "${BUNDLE}/Contents/MacOS/${program}")
+  endif()
   set(path "$ENV{DESTDIR}${SERVERBIN}/${link}")
   if(IS_SYMLINK "${path}")
     file(READ_SYMLINK "${path}" target)
@@ -24,11 +30,13 @@ foreach(pair driver/QVPlatterline=PlatterlineDriver filter/Platterline=Platterli
     endif()
   endif()
 endforeach()
-set(folder "$ENV{DESTDIR}${BUNDLE}")
-if(IS_DIRECTORY "${folder}")
-  file(REMOVE_RECURSE "${folder}")
-  message(STATUS "Removed: ${folder}")
-endif()
+foreach(bundle "${command_filter}" "${BUNDLE}")
+  set(folder "$ENV{DESTDIR}${bundle}")
+  if(IS_DIRECTORY "${folder}")
+    file(REMOVE_RECURSE "${folder}")
+    message(STATUS "Removed: ${folder}")
+  endif()
+endforeach()
 # <vendor>/cups and <vendor>, when nothing else is left in them.
 foreach(level 1 2)
   get_filename_component(folder "${folder}" DIRECTORY)

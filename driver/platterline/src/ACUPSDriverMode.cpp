@@ -129,6 +129,7 @@ int ACUPSDriverMode::List()
             PPDGeneration::IPPDPrinterInfo::Create(model, GetAttributeMgr(0), AQVString()), false);
         if (!info)
             continue;
+        deviceID_ = UTF8Text(PPDGeneration::ModelDeviceID(info.Get()));
         for (AQVString const& name : PPDGeneration::ModelListNames(info.Get()))
             WriteListLine(UTF8Text(model), UTF8Text(name));
     }
@@ -141,14 +142,15 @@ void ACUPSDriverMode::WriteListLine(std::string const& model, std::string const&
     std::vector<std::string> const languages = Languages();
     if (PerLanguage()) {
         for (std::string const& language : languages)
-            std::printf("\"%s://%s/%s\" %s \"QV\" \"%s\" \"\"\n", scheme.c_str(), model.c_str(), language.c_str(),
-                        language.c_str(), product.c_str());
+            std::printf("\"%s://%s/%s\" %s \"QV\" \"%s\" \"%s\"\n", scheme.c_str(), model.c_str(), language.c_str(),
+                        language.c_str(), product.c_str(), deviceID_.c_str());
         return;
     }
     std::string joined;
     for (std::string const& language : languages)
         joined += (joined.empty() ? "" : ",") + language;
-    std::printf("\"%s://%s\" %s \"QV\" \"%s\" \"\"\n", scheme.c_str(), model.c_str(), joined.c_str(), product.c_str());
+    std::printf("\"%s://%s\" %s \"QV\" \"%s\" \"%s\"\n", scheme.c_str(), model.c_str(), joined.c_str(), product.c_str(),
+                deviceID_.c_str());
 }
 
 int ACUPSDriverMode::Cat()

@@ -15,10 +15,13 @@ grep -q 'fd [34] was' "$work/err" && fail "descriptor 3 or 4 closed"
 
 # From CUPS 1.2 on: one line per name, every language in one field.
 SOFTWARE=CUPS/2.4.7 "$program" list >"$work/list" 2>"$work/err" || fail "list exited non-zero"
-grep -qx '"QVPlatterline://Varnholt_Quenby" en "QV" "[^"]*" ""' "$work/list" || fail "list: $(cat "$work/list")"
+# Each entry carries the printer's IEEE 1284 device ID, by which a desktop
+# matches a printer to it.
+id='"MFG:Varnholt;MDL:Quenby;CMD:PCL,PJL;"'
+grep -qx '"QVPlatterline://Varnholt_Quenby" en "QV" "[^"]*" '"$id" "$work/list" || fail "list: $(cat "$work/list")"
 # Before: one line per language, its URI ending in the language.
 SOFTWARE=CUPS/1.1.23 "$program" list >"$work/list11" 2>"$work/err" || fail "1.1 list exited non-zero"
-grep -qx '"QVPlatterline://Varnholt_Quenby/en" en "QV" "[^"]*" ""' "$work/list11" || fail "1.1 list: $(cat "$work/list11")"
+grep -qx '"QVPlatterline://Varnholt_Quenby/en" en "QV" "[^"]*" '"$id" "$work/list11" || fail "1.1 list: $(cat "$work/list11")"
 [ "$(wc -l <"$work/list")" -eq "$(wc -l <"$work/list11")" ] || fail "1.1 list has not one line per language"
 
 # cat prints the PPD; cat_all frames it per language only before CUPS 1.2.

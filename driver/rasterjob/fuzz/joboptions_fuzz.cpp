@@ -3,7 +3,8 @@
 // again is left as it is, and names only numbers within them), a custom
 // page size found among the discs or refused with a message, and the
 // rasterizer's options read from the PPD for the value as each option the
-// reading takes (only the PPD's choices give any).
+// reading takes (only the PPD's choices give any). A value named a size by
+// its dimensions (a custom or self-describing media name) is a custom size.
 #include <rasterjob/CustomDiameters.h>
 #include <rasterjob/CustomDiscSize.h>
 #include <rasterjob/PreFilterOptions.h>
@@ -38,6 +39,7 @@ char const kPPD[] = "*PPD-Adobe: \"4.3\"\n"
                     "*CustomTRVClippingDiameters True: \"pop pop\"\n"
                     "*ParamCustomTRVClippingDiameters inner/Inner Diameter: 1 int 150 600\n"
                     "*ParamCustomTRVClippingDiameters outer/Outer Diameter: 2 int 600 1200\n"
+                    "*TRVDefaultOuterDiameter: 1180\n"
                     "*OpenUI *MediaType/Media Type: PickOne\n"
                     "*DefaultMediaType: disc-matte\n"
                     "*MediaType disc-matte/Matte: \"\"\n"
@@ -85,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         if (HoldCustomDiameters(ppd, held->value.c_str()).has_value())
             std::abort();
     }
+    if (FindCustomDiscSize(ppd, value.c_str()).has_value() != NamesMediaSize(value.c_str()))
+        std::abort();
     if (std::optional<CustomDiscSize> const size = FindCustomDiscSize(ppd, value.c_str())) {
         if (size->message.empty())
             std::abort();

@@ -143,6 +143,7 @@ void ARasterizer::HoldDiameters(ppd_file_t* ppd)
     std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd, options.Get("TRVClippingDiameters"));
     if (!held)
         return;
+    heldMessages_ = held->messages;
     for (std::string const& message : held->messages) {
         if (!quiet_)
             ACUPSLogStream(lkWarning) << message << std::endl;

@@ -11,6 +11,8 @@
 #include <rasterjob/CustomPaperCheck.h>
 #include <rasterjob/JobSettingsCheck.h>
 #include <rasterjob/JobSettingsLoad.h>
+#include <rasterjob/LibcupsPPDView.h>
+#include <queueppd/QueueDefaults.h>
 #include <rasterjob/SystemColorMode.h>
 
 #include <defaults/DriverDefaults.h>
@@ -35,6 +37,7 @@
 
 #include <cups/ppd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <exception>
 #include <filesystem>
@@ -60,11 +63,13 @@ bool ARasterFilter::Begin()
         // The rasterizer renders while the model, the databases and the
         // device's status load.
         StartRasterizerEarly();
+        // The system's options become the model's before the model reads
+        // the job's options (the older build reads them as it loads).
+        if (!MapSystemOptions())
+            return false;
         LoadModel();
         SetInternalError(kOpeningPrinterConnectionInternalError);
         OpenDriverDefaults(stdErr_);
-        if (!MapSystemOptions())
-            return false;
         CheckJobSettings();
         NoteMediaSubstitution();
         UpdateDefaultsFromDevice();
@@ -133,6 +138,15 @@ bool ARasterFilter::MapSystemOptions()
                                 << std::endl;
         options.Set("TRVColorMode", mode->c_str());
     }
+    // The queue's defaults of the options the job does not name, once the
+    // system's grey switch has named its colour mode.
+    if (ppd != nullptr) {
+        for (auto const& [name, choice] :
+             QueueDefaultsNotNamed(LibcupsPPDView(ppd), [&](char const* n) { return options.Get(n) != nullptr; })) {
+            ACUPSLogStream(lkDebug) << "The queue's default " << name << "=" << choice << std::endl;
+            options.Set(name.c_str(), choice.c_str());
+        }
+    }
     return true;
 }
 
@@ -140,6 +154,14 @@ void ARasterFilter::Note(std::string const& note)
 {
     ACUPSLogStream(lkWarning) << note << std::endl;
     notes_.push_back(note);
+}
+
+void ARasterFilter::RememberNotes(std::vector<std::string> const& notes)
+{
+    for (std::string const& note : notes) {
+        if (std::find(notes_.begin(), notes_.end(), note) == notes_.end())
+            notes_.push_back(note);
+    }
 }
 
 void ARasterFilter::RepeatNotes()

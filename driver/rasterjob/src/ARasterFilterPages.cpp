@@ -86,6 +86,8 @@ public:
             inked_ = inked_ || Inked(band);
         processBand_(band);
     }
+    // The ink of the bands since the last call, before and after masking.
+    ARasterBandDiskClipper::Ink TakeInk() { return clipper_ ? clipper_->TakeInk() : ARasterBandDiskClipper::Ink(); }
     // Whether the bands since the last call held ink on the ring (rows
     // skipped unread hold none).
     bool TakeInked()
@@ -167,6 +169,18 @@ char const* PartName(RenderPhase phase)
     return "Ending the job";
 }
 
+// What a user can do about a part that failed, in words, for the failures
+// whose own text names only what the driver lacks; empty for the others.
+std::string WhatToDo(RenderPhase phase, std::exception const& error)
+{
+    if (phase == RenderPhase::kBeginJob &&
+        std::string(error.what()).find("Cannot determine the flow file needed") != std::string::npos)
+        return "The printer did not report a serial number this driver knows, and the ink settings sent before "
+               "printing depend on it: check that the printer is switched on, connected and ready, then print the "
+               "job again";
+    return {};
+}
+
 }  // namespace
 
 ICommandSender* ARasterFilter::GetSender() const
@@ -207,8 +221,17 @@ bool ARasterFilter::PrintPages()
     std::uint64_t pages = 0;
     hooks.pageDone = [this, &bands, &pages] {
         ++pages;
-        if (!bands.TakeInked() && !IsStopping(false))
-            Note("Page " + std::to_string(pages) + " prints nothing: nothing of it lies on the disc's printable ring");
+        bool const inked = bands.TakeInked();
+        ARasterBandDiskClipper::Ink const ink = bands.TakeInk();
+        if (!IsStopping(false)) {
+            std::string const page = "Page " + std::to_string(pages);
+            if (!inked)
+                Note(page + " prints nothing: nothing of it lies on the disc's printable ring");
+            else if (ink.onRing * 2 < ink.beforeMask)
+                Note(page + " prints little of itself: " +
+                     std::to_string((ink.beforeMask - ink.onRing) * 100 / ink.beforeMask) +
+                     " % of its ink lies off the disc's printable ring");
+        }
         PageRendered();
         ReportSupplyLevels();
     };
@@ -218,6 +241,10 @@ bool ARasterFilter::PrintPages()
         // A cut page fails the job only when no stop follows soon.
         if (phase == RenderPhase::kPages ? StopFollowsSoon() : IsStopping(false))
             return;
+        // The scheduler keeps a job's first error line as its message: what
+        // to do comes first, the failure's own words after it.
+        if (std::string const advice = WhatToDo(phase, error); !advice.empty())
+            ACUPSLogStream(lkError) << advice << std::endl;
         ACUPSLogStream(lkError) << PartName(phase) << ": " << error.what() << std::endl;
         failed_ = true;
     };

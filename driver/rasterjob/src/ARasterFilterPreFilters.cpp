@@ -10,6 +10,7 @@
 #include <rasterjob/AlarmCleanup.h>
 #include <rasterjob/ArrangerFailure.h>
 #include <rasterjob/CustomDiscSize.h>
+#include <rasterjob/LibcupsPPDView.h>
 #include <rasterjob/ModelPageSetup.h>
 #include <rasterjob/PreFilterErrorRelay.h>
 #include <rasterjob/PreFilterOptions.h>
@@ -20,6 +21,7 @@
 #include <frontend/ACupsOptions.h>
 #include <frontend/DumpUtils.h>
 #include <frontend/SignalRelay.h>
+#include <queueppd/QueueDefaults.h>
 #include <printerdb/IJobSettingsServer.h>
 #include <printerinfo/IPrinterInformation.h>
 #include <raster/ARasterPage.h>
@@ -173,6 +175,11 @@ void ARasterFilter::StartRasterizerEarly()
         ColorModeOfSystemSwitch(ppd, early.options.Get("print-color-mode"), early.options.Get("TRVColorMode"));
     if (mode)
         early.options.Set("TRVColorMode", mode->c_str());
+    if (ppd != nullptr) {
+        for (auto const& [name, choice] : QueueDefaultsNotNamed(
+                 LibcupsPPDView(ppd), [&early](char const* n) { return early.options.Get(n) != nullptr; }))
+            early.options.Set(name.c_str(), choice.c_str());
+    }
     std::optional<RasterizerInputs> const inputs = ReadPPDRasterizerInputs(ppd, early.options);
     if (!inputs) {
         ACUPSLogStream(lkDebug) << "The queue's PPD does not give the rasterizer's options: it starts with the model"
@@ -256,6 +263,14 @@ std::unique_ptr<AFilterChain> ARasterFilter::PrepareFilterChain(bool& skip, Earl
         }
     }
     chain->PrepareOptions(server_, information_);
+    // What the model's rasterizer held of the job's ring is said again at
+    // the job's end, where no later line buries it.
+    if (early == nullptr) {
+        for (AFilter* filter : chain->GetFilters()) {
+            if (auto* const rasterizer = dynamic_cast<ARasterizer*>(filter))
+                RememberNotes(rasterizer->GetHeldDiameterMessages());
+        }
+    }
     if (chain->GetFilters().empty())
         throw trvutils::AQVNotReadyException("Unable to create filters chain");
     return chain;

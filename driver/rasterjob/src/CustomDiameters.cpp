@@ -89,8 +89,11 @@ std::optional<Range> RangeOf(std::vector<PPDCustomParameter> const& params, char
     return std::nullopt;
 }
 
-// Holds one given diameter to its range; says what it did.
-long long Hold(Given const& given, Range const& range, char const* which, std::vector<std::string>& messages)
+// Holds one given diameter to its range; says what it did. `ceiling`, when
+// given, is what a diameter above the range is lowered to in place of the
+// range's most.
+long long Hold(Given const& given, Range const& range, char const* which, std::vector<std::string>& messages,
+               std::optional<long long> ceiling = std::nullopt)
 {
     std::string const what =
         std::string("The ") + which + " diameter of the printable area (" + Millimetres(given.text) + ") is ";
@@ -100,11 +103,23 @@ long long Hold(Given const& given, Range const& range, char const* which, std::v
         return range.least;
     }
     if (given.tenths > range.most) {
+        long long const used = ceiling ? *ceiling : range.most;
         messages.push_back(what + "above the most the printer offers (" + Millimetres(range.most) +
-                           "): " + Millimetres(range.most) + " is used");
-        return range.most;
+                           "): " + (ceiling ? "the printer's own " : "") + Millimetres(used) + " is used");
+        return used;
     }
     return given.tenths;
+}
+
+// The printer's own outer diameter (the PPD's TRVDefaultOuterDiameter) when
+// it lies within the outer range: a ring asked past the range keeps the rim
+// the printer's own ring keeps, as a ring held within a smaller disc does.
+std::optional<long long> PrintersOuter(PPDView const& ppd, Range const& outer)
+{
+    std::optional<Given> const printers = Number(ppd.AttributeValue("TRVDefaultOuterDiameter", nullptr));
+    if (!printers || printers->tenths < outer.least || printers->tenths > outer.most)
+        return std::nullopt;
+    return printers->tenths;
 }
 
 }  // namespace
@@ -156,7 +171,7 @@ std::optional<DiametersHeld> HoldCustomDiameters(PPDView const& ppd, char const*
         members = std::string(kInner) + "=" + std::to_string(Hold(*innerGiven, *inner, kInner, held.messages));
     if (outerGiven)
         members += std::string(members.empty() ? "" : " ") + kOuter + "=" +
-            std::to_string(Hold(*outerGiven, *outer, kOuter, held.messages));
+            std::to_string(Hold(*outerGiven, *outer, kOuter, held.messages, PrintersOuter(ppd, *outer)));
     if (held.messages.empty())
         return std::nullopt;
     held.value = "{" + members + "}";

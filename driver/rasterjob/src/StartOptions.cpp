@@ -2,6 +2,7 @@
 
 #include <queueppd/JobOptionList.h>
 #include <queueppd/PPDView.h>
+#include <queueppd/QueueDefaults.h>
 #include <rasterjob/CustomDiameters.h>
 #include <rasterjob/CustomDiscSize.h>
 #include <rasterjob/PPDRasterizerOptions.h>
@@ -18,6 +19,9 @@ std::optional<RasterizerInputs> EarlyRasterizerInputs(PPDView const& ppd, JobOpt
         ColorModeOfSystemSwitch(ppd, options.Get("print-color-mode"), options.Get("TRVColorMode"));
     if (mode)
         options.Set("TRVColorMode", mode->c_str());
+    for (auto const& [name, choice] :
+         QueueDefaultsNotNamed(ppd, [&options](char const* n) { return options.Get(n) != nullptr; }))
+        options.Set(name.c_str(), choice.c_str());
     return ppdrasterizer::ReadPPDRasterizerInputs(ppd, options, systemVersion);
 }
 

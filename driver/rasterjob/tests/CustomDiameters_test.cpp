@@ -115,6 +115,21 @@ TEST(CustomDiameters, TheMessagesNameTheValuesGiven)
     }
 }
 
+TEST(CustomDiameters, AnOuterDiameterPastTheRangeKeepsThePrintersRim)
+{
+    TextPPD const ppd(std::string(kClippingPPD) + "*TRVDefaultOuterDiameter: 1180\n");
+    ASSERT_NE(ppd.Get(), nullptr);
+    std::optional<DiametersHeld> const held = HoldCustomDiameters(ppd.Get(), "{inner=400 outer=1300}");
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->value, "{inner=400 outer=1180}");
+    EXPECT_EQ(held->messages,
+              std::vector<std::string>{"The outer diameter of the printable area (130.0 mm) is above "
+                                       "the most the printer offers (120.0 mm): the printer's own "
+                                       "118.0 mm is used"});
+    // Within the range, the edge of the disc is printed as asked.
+    EXPECT_FALSE(HoldCustomDiameters(ppd.Get(), "{inner=400 outer=1200}").has_value());
+}
+
 TEST(CustomDiameters, NothingWithoutTheCustomOption)
 {
     TextPPD const plain("*PPD-Adobe: \"4.3\"\n");

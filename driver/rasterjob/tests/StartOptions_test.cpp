@@ -6,12 +6,14 @@
 #include <rasterjob/CustomDiameters.h>
 #include <rasterjob/CustomDiscSize.h>
 #include <rasterjob/JobPPD.h>
+#include <rasterjob/LibcupsPPDView.h>
 #include <rasterjob/PreFilterOptions.h>
 #include <rasterjob/StartOptions.h>
 #include <rasterjob/SystemColorMode.h>
 
 #include <frontend/ACupsOptions.h>
 #include <queueppd/JobOptionList.h>
+#include <queueppd/QueueDefaults.h>
 #include <queueppd/QueuePPD.h>
 
 #include "support/ShippedPPD.h"
@@ -64,6 +66,9 @@ std::string DriverLaunch(std::string const& text, char const* job)
     if (std::optional<std::string> const mode =
             ColorModeOfSystemSwitch(ppd.Get(), options.Get("print-color-mode"), options.Get("TRVColorMode")))
         options.Set("TRVColorMode", mode->c_str());
+    for (auto const& [name, choice] : QueueDefaultsNotNamed(
+             LibcupsPPDView(ppd.Get()), [&options](char const* n) { return options.Get(n) != nullptr; }))
+        options.Set(name.c_str(), choice.c_str());
     std::optional<RasterizerInputs> const inputs = ReadPPDRasterizerInputs(ppd.Get(), options);
     if (!inputs)
         return {};
@@ -101,6 +106,14 @@ TEST(StartOptions, AsTheDriverGivesThemThroughLibcups)
     std::string const grey = WithDefault(shipped, "TRVColorMode", "grayscale");
     ASSERT_NE(administered, shipped);
     ASSERT_NE(grey, shipped);
+    // After a job, the scheduler writes the keywords a driver's "PPD:" line
+    // set first, bare: the icon path as the driver sends it.
+    std::string afterJob = shipped;
+    std::size_t const icon = afterJob.find("*APPrinterIconPath: \"");
+    ASSERT_NE(icon, std::string::npos);
+    std::string const iconLine = afterJob.substr(icon, afterJob.find('\n', icon) + 1 - icon);
+    afterJob.erase(icon, iconLine.size());
+    afterJob.insert(afterJob.find('\n') + 1, "*APPrinterIconPath: " + iconLine.substr(21, iconLine.size() - 23) + "\n");
     struct Case {
         char const* job;
         bool starts;  // whether the start program starts the rasterizer
@@ -136,17 +149,26 @@ TEST(StartOptions, AsTheDriverGivesThemThroughLibcups)
         {"MediaType=disc-foil", false},
         {"PageSize=Disc80mm media=Disc120mm", false},
     };
-    for (std::string const* ppd : {&shipped, &administered, &grey}) {
+    std::string const& after = afterJob;
+    for (std::string const* ppd : {&shipped, &administered, &grey, &after}) {
         for (Case const& c : cases) {
             SCOPED_TRACE(std::string(c.job) +
-                         (ppd == &shipped    ? ""
-                              : ppd == &grey ? " (grey queue)"
-                                             : " (defaults set)"));
+                         (ppd == &shipped     ? ""
+                              : ppd == &grey  ? " (grey queue)"
+                              : ppd == &after ? " (after a job)"
+                                              : " (defaults set)"));
             std::string const driver = DriverLaunch(*ppd, c.job);
             EXPECT_EQ(StartLaunch(*ppd, c.job), driver);
             EXPECT_EQ(!driver.empty(), c.starts);
         }
     }
+    // The system's grey switch is not undone by the queue's colour mode;
+    // the queue's defaults reach the job that names none.
+    EXPECT_NE(DriverLaunch(shipped, "print-color-mode=monochrome").find("TRVColorMode=\"grayscale\""),
+              std::string::npos);
+    EXPECT_NE(DriverLaunch(grey, "").find("TRVColorMode=\"grayscale\""), std::string::npos);
+    EXPECT_NE(DriverLaunch(administered, "").find("Resolution=\"1200x1200dpi\""), std::string::npos);
+    EXPECT_NE(DriverLaunch(administered, "").find("PageSize=\"Disc80mm\""), std::string::npos);
 }
 
 // Changes of the queue's PPD the reader refuses; libcups reads most of them,
@@ -184,6 +206,11 @@ TEST(QueuePPD, RefusesWhatItDoesNotRead)
         {replaced("*OutputMode best/Best: \"\"\n", "") + "*OutputMode best/Best: \"\"\n", "OutputMode"},
         {replaced("*TRVRasterizerOptions disc-glossy.best:", "*TRVRasterizerOptions disc-matte.normal:"), "twice"},
         {replaced("*PPD-Adobe: \"4.3\"\n", ""), "does not begin"},
+        {replaced("*CloseGroup: InstallableOptions\n",
+                  "*CloseGroup: InstallableOptions\n*OpenUI *Foo/Foo: PickOne\n*DefaultFoo: a\n*Foo a/A: \"1\"\n"
+                  "*CloseUI: *Foo\n"),
+         "outside the groups after a group"},
+        {replaced("*ModelName:", "*DefaultFoo: a/b\n*ModelName:"), "default's bare value with a slash"},
         {"", "empty"},
     };
     for (Case const& c : cases) {

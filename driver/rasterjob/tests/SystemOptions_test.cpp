@@ -47,6 +47,13 @@ TEST(CustomDiscSize, ACustomSizeIsTheDiscOfThatSize)
         {"Custom.340x340pt", "Disc120mm"},
         {"Custom.12x12cm", "Disc120mm"},
         {"Custom.4.724x4.724in", "Disc120mm"},
+        // The self-describing names a queue lists in its media-supported.
+        {"custom_80x80mm_80x80mm", "Disc80mm"},
+        {"custom_120x120mm_120x120mm", "Disc120mm"},
+        {"om_disc_80.2x79.8mm", "Disc80mm"},
+        {"oe_disc_4.724x4.724in", "Disc120mm"},
+        {"custom_100x100mm_100x100mm", nullptr},
+        {"iso_a4_210x297mm", nullptr},
         // Half a millimetre off, a side off, or no disc at all.
         {"Custom.80.6x80mm", nullptr},
         {"Custom.80x120mm", nullptr},
@@ -69,8 +76,13 @@ TEST(CustomDiscSize, ACustomSizeIsTheDiscOfThatSize)
     EXPECT_EQ(FindCustomDiscSize(ppd.Get(), "Custom.100x100mm")->message,
               "The page size \"Custom.100x100mm\" (100.0 x 100.0 mm) is no disc this printer prints: it prints "
               "Disc120mm (120.0 x 120.0 mm), Disc80mm (80.0 x 80.0 mm)");
-    // Named sizes are no custom sizes.
-    EXPECT_FALSE(FindCustomDiscSize(ppd.Get(), "Disc80mm").has_value());
+    EXPECT_EQ(FindCustomDiscSize(ppd.Get(), "custom_100x100mm_100x100mm")->message,
+              "The page size \"custom_100x100mm_100x100mm\" (100.0 x 100.0 mm) is no disc this printer prints: it "
+              "prints Disc120mm (120.0 x 120.0 mm), Disc80mm (80.0 x 80.0 mm)");
+    // Named sizes are no custom sizes, nor names whose last part is no size.
+    for (char const* named : {"Disc80mm", "disc_80", "custom_80x80", "custom_80x80pt", "_80x80mm", "custom__80x80mm",
+                              "custom_x_.5x80mm", "custom_x_80x80.mm", "custom_x_-80x80mm", "custom_x_0x0mm"})
+        EXPECT_FALSE(FindCustomDiscSize(ppd.Get(), named).has_value()) << named;
     EXPECT_FALSE(FindCustomDiscSize(ppd.Get(), nullptr).has_value());
 }
 

@@ -26,6 +26,11 @@ using trvutils::AQVString;
 
 namespace {
 
+// How much smaller than the page, in millimetres, its printed window must be
+// to bound the ring: a page's window is the page's own size, less the
+// fraction of a pixel the paper's size in points rounds to.
+constexpr double kWindowTolerance = 0.5;
+
 // Diameters come in tenths of a millimetre; radii are kept in millimetres.
 float Radius(double diameter)
 {
@@ -80,6 +85,30 @@ void Say(int kind, const std::vector<std::string>& corrections)
     log.flush();
 }
 
+// Inked pixels of an 8-bit RGB band among every fourth pixel of the used
+// columns of every fourth row of the page (a component below 245: white
+// comes a level or two short of 255 from the colour conversion); rows the
+// band marks white hold none. 0 for other layouts.
+std::uint64_t SampledInk(const ARasterBand& band, std::uint64_t firstRow, std::uint64_t first, std::uint64_t end)
+{
+    constexpr std::uint64_t kStep = 4;
+    if (band.GetComponents() != 3 || band.GetBitsPerPixel() != 24 || band.GetBitOffset() != 0)
+        return 0;
+    end = std::min<std::uint64_t>(end, band.GetWidth());
+    const std::uint8_t* white = band.GetWhiteInfo();
+    std::uint64_t inked = 0;
+    for (std::uint64_t y = (kStep - firstRow % kStep) % kStep; y < band.GetHeight(); y += kStep) {
+        if (white != nullptr && white[y] == 0xFF)
+            continue;
+        const std::uint8_t* row = band.GetRow(y);
+        for (std::uint64_t x = first; x < end; x += kStep) {
+            const std::uint8_t* pixel = row + x * 3;
+            inked += (pixel[0] < 245 || pixel[1] < 245 || pixel[2] < 245) ? 1 : 0;
+        }
+    }
+    return inked;
+}
+
 }  // namespace
 
 ARasterBandDiskClipper::ARasterBandDiskClipper(ARasterPage& page, const ACupsOptions* options,
@@ -124,6 +153,7 @@ ARasterBandDiskClipper::ARasterBandDiskClipper(ARasterPage& page, const ACupsOpt
     // disc bounds the ring for each page as it is masked.
     const DiscRing ring = SettleDiscRing(outerRadius_ * 20.0, innerRadius_ * 20.0, defaultOuter,
                                          ModelDiameter(information, &IPrinterInformation::GetDefaultInnerDiameter));
+    Say(lkDebug, ring.assumed);
     Say(lkWarning, ring.corrections);
     outerRadius_ = Radius(ring.outer);
     innerRadius_ = Radius(ring.inner);
@@ -176,11 +206,17 @@ void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows
     const double xPerMm = dpi[0] / 25.4;
     const double yPerMm = dpi[1] / 25.4;
     // The ring never reaches past the disc of the page: the circle the
-    // page's shorter side holds.
+    // page's shorter side holds, or the printed page's, where the page
+    // prints through a smaller window of itself (a raster larger than the
+    // disc the job prints, centred on it).
     DiscRing ring;
     ring.outer = outerRadius_ * 20.0;
     ring.inner = innerRadius_ * 20.0;
-    const double disc = std::min(static_cast<double>(page_.GetWidth()) / xPerMm, static_cast<double>(height) / yPerMm);
+    double disc = std::min(static_cast<double>(page_.GetWidth()) / xPerMm, static_cast<double>(height) / yPerMm);
+    const ARasterRect& window = page_.GetClip();
+    const double printed = std::min((window.right - window.left) / xPerMm, (window.bottom - window.top) / yPerMm);
+    if (std::isfinite(printed) && printed > 0 && printed < disc - kWindowTolerance)
+        disc = printed;
     if (std::isfinite(disc))
         ring = WithinDisc(ring, disc * 10, rim_);
     if (firstRow == 0 && !ring.corrections.empty() && !toldDisc_) {
@@ -192,5 +228,14 @@ void ARasterBandDiskClipper::FillBand(ARasterBand& band, std::uint64_t /*maxRows
                          inner * yPerMm);
     // Only the columns the page's window uses.
     const std::array<std::uint64_t, 2> columns = page_.GetUsedColumns();
+    ink_.beforeMask += SampledInk(band, firstRow, columns[0], columns[1]);
     mask.Paint(band, firstRow, columns[0], columns[1]);
+    ink_.onRing += SampledInk(band, firstRow, columns[0], columns[1]);
+}
+
+ARasterBandDiskClipper::Ink ARasterBandDiskClipper::TakeInk()
+{
+    const Ink ink = ink_;
+    ink_ = Ink();
+    return ink;
 }

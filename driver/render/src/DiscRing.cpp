@@ -27,8 +27,8 @@ DiscRing SettleDiscRing(double outer, double inner, std::optional<double> defaul
             return;
         if (printers && given(*printers)) {
             diameter = *printers;
-            ring.corrections.push_back(std::string("No ") + which + " diameter of the printable area: the printer's " +
-                                       Millimetres(diameter) + " is used");
+            ring.assumed.push_back(std::string("No ") + which + " diameter of the printable area: the printer's " +
+                                   Millimetres(diameter) + " is used");
         } else {
             diameter = 0;
         }

@@ -6,6 +6,8 @@
 
 #include <trvutils/AQVException.h>
 
+#include <vector>
+
 namespace {
 
 // Holds the job's lock, when there is one, for one step.
@@ -26,6 +28,13 @@ public:
 
 private:
     trvutils::ILockable* lock_;
+};
+
+// Where a page's start and end began among the sender's lists.
+struct PageMarks {
+    std::uint64_t start;
+    std::uint64_t end;
+    bool ended;
 };
 
 bool Asked(std::function<bool()> const& hook)
@@ -73,19 +82,20 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
     if (!begun)
         return 0;
     std::uint64_t started = 0;
-    // Where the last page's start and end began among the sender's lists.
+    // Where each page's start and end began among the sender's lists: the
+    // page loop may run pages ahead of what the device has taken, so the
+    // page a purge leaves open may be an earlier one than the last begun.
+    std::vector<PageMarks> marks;
     bool pageEnded = false;
-    std::uint64_t pageMark = 0;
-    std::uint64_t endMark = 0;
     RunPart(hooks, RenderPhase::kPages, [&] {
         while (!Asked(hooks.stopping) && source.StartPage(pages)) {
             ++started;
             {
                 StepLock lock(hooks.jobLock);
-                pageMark = sender.GetListMark();
+                marks.push_back(PageMarks{sender.GetListMark(), 0, false});
                 pageEnded = false;
                 renderer.StartPage();
-                sender.KeepListsWhole(pageMark);
+                sender.KeepListsWhole(marks.back().start);
                 Done(hooks, RenderStep::kPageStarted);
             }
             while (!Asked(hooks.stopping) && !source.IsLastBand()) {
@@ -97,9 +107,10 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
                 StepLock lock(hooks.jobLock);
                 bool const cancelled = sender.IsCancelled();
                 if (!cancelled) {
-                    endMark = sender.GetListMark();
+                    marks.back().end = sender.GetListMark();
                     renderer.EndPage();
-                    sender.KeepListsWhole(endMark);
+                    sender.KeepListsWhole(marks.back().end);
+                    marks.back().ended = true;
                     pageEnded = true;
                 }
                 source.EndPage(cancelled || Asked(hooks.stopping));
@@ -123,16 +134,24 @@ std::uint64_t RenderPages(IRenderer& renderer, IRasterDataSource& source, IRaste
         // device nothing of it (bytes sent before the job do not count): no
         // start of the job, so no end of it either. A start or an end the
         // device got any of, it gets whole (the sender keeps them so). After
-        // a purge the last page is ended when its start reached the device
-        // and its end did not. Without one, everything queued reaches the
-        // device, so a page started and never ended (a cancel or stop just
-        // after its start, or a page that failed, the raster cut short when
-        // a cancel ended the rasterizer) is ended here: never an end without
-        // its start, nor two.
+        // a purge the last page whose start reached the device is ended when
+        // its end did not (lists are taken in order and a purge drops the
+        // newest, so at most that one is open). Without one, everything
+        // queued reaches the device, so a page started and never ended (a
+        // cancel or stop just after its start, or a page that failed, the
+        // raster cut short when a cancel ended the rasterizer) is ended here:
+        // never an end without its start, nor two.
         bool const jobOnDevice = !sender.WasPurged() || sender.HasTakenListsAfter(jobMark);
-        bool const startOut = started > 0 && sender.HasTakenListsAfter(pageMark);
-        bool const endOut = pageEnded && sender.HasTakenListsAfter(endMark);
-        bool const pageOpen = sender.WasPurged() ? startOut && !endOut : started > 0 && !pageEnded;
+        bool pageOpen = started > 0 && !pageEnded;
+        if (sender.WasPurged()) {
+            pageOpen = false;
+            for (auto page = marks.rbegin(); page != marks.rend(); ++page) {
+                if (sender.HasTakenListsAfter(page->start)) {
+                    pageOpen = !(page->ended && sender.HasTakenListsAfter(page->end));
+                    break;
+                }
+            }
+        }
         if (jobOnDevice && pageOpen)
             renderer.EndPage();
         if (jobOnDevice && !Asked(hooks.printerEndsJob))

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,12 +40,14 @@ TEST(DiscRing, SettlesTheDiametersAskedFor)
         const DiscRing ring = SettleDiscRing(c.outer, c.inner, c.defaultOuter, c.defaultInner);
         EXPECT_EQ(ring.outer, c.wantOuter);
         EXPECT_EQ(ring.inner, c.wantInner);
-        EXPECT_EQ(ring.corrections.size(), c.corrections);
+        EXPECT_EQ(ring.corrections.size() + ring.assumed.size(), c.corrections);
     }
-    EXPECT_EQ(SettleDiscRing(0, 400, 1180, 240).corrections.at(0),
-              "No outer diameter of the printable area: the printer's 118.0 mm is used");
-    EXPECT_EQ(SettleDiscRing(1000, 0, 1180, 240).corrections.at(0),
-              "No inner diameter of the printable area: the printer's 24.0 mm is used");
+    // A diameter not given is no correction: the detail of the log says it.
+    EXPECT_EQ(SettleDiscRing(0, 400, 1180, 240).assumed,
+              std::vector<std::string>{"No outer diameter of the printable area: the printer's 118.0 mm is used"});
+    EXPECT_TRUE(SettleDiscRing(0, 400, 1180, 240).corrections.empty());
+    EXPECT_EQ(SettleDiscRing(1000, 0, 1180, 240).assumed,
+              std::vector<std::string>{"No inner diameter of the printable area: the printer's 24.0 mm is used"});
 }
 
 TEST(DiscRing, NeverReachesPastTheDisc)

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -88,6 +89,15 @@ void Finish(char const* command)
     PPD::PrintFinish(AQVString(command));
 }
 
+// A folder's path as the text of its file URL, without a trailing "/".
+AQVString FolderURLText(std::string const& path)
+{
+    std::string text = trvutils::AUrl(AQVString(path.c_str()), 1, 0).GetString().GetUTF8String();
+    if (!text.empty() && text.back() == '/')
+        text.pop_back();
+    return AQVString(text.c_str());
+}
+
 }  // namespace
 
 void RedirectCommandOutput(std::string const& path)
@@ -119,6 +129,16 @@ ARepositoryServer::ARepositoryServer(int argc, char const* const* argv) : fPrint
     bool noStatus = false;
     bool discovery = false;
     ParseOptions(argc, argv, noStatus, discovery);
+    // Without -icc-root the profiles are those of the bundle whose
+    // repository this is (Resources/ICCProfiles beside Resources/XMLData),
+    // so that a PPD names profile files that exist.
+    if (fICCRoot.IsEmpty()) {
+        std::error_code error;
+        std::filesystem::path const profiles =
+            std::filesystem::absolute(std::filesystem::path(root).parent_path().parent_path() / "ICCProfiles", error);
+        if (!error && std::filesystem::is_directory(profiles, error))
+            fICCRoot = FolderURLText(profiles.string());
+    }
 
     AStdoutRedirector::ASavedDescriptor& status = AStdoutRedirector::Instance().fStderr;
     if (noStatus)
@@ -170,10 +190,7 @@ void ARepositoryServer::ParseOptions(int argc, char const* const* argv, bool& no
         } else if (option == "-icc-root") {
             if (!hasValue)
                 InvalidArguments("Invalid command line arguments.");
-            std::string text = trvutils::AUrl(AQVString(argv[++i]), 1, 0).GetString().GetUTF8String();
-            if (!text.empty() && text.back() == '/')
-                text.pop_back();
-            fICCRoot = AQVString(text.c_str());
+            fICCRoot = FolderURLText(argv[++i]);
         } else if (option == "-localization-root") {
             if (!hasValue)
                 InvalidArguments("Invalid command line arguments.");

@@ -12,6 +12,15 @@ std::map<QString, std::shared_ptr<NSValueTransformer>>& Registry() {
 }
 }  // namespace
 
+NSValueTransformer::NSValueTransformer() = default;
+NSValueTransformer::NSValueTransformer(const NSValueTransformer&) = default;
+NSValueTransformer& NSValueTransformer::operator=(const NSValueTransformer&) = default;
+NSValueTransformer::~NSValueTransformer() = default;
+
+bool NSValueTransformer::allowsReverseTransformation() const { return false; }
+
+QVariant NSValueTransformer::reverseTransformedValue(const QVariant& value) const { return value; }
+
 void NSValueTransformer::setValueTransformer(std::shared_ptr<NSValueTransformer> transformer, const QString& name) {
   if (transformer)
     Registry()[name] = std::move(transformer);

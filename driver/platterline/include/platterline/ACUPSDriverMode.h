@@ -32,6 +32,9 @@ private:
 
     std::string uri_;
     std::string modeName_ = "list";
+    // The listed model's IEEE 1284 device ID, the listing's last field (as
+    // its PPD's *1284DeviceID gives it): a desktop matches a printer by it.
+    std::string deviceID_;
 };
 
 #endif

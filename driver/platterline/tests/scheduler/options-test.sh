@@ -69,10 +69,10 @@ cases=(
   "custom-ipp||ipp {inner=300 outer=1000}|label.pdf|--disc 120 --ring 30 100|"
   "custom-lp-collection||lp1 TRVClippingDiameters={inner=150 outer=600}|label.pdf|--disc 120 --ring 15 60|TRVClippingDiameters at the scheduler: {inner=150 outer=600}"
   "custom-swapped||ipp {inner=1000 outer=400}|label.pdf|--disc 120 --ring 40 100|are swapped"
-  "custom-past-the-disc||ipp {inner=400 outer=1300}|label.pdf|--disc 120 --ring 40 120|(130.0 mm) is above the most the printer offers (120.0 mm): 120.0 mm is used"
+  "custom-past-the-disc||ipp {inner=400 outer=1300}|label.pdf|--disc 120 --ring 40 118|(130.0 mm) is above the most the printer offers (120.0 mm)|own 118.0 mm is used"
   "custom-above||lp -o TRVClippingDiameters=Custom.2000|label.pdf|--disc 120 --ring 60 118|(200.0 mm) is above the most the printer offers (60.0 mm): 60.0 mm is used"
   "custom-negative||lp -o TRVClippingDiameters=Custom.-10|label.pdf|--disc 120 --ring 15 118|(-1.0 mm) is below the least the printer offers (15.0 mm): 15.0 mm is used"
-  "custom-ipp-overflow||ipp {inner=-5 outer=99999999999}|label.pdf|--disc 120 --ring 15 120|(9999999999.9 mm) is above the most the printer offers (120.0 mm): 120.0 mm is used"
+  "custom-ipp-overflow||ipp {inner=-5 outer=99999999999}|label.pdf|--disc 120 --ring 15 118|(9999999999.9 mm) is above the most the printer offers (120.0 mm)|own 118.0 mm is used"
   "custom-inner-below||ipp {inner=100 outer=1000}|label.pdf|--disc 120 --ring 15 100|is below the least the printer offers (15.0 mm)"
   "profile-unknown-normal||lp -o TRVICCProfileId2=zzz|label.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
   "patch-matte||lp -o MediaType=disc-matte|patch.pdf|--disc 120|ICC Profile: $icc/QuenbyDiscMatte.icc"
@@ -311,7 +311,7 @@ fi
 if in_group said-substitutions; then
   printf 'Hi\n' >"$out/text.txt"  # a word at the page's top left corner, off the ring
   chmod 0644 "$out/text.txt"
-  said=("lp -o MediaType=disc-glossy|label.pdf|is not printed (the printer's rules forbid it): printed as \"disc-matte\""
+  said=("lp -o MediaType=disc-glossy|label.pdf|is not printed at the quality \"normal\" (the printer's rules forbid it): printed as \"disc-matte\""
         "lp|text.txt|Page 1 prints nothing: nothing of it lies on the disc's printable ring")
   for c in "${said[@]}"; do
     IFS='|' read -r how file want <<<"$c"

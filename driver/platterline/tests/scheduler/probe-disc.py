@@ -15,6 +15,10 @@ Usage: probe-disc.py --disc MM --dpi DPI [--ring INNER OUTER] [--colour NAME]
             one level the colour compression may lose)
   --black-plane  whether the black plane holds any dot (no black plane is
             an empty one)
+  --centred the ink, fitted from its extents, is a ring whose centre lies
+            within one device pixel of the page's centre and whose outer
+            diameter is the ring's (within 0.5 mm): for a label that fills
+            its ring
 Ink is anything not white: a black-plane dot or a colour pixel below 245.
 """
 import importlib.util
@@ -69,6 +73,23 @@ def ink_flags(rgb, black, y, x0, x1, step):
     return flags.to_bytes(count, "big")
 
 
+def ink_extents(rgb, black):
+    """The inked pixels' leftmost and rightmost column and top and bottom
+    row (left, top, right, bottom), or None when nothing is inked."""
+    left, right, top, bottom = None, None, None, None
+    for y in range(rgb.height):
+        flags = ink_flags(rgb, black, y, 0, rgb.width, 1)
+        first = flags.find(1)
+        if first < 0:
+            continue
+        last = flags.rfind(1)
+        top = y if top is None else top
+        bottom = y
+        left = first if left is None else min(left, first)
+        right = last if right is None else max(right, last)
+    return None if top is None else (left, top, right, bottom)
+
+
 # Levels halved, rounded down and up: two levels at most one apart are equal
 # halved one way or the other (2k and 2k+1 down, 2k+1 and 2k+2 up).
 HALF_DOWN = bytes(v >> 1 for v in range(256))
@@ -94,6 +115,7 @@ def main(argv):
     points = []
     gray = False
     black_plane = None
+    centred = False
     paths = []
     i = 0
     while i < len(argv):
@@ -108,6 +130,8 @@ def main(argv):
             points.append((float(argv[i + 1]), float(argv[i + 2]), argv[i + 3])); i += 4
         elif a == "--gray":
             gray = True; i += 1
+        elif a == "--centred":
+            centred = True; i += 1
         elif a == "--black-plane" and argv[i + 1] in ("inked", "empty"):
             black_plane = argv[i + 1]; i += 2
         else:
@@ -186,6 +210,21 @@ def main(argv):
         if pixel >= 0:
             p = pixel * 7
             failures.append(f"colour {tuple(data[p * 3:p * 3 + 3])} at pixel {p % rgb.width},{p // rgb.width}")
+    if centred:
+        extents = ink_extents(rgb, black)
+        if extents is None:
+            failures.append("no ink to fit a ring to")
+        else:
+            left, top, right, bottom = extents
+            cx, cy = (left + right + 1) / 2, (top + bottom + 1) / 2
+            across = (right - left + 1 + bottom - top + 1) / 2 / px
+            print(f"ring fitted: centre {cx - rgb.width / 2:+.1f},{cy - rgb.height / 2:+.1f} px from the page's, "
+                  f"outer diameter {across:.2f} mm")
+            if abs(cx - rgb.width / 2) > 1 or abs(cy - rgb.height / 2) > 1:
+                failures.append(f"the ring's centre is {cx - rgb.width / 2:+.1f},{cy - rgb.height / 2:+.1f} px "
+                                "from the page's centre (at most 1)")
+            if abs(across - outer) > EDGE_MM:
+                failures.append(f"the ring's outer diameter is {across:.2f} mm, not {outer:g} mm")
     if black_plane is not None:
         dots = bool(black) and black[0].pixels.translate(BLACK_INK).find(1) >= 0
         if dots != (black_plane == "inked"):

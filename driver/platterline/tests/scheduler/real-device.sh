@@ -10,7 +10,8 @@
 # stream), `input` (the label in the scheduler's folder), `bundle` (the
 # installed driver bundle); defines job-helpers.sh's functions and
 # `use_device`, `job_processes`, `wait_no_job_processes`,
-# `ends_with_end_of_job` and `finish`.
+# `ends_with_end_of_job` and `finish` (`job_processes` and
+# `wait_no_job_processes` are job-helpers.sh's).
 build=$1
 backend=$2
 trv_pcl=$3
@@ -41,25 +42,6 @@ chmod 0644 "$input"
 
 use_device() {  # the backend's device URI options ("rate=...&serial=..."), or none
   lpadmin -p disc -v "trvtest:$record${1:+?$1}" || { echo "FAIL: lpadmin -v"; exit 1; }
-}
-
-# The processes this scheduler runs for jobs (filters and backends: every
-# one has the scheduler's ServerRoot in its environment), as "pid program".
-job_processes() {
-  local environ pid
-  for environ in $(grep -lzxF "CUPS_SERVERROOT=$root/etc" /proc/[0-9]*/environ 2>/dev/null); do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
-    echo "$pid $(readlink "/proc/$pid/exe" 2>/dev/null)"
-  done
-}
-
-wait_no_job_processes() {  # up to 15 s times the factor
-  for _ in $(seq $((150 * wait_factor))); do
-    [ -z "$(job_processes)" ] && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 ends_with_end_of_job() {  # file: its last bytes are the printer's end of job

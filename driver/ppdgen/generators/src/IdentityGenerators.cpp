@@ -10,6 +10,7 @@
 #include <ppdgen/PPDStatement.h>
 
 #include <trvutils/SystemVersion.h>
+#include <trvutils/UTF8Text.h>
 
 #include <CoreFoundation/CFString.h>
 
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace PPDGeneration {
 
@@ -95,6 +97,14 @@ public:
     }
 };
 
+// The command filter's program: its bundle stands beside the driver bundle.
+AQVString CommandFilterPath(DriverInstallPaths const& paths)
+{
+    std::string const bundle = UTF8Text(paths.bundlePath);
+    return AQVString(
+        (bundle.substr(0, bundle.rfind('/')) + "/CommandFilter.bundle/Contents/MacOS/trvcommandfilter").c_str());
+}
+
 class APPDDriverComponentsGenerator : public APPDGenericAttributesGenerator {
 public:
     AQVString ComputeValue() override
@@ -102,6 +112,13 @@ public:
         DriverInstallPaths const paths = GetDriverInstallPaths();
         AQVString const name = ComputeName();
         if (NameIs(name, "cupsFilter")) {
+            // An entry that names its own type and cost is the command
+            // filter's, installed beside the driver bundle: command files
+            // (clean, self-test, report levels) reach the printer through it.
+            AQVString const typeAndCost = EntryString(GetEntry(), "value");
+            if (!typeAndCost.IsEmpty()) {
+                return typeAndCost + " " + CommandFilterPath(paths);
+            }
             // PDF reaches the driver through the system's PDF page
             // arranger, which makes the copies, collates, picks the page
             // ranges and scales to the page.

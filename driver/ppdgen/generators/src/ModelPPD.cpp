@@ -1,5 +1,6 @@
 #include <ppdgen/ModelPPD.h>
 
+#include "APPDGenericGenerators.h"
 #include "DriverInstallPaths.h"
 
 #include <ppdgen/IPPD.h>
@@ -62,6 +63,20 @@ std::vector<AQVString> ModelListNames(IPPDPrinterInfo* info)
         }
     }
     return names;
+}
+
+AQVString ModelDeviceID(IPPDPrinterInfo* info)
+{
+    EntryList entries;
+    if (info == nullptr || !info->GetAttributesList(entries)) {
+        return AQVString();
+    }
+    for (trvutils::ADictionary const& entry : entries) {
+        if (EntryString(entry, "name") == AQVString(kDeviceIDKeyword)) {
+            return EntryString(entry, "value");
+        }
+    }
+    return AQVString();
 }
 
 bool GenerateModelPPD(IAttributeMgr* database, trvutils::ABundle const& bundle, AQVString const& model,

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ppd_file_s;
 
@@ -46,6 +47,9 @@ public:
     // and the job's copy of the PPD in place of its temporary path. Two
     // rasterizers with the same launch write the same raster.
     std::string DescribeLaunch();
+    // What holding the job's custom ring to the PPD's ranges changed, once
+    // the options are prepared (said in the job's log unless quiet).
+    std::vector<std::string> const& GetHeldDiameterMessages() const { return heldMessages_; }
     // The job's copy of the PPD (empty when none); removed with the rasterizer.
     std::string const& GetJobPPDPath() const { return jobPPDPath_; }
     // The rasterizer the start program started (it runs as this process's
@@ -64,6 +68,7 @@ private:
     std::string colorProfile_;
     std::optional<RasterizerInputs> inputs_;
     std::string adoptedLaunch_;  // the launch of a rasterizer taken over
+    std::vector<std::string> heldMessages_;
     bool quiet_ = false;
 };
 

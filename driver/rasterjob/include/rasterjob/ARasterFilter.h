@@ -155,6 +155,8 @@ private:
     bool MapSystemOptions();
     // Says a substitution now, and keeps it for the job's end.
     void Note(std::string const& note);
+    // Notes already said, to be said again with RepeatNotes (each once).
+    void RememberNotes(std::vector<std::string> const& notes);
     // The media type the job asked for against the one its settings print.
     void NoteMediaSubstitution();
     // The kept notes again, the job's last words.

@@ -1,6 +1,8 @@
 // A job's custom ring held to the range the queue's PPD offers for each
 // diameter: a diameter below its least is raised to it, one above its most
-// (or past what a number holds) lowered to it, a negative one raised, each
+// (or past what a number holds) lowered to it (an outer one to the
+// printer's own outer diameter where the PPD gives one within the range, so
+// that the ring keeps the printer's rim), a negative one raised, each
 // with a line that names the value the user gave. An inner diameter larger
 // than the outer one is taken as the two swapped. Zero or missing diameters
 // are left to the disc clipper, which takes the model's for them.

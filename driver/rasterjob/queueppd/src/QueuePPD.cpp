@@ -29,7 +29,7 @@ char const* const kAttributeKeywords[] = {
     "TTRasterizer",    "cupsVersion",       "cupsFilter",        "cupsManualCopies",     "HWMargins",
     "cupsICCProfile",  "cupsICCQualifier1", "cupsICCQualifier2", "cupsICCQualifier3",    "cupsIPPReason",
     "APPrinterPreset", "APAutoSetupTool",   "APPrinterIconPath", "LandscapeOrientation", "PaperDimension",
-    "ImageableArea"};
+    "ImageableArea",   "1284DeviceID"};
 
 char const* const kSections[] = {"ExitServer", "Prolog", "DocumentSetup", "PageSetup", "JCLSetup", "AnySetup"};
 
@@ -152,8 +152,9 @@ private:
                (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-' || text[i] == '_'))
             ++i;
         line.keyword = text.substr(1, i - 1);
+        // A keyword begins with a letter, but the device ID's.
         if (line.keyword.empty() || line.keyword.size() > kMaxKeyword ||
-            !std::isalpha(static_cast<unsigned char>(line.keyword[0])))
+            (!std::isalpha(static_cast<unsigned char>(line.keyword[0])) && line.keyword != "1284DeviceID"))
             Refuse("no keyword the reader knows the form of");
         if (i < text.size() && text[i] == ' ') {
             std::size_t const start = ++i;
@@ -252,9 +253,11 @@ private:
 
     void Attribute(Line const& line)
     {
-        // libcups takes what follows a slash of a bare value for its text.
-        if (!line.quoted && line.value.find('/') != std::string_view::npos)
-            Refuse("a bare value with a slash");
+        // libcups keeps a bare value whole (the scheduler writes a filter's
+        // "PPD:" keywords so: "*APPrinterIconPath: /opt/..."), but a
+        // default's, which it cuts at a slash.
+        if (!line.quoted && StartsWith(line.keyword, "Default") && line.value.find('/') != std::string_view::npos)
+            Refuse("a default's bare value with a slash");
         std::string const key = Folded(line.keyword) + '\n' + Folded(line.option);
         auto const [name, fresh] = names_.emplace(Folded(line.keyword), std::string(line.keyword));
         if (name->second != line.keyword)
@@ -262,8 +265,10 @@ private:
         // Of the same name and spec libcups answers the first; a repeat is
         // read only where the name is never asked for by spec.
         // Of a keyword without spec libcups keeps one value (and loses the
-        // first when it comes again), but the products it lists.
-        if ((!line.option.empty() || line.keyword != "Product") && !specs_.insert(key).second)
+        // first when it comes again), but the products and the filters it
+        // lists.
+        if ((!line.option.empty() || (line.keyword != "Product" && line.keyword != "cupsFilter")) &&
+            !specs_.insert(key).second)
             Refuse("the attribute " + std::string(line.keyword) + " " + std::string(line.option) + " twice");
         ppd_.attributes_.push_back({std::string(line.keyword), std::string(line.option), std::string(line.value)});
     }
@@ -278,6 +283,9 @@ private:
         std::string const keyword(line.option.substr(1));
         if (!optionNames_.insert(Folded(keyword)).second)
             Refuse("the option " + keyword + " twice");
+        // libcups lists the options outside the groups before the groups'.
+        if (group_.empty() && grouped_)
+            Refuse("the option " + keyword + " outside the groups after a group");
         if (Folded(keyword) == "pagesize" || Folded(keyword) == "pageregion") {
             if (keyword != "PageSize" && keyword != "PageRegion")
                 Refuse("a page size option of no form the reader knows");
@@ -338,6 +346,7 @@ private:
             if (!group_.empty())
                 Refuse("a group inside another");
             group_ = std::string(name);
+            grouped_ = true;
         } else {
             if (group_.empty() || name != group_ || name.size() != line.value.size())
                 Refuse("a *CloseGroup of no open group");
@@ -423,6 +432,7 @@ private:
     bool hasDefault_ = false;
     bool hasOrder_ = false;
     std::string group_;
+    bool grouped_ = false;  // a group was opened
     std::set<std::string> optionNames_;
     std::set<std::string> outsideKeywords_;
     std::set<std::string> outsideDefaults_;

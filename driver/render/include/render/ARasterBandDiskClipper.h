@@ -51,6 +51,16 @@ public:
     float GetInnerRadius() const { return innerRadius_; }
     DiameterSource GetDiameterSource() const { return source_; }
 
+    // A page's ink before and after its masking, counted on a sample of its
+    // pixels (every fourth pixel of every fourth row) of 8-bit RGB bands;
+    // none for other layouts and for bands not masked.
+    struct Ink {
+        std::uint64_t beforeMask = 0;
+        std::uint64_t onRing = 0;
+    };
+    // The ink counted since the last call.
+    Ink TakeInk();
+
     // The rows the clipper asks the page for at once.
     static constexpr std::uint64_t kBandRows = 128;
 
@@ -66,6 +76,7 @@ private:
     // millimetre, both edges); a ring past a smaller page's disc keeps it.
     double rim_ = 0;
     bool toldDisc_ = false;
+    Ink ink_;
 };
 
 #endif

@@ -18,6 +18,10 @@ struct DiscRing {
     double inner = 0;
     // One sentence for each correction made, in the order made.
     std::vector<std::string> corrections;
+    // One sentence for each diameter not given that the model's default
+    // took: what the form of the option means (a custom inner diameter alone
+    // keeps the printer's outer one), said in the log's detail only.
+    std::vector<std::string> assumed;
 };
 
 // outer, inner: the diameters asked for; defaultOuter, defaultInner: the

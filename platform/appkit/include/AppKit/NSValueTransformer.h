@@ -9,13 +9,18 @@
 
 namespace appkit {
 
+// Its members are defined in the layer's library, so that a bundle's
+// transformer reaches the one registry and carries no copy of the layer.
 class NSValueTransformer {
  public:
-  virtual ~NSValueTransformer() = default;
+  NSValueTransformer();
+  NSValueTransformer(const NSValueTransformer& other);
+  NSValueTransformer& operator=(const NSValueTransformer& other);
+  virtual ~NSValueTransformer();
   virtual QVariant transformedValue(const QVariant& value) const = 0;
-  virtual bool allowsReverseTransformation() const { return false; }
+  virtual bool allowsReverseTransformation() const;
   // The value itself unless the transformer reverses.
-  virtual QVariant reverseTransformedValue(const QVariant& value) const { return value; }
+  virtual QVariant reverseTransformedValue(const QVariant& value) const;
 
   // Registers the transformer under the name (null removes it).
   static void setValueTransformer(std::shared_ptr<NSValueTransformer> transformer, const QString& name);

@@ -31,6 +31,15 @@ std::vector<trvutils::AQVString> BundlePPDLanguages(trvutils::ABundle const& bun
 // every other product name in sorted order.
 std::vector<trvutils::AQVString> ModelListNames(IPPDPrinterInfo* info);
 
+// The keyword of the PPD statement that carries the printer's IEEE 1284
+// device ID.
+inline constexpr char kDeviceIDKeyword[] = "1284DeviceID";
+
+// The IEEE 1284 device ID the model's printer reports ("MFG:...;MDL:...;"),
+// as its PPD carries it: the value of the "1284DeviceID" entry of the
+// model's attributes list; empty when it has none.
+trvutils::AQVString ModelDeviceID(IPPDPrinterInfo* info);
+
 // The model's PPD as the driver interface prints it for the CUPS version
 // of the process environment: from 1.2 on one PPD with every language of
 // `languages`; before, the PPD in `language`. The model is the element name
