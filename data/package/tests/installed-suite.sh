@@ -21,8 +21,9 @@
 #   for its utility, while no browser plug-in finds USB printers), opens a
 #   QV Utility window of that printer, which asks the printer for its
 #   device ID;
-# - qvSuppliesTool reports both ink supplies for the network and the USB
-#   queue, and none (soon) for a network printer that is gone;
+# - qvSuppliesTool reports both ink supplies for the network queue, the
+#   USB queue and an ipp:// queue of the network printer, and none (soon)
+#   for a network printer that is gone;
 # - the label printed to the network queue completes through the socket
 #   backend (which asks the printer's SNMP agent for the device ID that
 #   picks the flow file, and for its ink levels), its job converts through
@@ -243,7 +244,7 @@ trap stop_all EXIT
 in_root lpinfo -m >"$out/lpinfo.txt" 2>&1
 grep -q '^QVPlatterline://Varnholt_Quenby ' "$out/lpinfo.txt" || fail "lpinfo -m does not list the driver: $(head -3 "$out/lpinfo.txt")"
 for queue in "discnet socket://192.0.2.10:9100" "discusb usb://Varnholt/Quenby?serial=USB1" \
-  "nosn socket://192.0.2.11:9100" "gone socket://192.0.2.12:9100"; do
+  "nosn socket://192.0.2.11:9100" "gone socket://192.0.2.12:9100" "viaipp ipp://192.0.2.10/ipp/print"; do
   in_root lpadmin -p "${queue% *}" -E -v "${queue#* }" -m QVPlatterline://Varnholt_Quenby >>"$out/lpadmin.log" 2>&1 ||
     fail "lpadmin -p ${queue% *}: $(tail -2 "$out/lpadmin.log")"
 done
@@ -412,7 +413,7 @@ its_window print-dialog trv-print-dialog '^Print — discnet$'
 quit "$pid"
 
 # --- the supplies tool ----------------------------------------------------------
-for queue in discnet discusb; do
+for queue in discnet discusb viaipp; do
   in_root qvSuppliesTool "$queue" >"$out/supplies-$queue.plist" 2>"$out/supplies-$queue.log" ||
     fail "qvSuppliesTool $queue ended $?: $(tail -3 "$out/supplies-$queue.log")"
   levels=$(grep -A1 '<key>prtMarkerSuppliesLevel</key>' "$out/supplies-$queue.plist" | grep -o '<integer>[0-9]*</integer>' | tr -d '</integer>' | tr '\n' ' ')
@@ -453,7 +454,7 @@ fi
 echo "the network printer's agent was asked: $(sed -n 's/.*snmp \([a-z]*\) \(.*\)/\1 \2/p' "$out/simulator-192.0.2.10.log" | sort | uniq -c | sort -rn | head -8 | tr '\n' ';')"
 
 # --- removal --------------------------------------------------------------------
-for queue in discnet discusb nosn gone; do in_root lpadmin -x "$queue"; done
+for queue in discnet discusb nosn gone viaipp; do in_root lpadmin -x "$queue"; done
 stop_all
 trap - EXIT
 for tree in "$build" "$source"; do umount "$root$tree" 2>/dev/null; done

@@ -38,7 +38,8 @@ bool ADMNetworkDevice::initFromInfo(CFDictionaryRef info, IDMDeviceHandler*) {
   host_ = Text(CFDictionaryGetValue(p, kIPAddressParam));
   const bool numeric = !host_.empty();
   if (!numeric) host_ = Text(CFDictionaryGetValue(p, kHostNameParam));
-  const int port = PortOf(Text(CFDictionaryGetValue(p, kIPPortParam)));
+  const bool raw = Text(CFDictionaryGetValue(info, kConnectionTypeProp)) == "IP";
+  const int port = raw ? PortOf(Text(CFDictionaryGetValue(p, kIPPortParam))) : kRawPrintPort;
   if (host_.empty() || port == 0) return false;
   addrinfo hints = {};
   hints.ai_family = AF_UNSPEC;

@@ -1,7 +1,10 @@
-// The device of connection type "IP": a network printer that takes its
-// print data on a raw TCP port (socket://HOST[:PORT], 9100 when the URI names
-// none) and answers SNMP. Its device ID comes from the printer's SNMP agent
-// (SnmpDeviceID.h); the device exists only while the agent answers one.
+// The device of connection types "IP", "IPP" and "LPD": a network printer
+// that takes its print data on a raw TCP port and answers SNMP. The port is
+// the one a socket:// URI names (9100 when it names none); an ipp:// or
+// lpd:// URI's port is that protocol's, so the printer's raw port 9100 serves
+// its print channel. Its device ID comes from the printer's SNMP agent
+// (SnmpDeviceID.h); the device exists only while the agent answers one: a
+// queue's address that is a print server, not the printer, has none.
 #ifndef TRV_DEVICEMODEL_PLUGINS_ADMNETWORKDEVICE_H
 #define TRV_DEVICEMODEL_PLUGINS_ADMNETWORKDEVICE_H
 
