@@ -17,10 +17,8 @@
 #   window and no other (no alert);
 # - the selector lists the scheduler's queues over its domain socket alone,
 #   and over CUPS_SERVER (127.0.0.1:8631) with the socket hidden: Launch on
-#   the network queue, then on the USB queue (or the print system's request
-#   for its utility, while no browser plug-in finds USB printers), opens a
-#   QV Utility window of that printer, which asks the printer for its
-#   device ID;
+#   the network queue, then on the USB queue, opens a QV Utility window of
+#   that printer, which asks the network printer for its device ID;
 # - qvSuppliesTool reports both ink supplies for the network queue, the
 #   USB queue and an ipp:// queue of the network printer, and none (soon)
 #   for a network printer that is gone;
@@ -120,7 +118,6 @@ mkdir -p "$root/tmp/home" "$root/tmp/runtime" "$root/tmp/share"
 chmod 0700 "$root/tmp/runtime"
 # What the programs in the root see of this test: the scenarios, the label.
 share=/tmp/share
-applications=/opt/Printers/Varnholt/Applications
 # in_root COMMAND...: in the private root, as a user's session has it
 # (CUPS_SERVER only when CUPS_SERVER_OF_ROOT names one); exec_in_root
 # becomes that command.
@@ -364,30 +361,12 @@ device_asked 192.0.2.10 "$net_lines" || fail "the utility did not ask the networ
 for p in ${programs[@]+"${programs[@]}"}; do quit "$p"; done
 programs=()
 
-# Over CUPS_SERVER on another port, the domain socket hidden. The USB
-# queue's printer is launched from its row where the selector's printer
-# browser has a plug-in that finds USB printers (QVUSB_PBM); without one,
-# Launch stays off for it, and the print system's request for the queue's
-# utility (a reopen event naming the queue, sent to the running selector)
-# stands in for it.
+# Over CUPS_SERVER on another port, the domain socket hidden: Launch on
+# the USB queue.
 mount -t tmpfs tmpfs "$root/run/cups" # the scheduler's socket stays open, its name is gone
 CUPS_SERVER_OF_ROOT=127.0.0.1:8631 start selector-server $(desktop_command qv-printer-selector)
 selector=$pid
-if its_window selector-server qv-printer-selector '^QV Printer Selector$'; then
-  if [ -d "$root$applications/Frameworks/qvpdm.framework/Contents/Resources/IOPlugIns/QVUSB_PBM.plugin" ]; then
-    launch_from_selector selector-server 1 '^discusb$'
-  else
-    in_root /usr/bin/python3 - /tmp/runtime/trv-launch/com.qv.PrinterSelector.sock discusb <<'SEND'
-import socket, struct, sys
-queue = sys.argv[2].encode()
-event = b"TRVE\x01" + b"aevtrapp" + struct.pack(">H", 1) + b"prdtutf8" + struct.pack(">I", len(queue)) + queue
-with socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET) as s:
-    s.connect(sys.argv[1])
-    s.send(event)
-SEND
-    launched selector-server '^discusb$'
-  fi
-fi
+its_window selector-server qv-printer-selector '^QV Printer Selector$' && launch_from_selector selector-server 1 '^discusb$'
 for p in ${programs[@]+"${programs[@]}"}; do quit "$p"; done
 programs=()
 umount "$root/run/cups"
