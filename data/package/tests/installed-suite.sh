@@ -127,11 +127,25 @@ exec_in_root() {
     ${CUPS_SERVER_OF_ROOT:+CUPS_SERVER=$CUPS_SERVER_OF_ROOT} "$@"
 }
 in_root() { (exec_in_root "$@"); }
-state() {  # what dpkg may leave behind: every path of /opt, /usr, /etc and /var/lib (dpkg's own records aside)
-  (cd "$root" && find opt usr etc var/lib -xdev \( -path var/lib/dpkg -o -path var/lib/apt \) -prune -o \
-    \( -type d -printf '%p %M %u\n' \) -o -printf '%p %M %u %s %l\n' 2>/dev/null) | LC_ALL=C sort
+# left_behind: what the root holds now in /opt, /usr, /etc and /var/lib that
+# the machine's own root (the overlay's lower layer) does not: the overlay's
+# upper layer read, a file the root removed (a whiteout) or a folder the
+# machine has too (made on the way to a file) aside, so that what others
+# change on the machine meanwhile does not count. dpkg's own records, and
+# the scheduler's configuration, state and logs of this run, aside.
+left_behind() {
+  local upper=$work/layers/upper path
+  (cd "$upper" && find opt usr etc var/lib -xdev \( -path var/lib/dpkg -o -path var/lib/apt -o -path etc/cups \
+    -o -path var/lib/cups \) -prune -o -print 2>/dev/null) | LC_ALL=C sort | while IFS= read -r path; do
+    [ -c "$upper/$path" ] && continue
+    if [ -d "$upper/$path" ] && [ ! -L "$upper/$path" ]; then
+      [ -d "/$path" ] && continue
+    elif [ -f "$upper/$path" ] && [ -f "/$path" ] && cmp -s "$upper/$path" "/$path"; then
+      continue
+    fi
+    echo "$path"
+  done
 }
-state >"$work/before.txt"
 
 # --- install, upgrade ---------------------------------------------------------
 cp "$packages"/*.deb "$root$share/"
@@ -437,16 +451,11 @@ for queue in discnet discusb nosn gone viaipp; do in_root lpadmin -x "$queue"; d
 stop_all
 trap - EXIT
 for tree in "$build" "$source"; do umount "$root$tree" 2>/dev/null; done
-: >"$out/dpkg.log.remove"
 in_root dpkg --log=/tmp/dpkg.log -P platterline-applications platterline-driver >"$out/dpkg-remove.log" 2>&1 ||
   fail "dpkg -P: $(tail -5 "$out/dpkg-remove.log")"
 # /opt holds others' folders too: dpkg's try to remove it meets "not empty".
 grep -i "warning" "$out/dpkg-remove.log" | grep -v "directory '/opt' not empty so not removed" && fail "dpkg -P warned"
-# The scheduler's own files of this run (its configuration, log, cache) aside.
-state | grep -v '^etc/cups/\|^var/lib/cups\|^var/cache/cups\|^var/log/cups\|^var/spool/cups' >"$work/after.txt"
-grep -v '^etc/cups/\|^var/lib/cups\|^var/cache/cups\|^var/log/cups\|^var/spool/cups' "$work/before.txt" >"$work/before-cmp.txt"
-# (dpkg also removes a folder of the packages that stood empty before them.)
-left=$(LC_ALL=C comm -13 "$work/before-cmp.txt" "$work/after.txt" | head -10)
-[ -z "$left" ] || fail "removing the packages did not leave the system as it was: $left"
+left=$(left_behind | head -10)
+[ -z "$left" ] || fail "removing the packages left behind: $left"
 [ "$failures" -eq 0 ] && echo "all passed"
 exit "$failures"
