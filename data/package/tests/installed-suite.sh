@@ -271,15 +271,21 @@ id=$(in_root lp -d discnet "$share/label.pdf" | job_id)
 nosn=$(in_root lp -d nosn "$share/label.pdf" | job_id)
 
 # --- the programs -------------------------------------------------------------
-for _ in $(seq 20); do
+# A virtual X server that answers (a loaded machine may take seconds to
+# start one); one that ends makes way for another display number.
+display=""
+for _ in $(seq 5); do
   number=$((200 + RANDOM % 300))
-  [ -e "$root/tmp/.X$number-lock" ] && continue
   (exec_in_root Xvfb ":$number" -screen 0 1000x700x24 -nolisten tcp 2>"$out/xvfb.log") &
   xvfb_pid=$!
-  display=:$number
-  for _ in $(seq 50); do in_root xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-  kill -0 "$xvfb_pid" 2>/dev/null && break
+  for _ in $(seq 300); do
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    DISPLAY=:$number chroot "$root" xdotool getdisplaygeometry >/dev/null 2>&1 && { display=:$number; break; }
+    sleep 0.1
+  done
+  [ -n "$display" ] && break
 done
+[ -n "$display" ] || { echo "FAIL: no X server: $(cat "$out/xvfb.log")"; exit 1; }
 x() { in_root xdotool "$@"; }
 shot() { in_root xwd -id "$1" | python3 "$source/scripts/xwd-to-png.py" "$out/$2.png"; }
 desktop_command() { sed -n 's/^Exec=//p' "$root/usr/share/applications/$1.desktop"; }
