@@ -33,7 +33,7 @@ printf 'readme' > "$work/big/notes.txt"
 out=$("$program" "$work/big" 'USB;MDL:M1;' 2>&1)
 status=$?
 expected="trv-model-match: $work/big/huge.plist: left out: larger than the 8 MB a model file may have (20971520 bytes)
-trv-model-match: $work/big/sub/broken.plist: left out: not a property list
+trv-model-match: $work/big/sub/broken.plist: left out: not a property list: missing ';' at line 1
 trv-model-match: $work/big: no printer model (no usable .plist file)"
 if [ "$out" != "$expected" ] || [ "$status" != 2 ]; then
   echo "FAIL big: got '$out' ($status)"

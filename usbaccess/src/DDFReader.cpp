@@ -6,18 +6,25 @@
 #include "DescriptionReaders.h"
 
 #include <usb/BoundedFile.h>
+#include <xmlbounds/XMLBounds.h>
 
 #include "Address.h"
 #include "LibXML2.h"
 
 #include <cstring>
 #include <functional>
+#include <string_view>
+#include <utility>
 
 namespace si {
 namespace {
 
 constexpr int kReadOptions = XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET;
 constexpr std::size_t kMaxTextBytes = 1 << 16;
+// Checked before libxml2 reads a byte: descriptions and schemas hold a few
+// attributes per element, tags of under a kilobyte, and no text the walk
+// would keep beyond kMaxTextBytes.
+constexpr xmlbounds::Bounds kBounds{256, 64 << 10, kMaxTextBytes};
 
 void Discard(void*, const char*, ...) {}
 
@@ -511,9 +518,10 @@ int DDFReader::LoadSchema(const std::string& path) {
   if (validation_) api->xmlSchemaFreeValidCtxt(static_cast<xmlSchemaValidCtxtPtr>(validation_));
   if (schema_) api->xmlSchemaFree(static_cast<xmlSchemaPtr>(schema_));
   validation_ = schema_ = nullptr;
+  refusal_.clear();
   std::string bytes;
   if (!trvusb::ReadBoundedFile(path, kMaxDescriptionBytes, bytes)) return -1;
-  xmlDocPtr doc = api->xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), path.c_str(), nullptr, kReadOptions);
+  auto doc = static_cast<xmlDocPtr>(ReadDocument(bytes.data(), bytes.size(), path.c_str()));
   if (!doc) return -1;
   xmlSchemaParserCtxtPtr parser = api->xmlSchemaNewDocParserCtxt(doc);
   xmlSchemaPtr schema = nullptr;
@@ -535,6 +543,14 @@ int DDFReader::LoadSchema(const std::string& path) {
   return 0;
 }
 
+void* DDFReader::ReadDocument(const char* bytes, std::size_t length, const char* name) {
+  if (auto excess = xmlbounds::CheckBounds(std::string_view(bytes, length), kBounds)) {
+    refusal_ = std::move(*excess);
+    return nullptr;
+  }
+  return LoadLibXML2()->xmlReadMemory(bytes, static_cast<int>(length), name, nullptr, kReadOptions);
+}
+
 int DDFReader::ReadLibraryFile(const std::string& path) { return Read(&path, nullptr, 0, true); }
 int DDFReader::ReadDescriptionFile(const std::string& path) { return Read(&path, nullptr, 0, false); }
 int DDFReader::ReadDescriptionBytes(const std::uint8_t* bytes, std::size_t length) {
@@ -544,6 +560,7 @@ int DDFReader::ReadDescriptionBytes(const std::uint8_t* bytes, std::size_t lengt
 int DDFReader::Read(const std::string* path, const std::uint8_t* bytes, std::size_t length, bool libraryGrammar) {
   const LibXML2* api = LoadLibXML2();
   if (!api) return -1;
+  refusal_.clear();
   std::string file;
   if (path) {
     if (!trvusb::ReadBoundedFile(*path, kMaxDescriptionBytes, file)) return -1;
@@ -551,8 +568,8 @@ int DDFReader::Read(const std::string* path, const std::uint8_t* bytes, std::siz
     length = file.size();
   }
   if (length > kMaxDescriptionBytes || length == 0) return -1;
-  xmlDocPtr doc = api->xmlReadMemory(reinterpret_cast<const char*>(bytes), static_cast<int>(length),
-                                     path ? path->c_str() : "memory.xml", nullptr, kReadOptions);
+  auto doc = static_cast<xmlDocPtr>(
+      ReadDocument(reinterpret_cast<const char*>(bytes), length, path ? path->c_str() : "memory.xml"));
   if (!doc) return -1;
   int result = -1;
   if ((!path || validation_) &&

@@ -30,10 +30,18 @@ class DDFReader {
   int ReadDescriptionFile(const std::string& path);
   // The same over bytes in memory (fuzzing); validated when a schema is held.
   int ReadDescriptionBytes(const std::uint8_t* bytes, std::size_t length);
+  // Why the last file or schema was refused before libxml2 read it (a tag of
+  // too many attributes or bytes, a text longer than the reader keeps, an
+  // encoding whose markup cannot be checked); empty when it was not.
+  const std::string& Refusal() const { return refusal_; }
 
  private:
   int Read(const std::string* path, const std::uint8_t* bytes, std::size_t length, bool libraryGrammar);
+  // libxml2's tree of the bytes, or null (and the refusal) when they
+  // exceed the bounds.
+  void* ReadDocument(const char* bytes, std::size_t length, const char* name);
   DeviceDescriptionLibrary& library_;
+  std::string refusal_;
   void* schema_ = nullptr;
   void* validation_ = nullptr;
 };

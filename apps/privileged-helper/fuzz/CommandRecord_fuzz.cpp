@@ -1,8 +1,9 @@
 // The helper's record check: whatever arrives, an accepted record lies
 // whole inside the input, with zero-free absolute paths of at most 1023
-// bytes and its data at the end of the record.
+// bytes without control characters, and its data at the end of the record.
 #include "privhelper/CommandRecord.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::uint64_t declared = 0;
     std::memcpy(&declared, data, sizeof declared);
     auto goodPath = [](std::string const& path) {
-        return !path.empty() && path[0] == '/' && path.size() < kPathFieldSize && path.find('\0') == std::string::npos;
+        return !path.empty() && path[0] == '/' && path.size() < kPathFieldSize &&
+            std::none_of(path.begin(), path.end(), [](char c) { return c >= 0 && (c < 0x20 || c == 0x7f); });
     };
     bool sound = declared == size && goodPath(record->destination);
     if (record->operation == Operation::CopyFile) {

@@ -1,6 +1,7 @@
 #include "privhelper/FileOperations.h"
 
 #include "ParentFolder.h"
+#include "SourceFile.h"
 
 #include <array>
 #include <cerrno>
@@ -14,6 +15,8 @@ namespace privhelper {
 namespace {
 
 constexpr mode_t kWrittenFileMode = 0644;
+// What a copy keeps of its source's permissions.
+constexpr mode_t kCopiedModeBits = 0755;
 
 bool WriteAll(int fd, std::uint8_t const* bytes, std::size_t size)
 {
@@ -73,9 +76,9 @@ Descriptor CreateTemporary(int folder, std::string const& name, std::string& tem
 
 }  // namespace
 
-bool CopyFile(std::string const& source, std::string const& destination)
+bool CopyFile(std::string const& source, std::string const& destination, Caller const& caller)
 {
-    Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Descriptor from = OpenSourceAs(source, caller);
     struct stat status {};
     if (!from || ::fstat(from.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return false;
@@ -85,7 +88,7 @@ bool CopyFile(std::string const& source, std::string const& destination)
         return false;
     }
     Descriptor to(::openat(parent.folder.get(), parent.name.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, status.st_mode & 0777));
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, status.st_mode & kCopiedModeBits));
     if (!to) {
         return false;
     }

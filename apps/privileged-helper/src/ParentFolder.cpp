@@ -9,29 +9,6 @@
 
 namespace privhelper {
 
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-Descriptor::~Descriptor()
-{
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-int Descriptor::release()
-{
-    return std::exchange(fd_, -1);
-}
-
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;

@@ -1,28 +1,11 @@
 // The walk to a destination's parent folder.
 #pragma once
 
+#include "Descriptor.h"
+
 #include <string>
 
 namespace privhelper {
-
-// An owned descriptor, closed when it goes.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept;
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    ~Descriptor();
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release();
-
-private:
-    int fd_ = -1;
-};
 
 // The parent folder of an absolute path, opened by a walk from "/" that
 // follows no symbolic link, and the path's last component. Missing folders

@@ -16,8 +16,15 @@ constexpr int kNoStatus = 255;
 
 }  // namespace
 
-int RunThroughPkexec(char const* pkexec, char const* helper, char const* argument, std::span<std::uint8_t const> record)
+int RunThroughPkexec(char const* pkexec, char const* helper, std::vector<std::string> const& arguments,
+                     std::span<std::uint8_t const> record)
 {
+    // Made before the fork: the child only calls what is safe there.
+    std::vector<char const*> command{pkexec, helper};
+    for (auto const& argument : arguments) {
+        command.push_back(argument.c_str());
+    }
+    command.push_back(nullptr);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return kNoStatus;
@@ -32,8 +39,7 @@ int RunThroughPkexec(char const* pkexec, char const* helper, char const* argumen
         if (::dup2(ends[0], STDIN_FILENO) < 0) {
             ::_exit(kNoStatus);
         }
-        char const* const arguments[] = {pkexec, helper, argument, nullptr};
-        ::execv(pkexec, const_cast<char* const*>(arguments));
+        ::execv(pkexec, const_cast<char* const*>(command.data()));
         ::_exit(kNoStatus);
     }
     ::close(ends[0]);

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace privhelper {
 
-// Runs `pkexec helper argument` with the record on its standard input: 0
-// when that run succeeded, else 255 (the privileged helper's failure, and
+// Runs `pkexec helper arguments...` with the record on its standard input:
+// 0 when that run succeeded, else 255 (the privileged helper's failure, and
 // pkexec's own when polkit refuses or it cannot start).
-int RunThroughPkexec(char const* pkexec, char const* helper, char const* argument,
+int RunThroughPkexec(char const* pkexec, char const* helper, std::vector<std::string> const& arguments,
                      std::span<std::uint8_t const> record);
 
 }  // namespace privhelper

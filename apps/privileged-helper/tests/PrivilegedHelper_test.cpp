@@ -42,6 +42,15 @@ std::string FakePkexecScript()
     return testsupport::SourcePath(TRV_SOURCE_FAKE_PKEXEC);
 }
 
+// The helper as pkexec starts it: with arguments, and the user who started
+// pkexec in PKEXEC_UID.
+std::vector<std::string> Privileged(std::vector<std::string> const& arguments, std::string const& uid = "0")
+{
+    std::vector<std::string> command{"/usr/bin/env", "PKEXEC_UID=" + uid, Helper()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -218,7 +227,7 @@ TEST_F(PrivilegedHelper, RefusesEachBadRunWith255AndChangesNothing)
 {
     struct Case {
         char const* what;
-        std::vector<std::string> arguments;
+        std::vector<std::string> command;  // the helper alone when empty
         std::function<Bytes()> input;
     };
     std::string const created = In("created");
@@ -285,17 +294,40 @@ TEST_F(PrivilegedHelper, RefusesEachBadRunWith255AndChangesNothing)
              PutWord(record, 8, 2);
              return WithForm(record);
          }},
-        {"--self-repair", {"--self-repair"}, [&] { return WithForm(WriteRecord(created, "data")); }},
-        {"a write record under --copy-file", {"--copy-file"}, [&] { return WriteRecord(created, "data"); }},
-        {"a copy record under --write-data", {"--write-data"}, [&] { return CopyRecord(In("source"), created); }},
-        {"two arguments", {"--write-data", "--write-data"}, [&] { return WriteRecord(created, "data"); }},
+        {"a destination with a line break", {}, [&] { return WithForm(WriteRecord(created + "\nx", "data")); }},
+        {"a destination with an escape character",
+         {},
+         [&] { return WithForm(WriteRecord(created + "\x1b[2K", "data")); }},
+        {"a destination with a C1 control character",
+         {},
+         [&] { return WithForm(WriteRecord(created + "\xc2\x9b", "data")); }},
+        {"a copy source not in UTF-8", {}, [&] { return WithForm(CopyRecord(In("source\xff"), created)); }},
+        {"--self-repair", {Helper(), "--self-repair"}, [&] { return WithForm(WriteRecord(created, "data")); }},
+        // The run pkexec starts: its arguments name exactly the record's
+        // operation and paths, and pkexec named the caller.
+        {"a write record under --copy-file", Privileged({"--copy-file", created}),
+         [&] { return WriteRecord(created, "data"); }},
+        {"a copy record under --write-data", Privileged({"--write-data", created}),
+         [&] { return CopyRecord(In("source"), created); }},
+        {"arguments without the paths", Privileged({"--write-data"}), [&] { return WriteRecord(created, "data"); }},
+        {"arguments naming another destination", Privileged({"--write-data", In("other")}),
+         [&] { return WriteRecord(created, "data"); }},
+        {"arguments naming another source", Privileged({"--copy-file", In("existing"), created}),
+         [&] { return CopyRecord(In("source"), created); }},
+        {"an argument too many", Privileged({"--write-data", created, created}),
+         [&] { return WriteRecord(created, "data"); }},
+        {"no PKEXEC_UID",
+         {"/usr/bin/env", "-u", "PKEXEC_UID", Helper(), "--write-data", created},
+         [&] { return WriteRecord(created, "data"); }},
+        {"a PKEXEC_UID that is no number", Privileged({"--write-data", created}, "0x0"),
+         [&] { return WriteRecord(created, "data"); }},
+        {"a PKEXEC_UID of no user", Privileged({"--write-data", created}, "4000000000"),
+         [&] { return WriteRecord(created, "data"); }},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         auto const before = Snapshot(dir_);
-        std::vector<std::string> arguments{Helper()};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        EXPECT_EQ(RunProgram(arguments, c.input()), 255);
+        EXPECT_EQ(RunProgram(c.command.empty() ? std::vector<std::string>{Helper()} : c.command, c.input()), 255);
         EXPECT_EQ(Snapshot(dir_), before);
     }
 }
@@ -308,7 +340,7 @@ TEST_F(PrivilegedHelper, WritesMakeMissingParents0775AndReplaceWhole)
     EXPECT_EQ(ModeOf(dir_ / "made"), 0775u);
     EXPECT_EQ(ModeOf(dir_ / "made/deeper"), 0775u);
     // Started by pkexec: only the record, and the argument that names it.
-    EXPECT_EQ(RunProgram({Helper(), "--write-data"}, WriteRecord(file, "second, longer")), 0);
+    EXPECT_EQ(RunProgram(Privileged({"--write-data", file}), WriteRecord(file, "second, longer")), 0);
     EXPECT_EQ(ReadFile(file), "second, longer");
     EXPECT_EQ(RunProgram({Helper()}, WithForm(WriteRecord(In("existing"), ""))), 0);
     EXPECT_TRUE(fs::is_regular_file(dir_ / "existing"));
@@ -333,11 +365,59 @@ TEST_F(PrivilegedHelper, CopiesOnlyOntoANewFile)
     EXPECT_EQ(RunProgram({Helper()}, WithForm(CopyRecord(In("source"), In("new/copy")))), 0);
     EXPECT_EQ(ReadFile(dir_ / "new/copy"), "source content\n");
     EXPECT_EQ(ModeOf(dir_ / "new"), 0775u);
-    EXPECT_EQ(RunProgram({Helper(), "--copy-file"}, CopyRecord(In("source"), In("existing"))), 255);
+    EXPECT_EQ(
+        RunProgram(Privileged({"--copy-file", In("source"), In("existing")}), CopyRecord(In("source"), In("existing"))),
+        255);
     EXPECT_EQ(ReadFile(dir_ / "existing"), "old content");
     // A missing source leaves no destination.
     EXPECT_EQ(RunProgram({Helper()}, WithForm(CopyRecord(In("missing"), In("copy2")))), 255);
     EXPECT_FALSE(fs::exists(dir_ / "copy2"));
+}
+
+// The run pkexec starts for another user reads the source with that user's
+// rights: what the user may not read, or what is no regular file, is never
+// copied, wherever a link of the user's points; what it may read is copied
+// without group and other write.
+TEST_F(PrivilegedHelper, CopiesForAUserOnlyWhatTheUserMayRead)
+{
+    constexpr char const* kNobody = "65534";
+    fs::permissions(dir_,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec);
+    WriteFile(dir_ / "secret", "root only\n");
+    fs::permissions(dir_ / "secret", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(dir_ / "secret", dir_ / "secret-link");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0666), 0);
+    WriteFile(dir_ / "shared", "anyone may read and write\n");
+    fs::permissions(dir_ / "shared",
+                    fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    ::umask(0);
+    auto copy = [&](std::string const& source, std::string const& destination) {
+        return RunProgram(Privileged({"--copy-file", source, destination}, kNobody), CopyRecord(source, destination));
+    };
+    struct Refused {
+        char const* what;
+        std::string source;
+    };
+    std::vector<Refused> const refused = {
+        {"root's 0600 file", In("secret")},
+        {"a link to it", In("secret-link")},
+        {"a FIFO (never opened, so nothing waits for a writer)", In("fifo")},
+        {"a device", "/dev/zero"},
+        {"a folder", In("real")},
+        {"a missing file", In("missing")},
+    };
+    for (auto const& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(copy(r.source, In("copy")), 255);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "copy")));
+    }
+    EXPECT_EQ(copy(In("shared"), In("copy")), 0);
+    EXPECT_EQ(ReadFile(dir_ / "copy"), "anyone may read and write\n");
+    EXPECT_EQ(ModeOf(dir_ / "copy"), 0644u);
+    // Root's own run reads as root.
+    EXPECT_EQ(RunProgram({Helper()}, WithForm(CopyRecord(In("secret"), In("root-copy")))), 0);
+    EXPECT_EQ(ReadFile(dir_ / "root-copy"), "root only\n");
 }
 
 TEST_F(PrivilegedHelper, AReaderSeesTheOldContentOrTheNewNeverPart)
@@ -387,7 +467,8 @@ TEST_F(PrivilegedHelper, AsAUserHandsTheRecordToPkexec)
     Bytes const record = WriteRecord(In("target"), "data");
     // pkexec refused by polkit ends 127: the caller sees the helper's 255.
     EXPECT_EQ(RunProgram({FakePkexecHelper()}, WithForm(record), "65534"), 255);
-    EXPECT_EQ(ReadFile(log / "arguments"), std::string(TRV_HELPER_INSTALL_PATH) + "\n--write-data\n");
+    EXPECT_EQ(ReadFile(log / "arguments"),
+              std::string(TRV_HELPER_INSTALL_PATH) + "\n--write-data\n" + In("target") + "\n");
     std::string const handed = ReadFile(log / "input");
     EXPECT_EQ(Bytes(handed.begin(), handed.end()), record);
     EXPECT_FALSE(fs::exists(dir_ / "target"));
@@ -395,13 +476,14 @@ TEST_F(PrivilegedHelper, AsAUserHandsTheRecordToPkexec)
     Bytes const copy = CopyRecord(In("source"), In("copy"));
     ::setenv("TRV_FAKE_PKEXEC_STATUS", "0", 1);
     EXPECT_EQ(RunProgram({FakePkexecHelper()}, WithForm(copy), "65534"), 0);
-    EXPECT_EQ(ReadFile(log / "arguments"), std::string(TRV_HELPER_INSTALL_PATH) + "\n--copy-file\n");
+    EXPECT_EQ(ReadFile(log / "arguments"),
+              std::string(TRV_HELPER_INSTALL_PATH) + "\n--copy-file\n" + In("source") + "\n" + In("copy") + "\n");
 
     // A refused record, or a user's run under an operation's argument,
     // never reaches pkexec.
     fs::remove(log / "arguments");
     EXPECT_EQ(RunProgram({FakePkexecHelper()}, WithForm(Bytes(10, 0)), "65534"), 255);
-    EXPECT_EQ(RunProgram({FakePkexecHelper(), "--write-data"}, record, "65534"), 255);
+    EXPECT_EQ(RunProgram({FakePkexecHelper(), "--write-data", In("target")}, record, "65534"), 255);
     EXPECT_FALSE(fs::exists(log / "arguments"));
     ::unsetenv("TRV_FAKE_PKEXEC_LOG");
     ::unsetenv("TRV_FAKE_PKEXEC_STATUS");

@@ -218,6 +218,20 @@ TEST(XMLParser, HostileDocumentsGiveAnError) {
   root->release();
 }
 
+// Model files of a tag with 200,000 attributes or a text far beyond any
+// model file's are refused, with the bound they exceed, before they are read.
+TEST(XMLParser, DocumentsBeyondTheBoundsAreRefusedWithTheBound) {
+  std::string attributes = "<Model";
+  for (int i = 0; i < 200000; ++i)
+    attributes += " a" + std::to_string(i) + "=\"1\"";
+  attributes += "/>";
+  std::string error;
+  EXPECT_EQ(Parse(attributes, &error), nullptr);
+  EXPECT_EQ(error, "XML element with more than 256 attributes (line 1)");
+  EXPECT_EQ(Parse("<Model>\n" + std::string(2 << 20, 'm') + "</Model>", &error), nullptr);
+  EXPECT_EQ(error, "XML text of more than 1048576 bytes (line 2)");
+}
+
 // A parent element appended to the own tree may later match another of the
 // parent's elements by a looser attribute match: it is still the parent's,
 // and merging must not add to it.

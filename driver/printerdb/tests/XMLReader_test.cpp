@@ -123,6 +123,30 @@ TEST(XMLReader, FailuresNameTheCallbackOrTheReaderError)
     }
 }
 
+// A description of a tag with 200,000 attributes, or of a text far beyond
+// any description's, is refused with the bound it exceeds before the
+// reader (and libxml2) spends on it.
+TEST(XMLReader, DescriptionsBeyondTheBoundsAreRefusedBeforeTheyAreRead)
+{
+    std::string attributes = "<r><a Type=\"STRING\"";
+    for (int k = 0; k < 200000; ++k)
+        attributes += " a" + std::to_string(k) + "=\"1\"";
+    attributes += "/></r>";
+    struct {
+        std::string xml;
+        char const* bound;
+    } const cases[] = {
+        {attributes, "XML element with more than 256 attributes (line 1)"},
+        {"<r><a Type=\"STRING\">" + std::string(50 << 20, 'v') + "</a></r>",
+         "XML text of more than 1048576 bytes (line 1)"},
+    };
+    for (auto const& c : cases) {
+        int code = 0;
+        std::string const message = RaisedMessage([&] { ParseTree(c.xml); }, &code);
+        EXPECT_EQ(message, std::string("Parser failed with error ") + c.bound + " in AttributeMgr::ProcessXMLData.");
+    }
+}
+
 TEST(XMLReader, MissingFileCannotMakeAReader)
 {
     AKorvathAttribLoadPolicy policy(AKorvathAttribLoadPolicy::kCodeBaseTessik, 0);

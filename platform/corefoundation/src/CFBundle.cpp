@@ -97,12 +97,22 @@ __CFBundle::~__CFBundle() {
   if (handle) dlclose(handle);
 }
 
+std::string __CFBundle::ExecutableNamed(const std::string& name) const {
+  // A name, not a path: nothing that climbs out of the folder or into another.
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+    return std::string();
+  // (A link placed in the folder stays followed: whoever may place it may
+  // as well place the code itself.)
+  std::string path = ExecutablesPath() + "/" + name;
+  bool isDirectory = false;
+  return __CFBundlePathExists(path, &isDirectory) && !isDirectory ? path : std::string();
+}
+
 std::string __CFBundle::ExecutablePath() const {
   CFTypeRef name = CFDictionaryGetValue(info, kCFBundleExecutableKey);
   if (name && CFGetTypeID(name) == CFStringGetTypeID()) {
-    std::string path = ExecutablesPath() + "/" + __CFStringToUTF8(static_cast<CFStringRef>(name));
-    bool isDirectory = false;
-    if (__CFBundlePathExists(path, &isDirectory) && !isDirectory) return path;
+    std::string path = ExecutableNamed(__CFStringToUTF8(static_cast<CFStringRef>(name)));
+    if (!path.empty()) return path;
   }
   return mainExecutable;
 }
@@ -221,11 +231,8 @@ CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle) {
 CFURLRef CFBundleCopyAuxiliaryExecutableURL(CFBundleRef bundle, CFStringRef executableName) {
   __CFBundle* b = __CFBundleCast(bundle);
   if (!b || !executableName) return nullptr;
-  std::string name = __CFStringToUTF8(executableName);
-  if (name.empty() || name.find('/') != std::string::npos) return nullptr;
-  std::string path = b->ExecutablesPath() + "/" + name;
-  bool isDirectory = false;
-  return __CFBundlePathExists(path, &isDirectory) && !isDirectory ? __CFURLCreateWithPOSIXPath(path, false) : nullptr;
+  std::string path = b->ExecutableNamed(__CFStringToUTF8(executableName));
+  return path.empty() ? nullptr : __CFURLCreateWithPOSIXPath(path, false);
 }
 
 Boolean CFBundleLoadExecutable(CFBundleRef bundle) {

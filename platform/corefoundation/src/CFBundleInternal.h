@@ -21,6 +21,11 @@ struct __CFBundle : __CFObject {
   std::string ContentsPath() const { return flat ? folder : folder + "/Contents"; }
   std::string ResourcesPath() const { return flat ? folder : folder + "/Contents/Resources"; }
   std::string ExecutablesPath() const { return flat ? folder : folder + "/Contents/MacOS"; }
+  // The file of that name in the executables folder: empty when the name
+  // holds "/" or a zero, is "." or "..", or names no file or a folder.
+  std::string ExecutableNamed(const std::string& name) const;
+  // The Info.plist's CFBundleExecutable when ExecutableNamed finds it, else
+  // the main executable (empty for any other bundle).
   std::string ExecutablePath() const;
 
   const std::string folder;          // real path, no trailing separator

@@ -342,10 +342,7 @@ CFPropertyListRef __CFPropertyListReadXML(const char* text, size_t length, CFOpt
     *reason = "property list too large";
     return nullptr;
   }
-  if (const char* why = __CFPropertyListCheckXML(text, length)) {
-    *reason = why;
-    return nullptr;
-  }
+  if (!__CFPropertyListCheckXML(text, length, reason)) return nullptr;
   plist_t root = nullptr;
   plist_from_xml(text, static_cast<uint32_t>(length), &root);
   return ReadTree(root, options, "malformed XML property list", reason);

@@ -32,10 +32,10 @@ CFPropertyListRef __CFBinaryPlistReadDirect(const UInt8* bytes, size_t length, C
 CFPropertyListRef __CFBinaryPlistReadComplete(const UInt8* bytes, size_t length, CFOptionFlags options,
                                               std::string* reason);
 
-// Null when the XML text passes the checks libplist does not make (nesting,
-// closing order, keys with values, well-formed numbers, dates and data),
-// otherwise the reason it is refused.
-const char* __CFPropertyListCheckXML(const char* text, size_t length);
+// Whether the XML text passes the checks libplist does not make (bounds of
+// tags, nesting, closing order, keys with values, well-formed numbers,
+// dates and data); when not, the reason it is refused.
+bool __CFPropertyListCheckXML(const char* text, size_t length, std::string* reason);
 
 // The property list in the file at `path` when it is a dictionary; null
 // when the file cannot be read, is no property list, or holds another type.

@@ -1,5 +1,6 @@
 // Checks of an XML property list that libplist does not make itself, run
-// over the text before it builds a tree: the nesting of arrays and
+// over the text before it builds a tree: the bounds of any XML document
+// from outside (xmlbounds: attributes and bytes per tag), the nesting of arrays and
 // dictionaries stays within the bound (libplist recurses), each closes in
 // its own order, no key is left without a value (libplist drops such a key
 // silently), and the text of each <integer>, <real>, <date> and <data> is
@@ -8,8 +9,12 @@
 // instructions are skipped as the XML reader skips them.
 #include "CFPropertyListPrivate.h"
 
+#include <xmlbounds/XMLBounds.h>
+
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -245,4 +250,18 @@ class XMLCheck {
 
 }  // namespace
 
-const char* __CFPropertyListCheckXML(const char* text, size_t length) { return XMLCheck(text, length).Run(); }
+bool __CFPropertyListCheckXML(const char* text, size_t length, std::string* reason) {
+  // No element of a property list has more than its version attribute; its
+  // values may be of any size the file that holds them allows. libplist
+  // reads the bytes as UTF-8 whatever the declaration says.
+  constexpr xmlbounds::Bounds kBounds{256, 64 << 10, SIZE_MAX, false};
+  if (auto excess = xmlbounds::CheckBounds(std::string_view(text, length), kBounds)) {
+    *reason = std::move(*excess);
+    return false;
+  }
+  if (const char* why = XMLCheck(text, length).Run()) {
+    *reason = why;
+    return false;
+  }
+  return true;
+}

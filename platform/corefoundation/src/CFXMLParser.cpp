@@ -7,6 +7,8 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 
+#include <xmlbounds/XMLBounds.h>
+
 #include <libxml/SAX2.h>
 #include <libxml/dict.h>
 #include <libxml/entities.h>
@@ -85,6 +87,11 @@ namespace {
 // more distinct names than any description or property list holds (they
 // hold a few hundred) is refused, which keeps reading it linear in its size.
 constexpr size_t kMaxDistinctNames = 30000;
+
+// What the readers of descriptions take, checked before libxml2 reads a
+// byte: their elements hold a few attributes, their tags under a few
+// hundred bytes, their texts under a kilobyte.
+constexpr xmlbounds::Bounds kBounds{256, 64 << 10, 1 << 20};
 
 __CFXMLParser* Parser(CFXMLParserRef p) { return __CFCast<__CFXMLParser>(p, kCFTypeIDXMLParser); }
 
@@ -483,8 +490,14 @@ Boolean CFXMLParserParse(CFXMLParserRef parser) {
     if (p->callBacks.handleError) p->callBacks.handleError(parser, kCFXMLErrorNoData, p->context.info);
     return false;
   }
-  xmlParserCtxtPtr ctxt =
-      xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(CFDataGetBytePtr(p->data)), static_cast<int>(length));
+  const auto* bytes = reinterpret_cast<const char*>(CFDataGetBytePtr(p->data));
+  if (auto excess = xmlbounds::CheckBounds(std::string_view(bytes, static_cast<size_t>(length)), kBounds)) {
+    Owned d(MakeString(excess->data(), excess->size()));
+    SetError(p, kCFXMLErrorMalformedDocument, static_cast<CFStringRef>(d.get()));
+    if (p->callBacks.handleError) p->callBacks.handleError(parser, p->status, p->context.info);
+    return false;
+  }
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes, static_cast<int>(length));
   if (ctxt == nullptr) {
     Owned d(MakeString("Cannot create the XML reader", 28));
     SetError(p, kCFXMLErrorNoData, static_cast<CFStringRef>(d.get()));

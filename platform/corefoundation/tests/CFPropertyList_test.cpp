@@ -481,6 +481,18 @@ TEST(CFPropertyList, XMLNestingIsBoundedWhateverTheTagSpelling) {
   }
 }
 
+// A start tag of many attributes is refused before libplist reads it (which
+// would take it, attributes unread, as an empty dictionary).
+TEST(CFPropertyList, XMLTagsOfManyAttributesAreRefused) {
+  std::string text = "<plist version=\"1.0\"><dict";
+  for (int k = 0; k < 200000; ++k)
+    text += " a" + std::to_string(k) + "=\"1\"";
+  ReadResult r = Read(text + "/></plist>");
+  EXPECT_EQ(r.plist.get(), nullptr);
+  EXPECT_NE(Describe(r.error).find("XML element with more than 256 attributes (line 1)"), std::string::npos)
+      << Describe(r.error);
+}
+
 // XML 1.0 cannot carry most control characters, U+FFFE or U+FFFF, even as
 // references: such strings are refused in XML and kept in binary. A
 // carriage return is written as a reference, so it reads back as itself.

@@ -230,6 +230,32 @@ TEST(CFXMLParser, RefusesMoreDistinctNamesThanTheBound) {
   EXPECT_TRUE(Parse(repeated).ok);
 }
 
+// A start tag of many attributes, or a text larger than any description
+// holds, is refused before libxml2 reads a byte: no callback runs, not even
+// for the document, and the description names the bound. Up to the bounds,
+// the document is read.
+TEST(CFXMLParser, RefusesWhatExceedsItsBoundsBeforeReading) {
+  auto attributes = [](int count) {
+    std::string tag = "<a";
+    for (int k = 0; k < count; ++k)
+      tag += " a" + std::to_string(k) + "=\"1\"";
+    return tag + "/>";
+  };
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {attributes(200000), "XML element with more than 256 attributes (line 1)"},
+      {"<a>" + std::string(50 << 20, 'x') + "</a>", "XML text of more than 1048576 bytes (line 1)"},
+  };
+  for (const auto& [document, message] : refused) {
+    ParseResult r = Parse(document);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, kCFXMLErrorMalformedDocument);
+    EXPECT_EQ(r.description, message);
+    EXPECT_TRUE(r.lines.empty()) << r.lines.front();
+  }
+  EXPECT_TRUE(Parse(attributes(256)).ok);
+  EXPECT_TRUE(Parse("<a>" + std::string(1 << 20, 'x') + "</a>").ok);
+}
+
 // Keeps every node it is given (one reference each), in document order.
 struct Keeper {
   std::vector<CFXMLNodeRef> nodes;

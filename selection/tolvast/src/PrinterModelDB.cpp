@@ -4,6 +4,8 @@
 #include <Tolvast/CCatInfo.h>
 
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFError.h>
 #include <CoreFoundation/CFPropertyList.h>
 
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <iterator>
 
 #include "CFOwner.h"
+#include "CFText.h"
 
 namespace tolvast {
 
@@ -93,8 +96,16 @@ int PrinterModelDB::AddModel(const std::string& path) {
   __CFOwner<CFDataRef> data(
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
   if (data.get() == nullptr) return leaveOut(kNoMemory, "no memory to read it");
-  CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
-  if (plist == nullptr) return leaveOut(kNoMemory, "not a property list");
+  CFErrorRef error = nullptr;
+  CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, &error);
+  if (plist == nullptr) {
+    __CFOwner<CFErrorRef> owner(error);
+    __CFOwner<CFDictionaryRef> info(error ? CFErrorCopyUserInfo(error) : nullptr);
+    const void* why = info ? CFDictionaryGetValue(info, kCFErrorDescriptionKey) : nullptr;
+    return leaveOut(kNoMemory, why && CFGetTypeID(why) == CFStringGetTypeID()
+                                   ? "not a property list: " + Utf8(static_cast<CFStringRef>(why))
+                                   : std::string("not a property list"));
+  }
   if (CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
     CFRelease(plist);
     return leaveOut(0, "its root is not a dictionary");

@@ -8,6 +8,7 @@
 #include <CoreFoundation/CFPropertyList.h>
 #include "CFOwner.h"
 #include <gtest/gtest.h>
+#include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
 #include <map>
@@ -161,6 +162,31 @@ TEST(PrinterModelDB, AMissingFolderIsReported) {
   ASSERT_EQ(alerts.size(), 2u);
   EXPECT_EQ(alerts[0], "9000,1 (-43)|9000,99  9003,3");
   EXPECT_EQ(alerts[1], alerts[0]);
+}
+
+// A model file of a tag with 200,000 attributes is refused before it is
+// read (its reader would take the tag's element as if they were not there)
+// and left out like any broken file, with the reason.
+TEST(PrinterModelDB, AModelFileOfATagWithManyAttributesIsLeftOut) {
+  testsupport::TempFolder folder;
+  const std::string model =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>General</key><dict>"
+      "<key>Utility Name</key><string>Utility A</string></dict><key>USB</key><dict>"
+      "<key>USBX Model Identifier</key><string>M1</string></dict></dict></plist>";
+  std::string attributes = "<plist version=\"1.0\"";
+  for (int k = 0; k < 200000; ++k)
+    attributes += " a" + std::to_string(k) + "=\"1\"";
+  testsupport::WriteFile(folder / "A.plist", model);
+  testsupport::WriteFile(folder / "B.plist", [&] {
+    std::string text = model;
+    return text.replace(text.find("<plist version=\"1.0\""), 21, attributes);
+  }());
+  PrinterModelDB db(folder.Path());
+  ASSERT_EQ(db.LoadPrinterModelDB(), 0);
+  ASSERT_EQ(db.modelCount(), 1);
+  EXPECT_EQ(db.ModelFileAt(0), folder / "A.plist");
+  ASSERT_EQ(db.leftOut().size(), 1u);
+  EXPECT_EQ(db.leftOut()[0].reason, "not a property list: XML element with more than 256 attributes (line 1)");
 }
 
 // A model dictionary from the text of a model file.

@@ -7,8 +7,9 @@
 //   1040  u64  write: data length n, followed by the n bytes at 1048
 // Integers are in the machine's byte order. A copy record is exactly 2064
 // bytes, a write record exactly 1048 + n; each path field holds a zero byte
-// and an absolute path. Anything else is refused before any byte past the
-// record's end could be read.
+// and an absolute path in UTF-8 without control characters (the paths are
+// shown to whoever authorizes the run, as they are). Anything else is
+// refused before any byte past the record's end could be read.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace privhelper {
 
@@ -41,9 +43,14 @@ struct CommandRecord {
 // The record checked whole, or nothing when any rule above fails.
 std::optional<CommandRecord> CheckCommandRecord(std::span<std::uint8_t const> record);
 
-// The operation named by the privileged run's argument ("--copy-file",
-// "--write-data"), or nothing.
+// The operation named by the privileged run's first argument
+// ("--copy-file", "--write-data"), or nothing.
 std::optional<Operation> OperationForArgument(std::string_view argument);
-char const* ArgumentForOperation(Operation operation);
+
+// The arguments of the run pkexec starts for the record: the operation's,
+// then the paths the record names ("--copy-file" source destination,
+// "--write-data" destination), which pkexec shows in its prompt. That run
+// performs a record only when its arguments are exactly these.
+std::vector<std::string> PrivilegedArguments(CommandRecord const& record);
 
 }  // namespace privhelper

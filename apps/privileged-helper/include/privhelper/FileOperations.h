@@ -3,6 +3,8 @@
 // anywhere in it; missing parent folders are made with mode 0775.
 #pragma once
 
+#include "privhelper/Caller.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,8 +12,12 @@
 namespace privhelper {
 
 // Copies the regular file at source to destination, which must not exist
-// yet (it is created exclusively). A failed copy leaves no destination.
-bool CopyFile(std::string const& source, std::string const& destination);
+// yet (it is created exclusively). The source is read with caller's rights
+// alone, so the copy holds nothing caller could not read; the copy takes
+// the source's permissions without group and other write, so that it
+// grants no one a lasting right to change what root made. A failed copy
+// leaves no destination.
+bool CopyFile(std::string const& source, std::string const& destination, Caller const& caller);
 
 // Replaces destination with data: written to a temporary file made
 // exclusively beside it, then renamed over it, so that a reader sees the

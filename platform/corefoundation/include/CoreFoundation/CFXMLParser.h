@@ -11,7 +11,12 @@
  * Safety: the parser never loads external entities or DTDs and never touches
  * the network. References to entities are delivered as entity-reference
  * nodes named by the entity; the predefined entities and character
- * references arrive as their characters inside text nodes.
+ * references arrive as their characters inside text nodes. Before anything
+ * is read, a document is refused (kCFXMLErrorMalformedDocument, with a
+ * description naming the bound and line) when a start tag holds more than
+ * 256 attributes, a tag is longer than 64 KiB, or a text, CDATA section,
+ * comment, instruction or declaration is longer than 1 MiB, or when its
+ * encoding is not one whose markup can be checked so.
  */
 #ifndef TRV_COREFOUNDATION_CFXMLPARSER_H
 #define TRV_COREFOUNDATION_CFXMLPARSER_H
