@@ -9,11 +9,11 @@ namespace com_trv_cups_disc_printer_util_1_0_0 {
 
 namespace {
 
-ACFRef<CFTypeRef> Retained(void const* value)
+TRVCFOwner<CFTypeRef> Retained(void const* value)
 {
     if (value == nullptr)
         throw AQVBadParameterException();
-    ACFRef<CFTypeRef> held;
+    TRVCFOwner<CFTypeRef> held;
     held.Reset(value, true);
     return held;
 }
@@ -46,7 +46,7 @@ AArray::~AArray() = default;
 AArray& AArray::operator=(AArray const& other)
 {
     if (this != &other) {
-        std::vector<ACFRef<CFTypeRef>> copy(other.elements_);
+        std::vector<TRVCFOwner<CFTypeRef>> copy(other.elements_);
         elements_.swap(copy);
         DropCaches();
     }
@@ -68,7 +68,7 @@ AArray& AArray::operator=(CFArrayRef array)
 {
     if (array == nullptr)
         throw AQVBadParameterException();
-    ACFRef<CFArrayRef> keep;  // the array may be one of our own caches
+    TRVCFOwner<CFArrayRef> keep;  // the array may be one of our own caches
     keep.Reset(array, true);
     elements_.clear();
     DropCaches();
@@ -106,7 +106,7 @@ void AArray::Append(void const* const* values, unsigned long long count)
 
 void AArray::Append(AArray const& other)
 {
-    std::vector<ACFRef<CFTypeRef>> const copy(other.elements_);  // other may be this array
+    std::vector<TRVCFOwner<CFTypeRef>> const copy(other.elements_);  // other may be this array
     elements_.insert(elements_.end(), copy.begin(), copy.end());
     DropCaches();
 }
@@ -131,7 +131,7 @@ CFArrayRef AArray::Get() const
     if (immutableCache_.Get() == nullptr) {
         std::vector<void const*> values;
         values.reserve(elements_.size());
-        for (ACFRef<CFTypeRef> const& element : elements_)
+        for (TRVCFOwner<CFTypeRef> const& element : elements_)
             values.push_back(element.Get());
         CFArrayRef built =
             CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks);
@@ -149,7 +149,7 @@ CFMutableArrayRef AArray::GetMutable()
             CFArrayCreateMutable(nullptr, static_cast<CFIndex>(elements_.size()), &kCFTypeArrayCallBacks);
         if (built == nullptr)
             throw std::bad_alloc();
-        for (ACFRef<CFTypeRef> const& element : elements_)
+        for (TRVCFOwner<CFTypeRef> const& element : elements_)
             CFArrayAppendValue(built, element.Get());
         mutableCache_.Reset(built, false);
     }

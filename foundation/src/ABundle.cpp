@@ -148,7 +148,7 @@ AArray ABundle::GetLocalizationNames() const
 {
     if (!bundle_.Get())
         return AArray(0);
-    ACFRef<CFArrayRef> names(CFBundleCopyBundleLocalizations(bundle_.Get()));
+    TRVCFOwner<CFArrayRef> names(CFBundleCopyBundleLocalizations(bundle_.Get()));
     return names.Get() ? AArray(names.Get()) : AArray(0);
 }
 

@@ -128,7 +128,7 @@ template <class T>
 void ADictionary::SetNumber(AQVString const& key, T value)
 {
     Ready();
-    ACFRef<CFNumberRef> number(CreateCFNumber(value));
+    TRVCFOwner<CFNumberRef> number(CreateCFNumber(value));
     if (number.Get() != nullptr)
         SetDataAsCFType(key, number.Get());
 }

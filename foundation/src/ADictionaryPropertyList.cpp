@@ -22,16 +22,16 @@ CFMutableDictionaryRef AsDictionary(CFPropertyListRef read)
 
 }  // namespace
 
-ACFRef<CFDataRef> ADictionary::GetXML() const
+TRVCFOwner<CFDataRef> ADictionary::GetXML() const
 {
     return GetPropertyList(kCFPropertyListXMLFormat_v1_0);
 }
 
-ACFRef<CFDataRef> ADictionary::GetPropertyList(long format) const
+TRVCFOwner<CFDataRef> ADictionary::GetPropertyList(long format) const
 {
     CFMutableDictionaryRef dictionary = Ready();
     CFErrorRef error = nullptr;
-    ACFRef<CFDataRef> written(CFPropertyListCreateData(nullptr, dictionary, format, 0, &error));
+    TRVCFOwner<CFDataRef> written(CFPropertyListCreateData(nullptr, dictionary, format, 0, &error));
     if (error != nullptr)
         CFRelease(error);
     if (written.Get() == nullptr)

@@ -124,7 +124,7 @@ AQVString::AQVString(char const* text, unsigned int encoding, __QVStringImmutabl
 AQVString::AQVString(char const* text, unsigned int encoding, __QVStringMutable*) : AQVString()
 {
     if (text != nullptr) {
-        ACFRef<CFStringRef> read(CreateFromCString(text, encoding, false));
+        TRVCFOwner<CFStringRef> read(CreateFromCString(text, encoding, false));
         Adopt(CFStringCreateMutableCopy(nullptr, 0, read.Get()), true);
     }
 }
@@ -154,7 +154,7 @@ AQVString::AQVString(CFDataRef data) : AQVString()
 {
     if (data == nullptr)
         return;
-    ACFRef<CFStringRef> decoded(
+    TRVCFOwner<CFStringRef> decoded(
         CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data), kCFStringEncodingUTF8, false));
     if (decoded.Get() == nullptr)
         return;  // not UTF-8: the empty string

@@ -220,7 +220,7 @@ AQVString& AQVString::SetCharacter(unsigned long long index, unsigned short unit
 {
     if (index >= GetLength())
         throw AQVBadParameterException();
-    ACFRef<CFStringRef> one(CheckCreated(CFStringCreateWithCharacters(nullptr, &unit, 1)));
+    TRVCFOwner<CFStringRef> one(CheckCreated(CFStringCreateWithCharacters(nullptr, &unit, 1)));
     CFStringReplace(CopyOnWrite(), Range(index, 1), one.Get());
     return *this;
 }

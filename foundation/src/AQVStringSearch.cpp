@@ -56,7 +56,7 @@ CFComparisonResult AQVString::Compare(char const* text, CFStringCompareFlags fla
 {
     if (text == nullptr)
         return CFStringCompare(string_.Get(), EmptyCFString(), flags);
-    ACFRef<CFStringRef> other(
+    TRVCFOwner<CFStringRef> other(
         CheckCreated(CFStringCreateWithCStringNoCopy(nullptr, text, kCFStringEncodingUTF8, kCFAllocatorNull)));
     return CFStringCompare(string_.Get(), other.Get(), flags);
 }
@@ -65,7 +65,7 @@ CFComparisonResult AQVString::Compare(unsigned char const* text, CFStringCompare
 {
     if (text == nullptr)
         return CFStringCompare(string_.Get(), EmptyCFString(), flags);
-    ACFRef<CFStringRef> other(
+    TRVCFOwner<CFStringRef> other(
         CheckCreated(CFStringCreateWithPascalStringNoCopy(nullptr, text, kCFStringEncodingUTF8, kCFAllocatorNull)));
     return CFStringCompare(string_.Get(), other.Get(), flags);
 }
@@ -90,7 +90,7 @@ long long AQVString::Find(char const* text, unsigned long long start, bool caseS
 {
     if (text == nullptr || IsEmpty())
         return -1;
-    ACFRef<CFStringRef> pattern(CFStringCreateWithCStringNoCopy(nullptr, text, encoding, kCFAllocatorNull));
+    TRVCFOwner<CFStringRef> pattern(CFStringCreateWithCStringNoCopy(nullptr, text, encoding, kCFAllocatorNull));
     return FindIn(string_.Get(), pattern.Get(), FromStart(string_.Get(), start), caseSensitive, backwards);
 }
 
@@ -99,13 +99,13 @@ long long AQVString::Find(unsigned char const* text, unsigned long long start, b
 {
     if (text == nullptr || IsEmpty())
         return -1;
-    ACFRef<CFStringRef> pattern(CFStringCreateWithPascalStringNoCopy(nullptr, text, encoding, kCFAllocatorNull));
+    TRVCFOwner<CFStringRef> pattern(CFStringCreateWithPascalStringNoCopy(nullptr, text, encoding, kCFAllocatorNull));
     return FindIn(string_.Get(), pattern.Get(), FromStart(string_.Get(), start), caseSensitive, backwards);
 }
 
 long long AQVString::Find(unsigned short unit, unsigned long long start, bool caseSensitive, bool backwards) const
 {
-    ACFRef<CFStringRef> pattern(CheckCreated(CFStringCreateWithCharacters(nullptr, &unit, 1)));
+    TRVCFOwner<CFStringRef> pattern(CheckCreated(CFStringCreateWithCharacters(nullptr, &unit, 1)));
     return FindIn(string_.Get(), pattern.Get(), FromStart(string_.Get(), start), caseSensitive, backwards);
 }
 

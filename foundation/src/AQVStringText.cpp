@@ -38,7 +38,7 @@ void AQVString::ParseDelimitedString(CFStringRef delimiter, std::vector<AQVStrin
         pieces.clear();
         return;
     }
-    ACFRef<CFArrayRef> parts(CheckCreated(CFStringCreateArrayBySeparatingStrings(nullptr, string_.Get(), delimiter)));
+    TRVCFOwner<CFArrayRef> parts(CheckCreated(CFStringCreateArrayBySeparatingStrings(nullptr, string_.Get(), delimiter)));
     CFIndex const count = CFArrayGetCount(parts.Get());
     pieces.reserve(pieces.size() + static_cast<std::size_t>(count));
     for (CFIndex i = 0; i < count; ++i)
@@ -84,7 +84,7 @@ std::vector<AQVString> AQVString::SplitByBufferSize(unsigned long long maxBytes,
 
     auto closePiece = [&] {
         buffer[static_cast<std::size_t>(fill)] = 0;
-        ACFRef<CFStringRef> piece(
+        TRVCFOwner<CFStringRef> piece(
             CheckCreated(CFStringCreateWithBytes(nullptr, buffer.data(), fill, kCFStringEncodingUTF8, false)));
         pieces.emplace_back(piece.Get());
         fill = 0;
@@ -142,7 +142,7 @@ AQVString AQVString::FormatWithArguments(void* unused, ...) const
 {
     va_list arguments;
     va_start(arguments, unused);
-    ACFRef<CFStringRef> formatted(CFStringCreateWithFormatAndArguments(nullptr, nullptr, string_.Get(), arguments));
+    TRVCFOwner<CFStringRef> formatted(CFStringCreateWithFormatAndArguments(nullptr, nullptr, string_.Get(), arguments));
     va_end(arguments);
     if (formatted.Get() == nullptr)
         return AQVString();

@@ -93,7 +93,7 @@ AQVString AUrl::GetSystemPath(long pathStyle) const
 {
     if (IsEmpty())
         return AQVString();
-    ACFRef<CFURLRef> absolute(CFURLCopyAbsoluteURL(GetCFUrl()));
+    TRVCFOwner<CFURLRef> absolute(CFURLCopyAbsoluteURL(GetCFUrl()));
     return absolute.Get() ? AdoptString(CFURLCopyFileSystemPath(absolute.Get(), pathStyle)) : AQVString();
 }
 

@@ -66,14 +66,14 @@ bool AUrl::DeleteResource()
 
 bool AUrl::Exists() const
 {
-    ACFRef<CFTypeRef> value(CopyProperty(kCFURLFileExists));
+    TRVCFOwner<CFTypeRef> value(CopyProperty(kCFURLFileExists));
     return value.Get() != nullptr && CFGetTypeID(value.Get()) == CFBooleanGetTypeID() &&
         CFBooleanGetValue(static_cast<CFBooleanRef>(value.Get()));
 }
 
 unsigned int AUrl::GetFileLength() const
 {
-    ACFRef<CFTypeRef> value(CopyProperty(kCFURLFileLength));
+    TRVCFOwner<CFTypeRef> value(CopyProperty(kCFURLFileLength));
     SInt32 length = 0;
     if (value.Get() == nullptr || CFGetTypeID(value.Get()) != CFNumberGetTypeID() ||
         !CFNumberGetValue(static_cast<CFNumberRef>(value.Get()), kCFNumberSInt32Type, &length))
@@ -84,7 +84,7 @@ unsigned int AUrl::GetFileLength() const
 bool AUrl::GetPOSIXMode(unsigned short& mode) const
 {
     mode = 0;
-    ACFRef<CFTypeRef> value(CopyProperty(kCFURLFilePOSIXMode));
+    TRVCFOwner<CFTypeRef> value(CopyProperty(kCFURLFilePOSIXMode));
     SInt32 read = 0;
     if (value.Get() == nullptr || CFGetTypeID(value.Get()) != CFNumberGetTypeID() ||
         !CFNumberGetValue(static_cast<CFNumberRef>(value.Get()), kCFNumberSInt32Type, &read))
@@ -96,12 +96,12 @@ bool AUrl::GetPOSIXMode(unsigned short& mode) const
 bool AUrl::SetPOSIXMode(unsigned short mode)
 {
     SInt32 value = mode;
-    ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
     if (number.Get() == nullptr)
         return false;
     const void* key = kCFURLFilePOSIXMode;
     const void* item = number.Get();
-    ACFRef<CFDictionaryRef> properties(
+    TRVCFOwner<CFDictionaryRef> properties(
         CFDictionaryCreate(nullptr, &key, &item, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     return properties.Get() != nullptr && Write(nullptr, properties.Get());
 }

@@ -52,10 +52,10 @@ bool IsFolder(AUrl const& url)
 // the mode, when not 0, applied once it exists.
 bool WriteWithMode(AUrl const& url, CFDataRef data, int mode)
 {
-    ACFRef<CFDictionaryRef> properties;
+    TRVCFOwner<CFDictionaryRef> properties;
     if (mode != 0) {
         SInt32 value = mode;
-        ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
+        TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
         const void* key = kCFURLFilePOSIXMode;
         const void* item = number.Get();
         if (number.Get() == nullptr)
@@ -159,7 +159,7 @@ bool FilePathUtil::CreateDirectoryAtURL(AUrl const& url, bool createParents, int
         return false;
     if (IsFolder(absolute))
         return true;
-    ACFRef<CFDataRef> empty(CFDataCreate(nullptr, nullptr, 0));
+    TRVCFOwner<CFDataRef> empty(CFDataCreate(nullptr, nullptr, 0));
     return empty.Get() != nullptr && WriteWithMode(absolute, empty.Get(), mode);
 }
 
@@ -174,7 +174,7 @@ bool FilePathUtil::CreateFileAtURL(AUrl const& url, bool createParents, int mode
     bool present = absolute.GetStatInfo(info) == 0 && (info.st_mode & 0x8000) != 0;
     if (present && data == nullptr)
         return true;
-    ACFRef<CFDataRef> empty;
+    TRVCFOwner<CFDataRef> empty;
     if (data == nullptr) {
         empty.Reset(CFDataCreate(nullptr, nullptr, 0));
         if (empty.Get() == nullptr)
@@ -194,7 +194,7 @@ bool FilePathUtil::DeleteDirectoryAtURL(AUrl const& url, bool recursive)
     // Only a real folder is entered: a symbolic link, even one to a folder,
     // is removed itself and what it points to stays.
     if (recursive && target.HasDirectoryPath() && S_ISDIR(info.st_mode)) {
-        ACFRef<CFArrayRef> entries(target.CopyFolderContents());
+        TRVCFOwner<CFArrayRef> entries(target.CopyFolderContents());
         if (entries.Get() == nullptr)
             return false;
         for (CFIndex i = 0; i < CFArrayGetCount(entries.Get()); ++i) {

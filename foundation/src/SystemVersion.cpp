@@ -26,10 +26,10 @@ bool ReadVersionFile(std::string& text)
     AUrl url(AQVString(kVersionFile), false, kCFURLPOSIXPathStyle);
     if (!url.Exists())
         return false;
-    ACFRef<CFDataRef> data(url.CreateData());
+    TRVCFOwner<CFDataRef> data(url.CreateData());
     if (data.Get() == nullptr)
         return true;
-    ACFRef<CFPropertyListRef> plist(
+    TRVCFOwner<CFPropertyListRef> plist(
         CFPropertyListCreateWithData(nullptr, data.Get(), kCFPropertyListImmutable, nullptr, nullptr));
     if (plist.Get() == nullptr || CFGetTypeID(plist.Get()) != CFDictionaryGetTypeID())
         return true;

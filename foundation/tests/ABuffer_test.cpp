@@ -187,7 +187,7 @@ TEST(ABuffer, ImpossibleSizesRaise)
 template <class T>
 void ExpectNumberRoundTrip(T value, CFNumberType expectedType)
 {
-    ACFRef<CFTypeRef> cf = tu::ToCFType(value);
+    TRVCFOwner<CFTypeRef> cf = tu::ToCFType(value);
     ASSERT_NE(cf.Get(), nullptr);
     EXPECT_EQ(CFNumberGetType(static_cast<CFNumberRef>(cf.Get())), expectedType);
     T back{};
@@ -229,7 +229,7 @@ TEST(CFConversion, PlainValuesAndWrappers)
     tu::FromCFType(tu::ToCFType("caf\xC3\xA9").Get(), &text);
     EXPECT_STREQ(text.GetUTF8String(), "caf\xC3\xA9");
     tu::AQVString const original("held");
-    ACFRef<CFTypeRef> same = tu::ToCFType(original);
+    TRVCFOwner<CFTypeRef> same = tu::ToCFType(original);
     EXPECT_EQ(same.Get(), original.GetCFString());
     tu::FromCFType(nullptr, &text);
     EXPECT_TRUE(text.IsEmpty());
@@ -241,7 +241,7 @@ TEST(CFConversion, PlainValuesAndWrappers)
     EXPECT_EQ(tu::ToCFType(static_cast<void const*>(CFSTR("x"))).Get(), CFSTR("x"));
 
     ABuffer bytes("\x00\x01\x02", 3);
-    ACFRef<CFTypeRef> data = tu::ToCFType(bytes);
+    TRVCFOwner<CFTypeRef> data = tu::ToCFType(bytes);
     EXPECT_EQ(CFDataGetLength(static_cast<CFDataRef>(data.Get())), 3);
     ABuffer back(1);
     tu::FromCFType(data.Get(), &back);
@@ -268,7 +268,7 @@ TEST(CFConversion, PlainValuesAndWrappers)
 
 TEST(CFConversion, TextIntoCallerBuffersIsBounded)
 {
-    ACFRef<CFTypeRef> text = tu::ToCFType("hello");
+    TRVCFOwner<CFTypeRef> text = tu::ToCFType("hello");
     char buffer[6];
     tu::FromCFType(text.Get(), buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "hello");
@@ -287,7 +287,7 @@ TEST(CFConversion, TextIntoCallerBuffersIsBounded)
 TEST(CFConversion, RectanglesAndResolutions)
 {
     PMRect const rect{1, 2, 3, 4};  // top, left, bottom, right
-    ACFRef<CFTypeRef> cfRect = tu::ToCFType(rect);
+    TRVCFOwner<CFTypeRef> cfRect = tu::ToCFType(rect);
     auto array = static_cast<CFArrayRef>(cfRect.Get());
     ASSERT_EQ(CFArrayGetCount(array), 4);
     double const expected[] = {2, 4, 1, 3};  // left, right, top, bottom

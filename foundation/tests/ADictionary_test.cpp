@@ -20,9 +20,9 @@ using tu::AQVString;
 
 namespace {
 
-ACFRef<CFNumberRef> Int(int value)
+TRVCFOwner<CFNumberRef> Int(int value)
 {
-    return ACFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
+    return TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
 }
 
 // A dictionary holding one value of every kind the library writes.
@@ -235,9 +235,9 @@ TEST(ADictionary, BadPropertyListsRaiseAndKeepTheDictionary)
     ADictionary d = Sample();
     CFDictionaryRef before = d.Get();
     UInt8 const junk[] = "<plist><dict><key>a</key>";
-    ACFRef<CFDataRef> broken(CFDataCreate(nullptr, junk, sizeof junk - 1));
-    ACFRef<CFArrayRef> array(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
-    ACFRef<CFDataRef> notADictionary(
+    TRVCFOwner<CFDataRef> broken(CFDataCreate(nullptr, junk, sizeof junk - 1));
+    TRVCFOwner<CFArrayRef> array(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFDataRef> notADictionary(
         CFPropertyListCreateData(nullptr, array.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
     for (CFDataRef data : {broken.Get(), notADictionary.Get(), static_cast<CFDataRef>(nullptr)}) {
         EXPECT_THROW(d.FromPropertyList(data), tu::AQVBadParameterException);
@@ -249,8 +249,8 @@ TEST(ADictionary, BadPropertyListsRaiseAndKeepTheDictionary)
 TEST(ADictionary, DeepComparison)
 {
     UInt8 const bytes[] = {1, 2, 3};
-    ACFRef<CFDataRef> data1(CFDataCreate(nullptr, bytes, 3));
-    ACFRef<CFDataRef> data2(CFDataCreate(nullptr, bytes, 3));
+    TRVCFOwner<CFDataRef> data1(CFDataCreate(nullptr, bytes, 3));
+    TRVCFOwner<CFDataRef> data2(CFDataCreate(nullptr, bytes, 3));
 
     ADictionary a = Sample(), b = Sample();
     EXPECT_TRUE(a == b);

@@ -53,8 +53,8 @@ TEST(AQVString, ConstructionFromEachSource)
     unsigned char const pascal[] = {3, 'a', 'b', 'c'};
     UInt8 const utf8[] = {'o', 'k', 0xC3, 0xA9};
     UInt8 const notUtf8[] = {'o', 0xFF, 'k'};
-    ACFRef<CFDataRef> goodData(CFDataCreate(nullptr, utf8, sizeof utf8));
-    ACFRef<CFDataRef> badData(CFDataCreate(nullptr, notUtf8, sizeof notUtf8));
+    TRVCFOwner<CFDataRef> goodData(CFDataCreate(nullptr, utf8, sizeof utf8));
+    TRVCFOwner<CFDataRef> badData(CFDataCreate(nullptr, notUtf8, sizeof notUtf8));
     char const latin1[] = {'c', 'a', 'f', static_cast<char>(0xE9), 0};
 
     struct Case {
@@ -198,7 +198,7 @@ TEST(AQVString, ConversionsThatCannotBeMadeRaise)
     EXPECT_EQ(kanji.BytesForEncoding(kCFStringEncodingUTF8), 4u);
     EXPECT_EQ(kanji.BytesForEncoding(kCFStringEncodingUTF16), 4u);
     EXPECT_EQ(kanji.CreateExternalRepresentation(kCFStringEncodingISOLatin1, 0), nullptr);
-    ACFRef<CFDataRef> lossy(kanji.CreateExternalRepresentation(kCFStringEncodingISOLatin1, '?'));
+    TRVCFOwner<CFDataRef> lossy(kanji.CreateExternalRepresentation(kCFStringEncodingISOLatin1, '?'));
     ASSERT_NE(lossy.Get(), nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(lossy.Get())), 2), "?x");
 }

@@ -1,4 +1,4 @@
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/CriticalRegion.h>
 
@@ -88,20 +88,20 @@ TEST(ASharedObjectPtr, HoldsAdoptsAndResets)
     EXPECT_EQ(gLive, 0);
 }
 
-TEST(ACFRef, OwnsExactlyOneRetain)
+TEST(TRVCFOwner, OwnsExactlyOneRetain)
 {
     CFStringRef raw = CFStringCreateWithCString(nullptr, "held", kCFStringEncodingUTF8);
     ASSERT_NE(raw, nullptr);
     CFRetain(raw);  // the test's own reference, dropped at the end
     {
-        ACFRef<CFStringRef> adopted(raw);  // adopts the creation retain
+        TRVCFOwner<CFStringRef> adopted(raw);  // adopts the creation retain
         EXPECT_EQ(CFGetRetainCount(raw), 2);
         {
-            ACFRef<CFStringRef> copy(adopted);
+            TRVCFOwner<CFStringRef> copy(adopted);
             EXPECT_EQ(CFGetRetainCount(raw), 3);
             copy.Reset(raw, true);  // the same reference: unchanged
             EXPECT_EQ(CFGetRetainCount(raw), 3);
-            ACFRef<CFStringRef> other;
+            TRVCFOwner<CFStringRef> other;
             other = copy;
             EXPECT_EQ(CFGetRetainCount(raw), 4);
             other.Reset();

@@ -109,11 +109,11 @@ TEST(AUrlFile, WholeFileOperations)
     EXPECT_EQ(url.CreateData(), nullptr);
     EXPECT_EQ(url.GetFileLength(), 0u);
 
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("12345678"), 8));
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("12345678"), 8));
     ASSERT_TRUE(url.WriteData(data.Get()));
     EXPECT_TRUE(url.Exists());
     EXPECT_EQ(url.GetFileLength(), 8u);
-    ACFRef<CFDataRef> read(url.CreateData());
+    TRVCFOwner<CFDataRef> read(url.CreateData());
     EXPECT_TRUE(CFEqual(read.Get(), data.Get()));
 
     ASSERT_TRUE(url.SetPOSIXMode(0604));
@@ -130,7 +130,7 @@ TEST(AUrlFile, WholeFileOperations)
     ASSERT_EQ(lstat((dir / "new").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 
-    ACFRef<CFArrayRef> entries(FileUrl(dir.Path(), true).CopyFolderContents());
+    TRVCFOwner<CFArrayRef> entries(FileUrl(dir.Path(), true).CopyFolderContents());
     ASSERT_NE(entries.Get(), nullptr);
     EXPECT_EQ(CFArrayGetCount(entries.Get()), 2);
 

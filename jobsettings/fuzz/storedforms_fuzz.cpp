@@ -11,7 +11,7 @@
 #include <jobsettings/SettingValueFactory.h>
 #include <jobsettings/ValueRefMap.h>
 #include <trvutils/AArray.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -75,11 +75,11 @@ void ValuesFrom(CFDictionaryRef dictionary)
         if (!value) {
             continue;
         }
-        ACFRef<CFDictionaryRef> const coded(value->CopyCFRepresentation());
+        TRVCFOwner<CFDictionaryRef> const coded(value->CopyCFRepresentation());
         ASharedObjectPtr<trv::ISettingValue> const again(
             trv::SettingValueFactory::CreateFromCFRepresentation(className, coded.Get()), false);
         Check(again && again->IsEqual(value.Get()));
-        ACFRef<CFDictionaryRef> const recoded(again->CopyCFRepresentation());
+        TRVCFOwner<CFDictionaryRef> const recoded(again->CopyCFRepresentation());
         Check(CFEqual(coded.Get(), recoded.Get()));
 
         trv::ADictionary attributes;
@@ -125,11 +125,11 @@ void MapFrom(CFArrayRef array)
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    ACFRef<CFDataRef> const bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
+    TRVCFOwner<CFDataRef> const bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
     if (bytes.Get() == nullptr) {
         return 0;
     }
-    ACFRef<CFPropertyListRef> const plist(
+    TRVCFOwner<CFPropertyListRef> const plist(
         CFPropertyListCreateWithData(nullptr, bytes.Get(), kCFPropertyListImmutable, nullptr, nullptr));
     if (plist.Get() == nullptr) {
         return 0;

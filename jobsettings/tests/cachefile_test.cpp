@@ -100,7 +100,7 @@ protected:
     // Writes `root` as an XML property list.
     void WritePlist(trv::ADictionary const& root, std::string const& name)
     {
-        ACFRef<CFDataRef> data = root.GetPropertyList(kCFPropertyListXMLFormat_v1_0);
+        TRVCFOwner<CFDataRef> data = root.GetPropertyList(kCFPropertyListXMLFormat_v1_0);
         WriteBytes(std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data.Get())),
                                static_cast<std::size_t>(CFDataGetLength(data.Get()))),
                    name);
@@ -118,7 +118,7 @@ protected:
     trv::ADictionary ReadRoot(std::string const& name)
     {
         std::string bytes = ReadBytes(name);
-        ACFRef<CFDataRef> data(
+        TRVCFOwner<CFDataRef> data(
             CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
         trv::ADictionary root;
         root.FromPropertyList(data.Get());
@@ -129,9 +129,9 @@ protected:
     std::string message;  // of the last failed Load
 };
 
-ACFRef<CFNumberRef> Number(long long value)
+TRVCFOwner<CFNumberRef> Number(long long value)
 {
-    return ACFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &value));
+    return TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &value));
 }
 
 TEST_F(CacheFileTest, RichModelSurvivesSaveAndLoad)

@@ -3,7 +3,7 @@
 #include <testsupport/QVText.h>
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 
@@ -30,14 +30,14 @@ namespace {
 
 using testsupport::Text;
 
-ACFRef<CFNumberRef> Number(int n)
+TRVCFOwner<CFNumberRef> Number(int n)
 {
-    return ACFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &n));
+    return TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberSInt32Type, &n));
 }
 
-ACFRef<CFNumberRef> Number(double d)
+TRVCFOwner<CFNumberRef> Number(double d)
 {
-    return ACFRef<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberDoubleType, &d));
+    return TRVCFOwner<CFNumberRef>(CFNumberCreate(nullptr, kCFNumberDoubleType, &d));
 }
 
 // One dictionary holding an item of every kind the decoder meets.
@@ -56,9 +56,9 @@ ADictionary MakeItems()
     d.SetData(AQVString("seven"), AQVString("7"));
     d.SetData(AQVString("pi"), AQVString("3.25"));
     unsigned char const bytes[] = {1, 2, 3};
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, bytes, 3));
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, 3));
     d.SetData(AQVString("data"), data.Get());
-    ACFRef<CFDateRef> date(CFDateCreate(nullptr, 0.0));
+    TRVCFOwner<CFDateRef> date(CFDateCreate(nullptr, 0.0));
     d.SetDataAsCFType(AQVString("date"), date.Get());
     AArray mixed;
     mixed.Append(Number(1).Get());
@@ -370,7 +370,7 @@ TEST(DictionaryDecoder, DataDoesNotWriteIntoSharedStorage)
 {
     ADictionary d;
     unsigned char const bytes[] = {1, 2};
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, bytes, 2));
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, 2));
     d.SetData(AQVString("data"), data.Get());
     ABuffer target(4);
     std::memset(target.data(), 0xAA, 4);

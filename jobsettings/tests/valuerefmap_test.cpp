@@ -1,7 +1,7 @@
 #include <jobsettings/IJobSettings.h>
 #include <jobsettings/ValueRefMap.h>
 #include <trvutils/AArray.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/CFConversion.h>
 
 #include "FakeSetting.h"
@@ -62,7 +62,7 @@ struct Fixture {
     }
 };
 
-ACFRef<CFTypeRef> Number(unsigned int n)
+TRVCFOwner<CFTypeRef> Number(unsigned int n)
 {
     return trv::ToCFType(n);
 }

@@ -4,7 +4,7 @@
 #include <devicestate/IDeviceStateParserFactory.h>
 #include <legacystatus/ClassicDeviceStateParserFactories.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
@@ -23,7 +23,7 @@ namespace {
 bool ToText(char const* bytes, AQVString& text)
 {
     size_t length = std::strlen(bytes);
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
     text = AQVString(data.Get());
     return length == 0 || !text.IsEmpty();
 }
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         factory->Release();
         ADictionary result;
         parser->Parse(status, result);
-        ACFRef<CFDataRef> xml = result.GetXML();
+        TRVCFOwner<CFDataRef> xml = result.GetXML();
         std::fwrite(CFDataGetBytePtr(xml.Get()), 1, static_cast<size_t>(CFDataGetLength(xml.Get())), stdout);
         return 0;
     } catch (AQVException const& e) {

@@ -17,7 +17,7 @@
 
 #include <posix/ChildProgram.h>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "DiscSettings/DiscConstants.h"
 
 namespace discsettings {
@@ -87,16 +87,16 @@ std::optional<DMFDiameters> QueryDMFDiameters(const std::string& toolPath, const
     if (!output || output->empty())
         return std::nullopt;
 
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(output->data()), static_cast<CFIndex>(output->size())));
-    __CFOwner<CFPropertyListRef> plist(
+    TRVCFOwner<CFPropertyListRef> plist(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
         return std::nullopt;
     auto dictionary = static_cast<CFDictionaryRef>(plist.get());
-    __CFOwner<CFStringRef> innerKey(
+    TRVCFOwner<CFStringRef> innerKey(
         CFStringCreateWithCString(nullptr, kDMFStorageInnerDiameterKey, kCFStringEncodingUTF8));
-    __CFOwner<CFStringRef> outerKey(
+    TRVCFOwner<CFStringRef> outerKey(
         CFStringCreateWithCString(nullptr, kDMFStorageOuterDiameterKey, kCFStringEncodingUTF8));
     DMFDiameters diameters{NumberOf(CFDictionaryGetValue(dictionary, innerKey)),
                            NumberOf(CFDictionaryGetValue(dictionary, outerKey))};

@@ -23,7 +23,7 @@
 
 #include <utility>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "DiscTask/KLDDiscPrintingToolThread.h"
 #include "DiscTask/KLDVarnholtPrinter.h"
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "DiscTask/KLDDiscPrintingSettingsTaskController.h"
 #include "DiscTask/KLDDiscPrintingToolThread.h"
 #include "DiscTask/KLDProgressPanel.h"
@@ -26,9 +26,9 @@ namespace disctask {
 
 namespace {
 
-__CFOwner<CFStringRef> CFName(std::string_view name)
+TRVCFOwner<CFStringRef> CFName(std::string_view name)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
                                                           static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8,
                                                           false));
 }

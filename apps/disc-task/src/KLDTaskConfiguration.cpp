@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace disctask {
 
@@ -71,8 +71,8 @@ QVariantMap PluginDescription(const QString& path, const QString& model, const Q
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    __CFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
-    __CFOwner<CFPropertyListRef> plist(
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
+    TRVCFOwner<CFPropertyListRef> plist(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     const QVariantMap models = VariantFromPropertyList(plist).toMap();
     for (const QVariant& entry : models.value(model).toMap().value(QStringLiteral("Plugins")).toList())

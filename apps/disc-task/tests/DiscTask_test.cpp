@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "DiscTask/KLDDiscPrintingSettingsTaskController.h"
 #include "DiscTask/KLDProgressPanel.h"
@@ -67,7 +67,7 @@ struct Page {
         });
         for (const auto name :
              {kld::kKLDCriticalTaskWillStartNotification, kld::kKLDCriticalTaskDidFinishNotification}) {
-            __CFOwner<CFStringRef> cfName(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+            TRVCFOwner<CFStringRef> cfName(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
                                                                   static_cast<CFIndex>(name.size()),
                                                                   kCFStringEncodingUTF8, false));
             CFNotificationCenterAddObserver(CFNotificationCenterGetLocalCenter(), this, Posted, cfName, this,

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringText.h"
 #include "KLDCommonLib/KLDDesktopEntry.h"
 
@@ -272,14 +272,14 @@ std::vector<std::string> KLDCompanionApps::displayNames(const std::string& path)
         const auto text = ReadSmallFile(path + suffix);
         if (!text)
             continue;
-        __CFOwner<CFDataRef> data(
+        TRVCFOwner<CFDataRef> data(
             CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text->data()), static_cast<CFIndex>(text->size())));
-        __CFOwner<CFPropertyListRef> plist(
+        TRVCFOwner<CFPropertyListRef> plist(
             CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
         if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
             continue;
         for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
-            __CFOwner<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+            TRVCFOwner<CFStringRef> cfKey(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
             const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()), cfKey);
             std::string name;
             if (value && CFGetTypeID(value) == CFStringGetTypeID() &&

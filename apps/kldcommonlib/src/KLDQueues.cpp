@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringText.h"
 
 namespace kld {
@@ -21,7 +21,7 @@ class Printer {
 public:
     explicit Printer(const std::string& queue)
     {
-        __CFOwner<CFStringRef> id(CFStringCreateWithCString(nullptr, queue.c_str(), kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> id(CFStringCreateWithCString(nullptr, queue.c_str(), kCFStringEncodingUTF8));
         printer_ = id ? PMPrinterCreateFromPrinterID(id) : nullptr;
     }
     ~Printer()
@@ -40,7 +40,7 @@ private:
 // A property list from bytes; null when they are none.
 CFPropertyListRef CreatePropertyList(const UInt8* bytes, CFIndex length)
 {
-    __CFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, length));
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, length));
     return data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr;
 }
 
@@ -57,7 +57,7 @@ const void* DictionaryValue(CFPropertyListRef plist, CFStringRef key, CFTypeID t
 std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
 {
     constexpr std::size_t kMaxPPDBytes = 4 * 1024 * 1024;
-    __CFOwner<CFURLRef> file;
+    TRVCFOwner<CFURLRef> file;
     if (PMPrinterCopyDescriptionURL(printer, kPMPPDDescriptionType, file.out()) != kPMNoError)
         return std::nullopt;
     char path[4096];
@@ -70,12 +70,12 @@ std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
         if (line.compare(0, 6, "*%XML:") == 0)
             xml.append(line, 6).push_back('\n');
     }
-    __CFOwner<CFPropertyListRef> outer(
+    TRVCFOwner<CFPropertyListRef> outer(
         CreatePropertyList(reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size())));
     const auto* address = static_cast<CFDataRef>(DictionaryValue(outer, CFSTR("PC WSItem Address"), CFDataGetTypeID()));
     if (!address)
         return std::nullopt;
-    __CFOwner<CFPropertyListRef> inner(CreatePropertyList(CFDataGetBytePtr(address), CFDataGetLength(address)));
+    TRVCFOwner<CFPropertyListRef> inner(CreatePropertyList(CFDataGetBytePtr(address), CFDataGetLength(address)));
     const auto* uri = static_cast<CFStringRef>(DictionaryValue(inner, CFSTR("Printer URI"), CFStringGetTypeID()));
     if (!uri)
         return std::nullopt;
@@ -85,7 +85,7 @@ std::optional<std::string> PrinterURIOfPPD(PMPrinter printer)
 // The PPD's "*ModelName" value, without its quotes; empty without one.
 std::string ModelNameOfPPD(PMPrinter printer)
 {
-    __CFOwner<CFURLRef> file;
+    TRVCFOwner<CFURLRef> file;
     if (PMPrinterCopyDescriptionURL(printer, kPMPPDDescriptionType, file.out()) != kPMNoError)
         return {};
     char path[4096];
@@ -107,7 +107,7 @@ std::vector<std::string> SessionQueueIDs()
         return queues;
     CFArrayRef list = nullptr;
     if (PMSessionCreatePrinterList(session, &list, nullptr, nullptr) == kPMNoError && list) {
-        __CFOwner<CFArrayRef> owned(list);
+        TRVCFOwner<CFArrayRef> owned(list);
         for (CFIndex i = 0; i < std::min(CFArrayGetCount(list), kMaxQueues); ++i) {
             std::string queue = cftext::CString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i)));
             if (!queue.empty())
@@ -125,7 +125,7 @@ std::optional<std::string> SystemURIWithQueueID(const std::string& queue)
     Printer printer(queue);
     if (!printer.get())
         return std::nullopt;
-    __CFOwner<CFURLRef> url;
+    TRVCFOwner<CFURLRef> url;
     if (PMPrinterCopyDeviceURI(printer.get(), url.out()) != kPMNoError)
         return std::nullopt;
     const std::string uri = cftext::CString(CFURLGetString(url));

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "KLDCommonLib/KLDSmartGroup.h"
 
 namespace kld {
@@ -29,7 +29,7 @@ Found FindIgnoringCase(const std::string& text, const std::string& value, bool b
     if (value.empty())
         return found;
     auto make = [](const std::string& s) {
-        return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(s.data()),
+        return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(s.data()),
                                                               static_cast<CFIndex>(s.size()), kCFStringEncodingUTF8,
                                                               false));
     };

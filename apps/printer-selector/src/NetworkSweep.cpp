@@ -6,7 +6,7 @@
 
 #include <CoreFoundation/CFString.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <CFStringText.h>
 
 #include <algorithm>
@@ -46,7 +46,7 @@ std::optional<std::string> DeviceIDText(const std::optional<std::string>& answer
         return std::nullopt;
     if (launchevent::IsUTF8(bytes))
         return bytes;
-    __CFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
+    TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
                                                         static_cast<CFIndex>(bytes.size()), kCFStringEncodingMacRoman,
                                                         false));
     std::string utf8;

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <functional>
 #include <memory>
 #include <string_view>

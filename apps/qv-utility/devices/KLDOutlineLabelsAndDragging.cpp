@@ -13,7 +13,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <chrono>
 #include <set>
 #include <utility>

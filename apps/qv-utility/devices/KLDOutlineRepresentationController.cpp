@@ -11,7 +11,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <chrono>
 #include <set>
 #include <utility>
@@ -487,7 +487,7 @@ void KLDOutlineRepresentationController::restoreRepresentationState()
     autosaved_ = true;
     appkit::SetOutlineAutosaveName(view_, model_.get(), this, QStringLiteral("DevicesOutlineRepresentationState"),
                                    defaults_);
-    __CFOwner<CFPropertyListRef> notFirst(defaults_->copyObjectForKey(CFSTR("NotFirstLaunch")));
+    TRVCFOwner<CFPropertyListRef> notFirst(defaults_->copyObjectForKey(CFSTR("NotFirstLaunch")));
     if (!notFirst) {
         expandItem(printers_);
         defaults_->setObject(kCFBooleanTrue, CFSTR("NotFirstLaunch"));

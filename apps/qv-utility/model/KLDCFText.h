@@ -4,7 +4,7 @@
 
 #include <CoreFoundation/CFString.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <CFStringText.h>
 #include <string>
 #include <string_view>
@@ -12,9 +12,9 @@
 namespace kld::utility {
 
 // The text as a CF string (owned; null for bytes that are no UTF-8).
-inline __CFOwner<CFStringRef> KLDCFString(std::string_view text)
+inline TRVCFOwner<CFStringRef> KLDCFString(std::string_view text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
                                                           false));
 }

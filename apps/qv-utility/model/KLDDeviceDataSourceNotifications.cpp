@@ -3,7 +3,7 @@
 #include <CoreFoundation/CFString.h>
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <string_view>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <KLDCommonLib/KLDFunctions.h>
 #include <limits.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <fstream>
 #include <vector>
 
@@ -34,9 +34,9 @@ CFDictionaryRef KLDCopyDictionaryFile(const std::string& path, const KLDDictiona
                static_cast<long long>(kKLDMaxDictionaryFileBytes));
         return nullptr;
     }
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(count)));
-    __CFOwner<CFPropertyListRef> list(
+    TRVCFOwner<CFPropertyListRef> list(
         data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr);
     if (!list || CFGetTypeID(list) != CFDictionaryGetTypeID()) {
         KLDLog("%s: %s %s", texts.subject, path.c_str(), texts.notDictionary);
@@ -50,10 +50,10 @@ std::string KLDResourcePath(CFBundleRef bundle, const char* name, const char* ty
     CFBundleRef chosen = bundle ? bundle : CFBundleGetMainBundle();
     if (!chosen || !name || !*name)
         return {};
-    const __CFOwner<CFStringRef> cfName(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
-    const __CFOwner<CFStringRef> cfType(type && *type ? CFStringCreateWithCString(nullptr, type, kCFStringEncodingUTF8)
+    const TRVCFOwner<CFStringRef> cfName(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+    const TRVCFOwner<CFStringRef> cfType(type && *type ? CFStringCreateWithCString(nullptr, type, kCFStringEncodingUTF8)
                                                       : nullptr);
-    const __CFOwner<CFURLRef> url(CFBundleCopyResourceURL(chosen, cfName, cfType, nullptr));
+    const TRVCFOwner<CFURLRef> url(CFBundleCopyResourceURL(chosen, cfName, cfType, nullptr));
     char path[PATH_MAX];
     if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
         return {};

@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -70,9 +70,9 @@ void CountSelection(CFNotificationCenterRef, void* observer, CFStringRef, const 
 TEST(LaunchOptionsTest, AnActionSelectsItsTaskWithTheArgumentsAppended)
 {
     TestApplication();
-    __CFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(kConfiguration),
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(kConfiguration),
                                            static_cast<CFIndex>(std::strlen(kConfiguration))));
-    __CFOwner<CFPropertyListRef> configuration(
+    TRVCFOwner<CFPropertyListRef> configuration(
         CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     ASSERT_TRUE(configuration);
     KLDObjectOwner<KLDUtilityWindowController> window(KLDUtilityWindowController::create(nullptr, nullptr));

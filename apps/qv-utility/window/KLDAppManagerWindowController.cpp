@@ -22,7 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -88,9 +88,9 @@ std::optional<KLDCompanionConfig> KLDAppManagerWindowController::configFromBundl
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxResourceBytes)
         return std::nullopt;
     const QByteArray bytes = file.read(kMaxResourceBytes);
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), static_cast<CFIndex>(bytes.size())));
-    __CFOwner<CFPropertyListRef> resource(
+    TRVCFOwner<CFPropertyListRef> resource(
         data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr) : nullptr);
     if (!resource || CFGetTypeID(resource) != CFDictionaryGetTypeID()) {
         KLDLog("The companion applications' list (qvApp) is unreadable");

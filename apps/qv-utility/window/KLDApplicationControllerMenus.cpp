@@ -28,7 +28,7 @@
 
 #include <sys/statvfs.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <string>
 

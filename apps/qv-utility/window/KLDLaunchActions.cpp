@@ -9,7 +9,7 @@
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <utility>
 
 #include "KLDCFText.h"
@@ -57,7 +57,7 @@ std::shared_ptr<objc::Invocation> MakeInvocation(CFDictionaryRef description, co
     for (const std::string& argument : extra) {
         if (invocation->argumentCount() >= most)
             break;
-        __CFOwner<CFStringRef> value(appkit::CreateCFString(QString::fromStdString(argument)));
+        TRVCFOwner<CFStringRef> value(appkit::CreateCFString(QString::fromStdString(argument)));
         invocation->addValue(value);
     }
     return invocation;
@@ -93,7 +93,7 @@ void KLDLaunchActions::performAction(const std::string& action, const std::vecto
         : nullptr;
     const void* entry = nullptr;
     if (map && CFGetTypeID(map) == CFDictionaryGetTypeID()) {
-        __CFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromStdString(action)));
+        TRVCFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromStdString(action)));
         entry = CFDictionaryGetValue(static_cast<CFDictionaryRef>(map), name);
         if (entry && CFGetTypeID(entry) != CFDictionaryGetTypeID())
             entry = nullptr;

@@ -13,7 +13,7 @@
 #include <QPixmap>
 #include <QPointer>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace kld::utility {
 

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "KLDApplicationMenus.h"
 #include "KLDLocalizedText.h"
@@ -31,9 +31,9 @@ QString InfoText(CFStringRef key)
                                                               : QString();
 }
 
-__CFOwner<CFStringRef> CFText(const char* text)
+TRVCFOwner<CFStringRef> CFText(const char* text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ KLDPreferencesController::KLDPreferencesController(appkit::NSUserDefaults& defau
 {
     const void* key = CFSTR("postLaunchAction");
     const void* value = CFSTR("openLastSession");
-    __CFOwner<CFDictionaryRef> registered(
+    TRVCFOwner<CFDictionaryRef> registered(
         CFDictionaryCreate(nullptr, &key, &value, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     defaults_.registerDefaults(registered);
 }
@@ -111,7 +111,7 @@ QRadioButton* KLDPreferencesController::launchActionRow(int row)
 void KLDPreferencesController::showPreferences()
 {
     buildPreferences();
-    __CFOwner<CFPropertyListRef> value(defaults_.copyObjectForKey(CFText(kKLDPostLaunchActionKey)));
+    TRVCFOwner<CFPropertyListRef> value(defaults_.copyObjectForKey(CFText(kKLDPostLaunchActionKey)));
     rows_[KLDPostLaunchActionRow(value.get())]->setChecked(true);
     preferences_->show();
     preferences_->raise();

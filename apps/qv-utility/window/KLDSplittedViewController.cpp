@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "KLDControllerTree.h"
 
@@ -37,9 +37,9 @@ void EmptyHolder(QWidget* holder)
     }
 }
 
-__CFOwner<CFStringRef> KeyOf(const std::string& text)
+TRVCFOwner<CFStringRef> KeyOf(const std::string& text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
                                                           false));
 }
@@ -235,7 +235,7 @@ void KLDSplittedViewController::storeStateTo(CFMutableDictionaryRef state)
     for (KLDBaseViewController* child : {firstController_.get(), lastController_.get()}) {
         if (!child || child->persistenceIdentifier().empty())
             continue;
-        __CFOwner<CFMutableDictionaryRef> childState(
+        TRVCFOwner<CFMutableDictionaryRef> childState(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         child->storeStateTo(childState);
         if (CFDictionaryGetCount(childState) > 0)

@@ -19,7 +19,7 @@ QString TextOf(CFDictionaryRef links, const char* key)
 {
     if (!links || CFGetTypeID(links) != CFDictionaryGetTypeID())
         return {};
-    __CFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromLatin1(key)));
+    TRVCFOwner<CFStringRef> name(appkit::CreateCFString(QString::fromLatin1(key)));
     const void* value = CFDictionaryGetValue(links, name);
     return value && CFGetTypeID(value) == CFStringGetTypeID() ? appkit::ToQString(static_cast<CFStringRef>(value))
                                                               : QString();
@@ -44,7 +44,7 @@ CFDictionaryRef KLDSupportLinksManager::CopyApplicationLinks(CFBundleRef bundle)
         return nullptr;
     }
     const QByteArray bytes = file.read(kMaxLinksFileSize);
-    __CFOwner<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), static_cast<CFIndex>(bytes.size())));
     CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
     if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) {

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace kld::utility {
 
@@ -35,7 +35,7 @@ public:
     QString linkForKey(const char* key, CFDictionaryRef modelConfiguration = nullptr) const;
 
 private:
-    __CFOwner<CFDictionaryRef> links_;
+    TRVCFOwner<CFDictionaryRef> links_;
 };
 
 }  // namespace kld::utility

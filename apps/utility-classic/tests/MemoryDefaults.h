@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassic/KLDRecentPrinters.h"
 
 namespace kldclassic::test {
@@ -36,7 +36,7 @@ private:
         CFStringGetCString(key, text, sizeof text, kCFStringEncodingUTF8);
         return text;
     }
-    std::map<std::string, __CFOwner<CFPropertyListRef>> values_;
+    std::map<std::string, TRVCFOwner<CFPropertyListRef>> values_;
 };
 
 }  // namespace kldclassic::test

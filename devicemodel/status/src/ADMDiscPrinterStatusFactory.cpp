@@ -14,7 +14,7 @@
 #include <TRVDeviceModel/DMCoreFactory.h>
 #include <TRVDeviceModel/DMStatusServices.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <mutex>
@@ -64,7 +64,7 @@ std::optional<DMDiscPrinterStatus> AskStatus(ADMServiceInfo* service) {
   ObjectOwner<ADMDeviceBase> device(service ? ObjectOwner<ADMDeviceBase>::Retained(service->device())
                                             : ObjectOwner<ADMDeviceBase>());
   if (!device) return std::nullopt;
-  __CFOwner<CFStringRef> id(device->newRetrievedDeviceIDWithTimeout(kDeviceIDSeconds));
+  TRVCFOwner<CFStringRef> id(device->newRetrievedDeviceIDWithTimeout(kDeviceIDSeconds));
   if (!id) return std::nullopt;
   char text[kMaxDeviceIDBytes + 1];
   CFIndex used = 0;
@@ -100,7 +100,7 @@ class ADMDiscPrinterSuppliesStatus : public objc::Object, public ADMSuppliesStat
     if (!status) return nullptr;
     CFMutableArrayRef identifiers = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const DMDiscPrinterSupply& supply : status->supplies) {
-      __CFOwner<CFStringRef> color(CFStringCreateWithCString(nullptr, supply.color.c_str(), kCFStringEncodingUTF8));
+      TRVCFOwner<CFStringRef> color(CFStringCreateWithCString(nullptr, supply.color.c_str(), kCFStringEncodingUTF8));
       CFArrayAppendValue(identifiers, color);
     }
     return identifiers;
@@ -111,7 +111,7 @@ class ADMDiscPrinterSuppliesStatus : public objc::Object, public ADMSuppliesStat
     std::optional<DMDiscPrinterStatus> status = AskStatus(service_);
     if (!status) return nullptr;
     for (const DMDiscPrinterSupply& supply : status->supplies) {
-      __CFOwner<CFStringRef> color(CFStringCreateWithCString(nullptr, supply.color.c_str(), kCFStringEncodingUTF8));
+      TRVCFOwner<CFStringRef> color(CFStringCreateWithCString(nullptr, supply.color.c_str(), kCFStringEncodingUTF8));
       if (CFEqual(color, identifier)) return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), supply.id);
     }
     return nullptr;
@@ -143,7 +143,7 @@ std::string Text(CFStringRef string) {
 }
 
 int ErrorCode(ADMCapabilitiesInfoProvider* provider) {
-  __CFOwner<CFDictionaryRef> error(provider->copyLastError());
+  TRVCFOwner<CFDictionaryRef> error(provider->copyLastError());
   CFTypeRef code = error ? CFDictionaryGetValue(error, kDMErrorCode) : nullptr;
   int value = 1;
   if (!code || CFGetTypeID(code) != CFNumberGetTypeID() ||

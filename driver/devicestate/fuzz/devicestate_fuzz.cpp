@@ -2,7 +2,7 @@
 // the family, the rest is the string.
 #include <devicestate/IDeviceStateParserFactory.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     auto parser = factory->CreateParser();
     factory->Release();
     // Bytes that are not UTF-8 give the empty string.
-    ACFRef<CFDataRef> bytes(CFDataCreate(nullptr, data + 1, static_cast<CFIndex>(size - 1)));
+    TRVCFOwner<CFDataRef> bytes(CFDataCreate(nullptr, data + 1, static_cast<CFIndex>(size - 1)));
     AQVString status(bytes.Get());
     ADictionary result;
     try {

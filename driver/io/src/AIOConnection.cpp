@@ -230,7 +230,7 @@ IIOConnection* ACRIOConnection::CreateFromPrinterAddress(CFDataRef address, trvu
     AIOConnection* connection = nullptr;
     try {
         CFStringRef error = nullptr;
-        ACFRef<CFPropertyListRef> list(
+        TRVCFOwner<CFPropertyListRef> list(
             CFPropertyListCreateFromXMLData(nullptr, address, kCFPropertyListImmutable, &error));
         if (list.Get() == nullptr || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID()) {
             std::string message = "Error parsing printer address property list ";

@@ -103,7 +103,7 @@ TEST(IOConnection, APrinterAddressIsParsedOrItsErrorShown)
 {
     EXPECT_THROW(ACRIOConnection::CreateFromPrinterAddress(nullptr, Fixture()), trvutils::AQVBadParameterException);
     std::string const broken = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Printer URI</dict></plist>";
-    ACFRef<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(broken.data()), static_cast<CFIndex>(broken.size())));
     try {
         ACRIOConnection::CreateFromPrinterAddress(data.Get(), Fixture());
@@ -117,7 +117,7 @@ TEST(IOConnection, APrinterAddressIsParsedOrItsErrorShown)
     std::string const good = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
                              "<key>Printer URI</key><string>usb://Varnholt/DP-1</string>"
                              "<key>MODEL:</key><string>DP-1</string></dict></plist>";
-    ACFRef<CFDataRef> address(
+    TRVCFOwner<CFDataRef> address(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(good.data()), static_cast<CFIndex>(good.size())));
     IIOConnection* connection = ACRIOConnection::CreateFromPrinterAddress(address.Get(), Fixture());
     EXPECT_EQ(UTF8Text(connection->GetConnectionInfo().GetName()), "USB");

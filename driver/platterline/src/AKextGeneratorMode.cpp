@@ -5,7 +5,7 @@
 #include <printerdb/AAttribute.h>
 #include <printerdb/AAttributePath.h>
 #include <printerdb/IAttributeMgr.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
 
@@ -54,7 +54,7 @@ int AKextGeneratorMode::Run()
     try {
         IAttributeMgr* database = GetAttributeMgr(0);
         AAttribute* printers = database->GetAttribute(AAttributePath("tamsel printers"));
-        ACFRef<CFMutableDictionaryRef> personalities(
+        TRVCFOwner<CFMutableDictionaryRef> personalities(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         if (personalities.Get() == nullptr)
             return 1;
@@ -75,19 +75,19 @@ int AKextGeneratorMode::Run()
             std::fprintf(stderr, "kextGen: cannot read %s\n", propertyListPath_.c_str());
             return 1;
         }
-        ACFRef<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
-        ACFRef<CFPropertyListRef> list(
+        TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
+        TRVCFOwner<CFPropertyListRef> list(
             data.Get() != nullptr ? CFPropertyListCreateWithData(nullptr, data.Get(), 0, nullptr, nullptr) : nullptr);
         if (list.Get() == nullptr || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID()) {
             std::fprintf(stderr, "kextGen: %s is not a property-list dictionary\n", propertyListPath_.c_str());
             return 1;
         }
-        ACFRef<CFMutableDictionaryRef> file(
+        TRVCFOwner<CFMutableDictionaryRef> file(
             CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(list.Get())));
         if (file.Get() == nullptr)
             return 1;
         CFDictionarySetValue(file.Get(), CFSTR("IOKitPersonalities"), personalities.Get());
-        ACFRef<CFDataRef> written(
+        TRVCFOwner<CFDataRef> written(
             CFPropertyListCreateData(nullptr, file.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
         if (written.Get() == nullptr ||
             !ReplaceFileContents(propertyListPath_, written.Get(), KeptMode(propertyListPath_))) {
@@ -112,12 +112,12 @@ void AKextGeneratorMode::AddPersonality(AAttribute* node, __CFDictionary* person
     std::unique_ptr<trvutils::ADictionary> personality(subtree->CopyToDictionary());
     if (!personality)
         throw std::runtime_error("the personality cannot be converted");
-    ACFRef<CFMutableDictionaryRef> merge(
+    TRVCFOwner<CFMutableDictionaryRef> merge(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     AQVString const printingClass(usbPrintingClass_.c_str());
     CFDictionarySetValue(merge.Get(), CFSTR("ClassicMustNotSeize"), kCFBooleanTrue);
     CFDictionarySetValue(merge.Get(), CFSTR("USB Printing Class"), printingClass.GetCFString());
-    ACFRef<CFMutableDictionaryRef> entry(CFDictionaryCreateMutableCopy(nullptr, 0, personality->Get()));
+    TRVCFOwner<CFMutableDictionaryRef> entry(CFDictionaryCreateMutableCopy(nullptr, 0, personality->Get()));
     CFDictionarySetValue(entry.Get(), CFSTR("IOProviderMergeProperties"), merge.Get());
     AQVString const name = node->GetPath().GetPathComponent(node->GetPath().GetComponents().size() - 1);
     CFDictionarySetValue(personalities, name.GetCFString(), entry.Get());

@@ -4,7 +4,7 @@
 
 #include <dmfaccessor/DMFAccessorProcs.h>
 #include <io/IDye.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
@@ -49,8 +49,8 @@ public:
                 std::uint16_t const level = static_cast<std::uint16_t>((bytes[b] << 8) | bytes[b + 1]);
                 std::memcpy(&bytes[b], &level, 2);
             }
-            ACFRef<CFDataRef> const converted(CFDataCreate(nullptr, bytes.data(), length));
-            ACFRef<CFMutableDictionaryRef> const entry(
+            TRVCFOwner<CFDataRef> const converted(CFDataCreate(nullptr, bytes.data(), length));
+            TRVCFOwner<CFMutableDictionaryRef> const entry(
                 CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(value)));
             if (converted.Get() == nullptr || entry.Get() == nullptr)
                 throw std::bad_alloc();
@@ -94,7 +94,7 @@ private:
                                                                                : nullptr;
     }
 
-    ACFRef<CFMutableDictionaryRef> tables_;
+    TRVCFOwner<CFMutableDictionaryRef> tables_;
 };
 
 }  // namespace
@@ -125,7 +125,7 @@ ILinTablesDataProvider* ILinTablesDataProvider::Create(void* handle, trvutils::A
             return nullptr;
         CFDictionaryRef copied = nullptr;
         int32_t const status = copy(handle, &copied, 7.0);
-        ACFRef<CFDictionaryRef> const tables(copied);
+        TRVCFOwner<CFDictionaryRef> const tables(copied);
         if (status != 0 || tables.Get() == nullptr)
             return nullptr;
         return new ALinTablesDataProviderImpl(tables.Get());

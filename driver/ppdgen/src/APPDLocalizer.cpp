@@ -113,7 +113,7 @@ void APPDLocalizer::AddStringsTables(ABundle const& bundle, AQVString const& tab
 
 void APPDLocalizer::LoadTable(AUrl const& url, AQVString const& identifier)
 {
-    ACFRef<CFDataRef> data(url.CreateData());
+    TRVCFOwner<CFDataRef> data(url.CreateData());
     if (data.Get() == nullptr)
         return;
     try {

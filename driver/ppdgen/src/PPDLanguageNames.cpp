@@ -2,7 +2,7 @@
 // identifiers ("en", "zh_CN").
 #include <ppdgen/IPPDLocalizer.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <CoreFoundation/CFLocale.h>
 
@@ -16,7 +16,7 @@ AQVString LanguageToLocaleIdentifier(AQVString const& language)
         return AQVString("zh_CN");
     if (language == AQVString("Chinese_Traditional"))
         return AQVString("zh_TW");
-    ACFRef<CFStringRef> id(CFLocaleCreateCanonicalLocaleIdentifierFromString(nullptr, language.GetCFString()));
+    TRVCFOwner<CFStringRef> id(CFLocaleCreateCanonicalLocaleIdentifierFromString(nullptr, language.GetCFString()));
     if (id.Get() == nullptr || CFStringGetLength(id.Get()) == 0)
         return AQVString("en");
     return AQVString(id.Get());
@@ -28,8 +28,8 @@ AQVString LocaleIdentifierToLanguage(AQVString const& identifier)
         return AQVString("Chinese_Simplified");
     if (identifier == AQVString("zh_TW"))
         return AQVString("Chinese_Traditional");
-    ACFRef<CFLocaleRef> english(CFLocaleCreate(nullptr, CFSTR("en")));
-    ACFRef<CFStringRef> name(english.Get() ? CFLocaleCopyDisplayNameForPropertyValue(english.Get(), kCFLocaleIdentifier,
+    TRVCFOwner<CFLocaleRef> english(CFLocaleCreate(nullptr, CFSTR("en")));
+    TRVCFOwner<CFStringRef> name(english.Get() ? CFLocaleCopyDisplayNameForPropertyValue(english.Get(), kCFLocaleIdentifier,
                                                                                      identifier.GetCFString())
                                            : nullptr);
     if (name.Get() == nullptr || CFStringGetLength(name.Get()) == 0)

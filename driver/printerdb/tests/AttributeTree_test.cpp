@@ -207,7 +207,7 @@ TEST(AttributeTree, CopyToDictionaryBuildsListsAndValues)
     std::unique_ptr<trvutils::ADictionary> dictionary(At(tree, "r")->CopyToDictionary());
     CFDictionaryRef d = dictionary->Get();
     auto get = [](CFDictionaryRef dict, char const* key) {
-        ACFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+        TRVCFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
         return CFDictionaryGetValue(dict, k.Get());
     };
     auto trays = static_cast<CFArrayRef>(get(d, "Tray"));

@@ -11,7 +11,7 @@
 #include <printerdb/AAttribute.h>
 #include <printerdb/IAttributeMgr.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/RegionUtils.h>
 
 #include <CoreFoundation/CFLocale.h>
@@ -63,7 +63,7 @@ void APrinterInformation::SetModel(AQVString const& model)
 
 AQVString APrinterInformation::GetRegion()
 {
-    ACFRef<CFLocaleRef> locale(CFLocaleCopyCurrent());
+    TRVCFOwner<CFLocaleRef> locale(CFLocaleCopyCurrent());
     if (!locale)
         return AQVString();
     return trvutils::RegionUtils::GetRegionNameForLocaleID(AQVString(CFLocaleGetIdentifier(locale.Get())));

@@ -51,7 +51,7 @@ CFTypeRef ADMFKeyValueInfo::CopyFromEngine(AQVString const& key)
     void const* cached = nullptr;
     if (CFDictionaryGetValueIfPresent(cache_.Get(), key.GetCFString(), &cached))
         return cached == kCFNull ? nullptr : cached;
-    ACFRef<CFTypeRef> const value(plugin_->DMStatusEngineCopyValue(engine_, key.GetCFString()));
+    TRVCFOwner<CFTypeRef> const value(plugin_->DMStatusEngineCopyValue(engine_, key.GetCFString()));
     cache_.SetDataAsCFType(key, value.Get() != nullptr ? value.Get() : kCFNull);
     return value.Get();  // the cache keeps it alive
 }

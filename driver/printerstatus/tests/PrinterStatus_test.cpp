@@ -136,7 +136,7 @@ TEST(ADMFPrinterStatus, WhatThePlugInIsToldOfTheJob)
 {
     {
         Status s("");
-        ACFRef<CFDictionaryRef> const job = FakeStatusEngine::Instance().CreatedJob();
+        TRVCFOwner<CFDictionaryRef> const job = FakeStatusEngine::Instance().CreatedJob();
         ASSERT_NE(job.Get(), nullptr);
         EXPECT_TRUE(CFEqual(CFDictionaryGetValue(job.Get(), CFSTR("PaperSourceCodeName")), CFSTR("")));
         EXPECT_EQ(CFDictionaryGetValue(job.Get(), CFSTR("BorderlessPrinting")), kCFBooleanFalse);

@@ -298,7 +298,7 @@ TEST(AStatusNotification, CanReportReasons)
 
 AQVString WithZeroBytes(std::string const& bytes)
 {
-    ACFRef<CFStringRef> const string(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
+    TRVCFOwner<CFStringRef> const string(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
                                                              static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8,
                                                              false));
     return AQVString(string.Get());

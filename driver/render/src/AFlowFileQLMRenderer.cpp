@@ -4,7 +4,7 @@
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/IPrinterStatus.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
 
@@ -77,7 +77,7 @@ void ReplaceAll(std::string& text, std::string const& find, std::string const& r
 
 bool IsUTF8(std::string const& bytes)
 {
-    ACFRef<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
+    TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
                                                      static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8, false));
     return text.Get() != nullptr;
 }
@@ -160,7 +160,7 @@ std::optional<std::string> AFlowFileQLMRenderer::ReadResource(char const* folder
     url.AppendComponent(AQVString(folder), 1).AppendComponent(AQVString(name), 0);
     if (!url.Exists() || url.GetFileLength() > kMaxResourceBytes)
         return std::nullopt;
-    ACFRef<CFDataRef> data(url.CreateData());
+    TRVCFOwner<CFDataRef> data(url.CreateData());
     if (data.Get() == nullptr)
         return std::nullopt;
     return std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data.Get())),

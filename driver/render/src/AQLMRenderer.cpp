@@ -6,7 +6,7 @@
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/IPrinterStatus.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -63,7 +63,7 @@ void AQLMRenderer::UpdateDynamicCounter(bool endOfJob)
     if (printerStatus_ == nullptr || !printerInfo_->SupportsDynamicCounters())
         return;
     auto const value = static_cast<std::int8_t>(printerStatus_->GetDynamicCounterValue(endOfJob) & 0xFF);
-    ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt8Type, &value));
+    TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt8Type, &value));
     trvutils::ADictionary parameters;
     parameters.SetData(AQVString("DynamicCounterValue"), number.Get());
     if (IPDLServer* server = GetPDLServer())

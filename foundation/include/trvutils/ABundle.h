@@ -4,7 +4,7 @@
 #ifndef TRVUTILS_ABUNDLE_H
 #define TRVUTILS_ABUNDLE_H
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/TRVExport.h>
@@ -67,7 +67,7 @@ public:
     AQVString GetVendorName() const;
 
 private:
-    ACFRef<CFBundleRef> bundle_;
+    TRVCFOwner<CFBundleRef> bundle_;
 };
 
 // Orders by bundle identifier (compared without options).

@@ -7,7 +7,7 @@
 #ifndef TRVUTILS_AQVSTRING_H
 #define TRVUTILS_AQVSTRING_H
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ASharedArray.h>
 #include <trvutils/TRVExport.h>
 
@@ -200,7 +200,7 @@ private:
     void MakeEmpty() noexcept;
     void Adopt(CFStringRef created, bool isMutable);
 
-    ACFRef<CFStringRef> string_;  // never null
+    TRVCFOwner<CFStringRef> string_;  // never null
     bool mutable_ = false;
     mutable ASharedArray<unsigned short> unicodeCache_;
     mutable unsigned long long unicodeCount_ = 0;

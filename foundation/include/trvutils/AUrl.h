@@ -4,7 +4,7 @@
 #ifndef TRVUTILS_AURL_H
 #define TRVUTILS_AURL_H
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/TRVExport.h>
 
@@ -86,7 +86,7 @@ private:
     CFTypeRef CopyProperty(CFStringRef key) const;
     void Replace(CFURLRef url);
 
-    ACFRef<CFURLRef> url_;
+    TRVCFOwner<CFURLRef> url_;
 };
 
 // Orders by the absolute URL text (compared without options).

@@ -2,7 +2,7 @@
 
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 
@@ -20,7 +20,7 @@ int EncodeNumberList(ADictionary* dictionary, AQVString const& key, std::vector<
 {
     AArray array(static_cast<unsigned long long>(values.size()));
     for (T const& value : values) {
-        ACFRef<CFNumberRef> number(CFNumberCreate(nullptr, type, &value));
+        TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, type, &value));
         if (number.Get() == nullptr) {
             throw std::bad_alloc();
         }
@@ -70,7 +70,7 @@ int ADictionaryValueCoder::EncodeString(AQVString const& key, AQVString const& v
 
 int ADictionaryValueCoder::EncodeData(AQVString const& key, ABuffer const& value)
 {
-    ACFRef<CFDataRef> data(CFDataCreate(nullptr, value.data(), static_cast<CFIndex>(value.size())));
+    TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, value.data(), static_cast<CFIndex>(value.size())));
     if (data.Get() == nullptr) {
         throw std::bad_alloc();
     }

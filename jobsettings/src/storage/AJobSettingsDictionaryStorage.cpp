@@ -9,7 +9,7 @@
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingConstructor.h>
 #include <jobsettings/SettingsEnumerators.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/FilePathUtil.h>
@@ -87,7 +87,7 @@ void SaveBody(IJobSettings* jobSettings, AUrl const& url)
     }
     root.SetData(AQVString(kHeuristicsKey), list);
 
-    ACFRef<CFDataRef> bytes = root.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+    TRVCFOwner<CFDataRef> bytes = root.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
     if (bytes.Get() == nullptr || !FilePathUtil::CreateFileAtURL(url, true, kFileMode, bytes.Get())) {
         throw AQVException(kTamselNotFoundError, "The job-settings cache file cannot be written", __LINE__, __FILE__);
     }
@@ -118,7 +118,7 @@ void LoadBody(IJobSettings* jobSettings, AUrl const& url)
     }
     graph->SetMutable();
 
-    ACFRef<CFDataRef> bytes(url.IsEmpty() ? nullptr : url.CreateData());
+    TRVCFOwner<CFDataRef> bytes(url.IsEmpty() ? nullptr : url.CreateData());
     if (bytes.Get() == nullptr) {
         throw AQVException(kTamselNotFoundError, "The job-settings cache file cannot be read", __LINE__, __FILE__);
     }

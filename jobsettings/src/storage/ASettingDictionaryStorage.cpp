@@ -9,7 +9,7 @@
 #include <jobsettings/ISettingSerializerGateway.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingValueFactory.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/UTF8Text.h>
@@ -153,7 +153,7 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
     out.SetData(kClassNameKey.Get(), className);
     out.SetData(kUserNameKey.Get(), setting->GetUserName());
     {
-        ACFRef<CFTypeRef> current = stored::ValueForm(setting->GetValue());
+        TRVCFOwner<CFTypeRef> current = stored::ValueForm(setting->GetValue());
         out.SetDataAsCFType(kCurrentValueKey.Get(), current.Get());
     }
 
@@ -161,8 +161,8 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
     AArray values(table.size());
     for (auto const& [ref, value] : table) {
         AArray entry(2);
-        ACFRef<CFNumberRef> number = stored::Number(static_cast<long long>(ref));
-        ACFRef<CFTypeRef> form = stored::ValueForm(value.Get());
+        TRVCFOwner<CFNumberRef> number = stored::Number(static_cast<long long>(ref));
+        TRVCFOwner<CFTypeRef> form = stored::ValueForm(value.Get());
         entry.Append(number.Get());
         entry.Append(form.Get());
         values.Append(entry.Get());

@@ -336,7 +336,7 @@ void EncodeNode(ValueRefMap::Node const& node, AArray& out)
     AArray keys(static_cast<unsigned long long>(node.children.size()));
     AArray children(static_cast<unsigned long long>(node.children.size()));
     for (auto const& [key, child] : node.children) {
-        ACFRef<CFTypeRef> const number = ToCFType(key);
+        TRVCFOwner<CFTypeRef> const number = ToCFType(key);
         keys.Append(number.Get());
         AArray encoded;
         EncodeNode(child, encoded);

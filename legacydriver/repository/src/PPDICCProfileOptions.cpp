@@ -5,7 +5,7 @@
 #include <ppdmodel/PPDReplyLines.h>
 #include <ppdmodel/PPDValues.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <CoreFoundation/CFURL.h>
 
@@ -29,13 +29,13 @@ AQVString IDText(AColorSyncProfileUnique const& profile)
 // that is no URL.
 std::optional<AQVString> ProfilePath(AQVString const& url)
 {
-    ACFRef<CFURLRef> const relative(CFURLCreateWithString(kCFAllocatorDefault, url.GetCFString(), nullptr));
+    TRVCFOwner<CFURLRef> const relative(CFURLCreateWithString(kCFAllocatorDefault, url.GetCFString(), nullptr));
     if (!relative.Get())
         return std::nullopt;
-    ACFRef<CFURLRef> const absolute(CFURLCopyAbsoluteURL(relative.Get()));
+    TRVCFOwner<CFURLRef> const absolute(CFURLCopyAbsoluteURL(relative.Get()));
     if (!absolute.Get())
         return std::nullopt;
-    ACFRef<CFStringRef> const path(CFURLCopyFileSystemPath(absolute.Get(), kCFURLPOSIXPathStyle));
+    TRVCFOwner<CFStringRef> const path(CFURLCopyFileSystemPath(absolute.Get(), kCFURLPOSIXPathStyle));
     if (!path.Get())
         return std::nullopt;
     return AQVString(path.Get());

@@ -147,9 +147,9 @@ APlistFile::APlistFile(char const* path) : path_(path)
             Fail("Failed to create property list.");
         return;
     }
-    ACFRef<CFDataRef> const data(
+    TRVCFOwner<CFDataRef> const data(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
-    ACFRef<CFPropertyListRef> const parsed(
+    TRVCFOwner<CFPropertyListRef> const parsed(
         data ? CFPropertyListCreateFromXMLData(nullptr, data.Get(), kCFPropertyListImmutable, nullptr) : nullptr);
     if (!parsed || CFGetTypeID(parsed.Get()) != CFDictionaryGetTypeID())
         Fail("Failed to create property list from XML data.");
@@ -179,12 +179,12 @@ void APlistFile::Save()
 {
     if (!keywords_.IsModified())
         return;
-    ACFRef<CFMutableArrayRef> const array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> const array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     if (!array)
         Fail("Failed to create property list.");
     keywords_.ForEach([&](AQVString const& keyword) { CFArrayAppendValue(array.Get(), keyword.GetCFString()); });
     CFDictionarySetValue(plist_.Get(), kKeywordsKey, array.Get());
-    ACFRef<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, plist_.Get()));
+    TRVCFOwner<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, plist_.Get()));
     if (!xml) {
         std::string const message = "Failed to save the keyword file " + path_;
         Fail(message.c_str());

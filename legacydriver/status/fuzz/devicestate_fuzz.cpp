@@ -4,7 +4,7 @@
 
 #include <devicestate/IDeviceStateParserFactory.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     static char const* const kFamilies[] = {classic::kRev1FactoryName, classic::kExtendedRev1FactoryName,
                                             classic::kRuthelRev1FactoryName, classic::kTrvTavnikFactoryName};
     char const* family = kFamilies[data[0] % 4];
-    ACFRef<CFDataRef> bytes(CFDataCreate(nullptr, data + 1, static_cast<CFIndex>(size - 1)));
+    TRVCFOwner<CFDataRef> bytes(CFDataCreate(nullptr, data + 1, static_cast<CFIndex>(size - 1)));
     AQVString status(bytes.Get());
 
     IDeviceStateParserFactory* factory = IDeviceStateParserFactory::Create(AQVString(family));

@@ -27,8 +27,8 @@ void EncodeFive(IEntityEncoder& encoder)
 {
     double const real = 2.5;
     int const integer = 3;
-    ACFRef<CFNumberRef> const two(CFNumberCreate(nullptr, kCFNumberDoubleType, &real));
-    ACFRef<CFNumberRef> const three(CFNumberCreate(nullptr, kCFNumberIntType, &integer));
+    TRVCFOwner<CFNumberRef> const two(CFNumberCreate(nullptr, kCFNumberDoubleType, &real));
+    TRVCFOwner<CFNumberRef> const three(CFNumberCreate(nullptr, kCFNumberIntType, &integer));
     encoder.EncodeKey(CFSTR("k"));
     encoder.EncodeString(CFSTR("v"));
     encoder.EncodeKey(CFSTR("k2"));

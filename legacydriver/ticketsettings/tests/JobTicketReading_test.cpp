@@ -46,7 +46,7 @@ ATamselTicketUnique Ticket(std::map<std::string, Item> const& items)
     AQVString const type("com.apple.print.JobTicket");
     ATamselTicketUnique ticket(&type);
     for (auto const& [key, item] : items) {
-        ACFRef<CFTypeRef> value;
+        TRVCFOwner<CFTypeRef> value;
         if (auto const* number = std::get_if<std::int32_t>(&item))
             value.Reset(CFNumberCreate(nullptr, kCFNumberSInt32Type, number));
         else

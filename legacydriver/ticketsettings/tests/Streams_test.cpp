@@ -31,9 +31,9 @@ private:
     QVGlobalAllocObserver* previous_;
 };
 
-ACFRef<CFDataRef> Bytes(std::string const& text)
+TRVCFOwner<CFDataRef> Bytes(std::string const& text)
 {
-    return ACFRef<CFDataRef>(
+    return TRVCFOwner<CFDataRef>(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.data()), static_cast<CFIndex>(text.size())));
 }
 
@@ -56,7 +56,7 @@ std::string MessageOf(std::function<void()> const& action)
 TEST(Streams, CountsAndTheLastReleaseClosesAnOpenStream)
 {
     WatchedAllocations watch;
-    ACFRef<CFDataRef> const data = Bytes("0123456789");
+    TRVCFOwner<CFDataRef> const data = Bytes("0123456789");
     ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.Get());
     EXPECT_EQ(reader->GetRetainCount(), 1);
     EXPECT_EQ(reader->Retain(), 2);
@@ -68,7 +68,7 @@ TEST(Streams, CountsAndTheLastReleaseClosesAnOpenStream)
     EXPECT_EQ(CFGetRetainCount(data.Get()), 1);
 
     // The caller's buffer keeps what was written after the stream is gone.
-    ACFRef<CFMutableDataRef> const buffer(CFDataCreateMutable(nullptr, 0));
+    TRVCFOwner<CFMutableDataRef> const buffer(CFDataCreateMutable(nullptr, 0));
     ACFDataWriteStream* const writer = ACFDataWriteStream::CreateOpened(buffer.Get());
     EXPECT_TRUE(writer->IsWritable());
     EXPECT_EQ(writer->Write(Bytes("abc").Get()), 3);
@@ -94,7 +94,7 @@ TEST(Streams, NoMemoryForTheObjectIsCRAllocFailed)
 {
     WatchedAllocations watch;
     watch.refuse = true;
-    ACFRef<CFDataRef> const data = Bytes("x");
+    TRVCFOwner<CFDataRef> const data = Bytes("x");
     EXPECT_EQ(MessageOf([&] { ACFDataReadStream::Create(data.Get()); }), "CRAlloc failed (code -30870)");
     EXPECT_EQ(MessageOf([&] { ACFDataWriteStream::Create(nullptr); }), "CRAlloc failed (code -30870)");
     EXPECT_EQ(CFGetRetainCount(data.Get()), 1);
@@ -122,7 +122,7 @@ TEST(Streams, TicketEntitiesComeFromTheOlderAllocator)
 
 TEST(Streams, TenBytesReadThreeAtATime)
 {
-    ACFRef<CFDataRef> const data = Bytes("0123456789");
+    TRVCFOwner<CFDataRef> const data = Bytes("0123456789");
     ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.Get());
     std::vector<std::string> pieces;
     while (CFDataRef const piece = reader->Read(3)) {
@@ -148,7 +148,7 @@ TEST(Streams, TenBytesReadThreeAtATime)
 
 TEST(Streams, EachMisuseHasItsError)
 {
-    ACFRef<CFDataRef> const data = Bytes("abc");
+    TRVCFOwner<CFDataRef> const data = Bytes("abc");
     ACFDataReadStream* const reader = ACFDataReadStream::Create(data.Get());
     ACFDataWriteStream* const writer = ACFDataWriteStream::Create(nullptr);
     struct Row {

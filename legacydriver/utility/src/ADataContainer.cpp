@@ -64,7 +64,7 @@ void AURLDataContainer::WriteData(CFDataRef data)
 
 CFDataRef AArchiveDataContainer::CopyData() const
 {
-    ACFRef<CFDataRef> const packed(inner_.CopyData());
+    TRVCFOwner<CFDataRef> const packed(inner_.CopyData());
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
         throw AQVInternalException("Cannot start inflating the archive", 0, nullptr);
@@ -112,7 +112,7 @@ void AArchiveDataContainer::WriteData(CFDataRef data)
     deflateEnd(&stream);
     if (status != Z_STREAM_END)
         throw AQVInternalException("Cannot compress the archive", 0, nullptr);
-    ACFRef<CFDataRef> const packed(MakeData(out.data(), out.size()));
+    TRVCFOwner<CFDataRef> const packed(MakeData(out.data(), out.size()));
     inner_.WriteData(packed.Get());
 }
 

@@ -79,7 +79,7 @@ void AJobSettings::GenerateJobTemplate(ATamselTemplate& jobTemplate) const
         refs.reserve(valid.values.size());
         for (trvutils::ISettingValue* value : valid.values)
             refs.push_back(static_cast<std::int32_t>(setting.GetValueRef(value)));
-        ACFRef<CFTypeRef> const key = trvutils::ToCFType(setting.GetCodeName());
+        TRVCFOwner<CFTypeRef> const key = trvutils::ToCFType(setting.GetCodeName());
         auto const name = static_cast<CFStringRef>(key.Get());
         jobTemplate.Add(name, kPMValueSInt32, kPMConstraintList);
         CheckPrintStatus(
@@ -95,7 +95,7 @@ void AJobSettings::ReadJobTemplate(ATamselTemplate const& jobTemplate)
     if (jobTemplate.get() == nullptr)
         throw AQVNotReadyException("No template in AJobSettings::ReadJobTemplate", 0, nullptr);
     ForEachSetting(settings_.Get(), [&](ISetting* engine) {
-        ACFRef<CFTypeRef> const key = trvutils::ToCFType(engine->GetCodeName());
+        TRVCFOwner<CFTypeRef> const key = trvutils::ToCFType(engine->GetCodeName());
         std::int32_t ref = 0;
         if (PMTemplateGetSInt32DefaultValue(jobTemplate.get(), static_cast<CFStringRef>(key.Get()), &ref) != kPMNoError)
             return;

@@ -49,13 +49,13 @@ void AJobSettingsContainerCache::Save(AJobSettings const& settings)
     TemporaryFile file;
     Storage(file)->Save(settings.GetEngineSettings());
     AURLDataContainer written(file.URL());
-    ACFRef<CFDataRef> const data(written.CopyData());
+    TRVCFOwner<CFDataRef> const data(written.CopyData());
     container_.WriteData(data.Get());
 }
 
 void AJobSettingsContainerCache::Load(AJobSettings& settings)
 {
-    ACFRef<CFDataRef> const data(container_.CopyData());
+    TRVCFOwner<CFDataRef> const data(container_.CopyData());
     TemporaryFile file;
     AURLDataContainer(file.URL()).WriteData(data.Get());
     Storage(file)->Load(settings.GetEngineSettings());

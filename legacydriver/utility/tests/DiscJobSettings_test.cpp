@@ -122,7 +122,7 @@ TEST_F(DiscJobSettings, GenerateXMLReadGivesEqualSettings)
     ATamselTemplate made;
     made.Create();
     settings->GenerateJobTemplate(made);
-    ACFRef<CFDataRef> xml(made.GetXML());
+    TRVCFOwner<CFDataRef> xml(made.GetXML());
     ASSERT_TRUE(xml.Get() != nullptr);
 
     auto fresh = Make();
@@ -168,7 +168,7 @@ TEST_F(DiscJobSettings, TheCacheGoesThroughAGzipArchiveAndBack)
     AURLDataContainer plain(trvutils::AUrl(AQVString(file.c_str()), 0, 0));
     AArchiveDataContainer archive(plain);
     AJobSettingsContainerCache(archive).Save(*settings);
-    ACFRef<CFDataRef> const bytes(plain.CopyData());
+    TRVCFOwner<CFDataRef> const bytes(plain.CopyData());
     ASSERT_GT(CFDataGetLength(bytes.Get()), 2);
     EXPECT_EQ(CFDataGetBytePtr(bytes.Get())[0], 0x1f);  // gzip
     EXPECT_EQ(CFDataGetBytePtr(bytes.Get())[1], 0x8b);
@@ -184,7 +184,7 @@ TEST_F(DiscJobSettings, TheCacheGoesThroughAGzipArchiveAndBack)
     AQVString const scratch((file.string() + ".big").c_str());
     AURLDataContainer bigFile{trvutils::AUrl(scratch, 0, 0)};
     AArchiveDataContainer(bigFile).WriteData(
-        ACFRef<CFDataRef>(CFDataCreate(nullptr, huge.data(), static_cast<CFIndex>(huge.size()))).Get());
+        TRVCFOwner<CFDataRef>(CFDataCreate(nullptr, huge.data(), static_cast<CFIndex>(huge.size()))).Get());
     std::ifstream bigIn(file.string() + ".big", std::ios::binary);
     std::string const bomb((std::istreambuf_iterator<char>(bigIn)), std::istreambuf_iterator<char>());
     for (std::string const& content : {std::string("not an archive"), packed.substr(0, packed.size() / 2), bomb}) {

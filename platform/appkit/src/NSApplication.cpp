@@ -8,14 +8,14 @@
 #include <QWidget>
 
 #include "AppKit/RunLoopHost.h"
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace appkit {
 
 namespace {
 
 void Post(const char* name) {
-  __CFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+  TRVCFOwner<CFStringRef> text(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
   if (text)
     CFNotificationCenterPostNotification(CFNotificationCenterGetLocalCenter(), text,
                                          &NSApplication::sharedApplication(), nullptr, true);

@@ -4,7 +4,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 #include <utility>
@@ -12,7 +12,7 @@
 namespace cftest {
 
 template <class T>
-using Owned = __CFOwner<T>;
+using Owned = TRVCFOwner<T>;
 
 inline Owned<CFStringRef> Str(const char* utf8) {
   return Owned<CFStringRef>(CFStringCreateWithCString(nullptr, utf8, kCFStringEncodingUTF8));

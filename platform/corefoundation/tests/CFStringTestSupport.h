@@ -5,14 +5,14 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 template <class T>
-using CFOwned = __CFOwner<T>;
+using CFOwned = TRVCFOwner<T>;
 
 using OwnedString = CFOwned<CFStringRef>;
 using OwnedMutableString = CFOwned<CFMutableStringRef>;

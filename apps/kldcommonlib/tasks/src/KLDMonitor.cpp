@@ -16,7 +16,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <charconv>
 #include <deque>
@@ -33,9 +33,9 @@ OBJC_REGISTER_CLASS(gKLDMonitor, {"KLDMonitor", nullptr, nullptr, {}, {}});
 // has none.
 QString LocalizedString(const char* key)
 {
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     CFBundleRef bundle = CFBundleGetMainBundle();
-    __CFOwner<CFStringRef> text(bundle ? CFBundleCopyLocalizedString(bundle, name, name, nullptr)
+    TRVCFOwner<CFStringRef> text(bundle ? CFBundleCopyLocalizedString(bundle, name, name, nullptr)
                                        : static_cast<CFStringRef>(CFRetain(name)));
     char buffer[512];
     if (!text || !CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8))
@@ -51,7 +51,7 @@ constexpr double kMaximumInterval = 3600;
 
 CFTypeRef Value(CFDictionaryRef d, const char* key)
 {
-    __CFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> name(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     return d ? CFDictionaryGetValue(d, name) : nullptr;
 }
 

@@ -11,7 +11,7 @@
 #include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CFString.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -121,7 +121,7 @@ protected:
         MakeWindow().show();
         window->QueueListArrived(nullptr);
         window->QueueListArrived(
-            __CFOwner<CFArrayRef>(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks)).get());
+            TRVCFOwner<CFArrayRef>(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks)).get());
         window->AddPressed();
         return *window->Sheet();
     }

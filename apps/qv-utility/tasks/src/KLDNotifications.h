@@ -9,14 +9,14 @@
 
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <string_view>
 
 #include "KLDCFText.h"
 
 namespace kld::utility {
 
-inline __CFOwner<CFStringRef> KLDNotificationName(std::string_view name)
+inline TRVCFOwner<CFStringRef> KLDNotificationName(std::string_view name)
 {
     return KLDCFString(name);
 }

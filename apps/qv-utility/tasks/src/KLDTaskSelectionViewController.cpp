@@ -7,7 +7,7 @@
 
 #include <QScrollArea>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <memory>
 
@@ -28,7 +28,7 @@ CFArrayRef PluginDescriptions(CFDictionaryRef model)
 {
     if (!model || CFGetTypeID(model) != CFDictionaryGetTypeID())
         return nullptr;
-    __CFOwner<CFStringRef> key(
+    TRVCFOwner<CFStringRef> key(
         CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(kDeviceConfigPluginsKey.data()),
                                 static_cast<CFIndex>(kDeviceConfigPluginsKey.size()), kCFStringEncodingUTF8, false));
     CFTypeRef list = CFDictionaryGetValue(model, key);

@@ -12,7 +12,7 @@
 
 #include <QWidget>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <string_view>
 
 #include "KLDObjectOwner.h"
@@ -31,9 +31,9 @@ OBJC_REGISTER_CLASS(gKLDTaskViewController,
                       objc::Method<&KLDTaskViewController::cancelChanges>("cancelChanges:"),
                       objc::Method<&KLDTaskViewController::discardChanges>("discardChanges:")}});
 
-__CFOwner<CFStringRef> Name(std::string_view text)
+TRVCFOwner<CFStringRef> Name(std::string_view text)
 {
-    return __CFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+    return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
                                                           false));
 }

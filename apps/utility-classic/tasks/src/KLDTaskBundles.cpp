@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "CFOwner.h"
+#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassicTasks/KLDPluginTask.h"
 
 namespace kldclassic {
@@ -35,7 +35,7 @@ kld::KLDTaskPluginRules ClassicTaskPluginRules(CFBundleRef application)
     rules.compareCompatibility = false;
     std::vector<std::string> folders;
     if (application) {
-        const __CFOwner<CFURLRef> own(CFBundleCopyBuiltInPlugInsURL(application));
+        const TRVCFOwner<CFURLRef> own(CFBundleCopyBuiltInPlugInsURL(application));
         if (std::string path = Path(own); !path.empty())
             folders.push_back(std::move(path));
         const CFTypeRef support = CFBundleGetValueForInfoDictionaryKey(application, CFSTR("KLDSupportFilesLocation"));

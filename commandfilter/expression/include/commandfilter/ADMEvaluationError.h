@@ -6,7 +6,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -36,7 +36,7 @@ class ADMEvaluationError {
 
  private:
   int32_t category_;
-  __CFOwner<CFStringRef> description_;
+  TRVCFOwner<CFStringRef> description_;
 };
 
 using ADMEvaluationErrorRef = std::shared_ptr<const ADMEvaluationError>;

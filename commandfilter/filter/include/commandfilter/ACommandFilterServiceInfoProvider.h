@@ -10,7 +10,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 class ACommandFilterServiceInfoProvider : public objc::Object, public ADMServiceInfoDelegate {
@@ -35,7 +35,7 @@ class ACommandFilterServiceInfoProvider : public objc::Object, public ADMService
  private:
   void EndWait(ADMServiceInfo* info);
 
-  __CFOwner<CFStringRef> printerURI_;
+  TRVCFOwner<CFStringRef> printerURI_;
   ObjectOwner<ADMServiceInfo> serviceInfo_;
   bool serviceInfoInitialized_ = false;
 };

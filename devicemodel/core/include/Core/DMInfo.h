@@ -10,7 +10,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <mutex>
 #include <vector>
@@ -67,8 +67,8 @@ class DM_EXPORT ADMPlistInfoElement : public ADMInfo {
 
  private:
   unsigned _flags = 0;
-  __CFOwner<CFStringRef> _name;
-  __CFOwner<CFTypeRef> _info;
+  TRVCFOwner<CFStringRef> _name;
+  TRVCFOwner<CFTypeRef> _info;
 };
 
 #endif

@@ -17,7 +17,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <objcruntime/Runtime.h>
 
-#include <CFOwner.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 extern "C" {
 // Service-info property keys.
@@ -93,8 +93,8 @@ class DM_EXPORT ADMServiceURIParser : public objc::Object {
   bool _parseLegacyQVWendrel();
   bool _parseBluetooth();
   void _parseQuery(const char* query, CFMutableDictionaryRef container);
-  __CFOwner<CFMutableDictionaryRef> _components;
-  __CFOwner<CFStringRef> _uri;
+  TRVCFOwner<CFMutableDictionaryRef> _components;
+  TRVCFOwner<CFStringRef> _uri;
 };
 
 class DM_EXPORT ADMServiceURIGenerator : public objc::Object {

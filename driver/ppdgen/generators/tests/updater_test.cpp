@@ -15,7 +15,7 @@
 
 #include <testsupport/QVText.h>
 #include <testsupport/TreePaths.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AMutex.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -120,7 +120,7 @@ void SetPrinter(FakeStatus& status, std::optional<bool> duplexer, std::optional<
     if (duplexer) {
         status.values.SetData(AQVString("duplexer-present"), *duplexer ? kCFBooleanTrue : kCFBooleanFalse);
     }
-    ACFRef<CFMutableArrayRef> sources(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    TRVCFOwner<CFMutableArrayRef> sources(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     trvutils::ADictionary main;
     main.SetData(AQVString("mediasource-type"), 0);
     main.SetData(AQVString("mediasource-present"), kCFBooleanTrue);

@@ -4,7 +4,7 @@
 #define PRINTERDB_AATTRIBVAL_H
 
 #include <trvutils/ABuffer.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVString.h>
 
 #include <jobsettings/ValuePick.h>
@@ -81,7 +81,7 @@ inline bool operator!=(AAttribVal const& a, AAttribVal const& b)
 bool operator<(AAttribVal const& a, AAttribVal const& b);
 
 // The Core Foundation form of a value (null for none).
-ACFRef<CFTypeRef> ToCFType(AAttribVal const& value);
+TRVCFOwner<CFTypeRef> ToCFType(AAttribVal const& value);
 // Fills a pick from its form ("ValuePick", picked value, possible values).
 void FromCFType(CFTypeRef object, AAttribValPick& pick);
 // Appends the values of a Core Foundation array.

@@ -6,7 +6,7 @@
 #include <printerdb/ANode.h>
 
 #include <trvutils/ABuffer.h>
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVString.h>
 
@@ -29,7 +29,7 @@ public:
     void SetAvailable(bool available) { available_ = available; }
 
 private:
-    ACFRef<CFXMLNodeRef> node_;
+    TRVCFOwner<CFXMLNodeRef> node_;
     bool available_ = true;
 };
 

@@ -3,7 +3,7 @@
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttribute.h>
 
-#include <trvutils/ACFRef.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
@@ -55,7 +55,7 @@ bool IsTextKind(CFXMLNodeTypeCode kind)
 
 void AbortWith(CFXMLParserRef parser, char const* description)
 {
-    ACFRef<CFStringRef> text(CFStringCreateWithCString(kCFAllocatorDefault, description, kCFStringEncodingUTF8));
+    TRVCFOwner<CFStringRef> text(CFStringCreateWithCString(kCFAllocatorDefault, description, kCFStringEncodingUTF8));
     CFXMLParserAbort(parser, kCFXMLErrorNoData, text.Get());
 }
 
@@ -183,7 +183,7 @@ namespace {
 AAttribute* Run(ParseState& state, CFXMLParserRef parser)
 {
     if (!CFXMLParserParse(parser)) {
-        ACFRef<CFStringRef> description(CFXMLParserCopyErrorDescription(parser));
+        TRVCFOwner<CFStringRef> description(CFXMLParserCopyErrorDescription(parser));
         AQVString text = description.Get() ? AQVString(description.Get()) : AQVString();
         std::string message =
             std::string("Parser failed with error ") + text.GetUTF8String() + " in AttributeMgr::ProcessXMLData.";
@@ -205,10 +205,10 @@ AAttribute* AAttribXMLParser::ParseData(AttribLoadContext const& context, void c
                                         std::vector<AQVString>& includes)
 {
     ParseState state{&context, fileIndex, &includes};
-    ACFRef<CFDataRef> data(
+    TRVCFOwner<CFDataRef> data(
         CFDataCreate(kCFAllocatorDefault, static_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
     CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
-    ACFRef<CFXMLParserRef> parser(
+    TRVCFOwner<CFXMLParserRef> parser(
         data.Get() == nullptr ? nullptr
                               : CFXMLParserCreate(kCFAllocatorDefault, data.Get(), nullptr, kCFXMLParserSkipWhitespace,
                                                   kCFXMLNodeCurrentVersion, &gCallBacks, &parserContext));
@@ -222,7 +222,7 @@ AAttribute* AAttribXMLParser::Parse(AttribLoadContext const& context, trvutils::
 {
     ParseState state{&context, fileIndex, &includes};
     CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
-    ACFRef<CFXMLParserRef> parser(CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(),
+    TRVCFOwner<CFXMLParserRef> parser(CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(),
                                                                    kCFXMLParserSkipWhitespace, kCFXMLNodeCurrentVersion,
                                                                    &gCallBacks, &parserContext));
     if (parser.Get() == nullptr)

@@ -74,7 +74,7 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
             continue;
         }
 
-        ACFRef<CFMutableArrayRef> list(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+        TRVCFOwner<CFMutableArrayRef> list(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
         if (list.Get() == nullptr)
             throw std::bad_alloc();
         bool numbered = false;
@@ -101,7 +101,7 @@ void AAttribute::CopyInto(trvutils::ADictionary& dictionary, std::vector<AAttrib
                     element->CopyInto(nested, copying, copied);
                     CFArrayAppendValue(list.Get(), nested.Get());
                 } else {
-                    ACFRef<CFTypeRef> form = ToCFType(element->GetValue(true));
+                    TRVCFOwner<CFTypeRef> form = ToCFType(element->GetValue(true));
                     if (form.Get() != nullptr)
                         CFArrayAppendValue(list.Get(), form.Get());
                 }

@@ -103,7 +103,7 @@ int FakeStatusEngine::Releases()
     return releases_;
 }
 
-ACFRef<CFDictionaryRef> FakeStatusEngine::CreatedJob()
+TRVCFOwner<CFDictionaryRef> FakeStatusEngine::CreatedJob()
 {
     std::lock_guard<std::mutex> const lock(mutex_);
     return job_;
@@ -158,7 +158,7 @@ ADictionary Dict(char const* plistBody)
 {
     std::string const xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") +
         plistBody + "</dict></plist>";
-    ACFRef<CFDataRef> const data(
+    TRVCFOwner<CFDataRef> const data(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(xml.data()), static_cast<CFIndex>(xml.size())));
     ADictionary dictionary;
     dictionary.FromXML(data.Get());
