@@ -67,16 +67,16 @@ bool AUrl::DeleteResource()
 bool AUrl::Exists() const
 {
     TRVCFOwner<CFTypeRef> value(CopyProperty(kCFURLFileExists));
-    return value.Get() != nullptr && CFGetTypeID(value.Get()) == CFBooleanGetTypeID() &&
-        CFBooleanGetValue(static_cast<CFBooleanRef>(value.Get()));
+    return value.get() != nullptr && CFGetTypeID(value.get()) == CFBooleanGetTypeID() &&
+        CFBooleanGetValue(static_cast<CFBooleanRef>(value.get()));
 }
 
 unsigned int AUrl::GetFileLength() const
 {
     TRVCFOwner<CFTypeRef> value(CopyProperty(kCFURLFileLength));
     SInt32 length = 0;
-    if (value.Get() == nullptr || CFGetTypeID(value.Get()) != CFNumberGetTypeID() ||
-        !CFNumberGetValue(static_cast<CFNumberRef>(value.Get()), kCFNumberSInt32Type, &length))
+    if (value.get() == nullptr || CFGetTypeID(value.get()) != CFNumberGetTypeID() ||
+        !CFNumberGetValue(static_cast<CFNumberRef>(value.get()), kCFNumberSInt32Type, &length))
         return 0;
     return static_cast<unsigned int>(length);
 }
@@ -86,8 +86,8 @@ bool AUrl::GetPOSIXMode(unsigned short& mode) const
     mode = 0;
     TRVCFOwner<CFTypeRef> value(CopyProperty(kCFURLFilePOSIXMode));
     SInt32 read = 0;
-    if (value.Get() == nullptr || CFGetTypeID(value.Get()) != CFNumberGetTypeID() ||
-        !CFNumberGetValue(static_cast<CFNumberRef>(value.Get()), kCFNumberSInt32Type, &read))
+    if (value.get() == nullptr || CFGetTypeID(value.get()) != CFNumberGetTypeID() ||
+        !CFNumberGetValue(static_cast<CFNumberRef>(value.get()), kCFNumberSInt32Type, &read))
         return false;
     mode = static_cast<unsigned short>(read);
     return true;
@@ -97,13 +97,13 @@ bool AUrl::SetPOSIXMode(unsigned short mode)
 {
     SInt32 value = mode;
     TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
-    if (number.Get() == nullptr)
+    if (number.get() == nullptr)
         return false;
     const void* key = kCFURLFilePOSIXMode;
-    const void* item = number.Get();
+    const void* item = number.get();
     TRVCFOwner<CFDictionaryRef> properties(
         CFDictionaryCreate(nullptr, &key, &item, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    return properties.Get() != nullptr && Write(nullptr, properties.Get());
+    return properties.get() != nullptr && Write(nullptr, properties.get());
 }
 
 CFArrayRef AUrl::CopyFolderContents() const

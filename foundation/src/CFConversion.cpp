@@ -18,9 +18,7 @@ namespace {
 
 TRVCFOwner<CFTypeRef> Retained(CFTypeRef value)
 {
-    TRVCFOwner<CFTypeRef> held;
-    held.Reset(value, true);
-    return held;
+    return TRVCFOwner<CFTypeRef>::Retained(value);
 }
 
 template <class T>
@@ -47,15 +45,15 @@ TRVCFOwner<CFTypeRef> DoubleArray(std::initializer_list<double> values)
 {
     TRVCFOwner<CFMutableArrayRef> array(
         CFArrayCreateMutable(nullptr, static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks));
-    if (array.Get() == nullptr)
+    if (array.get() == nullptr)
         throw std::bad_alloc();
     for (double v : values) {
         TRVCFOwner<CFNumberRef> number(CreateCFNumber(v));
-        if (number.Get() == nullptr)
+        if (number.get() == nullptr)
             throw std::bad_alloc();
-        CFArrayAppendValue(array.Get(), number.Get());
+        CFArrayAppendValue(array.get(), number.get());
     }
-    return TRVCFOwner<CFTypeRef>(array.Detach());
+    return TRVCFOwner<CFTypeRef>(array.release());
 }
 
 // Reads the first `count` elements of an array of numbers as doubles.

@@ -57,16 +57,16 @@ bool WriteWithMode(AUrl const& url, CFDataRef data, int mode)
         SInt32 value = mode;
         TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
         const void* key = kCFURLFilePOSIXMode;
-        const void* item = number.Get();
-        if (number.Get() == nullptr)
+        const void* item = number.get();
+        if (number.get() == nullptr)
             return false;
-        properties.Reset(CFDictionaryCreate(nullptr, &key, &item, 1, &kCFTypeDictionaryKeyCallBacks,
+        properties.reset(CFDictionaryCreate(nullptr, &key, &item, 1, &kCFTypeDictionaryKeyCallBacks,
                                             &kCFTypeDictionaryValueCallBacks));
-        if (properties.Get() == nullptr)
+        if (properties.get() == nullptr)
             return false;
     }
     SInt32 error = 0;
-    return CFURLWriteDataAndPropertiesToResource(url.GetCFUrl(), data, properties.Get(), &error) && error == 0;
+    return CFURLWriteDataAndPropertiesToResource(url.GetCFUrl(), data, properties.get(), &error) && error == 0;
 }
 
 // Writes data to the file at path, made when missing, through one
@@ -160,7 +160,7 @@ bool FilePathUtil::CreateDirectoryAtURL(AUrl const& url, bool createParents, int
     if (IsFolder(absolute))
         return true;
     TRVCFOwner<CFDataRef> empty(CFDataCreate(nullptr, nullptr, 0));
-    return empty.Get() != nullptr && WriteWithMode(absolute, empty.Get(), mode);
+    return empty.get() != nullptr && WriteWithMode(absolute, empty.get(), mode);
 }
 
 bool FilePathUtil::CreateFileAtURL(AUrl const& url, bool createParents, int mode, __CFData const* data)
@@ -176,10 +176,10 @@ bool FilePathUtil::CreateFileAtURL(AUrl const& url, bool createParents, int mode
         return true;
     TRVCFOwner<CFDataRef> empty;
     if (data == nullptr) {
-        empty.Reset(CFDataCreate(nullptr, nullptr, 0));
-        if (empty.Get() == nullptr)
+        empty.reset(CFDataCreate(nullptr, nullptr, 0));
+        if (empty.get() == nullptr)
             return false;
-        data = empty.Get();
+        data = empty.get();
     }
     return WriteFileNoFollow(absolute.GetSystemPath(kCFURLPOSIXPathStyle), data, mode);
 }
@@ -195,10 +195,10 @@ bool FilePathUtil::DeleteDirectoryAtURL(AUrl const& url, bool recursive)
     // is removed itself and what it points to stays.
     if (recursive && target.HasDirectoryPath() && S_ISDIR(info.st_mode)) {
         TRVCFOwner<CFArrayRef> entries(target.CopyFolderContents());
-        if (entries.Get() == nullptr)
+        if (entries.get() == nullptr)
             return false;
-        for (CFIndex i = 0; i < CFArrayGetCount(entries.Get()); ++i) {
-            AUrl entry(static_cast<CFURLRef>(CFArrayGetValueAtIndex(entries.Get(), i)), true);
+        for (CFIndex i = 0; i < CFArrayGetCount(entries.get()); ++i) {
+            AUrl entry(static_cast<CFURLRef>(CFArrayGetValueAtIndex(entries.get(), i)), true);
             AUrl absolute = entry.GetAbsolute();
             if (!DeleteDirectoryAtURL(absolute, absolute.HasDirectoryPath()))
                 return false;

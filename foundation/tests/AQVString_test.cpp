@@ -70,8 +70,8 @@ TEST(AQVString, ConstructionFromEachSource)
         {"mutable, -1 is UTF-8", AQVString("x\xC3\xA9", 0xFFFFFFFFu, tu::kQVStringCategoryMutable), "x\xC3\xA9"},
         {"pascal", AQVString(pascal, kCFStringEncodingASCII, tu::kQVStringCategoryImmutable), "abc"},
         {"pascal mutable", AQVString(pascal, kCFStringEncodingASCII, tu::kQVStringCategoryMutable), "abc"},
-        {"data", AQVString(goodData.Get()), "ok\xC3\xA9"},
-        {"data not UTF-8", AQVString(badData.Get()), ""},
+        {"data", AQVString(goodData.get()), "ok\xC3\xA9"},
+        {"data not UTF-8", AQVString(badData.get()), ""},
         {"substring", AQVString(AQVString("abcdef"), 2, 100), "cdef"},
         {"CF constant", AQVString(CFSTR("const")), "const"},
         // Text that is no UTF-8 reads as Latin-1, in every category.
@@ -199,8 +199,8 @@ TEST(AQVString, ConversionsThatCannotBeMadeRaise)
     EXPECT_EQ(kanji.BytesForEncoding(kCFStringEncodingUTF16), 4u);
     EXPECT_EQ(kanji.CreateExternalRepresentation(kCFStringEncodingISOLatin1, 0), nullptr);
     TRVCFOwner<CFDataRef> lossy(kanji.CreateExternalRepresentation(kCFStringEncodingISOLatin1, '?'));
-    ASSERT_NE(lossy.Get(), nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(lossy.Get())), 2), "?x");
+    ASSERT_NE(lossy.get(), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(lossy.get())), 2), "?x");
 }
 
 TEST(AQVString, BadPositionsRaiseAndChangeNothing)

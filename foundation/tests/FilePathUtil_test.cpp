@@ -67,7 +67,7 @@ TEST_F(FilePathUtilTest, CreatesFilesAndFolders)
             c.data ? CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(c.data), static_cast<CFIndex>(strlen(c.data)))
                    : nullptr);
         bool result = c.directory ? FilePathUtil::CreateDirectoryAtURL(url, c.createParents, c.mode)
-                                  : FilePathUtil::CreateFileAtURL(url, c.createParents, c.mode, data.Get());
+                                  : FilePathUtil::CreateFileAtURL(url, c.createParents, c.mode, data.get());
         EXPECT_EQ(result, c.result);
         if (c.result) {
             EXPECT_EQ(PermissionsOf(path), c.expectedMode);
@@ -93,7 +93,7 @@ TEST_F(FilePathUtilTest, ExistingFileIsKeptWithoutDataAndReplacedWithData)
     EXPECT_TRUE(FilePathUtil::CreateFileAtURL(FileUrl(path), false, 0600, nullptr));
     EXPECT_EQ(testsupport::ReadFile(path), "old");
     TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("new"), 3));
-    EXPECT_TRUE(FilePathUtil::CreateFileAtURL(FileUrl(path), false, 0600, data.Get()));
+    EXPECT_TRUE(FilePathUtil::CreateFileAtURL(FileUrl(path), false, 0600, data.get()));
     EXPECT_EQ(testsupport::ReadFile(path), "new");
     EXPECT_EQ(PermissionsOf(path), 0600u);
 }
@@ -109,7 +109,7 @@ TEST_F(FilePathUtilTest, FileCreationDoesNotFollowALinkAtTheTarget)
     TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("evil"), 4));
     for (char const* name : {"to-file", "dangling"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(FilePathUtil::CreateFileAtURL(FileUrl(dir_ / name), false, 0666, data.Get()));
+        EXPECT_FALSE(FilePathUtil::CreateFileAtURL(FileUrl(dir_ / name), false, 0666, data.get()));
         EXPECT_TRUE(FilePathUtil::IsSymLinkPresentAtURL(FileUrl(dir_ / name)));
     }
     EXPECT_EQ(testsupport::ReadFile(victim), "keep me");

@@ -77,10 +77,10 @@ void ValuesFrom(CFDictionaryRef dictionary)
         }
         TRVCFOwner<CFDictionaryRef> const coded(value->CopyCFRepresentation());
         ASharedObjectPtr<trv::ISettingValue> const again(
-            trv::SettingValueFactory::CreateFromCFRepresentation(className, coded.Get()), false);
+            trv::SettingValueFactory::CreateFromCFRepresentation(className, coded.get()), false);
         Check(again && again->IsEqual(value.Get()));
         TRVCFOwner<CFDictionaryRef> const recoded(again->CopyCFRepresentation());
-        Check(CFEqual(coded.Get(), recoded.Get()));
+        Check(CFEqual(coded.get(), recoded.get()));
 
         trv::ADictionary attributes;
         try {
@@ -126,19 +126,19 @@ void MapFrom(CFArrayRef array)
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     TRVCFOwner<CFDataRef> const bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
-    if (bytes.Get() == nullptr) {
+    if (bytes.get() == nullptr) {
         return 0;
     }
     TRVCFOwner<CFPropertyListRef> const plist(
-        CFPropertyListCreateWithData(nullptr, bytes.Get(), kCFPropertyListImmutable, nullptr, nullptr));
-    if (plist.Get() == nullptr) {
+        CFPropertyListCreateWithData(nullptr, bytes.get(), kCFPropertyListImmutable, nullptr, nullptr));
+    if (plist.get() == nullptr) {
         return 0;
     }
-    CFTypeID const type = CFGetTypeID(plist.Get());
+    CFTypeID const type = CFGetTypeID(plist.get());
     if (type == CFDictionaryGetTypeID()) {
-        ValuesFrom(static_cast<CFDictionaryRef>(plist.Get()));
+        ValuesFrom(static_cast<CFDictionaryRef>(plist.get()));
     } else if (type == CFArrayGetTypeID()) {
-        MapFrom(static_cast<CFArrayRef>(plist.Get()));
+        MapFrom(static_cast<CFArrayRef>(plist.get()));
     }
     return 0;
 }

@@ -45,9 +45,9 @@ ADictionary MakeItems()
 {
     ADictionary d;
     d.SetData(AQVString("bool"), true);
-    d.SetData(AQVString("one"), Number(1).Get());
-    d.SetData(AQVString("two"), Number(2).Get());
-    d.SetData(AQVString("half"), Number(2.5).Get());
+    d.SetData(AQVString("one"), Number(1).get());
+    d.SetData(AQVString("two"), Number(2).get());
+    d.SetData(AQVString("half"), Number(2.5).get());
     d.SetData(AQVString("TRUE"), AQVString("TRUE"));
     d.SetData(AQVString("false"), AQVString("false"));
     d.SetData(AQVString("True"), AQVString("True"));
@@ -57,21 +57,21 @@ ADictionary MakeItems()
     d.SetData(AQVString("pi"), AQVString("3.25"));
     unsigned char const bytes[] = {1, 2, 3};
     TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, 3));
-    d.SetData(AQVString("data"), data.Get());
+    d.SetData(AQVString("data"), data.get());
     TRVCFOwner<CFDateRef> date(CFDateCreate(nullptr, 0.0));
-    d.SetDataAsCFType(AQVString("date"), date.Get());
+    d.SetDataAsCFType(AQVString("date"), date.get());
     AArray mixed;
-    mixed.Append(Number(1).Get());
+    mixed.Append(Number(1).get());
     mixed.Append(AQVString("7").GetCFString());
     mixed.Append(kCFBooleanTrue);
     d.SetData(AQVString("numberTextBool"), mixed);
     AArray numbers;
-    numbers.Append(Number(1).Get());
+    numbers.Append(Number(1).get());
     numbers.Append(AQVString("7").GetCFString());
     d.SetData(AQVString("numberText"), numbers);
     AArray withData;
     withData.Append(AQVString("a").GetCFString());
-    withData.Append(data.Get());
+    withData.Append(data.get());
     d.SetData(AQVString("textData"), withData);
     d.SetData(AQVString("empty"), AArray());
     return d;
@@ -371,7 +371,7 @@ TEST(DictionaryDecoder, DataDoesNotWriteIntoSharedStorage)
     ADictionary d;
     unsigned char const bytes[] = {1, 2};
     TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes, 2));
-    d.SetData(AQVString("data"), data.Get());
+    d.SetData(AQVString("data"), data.get());
     ABuffer target(4);
     std::memset(target.data(), 0xAA, 4);
     ABuffer const sharer = target;

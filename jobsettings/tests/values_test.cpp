@@ -35,7 +35,7 @@ namespace {
 ADictionary Coded(ISettingValue const* value)
 {
     TRVCFOwner<CFDictionaryRef> cf(value->CopyCFRepresentation());
-    return ADictionary(cf.Get());
+    return ADictionary(cf.get());
 }
 
 long long CodedInt(ADictionary const& coded, char const* key)
@@ -191,13 +191,13 @@ TEST(SettingValueClasses, RoundTripThroughAttributeAndCodedForms)
         c.check(fromTree.Get());
 
         TRVCFOwner<CFDictionaryRef> const coded(fromTree->CopyCFRepresentation());
-        Owned const back = Adopt(SettingValueFactory::CreateFromCFRepresentation(AQVString(c.className), coded.Get()));
+        Owned const back = Adopt(SettingValueFactory::CreateFromCFRepresentation(AQVString(c.className), coded.get()));
         ASSERT_TRUE(back);
         c.check(back.Get());
         EXPECT_TRUE(back->IsEqual(fromTree.Get()));
         EXPECT_EQ(back->GetHash(), fromTree->GetHash());
         TRVCFOwner<CFDictionaryRef> const again(back->CopyCFRepresentation());
-        EXPECT_TRUE(CFEqual(coded.Get(), again.Get()));
+        EXPECT_TRUE(CFEqual(coded.get(), again.get()));
 
         // What the value writes as attributes goes through the class's typed
         // setters and builds the same value, which writes the same again.
@@ -835,7 +835,7 @@ TEST(SettingValueClasses, ColorProfileIdentifiers)
     EXPECT_EQ(IntAttr(unnamed.Get(), "XMLOrder"), 5);
     UInt8 const byte = 7;
     TRVCFOwner<CFDataRef> const bytes(CFDataCreate(nullptr, &byte, 1));
-    coded.SetData(AQVString("Profile-Name"), bytes.Get());
+    coded.SetData(AQVString("Profile-Name"), bytes.get());
     Owned const misnamed = Adopt(SettingValueFactory::CreateFromDecoder(AQVString("AColorSyncProfile"), &decoder));
     EXPECT_EQ(Text(misnamed->GetUserName()), "");
     EXPECT_EQ(IntAttr(misnamed.Get(), "XMLOrder"), 5);

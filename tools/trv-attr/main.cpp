@@ -81,7 +81,7 @@ void PrintSubtree(AAttribute* node)
 {
     std::unique_ptr<trvutils::ADictionary> subtree(node->CopyToDictionary());
     TRVCFOwner<CFDataRef> xml = subtree->GetXML();
-    std::fwrite(CFDataGetBytePtr(xml.Get()), 1, static_cast<std::size_t>(CFDataGetLength(xml.Get())), stdout);
+    std::fwrite(CFDataGetBytePtr(xml.get()), 1, static_cast<std::size_t>(CFDataGetLength(xml.get())), stdout);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ void PrintTicket(classic::ATamselTicketUnique const& ticket)
     TRVCFOwner<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, dictionary));
     if (!xml)
         throw classic::AQVInternalException("The ticket is no property list", 0, nullptr);
-    std::fwrite(CFDataGetBytePtr(xml.Get()), 1, static_cast<std::size_t>(CFDataGetLength(xml.Get())), stdout);
+    std::fwrite(CFDataGetBytePtr(xml.get()), 1, static_cast<std::size_t>(CFDataGetLength(xml.get())), stdout);
 }
 
 // A setting's value as text: its code string, or the engine value's code

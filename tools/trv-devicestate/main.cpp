@@ -24,7 +24,7 @@ bool ToText(char const* bytes, AQVString& text)
 {
     size_t length = std::strlen(bytes);
     TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
-    text = AQVString(data.Get());
+    text = AQVString(data.get());
     return length == 0 || !text.IsEmpty();
 }
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         ADictionary result;
         parser->Parse(status, result);
         TRVCFOwner<CFDataRef> xml = result.GetXML();
-        std::fwrite(CFDataGetBytePtr(xml.Get()), 1, static_cast<size_t>(CFDataGetLength(xml.Get())), stdout);
+        std::fwrite(CFDataGetBytePtr(xml.get()), 1, static_cast<size_t>(CFDataGetLength(xml.get())), stdout);
         return 0;
     } catch (AQVException const& e) {
         std::string message = e.GetMessage();

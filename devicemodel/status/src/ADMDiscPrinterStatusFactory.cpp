@@ -14,6 +14,7 @@
 #include <TRVDeviceModel/DMCoreFactory.h>
 #include <TRVDeviceModel/DMStatusServices.h>
 
+#include <CFStringText.h>
 #include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
@@ -135,13 +136,6 @@ OBJC_REGISTER_CLASS(kADMDiscPrinterStatusFactory, {"ADMDiscPrinterStatusFactory"
                                                    {},
                                                    {}});
 
-// A model's text: a name or a number of a few characters.
-std::string Text(CFStringRef string) {
-  char text[256] = "";
-  if (!string || !CFStringGetCString(string, text, sizeof text, kCFStringEncodingUTF8)) return {};
-  return text;
-}
-
 int ErrorCode(ADMCapabilitiesInfoProvider* provider) {
   TRVCFOwner<CFDictionaryRef> error(provider->copyLastError());
   CFTypeRef code = error ? CFDictionaryGetValue(error, kDMErrorCode) : nullptr;
@@ -169,7 +163,7 @@ std::vector<DMModelSupply> DMModelSupplies(ADMServiceInfo* service, const std::o
   AHandedAnswerScope handed(service, deviceID);
   std::vector<DMModelSupply> supplies;
   for (const auto& item : AdoptAll(provider->copySupportedSupplies())) {
-    supplies.push_back({Text(item->localizedMarketingName()), Text(item->selectabilityNumber())});
+    supplies.push_back({cftext::CString(item->localizedMarketingName()), cftext::CString(item->selectabilityNumber())});
   }
   error = ErrorCode(provider);
   if (error != 0) supplies.clear();

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     factory->Release();
     // Bytes that are not UTF-8 give the empty string.
     TRVCFOwner<CFDataRef> bytes(CFDataCreate(nullptr, data + 1, static_cast<CFIndex>(size - 1)));
-    AQVString status(bytes.Get());
+    AQVString status(bytes.get());
     ADictionary result;
     try {
         parser->Parse(status, result);

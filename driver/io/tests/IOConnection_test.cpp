@@ -106,7 +106,7 @@ TEST(IOConnection, APrinterAddressIsParsedOrItsErrorShown)
     TRVCFOwner<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(broken.data()), static_cast<CFIndex>(broken.size())));
     try {
-        ACRIOConnection::CreateFromPrinterAddress(data.Get(), Fixture());
+        ACRIOConnection::CreateFromPrinterAddress(data.get(), Fixture());
         ADD_FAILURE();
     } catch (trvutils::AQVBadParameterException const& e) {
         std::string const prefix = "Error parsing printer address property list ";
@@ -119,7 +119,7 @@ TEST(IOConnection, APrinterAddressIsParsedOrItsErrorShown)
                              "<key>MODEL:</key><string>DP-1</string></dict></plist>";
     TRVCFOwner<CFDataRef> address(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(good.data()), static_cast<CFIndex>(good.size())));
-    IIOConnection* connection = ACRIOConnection::CreateFromPrinterAddress(address.Get(), Fixture());
+    IIOConnection* connection = ACRIOConnection::CreateFromPrinterAddress(address.get(), Fixture());
     EXPECT_EQ(UTF8Text(connection->GetConnectionInfo().GetName()), "USB");
     EXPECT_EQ(UTF8Text(connection->GetPrinterModel()), "DP-1");
     EXPECT_EQ(UTF8Text(connection->GetPrinterURIString()), "usb://Varnholt/DP-1");

@@ -56,7 +56,7 @@ int AKextGeneratorMode::Run()
         AAttribute* printers = database->GetAttribute(AAttributePath("tamsel printers"));
         TRVCFOwner<CFMutableDictionaryRef> personalities(
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        if (personalities.Get() == nullptr)
+        if (personalities.get() == nullptr)
             return 1;
         int failures = 0;
         unsigned long const count = printers->GetNumChildren(true);
@@ -64,7 +64,7 @@ int AKextGeneratorMode::Run()
             try {
                 AAttribute* node = printers->GetIndexedChild(i, true);
                 database->SetVariable(AQVString("printer-root"), node->GetPath().GetPath());
-                AddPersonality(node, personalities.Get());
+                AddPersonality(node, personalities.get());
             } catch (...) {
                 ++failures;
             }
@@ -77,20 +77,20 @@ int AKextGeneratorMode::Run()
         }
         TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
         TRVCFOwner<CFPropertyListRef> list(
-            data.Get() != nullptr ? CFPropertyListCreateWithData(nullptr, data.Get(), 0, nullptr, nullptr) : nullptr);
-        if (list.Get() == nullptr || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID()) {
+            data.get() != nullptr ? CFPropertyListCreateWithData(nullptr, data.get(), 0, nullptr, nullptr) : nullptr);
+        if (list.get() == nullptr || CFGetTypeID(list.get()) != CFDictionaryGetTypeID()) {
             std::fprintf(stderr, "kextGen: %s is not a property-list dictionary\n", propertyListPath_.c_str());
             return 1;
         }
         TRVCFOwner<CFMutableDictionaryRef> file(
-            CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(list.Get())));
-        if (file.Get() == nullptr)
+            CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(list.get())));
+        if (file.get() == nullptr)
             return 1;
-        CFDictionarySetValue(file.Get(), CFSTR("IOKitPersonalities"), personalities.Get());
+        CFDictionarySetValue(file.get(), CFSTR("IOKitPersonalities"), personalities.get());
         TRVCFOwner<CFDataRef> written(
-            CFPropertyListCreateData(nullptr, file.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
-        if (written.Get() == nullptr ||
-            !ReplaceFileContents(propertyListPath_, written.Get(), KeptMode(propertyListPath_))) {
+            CFPropertyListCreateData(nullptr, file.get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+        if (written.get() == nullptr ||
+            !ReplaceFileContents(propertyListPath_, written.get(), KeptMode(propertyListPath_))) {
             std::fprintf(stderr, "kextGen: cannot write %s\n", propertyListPath_.c_str());
             return 1;
         }
@@ -115,12 +115,12 @@ void AKextGeneratorMode::AddPersonality(AAttribute* node, __CFDictionary* person
     TRVCFOwner<CFMutableDictionaryRef> merge(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     AQVString const printingClass(usbPrintingClass_.c_str());
-    CFDictionarySetValue(merge.Get(), CFSTR("ClassicMustNotSeize"), kCFBooleanTrue);
-    CFDictionarySetValue(merge.Get(), CFSTR("USB Printing Class"), printingClass.GetCFString());
+    CFDictionarySetValue(merge.get(), CFSTR("ClassicMustNotSeize"), kCFBooleanTrue);
+    CFDictionarySetValue(merge.get(), CFSTR("USB Printing Class"), printingClass.GetCFString());
     TRVCFOwner<CFMutableDictionaryRef> entry(CFDictionaryCreateMutableCopy(nullptr, 0, personality->Get()));
-    CFDictionarySetValue(entry.Get(), CFSTR("IOProviderMergeProperties"), merge.Get());
+    CFDictionarySetValue(entry.get(), CFSTR("IOProviderMergeProperties"), merge.get());
     AQVString const name = node->GetPath().GetPathComponent(node->GetPath().GetComponents().size() - 1);
-    CFDictionarySetValue(personalities, name.GetCFString(), entry.Get());
+    CFDictionarySetValue(personalities, name.GetCFString(), entry.get());
 }
 
 IFilterRunMode* CreateKextGeneratorMode(int argc, char** argv)

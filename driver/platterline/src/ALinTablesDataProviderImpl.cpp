@@ -28,8 +28,8 @@ public:
     {
         if (tables == nullptr)
             throw trvutils::AQVInternalException("Passed invalid Dye2Table dictionary", __LINE__, __FILE__);
-        tables_.Reset(CFDictionaryCreateMutableCopy(nullptr, 0, tables));
-        if (tables_.Get() == nullptr)
+        tables_.reset(CFDictionaryCreateMutableCopy(nullptr, 0, tables));
+        if (tables_.get() == nullptr)
             throw std::bad_alloc();
         CFIndex const count = CFDictionaryGetCount(tables);
         std::vector<void const*> keys(static_cast<std::size_t>(count));
@@ -52,10 +52,10 @@ public:
             TRVCFOwner<CFDataRef> const converted(CFDataCreate(nullptr, bytes.data(), length));
             TRVCFOwner<CFMutableDictionaryRef> const entry(
                 CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(value)));
-            if (converted.Get() == nullptr || entry.Get() == nullptr)
+            if (converted.get() == nullptr || entry.get() == nullptr)
                 throw std::bad_alloc();
-            CFDictionarySetValue(entry.Get(), CFSTR("Entries"), converted.Get());
-            CFDictionarySetValue(tables_.Get(), keys[static_cast<std::size_t>(i)], entry.Get());
+            CFDictionarySetValue(entry.get(), CFSTR("Entries"), converted.get());
+            CFDictionarySetValue(tables_.get(), keys[static_cast<std::size_t>(i)], entry.get());
         }
     }
 
@@ -85,7 +85,7 @@ private:
             return nullptr;
         CFNumberRef number = nullptr;
         dye->GetDescription().GetData(AQVString("clc-value"), &number);
-        auto table = static_cast<CFTypeRef>(CFDictionaryGetValue(tables_.Get(), number));
+        auto table = static_cast<CFTypeRef>(CFDictionaryGetValue(tables_.get(), number));
         if (table == nullptr || CFGetTypeID(table) != CFDictionaryGetTypeID())
             return nullptr;
         auto entries =
@@ -126,9 +126,9 @@ ILinTablesDataProvider* ILinTablesDataProvider::Create(void* handle, trvutils::A
         CFDictionaryRef copied = nullptr;
         int32_t const status = copy(handle, &copied, 7.0);
         TRVCFOwner<CFDictionaryRef> const tables(copied);
-        if (status != 0 || tables.Get() == nullptr)
+        if (status != 0 || tables.get() == nullptr)
             return nullptr;
-        return new ALinTablesDataProviderImpl(tables.Get());
+        return new ALinTablesDataProviderImpl(tables.get());
     } catch (...) {
         return nullptr;
     }

@@ -17,9 +17,9 @@ AQVString LanguageToLocaleIdentifier(AQVString const& language)
     if (language == AQVString("Chinese_Traditional"))
         return AQVString("zh_TW");
     TRVCFOwner<CFStringRef> id(CFLocaleCreateCanonicalLocaleIdentifierFromString(nullptr, language.GetCFString()));
-    if (id.Get() == nullptr || CFStringGetLength(id.Get()) == 0)
+    if (id.get() == nullptr || CFStringGetLength(id.get()) == 0)
         return AQVString("en");
-    return AQVString(id.Get());
+    return AQVString(id.get());
 }
 
 AQVString LocaleIdentifierToLanguage(AQVString const& identifier)
@@ -29,12 +29,12 @@ AQVString LocaleIdentifierToLanguage(AQVString const& identifier)
     if (identifier == AQVString("zh_TW"))
         return AQVString("Chinese_Traditional");
     TRVCFOwner<CFLocaleRef> english(CFLocaleCreate(nullptr, CFSTR("en")));
-    TRVCFOwner<CFStringRef> name(english.Get() ? CFLocaleCopyDisplayNameForPropertyValue(english.Get(), kCFLocaleIdentifier,
+    TRVCFOwner<CFStringRef> name(english.get() ? CFLocaleCopyDisplayNameForPropertyValue(english.get(), kCFLocaleIdentifier,
                                                                                      identifier.GetCFString())
                                            : nullptr);
-    if (name.Get() == nullptr || CFStringGetLength(name.Get()) == 0)
+    if (name.get() == nullptr || CFStringGetLength(name.get()) == 0)
         return AQVString("English");
-    return AQVString(name.Get());
+    return AQVString(name.get());
 }
 
 bool IsPPDLanguageCode(AQVString const& code)

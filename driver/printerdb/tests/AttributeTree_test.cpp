@@ -208,7 +208,7 @@ TEST(AttributeTree, CopyToDictionaryBuildsListsAndValues)
     CFDictionaryRef d = dictionary->Get();
     auto get = [](CFDictionaryRef dict, char const* key) {
         TRVCFOwner<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-        return CFDictionaryGetValue(dict, k.Get());
+        return CFDictionaryGetValue(dict, k.get());
     };
     auto trays = static_cast<CFArrayRef>(get(d, "Tray"));
     ASSERT_NE(trays, nullptr);

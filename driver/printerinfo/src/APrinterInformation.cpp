@@ -66,7 +66,7 @@ AQVString APrinterInformation::GetRegion()
     TRVCFOwner<CFLocaleRef> locale(CFLocaleCopyCurrent());
     if (!locale)
         return AQVString();
-    return trvutils::RegionUtils::GetRegionNameForLocaleID(AQVString(CFLocaleGetIdentifier(locale.Get())));
+    return trvutils::RegionUtils::GetRegionNameForLocaleID(AQVString(CFLocaleGetIdentifier(locale.get())));
 }
 
 AAttribute* APrinterInformation::GetPrinterNode()

@@ -52,8 +52,8 @@ CFTypeRef ADMFKeyValueInfo::CopyFromEngine(AQVString const& key)
     if (CFDictionaryGetValueIfPresent(cache_.Get(), key.GetCFString(), &cached))
         return cached == kCFNull ? nullptr : cached;
     TRVCFOwner<CFTypeRef> const value(plugin_->DMStatusEngineCopyValue(engine_, key.GetCFString()));
-    cache_.SetDataAsCFType(key, value.Get() != nullptr ? value.Get() : kCFNull);
-    return value.Get();  // the cache keeps it alive
+    cache_.SetDataAsCFType(key, value.get() != nullptr ? value.get() : kCFNull);
+    return value.get();  // the cache keeps it alive
 }
 
 bool ADMFKeyValueInfo::ContainsKey(AQVString const& key)

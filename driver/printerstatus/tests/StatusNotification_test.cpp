@@ -301,7 +301,7 @@ AQVString WithZeroBytes(std::string const& bytes)
     TRVCFOwner<CFStringRef> const string(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
                                                              static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8,
                                                              false));
-    return AQVString(string.Get());
+    return AQVString(string.get());
 }
 
 // Device text reaches the status descriptor only as "ATTR:" lines of

@@ -79,7 +79,7 @@ bool IsUTF8(std::string const& bytes)
 {
     TRVCFOwner<CFStringRef> text(CFStringCreateWithBytes(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
                                                      static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8, false));
-    return text.Get() != nullptr;
+    return text.get() != nullptr;
 }
 
 bool IsASCII(std::string const& bytes)
@@ -161,8 +161,8 @@ std::optional<std::string> AFlowFileQLMRenderer::ReadResource(char const* folder
     if (!url.Exists() || url.GetFileLength() > kMaxResourceBytes)
         return std::nullopt;
     TRVCFOwner<CFDataRef> data(url.CreateData());
-    if (data.Get() == nullptr)
+    if (data.get() == nullptr)
         return std::nullopt;
-    return std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data.Get())),
-                       static_cast<std::size_t>(CFDataGetLength(data.Get())));
+    return std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data.get())),
+                       static_cast<std::size_t>(CFDataGetLength(data.get())));
 }

@@ -65,7 +65,7 @@ void AQLMRenderer::UpdateDynamicCounter(bool endOfJob)
     auto const value = static_cast<std::int8_t>(printerStatus_->GetDynamicCounterValue(endOfJob) & 0xFF);
     TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt8Type, &value));
     trvutils::ADictionary parameters;
-    parameters.SetData(AQVString("DynamicCounterValue"), number.Get());
+    parameters.SetData(AQVString("DynamicCounterValue"), number.get());
     if (IPDLServer* server = GetPDLServer())
         server->SetParameters(parameters);
 }

@@ -32,7 +32,7 @@ public:
     // The process's main bundle, made on first use.
     static ABundle& MainBundle();
 
-    __CFBundle* GetCFBundle() const { return bundle_.Get(); }
+    __CFBundle* GetCFBundle() const { return bundle_.get(); }
 
     AUrl GetUrl() const;
     AUrl GetResourceUrl() const;

@@ -48,8 +48,8 @@ public:
     void Delete() noexcept;
     // Hands the dictionary to the caller, who then owns it.
     CFMutableDictionaryRef Release() noexcept;
-    CFDictionaryRef Get() const noexcept { return dictionary_.Get(); }
-    CFMutableDictionaryRef GetMutable() noexcept { return dictionary_.Get(); }
+    CFDictionaryRef Get() const noexcept { return dictionary_.get(); }
+    CFMutableDictionaryRef GetMutable() noexcept { return dictionary_.get(); }
 
     // Writes. An empty wrapper raises AQVNotReadyException.
     void SetDataAsCFType(AQVString const& key, void const* value);

@@ -37,8 +37,8 @@ public:
     AUrl& operator=(AUrl const& other);
     void swap(AUrl& other) noexcept;
 
-    __CFURL const* GetCFUrl() const { return url_.Get(); }
-    bool IsEmpty() const { return url_.Get() == nullptr; }
+    __CFURL const* GetCFUrl() const { return url_.get(); }
+    bool IsEmpty() const { return url_.get() == nullptr; }
 
     // Equal when the absolute URL texts are equal (case-sensitive).
     bool operator==(AUrl const& other) const;

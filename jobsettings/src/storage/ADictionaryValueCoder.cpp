@@ -21,10 +21,10 @@ int EncodeNumberList(ADictionary* dictionary, AQVString const& key, std::vector<
     AArray array(static_cast<unsigned long long>(values.size()));
     for (T const& value : values) {
         TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, type, &value));
-        if (number.Get() == nullptr) {
+        if (number.get() == nullptr) {
             throw std::bad_alloc();
         }
-        array.Append(number.Get());
+        array.Append(number.get());
     }
     dictionary->SetData(key, array);
     return kSettingValueCodeDone;
@@ -71,10 +71,10 @@ int ADictionaryValueCoder::EncodeString(AQVString const& key, AQVString const& v
 int ADictionaryValueCoder::EncodeData(AQVString const& key, ABuffer const& value)
 {
     TRVCFOwner<CFDataRef> data(CFDataCreate(nullptr, value.data(), static_cast<CFIndex>(value.size())));
-    if (data.Get() == nullptr) {
+    if (data.get() == nullptr) {
         throw std::bad_alloc();
     }
-    Target()->SetData(key, data.Get());
+    Target()->SetData(key, data.get());
     return kSettingValueCodeDone;
 }
 

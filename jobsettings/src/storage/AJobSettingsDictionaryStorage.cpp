@@ -88,7 +88,7 @@ void SaveBody(IJobSettings* jobSettings, AUrl const& url)
     root.SetData(AQVString(kHeuristicsKey), list);
 
     TRVCFOwner<CFDataRef> bytes = root.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
-    if (bytes.Get() == nullptr || !FilePathUtil::CreateFileAtURL(url, true, kFileMode, bytes.Get())) {
+    if (bytes.get() == nullptr || !FilePathUtil::CreateFileAtURL(url, true, kFileMode, bytes.get())) {
         throw AQVException(kTamselNotFoundError, "The job-settings cache file cannot be written", __LINE__, __FILE__);
     }
 }
@@ -119,13 +119,13 @@ void LoadBody(IJobSettings* jobSettings, AUrl const& url)
     graph->SetMutable();
 
     TRVCFOwner<CFDataRef> bytes(url.IsEmpty() ? nullptr : url.CreateData());
-    if (bytes.Get() == nullptr) {
+    if (bytes.get() == nullptr) {
         throw AQVException(kTamselNotFoundError, "The job-settings cache file cannot be read", __LINE__, __FILE__);
     }
     ADictionary root;
     bool read = false;
     try {
-        root.FromPropertyList(bytes.Get());
+        root.FromPropertyList(bytes.get());
         read = root.Get() != nullptr;
     } catch (AQVException const&) {
         read = false;

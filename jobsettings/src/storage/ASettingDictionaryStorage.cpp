@@ -154,7 +154,7 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
     out.SetData(kUserNameKey.Get(), setting->GetUserName());
     {
         TRVCFOwner<CFTypeRef> current = stored::ValueForm(setting->GetValue());
-        out.SetDataAsCFType(kCurrentValueKey.Get(), current.Get());
+        out.SetDataAsCFType(kCurrentValueKey.Get(), current.get());
     }
 
     SettingValueTable const table = parts.gateway->GetAllValuesMap();
@@ -163,8 +163,8 @@ void ASettingDictionaryStorage::Encode(ISetting* setting)
         AArray entry(2);
         TRVCFOwner<CFNumberRef> number = stored::Number(static_cast<long long>(ref));
         TRVCFOwner<CFTypeRef> form = stored::ValueForm(value.Get());
-        entry.Append(number.Get());
-        entry.Append(form.Get());
+        entry.Append(number.get());
+        entry.Append(form.get());
         values.Append(entry.Get());
     }
     out.SetData(kAllValuesKey.Get(), values);

@@ -90,7 +90,7 @@ unsigned int RefItem(void const* item)
 TRVCFOwner<CFNumberRef> Number(long long value)
 {
     TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberLongLongType, &value));
-    if (number.Get() == nullptr) {
+    if (number.get() == nullptr) {
         throw AQVInternalException();
     }
     return number;
@@ -101,13 +101,13 @@ TRVCFOwner<CFTypeRef> ValueForm(ISettingValue const* value)
     if (value == nullptr) {
         double const nan = std::nan("");
         TRVCFOwner<CFTypeRef> number(CFNumberCreate(nullptr, kCFNumberDoubleType, &nan));
-        if (number.Get() == nullptr) {
+        if (number.get() == nullptr) {
             throw AQVInternalException();
         }
         return number;
     }
     TRVCFOwner<CFTypeRef> form(value->CopyCFRepresentation());
-    if (form.Get() == nullptr) {
+    if (form.get() == nullptr) {
         throw AQVInternalException();
     }
     return form;
@@ -118,12 +118,12 @@ AArray PickToArray(ValuePick<unsigned int> const& pick)
     AArray refs(pick.values.size());
     for (unsigned int ref : pick.values) {
         TRVCFOwner<CFNumberRef> number = Number(ref);
-        refs.Append(number.Get());
+        refs.Append(number.get());
     }
     AArray out(3);
     out.Append(AQVString(kPickTag).GetCFString());
     TRVCFOwner<CFNumberRef> defaultRef = Number(pick.pick);
-    out.Append(defaultRef.Get());
+    out.Append(defaultRef.get());
     out.Append(refs.Get());
     return out;
 }

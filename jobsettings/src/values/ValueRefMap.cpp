@@ -337,7 +337,7 @@ void EncodeNode(ValueRefMap::Node const& node, AArray& out)
     AArray children(static_cast<unsigned long long>(node.children.size()));
     for (auto const& [key, child] : node.children) {
         TRVCFOwner<CFTypeRef> const number = ToCFType(key);
-        keys.Append(number.Get());
+        keys.Append(number.get());
         AArray encoded;
         EncodeNode(child, encoded);
         children.Append(encoded.Get());

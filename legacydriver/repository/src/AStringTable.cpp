@@ -48,7 +48,7 @@ TRVCFOwner<CFDataRef> ReadFile(std::string const& path, std::vector<UInt8>& buff
             done += static_cast<std::size_t>(got);
         }
         if (done == size)
-            result.Reset(
+            result.reset(
                 CFDataCreateWithBytesNoCopy(nullptr, buffer.data(), static_cast<CFIndex>(size), kCFAllocatorNull));
     }
     ::close(descriptor);
@@ -139,12 +139,10 @@ void AStringTable::Load(char const* root, char const* table)
         TRVCFOwner<CFDataRef> const data = ReadFile(base + folder + "/" + fileName, buffer);
         if (!data)
             continue;
-        TRVCFOwner<CFPropertyListRef> const list = Parse(data.Get());
-        if (!IsStringDictionary(list.Get()))
+        TRVCFOwner<CFPropertyListRef> const list = Parse(data.get());
+        if (!IsStringDictionary(list.get()))
             throw AQVException(TamselError(-1), "Unable to create property list.", 0, nullptr);
-        TRVCFOwner<CFDictionaryRef> kept;
-        kept.Reset(static_cast<CFDictionaryRef>(list.Get()), true);
-        tables_[language].push_back(kept);
+        tables_[language].push_back(TRVCFOwner<CFDictionaryRef>::Retained(static_cast<CFDictionaryRef>(list.get())));
     }
 }
 
@@ -154,10 +152,10 @@ void AStringTable::LoadNonLocalizableStrings(char const* path)
     TRVCFOwner<CFDataRef> const data = ReadFile(path, buffer);
     if (!data)
         return;
-    TRVCFOwner<CFPropertyListRef> const list = Parse(data.Get());
-    if (!list || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID())
+    TRVCFOwner<CFPropertyListRef> const list = Parse(data.get());
+    if (!list || CFGetTypeID(list.get()) != CFDictionaryGetTypeID())
         return;
-    auto const dictionary = static_cast<CFDictionaryRef>(list.Get());
+    auto const dictionary = static_cast<CFDictionaryRef>(list.get());
     CFIndex const count = CFDictionaryGetCount(dictionary);
     std::vector<void const*> keys(static_cast<std::size_t>(count));
     CFDictionaryGetKeysAndValues(dictionary, keys.data(), nullptr);
@@ -195,7 +193,7 @@ AQVString AStringTable::GetString(AQVString const& key, bool* found) const
 {
     for (TRVCFOwner<CFDictionaryRef> const& dictionary : current_->second) {
         void const* value = nullptr;
-        if (CFDictionaryGetValueIfPresent(dictionary.Get(), key.GetCFString(), &value)) {
+        if (CFDictionaryGetValueIfPresent(dictionary.get(), key.GetCFString(), &value)) {
             if (found != nullptr)
                 *found = true;
             return AQVString(static_cast<CFStringRef>(value));

@@ -38,8 +38,8 @@ void WriteJobSettingsCache(std::ostream& out, AJobSettings const& settings)
 {
     TRVCFOwner<CFDataRef> const data = CacheData(settings);
     if (data)
-        out.write(reinterpret_cast<char const*>(CFDataGetBytePtr(data.Get())),
-                  static_cast<std::streamsize>(CFDataGetLength(data.Get())));
+        out.write(reinterpret_cast<char const*>(CFDataGetBytePtr(data.get())),
+                  static_cast<std::streamsize>(CFDataGetLength(data.get())));
 }
 
 void WriteJobSettingsToPPD(std::ostream& out, AJobSettings const& settings)
@@ -49,12 +49,12 @@ void WriteJobSettingsToPPD(std::ostream& out, AJobSettings const& settings)
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     TRVCFOwner<CFStringRef> const key(CFStringCreateWithCString(nullptr, kJobSettingsKey, kCFStringEncodingUTF8));
     if (data)
-        CFDictionarySetValue(dictionary.Get(), key.Get(), data.Get());
-    TRVCFOwner<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, dictionary.Get()));
+        CFDictionarySetValue(dictionary.get(), key.get(), data.get());
+    TRVCFOwner<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, dictionary.get()));
     if (!xml)
         throw AQVInternalException("Unable to serialize job settings", 0, nullptr);
-    std::string_view const text(reinterpret_cast<char const*>(CFDataGetBytePtr(xml.Get())),
-                                static_cast<std::size_t>(CFDataGetLength(xml.Get())));
+    std::string_view const text(reinterpret_cast<char const*>(CFDataGetBytePtr(xml.get())),
+                                static_cast<std::size_t>(CFDataGetLength(xml.get())));
     out << kStart.substr(1) << '\n';
     std::size_t position = 0;
     while (position < text.size()) {
@@ -119,11 +119,11 @@ std::unique_ptr<AJobSettings> ReadJobSettingsFromPPDData(std::string bytes)
     TRVCFOwner<CFDataRef> const text(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(rebuilt.data()), static_cast<CFIndex>(rebuilt.size())));
     TRVCFOwner<CFPropertyListRef> const list(
-        CFPropertyListCreateFromXMLData(nullptr, text.Get(), kCFPropertyListImmutable, nullptr));
-    if (!list || CFGetTypeID(list.Get()) != CFDictionaryGetTypeID())
+        CFPropertyListCreateFromXMLData(nullptr, text.get(), kCFPropertyListImmutable, nullptr));
+    if (!list || CFGetTypeID(list.get()) != CFDictionaryGetTypeID())
         throw AQVException(TamselError(-1), "Unable to create property list", 0, nullptr);
     TRVCFOwner<CFStringRef> const key(CFStringCreateWithCString(nullptr, kJobSettingsKey, kCFStringEncodingUTF8));
-    void const* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(list.Get()), key.Get());
+    void const* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(list.get()), key.get());
     if (value == nullptr || CFGetTypeID(value) != CFDataGetTypeID())
         throw AQVException(TamselError(-1), "Unable to get pfTemplate data", 0, nullptr);
     AMemoryDataContainer container(static_cast<CFDataRef>(value));

@@ -30,15 +30,15 @@ AQVString IDText(AColorSyncProfileUnique const& profile)
 std::optional<AQVString> ProfilePath(AQVString const& url)
 {
     TRVCFOwner<CFURLRef> const relative(CFURLCreateWithString(kCFAllocatorDefault, url.GetCFString(), nullptr));
-    if (!relative.Get())
+    if (!relative.get())
         return std::nullopt;
-    TRVCFOwner<CFURLRef> const absolute(CFURLCopyAbsoluteURL(relative.Get()));
-    if (!absolute.Get())
+    TRVCFOwner<CFURLRef> const absolute(CFURLCopyAbsoluteURL(relative.get()));
+    if (!absolute.get())
         return std::nullopt;
-    TRVCFOwner<CFStringRef> const path(CFURLCopyFileSystemPath(absolute.Get(), kCFURLPOSIXPathStyle));
-    if (!path.Get())
+    TRVCFOwner<CFStringRef> const path(CFURLCopyFileSystemPath(absolute.get(), kCFURLPOSIXPathStyle));
+    if (!path.get())
         return std::nullopt;
-    return AQVString(path.Get());
+    return AQVString(path.get());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                             classic::kRuthelRev1FactoryName, classic::kTrvTavnikFactoryName};
     char const* family = kFamilies[data[0] % 4];
     TRVCFOwner<CFDataRef> bytes(CFDataCreate(nullptr, data + 1, static_cast<CFIndex>(size - 1)));
-    AQVString status(bytes.Get());
+    AQVString status(bytes.get());
 
     IDeviceStateParserFactory* factory = IDeviceStateParserFactory::Create(AQVString(family));
     auto parser = factory->CreateParser();

@@ -76,7 +76,7 @@ struct StatusFixture {
         for (char const* key : {kPrinterStateAttr, "model-default", kPenLidStateAttr, kIOStateAttr}) {
             if (snapshot.AttributeExists(AQVString(key)))
                 copy.SetData(AQVString(key),
-                             TRVCFOwner<CFNumberRef>(Number(snapshot.GetValueForKey<unsigned int>(AQVString(key)))).Get());
+                             TRVCFOwner<CFNumberRef>(Number(snapshot.GetValueForKey<unsigned int>(AQVString(key)))).get());
         }
         return copy;
     }
@@ -245,7 +245,7 @@ TEST(ClassicPrinterStatus, QueriesOfANewAndARev2Status)
         f.information.defaults.SetData(
             AQVString(classic::kSmartPrintingInfoAttr),
             TRVCFOwner<CFArrayRef>(MakeRecords({{{kDropVolumeAttr, 5}}, {{kDropVolumeAttr, 7}}, {{kDropVolumeAttr, 5}}}))
-                .Get());
+                .get());
         f.information.defaults.SetData(
             AQVString(kPenInfoAttr),
             TRVCFOwner<CFArrayRef>(MakeRecords({{{classic::kPenIDAttr, 3}}, {{classic::kPenIDAttr, 4}}})).get());

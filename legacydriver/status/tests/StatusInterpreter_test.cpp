@@ -50,8 +50,8 @@ void SetRecords(ADictionary& d, char const* key, std::vector<ADictionary> const&
 {
     TRVCFOwner<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (auto const& record : records)
-        CFArrayAppendValue(array.Get(), record.Get());
-    d.SetData(AQVString(key), static_cast<CFArrayRef>(array.Get()));
+        CFArrayAppendValue(array.get(), record.Get());
+    d.SetData(AQVString(key), static_cast<CFArrayRef>(array.get()));
 }
 
 // The printer of the interpreter cases: its status lies in the defaults of

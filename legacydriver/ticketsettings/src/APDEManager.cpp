@@ -229,7 +229,7 @@ void APDEManager::ReadJobSettingsFromURL(AJobSettings* settings, std::string con
     TRVCFOwner<CFDataRef> const data = ReadCacheFile(path);
     ATamselTemplate jobTemplate;
     jobTemplate.Create();
-    jobTemplate.ReadXML(data.Get());
+    jobTemplate.ReadXML(data.get());
     settings->ReadJobTemplate(jobTemplate);
     // The stamp is a number outside any list of values: it travels as the
     // entry's number rather than as a value reference.
@@ -262,7 +262,7 @@ void APDEManager::WriteJobSettingsToURL(AJobSettings const* settings, std::strin
                                                              static_cast<std::int32_t>(variant_cast<QVULong>(stamp))),
                              "PMTemplateSetSInt32DefaultValue");
         }
-        xml.Reset(jobTemplate.GetXML(), false);
+        xml.reset(jobTemplate.GetXML());
     }
     if (path.empty())
         throw AQVBadParameterException("Invalid inJobSettingsCacheURL in APDEManager::WriteJobSettingsToURL", 0,
@@ -270,7 +270,7 @@ void APDEManager::WriteJobSettingsToURL(AJobSettings const* settings, std::strin
     if (!xml)
         throw AQVInternalException(
             "WARNING! failed to retrieve xml data from template in APDEManager::WriteJobSettingsToURL", 0, nullptr);
-    WriteCacheFile(path, xml.Get());
+    WriteCacheFile(path, xml.get());
 }
 
 }  // namespace classic

@@ -18,15 +18,15 @@ TRVCFOwner<CFMutableDictionaryRef> CopyItems(ATamselTicketUnique const& ticket)
     CFDictionaryRef whole = nullptr;
     TRVCFOwner<CFDictionaryRef> owned;
     if (ticket.GetTicket() != nullptr && PMTicketCreateDictionary(ticket.GetTicket(), &whole) == 0)
-        owned.Reset(whole);
-    CFTypeRef const items = owned ? CFDictionaryGetValue(owned.Get(), CFSTR("Items")) : nullptr;
+        owned.reset(whole);
+    CFTypeRef const items = owned ? CFDictionaryGetValue(owned.get(), CFSTR("Items")) : nullptr;
     TRVCFOwner<CFMutableDictionaryRef> copy(
         items != nullptr && CFGetTypeID(items) == CFDictionaryGetTypeID()
             ? CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(items))
             : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (copy) {
         for (char const* dump : {trvutils::codenames::kQVDumpRawImage, trvutils::codenames::kQVPrintToDisk})
-            CFDictionaryRemoveValue(copy.Get(), AQVString(dump).GetCFString());
+            CFDictionaryRemoveValue(copy.get(), AQVString(dump).GetCFString());
     }
     return copy;
 }
@@ -36,7 +36,7 @@ TRVCFOwner<CFMutableDictionaryRef> CopyItems(ATamselTicketUnique const& ticket)
 ATicketSettingsContainer::ATicketSettingsContainer(ATamselTicketUnique const& ticket)
 {
     TRVCFOwner<CFMutableDictionaryRef> const items = CopyItems(ticket);
-    container_ = items ? AJobDictionarySettingsContainer::Create(items.Get()) : nullptr;
+    container_ = items ? AJobDictionarySettingsContainer::Create(items.get()) : nullptr;
     if (container_ == nullptr)
         throw AQVInternalException("No settings container over the ticket", 0, nullptr);
 }

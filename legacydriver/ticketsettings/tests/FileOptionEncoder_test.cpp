@@ -32,9 +32,9 @@ void EncodeFive(IEntityEncoder& encoder)
     encoder.EncodeKey(CFSTR("k"));
     encoder.EncodeString(CFSTR("v"));
     encoder.EncodeKey(CFSTR("k2"));
-    encoder.EncodeNumber(two.Get());
+    encoder.EncodeNumber(two.get());
     encoder.EncodeKey(CFSTR("k3"));
-    encoder.EncodeNumber(three.Get());
+    encoder.EncodeNumber(three.get());
     encoder.EncodeKey(CFSTR("k4"));
     encoder.EncodeBoolean(kCFBooleanFalse);
     encoder.EncodeKey(CFSTR("k5"));

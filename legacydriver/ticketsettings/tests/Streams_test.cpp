@@ -57,28 +57,28 @@ TEST(Streams, CountsAndTheLastReleaseClosesAnOpenStream)
 {
     WatchedAllocations watch;
     TRVCFOwner<CFDataRef> const data = Bytes("0123456789");
-    ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.Get());
+    ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.get());
     EXPECT_EQ(reader->GetRetainCount(), 1);
     EXPECT_EQ(reader->Retain(), 2);
-    EXPECT_EQ(CFGetRetainCount(data.Get()), 2);
+    EXPECT_EQ(CFGetRetainCount(data.get()), 2);
     EXPECT_EQ(reader->Release(), 1);
     EXPECT_EQ(watch.freed, 0);
     EXPECT_EQ(reader->Release(), 0);
     EXPECT_EQ(watch.freed, 1);
-    EXPECT_EQ(CFGetRetainCount(data.Get()), 1);
+    EXPECT_EQ(CFGetRetainCount(data.get()), 1);
 
     // The caller's buffer keeps what was written after the stream is gone.
     TRVCFOwner<CFMutableDataRef> const buffer(CFDataCreateMutable(nullptr, 0));
-    ACFDataWriteStream* const writer = ACFDataWriteStream::CreateOpened(buffer.Get());
+    ACFDataWriteStream* const writer = ACFDataWriteStream::CreateOpened(buffer.get());
     EXPECT_TRUE(writer->IsWritable());
-    EXPECT_EQ(writer->Write(Bytes("abc").Get()), 3);
+    EXPECT_EQ(writer->Write(Bytes("abc").get()), 3);
     EXPECT_EQ(writer->Write(nullptr), 0);
-    writer->WriteData(Bytes("de").Get());
-    EXPECT_EQ(CFGetRetainCount(buffer.Get()), 2);
+    writer->WriteData(Bytes("de").get());
+    EXPECT_EQ(CFGetRetainCount(buffer.get()), 2);
     EXPECT_EQ(writer->Release(), 0);
     EXPECT_EQ(watch.freed, 2);
-    EXPECT_EQ(CFGetRetainCount(buffer.Get()), 1);
-    EXPECT_EQ(DataText(buffer.Get()), "abcde");
+    EXPECT_EQ(CFGetRetainCount(buffer.get()), 1);
+    EXPECT_EQ(DataText(buffer.get()), "abcde");
 
     // A stream without a buffer makes one when it opens.
     ACFDataWriteStream* const own = ACFDataWriteStream::Create(nullptr);
@@ -95,9 +95,9 @@ TEST(Streams, NoMemoryForTheObjectIsCRAllocFailed)
     WatchedAllocations watch;
     watch.refuse = true;
     TRVCFOwner<CFDataRef> const data = Bytes("x");
-    EXPECT_EQ(MessageOf([&] { ACFDataReadStream::Create(data.Get()); }), "CRAlloc failed (code -30870)");
+    EXPECT_EQ(MessageOf([&] { ACFDataReadStream::Create(data.get()); }), "CRAlloc failed (code -30870)");
     EXPECT_EQ(MessageOf([&] { ACFDataWriteStream::Create(nullptr); }), "CRAlloc failed (code -30870)");
-    EXPECT_EQ(CFGetRetainCount(data.Get()), 1);
+    EXPECT_EQ(CFGetRetainCount(data.get()), 1);
 }
 
 TEST(Streams, TicketEntitiesComeFromTheOlderAllocator)
@@ -123,7 +123,7 @@ TEST(Streams, TicketEntitiesComeFromTheOlderAllocator)
 TEST(Streams, TenBytesReadThreeAtATime)
 {
     TRVCFOwner<CFDataRef> const data = Bytes("0123456789");
-    ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.Get());
+    ACFDataReadStream* const reader = ACFDataReadStream::CreateOpened(data.get());
     std::vector<std::string> pieces;
     while (CFDataRef const piece = reader->Read(3)) {
         pieces.push_back(DataText(piece));
@@ -135,7 +135,7 @@ TEST(Streams, TenBytesReadThreeAtATime)
     EXPECT_EQ(reader->ReadAll(), nullptr);
     reader->Release();
 
-    ACFDataReadStream* const whole = ACFDataReadStream::CreateOpened(data.Get());
+    ACFDataReadStream* const whole = ACFDataReadStream::CreateOpened(data.get());
     CFDataRef const empty = whole->Read(0);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(CFDataGetLength(empty), 0);
@@ -149,7 +149,7 @@ TEST(Streams, TenBytesReadThreeAtATime)
 TEST(Streams, EachMisuseHasItsError)
 {
     TRVCFOwner<CFDataRef> const data = Bytes("abc");
-    ACFDataReadStream* const reader = ACFDataReadStream::Create(data.Get());
+    ACFDataReadStream* const reader = ACFDataReadStream::Create(data.get());
     ACFDataWriteStream* const writer = ACFDataWriteStream::Create(nullptr);
     struct Row {
         char const* name;
@@ -157,9 +157,9 @@ TEST(Streams, EachMisuseHasItsError)
         char const* message;
     } const rows[] = {
         {"read while closed", [&] { reader->Read(1); }, "The stream is not opened (code -30896)"},
-        {"write while closed", [&] { writer->WriteData(data.Get()); }, "The stream is not opened (code -30896)"},
+        {"write while closed", [&] { writer->WriteData(data.get()); }, "The stream is not opened (code -30896)"},
         {"opened twice", [&] { reader->Open(), reader->Open(); }, "The stream is already opened (code -30896)"},
-        {"write to a read stream", [&] { reader->Write(data.Get()); },
+        {"write to a read stream", [&] { reader->Write(data.get()); },
          "The stream does not support write operation (code -30896)"},
         {"read from a write stream", [&] { writer->Read(1); },
          "The stream does not support read operation (code -30896)"},
@@ -172,7 +172,7 @@ TEST(Streams, EachMisuseHasItsError)
     for (Row const& row : rows)
         EXPECT_EQ(MessageOf(row.action), row.message) << row.name;
     EXPECT_TRUE(reader->IsAtEnd());  // closing dropped the data
-    reader->OpenWithData(data.Get());
+    reader->OpenWithData(data.get());
     EXPECT_TRUE(reader->IsReadable());
     reader->Release();
     writer->Release();

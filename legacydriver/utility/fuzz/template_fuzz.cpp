@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     TRVCFOwner<CFDataRef> xml(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
     ATamselTemplate jobTemplate;
     try {
-        jobTemplate.ReadXML(xml.Get());
+        jobTemplate.ReadXML(xml.get());
     } catch (AQVException const&) {
         return 0;  // not a template
     }

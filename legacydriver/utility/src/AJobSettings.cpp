@@ -80,7 +80,7 @@ void AJobSettings::GenerateJobTemplate(ATamselTemplate& jobTemplate) const
         for (trvutils::ISettingValue* value : valid.values)
             refs.push_back(static_cast<std::int32_t>(setting.GetValueRef(value)));
         TRVCFOwner<CFTypeRef> const key = trvutils::ToCFType(setting.GetCodeName());
-        auto const name = static_cast<CFStringRef>(key.Get());
+        auto const name = static_cast<CFStringRef>(key.get());
         jobTemplate.Add(name, kPMValueSInt32, kPMConstraintList);
         CheckPrintStatus(
             PMTemplateSetSInt32ListConstraint(jobTemplate.get(), name, static_cast<CFIndex>(refs.size()), refs.data()),
@@ -97,7 +97,7 @@ void AJobSettings::ReadJobTemplate(ATamselTemplate const& jobTemplate)
     ForEachSetting(settings_.Get(), [&](ISetting* engine) {
         TRVCFOwner<CFTypeRef> const key = trvutils::ToCFType(engine->GetCodeName());
         std::int32_t ref = 0;
-        if (PMTemplateGetSInt32DefaultValue(jobTemplate.get(), static_cast<CFStringRef>(key.Get()), &ref) != kPMNoError)
+        if (PMTemplateGetSInt32DefaultValue(jobTemplate.get(), static_cast<CFStringRef>(key.get()), &ref) != kPMNoError)
             return;
         std::vector<trvutils::ISettingValue*> const& all = engine->GetAllValues(false).values;
         if (ref < 1 || static_cast<std::size_t>(ref) > all.size())

@@ -50,14 +50,14 @@ void AJobSettingsContainerCache::Save(AJobSettings const& settings)
     Storage(file)->Save(settings.GetEngineSettings());
     AURLDataContainer written(file.URL());
     TRVCFOwner<CFDataRef> const data(written.CopyData());
-    container_.WriteData(data.Get());
+    container_.WriteData(data.get());
 }
 
 void AJobSettingsContainerCache::Load(AJobSettings& settings)
 {
     TRVCFOwner<CFDataRef> const data(container_.CopyData());
     TemporaryFile file;
-    AURLDataContainer(file.URL()).WriteData(data.Get());
+    AURLDataContainer(file.URL()).WriteData(data.get());
     Storage(file)->Load(settings.GetEngineSettings());
 }
 

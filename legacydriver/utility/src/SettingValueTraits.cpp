@@ -364,11 +364,11 @@ TRVCFOwner<CFTypeRef> ToCF(ATamselValueTypeUnique const& value, std::int32_t ide
         CFDictionaryCreateMutable(nullptr, 3, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!dictionary)
         throw AQVInternalException("Cannot make the form of an enumerated value", 0, nullptr);
-    CFDictionarySetValue(dictionary.Get(), kCodeNameKey, trvutils::ToCFType(value.GetCodeName()).Get());
-    CFDictionarySetValue(dictionary.Get(), kUserNameKey, trvutils::ToCFType(value.GetUserName()).Get());
-    CFDictionarySetValue(dictionary.Get(), kIdentifierKey, trvutils::ToCFType(static_cast<int>(identifier)).Get());
-    CFRetain(dictionary.Get());
-    return TRVCFOwner<CFTypeRef>(dictionary.Get());
+    CFDictionarySetValue(dictionary.get(), kCodeNameKey, trvutils::ToCFType(value.GetCodeName()).get());
+    CFDictionarySetValue(dictionary.get(), kUserNameKey, trvutils::ToCFType(value.GetUserName()).get());
+    CFDictionarySetValue(dictionary.get(), kIdentifierKey, trvutils::ToCFType(static_cast<int>(identifier)).get());
+    CFRetain(dictionary.get());
+    return TRVCFOwner<CFTypeRef>(dictionary.get());
 }
 
 void FromCF(CFTypeRef object, AQVString& codeName, AQVString& userName, std::int32_t& identifier)

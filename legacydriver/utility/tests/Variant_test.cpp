@@ -132,7 +132,7 @@ TEST(SettingValue, FromCFTypeShowsThroughEveryCopy)
     ASettingValue copy2 = copy;
     int const five = 5;
     TRVCFOwner<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberIntType, &five));
-    EXPECT_TRUE(copy.get()->fromCFType(number.Get()));
+    EXPECT_TRUE(copy.get()->fromCFType(number.get()));
     EXPECT_EQ(variant_cast<short>(value), 5);
     EXPECT_EQ(variant_cast<short>(copy2), 5);
     // A caller that writes through the cast is seen too.
@@ -286,11 +286,11 @@ TEST(SettingValue, ConversionsRoundTrip)
 {
     auto const roundTrip = [](ASettingValue const& value, ASettingValue target) {
         TRVCFOwner<CFTypeRef> const form = value.get()->toCFType();
-        EXPECT_TRUE(form.Get() != nullptr);
-        if (form.Get() != nullptr && CFGetTypeID(form.Get()) == CFDictionaryGetTypeID()) {
-            EXPECT_EQ(CFGetRetainCount(form.Get()), 1);  // a new form: only the caller's reference
+        EXPECT_TRUE(form.get() != nullptr);
+        if (form.get() != nullptr && CFGetTypeID(form.get()) == CFDictionaryGetTypeID()) {
+            EXPECT_EQ(CFGetRetainCount(form.get()), 1);  // a new form: only the caller's reference
         }
-        target.get()->fromCFType(form.Get());
+        target.get()->fromCFType(form.get());
         return target.get()->isEqual(*value.get());
     };
     EXPECT_TRUE(roundTrip(ASettingValue(AQVString("text")), ASettingValue(AQVString())));

@@ -12,6 +12,7 @@
 #include <climits>
 #include <utility>
 
+#include <CFStringText.h>
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include "KLDTasks/KLDTaskController.h"
@@ -25,14 +26,6 @@ TRVCFOwner<CFStringRef> String(std::string_view text)
     return TRVCFOwner<CFStringRef>(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
                                                           static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
                                                           false));
-}
-
-std::string Text(CFStringRef text)
-{
-    if (!text)
-        return {};
-    char buffer[PATH_MAX];
-    return CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : std::string();
 }
 
 std::string Path(CFURLRef url)
@@ -107,7 +100,7 @@ std::vector<std::string> KLDTaskPlugins::searchFolders() const
         for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
             CFTypeRef item = CFArrayGetValueAtIndex(list, i);
             if (item && CFGetTypeID(item) == CFStringGetTypeID()) {
-                if (std::string path = Text(static_cast<CFStringRef>(item)); !path.empty())
+                if (std::string path = cftext::CString(static_cast<CFStringRef>(item)); !path.empty())
                     folders.push_back(path);
             }
         }
@@ -143,7 +136,7 @@ KLDLoadedTask KLDTaskPlugins::loadTask(CFDictionaryRef description, objc::Object
         : nullptr;
     if (!name || CFGetTypeID(name) != CFStringGetTypeID())
         return {KLDTaskLoadResult::kNotFound, nullptr};
-    const std::optional<std::string> location = locationForTaskWithName(Text(static_cast<CFStringRef>(name)));
+    const std::optional<std::string> location = locationForTaskWithName(cftext::CString(static_cast<CFStringRef>(name)));
     if (!location || !HasReadableInfo(*location))
         return {KLDTaskLoadResult::kNotFound, nullptr};
     TRVCFOwner<CFBundleRef> bundle(BundleAt(*location));

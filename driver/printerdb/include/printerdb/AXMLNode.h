@@ -23,7 +23,7 @@ public:
     AXMLItem(AXMLItem const&) = delete;
     AXMLItem& operator=(AXMLItem const&) = delete;
 
-    CFXMLNodeRef GetXMLNode() const { return node_.Get(); }
+    CFXMLNodeRef GetXMLNode() const { return node_.get(); }
     CFXMLNodeTypeCode GetKind() const;
     bool IsAvailable() const { return available_; }
     void SetAvailable(bool available) { available_ = available; }

@@ -191,7 +191,7 @@ void FromCFType(CFTypeRef object, AAttribValPick& pick)
         return CFArrayGetValueAtIndex(array, index);
     };
     TRVCFOwner<CFStringRef> marker(CFStringCreateWithCString(kCFAllocatorDefault, "ValuePick", kCFStringEncodingUTF8));
-    if (!CFEqual(element(0), marker.Get()))
+    if (!CFEqual(element(0), marker.get()))
         throw trvutils::AQVBadParameterException("Non-ValuePick value passed to FromCFType(ValuePick)");
     pick.pick = AAttribVal(element(1));
     FromCFType(element(2), pick.values);
@@ -208,8 +208,8 @@ TRVCFOwner<CFTypeRef> ListForm(std::vector<AAttribVal> const& values)
     TRVCFOwner<CFTypeRef> owner(array);
     for (AAttribVal const& value : values) {
         TRVCFOwner<CFTypeRef> form = ToCFType(value);
-        if (form.Get() != nullptr)
-            CFArrayAppendValue(array, form.Get());
+        if (form.get() != nullptr)
+            CFArrayAppendValue(array, form.get());
     }
     return owner;
 }
@@ -238,11 +238,11 @@ TRVCFOwner<CFTypeRef> ToCFType(AAttribVal const& value)
         if (pick == nullptr)
             return TRVCFOwner<CFTypeRef>();
         TRVCFOwner<CFTypeRef> picked = ToCFType(pick->pick);
-        if (picked.Get() == nullptr)
+        if (picked.get() == nullptr)
             return TRVCFOwner<CFTypeRef>();  // a pick without a picked form has no form
         TRVCFOwner<CFTypeRef> values = ListForm(pick->values);
         TRVCFOwner<CFStringRef> marker(CFStringCreateWithCString(kCFAllocatorDefault, "ValuePick", kCFStringEncodingUTF8));
-        void const* items[3] = {marker.Get(), picked.Get(), values.Get()};
+        void const* items[3] = {marker.get(), picked.get(), values.get()};
         CFArrayRef form = CFArrayCreate(kCFAllocatorDefault, items, 3, &kCFTypeArrayCallBacks);
         if (form == nullptr)
             throw std::bad_alloc();

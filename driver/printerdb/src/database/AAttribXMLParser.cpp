@@ -56,7 +56,7 @@ bool IsTextKind(CFXMLNodeTypeCode kind)
 void AbortWith(CFXMLParserRef parser, char const* description)
 {
     TRVCFOwner<CFStringRef> text(CFStringCreateWithCString(kCFAllocatorDefault, description, kCFStringEncodingUTF8));
-    CFXMLParserAbort(parser, kCFXMLErrorNoData, text.Get());
+    CFXMLParserAbort(parser, kCFXMLErrorNoData, text.get());
 }
 
 void* CreateStructure(ParseState& state, CFXMLNodeRef node)
@@ -184,7 +184,7 @@ AAttribute* Run(ParseState& state, CFXMLParserRef parser)
 {
     if (!CFXMLParserParse(parser)) {
         TRVCFOwner<CFStringRef> description(CFXMLParserCopyErrorDescription(parser));
-        AQVString text = description.Get() ? AQVString(description.Get()) : AQVString();
+        AQVString text = description.get() ? AQVString(description.get()) : AQVString();
         std::string message =
             std::string("Parser failed with error ") + text.GetUTF8String() + " in AttributeMgr::ProcessXMLData.";
         throw trvutils::AQVInternalException(message.c_str());  // the state frees what was built
@@ -209,12 +209,12 @@ AAttribute* AAttribXMLParser::ParseData(AttribLoadContext const& context, void c
         CFDataCreate(kCFAllocatorDefault, static_cast<UInt8 const*>(bytes), static_cast<CFIndex>(length)));
     CFXMLParserContext parserContext{0, &state, nullptr, nullptr, nullptr};
     TRVCFOwner<CFXMLParserRef> parser(
-        data.Get() == nullptr ? nullptr
-                              : CFXMLParserCreate(kCFAllocatorDefault, data.Get(), nullptr, kCFXMLParserSkipWhitespace,
+        data.get() == nullptr ? nullptr
+                              : CFXMLParserCreate(kCFAllocatorDefault, data.get(), nullptr, kCFXMLParserSkipWhitespace,
                                                   kCFXMLNodeCurrentVersion, &gCallBacks, &parserContext));
-    if (parser.Get() == nullptr)
+    if (parser.get() == nullptr)
         CannotCreate(sourceName);
-    return Run(state, parser.Get());
+    return Run(state, parser.get());
 }
 
 AAttribute* AAttribXMLParser::Parse(AttribLoadContext const& context, trvutils::AUrl const& file,
@@ -225,7 +225,7 @@ AAttribute* AAttribXMLParser::Parse(AttribLoadContext const& context, trvutils::
     TRVCFOwner<CFXMLParserRef> parser(CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(),
                                                                    kCFXMLParserSkipWhitespace, kCFXMLNodeCurrentVersion,
                                                                    &gCallBacks, &parserContext));
-    if (parser.Get() == nullptr)
+    if (parser.get() == nullptr)
         CannotCreate(file.GetString());
-    return Run(state, parser.Get());
+    return Run(state, parser.get());
 }

@@ -58,7 +58,7 @@ void FakeStatusEngine::Reset()
     releases_ = 0;
     refuse_ = false;
     withTemplate_ = false;
-    job_.Reset();
+    job_.reset();
     onUpdate_ = nullptr;
 }
 
@@ -121,7 +121,7 @@ void* FakeStatusEngine::Create(CFDictionaryRef statusTemplate, CFDictionaryRef j
     if (refuse_)
         return nullptr;
     withTemplate_ = statusTemplate != nullptr && CFDictionaryGetCount(statusTemplate) > 0;
-    job_.Reset(job, true);
+    job_ = TRVCFOwner<CFDictionaryRef>::Retained(job);
     return &gEngineTag;
 }
 
@@ -161,7 +161,7 @@ ADictionary Dict(char const* plistBody)
     TRVCFOwner<CFDataRef> const data(
         CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(xml.data()), static_cast<CFIndex>(xml.size())));
     ADictionary dictionary;
-    dictionary.FromXML(data.Get());
+    dictionary.FromXML(data.get());
     return dictionary;
 }
 
