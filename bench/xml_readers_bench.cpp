@@ -12,8 +12,8 @@
 #include <printerdb/AAttribute.h>
 
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <ObjectOwner.h>
 #include <trvutils/AQVException.h>
 

@@ -11,7 +11,6 @@
 #include <jobsettings/SettingValueFactory.h>
 #include <jobsettings/ValueRefMap.h>
 #include <trvutils/AArray.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
@@ -20,6 +19,7 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,6 @@
 #include <testsupport/QVText.h>
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 
@@ -11,6 +10,7 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDate.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // writes it to standard output as an XML property list, or binary with
 // --binary.
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <CFStringText.h>
 
 #include <fcntl.h>

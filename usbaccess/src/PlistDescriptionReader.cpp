@@ -2,11 +2,11 @@
 #include "DescriptionReaders.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <usb/BoundedFile.h>
 
 #include "Address.h"
-#include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>
 

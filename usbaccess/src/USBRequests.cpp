@@ -1,9 +1,8 @@
 #include "USBRequests.h"
 
 #include <CoreFoundation/CoreFoundation.h>
-#include <DeviceID/DMDeviceID.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+#include <DeviceID/DMDeviceID.h>
 
 #include <vector>
 

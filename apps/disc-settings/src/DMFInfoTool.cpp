@@ -5,6 +5,7 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@
 
 #include <posix/ChildProgram.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "DiscSettings/DiscConstants.h"
 
 namespace discsettings {

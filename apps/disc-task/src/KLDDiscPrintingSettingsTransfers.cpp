@@ -6,6 +6,7 @@
 #include <AppKit/DelayedPerform.h>
 #include <AppKit/NSAlert.h>
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <DiscSettings/TRVDiskPrintingView.h>
 #include <KLDCommonLib/KLDConstants.h>
 
@@ -17,7 +18,6 @@
 #include <string_view>
 #include <utility>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "DiscTask/KLDDiscPrintingSettingsTaskController.h"
 #include "DiscTask/KLDDiscPrintingToolThread.h"
 #include "DiscTask/KLDProgressPanel.h"

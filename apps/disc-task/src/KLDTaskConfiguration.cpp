@@ -7,14 +7,13 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QFile>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <vector>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 namespace disctask {
 

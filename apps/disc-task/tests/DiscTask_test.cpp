@@ -4,6 +4,7 @@
 // back, and the print channel after each transfer.
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <DiscSettings/TRVDiskPrintingView.h>
 #include <KLDCommonLib/KLDConstants.h>
 
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 #include "DiscTask/KLDDiscPrintingSettingsTaskController.h"
 #include "DiscTask/KLDProgressPanel.h"

@@ -1,13 +1,13 @@
 // Stored smart groups (a property list as the user defaults hold it): read,
 // matched against devices, written and read again.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDSmartGroupRecords.h"
 

@@ -1,6 +1,7 @@
 #include "KLDCommonLib/KLDCompanionApps.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringText.h"
 #include "KLDCommonLib/KLDDesktopEntry.h"
 

@@ -3,11 +3,11 @@
 #include <Core/DMDataChannelFactory.h>
 #include <Core/DMServiceInfo.h>
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 #include <utility>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringText.h"
 #include "KLDCommonLib/KLDConstants.h"
 

@@ -1,9 +1,9 @@
 #include "KLDCommonLib/KLDPostponedActionManager.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Invocation.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <string_view>
 #include <utility>
 

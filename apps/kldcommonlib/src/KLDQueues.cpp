@@ -1,6 +1,7 @@
 #include "KLDCommonLib/KLDQueues.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <PrintCore/PrintCore.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringText.h"
 
 namespace kld {

@@ -2,13 +2,13 @@
 // as the platform's strings; "ignoring case" is their case-insensitive
 // search.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "KLDCommonLib/KLDSmartGroup.h"
 
 namespace kld {

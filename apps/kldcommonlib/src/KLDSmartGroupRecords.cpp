@@ -1,11 +1,11 @@
 #include "KLDCommonLib/KLDSmartGroupRecords.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <string>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringText.h"
 
 namespace kld {

@@ -1,11 +1,11 @@
 #include "KLDCommonLib/KLDSmartGroupsManager.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>
 #include <utility>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "KLDCommonLib/KLDSmartGroupRecords.h"
 
 namespace kld {

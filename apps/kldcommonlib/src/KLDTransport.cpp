@@ -6,8 +6,8 @@
 #include <Core/DMServiceInfo.h>
 #include <Core/DMServiceResolver.h>
 #include <CoreFoundation/CFNumber.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <ObjectOwner.h>
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,5 @@
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "KLDCommonLib/KLDConstants.h"
 #include "KLDCommonLib/KLDDeviceInfo.h"
 #include "KLDCommonLib/KLDDeviceStatusImage.h"

@@ -2,8 +2,8 @@
 
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <CFStringText.h>
 
 #include <unistd.h>

@@ -7,8 +7,8 @@
 #include <CoreFoundation/CFPlugInCOM.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <CFStringText.h>
 
 #include <dirent.h>

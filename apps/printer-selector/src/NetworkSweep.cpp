@@ -5,8 +5,8 @@
 #include <LaunchEvent/LaunchEvent.h>
 
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <CFStringText.h>
 
 #include <algorithm>

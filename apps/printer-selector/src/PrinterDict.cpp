@@ -1,8 +1,8 @@
 #include "PrinterSelector/PrinterDict.h"
 
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <CFStringText.h>
 
 #include <utility>

@@ -9,8 +9,8 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFURL.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <CFStringText.h>
 
 #include <LaunchEvent/LaunchEvent.h>

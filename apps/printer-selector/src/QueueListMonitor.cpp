@@ -4,7 +4,6 @@
 #include <Tolvast/MethodInvoker.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 namespace selector {

@@ -3,7 +3,6 @@
 #define PRINTERSELECTOR_TEXTS_H
 
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>

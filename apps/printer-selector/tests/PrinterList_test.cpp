@@ -8,8 +8,8 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <gtest/gtest.h>
 
 #include <map>

@@ -2,7 +2,6 @@
 
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <gtest/gtest.h>

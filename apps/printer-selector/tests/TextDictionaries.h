@@ -8,7 +8,6 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>

@@ -3,9 +3,9 @@
 #include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <utility>
 

@@ -3,9 +3,9 @@
 #include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <optional>
 #include <string>
 

@@ -4,6 +4,7 @@
 #include <AppKit/NSUserDefaults.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDDeviceStatusImage.h>
 
 #include <QColor>
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <chrono>
 #include <set>
 #include <utility>

@@ -3,8 +3,8 @@
 #define TRV_QVUTILITY_KLDCFTEXT_H
 
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <CFStringText.h>
 #include <string>
 #include <string_view>

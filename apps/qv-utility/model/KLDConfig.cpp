@@ -1,9 +1,8 @@
 #include "KLDConfig.h"
 
 #include <CoreFoundation/CFString.h>
-#include <KLDCommonLib/KLDFunctions.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+#include <KLDCommonLib/KLDFunctions.h>
 
 #include "KLDCFText.h"
 #include "KLDDictionaryFile.h"

@@ -1,9 +1,9 @@
 #include "KLDConnectionNumber.h"
 
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <cstdint>
 
 namespace kld::utility {

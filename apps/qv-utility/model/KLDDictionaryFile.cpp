@@ -3,10 +3,10 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <limits.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <fstream>
 #include <vector>
 

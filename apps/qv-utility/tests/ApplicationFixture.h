@@ -20,6 +20,7 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDTransport.h>
@@ -37,7 +38,6 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <string>
 #include <vector>
 

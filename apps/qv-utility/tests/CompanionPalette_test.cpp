@@ -7,6 +7,7 @@
 #include <AppKit/NSAlert.h>
 #include <AppKit/NSUserDefaults.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <functional>
 #include <string>
 

@@ -6,6 +6,7 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <string>
 #include <vector>
 

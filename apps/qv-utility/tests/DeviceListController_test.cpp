@@ -11,6 +11,7 @@
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDebugReport.h>
 #include <KLDCommonLib/KLDFunctions.h>
@@ -28,7 +29,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <memory>
 #include <string>
 #include <vector>

@@ -8,10 +8,10 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QCoreApplication>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <vector>
 
 #include "KLDDeviceSelection.h"

@@ -16,6 +16,7 @@
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDCommonLib/KLDTransport.h>
@@ -47,7 +48,6 @@
 #include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <map>
 #include <optional>
 #include <string>

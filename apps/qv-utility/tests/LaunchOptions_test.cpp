@@ -7,6 +7,7 @@
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
 
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <cstdlib>
 #include <string>
 #include <vector>

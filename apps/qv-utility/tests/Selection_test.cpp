@@ -12,6 +12,7 @@
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <testsupport/TempFolder.h>
 #include <testsupport/TreePaths.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <cstdlib>
 #include <string>
 #include <vector>

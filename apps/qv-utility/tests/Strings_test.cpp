@@ -9,11 +9,10 @@
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDTasks/KLDTaskController.h>
 
 #include <testsupport/TreePaths.h>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 #include <fstream>
 #include <iterator>

@@ -8,6 +8,7 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <string>
 #include <utility>

@@ -7,11 +7,11 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <KLDTasks/KLDTaskController.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <utility>
 #include <vector>
 

@@ -3,9 +3,8 @@
 #include <AppKit/DelayedPerform.h>
 #include <AppKit/NSAlert.h>
 #include <CoreFoundation/CFNotificationCenter.h>
-#include <KLDCommonLib/KLDConstants.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+#include <KLDCommonLib/KLDConstants.h>
 
 #include "KLDCFText.h"
 #include "KLDConnectWindowController.h"

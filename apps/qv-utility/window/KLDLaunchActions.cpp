@@ -5,11 +5,11 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <utility>
 
 #include "KLDCFText.h"

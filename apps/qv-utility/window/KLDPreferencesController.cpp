@@ -5,6 +5,7 @@
 #include <AppKit/NSUserDefaults.h>
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -12,8 +13,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 #include "KLDApplicationMenus.h"
 #include "KLDLocalizedText.h"

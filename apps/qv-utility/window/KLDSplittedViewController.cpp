@@ -2,12 +2,11 @@
 
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 #include "KLDControllerTree.h"
 

@@ -10,10 +10,9 @@
 
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QString>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 namespace kld::utility {
 

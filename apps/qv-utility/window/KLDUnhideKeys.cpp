@@ -3,7 +3,6 @@
 #include <AppKit/CFQtString.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include "KLDUtilityWindowController.h"

@@ -13,6 +13,7 @@
 #include <AppKit/Geometry.h>
 #include <AppKit/NSToolbar.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDAppleEventListener.h>
 #include <KLDCommonLib/KLDDeviceInfo.h>
 #include <KLDCommonLib/KLDPostponedActionManager.h>
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QPointer>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -4,8 +4,8 @@
 #include <AppKit/Geometry.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <string>
 
 #include "KLDMainHostController.h"

@@ -1,12 +1,12 @@
 // Launch events: the printer they select and the task action they run,
 // and the start condition.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "PlistDictionary.h"
 #include "UtilityClassic/KLDLaunchEvent.h"
 #include "UtilityClassic/KLDStartupSpace.h"

@@ -4,11 +4,11 @@
 #define TRV_UTILITYCLASSIC_TESTS_MEMORYDEFAULTS_H
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>
 #include <string>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassic/KLDRecentPrinters.h"
 
 namespace kldclassic::test {

@@ -4,10 +4,9 @@
 #define TRV_UTILITYCLASSIC_TESTS_PLISTDICTIONARY_H
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 namespace kldclassic::test {
 

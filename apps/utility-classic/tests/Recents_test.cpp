@@ -1,6 +1,7 @@
 // The recent printers in the user defaults: one entry per address, the
 // menu's newest entries, reconnection and stored values of older builds.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "MemoryDefaults.h"
 #include "StandInPrinter.h"
 #include "UtilityClassic/KLDRecentPrinters.h"

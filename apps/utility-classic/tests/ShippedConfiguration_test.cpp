@@ -3,6 +3,7 @@
 // alert; and every text the monitor shows has its entry in the shipped
 // strings table.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 #include <testsupport/TreePaths.h>
 
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "MonitorHelpers.h"
 #include "UtilityClassic/KLDMonitor.h"
 

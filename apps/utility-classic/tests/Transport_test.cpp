@@ -2,6 +2,7 @@
 // the simulated bus, and the transport's own parts (device-ID fields,
 // connection settings, device-ID repair, queue look-ups) over a stand-in.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "KLDCommonLib/KLDQueues.h"
 #include "PlistDictionary.h"
 #include "StandInPrinter.h"

@@ -4,7 +4,6 @@
 #define TRV_DEVICEMODEL_CORE_FUZZ_FUZZTEXT_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>

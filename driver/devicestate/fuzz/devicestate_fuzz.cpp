@@ -2,10 +2,10 @@
 // the family, the rest is the string.
 #include <devicestate/IDeviceStateParserFactory.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -5,13 +5,13 @@
 #include <printerdb/AAttribute.h>
 #include <printerdb/AAttributePath.h>
 #include <printerdb/IAttributeMgr.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/ASharedObject.h>
 
 #include <defaults/FileContents.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -4,12 +4,12 @@
 
 #include <dmfaccessor/DMFAccessorProcs.h>
 #include <io/IDye.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstring>
 #include <new>

@@ -2,9 +2,8 @@
 // identifiers ("en", "zh_CN").
 #include <ppdgen/IPPDLocalizer.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
-
 #include <CoreFoundation/CFLocale.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 

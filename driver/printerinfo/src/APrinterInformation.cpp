@@ -11,10 +11,10 @@
 #include <printerdb/AAttribute.h>
 #include <printerdb/IAttributeMgr.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/RegionUtils.h>
 
 #include <CoreFoundation/CFLocale.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 using trvutils::AQVString;
 

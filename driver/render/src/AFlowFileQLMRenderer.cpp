@@ -4,11 +4,11 @@
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/IPrinterStatus.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/AUrl.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cmath>
 #include <cstdint>

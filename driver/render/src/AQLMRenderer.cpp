@@ -6,10 +6,10 @@
 #include <printerinfo/IPrinterInformation.h>
 #include <printerstatus/IPrinterStatus.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 using trvutils::AQVString;
 

@@ -3,10 +3,10 @@
 #ifndef TRVUTILS_AARRAY_H
 #define TRVUTILS_AARRAY_H
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/TRVExport.h>
 
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <type_traits>
 #include <vector>

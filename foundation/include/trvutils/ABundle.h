@@ -4,12 +4,12 @@
 #ifndef TRVUTILS_ABUNDLE_H
 #define TRVUTILS_ABUNDLE_H
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/AUrl.h>
 #include <trvutils/TRVExport.h>
 
 #include <CoreFoundation/CFBundle.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 

@@ -6,13 +6,13 @@
 #define TRVUTILS_ADICTIONARY_H
 
 #include <trvutils/AArray.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/TRVExport.h>
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 

@@ -7,11 +7,11 @@
 #ifndef TRVUTILS_AQVSTRING_H
 #define TRVUTILS_AQVSTRING_H
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ASharedArray.h>
 #include <trvutils/TRVExport.h>
 
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <vector>
 

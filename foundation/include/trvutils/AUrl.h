@@ -4,13 +4,13 @@
 #ifndef TRVUTILS_AURL_H
 #define TRVUTILS_AURL_H
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVString.h>
 #include <trvutils/TRVExport.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <sys/stat.h>
 

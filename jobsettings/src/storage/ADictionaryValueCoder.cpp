@@ -2,12 +2,12 @@
 
 #include <trvutils/AArray.h>
 #include <trvutils/ABuffer.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <new>
 

@@ -9,7 +9,6 @@
 #include <jobsettings/ISetting.h>
 #include <jobsettings/ISettingConstructor.h>
 #include <jobsettings/SettingsEnumerators.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/FilePathUtil.h>
@@ -17,6 +16,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <utility>
 #include <vector>

@@ -9,12 +9,12 @@
 #include <jobsettings/ISettingSerializerGateway.h>
 #include <jobsettings/ISettingValue.h>
 #include <jobsettings/SettingValueFactory.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 #include <trvutils/ASharedObject.h>
 #include <trvutils/UTF8Text.h>
 
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <string>

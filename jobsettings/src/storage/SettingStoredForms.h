@@ -5,12 +5,12 @@
 
 #include <jobsettings/ValuePick.h>
 #include <trvutils/AArray.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVString.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 namespace com_trv_cups_disc_printer_util_1_0_0 {
 

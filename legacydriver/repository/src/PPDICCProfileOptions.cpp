@@ -5,9 +5,8 @@
 #include <ppdmodel/PPDReplyLines.h>
 #include <ppdmodel/PPDValues.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
-
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <optional>

@@ -4,10 +4,10 @@
 
 #include <devicestate/IDeviceStateParserFactory.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>
 #include <cstdint>

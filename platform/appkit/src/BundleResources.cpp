@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QImageReader>
 
@@ -11,7 +12,6 @@
 #include <utility>
 
 #include "AppKit/CFQtString.h"
-#include <CoreFoundation/TRVCFOwner.h>
 
 namespace appkit {
 

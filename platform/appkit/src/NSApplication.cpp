@@ -1,6 +1,7 @@
 #include "AppKit/NSApplication.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -8,7 +9,6 @@
 #include <QWidget>
 
 #include "AppKit/RunLoopHost.h"
-#include <CoreFoundation/TRVCFOwner.h>
 
 namespace appkit {
 

@@ -1,6 +1,7 @@
 #include "AppKit/OutlineAutosave.h"
 
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QSet>
 #include <QTreeView>
@@ -10,7 +11,6 @@
 #include "AppKit/CFQtString.h"
 #include "AppKit/DataSource.h"
 #include "AppKit/NSUserDefaults.h"
-#include <CoreFoundation/TRVCFOwner.h>
 
 namespace appkit {
 

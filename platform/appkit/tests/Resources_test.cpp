@@ -1,6 +1,7 @@
 // Bundle images and strings, frames kept under autosave names, and the
 // program that opens URLs and files.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -21,7 +22,6 @@
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/NSWindow.h"
 #include "AppKit/NSWorkspace.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "TestApplication.h"
 
 namespace fs = std::filesystem;

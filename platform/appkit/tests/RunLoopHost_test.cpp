@@ -2,6 +2,7 @@
 
 #include <CoreFoundation/CFDate.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <thread>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "TestApplication.h"
 
 namespace {

@@ -3,10 +3,9 @@
 // A binary input that the direct reader reads must read the same through
 // libplist.
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "../src/CFPropertyListPrivate.h"
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>
 #include <cstddef>

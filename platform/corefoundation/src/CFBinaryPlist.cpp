@@ -29,10 +29,10 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "CFCollectionPrivate.h"
 #include "CFNumberPrivate.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringInternal.h"
 
 #include <algorithm>

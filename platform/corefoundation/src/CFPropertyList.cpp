@@ -1,4 +1,5 @@
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDate.h>
@@ -7,7 +8,6 @@
 #include <CoreFoundation/CFString.h>
 
 #include "CFDataPrivate.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFPropertyListPrivate.h"
 #include "CFRuntime.h"
 

@@ -6,9 +6,9 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "CFNumberPrivate.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFRuntime.h"
 
 #include <plist/plist.h>

@@ -3,9 +3,9 @@
 
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "CFCollectionPrivate.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFRuntime.h"
 
 #include <string>

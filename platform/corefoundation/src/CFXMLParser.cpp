@@ -1,7 +1,7 @@
 #include <CoreFoundation/CFXMLParser.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include "CFDataPrivate.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFRuntime.h"
 
 #include <CoreFoundation/CFArray.h>

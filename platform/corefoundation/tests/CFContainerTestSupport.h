@@ -3,7 +3,6 @@
 #define TRV_COREFOUNDATION_TESTS_CFCONTAINERTESTSUPPORT_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>

@@ -2,8 +2,8 @@
 // loss byte or fails the whole form, a NUL ends the C-string form, a null
 // text has none; another encoding's bytes likewise.
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <CFStringText.h>
 
 #include <gtest/gtest.h>

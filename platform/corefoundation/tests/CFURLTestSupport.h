@@ -4,7 +4,6 @@
 #define TRV_COREFOUNDATION_TESTS_CFURLTESTSUPPORT_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <ftw.h>

@@ -1,10 +1,9 @@
 // CFUUID: text round trip, equality by value, constant UUIDs shared.
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFUUID.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <gtest/gtest.h>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 TEST(CFUUID, TextRoundTripAndEquality) {
   TRVCFOwner<CFStringRef> text(

@@ -6,7 +6,6 @@
 #define TRV_DMFINFO_DMFSCENARIO_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "LaunchEvent/ApplicationRegistry.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringText.h"
 #include "LaunchEvent/EventSocket.h"
 

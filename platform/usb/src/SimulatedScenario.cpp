@@ -2,9 +2,9 @@
 #include "SimulatedScenario.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <usb/BoundedFile.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringText.h"
 
 namespace trvusb {

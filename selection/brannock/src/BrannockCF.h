@@ -6,11 +6,11 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <initializer_list>
 #include <string>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringText.h"
 
 namespace brannock {

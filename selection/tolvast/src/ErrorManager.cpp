@@ -1,12 +1,12 @@
 #include <Tolvast/ErrorManager.h>
 
 #include <CoreFoundation/CFBundle.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <Tolvast/UStandardAlert.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFStringText.h"
 
 namespace tolvast {

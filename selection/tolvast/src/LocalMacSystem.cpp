@@ -3,12 +3,11 @@
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFLocale.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <PrintCore/PrintCore.h>
 
 #include <sys/stat.h>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 namespace tolvast {
 

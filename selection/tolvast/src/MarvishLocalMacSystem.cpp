@@ -6,6 +6,7 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <PrintCore/PrintCore.h>
 
 #include <sys/stat.h>
@@ -14,7 +15,6 @@
 #include <mutex>
 #include <string>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFText.h"
 
 namespace tolvast {

@@ -7,6 +7,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFError.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFText.h"
 
 namespace tolvast {

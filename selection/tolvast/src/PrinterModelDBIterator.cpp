@@ -4,8 +4,8 @@
 #include <Tolvast/ErrorManager.h>
 
 #include <CoreFoundation/CFNumber.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include "CFText.h"
 
 namespace tolvast {

@@ -1,12 +1,12 @@
 #include <Tolvast/RendezvousPrinterAddress.h>
 
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>
 #include <string_view>
 
 #include "AddressFields.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "PrinterDictionary.h"
 #include "SnmpObjects.h"
 

@@ -4,6 +4,7 @@
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <trvutils/SystemVersion.h>
 
@@ -20,7 +21,6 @@
 #include <map>
 #include <vector>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "CFText.h"
 
 extern char** environ;

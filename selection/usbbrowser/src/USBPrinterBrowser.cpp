@@ -7,7 +7,6 @@
 #include <CoreFoundation/CFMessagePort.h>
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <utility>

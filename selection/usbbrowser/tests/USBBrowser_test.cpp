@@ -7,7 +7,6 @@
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <DiscPrinterStatus/DMDiscPrinterStatusFactory.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
 #include <KLDCommonLib/KLDTransportConnection.h>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <charconv>
 #include <deque>

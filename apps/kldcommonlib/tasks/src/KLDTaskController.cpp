@@ -5,11 +5,10 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
 #include <QWidget>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 #include <algorithm>
 #include <climits>

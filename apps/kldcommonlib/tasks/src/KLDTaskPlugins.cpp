@@ -4,6 +4,7 @@
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 
@@ -13,7 +14,6 @@
 #include <utility>
 
 #include <CFStringText.h>
-#include <CoreFoundation/TRVCFOwner.h>
 
 #include "KLDTasks/KLDTaskController.h"
 

@@ -6,6 +6,7 @@
 
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
 #include <KLDCommonLib/KLDTransportConnection.h>
 #include <KLDTasks/KLDMonitor.h>
@@ -18,7 +19,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <atomic>
 #include <mutex>

@@ -7,6 +7,7 @@
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDTasks/KLDTaskController.h>
 #include <KLDTasks/KLDTaskPlugins.h>
 #include <testsupport/TreePaths.h>
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <cstdlib>
 #include <string>
 

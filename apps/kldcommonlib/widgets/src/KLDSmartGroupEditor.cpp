@@ -1,6 +1,7 @@
 #include "KLDWidgets/KLDSmartGroupEditor.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDSmartGroupsManager.h>
 
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QString>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <memory>
 #include <optional>
 #include <string>

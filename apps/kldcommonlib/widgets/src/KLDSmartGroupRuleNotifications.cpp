@@ -2,7 +2,6 @@
 
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFNumber.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 namespace kld {

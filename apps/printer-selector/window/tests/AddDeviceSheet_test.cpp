@@ -10,8 +10,8 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFRunLoop.h>
 #include <CoreFoundation/CFString.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>

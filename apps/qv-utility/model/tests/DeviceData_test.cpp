@@ -5,9 +5,9 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <string>
 #include <string_view>
 #include <vector>

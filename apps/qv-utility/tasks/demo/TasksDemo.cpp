@@ -9,6 +9,7 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDDeviceConnection.h>
 #include <KLDTasks/KLDTaskPlugins.h>
@@ -25,7 +26,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <cstdio>
 #include <optional>
 #include <string>

@@ -6,10 +6,10 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <KLDCommonLib/KLDConstants.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <string_view>
 
 #include "KLDCFText.h"

@@ -3,11 +3,11 @@
 #include <AppKit/BundleResources.h>
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDTasks/KLDTaskController.h>
 
 #include <QScrollArea>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <algorithm>
 #include <memory>
 

@@ -6,13 +6,13 @@
 #include <AppKit/Sheet.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDCommonLib/KLDConstants.h>
 #include <KLDCommonLib/KLDFunctions.h>
 #include <objcruntime/Invocation.h>
 
 #include <QWidget>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <string_view>
 
 #include "KLDObjectOwner.h"

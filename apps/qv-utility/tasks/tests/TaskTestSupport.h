@@ -8,6 +8,7 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <KLDTasks/KLDTaskController.h>
 #include <KLDTasks/KLDTaskPlugins.h>
 #include <testsupport/TreePaths.h>
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <initializer_list>
 #include <string>
 #include <utility>

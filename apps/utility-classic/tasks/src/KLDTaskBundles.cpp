@@ -2,6 +2,7 @@
 
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <climits>
 #include <memory>
@@ -9,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassicTasks/KLDPluginTask.h"
 
 namespace kldclassic {

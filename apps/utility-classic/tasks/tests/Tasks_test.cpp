@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QAbstractButton>
 #include <QTemporaryDir>
@@ -21,7 +22,6 @@
 #include <vector>
 
 #include "AppKit/NSUserDefaults.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassicTasks/KLDPluginTask.h"
 #include "UtilityClassicTasks/KLDTaskBundles.h"
 #include "UtilityClassicTasks/KLDTaskTransport.h"

@@ -2,6 +2,7 @@
 
 #include <CoreFoundation/CFBundle.h>
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QAction>
 #include <QKeySequence>
@@ -19,7 +20,6 @@
 #include "AppKit/NSAlert.h"
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/Sheet.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassic/KLDStartupSpace.h"
 
 namespace kldclassic {

@@ -1,6 +1,7 @@
 #include "UtilityClassicWindow/KLDPreferencesController.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -13,7 +14,6 @@
 #include "AppKit/BundleResources.h"
 #include "AppKit/CFQtString.h"
 #include "AppKit/NSUserDefaults.h"
-#include <CoreFoundation/TRVCFOwner.h>
 
 namespace kldclassic {
 

@@ -1,6 +1,7 @@
 #include "UtilityClassicWindow/KLDStatusPane.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QFontMetrics>
 #include <QVBoxLayout>
@@ -13,7 +14,6 @@
 #include "AppKit/BundleResources.h"
 #include "AppKit/DelayedPerform.h"
 #include "AppKit/NSAlert.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "KLDCommonLib/KLDConstants.h"
 #include "UtilityClassicWindow/KLDStatusAlertWindowController.h"
 #include "UtilityClassicWindow/KLDUtilityWindowController.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,7 +19,6 @@
 #include "AppKit/NSAlert.h"
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/Sheet.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassicWindow/KLDClassicApplication.h"
 #include "UtilityClassicWindow/KLDPreferencesController.h"
 #include "WindowTesting.h"

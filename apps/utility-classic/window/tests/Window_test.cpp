@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <map>
 #include <memory>
@@ -22,7 +23,6 @@
 #include "AppKit/NSUserDefaults.h"
 #include "AppKit/Sheet.h"
 #include "AppKit/BundleResources.h"
-#include <CoreFoundation/TRVCFOwner.h>
 #include "UtilityClassicWindow/KLDTaskTree.h"
 #include "UtilityClassicWindow/KLDTexturedButton.h"
 #include "UtilityClassicWindow/KLDUtilityWindowController.h"

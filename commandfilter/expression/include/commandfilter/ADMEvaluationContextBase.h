@@ -8,9 +8,9 @@
 #include <commandfilter/ADMEvaluationContext.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 class ADMEvaluationContextBase : public ADMEvaluationContext {

@@ -5,7 +5,6 @@
 #define TRV_COMMANDFILTER_ADMEVALUATIONERROR_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdarg>

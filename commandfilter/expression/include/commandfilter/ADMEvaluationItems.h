@@ -7,7 +7,6 @@
 #include <commandfilter/ADMValue.h>
 
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>

@@ -6,10 +6,9 @@
 #define TRV_COMMANDFILTER_ACOMMANDFILTERENVIRONMENT_H
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cups/ppd.h>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 #include <mutex>
 #include <optional>

@@ -11,7 +11,6 @@
 #include <Core/DMDevice.h>
 
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstddef>

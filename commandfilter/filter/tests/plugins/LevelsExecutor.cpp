@@ -12,10 +12,9 @@
 #include <commandfilter/ICommandFilterTemplateEngineFactory.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/AutoreleasePool.h>
 #include <objcruntime/Runtime.h>
-
-#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 

@@ -10,9 +10,9 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <atomic>

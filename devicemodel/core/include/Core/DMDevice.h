@@ -9,10 +9,10 @@
 #include <Core/DMModelInfo.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <DeviceID/DMDeviceID.h>
 #include <objcruntime/Runtime.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 class IDMDevice;

@@ -8,9 +8,8 @@
 #include <Core/DMExport.h>
 
 #include <CoreFoundation/CoreFoundation.h>
-#include <objcruntime/Runtime.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+#include <objcruntime/Runtime.h>
 
 #include <mutex>
 #include <vector>

@@ -15,9 +15,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
-#include <objcruntime/Runtime.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+#include <objcruntime/Runtime.h>
 
 #include <cstdarg>
 #include <map>

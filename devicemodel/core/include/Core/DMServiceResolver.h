@@ -11,10 +11,10 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/ClassCache.h>
 #include <objcruntime/Runtime.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <atomic>

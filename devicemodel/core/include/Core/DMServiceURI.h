@@ -15,9 +15,8 @@
 #include <Core/DMExport.h>
 
 #include <CoreFoundation/CoreFoundation.h>
-#include <objcruntime/Runtime.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+#include <objcruntime/Runtime.h>
 
 extern "C" {
 // Service-info property keys.

@@ -9,8 +9,8 @@
 #include "xml/ADMXMLNodeImp.h"
 
 #include <CoreFoundation/CFXMLParser.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <CFStringText.h>
 #include <ObjectOwner.h>
 

@@ -5,8 +5,8 @@
 #include <Core/DMServiceInfo.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <ObjectOwner.h>
 
 #include <cerrno>

@@ -6,8 +6,8 @@
 #include <Core/DMPlugInManager.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <ObjectOwner.h>
 
 #include "log/DMLogFiles.h"

@@ -4,8 +4,8 @@
 #include <Core/DMModelInfo.h>
 
 #include <CoreFoundation/CFNotificationCenter.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <ObjectOwner.h>
 
 #include "modeldb/DMInfoProperty.h"

@@ -13,8 +13,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFRunLoop.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
+
 #include <ObjectOwner.h>
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 #define TRV_DEVICEMODEL_CORE_DMCFSLOTS_H
 
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <CoreFoundation/TRVCFOwner.h>
 
 namespace dmcore {

@@ -9,9 +9,9 @@
 #include <Core/DMXML.h>
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/TRVCFOwner.h>
 #include <objcruntime/Runtime.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <ObjectOwner.h>
 
 #include <string>

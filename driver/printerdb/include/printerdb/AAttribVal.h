@@ -4,12 +4,12 @@
 #define PRINTERDB_AATTRIBVAL_H
 
 #include <trvutils/ABuffer.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVString.h>
 
 #include <jobsettings/ValuePick.h>
 
 #include <CoreFoundation/CFBase.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <cstdint>
 #include <vector>

@@ -6,11 +6,11 @@
 #include <printerdb/ANode.h>
 
 #include <trvutils/ABuffer.h>
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/ADictionary.h>
 #include <trvutils/AQVString.h>
 
 #include <CoreFoundation/CFXMLNode.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <string>
 #include <vector>

@@ -3,11 +3,11 @@
 #include <printerdb/AAttribLoadPolicy.h>
 #include <printerdb/AAttribute.h>
 
-#include <CoreFoundation/TRVCFOwner.h>
 #include <trvutils/AQVException.h>
 
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFXMLParser.h>
+#include <CoreFoundation/TRVCFOwner.h>
 
 #include <memory>
 #include <set>
